@@ -1,0 +1,198 @@
+#include "platform/core/IniFile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::vector<std::string> ReadLines(const std::string& path, bool* exists = nullptr) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    if (exists) *exists = static_cast<bool>(in);
+    if (!in) return lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    // Written beside the file and renamed over it, so a failed write never leaves half a file.
+    std::string temp = path + ".tmp~";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (const auto& line : lines) out << line << "\r\n";
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The section name of a "[name]" line, if it is one.
+std::optional<std::string> SectionOf(const std::string& line) {
+    std::string t = Trim(line);
+    if (t.size() < 2 || t.front() != '[') return std::nullopt;
+    size_t close = t.find(']');
+    if (close == std::string::npos) return std::nullopt;
+    return Trim(t.substr(1, close - 1));
+}
+
+// Splits a "key=value" line; false for comments and lines without '='.
+bool SplitEntry(const std::string& line, std::string& key, std::string& value) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    key = Trim(t.substr(0, eq));
+    value = Trim(t.substr(eq + 1));
+    return true;
+}
+
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    return value;
+}
+
+struct SectionRange {
+    size_t header = 0;  // index of the "[name]" line
+    size_t end = 0;     // one past the section's last line
+};
+
+std::optional<SectionRange> FindSection(const std::vector<std::string>& lines, const std::string& section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto name = SectionOf(lines[i]);
+        if (!name || !EqualNoCase(*name, section)) continue;
+        size_t end = i + 1;
+        while (end < lines.size() && !SectionOf(lines[end])) ++end;
+        return SectionRange{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const std::vector<std::string>& lines, const SectionRange& range,
+                              const std::string& key) {
+    for (size_t i = range.header + 1; i < range.end; ++i) {
+        std::string k, v;
+        if (SplitEntry(lines[i], k, v) && EqualNoCase(k, key)) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const {
+    auto lines = ReadLines(m_Path);
+    auto range = FindSection(lines, section);
+    if (!range) return defaultValue;
+    auto at = FindKey(lines, *range, key);
+    if (!at) return defaultValue;
+    std::string k, v;
+    SplitEntry(lines[*at], k, v);
+    return Unquote(v);
+}
+
+int IniFile::ReadInt(const std::string& section, const std::string& key, int defaultValue) const {
+    if (!HasKey(section, key)) return defaultValue;
+    std::string v = ReadString(section, key);
+    return static_cast<int>(std::strtol(v.c_str(), nullptr, 10));
+}
+
+bool IniFile::HasKey(const std::string& section, const std::string& key) const {
+    auto lines = ReadLines(m_Path);
+    auto range = FindSection(lines, section);
+    return range && FindKey(lines, *range, key);
+}
+
+bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    auto lines = ReadLines(m_Path);
+    std::string entry = key + "=" + value;
+    auto range = FindSection(lines, section);
+    if (!range) {
+        lines.push_back("[" + section + "]");
+        lines.push_back(entry);
+        return WriteLines(m_Path, lines);
+    }
+    if (auto at = FindKey(lines, *range, key)) {
+        lines[*at] = entry;
+        return WriteLines(m_Path, lines);
+    }
+    // After the section's last non-blank line, so the blank line before the next section stays.
+    size_t insert = range->end;
+    while (insert > range->header + 1 && Trim(lines[insert - 1]).empty()) --insert;
+    lines.insert(lines.begin() + static_cast<long>(insert), entry);
+    return WriteLines(m_Path, lines);
+}
+
+bool IniFile::WriteInt(const std::string& section, const std::string& key, int value) {
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool IniFile::DeleteKey(const std::string& section, const std::string& key) {
+    auto lines = ReadLines(m_Path);
+    auto range = FindSection(lines, section);
+    if (!range) return true;
+    auto at = FindKey(lines, *range, key);
+    if (!at) return true;
+    lines.erase(lines.begin() + static_cast<long>(*at));
+    return WriteLines(m_Path, lines);
+}
+
+bool IniFile::DeleteSection(const std::string& section) {
+    auto lines = ReadLines(m_Path);
+    auto range = FindSection(lines, section);
+    if (!range) return true;
+    lines.erase(lines.begin() + static_cast<long>(range->header), lines.begin() + static_cast<long>(range->end));
+    return WriteLines(m_Path, lines);
+}
+
+std::vector<std::string> IniFile::SectionNames() const {
+    std::vector<std::string> names;
+    for (const auto& line : ReadLines(m_Path))
+        if (auto name = SectionOf(line)) names.push_back(*name);
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::SectionEntries(const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    auto lines = ReadLines(m_Path);
+    auto range = FindSection(lines, section);
+    if (!range) return entries;
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        std::string k, v;
+        if (SplitEntry(lines[i], k, v)) entries.emplace_back(k, Unquote(v));
+    }
+    return entries;
+}
+
+}  // namespace platform

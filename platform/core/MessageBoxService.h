@@ -1,0 +1,46 @@
+#pragma once
+// Modal message boxes for pure code. The program binds a presenter that shows a real dialog;
+// the default presenter writes the box to stderr and answers its default button, so nothing
+// ever blocks without a screen. Any thread may call ShowMessageBox; presenters are called
+// under a lock, one box at a time.
+#include <string>
+
+namespace platform {
+
+enum class MessageBoxIcon { None, Error, Warning, Information, Question };
+enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MessageBoxAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    MessageBoxIcon icon = MessageBoxIcon::None;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    int defaultButton = 0;  // index of the default button within `buttons`, 0 = first
+};
+
+// The caption of the analyzer's own error boxes.
+inline constexpr const char* kProductTitle = "Quorvia-KV Tesmara";
+
+class MessageBoxPresenter {
+public:
+    virtual ~MessageBoxPresenter() = default;
+    virtual MessageBoxAnswer Present(const MessageBoxRequest& request) = 0;
+};
+
+// The answer a box gives when nobody is asked: its default button.
+MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons, int defaultButton);
+
+// Installs `presenter` (not owned; nullptr restores the stderr default). Returns the previous one.
+MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter);
+
+MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);
+MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                                MessageBoxIcon icon = MessageBoxIcon::Error,
+                                MessageBoxButtons buttons = MessageBoxButtons::Ok,
+                                int defaultButton = 0);
+
+// The usual error report: the product title as caption, the error icon, one OK button.
+void ShowErrorMessage(const std::string& text);
+
+}  // namespace platform

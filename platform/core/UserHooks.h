@@ -1,0 +1,28 @@
+#pragma once
+// Hooks through which long jobs in pure code meet the user: a cancel poll ("has the user
+// pressed Esc, or clicked?") and the wait cursor. The UI installs the real ones; the defaults
+// never cancel and show nothing.
+#include <functional>
+
+namespace platform {
+
+enum class CancelKind {
+    EscapeOnly,          // only a waiting Esc key cancels
+    EscapeOrLeftClick,   // a waiting left-button press cancels too
+};
+
+void SetCancelPoll(std::function<bool(CancelKind)> poll);  // an empty function restores the default
+bool CancelRequested(CancelKind kind = CancelKind::EscapeOnly);
+
+void SetWaitCursorHooks(std::function<void()> begin, std::function<void()> end);
+
+// Shows the wait cursor for its lifetime.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds the whole tree in build/ (Ninja, RelWithDebInfo).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+build="${QUORVEX_BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"

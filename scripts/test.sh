@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test headless; the exit status is the tests' status.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/build.sh"
+build="${QUORVEX_BUILD_DIR:-$root/build}"
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$build/xdg-runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 600

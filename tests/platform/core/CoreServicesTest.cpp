@@ -1,0 +1,127 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "platform/core/Clock.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/core/UserHooks.h"
+#include "platform/core/ZeroedMemory.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+#include "support/TestTempDir.h"
+
+namespace {
+
+using platform::MessageBoxAnswer;
+using platform::MessageBoxButtons;
+using platform::MessageBoxIcon;
+
+TEST(MessageBoxService, ScriptedPresenterRecordsBoxesAndAnswersFromQueue) {
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    boxes.QueueAnswer(MessageBoxAnswer::No);
+    EXPECT_EQ(platform::ShowMessageBox("Save changes?", "quorvex", MessageBoxIcon::Question,
+                                       MessageBoxButtons::YesNoCancel),
+              MessageBoxAnswer::No);
+    platform::ShowErrorMessage("TWaveFile - failure on mmioClose()");
+    auto recorded = boxes.Boxes();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].text, "Save changes?");
+    EXPECT_EQ(recorded[0].icon, MessageBoxIcon::Question);
+    EXPECT_EQ(recorded[1].text, "TWaveFile - failure on mmioClose()");
+    EXPECT_EQ(recorded[1].caption, "Quorvia-KV Tesmara");
+    EXPECT_EQ(recorded[1].icon, MessageBoxIcon::Error);
+}
+
+TEST(MessageBoxService, DefaultAnswerIsTheDefaultButton) {
+    struct Case { MessageBoxButtons buttons; int def; MessageBoxAnswer answer; };
+    const Case cases[] = {
+        {MessageBoxButtons::Ok, 0, MessageBoxAnswer::Ok},
+        {MessageBoxButtons::YesNo, 1, MessageBoxAnswer::No},
+        {MessageBoxButtons::YesNoCancel, 2, MessageBoxAnswer::Cancel},
+        {MessageBoxButtons::OkCancel, 7, MessageBoxAnswer::Ok},  // out of range: first button
+        {MessageBoxButtons::AbortRetryIgnore, 1, MessageBoxAnswer::Retry},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::DefaultAnswer(c.buttons, c.def), c.answer);
+    // With no presenter installed the box answers by itself (and never blocks).
+    EXPECT_EQ(platform::ShowMessageBox("t", "c", MessageBoxIcon::Warning, MessageBoxButtons::YesNo, 1),
+              MessageBoxAnswer::No);
+}
+
+TEST(FileSystem, TempFilesAreUniqueEmptyAndPrefixed) {
+    testing_support::TestTempDir dir;
+    std::string a = platform::CreateTempFile(dir.Path().string(), "wav");
+    std::string b = platform::CreateTempFile(dir.Path().string(), "wav");
+    ASSERT_FALSE(a.empty());
+    ASSERT_NE(a, b);
+    EXPECT_EQ(std::filesystem::path(a).parent_path(), dir.Path());
+    EXPECT_EQ(std::filesystem::path(a).filename().string().rfind("wav", 0), 0u);
+    EXPECT_EQ(std::filesystem::file_size(a), 0u);
+    // A missing folder falls back to the system temporary folder.
+    std::string c = platform::CreateTempFile(dir.File("nope"), "wav");
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(std::filesystem::path(c).parent_path().string(), platform::SystemTempFolder());
+    EXPECT_TRUE(platform::DeleteFile(c));
+    EXPECT_FALSE(platform::FileExists(c));
+}
+
+TEST(FileSystem, CopyMoveAndSameFile) {
+    testing_support::TestTempDir dir;
+    std::string a = dir.File("a.wav"), b = dir.File("b.wav"), c = dir.File("c.wav");
+    { std::ofstream(a) << "data"; }
+    EXPECT_TRUE(platform::CopyFile(a, b));
+    EXPECT_FALSE(platform::CopyFile(a, b, true));
+    EXPECT_TRUE(platform::IsSameFile(a, a));
+    EXPECT_FALSE(platform::IsSameFile(a, b));
+    EXPECT_TRUE(platform::MoveFile(b, c));
+    EXPECT_FALSE(platform::FileExists(b));
+    EXPECT_EQ(std::filesystem::file_size(c), 4u);
+    EXPECT_FALSE(platform::CopyFile(dir.File("none"), b));
+    EXPECT_FALSE(platform::DeleteFile(dir.File("none")));
+}
+
+TEST(Clock, MonotonicAndLocalTime) {
+    uint64_t t0 = platform::MonotonicMs();
+    platform::SleepMs(20);
+    EXPECT_GE(platform::MonotonicMs() - t0, 19u);
+    auto now = platform::LocalTimeNow();
+    EXPECT_GE(now.year, 2020);
+    EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+    EXPECT_TRUE(now.milliseconds >= 0 && now.milliseconds < 1000);
+}
+
+TEST(UserHooks, CancelPollAndWaitCursor) {
+    EXPECT_FALSE(platform::CancelRequested());
+    platform::SetCancelPoll([](platform::CancelKind kind) { return kind == platform::CancelKind::EscapeOrLeftClick; });
+    EXPECT_FALSE(platform::CancelRequested(platform::CancelKind::EscapeOnly));
+    EXPECT_TRUE(platform::CancelRequested(platform::CancelKind::EscapeOrLeftClick));
+    platform::SetCancelPoll({});
+    EXPECT_FALSE(platform::CancelRequested(platform::CancelKind::EscapeOrLeftClick));
+
+    int depth = 0;
+    platform::SetWaitCursorHooks([&] { ++depth; }, [&] { --depth; });
+    {
+        platform::WaitCursor wait;
+        EXPECT_EQ(depth, 1);
+    }
+    EXPECT_EQ(depth, 0);
+    platform::SetWaitCursorHooks({}, {});
+}
+
+TEST(ZeroedMemory, ZeroFilledAndInjectedFailure) {
+    auto* block = static_cast<unsigned char*>(platform::AllocateZeroed(4096));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(block[i], 0);
+    platform::FreeZeroed(block);
+
+    platform::FailAllocationAfter(2);
+    void* first = platform::AllocateZeroed(16);
+    void* second = platform::AllocateZeroed(16);
+    void* third = platform::AllocateZeroed(16);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    platform::FreeZeroed(first);
+    platform::FreeZeroed(third);
+}
+
+}  // namespace

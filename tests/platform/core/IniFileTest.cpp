@@ -1,0 +1,88 @@
+#include "platform/core/IniFile.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "support/TestTempDir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    testing_support::TestTempDir dir;
+    std::string path = dir.File("test.ini");
+};
+
+TEST_F(IniFileTest, MissingFileOrKeyGivesDefault) {
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("A", "b", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadInt("A", "b", 42), 42);
+    WriteAll(path, "[A]\r\nx=1\r\n");
+    EXPECT_EQ(ini.ReadString("A", "b", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadInt("B", "x", -3), -3);
+}
+
+TEST_F(IniFileTest, SectionsAndKeysIgnoreCaseAndFirstSectionWins) {
+    WriteAll(path, "[Paths]\r\nWave = /data/wave \r\n[paths]\r\nwave=/other\r\nExtra=1\r\n");
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("PATHS", "WAVE"), "/data/wave");
+    EXPECT_FALSE(ini.HasKey("paths", "extra"));  // only the first section of a name is searched
+}
+
+TEST_F(IniFileTest, ReadsIntegersAndQuotedValues) {
+    WriteAll(path, "[S]\nn=-17\nh=12abc\nt=abc\nq=\"  spaced \"\n");
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadInt("S", "n", 0), -17);
+    EXPECT_EQ(ini.ReadInt("S", "h", 0), 12);
+    EXPECT_EQ(ini.ReadInt("S", "t", 5), 0);
+    EXPECT_EQ(ini.ReadString("S", "q"), "  spaced ");
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesFileWithCrLf) {
+    platform::IniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("DDE", "ServerName", "quorvex"));
+    EXPECT_EQ(ReadAll(path), "[DDE]\r\nServerName=quorvex\r\n");
+}
+
+TEST_F(IniFileTest, WriteReplacesInPlaceAndKeepsOtherLines) {
+    WriteAll(path, "; comment\r\n[A]\r\nkeep=1\r\nVal=old\r\nforeign=x\r\n\r\n[B]\r\nz=9\r\n");
+    platform::IniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("a", "val", "new"));
+    ASSERT_TRUE(ini.WriteString("A", "added", "2"));
+    ASSERT_TRUE(ini.WriteString("C", "c", "3"));
+    EXPECT_EQ(ReadAll(path),
+              "; comment\r\n[A]\r\nkeep=1\r\nval=new\r\nforeign=x\r\nadded=2\r\n\r\n[B]\r\nz=9\r\n[C]\r\nc=3\r\n");
+}
+
+TEST_F(IniFileTest, DeletesKeysAndSections) {
+    WriteAll(path, "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    platform::IniFile ini(path);
+    ASSERT_TRUE(ini.DeleteKey("A", "X"));
+    ASSERT_TRUE(ini.DeleteSection("b"));
+    EXPECT_EQ(ReadAll(path), "[A]\r\ny=2\r\n");
+    EXPECT_EQ(ini.SectionNames(), std::vector<std::string>{"A"});
+    auto entries = ini.SectionEntries("a");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first, "y");
+    EXPECT_EQ(entries[0].second, "2");
+}
+
+TEST_F(IniFileTest, UnwritableFileReportsFailure) {
+    platform::IniFile ini(dir.File("missing-folder/x.ini"));
+    EXPECT_FALSE(ini.WriteString("A", "b", "c"));
+}
+
+}  // namespace
