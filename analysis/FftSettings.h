@@ -3,6 +3,7 @@
 // one and the settings sheet edits a copy; the engine reads it whenever it builds the processing
 // chain and when spectrum objects are created. A plain value record: copied and compared whole.
 #include <cstdint>
+#include <tuple>
 
 #include "wavedata/TWaveFormat.h"
 
@@ -29,4 +30,25 @@ struct FftSettings {
     float KaiserWindowAlpha = 5.0f;       // α of the Kaiser window
     float ForceWindowWidth = 50.0f;       // width of the Force window in percent
     float ExponentialWindowTimeConstant = 10.0f;  // decay constant of the Exponential window
+
+    // Whole-record comparison; the format compares by its given values (the derived ones follow).
+    bool operator==(const FftSettings& o) const;
+
+private:
+    auto Fields() const
+    {
+        return std::tie(Format.NumChannels, Format.SamplingRate, Format.BytesPerSample,
+                        Format.IsFloat, FFTsize, DecimationRatio, ApplyLowPassFilter,
+                        AverageBlocks, AverageType, AverageMode, AverageSpeed, SmoothingWindow,
+                        SmoothingWindowR, OverlapPercent, ChannelProcessing, DelayChannel,
+                        DelayTimeMsec, DelaySamples, EnableOverloadDetection,
+                        ExcludeOverloadFlag, SamplingRateCorrectionFactor,
+                        IndependentScalingAndCalibration, KaiserWindowAlpha, ForceWindowWidth,
+                        ExponentialWindowTimeConstant);
+    }
 };
+
+inline bool FftSettings::operator==(const FftSettings& o) const
+{
+    return Fields() == o.Fields();
+}
