@@ -8,17 +8,11 @@
 
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
+#include "wavedata/SharedUtilities.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Taps of the decimation low-pass for a ratio: 99 up to 2, 50 x ratio - 1 up to 9, then 499.
-unsigned DecimationTapCount(int ratio) {
-    if (ratio <= 2) return 99;
-    if (ratio >= 10) return 499;
-    return static_cast<unsigned>(50 * ratio - 1);
-}
 
 // The stored number of one little-endian sample: 8-bit 0..255, signed integers sign-extended,
 // or the float.
@@ -358,7 +352,7 @@ void TWaveData::SetChannelScales(float scaleA, float scaleB) {
 
 void TWaveData::DesignDecimationFilter(int ratio) {
     if (ratio < 2) return;
-    const unsigned length = DecimationTapCount(ratio);
+    const unsigned length = GetDecimationFilterLength(static_cast<unsigned>(ratio));
     float* taps = new (std::nothrow) float[length];
     if (!taps) return;
     const float pi = static_cast<float>(kPi);
