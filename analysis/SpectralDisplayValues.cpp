@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/LevelConversions.h"
 #include "analysis/SpectralArrays.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/MessageBoxService.h"
@@ -36,14 +37,8 @@ float TSpectralData::GetValue(unsigned k, bool live) const {
         if (!calibrated || m_bCoherenceResult || m_bTransferResult || m_bRatioResult) {
             return float((m_bTransferResult || m_bCoherenceResult || calibrated) ? x : x * 100.0);
         }
-        // Back to the linear unit: each case undoes its dB offset.
-        switch (m_Cal.RefUnits) {
-        case 2: case 8: return float(x / 1e6 * 20.0);
-        case 10: case 11: case 12: case 17: case 18: return float(x / 1e6);
-        case 9: return float(x / 1e9 * 2.9);
-        case 7: return float(x * 0.775);
-        default: return float(x);
-        }
+        // Back to the calibrated linear unit, undoing the unit's dB offset.
+        return DbToLevel(m_Cal, c);
     }
 
     if (!m_pAvgPower || k >= m_NumBins) return 0.0f;
