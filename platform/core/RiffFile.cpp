@@ -80,12 +80,12 @@ int64_t RiffFile::Length() const {
     return st.st_size;
 }
 
-int64_t RiffFile::Read(void* dst, size_t bytes) {
-    if (m_Fd < 0) return -1;
+int64_t RiffFile::ReadAt(int64_t offset, void* dst, size_t bytes) const {
+    if (m_Fd < 0 || offset < 0) return -1;
     size_t done = 0;
     auto* out = static_cast<uint8_t*>(dst);
     while (done < bytes) {
-        ssize_t n = ::pread(m_Fd, out + done, bytes - done, m_Position + int64_t(done));
+        ssize_t n = ::pread(m_Fd, out + done, bytes - done, offset + int64_t(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -93,8 +93,13 @@ int64_t RiffFile::Read(void* dst, size_t bytes) {
         if (n == 0) break;
         done += size_t(n);
     }
-    m_Position += int64_t(done);
     return int64_t(done);
+}
+
+int64_t RiffFile::Read(void* dst, size_t bytes) {
+    int64_t done = ReadAt(m_Position, dst, bytes);
+    if (done > 0) m_Position += done;
+    return done;
 }
 
 bool RiffFile::WriteAt(int64_t offset, const void* src, size_t bytes) {

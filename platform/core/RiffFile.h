@@ -63,7 +63,9 @@ public:
     int64_t Read(void* dst, size_t bytes);
     // Bytes written, or -1 on failure (a short write is a failure).
     int64_t Write(const void* src, size_t bytes);
-    // Writes without moving the position.
+    // Reads and writes at an offset without moving the position; ReadAt gives the bytes read
+    // (fewer at the end of the file) or -1.
+    int64_t ReadAt(int64_t offset, void* dst, size_t bytes) const;
     bool WriteAt(int64_t offset, const void* src, size_t bytes);
     bool Truncate(int64_t length);
 
