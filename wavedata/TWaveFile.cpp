@@ -542,11 +542,11 @@ bool TWaveFile::WriteDataSize(uint32_t size) {
     return true;
 }
 
-bool TWaveFile::CloseRiffChunk() {
+bool TWaveFile::CloseRiffChunk(bool cutAfter) {
     int64_t riffEnd = int64_t(m_DataOffset) + m_DataChunk.size + (m_DataChunk.size & 1);
     uint32_t size = uint32_t(riffEnd - 8);
     uint8_t field[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
-    if (!m_hFile.Truncate(riffEnd) || !m_hFile.WriteAt(4, field, 4)) return false;
+    if ((cutAfter && !m_hFile.Truncate(riffEnd)) || !m_hFile.WriteAt(4, field, 4)) return false;
     m_RiffChunk.size = size;
     m_RiffChunk.dirty = false;
     m_OnDiskRiffEnd = riffEnd;
@@ -667,7 +667,7 @@ bool TWaveFile::UpdateInPlace() {
     int64_t riffEnd = int64_t(m_DataOffset) + m_DataChunk.size + (m_DataChunk.size & 1);
     std::vector<uint8_t> state = ProgramChunkState();
     bool rewrite = riffEnd != m_OnDiskRiffEnd || state != m_OnDiskChunks;
-    if (!CloseRiffChunk() && rewrite) return false;
+    if (!CloseRiffChunk(rewrite)) return false;
     if (!rewrite) return true;
     // The data grew over the chunks that followed it, shrank away from them, or the chunks
     // changed: they are written again after the RIFF chunk.
@@ -725,7 +725,7 @@ bool TWaveFile::SaveStreamed() {
         SetPosition(resume);
         return true;
     }
-    if (!CloseRiffChunk()) {
+    if (!CloseRiffChunk(true)) {
         m_hFile.Close();
         m_bError = 1;
         return false;
@@ -770,7 +770,7 @@ bool TWaveFile::SaveAndClose() {
         ClearAfterClose();
         return true;
     }
-    if (!CloseRiffChunk()) {
+    if (!CloseRiffChunk(true)) {
         m_hFile.Close();
         m_bError = 1;
         return false;

@@ -153,8 +153,9 @@ private:
     bool StoreFrames(uint32_t start, const TWaveData& frames);
     // Writes the data chunk size, and the pad byte after odd-sized data; the position stays.
     bool WriteDataSize(uint32_t bytes);
-    // Cuts the file after the data chunk and writes the RIFF size.
-    bool CloseRiffChunk();
+    // Writes the RIFF size, ending the RIFF chunk after the data chunk; with cutAfter the file
+    // ends there too, so that chunks appended next follow it directly.
+    bool CloseRiffChunk(bool cutAfter);
     // In-place save: the RIFF size, and the program's chunks again when they or the data
     // extent differ from what the file held.
     bool UpdateInPlace();
