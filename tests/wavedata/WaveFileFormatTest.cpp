@@ -11,22 +11,11 @@ namespace {
 
 using namespace wavetest;
 
-struct Written {
-    std::vector<uint8_t> bytes;
-};
-
 // Saves the frames with the three program chunks, in memory mode or by streaming.
 std::vector<uint8_t> SaveWithChunks(const TWaveFormat& f, const std::vector<uint8_t>& frames, bool streamed,
                                     const testing_support::TestTempDir& dir) {
     std::string path = dir.File(streamed ? "streamed.wav" : "memory.wav");
-    std::unique_ptr<TWaveFile> wave;
-    if (streamed) {
-        wave = std::make_unique<TWaveFile>(f, false, dir.Path().string());
-        EXPECT_TRUE(wave->AppendNext(frames.data(), uint32_t(frames.size())));
-        wave->SetFileName(path);
-    } else {
-        wave = MemoryWave(f, frames, dir.Path().string(), path);
-    }
+    auto wave = NewWave(f, frames, dir.Path().string(), path, streamed);
     wave->SetCalibration(SampleCalibration());
     wave->m_bHasTimeStamp = 1;
     wave->m_TimeStamp = 1700000000;
@@ -87,17 +76,7 @@ TEST(WaveFileFormat, HeaderFieldsOfEveryFormatAndPadAfterOddData) {
             TWaveFormat f = Format(44100, c.channels, c.bytes, c.isFloat);
             auto frames = Frames(f, c.frames);
             std::string path = dir.File("h.wav");
-            {
-                std::unique_ptr<TWaveFile> wave;
-                if (streamed) {
-                    wave = std::make_unique<TWaveFile>(f, false, dir.Path().string());
-                    ASSERT_TRUE(wave->AppendNext(frames.data(), uint32_t(frames.size())));
-                    wave->SetFileName(path);
-                } else {
-                    wave = MemoryWave(f, frames, dir.Path().string(), path);
-                }
-                ASSERT_TRUE(wave->Save());
-            }
+            ASSERT_TRUE(NewWave(f, frames, dir.Path().string(), path, streamed)->Save());
             auto b = ReadBytes(path);
             uint32_t data = uint32_t(frames.size());
             uint32_t pad = data & 1;

@@ -58,19 +58,8 @@ TEST(WaveFile, RoundTripsEveryFormatThroughBothModes) {
             auto frames = Frames(f, 1237, uint32_t(seed));
             std::string path = dir.File("rt.wav");
             {
-                std::unique_ptr<TWaveFile> wave;
-                if (streamed) {
-                    wave = std::make_unique<TWaveFile>(f, false, folder);
-                    // Appended in uneven blocks, as a recording delivers them.
-                    size_t at = 0;
-                    for (size_t n : {size_t(100), size_t(1), size_t(1000), size_t(136)}) {
-                        ASSERT_TRUE(wave->AppendNext(&frames[at * Block(f)], uint32_t(n * Block(f))));
-                        at += n;
-                    }
-                    wave->SetFileName(path);
-                } else {
-                    wave = MemoryWave(f, frames, folder, path);
-                }
+                auto wave = NewWave(f, frames, folder, path, streamed);
+                ASSERT_FALSE(wave->m_bError);
                 SetExtras(*wave, seed);
                 ASSERT_TRUE(wave->Save());
                 EXPECT_FALSE(wave->m_bModified);
@@ -79,10 +68,7 @@ TEST(WaveFile, RoundTripsEveryFormatThroughBothModes) {
                 SCOPED_TRACE(mode == TWaveFile::kFileMode ? "read in file mode" : "read in memory mode");
                 TWaveFile read(path, mode, mode == TWaveFile::kFileMode, folder);
                 ASSERT_FALSE(read.m_bError);
-                EXPECT_EQ(read.m_Format.SamplingRate, f.SamplingRate);
-                EXPECT_EQ(read.m_Format.NumChannels, f.NumChannels);
-                EXPECT_EQ(read.m_Format.BytesPerSample, f.BytesPerSample);
-                EXPECT_EQ(read.m_Format.IsFloat, f.IsFloat);
+                ExpectFormat(read, f);
                 EXPECT_EQ(read.m_Length, 1237u);
                 EXPECT_EQ(AllFrames(read), frames);
                 ExpectExtras(read, seed);

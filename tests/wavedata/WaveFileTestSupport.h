@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "wavedata/TWaveFile.h"
 
 namespace wavetest {
@@ -113,6 +115,30 @@ inline std::unique_ptr<TWaveFile> MemoryWave(const TWaveFormat& f, const std::ve
     wave->m_Length = count;
     if (!name.empty()) wave->SetFileName(name);
     return wave;
+}
+
+// A wave of the frames named `path`: a memory-mode wave, or a file-mode recording that took
+// them in uneven blocks, as a sound card delivers them.
+inline std::unique_ptr<TWaveFile> NewWave(const TWaveFormat& f, const std::vector<uint8_t>& frames,
+                                          const std::string& folder, const std::string& path, bool streamed) {
+    if (!streamed) return MemoryWave(f, frames, folder, path);
+    auto wave = std::make_unique<TWaveFile>(f, false, folder);
+    const size_t block = Block(f), total = frames.size() / block;
+    const size_t sizes[] = {100, 1, 1000};
+    for (size_t at = 0, i = 0; at < total; ++i) {
+        size_t n = std::min(sizes[i % 3], total - at);
+        if (!wave->AppendNext(&frames[at * block], uint32_t(n * block))) wave->m_bError = 1;
+        at += n;
+    }
+    wave->SetFileName(path);
+    return wave;
+}
+
+inline void ExpectFormat(const TWaveFile& wave, const TWaveFormat& f) {
+    EXPECT_EQ(wave.m_Format.SamplingRate, f.SamplingRate);
+    EXPECT_EQ(wave.m_Format.NumChannels, f.NumChannels);
+    EXPECT_EQ(wave.m_Format.BytesPerSample, f.BytesPerSample);
+    EXPECT_EQ(wave.m_Format.IsFloat, f.IsFloat);
 }
 
 // All frames [0, m_Length) of a wave in either mode, through ReadBlock.
