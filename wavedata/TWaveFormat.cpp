@@ -1,5 +1,7 @@
 #include "wavedata/TWaveFormat.h"
 
+TWaveFormat::TWaveFormat() { Set(48000, 1, 2, false); }
+
 TWaveFormat::TWaveFormat(uint32_t rate, unsigned channels, unsigned bytesPerSample) {
     Set(rate, channels, bytesPerSample, false);
 }

@@ -16,8 +16,10 @@ public:
     int32_t ZeroLevel;       // stored value of silence: 127 for 8-bit, else 0
     uint8_t IsFloat;         // 1 when 4-byte samples are IEEE floats
 
-    // Same as Set(rate, channels, bytesPerSample, false); the defaults give 48000 Hz mono 16-bit.
-    explicit TWaveFormat(uint32_t rate = 48000, unsigned channels = 1, unsigned bytesPerSample = 2);
+    // 48000 Hz, mono, 16-bit.
+    TWaveFormat();
+    // Same as Set(rate, channels, bytesPerSample, false).
+    TWaveFormat(uint32_t rate, unsigned channels, unsigned bytesPerSample);
 
     // Stores the values after clamping (rate 0 -> 48000, channels outside 1..2 -> 1, bytes outside
     // 1..4 -> 2, the float flag only for 4 bytes) and derives the other fields.

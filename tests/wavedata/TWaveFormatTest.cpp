@@ -56,6 +56,10 @@ TEST(TWaveFormat, ConstructorIsSetWithoutFloatAndDefaultIs48kMono16) {
     TWaveFormat four(44100, 2, 4);
     EXPECT_EQ(four.IsFloat, 0);
     EXPECT_EQ(four.MaxSample, 2147483647);
+    // Value-initialised members of settings records get the same default.
+    struct Holder { TWaveFormat format; int other; };
+    Holder holder{};
+    EXPECT_EQ(holder.format.MaxSample, 32767);
     TWaveFormat def;
     EXPECT_EQ(def.SamplingRate, 48000u);
     EXPECT_EQ(def.NumChannels, 1);
