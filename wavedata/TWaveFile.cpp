@@ -42,12 +42,14 @@ void CopyText(char* dst, size_t dstSize, const char* src) {
     dst[dstSize - 1] = 0;
 }
 
-// Temporary files are made private to the user; a file delivered to the user's name gets the
-// permissions any new file of theirs would have.
-void GiveUserPermissions(const std::string& path) {
+// Temporary files are private to the user, and a copy or rename carries that over. A file
+// delivered to the user's name keeps the permissions it had, or gets those of any new file.
+mode_t PermissionsFor(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(path.c_str(), 0666 & ~mask);
+    return 0666 & ~mask;
 }
 
 int ParseCount(const char* text) {
@@ -692,6 +694,7 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
         // stays where it is.
         if (!CopyToTarget(m_WorkFileName, m_FileName, m_Length)) return false;
     } else {
+        const mode_t permissions = PermissionsFor(m_FileName);
         std::error_code ec;
         std::filesystem::rename(m_WorkFileName, m_FileName, ec);
         if (ec) {
@@ -701,8 +704,8 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
             }
             platform::DeleteFile(m_WorkFileName);
         }
+        ::chmod(m_FileName.c_str(), permissions);
     }
-    GiveUserPermissions(m_FileName);
     m_WorkFileName = m_FileName;
     m_bUnnamed = 0;
     return true;
@@ -814,8 +817,9 @@ void TWaveFile::ClearAfterClose() {
 bool TWaveFile::CopyToTarget(const std::string& workName, const std::string& targetName, uint32_t) {
     // The working file already ends with this wave's own chunks, so the target is its copy.
     platform::WaitCursor wait;
+    const mode_t permissions = PermissionsFor(targetName);
     if (!platform::CopyFile(workName, targetName)) return false;
-    GiveUserPermissions(targetName);
+    ::chmod(targetName.c_str(), permissions);
     return true;
 }
 

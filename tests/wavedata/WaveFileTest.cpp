@@ -1,6 +1,7 @@
 // Reading, writing and saving wave files in memory mode and in file mode.
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -475,6 +476,50 @@ TEST(WaveFile, NoTemporaryFileOutlivesItsOwner) {
     EXPECT_EQ(FolderEntries(temp.Path()), before);
     EXPECT_EQ(FolderEntries(dir.Path()),
               (std::vector<std::string>{"closed.wav", "copy-closed.wav", "named.wav", "saved.wav"}));
+}
+
+}  // namespace
+
+namespace {
+
+mode_t Permissions(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(WaveFile, SavedFilesGetTheUsersPermissionsNotThoseOfTemporaryFiles) {
+    testing_support::TestTempDir dir;
+    const mode_t oldMask = ::umask(022);
+    TWaveFormat f = Format(8000, 1, 2);
+    auto frames = Frames(f, 100);
+    std::string original = dir.File("orig.wav");
+    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), original)->Save());
+    struct Case { const char* what; bool existing; bool recording; mode_t expected; };
+    const Case cases[] = {
+        {"new recording to a new name", false, true, 0644},
+        {"new recording over a file", true, true, 0640},
+        {"working copy to a new name", false, false, 0644},
+        {"working copy over a file", true, false, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string target = dir.File("target.wav");
+        ::unlink(target.c_str());
+        if (c.existing) {
+            WriteBytes(target, {1});
+            ::chmod(target.c_str(), 0640);
+        }
+        std::unique_ptr<TWaveFile> wave;
+        if (c.recording) {
+            wave = NewWave(f, frames, dir.Path().string(), target, true);
+        } else {
+            wave = std::make_unique<TWaveFile>(original, TWaveFile::kFileMode, true, dir.Path().string());
+            wave->SetFileName(target);
+        }
+        ASSERT_TRUE(wave->Save());
+        EXPECT_EQ(Permissions(target), c.expected);
+    }
+    ::umask(oldMask);
 }
 
 }  // namespace
