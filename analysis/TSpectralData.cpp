@@ -375,7 +375,9 @@ void TSpectralData::AllocateLinearAverages() {
     if (slots == 0) slots = 1;
     if (slots >= 1000) slots = 999;
     FreeRing();
-    if (m_AverageType != 1) return;
+    // Above 1000 blocks the running rule serves the Linear type too: no ring is needed, and a
+    // ring of 999 slots of a large FFT would hold gigabytes.
+    if (m_AverageType != 1 || m_AverageBlocks > 1000.0f) return;
     for (unsigned i = 0; i < slots; ++i) {
         if (!AllocateArray(m_pRingPower[i], m_NumBins) || !AllocateArray(m_pRingComplex[i], 2 * size_t(m_NumBins))) {
             platform::ShowErrorMessage(kRingMemoryMessage);
