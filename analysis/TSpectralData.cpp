@@ -97,6 +97,11 @@ TSpectralData::TSpectralData(const FftSettings& fft, const ScalingSettings& scal
     float rate = float(double(fft.Format.SamplingRate) * double(fft.SamplingRateCorrectionFactor));
     unsigned decimation = fft.DecimationRatio ? fft.DecimationRatio : 1;
     m_Nyquist = float(rate * 0.5 / decimation);
+    // A rate correction read from a damaged file can make the axis meaningless.
+    if (!std::isfinite(m_Nyquist) || m_Nyquist <= 0.0f) {
+        m_bError = true;
+        return;
+    }
     m_BinWidth = m_Nyquist / float(m_NumBins);
     m_LowLimit = m_NumBins > 2 ? 2.0f * m_BinWidth : m_Nyquist;
     m_HighLimit = float(0.99 * m_Nyquist);
