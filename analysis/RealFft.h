@@ -1,0 +1,28 @@
+#pragma once
+// In-place radix-2 FFT of 32-bit float data, the transform behind every spectrum.
+//
+// A complex array of m points is 2m floats (real, imaginary). The real transform of n points
+// works in the signal's own n floats and leaves this packed spectrum, where X[k] is the DFT with
+// the negative exponent in the forward direction:
+//   float 0        2·X[0]       (DC, real)
+//   float 1        2·X[n/2]     (half the sampling rate, real)
+//   floats 2k, 2k+1  2·Re X[k], 2·Im X[k]   for k = 1 … n/2 − 1
+// The forward result is twice the DFT; the inverse takes this layout back to the n samples.
+//
+// Sizes are powers of two (up to 2^20 real points); other sizes are never passed. Twiddles are
+// computed in double precision and the data stored back as floats after each butterfly. The
+// functions keep no state, allocate nothing and may be called from any thread on separate
+// buffers.
+
+// In-place transform of m complex points. Direction 1 is forward (exponent −i); any other value
+// uses exponent +i, and −1 first scales every value by 1/m.
+void ComplexFft(float* data, int m, int direction);
+
+// The split step between the m = n/2 point complex transform of the interleaved even and odd
+// samples and the packed real spectrum: direction 1 forward, any other direction back.
+void RealFftSplit(float* data, int n, int direction);
+
+// The whole real transform of n points. Direction 1: forward, giving the packed spectrum above.
+// Any other direction (callers pass −1): the inverse, so that forward then inverse returns the
+// input up to rounding.
+void RealFft(float* data, int n, int direction);

@@ -1,0 +1,42 @@
+#include "app/CMainFrame.h"
+
+#include <filesystem>
+#include <string>
+
+#include "app/FixedText.h"
+#include "platform/core/SystemFolders.h"
+
+CMainFrame::CMainFrame() {
+    m_FftSettings.Format.Set(48000, 1, 2, false);
+
+    // The program's own names: its path, and its base name (file name without extension),
+    // which names the ini, configuration and install ini files. Without a known path the base
+    // name stays "quorvex".
+    SetFixedText(m_ProgramBaseName, "quorvex");
+    std::string program = platform::ProgramFilePath();
+    SetFixedText(m_ProgramFilePath, program);
+    if (!program.empty()) {
+        std::string stem = std::filesystem::path(program).stem().string();
+        if (!stem.empty()) SetFixedText(m_ProgramBaseName, stem);
+    }
+    FindInstallIni();
+    FindDataRoot();
+    std::string root(FixedText(m_DataRoot));
+    std::string base(FixedText(m_ProgramBaseName));
+    SetFixedText(m_ProgramIniPath, root + base + ".ini");
+    SetFixedText(m_StartupConfigPath, root + base + ".cfg");
+    SetFixedText(m_CurrentConfigName, "");
+
+    SetDefaultDataPaths(m_DataPaths);
+    m_WorkingDataPaths = m_DataPaths;
+
+    CopyDataFoldersOnFirstRun();
+
+    if (m_FileIo.AutoReopenOnLaunch == 0) {
+        SetFixedText(m_OpenFileName, "");
+        m_pWaveFile = nullptr;
+    }
+    m_WorkingDataPaths = m_DataPaths;
+}
+
+CMainFrame::~CMainFrame() = default;

@@ -1,0 +1,215 @@
+#pragma once
+// The analyzer's hub: one CMainFrame owns every settings record, the sound ports, the module
+// link, the current wave file, the processing chain, and every plot and utility window.
+// Other classes reach it through the application and read or write its members directly, so
+// the members are public and declared in a fixed order, block by block.
+//
+// The frame reaches the screen only through platform services, so a test constructs one
+// without a display. Every pointer member refers to an object the frame owns; null means
+// "none". All members are used on the GUI thread only.
+#include <cstdint>
+
+#include "analysis/FftSettings.h"
+#include "analysis/ScalingSettings.h"
+#include "app/DataPaths.h"
+#include "app/DeviceSettings.h"
+#include "app/FileIoSettings.h"
+#include "app/PrintOptions.h"
+#include "app/RunControlSettings.h"
+#include "app/TriggerSettings.h"
+#include "app/WindowSlot.h"
+#include "audio/GeneratorSettings.h"
+#include "automation/DataLogSettings.h"
+#include "automation/MacroOptions.h"
+#include "plots/MarkerSettings.h"
+#include "plots/PhasePlotSettings.h"
+#include "plots/SpectrogramPlotSettings.h"
+#include "plots/SpectrumPlotSettings.h"
+#include "plots/SurfacePlotSettings.h"
+#include "plots/TimeSeriesPlotSettings.h"
+#include "utilities/AlertChannelSettings.h"
+#include "utilities/CselSettings.h"
+#include "utilities/DelayFinderSettings.h"
+#include "utilities/LeqSettings.h"
+#include "utilities/PhaseScopeSettings.h"
+#include "utilities/ReverbSettings.h"
+#include "utilities/ThdFreqSettings.h"
+#include "wavedata/CalibrationSettings.h"
+#include "wavedata/FilterSettings.h"
+
+class CToolbar;
+class CToolbar2;
+class CStatusbar;
+class TDaqDevice;
+class TWaveFile;
+class TSampleBlock;
+class TSmoothing;
+class TSpectralData;
+class TSeriesPlot;
+class TSpectraPlot;
+class TPhasePlot;
+class TSpectrogram;
+class TSurfacePlot;
+class CSigGen;
+class CAnalysisView;
+class CLeqAnalysisView;
+class TTHDFreq;
+class TReverb;
+class TMacro;
+class TDelayFinder;
+class TPhaseScope;
+class CSELView;
+class CAlertsView;
+namespace platform {
+class PrinterSetup;
+}
+
+enum OperatingModeCode : int16_t {
+    kModeRealTime = 1,
+    kModePostProcess = 2,
+    kModeRecorder = 3,
+};
+
+inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
+
+class CMainFrame {
+public:
+    // Builds the program's file names, finds the data root and sets the data folders from
+    // it, and copies the shipped data folders on a first start. It cannot fail: whatever is
+    // missing leaves its default.
+    CMainFrame();
+    ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // Construction steps, in the order the constructor calls them.
+    // The install ini lies beside the program file: its folder, base name + "Install.ini".
+    // Stays empty when the program path is unknown.
+    void FindInstallIni();
+    // Sets m_DataRoot (ending with "/") and m_bWindowsInstall from the install ini's
+    // [Install] WindowsInstall: non-zero puts the root in the user's documents folder,
+    // "<documents>/Quorvia_KV/"; zero (or no ini) in the program folder, cut before its first
+    // folder named exactly "bin". When the documents folder cannot be found the program-folder
+    // root is used and the flag cleared, so the frame behaves as a program-folder install.
+    void FindDataRoot();
+    // Every folder of `paths` set to the data root followed by its default sub-folder name.
+    void SetDefaultDataPaths(DataPaths& paths) const;
+    // With a documents-folder root that does not exist yet, copies everything under
+    // "<common data folder>/Quorvia_KV" into it. The copy is made beside the root and renamed
+    // into place, so an interrupted copy never leaves a root that blocks the next attempt.
+    void CopyDataFoldersOnFirstRun();
+
+    // ---- main toolbar, secondary toolbar, status bar (with its progress control)
+    CToolbar* m_pToolbar = nullptr;
+    CToolbar2* m_pToolbar2 = nullptr;
+    CStatusbar* m_pStatusbar = nullptr;
+    // ---- bar visibility: [Toolbars] Main, Buttons, Statusbar
+    uint8_t m_bShowToolbar = 0;
+    uint8_t m_bShowToolbar2 = 0;
+    uint8_t m_bShowStatusbar = 0;
+    // ---- operating mode
+    int16_t m_OperatingMode = kModeRealTime;
+    // ---- analyzer settings
+    FftSettings m_FftSettings;
+    // ---- scaling, left then right
+    ScalingSettings m_Scaling[2] = {};
+    // ---- calibration, left then right
+    CalibrationSettings m_Calibration[2] = {};
+    // ---- trigger, followed by the trigger's run-time state
+    TriggerSettings m_Trigger;
+    int32_t m_TriggerCount = 0;  // triggers so far in this run
+    uint8_t m_bTriggerDetected = 0;
+    uint8_t m_bPostTriggerFilling = 0;
+    float m_PostTriggerFillPct = 0.0f;
+    // ---- wave filter
+    FilterSettings m_FilterSettings;
+    // ---- device choice. The module's input settings are part of the same record (its
+    // second half), so the I/O Device page can take and give back the whole choice as one copy.
+    DeviceSettings m_Device;
+    // ---- DAQ module link
+    TDaqDevice* m_pDaqDevice = nullptr;
+    // ---- run control, followed by the counted-run request of the automation commands
+    RunControlSettings m_RunControl;
+    int32_t m_RemoteRunCount = 0;
+    uint8_t m_bRemoteRunRequest = 0;
+    // ---- acquisition state
+    uint8_t m_bRunning = 0;  // an acquisition or a Post Process run is going on
+    int32_t m_BlocksAnalysed = 0;
+    double m_RunStartTimeOfDay = 0.0;  // seconds
+    int32_t m_OverloadCount[2] = {};
+    uint8_t m_bLiveBlocksShown = 0;  // the time-series view shows the live blocks, not the wave
+    // ---- remembered wave name: [FileHistory] OpenFileName
+    char m_OpenFileName[kPathChars] = {};
+    // ---- current wave
+    TWaveFile* m_pWaveFile = nullptr;
+    // ---- file I/O options
+    FileIoSettings m_FileIo;
+    // ---- playback copy of the recording (Recorder mode)
+    TWaveFile* m_pPlaybackWave = nullptr;
+    // ---- processing chain: per channel the sample block (also the channel's time-series
+    // display block), the window and the spectrum; then the combined and coherence results
+    TSampleBlock* m_pSampleBlock[2] = {};
+    TSmoothing* m_pWindow[2] = {};
+    TSpectralData* m_pSpectrum[2] = {};
+    TSpectralData* m_pCombinedSpectrum = nullptr;
+    TSpectralData* m_pCoherenceSpectrum = nullptr;
+    // ---- plot windows
+    TSeriesPlot* m_pSeriesPlot = nullptr;
+    TSpectraPlot* m_pSpectraPlot[2] = {};
+    TPhasePlot* m_pPhasePlot[2] = {};
+    TSpectrogram* m_pSpectrogram[2] = {};
+    TSurfacePlot* m_pSurfacePlot[2] = {};
+    // ---- plot options
+    TimeSeriesPlotSettings m_SeriesOpts;
+    MarkerSettings m_Markers[2];
+    SpectrumPlotSettings m_SpectrumOpts[2];
+    PhasePlotSettings m_PhaseOpts[2];
+    SpectrogramPlotSettings m_SpectrogramOpts[2];
+    SurfacePlotSettings m_SurfaceOpts[2];
+    // ---- file names
+    char m_ProgramFilePath[kPathChars] = {};
+    char m_InstallIniPath[kPathChars] = {};
+    char m_ProgramIniPath[kPathChars] = {};
+    char m_DataRoot[kPathChars] = {};
+    uint8_t m_bWindowsInstall = 0;
+    char m_StartupConfigPath[kPathChars] = {};
+    char m_ProgramBaseName[kPathChars] = {};
+    // ---- folders and their working copy (the last-browsed folder of each kind)
+    DataPaths m_DataPaths;
+    DataPaths m_WorkingDataPaths;
+    // ---- current configuration name: base name of the configuration last loaded or saved
+    char m_CurrentConfigName[kPathChars] = {};
+    // ---- window placements
+    WindowPlacementEntry m_WindowPlacements[kPlacementEntries];
+    // ---- key-up skip flag: the next key release is to be ignored
+    uint8_t m_bSkipNextKeyUp = 0;
+    // ---- playback-running flag
+    uint8_t m_bPlaybackRunning = 0;
+    // ---- signal generator (the channel lock is the record's last field)
+    CSigGen* m_pSigGen = nullptr;
+    GeneratorSettings m_GeneratorSettings;
+    // ---- measurement and utility windows with their options
+    CAnalysisView* m_pAnalysisView[kAnalysisViewCount] = {};
+    CAnalysisView* m_pNoiseFigureView = nullptr;
+    int16_t m_NoiseFigurePolarity = 0;  // 6 left vs right, 7 right vs left
+    CLeqAnalysisView* m_pLeqView = nullptr;
+    LeqSettings m_LeqSettings;
+    TTHDFreq* m_pThdFreq = nullptr;
+    ThdFreqSettings m_ThdFreqSettings;
+    TReverb* m_pReverb = nullptr;
+    ReverbSettings m_ReverbSettings;
+    TMacro* m_pMacro = nullptr;
+    MacroOptions m_MacroOptions;
+    TDelayFinder* m_pDelayFinder = nullptr;
+    DelayFinderSettings m_DelayFinderSettings;
+    TPhaseScope* m_pPhaseScope = nullptr;
+    PhaseScopeSettings m_PhaseScopeSettings;
+    CSELView* m_pCselView = nullptr;
+    CselSettings m_CselSettings;
+    DataLogSettings m_DataLogSettings;
+    CAlertsView* m_pAlertsView = nullptr;
+    AlertChannelSettings m_AlertSettings[2];
+    // ---- print options, followed by the printer setup chosen last (not saved)
+    PrintOptions m_PrintOptions;
+    platform::PrinterSetup* m_pPrinterSetup = nullptr;
+};

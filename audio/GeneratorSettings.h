@@ -1,0 +1,128 @@
+#pragma once
+// The signal generator's settings, kept in CMainFrame so that they outlive the generator
+// window: the output levels and units and, per channel, the parameters of every waveform
+// (selected or not, so switching waveforms loses nothing). The generator window and its
+// dialogs edit it; the waveform builder reads it. Ranges are kept by the editors.
+#include <cstdint>
+
+inline constexpr int kMultitoneCount = 10;
+
+struct MultitoneEntry {
+    uint8_t Enabled = 0;       // ToneEnable<n>
+    float FreqHz = 0.0f;       // FreqHz<n>
+    float PwrDB = 0.0f;        // PwrDB<n>, level relative to the output level
+    float LinearLevel = 0.0f;  // always 10^(PwrDB/20); recomputed, never stored in a file
+    float PhaseDeg = 0.0f;     // PhaseDeg<n>
+};
+
+struct MultitoneSettings {
+    MultitoneEntry Tones[kMultitoneCount];
+    uint8_t ApplyDithering = 0;
+};
+
+struct NoiseBurstSettings {
+    int16_t Type = 0;  // 0 white, 1 pink noise
+    int32_t BurstTimeMsec = 0;
+    int32_t CycleTimeMsec = 0;
+};
+
+struct FreqSweepSettings {
+    float FStartHz = 0.0f;
+    float FStopHz = 0.0f;
+    int32_t TimeMSec = 0;
+    int32_t SweepType = 0;  // 1 linear, 2 logarithmic
+    uint8_t SingleSweepFlag = 0;
+    uint8_t ReturnSweepFlag = 0;
+};
+
+struct FreqStepSettings {
+    float FStartHz = 0.0f;
+    float FStopHz = 0.0f;
+    float StepSize = 0.0f;
+    int32_t OctaveNumber = 0;
+    int32_t DwellTimeMSec = 0;
+    int32_t StepType = 0;  // 1 linear, 2 octave
+    uint8_t SingleStepFlag = 0;
+    uint8_t ReturnStepFlag = 0;
+};
+
+struct LevelSweepSettings {
+    float StartDB = 0.0f;
+    float StopDB = 0.0f;
+    float FreqHz = 0.0f;
+    int32_t TimeMSec = 0;
+};
+
+struct ToneBurstSettings {
+    int32_t FreqHz = 0;
+    int32_t BurstTimeMsec = 0;
+    int32_t CycleTimeMsec = 0;
+};
+
+struct ImdSettings {
+    int16_t IMDtype = 0;  // 0 and 1 the standard tone sets, 2 custom
+    float LoFreqHz = 0.0f;
+    float HiFreqHz = 0.0f;
+    float PwrRatio = 0.0f;
+};
+
+struct PulseSettings {
+    int32_t WidthNSec = 0;        // microseconds
+    int32_t RepIntervalNSec = 0;  // microseconds
+    uint8_t OneShotFlag = 0;
+};
+
+struct SawtoothSettings {
+    int32_t Slope = 0;  // 1 rising, -1 falling
+    float FreqHz = 0.0f;
+};
+
+struct TriangularSettings {
+    float FreqHz = 0.0f;
+};
+
+struct SquareSettings {
+    float FreqHz = 0.0f;
+    int32_t DutyCyclePct = 0;
+};
+
+struct UserDefinedSettings {
+    char WaveFileName[260] = {};
+    uint8_t RepeatFlag = 0;
+};
+
+struct DtmfSettings {
+    char KeyString[100] = {};
+    int32_t PulseWidthMsec = 0;
+    int32_t PulseSpacingMsec = 0;
+    float TwistDB = 0.0f;
+    uint8_t RepeatFlag = 0;
+};
+
+struct GeneratorChannelSettings {
+    int32_t SigType = 0;  // the waveform code
+    NoiseBurstSettings NoiseBurst;
+    FreqSweepSettings FreqSweep;
+    FreqStepSettings FreqStep;
+    LevelSweepSettings LevelSweep;
+    MultitoneSettings Tones;
+    ToneBurstSettings ToneBurst;
+    ImdSettings IMD;
+    PulseSettings Pulse;
+    SawtoothSettings Sawtooth;
+    TriangularSettings Triangular;
+    SquareSettings Square;
+    UserDefinedSettings UserDefined;
+    DtmfSettings DTMF;
+};
+
+struct GeneratorSettings {
+    float OutputLevel = 0.0f;   // left, in OutputUnits
+    float OutputLevelR = 0.0f;  // right
+    int32_t OutputUnits = 0;
+    int16_t FSOption = 0;  // 1: the full-scale voltage is unknown
+    float FSVoltage = 0.0f;  // rms volts at digital full scale
+    GeneratorChannelSettings Left;
+    GeneratorChannelSettings Right;
+    uint8_t LockSignalGeneratorChannels = 0;  // the right channel plays the left one's signal
+};

@@ -1,0 +1,212 @@
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "analysis/RealFft.h"
+
+namespace {
+
+std::vector<float> RandomSignal(int n, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> signal(n);
+    for (float& v : signal) {
+        v = value(generator);
+    }
+    return signal;
+}
+
+// The packed spectrum of a real signal, from bins X[0] … X[n/2] of its DFT.
+std::vector<double> PackSpectrum(const std::vector<std::complex<long double>>& bins, int n)
+{
+    std::vector<double> packed(n);
+    packed[0] = static_cast<double>(2 * bins[0].real());
+    packed[1] = static_cast<double>(2 * bins[n / 2].real());
+    for (int k = 1; k < n / 2; ++k) {
+        packed[2 * k] = static_cast<double>(2 * bins[k].real());
+        packed[2 * k + 1] = static_cast<double>(2 * bins[k].imag());
+    }
+    return packed;
+}
+
+// The definition: X[k] = Σ x[j]·e^(−2πi·kj/n), in long double.
+std::vector<double> DirectDftPacked(const std::vector<float>& x)
+{
+    const int n = static_cast<int>(x.size());
+    const long double pi = 3.141592653589793238462643383279502884L;
+    std::vector<std::complex<long double>> bins(n / 2 + 1);
+    for (int k = 0; k <= n / 2; ++k) {
+        std::complex<long double> sum = 0;
+        for (int j = 0; j < n; ++j) {
+            const long double angle = -2 * pi * ((static_cast<long long>(k) * j) % n) / n;
+            sum += static_cast<long double>(x[j]) * std::complex<long double>(std::cos(angle), std::sin(angle));
+        }
+        bins[k] = sum;
+    }
+    return PackSpectrum(bins, n);
+}
+
+// A double-precision transform from FFTW.
+std::vector<double> ReferenceFftPacked(const std::vector<float>& x)
+{
+    const int n = static_cast<int>(x.size());
+    double* in = fftw_alloc_real(n);
+    fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    for (int j = 0; j < n; ++j) {
+        in[j] = x[j];
+    }
+    fftw_execute(plan);
+    std::vector<std::complex<long double>> bins(n / 2 + 1);
+    for (int k = 0; k <= n / 2; ++k) {
+        bins[k] = {out[k][0], out[k][1]};
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(out);
+    fftw_free(in);
+    return PackSpectrum(bins, n);
+}
+
+// RMS of the difference relative to the RMS of the reference.
+template <typename A, typename B>
+double RelativeRmsError(const std::vector<A>& actual, const std::vector<B>& reference)
+{
+    double error = 0.0;
+    double power = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i) {
+        const double d = static_cast<double>(actual[i]) - static_cast<double>(reference[i]);
+        error += d * d;
+        power += static_cast<double>(reference[i]) * reference[i];
+    }
+    return std::sqrt(error / power);
+}
+
+TEST(RealFft, ForwardMatchesDirectDftElementByElement)
+{
+    for (int n : {2, 4, 8, 16, 32, 64, 256, 1024}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> signal = RandomSignal(n, 17 + n);
+        const std::vector<double> expected = DirectDftPacked(signal);
+        std::vector<float> data = signal;
+        RealFft(data.data(), n, 1);
+        double scale = 0.0;
+        for (double v : expected) {
+            scale = std::max(scale, std::fabs(v));
+        }
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(data[i], expected[i], 4e-6 * scale) << "element " << i;
+        }
+    }
+}
+
+TEST(RealFft, SixteenPointsGiveDcNyquistAndTwiceTheDft)
+{
+    const std::vector<float> x = RandomSignal(16, 5);
+    double sum = 0.0;
+    double alternating = 0.0;
+    for (int j = 0; j < 16; ++j) {
+        sum += x[j];
+        alternating += (j % 2 == 0 ? 1.0 : -1.0) * x[j];
+    }
+    std::vector<float> data = x;
+    ComplexFft(data.data(), 8, 1);  // the two steps as the spectrum object runs them
+    RealFftSplit(data.data(), 16, 1);
+    EXPECT_NEAR(data[0], 2.0 * sum, 1e-5);
+    EXPECT_NEAR(data[1], 2.0 * alternating, 1e-5);
+    const std::vector<double> expected = DirectDftPacked(x);
+    for (int i = 2; i < 16; ++i) {
+        EXPECT_NEAR(data[i], expected[i], 1e-5) << "element " << i;
+    }
+}
+
+TEST(RealFft, UnitImpulseGivesTwoInEveryBin)
+{
+    std::vector<float> data(16, 0.0f);
+    data[0] = 1.0f;
+    RealFft(data.data(), 16, 1);
+    EXPECT_FLOAT_EQ(data[0], 2.0f);
+    EXPECT_FLOAT_EQ(data[1], 2.0f);
+    for (int k = 1; k < 8; ++k) {
+        EXPECT_NEAR(data[2 * k], 2.0f, 1e-6) << k;
+        EXPECT_NEAR(data[2 * k + 1], 0.0f, 1e-6) << k;
+    }
+}
+
+TEST(RealFft, MatchesDoublePrecisionReferenceUpToTheLargestSize)
+{
+    for (int bits = 5; bits <= 20; ++bits) {
+        const int n = 1 << bits;
+        SCOPED_TRACE(n);
+        const std::vector<float> signal = RandomSignal(n, 100 + bits);
+        std::vector<float> data = signal;
+        RealFft(data.data(), n, 1);
+        EXPECT_LT(RelativeRmsError(data, ReferenceFftPacked(signal)), 1e-6);
+
+        RealFft(data.data(), n, -1);
+        EXPECT_LT(RelativeRmsError(data, signal), 1e-6);
+    }
+}
+
+TEST(RealFft, InverseRestoresSinesAtDcAndNyquist)
+{
+    // DC and the half-rate term travel in floats 0 and 1: the inverse must keep them apart.
+    const int n = 64;
+    std::vector<float> signal(n);
+    for (int j = 0; j < n; ++j) {
+        signal[j] = 0.25f + (j % 2 == 0 ? 0.5f : -0.5f) + 0.125f * std::cos(2 * M_PI * 3 * j / n);
+    }
+    std::vector<float> data = signal;
+    RealFft(data.data(), n, 1);
+    EXPECT_NEAR(data[0], 2 * 0.25 * n, 1e-4);
+    EXPECT_NEAR(data[1], 2 * 0.5 * n, 1e-4);
+    EXPECT_NEAR(data[6], 0.125 * n, 1e-4);
+    RealFft(data.data(), n, -1);
+    for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(data[j], signal[j], 1e-6) << j;
+    }
+}
+
+TEST(ComplexFft, InverseDirectionsScaleAsDocumented)
+{
+    struct Case {
+        int direction;
+        double gain;  // of forward then this direction, relative to the input
+    };
+    const int m = 512;
+    for (const Case& c : {Case{-1, 1.0}, Case{-2, m}, Case{0, m}}) {
+        SCOPED_TRACE(c.direction);
+        const std::vector<float> input = RandomSignal(2 * m, 9);
+        std::vector<float> data = input;
+        ComplexFft(data.data(), m, 1);
+        ComplexFft(data.data(), m, c.direction);
+        std::vector<double> expected(input.begin(), input.end());
+        for (double& v : expected) {
+            v *= c.gain;
+        }
+        EXPECT_LT(RelativeRmsError(data, expected), 1e-6);
+    }
+}
+
+TEST(ComplexFft, ForwardIsTheDftWithNegativeExponent)
+{
+    const int m = 64;
+    const std::vector<float> input = RandomSignal(2 * m, 3);
+    std::vector<float> data = input;
+    ComplexFft(data.data(), m, 1);
+    for (int k = 0; k < m; ++k) {
+        std::complex<double> sum = 0;
+        for (int j = 0; j < m; ++j) {
+            sum += std::complex<double>(input[2 * j], input[2 * j + 1]) *
+                   std::polar(1.0, -2 * M_PI * k * j / m);
+        }
+        EXPECT_NEAR(data[2 * k], sum.real(), 1e-5) << k;
+        EXPECT_NEAR(data[2 * k + 1], sum.imag(), 1e-5) << k;
+    }
+}
+
+}  // namespace

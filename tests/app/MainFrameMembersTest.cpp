@@ -1,0 +1,107 @@
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "app/FixedText.h"
+#include "app/FrameFixture.h"
+
+namespace {
+
+using MembersTest = FrameFixture;
+
+const void* Addr(const void* p) { return p; }
+
+TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
+    CMainFrame frame;
+
+    // One member of each block, in the order the blocks are declared. Other code reads the
+    // frame's members directly and in place, so their order is part of the frame's contract.
+    struct Block {
+        const char* name;
+        const void* address;
+    };
+    const std::vector<Block> blocks = {
+        {"main toolbar", Addr(&frame.m_pToolbar)},
+        {"secondary toolbar", Addr(&frame.m_pToolbar2)},
+        {"status bar", Addr(&frame.m_pStatusbar)},
+        {"bar visibility", Addr(&frame.m_bShowToolbar)},
+        {"operating mode", Addr(&frame.m_OperatingMode)},
+        {"analyzer settings", Addr(&frame.m_FftSettings)},
+        {"scaling", Addr(&frame.m_Scaling)},
+        {"calibration", Addr(&frame.m_Calibration)},
+        {"trigger", Addr(&frame.m_Trigger)},
+        {"trigger state", Addr(&frame.m_TriggerCount)},
+        {"wave filter", Addr(&frame.m_FilterSettings)},
+        {"device choice", Addr(&frame.m_Device)},
+        {"DAQ module link", Addr(&frame.m_pDaqDevice)},
+        {"run control", Addr(&frame.m_RunControl)},
+        {"acquisition state", Addr(&frame.m_bRunning)},
+        {"remembered wave name", Addr(&frame.m_OpenFileName)},
+        {"current wave", Addr(&frame.m_pWaveFile)},
+        {"file I/O options", Addr(&frame.m_FileIo)},
+        {"playback copy", Addr(&frame.m_pPlaybackWave)},
+        {"processing chain", Addr(&frame.m_pSampleBlock)},
+        {"plot windows", Addr(&frame.m_pSeriesPlot)},
+        {"plot options", Addr(&frame.m_SeriesOpts)},
+        {"file names", Addr(&frame.m_ProgramFilePath)},
+        {"folders", Addr(&frame.m_DataPaths)},
+        {"current configuration name", Addr(&frame.m_CurrentConfigName)},
+        {"window placements", Addr(&frame.m_WindowPlacements)},
+        {"key-up skip flag", Addr(&frame.m_bSkipNextKeyUp)},
+        {"playback-running flag", Addr(&frame.m_bPlaybackRunning)},
+        {"signal generator", Addr(&frame.m_pSigGen)},
+        {"utility windows", Addr(&frame.m_pAnalysisView)},
+        {"print options", Addr(&frame.m_PrintOptions)},
+    };
+    for (std::size_t i = 1; i < blocks.size(); ++i) {
+        EXPECT_LT(blocks[i - 1].address, blocks[i].address)
+            << blocks[i - 1].name << " must come before " << blocks[i].name;
+    }
+
+    // The sampling format the frame starts from, and nothing owned yet.
+    EXPECT_EQ(frame.m_OperatingMode, kModeRealTime);
+    EXPECT_EQ(frame.m_FftSettings.Format.SamplingRate, 48000u);
+    EXPECT_EQ(frame.m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(frame.m_FftSettings.Format.BytesPerSample, 2);
+    EXPECT_EQ(frame.m_FftSettings.Format.IsFloat, 0);
+    EXPECT_EQ(frame.m_FftSettings.Format.MaxSample, 32767);
+    const void* owned[] = {frame.m_pToolbar, frame.m_pToolbar2, frame.m_pStatusbar,
+                           frame.m_Device.m_PSoundIn, frame.m_Device.m_PSoundOut,
+                           frame.m_pDaqDevice, frame.m_pWaveFile, frame.m_pPlaybackWave,
+                           frame.m_pSampleBlock[0], frame.m_pSampleBlock[1], frame.m_pWindow[0],
+                           frame.m_pWindow[1], frame.m_pSpectrum[0], frame.m_pSpectrum[1],
+                           frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum,
+                           frame.m_pSeriesPlot, frame.m_pSpectraPlot[0], frame.m_pSpectraPlot[1],
+                           frame.m_pSigGen, frame.m_pMacro, frame.m_pAlertsView,
+                           frame.m_pPrinterSetup};
+    for (const void* p : owned) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(frame.m_Device.DaqInput.DAQ_InputGain, 1);
+    EXPECT_EQ(frame.m_Device.DAQ_PowerDownFlag, 1);
+    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_EQ(frame.m_bPlaybackRunning, 0);
+    EXPECT_EQ(FixedText(frame.m_CurrentConfigName), "");
+}
+
+TEST_F(MembersTest, ProgramFileNamesFollowTheProgramAndTheDataRoot) {
+    SetProgram("opt/product/bin/analyzer");
+    CMainFrame frame;
+    const std::string root = Root() + "opt/product/";
+    EXPECT_EQ(FixedText(frame.m_ProgramFilePath), programPath);
+    EXPECT_EQ(FixedText(frame.m_ProgramBaseName), "analyzer");
+    EXPECT_EQ(FixedText(frame.m_InstallIniPath), Root() + "opt/product/bin/analyzerInstall.ini");
+    EXPECT_EQ(FixedText(frame.m_DataRoot), root);
+    EXPECT_EQ(FixedText(frame.m_ProgramIniPath), root + "analyzer.ini");
+    EXPECT_EQ(FixedText(frame.m_StartupConfigPath), root + "analyzer.cfg");
+}
+
+TEST_F(MembersTest, UnknownProgramPathKeepsTheDefaultBaseName) {
+    platform::SetProgramFilePathProvider([] { return std::string(); });
+    CMainFrame frame;
+    EXPECT_EQ(FixedText(frame.m_ProgramBaseName), "quorvex");
+    EXPECT_EQ(FixedText(frame.m_InstallIniPath), "");
+    EXPECT_EQ(FixedText(frame.m_ProgramIniPath), "quorvex.ini");
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// The phase scope's options, kept in CMainFrame; saved in [PhaseScope]. The fields after the
+// grid colour are not saved; the configuration reader resets them.
+#include <cstdint>
+
+struct PhaseScopeSettings {
+    int16_t DisplayFormat = 0;  // 0 stereo image, 1 left x against right y, 2 right x against left y
+    uint32_t BackgroundColor = 0;
+    uint32_t LineColor = 0;
+    uint32_t GridColor = 0;
+    int16_t Reserved0 = 0;
+    int16_t Reserved1 = 0;
+    uint8_t ReservedFlag = 0;
+    float ReservedScale0 = 0.0f;
+    float ReservedScale1 = 0.0f;
+};

@@ -1,0 +1,312 @@
+#include "wavedata/TWaveData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/core/UserHooks.h"
+#include "platform/core/ZeroedMemory.h"
+#include "wavedata/SampleForm.h"
+#include "wavedata/SharedUtilities.h"
+
+TWaveData::TWaveData() { ResetNormalisation(); }
+
+TWaveData::TWaveData(uint32_t frames, const TWaveFormat& format) : m_Format(format) {
+    ResetNormalisation();
+    if (frames == 0) return;
+    platform::WaitCursor wait;
+    uint32_t bytes = 0;
+    m_pData = AllocateFrames(frames, &bytes);
+    if (!m_pData) {
+        m_bError = 1;
+        return;
+    }
+    m_ByteCapacity = bytes;
+    m_FrameCapacity = frames;
+}
+
+TWaveData::~TWaveData() {
+    platform::FreeZeroed(m_pData);
+    delete[] m_pFilterTaps;
+}
+
+void TWaveData::ResetNormalisation() {
+    const float norm = static_cast<float>(1.0 / m_Format.GetHalfRange());
+    m_Norm[0] = m_Norm[1] = norm;
+}
+
+uint8_t* TWaveData::AllocateFrames(uint32_t frames, uint32_t* bytes) const {
+    const uint64_t size = uint64_t(frames) * m_Format.NumChannels * m_Format.BytesPerSample;
+    if (size > std::numeric_limits<uint32_t>::max()) return nullptr;
+    *bytes = static_cast<uint32_t>(size);
+    return static_cast<uint8_t*>(platform::AllocateZeroed(size));
+}
+
+bool TWaveData::Resize(uint32_t frames) {
+    uint32_t bytes = 0;
+    if (!m_pData) {
+        if (frames == 0) return true;
+        platform::WaitCursor wait;
+        uint8_t* block = AllocateFrames(frames, &bytes);
+        if (!block) {
+            m_bError = 1;
+            return false;
+        }
+        if (m_Format.BytesPerSample == 1) std::memset(block, 127, bytes);
+        m_pData = block;
+    } else {
+        const uint64_t size = uint64_t(frames) * m_Format.NumChannels * m_Format.BytesPerSample;
+        if (size == m_ByteCapacity) return true;
+        if (size < m_ByteCapacity) {
+            // Shrinking cannot fail: when no smaller block is to be had, the larger one stays.
+            uint8_t* block = AllocateFrames(frames, &bytes);
+            if (block) {
+                std::memcpy(block, m_pData, bytes);
+                platform::FreeZeroed(m_pData);
+                m_pData = block;
+            }
+            bytes = static_cast<uint32_t>(size);
+        } else {
+            platform::WaitCursor wait;
+            uint8_t* block = AllocateFrames(frames, &bytes);
+            if (!block) return false;
+            std::memcpy(block, m_pData, m_ByteCapacity);
+            if (m_Format.BytesPerSample == 1) std::memset(block + m_ByteCapacity, 127, bytes - m_ByteCapacity);
+            platform::FreeZeroed(m_pData);
+            m_pData = block;
+        }
+    }
+    m_ByteCapacity = bytes;
+    m_FrameCapacity = frames;
+    m_Position = std::min(m_Position, m_FrameCapacity);
+    m_Length = std::min(m_Length, m_FrameCapacity);
+    return true;
+}
+
+void TWaveData::Silence() {
+    if (m_pData) std::memset(m_pData, m_Format.BytesPerSample == 1 ? 127 : 0, m_ByteCapacity);
+}
+
+void TWaveData::FillZero(uint32_t start, uint32_t end) {
+    end = std::min(end, m_FrameCapacity);
+    if (start >= end || start > m_FrameCapacity) return;
+    for (uint32_t f = start; f < end; ++f)
+        for (int c = 0; c < m_Format.NumChannels; ++c) WriteSample(f, c, float(m_Format.ZeroLevel));
+    m_bModified = 1;
+    m_Length = std::max(m_Length, end);
+}
+
+float TWaveData::GetDuration() const {
+    return m_Format.SamplingRate ? static_cast<float>(double(m_Length) / m_Format.SamplingRate) : 0.0f;
+}
+
+uint32_t TWaveData::BytesToFrames(uint32_t bytes) const {
+    if (m_Format.NumChannels == 0 || m_Format.BytesPerSample == 0) return 0;
+    return bytes / m_Format.NumChannels / m_Format.BytesPerSample;
+}
+
+double TWaveData::FramesToSeconds(uint32_t frames) const {
+    return m_Format.SamplingRate ? double(frames) / m_Format.SamplingRate : 0.0;
+}
+
+double TWaveData::FramesToStampedSeconds(uint32_t frame) const {
+    if (m_Format.SamplingRate == 0) return 0.0;
+    double seconds = double(frame) / m_Format.SamplingRate;
+    if (m_bUseTimeOffset) seconds += m_TimeOffset;
+    return seconds;
+}
+
+uint32_t TWaveData::SecondsToFrames(float seconds) const {
+    const float frames = float(m_Format.SamplingRate) * seconds;
+    if (!(frames > 0.0f)) return 0;
+    if (frames >= 4294967296.0f) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(frames);
+}
+
+void TWaveData::SetPosition(uint32_t frame) { m_Position = frame; }
+
+uint32_t TWaveData::Rewind() {
+    m_EnergyPosition = 0;
+    m_Position = 0;
+    SetPosition(0);
+    return m_Position;
+}
+
+uint32_t TWaveData::Seek(uint32_t frame) {
+    SetPosition(frame <= m_FrameCapacity ? frame : m_Position);
+    return m_Position;
+}
+
+float TWaveData::SeekSeconds(float seconds) {
+    Seek(SecondsToFrames(seconds));
+    return GetPositionSeconds();
+}
+
+uint32_t TWaveData::Advance(uint32_t frames) {
+    SetPosition(static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m_Position) + frames, m_FrameCapacity)));
+    return m_Position;
+}
+
+float TWaveData::GetPositionSeconds() const {
+    return m_Format.SamplingRate ? static_cast<float>(double(m_Position) / m_Format.SamplingRate) : 0.0f;
+}
+
+int TWaveData::SampleChannel(int channel) const {
+    if (channel < 0) return -1;
+    if (m_Format.NumChannels == 1) return 0;
+    return channel <= 1 ? channel : -1;
+}
+
+double TWaveData::RawAt(uint32_t frame, int index) const { return DecodeSample(SamplePointer(frame, index), m_Format); }
+
+void TWaveData::StoreClipped(uint32_t frame, int index, double value) {
+    EncodeSampleClipped(m_pData + (size_t(frame) * m_Format.NumChannels + index) * m_Format.BytesPerSample, m_Format, value);
+}
+
+float TWaveData::ReadSample(uint32_t frame, int channel, bool normalise) const {
+    const int index = SampleChannel(channel);
+    if (!m_pData || frame >= m_FrameCapacity || index < 0)
+        return normalise ? 0.0f : static_cast<float>(m_Format.ZeroLevel);
+    const double raw = RawAt(frame, index);
+    return static_cast<float>(normalise ? Normalised(raw, index) : raw);
+}
+
+bool TWaveData::WriteSample(uint32_t frame, int channel, float value) {
+    const int index = SampleChannel(channel);
+    if (!m_pData || frame >= m_FrameCapacity || index < 0) return false;
+    // 8-bit data refuses what it cannot hold instead of clipping it (NaN included).
+    if (m_Format.BytesPerSample == 1 && !(value >= 0.0f && value <= 255.0f)) return false;
+    StoreClipped(frame, index, value);
+    m_bModified = 1;
+    if (index == 0) {
+        if (m_Position < m_FrameCapacity) ++m_Position;
+        m_Length = std::max(m_Length, m_Position);
+    }
+    return true;
+}
+
+bool TWaveData::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const {
+    if (!m_pData || !dst || uint64_t(start) + count > m_FrameCapacity) return false;
+    const unsigned bps = m_Format.BytesPerSample;
+    const unsigned channels = m_Format.NumChannels;
+    if (channels == 1 || channel == 2) {
+        std::memcpy(dst, m_pData + size_t(start) * channels * bps, size_t(count) * channels * bps);
+        return true;
+    }
+    if (channel != 0 && channel != 1) return false;
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    for (uint32_t f = 0; f < count; ++f) std::memcpy(out + size_t(f) * bps, SamplePointer(start + f, channel), bps);
+    return true;
+}
+
+bool TWaveData::WriteBlock(const void* src, uint32_t start, uint32_t count, int channel) {
+    if (!m_pData || !src || uint64_t(start) + count > m_FrameCapacity) return false;
+    const unsigned bps = m_Format.BytesPerSample;
+    const unsigned channels = m_Format.NumChannels;
+    if (channels == 1 || channel == 2) {
+        std::memcpy(m_pData + size_t(start) * channels * bps, src, size_t(count) * channels * bps);
+    } else {
+        if (channel != 0 && channel != 1) return false;
+        const uint8_t* in = static_cast<const uint8_t*>(src);
+        for (uint32_t f = 0; f < count; ++f)
+            std::memcpy(m_pData + (size_t(start + f) * channels + channel) * bps, in + size_t(f) * bps, bps);
+    }
+    m_bModified = 1;
+    return true;
+}
+
+void TWaveData::MinMax(uint32_t start, uint32_t end, float* max, float* min, int channel, bool normalise,
+                       bool rms) const {
+    const int index = SampleChannel(channel);
+    if (!m_pData || start >= m_FrameCapacity || !max || !min || index < 0) return;
+    end = std::min(end, m_FrameCapacity);
+    double hi = 0.0, lo = 0.0;
+    ScanMinMax(m_pData + size_t(index) * m_Format.BytesPerSample, size_t(m_Format.NumChannels) * m_Format.BytesPerSample,
+               start, end, m_Format, rms, &hi, &lo);
+    if (normalise) {
+        hi = Normalised(hi, index);
+        lo = Normalised(lo, index);
+    }
+    *max = static_cast<float>(hi);
+    *min = static_cast<float>(lo);
+}
+
+double TWaveData::MeanSquare(uint32_t start, uint32_t end, int channel) const {
+    const int index = SampleChannel(channel);
+    end = std::min(end, m_FrameCapacity);
+    if (!m_pData || start >= end || index < 0) return 0.0;
+    double sum = 0.0;
+    for (uint32_t f = start; f < end; ++f) {
+        const double v = Normalised(RawAt(f, index), index);
+        sum += v * v;
+    }
+    return sum / (end - start);
+}
+
+double TWaveData::SumAbs(uint32_t start, uint32_t end, int channel) const {
+    const int index = SampleChannel(channel);
+    end = std::min(end, m_FrameCapacity);
+    if (!m_pData || start >= end || index < 0) return 0.0;
+    double sum = 0.0;
+    for (uint32_t f = start; f < end; ++f) sum += std::fabs(Normalised(RawAt(f, index), index));
+    return sum;
+}
+
+void TWaveData::SetChannelScales(float scaleA, float scaleB) {
+    m_Scale[0] = scaleA;
+    m_Scale[1] = scaleB;
+    const double half = m_Format.GetHalfRange();
+    for (int c = 0; c < 2; ++c) {
+        const double scale = m_Scale[c] == 0.0f ? 2.0 : m_Scale[c];
+        m_Norm[c] = static_cast<float>(scale / half);
+    }
+}
+
+void TWaveData::DesignDecimationFilter(int ratio) {
+    if (ratio < 2) return;
+    const unsigned length = GetDecimationFilterLength(static_cast<unsigned>(ratio));
+    float* taps = new (std::nothrow) float[length];
+    if (!taps) return;
+    DesignDecimationTaps(taps, length, ratio);
+    delete[] m_pFilterTaps;
+    m_pFilterTaps = taps;
+    m_FilterLength = static_cast<int32_t>(length);
+}
+
+void TWaveData::Decimate(int ratio) {
+    if (ratio < 2 || !m_pData || !m_pFilterTaps || m_FilterLength <= 0) return;
+    const size_t stride = size_t(m_Format.NumChannels) * m_Format.BytesPerSample;
+    for (int c = 0; c < m_Format.NumChannels; ++c)
+        FilterAndDecimateChannel(m_pData + size_t(c) * m_Format.BytesPerSample, stride, m_FrameCapacity, m_Format,
+                                 m_pFilterTaps, uint32_t(m_FilterLength), ratio);
+}
+
+void TWaveData::AccumulateEnergy(uint32_t upTo) {
+    if (!m_bEnergyOn || upTo <= m_EnergyPosition || upTo <= m_EnergyStart) return;
+    const uint32_t last = m_pData ? std::min(upTo, m_FrameCapacity) : 0;
+    for (uint32_t f = m_EnergyPosition; f < last; ++f) {
+        for (int c = 0; c < m_Format.NumChannels; ++c) {
+            const double v = Normalised(RawAt(f, c), c);
+            m_EnergySum[c] += v * v;
+        }
+    }
+    m_EnergyPosition = upTo;
+}
+
+void TWaveData::AddBlockEnergy(const void* block, uint32_t frames) {
+    if (!m_bEnergyOn || !block) return;
+    const uint8_t* p = static_cast<const uint8_t*>(block);
+    for (uint32_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < m_Format.NumChannels; ++c, p += m_Format.BytesPerSample) {
+            const double v = Normalised(DecodeSample(p, m_Format), c);
+            m_EnergySum[c] += v * v;
+        }
+    }
+}
+
+void TWaveData::GetEnergySum(int channel, double* out) const {
+    const int index = SampleChannel(channel);
+    if (m_bEnergyOn && out && index >= 0) *out = m_EnergySum[index];
+}
