@@ -2,10 +2,6 @@
 // our decoder and compared with the source PCM after alignment by cross-correlation.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -15,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "mp3/TAudioSink.h"
 #include "mp3/TLayer3Decoder.h"
 #include "mp3/TMpegFileStream.h"
 #include "mp3/TMpegHeader.h"
 #include "mp3/TSynthesisFilter.h"
+#include "Mp3TestFiles.h"
 #include "support/TestTempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,23 +51,6 @@ void WriteRaw(const std::string& path, const Channels& pcm) {
         }
 }
 
-bool Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The encoder attenuates its input by a fixed factor that depends on the bit rate (measured with
 // streams decoded at 320 kbit/s, where it is 1): 0.95 up to 160 kbit/s, 0.97 at 192, 0.98 at 224.
 // Encode() scales the input back by its inverse so that decoded levels compare with the source.
@@ -94,25 +71,15 @@ std::string Encode(const testing_support::TestTempDir& dir, const Channels& pcm,
     WriteRaw(raw, pcm);
     char rateText[16];
     std::snprintf(rateText, sizeof rateText, "%g", rate / 1000.0);
-    std::vector<std::string> args = {QUORVEX_LAME, "--quiet", "-r", "-s", rateText, "--resample", rateText,
+    std::vector<std::string> args = {"-r", "-s", rateText, "--resample", rateText,
                                      "--bitwidth", "16", "--signed", "--little-endian", "-m", mode, "-b",
                                      std::to_string(kbps), "--cbr", "-t", "--scale", scaleText};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(raw);
     args.push_back(mp3);
-    EXPECT_TRUE(Run(args)) << "lame failed";
+    EXPECT_TRUE(mp3test::RunLame(args)) << "the encoder failed";
     return mp3;
 }
-
-class CollectingSink : public TAudioSink {
-public:
-    void PutSample(int channel, int16_t value) override { samples[channel & 1].push_back(value); }
-    void EndOfFrame() override { ++frames; }
-    void Reset() override {}
-    void Abort() override {}
-    std::vector<int16_t> samples[2];
-    int frames = 0;
-};
 
 struct Decoded {
     Channels pcm;
@@ -124,7 +91,7 @@ struct Decoded {
 };
 
 // Decodes the whole file with channel selection `selection`.
-Decoded Decode(const std::string& path, int selection = 0) {
+Decoded Decode(const std::string& path, int selection = 0, mp3test::RecordingSink* keep = nullptr) {
     Decoded result;
     TMpegFileStream stream(path);
     TMpegHeader header;
@@ -134,7 +101,7 @@ Decoded Decode(const std::string& path, int selection = 0) {
     result.version = header.Version();
     result.rate = header.SamplingRate();
     const bool twoOut = header.Mode() != 3 && selection == 0;
-    CollectingSink sink;
+    mp3test::RecordingSink sink;
     TSynthesisFilter left(0);
     TSynthesisFilter right(1);
     TLayer3Decoder decoder(stream, header, &left, twoOut ? &right : nullptr, sink, selection);
@@ -142,7 +109,8 @@ Decoded Decode(const std::string& path, int selection = 0) {
         ++result.framesRead;
         decoder.DecodeFrame();
     } while (header.Read(stream, checksum));
-    result.framesOut = sink.frames;
+    result.framesOut = sink.frameEnds;
+    if (keep != nullptr) *keep = sink;
     for (int ch = 0; ch < (twoOut ? 2 : 1); ++ch) {
         std::vector<double> channel;
         for (int16_t v : sink.samples[ch]) channel.push_back(v / 32768.0);
@@ -355,12 +323,219 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"Mpeg1_48k_Joint_160", 48000, 160, "j", 1, 0.5, 25, {}},
                     StreamCase{"Mpeg1_32k_MidSide_128", 32000, 128, "f", 1, 0.5, 25, {}},
                     StreamCase{"Mpeg1_44k_Mono_128", 44100, 128, "m", 1, 0.5, 25, {}},
-                    StreamCase{"Mpeg1_48k_Stereo_AllShort_192", 48000, 192, "s", 1, 0.5, 20, {"--allshort"}},
                     StreamCase{"Mpeg1_44k_Joint_LowRate_48", 44100, 48, "j", 1, 3.0, 0, {}},
                     StreamCase{"Mpeg2_22k_Joint_64", 22050, 64, "j", 0, 1.0, 0, {}},
                     StreamCase{"Mpeg2_24k_Stereo_96", 24000, 96, "s", 0, 1.0, 0, {}},
                     StreamCase{"Mpeg2_16k_Mono_32", 16000, 32, "m", 0, 1.5, 0, {}},
-                    StreamCase{"Mpeg2_22k_MidSide_AllShort_64", 22050, 64, "f", 0, 1.5, 0, {"--allshort"}}),
+                    StreamCase{"Mpeg2_24k_Mono_LowRate_16", 24000, 16, "m", 0, 3.0, 0, {}},
+                    StreamCase{"Mpeg2_22k_MidSide_64", 22050, 64, "f", 0, 1.5, 0, {}}),
     [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Channel selections, damaged and cut streams
+
+// Two different tone sets left and right, stereo, steady (so both channels keep long blocks and
+// mixing the two spectra is the same as mixing the two outputs).
+std::string TwoToneStereo(const testing_support::TestTempDir& dir, int kbps = 128) {
+    const int rate = 44100;
+    const int samples = rate + rate / 2;
+    return Encode(dir, {Tones({{440.0, 0.3}, {2500.0, 0.1}}, rate, samples), Tones({{660.0, 0.3}}, rate, samples)},
+                  rate, kbps, "s");
+}
+
+std::vector<int> AsInts(const std::vector<int16_t>& v) { return std::vector<int>(v.begin(), v.end()); }
+
+TEST(TLayer3DecoderStream, ChannelSelectionsPickOrMixTheChannels) {
+    testing_support::TestTempDir dir;
+    const std::string mp3 = TwoToneStereo(dir);
+    mp3test::RecordingSink both, left, right, mixed;
+    Decode(mp3, 0, &both);
+    Decode(mp3, 1, &left);
+    Decode(mp3, 2, &right);
+    Decode(mp3, 3, &mixed);
+    ASSERT_FALSE(both.samples[1].empty());
+    for (const auto* one : {&left, &right, &mixed}) {
+        EXPECT_TRUE(one->samples[1].empty());
+        ASSERT_EQ(one->samples[0].size(), both.samples[0].size());
+    }
+    EXPECT_EQ(AsInts(left.samples[0]), AsInts(both.samples[0]));
+    EXPECT_EQ(AsInts(right.samples[0]), AsInts(both.samples[1]));
+    for (size_t n = 0; n < mixed.samples[0].size(); ++n) {
+        const double mean = (both.samples[0][n] + both.samples[1][n]) / 2.0;
+        ASSERT_NEAR(mixed.samples[0][n], mean, 1.5) << n;  // each output truncates on its own
+    }
+}
+
+TEST(TLayer3DecoderStream, MonoFileFeedsOneChannel) {
+    testing_support::TestTempDir dir;
+    const auto tone = Tones({{440.0, 0.3}}, 44100, 22050);
+    mp3test::RecordingSink sink;
+    const Decoded d = Decode(Encode(dir, {tone}, 44100, 64, "m"), 0, &sink);
+    EXPECT_EQ(d.mode, 3);
+    EXPECT_TRUE(sink.samples[1].empty());
+    EXPECT_EQ(sink.samples[0].size(), static_cast<size_t>(d.framesOut) * 1152);
+}
+
+// Frame starts of a constant-bit-rate Layer III file of either version.
+std::vector<size_t> FrameStarts(const std::vector<uint8_t>& file) {
+    std::vector<size_t> starts;
+    size_t at = 0;
+    while (at + 4 <= file.size() && file[at] == 0xFF && (file[at + 1] & 0xE0) == 0xE0) {
+        starts.push_back(at);
+        const int version = (file[at + 1] >> 3) & 1;
+        const int bitrate = mp3test::PublishedBitrate(version, 3, file[at + 2] >> 4);
+        const int rate = mp3test::PublishedSamplingRate(version, (file[at + 2] >> 2) & 3);
+        at += (version ? 144 : 72) * bitrate / rate + ((file[at + 2] >> 1) & 1);
+    }
+    return starts;
+}
+
+// The last `count` samples of both sinks must agree. Not to the bit: the filterbank sums its
+// window in an order that follows its write position, whose phase depends on how many slots
+// came before, so a truncated output may differ by one step.
+void ExpectSameTail(const mp3test::RecordingSink& a, const mp3test::RecordingSink& b, size_t count) {
+    for (int ch = 0; ch < 2; ++ch) {
+        ASSERT_GE(a.samples[ch].size(), count);
+        ASSERT_GE(b.samples[ch].size(), count);
+        const size_t ia = a.samples[ch].size() - count;
+        const size_t ib = b.samples[ch].size() - count;
+        int worst = 0;
+        size_t where = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int d = std::abs(a.samples[ch][ia + i] - b.samples[ch][ib + i]);
+            if (d > worst) {
+                worst = d;
+                where = i;
+            }
+        }
+        EXPECT_LE(worst, 1) << "channel " << ch << " at sample " << where << " of the last " << count;
+    }
+}
+
+TEST(TLayer3DecoderStream, DamagedFramesDecodeBoundedAndTheStreamGoesOn) {
+    testing_support::TestTempDir dir;
+    const std::string mp3 = TwoToneStereo(dir);
+    const std::vector<uint8_t> clean = mp3test::ReadBytes(mp3);
+    const std::vector<size_t> starts = FrameStarts(clean);
+    ASSERT_GT(starts.size(), 40u);
+    mp3test::RecordingSink reference;
+    Decode(mp3, 0, &reference);
+
+    struct Damage {
+        const char* what;
+        size_t from;  // bytes after the frame start
+        size_t to;
+        int flips;    // bits flipped per frame; 0: every byte random
+    };
+    const Damage damages[] = {
+        {"main data bits", 36, 400, 40},
+        {"side information bits", 4, 36, 6},
+        {"side information bytes", 4, 36, 0},
+        {"whole payload", 4, 400, 0},
+    };
+    std::mt19937 random(11);
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        for (int trial = 0; trial < 4; ++trial) {
+            std::vector<uint8_t> bytes = clean;
+            for (size_t f = 10; f < 16; ++f) {
+                const size_t base = starts[f];
+                if (damage.flips == 0) {
+                    for (size_t i = damage.from; i < damage.to; ++i) bytes[base + i] = static_cast<uint8_t>(random());
+                } else {
+                    for (int k = 0; k < damage.flips; ++k) {
+                        const size_t i = damage.from + random() % (damage.to - damage.from);
+                        bytes[base + i] ^= static_cast<uint8_t>(1u << (random() % 8));
+                    }
+                }
+            }
+            const std::string damaged = dir.File("damaged.mp3");
+            mp3test::WriteBytes(damaged, bytes);
+            mp3test::RecordingSink sink;
+            const Decoded d = Decode(damaged, 0, &sink);
+            // Random payload may look like a header to the sync search; never fewer frames.
+            EXPECT_GE(d.framesRead, static_cast<int>(starts.size()));
+            EXPECT_LE(sink.samples[0].size(), static_cast<size_t>(d.framesRead) * 1152);
+            EXPECT_EQ(sink.samples[0].size(), sink.samples[1].size());
+            // Frames well after the damage decode as in the clean stream.
+            ExpectSameTail(sink, reference, 1152 * 10);
+        }
+    }
+}
+
+TEST(TLayer3DecoderStream, StreamCutInTheMiddleWaitsForItsMainData) {
+    testing_support::TestTempDir dir;
+    const std::string mp3 = TwoToneStereo(dir, 48);
+    const std::vector<uint8_t> clean = mp3test::ReadBytes(mp3);
+    const std::vector<size_t> starts = FrameStarts(clean);
+    ASSERT_GT(starts.size(), 30u);
+    mp3test::RecordingSink reference;
+    Decode(mp3, 0, &reference);
+
+    int skipped = 0;
+    for (size_t cut = 5; cut < 25; ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string path = dir.File("cut.mp3");
+        mp3test::WriteBytes(path, std::vector<uint8_t>(clean.begin() + starts[cut], clean.end()));
+        mp3test::RecordingSink sink;
+        const Decoded d = Decode(path, 0, &sink);
+        EXPECT_EQ(d.framesRead, static_cast<int>(starts.size() - cut));
+        // A frame whose main data began before the cut gives nothing, not garbage.
+        EXPECT_LE(d.framesOut, d.framesRead);
+        skipped += d.framesRead - d.framesOut;
+        EXPECT_EQ(sink.samples[0].size(), static_cast<size_t>(d.framesOut) * 1152);
+        ExpectSameTail(sink, reference, 1152 * 3);
+    }
+    EXPECT_GT(skipped, 0) << "the encoder never used its reservoir at this rate";
+}
+
+// Granules with short blocks in the file, from its side information.
+int ShortGranules(const std::vector<uint8_t>& file) {
+    int count = 0;
+    for (size_t start : FrameStarts(file)) {
+        const bool mpeg1 = (file[start + 1] >> 3) & 1;
+        const int channels = (file[start + 3] >> 6) == 3 ? 1 : 2;
+        size_t bit = (start + 4) * 8;
+        auto getBits = [&](int n) {
+            unsigned v = 0;
+            for (int i = 0; i < n; ++i, ++bit) v = (v << 1) | ((file[bit / 8] >> (7 - bit % 8)) & 1u);
+            return v;
+        };
+        Layer3SideInfo si;
+        if (!TLayer3Decoder::ReadSideInfo(getBits, mpeg1, channels, si)) continue;
+        for (int gr = 0; gr < (mpeg1 ? 2 : 1); ++gr)
+            for (int ch = 0; ch < channels; ++ch)
+                if (si.granule[gr][ch].window_switching_flag && si.granule[gr][ch].block_type == 2) ++count;
+    }
+    return count;
+}
+
+// Castanet-like clicks (decaying bursts with abrupt onsets) over a steady tone make the encoder
+// switch to short blocks; the decoded waveform must still follow the source.
+TEST(TLayer3DecoderStream, TransientsDecodeThroughShortBlocks) {
+    struct Case {
+        int rate;
+        int kbps;
+        const char* mode;
+        double minResidualDb;
+    };
+    for (const Case& c : {Case{44100, 192, "j", 15.0}, Case{48000, 128, "s", 12.0}, Case{22050, 64, "m", 12.0}}) {
+        SCOPED_TRACE(c.rate);
+        testing_support::TestTempDir dir;
+        const int samples = c.rate + c.rate / 2;
+        std::vector<double> signal = Tones({{500.0, 0.1}}, c.rate, samples);
+        std::mt19937 random(5);
+        std::normal_distribution<double> noise(0.0, 0.25);
+        for (int onset = c.rate / 20; onset < samples; onset += c.rate / 7)
+            for (int n = 0; n < c.rate / 50 && onset + n < samples; ++n)
+                signal[onset + n] += noise(random) * std::exp(-n * 400.0 / c.rate);
+        const Channels pcm = std::string(c.mode) == "m" ? Channels{signal} : Channels{signal, signal};
+        const std::string mp3 = Encode(dir, pcm, c.rate, c.kbps, c.mode);
+        EXPECT_GT(ShortGranules(mp3test::ReadBytes(mp3)), 10);
+        const Decoded d = Decode(mp3);
+        ASSERT_EQ(d.pcm.size(), pcm.size());
+        for (size_t ch = 0; ch < pcm.size(); ++ch) EXPECT_GT(ResidualDb(pcm[ch], d.pcm[ch]), c.minResidualDb) << ch;
+    }
+}
 
 }  // namespace
