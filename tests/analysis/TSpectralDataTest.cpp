@@ -342,7 +342,7 @@ TEST(SpectralTransform, InverseFftRebuildsTheWindowedBlock) {
         window.Apply(block.data());
         std::copy(block.begin(), block.end(), s.m_pWork);
         s.ComputeSpectrum();
-        TakeBlockAsAverage(s);
+        s.Average(false);
         s.InverseFft();
         ASSERT_NE(s.m_pTimeSignal, nullptr);
         const std::vector<double> expected = WithoutTopBin(block);
