@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kCloseFailed = "TWaveFile - failure on mmioClose()";
 constexpr const char* kDeleteFailed = "TWaveFile - failure deleting temporary file";
 constexpr const char* kNoDataChunk = "TWaveFile - invalid wave file data found (DATA section)";
+// The program's three chunks with their headers, as a save writes them after the RIFF chunk.
+constexpr int64_t kProgramChunksBytes = 3 * 8 + 2048 + 16 + 2000;
 
 struct ChunkMessages {
     const char* create;
@@ -567,6 +569,13 @@ uint32_t TWaveFile::RawRead(void* dst, uint32_t bytes) {
 bool TWaveFile::RawWrite(const void* src, uint32_t bytes) {
     if (m_Mode != kFileMode || !m_hFile.IsOpen() || bytes == 0 || m_bPaused) return false;
     int64_t end = m_hFile.Position() + bytes - int64_t(m_DataOffset);
+    // Sizes and offsets in the file are 32-bit: data that grew past what they can describe
+    // (with the chunks that follow it) would leave a size that wrapped round, and a file
+    // that reads as almost empty. The recording ends there instead.
+    if (int64_t(m_DataOffset) + end + 1 + int64_t(m_RiffTail.size()) + kProgramChunksBytes > int64_t(UINT32_MAX)) {
+        m_bError = 1;
+        return false;
+    }
     if (int64_t(m_DataOffset) + end > m_OnDiskDataEnd) m_bWroteBeyondData = true;
     m_DataChunk.dirty = true;
     if (end > int64_t(m_ByteCapacity)) m_RiffChunk.dirty = true;

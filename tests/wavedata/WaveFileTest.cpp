@@ -694,3 +694,40 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recording that reaches the largest size a wave file can describe stops there: its sizes
+// never wrap round to a small number. The file is sparse, so the test writes almost nothing.
+TEST(WaveFile, RecordingStopsBeforeTheFileOutgrowsItsSizeFields) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 2, 2);
+    const uint32_t dataBytes = (UINT32_MAX - 44 - 4096 - 20000) & ~3u;
+    std::string path = dir.File("huge.wav");
+    WriteBytes(path, HandMadeWave(1, 2, 48000, 4, {}));
+    {
+        auto header = ReadBytes(path);
+        for (int i = 0; i < 4; ++i) header[40 + i] = uint8_t(dataBytes >> (8 * i));
+        WriteBytes(path, header);
+        ASSERT_EQ(::truncate(path.c_str(), off_t(44) + dataBytes), 0);
+    }
+    auto block = Frames(f, 10000);
+    {
+        TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+        ASSERT_FALSE(wave.m_bError);
+        ASSERT_EQ(wave.m_Length, dataBytes / 4);
+        wave.Seek(wave.m_Length);
+        EXPECT_TRUE(wave.AppendNext(block.data(), 100 * 4));  // still fits
+        EXPECT_FALSE(wave.AppendNext(block.data(), 10000 * 4));
+        EXPECT_TRUE(wave.m_bError);
+        EXPECT_EQ(wave.m_Length, dataBytes / 4 + 100);
+    }
+    std::vector<uint8_t> header(44);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(header.data()), 44);
+    EXPECT_EQ(Le32(header, 40), dataBytes + 400);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(uint64_t(st.st_size), 44ull + dataBytes + 400);
+}
+
+}  // namespace
