@@ -87,6 +87,16 @@ TEST(SpectralDistortion, ThdCountsAtMostFortyHarmonics) {
     EXPECT_NEAR(s.GetThd(), 1.0f, 1e-4f);
 }
 
+TEST(SpectralDistortion, ThdReachesTheFirstHarmonicAboveTheHighLimit) {
+    // 996 Hz at 48 kHz: 23760 Hz / 996 Hz = 23.9, so harmonics 2 to 24 count; the window of
+    // the 24th (bin 4080 ± 48) reaches into the last bins.
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    s.m_PeakBin = 170;
+    s.m_pAvgPower[170] = 1.0f;
+    s.m_pAvgPower[4090] = 1e-4f;
+    EXPECT_NEAR(s.GetThd(), 1.0f, 1e-4f);
+}
+
 TEST(SpectralDistortion, ThdOfAFundamentalAtOrBelowOneHertzIsZero) {
     TSpectralData s(MakeFft(48000, 262144), MakeScaling(1), 0, false);   // bins of 0.18 Hz
     s.m_PeakBin = 2;
