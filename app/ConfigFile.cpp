@@ -128,6 +128,9 @@ ConfigWriter::~ConfigWriter() { Abandon(); }
 
 bool ConfigWriter::Open(const std::string& path) {
     Abandon();
+    // A file the user may not write (one made read-only to keep a set-up) stays as it is,
+    // although the new file put in its place by a rename would not need its permission.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
     m_Path = path;
     m_TempPath = path + ".XXXXXX";
     int fd = ::mkstemp(m_TempPath.data());
