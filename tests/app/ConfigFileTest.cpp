@@ -188,6 +188,18 @@ TEST_F(ConfigFileTest, UnfinishedWriteLeavesTheOldFile) {
     EXPECT_FALSE(writer.Close());
 }
 
+TEST_F(ConfigFileTest, LinkedFileIsWrittenWhereTheLinkPoints) {
+    const std::string shared = dir.File("shared/lab.cfg");
+    WriteAll(shared, "[Old]\r\nKey=1\r\n");
+    std::filesystem::create_symlink("shared/lab.cfg", path);
+    ConfigWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    writer.WriteConfigValue("New", "Key", "2");
+    EXPECT_TRUE(writer.Close());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadAll(shared), "[New]\r\nKey=2\r\n");
+}
+
 // Runs `body` as an ordinary user: in a child process that gives up root (which may write any
 // file), or in place when the tests already run unprivileged. The body's result is 0 to 125;
 // -1 when the child could not be run as that user.
