@@ -338,9 +338,9 @@ float TSpectralData::GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting
         }
         if (!octave) sum *= GetWindowPowerCorrection();
     }
-    float result = sum > 0.0 ? float(db ? 10.0 * std::log10(sum) : std::sqrt(sum)) : -999.0f;
-    if (db) result += GetUnitDbOffset();
-    return result;
+    // The held values are display values that already carry the unit's dB offset: it is not
+    // added a second time.
+    return sum > 0.0 ? float(db ? 10.0 * std::log10(sum) : std::sqrt(sum)) : -999.0f;
 }
 
 // --- Distortion and noise -----------------------------------------------------------------------

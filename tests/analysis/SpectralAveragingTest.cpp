@@ -54,6 +54,16 @@ TEST(SpectralAveraging, ExponentialIsThePlainMeanUntilTheBlockCountThenWeightsNe
     }
 }
 
+TEST(SpectralAveraging, InfiniteLinearAveragingNeedsNoRing) {
+    TSpectralData s(Averaging(1, 100000, 1048576), MakeScaling(0), 0, false);
+    ASSERT_FALSE(s.m_bError);
+    EXPECT_EQ(s.m_pRingPower[0], nullptr);
+    s.SetAveraging(0, 3);
+    EXPECT_NE(s.m_pRingPower[2], nullptr);
+    s.SetAveraging(0, 100000);
+    EXPECT_EQ(s.m_pRingPower[0], nullptr);
+}
+
 TEST(SpectralAveraging, LinearAveragesTheLastBlocksOfTheRing) {
     TSpectralData s(Averaging(1, 5), MakeScaling(1), 0, false);
     ASSERT_NE(s.m_pRingPower[4], nullptr);

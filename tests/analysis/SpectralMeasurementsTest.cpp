@@ -232,6 +232,31 @@ TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
     EXPECT_FLOAT_EQ(broken.GetPeakHoldTotalPower(1, 5, 0), -99999.9f);
 }
 
+TEST(SpectralPeakHoldReadings, HeldTotalPowerWithTheTotalsOwnOrAnotherWeighting) {
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    const float correction = 10 * std::log10(s.GetWindowPowerCorrection());
+    s.m_pPeakHold[171].Value = -6.0f;   // 1002 Hz
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 0), -6.0f + correction, 1e-3f);
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 1), -6.0f + correction, 0.02f);   // A is 0 dB here
+    s.m_pPeakHold[171].Value = -999.0f;
+    s.m_pPeakHold[17].Value = -6.0f;    // 99.6 Hz
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 1), -6.0f + correction - 19.1f, 0.1f);
+}
+
+TEST(SpectralPeakHoldReadings, HeldTotalOfACalibratedChannelIsInItsOwnUnit) {
+    // A tone held at its display level in dB SPL: the held total reads that level, as the
+    // running total does, without the unit offset a second time.
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    CalibrationSettings cal = MakeCalibration(8, 1.0f);
+    s.SetCalibration(&cal);
+    s.SetPeakHoldMode(4);
+    Measure(s, {{171, 0.5}});
+    s.UpdatePeakHold();
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 0), s.m_TotalPower, 0.01f);
+    EXPECT_NEAR(s.m_HeldTotalPower, s.m_TotalPower, 0.01f);
+    EXPECT_NEAR(s.m_TotalPower, 20 * std::log10(0.5 / 20e-6), 0.05f);   // 0.5 Pa peak
+}
+
 // --- Half-power bandwidth ----------------------------------------------------------------------------
 
 TEST(SpectralBandwidth, HalfPowerWidthOfAResonance) {
