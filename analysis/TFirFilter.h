@@ -8,7 +8,7 @@
 // Built on the stack of one pass and destroyed at its end; owns its coefficient, history and
 // work arrays and its sample blocks. GUI thread only. A custom design whose response file cannot
 // be read shows the reader's message and leaves the filter undesigned (IsDesigned() false), so
-// the pass changes no sample; a failed allocation does the same.
+// the pass changes no sample; a failed allocation and a type outside 0 … 4 do the same.
 #include <string>
 
 #include "wavedata/FilterSettings.h"

@@ -96,6 +96,11 @@ TEST(TFirFilter, WindowedCentreAndEndTaps) {
     TFirFilter band(Format(), Settings(kFilterBandPass));
     EXPECT_NEAR(band.m_pCoefficients[249], 2.0f * 250.0f / 24000.0f, 1e-6f);
 
+    // Notch: a low pass to the lower edge plus a high pass from the upper one, so the centre
+    // tap is 1 less the notch width over ν.
+    TFirFilter notch(Format(), Settings(kFilterNotch));
+    EXPECT_NEAR(notch.m_pCoefficients[249], (750.0f + 22750.0f) / 24000.0f, 1e-6f);
+
     // High pass: a low pass of ν − cut-off shifted to the Nyquist frequency; it passes no DC,
     // and near the Nyquist frequency the taps alternate in sign.
     for (int cutoff : {1000, 20000}) {
@@ -111,6 +116,16 @@ TEST(TFirFilter, WindowedCentreAndEndTaps) {
                 EXPECT_LT(high.m_pCoefficients[249 + n] * high.m_pCoefficients[250 + n], 0.0f) << n;
         }
     }
+}
+
+TEST(TFirFilter, TypeOutsideTheKnownOnesIsNotDesigned) {
+    // Only a hand-edited file holds such a type: filtering with it must change no sample.
+    for (int type : {-1, 5, 1000}) {
+        TFirFilter filter(Format(), Settings(type));
+        EXPECT_FALSE(filter.IsDesigned()) << type;
+    }
+    for (int type : {kFilterLowPass, kFilterHighPass, kFilterBandPass, kFilterNotch})
+        EXPECT_TRUE(TFirFilter(Format(), Settings(type)).IsDesigned()) << type;
 }
 
 // Each windowed design, measured: unity in the pass band (a Hanning-windowed sinc ripples by
