@@ -274,7 +274,7 @@ TEST_F(CommandTest, ReadsAndWritesFlashInBlocksOfAtMost256Bytes) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 5 + 3);
     size_t before = CommandCount();
     EXPECT_EQ(1, WriteFLASH(0x2000, 0, data.data(), 300));
-    const Bytes& sent = Since(before)[0].report;
+    const Bytes sent = Since(before)[0].report;
     EXPECT_EQ(256, sent[275] | (sent[276] << 8));
     EXPECT_EQ(Bytes(data.begin(), data.begin() + 256), m_Module->Flash(0x2000, 256));
     EXPECT_EQ(Bytes(44, 0xFF), m_Module->Flash(0x2000 + 256, 44));  // erased flash
@@ -428,6 +428,14 @@ TEST_F(CommandTest, ReadsTheModulesLinesAndState) {
     GetProductNameStruct(&product);
     EXPECT_STREQ("Tormelin-200", product.ProductName);
     EXPECT_EQ(before, CommandCount());  // already fetched at link start
+
+    // An empty record is asked for again.
+    Link().WithReplies([](auto& r) { return r.productName.fill(0), 0; });
+    m_Module->SetProductName("Tormelin-200 B");
+    GetProductNameStruct(&product);
+    EXPECT_STREQ("Tormelin-200 B", product.ProductName);
+    ASSERT_EQ(before + 1, CommandCount());
+    EXPECT_EQ(0xF000, Since(before)[0].code);
 }
 
 TEST_F(CommandTest, HandsTheHalvorinCommandOverWithoutWaiting) {
