@@ -57,6 +57,12 @@ bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows) {
         rows.clear();
         return false;
     }
+    // A read error (a folder given as the file, a failing disk) is no file: reading a part of
+    // it would reset every setting it did not reach to its default.
+    if (file.bad()) {
+        rows.clear();
+        return false;
+    }
     return true;
 }
 
@@ -96,6 +102,8 @@ double ConfigToReal(std::string_view text) {
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // One sign only: "--5" holds no number.
+    if (i < text.size() && text[i] == '-') return 0.0;
     double value = 0.0;
     const char* first = text.data() + i;
     auto result = std::from_chars(first, text.data() + text.size(), value);

@@ -25,7 +25,8 @@ struct ConfigRow {
 
 // Reads the file into `rows`, one row a line, at most kConfigMaxRows. Lines are read whole
 // whatever their length; CR LF and LF both end a line, and a last line without a line end is
-// read like any other. False (rows empty) when the file cannot be opened or memory runs out.
+// read like any other. False (rows empty) when the file cannot be opened or read, or memory
+// runs out.
 bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows);
 
 // The value of `key` in the first section named `section`, or `defaultText` when either is

@@ -105,10 +105,14 @@ TEST_F(ConfigFileTest, RowsStopAtTenThousandLines) {
     for (const char* key : {"K10001", "K10005"}) EXPECT_EQ(LookupConfigValue("S", key, "none", rows), "none");
 }
 
-TEST_F(ConfigFileTest, MissingFileReadsNothing) {
-    std::vector<ConfigRow> rows(3);
-    EXPECT_FALSE(ReadConfigRows(dir.File("absent.cfg"), rows));
-    EXPECT_TRUE(rows.empty());
+TEST_F(ConfigFileTest, FileThatCannotBeReadReadsNothing) {
+    // A missing file, and a folder, which opens but cannot be read.
+    std::filesystem::create_directories(dir.File("folder.cfg"));
+    for (const char* name : {"absent.cfg", "folder.cfg"}) {
+        std::vector<ConfigRow> rows(3);
+        EXPECT_FALSE(ReadConfigRows(dir.File(name), rows)) << name;
+        EXPECT_TRUE(rows.empty()) << name;
+    }
 }
 
 TEST(ConfigConversionTest, IntegersReadLikeAtoi) {
@@ -128,7 +132,8 @@ TEST(ConfigConversionTest, RealsReadLikeAtof) {
         const char* text;
         double value;
     } cases[] = {{"25.0", 25.0}, {" -0.5", -0.5}, {"+2.5x", 2.5}, {"1e3", 1000.0},
-                 {"1.5E-2", 0.015}, {".5", 0.5}, {"abc", 0.0}, {"", 0.0}, {"7", 7.0}};
+                 {"1.5E-2", 0.015}, {".5", 0.5}, {"abc", 0.0}, {"", 0.0}, {"7", 7.0},
+                 {"--5", 0.0}, {"+-5", 0.0}, {"-+5", 0.0}, {"- 5", 0.0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ConfigToReal(c.text), c.value) << c.text;
 }
 
