@@ -51,7 +51,7 @@ Branches BranchesFor(const FilterSettings& s, float nyquist) {
         return {kPi * (float(s.NCenterHz) - float(s.NWidthHz) * 0.5f) / nyquist, 0.0f,
                 kPi * (nyquist - (float(s.NCenterHz) + float(s.NWidthHz) * 0.5f)) / nyquist, kPi};
     default:
-        // A type outside 0 … 4 can only come from a hand-edited file: it passes nothing.
+        // A type outside 0 … 4: no branch passes anything.
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
 }
@@ -82,10 +82,12 @@ TFirFilter::TFirFilter(TWaveFormat format, FilterSettings settings, const FirDes
     }
     if (m_Settings.Type == kFilterCustom) {
         m_bDesigned = DesignFromResponse();
-    } else {
+    } else if (m_Settings.Type >= kFilterLowPass && m_Settings.Type <= kFilterNotch) {
         DesignWindowed();
         m_bDesigned = true;
     }
+    // Any other type can only come from a hand-edited file. Its taps would all be zero and
+    // silence the segment, so the filter stays undesigned and the pass changes no sample.
     ZeroFloats(m_pHistoryLeft, m_NumTaps);
     ZeroFloats(m_pHistoryRight, m_NumTaps);
 }
@@ -103,6 +105,9 @@ TFirFilter::~TFirFilter() {
 }
 
 void TFirFilter::SetGain(float db) {
+    // "nan" in a hand-edited file reads as a NaN that no limit catches; it would turn every
+    // filtered sample into garbage, so it counts as no gain change.
+    if (std::isnan(db)) db = 0.0f;
     m_GainDb = db < -90.0f ? -90.0f : (db > 90.0f ? 90.0f : db);
     m_Gain = static_cast<float>(std::pow(10.0, double(m_GainDb) / 20.0));
 }

@@ -8,7 +8,7 @@
 // Built on the stack of one pass and destroyed at its end; owns its coefficient, history and
 // work arrays and its sample blocks. GUI thread only. A custom design whose response file cannot
 // be read shows the reader's message and leaves the filter undesigned (IsDesigned() false), so
-// the pass changes no sample; a failed allocation does the same.
+// the pass changes no sample; a failed allocation and a type outside 0 … 4 do the same.
 #include <string>
 
 #include "wavedata/FilterSettings.h"
@@ -34,7 +34,7 @@ public:
     TFirFilter(const TFirFilter&) = delete;
     TFirFilter& operator=(const TFirFilter&) = delete;
 
-    // Gain limited to −90 … +90 dB; m_Gain = 10^(dB/20).
+    // Gain limited to −90 … +90 dB (NaN counts as 0 dB); m_Gain = 10^(dB/20).
     void SetGain(float db);
     // Window-method design for types 0 to 3; nothing for the custom type or without taps.
     void DesignWindowed();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sys/stat.h>
@@ -57,6 +58,12 @@ bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows) {
         rows.clear();
         return false;
     }
+    // A read error (a folder given as the file, a failing disk) is no file: reading a part of
+    // it would reset every setting it did not reach to its default.
+    if (file.bad()) {
+        rows.clear();
+        return false;
+    }
     return true;
 }
 
@@ -96,6 +103,8 @@ double ConfigToReal(std::string_view text) {
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // One sign only: "--5" holds no number.
+    if (i < text.size() && text[i] == '-') return 0.0;
     double value = 0.0;
     const char* first = text.data() + i;
     auto result = std::from_chars(first, text.data() + text.size(), value);
@@ -118,8 +127,19 @@ std::string FormatConfigReal(double value) { return FormatConfigFixed(value, 0, 
 
 ConfigWriter::~ConfigWriter() { Abandon(); }
 
-bool ConfigWriter::Open(const std::string& path) {
+bool ConfigWriter::Open(const std::string& given) {
     Abandon();
+    // A configuration reached through a symbolic link is written where the link points, as
+    // writing the file in place would; the rename would otherwise replace the link itself.
+    std::string path = given;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) path = resolved.string();
+    }
+    // A file the user may not write (one made read-only to keep a set-up) stays as it is,
+    // although the new file put in its place by a rename would not need its permission.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
     m_Path = path;
     m_TempPath = path + ".XXXXXX";
     int fd = ::mkstemp(m_TempPath.data());

@@ -25,7 +25,8 @@ struct ConfigRow {
 
 // Reads the file into `rows`, one row a line, at most kConfigMaxRows. Lines are read whole
 // whatever their length; CR LF and LF both end a line, and a last line without a line end is
-// read like any other. False (rows empty) when the file cannot be opened or memory runs out.
+// read like any other. False (rows empty) when the file cannot be opened or read, or memory
+// runs out.
 bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows);
 
 // The value of `key` in the first section named `section`, or `defaultText` when either is
@@ -47,7 +48,8 @@ std::string FormatConfigFixed(double value, int width, int precision);
 
 // Writes one configuration file. The text goes to a temporary file beside the target, which
 // replaces the target only when everything was written, so a failed write never leaves a
-// truncated configuration behind.
+// truncated configuration behind. A target the user may not write is refused, as writing it in
+// place would be; a target reached through a symbolic link is written where the link points.
 class ConfigWriter {
 public:
     ConfigWriter() = default;

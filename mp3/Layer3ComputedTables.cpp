@@ -46,10 +46,10 @@ void Build() {
     }
     for (int i = 0; i < 36; ++i)
         for (int k = 0; k < 18; ++k)
-            t.imdctLong[i][k] = static_cast<float>(std::cos(pi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)));
+            t.imdctLong[k][i] = static_cast<float>(std::cos(pi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)));
     for (int i = 0; i < 12; ++i)
         for (int k = 0; k < 6; ++k)
-            t.imdctShort[i][k] = static_cast<float>(std::cos(pi / 24.0 * (2 * i + 1 + 6) * (2 * k + 1)));
+            t.imdctShort[k][i] = static_cast<float>(std::cos(pi / 24.0 * (2 * i + 1 + 6) * (2 * k + 1)));
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ struct Layer3ComputedTables {
     float cs[8];                    // 1/√(1 + ci²)
     float ca[8];                    // ci/√(1 + ci²)
     float window[4][36];            // IMDCT windows by block type 0 to 3 (type 2: 12 values)
-    float imdctLong[36][18];        // cos(π/72·(2i + 1 + 18)(2k + 1))
-    float imdctShort[12][6];        // cos(π/24·(2i + 1 + 6)(2k + 1))
+    // IMDCT kernels by input k and output i, in that order so that one input is spread over all
+    // outputs in a loop the compiler can vectorise.
+    float imdctLong[18][36];        // cos(π/72·(2i + 1 + 18)(2k + 1))
+    float imdctShort[6][12];        // cos(π/24·(2i + 1 + 6)(2k + 1))
 };
 
 const Layer3ComputedTables& GetLayer3ComputedTables();

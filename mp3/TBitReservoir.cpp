@@ -58,3 +58,8 @@ void TBitReservoir::AlignToByte() {
         m_ReadByte = (m_ReadByte + 1) & (kSize - 1);
     }
 }
+
+void TBitReservoir::SkipBytes(int n) {
+    m_TotalBits += n * 8;
+    m_ReadByte = (m_ReadByte + n) & (kSize - 1);
+}

@@ -24,6 +24,8 @@ public:
     int TotalBits() const { return m_TotalBits; }
     // Skips to the next byte boundary when inside a byte.
     void AlignToByte();
+    // Skips n whole bytes (n >= 0) from a byte boundary.
+    void SkipBytes(int n);
 
 private:
     uint8_t m_Buffer[kSize];

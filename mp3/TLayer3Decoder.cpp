@@ -400,19 +400,23 @@ void TLayer3Decoder::HybridSynthesis(const Layer3GranuleInfo& gr, const float xr
             std::fill(z, z + 36, 0.0f);
         } else if (blockType != 2) {
             const float* window = t.window[blockType];
-            for (int i = 0; i < 36; ++i) {
-                float sum = 0.0f;
-                for (int k = 0; k < 18; ++k) sum += in[k] * t.imdctLong[i][k];
-                z[i] = sum * window[i];
+            std::fill(z, z + 36, 0.0f);
+            for (int k = 0; k < 18; ++k) {
+                const float x = in[k];
+                const float* kernel = t.imdctLong[k];
+                for (int i = 0; i < 36; ++i) z[i] += x * kernel[i];
             }
+            for (int i = 0; i < 36; ++i) z[i] *= window[i];
         } else {
             std::fill(z, z + 36, 0.0f);
             for (int w = 0; w < 3; ++w) {
-                for (int i = 0; i < 12; ++i) {
-                    float sum = 0.0f;
-                    for (int k = 0; k < 6; ++k) sum += in[3 * k + w] * t.imdctShort[i][k];
-                    z[6 + 6 * w + i] += sum * t.window[2][i];
+                float y[12] = {};
+                for (int k = 0; k < 6; ++k) {
+                    const float x = in[3 * k + w];
+                    const float* kernel = t.imdctShort[k];
+                    for (int i = 0; i < 12; ++i) y[i] += x * kernel[i];
                 }
+                for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * t.window[2][i];
             }
         }
         for (int i = 0; i < 18; ++i) {
@@ -459,7 +463,7 @@ void TLayer3Decoder::DecodeFrame() {
         m_MainDataCount -= TBitReservoir::kSize;
         m_Reservoir->RewindBytes(TBitReservoir::kSize);
     }
-    SeekReservoir(*m_Reservoir, m_Reservoir->TotalBits() + drop * 8);
+    m_Reservoir->SkipBytes(drop);
 
     for (int gr = 0; gr < m_Granules; ++gr) DecodeGranule(gr);
     m_Sink.EndOfFrame();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -82,6 +83,11 @@ TEST(TFirFilter, GainIsLimitedToNinetyDb) {
     EXPECT_FLOAT_EQ(filter.m_GainDb, -90.0f);
     filter.SetGain(-6.0f);
     EXPECT_NEAR(filter.m_Gain, 0.501187f, 1e-6f);
+    filter.SetGain(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(filter.m_GainDb, 90.0f);
+    filter.SetGain(std::numeric_limits<float>::quiet_NaN());  // "nan" in an edited file
+    EXPECT_FLOAT_EQ(filter.m_GainDb, 0.0f);
+    EXPECT_FLOAT_EQ(filter.m_Gain, 1.0f);
 }
 
 TEST(TFirFilter, WindowedCentreAndEndTaps) {
@@ -95,6 +101,11 @@ TEST(TFirFilter, WindowedCentreAndEndTaps) {
 
     TFirFilter band(Format(), Settings(kFilterBandPass));
     EXPECT_NEAR(band.m_pCoefficients[249], 2.0f * 250.0f / 24000.0f, 1e-6f);
+
+    // Notch: a low pass to the lower edge plus a high pass from the upper one, so the centre
+    // tap is 1 less the notch width over ν.
+    TFirFilter notch(Format(), Settings(kFilterNotch));
+    EXPECT_NEAR(notch.m_pCoefficients[249], (750.0f + 22750.0f) / 24000.0f, 1e-6f);
 
     // High pass: a low pass of ν − cut-off shifted to the Nyquist frequency; it passes no DC,
     // and near the Nyquist frequency the taps alternate in sign.
@@ -111,6 +122,16 @@ TEST(TFirFilter, WindowedCentreAndEndTaps) {
                 EXPECT_LT(high.m_pCoefficients[249 + n] * high.m_pCoefficients[250 + n], 0.0f) << n;
         }
     }
+}
+
+TEST(TFirFilter, TypeOutsideTheKnownOnesIsNotDesigned) {
+    // Only a hand-edited file holds such a type: filtering with it must change no sample.
+    for (int type : {-1, 5, 1000}) {
+        TFirFilter filter(Format(), Settings(type));
+        EXPECT_FALSE(filter.IsDesigned()) << type;
+    }
+    for (int type : {kFilterLowPass, kFilterHighPass, kFilterBandPass, kFilterNotch})
+        EXPECT_TRUE(TFirFilter(Format(), Settings(type)).IsDesigned()) << type;
 }
 
 // Each windowed design, measured: unity in the pass band (a Hanning-windowed sinc ripples by

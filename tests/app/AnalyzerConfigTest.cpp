@@ -368,11 +368,15 @@ TEST_F(AnalyzerConfigTest, EditedFilesReadAsTheLineRulesSay) {
 TEST_F(AnalyzerConfigTest, FileThatCannotBeOpenedChangesNothing) {
     CMainFrame f;
     SetEverything(f);
-    f.ReadConfigFile(dir.File("absent.cfg"));
-    EXPECT_EQ(f.m_FftSettings.FFTsize, 16384);
-    EXPECT_EQ(f.m_RunControl.LimitFFT, 64);
-    EXPECT_EQ(f.m_NoiseFigurePolarity, 7);
-    EXPECT_EQ(FixedText(f.m_Calibration[0].ChannelName), "Front mic");
+    std::filesystem::create_directories(dir.File("folder.cfg"));
+    for (const char* name : {"absent.cfg", "folder.cfg"}) {
+        SCOPED_TRACE(name);
+        f.ReadConfigFile(dir.File(name));
+        EXPECT_EQ(f.m_FftSettings.FFTsize, 16384);
+        EXPECT_EQ(f.m_RunControl.LimitFFT, 64);
+        EXPECT_EQ(f.m_NoiseFigurePolarity, 7);
+        EXPECT_EQ(FixedText(f.m_Calibration[0].ChannelName), "Front mic");
+    }
 
     // An empty file is a file: every setting takes its reader default.
     WriteConfig("");

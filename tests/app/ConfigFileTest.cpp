@@ -2,9 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/TestFiles.h"
@@ -105,10 +109,14 @@ TEST_F(ConfigFileTest, RowsStopAtTenThousandLines) {
     for (const char* key : {"K10001", "K10005"}) EXPECT_EQ(LookupConfigValue("S", key, "none", rows), "none");
 }
 
-TEST_F(ConfigFileTest, MissingFileReadsNothing) {
-    std::vector<ConfigRow> rows(3);
-    EXPECT_FALSE(ReadConfigRows(dir.File("absent.cfg"), rows));
-    EXPECT_TRUE(rows.empty());
+TEST_F(ConfigFileTest, FileThatCannotBeReadReadsNothing) {
+    // A missing file, and a folder, which opens but cannot be read.
+    std::filesystem::create_directories(dir.File("folder.cfg"));
+    for (const char* name : {"absent.cfg", "folder.cfg"}) {
+        std::vector<ConfigRow> rows(3);
+        EXPECT_FALSE(ReadConfigRows(dir.File(name), rows)) << name;
+        EXPECT_TRUE(rows.empty()) << name;
+    }
 }
 
 TEST(ConfigConversionTest, IntegersReadLikeAtoi) {
@@ -128,7 +136,8 @@ TEST(ConfigConversionTest, RealsReadLikeAtof) {
         const char* text;
         double value;
     } cases[] = {{"25.0", 25.0}, {" -0.5", -0.5}, {"+2.5x", 2.5}, {"1e3", 1000.0},
-                 {"1.5E-2", 0.015}, {".5", 0.5}, {"abc", 0.0}, {"", 0.0}, {"7", 7.0}};
+                 {"1.5E-2", 0.015}, {".5", 0.5}, {"abc", 0.0}, {"", 0.0}, {"7", 7.0},
+                 {"--5", 0.0}, {"+-5", 0.0}, {"-+5", 0.0}, {"- 5", 0.0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ConfigToReal(c.text), c.value) << c.text;
 }
 
@@ -177,6 +186,59 @@ TEST_F(ConfigFileTest, UnfinishedWriteLeavesTheOldFile) {
     ConfigWriter writer;
     EXPECT_FALSE(writer.Open(dir.File("no/such/folder/x.cfg")));
     EXPECT_FALSE(writer.Close());
+}
+
+TEST_F(ConfigFileTest, LinkedFileIsWrittenWhereTheLinkPoints) {
+    const std::string shared = dir.File("shared/lab.cfg");
+    WriteAll(shared, "[Old]\r\nKey=1\r\n");
+    std::filesystem::create_symlink("shared/lab.cfg", path);
+    ConfigWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    writer.WriteConfigValue("New", "Key", "2");
+    EXPECT_TRUE(writer.Close());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadAll(shared), "[New]\r\nKey=2\r\n");
+}
+
+// Runs `body` as an ordinary user: in a child process that gives up root (which may write any
+// file), or in place when the tests already run unprivileged. The body's result is 0 to 125;
+// -1 when the child could not be run as that user.
+int RunUnprivileged(const std::function<int()>& body) {
+    if (::geteuid() != 0) return body();
+    pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 125) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileIsLeftAsItIs) {
+    const std::string writable = dir.File("writable.cfg");
+    std::ofstream(path, std::ios::binary) << "[Old]\r\nKey=1\r\n";
+    std::ofstream(writable, std::ios::binary) << "[Old]\r\nKey=1\r\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);  // new files may be made beside both
+
+    auto write = [](const std::string& target) {
+        ConfigWriter writer;
+        bool opened = writer.Open(target);
+        writer.WriteConfigValue("New", "Key", "2");
+        return opened && writer.Close();
+    };
+    const int result = RunUnprivileged([&] {
+        if (::access(dir.Path().c_str(), W_OK | X_OK) != 0) return 77;  // folder out of reach
+        return (write(writable) ? 1 : 0) | (write(path) ? 2 : 0);
+    });
+    if (result == -1 || result == 77) GTEST_SKIP() << "no unprivileged user to write as";
+    EXPECT_EQ(result, 1);  // the writable file is written, the read-only one refused
+    EXPECT_EQ(ReadAll(writable), "[New]\r\nKey=2\r\n");
+    EXPECT_EQ(ReadAll(path), "[Old]\r\nKey=1\r\n");
 }
 
 }  // namespace

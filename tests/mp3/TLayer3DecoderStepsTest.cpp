@@ -476,4 +476,102 @@ TEST(TLayer3DecoderSteps, DamagedSideInformationStaysInsideTheGranule) {
     }
 }
 
+// --- Side information
+
+// Fields written in the order and widths of the standard, then read back.
+struct FieldWriter {
+    std::vector<int> bits;
+    size_t read = 0;
+    void Put(unsigned value, int width) {
+        for (int i = width - 1; i >= 0; --i) bits.push_back((value >> i) & 1);
+    }
+    unsigned Get(int width) {
+        unsigned v = 0;
+        for (int i = 0; i < width; ++i) v = (v << 1) | static_cast<unsigned>(read < bits.size() ? bits[read++] : 0);
+        return v;
+    }
+};
+
+TEST(TLayer3DecoderSteps, ReadsSideInformationOfBothVersions) {
+    for (bool mpeg1 : {true, false}) {
+        for (int channels : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (mpeg1 ? "MPEG-1 " : "MPEG-2 ") << channels);
+            FieldWriter w;
+            w.Put(mpeg1 ? 300 : 200, mpeg1 ? 9 : 8);
+            w.Put(1, mpeg1 ? (channels == 1 ? 5 : 3) : (channels == 1 ? 1 : 2));
+            if (mpeg1)
+                for (int ch = 0; ch < channels; ++ch) w.Put(ch == 0 ? 0b1010 : 0b0101, 4);
+            for (int gr = 0; gr < (mpeg1 ? 2 : 1); ++gr)
+                for (int ch = 0; ch < channels; ++ch) {
+                    const bool shortBlock = (gr + ch) % 2 == 1;
+                    w.Put(1000 + 10 * gr + ch, 12);  // part2_3_length
+                    w.Put(200 + ch, 9);              // big_values
+                    w.Put(150 + gr, 8);              // global_gain
+                    w.Put(mpeg1 ? 9 : 345, mpeg1 ? 4 : 9);
+                    w.Put(shortBlock ? 1 : 0, 1);
+                    if (shortBlock) {
+                        w.Put(2, 2);  // block_type
+                        w.Put(1, 1);  // mixed_block_flag
+                        w.Put(17, 5);
+                        w.Put(24, 5);
+                        w.Put(3, 3);
+                        w.Put(5, 3);
+                        w.Put(7, 3);
+                    } else {
+                        w.Put(1, 5);
+                        w.Put(15, 5);
+                        w.Put(31, 5);
+                        w.Put(12, 4);  // region0_count
+                        w.Put(5, 3);   // region1_count
+                    }
+                    if (mpeg1) w.Put(1, 1);  // preflag
+                    w.Put(1, 1);             // scalefac_scale
+                    w.Put(ch, 1);            // count1table_select
+                }
+            Layer3SideInfo si;
+            ASSERT_TRUE(TLayer3Decoder::ReadSideInfo([&](int n) { return w.Get(n); }, mpeg1, channels, si));
+            EXPECT_EQ(w.read, w.bits.size());
+            EXPECT_EQ(si.main_data_begin, mpeg1 ? 300u : 200u);
+            if (mpeg1) {
+                EXPECT_EQ(si.scfsi[0][0], 1u);
+            }
+            for (int gr = 0; gr < (mpeg1 ? 2 : 1); ++gr)
+                for (int ch = 0; ch < channels; ++ch) {
+                    const Layer3GranuleInfo& g = si.granule[gr][ch];
+                    const bool shortBlock = (gr + ch) % 2 == 1;
+                    EXPECT_EQ(g.part2_3_length, 1000u + 10 * gr + ch);
+                    EXPECT_EQ(g.big_values, 200u + ch);
+                    EXPECT_EQ(g.global_gain, 150u + gr);
+                    EXPECT_EQ(g.scalefac_compress, mpeg1 ? 9u : 345u);
+                    EXPECT_EQ(g.window_switching_flag, shortBlock ? 1u : 0u);
+                    EXPECT_EQ(g.table_select[1], shortBlock ? 24u : 15u);
+                    // Mixed blocks: region0_count 7 and region1_count 13; else as sent.
+                    EXPECT_EQ(g.region0_count, shortBlock ? 7u : 12u);
+                    EXPECT_EQ(g.region1_count, shortBlock ? 13u : 5u);
+                    if (shortBlock) {
+                        EXPECT_EQ(g.subblock_gain[2], 7u);
+                    }
+                    EXPECT_EQ(g.preflag, mpeg1 ? 1u : 0u);
+                    EXPECT_EQ(g.count1table_select, static_cast<unsigned>(ch));
+                }
+        }
+    }
+}
+
+TEST(TLayer3DecoderSteps, WindowSwitchingWithBlockTypeZeroIsRefused) {
+    FieldWriter w;
+    w.Put(0, 9);
+    w.Put(0, 5);
+    w.Put(0, 4);
+    w.Put(100, 12);
+    w.Put(10, 9);
+    w.Put(100, 8);
+    w.Put(0, 4);
+    w.Put(1, 1);  // window switching
+    w.Put(0, 2);  // block type 0: not allowed with window switching
+    for (int i = 0; i < 40; ++i) w.Put(1, 1);
+    Layer3SideInfo si;
+    EXPECT_FALSE(TLayer3Decoder::ReadSideInfo([&](int n) { return w.Get(n); }, true, 1, si));
+}
+
 }  // namespace

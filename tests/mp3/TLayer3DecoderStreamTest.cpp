@@ -489,6 +489,44 @@ TEST(TLayer3DecoderStream, StreamCutInTheMiddleWaitsForItsMainData) {
     EXPECT_GT(skipped, 0) << "the encoder never used its reservoir at this rate";
 }
 
+// After a seek the playback thread resets the decoder and the filters: the frames whose main
+// data began before the new position give nothing, and the rest decode as without the seek.
+TEST(TLayer3DecoderStream, ResetForgetsTheReservoirAndTheOverlap) {
+    testing_support::TestTempDir dir;
+    const std::string mp3 = TwoToneStereo(dir, 48);
+    mp3test::RecordingSink reference;
+    const Decoded whole = Decode(mp3, 0, &reference);
+    int skipped = 0;
+    for (int resetAt = 5; resetAt < 25; resetAt += 3) {
+        SCOPED_TRACE(resetAt);
+        TMpegFileStream stream(mp3);
+        TMpegHeader header;
+        uint16_t checksum = 0;
+        ASSERT_TRUE(header.Read(stream, checksum));
+        mp3test::RecordingSink sink;
+        TSynthesisFilter left(0);
+        TSynthesisFilter right(1);
+        TLayer3Decoder decoder(stream, header, &left, &right, sink, 0);
+        int frame = 0;
+        int endsBeforeReset = 0;
+        do {
+            if (frame == resetAt) {
+                decoder.Reset();
+                left.Reset();
+                right.Reset();
+                endsBeforeReset = sink.frameEnds;
+            }
+            decoder.DecodeFrame();
+            ++frame;
+        } while (header.Read(stream, checksum));
+        EXPECT_EQ(frame, whole.framesRead);
+        EXPECT_EQ(endsBeforeReset, resetAt);
+        skipped += whole.framesOut - sink.frameEnds;
+        ExpectSameTail(sink, reference, 1152 * 3);
+    }
+    EXPECT_GT(skipped, 0);
+}
+
 // Granules with short blocks in the file, from its side information.
 int ShortGranules(const std::vector<uint8_t>& file) {
     int count = 0;
