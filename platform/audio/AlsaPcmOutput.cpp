@@ -2,7 +2,9 @@
 
 #include <alsa/asoundlib.h>
 
+#include <cerrno>
 #include <chrono>
+#include <unistd.h>
 
 namespace platform {
 
@@ -23,6 +25,7 @@ std::mutex g_OpenerLock;
 PcmOutputOpener g_Opener;
 
 constexpr snd_pcm_uframes_t kPeriodFrames = 1024;
+constexpr int kStallLimit = 30;  // waits of 100 ms without room in the device buffer
 
 }  // namespace
 
@@ -81,7 +84,8 @@ std::unique_ptr<AlsaPcmOutput> AlsaPcmOutput::Open(const std::string& name, cons
 {
     SilenceAlsaOnce();
     snd_pcm_t* pcm = nullptr;
-    int result = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+    // Non-blocking, so that a device that stops taking samples cannot hang its owner.
+    int result = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (result >= 0) {
         result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
                                     static_cast<unsigned>(format.channels), static_cast<unsigned>(format.rate),
@@ -168,6 +172,7 @@ bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
     const size_t frameBytes = static_cast<size_t>(m_Format.channels) * 2;
     const uint8_t* data = block->data;
     snd_pcm_uframes_t left = block->bytes / frameBytes;
+    int stalls = 0;
     while (left > 0) {
         {
             std::lock_guard<std::mutex> lock(m_Lock);
@@ -176,6 +181,15 @@ bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
         }
         const snd_pcm_uframes_t chunk = left < kPeriodFrames ? left : kPeriodFrames;
         snd_pcm_sframes_t written = snd_pcm_writei(m_Pcm, data, chunk);
+        if (written == -EAGAIN) {
+            // The device buffer is full: wait for room, but give up on a device that stalls.
+            if (snd_pcm_wait(m_Pcm, 100) == 0 && ++stalls > kStallLimit) {
+                std::lock_guard<std::mutex> lock(m_Lock);
+                m_Failed = true;
+                return false;
+            }
+            continue;
+        }
         if (written < 0)
             written = snd_pcm_recover(m_Pcm, static_cast<int>(written), 1);
         if (written < 0) {
@@ -183,6 +197,7 @@ bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
             m_Failed = true;
             return false;
         }
+        stalls = 0;
         data += static_cast<size_t>(written) * frameBytes;
         left -= static_cast<snd_pcm_uframes_t>(written);
     }
@@ -228,9 +243,18 @@ void AlsaPcmOutput::PlaybackLoop()
         }
         m_Changed.notify_all();
     }
+    const bool failed = m_Failed;
     lock.unlock();
-    if (!m_Failed)
-        snd_pcm_drain(m_Pcm);
+    if (failed)
+        return;
+    // Let the device play what it holds: poll its delay instead of a blocking drain, bounded
+    // by its buffer time and a margin.
+    for (int waited = 0; waited < 1500; waited += 20) {
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(m_Pcm, &delay) < 0 || delay <= 0)
+            break;
+        usleep(20000);
+    }
 }
 
 }  // namespace platform

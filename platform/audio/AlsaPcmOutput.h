@@ -1,9 +1,10 @@
 #pragma once
 // PcmOutput on an ALSA playback device. A playback thread of its own writes the queued blocks
 // to the device in order, one period at a time, so that Reset takes effect within a period;
-// a block has finished once all of it has been written to the device. Destruction plays out
-// what is queued (waiting no longer than its duration plus a margin), drains the device and
-// closes it.
+// a block has finished once all of it has been written to the device. The device is driven
+// without blocking: one that takes no samples for 3 s is given up (Queue fails from then on).
+// Destruction plays out what is queued (waiting no longer than its duration plus a margin),
+// lets the device play what it holds (at most 1.5 s more) and closes it.
 #include "platform/audio/PcmOutput.h"
 
 #include <condition_variable>
