@@ -165,12 +165,6 @@ bool TPlayerThread::PlayRange()
             return false;
         }
 
-        if (stream.FrameNumber() > AtomicLoad(args.m_EndFrame)) {
-            EndRun(context, false);
-            AtomicStore(args.m_State, endedState);
-            return true;
-        }
-
         if (!stream.NotSeekable() && AtomicLoad(args.m_SeekPending)) {
             context.m_Sink->Reset();
             bool sought = header.Seek(stream, AtomicLoad(args.m_SeekTarget));
@@ -193,6 +187,14 @@ bool TPlayerThread::PlayRange()
                 context.m_Decoder->Reset();
             AtomicStore(args.m_CurrentFrame, stream.FrameNumber());
             PublishHeader(context, header);
+        }
+
+        // The end of the range is checked after a pending seek, which sets the position first:
+        // a new run starts with one, and the stream may still stand where the last run ended.
+        if (stream.FrameNumber() > AtomicLoad(args.m_EndFrame)) {
+            EndRun(context, false);
+            AtomicStore(args.m_State, endedState);
+            return true;
         }
 
         if (header.Layer() != context.m_Layer) {
