@@ -250,6 +250,9 @@ int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* do
         return 1;
     }
     MPEG_Args& args = *context->m_Args;
+    // The last run's thread may still be finishing (it sets the done flag last): release it
+    // before the run's settings change.
+    context->m_Thread.reset();
     context->m_Repeat = repeat;
     context->m_DoneFlag = done;
     AtomicStore(args.m_StopRequest, false);

@@ -84,6 +84,10 @@ int32_t TPlayerThread::StartRun(PlayerContext& context)
         return 1;
     }
     context.m_Thread->SetPriority(args.m_ThreadPriority);
+    // Every run begins with a seek to its start frame; asked for before the thread starts, so
+    // that a seek the caller asks for right after MP3Play is not overwritten.
+    AtomicStore(args.m_SeekTarget, args.m_StartFrame);
+    AtomicStore(args.m_SeekPending, true);
     AtomicStore(args.m_State, 3);
     if (!context.m_Thread->Start()) {
         context.m_Thread.reset();
@@ -136,10 +140,6 @@ bool TPlayerThread::PlayRange()
         SetLastError(context, 1);
         return false;
     }
-
-    // Every run begins with a seek to its start frame.
-    AtomicStore(args.m_SeekTarget, AtomicLoad(args.m_StartFrame));
-    AtomicStore(args.m_SeekPending, true);
 
     for (;;) {
         HoldWhileSuspended([&] { return AtomicLoad(args.m_StopRequest); });
@@ -260,6 +260,8 @@ bool TPlayerThread::PrepareRepeat()
     }
     PublishHeader(context, header);
     AtomicStore(m_Args.m_CurrentFrame, -1);
+    AtomicStore(m_Args.m_SeekTarget, m_Args.m_StartFrame);
+    AtomicStore(m_Args.m_SeekPending, true);
     context.m_Layer = header.Layer();
     const int32_t error = CreateRunObjects(context);
     if (error != 0) {

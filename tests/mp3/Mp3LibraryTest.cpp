@@ -280,7 +280,7 @@ TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
     EXPECT_FALSE(MP3Seek(0, static_cast<uint32_t>(MP3GetLength(0)) + 1));
     EXPECT_EQ(MP3LastError(0), 0);
     EXPECT_TRUE(MP3Seek(0, static_cast<uint32_t>(MP3GetLength(0))));
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_SeekTarget,
+    EXPECT_EQ(std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_SeekTarget).load(),
               static_cast<int32_t>(MP3GetLength(0) / (1152.0 * 1000.0 / 44100.0)));
 }
 
@@ -308,9 +308,10 @@ TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
     EXPECT_EQ(thread->LoopPasses(), passes);
     // A seek while paused is carried out, and the thread stays paused.
     ASSERT_TRUE(MP3Seek(0, 2000));
-    for (int i = 0; i < 1000 && MP3GetMPEG_Args(0)->m_SeekPending; ++i)
+    for (int i = 0; i < 1000 && std::atomic_ref<bool>(MP3GetMPEG_Args(0)->m_SeekPending).load(); ++i)
         SleepMs(2);
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_CurrentFrame, static_cast<int32_t>(2000 / (1152.0 * 1000.0 / 44100.0)));
+    EXPECT_EQ(std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_CurrentFrame).load(),
+              static_cast<int32_t>(2000 / (1152.0 * 1000.0 / 44100.0)));
     EXPECT_EQ(MP3GetPlayerMode(0), 4);
     const int64_t afterSeek = thread->LoopPasses();
     SleepMs(100);
