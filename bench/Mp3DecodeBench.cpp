@@ -1,99 +1,96 @@
-// Speed of decoding through the library's interface into its WAV-file sink: seconds of audio
-// decoded per second, for a stereo 44.1 kHz 128 kbit/s file made by the LAME encoder.
+// Speed of the Layer III decoder with its filterbank: seconds of audio decoded per second, for a
+// stereo 44.1 kHz 128 kbit/s stream that the LAME encoder makes from a synthesised signal.
 #include <benchmark/benchmark.h>
 
-#include "mp3/Brindec.h"
-
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "mp3/TAudioSink.h"
+#include "mp3/TLayer3Decoder.h"
+#include "mp3/TMpegFileStream.h"
+#include "mp3/TMpegHeader.h"
+#include "mp3/TSynthesisFilter.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr double kSeconds = 30.0;
+class SumSink : public TAudioSink {
+public:
+    void PutSample(int, int16_t value) override { sum += value; }
+    void EndOfFrame() override { ++frames; }
+    void Reset() override {}
+    void Abort() override {}
+    int64_t sum = 0;
+    int frames = 0;
+};
 
-// A 30 s stereo tone pair encoded once per process; "" when the encoder is missing.
-std::string EncodedFile()
-{
-    static const std::string path = [] {
-        char folder[] = "/tmp/mp3benchXXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            return std::string();
-        const std::string wav = std::string(folder) + "/tone.wav", mp3 = std::string(folder) + "/tone.mp3";
-        const int rate = 44100, frames = static_cast<int>(rate * kSeconds);
-        std::vector<int16_t> pcm;
-        for (int n = 0; n < frames; ++n) {
-            pcm.push_back(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440.0 * n / rate) +
-                                               4000 * std::sin(2 * M_PI * 5100.0 * n / rate)));
-            pcm.push_back(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 660.0 * n / rate)));
+// Ten seconds of tones, noise and clicks in both channels, encoded once per run.
+std::string MakeStream() {
+    const std::string folder = "/tmp/mp3decodebench." + std::to_string(getpid());
+    const std::string raw = folder + ".raw";
+    const std::string mp3 = folder + ".mp3";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        std::mt19937 random(1);
+        std::normal_distribution<double> noise(0.0, 0.05);
+        for (int n = 0; n < 441000; ++n) {
+            const double t = n / 44100.0;
+            const double click = (n % 11025) < 200 ? noise(random) * 4 : 0.0;
+            const double left = 0.3 * std::sin(2 * M_PI * 440 * t) + 0.1 * std::sin(2 * M_PI * 3100 * t) + noise(random) + click;
+            const double right = 0.3 * std::sin(2 * M_PI * 660 * t) + noise(random) - click;
+            for (double v : {left, right}) {
+                const int16_t s = static_cast<int16_t>(std::lround(std::fmax(-1.0, std::fmin(0.999, v)) * 32767));
+                out.write(reinterpret_cast<const char*>(&s), 2);
+            }
         }
-        std::ofstream out(wav, std::ios::binary);
-        auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        put32(36 + static_cast<uint32_t>(pcm.size() * 2));
-        out.write("WAVEfmt ", 8);
-        put32(16);
-        put16(1);
-        put16(2);
-        put32(rate);
-        put32(rate * 4);
-        put16(4);
-        put16(16);
-        out.write("data", 4);
-        put32(static_cast<uint32_t>(pcm.size() * 2));
-        out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
-        out.close();
-        std::vector<std::string> args{"/usr/bin/lame", "--quiet", "-b", "128", wav, mp3};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || status != 0)
-            return std::string();
-        return mp3;
-    }();
-    return path;
+    }
+    std::vector<std::string> args = {"lame", "--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed",
+                                     "--little-endian", "-m", "j", "-b", "128", "--cbr", raw, mp3};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, "lame", nullptr, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    std::remove(raw.c_str());
+    return mp3;
 }
 
-void BM_DecodeToWavThroughInterface(benchmark::State& state)
-{
-    const std::string mp3 = EncodedFile();
-    if (mp3.empty()) {
-        state.SkipWithError("no LAME encoder");
-        return;
-    }
-    const std::string wav = mp3 + ".wav";
-    MP3Init(0);
-    MP3SetDevice(0, 2, wav.c_str());
-    double audioSeconds = 0.0;
+void BM_Layer3DecodeStereo128k(benchmark::State& state) {
+    const std::string mp3 = MakeStream();
+    double audioSeconds = 0;
     for (auto _ : state) {
-        bool done = false;
-        MP3Open(0, mp3.c_str());
-        MP3Play(0, 0, 0, &done);
-        while (!std::atomic_ref<bool>(done).load())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        audioSeconds += MP3GetLength(0) / 1000.0;
-        MP3Close(0);
+        TMpegFileStream stream(mp3);
+        TMpegHeader header;
+        uint16_t checksum = 0;
+        SumSink sink;
+        TSynthesisFilter left(0);
+        TSynthesisFilter right(1);
+        if (!header.Read(stream, checksum)) {
+            state.SkipWithError("no stream (is the LAME encoder installed?)");
+            break;
+        }
+        TLayer3Decoder decoder(stream, header, &left, &right, sink, 0);
+        do {
+            decoder.DecodeFrame();
+        } while (header.Read(stream, checksum));
+        benchmark::DoNotOptimize(sink.sum);
+        audioSeconds = sink.frames * 1152 / 44100.0;
     }
-    MP3DeInit(0);
-    std::remove(wav.c_str());
-    state.counters["audio_s/s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    std::remove(mp3.c_str());
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(audioSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeToWavThroughInterface)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Layer3DecodeStereo128k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
