@@ -598,7 +598,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ChunksOf(const std::vecto
 }
 
 // A file that another program wrote: a LIST chunk after the data inside the RIFF chunk, and
-// the analyzer's own chunks after the RIFF chunk.
+// the analyzer's own chunks after the RIFF chunk with a tag chunk of another program among
+// them.
 TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
     testing_support::TestTempDir dir;
     TWaveFormat f = Format(8000, 2, 2);
@@ -611,6 +612,7 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
     std::memcpy(calBytes.data(), &cal, sizeof cal);
     stamp[0] = 77;
     std::strcpy(reinterpret_cast<char*>(meta.data()), "foreign");
+    const std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 1, 'T'};
     auto makeFile = [&](const std::string& path) {
         std::vector<uint8_t> fmt = HandMadeWave(1, 2, 8000, 4, {}), form;
         form.assign(fmt.begin() + 8, fmt.end() - 8);  // "WAVE" and the "fmt " chunk
@@ -619,6 +621,7 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
         std::vector<uint8_t> file;
         PutChunk(file, Id("RIFF"), form);
         PutChunk(file, 102, calBytes);
+        PutChunk(file, Id("id3 "), tag);
         PutChunk(file, 103, stamp);
         PutChunk(file, 104, meta);
         WriteBytes(path, file);
@@ -639,6 +642,7 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
         {"grown and cut back, in place", false, true, 250, 0, nullptr, false},
         {"shortened, in place", false, false, 0, 100, nullptr, false},
         {"grown, working copy", true, true, 0, 0, nullptr, false},
+        {"unchanged, working copy", true, false, 0, 0, nullptr, true},
         {"grown, saved as", false, true, 0, 0, "as.wav", false},
         {"shortened, saved as and closed", false, false, 0, 100, "as.wav", true},
     };
@@ -672,11 +676,13 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
             SCOPED_TRACE(target);
             auto b = ReadBytes(target);
             auto top = ChunksOf(b, 0, b.size());
-            ASSERT_EQ(top.size(), 4u);
+            ASSERT_EQ(top.size(), 5u);
             EXPECT_EQ(top[0].first, Id("RIFF"));
+            std::sort(top.begin() + 1, top.end());
             EXPECT_EQ(top[1], std::make_pair(102u, calBytes));
             EXPECT_EQ(top[2], std::make_pair(103u, stamp));
             EXPECT_EQ(top[3], std::make_pair(104u, meta));
+            EXPECT_EQ(top[4], std::make_pair(Id("id3 "), tag));
             auto inner = ChunksOf(b, 12, 8 + Le32(b, 4));
             ASSERT_EQ(inner.size(), 3u);
             EXPECT_EQ(inner[1].first, Id("data"));
