@@ -825,7 +825,10 @@ bool TWaveFile::SaveStreamed() {
             return false;
         }
         m_bModified = 0;
-        SetPosition(resume);
+        // The data chunk on disk now ends with the valid frames; what lay after them is gone.
+        m_FrameCapacity = m_Length;
+        m_ByteCapacity = m_Length * BlockBytes();
+        SetPosition(std::min(resume, m_FrameCapacity));
         return true;
     }
     if (!CloseRiffChunk(true)) {
