@@ -19,9 +19,12 @@ void AddPlayerProgress(int player, int32_t bytes)
     // Unsigned arithmetic: a counter that runs past 2^31 wraps instead of overflowing.
     *progress->m_Counter = static_cast<int32_t>(static_cast<uint32_t>(*progress->m_Counter) +
                                                 static_cast<uint32_t>(bytes));
-    const uint32_t grown = static_cast<uint32_t>(*progress->m_Counter) -
-                           static_cast<uint32_t>(progress->m_LastValue);
-    if (grown > static_cast<uint32_t>(kProgressStep)) {
+    // A counter below the value of the last call was restarted by the caller: it is measured
+    // from zero again, so no call comes before it exceeds one step.
+    const int32_t counter = *progress->m_Counter;
+    if (counter < progress->m_LastValue)
+        progress->m_LastValue = 0;
+    if (int64_t(counter) - progress->m_LastValue > kProgressStep) {
         progress->m_LastValue = *progress->m_Counter;
         if (progress->m_Callback != nullptr)
             progress->m_Callback(*progress->m_Counter);

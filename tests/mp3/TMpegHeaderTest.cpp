@@ -180,6 +180,17 @@ std::vector<SyncCase> SyncCases()
     cases.push_back(damaged);
 
     // A header with layer field 00, then one with bit-rate index 15, each before real frames.
+    // Frame 2 is cut short: the reader takes the start of frame 3 as frame 2's data and finds
+    // its way back at frame 4.
+    SyncCase cutShort{"frame cut short in the middle", {}, {1, 2, 4}};
+    Append(cutShort.bytes, MakeFrame(stereo, 1));
+    auto shortened = MakeFrame(stereo, 2);
+    shortened.resize(shortened.size() / 2);
+    Append(cutShort.bytes, shortened);
+    Append(cutShort.bytes, MakeFrame(stereo, 3));
+    Append(cutShort.bytes, MakeFrame(stereo, 4));
+    cases.push_back(cutShort);
+
     SyncCase impossible{"layer 00 and bit-rate index 15", Junk({0xFF, 0xF9, 0x90, 0x00, 0x11, 0x22}), {1, 2}};
     Append(impossible.bytes, MakeFrame(stereo, 1));
     Append(impossible.bytes, Junk({0xFF, 0xFB, 0xF0, 0x00, 0x33}));
@@ -390,14 +401,6 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
     *progress = TProgressCallback{CountProgress, &counter, 0};
     g_ProgressCalls = 0;
 
-    TMpegFileStream stream(WriteFrames(dir, bytes));
-    stream.SetPlayer(2);
-    TMpegHeader header;
-    uint16_t checksum = 0;
-    while (header.Read(stream, checksum)) {
-    }
-    *progress = TProgressCallback{};
-    EXPECT_EQ(counter, frames * 413);
     // One call each time the counter has grown by more than 102400 bytes.
     int expectedCalls = 0;
     for (int32_t value = 0, last = 0; value < frames * 413;) {
@@ -407,6 +410,27 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
             last = value;
         }
     }
+
+    TMpegFileStream stream(WriteFrames(dir, bytes));
+    stream.SetPlayer(2);
+    TMpegHeader header;
+    uint16_t checksum = 0;
+    while (header.Read(stream, checksum)) {
+    }
+    EXPECT_EQ(counter, frames * 413);
+    EXPECT_EQ(g_ProgressCalls, expectedCalls);
+
+    // The caller starts counting again from zero (a new file): no call comes before the new
+    // count exceeds 102400 bytes, and the calls follow as on the first pass.
+    counter = 0;
+    g_ProgressCalls = 0;
+    ASSERT_TRUE(stream.Rewind());
+    ASSERT_TRUE(header.Read(stream, checksum));
+    EXPECT_EQ(g_ProgressCalls, 0);
+    while (header.Read(stream, checksum)) {
+    }
+    *progress = TProgressCallback{};
+    EXPECT_EQ(counter, frames * 413);
     EXPECT_EQ(g_ProgressCalls, expectedCalls);
     EXPECT_EQ(PlayerProgressCallback(3), nullptr);
 }
