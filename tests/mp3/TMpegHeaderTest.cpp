@@ -339,12 +339,25 @@ TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
 TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
 {
     testing_support::TestTempDir dir;
-    for (int rateIndex : {0, 1}) {
-        SCOPED_TRACE(rateIndex == 0 ? "44.1 kHz" : "48 kHz");
+    struct SeekCase {
+        const char* name;
+        int layer, rateIndex, protection;
+    };
+    // Layer I pads by a slot of 4 bytes, the other layers by one byte.
+    const SeekCase cases[] = {
+        {"Layer III 44.1 kHz", 3, 0, 1},
+        {"Layer III 48 kHz", 3, 1, 1},
+        {"Layer I 44.1 kHz", 1, 0, 0},
+    };
+    for (const SeekCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rateIndex = c.rateIndex;
         std::vector<uint8_t> bytes;
         const int frames = 40;
         for (int i = 0; i < frames; ++i) {
             FrameSpec spec{};
+            spec.layer = c.layer;
+            spec.protection = c.protection;
             spec.rateIndex = rateIndex;
             spec.padding = rateIndex == 0 ? ((i * 7 + i / 3) % 5 < 2 ? 1 : 0) : 0;
             Append(bytes, MakeFrame(spec, static_cast<uint16_t>(1000 + i)));
