@@ -39,4 +39,4 @@ CMainFrame::CMainFrame() {
     m_WorkingDataPaths = m_DataPaths;
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { FreeProcessingChain(); }
