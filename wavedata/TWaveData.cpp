@@ -8,72 +8,8 @@
 
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
+#include "wavedata/SampleForm.h"
 #include "wavedata/SharedUtilities.h"
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// The stored number of one little-endian sample: 8-bit 0..255, signed integers sign-extended,
-// or the float.
-double DecodeRaw(const uint8_t* p, const TWaveFormat& format) {
-    switch (format.BytesPerSample) {
-    case 1:
-        return p[0];
-    case 2:
-        return static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8)));
-    case 3:
-        return format.SignExtend24(int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16)));
-    default: {
-        uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-        if (format.IsFloat) {
-            float f;
-            std::memcpy(&f, &word, sizeof f);
-            return f;
-        }
-        return static_cast<int32_t>(word);
-    }
-    }
-}
-
-// Truncates toward zero and clips to [lo, hi] so that an integer sample never wraps; NaN
-// becomes the zero level.
-int64_t ClipToRange(double value, int64_t lo, int64_t hi, int64_t zero) {
-    if (std::isnan(value)) return zero;
-    double t = std::trunc(value);
-    if (t <= double(lo)) return lo;
-    if (t >= double(hi)) return hi;
-    return static_cast<int64_t>(t);
-}
-
-// Stores a value in the sample form: integers truncated and clipped to the storage type's
-// range, floats as they are.
-void EncodeClipped(uint8_t* p, const TWaveFormat& format, double value) {
-    uint32_t word;
-    switch (format.BytesPerSample) {
-    case 1:
-        p[0] = static_cast<uint8_t>(ClipToRange(value, 0, 255, format.ZeroLevel));
-        return;
-    case 2:
-        word = static_cast<uint32_t>(ClipToRange(value, -32768, 32767, 0));
-        break;
-    case 3:
-        word = static_cast<uint32_t>(ClipToRange(value, -8388608, 8388607, 0));
-        break;
-    default:
-        if (format.IsFloat) {
-            float f = static_cast<float>(value);
-            std::memcpy(&word, &f, sizeof word);
-        } else {
-            word = static_cast<uint32_t>(ClipToRange(value, std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max(), 0));
-        }
-        break;
-    }
-    for (unsigned i = 0; i < format.BytesPerSample; ++i) p[i] = static_cast<uint8_t>(word >> (8 * i));
-}
-
-}  // namespace
 
 TWaveData::TWaveData() { ResetNormalisation(); }
 
@@ -223,10 +159,10 @@ int TWaveData::SampleChannel(int channel) const {
     return channel <= 1 ? channel : -1;
 }
 
-double TWaveData::RawAt(uint32_t frame, int index) const { return DecodeRaw(SamplePointer(frame, index), m_Format); }
+double TWaveData::RawAt(uint32_t frame, int index) const { return DecodeSample(SamplePointer(frame, index), m_Format); }
 
 void TWaveData::StoreClipped(uint32_t frame, int index, double value) {
-    EncodeClipped(m_pData + (size_t(frame) * m_Format.NumChannels + index) * m_Format.BytesPerSample, m_Format, value);
+    EncodeSampleClipped(m_pData + (size_t(frame) * m_Format.NumChannels + index) * m_Format.BytesPerSample, m_Format, value);
 }
 
 float TWaveData::ReadSample(uint32_t frame, int channel, bool normalise) const {
@@ -286,31 +222,9 @@ void TWaveData::MinMax(uint32_t start, uint32_t end, float* max, float* min, int
     const int index = SampleChannel(channel);
     if (!m_pData || start >= m_FrameCapacity || !max || !min || index < 0) return;
     end = std::min(end, m_FrameCapacity);
-    const double zero = m_Format.ZeroLevel;
-    double hi = m_Format.MinSample;
-    double lo = m_Format.MaxSample;
-    double sumAbove = 0.0, sumBelow = 0.0;
-    uint32_t countAbove = 0, countBelow = 0;
-    for (uint32_t f = start; f < end; ++f) {
-        const double raw = RawAt(f, index);
-        hi = std::max(hi, raw);
-        lo = std::min(lo, raw);
-        if (rms) {
-            // Above and below silence, so that 8-bit data (silence 127) measures its signal.
-            const double d = raw - zero;
-            if (d > 0.0) {
-                sumAbove += d * d;
-                ++countAbove;
-            } else if (d < 0.0) {
-                sumBelow += d * d;
-                ++countBelow;
-            }
-        }
-    }
-    if (rms) {
-        if (countAbove > 0 && sumAbove > 0.0) hi = zero + std::sqrt(sumAbove / countAbove);
-        if (countBelow > 0 && sumBelow > 0.0) lo = zero - std::sqrt(sumBelow / countBelow);
-    }
+    double hi = 0.0, lo = 0.0;
+    ScanMinMax(m_pData + size_t(index) * m_Format.BytesPerSample, size_t(m_Format.NumChannels) * m_Format.BytesPerSample,
+               start, end, m_Format, rms, &hi, &lo);
     if (normalise) {
         hi = Normalised(hi, index);
         lo = Normalised(lo, index);
@@ -355,21 +269,7 @@ void TWaveData::DesignDecimationFilter(int ratio) {
     const unsigned length = GetDecimationFilterLength(static_cast<unsigned>(ratio));
     float* taps = new (std::nothrow) float[length];
     if (!taps) return;
-    const float pi = static_cast<float>(kPi);
-    const float wc = pi / static_cast<float>(ratio);
-    const unsigned centre = (length - 1) / 2;
-    taps[centre] = wc / pi;
-    for (unsigned j = 1; j <= centre; ++j) {
-        const float h = std::sin(float(j) * wc) / (float(j) * pi);
-        taps[centre + j] = h;
-        taps[centre - j] = h;
-    }
-    // Hann window without normalisation, zero at both ends and 1 at the centre.
-    for (unsigned i = 0; i < length; ++i) {
-        const double x = 2.0 * i / double(length - 1) - 1.0;
-        const double w = 0.5 + 0.5 * std::cos(3.1415927 * x);
-        taps[i] = static_cast<float>(taps[i] * w);
-    }
+    DesignDecimationTaps(taps, length, ratio);
     delete[] m_pFilterTaps;
     m_pFilterTaps = taps;
     m_FilterLength = static_cast<int32_t>(length);
@@ -377,19 +277,10 @@ void TWaveData::DesignDecimationFilter(int ratio) {
 
 void TWaveData::Decimate(int ratio) {
     if (ratio < 2 || !m_pData || !m_pFilterTaps || m_FilterLength <= 0) return;
-    const uint64_t taps = static_cast<uint64_t>(m_FilterLength);
-    if (uint64_t(m_FrameCapacity) <= taps + 1) return;
-    const uint64_t limit = m_FrameCapacity - taps - 1;
-    // Output frame m is written after its inputs (from frame m x ratio on) have been read, and
-    // later outputs read only frames beyond m, so the block is filtered in place.
-    for (int c = 0; c < m_Format.NumChannels; ++c) {
-        uint32_t out = 0;
-        for (uint64_t n = 0; n < limit; n += uint64_t(ratio), ++out) {
-            double y = 0.0;
-            for (uint64_t k = 0; k < taps; ++k) y += double(m_pFilterTaps[k]) * RawAt(uint32_t(n + k), c);
-            StoreClipped(out, c, y);
-        }
-    }
+    const size_t stride = size_t(m_Format.NumChannels) * m_Format.BytesPerSample;
+    for (int c = 0; c < m_Format.NumChannels; ++c)
+        FilterAndDecimateChannel(m_pData + size_t(c) * m_Format.BytesPerSample, stride, m_FrameCapacity, m_Format,
+                                 m_pFilterTaps, uint32_t(m_FilterLength), ratio);
 }
 
 void TWaveData::AccumulateEnergy(uint32_t upTo) {
@@ -409,7 +300,7 @@ void TWaveData::AddBlockEnergy(const void* block, uint32_t frames) {
     const uint8_t* p = static_cast<const uint8_t*>(block);
     for (uint32_t f = 0; f < frames; ++f) {
         for (int c = 0; c < m_Format.NumChannels; ++c, p += m_Format.BytesPerSample) {
-            const double v = Normalised(DecodeRaw(p, m_Format), c);
+            const double v = Normalised(DecodeSample(p, m_Format), c);
             m_EnergySum[c] += v * v;
         }
     }

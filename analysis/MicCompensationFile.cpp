@@ -1,0 +1,108 @@
+// Microphone-compensation (.mic) files: frequency and dB level lines, interpolated onto the bins.
+// The FIR filter design reads its response files through the same reader.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "analysis/SpectralArrays.h"
+#include "analysis/TSpectralData.h"
+#include "platform/core/MessageBoxService.h"
+
+namespace {
+
+constexpr unsigned kMaxTablePairs = 524288;
+
+// A name of more than three characters that is not already absolute lies in the folder.
+std::string ResolveCompensationPath(const std::string& name, const std::string& folder) {
+    if (name.size() > 3 && name[0] != '/' && !folder.empty()) {
+        if (folder.back() == '/') return folder + name;
+        return folder + "/" + name;
+    }
+    return name;
+}
+
+bool StartsWithSplineOff(const std::string& line) {
+    static const char kKey[] = ";SPLINE OFF";
+    if (line.size() < sizeof kKey - 1) return false;
+    for (size_t i = 0; i < sizeof kKey - 1; ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != kKey[i]) return false;
+    return true;
+}
+
+std::string Format(const char* pattern, const std::string& argument) {
+    std::string text(std::string(pattern).size() + argument.size() + 1, '\0');
+    int length = std::snprintf(text.data(), text.size(), pattern, argument.c_str());
+    text.resize(length > 0 ? size_t(length) : 0);
+    return text;
+}
+
+}  // namespace
+
+bool TSpectralData::ReadCompensationTable(const char* name, float* out) {
+    const std::string given = name ? name : "";
+    const std::string path = ResolveCompensationPath(given, GetMicCompensationFolder());
+    std::ifstream file(path);
+    if (!file) {
+        platform::ShowErrorMessage(Format("Failure opening mic compensation file: %s", path));
+        return false;
+    }
+    float* pairs = nullptr;
+    if (!AllocateArray(pairs, 2 * size_t(kMaxTablePairs))) {
+        platform::ShowErrorMessage("SpectralData - Insufficient memory available for compensation data table");
+        return false;
+    }
+    bool splineOff = false;
+    unsigned count = 0;
+    std::string line;
+    // Whole lines are read, so a long comment stays one comment.
+    while (count < kMaxTablePairs && std::getline(file, line)) {
+        if (StartsWithSplineOff(line)) {
+            splineOff = true;
+            continue;
+        }
+        if (!line.empty() && line[0] == ';') continue;
+        float frequency = 0.0f, level = 0.0f;
+        if (std::sscanf(line.c_str(), "%g\t%g", &frequency, &level) != 2) break;
+        // "nan" and "inf" scan as numbers but are no table entries.
+        if (!std::isfinite(frequency) || std::isnan(level)) break;
+        pairs[2 * count] = frequency;
+        pairs[2 * count + 1] = level < -240.0f ? -240.0f : (level > 240.0f ? 240.0f : level);
+        ++count;
+    }
+    bool ok = true;
+    if (count <= 2) {
+        platform::ShowErrorMessage(Format("INSUFFICIENT_TABLE_ENTRIES: %s", given));
+        ok = false;
+    } else {
+        for (unsigned i = 0; i < count && ok; ++i) {
+            if (pairs[2 * i] < 0.0f || (i > 0 && pairs[2 * i] < pairs[2 * (i - 1)])) {
+                platform::ShowErrorMessage(Format("TABLE_NOT_ASCENDING: %s", given));
+                ok = false;
+            }
+        }
+    }
+    if (ok) InterpolateTable(pairs, count, out, splineOff);
+    FreeArray(pairs);
+    return ok;
+}
+
+void TSpectralData::LoadMicCompensation(const char* name, bool enable) {
+    FreeArray(m_pMicComp);
+    if (enable && name && *name && m_NumBins > 0) {
+        if (!AllocateArray(m_pMicComp, m_NumBins)) {
+            ReportWorkingMemoryFailure();
+            return;
+        }
+        if (ReadCompensationTable(name, m_pMicComp)) {
+            for (unsigned k = 0; k < m_NumBins; ++k) {
+                float factor = DbToAmplitudeRatio(m_pMicComp[k]);
+                m_pMicComp[k] = factor == 0.0f ? 1.0f : factor;
+            }
+        } else {
+            FreeArray(m_pMicComp);
+        }
+    }
+    ComputeBinFactors();
+}

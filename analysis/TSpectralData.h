@@ -1,0 +1,196 @@
+#pragma once
+// TSpectralData: the spectrum of one channel, or of one result computed from both channels
+// (sum, average, transfer function, cross spectrum, coherence).
+//
+// It owns the FFT work buffer that the caller fills with a windowed block, the averaged
+// complex, power and dB spectra, the octave-band tables, the peak hold, the ring of stored
+// blocks for linear averaging, and one amplitude factor per bin that folds calibration, FFT
+// scaling, spectral density, frequency weighting, microphone compensation and integration into
+// a single multiplication after the transform.
+//
+// Every array is zero-filled memory owned by the object. Sizes (FFT size, bins, bands, which
+// arrays exist) are fixed at construction; calibration, weighting, microphone compensation and
+// the averaging parameters may change on a live object. A failed allocation shows a message and
+// sets m_bError for good: callers discard such an object. No exception leaves the class.
+//
+// Threads: the GUI thread only; the object has no locks and is never shared.
+#include <cstdint>
+#include <string>
+
+#include "analysis/FftSettings.h"
+#include "analysis/ScalingSettings.h"
+#include "wavedata/CalibrationSettings.h"
+
+// One octave band: exact and nominal centre, touching edges, two spare floats kept zero.
+struct TOctaveBand {
+    float ExactCentre;
+    float NominalCentre;
+    float LowerEdge;
+    float UpperEdge;
+    float Spare[2];
+};
+
+// The bins a band covers, with the fraction of each edge bin that lies inside the band.
+struct TBandBins {
+    uint32_t FirstBin;
+    float FirstWeight;
+    uint32_t LastBin;
+    float LastWeight;
+};
+
+// A held peak value (display units) and when its hold expires, on the platform's monotonic
+// millisecond clock.
+struct TPeakHoldEntry {
+    float Value;
+    uint64_t ExpiryMs;
+};
+
+// 10^(db/10) and 10^(db/20).
+float DbToPowerRatio(float db);
+float DbToAmplitudeRatio(float db);
+
+class TSpectralData {
+public:
+    static constexpr int kRingSlots = 1000;
+
+    // channel 1 takes the right channel's window type, any other value the left one.
+    // With loadMicComp the scaling's microphone-compensation file is read (see
+    // SetMicCompensationFolder for where relative names are looked up).
+    TSpectralData(const FftSettings& fft, const ScalingSettings& scaling, int channel, bool loadMicComp);
+    ~TSpectralData();
+    TSpectralData(const TSpectralData&) = delete;
+    TSpectralData& operator=(const TSpectralData&) = delete;
+
+    // The folder in which microphone-compensation and response files given without a folder
+    // are found; the frame sets it from its data folders whenever they change. Process-wide.
+    static void SetMicCompensationFolder(const std::string& folder);
+    static const std::string& GetMicCompensationFolder();
+
+    // --- Construction, scaling and calibration -------------------------------------------
+    void SetName(const char* name);                       // null or empty gives "Spectrum"
+    void SetUnitLabels(const char* linear, const char* log);
+    // Takes weighting, spectral density and microphone compensation from a new scaling. The
+    // amplitude scale, frequency scale and octave number of a built object stay as they are:
+    // the arrays were sized for them.
+    void ApplyScaling(const ScalingSettings& scaling, bool loadMicComp);
+    // Null or a record with IsEnabled 0 resets to percent of full scale.
+    void SetCalibration(const CalibrationSettings* cal);
+    void ComputeBinFactors();
+
+    // --- Transforms ----------------------------------------------------------------------
+    // Forward transform of m_pWork in place, scaled by the per-bin factors.
+    void ComputeSpectrum();
+    // Rebuilds the time signal of the averaged spectrum in m_pTimeSignal, with the per-bin
+    // factors taken off each bin first.
+    void InverseFft();
+
+    // --- Frequency, bin and band conversions ---------------------------------------------
+    float BinToFrequency(unsigned k) const;
+    unsigned FrequencyToNarrowbandBin(float f) const;
+    unsigned FrequencyToBand(float f) const;
+    unsigned FrequencyToBin(float f) const;
+    unsigned GetFirstValidBand() const;
+    unsigned GetLastBand() const;
+    unsigned GetFirstBin() const;
+    unsigned GetLastBin() const;
+    float GetLowerFrequencyLimit() const;
+    float GetUpperFrequencyLimit() const;
+    // Reciprocal of the window's equivalent noise bandwidth in bins; 1.0 with spectral density.
+    float GetWindowPowerCorrection() const;
+    bool IsOctaveMode() const { return m_FreqScaleType == 2; }
+
+    // --- Display values ------------------------------------------------------------------
+    // Display value of bin k (band k in octave mode), averaged or, with live, of the newest
+    // block when those values exist. 0 out of range or without the array needed.
+    float GetValue(unsigned k, bool live) const;
+    std::string GetUnitsLabel(bool shortForm) const;
+    float GetPhase(int k) const;                          // degrees
+    void GetRealImag(float* out2, int k) const;
+    void AddLevelOffset(float db, const CalibrationSettings* labels);
+    void SmoothMagnitudes(int width);
+    // The dB offset of the calibrated unit, 0 where it does not apply (uncalibrated, or a
+    // coherence, ratio or transfer result).
+    float GetUnitDbOffset() const;
+
+    // --- Weighting and microphone compensation -------------------------------------------
+    void BuildWeightingTable(float** table, int code);
+    void LoadMicCompensation(const char* name, bool enable);
+    // Reads a compensation text file and interpolates its dB levels onto the bins (B floats).
+    // Reports its own errors in message boxes and returns false.
+    bool ReadCompensationTable(const char* name, float* out);
+    // Interpolates (frequency, dB) pairs onto the bins, holding the end values outside.
+    void InterpolateTable(const float* pairs, unsigned count, float* out, bool splineOff) const;
+
+    // --- Linear-average ring -------------------------------------------------------------
+    void AllocateLinearAverages();
+
+    // Fields, in the order of the data model.
+    bool m_bError = false;
+    float* m_pWork = nullptr;
+    float* m_pAvgComplex = nullptr;
+    float* m_pAvgPower = nullptr;
+    float* m_pAvgDb = nullptr;
+    TOctaveBand* m_pBands = nullptr;
+    float* m_pBandDb = nullptr;
+    TBandBins* m_pBandBins = nullptr;
+    float* m_pStdWeighting = nullptr;
+    float* m_pMicComp = nullptr;
+    float* m_pTimeSignal = nullptr;
+    float* m_pBinFactor = nullptr;
+    float* m_pInterpFreq = nullptr;
+    float* m_pLivePower = nullptr;
+    float* m_pLiveDb = nullptr;
+    float* m_pBandLiveDb = nullptr;
+    TPeakHoldEntry* m_pPeakHold = nullptr;
+    float* m_pTotalWeighting[3] = {nullptr, nullptr, nullptr};
+    char m_Name[80] = {};
+    float* m_pRingPower[kRingSlots] = {};
+    float* m_pRingComplex[kRingSlots] = {};
+    uint16_t m_AverageType = 0;
+    uint32_t m_AverageSpeed = 0;
+    uint16_t m_AverageMode = 0;
+    float m_AverageBlocks = 1.0f;
+    float m_LastTime = 0.0f;
+    int32_t m_AverageCount = 0;
+    int32_t m_RingSlot = 0;
+    uint32_t m_FftSize = 0;
+    float m_HalfRange = 1.0f;
+    uint32_t m_NumBins = 0;
+    uint32_t m_NumBands = 0;
+    float m_Nyquist = 0.0f;
+    float m_LowLimit = 0.0f;
+    float m_HighLimit = 0.0f;
+    float m_BinWidth = 0.0f;
+    uint32_t m_AmpScaleType = 0;
+    uint32_t m_FreqScaleType = 0;
+    int32_t m_OctaveNumber = 1;
+    uint16_t m_StandardWeighting = 0;
+    uint16_t m_TotalPowerWeighting = 0;
+    uint16_t m_WindowType = 0;
+    float m_PsdFactor = 1.0f;
+    bool m_bPsd = false;
+    uint8_t m_PsdType = 0;
+    float m_CalFactor = 1.0f;
+    CalibrationSettings m_Cal{};
+    uint32_t m_PeakBin = 0;
+    uint16_t m_PeakHoldMode = 0;
+    float m_TotalPower = -999.0f;
+    float m_TotalPowerPeak = -999.0f;
+    float m_HeldTotalPower = -999.0f;
+    uint64_t m_HeldTotalExpiry = 0;
+    bool m_bRatioResult = false;
+    bool m_bTransferResult = false;
+    bool m_bComplexResult = false;
+    bool m_bCoherenceResult = false;
+
+private:
+    void SetUncalibratedDefaults();
+    void AllocateArrays();
+    bool BuildBandTables();
+    float BinFrequency(unsigned k) const;   // k·Δf, the Nyquist frequency at or beyond B
+    void ReportWorkingMemoryFailure();
+    void FreeRing();
+
+    // Computed once from the window's own coefficients where its shape is adjustable.
+    float m_WindowPowerCorrection = 1.0f;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The output of a playback run: the synthesis filters put 16-bit samples into it channel by
+// channel, and the decoder marks the end of every decoded frame. Implementations are the
+// sound-card sink and the WAV-file sink. One sink belongs to one playback thread; nothing here
+// is shared between threads.
+#include <cstdint>
+
+class TAudioSink {
+public:
+    virtual ~TAudioSink() = default;
+
+    // Stores the next sample of `channel` (0 or 1) of the frame being filled.
+    virtual void PutSample(int channel, int16_t value) = 0;
+    // Called once after each decoded frame.
+    virtual void EndOfFrame() = 0;
+    // Discards whatever is queued (after a seek).
+    virtual void Reset() = 0;
+    // From now on the destructor discards instead of finishing the queued audio.
+    virtual void Abort() = 0;
+};

@@ -1,0 +1,183 @@
+#include "mp3/TMpegHeader.h"
+
+#include "mp3/TMpegFileStream.h"
+#include "mp3/TProgressCallback.h"
+
+#include <algorithm>
+
+namespace {
+
+// Bit rates in kbit/s by version (0 MPEG-2, 1 MPEG-1), layer - 1 and bit-rate index
+// (ISO/IEC 11172-3 and ISO/IEC 13818-3); index 0 is free format, 15 is forbidden.
+constexpr int16_t kBitrates[2][3][16] = {
+    {
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+    },
+    {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+    },
+};
+
+constexpr int32_t kSamplingRates[2][3] = {
+    {22050, 24000, 16000},
+    {44100, 48000, 32000},
+};
+
+}  // namespace
+
+int32_t TMpegHeader::Bitrate() const
+{
+    if (m_Layer < 1 || m_Layer > 3 || m_BitrateIndex < 0 || m_BitrateIndex > 15)
+        return 0;
+    return int32_t(kBitrates[m_Version][m_Layer - 1][m_BitrateIndex]) * 1000;
+}
+
+int32_t TMpegHeader::SamplingRate() const
+{
+    if (m_SamplingRateIndex < 0 || m_SamplingRateIndex > 2)
+        return 0;
+    return kSamplingRates[m_Version][m_SamplingRateIndex];
+}
+
+int TMpegHeader::SamplesPerFrame() const
+{
+    if (m_Layer == 1)
+        return 384;
+    if (m_Layer == 3 && m_Version == 0)
+        return 576;
+    return 1152;
+}
+
+double TMpegHeader::MillisecondsPerFrame() const
+{
+    const int32_t rate = SamplingRate();
+    return rate > 0 ? SamplesPerFrame() * 1000.0 / rate : 0.0;
+}
+
+int32_t TMpegHeader::FrameCount(const TMpegFileStream& stream) const
+{
+    const int64_t unpaddedLength = m_FrameLength + 4 - (m_Layer == 1 ? 4 : 1) * m_PaddingBit;
+    if (unpaddedLength <= 0)
+        return 0;
+    const int64_t bytes = stream.FileSize() - stream.FirstFrameOffset();
+    return static_cast<int32_t>(bytes / unpaddedLength);
+}
+
+bool TMpegHeader::Read(TMpegFileStream& stream, uint16_t& checksum)
+{
+    uint32_t word = 0;
+    if (!stream.FindHeader(m_Synced, word))
+        return false;
+
+    if (!m_Synced) {
+        const int rateIndex = (word >> 10) & 3;
+        if (rateIndex == 3)
+            return false;
+        m_Version = (word >> 19) & 1;
+        m_SamplingRateIndex = rateIndex;
+        stream.SetSyncPattern(word, ((word >> 6) & 3) == 3);
+        m_Synced = true;
+    }
+
+    const int layerField = (word >> 17) & 3;
+    const int bitrateIndex = (word >> 12) & 15;
+    // The sync search has already refused these; with the byte-order flag cleared on this
+    // processor the word is not in stream order, and such fields must not index the tables.
+    if (layerField == 0 || bitrateIndex == 0 || bitrateIndex == 15)
+        return false;
+    m_Layer = 4 - layerField;
+    m_ProtectionBit = (word >> 16) & 1;
+    m_BitrateIndex = bitrateIndex;
+    m_PaddingBit = (word >> 9) & 1;
+    m_Mode = (word >> 6) & 3;
+    m_ModeExtension = (word >> 4) & 3;
+    m_Copyright = (word >> 3) & 1;
+    m_Original = (word >> 2) & 1;
+
+    const int64_t bitrate = Bitrate();
+    const int64_t rate = SamplingRate();
+    if (m_Layer == 1) {
+        m_FrameLength = static_cast<int>((12 * bitrate / rate + m_PaddingBit) * 4 - 4);
+    } else {
+        // An MPEG-2 Layer II frame holds 1152 samples like MPEG-1; only MPEG-2 Layer III
+        // frames (576 samples) are half as long.
+        int64_t slots = 144 * bitrate / rate;
+        if (m_Version == 0 && m_Layer == 3)
+            slots /= 2;
+        m_FrameLength = static_cast<int>(slots + m_PaddingBit - 4);
+    }
+
+    if (m_Layer == 3) {
+        const bool single = m_Mode == 3;
+        const int sideInfo = m_Version == 1 ? (single ? 17 : 32) : (single ? 9 : 17);
+        m_MainDataLength = m_FrameLength + 4 - sideInfo - (m_ProtectionBit == 0 ? 2 : 0) - 4;
+        if (m_MainDataLength < 0)
+            m_MainDataLength = 0;
+    } else {
+        m_MainDataLength = 0;
+    }
+
+    if (!stream.ReadFrame(m_FrameLength))
+        return false;
+
+    AddPlayerProgress(stream.Player(), m_FrameLength);
+
+    if (m_ProtectionBit == 0)
+        m_Checksum = static_cast<uint16_t>(stream.GetBits(16));
+    checksum = m_Checksum;
+
+    UpdatePaddingTable(stream);
+    return true;
+}
+
+void TMpegHeader::UpdatePaddingTable(const TMpegFileStream& stream)
+{
+    if (m_SamplingRateIndex != 0)
+        return;
+    const int n = stream.FrameNumber();
+    if (n < 0 || n != stream.HighestFrame())
+        return;  // a frame read again changes nothing
+    if (m_PaddingTable.empty())
+        m_PaddingTable.reserve(static_cast<size_t>(FrameCount(stream)) + 1);
+    if (static_cast<size_t>(n) >= m_PaddingTable.size())
+        m_PaddingTable.resize(static_cast<size_t>(n) + 1, 0);
+    m_PaddingTable[n] = (n == 0 ? 0 : m_PaddingTable[n - 1]) + m_PaddingBit;
+}
+
+bool TMpegHeader::Seek(TMpegFileStream& stream, int target)
+{
+    if (stream.NotSeekable() || target < 0)
+        return false;
+    if (m_SamplingRateIndex != 0) {
+        const int64_t offset = int64_t(target) * (m_FrameLength + 4);
+        return stream.SeekToOffset(offset, target - 1);
+    }
+
+    // Frames of 44.1 and 22.05 kHz streams differ by their padding slot (4 bytes in Layer I,
+    // 1 byte otherwise); the table counts the padded frames before each one.
+    const int64_t slot = m_Layer == 1 ? 4 : 1;
+    const int64_t unpadded = m_FrameLength - slot * m_PaddingBit + 4;
+    uint16_t checksum = 0;
+    // Frames whose padding is known: all frames read so far, unless a read failed after its
+    // header was found.
+    const int known = std::min(stream.HighestFrame(), static_cast<int>(m_PaddingTable.size()) - 1);
+    if (target <= known) {
+        const int64_t padded = target < 1 ? 0 : m_PaddingTable[target - 1];
+        if (!stream.SeekToOffset(padded * slot + target * unpadded, target - 1))
+            return false;
+        return Read(stream, checksum);
+    }
+
+    const int64_t padded = known < 0 ? 0 : m_PaddingTable[known];
+    if (!stream.SeekToOffset(padded * slot + (known + 1) * unpadded, known))
+        return false;
+    while (stream.FrameNumber() < target) {
+        if (!Read(stream, checksum))
+            return false;
+    }
+    return true;
+}

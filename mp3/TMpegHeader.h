@@ -1,0 +1,72 @@
+#pragma once
+// The header of the current MPEG audio frame (MPEG-1, and MPEG-2 at the lower sampling rates;
+// Layers I to III): decodes the 32-bit header word, computes frame lengths and frame times,
+// and keeps the table of padded frames that seeking in 44.1 and 22.05 kHz files needs.
+// Version and sampling rate are taken from the first header only; every later header must
+// share them. One header object belongs to one player, like its stream.
+#include <cstdint>
+#include <vector>
+
+class TMpegFileStream;
+
+class TMpegHeader {
+public:
+    // Finds the next header in `stream`, decodes it, reads its frame, adds the frame to the
+    // player's progress counter and updates the padding table. `checksum` receives the 16-bit
+    // checksum at the start of the frame when the protection bit is 0 (it is not verified).
+    // False at the end of the file, on a short frame or on a header that cannot be decoded.
+    bool Read(TMpegFileStream& stream, uint16_t& checksum);
+
+    // Positions `stream` so that frame `target` is the next one read (sampling-rate index 1
+    // or 2: by the constant frame length), or reads it at once (index 0: by the padding
+    // table, reading forward frame by frame past the frames read so far). False when the
+    // stream cannot seek or a read fails first.
+    bool Seek(TMpegFileStream& stream, int target);
+
+    // Time of one frame in milliseconds: its samples (384 in Layer I, 1152 in Layer II and in
+    // MPEG-1 Layer III, 576 in MPEG-2 Layer III) divided by the sampling rate.
+    double MillisecondsPerFrame() const;
+    int SamplesPerFrame() const;
+    // Bit rate in bit/s by version, layer and bit-rate index (0 for index 0 and 15).
+    int32_t Bitrate() const;
+    // Sampling rate in Hz by version and sampling-rate index.
+    int32_t SamplingRate() const;
+    // Frames in the stream, estimated from the file size and this frame's unpadded length.
+    int32_t FrameCount(const TMpegFileStream& stream) const;
+
+    int Layer() const { return m_Layer; }                     // 1, 2 or 3
+    int ProtectionBit() const { return m_ProtectionBit; }     // 1: no checksum
+    int BitrateIndex() const { return m_BitrateIndex; }
+    int PaddingBit() const { return m_PaddingBit; }
+    int ModeExtension() const { return m_ModeExtension; }
+    int Version() const { return m_Version; }                 // 1 MPEG-1, 0 MPEG-2
+    int Mode() const { return m_Mode; }                       // 0 stereo .. 3 single channel
+    int SamplingRateIndex() const { return m_SamplingRateIndex; }
+    int Copyright() const { return m_Copyright; }
+    int Original() const { return m_Original; }
+    uint16_t Checksum() const { return m_Checksum; }
+    int FrameLength() const { return m_FrameLength; }         // bytes after the 4-byte header
+    int MainDataLength() const { return m_MainDataLength; }   // Layer III main data bytes
+    bool Synced() const { return m_Synced; }
+    // Entry n: padded frames among frames 0 to n (44.1 and 22.05 kHz streams).
+    const std::vector<int32_t>& PaddingTable() const { return m_PaddingTable; }
+
+private:
+    void UpdatePaddingTable(const TMpegFileStream& stream);
+
+    int m_Layer = 0;
+    int m_ProtectionBit = 1;
+    int m_BitrateIndex = 0;
+    int m_PaddingBit = 0;
+    int m_ModeExtension = 0;
+    int m_Version = 1;
+    int m_Mode = 0;
+    int m_SamplingRateIndex = 0;
+    int m_Copyright = 0;
+    int m_Original = 0;
+    uint16_t m_Checksum = 0;
+    int m_FrameLength = 0;
+    int m_MainDataLength = 0;
+    bool m_Synced = false;
+    std::vector<int32_t> m_PaddingTable;
+};

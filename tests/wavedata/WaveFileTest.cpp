@@ -1,0 +1,480 @@
+// Reading, writing and saving wave files in memory mode and in file mode.
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/FileSystem.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+#include "support/TestTempDir.h"
+#include "tests/wavedata/WaveFileTestSupport.h"
+
+namespace {
+
+using namespace wavetest;
+
+const TWaveFormat kAllFormats[] = {
+    Format(8000, 1, 1), Format(11025, 2, 1), Format(44100, 1, 2), Format(48000, 2, 2),
+    Format(96000, 1, 3), Format(48000, 2, 3), Format(44100, 1, 4), Format(48000, 2, 4),
+    Format(48000, 1, 4, true), Format(192000, 2, 4, true),
+};
+
+std::string Describe(const TWaveFormat& f) {
+    return std::to_string(f.SamplingRate) + " Hz " + std::to_string(f.NumChannels) + " ch " +
+           std::to_string(f.BitsPerSample) + (f.IsFloat ? " float" : " int");
+}
+
+void SetExtras(TWaveFile& wave, int seed) {
+    CalibrationBlock cal = SampleCalibration();
+    cal.Left.CalRatio = float(seed);
+    wave.SetCalibration(cal);
+    wave.m_bHasTimeStamp = 1;
+    wave.m_TimeStamp = 1600000000 + seed;
+    wave.m_TimeOffset = 45296.125f;
+    wave.m_bHasMetadata = 1;
+    std::snprintf(wave.m_Metadata, sizeof wave.m_Metadata, "run %d", seed);
+}
+
+void ExpectExtras(const TWaveFile& wave, int seed) {
+    CalibrationBlock cal = SampleCalibration();
+    cal.Left.CalRatio = float(seed);
+    EXPECT_TRUE(wave.m_bHasCalibration);
+    EXPECT_EQ(std::memcmp(&wave.m_Calibration, &cal, sizeof cal), 0);
+    EXPECT_TRUE(wave.m_bHasTimeStamp);
+    EXPECT_EQ(wave.m_TimeStamp, 1600000000 + seed);
+    EXPECT_EQ(wave.m_TimeOffset, 45296.125f);
+    EXPECT_TRUE(wave.m_bHasMetadata);
+    EXPECT_EQ(std::string(wave.m_Metadata), "run " + std::to_string(seed));
+}
+
+TEST(WaveFile, RoundTripsEveryFormatThroughBothModes) {
+    testing_support::TestTempDir dir;
+    const std::string folder = dir.Path().string();
+    int seed = 0;
+    for (const TWaveFormat& f : kAllFormats) {
+        for (bool streamed : {false, true}) {
+            ++seed;
+            SCOPED_TRACE(Describe(f) + (streamed ? " written streamed" : " written from memory"));
+            auto frames = Frames(f, 1237, uint32_t(seed));
+            std::string path = dir.File("rt.wav");
+            {
+                auto wave = NewWave(f, frames, folder, path, streamed);
+                ASSERT_FALSE(wave->m_bError);
+                SetExtras(*wave, seed);
+                ASSERT_TRUE(wave->Save());
+                EXPECT_FALSE(wave->m_bModified);
+            }
+            for (uint16_t mode : {TWaveFile::kMemoryMode, TWaveFile::kFileMode}) {
+                SCOPED_TRACE(mode == TWaveFile::kFileMode ? "read in file mode" : "read in memory mode");
+                TWaveFile read(path, mode, mode == TWaveFile::kFileMode, folder);
+                ASSERT_FALSE(read.m_bError);
+                ExpectFormat(read, f);
+                EXPECT_EQ(read.m_Length, 1237u);
+                EXPECT_EQ(AllFrames(read), frames);
+                ExpectExtras(read, seed);
+            }
+        }
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"rt.wav"});
+}
+
+TEST(WaveFile, FileModeSamplesMatchMemoryModeAndKeepThePosition) {
+    testing_support::TestTempDir dir;
+    for (const TWaveFormat& f : {Format(48000, 2, 2), Format(8000, 1, 1), Format(48000, 2, 3), Format(48000, 2, 4, true)}) {
+        SCOPED_TRACE(Describe(f));
+        auto frames = Frames(f, 300);
+        std::string path = dir.File("s.wav");
+        ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), path)->Save());
+        TWaveFile memory(path, TWaveFile::kMemoryMode, false, "");
+        TWaveFile file(path, TWaveFile::kFileMode, false, "");
+        memory.SetChannelScales(2.0f, 0.5f);
+        file.SetChannelScales(2.0f, 0.5f);
+        file.Seek(77);
+        for (uint32_t frame : {0u, 1u, 150u, 299u, 300u, 5000u}) {
+            for (int channel : {0, 1}) {
+                for (bool normalise : {false, true}) {
+                    EXPECT_EQ(file.ReadSample(frame, channel, normalise), memory.ReadSample(frame, channel, normalise))
+                        << frame << " " << channel << " " << normalise;
+                }
+            }
+        }
+        for (int channel : {0, 1, 2}) {
+            std::vector<uint8_t> a(300 * Block(f)), b(300 * Block(f));
+            EXPECT_TRUE(file.ReadBlock(a.data(), 10, 290, channel));
+            EXPECT_TRUE(memory.ReadBlock(b.data(), 10, 290, channel));
+            EXPECT_EQ(a, b);
+            EXPECT_FALSE(file.ReadBlock(a.data(), 10, 291, channel));
+            float maxF = 0, minF = 0, maxM = 0, minM = 0;
+            for (bool rms : {false, true}) {
+                file.MinMax(5, 280, &maxF, &minF, channel, true, rms);
+                memory.MinMax(5, 280, &maxM, &minM, channel, true, rms);
+                EXPECT_EQ(maxF, maxM);
+                EXPECT_EQ(minF, minM);
+            }
+        }
+        EXPECT_DOUBLE_EQ(file.IntegrateSegment(0.0f, 1.0f, 0), memory.IntegrateSegment(0.0f, 1.0f, 0));
+        EXPECT_DOUBLE_EQ(file.SumSegment(0.0f, 1.0f, 1), memory.SumSegment(0.0f, 1.0f, 1));
+        EXPECT_EQ(file.IntegrateSegment(1.0f, 0.5f, 0), 0.0);
+        EXPECT_EQ(file.GetPosition(), 77u);
+    }
+}
+
+TEST(WaveFile, FileModeWritesChangeTheDiskInPlace) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 2, 2);
+    auto frames = Frames(f, 50);
+    std::string path = dir.File("w.wav");
+    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), path)->Save());
+    {
+        TWaveFile file(path, TWaveFile::kFileMode, false, "");
+        file.Seek(3);
+        EXPECT_TRUE(file.WriteSample(10, 1, -1234.0f));
+        EXPECT_EQ(file.GetPosition(), 3u);
+        const int16_t left[2] = {111, 222};
+        EXPECT_TRUE(file.WriteBlock(left, 20, 2, 0));  // the right channel stays
+        EXPECT_FALSE(file.WriteBlock(left, 49, 2, 0));
+        EXPECT_FALSE(file.WriteSample(50, 0, 1.0f));
+        EXPECT_TRUE(file.m_bModified);
+    }
+    auto b = ReadBytes(path);
+    auto sample = [&](uint32_t frame, int ch) {
+        return int16_t(Le16(b, 44 + frame * 4 + ch * 2));
+    };
+    auto original = [&](uint32_t frame, int ch) {
+        return int16_t(frames[frame * 4 + ch * 2] | frames[frame * 4 + ch * 2 + 1] << 8);
+    };
+    EXPECT_EQ(sample(10, 1), -1234);
+    EXPECT_EQ(sample(10, 0), original(10, 0));
+    EXPECT_EQ(sample(20, 0), 111);
+    EXPECT_EQ(sample(21, 0), 222);
+    EXPECT_EQ(sample(20, 1), original(20, 1));
+    EXPECT_EQ(b.size(), 44u + 200);
+}
+
+TEST(WaveFile, ReadsTheLastFrameOfAFile) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(8000, 2, 2);
+    auto frames = Frames(f, 4097);  // one whole copy block and the single last frame
+    std::string path = dir.File("last.wav");
+    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), path)->Save());
+    for (uint16_t mode : {TWaveFile::kMemoryMode, TWaveFile::kFileMode}) {
+        SCOPED_TRACE(mode);
+        TWaveFile wave(path, mode, false, "");
+        ASSERT_FALSE(wave.m_bError);
+        wave.Seek(4096);
+        uint8_t frame[8] = {};
+        ASSERT_TRUE(wave.ReadNext(frame, 8));
+        EXPECT_EQ(std::vector<uint8_t>(frame, frame + 4), std::vector<uint8_t>(frames.end() - 4, frames.end()));
+        EXPECT_EQ(std::vector<uint8_t>(frame + 4, frame + 8), std::vector<uint8_t>(4, 0));
+        EXPECT_EQ(wave.GetPosition(), 4097u);
+        EXPECT_FALSE(wave.ReadNext(frame, 4));
+
+        TWaveFile copy(0, f, "");
+        ASSERT_TRUE(wave.CopySegment(&wave, &copy, 0, 0, 4097));
+        EXPECT_EQ(AllFrames(copy), frames);
+    }
+}
+
+TEST(WaveFile, MemorySaveNeedsANameAndSameCalibrationChangesNothing) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 1, 2);
+    auto wave = MemoryWave(f, Frames(f, 10), dir.Path().string());
+    EXPECT_FALSE(wave->Save());
+    EXPECT_FALSE(wave->SaveMemory());
+    wave->SetFileName(dir.File("named.wav"));
+    EXPECT_TRUE(wave->Save());
+    EXPECT_FALSE(wave->m_bModified);
+
+    wave->SetCalibration(SampleCalibration());
+    EXPECT_TRUE(wave->m_bModified);
+    EXPECT_TRUE(wave->m_bCalibrationChanged);
+    wave->m_bModified = 0;
+    wave->SetCalibration(SampleCalibration());
+    EXPECT_FALSE(wave->m_bModified);
+
+    TWaveFile empty(0, f, "");
+    empty.SetCalibration(SampleCalibration());
+    EXPECT_FALSE(empty.m_bModified);
+    EXPECT_FALSE(empty.m_bCalibrationChanged);
+    EXPECT_TRUE(empty.m_bHasCalibration);
+
+    CalibrationSettings left = SampleCalibration().Left, right = SampleCalibration().Right, out{};
+    wave->SetChannelCalibrations(left, right);
+    wave->GetChannelCalibration(&out, 1);
+    EXPECT_EQ(std::memcmp(&out, &right, sizeof out), 0);
+    wave->GetChannelCalibration(&out, 0);
+    EXPECT_EQ(std::memcmp(&out, &left, sizeof out), 0);
+}
+
+TEST(WaveFile, InPlaceSaveWritesOwnChunksOnlyWhenTheyChanged) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 2, 2);
+    std::string path = dir.File("in.wav");
+    {
+        auto wave = MemoryWave(f, Frames(f, 100), dir.Path().string(), path);
+        SetExtras(*wave, 7);
+        ASSERT_TRUE(wave->Save());
+    }
+    const auto before = ReadBytes(path);
+    {
+        TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+        ASSERT_FALSE(wave.m_bError);
+        ASSERT_TRUE(wave.SaveStreamed());
+    }
+    EXPECT_EQ(ReadBytes(path), before);  // nothing changed, nothing written
+    {
+        TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+        CalibrationBlock cal = SampleCalibration();
+        cal.Left.CalRatio = 123.0f;
+        wave.SetCalibration(cal);
+        wave.m_TimeStamp = 42;
+        std::strcpy(wave.m_Metadata, "changed");
+        ASSERT_TRUE(wave.SaveStreamed());
+    }
+    TWaveFile read(path, TWaveFile::kMemoryMode, false, "");
+    EXPECT_EQ(read.m_Calibration.Left.CalRatio, 123.0f);
+    EXPECT_EQ(read.m_TimeStamp, 42);
+    EXPECT_STREQ(read.m_Metadata, "changed");
+    EXPECT_EQ(ReadBytes(path).size(), before.size());
+}
+
+TEST(WaveFile, AppendingToANamedFileKeepsItsOwnChunks) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 2, 2);
+    std::string path = dir.File("grow.wav");
+    auto first = Frames(f, 100, 1), more = Frames(f, 1500, 2);
+    {
+        auto wave = MemoryWave(f, first, dir.Path().string(), path);
+        SetExtras(*wave, 3);
+        ASSERT_TRUE(wave->Save());
+    }
+    for (bool closeAfter : {false, true}) {
+        SCOPED_TRACE(closeAfter ? "SaveAndClose" : "SaveStreamed");
+        if (closeAfter) {
+            auto wave = MemoryWave(f, first, dir.Path().string(), path);
+            SetExtras(*wave, 3);
+            ASSERT_TRUE(wave->Save());
+        }
+        {
+            TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+            ASSERT_FALSE(wave.m_bError);
+            wave.Seek(wave.m_Length);
+            // Grows over the chunks that follow the data on disk.
+            ASSERT_TRUE(wave.AppendNext(more.data(), uint32_t(more.size())));
+            ASSERT_TRUE(closeAfter ? wave.SaveAndClose() : wave.SaveStreamed());
+        }
+        TWaveFile read(path, TWaveFile::kMemoryMode, false, "");
+        ASSERT_FALSE(read.m_bError);
+        EXPECT_EQ(read.m_Length, 1600u);
+        auto all = first;
+        all.insert(all.end(), more.begin(), more.end());
+        EXPECT_EQ(AllFrames(read), all);
+        ExpectExtras(read, 3);
+        auto b = ReadBytes(path);
+        EXPECT_EQ(b.size(), 44u + 6400 + 2056 + 24 + 2008);
+        EXPECT_EQ(Le32(b, 4), 36u + 6400);
+    }
+}
+
+TEST(WaveFile, DeletingFromANamedFileLeavesNoStaleFramesBeforeItsChunks) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 1, 2);
+    std::string path = dir.File("cut.wav");
+    auto frames = Frames(f, 5000);
+    {
+        auto wave = MemoryWave(f, frames, dir.Path().string(), path);
+        SetExtras(*wave, 4);
+        ASSERT_TRUE(wave->Save());
+    }
+    for (bool tempCopy : {false, true}) {
+        SCOPED_TRACE(tempCopy);
+        {
+            TWaveFile wave(path, TWaveFile::kFileMode, tempCopy, dir.Path().string());
+            ASSERT_TRUE(wave.DeleteSegment(&wave, 0, 1000));
+            CalibrationBlock cal = SampleCalibration();
+            cal.Left.CalRatio = float(tempCopy ? 9 : 8);
+            wave.SetCalibration(cal);
+            ASSERT_TRUE(wave.Save());
+        }
+        auto b = ReadBytes(path);
+        uint32_t length = tempCopy ? 3000 : 4000;
+        EXPECT_EQ(b.size(), 44u + 2 * length + 2056 + 24 + 2008);
+        TWaveFile read(path, TWaveFile::kMemoryMode, false, "");
+        EXPECT_EQ(read.m_Length, length);
+        EXPECT_EQ(read.m_Calibration.Left.CalRatio, float(tempCopy ? 9 : 8));
+        EXPECT_EQ(AllFrames(read), std::vector<uint8_t>(frames.end() - 2 * length, frames.end()));
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"cut.wav"});
+}
+
+TEST(WaveFile, SavingUnderAnotherNameNeverTouchesTheOriginal) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 2, 2);
+    std::string original = dir.File("take.wav");
+    auto frames = Frames(f, 64);
+    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), original)->Save());
+    const auto originalBytes = ReadBytes(original);
+    struct Case { const char* target; bool closing; };
+    // The last target differs from the original only in case: a different file here.
+    const Case cases[] = {{"other.wav", false}, {"closed.wav", true}, {"Take.wav", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        {
+            TWaveFile wave(original, TWaveFile::kFileMode, false, dir.Path().string());
+            ASSERT_FALSE(wave.m_bError);
+            const int16_t value = 5;
+            ASSERT_TRUE(wave.WriteSample(0, 0, value));
+            wave.SetFileName(dir.File(c.target));
+            ASSERT_TRUE(c.closing ? wave.SaveAndClose() : wave.SaveStreamed());
+            if (!c.closing) {
+                EXPECT_EQ(wave.m_WorkFileName, dir.File(c.target));
+            }
+        }
+        ASSERT_TRUE(platform::FileExists(original));
+        auto saved = ReadBytes(dir.File(c.target));
+        ASSERT_EQ(saved.size(), originalBytes.size());
+        EXPECT_EQ(Le16(saved, 44), 5u);
+        // The sample written before the save went to the working file, which was the original.
+        auto now = ReadBytes(original);
+        now[44] = originalBytes[44];
+        now[45] = originalBytes[45];
+        EXPECT_EQ(now, originalBytes);
+    }
+}
+
+TEST(WaveFile, NewRecordingIsRenamedToItsTargetOnFirstSave) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(44100, 1, 2);
+    auto frames = Frames(f, 3000);
+    std::string target = dir.File("rec.wav");
+    TWaveFile wave(f, false, dir.Path().string());
+    ASSERT_FALSE(wave.m_bError);
+    EXPECT_TRUE(wave.m_bNew);
+    EXPECT_TRUE(wave.m_bUnnamed);
+    ASSERT_TRUE(wave.AppendNext(frames.data(), 2000 * 2));
+    wave.SetFileName(target);
+    ASSERT_TRUE(wave.Save());
+    EXPECT_FALSE(wave.m_bNew);
+    EXPECT_EQ(wave.m_WorkFileName, target);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"rec.wav"});
+    // Recording goes on into the saved file, and the next save is in place.
+    EXPECT_EQ(wave.GetPosition(), 2000u);
+    ASSERT_TRUE(wave.AppendNext(&frames[4000], 1000 * 2));
+    ASSERT_TRUE(wave.Save());
+    TWaveFile read(target, TWaveFile::kMemoryMode, false, "");
+    EXPECT_EQ(AllFrames(read), frames);
+}
+
+TEST(WaveFile, PausedWaveRefusesAppends) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 1, 2);
+    auto frames = Frames(f, 10);
+    TWaveFile file(f, false, dir.Path().string());
+    auto memory = MemoryWave(f, std::vector<uint8_t>(40), dir.Path().string());
+    memory->m_Length = 0;
+    for (TWaveFile* wave : {&file, memory.get()}) {
+        wave->m_bPaused = 1;
+        EXPECT_FALSE(wave->AppendNext(frames.data(), 20));
+        EXPECT_FALSE(wave->RawWrite(frames.data(), 20));
+        wave->m_bPaused = 0;
+        EXPECT_FALSE(wave->AppendNext(nullptr, 20));
+        EXPECT_TRUE(wave->AppendNext(frames.data(), 20));
+        EXPECT_EQ(wave->m_Length, 10u);
+    }
+    // Memory mode takes what fits below its capacity.
+    EXPECT_TRUE(memory->AppendNext(frames.data(), 20));
+    EXPECT_EQ(memory->m_Length, 20u);
+    EXPECT_FALSE(memory->AppendNext(frames.data(), 20));
+}
+
+TEST(WaveFile, KilledRecordingLeavesAReadableDataChunk) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 2, 2);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* wave = new TWaveFile(f, false, dir.Path().string());
+        auto block = Frames(f, 4096);
+        for (int i = 0; i < 10; ++i) {
+            block[0] = uint8_t(i);
+            if (!wave->AppendNext(block.data(), uint32_t(block.size()))) _exit(2);
+        }
+        _exit(0);  // no destructor, no save: the program died here
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    auto files = FolderEntries(dir.Path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("wav", 0), 0u);
+    std::string path = dir.File(files[0]);
+    auto b = ReadBytes(path);
+    EXPECT_EQ(Le32(b, 40), 40960u * 4);
+    EXPECT_EQ(b.size(), 44u + 40960 * 4);
+    EXPECT_EQ(Le32(b, 4), 36u);  // the RIFF size waits for a save
+    for (uint16_t mode : {TWaveFile::kMemoryMode, TWaveFile::kFileMode}) {
+        TWaveFile read(path, mode, true, dir.Path().string());
+        ASSERT_FALSE(read.m_bError);
+        EXPECT_EQ(read.m_Length, 40960u);
+        EXPECT_EQ(read.ReadSample(4096 * 9, 0, false), float(int16_t(9 | b[45 + 4096 * 4 * 9] << 8)));
+    }
+    // A save repairs the RIFF size.
+    {
+        TWaveFile repair(path, TWaveFile::kFileMode, false, dir.Path().string());
+        ASSERT_TRUE(repair.Save());
+    }
+    EXPECT_EQ(Le32(ReadBytes(path), 4), 36u + 40960 * 4);
+}
+
+TEST(WaveFile, NoTemporaryFileOutlivesItsOwner) {
+    testing_support::TestTempDir dir;
+    testing_support::TestTempDir temp;  // the objects' temporary folder
+    TWaveFormat f = Format(48000, 2, 2);
+    std::string named = dir.File("named.wav");
+    ASSERT_TRUE(MemoryWave(f, Frames(f, 20000), temp.Path().string(), named)->Save());
+    const auto before = FolderEntries(temp.Path());
+    {
+        TWaveFile copy(named, TWaveFile::kFileMode, true, temp.Path().string());
+        ASSERT_FALSE(copy.m_bError);
+        EXPECT_EQ(FolderEntries(temp.Path()).size(), before.size() + 1);  // the working copy
+        copy.CutSeconds(0.1f, 0.2f);  // clipboard image and undo file
+        copy.MuteSegment(10, 500);
+        copy.PasteInsert(0);
+        copy.PasteOverSeconds(0.3f);
+        copy.Undo();
+        copy.MuteSegment(10, 500);  // leaves an undo file for the destructor
+        copy.SetFileName(dir.File("saved.wav"));
+        ASSERT_TRUE(copy.Save());
+
+        TWaveFile memory(named, TWaveFile::kMemoryMode, false, temp.Path().string());
+        memory.CutSeconds(0.0f, 0.1f);
+        memory.PasteInsertSeconds(0.2f);
+        memory.MuteSegmentSeconds(0.0f, 0.05f);
+
+        TWaveFile recording(f, false, temp.Path().string());
+        auto frames = Frames(f, 1000);
+        ASSERT_TRUE(recording.AppendNext(frames.data(), uint32_t(frames.size())));
+        recording.MuteSegment(0, 100);
+
+        TWaveFile discarded(f, true, temp.Path().string());
+        ASSERT_TRUE(discarded.AppendNext(frames.data(), uint32_t(frames.size())));
+
+        TWaveFile closed(f, false, temp.Path().string());
+        ASSERT_TRUE(closed.AppendNext(frames.data(), uint32_t(frames.size())));
+        closed.MuteSegment(0, 10);
+        closed.SetFileName(dir.File("closed.wav"));
+        ASSERT_TRUE(closed.SaveAndClose());
+        EXPECT_FALSE(closed.m_bCanUndo);
+
+        TWaveFile copyClosed(named, TWaveFile::kFileMode, true, temp.Path().string());
+        copyClosed.SetFileName(dir.File("copy-closed.wav"));
+        ASSERT_TRUE(copyClosed.SaveAndClose());
+        EXPECT_GT(FolderEntries(temp.Path()).size(), before.size());
+    }
+    EXPECT_EQ(FolderEntries(temp.Path()), before);
+    EXPECT_EQ(FolderEntries(dir.Path()),
+              (std::vector<std::string>{"closed.wav", "copy-closed.wav", "named.wav", "saved.wav"}));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "wavedata/SampleForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Truncates toward zero and clips to [lo, hi] so that an integer sample never wraps; NaN
+// becomes the zero level.
+int64_t ClipToRange(double value, int64_t lo, int64_t hi, int64_t zero)
+{
+    if (std::isnan(value)) return zero;
+    double t = std::trunc(value);
+    if (t <= double(lo)) return lo;
+    if (t >= double(hi)) return hi;
+    return static_cast<int64_t>(t);
+}
+
+}  // namespace
+
+double DecodeSample(const uint8_t* p, const TWaveFormat& format)
+{
+    switch (format.BytesPerSample) {
+    case 1:
+        return p[0];
+    case 2:
+        return static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8)));
+    case 3:
+        return format.SignExtend24(int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16)));
+    default: {
+        uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+        if (format.IsFloat) {
+            float f;
+            std::memcpy(&f, &word, sizeof f);
+            return f;
+        }
+        return static_cast<int32_t>(word);
+    }
+    }
+}
+
+void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value)
+{
+    uint32_t word;
+    switch (format.BytesPerSample) {
+    case 1:
+        p[0] = static_cast<uint8_t>(ClipToRange(value, 0, 255, format.ZeroLevel));
+        return;
+    case 2:
+        word = static_cast<uint32_t>(ClipToRange(value, -32768, 32767, 0));
+        break;
+    case 3:
+        word = static_cast<uint32_t>(ClipToRange(value, -8388608, 8388607, 0));
+        break;
+    default:
+        if (format.IsFloat) {
+            float f = static_cast<float>(value);
+            std::memcpy(&word, &f, sizeof word);
+        } else {
+            word = static_cast<uint32_t>(ClipToRange(value, std::numeric_limits<int32_t>::min(),
+                                                     std::numeric_limits<int32_t>::max(), 0));
+        }
+        break;
+    }
+    for (unsigned i = 0; i < format.BytesPerSample; ++i) p[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+void DesignDecimationTaps(float* taps, unsigned length, int ratio)
+{
+    if (ratio < 2 || taps == nullptr || length == 0) return;
+    const float pi = static_cast<float>(3.14159265358979323846);
+    const float wc = pi / static_cast<float>(ratio);
+    const unsigned centre = (length - 1) / 2;
+    taps[centre] = wc / pi;
+    for (unsigned j = 1; j <= centre; ++j) {
+        const float h = std::sin(float(j) * wc) / (float(j) * pi);
+        taps[centre + j] = h;
+        taps[centre - j] = h;
+    }
+    // Hann window without normalisation, zero at both ends and 1 at the centre.
+    for (unsigned i = 0; i < length; ++i) {
+        const double x = length > 1 ? 2.0 * i / double(length - 1) - 1.0 : 0.0;
+        const double w = 0.5 + 0.5 * std::cos(3.1415927 * x);
+        taps[i] = static_cast<float>(taps[i] * w);
+    }
+}
+
+void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, const TWaveFormat& format,
+                              const float* taps, uint32_t length, int ratio)
+{
+    if (ratio < 2 || first == nullptr || taps == nullptr || length == 0) return;
+    if (uint64_t(count) <= uint64_t(length) + 1) return;
+    const uint64_t limit = uint64_t(count) - length - 1;
+    // Output m is written after its inputs (from sample m x ratio on) have been read, and later
+    // outputs read only samples beyond m, so the block is filtered in place.
+    uint64_t out = 0;
+    for (uint64_t n = 0; n < limit; n += uint64_t(ratio), ++out) {
+        double y = 0.0;
+        for (uint64_t k = 0; k < length; ++k) y += double(taps[k]) * DecodeSample(first + (n + k) * stride, format);
+        EncodeSampleClipped(first + out * stride, format, y);
+    }
+}
+
+void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format,
+                bool rms, double* max, double* min)
+{
+    const double zero = format.ZeroLevel;
+    double hi = format.MinSample;
+    double lo = format.MaxSample;
+    double sumAbove = 0.0, sumBelow = 0.0;
+    uint32_t countAbove = 0, countBelow = 0;
+    for (uint32_t f = start; f < end; ++f) {
+        const double raw = DecodeSample(first + size_t(f) * stride, format);
+        hi = std::max(hi, raw);
+        lo = std::min(lo, raw);
+        if (rms) {
+            // Above and below silence, so that 8-bit data (silence 127) measures its signal.
+            const double d = raw - zero;
+            if (d > 0.0) {
+                sumAbove += d * d;
+                ++countAbove;
+            } else if (d < 0.0) {
+                sumBelow += d * d;
+                ++countBelow;
+            }
+        }
+    }
+    if (rms) {
+        if (countAbove > 0 && sumAbove > 0.0) hi = zero + std::sqrt(sumAbove / countAbove);
+        if (countBelow > 0 && sumBelow > 0.0) lo = zero - std::sqrt(sumBelow / countBelow);
+    }
+    *max = hi;
+    *min = lo;
+}

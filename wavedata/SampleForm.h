@@ -1,0 +1,35 @@
+#pragma once
+// The stored forms of samples and the block operations that the sample buffer and the
+// one-channel sample block share: reading and writing one sample, the decimation low-pass and
+// its in-place filtering, and the range scan. Samples of one channel lie `stride` bytes apart
+// (the frame size of interleaved data, the sample size of one channel). Pure functions on the
+// caller's memory; any thread, one writer per block.
+#include <cstddef>
+#include <cstdint>
+
+#include "wavedata/TWaveFormat.h"
+
+// The stored number of one little-endian sample: 8-bit 0..255, signed integers sign-extended,
+// or the float.
+double DecodeSample(const uint8_t* p, const TWaveFormat& format);
+
+// Stores a value in the sample form: integers truncated toward zero and clipped to the storage
+// type's range (never wrapped; NaN becomes the zero level), floats as they are.
+void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value);
+
+// Fills `length` taps with the decimation low-pass for `ratio`: a windowed sinc with its cut-off
+// at the output Nyquist frequency (π ÷ ratio), Hann-windowed without normalisation, so that the
+// taps sum to about 1. Ratios below 2 leave the taps alone.
+void DesignDecimationTaps(float* taps, unsigned length, int ratio);
+
+// Filters and decimates one channel of `count` samples in place: output m = Σ h[k]·x[m·ratio + k]
+// while m·ratio < count − length − 1, summed in double and stored clipped. Nothing happens for
+// a ratio below 2 or a block of no more than length + 1 samples.
+void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, const TWaveFormat& format,
+                              const float* taps, uint32_t length, int ratio);
+
+// Largest and smallest raw value of samples [start, end) of one channel, starting from MinSample
+// and MaxSample. With rms, *max becomes the rms of the values above the zero level plus the zero
+// level and *min the zero level minus the rms of those below, each only where such values exist.
+void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format,
+                bool rms, double* max, double* min);
