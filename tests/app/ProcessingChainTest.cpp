@@ -614,6 +614,36 @@ TEST_F(ChainTest, EachModeFeedsItsObjects) {
     }
 }
 
+TEST_F(ChainTest, SoundLevelMeterCountsFollowTheBlockTimeAndVectorModesRestoreTheBlockCount) {
+    // Blocks 0.1 s apart at Fast give 1.8 blocks in both channels, whatever the mode uses.
+    // The vector-averaged transfer and coherence modes then set the channels they average as
+    // reference back to the block count of the settings.
+    struct Case {
+        int mode;
+        uint16_t averageType;
+        float left, right;
+    };
+    const Case cases[] = {{0, 0, 1.8f, 1.8f}, {8, 0, 1.8f, 1.8f}, {8, 2, 1.8f, 8.0f}, {9, 2, 1.8f, 8.0f},
+                          {10, 2, 8.0f, 8.0f}, {11, 2, 8.0f, 8.0f}, {12, 0, 1.8f, 1.8f}};
+    std::mt19937 rng(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", type " << c.averageType);
+        Configure(c.mode, 2);
+        frame->m_FftSettings.AverageMode = 1;
+        frame->m_FftSettings.AverageSpeed = 1;
+        frame->m_FftSettings.AverageType = c.averageType;
+        frame->m_FftSettings.AverageBlocks = 8;
+        frame->SetupProcessingChain();
+        Feed(L(), Noise(256, rng));
+        Feed(R(), Noise(256, rng));
+        ASSERT_TRUE(Compute(0.1f));
+        EXPECT_FLOAT_EQ(L()->m_LastTime, 0.1f);
+        EXPECT_FLOAT_EQ(R()->m_LastTime, 0.1f);
+        EXPECT_FLOAT_EQ(L()->m_AverageBlocks, c.left);
+        EXPECT_FLOAT_EQ(R()->m_AverageBlocks, c.right);
+    }
+}
+
 TEST_F(ChainTest, MonoComputesOnlyTheModesOfOneChannel) {
     std::mt19937 rng(8);
     for (int mode = 0; mode <= 14; ++mode) {
