@@ -122,7 +122,7 @@ void TSmoothing::AllocateCoefficients()
 
 void TSmoothing::ComputeCoefficients()
 {
-    if (m_pCoefficients == nullptr) {
+    if (m_pCoefficients == nullptr || m_Length == 0) {
         return;
     }
     const unsigned n = m_Length;

@@ -97,6 +97,11 @@ TSpectralData::TSpectralData(const FftSettings& fft, const ScalingSettings& scal
     float rate = float(double(fft.Format.SamplingRate) * double(fft.SamplingRateCorrectionFactor));
     unsigned decimation = fft.DecimationRatio ? fft.DecimationRatio : 1;
     m_Nyquist = float(rate * 0.5 / decimation);
+    // A rate correction read from a damaged file can make the axis meaningless.
+    if (!std::isfinite(m_Nyquist) || m_Nyquist <= 0.0f) {
+        m_bError = true;
+        return;
+    }
     m_BinWidth = m_Nyquist / float(m_NumBins);
     m_LowLimit = m_NumBins > 2 ? 2.0f * m_BinWidth : m_Nyquist;
     m_HighLimit = float(0.99 * m_Nyquist);
@@ -375,7 +380,9 @@ void TSpectralData::AllocateLinearAverages() {
     if (slots == 0) slots = 1;
     if (slots >= 1000) slots = 999;
     FreeRing();
-    if (m_AverageType != 1) return;
+    // Above 1000 blocks the running rule serves the Linear type too: no ring is needed, and a
+    // ring of 999 slots of a large FFT would hold gigabytes.
+    if (m_AverageType != 1 || m_AverageBlocks > 1000.0f) return;
     for (unsigned i = 0; i < slots; ++i) {
         if (!AllocateArray(m_pRingPower[i], m_NumBins) || !AllocateArray(m_pRingComplex[i], 2 * size_t(m_NumBins))) {
             platform::ShowErrorMessage(kRingMemoryMessage);

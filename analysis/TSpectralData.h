@@ -139,8 +139,62 @@ public:
     // Interpolates (frequency, dB) pairs onto the bins, holding the end values outside.
     void InterpolateTable(const float* pairs, unsigned count, float* out, bool splineOff) const;
 
-    // --- Linear-average ring -------------------------------------------------------------
+    // --- Averaging and peak hold ---------------------------------------------------------
+    // Folds the work buffer's new spectrum into the averages, the peak bin, the dB values, the
+    // band levels and the total powers. Nothing once the error flag is set.
+    void Average(bool bandsPerBin);
+    void UpdatePeakHold();
+    void ComputeBandLevels(bool perBin, bool live);
+    void ClearAverages();
+    void ResetPeakHold();
+    void SetPeakHoldMode(unsigned short mode);
+    void SetAveraging(unsigned short speed, unsigned blocks);
+    // Frees the linear-average ring and, for the Linear type, allocates its slots.
     void AllocateLinearAverages();
+    // Sound Level Meter mode: the block count that the speed gives for blocks t seconds apart.
+    void UpdateSlmAverageCount(float t);
+    // The clock of the peak hold (milliseconds that never wrap); the platform's monotonic clock
+    // unless a test sets another.
+    void SetClock(uint64_t (*now)());
+
+    // --- Peaks -----------------------------------------------------------------------------
+    unsigned GetPeakBin() const;
+    float GetPeakFrequency() const;
+    // The n-th highest peak (n = 0 the highest) between a and b; the pick, 0 when none; nothing
+    // for n above 10. freq and level may be null.
+    unsigned FindNthPeakBin(unsigned a, unsigned b, float* freq, float* level, unsigned n) const;
+    unsigned FindNthPeakBand(unsigned a, unsigned b, float* freq, float* level, unsigned n) const;
+    unsigned FindNthPeak(unsigned a, unsigned b, float* freq, float* level, unsigned n) const;
+    float GetNthPeakFrequency(float fLow, float fHigh, unsigned n, bool peakHold) const;
+    void FindMinimum(unsigned a, unsigned b, float* freq, float* level) const;
+    float GetMaxValue(int a, int b) const;
+    void ComputeInterpolatedFrequencies() const;
+    float GetInterpolatedPeakFrequency(unsigned a, unsigned b) const;
+
+    // --- Peak-hold readings (−999 without a peak hold) --------------------------------------
+    float GetPeakHoldValue(unsigned k) const;
+    float GetPeakHoldMax(int a, int b) const;
+    float GetPeakHoldMaxFrequency(int a, int b) const;
+    float GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting);
+
+    // --- Total power and distortion -------------------------------------------------------
+    // scale 1 gives dB, anything else a linear rms value; weighting −1 sums the display values,
+    // 0 to 3 the powers with that weighting (tables built on first use).
+    float GetTotalPower(unsigned a, unsigned b, unsigned short scale, int weighting, bool live);
+    float GetPowerAtFrequency(float f) const;
+    float GetThd() const;
+    float GetThdN() const;
+    float GetSnr() const;
+    float GetSinad() const;
+    float GetSfdr() const;
+    float GetImd() const;
+    float GetThdInRange(float fLow, float fHigh) const;
+    float GetThdNInRange(float fLow, float fHigh) const;
+    float GetSinadInRange(float fLow, float fHigh) const;
+    float GetSnrInRange(float lowBin, float highBin) const;
+    // The −3 dB width of the highest peak between the two frequencies; −999 when the peak does
+    // not fall to half power on both sides inside the range.
+    float GetHalfPowerBandwidth(float fLow, float fHigh, bool peakHold) const;
 
     // Fields, in the order of the data model.
     bool m_bError = false;
@@ -209,6 +263,16 @@ private:
     void ReportWorkingMemoryFailure();
     void FreeRing();
 
+    // The highest peaks between a and b, strictly above five neighbours on each side; fills
+    // picks[0 … n] (0 where there is none).
+    void RankPeaks(unsigned a, unsigned b, unsigned n, unsigned* picks) const;
+    // Power of the fundamental and the sum of the next ten peaks between the bins a and b.
+    void FundamentalAndPeaks(unsigned a, unsigned b, unsigned fundamentalFrom, float* p1, float* sum) const;
+    float PeakFrequency(unsigned pick) const;
+    float DisplayValueAsPower(float value) const;
+    float ToneLevel(long bin) const;
+
     // Computed once from the window's own coefficients where its shape is adjustable.
     float m_WindowPowerCorrection = 1.0f;
+    uint64_t (*m_pClock)() = nullptr;
 };

@@ -30,7 +30,12 @@ CMainFrame::CMainFrame() {
     SetDefaultDataPaths(m_DataPaths);
     m_WorkingDataPaths = m_DataPaths;
 
+    FillDefaultPlacements();
+
     CopyDataFoldersOnFirstRun();
+
+    ReadProgramIni(std::string(FixedText(m_ProgramIniPath)));
+    ReadConfigFile(std::string(FixedText(m_StartupConfigPath)));
 
     if (m_FileIo.AutoReopenOnLaunch == 0) {
         SetFixedText(m_OpenFileName, "");
@@ -39,4 +44,8 @@ CMainFrame::CMainFrame() {
     m_WorkingDataPaths = m_DataPaths;
 }
 
-CMainFrame::~CMainFrame() { FreeProcessingChain(); }
+CMainFrame::~CMainFrame() {
+    FreeProcessingChain();
+    WriteProgramIni(std::string(FixedText(m_ProgramIniPath)));
+    WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
+}

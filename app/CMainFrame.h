@@ -8,6 +8,8 @@
 // without a display. Every pointer member refers to an object the frame owns; null means
 // "none". All members are used on the GUI thread only.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
@@ -18,6 +20,7 @@
 #include "app/RunControlSettings.h"
 #include "app/TriggerSettings.h"
 #include "app/WindowSlot.h"
+#include "platform/core/MainWindow.h"
 #include "audio/GeneratorSettings.h"
 #include "automation/DataLogSettings.h"
 #include "automation/MacroOptions.h"
@@ -75,9 +78,10 @@ inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots
 class CMainFrame {
 public:
     // Builds the program's file names, finds the data root and sets the data folders from
-    // it, and copies the shipped data folders on a first start. It cannot fail: whatever is
-    // missing leaves its default.
+    // it, copies the shipped data folders on a first start, then reads the program ini file
+    // and the start-up configuration. It cannot fail: whatever is missing leaves its default.
     CMainFrame();
+    // Writes the program ini file and then the start-up configuration file.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -98,6 +102,36 @@ public:
     // "<common data folder>/Quorvia_KV" into it. The copy is made beside the root and renamed
     // into place, so an interrupted copy never leaves a root that blocks the next attempt.
     void CopyDataFoldersOnFirstRun();
+
+    // ---- configuration files (.cfg)
+    // Sets every setting the file holds and every one it lacks to the reader's default. A file
+    // that cannot be opened changes nothing.
+    void ReadConfigFile(const std::string& path);
+    // Writes every setting; a file that cannot be written is left as it was. Not reported.
+    void WriteConfigFile(const std::string& path);
+
+    // ---- program ini file: folders, file I/O options, current configuration name
+    void ReadProgramIni(const std::string& path);
+    void WriteProgramIni(const std::string& path);
+
+    // ---- window placements
+    // Every entry closed and empty, except the main frame's (open, filling the desktop less
+    // 28 pixels) and the left spectrum view's (open, no placement).
+    void FillDefaultPlacements();
+    // Records whether the slot's window is open and, for the main frame, its placement.
+    void StoreWindowPlacement(WindowSlot slot, int channel);
+    bool IsWindowStoredOpen(WindowSlot slot, int channel) const;
+    // False when the text holds no placement; else the placement, corrected for the desktop.
+    bool ParseWindowPlacement(std::string_view text, platform::WindowPlacement& placement) const;
+    // The rectangle a new window of the slot gets when nothing is stored.
+    void GetDefaultWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel) const;
+    // The rectangle a new window of the slot is created in; `maximized` (optional) tells
+    // whether it was stored maximised.
+    void GetStoredWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel,
+                             bool* maximized = nullptr) const;
+    // Applies the stored placement to the slot's existing window.
+    void RestoreWindowPlacement(WindowSlot slot);
+    bool SlotWindowExists(WindowSlot slot, int channel) const;
 
     // ---- processing chain (analysis/MainFrameProcessingChain.cpp)
     // Deletes the chain and builds it again for the current format, FFT, scaling, calibration

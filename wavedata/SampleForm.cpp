@@ -79,11 +79,13 @@ void DesignDecimationTaps(float* taps, unsigned length, int ratio)
         taps[centre + j] = h;
         taps[centre - j] = h;
     }
-    // Hann window without normalisation, zero at both ends and 1 at the centre.
+    // Hann window without normalisation, zero at both ends and 1 at the centre: the smoothing
+    // window's Hanning coefficients, computed in double and stored as floats before the taps
+    // are multiplied by them.
     for (unsigned i = 0; i < length; ++i) {
         const double x = length > 1 ? 2.0 * i / double(length - 1) - 1.0 : 0.0;
-        const double w = 0.5 + 0.5 * std::cos(3.1415927 * x);
-        taps[i] = static_cast<float>(taps[i] * w);
+        const float w = static_cast<float>(0.5 + 0.5 * std::cos(3.1415927 * x));
+        taps[i] *= w;
     }
 }
 

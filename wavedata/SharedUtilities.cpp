@@ -23,13 +23,14 @@ const char* FormatSeconds(bool showFraction, bool forceHours, double seconds, in
 {
     thread_local char text[64] = "";
 
+    if (!std::isfinite(seconds)) {
+        seconds = 0.0;  // no time to show
+    }
     const bool negative = seconds < 0.0;
     const double magnitude = std::fabs(seconds);
     const double wholeSeconds = std::trunc(magnitude);
-    long long s = static_cast<long long>(wholeSeconds);
-    if (magnitude > 86400.0) {
-        s %= 86400;
-    }
+    // Reduced in double first, so that no magnitude overflows the integer conversion.
+    const long long s = static_cast<long long>(magnitude > 86400.0 ? std::fmod(wholeSeconds, 86400.0) : wholeSeconds);
     const int hours = static_cast<int>(s / 3600);
     const int minutes = static_cast<int>((s % 3600) / 60);
     const int secs = static_cast<int>(s % 60);

@@ -339,7 +339,9 @@ bool TSampleBlock::CumulativeSel(uint32_t count)
     if (!(energy > 0.0)) {
         return false;
     }
-    const double scale = m_Format.MaxSample / energy;
+    // Stored above the zero level like every computed curve, so 8-bit data rises to its full
+    // scale too; for the signed forms (zero level 0) this is MaxSample ÷ E.
+    const double scale = (double(m_Format.MaxSample) - zero) / energy;
     double running = 0.0;
     for (uint32_t j = 0; j < n; ++j) {
         const double y = Raw(j) - zero;

@@ -85,9 +85,9 @@ public:
     // so normalised reads give √(Σ_{k≥j} x_k²) in the calibrated unit. False without samples or
     // energy.
     bool SchroederIntegrate(uint32_t count);
-    // Forward cumulative energy √(Σ_{k≤j} y_k² ÷ rate), scaled to rise to MaxSample; the factor
-    // is divided by the scale so normalised reads give the calibrated value. False without
-    // samples or energy.
+    // Forward cumulative energy √(Σ_{k≤j} y_k² ÷ rate) above the zero level, scaled to rise to
+    // full scale; the factor is divided by the scale so normalised reads give the root of the
+    // integrated square in the calibrated unit. False without samples or energy.
     bool CumulativeSel(uint32_t count);
     // Replaces samples [start, start + count) by the magnitude of their analytic signal relative
     // to the zero level (a sample whose magnitude is 0 stays). False without samples or when the

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/MessageBoxService.h"
@@ -42,12 +44,45 @@ void CopyText(char* dst, size_t dstSize, const char* src) {
     dst[dstSize - 1] = 0;
 }
 
-// Temporary files are made private to the user; a file delivered to the user's name gets the
-// permissions any new file of theirs would have.
-void GiveUserPermissions(const std::string& path) {
+// Temporary files are private to the user, and a copy or rename carries that over. A file
+// delivered to the user's name keeps the permissions it had, or gets those of any new file.
+mode_t PermissionsFor(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(path.c_str(), 0666 & ~mask);
+    return 0666 & ~mask;
+}
+
+// Writes a file that replaces `target` through a temporary file beside it, renamed over the
+// target only once complete, so a save that fails half-way leaves the user's earlier file as
+// it was. A target we may not write is refused, as a direct write would be.
+bool ReplaceFile(const std::string& target, const std::function<bool(const std::string&)>& write) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
+    if (ec) real = target;
+    if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
+    const mode_t permissions = PermissionsFor(real.string());
+    const std::string folder = real.parent_path().string();
+    std::string temp = platform::CreateTempFile(folder.empty() ? "." : folder, "wav");
+    if (temp.empty() || std::filesystem::path(temp).parent_path() != real.parent_path()) {
+        // No file can be made beside the target: it is written directly.
+        if (!temp.empty()) platform::DeleteFile(temp);
+        if (!write(real.string())) return false;
+        ::chmod(real.c_str(), permissions);
+        return true;
+    }
+    if (!write(temp)) {
+        platform::DeleteFile(temp);
+        return false;
+    }
+    ::chmod(temp.c_str(), permissions);
+    std::filesystem::rename(temp, real, ec);
+    if (ec) {
+        platform::DeleteFile(temp);
+        return false;
+    }
+    return true;
 }
 
 int ParseCount(const char* text) {
@@ -637,24 +672,28 @@ bool TWaveFile::Save() { return m_Mode == kFileMode ? SaveStreamed() : SaveMemor
 
 bool TWaveFile::SaveMemory() {
     if (m_Mode == kFileMode || m_bUnnamed) return false;
-    RiffFile file;
-    uint32_t bytes = m_Length * BlockBytes();
-    auto header = wavefile::BuildHeader(m_Format, bytes);
-    const uint8_t pad = 0;
-    bool ok = file.Open(m_FileName, RiffFile::Mode::Create) &&
-              file.Write(header.data(), header.size()) == int64_t(header.size()) &&
-              (bytes == 0 || file.Write(m_pData, bytes) == int64_t(bytes)) &&
-              ((bytes & 1) == 0 || file.Write(&pad, 1) == 1);
-    if (!ok) {
-        file.Close();
-        m_bError = 1;
-        return false;
-    }
-    WriteProgramChunk(file, ProgramChunk::Calibration);
-    WriteProgramChunk(file, ProgramChunk::TimeStamp);
-    WriteProgramChunk(file, ProgramChunk::Metadata);
-    if (!file.Close()) {
-        platform::ShowErrorMessage(kCloseFailed);
+    bool closeFailed = false;
+    auto write = [&](const std::string& path) {
+        RiffFile file;
+        uint32_t bytes = m_Length * BlockBytes();
+        auto header = wavefile::BuildHeader(m_Format, bytes);
+        const uint8_t pad = 0;
+        bool ok = file.Open(path, RiffFile::Mode::Create) &&
+                  file.Write(header.data(), header.size()) == int64_t(header.size()) &&
+                  (bytes == 0 || file.Write(m_pData, bytes) == int64_t(bytes)) &&
+                  ((bytes & 1) == 0 || file.Write(&pad, 1) == 1);
+        if (!ok) {
+            file.Close();
+            return false;
+        }
+        WriteProgramChunk(file, ProgramChunk::Calibration);
+        WriteProgramChunk(file, ProgramChunk::TimeStamp);
+        WriteProgramChunk(file, ProgramChunk::Metadata);
+        closeFailed = !file.Close();
+        return !closeFailed;
+    };
+    if (!ReplaceFile(m_FileName, write)) {
+        if (closeFailed) platform::ShowErrorMessage(kCloseFailed);
         m_bError = 1;
         return false;
     }
@@ -692,17 +731,20 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
         // stays where it is.
         if (!CopyToTarget(m_WorkFileName, m_FileName, m_Length)) return false;
     } else {
+        const mode_t permissions = PermissionsFor(m_FileName);
         std::error_code ec;
         std::filesystem::rename(m_WorkFileName, m_FileName, ec);
-        if (ec) {
-            if (!platform::CopyFile(m_WorkFileName, m_FileName)) {
+        if (!ec) {
+            ::chmod(m_FileName.c_str(), permissions);
+        } else {
+            auto copy = [this](const std::string& path) { return platform::CopyFile(m_WorkFileName, path); };
+            if (!ReplaceFile(m_FileName, copy)) {
                 platform::ShowErrorMessage(copyFailed);
                 return false;
             }
             platform::DeleteFile(m_WorkFileName);
         }
     }
-    GiveUserPermissions(m_FileName);
     m_WorkFileName = m_FileName;
     m_bUnnamed = 0;
     return true;
@@ -814,9 +856,7 @@ void TWaveFile::ClearAfterClose() {
 bool TWaveFile::CopyToTarget(const std::string& workName, const std::string& targetName, uint32_t) {
     // The working file already ends with this wave's own chunks, so the target is its copy.
     platform::WaitCursor wait;
-    if (!platform::CopyFile(workName, targetName)) return false;
-    GiveUserPermissions(targetName);
-    return true;
+    return ReplaceFile(targetName, [&workName](const std::string& path) { return platform::CopyFile(workName, path); });
 }
 
 // ---------------------------------------------------------------- calibration

@@ -169,6 +169,7 @@ private:
                            uint32_t targetStart, uint32_t count, bool backwards);
     bool GetClipboardWave(std::unique_ptr<TWaveFile>* clip);
 
+    uint32_t m_UndoLength = 0;               // the valid length when the undo copy was made
     int64_t m_OnDiskRiffEnd = 0;             // end of the RIFF chunk as the file was read
     std::vector<uint8_t> m_OnDiskChunks;     // the program chunk state as the file was read
 };

@@ -153,6 +153,7 @@ void TWaveFile::SaveUndo(uint16_t kind, uint32_t start, uint32_t end) {
     m_UndoStart = start;
     m_UndoEnd = end;
     m_UndoKind = kind;
+    m_UndoLength = m_Length;
     m_bCanUndo = 1;
 }
 
@@ -168,13 +169,21 @@ void TWaveFile::Undo() {
     if (!m_bCanUndo) return;
     if (m_UndoKind == kUndoInsert) {
         DeleteSegment(this, m_UndoStart, m_UndoEnd);
-    } else if (!m_UndoFileName.empty()) {
-        TWaveFile undo(m_UndoFileName, kFileMode, false, m_TempFolder);
-        if (!undo.m_bError) {
-            if (m_UndoKind == kUndoOverwrite)
-                CopySegment(&undo, this, 0, m_UndoStart, m_UndoEnd - m_UndoStart);
-            else
-                InsertSegment(&undo, this, m_UndoStart, undo.m_Length);
+    } else {
+        bool restored = m_UndoFileName.empty();
+        if (!restored) {
+            TWaveFile undo(m_UndoFileName, kFileMode, false, m_TempFolder);
+            if (!undo.m_bError) {
+                if (m_UndoKind == kUndoOverwrite)
+                    restored = CopySegment(&undo, this, 0, m_UndoStart, m_UndoEnd - m_UndoStart);
+                else
+                    InsertSegment(&undo, this, m_UndoStart, undo.m_Length);
+            }
+        }
+        // An overwrite that ran past the end also grew the wave: undoing it shrinks it back.
+        if (m_UndoKind == kUndoOverwrite && restored && m_UndoLength < m_Length) {
+            m_Length = m_UndoLength;
+            m_bModified = 1;
         }
     }
     DropUndo();

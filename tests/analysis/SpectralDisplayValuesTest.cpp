@@ -19,7 +19,7 @@ TEST(SpectralDisplayValues, FullScaleSineReadsHundredPercentOrZeroDb) {
         FillSine(s.m_pWork, n, 100.0, 32767.0);
         window.Apply(s.m_pWork);
         s.ComputeSpectrum();
-        TakeBlockAsAverage(s);
+        s.Average(false);
         EXPECT_NEAR(s.GetValue(100, false), expected, 0.02f) << "scale " << ampScale;
         EXPECT_EQ(s.GetValue(4096, false), 0.0f) << "beyond the bins";
     }

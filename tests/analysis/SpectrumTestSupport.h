@@ -42,18 +42,6 @@ inline CalibrationSettings MakeCalibration(int refUnits, float calRatio, int con
     return cal;
 }
 
-// What one block of averaging leaves behind: the transformed work buffer as the averaged
-// complex spectrum, its powers and their dB values (bin B−1 stays empty, as averaging leaves it).
-inline void TakeBlockAsAverage(TSpectralData& s) {
-    for (unsigned k = 0; k + 1 < s.m_NumBins; ++k) {
-        float re = s.m_pWork[2 * k], im = s.m_pWork[2 * k + 1];
-        s.m_pAvgComplex[2 * k] = re;
-        s.m_pAvgComplex[2 * k + 1] = im;
-        s.m_pAvgPower[k] = re * re + im * im;
-        if (s.m_pAvgDb) s.m_pAvgDb[k] = s.m_pAvgPower[k] > 0 ? 10.0f * std::log10(s.m_pAvgPower[k]) : -999.0f;
-    }
-}
-
 // A full-scale sine of a 16-bit channel, `cycles` periods over the block.
 inline void FillSine(float* block, unsigned n, double cycles, double amplitude) {
     for (unsigned j = 0; j < n; ++j) block[j] = float(amplitude * std::sin(2.0 * M_PI * cycles * j / n));

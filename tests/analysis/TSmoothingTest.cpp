@@ -313,3 +313,16 @@ TEST(TSmoothing, WindowNamesByCode)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TSmoothing, EmptyWindowComputesNothing)
+{
+    for (unsigned short type = 0; type < 12; ++type) {
+        TSmoothing window(0, type, kNormAmplitude);
+        EXPECT_FALSE(window.m_bError) << type;
+        window.Apply(nullptr);  // nothing to multiply
+    }
+}
+
+}  // namespace

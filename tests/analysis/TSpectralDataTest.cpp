@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,16 @@ TEST(SpectralDataLimits, SizesTheTransformCannotTakeAreRefused) {
         EXPECT_EQ(s.m_pWork, nullptr);
         s.ComputeSpectrum();   // does nothing, and does not crash
         EXPECT_EQ(s.GetValue(0, false), 0.0f);
+    }
+}
+
+TEST(SpectralDataLimits, RateCorrectionsWithoutAFrequencyAxisAreRefused) {
+    for (float correction : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        FftSettings fft = MakeFft(48000, 8192);
+        fft.SamplingRateCorrectionFactor = correction;
+        TSpectralData s(fft, MakeScaling(1, 2, 3), 0, false);
+        EXPECT_TRUE(s.m_bError) << correction;
+        EXPECT_EQ(s.m_pBands, nullptr);
     }
 }
 
@@ -342,7 +353,7 @@ TEST(SpectralTransform, InverseFftRebuildsTheWindowedBlock) {
         window.Apply(block.data());
         std::copy(block.begin(), block.end(), s.m_pWork);
         s.ComputeSpectrum();
-        TakeBlockAsAverage(s);
+        s.Average(false);
         s.InverseFft();
         ASSERT_NE(s.m_pTimeSignal, nullptr);
         const std::vector<double> expected = WithoutTopBin(block);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "app/TestFiles.h"
 #include "platform/core/SystemFolders.h"
 #include "support/TestTempDir.h"
 
@@ -35,10 +36,7 @@ protected:
         if (!documents.empty()) std::filesystem::create_directories(documents);
         platform::SetDocumentsFolderProvider([this] { return documents; });
     }
-    void WriteFile(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void WriteFile(const std::string& path, const std::string& text) { WriteAll(path, text); }
     std::string Root() const { return dir.Path().string() + "/"; }
 
     testing_support::TestTempDir dir;

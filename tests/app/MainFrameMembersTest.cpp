@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -98,6 +99,13 @@ TEST_F(MembersTest, ProgramFileNamesFollowTheProgramAndTheDataRoot) {
 
 TEST_F(MembersTest, UnknownProgramPathKeepsTheDefaultBaseName) {
     platform::SetProgramFilePathProvider([] { return std::string(); });
+    // Without a root the frame's files are relative to the current folder.
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{previous};
     CMainFrame frame;
     EXPECT_EQ(FixedText(frame.m_ProgramBaseName), "quorvex");
     EXPECT_EQ(FixedText(frame.m_InstallIniPath), "");

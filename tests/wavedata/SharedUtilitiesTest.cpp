@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -35,6 +36,8 @@ TEST(FormatSeconds, TimesAsText)
         {true, false, 3725.5, 1, "01:02:05.500000"},
         {true, false, 2.25, 1, "2.250000"},
         {true, true, -3725.5, 1, "-01:02:05.500000"},
+        {false, false, 1e30, 0, "21:24:16"},  // far beyond a day still wraps, without overflow
+        {false, false, std::nan(""), 0, "0"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(FormatSeconds(c.showFraction, c.forceHours, c.seconds, c.precision), c.text)

@@ -380,6 +380,16 @@ TEST(TSampleBlock, CumulativeSelRisesToFullScale)
     }
 }
 
+TEST(TSampleBlock, CumulativeSelOf8BitDataRisesAboveTheZeroLevel)
+{
+    TSampleBlock block(480, k8Bit, 1, false);
+    Fill(block, [](uint32_t i) { return i % 2 == 0 ? 127.0 + 40 : 127.0 - 40; });
+    ASSERT_TRUE(block.CumulativeSel(480));
+    EXPECT_EQ(RawAt(block, 479), 255.0);
+    const double expected = 40 / 127.5 * std::sqrt(240 / 48000.0);
+    EXPECT_NEAR(block.ReadSample(239, true), expected, 0.01 * expected);
+}
+
 TEST(TSampleBlock, HilbertEnvelopeOfASineIsFlat)
 {
     const uint32_t n = 8192;

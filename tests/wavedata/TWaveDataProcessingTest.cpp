@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "analysis/TSmoothing.h"
 #include "wavedata/TWaveData.h"
 
 namespace {
@@ -183,8 +185,16 @@ TEST(TWaveDataDecimation, FilterDesignMatchesTheWindowedSinc) {
         ASSERT_EQ(w.m_FilterLength, c.taps);
         ASSERT_NE(w.m_pFilterTaps, nullptr);
         const auto ref = ReferenceTaps(c.ratio);
+        // To the last bit: the single-precision sinc times the stored coefficients of the
+        // unnormalised Hanning smoothing window of the same length.
+        const TSmoothing hann(unsigned(c.taps), kWindowHanning, kNormNone);
+        const float pi = float(M_PI), wc = pi / float(c.ratio);
+        const int centre = (c.taps - 1) / 2;
         double sum = 0;
         for (int i = 0; i < c.taps; ++i) {
+            const int j = std::abs(i - centre);
+            const float sinc = j == 0 ? wc / pi : std::sin(float(j) * wc) / (float(j) * pi);
+            EXPECT_EQ(w.m_pFilterTaps[i], sinc * hann.m_pCoefficients[i]) << i;
             EXPECT_NEAR(w.m_pFilterTaps[i], ref[i], 2e-7) << i;
             EXPECT_EQ(w.m_pFilterTaps[i], w.m_pFilterTaps[c.taps - 1 - i]);
             sum += w.m_pFilterTaps[i];

@@ -132,6 +132,16 @@ TEST_F(WaveEdits, PasteOverReplacesFramesAndUndoRestoresThem) {
         EXPECT_EQ(wave->m_UndoKind, TWaveFile::kUndoOverwrite);
         wave->Undo();
         EXPECT_EQ(AllFrames(*wave), frames);
+
+        // Pasted over the end, and at the end: the wave grows, and undo shrinks it back.
+        for (float at : {0.25f, 1.0f}) {  // frame 2000, and past the end: the end
+            wave->PasteOverSeconds(at);
+            uint32_t from = std::min(wave->SecondsToFrames(at), 2001u);
+            EXPECT_EQ(wave->m_Length, from + 333);
+            EXPECT_EQ(AllFrames(*wave), Join(Slice(frames, f, 0, from), clip));
+            wave->Undo();
+            EXPECT_EQ(AllFrames(*wave), frames);
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 // Reading, writing and saving wave files in memory mode and in file mode.
 #include <cstring>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -475,6 +478,103 @@ TEST(WaveFile, NoTemporaryFileOutlivesItsOwner) {
     EXPECT_EQ(FolderEntries(temp.Path()), before);
     EXPECT_EQ(FolderEntries(dir.Path()),
               (std::vector<std::string>{"closed.wav", "copy-closed.wav", "named.wav", "saved.wav"}));
+}
+
+}  // namespace
+
+namespace {
+
+mode_t Permissions(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(WaveFile, SavedFilesGetTheUsersPermissionsNotThoseOfTemporaryFiles) {
+    testing_support::TestTempDir dir;
+    const mode_t oldMask = ::umask(022);
+    TWaveFormat f = Format(8000, 1, 2);
+    auto frames = Frames(f, 100);
+    std::string original = dir.File("orig.wav");
+    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), original)->Save());
+    struct Case { const char* what; bool existing; bool recording; mode_t expected; };
+    const Case cases[] = {
+        {"new recording to a new name", false, true, 0644},
+        {"new recording over a file", true, true, 0640},
+        {"working copy to a new name", false, false, 0644},
+        {"working copy over a file", true, false, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string target = dir.File("target.wav");
+        ::unlink(target.c_str());
+        if (c.existing) {
+            WriteBytes(target, {1});
+            ::chmod(target.c_str(), 0640);
+        }
+        std::unique_ptr<TWaveFile> wave;
+        if (c.recording) {
+            wave = NewWave(f, frames, dir.Path().string(), target, true);
+        } else {
+            wave = std::make_unique<TWaveFile>(original, TWaveFile::kFileMode, true, dir.Path().string());
+            wave->SetFileName(target);
+        }
+        ASSERT_TRUE(wave->Save());
+        EXPECT_EQ(Permissions(target), c.expected);
+    }
+    ::umask(oldMask);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WaveFile, SaveThatFailsHalfWayLeavesTheEarlierFileAsItWas) {
+    testing_support::TestTempDir dir;
+    testing_support::TestTempDir temp;
+    TWaveFormat f = Format(8000, 2, 2);
+    std::string target = dir.File("keep.wav");
+    ASSERT_TRUE(MemoryWave(f, Frames(f, 1000, 1), temp.Path().string(), target)->Save());
+    const auto before = ReadBytes(target);
+    for (bool fileMode : {false, true}) {
+        SCOPED_TRACE(fileMode ? "file mode" : "memory mode");
+        std::string source = temp.File("new.wav");
+        ASSERT_TRUE(MemoryWave(f, Frames(f, 1000, 2), temp.Path().string(), source)->Save());
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            testing_support::ScriptedMessageBoxPresenter quiet;
+            TWaveFile wave(source, fileMode ? TWaveFile::kFileMode : TWaveFile::kMemoryMode, true,
+                           temp.Path().string());
+            wave.SetFileName(target);
+            // The disk fills up: no file may grow past 1000 bytes from here on.
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(wave.m_bError ? 3 : wave.Save() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);  // the save reported its failure
+        EXPECT_EQ(ReadBytes(target), before);
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"keep.wav"});
+    }
+}
+
+TEST(WaveFile, SavingThroughASymbolicLinkWritesTheLinkedFile) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(8000, 1, 2);
+    std::string real = dir.File("real.wav"), link = dir.File("link.wav");
+    ASSERT_TRUE(MemoryWave(f, Frames(f, 10, 1), dir.Path().string(), real)->Save());
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    auto frames = Frames(f, 20, 2);
+    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), link)->Save());
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    TWaveFile read(real, TWaveFile::kMemoryMode, false, "");
+    EXPECT_EQ(AllFrames(read), frames);
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.wav", "real.wav"}));
 }
 
 }  // namespace

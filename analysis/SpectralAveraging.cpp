@@ -1,0 +1,243 @@
+// Averaging of successive spectra (exponential, linear ring, vector), octave band levels, the
+// Sound Level Meter block count and the peak hold with its hold time and decay.
+#include <cmath>
+#include <limits>
+
+#include "analysis/SpectralArrays.h"
+#include "analysis/TSpectralData.h"
+#include "platform/core/Clock.h"
+
+namespace {
+
+float PowerToDb(float p) { return p > 0.0f ? float(10.0 * std::log10(p)) : -999.0f; }
+
+constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
+
+}  // namespace
+
+void TSpectralData::SetClock(uint64_t (*now)()) { m_pClock = now; }
+
+void TSpectralData::Average(bool bandsPerBin) {
+    if (m_bError || !m_pWork || !m_pAvgComplex || !m_pAvgPower) return;
+    if (m_AverageMode == 1 && m_AverageType == 1) m_AverageType = 0;
+
+    const int blockLimit = int(m_AverageBlocks);
+    if (m_AverageType != 1) {
+        m_AverageCount = m_AverageCount + 1 < blockLimit ? m_AverageCount + 1 : blockLimit;
+    } else if (m_AverageBlocks > float(m_AverageCount)) {
+        m_RingSlot = m_AverageCount;
+        ++m_AverageCount;
+    } else {
+        ++m_RingSlot;
+        m_AverageCount = blockLimit;
+        if (float(m_RingSlot) >= m_AverageBlocks) m_RingSlot = 0;
+    }
+    if (m_AverageCount < 1) m_AverageCount = 1;
+    const float c = float(m_AverageCount);
+
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;  // bin B−1 is not averaged
+    const bool peakHoldOn = m_PeakHoldMode != 0;
+    auto powerOf = [this](float re, float im) {
+        const float p = re * re + im * im;
+        return m_bComplexResult ? std::sqrt(p) : p;
+    };
+
+    if (m_AverageType == 1 && m_AverageBlocks <= 1000.0f) {
+        if (m_RingSlot < 0) m_RingSlot = 0;
+        if (m_RingSlot > kRingSlots - 1) m_RingSlot = kRingSlots - 1;
+        if (m_AverageBlocks < 0.0f) m_AverageBlocks = 1.0f;
+        else if (m_AverageBlocks >= 1000.0f) m_AverageBlocks = 998.0f;
+        float* ringPower = m_pRingPower[m_RingSlot];
+        float* ringComplex = m_pRingComplex[m_RingSlot];
+        if (ringPower && ringComplex) {
+            for (unsigned k = 0; k < averaged; ++k) {
+                ringComplex[2 * k] = m_pWork[2 * k];
+                ringComplex[2 * k + 1] = m_pWork[2 * k + 1];
+                ringPower[k] = powerOf(m_pWork[2 * k], m_pWork[2 * k + 1]);
+            }
+        }
+        // Sum slot by slot (slots not yet filled hold zeros), then divide by the count.
+        for (unsigned k = 0; k < averaged; ++k) m_pAvgComplex[2 * k] = m_pAvgComplex[2 * k + 1] = m_pAvgPower[k] = 0.0f;
+        const int slots = int(m_AverageBlocks);
+        for (int slot = 0; slot < slots && slot < kRingSlots; ++slot) {
+            const float* power = m_pRingPower[slot];
+            const float* complex = m_pRingComplex[slot];
+            if (!power || !complex) continue;
+            for (unsigned k = 0; k < averaged; ++k) {
+                m_pAvgComplex[2 * k] += complex[2 * k];
+                m_pAvgComplex[2 * k + 1] += complex[2 * k + 1];
+                m_pAvgPower[k] += power[k];
+            }
+        }
+        for (unsigned k = 0; k < averaged; ++k) {
+            m_pAvgComplex[2 * k] /= c;
+            m_pAvgComplex[2 * k + 1] /= c;
+            m_pAvgPower[k] /= c;
+        }
+    } else {
+        for (unsigned k = 0; k < averaged; ++k) {
+            const float re = m_pWork[2 * k], im = m_pWork[2 * k + 1];
+            float& avgRe = m_pAvgComplex[2 * k];
+            float& avgIm = m_pAvgComplex[2 * k + 1];
+            avgRe = (avgRe * (c - 1.0f) + re) / c;
+            avgIm = (avgIm * (c - 1.0f) + im) / c;
+            if (m_AverageType == 2) {
+                // Vector averaging: the power of the averaged complex value, so that what is
+                // not correlated from block to block averages down.
+                m_pAvgPower[k] = powerOf(avgRe, avgIm);
+            } else {
+                m_pAvgPower[k] = (m_pAvgPower[k] * (c - 1.0f) + powerOf(re, im)) / c;
+            }
+        }
+    }
+
+    if (peakHoldOn && m_pLivePower) {
+        for (unsigned k = 0; k < averaged; ++k) m_pLivePower[k] = powerOf(m_pWork[2 * k], m_pWork[2 * k + 1]);
+    }
+
+    // The peak: the largest positive averaged power strictly above the low limit's bin.
+    const unsigned lowBin = FrequencyToNarrowbandBin(m_LowLimit);
+    float best = 0.0f;
+    for (unsigned k = lowBin + 1; k < averaged; ++k) {
+        if (m_pAvgPower[k] > best) {
+            best = m_pAvgPower[k];
+            m_PeakBin = k;
+        }
+    }
+
+    if (m_AmpScaleType == 1 && m_pAvgDb) {
+        for (unsigned k = 0; k < averaged; ++k) m_pAvgDb[k] = PowerToDb(m_pAvgPower[k]);
+        if (peakHoldOn && m_pLiveDb)
+            for (unsigned k = 0; k < averaged; ++k) m_pLiveDb[k] = PowerToDb(m_pLivePower[k]);
+    }
+
+    unsigned last;
+    if (IsOctaveMode()) {
+        ComputeBandLevels(bandsPerBin, false);
+        last = GetLastBand();
+    } else {
+        last = GetLastBin();
+    }
+    const unsigned first = GetFirstBin();
+    m_TotalPower = GetTotalPower(first, last, m_AmpScaleType, m_TotalPowerWeighting, false);
+    if (peakHoldOn) {
+        if (IsOctaveMode()) ComputeBandLevels(bandsPerBin, true);
+        const float live = GetTotalPower(first, last, m_AmpScaleType, m_TotalPowerWeighting, true);
+        m_TotalPowerPeak = live > m_TotalPower ? live : m_TotalPower;
+    }
+}
+
+void TSpectralData::ComputeBandLevels(bool perBin, bool live) {
+    if (!m_pAvgPower || !m_pBandBins || !m_pBandDb) return;
+    const bool useLive = live && m_PeakHoldMode != 0 && m_pLivePower && m_pBandLiveDb;
+    const float* inner = useLive ? m_pLivePower : m_pAvgPower;
+    float* levels = useLive ? m_pBandLiveDb : m_pBandDb;
+    for (unsigned band = 0; band < m_NumBands; ++band) {
+        const TBandBins& bins = m_pBandBins[band];
+        const unsigned f = bins.FirstBin, l = bins.LastBin;
+        double sum = double(m_pAvgPower[f]) * bins.FirstWeight + double(m_pAvgPower[l]) * bins.LastWeight;
+        if (l > f + 1)
+            for (unsigned k = f + 1; k < l; ++k) sum += inner[k];
+        if (perBin) {
+            const double width = double(l) - double(f) - 1.0 + bins.FirstWeight + bins.LastWeight;
+            sum /= width != 0.0 ? width : 1.0;
+        }
+        levels[band] = sum > 0.0 ? float(10.0 * std::log10(sum)) : -999.0f;
+    }
+}
+
+void TSpectralData::ClearAverages() {
+    if (m_pWork) FillArray(m_pWork, m_FftSize, 0.0f);
+    if (m_pAvgComplex) FillArray(m_pAvgComplex, 2 * size_t(m_NumBins), 0.0f);
+    if (m_pAvgPower) FillArray(m_pAvgPower, m_NumBins, 0.0f);
+    for (int slot = 0; slot < kRingSlots; ++slot) {
+        if (m_pRingPower[slot]) FillArray(m_pRingPower[slot], m_NumBins, 0.0f);
+        if (m_pRingComplex[slot]) FillArray(m_pRingComplex[slot], 2 * size_t(m_NumBins), 0.0f);
+    }
+    if (m_pAvgDb) FillArray(m_pAvgDb, m_NumBins, -999.0f);
+    if (m_pBandDb) FillArray(m_pBandDb, m_NumBands, -999.0f);
+    m_AverageCount = 0;
+    m_TotalPower = -999.0f;
+}
+
+void TSpectralData::ResetPeakHold() {
+    if (IsOctaveMode()) {
+        if (m_pBandLiveDb) FillArray(m_pBandLiveDb, m_NumBands, -999.0f);
+        if (m_pPeakHold) FillArray(m_pPeakHold, m_NumBands, TPeakHoldEntry{-999.0f, 0});
+    } else {
+        if (m_pLivePower) FillArray(m_pLivePower, m_NumBins, -999.0f);
+        if (m_pPeakHold) FillArray(m_pPeakHold, m_NumBins, TPeakHoldEntry{-999.0f, 0});
+    }
+    m_TotalPowerPeak = -999.0f;
+    m_HeldTotalPower = -999.0f;
+    m_HeldTotalExpiry = 0;
+}
+
+void TSpectralData::SetPeakHoldMode(unsigned short mode) {
+    m_PeakHoldMode = mode;
+    ResetPeakHold();
+}
+
+void TSpectralData::SetAveraging(unsigned short speed, unsigned blocks) {
+    m_AverageSpeed = speed;
+    m_AverageBlocks = float(blocks);
+    AllocateLinearAverages();
+}
+
+void TSpectralData::UpdateSlmAverageCount(float t) {
+    if (m_AverageMode != 1) return;
+    float dt = t - m_LastTime;
+    if (dt <= 0.0f) dt = 0.001f;
+    m_LastTime = t;
+    const float r = 0.1f / dt;
+    switch (m_AverageSpeed) {
+    case 0: m_AverageBlocks = (m_bTransferResult || m_bComplexResult || m_bCoherenceResult) ? 1.1f : 1.0f; break;
+    case 1: m_AverageBlocks = r * 1.8f; break;
+    case 2: m_AverageBlocks = r * 2.7097f; break;
+    case 3: m_AverageBlocks = r * 11.365f; break;
+    case 4: m_AverageBlocks = 100000.0f; break;
+    default: m_AverageBlocks = 1.0f; break;
+    }
+}
+
+void TSpectralData::UpdatePeakHold() {
+    if (m_bError || !m_pPeakHold) return;
+    // Holds expire by a clock that never wraps, so a hold that spans midnight still ends.
+    const uint64_t t = m_pClock ? m_pClock() : platform::MonotonicMs();
+    uint64_t holdMs = 0;
+    switch (m_PeakHoldMode) {
+    case 1: holdMs = 1000; break;
+    case 2: holdMs = 5000; break;
+    case 3: holdMs = 10000; break;
+    case 4: holdMs = kForever; break;
+    default: break;
+    }
+    const uint64_t expiry = holdMs == kForever || t > kForever - holdMs ? kForever : t + holdMs;
+    const float decay = m_PeakHoldMode != 0 ? 2.0f : 0.0f;
+
+    unsigned count = 0;
+    if (IsOctaveMode()) count = m_pBandDb ? m_NumBands : 0;
+    else count = m_pAvgPower ? m_NumBins : 0;
+    if (m_PeakHoldMode != 0) {
+        for (unsigned k = 0; k < count; ++k) {
+            const float live = GetValue(k, true), averaged = GetValue(k, false);
+            const float m = live > averaged ? live : averaged;
+            TPeakHoldEntry& held = m_pPeakHold[k];
+            if (held.Value <= m) {
+                held.Value = m;
+                held.ExpiryMs = expiry;
+            } else if (t > held.ExpiryMs) {
+                held.Value -= decay;
+                if (m > held.Value) held.Value = m;
+            }
+        }
+    }
+
+    if (m_TotalPowerPeak > m_HeldTotalPower) {
+        m_HeldTotalPower = m_TotalPowerPeak;
+        m_HeldTotalExpiry = expiry;
+    } else if (t > m_HeldTotalExpiry) {
+        m_HeldTotalPower -= decay;
+        if (m_TotalPower > m_HeldTotalPower) m_HeldTotalPower = m_TotalPowerPeak;
+    }
+}

@@ -1,0 +1,212 @@
+#include "app/ConfigFile.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool NamesEqual(std::string_view a, std::string_view b) {
+    a = a.substr(0, std::min(a.size(), kConfigNameChars));
+    b = b.substr(0, std::min(b.size(), kConfigNameChars));
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+ConfigRow ParseLine(std::string_view line) {
+    ConfigRow row;
+    if (!line.empty() && line.front() == '[') {
+        row.flag = 1;
+        // The name and its "]": the reader keeps at most 38 characters of a name, and drops
+        // only the last character, so "[Device]  " names "Device] ".
+        std::string_view name = line.substr(1, kConfigNameChars - 1);
+        if (!name.empty()) name.remove_suffix(1);
+        row.section = std::string(name);
+        return row;
+    }
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) return row;
+    row.key = std::string(line.substr(0, eq));
+    row.value = std::string(line.substr(eq + 1));
+    return row;
+}
+
+}  // namespace
+
+bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows) {
+    rows.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    try {
+        std::string line;
+        while (rows.size() < kConfigMaxRows && std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            rows.push_back(ParseLine(line));
+        }
+    } catch (const std::bad_alloc&) {
+        rows.clear();
+        return false;
+    }
+    // A read error (a folder given as the file, a failing disk) is no file: reading a part of
+    // it would reset every setting it did not reach to its default.
+    if (file.bad()) {
+        rows.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string LookupConfigValue(std::string_view section, std::string_view key,
+                              std::string_view defaultText, const std::vector<ConfigRow>& rows,
+                              std::size_t outSize) {
+    std::size_t limit = outSize > 0 ? outSize - 1 : 0;
+    std::string_view found = defaultText;
+    std::size_t i = 0;
+    while (i < rows.size() && !(rows[i].flag != 0 && NamesEqual(rows[i].section, section))) ++i;
+    if (i < rows.size()) {
+        for (++i; i < rows.size() && rows[i].flag != 1; ++i) {
+            if (!rows[i].key.empty() && NamesEqual(rows[i].key, key)) {
+                found = rows[i].value;
+                break;
+            }
+        }
+    }
+    return std::string(found.substr(0, std::min(found.size(), limit)));
+}
+
+int64_t ConfigToInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Accumulate in unsigned arithmetic: an overlong number wraps instead of overflowing, and
+    // the caller truncates to the field's width anyway.
+    uint64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+double ConfigToReal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // One sign only: "--5" holds no number.
+    if (i < text.size() && text[i] == '-') return 0.0;
+    double value = 0.0;
+    const char* first = text.data() + i;
+    auto result = std::from_chars(first, text.data() + text.size(), value);
+    if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) return 0.0;
+    return negative ? -value : value;
+}
+
+std::string FormatConfigInt(int64_t value) { return std::to_string(value); }
+
+std::string FormatConfigFixed(double value, int width, int precision) {
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                precision);
+    std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : "0";
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+std::string FormatConfigReal(double value) { return FormatConfigFixed(value, 0, 6); }
+
+ConfigWriter::~ConfigWriter() { Abandon(); }
+
+bool ConfigWriter::Open(const std::string& given) {
+    Abandon();
+    // A configuration reached through a symbolic link is written where the link points, as
+    // writing the file in place would; the rename would otherwise replace the link itself.
+    std::string path = given;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) path = resolved.string();
+    }
+    // A file the user may not write (one made read-only to keep a set-up) stays as it is,
+    // although the new file put in its place by a rename would not need its permission.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
+    m_Path = path;
+    m_TempPath = path + ".XXXXXX";
+    int fd = ::mkstemp(m_TempPath.data());
+    if (fd < 0) {
+        m_TempPath.clear();
+        return false;
+    }
+    // Give the new file the target's permissions, or the usual ones for a new file.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    m_File = ::fdopen(fd, "wb");
+    if (!m_File) {
+        ::close(fd);
+        ::unlink(m_TempPath.c_str());
+        m_TempPath.clear();
+        return false;
+    }
+    m_LastSection.clear();
+    m_bFailed = false;
+    return true;
+}
+
+void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key,
+                                    std::string_view value) {
+    if (!m_File) return;
+    std::string text;
+    if (section != m_LastSection) {
+        text += "[";
+        text += section;
+        text += "]\r\n";
+        m_LastSection = std::string(section);
+    }
+    text += key;
+    text += "=";
+    text += value;
+    text += "\r\n";
+    if (std::fwrite(text.data(), 1, text.size(), m_File) != text.size()) m_bFailed = true;
+}
+
+bool ConfigWriter::Close() {
+    if (!m_File) return false;
+    bool ok = !m_bFailed && std::fflush(m_File) == 0 && ::fsync(::fileno(m_File)) == 0;
+    ok = std::fclose(m_File) == 0 && ok;
+    m_File = nullptr;
+    m_LastSection.clear();
+    if (ok) ok = std::rename(m_TempPath.c_str(), m_Path.c_str()) == 0;
+    if (!ok) ::unlink(m_TempPath.c_str());
+    m_TempPath.clear();
+    return ok;
+}
+
+void ConfigWriter::Abandon() {
+    if (m_File) {
+        std::fclose(m_File);
+        m_File = nullptr;
+    }
+    if (!m_TempPath.empty()) {
+        ::unlink(m_TempPath.c_str());
+        m_TempPath.clear();
+    }
+    m_LastSection.clear();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The configuration file (.cfg): section lines "[name]" and key lines "key=value", parsed by
+// the program itself. The reader turns the file into a table of rows and looks keys up in it
+// (section and key names without regard to case, on at most 40 characters; only the first
+// section of a name is searched; within it the first key wins). The writer writes key lines
+// in the caller's order, with a section line before each run of keys of one section, and
+// lines ending in CR LF. Pure code; any thread, one file per object.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::size_t kConfigMaxRows = 10000;
+inline constexpr std::size_t kConfigNameChars = 40;  // names compare on this many characters
+
+// One line of the file. Ignored lines (no "=", or "=" first) are rows with no key.
+struct ConfigRow {
+    uint8_t flag = 0;     // 1 for a section line
+    std::string section;  // section rows: the name, at most 38 characters
+    std::string key;      // key rows: everything before the first "="
+    std::string value;    // key rows: everything after it, to the line end
+};
+
+// Reads the file into `rows`, one row a line, at most kConfigMaxRows. Lines are read whole
+// whatever their length; CR LF and LF both end a line, and a last line without a line end is
+// read like any other. False (rows empty) when the file cannot be opened or read, or memory
+// runs out.
+bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows);
+
+// The value of `key` in the first section named `section`, or `defaultText` when either is
+// missing; cut to outSize - 1 characters as a text field of outSize characters would hold it.
+std::string LookupConfigValue(std::string_view section, std::string_view key,
+                              std::string_view defaultText, const std::vector<ConfigRow>& rows,
+                              std::size_t outSize = 256);
+
+// Value conversions of the reader. Integers read like atoi (leading blanks, a sign, digits up
+// to the first other character; 0 without digits); reals like atof. Neither depends on the
+// process locale.
+int64_t ConfigToInt(std::string_view text);
+double ConfigToReal(std::string_view text);
+
+// Value forms of the writer, independent of the process locale: "%d", "%f", and "%W.Pf".
+std::string FormatConfigInt(int64_t value);
+std::string FormatConfigReal(double value);
+std::string FormatConfigFixed(double value, int width, int precision);
+
+// Writes one configuration file. The text goes to a temporary file beside the target, which
+// replaces the target only when everything was written, so a failed write never leaves a
+// truncated configuration behind. A target the user may not write is refused, as writing it in
+// place would be; a target reached through a symbolic link is written where the link points.
+class ConfigWriter {
+public:
+    ConfigWriter() = default;
+    ~ConfigWriter();  // abandons an unfinished file
+    ConfigWriter(const ConfigWriter&) = delete;
+    ConfigWriter& operator=(const ConfigWriter&) = delete;
+
+    bool Open(const std::string& path);
+    // Writes "key=value", after "[section]" when the section differs from the last one
+    // written (an exact comparison). Does nothing when no file is open.
+    void WriteConfigValue(std::string_view section, std::string_view key, std::string_view value);
+    // Puts the file in place. False (and the target untouched) when anything failed.
+    bool Close();
+
+private:
+    void Abandon();
+
+    std::FILE* m_File = nullptr;
+    std::string m_Path;
+    std::string m_TempPath;
+    std::string m_LastSection;
+    bool m_bFailed = false;
+};

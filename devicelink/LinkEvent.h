@@ -1,0 +1,40 @@
+#pragma once
+// A manual-reset event on a LinkClock: once set it stays set until reset, so a second wait on
+// a set event returns at once. Any thread may call any method.
+#include <cstdint>
+
+#include "devicelink/LinkClock.h"
+
+namespace devicelink {
+
+class LinkEvent {
+public:
+    explicit LinkEvent(LinkClock& clock) : m_Clock(clock) {}
+    LinkEvent(const LinkEvent&) = delete;
+    LinkEvent& operator=(const LinkEvent&) = delete;
+
+    void Set() {
+        std::lock_guard<std::mutex> guard(m_Clock.Mutex());
+        m_Set = true;
+        m_Clock.NotifyAll();
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> guard(m_Clock.Mutex());
+        m_Set = false;
+    }
+    bool IsSet() {
+        std::lock_guard<std::mutex> guard(m_Clock.Mutex());
+        return m_Set;
+    }
+    // True when the event was set within `timeoutMs`.
+    bool Wait(uint32_t timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_Clock.Mutex());
+        return m_Clock.WaitFor(lock, timeoutMs, [this] { return m_Set; });
+    }
+
+private:
+    LinkClock& m_Clock;
+    bool m_Set = false;  // guarded by the clock's mutex
+};
+
+}  // namespace devicelink

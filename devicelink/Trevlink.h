@@ -1,0 +1,175 @@
+/* The exported C interface of the device link library (libTrevlink.so).
+ *
+ * Every function works on the one link of the process; none takes an object or link handle.
+ * A function that can fail returns 1 on success and 0 on failure unless its comment says
+ * otherwise, and leaves the reason in the calling thread's last-error code
+ * (TrevlinkGetLastError): 0 success, 6 no link open, 1359 the module rejected a command or no
+ * reply came, 55 no link to close, 87 an invalid parameter, otherwise an errno value.
+ * Texts are UTF-16. Programs bind the functions by ordinal through TrevlinkGetProcByOrdinal or
+ * by name; an ordinal never changes.
+ *
+ * Threads: the discovery functions may be called from any thread; the link and command
+ * functions from one caller thread beside the library's own poll thread. */
+#ifndef TREVLINK_H
+#define TREVLINK_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define TREVLINK_PATH_CHARS 260
+
+/* One discovered HID device interface. */
+typedef struct HidDeviceEntry {
+    uint32_t MatchNumber;    /* 0-based number among the matches of one enumeration */
+    uint32_t InterfaceIndex; /* index among all present HID interfaces at enumeration time */
+    char16_t DevicePath[TREVLINK_PATH_CHARS];
+} HidDeviceEntry;
+
+/* The module's product record; from byte 16 the product name as 8-bit text ending in 0. */
+typedef struct ProductNameStruct {
+    uint8_t Header[16];
+    char ProductName[172];
+} ProductNameStruct;
+
+/* The module's layout record; no reply fills it, so it reads as all zero. */
+typedef struct LayoutStruct {
+    uint8_t Bytes[212];
+} LayoutStruct;
+
+/* Five 8-byte fields, passed to and from the module unchanged. */
+typedef struct DeviceCalibrationRecord {
+    uint8_t Fields[5][8];
+} DeviceCalibrationRecord;
+
+/* The two words of the last Halvorin reply. */
+typedef struct HalvorinStruct {
+    uint32_t Word1;
+    uint32_t Word2;
+} HalvorinStruct;
+
+/* Version record (20 bytes) and its extended form (32 bytes) of DllGetVersion. */
+typedef struct TrevlinkVersionInfo {
+    uint32_t Size;
+    uint32_t MajorVersion;
+    uint32_t MinorVersion;
+    uint32_t BuildNumber;
+    uint32_t PlatformId;
+} TrevlinkVersionInfo;
+
+typedef struct TrevlinkVersionInfo2 {
+    TrevlinkVersionInfo Info;
+    uint32_t Flags;
+    uint64_t PackedVersion; /* major, minor, build, revision: 16 bits each, major highest */
+} TrevlinkVersionInfo2;
+
+/* An interface class identifier. */
+typedef struct TrevlinkGuid {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+} TrevlinkGuid;
+
+/* An open HID device, or 0. */
+typedef void* TrevlinkHandle;
+
+typedef int32_t TrevlinkResult;
+#define TREVLINK_S_OK ((TrevlinkResult)0)
+#define TREVLINK_E_NOINTERFACE ((TrevlinkResult)0x80004002u)
+#define TREVLINK_E_POINTER ((TrevlinkResult)0x80004003u)
+
+/* The module's USB vendor id and product id. */
+#define TREVLINK_MODULE_VENDOR_ID 0x20B1
+#define TREVLINK_MODULE_PRODUCT_ID 0x0101
+
+/* Interface classes that GetMatchingHID_Device knows: HID interfaces and serial ports. */
+extern const TrevlinkGuid TrevlinkHidInterfaceClass;
+extern const TrevlinkGuid TrevlinkSerialPortInterfaceClass;
+
+/* ---- Discovery (the interfaces are listed afresh on every call) ---- */
+TrevlinkResult DllGetVersion(TrevlinkVersionInfo* info);
+/* Number of matching devices; fills at most `capacity` entries of `entries` (may be null).
+ * productId 0xFFFF matches every product of the vendor. At most 64 interfaces are looked at. */
+uint32_t EnumUSBHIDDevices(uint16_t vendorId, uint16_t productId, HidDeviceEntry* entries, uint32_t capacity);
+TrevlinkHandle OpenUSBHIDDevice(const HidDeviceEntry* entry);
+TrevlinkHandle OpenUSBHIDDevicePath(const char16_t* path);
+/* Report lengths in bytes, report id included; each out may be null. 1 when they were read. */
+int GetHIDUSBSizes(TrevlinkHandle device, uint16_t* inputLength, uint16_t* outputLength,
+                   uint16_t* featureLength);
+/* The serial port of the same USB device: port device name (260 characters) and friendly
+ * name (64 characters), both empty texts but the "/dev/" prefix when there is none. Returns 1. */
+int GetMatchingHID_COMDevice(const char16_t* hidPath, char16_t* portName, char16_t* friendlyName);
+/* Another interface of the same USB device, of `interfaceClass` or of any class (null);
+ * `outPath` (260 characters) must hold an empty text on entry. 1 when a path was found. */
+int GetMatchingHID_Device(const char16_t* hidPath, char16_t* outPath, const TrevlinkGuid* interfaceClass);
+/* Reads the "vid_", "pid_" and "mi_" fields; returns the instance text or null. */
+const char16_t* ParseDeviceName(const char16_t* path, uint16_t* vendorId, uint16_t* productId,
+                                uint16_t* interfaceNumber);
+
+/* ---- The packet link ---- */
+void SendCommand(uint16_t code);
+int InitializeHIDUSBPacket(const HidDeviceEntry* entry);
+int InitializeHIDUSBPacketPath(const char16_t* path);
+int DestroyHIDUSBPacket(void);
+int IsOnline(void);
+
+/* ---- Module commands ---- */
+void GetProductNameStruct(ProductNameStruct* record);
+int WriteFLASH(uint32_t address, uint16_t word, const uint8_t* data, uint32_t length);
+int WriteSPI(uint16_t selector, int flag, uint16_t third, uint16_t fourth, const uint8_t* writeData,
+             uint32_t writeLength, uint8_t* readBuffer, uint32_t readLength);
+void GetHalvorinStruct(HalvorinStruct* record);
+int WriteHalvorin(uint32_t value32, uint16_t value16, uint8_t value8);
+int WriteSPIEx(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
+               const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer, uint32_t readLength);
+int BatchSPI(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
+             const uint8_t* block1, uint32_t length1, const uint8_t* block2, uint32_t length2,
+             uint8_t* readBuffer, uint32_t readLength);
+int ReadFLASH(uint32_t address, uint8_t* buffer, uint32_t length);
+/* 0 when a reply came within 10 s, 258 when the wait ran out; the record is copied either way. */
+uint32_t GetLayoutStruct(LayoutStruct* record);
+void RequestLayoutStruct(void);
+void BootDevice(int mode);
+int WriteTEDS(uint16_t selector, const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer,
+              uint32_t readLength);
+void SuspendDevice(void);
+int IsDeviceInitialized(void);
+uint16_t GetGPIOIn(void);
+/* 0 when a report came within 1000 ms, 258 when the wait ran out (or no link). */
+uint32_t XMOS_EnableADC(int enable);
+int SetPIN(uint16_t mask, uint16_t word);
+uint16_t GetPIN(void);
+void SetGPIOOut(uint16_t word);
+uint16_t GetADCIn(int channel);
+int WriteCalibrate(const DeviceCalibrationRecord* record);
+int ReadCalibrate(DeviceCalibrationRecord* record);
+
+/* ---- Library services ---- */
+uint32_t TrevlinkGetLastError(void);
+void TrevlinkSetLastError(uint32_t code);
+/* Closes a handle of OpenUSBHIDDevice or OpenUSBHIDDevicePath; 0 for an unknown handle. */
+int TrevlinkCloseHandle(TrevlinkHandle device);
+
+typedef void (*TrevlinkProc)(void);
+typedef struct TrevlinkExport {
+    uint16_t Ordinal;
+    const char* Name;
+    TrevlinkProc Function;
+} TrevlinkExport;
+
+/* The table of exported functions in ordinal order; `count` receives its length. */
+const TrevlinkExport* TrevlinkGetExportTable(uint32_t* count);
+/* The function of an ordinal, or null. */
+TrevlinkProc TrevlinkGetProcByOrdinal(uint16_t ordinal);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

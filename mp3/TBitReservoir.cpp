@@ -1,0 +1,65 @@
+#include "mp3/TBitReservoir.h"
+
+#include <cstring>
+
+TBitReservoir::TBitReservoir() { std::memset(m_Buffer, 0, sizeof m_Buffer); }
+
+void TBitReservoir::PutByte(uint8_t value) {
+    m_Buffer[m_WriteIndex] = value;
+    m_WriteIndex = (m_WriteIndex + 1) & (kSize - 1);
+}
+
+uint32_t TBitReservoir::GetBits(int n) {
+    uint32_t value = 0;
+    m_TotalBits += n;
+    while (n > 0) {
+        const uint32_t byte = m_Buffer[m_ReadByte & (kSize - 1)];
+        const int take = n < m_BitsLeft ? n : m_BitsLeft;
+        const uint32_t bits = (byte >> (m_BitsLeft - take)) & ((1u << take) - 1u);
+        value = (value << take) | bits;
+        m_BitsLeft -= take;
+        n -= take;
+        if (m_BitsLeft == 0) {
+            m_BitsLeft = 8;
+            m_ReadByte = (m_ReadByte + 1) & (kSize - 1);
+        }
+    }
+    return value;
+}
+
+uint32_t TBitReservoir::GetBit() {
+    const uint32_t bit = (m_Buffer[m_ReadByte & (kSize - 1)] >> (m_BitsLeft - 1)) & 1u;
+    ++m_TotalBits;
+    if (--m_BitsLeft == 0) {
+        m_BitsLeft = 8;
+        m_ReadByte = (m_ReadByte + 1) & (kSize - 1);
+    }
+    return bit;
+}
+
+void TBitReservoir::RewindBits(int n) {
+    m_TotalBits -= n;
+    // Position in bits within the ring, moved back and wrapped.
+    int position = m_ReadByte * 8 + (8 - m_BitsLeft) - n;
+    position &= kSize * 8 - 1;
+    m_ReadByte = position >> 3;
+    m_BitsLeft = 8 - (position & 7);
+}
+
+void TBitReservoir::RewindBytes(int n) {
+    m_TotalBits -= n * 8;
+    m_ReadByte = (m_ReadByte - n) & (kSize - 1);
+}
+
+void TBitReservoir::AlignToByte() {
+    if (m_BitsLeft != 8) {
+        m_TotalBits += m_BitsLeft;
+        m_BitsLeft = 8;
+        m_ReadByte = (m_ReadByte + 1) & (kSize - 1);
+    }
+}
+
+void TBitReservoir::SkipBytes(int n) {
+    m_TotalBits += n * 8;
+    m_ReadByte = (m_ReadByte + n) & (kSize - 1);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The Layer III bit reservoir: a ring of 4096 bytes into which each frame's main data is put, and
+// from which the scale factors and Huffman data of the granules are read bit by bit. A frame's
+// main data may begin in earlier frames (main_data_begin), so the ring keeps the recent past.
+// Owned by one TLayer3Decoder and used only on its playback thread. Reading past what was put
+// in never leaves the ring: the indices are masked, so stale bytes come back instead.
+#include <cstdint>
+
+class TBitReservoir {
+public:
+    static constexpr int kSize = 4096;
+
+    TBitReservoir();
+
+    // Appends one byte at the write index.
+    void PutByte(uint8_t value);
+    // The next n bits (0 to 32), most significant first, across byte boundaries.
+    uint32_t GetBits(int n);
+    uint32_t GetBit();
+    // Steps the read position back by n bits or n bytes; the total count goes back with it.
+    void RewindBits(int n);
+    void RewindBytes(int n);
+    // Bits read since creation, less what was rewound.
+    int TotalBits() const { return m_TotalBits; }
+    // Skips to the next byte boundary when inside a byte.
+    void AlignToByte();
+    // Skips n whole bytes (n >= 0) from a byte boundary.
+    void SkipBytes(int n);
+
+private:
+    uint8_t m_Buffer[kSize];
+    int m_WriteIndex = 0;   // masked with 0xFFF
+    int m_ReadByte = 0;     // masked when an entry is read
+    int m_BitsLeft = 8;     // bits left in the current byte, 1 to 8
+    int m_TotalBits = 0;
+};

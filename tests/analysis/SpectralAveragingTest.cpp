@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "SpectrumTestSupport.h"
+#include "analysis/TSmoothing.h"
+
+using namespace spectrum_test;
+
+namespace {
+
+FftSettings Averaging(unsigned short type, int blocks, int fftSize = 64) {
+    FftSettings fft = MakeFft(48000, fftSize);
+    fft.AverageType = type;
+    fft.AverageBlocks = blocks;
+    return fft;
+}
+
+// Puts a block whose bin 10 holds the complex value (x, 0) into the work buffer and averages it.
+void AverageValue(TSpectralData& s, float x) {
+    std::fill(s.m_pWork, s.m_pWork + s.m_FftSize, 0.0f);
+    s.m_pWork[20] = x;
+    s.Average(false);
+}
+
+TEST(SpectralAveraging, ExponentialIsThePlainMeanUntilTheBlockCountThenWeightsNewBlocks) {
+    struct Case {
+        unsigned short type;
+        int blocks;
+    };
+    // Exponential, and Linear with "Infinite" blocks, which uses the same running rule.
+    for (const Case& c : {Case{0, 4}, Case{0, 1}, Case{1, 100000}}) {
+        TSpectralData s(Averaging(c.type, c.blocks), MakeScaling(0), 0, false);
+        ASSERT_FALSE(s.m_bError);
+        const float values[] = {1, 2, 3, 4, 5, 6, 7};
+        double reference = 0;   // the running rule, in double
+        for (int i = 0; i < 7; ++i) {
+            AverageValue(s, values[i]);
+            const int count = std::min(i + 1, c.blocks);
+            reference = (reference * (count - 1) + double(values[i]) * values[i]) / count;
+            EXPECT_EQ(s.m_AverageCount, count) << c.blocks;
+            EXPECT_NEAR(s.m_pAvgPower[10], reference, 1e-5 * reference) << c.blocks << " block " << i;
+        }
+        if (c.blocks == 4) {
+            // Blocks 1 to 4 gave the plain mean of their powers: (1 + 4 + 9 + 16) / 4.
+            TSpectralData fresh(Averaging(0, 4), MakeScaling(0), 0, false);
+            for (float v : {1.0f, 2.0f, 3.0f, 4.0f}) AverageValue(fresh, v);
+            EXPECT_FLOAT_EQ(fresh.m_pAvgPower[10], 7.5f);
+            EXPECT_FLOAT_EQ(fresh.m_pAvgComplex[20], 2.5f);
+        }
+    }
+}
+
+TEST(SpectralAveraging, InfiniteLinearAveragingNeedsNoRing) {
+    TSpectralData s(Averaging(1, 100000, 1048576), MakeScaling(0), 0, false);
+    ASSERT_FALSE(s.m_bError);
+    EXPECT_EQ(s.m_pRingPower[0], nullptr);
+    s.SetAveraging(0, 3);
+    EXPECT_NE(s.m_pRingPower[2], nullptr);
+    s.SetAveraging(0, 100000);
+    EXPECT_EQ(s.m_pRingPower[0], nullptr);
+}
+
+TEST(SpectralAveraging, LinearAveragesTheLastBlocksOfTheRing) {
+    TSpectralData s(Averaging(1, 5), MakeScaling(1), 0, false);
+    ASSERT_NE(s.m_pRingPower[4], nullptr);
+    EXPECT_EQ(s.m_pRingPower[5], nullptr);
+    std::vector<float> powers;
+    for (int i = 1; i <= 12; ++i) {
+        AverageValue(s, float(i));
+        powers.push_back(float(i * i));
+        const size_t from = powers.size() > 5 ? powers.size() - 5 : 0;
+        const double mean = std::accumulate(powers.begin() + from, powers.end(), 0.0) / double(powers.size() - from);
+        EXPECT_NEAR(s.m_pAvgPower[10], mean, 1e-4 * mean) << "block " << i;
+        EXPECT_NEAR(s.m_pAvgDb[10], 10 * std::log10(mean), 1e-4) << "block " << i;
+    }
+}
+
+TEST(SpectralAveraging, LinearWithAThousandBlocksKeepsTheLast998) {
+    TSpectralData s(Averaging(1, 1000, 32), MakeScaling(0), 0, false);
+    ASSERT_FALSE(s.m_bError);
+    AverageValue(s, 1.0f);
+    EXPECT_FLOAT_EQ(s.m_AverageBlocks, 998.0f);
+    std::vector<double> powers = {1.0};
+    for (int i = 2; i <= 1100; ++i) {
+        AverageValue(s, float(i % 37));
+        powers.push_back(double(i % 37) * (i % 37));
+    }
+    const double mean = std::accumulate(powers.end() - 998, powers.end(), 0.0) / 998.0;
+    EXPECT_NEAR(s.m_pAvgPower[10], mean, 1e-3 * mean);
+    EXPECT_EQ(s.m_AverageCount, 998);
+}
+
+TEST(SpectralAveraging, VectorAveragingOfUncorrelatedNoiseFallsWhilePowerAveragingStays) {
+    const unsigned n = 1024;
+    const int blocks = 100;
+    TSpectralData power(Averaging(0, blocks, n), MakeScaling(0), 0, false);
+    TSpectralData vector(Averaging(2, blocks, n), MakeScaling(0), 0, false);
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 3000.0f);
+    std::vector<float> block(n);
+    for (int b = 0; b < blocks; ++b) {
+        for (float& v : block) v = noise(random);
+        for (TSpectralData* s : {&power, &vector}) {
+            std::copy(block.begin(), block.end(), s->m_pWork);
+            s->ComputeSpectrum();
+            s->Average(false);
+        }
+    }
+    double sumPower = 0, sumVector = 0;
+    for (unsigned k = 1; k + 1 < power.m_NumBins; ++k) {
+        sumPower += power.m_pAvgPower[k];
+        sumVector += vector.m_pAvgPower[k];
+        // The vector average's power is that of its averaged complex value.
+        const float re = vector.m_pAvgComplex[2 * k], im = vector.m_pAvgComplex[2 * k + 1];
+        EXPECT_FLOAT_EQ(vector.m_pAvgPower[k], re * re + im * im);
+    }
+    // The coherent sum of unrelated blocks has 1/blocks of their mean power.
+    EXPECT_NEAR(sumVector / sumPower, 1.0 / blocks, 0.3 / blocks);
+}
+
+TEST(SpectralAveraging, TopBinIsNeverAveragedAndThePeakLiesAboveTheLowLimit) {
+    TSpectralData s(Averaging(0, 3), MakeScaling(1), 0, false);
+    for (int b = 0; b < 5; ++b) {
+        for (unsigned j = 0; j < s.m_FftSize; ++j) s.m_pWork[j] = 1.0f;
+        s.m_pWork[2] = 50.0f;   // bin 1: at or below the low limit's bin (2)
+        s.m_pWork[4] = 50.0f;   // bin 2
+        s.m_pWork[14] = 10.0f;  // bin 7
+        s.Average(false);
+    }
+    EXPECT_EQ(s.m_pAvgPower[31], 0.0f);
+    EXPECT_EQ(s.m_pAvgDb[31], -999.0f);
+    EXPECT_EQ(s.m_PeakBin, 7u);
+    EXPECT_EQ(s.GetPeakBin(), 7u);
+}
+
+TEST(SpectralAveraging, SoundLevelMeterCountsFollowTheBlockSpacing) {
+    struct Case {
+        unsigned short speed;
+        bool coherence;
+        float expected;
+    };
+    const Case cases[] = {{0, false, 1.0f},      {0, true, 1.1f},       {1, false, 1.8f},
+                          {2, false, 2.7097f},   {3, false, 11.365f},   {4, false, 100000.0f},
+                          {7, false, 1.0f}};
+    for (const Case& c : cases) {
+        FftSettings fft = Averaging(1, 10);
+        fft.AverageMode = 1;
+        fft.AverageSpeed = c.speed;
+        TSpectralData s(fft, MakeScaling(1), 0, false);
+        EXPECT_EQ(s.m_AverageType, 0) << "a linear average becomes exponential";
+        s.m_bCoherenceResult = c.coherence;
+        s.UpdateSlmAverageCount(5.0f);
+        s.UpdateSlmAverageCount(5.1f);  // blocks 0.1 s apart: r = 1
+        EXPECT_NEAR(s.m_AverageBlocks, c.expected, c.expected * 1e-4) << c.speed;
+        EXPECT_FLOAT_EQ(s.m_LastTime, 5.1f);
+    }
+    FftSettings fft = Averaging(0, 10);
+    fft.AverageMode = 1;
+    fft.AverageSpeed = 1;
+    TSpectralData slow(fft, MakeScaling(1), 0, false);
+    slow.UpdateSlmAverageCount(1.0f);
+    slow.UpdateSlmAverageCount(1.2f);   // 0.2 s apart: half as many blocks
+    EXPECT_NEAR(slow.m_AverageBlocks, 0.9f, 1e-4f);
+    slow.UpdateSlmAverageCount(1.2f);   // no time passed: counted as 1 ms
+    EXPECT_NEAR(slow.m_AverageBlocks, 180.0f, 0.01f);
+
+    TSpectralData freeRun(Averaging(0, 10), MakeScaling(1), 0, false);
+    freeRun.UpdateSlmAverageCount(3.0f);
+    EXPECT_FLOAT_EQ(freeRun.m_AverageBlocks, 10.0f) << "only in Sound Level Meter mode";
+}
+
+TEST(SpectralAveraging, ClearAndSetAveragingEmptyTheAverages) {
+    TSpectralData s(Averaging(1, 4), MakeScaling(1, 2, 3), 0, false);
+    for (int i = 0; i < 3; ++i) AverageValue(s, 5.0f);
+    s.ClearAverages();
+    EXPECT_EQ(s.m_AverageCount, 0);
+    EXPECT_EQ(s.m_pAvgPower[10], 0.0f);
+    EXPECT_EQ(s.m_pAvgDb[10], -999.0f);
+    EXPECT_EQ(s.m_pRingPower[0][10], 0.0f);
+    EXPECT_EQ(s.m_TotalPower, -999.0f);
+    EXPECT_EQ(s.m_pBandDb[0], -999.0f);
+
+    // A new block count makes a new, empty ring of that many slots.
+    for (int i = 0; i < 3; ++i) AverageValue(s, 5.0f);
+    s.SetAveraging(0, 8);
+    EXPECT_FLOAT_EQ(s.m_AverageBlocks, 8.0f);
+    ASSERT_NE(s.m_pRingPower[7], nullptr);
+    EXPECT_EQ(s.m_pRingPower[8], nullptr);
+    EXPECT_EQ(s.m_pRingPower[0][10], 0.0f);
+    TSpectralData exponential(Averaging(0, 2), MakeScaling(1), 0, false);
+    exponential.SetAveraging(0, 6);
+    EXPECT_EQ(exponential.m_pRingPower[0], nullptr);
+}
+
+TEST(SpectralAveraging, BandLevelsSumTheirBinsWithEdgeWeights) {
+    TSpectralData s(MakeFft(48000, 8192), MakeScaling(1, 2, 3), 0, false);
+    for (unsigned k = 0; k < s.m_NumBins; ++k) s.m_pAvgPower[k] = 1.0f;
+    s.ComputeBandLevels(false, false);
+    const TBandBins& b = s.m_pBandBins[30];
+    const double width = double(b.LastBin) - b.FirstBin - 1 + b.FirstWeight + b.LastWeight;
+    EXPECT_NEAR(s.m_pBandDb[30], 10 * std::log10(width), 1e-4);
+    s.ComputeBandLevels(true, false);
+    EXPECT_NEAR(s.m_pBandDb[30], 0.0, 1e-5) << "per bin: the mean power";
+}
+
+// --- Peak hold -----------------------------------------------------------------------------
+
+uint64_t g_nowMs = 0;
+uint64_t TestClock() { return g_nowMs; }
+
+// A spectrum in dB with one block averaged, whose bin 10 is `db` (of full scale).
+void AverageToneAt(TSpectralData& s, float db) {
+    std::fill(s.m_pWork, s.m_pWork + s.m_FftSize, 0.0f);
+    s.m_pWork[20] = std::pow(10.0f, db / 20.0f);
+    s.Average(false);
+    s.UpdatePeakHold();
+}
+
+TEST(SpectralPeakHold, HoldsForItsTimeThenFallsTwoDecibelsAnUpdate) {
+    // Starting half a second before midnight, as a time of day: the hold still ends.
+    for (uint64_t start : {uint64_t(1000), uint64_t(86399500)}) {
+        TSpectralData s(Averaging(0, 1), MakeScaling(1), 0, false);
+        s.SetClock(TestClock);
+        s.SetPeakHoldMode(1);
+        g_nowMs = start;
+        AverageToneAt(s, 0.0f);
+        EXPECT_NEAR(s.GetPeakHoldValue(10), 0.0f, 1e-4f);
+        const float heldTotal = s.m_HeldTotalPower;
+        EXPECT_NEAR(heldTotal, 10 * std::log10(s.GetWindowPowerCorrection()), 1e-4f);
+        g_nowMs = start + 500;
+        AverageToneAt(s, -10.0f);   // the tone has dropped
+        EXPECT_NEAR(s.GetPeakHoldValue(10), 0.0f, 1e-4f);
+        g_nowMs = start + 1000;
+        AverageToneAt(s, -10.0f);
+        EXPECT_NEAR(s.GetPeakHoldValue(10), 0.0f, 1e-4f) << "held for the whole second";
+        EXPECT_FLOAT_EQ(s.m_HeldTotalPower, heldTotal);
+        const float expected[] = {-2, -4, -6, -8, -10, -10};
+        for (float e : expected) {
+            g_nowMs += 100;
+            AverageToneAt(s, -10.0f);
+            EXPECT_NEAR(s.GetPeakHoldValue(10), e, 1e-4f) << start;
+            EXPECT_NEAR(s.m_HeldTotalPower, heldTotal + e, 1e-4f) << start;
+        }
+        // A new, higher value renews the hold.
+        AverageToneAt(s, -1.0f);
+        g_nowMs += 900;
+        AverageToneAt(s, -10.0f);
+        EXPECT_NEAR(s.GetPeakHoldValue(10), -1.0f, 1e-4f);
+    }
+}
+
+TEST(SpectralPeakHold, HoldTimesByModeAndForEver) {
+    const std::pair<unsigned short, uint64_t> modes[] = {{1, 1000}, {2, 5000}, {3, 10000}};
+    for (auto [mode, holdMs] : modes) {
+        TSpectralData s(Averaging(0, 1), MakeScaling(1), 0, false);
+        s.SetClock(TestClock);
+        s.SetPeakHoldMode(mode);
+        g_nowMs = 0;
+        AverageToneAt(s, 0.0f);
+        g_nowMs = holdMs;
+        AverageToneAt(s, -20.0f);
+        EXPECT_NEAR(s.GetPeakHoldValue(10), 0.0f, 1e-4f) << mode;
+        g_nowMs = holdMs + 1;
+        AverageToneAt(s, -20.0f);
+        EXPECT_NEAR(s.GetPeakHoldValue(10), -2.0f, 1e-4f) << mode;
+    }
+    TSpectralData forever(Averaging(0, 1), MakeScaling(1), 0, false);
+    forever.SetClock(TestClock);
+    forever.SetPeakHoldMode(4);
+    g_nowMs = 5;
+    AverageToneAt(forever, 0.0f);
+    g_nowMs = uint64_t(1) << 50;
+    AverageToneAt(forever, -20.0f);
+    EXPECT_NEAR(forever.GetPeakHoldValue(10), 0.0f, 1e-4f);
+}
+
+TEST(SpectralPeakHold, LinearScaleDecaysInDisplayUnits) {
+    TSpectralData s(Averaging(0, 1), MakeScaling(0), 0, false);
+    s.SetClock(TestClock);
+    s.SetPeakHoldMode(1);
+    g_nowMs = 0;
+    AverageToneAt(s, 20 * std::log10(0.5f));   // 50 % of full scale
+    EXPECT_NEAR(s.GetPeakHoldValue(10), 50.0f, 1e-3f);
+    g_nowMs = 2000;
+    AverageToneAt(s, 20 * std::log10(0.1f));
+    EXPECT_NEAR(s.GetPeakHoldValue(10), 48.0f, 1e-3f);
+    s.ResetPeakHold();
+    EXPECT_EQ(s.GetPeakHoldValue(10), -999.0f);
+    EXPECT_EQ(s.m_HeldTotalPower, -999.0f);
+    EXPECT_EQ(s.m_TotalPowerPeak, -999.0f);
+}
+
+TEST(SpectralPeakHold, OffLeavesTheHeldValuesAlone) {
+    TSpectralData s(Averaging(0, 1), MakeScaling(1), 0, false);
+    AverageToneAt(s, 0.0f);
+    EXPECT_EQ(s.GetPeakHoldValue(10), -999.0f);
+    EXPECT_EQ(s.m_pLivePower[10], 0.0f) << "the live power is kept only while holding";
+}
+
+}  // namespace

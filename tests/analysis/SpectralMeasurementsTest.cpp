@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "SpectrumTestSupport.h"
+#include "analysis/TSmoothing.h"
+
+using namespace spectrum_test;
+
+namespace {
+
+struct Tone {
+    double bin;        // cycles over the block
+    double amplitude;  // of full scale, peak
+};
+
+// Averages `blocks` Hann-windowed blocks of the tones plus white noise of `sigma` (of full
+// scale) into the spectrum.
+void Measure(TSpectralData& s, const std::vector<Tone>& tones, double sigma = 0.0, int blocks = 1) {
+    const unsigned n = s.m_FftSize;
+    TSmoothing window(n, s.m_WindowType, 2);
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, sigma > 0 ? sigma : 1.0);
+    for (int b = 0; b < blocks; ++b) {
+        for (unsigned j = 0; j < n; ++j) {
+            double x = sigma > 0 ? noise(random) : 0.0;
+            for (const Tone& t : tones) x += t.amplitude * std::sin(2 * M_PI * t.bin * j / n + 0.3 * t.bin);
+            s.m_pWork[j] = float(x * 32767.0);
+        }
+        window.Apply(s.m_pWork);
+        s.ComputeSpectrum();
+        s.Average(false);
+    }
+}
+
+FftSettings Blocks(int blocks, int fftSize = 8192) {
+    FftSettings fft = MakeFft(48000, fftSize);
+    fft.AverageBlocks = blocks;
+    return fft;
+}
+
+// --- Distortion --------------------------------------------------------------------------------
+
+TEST(SpectralDistortion, SineWithOnePercentSecondHarmonic) {
+    for (unsigned short ampScale : {0, 1}) {
+        TSpectralData s(Blocks(1), MakeScaling(ampScale), 0, false);
+        Measure(s, {{171, 0.5}, {342, 0.005}});
+        EXPECT_EQ(s.m_PeakBin, 171u);
+        EXPECT_NEAR(s.GetThd(), 1.0f, 1e-3f);
+        EXPECT_NEAR(20 * std::log10(s.GetThd() / 100), -40.0, 0.01);
+        EXPECT_NEAR(s.GetThdInRange(20.0f, 20000.0f), 1.0f, 1e-3f);
+        EXPECT_NEAR(s.GetPeakFrequency(), 171 * 5.859375f, 1e-3f);
+    }
+}
+
+// A narrowband spectrum whose powers the test sets directly.
+class SetPowers : public ::testing::Test {
+protected:
+    SetPowers() : s(Blocks(1), MakeScaling(1), 0, false) {}
+    void Peak(unsigned k, float p) {
+        s.m_pAvgPower[k] = p;
+        s.m_pAvgDb[k] = 10 * std::log10(p);
+    }
+    TSpectralData s;
+};
+
+TEST_F(SetPowers, ThdSumsTheLargestPowerOfEachHarmonicWindow) {
+    s.m_PeakBin = 100;
+    Peak(100, 1.0f);
+    Peak(200 + 3, 1e-4f);   // inside the 2nd harmonic's window of ±4 bins
+    Peak(300 - 6, 1e-5f);   // inside the 3rd's, ±6
+    Peak(300 + 7, 1.0f);    // outside every window
+    EXPECT_NEAR(s.GetThd(), 1.0488f, 1e-4f);
+}
+
+TEST(SpectralDistortion, ThdCountsAtMostFortyHarmonics) {
+    // Bins of 0.18 Hz: a fundamental at 91.6 Hz whose harmonic windows do not overlap, and
+    // whose high limit would allow 259 harmonics.
+    TSpectralData s(MakeFft(48000, 262144), MakeScaling(1), 0, false);
+    s.m_PeakBin = 500;
+    s.m_pAvgPower[500] = 1.0f;
+    s.m_pAvgPower[40 * 500] = 1e-4f;
+    EXPECT_NEAR(s.GetThd(), 1.0f, 1e-4f);
+    s.m_pAvgPower[41 * 500] = 1.0f;
+    EXPECT_NEAR(s.GetThd(), 1.0f, 1e-4f);
+}
+
+TEST(SpectralDistortion, ThdOfAFundamentalAtOrBelowOneHertzIsZero) {
+    TSpectralData s(MakeFft(48000, 262144), MakeScaling(1), 0, false);   // bins of 0.18 Hz
+    s.m_PeakBin = 2;
+    s.m_pAvgPower[2] = 1.0f;
+    s.m_pAvgPower[4] = 0.5f;
+    EXPECT_EQ(s.GetThd(), 0.0f);
+}
+
+TEST_F(SetPowers, ThdNSnrAndSinadFromTheTenNextPeaks) {
+    // A fundamental and eleven smaller isolated peaks: the ten highest of them count.
+    Peak(500, 1.0f);
+    double sum = 0;
+    for (unsigned i = 1; i <= 11; ++i) {
+        const float p = 1e-3f / float(i);
+        Peak(500 + 40 * i, p);
+        if (i <= 10) sum += p;
+    }
+    EXPECT_NEAR(s.GetThdN(), std::sqrt(sum) * 100, 1e-3);
+    EXPECT_NEAR(s.GetSnr(), -10 * std::log10(sum), 1e-3);
+    EXPECT_NEAR(s.GetSinad(), 10 * std::log10(1 + sum) - 10 * std::log10(sum), 1e-3);
+    // Restricted to a range that holds the fundamental and the first three peaks.
+    const float df = s.m_BinWidth;
+    const double three = 1e-3 * (1 + 0.5 + 1.0 / 3);
+    EXPECT_NEAR(s.GetThdNInRange(490 * df, 630 * df), std::sqrt(three) * 100, 1e-3);
+    EXPECT_NEAR(s.GetSinadInRange(490 * df, 630 * df), 10 * std::log10(1 + three) - 10 * std::log10(three), 1e-3);
+    EXPECT_EQ(s.GetThdNInRange(100 * df, 101 * df), 0.0f);
+}
+
+TEST_F(SetPowers, SnrWithoutASecondPeakIsTheFundamentalLevelPlus999) {
+    Peak(500, 0.01f);
+    EXPECT_NEAR(s.GetSnr(), -20.0f + 999.0f, 1e-3f);
+}
+
+TEST_F(SetPowers, PeaksStandAboveFiveNeighboursAndAvoidTheEdges) {
+    Peak(3, 10.0f);                     // below bin 5: never a peak
+    Peak(4092, 10.0f);                  // among the last five bins
+    Peak(1000, 1.0f);
+    Peak(1003, 0.5f);                   // within five bins of a higher one
+    Peak(2000, 0.25f);
+    Peak(2001, 0.25f);                  // a plateau: neither is strictly higher
+    Peak(3000, 0.1f);
+    float freq = 0, level = 0;
+    EXPECT_EQ(s.FindNthPeakBin(0, 4095, &freq, &level, 0), 1000u);
+    EXPECT_FLOAT_EQ(freq, 1000 * s.m_BinWidth);
+    EXPECT_NEAR(level, 0.0f, 1e-5f);
+    EXPECT_EQ(s.FindNthPeakBin(0, 4095, nullptr, nullptr, 1), 3000u);
+    EXPECT_EQ(s.FindNthPeakBin(0, 4095, nullptr, nullptr, 2), 0u);
+    EXPECT_EQ(s.FindNthPeakBin(0, 4095, nullptr, nullptr, 11), 0u);
+    EXPECT_FLOAT_EQ(s.GetNthPeakFrequency(2500 * s.m_BinWidth, 3500 * s.m_BinWidth, 0, false), 3000 * s.m_BinWidth);
+}
+
+TEST_F(SetPowers, SfdrIsTheDistanceToTheLargestSpurBeyondThePeaksSkirt) {
+    for (unsigned k = 0; k < s.m_NumBins; ++k) s.m_pAvgPower[k] = 1e-12f;
+    s.m_PeakBin = 500;
+    s.m_pAvgPower[500] = 1.0f;
+    for (unsigned d = 1; d <= 8; ++d) s.m_pAvgPower[500 - d] = s.m_pAvgPower[500 + d] = std::pow(10.0f, -float(d));
+    s.m_pAvgPower[1500] = 1e-6f;
+    s.m_pAvgPower[100] = 1e-7f;
+    EXPECT_NEAR(s.GetSfdr(), 60.0f, 1e-3f);
+}
+
+TEST(SpectralDistortion, RangeSnrOfASineInWhiteNoise) {
+    TSpectralData s(Blocks(16), MakeScaling(1), 0, false);
+    const double amplitude = 0.5, sigma = 0.01;
+    Measure(s, {{171, amplitude}}, sigma, 16);
+    const double expected = 10 * std::log10(amplitude * amplitude / 2 / (sigma * sigma));
+    EXPECT_NEAR(s.GetSnrInRange(0.0f, float(s.m_NumBins - 1)), expected, 0.5);
+}
+
+TEST(SpectralDistortion, ImdCountsEachProductOnceInEveryScale) {
+    // Tones at bins 300 and 1000, and all eight second- and third-order products at 0.001.
+    const std::vector<Tone> products = {{1300, 1e-3}, {700, 1e-3}, {1600, 1e-3}, {400, 1e-3},
+                                        {2600, 1e-3}, {2300, 1e-3}, {1700, 1e-3}, {1400, 1e-3}};
+    const double expected = std::sqrt(8 * 1e-6) * 100 / std::sqrt(0.5 * 0.5 + 0.2 * 0.2);
+    for (bool higherToneIsLarger : {false, true}) {
+        for (unsigned short ampScale : {0, 1, 2}) {
+            TSpectralData s(Blocks(1), MakeScaling(ampScale), 0, false);
+            std::vector<Tone> tones = products;
+            tones.push_back({300, higherToneIsLarger ? 0.2 : 0.5});
+            tones.push_back({1000, higherToneIsLarger ? 0.5 : 0.2});
+            Measure(s, tones);
+            EXPECT_NEAR(s.GetImd(), expected, expected * 1e-3) << "scale " << ampScale << " " << higherToneIsLarger;
+        }
+    }
+}
+
+// --- Total power ---------------------------------------------------------------------------------
+
+TEST(SpectralTotalPower, WhiteNoiseTotalIsItsRmsLevel) {
+    const double sigma = 0.05;
+    for (unsigned short ampScale : {0, 1}) {
+        TSpectralData s(Blocks(8, 4096), MakeScaling(ampScale), 0, false);
+        Measure(s, {}, sigma, 8);
+        // Peak-labelled spectrum of an uncalibrated channel: the total power is 2σ².
+        const float total = s.GetTotalPower(0, s.m_NumBins - 1, 0, 0, false);
+        EXPECT_NEAR(total * total / (2 * sigma * sigma), 1.0, 0.05) << ampScale;
+        const float db = s.GetTotalPower(0, s.m_NumBins - 1, 1, 0, false);
+        EXPECT_NEAR(db, 10 * std::log10(2 * sigma * sigma), 0.25) << ampScale;
+        // The running total stops at the high limit, 1 % below Nyquist.
+        EXPECT_NEAR(s.m_TotalPower, ampScale == 1 ? db : total, ampScale == 1 ? 0.1 : total * 0.02) << ampScale;
+    }
+}
+
+TEST(SpectralTotalPower, AWeightedTotalOfALowTone) {
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    Measure(s, {{17, 0.5}});   // 99.6 Hz
+    const float flat = s.GetTotalPower(0, 4095, 1, 0, false);
+    const float aWeighted = s.GetTotalPower(0, 4095, 1, 1, false);
+    EXPECT_NEAR(aWeighted - flat, -19.1f, 0.15f);
+    // The display's own weighting is taken off before the total's is applied.
+    ScalingSettings weighted = MakeScaling(1);
+    weighted.StandardWeighting = 1;
+    TSpectralData shown(Blocks(1), weighted, 0, false);
+    Measure(shown, {{17, 0.5}});
+    EXPECT_NEAR(shown.GetTotalPower(0, 4095, 1, 0, false), flat, 0.01f);
+}
+
+TEST(SpectralTotalPower, EmptySumsAndCalibratedOffsets) {
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    CalibrationSettings cal = MakeCalibration(8, 1.0f);
+    s.SetCalibration(&cal);
+    EXPECT_NEAR(s.GetTotalPower(10, 20, 1, 0, false), -999.0f + 93.9794f, 1e-3f);
+    EXPECT_EQ(s.GetTotalPower(10, 20, 0, 0, false), -999.0f);
+    s.m_pAvgPower[15] = 1.0f;
+    EXPECT_NEAR(s.GetTotalPower(10, 20, 1, 0, false), 10 * std::log10(s.GetWindowPowerCorrection()) + 93.9794f, 1e-3f);
+}
+
+// --- Peak hold readings ----------------------------------------------------------------------------
+
+TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    s.m_pPeakHold[7].Value = -3.0f;
+    s.m_pPeakHold[9].Value = -1.0f;
+    s.m_pPeakHold[12].Value = -1.0f;
+    EXPECT_EQ(s.GetPeakHoldMax(10, 5), -999999.0f);
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMax(5, 20), -1.0f);
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMax(6, 7), -3.0f);   // b = a + 1: bin b alone
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMaxFrequency(5, 20), 9 * s.m_BinWidth);  // the first of equals
+    EXPECT_FLOAT_EQ(s.GetPeakHoldValue(100000), -999.0f);  // clamped to the last bin
+    TSpectralData broken(Blocks(1, 0), MakeScaling(1), 0, false);
+    EXPECT_EQ(broken.GetPeakHoldMax(1, 5), -999.0f);
+    EXPECT_EQ(broken.GetPeakHoldValue(1), -999.0f);
+    EXPECT_FLOAT_EQ(broken.GetPeakHoldTotalPower(1, 5, 0), -99999.9f);
+}
+
+TEST(SpectralPeakHoldReadings, HeldTotalPowerWithTheTotalsOwnOrAnotherWeighting) {
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    const float correction = 10 * std::log10(s.GetWindowPowerCorrection());
+    s.m_pPeakHold[171].Value = -6.0f;   // 1002 Hz
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 0), -6.0f + correction, 1e-3f);
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 1), -6.0f + correction, 0.02f);   // A is 0 dB here
+    s.m_pPeakHold[171].Value = -999.0f;
+    s.m_pPeakHold[17].Value = -6.0f;    // 99.6 Hz
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 1), -6.0f + correction - 19.1f, 0.1f);
+}
+
+TEST(SpectralPeakHoldReadings, HeldTotalOfACalibratedChannelIsInItsOwnUnit) {
+    // A tone held at its display level in dB SPL: the held total reads that level, as the
+    // running total does, without the unit offset a second time.
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    CalibrationSettings cal = MakeCalibration(8, 1.0f);
+    s.SetCalibration(&cal);
+    s.SetPeakHoldMode(4);
+    Measure(s, {{171, 0.5}});
+    s.UpdatePeakHold();
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 0), s.m_TotalPower, 0.01f);
+    EXPECT_NEAR(s.m_HeldTotalPower, s.m_TotalPower, 0.01f);
+    EXPECT_NEAR(s.m_TotalPower, 20 * std::log10(0.5 / 20e-6), 0.05f);   // 0.5 Pa peak
+}
+
+// --- Half-power bandwidth ----------------------------------------------------------------------------
+
+TEST(SpectralBandwidth, HalfPowerWidthOfAResonance) {
+    // One bin per hertz; a resonance at 1000 Hz whose power halves 20 Hz either side.
+    TSpectralData s(MakeFft(65536, 65536), MakeScaling(1), 0, false);
+    for (unsigned k = 0; k < s.m_NumBins; ++k) {
+        const double x = (double(k) - 1000.0) / 20.0;
+        s.m_pAvgPower[k] = float(1.0 / (1.0 + x * x));
+    }
+    EXPECT_NEAR(s.GetHalfPowerBandwidth(900.0f, 1100.0f, false), 40.0f, 0.25f);
+    // An edge that lies outside the range gives no value, not a width from 0 Hz.
+    EXPECT_EQ(s.GetHalfPowerBandwidth(990.0f, 1100.0f, false), -999.0f);
+    EXPECT_EQ(s.GetHalfPowerBandwidth(900.0f, 1010.0f, false), -999.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpectralPeaks, GaussianWindowInterpolatesThePeakBetweenBins) {
+    for (double bin : {100.0, 100.3, 100.5, 99.8}) {
+        TSpectralData s(MakeFft(48000, 8192, 9), MakeScaling(1), 0, false);
+        Measure(s, {{bin, 0.5}});
+        EXPECT_NEAR(s.GetPeakFrequency() / s.m_BinWidth, bin, 0.02) << bin;
+        float freq = 0;
+        s.FindNthPeakBin(0, 4095, &freq, nullptr, 0);
+        EXPECT_NEAR(freq / s.m_BinWidth, bin, 0.02) << bin;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/FixedText.h"
+#include "app/TestFiles.h"
+#include "app/FixedSoundDeviceList.h"
+#include "app/FrameFixture.h"
+#include "app/WindowPlacementText.h"
+
+namespace {
+
+class AnalyzerConfigTest : public FrameFixture {
+protected:
+    void WriteConfig(const std::string& text) { WriteFile(cfg, text); }
+
+    // Every field of the analyzer sections set away from both the constructor's values and
+    // the reader's defaults, with reals that six decimals hold exactly.
+    static void SetEverything(CMainFrame& f) {
+        f.m_Device.SoundCardDriverMode = 0;
+        f.m_Device.InputDeviceIndex = 2;
+        f.m_Device.OutputDeviceIndex = 1;
+        f.m_Device.DaqInput = {16, 1, 1};
+        f.m_Device.DAQ_PowerDownFlag = 0;
+        f.m_Device.EnableInputMonitor = true;
+        SetFixedText(f.m_OpenFileName, "/data/wave/" + std::string(240, 'w') + ".wav");
+        f.m_bShowToolbar = 0;
+        f.m_bShowToolbar2 = 0;
+        f.m_bShowStatusbar = 0;
+        PrintOptions& p = f.m_PrintOptions;
+        SetFixedText(p.Annotation1, "Room 4, north wall");
+        SetFixedText(p.Annotation2, "=after an equals sign");
+        p.MarginLeft = 0.25f;
+        p.MarginRight = 0.75f;
+        p.MarginTop = 1.5f;
+        p.MarginBottom = 2.0f;
+        p.EnableCommentBlock = 1;
+        for (int i = 0; i < kPrintCommentLines; ++i)
+            SetFixedText(p.Comment[i], "comment " + std::to_string(i + 1));
+        f.m_OperatingMode = kModeRecorder;
+        FftSettings& s = f.m_FftSettings;
+        s.FFTsize = 16384;
+        s.Format.Set(96000, 2, 3, false);
+        s.AverageBlocks = 20;
+        s.AverageType = 1;
+        s.AverageMode = 1;
+        s.AverageSpeed = 3;
+        s.DecimationRatio = 4;
+        s.ApplyLowPassFilter = 0;
+        s.SmoothingWindow = 7;
+        s.SmoothingWindowR = 2;
+        s.OverlapPercent = 25;
+        s.ChannelProcessing = 5;
+        s.DelayChannel = 1;
+        s.DelayTimeMsec = 1.5f;
+        s.EnableOverloadDetection = 0;
+        s.ExcludeOverloadFlag = 1;
+        s.IndependentScalingAndCalibration = 1;
+        s.KaiserWindowAlpha = 7.5f;
+        s.ForceWindowWidth = 12.25f;
+        s.ExponentialWindowTimeConstant = 3.125f;
+        f.m_GeneratorSettings.LockSignalGeneratorChannels = 1;
+        for (int ch = 0; ch < 2; ++ch) {
+            ScalingSettings& sc = f.m_Scaling[ch];
+            sc.AmpScaleType = 2;
+            sc.FreqScaleType = static_cast<uint16_t>(ch == 0 ? 2 : 0);
+            sc.OctaveNumber = static_cast<uint16_t>(ch == 0 ? 12 : 24);
+            sc.SpectralDensityFlag = 1;
+            sc.SpectralDensityType = 1;
+            sc.StandardWeighting = static_cast<uint16_t>(1 + ch);
+            sc.TotalPowerWeighting = 3;
+            sc.MicCompEnable = 1;
+            SetFixedText(sc.MicCompFilename, std::string(259, ch == 0 ? 'L' : 'R'));
+            CalibrationSettings& c = f.m_Calibration[ch];
+            c.IsEnabled = 1;
+            c.RefLevel = 94.0f + ch;
+            c.RefType = 2;
+            c.RefUnits = 8;
+            c.ConversionType = 3;
+            c.IntegrationType = 2;
+            SetFixedText(c.LabelLinear, "Pascals");
+            SetFixedText(c.LabelLog, "dB SPL");
+            c.LabelType = 0;
+            c.PctFullScale = 0.125f * (ch + 1);
+            c.CalRatio = 3.5f + ch;
+            SetFixedText(c.ChannelName, ch == 0 ? "Front mic" : "Rear mic");
+            c.CalCreateMode = 2;
+            c.TransducerSensitivityVolts = 0.0125f;
+            c.DAQVoltageRange = 2.5f;
+            c.CalVersion = 5000;
+        }
+        TriggerSettings& t = f.m_Trigger;
+        t = {1, 2, 1, 1, 1, 12.5f, 0, 1, 250.5f, 37.5f, 0, 1, 1};
+        RunControlSettings& r = f.m_RunControl;
+        r = {2, 64, 30.5f, 1, 0.5f, 1, 250, 1, 1};
+        FilterSettings& fs = f.m_FilterSettings;
+        fs.Type = 4;
+        fs.NumTaps = 1001;
+        fs.HPCutoffHz = 80;
+        fs.LPCutoffHz = 12000;
+        fs.BPCenterHz = 2000;
+        fs.BPWidthHz = 300;
+        fs.NCenterHz = 60;
+        fs.NWidthHz = 10;
+        SetFixedText(fs.FilterFilename, "room.flt");
+        fs.FilterGainDB = -6.5f;
+        fs.DoLeft = 0;
+        fs.DoRight = 1;
+        f.m_NoiseFigurePolarity = 7;
+        for (int i = 0; i < kPlacementEntries; ++i) {
+            f.m_WindowPlacements[i].Open = static_cast<uint8_t>(i % 2);
+            SetFixedText(f.m_WindowPlacements[i].Text,
+                         "0, 1, {-1,-1}, {-1,-1}, {" + std::to_string(i) + ",10,500,400}");
+        }
+    }
+
+    std::string cfg = dir.File("saved.cfg");
+};
+
+#define EXPECT_FIELD(field) EXPECT_EQ(b.field, a.field) << #field
+
+TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
+    FixedSoundDeviceList devices;
+    CMainFrame a;
+    SetEverything(a);
+    a.WriteConfigFile(cfg);
+    CMainFrame b;
+    b.ReadConfigFile(cfg);
+
+    EXPECT_FIELD(m_Device.SoundCardDriverMode);
+    EXPECT_FIELD(m_Device.InputDeviceIndex);
+    EXPECT_FIELD(m_Device.OutputDeviceIndex);
+    EXPECT_FIELD(m_Device.DaqInput.DAQ_InputGain);
+    EXPECT_FIELD(m_Device.DaqInput.DAQ_IEPE_Left);
+    EXPECT_FIELD(m_Device.DaqInput.DAQ_IEPE_Right);
+    EXPECT_FIELD(m_Device.DAQ_PowerDownFlag);
+    EXPECT_FIELD(m_Device.EnableInputMonitor);
+    EXPECT_EQ(FixedText(b.m_OpenFileName), FixedText(a.m_OpenFileName));
+    EXPECT_FIELD(m_bShowToolbar);
+    EXPECT_FIELD(m_bShowToolbar2);
+    EXPECT_FIELD(m_bShowStatusbar);
+    EXPECT_EQ(std::memcmp(&a.m_PrintOptions.Annotation1, &b.m_PrintOptions.Annotation1, 160), 0);
+    EXPECT_FIELD(m_PrintOptions.MarginLeft);
+    EXPECT_FIELD(m_PrintOptions.MarginRight);
+    EXPECT_FIELD(m_PrintOptions.MarginTop);
+    EXPECT_FIELD(m_PrintOptions.MarginBottom);
+    EXPECT_FIELD(m_PrintOptions.EnableCommentBlock);
+    for (int i = 0; i < kPrintCommentLines; ++i)
+        EXPECT_EQ(FixedText(b.m_PrintOptions.Comment[i]), FixedText(a.m_PrintOptions.Comment[i]));
+    EXPECT_FIELD(m_OperatingMode);
+    EXPECT_FIELD(m_FftSettings.FFTsize);
+    EXPECT_FIELD(m_FftSettings.Format.SamplingRate);
+    EXPECT_FIELD(m_FftSettings.Format.NumChannels);
+    EXPECT_FIELD(m_FftSettings.Format.BytesPerSample);
+    EXPECT_FIELD(m_FftSettings.Format.MaxSample);
+    EXPECT_FIELD(m_FftSettings.Format.IsFloat);
+    EXPECT_FIELD(m_FftSettings.AverageBlocks);
+    EXPECT_FIELD(m_FftSettings.AverageType);
+    EXPECT_FIELD(m_FftSettings.AverageMode);
+    EXPECT_FIELD(m_FftSettings.AverageSpeed);
+    EXPECT_FIELD(m_FftSettings.DecimationRatio);
+    EXPECT_FIELD(m_FftSettings.ApplyLowPassFilter);
+    EXPECT_FIELD(m_FftSettings.SmoothingWindow);
+    EXPECT_FIELD(m_FftSettings.SmoothingWindowR);
+    EXPECT_FIELD(m_FftSettings.OverlapPercent);
+    EXPECT_FIELD(m_FftSettings.ChannelProcessing);
+    EXPECT_FIELD(m_FftSettings.DelayChannel);
+    EXPECT_FIELD(m_FftSettings.DelayTimeMsec);
+    EXPECT_FIELD(m_FftSettings.EnableOverloadDetection);
+    EXPECT_FIELD(m_FftSettings.ExcludeOverloadFlag);
+    EXPECT_FIELD(m_FftSettings.IndependentScalingAndCalibration);
+    EXPECT_FIELD(m_FftSettings.KaiserWindowAlpha);
+    EXPECT_FIELD(m_FftSettings.ForceWindowWidth);
+    EXPECT_FIELD(m_FftSettings.ExponentialWindowTimeConstant);
+    EXPECT_FIELD(m_GeneratorSettings.LockSignalGeneratorChannels);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_TRUE(b.m_Scaling[ch] == a.m_Scaling[ch]);
+        // Both records started as all zeros, so the whole byte image must agree.
+        EXPECT_EQ(std::memcmp(&a.m_Calibration[ch], &b.m_Calibration[ch], sizeof(CalibrationSettings)), 0);
+    }
+    EXPECT_FIELD(m_Trigger.Enable);
+    EXPECT_FIELD(m_Trigger.Channel);
+    EXPECT_FIELD(m_Trigger.Mode);
+    EXPECT_FIELD(m_Trigger.TriggerType);
+    EXPECT_FIELD(m_Trigger.TriggerSlope);
+    EXPECT_FIELD(m_Trigger.Threshold);
+    EXPECT_FIELD(m_Trigger.DelayType);
+    EXPECT_FIELD(m_Trigger.DelayUnits);
+    EXPECT_FIELD(m_Trigger.DelayMsec);
+    EXPECT_FIELD(m_Trigger.DelayPctFFT);
+    EXPECT_FIELD(m_Trigger.StartSigGenOnTrigger);
+    EXPECT_FIELD(m_Trigger.bPromptUserToAccept);
+    EXPECT_EQ(b.m_Trigger.bForceTrigger, 0);  // a run-time request is never saved
+    EXPECT_FIELD(m_RunControl.Mode);
+    EXPECT_FIELD(m_RunControl.LimitFFT);
+    EXPECT_FIELD(m_RunControl.LimitSeconds);
+    EXPECT_FIELD(m_RunControl.bEnableRunDelay);
+    EXPECT_FIELD(m_RunControl.RunDelaySeconds);
+    EXPECT_FIELD(m_RunControl.bUpdateIntervalFlag);
+    EXPECT_FIELD(m_RunControl.UpdateIntervalMilliseconds);
+    EXPECT_FIELD(m_RunControl.bStartMultipleInstances);
+    EXPECT_FIELD(m_RunControl.bEnableSpacebar);
+    EXPECT_FIELD(m_FilterSettings.Type);
+    EXPECT_FIELD(m_FilterSettings.NumTaps);
+    EXPECT_FIELD(m_FilterSettings.HPCutoffHz);
+    EXPECT_FIELD(m_FilterSettings.LPCutoffHz);
+    EXPECT_FIELD(m_FilterSettings.BPCenterHz);
+    EXPECT_FIELD(m_FilterSettings.BPWidthHz);
+    EXPECT_FIELD(m_FilterSettings.NCenterHz);
+    EXPECT_FIELD(m_FilterSettings.NWidthHz);
+    EXPECT_EQ(FixedText(b.m_FilterSettings.FilterFilename), "room.flt");
+    EXPECT_FIELD(m_FilterSettings.FilterGainDB);
+    EXPECT_FIELD(m_FilterSettings.DoLeft);
+    EXPECT_FIELD(m_FilterSettings.DoRight);
+    EXPECT_FIELD(m_NoiseFigurePolarity);
+    for (int i = 0; i < kPlacementEntries; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FIELD(m_WindowPlacements[i].Open);
+        EXPECT_EQ(FixedText(b.m_WindowPlacements[i].Text), FixedText(a.m_WindowPlacements[i].Text));
+    }
+}
+
+TEST_F(AnalyzerConfigTest, ValuesChangeOnTheWayWhereTheFileFormSaysSo) {
+    FixedSoundDeviceList devices;
+    CMainFrame a;
+    a.m_FftSettings.Format.Set(44100, 2, 4, true);
+    a.m_FftSettings.SmoothingWindow = 6;
+    a.m_FftSettings.SmoothingWindowR = 12;
+    a.m_PrintOptions.MarginLeft = 0.1234567f;
+    SetFixedText(a.m_Calibration[0].ChannelName, "");
+    SetFixedText(a.m_Calibration[1].ChannelName, "");
+    a.m_Device.InputDeviceIndex = 9;  // no such device: written as an empty name
+    a.WriteConfigFile(cfg);
+
+    CMainFrame b;
+    b.ReadConfigFile(cfg);
+    EXPECT_EQ(b.m_FftSettings.Format.IsFloat, 1);  // the float format survives
+    EXPECT_EQ(b.m_FftSettings.Format.BytesPerSample, 4);
+    EXPECT_EQ(b.m_FftSettings.SmoothingWindowR, 6);
+    EXPECT_FLOAT_EQ(b.m_PrintOptions.MarginLeft, 0.123457f);
+    EXPECT_EQ(FixedText(b.m_Calibration[0].ChannelName), "Left");
+    EXPECT_EQ(FixedText(b.m_Calibration[1].ChannelName), "Right");
+    EXPECT_EQ(b.m_Device.InputDeviceIndex, 0);
+}
+
+TEST_F(AnalyzerConfigTest, WrittenFileHasTheSectionsInOrderAndTheFixedForms) {
+    FixedSoundDeviceList devices;
+    CMainFrame a;
+    a.m_Device.InputDeviceIndex = 2;
+    a.m_FftSettings.DelayTimeMsec = 1.5f;
+    a.m_Trigger.Threshold = 25.0f;
+    a.WriteConfigFile(cfg);
+    const std::string text = ReadAll(cfg);
+
+    const char* sections[] = {"[Device]", "[FileHistory]", "[Toolbars]", "[PrintOpts]", "[Mode]",
+                              "[Settings]", "[Scaling]", "[Scaling2]", "[Calibration]",
+                              "[CalibrationR]", "[Trigger]", "[RunControl]", "[ViewStatus]",
+                              "[ViewStatusR]", "[Placement]", "[Filter]"};
+    std::size_t last = 0;
+    for (const char* s : sections) {
+        std::size_t at = text.find(std::string(s) + "\r\n");
+        ASSERT_NE(at, std::string::npos) << s;
+        EXPECT_GE(at, last) << s;
+        last = at;
+    }
+    for (const char* line : {"InputDeviceName=Tormelin-200\r\n", "DelayTimeMsec=1.5000000\r\n",
+                             "Threshold=25.000000\r\n", "BytesPerSample=2\r\nFloatSamples=0\r\n",
+                             "leq Analysis=0\r\n", "NF=0\r\nNoiseFigurePolarity=",
+                             "RightChannelName="}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    // The channel name follows the calibration ratio.
+    std::size_t ratio = text.find("CalRatioLeft=");
+    ASSERT_NE(ratio, std::string::npos);
+    EXPECT_EQ(text.find("\r\nLeftChannelName=", ratio), text.find("\r\n", ratio));
+    // Every line ends in CR LF.
+    std::size_t lf = 0, crlf = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') ++lf;
+        if (text.compare(i, 2, "\r\n") == 0) ++crlf;
+    }
+    EXPECT_EQ(lf, crlf);
+}
+
+TEST_F(AnalyzerConfigTest, MissingKeysTakeTheReaderDefaults) {
+    FixedSoundDeviceList devices;
+    CMainFrame f;
+    SetEverything(f);
+    WriteConfig("[Settings]\nFFTsize=4096\n");
+    f.ReadConfigFile(cfg);
+
+    EXPECT_EQ(f.m_FftSettings.FFTsize, 4096);
+    // Keys whose reader default differs from the first-start value.
+    EXPECT_EQ(f.m_FftSettings.AverageBlocks, 4);
+    EXPECT_EQ(f.m_FftSettings.OverlapPercent, 75);
+    EXPECT_EQ(f.m_FftSettings.AverageSpeed, 0);
+    EXPECT_EQ(f.m_FftSettings.ApplyLowPassFilter, 1);
+    EXPECT_EQ(f.m_FftSettings.SmoothingWindowR, 4);  // 99 means "as the left window"
+    EXPECT_EQ(f.m_RunControl.LimitFFT, 100);
+    EXPECT_FLOAT_EQ(f.m_PrintOptions.MarginLeft, 0.5f);
+    EXPECT_EQ(f.m_Trigger.DelayType, 0);
+    EXPECT_EQ(f.m_FilterSettings.DoRight, 0);
+    // And the rest.
+    EXPECT_EQ(f.m_FftSettings.Format.SamplingRate, 48000u);
+    EXPECT_EQ(f.m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(f.m_FftSettings.Format.BytesPerSample, 2);
+    EXPECT_EQ(f.m_FftSettings.Format.IsFloat, 0);
+    EXPECT_EQ(f.m_Trigger.Enable, 0);
+    EXPECT_FLOAT_EQ(f.m_Trigger.Threshold, 25.0f);
+    EXPECT_EQ(f.m_Device.InputDeviceIndex, 0);
+    EXPECT_EQ(f.m_Device.DAQ_PowerDownFlag, 1);
+    EXPECT_EQ(f.m_Device.DaqInput.DAQ_InputGain, 1);
+    EXPECT_EQ(f.m_OperatingMode, kModeRealTime);
+    EXPECT_EQ(f.m_bShowToolbar2, 1);
+    EXPECT_EQ(f.m_Calibration[1].CalVersion, 5100);
+    EXPECT_EQ(FixedText(f.m_Calibration[0].LabelLinear), "Volts rms");
+    EXPECT_EQ(FixedText(f.m_Calibration[1].ChannelName), "Right");
+    EXPECT_FLOAT_EQ(f.m_Calibration[0].TransducerSensitivityVolts, 0.05f);
+    EXPECT_EQ(f.m_FilterSettings.NumTaps, 499);
+    EXPECT_EQ(f.m_FilterSettings.DoLeft, 1);
+    EXPECT_EQ(f.m_NoiseFigurePolarity, 6);
+    EXPECT_EQ(FixedText(f.m_OpenFileName), "");
+    for (int slot = 0; slot < kWindowSlotCount; ++slot) {
+        for (int ch = 0; ch < 2; ++ch) {
+            bool open = slot == kSlotMainFrame || (slot == kSlotSpectrum && ch == 0);
+            EXPECT_EQ(f.IsWindowStoredOpen(static_cast<WindowSlot>(slot), ch), open) << slot << "/" << ch;
+        }
+    }
+}
+
+TEST_F(AnalyzerConfigTest, EditedFilesReadAsTheLineRulesSay) {
+    FixedSoundDeviceList devices;
+    CMainFrame f;
+    WriteConfig(
+        "[device]\r\n"
+        "SOUNDCARDDRIVERMODE=0\r\n"
+        "inputdevicename=usb audio codec\r\n"
+        "OutputDeviceName=Gone Device\r\n"
+        "[Trigger]\n"
+        "Threshold=\n"
+        "[Trigger]\n"
+        "DelayMsec=9.0\n"
+        "[ViewStatus]\n"
+        "Leq Analysis=1\n"
+        "[Settings]\n"
+        "SamplingRate=0\n"
+        "NumChannels=3\n"
+        "BytesPerSample=5\n"
+        "[Filter]\n"
+        "FilterFilename=" + std::string(259, 'f'));  // the last line, without a line end
+    f.ReadConfigFile(cfg);
+    EXPECT_EQ(f.m_Device.InputDeviceIndex, 1);   // names compare without case
+    EXPECT_EQ(f.m_Device.OutputDeviceIndex, 0);  // a device that is gone selects the first
+    EXPECT_FLOAT_EQ(f.m_Trigger.Threshold, 0.0f);  // an empty value is no default
+    EXPECT_FLOAT_EQ(f.m_Trigger.DelayMsec, 5.0f);  // only the first [Trigger] counts
+    EXPECT_TRUE(f.IsWindowStoredOpen(kSlotLeq, 0));
+    EXPECT_EQ(f.m_FftSettings.Format.SamplingRate, 48000u);
+    EXPECT_EQ(f.m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(f.m_FftSettings.Format.BytesPerSample, 2);
+    EXPECT_EQ(FixedText(f.m_FilterSettings.FilterFilename), std::string(259, 'f'));
+}
+
+TEST_F(AnalyzerConfigTest, FileThatCannotBeOpenedChangesNothing) {
+    CMainFrame f;
+    SetEverything(f);
+    std::filesystem::create_directories(dir.File("folder.cfg"));
+    for (const char* name : {"absent.cfg", "folder.cfg"}) {
+        SCOPED_TRACE(name);
+        f.ReadConfigFile(dir.File(name));
+        EXPECT_EQ(f.m_FftSettings.FFTsize, 16384);
+        EXPECT_EQ(f.m_RunControl.LimitFFT, 64);
+        EXPECT_EQ(f.m_NoiseFigurePolarity, 7);
+        EXPECT_EQ(FixedText(f.m_Calibration[0].ChannelName), "Front mic");
+    }
+
+    // An empty file is a file: every setting takes its reader default.
+    WriteConfig("");
+    f.ReadConfigFile(cfg);
+    EXPECT_EQ(f.m_FftSettings.FFTsize, 8192);
+    EXPECT_EQ(f.m_RunControl.LimitFFT, 100);
+}
+
+TEST_F(AnalyzerConfigTest, StartupConfigurationCarriesTheStateToTheNextStart) {
+    {
+        CMainFrame first;
+        first.m_FftSettings.FFTsize = 2048;
+        first.m_FileIo.MaxRamRecordingTimeSecs = 120;
+        SetFixedText(first.m_CurrentConfigName, "bench");
+    }
+    CMainFrame second;
+    EXPECT_EQ(second.m_FftSettings.FFTsize, 2048);
+    EXPECT_EQ(second.m_FileIo.MaxRamRecordingTimeSecs, 120);
+    EXPECT_EQ(FixedText(second.m_CurrentConfigName), "bench");
+}
+
+TEST_F(AnalyzerConfigTest, ReopenIsForgottenWhenAutoReopenIsOff) {
+    {
+        CMainFrame first;
+        SetFixedText(first.m_OpenFileName, "/data/last.wav");
+        first.m_FileIo.AutoReopenOnLaunch = 0;
+    }
+    CMainFrame second;
+    EXPECT_EQ(FixedText(second.m_OpenFileName), "");
+}
+
+}  // namespace

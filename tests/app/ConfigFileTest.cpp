@@ -1,0 +1,244 @@
+#include "app/ConfigFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/TestFiles.h"
+#include "support/TestTempDir.h"
+
+namespace {
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    std::vector<ConfigRow> Load(const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+        std::vector<ConfigRow> rows;
+        EXPECT_TRUE(ReadConfigRows(path, rows));
+        return rows;
+    }
+
+    testing_support::TestTempDir dir;
+    std::string path = dir.File("test.cfg");
+};
+
+TEST_F(ConfigFileTest, LookupFollowsTheLineRules) {
+    const std::string longValue(300, 'v');
+    const std::string text =
+        "Orphan=before any section\n"
+        "[Device]\n"
+        "soundcarddrivermode=1\n"
+        "InputDeviceName =spaced key\n"
+        "OutputDeviceName= spaced value\r\n"
+        "=starts with equals\n"
+        "no equals sign here\n"
+        "[settings]\r\n"
+        "FFTsize=4096\r\n"
+        "FFTsize=1024\r\n"
+        "Empty=\n"
+        "KeyString=12=34==\n"
+        "Long=" + longValue + "\n"
+        "[Trigger]  \n"
+        "Enable=1\n"
+        "[RunControl]\n"
+        "Mode=2\n"
+        "[runcontrol]\n"
+        "LimitFFT=7\n"
+        "[Last]\n"
+        "NoLineEnd=kept";
+    const std::vector<ConfigRow> rows = Load(text);
+
+    const struct {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"DEVICE", "SoundCardDriverMode", "1"},      // names ignore case
+        {"Device", "InputDeviceName", "default"},    // the space belongs to the key
+        {"Device", "InputDeviceName ", "spaced key"},
+        {"Device", "OutputDeviceName", " spaced value"},  // and to the value; CR LF dropped
+        {"Device", "", "default"},
+        {"Settings", "FFTsize", "4096"},             // first key of a name wins
+        {"Settings", "Empty", ""},                   // an empty value is not the default
+        {"Settings", "KeyString", "12=34=="},        // "=" inside a value is kept
+        {"Settings", "Long", longValue.c_str()},     // long lines are read whole
+        {"Settings", "SoundCardDriverMode", "default"},  // keys stay in their section
+        {"Trigger", "Enable", "default"},            // "]" followed by spaces names "Trigger] "
+        {"Trigger] ", "Enable", "1"},
+        {"RunControl", "Mode", "2"},
+        {"RunControl", "LimitFFT", "default"},       // only the first section of a name
+        {"Last", "NoLineEnd", "kept"},               // the last line needs no line end
+        {"", "Orphan", "default"},                   // keys above every section are lost
+        {"Missing", "Enable", "default"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LookupConfigValue(c.section, c.key, "default", rows, 1000), c.expected)
+            << "[" << c.section << "] " << c.key;
+    }
+}
+
+TEST_F(ConfigFileTest, ValuesAreCutToTheirField) {
+    const std::vector<ConfigRow> rows = Load("[Paths]\nWav=" + std::string(400, 'p') + "\n");
+    EXPECT_EQ(LookupConfigValue("Paths", "Wav", "", rows, 260), std::string(259, 'p'));
+    EXPECT_EQ(LookupConfigValue("Paths", "Wav", "", rows, 1), "");
+    EXPECT_EQ(LookupConfigValue("Paths", "Missing", "abcdef", rows, 4), "abc");
+}
+
+TEST_F(ConfigFileTest, NamesCompareOnTheirFirstFortyCharacters) {
+    const std::string key40(40, 'k');
+    const std::vector<ConfigRow> rows =
+        Load("[" + std::string(45, 's') + "]\n" + key40 + "tail=1\n");
+    EXPECT_EQ(rows[0].section, std::string(38, 's'));
+    EXPECT_EQ(LookupConfigValue(std::string(38, 's'), key40, "0", rows), "1");
+    EXPECT_EQ(LookupConfigValue(std::string(38, 's'), key40 + "other", "0", rows), "1");
+}
+
+TEST_F(ConfigFileTest, RowsStopAtTenThousandLines) {
+    std::string text = "[S]\n";
+    for (int i = 2; i <= 10005; ++i) text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    const std::vector<ConfigRow> rows = Load(text);
+    EXPECT_EQ(rows.size(), 10000u);
+    EXPECT_EQ(LookupConfigValue("S", "K10000", "none", rows), "10000");
+    for (const char* key : {"K10001", "K10005"}) EXPECT_EQ(LookupConfigValue("S", key, "none", rows), "none");
+}
+
+TEST_F(ConfigFileTest, FileThatCannotBeReadReadsNothing) {
+    // A missing file, and a folder, which opens but cannot be read.
+    std::filesystem::create_directories(dir.File("folder.cfg"));
+    for (const char* name : {"absent.cfg", "folder.cfg"}) {
+        std::vector<ConfigRow> rows(3);
+        EXPECT_FALSE(ReadConfigRows(dir.File(name), rows)) << name;
+        EXPECT_TRUE(rows.empty()) << name;
+    }
+}
+
+TEST(ConfigConversionTest, IntegersReadLikeAtoi) {
+    const struct {
+        const char* text;
+        int64_t value;
+    } cases[] = {{"42", 42}, {"  -12abc", -12}, {"+7", 7}, {"abc", 0}, {"", 0},
+                 {"\t3 4", 3}, {"- 5", 0}, {"0x1F", 0}, {"2000000000", 2000000000}};
+    for (const auto& c : cases) EXPECT_EQ(ConfigToInt(c.text), c.value) << c.text;
+    // Stored by truncation to the field's width.
+    EXPECT_EQ(static_cast<int16_t>(ConfigToInt("65537")), 1);
+    EXPECT_EQ(static_cast<uint8_t>(ConfigToInt("-1")), 255);
+}
+
+TEST(ConfigConversionTest, RealsReadLikeAtof) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"25.0", 25.0}, {" -0.5", -0.5}, {"+2.5x", 2.5}, {"1e3", 1000.0},
+                 {"1.5E-2", 0.015}, {".5", 0.5}, {"abc", 0.0}, {"", 0.0}, {"7", 7.0},
+                 {"--5", 0.0}, {"+-5", 0.0}, {"-+5", 0.0}, {"- 5", 0.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ConfigToReal(c.text), c.value) << c.text;
+}
+
+TEST(ConfigConversionTest, NumbersAreWrittenInTheFileForms) {
+    // Checked against the C library's own printf forms.
+    const double reals[] = {0.0, 0.5, -0.25, 25.0, 1234567.125, 0.0000004, -1e-7, 3.14159265};
+    for (double v : reals) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%f", v);
+        EXPECT_EQ(FormatConfigReal(v), expected) << v;
+        std::snprintf(expected, sizeof expected, "%9.7f", v);
+        EXPECT_EQ(FormatConfigFixed(v, 9, 7), expected) << v;
+    }
+    EXPECT_EQ(FormatConfigInt(-2147483647), "-2147483647");
+}
+
+TEST_F(ConfigFileTest, WriterPutsSectionLinesBeforeEachRunOfKeys) {
+    ConfigWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    writer.WriteConfigValue("Device", "SoundCardDriverMode", "0");
+    writer.WriteConfigValue("Device", "InputDeviceName", "USB Audio");
+    writer.WriteConfigValue("Mode", "OpMode", "1");
+    writer.WriteConfigValue("Device", "Again", "");
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ReadAll(path),
+              "[Device]\r\nSoundCardDriverMode=0\r\nInputDeviceName=USB Audio\r\n"
+              "[Mode]\r\nOpMode=1\r\n[Device]\r\nAgain=\r\n");
+    // Nothing is written after Close.
+    writer.WriteConfigValue("Mode", "Late", "1");
+    EXPECT_EQ(ReadAll(path).find("Late"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, UnfinishedWriteLeavesTheOldFile) {
+    std::ofstream(path, std::ios::binary) << "[Old]\r\nKey=1\r\n";
+    {
+        ConfigWriter writer;
+        ASSERT_TRUE(writer.Open(path));
+        writer.WriteConfigValue("New", "Key", "2");
+        // Destroyed without Close, as when writing is abandoned half-way.
+    }
+    EXPECT_EQ(ReadAll(path), "[Old]\r\nKey=1\r\n");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) (void)entry, ++files;
+    EXPECT_EQ(files, 1);  // no temporary file left behind
+
+    ConfigWriter writer;
+    EXPECT_FALSE(writer.Open(dir.File("no/such/folder/x.cfg")));
+    EXPECT_FALSE(writer.Close());
+}
+
+TEST_F(ConfigFileTest, LinkedFileIsWrittenWhereTheLinkPoints) {
+    const std::string shared = dir.File("shared/lab.cfg");
+    WriteAll(shared, "[Old]\r\nKey=1\r\n");
+    std::filesystem::create_symlink("shared/lab.cfg", path);
+    ConfigWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    writer.WriteConfigValue("New", "Key", "2");
+    EXPECT_TRUE(writer.Close());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadAll(shared), "[New]\r\nKey=2\r\n");
+}
+
+// Runs `body` as an ordinary user: in a child process that gives up root (which may write any
+// file), or in place when the tests already run unprivileged. The body's result is 0 to 125;
+// -1 when the child could not be run as that user.
+int RunUnprivileged(const std::function<int()>& body) {
+    if (::geteuid() != 0) return body();
+    pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 125) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileIsLeftAsItIs) {
+    const std::string writable = dir.File("writable.cfg");
+    std::ofstream(path, std::ios::binary) << "[Old]\r\nKey=1\r\n";
+    std::ofstream(writable, std::ios::binary) << "[Old]\r\nKey=1\r\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);  // new files may be made beside both
+
+    auto write = [](const std::string& target) {
+        ConfigWriter writer;
+        bool opened = writer.Open(target);
+        writer.WriteConfigValue("New", "Key", "2");
+        return opened && writer.Close();
+    };
+    const int result = RunUnprivileged([&] {
+        if (::access(dir.Path().c_str(), W_OK | X_OK) != 0) return 77;  // folder out of reach
+        return (write(writable) ? 1 : 0) | (write(path) ? 2 : 0);
+    });
+    if (result == -1 || result == 77) GTEST_SKIP() << "no unprivileged user to write as";
+    EXPECT_EQ(result, 1);  // the writable file is written, the read-only one refused
+    EXPECT_EQ(ReadAll(writable), "[New]\r\nKey=2\r\n");
+    EXPECT_EQ(ReadAll(path), "[Old]\r\nKey=1\r\n");
+}
+
+}  // namespace

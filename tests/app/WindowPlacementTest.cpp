@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/FixedText.h"
+#include "app/FrameFixture.h"
+#include "app/WindowPlacementText.h"
+#include "platform/core/MainWindow.h"
+
+namespace {
+
+using platform::WindowPlacement;
+
+bool SamePlacement(const WindowPlacement& a, const WindowPlacement& b) {
+    return a.flags == b.flags && a.showCmd == b.showCmd && a.minPosition.x == b.minPosition.x &&
+           a.minPosition.y == b.minPosition.y && a.maxPosition.x == b.maxPosition.x &&
+           a.maxPosition.y == b.maxPosition.y && a.normalPosition.left == b.normalPosition.left &&
+           a.normalPosition.top == b.normalPosition.top &&
+           a.normalPosition.right == b.normalPosition.right &&
+           a.normalPosition.bottom == b.normalPosition.bottom;
+}
+
+TEST(PlacementTextTest, WrittenTextReadsBackTheSamePlacement) {
+    const WindowPlacement cases[] = {
+        {0, 1, {-1, -1}, {-1, -1}, {0, 0, 1920, 1052}},
+        {2, 3, {-32000, -32000}, {-8, -8}, {120, 80, 1400, 900}},
+        {0, 2, {0, 0}, {0, 0}, {-100, -50, 2147483647, -2147483647}},
+    };
+    for (const WindowPlacement& p : cases) {
+        std::string text = FormatWindowPlacement(p);
+        WindowPlacement back;
+        ASSERT_TRUE(ScanWindowPlacement(text, back)) << text;
+        EXPECT_TRUE(SamePlacement(p, back)) << text;
+    }
+    EXPECT_EQ(FormatWindowPlacement(cases[0]), "0, 1, {-1,-1}, {-1,-1}, {0,0,1920,1052}");
+}
+
+TEST(PlacementTextTest, TextsAreReadTheWayScanfReadsThem) {
+    const struct {
+        const char* text;
+        bool ok;
+        WindowPlacement expected;
+    } cases[] = {
+        {"", false, {}},
+        {"12", false, {}},
+        {"1,2", true, {1, 2, {}, {}, {}}},
+        {"0,1,{5,6},{7,8},{10,20,30,40}", true, {0, 1, {5, 6}, {7, 8}, {10, 20, 30, 40}}},
+        {"3, 1, {x,1}, {2,2}, {1,1,1,1}", true, {3, 1, {}, {}, {}}},
+        {"garbage", true, {}},
+        {"0, 1, {-1,-1}, {-1,-1}, {10,20}", true, {0, 1, {-1, -1}, {-1, -1}, {10, 20, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        WindowPlacement p;
+        EXPECT_EQ(ScanWindowPlacement(c.text, p), c.ok) << c.text;
+        EXPECT_TRUE(SamePlacement(p, c.expected)) << c.text;
+    }
+    // Blanks before a number or a format blank are skipped; a blank before "," is not, as in
+    // scanf, so the rest of the text is lost.
+    WindowPlacement p;
+    ASSERT_TRUE(ScanWindowPlacement("  0 ,  1", p));
+    EXPECT_EQ(p.flags, 0);
+    EXPECT_EQ(p.showCmd, 0);
+    ASSERT_TRUE(ScanWindowPlacement("4,  5, {6,7}", p));
+    EXPECT_EQ(p.showCmd, 5);
+    EXPECT_EQ(p.minPosition.y, 7);
+}
+
+TEST(PlacementTextTest, CorrectionsKeepWindowsOnTheDesktop) {
+    const platform::ScreenSize desktop{1920, 1080};
+    WindowPlacement p{0, 1, {-5, 3}, {-1, -1}, {3000, 1200, 3000, 1500}};
+    CorrectWindowPlacement(p, desktop, false);
+    EXPECT_TRUE(SamePlacement(p, WindowPlacement{0, 1, {0, 3}, {0, 0}, {960, 540, 3000, 1500}}));
+
+    WindowPlacement edge{0, 1, {}, {}, {1920, 1080, 2000, 1100}};  // on the edge: kept
+    CorrectWindowPlacement(edge, desktop, false);
+    EXPECT_EQ(edge.normalPosition.left, 1920);
+    EXPECT_EQ(edge.normalPosition.top, 1080);
+
+    const struct {
+        int stored;
+        bool frameMinimized;
+        int shown;
+    } shows[] = {{2, false, 1}, {2, true, 6}, {1, true, 6}, {3, false, 3}, {1, false, 1}, {0, false, 0}};
+    for (const auto& s : shows) {
+        WindowPlacement w{0, s.stored, {}, {}, {}};
+        CorrectWindowPlacement(w, desktop, s.frameMinimized);
+        EXPECT_EQ(w.showCmd, s.shown) << s.stored << " " << s.frameMinimized;
+    }
+}
+
+TEST(PlacementTextTest, EveryWindowHasItsOwnEntry) {
+    std::set<int> used;
+    const struct {
+        WindowSlot slot;
+        int channel;
+        int index;
+    } fixed[] = {{kSlotMainFrame, 0, 0},  {kSlotTimeSeries, 1, 1}, {kSlotSpectrum, 0, 2},
+                 {kSlotSpectrum, 1, 3},   {kSlotPhase, 0, 4},      {kSlotSurface, 1, 9},
+                 {kSlotSurface, 5, 9},    {kSlotSpectrum, -3, 2},  {kSlotSignalGenerator, 0, 10},
+                 {kSlotReverb, 0, 21},    {kSlotNoiseFigure, 0, 22}, {kSlotMacro, 0, 23},
+                 {kSlotDelayFinder, 0, 24}, {kSlotAlerts, 1, 27}};
+    for (const auto& f : fixed) EXPECT_EQ(PlacementIndex(f.slot, f.channel), f.index) << f.slot;
+    for (int slot = 0; slot < kWindowSlotCount; ++slot) {
+        int channels = slot >= kSlotSpectrum && slot <= kSlotSurface ? 2 : 1;
+        for (int ch = 0; ch < channels; ++ch) {
+            int index = PlacementIndex(static_cast<WindowSlot>(slot), ch);
+            EXPECT_TRUE(index >= 0 && index < kPlacementEntries);
+            EXPECT_TRUE(used.insert(index).second) << slot << "/" << ch;
+        }
+    }
+    EXPECT_EQ(used.size(), static_cast<std::size_t>(kPlacementEntries));
+    EXPECT_EQ(PlacementIndex(kWindowSlotCount, 0), -1);
+}
+
+// A main window that records what the frame gives it.
+class FakeMainWindow : public platform::MainWindowService {
+public:
+    FakeMainWindow() { m_Previous = platform::SetMainWindowService(this); }
+    ~FakeMainWindow() override { platform::SetMainWindowService(m_Previous); }
+    bool IsMinimized() const override { return minimized; }
+    WindowPlacement GetPlacement() const override { return placement; }
+    void SetPlacement(const WindowPlacement& p) override {
+        placement = p;
+        ++applied;
+    }
+    platform::ScreenSize ClientSize() const override { return client; }
+
+    bool minimized = false;
+    WindowPlacement placement{0, 3, {-1, -1}, {-8, -8}, {100, 50, 1300, 850}};
+    platform::ScreenSize client{1600, 800};
+    int applied = 0;
+
+private:
+    platform::MainWindowService* m_Previous = nullptr;
+};
+
+class FramePlacementTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1920, 1080}; });
+    }
+    void TearDown() override {
+        platform::SetDesktopSizeProvider({});
+        FrameFixture::TearDown();
+    }
+};
+
+TEST_F(FramePlacementTest, FirstStartOpensTheMainWindowAndTheLeftSpectrum) {
+    platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1600, 900}; });
+    CMainFrame frame;
+    EXPECT_EQ(FixedText(frame.m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {0,0,1600,872}");
+    EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotMainFrame, 0));
+    EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotSpectrum, 0));
+    EXPECT_FALSE(frame.IsWindowStoredOpen(kSlotSpectrum, 1));
+    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text), "");
+    platform::ScreenRect rect;
+    bool maximized = true;
+    frame.GetStoredWindowRect(rect, kSlotMainFrame, 0, &maximized);
+    EXPECT_EQ(rect.right, 1600);
+    EXPECT_EQ(rect.bottom, 872);
+    EXPECT_FALSE(maximized);
+}
+
+TEST_F(FramePlacementTest, StoredRectangleIsCorrectedForTheDesktop) {
+    CMainFrame frame;
+    SetFixedText(frame.m_WindowPlacements[PlacementIndex(kSlotPhase, 1)].Text,
+                 "0, 3, {-1,-1}, {-1,-1}, {3000,-20,3000,700}");
+    platform::ScreenRect rect;
+    bool maximized = false;
+    frame.GetStoredWindowRect(rect, kSlotPhase, 1, &maximized);
+    EXPECT_EQ(rect.left, 960);  // half the desktop: the window is then 2040 pixels wide
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 3000);
+    EXPECT_EQ(rect.bottom, 700);
+    EXPECT_TRUE(maximized);
+
+    // Nothing (or nothing readable) stored: the slot's default rectangle.
+    const struct {
+        WindowSlot slot;
+        int channel;
+        platform::ScreenRect expected;
+    } defaults[] = {{kSlotSpectrum, 0, {0, 0, 1720, 680}},  // the desktop less 200, 400
+                    {kSlotSpectrum, 1, {20, 20, 1740, 700}},
+                    {kSlotMacro, 0, {600, 600, 1000, 750}},
+                    {kSlotNoiseFigure, 0, {600, 435, 120, 84}}};
+    for (const auto& d : defaults) {
+        SetFixedText(frame.m_WindowPlacements[PlacementIndex(d.slot, d.channel)].Text, "x");
+        frame.GetStoredWindowRect(rect, d.slot, d.channel, &maximized);
+        EXPECT_EQ(rect.left, d.expected.left) << d.slot;
+        EXPECT_EQ(rect.top, d.expected.top) << d.slot;
+        EXPECT_EQ(rect.right, d.expected.right) << d.slot;
+        EXPECT_EQ(rect.bottom, d.expected.bottom) << d.slot;
+        EXPECT_FALSE(maximized);
+    }
+}
+
+TEST_F(FramePlacementTest, MainWindowPlacementIsStoredAndRestored) {
+    FakeMainWindow window;
+    CMainFrame frame;
+    frame.StoreWindowPlacement(kSlotMainFrame, 0);
+    EXPECT_EQ(FixedText(frame.m_WindowPlacements[0].Text), "0, 3, {-1,-1}, {-8,-8}, {100,50,1300,850}");
+
+    // A window stored minimised comes back normal, unless the frame itself is minimised.
+    SetFixedText(frame.m_WindowPlacements[0].Text, "0, 2, {0,0}, {0,0}, {10,10,500,400}");
+    frame.RestoreWindowPlacement(kSlotMainFrame);
+    EXPECT_EQ(window.applied, 1);
+    EXPECT_EQ(window.placement.showCmd, platform::kShowNormal);
+    window.minimized = true;
+    frame.RestoreWindowPlacement(kSlotMainFrame);
+    EXPECT_EQ(window.placement.showCmd, platform::kShowMinimize);
+
+    // The main frame's entry stays open; an empty text applies nothing.
+    frame.m_WindowPlacements[0].Open = 0;
+    frame.StoreWindowPlacement(kSlotMainFrame, 0);
+    EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotMainFrame, 0));
+    SetFixedText(frame.m_WindowPlacements[0].Text, "");
+    frame.RestoreWindowPlacement(kSlotMainFrame);
+    EXPECT_EQ(window.applied, 2);
+}
+
+TEST_F(FramePlacementTest, ClosedWindowsKeepTheirLastPlacementText) {
+    CMainFrame frame;
+    WindowPlacementEntry& entry = frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)];
+    entry.Open = 1;
+    SetFixedText(entry.Text, "0, 1, {0,0}, {0,0}, {1,2,3,4}");
+    frame.StoreWindowPlacement(kSlotReverb, 0);
+    EXPECT_FALSE(frame.IsWindowStoredOpen(kSlotReverb, 0));
+    EXPECT_EQ(FixedText(entry.Text), "0, 1, {0,0}, {0,0}, {1,2,3,4}");
+}
+
+}  // namespace
