@@ -81,7 +81,8 @@ public:
     // it, copies the shipped data folders on a first start, then reads the program ini file
     // and the start-up configuration. It cannot fail: whatever is missing leaves its default.
     CMainFrame();
-    // Writes the program ini file and then the start-up configuration file.
+    // Frees the processing chain, then writes the program ini file and the start-up
+    // configuration file.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
