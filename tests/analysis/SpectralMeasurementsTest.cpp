@@ -262,6 +262,14 @@ TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
     EXPECT_FLOAT_EQ(s.GetPeakHoldMax(6, 7), -3.0f);   // b = a + 1: bin b alone
     EXPECT_FLOAT_EQ(s.GetPeakHoldMaxFrequency(5, 20), 9 * s.m_BinWidth);  // the first of equals
     EXPECT_FLOAT_EQ(s.GetPeakHoldValue(100000), -999.0f);  // clamped to the last bin
+    // A negative b names no bin: the held value of the last bin (clamped), the Nyquist
+    // frequency, and no display value.
+    s.m_pPeakHold[0].Value = -5.0f;
+    s.m_pPeakHold[4095].Value = -2.0f;
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMax(-1, -1), -2.0f);
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMaxFrequency(-1, -1), 24000.0f);
+    EXPECT_EQ(s.GetMaxValue(-1, -1), 0.0f);
+    EXPECT_FLOAT_EQ(s.GetMaxValue(-1, 0), -999.0f);   // a < 0: bin b alone
     TSpectralData broken(Blocks(1, 0), MakeScaling(1), 0, false);
     EXPECT_EQ(broken.GetPeakHoldMax(1, 5), -999.0f);
     EXPECT_EQ(broken.GetPeakHoldValue(1), -999.0f);
