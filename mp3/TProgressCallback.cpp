@@ -23,8 +23,11 @@ void AddPlayerProgress(int player, int32_t bytes)
     std::atomic_ref<int32_t> counter(*progress->m_Counter);
     const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(counter.load()) + static_cast<uint32_t>(bytes));
     counter.store(value);
-    const uint32_t grown = static_cast<uint32_t>(value) - static_cast<uint32_t>(progress->m_LastValue);
-    if (grown > static_cast<uint32_t>(kProgressStep)) {
+    // A counter below the value of the last call was restarted by the caller: it is measured
+    // from zero again, so no call comes before it exceeds one step.
+    if (value < progress->m_LastValue)
+        progress->m_LastValue = 0;
+    if (int64_t(value) - progress->m_LastValue > kProgressStep) {
         progress->m_LastValue = value;
         if (progress->m_Callback != nullptr)
             progress->m_Callback(value);

@@ -5,10 +5,7 @@
 #include "mp3/TMpegHeader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,25 +23,6 @@ void Put32(uint8_t* at, uint32_t value)
     Put16(at + 2, value >> 16);
 }
 
-bool WriteAll(int file, const uint8_t* data, size_t bytes)
-{
-    while (bytes > 0) {
-        const ssize_t done = ::write(file, data, bytes);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        bytes -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
-bool WriteAt(int file, off_t offset, const uint8_t* data, size_t bytes)
-{
-    return ::pwrite(file, data, bytes, offset) == static_cast<ssize_t>(bytes);
-}
-
 }  // namespace
 
 TWavFileSink::TWavFileSink(int channels, MPEG_Args& args) : m_Channels(channels)
@@ -57,42 +35,35 @@ TWavFileSink::TWavFileSink(int channels, MPEG_Args& args) : m_Channels(channels)
 
     char name[sizeof args.m_OutputFileName + 1] = {};
     std::memcpy(name, args.m_OutputFileName, sizeof args.m_OutputFileName);
-    m_File = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (m_File < 0)
-        throw TMp3Error("Output device failure");
 
-    uint8_t head[kHeaderBytes] = {};
-    std::memcpy(head, "RIFF", 4);
-    Put32(head + 4, kHeaderBytes - 8);
-    std::memcpy(head + 8, "WAVE", 4);
-    std::memcpy(head + 12, "fmt ", 4);
-    Put32(head + 16, 18);
-    Put16(head + 20, 1);
-    Put16(head + 22, static_cast<uint32_t>(channels));
-    Put32(head + 24, rate);
-    Put32(head + 28, rate * static_cast<uint32_t>(channels) * 2);
-    Put16(head + 32, static_cast<uint32_t>(channels) * 2);
-    Put16(head + 34, 16);
-    Put16(head + 36, 0);
-    std::memcpy(head + 38, "data", 4);
-    Put32(head + 42, 0);
-    if (!WriteAll(m_File, head, sizeof head)) {
-        ::close(m_File);
+    // "fmt ": PCM, channels, rate, bytes per second, block alignment, 16 bits, no extra bytes.
+    uint8_t format[18] = {};
+    Put16(format, 1);
+    Put16(format + 2, static_cast<uint32_t>(channels));
+    Put32(format + 4, rate);
+    Put32(format + 8, rate * static_cast<uint32_t>(channels) * 2);
+    Put16(format + 12, static_cast<uint32_t>(channels) * 2);
+    Put16(format + 14, 16);
+    Put16(format + 16, 0);
+
+    platform::RiffChunk fmt;
+    fmt.id = platform::FourCC("fmt ");
+    m_Riff.formType = platform::FourCC("WAVE");
+    m_Data.id = platform::FourCC("data");
+    const bool created = m_File.Open(name, platform::RiffFile::Mode::Create) &&
+                         m_File.CreateChunk(m_Riff, platform::RiffFile::Find::Riff) &&
+                         m_File.CreateChunk(fmt) && m_File.Write(format, sizeof format) == sizeof format &&
+                         m_File.Ascend(fmt) && m_File.CreateChunk(m_Data);
+    if (!created)
         throw TMp3Error("Output device failure");
-    }
 }
 
 TWavFileSink::~TWavFileSink()
 {
-    if (Flush()) {
-        uint8_t size[4];
-        const uint64_t riff = std::min<uint64_t>(m_DataBytes + kHeaderBytes - 8, 0xFFFFFFFFu);
-        Put32(size, static_cast<uint32_t>(riff));
-        WriteAt(m_File, 4, size, 4);
-        Put32(size, static_cast<uint32_t>(std::min<uint64_t>(m_DataBytes, 0xFFFFFFFFu - kHeaderBytes)));
-        WriteAt(m_File, 42, size, 4);
-    }
-    ::close(m_File);
+    // Failures here cannot be reported: the file keeps the sizes it had.
+    if (Flush() && m_File.Ascend(m_Data))
+        m_File.Ascend(m_Riff);
+    m_File.Close();
 }
 
 void TWavFileSink::PutSample(int channel, int16_t value)
@@ -108,7 +79,8 @@ bool TWavFileSink::Flush()
 {
     if (m_IoBuffer.empty())
         return true;
-    const bool written = WriteAll(m_File, m_IoBuffer.data(), m_IoBuffer.size());
+    const bool written = m_File.Write(m_IoBuffer.data(), m_IoBuffer.size()) ==
+                         static_cast<int64_t>(m_IoBuffer.size());
     m_IoBuffer.clear();
     return written;
 }
@@ -122,7 +94,6 @@ void TWavFileSink::EndOfFrame()
         filled = std::min(filled, m_Offset[c] - static_cast<size_t>(2 * c));
     filled = filled / frameBytes * frameBytes;
     m_IoBuffer.insert(m_IoBuffer.end(), m_Frame.begin(), m_Frame.begin() + static_cast<std::ptrdiff_t>(filled));
-    m_DataBytes += filled;
     m_Offset[0] = 0;
     m_Offset[1] = 2;
     if (m_IoBuffer.size() >= kIoBufferBytes && !Flush())

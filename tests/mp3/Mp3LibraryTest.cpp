@@ -388,6 +388,11 @@ TEST_F(Mp3Library, FailedOutputLeavesThePlayerOpen)
     EXPECT_EQ(MP3Play(0, 0, 0, &m_Done), 1);
     EXPECT_EQ(MP3LastError(0), 5);
     EXPECT_EQ(MP3GetPlayerMode(0), 1);
+    // A file that takes no bytes.
+    ASSERT_TRUE(MP3SetDevice(0, 2, "/dev/full"));
+    EXPECT_EQ(MP3Play(0, 0, 0, &m_Done), 1);
+    EXPECT_EQ(MP3LastError(0), 5);
+    EXPECT_EQ(MP3GetPlayerMode(0), 1);
     // A device number past the last one, set in the record directly.
     ASSERT_TRUE(MP3SetDevice(0, 0, nullptr));
     MP3GetMPEG_Args(0)->m_WaveOutDevice = static_cast<int32_t>(platform::PlaybackDeviceNames().size());
