@@ -105,6 +105,9 @@ TFirFilter::~TFirFilter() {
 }
 
 void TFirFilter::SetGain(float db) {
+    // "nan" in a hand-edited file reads as a NaN that no limit catches; it would turn every
+    // filtered sample into garbage, so it counts as no gain change.
+    if (std::isnan(db)) db = 0.0f;
     m_GainDb = db < -90.0f ? -90.0f : (db > 90.0f ? 90.0f : db);
     m_Gain = static_cast<float>(std::pow(10.0, double(m_GainDb) / 20.0));
 }

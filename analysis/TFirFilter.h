@@ -34,7 +34,7 @@ public:
     TFirFilter(const TFirFilter&) = delete;
     TFirFilter& operator=(const TFirFilter&) = delete;
 
-    // Gain limited to −90 … +90 dB; m_Gain = 10^(dB/20).
+    // Gain limited to −90 … +90 dB (NaN counts as 0 dB); m_Gain = 10^(dB/20).
     void SetGain(float db);
     // Window-method design for types 0 to 3; nothing for the custom type or without taps.
     void DesignWindowed();

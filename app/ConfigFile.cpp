@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sys/stat.h>
@@ -126,8 +127,19 @@ std::string FormatConfigReal(double value) { return FormatConfigFixed(value, 0, 
 
 ConfigWriter::~ConfigWriter() { Abandon(); }
 
-bool ConfigWriter::Open(const std::string& path) {
+bool ConfigWriter::Open(const std::string& given) {
     Abandon();
+    // A configuration reached through a symbolic link is written where the link points, as
+    // writing the file in place would; the rename would otherwise replace the link itself.
+    std::string path = given;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) path = resolved.string();
+    }
+    // A file the user may not write (one made read-only to keep a set-up) stays as it is,
+    // although the new file put in its place by a rename would not need its permission.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
     m_Path = path;
     m_TempPath = path + ".XXXXXX";
     int fd = ::mkstemp(m_TempPath.data());

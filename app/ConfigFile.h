@@ -48,7 +48,8 @@ std::string FormatConfigFixed(double value, int width, int precision);
 
 // Writes one configuration file. The text goes to a temporary file beside the target, which
 // replaces the target only when everything was written, so a failed write never leaves a
-// truncated configuration behind.
+// truncated configuration behind. A target the user may not write is refused, as writing it in
+// place would be; a target reached through a symbolic link is written where the link points.
 class ConfigWriter {
 public:
     ConfigWriter() = default;

@@ -25,14 +25,6 @@ std::unique_ptr<platform::HidConnection> OpenHidDevicePath(const std::string& pa
     return connection;
 }
 
-bool GetHidInterfacePath(uint32_t index, char16_t* out) {
-    if (index >= kMaxHidInterfaces) return false;
-    std::vector<std::string> paths = platform::CurrentHidBackend().ListInterfacePaths();
-    if (index >= paths.size()) return false;
-    CopyWideText(out, TREVLINK_PATH_CHARS, Utf8ToUtf16(paths[index]));
-    return true;
-}
-
 const char* FormatSystemError(uint32_t code) {
     static char buffer[256];
     const char* text = code <= 0x7FFFFFFF ? strerrordesc_np(static_cast<int>(code)) : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the discovery functions that the packet link shares: opening a device path with
-// the link's trace, listing interface paths by index, and the text of a system error code.
+// the link's trace, and the text of a system error code.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,9 +15,6 @@ inline constexpr uint32_t kMaxHidInterfaces = 64;
 // Opens `path` exclusively on the current HID backend. On failure traces
 // "HID: CreateFile Error: " with the error text, sets `error` and returns nullptr.
 std::unique_ptr<platform::HidConnection> OpenHidDevicePath(const std::string& path, uint32_t& error);
-
-// The path of the HID interface at `index` (below 64), cut to 259 characters and a zero.
-bool GetHidInterfacePath(uint32_t index, char16_t* out);
 
 // The system's text of an error code, or "Unknown Error: %d". Valid until the next call from
 // any thread (one static buffer, as callers expect).

@@ -119,6 +119,37 @@ int InitializeHIDUSBPacketPath(const char16_t* path);
 int DestroyHIDUSBPacket(void);
 int IsOnline(void);
 
+/* ---- Module commands ---- */
+void GetProductNameStruct(ProductNameStruct* record);
+int WriteFLASH(uint32_t address, uint16_t word, const uint8_t* data, uint32_t length);
+int WriteSPI(uint16_t selector, int flag, uint16_t third, uint16_t fourth, const uint8_t* writeData,
+             uint32_t writeLength, uint8_t* readBuffer, uint32_t readLength);
+void GetHalvorinStruct(HalvorinStruct* record);
+int WriteHalvorin(uint32_t value32, uint16_t value16, uint8_t value8);
+int WriteSPIEx(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
+               const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer, uint32_t readLength);
+int BatchSPI(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
+             const uint8_t* block1, uint32_t length1, const uint8_t* block2, uint32_t length2,
+             uint8_t* readBuffer, uint32_t readLength);
+int ReadFLASH(uint32_t address, uint8_t* buffer, uint32_t length);
+/* 0 when a reply came within 10 s, 258 when the wait ran out; the record is copied either way. */
+uint32_t GetLayoutStruct(LayoutStruct* record);
+void RequestLayoutStruct(void);
+void BootDevice(int mode);
+int WriteTEDS(uint16_t selector, const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer,
+              uint32_t readLength);
+void SuspendDevice(void);
+int IsDeviceInitialized(void);
+uint16_t GetGPIOIn(void);
+/* 0 when a report came within 1000 ms, 258 when the wait ran out (or no link). */
+uint32_t XMOS_EnableADC(int enable);
+int SetPIN(uint16_t mask, uint16_t word);
+uint16_t GetPIN(void);
+void SetGPIOOut(uint16_t word);
+uint16_t GetADCIn(int channel);
+int WriteCalibrate(const DeviceCalibrationRecord* record);
+int ReadCalibrate(DeviceCalibrationRecord* record);
+
 /* ---- Library services ---- */
 uint32_t TrevlinkGetLastError(void);
 void TrevlinkSetLastError(uint32_t code);

@@ -187,7 +187,8 @@ std::vector<uint8_t> SimulatedModule::Answer(const std::vector<uint8_t>& out) {
                 } else {
                     response = DefaultResponse(out);
                 }
-                c.busyUntil = std::max(c.busyUntil, c.now + response.busyMs);
+                // A command the module takes ends whatever kept it busy before.
+                c.busyUntil = c.now + response.busyMs;
                 c.error = response.error;
                 c.replyPending = response.reply;
                 c.replyCode = response.replyCode;
@@ -397,6 +398,7 @@ void SimulatedModule::SetRegister(uint8_t reg, uint32_t value) {
 void SimulatedModule::SetProductName(const std::string& name) {
     SIM_LOCKED;
     c.productName.fill(0);
+    c.productName[0] = 1;  // the record's header is never all zero
     std::memcpy(c.productName.data() + 16, name.data(), std::min<size_t>(name.size(), 171));
 }
 std::vector<uint8_t> SimulatedModule::Flash(uint32_t address, size_t length) {
@@ -432,6 +434,10 @@ std::vector<std::vector<uint8_t>> SimulatedModule::Writes() {
 size_t SimulatedModule::WriteCount() {
     SIM_LOCKED;
     return c.writes.size();
+}
+uint8_t SimulatedModule::LastReportSequence() {
+    SIM_LOCKED;
+    return c.reportSequence;
 }
 std::vector<uint64_t> SimulatedModule::WriteAttempts() {
     SIM_LOCKED;

@@ -75,7 +75,7 @@ public:
     void FailNextReads(int count, int error);
     // The next answers are these raw reports instead of the module's own (one a write).
     void QueueRawReport(std::vector<uint8_t> report);
-    // Busy bits in the reports of the next `ms` milliseconds.
+    // Busy bits in the reports of the next `ms` milliseconds, or until the next command.
     void SetBusyFor(uint32_t ms);
     // Replaces the module's handling of one command code. The handler runs on the module's
     // thread with the module locked: it may call DefaultResponse, no other method.
@@ -102,7 +102,8 @@ public:
     std::vector<std::vector<uint8_t>> Writes();         // every output report written
     size_t WriteCount();
     std::vector<uint64_t> OpenAttempts();               // simulated times of every open
-    std::vector<uint64_t> WriteAttempts();              // times of every write, failed ones too
+    std::vector<uint64_t> WriteAttempts();
+    uint8_t LastReportSequence();                       // of the module's own reports              // times of every write, failed ones too
     // Waits on the clock until `count` commands have arrived; false after `timeoutMs`.
     bool WaitForCommands(size_t count, uint32_t timeoutMs);
     bool WaitForWrites(size_t count, uint32_t timeoutMs);

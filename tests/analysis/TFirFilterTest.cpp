@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -82,6 +83,11 @@ TEST(TFirFilter, GainIsLimitedToNinetyDb) {
     EXPECT_FLOAT_EQ(filter.m_GainDb, -90.0f);
     filter.SetGain(-6.0f);
     EXPECT_NEAR(filter.m_Gain, 0.501187f, 1e-6f);
+    filter.SetGain(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(filter.m_GainDb, 90.0f);
+    filter.SetGain(std::numeric_limits<float>::quiet_NaN());  // "nan" in an edited file
+    EXPECT_FLOAT_EQ(filter.m_GainDb, 0.0f);
+    EXPECT_FLOAT_EQ(filter.m_Gain, 1.0f);
 }
 
 TEST(TFirFilter, WindowedCentreAndEndTaps) {

@@ -2,12 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/TestFiles.h"
+#include "support/RunUnprivileged.h"
 #include "support/TestTempDir.h"
 
 namespace {
@@ -182,6 +187,42 @@ TEST_F(ConfigFileTest, UnfinishedWriteLeavesTheOldFile) {
     ConfigWriter writer;
     EXPECT_FALSE(writer.Open(dir.File("no/such/folder/x.cfg")));
     EXPECT_FALSE(writer.Close());
+}
+
+TEST_F(ConfigFileTest, LinkedFileIsWrittenWhereTheLinkPoints) {
+    const std::string shared = dir.File("shared/lab.cfg");
+    WriteAll(shared, "[Old]\r\nKey=1\r\n");
+    std::filesystem::create_symlink("shared/lab.cfg", path);
+    ConfigWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    writer.WriteConfigValue("New", "Key", "2");
+    EXPECT_TRUE(writer.Close());
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadAll(shared), "[New]\r\nKey=2\r\n");
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileIsLeftAsItIs) {
+    const std::string writable = dir.File("writable.cfg");
+    std::ofstream(path, std::ios::binary) << "[Old]\r\nKey=1\r\n";
+    std::ofstream(writable, std::ios::binary) << "[Old]\r\nKey=1\r\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);  // new files may be made beside both
+
+    auto write = [](const std::string& target) {
+        ConfigWriter writer;
+        bool opened = writer.Open(target);
+        writer.WriteConfigValue("New", "Key", "2");
+        return opened && writer.Close();
+    };
+    const int result = testing_support::RunUnprivileged([&] {
+        if (::access(dir.Path().c_str(), W_OK | X_OK) != 0) return 77;  // folder out of reach
+        return (write(writable) ? 1 : 0) | (write(path) ? 2 : 0);
+    });
+    if (result == -1 || result == 77) GTEST_SKIP() << "no unprivileged user to write as";
+    EXPECT_EQ(result, 1);  // the writable file is written, the read-only one refused
+    EXPECT_EQ(ReadAll(writable), "[New]\r\nKey=2\r\n");
+    EXPECT_EQ(ReadAll(path), "[Old]\r\nKey=1\r\n");
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ const std::map<uint16_t, std::string> kInterface = {
 };
 
 // The functions the library offers so far (discovery, the link and the module commands).
-const std::set<uint16_t> kBuilt = {20, 21, 30, 31, 32, 33, 40, 41, 42, 50, 51, 52, 102};
+const std::set<uint16_t> kBuilt = {20, 21, 30, 31, 32, 33, 40, 41, 42, 50, 51, 52, 60, 61, 63, 64, 65, 66, 67,
+                                   68, 69, 70, 71, 72, 73, 74, 100, 101, 102, 103, 104, 105, 106, 107, 108};
 
 TEST(ExportTable, HasEveryBuiltFunctionUnderItsOrdinal) {
     ASSERT_EQ(76u, kInterface.size());

@@ -131,10 +131,9 @@ std::vector<int16_t> Sine(int rate, int channels, int frames, double frequency, 
     return samples;
 }
 
-bool RunLame(const std::vector<std::string>& arguments)
+bool RunProgram(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> args{QUORVEX_LAME, "--quiet"};
-    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> args = arguments;
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -146,6 +145,13 @@ bool RunLame(const std::vector<std::string>& arguments)
     if (waitpid(pid, &status, 0) != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunLame(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> args{QUORVEX_LAME, "--quiet"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    return RunProgram(args);
 }
 
 LameInfo ReadLameInfo(const std::vector<uint8_t>& file)

@@ -180,6 +180,17 @@ std::vector<SyncCase> SyncCases()
     cases.push_back(damaged);
 
     // A header with layer field 00, then one with bit-rate index 15, each before real frames.
+    // Frame 2 is cut short: the reader takes the start of frame 3 as frame 2's data and finds
+    // its way back at frame 4.
+    SyncCase cutShort{"frame cut short in the middle", {}, {1, 2, 4}};
+    Append(cutShort.bytes, MakeFrame(stereo, 1));
+    auto shortened = MakeFrame(stereo, 2);
+    shortened.resize(shortened.size() / 2);
+    Append(cutShort.bytes, shortened);
+    Append(cutShort.bytes, MakeFrame(stereo, 3));
+    Append(cutShort.bytes, MakeFrame(stereo, 4));
+    cases.push_back(cutShort);
+
     SyncCase impossible{"layer 00 and bit-rate index 15", Junk({0xFF, 0xF9, 0x90, 0x00, 0x11, 0x22}), {1, 2}};
     Append(impossible.bytes, MakeFrame(stereo, 1));
     Append(impossible.bytes, Junk({0xFF, 0xFB, 0xF0, 0x00, 0x33}));
@@ -328,12 +339,25 @@ TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
 TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
 {
     testing_support::TestTempDir dir;
-    for (int rateIndex : {0, 1}) {
-        SCOPED_TRACE(rateIndex == 0 ? "44.1 kHz" : "48 kHz");
+    struct SeekCase {
+        const char* name;
+        int layer, rateIndex, protection;
+    };
+    // Layer I pads by a slot of 4 bytes, the other layers by one byte.
+    const SeekCase cases[] = {
+        {"Layer III 44.1 kHz", 3, 0, 1},
+        {"Layer III 48 kHz", 3, 1, 1},
+        {"Layer I 44.1 kHz", 1, 0, 0},
+    };
+    for (const SeekCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rateIndex = c.rateIndex;
         std::vector<uint8_t> bytes;
         const int frames = 40;
         for (int i = 0; i < frames; ++i) {
             FrameSpec spec{};
+            spec.layer = c.layer;
+            spec.protection = c.protection;
             spec.rateIndex = rateIndex;
             spec.padding = rateIndex == 0 ? ((i * 7 + i / 3) % 5 < 2 ? 1 : 0) : 0;
             Append(bytes, MakeFrame(spec, static_cast<uint16_t>(1000 + i)));
@@ -390,14 +414,6 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
     *progress = TProgressCallback{CountProgress, &counter, 0};
     g_ProgressCalls = 0;
 
-    TMpegFileStream stream(WriteFrames(dir, bytes));
-    stream.SetPlayer(2);
-    TMpegHeader header;
-    uint16_t checksum = 0;
-    while (header.Read(stream, checksum)) {
-    }
-    *progress = TProgressCallback{};
-    EXPECT_EQ(counter, frames * 413);
     // One call each time the counter has grown by more than 102400 bytes.
     int expectedCalls = 0;
     for (int32_t value = 0, last = 0; value < frames * 413;) {
@@ -407,6 +423,27 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
             last = value;
         }
     }
+
+    TMpegFileStream stream(WriteFrames(dir, bytes));
+    stream.SetPlayer(2);
+    TMpegHeader header;
+    uint16_t checksum = 0;
+    while (header.Read(stream, checksum)) {
+    }
+    EXPECT_EQ(counter, frames * 413);
+    EXPECT_EQ(g_ProgressCalls, expectedCalls);
+
+    // The caller starts counting again from zero (a new file): no call comes before the new
+    // count exceeds 102400 bytes, and the calls follow as on the first pass.
+    counter = 0;
+    g_ProgressCalls = 0;
+    ASSERT_TRUE(stream.Rewind());
+    ASSERT_TRUE(header.Read(stream, checksum));
+    EXPECT_EQ(g_ProgressCalls, 0);
+    while (header.Read(stream, checksum)) {
+    }
+    *progress = TProgressCallback{};
+    EXPECT_EQ(counter, frames * 413);
     EXPECT_EQ(g_ProgressCalls, expectedCalls);
     EXPECT_EQ(PlayerProgressCallback(3), nullptr);
 }
