@@ -844,7 +844,8 @@ bool TWaveFile::SaveStreamed() {
         return true;
     }
     if (!CloseRiffChunk(true)) {
-        m_hFile.Close();
+        // The working file stays open: closed, a later save would find nothing to do and the
+        // destructor would delete a recording that was never delivered.
         m_bError = 1;
         return false;
     }
@@ -889,7 +890,8 @@ bool TWaveFile::SaveAndClose() {
         return true;
     }
     if (!CloseRiffChunk(true)) {
-        m_hFile.Close();
+        // The working file stays open: closed, a later save would find nothing to do and the
+        // destructor would delete a recording that was never delivered.
         m_bError = 1;
         return false;
     }
