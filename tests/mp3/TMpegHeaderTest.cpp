@@ -259,26 +259,32 @@ TEST(TMpegFileStream, TruncatedLastFrameEndsTheStreamAndStaysEnded)
     EXPECT_FALSE(stream.FindHeader(true, word));
 }
 
-// An ID3v2 tag whose binary data holds a header of another sampling rate: without the skip
-// the stream would lock onto 48 kHz and lose every real frame.
+// An ID3v2 tag whose binary data holds 0xFF bytes and a whole 48 kHz frame (marker 9).
+std::vector<uint8_t> Id3v2Tag(bool footer)
+{
+    std::vector<uint8_t> body;
+    for (int i = 0; i < 300; ++i)
+        body.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xFF : (i * 11) & 0x7F));
+    FrameFields fake{};
+    fake.rateIndex = 1;
+    Append(body, MakeFrame(fake, 9));
+    const size_t size = body.size();  // header and footer not counted
+    std::vector<uint8_t> bytes{'I', 'D', '3', 4, 0, static_cast<uint8_t>(footer ? 0x10 : 0),
+                               static_cast<uint8_t>((size >> 21) & 0x7F), static_cast<uint8_t>((size >> 14) & 0x7F),
+                               static_cast<uint8_t>((size >> 7) & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    Append(bytes, body);
+    if (footer)
+        Append(bytes, {'3', 'D', 'I', 4, 0, 0x10, bytes[6], bytes[7], bytes[8], bytes[9]});
+    return bytes;
+}
+
+// Without the skip the stream would lock onto the tag's 48 kHz frame and lose every real one.
 TEST(TMpegFileStream, SkipsId3v2TagByItsDeclaredSize)
 {
     testing_support::TestTempDir dir;
     for (bool footer : {false, true}) {
         SCOPED_TRACE(footer ? "with footer" : "without footer");
-        std::vector<uint8_t> body;
-        for (int i = 0; i < 300; ++i)
-            body.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xFF : (i * 11) & 0x7F));
-        FrameFields fake{};
-        fake.rateIndex = 1;
-        Append(body, MakeFrame(fake, 9));
-        const size_t size = body.size();  // header and footer not counted
-        std::vector<uint8_t> bytes{'I', 'D', '3', 4, 0, static_cast<uint8_t>(footer ? 0x10 : 0),
-                                   static_cast<uint8_t>((size >> 21) & 0x7F), static_cast<uint8_t>((size >> 14) & 0x7F),
-                                   static_cast<uint8_t>((size >> 7) & 0x7F), static_cast<uint8_t>(size & 0x7F)};
-        Append(bytes, body);
-        if (footer)
-            Append(bytes, {'3', 'D', 'I', 4, 0, 0x10, bytes[6], bytes[7], bytes[8], bytes[9]});
+        std::vector<uint8_t> bytes = Id3v2Tag(footer);
         const size_t tagBytes = bytes.size();
         for (uint16_t marker = 1; marker <= 4; ++marker)
             Append(bytes, MakeFrame(FrameFields{}, marker));
@@ -342,17 +348,21 @@ TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
     struct SeekCase {
         const char* name;
         int layer, rateIndex, protection;
+        bool tag;
     };
-    // Layer I pads by a slot of 4 bytes, the other layers by one byte.
+    // Layer I pads by a slot of 4 bytes, the other layers by one byte. Behind a tag, frame
+    // positions count from the first frame, not from the start of the file.
     const SeekCase cases[] = {
-        {"Layer III 44.1 kHz", 3, 0, 1},
-        {"Layer III 48 kHz", 3, 1, 1},
-        {"Layer I 44.1 kHz", 1, 0, 0},
+        {"Layer III 44.1 kHz", 3, 0, 1, false},
+        {"Layer III 48 kHz", 3, 1, 1, false},
+        {"Layer I 44.1 kHz", 1, 0, 0, false},
+        {"Layer III 44.1 kHz after an ID3v2 tag", 3, 0, 1, true},
+        {"Layer III 48 kHz after an ID3v2 tag", 3, 1, 1, true},
     };
     for (const SeekCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int rateIndex = c.rateIndex;
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes = c.tag ? Id3v2Tag(false) : std::vector<uint8_t>{};
         const int frames = 40;
         for (int i = 0; i < frames; ++i) {
             FrameFields fields{};
