@@ -189,12 +189,14 @@ void TSpectralData::UpdateSlmAverageCount(float t) {
     float dt = t - m_LastTime;
     if (dt <= 0.0f) dt = 0.001f;
     m_LastTime = t;
-    const float r = 0.1f / dt;
+    // The ratio and the products are formed in double and stored as floats: in float
+    // arithmetic 1 ms apart at Fast would give 180 blocks instead of 179.99998 (179 counted).
+    const float r = float(0.1 / double(dt));
     switch (m_AverageSpeed) {
     case 0: m_AverageBlocks = (m_bTransferResult || m_bComplexResult || m_bCoherenceResult) ? 1.1f : 1.0f; break;
-    case 1: m_AverageBlocks = r * 1.8f; break;
-    case 2: m_AverageBlocks = r * 2.7097f; break;
-    case 3: m_AverageBlocks = r * 11.365f; break;
+    case 1: m_AverageBlocks = float(r * 1.8); break;
+    case 2: m_AverageBlocks = float(r * 2.7097); break;
+    case 3: m_AverageBlocks = float(r * 11.365); break;
     case 4: m_AverageBlocks = 100000.0f; break;
     default: m_AverageBlocks = 1.0f; break;
     }

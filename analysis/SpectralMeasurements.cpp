@@ -168,7 +168,7 @@ void TSpectralData::FindMinimum(unsigned a, unsigned b, float* freq, float* leve
 }
 
 float TSpectralData::GetMaxValue(int a, int b) const {
-    if (b == a + 1 || a < 0) return GetValue(unsigned(std::max(b, 0)), false);
+    if (b == a + 1 || a < 0) return GetValue(unsigned(b), false);
     const int count = int(IsOctaveMode() ? m_NumBands : m_NumBins);
     float best = -999999.0f;
     for (int k = a; k <= b && k < count; ++k) best = std::max(best, GetValue(unsigned(k), false));
@@ -210,7 +210,7 @@ float TSpectralData::GetPeakHoldValue(unsigned k) const {
 
 float TSpectralData::GetPeakHoldMax(int a, int b) const {
     if (!m_pPeakHold) return -999.0f;
-    if (b == a + 1 || a < 0) return GetPeakHoldValue(unsigned(std::max(b, 0)));
+    if (b == a + 1 || a < 0) return GetPeakHoldValue(unsigned(b));
     if (b < a) return -999999.0f;
     const int count = int(IsOctaveMode() ? m_NumBands : m_NumBins);
     float best = -999999.0f;
@@ -220,7 +220,7 @@ float TSpectralData::GetPeakHoldMax(int a, int b) const {
 
 float TSpectralData::GetPeakHoldMaxFrequency(int a, int b) const {
     if (!m_pPeakHold) return -999.0f;
-    if (b == a + 1 || a < 0) return BinToFrequency(unsigned(std::max(b, 0)));
+    if (b == a + 1 || a < 0) return BinToFrequency(unsigned(b));
     if (b < a) return -999999.0f;
     const int count = int(IsOctaveMode() ? m_NumBands : m_NumBins);
     float best = -999999.0f;

@@ -84,6 +84,24 @@ public:
     // factors taken off each bin first.
     void InverseFft();
 
+    // --- Results from two channels (packed spectra, per-bin arrays of B values) -----------
+    // Work pair k = a_k·conj(b_k) for every bin, pair 0 included; marks a cross spectrum.
+    // Nothing without the work buffer or either input.
+    void ComputeCrossSpectrum(const float* a, const float* b);
+    // Averaged power (and dB) = powerA/powerB where powerB > 0; other bins keep their values.
+    // Marks a power ratio. Nothing unless every input and array exists.
+    void ComputeRealTransferFunction(const float* powerA, const float* powerB,
+                                     const float* complexA, const float* complexB);
+    // Averaged power = |averaged complex ÷ refPower|²: the squared magnitude of a transfer
+    // function when the averaged complex value is a cross spectrum over the reference channel.
+    // A bin without reference power repeats the previous bin's value (0 for bin 0); with peak
+    // hold on the stored value only grows. Marks a transfer result.
+    void ComputeTransferMagnitude(const float* refPower);
+    // Averaged power = |averaged complex|² ÷ (powerA·powerB), the coherence when the averaged
+    // complex value is the cross spectrum of the two channels; zero products repeat the
+    // previous bin (0 for bin 0); the peak-hold rule as above. Marks a coherence.
+    void ComputeCoherence(const float* powerA, const float* powerB);
+
     // --- Frequency, bin and band conversions ---------------------------------------------
     float BinToFrequency(unsigned k) const;
     unsigned FrequencyToNarrowbandBin(float f) const;

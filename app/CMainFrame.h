@@ -81,7 +81,8 @@ public:
     // it, copies the shipped data folders on a first start, then reads the program ini file
     // and the start-up configuration. It cannot fail: whatever is missing leaves its default.
     CMainFrame();
-    // Writes the program ini file and then the start-up configuration file.
+    // Frees the processing chain, then writes the program ini file and the start-up
+    // configuration file.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -132,6 +133,33 @@ public:
     // Applies the stored placement to the slot's existing window.
     void RestoreWindowPlacement(WindowSlot slot);
     bool SlotWindowExists(WindowSlot slot, int channel) const;
+
+    // ---- processing chain (analysis/MainFrameProcessingChain.cpp)
+    // Deletes the chain and builds it again for the current format, FFT, scaling, calibration
+    // and channel-processing settings: every average and peak hold starts empty. Then hands the
+    // new objects to the open views and refreshes them. Objects whose allocation failed stay in
+    // the chain with their error flags set (they have shown their own messages).
+    void SetupProcessingChain();
+    // Deletes every chain object and clears its pointer.
+    void FreeProcessingChain();
+    // The per-block computation of the current channel-processing mode, after each channel's
+    // block has been copied into its spectrum's work buffer; the arguments are the chain's left,
+    // right, combined and coherence objects, t the block's time stamp in seconds. False, with
+    // nothing computed, when an object the mode needs is missing; true otherwise.
+    bool ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpectralData* combined,
+                        TSpectralData* coherence, float t);
+    // The linear and dB unit labels of the transfer function of modes 4, 5, 8, 9, 11 and 12,
+    // each into a buffer of 60 characters (cut to fit). Nothing for null buffers or other modes.
+    void GetTransferFunctionLabels(char* linear, char* log) const;
+    // The object standing for channel A (k 0) or B (k 1) of the current mode, for the
+    // utilities, data logging and remote control; null when the mode has none.
+    TSpectralData* GetChannelSpectralData(int k) const;
+    // The primary and the second trace of plot window 0 or 1 of a kind; null when none.
+    TSpectralData* GetViewSpectralData(int view) const;
+    TSpectralData* GetViewSecondarySpectralData(int view) const;
+    // Steps of SetupProcessingChain: one channel's block, window and spectrum; the hand-over.
+    void BuildChannelChain(int channel);
+    void HandChainToViews();
 
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
     CToolbar* m_pToolbar = nullptr;

@@ -1,5 +1,7 @@
 #include "mp3/TProgressCallback.h"
 
+#include <atomic>
+
 namespace {
 TProgressCallback g_ProgressCallbacks[kMp3PlayerCount];
 }
@@ -16,14 +18,18 @@ void AddPlayerProgress(int player, int32_t bytes)
     TProgressCallback* progress = PlayerProgressCallback(player);
     if (progress == nullptr || progress->m_Counter == nullptr)
         return;
-    // Unsigned arithmetic: a counter that runs past 2^31 wraps instead of overflowing.
-    *progress->m_Counter = static_cast<int32_t>(static_cast<uint32_t>(*progress->m_Counter) +
-                                                static_cast<uint32_t>(bytes));
-    const uint32_t grown = static_cast<uint32_t>(*progress->m_Counter) -
-                           static_cast<uint32_t>(progress->m_LastValue);
-    if (grown > static_cast<uint32_t>(kProgressStep)) {
-        progress->m_LastValue = *progress->m_Counter;
+    // The counter is the caller's, read on its own thread: update it atomically. Unsigned
+    // arithmetic: a counter that runs past 2^31 wraps instead of overflowing.
+    std::atomic_ref<int32_t> counter(*progress->m_Counter);
+    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(counter.load()) + static_cast<uint32_t>(bytes));
+    counter.store(value);
+    // A counter below the value of the last call was restarted by the caller: it is measured
+    // from zero again, so no call comes before it exceeds one step.
+    if (value < progress->m_LastValue)
+        progress->m_LastValue = 0;
+    if (int64_t(value) - progress->m_LastValue > kProgressStep) {
+        progress->m_LastValue = value;
         if (progress->m_Callback != nullptr)
-            progress->m_Callback(*progress->m_Counter);
+            progress->m_Callback(value);
     }
 }

@@ -19,6 +19,7 @@ inline constexpr int32_t kProgressStep = 102400;
 // The record of player 0 to 2; nullptr for any other number.
 TProgressCallback* PlayerProgressCallback(int player);
 
-// Adds `bytes` to the player's counter, if it has one, and calls back once per further
-// kProgressStep bytes.
+// Adds `bytes` to the player's counter, if it has one, and calls back once the counter exceeds
+// kProgressStep, then once per further kProgressStep bytes. A counter that the caller has set
+// back below the value of the last call counts from zero again.
 void AddPlayerProgress(int player, int32_t bytes);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kCloseFailed = "TWaveFile - failure on mmioClose()";
 constexpr const char* kDeleteFailed = "TWaveFile - failure deleting temporary file";
 constexpr const char* kNoDataChunk = "TWaveFile - invalid wave file data found (DATA section)";
+// The program's three chunks with their headers, as a save writes them after the RIFF chunk.
+constexpr int64_t kProgramChunksBytes = 3 * 8 + 2048 + 16 + 2000;
 
 struct ChunkMessages {
     const char* create;
@@ -324,8 +327,43 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
         return false;
     }
     // A data chunk that declares more than the file holds gives the frames that are there.
-    int64_t onDisk = file.Length() - int64_t(data.dataOffset);
+    const int64_t fileLength = file.Length();
+    int64_t onDisk = fileLength - int64_t(data.dataOffset);
     uint32_t bytes = uint32_t(std::clamp<int64_t>(onDisk, 0, data.size));
+    const int64_t dataEnd = int64_t(data.dataOffset) + data.size + (data.size & 1);
+    const int64_t tailEnd = std::min<int64_t>(int64_t(riff.dataOffset) + riff.size, fileLength);
+    m_OnDiskDataEnd = dataEnd;
+    m_bWroteBeyondData = false;
+    m_RiffTail.clear();
+    if (m_Mode == kFileMode && tailEnd > dataEnd) {
+        try {
+            m_RiffTail.resize(size_t(tailEnd - dataEnd));
+        } catch (const std::bad_alloc&) {
+            platform::ShowErrorMessage("WAVE_DATA_MEMORY");
+            return false;
+        }
+        if (file.ReadAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()) != int64_t(m_RiffTail.size()))
+            return false;
+    }
+    m_ForeignChunks.clear();
+    for (int64_t at = m_OnDiskRiffEnd; m_Mode == kFileMode && at + 8 <= fileLength;) {
+        uint32_t header[2];
+        if (file.ReadAt(at, header, 8) != 8) break;
+        const int64_t end = at + 8 + header[1] + (header[1] & 1);
+        if (end > fileLength) break;  // not a chunk: what follows is left behind
+        const bool own = header[0] >= wavefile::kOldCalibrationChunkId && header[0] <= wavefile::kMetadataChunkId;
+        if (!own) {
+            const size_t from = m_ForeignChunks.size();
+            try {
+                m_ForeignChunks.resize(from + size_t(end - at));
+            } catch (const std::bad_alloc&) {
+                platform::ShowErrorMessage("WAVE_DATA_MEMORY");
+                return false;
+            }
+            if (file.ReadAt(at, m_ForeignChunks.data() + from, size_t(end - at)) != end - at) return false;
+        }
+        at = end;
+    }
     *dataOffset = data.dataOffset;
     *frames = bytes / BlockBytes();
     m_RiffChunk = riff;
@@ -550,6 +588,15 @@ uint32_t TWaveFile::RawRead(void* dst, uint32_t bytes) {
 bool TWaveFile::RawWrite(const void* src, uint32_t bytes) {
     if (m_Mode != kFileMode || !m_hFile.IsOpen() || bytes == 0 || m_bPaused) return false;
     int64_t end = m_hFile.Position() + bytes - int64_t(m_DataOffset);
+    // Sizes and offsets in the file are 32-bit: data that grew past what they can describe
+    // (with the chunks that follow it) would leave a size that wrapped round, and a file
+    // that reads as almost empty. The recording ends there instead.
+    if (int64_t(m_DataOffset) + end + 1 + int64_t(m_RiffTail.size() + m_ForeignChunks.size()) + kProgramChunksBytes >
+        int64_t(UINT32_MAX)) {
+        m_bError = 1;
+        return false;
+    }
+    if (int64_t(m_DataOffset) + end > m_OnDiskDataEnd) m_bWroteBeyondData = true;
     m_DataChunk.dirty = true;
     if (end > int64_t(m_ByteCapacity)) m_RiffChunk.dirty = true;
     if (m_hFile.Write(src, bytes) != int64_t(bytes)) {
@@ -578,13 +625,24 @@ bool TWaveFile::WriteDataSize(uint32_t size) {
 }
 
 bool TWaveFile::CloseRiffChunk(bool cutAfter) {
-    int64_t riffEnd = int64_t(m_DataOffset) + m_DataChunk.size + (m_DataChunk.size & 1);
+    const int64_t dataEnd = int64_t(m_DataOffset) + m_DataChunk.size + (m_DataChunk.size & 1);
+    int64_t riffEnd = dataEnd + int64_t(m_RiffTail.size());
     uint32_t size = uint32_t(riffEnd - 8);
     uint8_t field[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
-    if ((cutAfter && !m_hFile.Truncate(riffEnd)) || !m_hFile.WriteAt(4, field, 4)) return false;
+    if (cutAfter && !m_RiffTail.empty() && !m_hFile.WriteAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()))
+        return false;
+    if (cutAfter && !m_ForeignChunks.empty() &&
+        !m_hFile.WriteAt(riffEnd, m_ForeignChunks.data(), m_ForeignChunks.size()))
+        return false;
+    if ((cutAfter && !m_hFile.Truncate(riffEnd + int64_t(m_ForeignChunks.size()))) || !m_hFile.WriteAt(4, field, 4))
+        return false;
     m_RiffChunk.size = size;
     m_RiffChunk.dirty = false;
     m_OnDiskRiffEnd = riffEnd;
+    if (cutAfter) {
+        m_OnDiskDataEnd = dataEnd;
+        m_bWroteBeyondData = false;
+    }
     return true;
 }
 
@@ -703,14 +761,17 @@ bool TWaveFile::SaveMemory() {
 }
 
 bool TWaveFile::UpdateInPlace() {
-    int64_t riffEnd = int64_t(m_DataOffset) + m_DataChunk.size + (m_DataChunk.size & 1);
+    const int64_t dataEnd = int64_t(m_DataOffset) + m_DataChunk.size + (m_DataChunk.size & 1);
+    const int64_t riffEnd = dataEnd + int64_t(m_RiffTail.size());
     std::vector<uint8_t> state = ProgramChunkState();
-    bool rewrite = riffEnd != m_OnDiskRiffEnd || state != m_OnDiskChunks;
+    // Data that grew and was cut back again ends where it did, but wrote over what followed.
+    bool rewrite = dataEnd != m_OnDiskDataEnd || m_bWroteBeyondData || riffEnd != m_OnDiskRiffEnd ||
+                   state != m_OnDiskChunks;
     if (!CloseRiffChunk(rewrite)) return false;
     if (!rewrite) return true;
     // The data grew over the chunks that followed it, shrank away from them, or the chunks
     // changed: they are written again after the RIFF chunk.
-    if (m_hFile.Seek(riffEnd) < 0) return false;
+    if (m_hFile.Seek(riffEnd + int64_t(m_ForeignChunks.size())) < 0) return false;
     bool ok = WriteProgramChunk(m_hFile, ProgramChunk::Calibration);
     ok = WriteProgramChunk(m_hFile, ProgramChunk::TimeStamp) && ok;
     ok = WriteProgramChunk(m_hFile, ProgramChunk::Metadata) && ok;
@@ -764,7 +825,10 @@ bool TWaveFile::SaveStreamed() {
             return false;
         }
         m_bModified = 0;
-        SetPosition(resume);
+        // The data chunk on disk now ends with the valid frames; what lay after them is gone.
+        m_FrameCapacity = m_Length;
+        m_ByteCapacity = m_Length * BlockBytes();
+        SetPosition(std::min(resume, m_FrameCapacity));
         return true;
     }
     if (!CloseRiffChunk(true)) {

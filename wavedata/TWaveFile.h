@@ -153,8 +153,10 @@ private:
     bool StoreFrames(uint32_t start, const TWaveData& frames);
     // Writes the data chunk size, and the pad byte after odd-sized data; the position stays.
     bool WriteDataSize(uint32_t bytes);
-    // Writes the RIFF size, ending the RIFF chunk after the data chunk; with cutAfter the file
-    // ends there too, so that chunks appended next follow it directly.
+    // Writes the RIFF size, ending the RIFF chunk after the data chunk and the chunks that
+    // followed the data when the file was read; with cutAfter those chunks are written again
+    // after the data, other programs' chunks after the RIFF chunk, and the file ends there,
+    // so that the program's chunks appended next follow directly.
     bool CloseRiffChunk(bool cutAfter);
     // In-place save: the RIFF size, and the program's chunks again when they or the data
     // extent differ from what the file held.
@@ -172,4 +174,13 @@ private:
     uint32_t m_UndoLength = 0;               // the valid length when the undo copy was made
     int64_t m_OnDiskRiffEnd = 0;             // end of the RIFF chunk as the file was read
     std::vector<uint8_t> m_OnDiskChunks;     // the program chunk state as the file was read
+    // Chunks of other programs inside the RIFF chunk after the data chunk (file mode), read
+    // when the file is opened: growing the data writes over them on disk, so every save that
+    // moves the end of the data writes them again after it.
+    std::vector<uint8_t> m_RiffTail;
+    // Chunks of other programs after the RIFF chunk, read with the file in file mode: a save
+    // that rewrites the program's chunks writes them again, directly after the RIFF chunk.
+    std::vector<uint8_t> m_ForeignChunks;
+    int64_t m_OnDiskDataEnd = 44;            // end of the data chunk and its pad byte on disk
+    bool m_bWroteBeyondData = false;         // a write reached past m_OnDiskDataEnd since then
 };

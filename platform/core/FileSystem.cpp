@@ -55,4 +55,43 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+mode_t PermissionsFor(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool ReplaceFileSafely(const std::string& target, const std::function<bool(const std::string& path)>& write) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(target, ec);
+    if (ec) real = target;
+    if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
+    const mode_t permissions = PermissionsFor(real.string());
+    const fs::path folder = real.parent_path();
+    std::string temp = folder.empty() ? std::string() : folder.string() + "/.~" + real.filename().string() + ".XXXXXX";
+    int fd = temp.empty() ? -1 : ::mkstemp(temp.data());
+    if (fd < 0) {
+        if (!write(real.string())) return false;
+        ::chmod(real.c_str(), permissions);
+        return true;
+    }
+    ::close(fd);
+    if (!write(temp)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    ::chmod(temp.c_str(), permissions);
+    if (::rename(temp.c_str(), real.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace platform

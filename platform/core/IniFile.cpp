@@ -1,5 +1,7 @@
 #include "platform/core/IniFile.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -25,37 +27,33 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::vector<std::string> ReadLines(const std::string& path, bool* exists = nullptr) {
-    std::vector<std::string> lines;
+// The file's lines without their line ends. False when the file exists but cannot be read:
+// a writer must then leave it alone rather than replace it with its own keys only.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    lines.clear();
     std::ifstream in(path, std::ios::binary);
-    if (exists) *exists = static_cast<bool>(in);
-    if (!in) return lines;
+    if (!in) return ::access(path.c_str(), F_OK) != 0;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    return !in.bad();
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    ReadLines(path, lines);
     return lines;
 }
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-    // Written beside the file and renamed over it, so a failed write never leaves half a file.
-    std::string temp = path + ".tmp~";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+    return ReplaceFileSafely(path, [&](const std::string& file) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
         for (const auto& line : lines) out << line << "\r\n";
         out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+        return static_cast<bool>(out);
+    });
 }
 
 // The section name of a "[name]" line, if it is one.
@@ -135,7 +133,8 @@ bool IniFile::HasKey(const std::string& section, const std::string& key) const {
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    auto lines = ReadLines(m_Path);
+    std::vector<std::string> lines;
+    if (!ReadLines(m_Path, lines)) return false;
     std::string entry = key + "=" + value;
     auto range = FindSection(lines, section);
     if (!range) {
@@ -159,7 +158,8 @@ bool IniFile::WriteInt(const std::string& section, const std::string& key, int v
 }
 
 bool IniFile::DeleteKey(const std::string& section, const std::string& key) {
-    auto lines = ReadLines(m_Path);
+    std::vector<std::string> lines;
+    if (!ReadLines(m_Path, lines)) return false;
     auto range = FindSection(lines, section);
     if (!range) return true;
     auto at = FindKey(lines, *range, key);
@@ -169,7 +169,8 @@ bool IniFile::DeleteKey(const std::string& section, const std::string& key) {
 }
 
 bool IniFile::DeleteSection(const std::string& section) {
-    auto lines = ReadLines(m_Path);
+    std::vector<std::string> lines;
+    if (!ReadLines(m_Path, lines)) return false;
     auto range = FindSection(lines, section);
     if (!range) return true;
     lines.erase(lines.begin() + static_cast<long>(range->header), lines.begin() + static_cast<long>(range->end));

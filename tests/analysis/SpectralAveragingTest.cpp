@@ -173,6 +173,41 @@ TEST(SpectralAveraging, SoundLevelMeterCountsFollowTheBlockSpacing) {
     EXPECT_FLOAT_EQ(freeRun.m_AverageBlocks, 10.0f) << "only in Sound Level Meter mode";
 }
 
+TEST(SpectralAveraging, SoundLevelMeterCountsAreExactToTheLastDigit) {
+    struct Case {
+        unsigned short speed;
+        float previous, now;
+        double blocksPerTenthOfASecond;
+    };
+    const Case cases[] = {
+        {1, 1.2f, 1.2f, 1.8},                      // no time passed: counted as 1 ms
+        {1, 2.0f, 2.0f + 4096.0f / 48000, 1.8},
+        {2, 2.0f, 2.0f + 2048.0f / 48000, 2.7097},
+        {3, 2.0f, 2.0f + 1024.0f / 48000, 11.365},
+    };
+    for (const Case& c : cases) {
+        FftSettings fft = Averaging(0, 10);
+        fft.AverageMode = 1;
+        fft.AverageSpeed = c.speed;
+        TSpectralData s(fft, MakeScaling(1), 0, false);
+        s.UpdateSlmAverageCount(c.previous);
+        s.UpdateSlmAverageCount(c.now);
+        float dt = c.now - c.previous;
+        if (dt <= 0.0f) dt = 0.001f;
+        // r = 0.1/dt as a float; the count r times the speed's factor, stored as a float.
+        const float r = float(0.1 / double(dt));
+        EXPECT_EQ(s.m_AverageBlocks, float(double(r) * c.blocksPerTenthOfASecond)) << c.speed << " " << dt;
+    }
+    // 1 ms at Fast is 179.99998 blocks: the average holds 179 blocks, not 180.
+    FftSettings fft = Averaging(0, 10);
+    fft.AverageMode = 1;
+    fft.AverageSpeed = 1;
+    TSpectralData s(fft, MakeScaling(1), 0, false);
+    s.UpdateSlmAverageCount(0.0f);
+    for (int i = 0; i < 200; ++i) AverageValue(s, 1.0f);
+    EXPECT_EQ(s.m_AverageCount, 179);
+}
+
 TEST(SpectralAveraging, ClearAndSetAveragingEmptyTheAverages) {
     TSpectralData s(Averaging(1, 4), MakeScaling(1, 2, 3), 0, false);
     for (int i = 0; i < 3; ++i) AverageValue(s, 5.0f);

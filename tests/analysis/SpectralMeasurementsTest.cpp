@@ -87,6 +87,16 @@ TEST(SpectralDistortion, ThdCountsAtMostFortyHarmonics) {
     EXPECT_NEAR(s.GetThd(), 1.0f, 1e-4f);
 }
 
+TEST(SpectralDistortion, ThdReachesTheFirstHarmonicAboveTheHighLimit) {
+    // 996 Hz at 48 kHz: 23760 Hz / 996 Hz = 23.9, so harmonics 2 to 24 count; the window of
+    // the 24th (bin 4080 ± 48) reaches into the last bins.
+    TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
+    s.m_PeakBin = 170;
+    s.m_pAvgPower[170] = 1.0f;
+    s.m_pAvgPower[4090] = 1e-4f;
+    EXPECT_NEAR(s.GetThd(), 1.0f, 1e-4f);
+}
+
 TEST(SpectralDistortion, ThdOfAFundamentalAtOrBelowOneHertzIsZero) {
     TSpectralData s(MakeFft(48000, 262144), MakeScaling(1), 0, false);   // bins of 0.18 Hz
     s.m_PeakBin = 2;
@@ -190,6 +200,32 @@ TEST(SpectralTotalPower, WhiteNoiseTotalIsItsRmsLevel) {
     }
 }
 
+TEST(SpectralTotalPower, WhiteNoiseTotalInEveryLabelTypeScaleAndForm) {
+    // A calibrated channel in volts (no dB offset): the total power of noise of variance σ²
+    // is σ² with the rms label, 2σ² peak-labelled and 8σ² peak-to-peak, whether the powers
+    // (weighting 0) or the display values (weighting −1) are summed.
+    struct Case {
+        unsigned short ampScale;
+        int labelType, weighting;
+        double timesVariance;
+    };
+    const Case cases[] = {{0, 0, 0, 2.0},  {0, 1, 0, 1.0},  {1, 1, 0, 1.0}, {1, 2, 0, 8.0},
+                          {0, 1, -1, 1.0}, {1, 1, -1, 1.0}, {2, 2, -1, 8.0}};
+    const double sigma = 0.05;
+    for (const Case& c : cases) {
+        TSpectralData s(Blocks(8, 4096), MakeScaling(c.ampScale), 0, false);
+        CalibrationSettings cal = MakeCalibration(0, 1.0f);
+        cal.LabelType = c.labelType;
+        s.SetCalibration(&cal);
+        Measure(s, {}, sigma, 8);
+        const double expected = c.timesVariance * sigma * sigma;
+        const float linear = s.GetTotalPower(0, s.m_NumBins - 1, 0, c.weighting, false);
+        EXPECT_NEAR(linear * linear / expected, 1.0, 0.05) << c.ampScale << " " << c.labelType << " " << c.weighting;
+        const float db = s.GetTotalPower(0, s.m_NumBins - 1, 1, c.weighting, false);
+        EXPECT_NEAR(db, 10 * std::log10(expected), 0.25) << c.ampScale << " " << c.labelType << " " << c.weighting;
+    }
+}
+
 TEST(SpectralTotalPower, AWeightedTotalOfALowTone) {
     TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
     Measure(s, {{17, 0.5}});   // 99.6 Hz
@@ -226,6 +262,14 @@ TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
     EXPECT_FLOAT_EQ(s.GetPeakHoldMax(6, 7), -3.0f);   // b = a + 1: bin b alone
     EXPECT_FLOAT_EQ(s.GetPeakHoldMaxFrequency(5, 20), 9 * s.m_BinWidth);  // the first of equals
     EXPECT_FLOAT_EQ(s.GetPeakHoldValue(100000), -999.0f);  // clamped to the last bin
+    // A negative b names no bin: the held value of the last bin (clamped), the Nyquist
+    // frequency, and no display value.
+    s.m_pPeakHold[0].Value = -5.0f;
+    s.m_pPeakHold[4095].Value = -2.0f;
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMax(-1, -1), -2.0f);
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMaxFrequency(-1, -1), 24000.0f);
+    EXPECT_EQ(s.GetMaxValue(-1, -1), 0.0f);
+    EXPECT_FLOAT_EQ(s.GetMaxValue(-1, 0), -999.0f);   // a < 0: bin b alone
     TSpectralData broken(Blocks(1, 0), MakeScaling(1), 0, false);
     EXPECT_EQ(broken.GetPeakHoldMax(1, 5), -999.0f);
     EXPECT_EQ(broken.GetPeakHoldValue(1), -999.0f);

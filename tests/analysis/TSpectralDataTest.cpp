@@ -408,6 +408,17 @@ TEST(SpectralTransform, PowerCorrectionIsOneWithSpectralDensity) {
     EXPECT_FLOAT_EQ(plain.GetWindowPowerCorrection(), float(std::pow(10.0, -0.1755)));
 }
 
+TEST(SpectralTransform, FixedWindowPowerCorrections) {
+    // 10^x by window type; the Uniform, Exponential and unknown types take none.
+    const std::pair<unsigned short, double> cases[] = {
+        {0, -0.125}, {7, -0.125}, {1, -0.23804}, {2, -0.534}, {3, -0.1335},
+        {4, -0.1755}, {9, -0.45}, {8, 0.0}, {10, 0.0}, {12, 0.0}};
+    for (auto [type, exponent] : cases) {
+        TSpectralData s(MakeFft(48000, 1024, type), MakeScaling(1), 0, false);
+        EXPECT_FLOAT_EQ(s.GetWindowPowerCorrection(), float(std::pow(10.0, exponent))) << "window " << type;
+    }
+}
+
 TEST(SpectralTransform, RightChannelTakesItsOwnWindow) {
     FftSettings fft = MakeFft(48000, 8192, 4);
     fft.SmoothingWindowR = 9;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/TestFiles.h"
+#include "support/RunUnprivileged.h"
 #include "support/TestTempDir.h"
 
 namespace {
@@ -200,23 +201,6 @@ TEST_F(ConfigFileTest, LinkedFileIsWrittenWhereTheLinkPoints) {
     EXPECT_EQ(ReadAll(shared), "[New]\r\nKey=2\r\n");
 }
 
-// Runs `body` as an ordinary user: in a child process that gives up root (which may write any
-// file), or in place when the tests already run unprivileged. The body's result is 0 to 125;
-// -1 when the child could not be run as that user.
-int RunUnprivileged(const std::function<int()>& body) {
-    if (::geteuid() != 0) return body();
-    pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 125) return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST_F(ConfigFileTest, ReadOnlyFileIsLeftAsItIs) {
     const std::string writable = dir.File("writable.cfg");
     std::ofstream(path, std::ios::binary) << "[Old]\r\nKey=1\r\n";
@@ -231,7 +215,7 @@ TEST_F(ConfigFileTest, ReadOnlyFileIsLeftAsItIs) {
         writer.WriteConfigValue("New", "Key", "2");
         return opened && writer.Close();
     };
-    const int result = RunUnprivileged([&] {
+    const int result = testing_support::RunUnprivileged([&] {
         if (::access(dir.Path().c_str(), W_OK | X_OK) != 0) return 77;  // folder out of reach
         return (write(writable) ? 1 : 0) | (write(path) ? 2 : 0);
     });

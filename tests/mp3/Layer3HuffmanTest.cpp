@@ -127,6 +127,9 @@ TEST(Layer3Huffman, SpotCodesMatchThePublishedTables) {
         {1, 0, 0, "1"},          {1, 1, 1, "000"},         {2, 2, 2, "000000"},    {3, 0, 0, "11"},
         {5, 3, 3, "00000000"},   {6, 1, 1, "10"},          {7, 5, 5, "0000000000"}, {13, 0, 0, "1"},
         {15, 0, 0, "111"},       {16, 15, 15, "00000011"}, {24, 15, 15, "0011"},   {24, 0, 0, "1111"},
+        // Entries whose lengths are easy to get wrong by one while the code value looks right.
+        {8, 3, 1, "00010001"},   {8, 4, 4, "0000000101"},  {13, 15, 12, "0000000000000000001"},
+        {24, 5, 1, "1000010"},   {24, 14, 15, "00000000"}, {24, 4, 14, "01000011100"},
     };
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.table);
@@ -243,6 +246,57 @@ TEST(Layer3Tables, BandEdgesEndAtTheGranuleAndRise) {
         n = kLayer3NrOfSfb[c][2];
         EXPECT_EQ(n[0] + n[1] + n[2] + n[3], 33) << c;
     }
+}
+
+// Entries of the published band, pretab, slen, nr_of_sfb and antialias tables, chosen where the
+// six sampling rates differ, so that a mistyped value that still rises to 576 or 192 is caught.
+TEST(Layer3Tables, SpotValuesMatchThePublishedTables) {
+    struct Edge {
+        int table;  // 0 22.05, 1 24, 2 16, 3 44.1, 4 48, 5 32 kHz
+        bool isLong;
+        int index;
+        int value;
+    };
+    const Edge edges[] = {
+        {3, true, 11, 62},   {3, true, 16, 162},  {3, true, 20, 342},  {3, true, 21, 418},  {4, true, 11, 60},
+        {4, true, 16, 156},  {4, true, 20, 330},  {4, true, 21, 384},  {5, true, 11, 66},   {5, true, 16, 194},
+        {5, true, 20, 448},  {5, true, 21, 550},  {0, true, 1, 6},     {0, true, 12, 116},  {0, true, 17, 284},
+        {0, true, 21, 522},  {1, true, 12, 114},  {1, true, 17, 278},  {1, true, 21, 540},  {2, true, 12, 116},
+        {2, true, 17, 284},  {2, true, 21, 522},  {3, false, 6, 30},   {3, false, 9, 66},   {3, false, 12, 136},
+        {4, false, 6, 28},   {4, false, 9, 64},   {4, false, 12, 126}, {5, false, 6, 30},   {5, false, 9, 78},
+        {5, false, 12, 180}, {0, false, 5, 24},   {0, false, 11, 132}, {0, false, 12, 174}, {1, false, 5, 26},
+        {1, false, 11, 136}, {1, false, 12, 180}, {2, false, 5, 26},   {2, false, 11, 134}, {2, false, 12, 174},
+    };
+    for (const Edge& e : edges) {
+        const int actual = e.isLong ? kLayer3LongBandEdges[e.table][e.index] : kLayer3ShortBandEdges[e.table][e.index];
+        EXPECT_EQ(actual, e.value) << "table " << e.table << (e.isLong ? " long" : " short") << " edge " << e.index;
+    }
+
+    const int pretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+    for (int b = 0; b < 22; ++b) EXPECT_EQ(kLayer3Pretab[b], pretab[b]) << b;
+
+    const int slen1[16] = {0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
+    const int slen2[16] = {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3};
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(kLayer3Slen[0][c], slen1[c]) << c;
+        EXPECT_EQ(kLayer3Slen[1][c], slen2[c]) << c;
+    }
+
+    struct Count {
+        int coding;
+        int kind;  // 0 long, 1 short, 2 mixed
+        int n[4];
+    };
+    const Count counts[] = {
+        {0, 0, {6, 5, 5, 5}}, {1, 1, {9, 9, 12, 6}},  {2, 2, {15, 18, 0, 0}},
+        {3, 2, {6, 15, 12, 0}}, {4, 1, {12, 9, 9, 6}}, {5, 0, {8, 8, 5, 0}},
+    };
+    for (const Count& c : counts)
+        for (int g = 0; g < 4; ++g)
+            EXPECT_EQ(kLayer3NrOfSfb[c.coding][c.kind][g], c.n[g]) << c.coding << " " << c.kind << " " << g;
+
+    const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(kLayer3AntialiasCi[i], ci[i]) << i;
 }
 
 }  // namespace

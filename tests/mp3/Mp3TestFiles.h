@@ -11,7 +11,7 @@
 
 namespace mp3test {
 
-struct FrameSpec {
+struct FrameFields {
     int version = 1;       // 1 MPEG-1, 0 MPEG-2
     int layer = 3;         // 1 to 3
     int bitrateIndex = 9;  // 1 to 14
@@ -27,11 +27,11 @@ int PublishedSamplingRate(int version, int rateIndex);
 
 // Bytes of a whole frame, header included: slots of 4 bytes in Layer I (12 x bit rate / rate),
 // bytes otherwise (144 x bit rate / rate, 72 for MPEG-2 Layer III), plus the padding slot.
-int FrameBytes(const FrameSpec& spec);
+int FrameBytes(const FrameFields& fields);
 
-// A frame of `spec` whose payload starts (after the checksum, if any) with the 16-bit
+// A frame of `fields` whose payload starts (after the checksum, if any) with the 16-bit
 // `marker` and is filled with bytes that never contain 0xFF.
-std::vector<uint8_t> MakeFrame(const FrameSpec& spec, uint16_t marker);
+std::vector<uint8_t> MakeFrame(const FrameFields& fields, uint16_t marker);
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
@@ -43,7 +43,9 @@ void WriteWav16(const std::string& path, int rate, int channels, const std::vect
 // channel c is shifted by c quarter periods.
 std::vector<int16_t> Sine(int rate, int channels, int frames, double frequency, double amplitude);
 
-// Runs the LAME encoder with `arguments` (an argument vector, no shell); true on exit code 0.
+// Runs a program (an argument vector, no shell; argv[0] a full path); true on exit code 0.
+bool RunProgram(const std::vector<std::string>& arguments);
+// Runs the LAME encoder with `arguments`; true on exit code 0.
 bool RunLame(const std::vector<std::string>& arguments);
 
 // What the encoder recorded in its Info (or Xing) frame, the first frame of its files.

@@ -12,7 +12,7 @@
 namespace {
 
 using mp3test::Append;
-using mp3test::FrameSpec;
+using mp3test::FrameFields;
 using mp3test::MakeFrame;
 
 // Reads every frame of `path` and returns the markers of the frames found.
@@ -65,8 +65,8 @@ TEST(TMpegHeader, FrameLengthsAndTimesMatchWorkedRows)
     for (const LengthRow& row : kLengthRows) {
         SCOPED_TRACE(testing::Message() << "version " << row.version << " layer " << row.layer << " index "
                                         << row.bitrateIndex << " rate " << row.rateIndex);
-        FrameSpec spec{row.version, row.layer, row.bitrateIndex, row.rateIndex, row.padding, 0, 0};
-        const std::string path = WriteFrames(dir, MakeFrame(spec, 1));
+        FrameFields fields{row.version, row.layer, row.bitrateIndex, row.rateIndex, row.padding, 0, 0};
+        const std::string path = WriteFrames(dir, MakeFrame(fields, 1));
         TMpegFileStream stream(path);
         TMpegHeader header;
         uint16_t checksum = 0;
@@ -94,10 +94,10 @@ TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
                         // starts a frame; give those a checksum.
                         const int protection = (version == 1 && layer == 1) ? 0 : 1;
                         const int mode = (index + rate) % 4;
-                        FrameSpec spec{version, layer, index, rate, padding, mode, protection};
+                        FrameFields fields{version, layer, index, rate, padding, mode, protection};
                         std::vector<uint8_t> bytes;
                         for (uint16_t marker = 1; marker <= 3; ++marker)
-                            Append(bytes, MakeFrame(spec, marker));
+                            Append(bytes, MakeFrame(fields, marker));
                         const std::string path = WriteFrames(dir, bytes);
 
                         TMpegFileStream stream(path);
@@ -120,10 +120,10 @@ TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
                         EXPECT_EQ(header.BitrateIndex(), index);
                         EXPECT_EQ(header.Bitrate(), mp3test::PublishedBitrate(version, layer, index));
                         EXPECT_EQ(header.SamplingRate(), mp3test::PublishedSamplingRate(version, rate));
-                        EXPECT_EQ(header.FrameLength() + 4, mp3test::FrameBytes(spec));
+                        EXPECT_EQ(header.FrameLength() + 4, mp3test::FrameBytes(fields));
                         if (layer == 3) {
                             const int side = version == 1 ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
-                            EXPECT_EQ(header.MainDataLength(), mp3test::FrameBytes(spec) - 4 - side);
+                            EXPECT_EQ(header.MainDataLength(), mp3test::FrameBytes(fields) - 4 - side);
                         }
                     }
 }
@@ -131,15 +131,15 @@ TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
 TEST(TMpegHeader, HeaderBeginningWithTwoFFBytesIsNotAFrame)
 {
     testing_support::TestTempDir dir;
-    FrameSpec spec{1, 1, 9, 0, 0, 0, 1};  // MPEG-1 Layer I without checksum: FF FF ...
+    FrameFields fields{1, 1, 9, 0, 0, 0, 1};  // MPEG-1 Layer I without checksum: FF FF ...
     std::vector<uint8_t> bytes;
-    Append(bytes, MakeFrame(spec, 1));
-    Append(bytes, MakeFrame(spec, 2));
+    Append(bytes, MakeFrame(fields, 1));
+    Append(bytes, MakeFrame(fields, 2));
     EXPECT_TRUE(ReadMarkers(WriteFrames(dir, bytes)).empty());
 
     // FF FF FB: the frame starts at the second FF.
     std::vector<uint8_t> shifted{0xFF};
-    Append(shifted, MakeFrame(FrameSpec{}, 7));
+    Append(shifted, MakeFrame(FrameFields{}, 7));
     EXPECT_EQ(ReadMarkers(WriteFrames(dir, shifted)), std::vector<int>{7});
 }
 
@@ -156,12 +156,12 @@ std::vector<uint8_t> Junk(std::initializer_list<uint8_t> bytes)
 
 std::vector<SyncCase> SyncCases()
 {
-    const FrameSpec stereo{};
-    FrameSpec mono = stereo;
+    const FrameFields stereo{};
+    FrameFields mono = stereo;
     mono.mode = 3;
-    FrameSpec layer2 = stereo;
+    FrameFields layer2 = stereo;
     layer2.layer = 2;
-    FrameSpec otherRate = stereo;
+    FrameFields otherRate = stereo;
     otherRate.rateIndex = 1;
     std::vector<SyncCase> cases;
 
@@ -180,6 +180,17 @@ std::vector<SyncCase> SyncCases()
     cases.push_back(damaged);
 
     // A header with layer field 00, then one with bit-rate index 15, each before real frames.
+    // Frame 2 is cut short: the reader takes the start of frame 3 as frame 2's data and finds
+    // its way back at frame 4.
+    SyncCase cutShort{"frame cut short in the middle", {}, {1, 2, 4}};
+    Append(cutShort.bytes, MakeFrame(stereo, 1));
+    auto shortened = MakeFrame(stereo, 2);
+    shortened.resize(shortened.size() / 2);
+    Append(cutShort.bytes, shortened);
+    Append(cutShort.bytes, MakeFrame(stereo, 3));
+    Append(cutShort.bytes, MakeFrame(stereo, 4));
+    cases.push_back(cutShort);
+
     SyncCase impossible{"layer 00 and bit-rate index 15", Junk({0xFF, 0xF9, 0x90, 0x00, 0x11, 0x22}), {1, 2}};
     Append(impossible.bytes, MakeFrame(stereo, 1));
     Append(impossible.bytes, Junk({0xFF, 0xFB, 0xF0, 0x00, 0x33}));
@@ -234,8 +245,8 @@ TEST(TMpegFileStream, TruncatedLastFrameEndsTheStreamAndStaysEnded)
 {
     testing_support::TestTempDir dir;
     std::vector<uint8_t> bytes;
-    Append(bytes, MakeFrame(FrameSpec{}, 1));
-    auto last = MakeFrame(FrameSpec{}, 2);
+    Append(bytes, MakeFrame(FrameFields{}, 1));
+    auto last = MakeFrame(FrameFields{}, 2);
     last.resize(100);
     Append(bytes, last);
     TMpegFileStream stream(WriteFrames(dir, bytes));
@@ -248,29 +259,35 @@ TEST(TMpegFileStream, TruncatedLastFrameEndsTheStreamAndStaysEnded)
     EXPECT_FALSE(stream.FindHeader(true, word));
 }
 
-// An ID3v2 tag whose binary data holds a header of another sampling rate: without the skip
-// the stream would lock onto 48 kHz and lose every real frame.
+// An ID3v2 tag whose binary data holds 0xFF bytes and a whole 48 kHz frame (marker 9).
+std::vector<uint8_t> Id3v2Tag(bool footer)
+{
+    std::vector<uint8_t> body;
+    for (int i = 0; i < 300; ++i)
+        body.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xFF : (i * 11) & 0x7F));
+    FrameFields fake{};
+    fake.rateIndex = 1;
+    Append(body, MakeFrame(fake, 9));
+    const size_t size = body.size();  // header and footer not counted
+    std::vector<uint8_t> bytes{'I', 'D', '3', 4, 0, static_cast<uint8_t>(footer ? 0x10 : 0),
+                               static_cast<uint8_t>((size >> 21) & 0x7F), static_cast<uint8_t>((size >> 14) & 0x7F),
+                               static_cast<uint8_t>((size >> 7) & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    Append(bytes, body);
+    if (footer)
+        Append(bytes, {'3', 'D', 'I', 4, 0, 0x10, bytes[6], bytes[7], bytes[8], bytes[9]});
+    return bytes;
+}
+
+// Without the skip the stream would lock onto the tag's 48 kHz frame and lose every real one.
 TEST(TMpegFileStream, SkipsId3v2TagByItsDeclaredSize)
 {
     testing_support::TestTempDir dir;
     for (bool footer : {false, true}) {
         SCOPED_TRACE(footer ? "with footer" : "without footer");
-        std::vector<uint8_t> body;
-        for (int i = 0; i < 300; ++i)
-            body.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xFF : (i * 11) & 0x7F));
-        FrameSpec fake{};
-        fake.rateIndex = 1;
-        Append(body, MakeFrame(fake, 9));
-        const size_t size = body.size();  // header and footer not counted
-        std::vector<uint8_t> bytes{'I', 'D', '3', 4, 0, static_cast<uint8_t>(footer ? 0x10 : 0),
-                                   static_cast<uint8_t>((size >> 21) & 0x7F), static_cast<uint8_t>((size >> 14) & 0x7F),
-                                   static_cast<uint8_t>((size >> 7) & 0x7F), static_cast<uint8_t>(size & 0x7F)};
-        Append(bytes, body);
-        if (footer)
-            Append(bytes, {'3', 'D', 'I', 4, 0, 0x10, bytes[6], bytes[7], bytes[8], bytes[9]});
+        std::vector<uint8_t> bytes = Id3v2Tag(footer);
         const size_t tagBytes = bytes.size();
         for (uint16_t marker = 1; marker <= 4; ++marker)
-            Append(bytes, MakeFrame(FrameSpec{}, marker));
+            Append(bytes, MakeFrame(FrameFields{}, marker));
 
         const std::string path = WriteFrames(dir, bytes);
         TMpegHeader header;
@@ -300,7 +317,7 @@ TEST(TMpegFileStream, MissingFileRaisesStreamError)
 TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
 {
     testing_support::TestTempDir dir;
-    std::vector<uint8_t> bytes = MakeFrame(FrameSpec{}, 0);
+    std::vector<uint8_t> bytes = MakeFrame(FrameFields{}, 0);
     const uint8_t pattern[] = {0xA5, 0x0F, 0x3C, 0x96, 0x5A, 0xC3, 0x81, 0x7E};
     std::copy(std::begin(pattern), std::end(pattern), bytes.begin() + 4);
     TMpegFileStream stream(WriteFrames(dir, bytes));
@@ -328,15 +345,32 @@ TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
 TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
 {
     testing_support::TestTempDir dir;
-    for (int rateIndex : {0, 1}) {
-        SCOPED_TRACE(rateIndex == 0 ? "44.1 kHz" : "48 kHz");
-        std::vector<uint8_t> bytes;
+    struct SeekCase {
+        const char* name;
+        int layer, rateIndex, protection;
+        bool tag;
+    };
+    // Layer I pads by a slot of 4 bytes, the other layers by one byte. Behind a tag, frame
+    // positions count from the first frame, not from the start of the file.
+    const SeekCase cases[] = {
+        {"Layer III 44.1 kHz", 3, 0, 1, false},
+        {"Layer III 48 kHz", 3, 1, 1, false},
+        {"Layer I 44.1 kHz", 1, 0, 0, false},
+        {"Layer III 44.1 kHz after an ID3v2 tag", 3, 0, 1, true},
+        {"Layer III 48 kHz after an ID3v2 tag", 3, 1, 1, true},
+    };
+    for (const SeekCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rateIndex = c.rateIndex;
+        std::vector<uint8_t> bytes = c.tag ? Id3v2Tag(false) : std::vector<uint8_t>{};
         const int frames = 40;
         for (int i = 0; i < frames; ++i) {
-            FrameSpec spec{};
-            spec.rateIndex = rateIndex;
-            spec.padding = rateIndex == 0 ? ((i * 7 + i / 3) % 5 < 2 ? 1 : 0) : 0;
-            Append(bytes, MakeFrame(spec, static_cast<uint16_t>(1000 + i)));
+            FrameFields fields{};
+            fields.layer = c.layer;
+            fields.protection = c.protection;
+            fields.rateIndex = rateIndex;
+            fields.padding = rateIndex == 0 ? ((i * 7 + i / 3) % 5 < 2 ? 1 : 0) : 0;
+            Append(bytes, MakeFrame(fields, static_cast<uint16_t>(1000 + i)));
         }
         const std::string path = WriteFrames(dir, bytes);
         TMpegFileStream stream(path);
@@ -380,24 +414,16 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
 {
     testing_support::TestTempDir dir;
     std::vector<uint8_t> bytes;
-    const FrameSpec spec{};  // 417 bytes a frame
+    const FrameFields fields{};  // 417 bytes a frame
     const int frames = 600;
     for (int i = 0; i < frames; ++i)
-        Append(bytes, MakeFrame(spec, 1));
+        Append(bytes, MakeFrame(fields, 1));
     int32_t counter = 0;
     TProgressCallback* progress = PlayerProgressCallback(2);
     ASSERT_NE(progress, nullptr);
     *progress = TProgressCallback{CountProgress, &counter, 0};
     g_ProgressCalls = 0;
 
-    TMpegFileStream stream(WriteFrames(dir, bytes));
-    stream.SetPlayer(2);
-    TMpegHeader header;
-    uint16_t checksum = 0;
-    while (header.Read(stream, checksum)) {
-    }
-    *progress = TProgressCallback{};
-    EXPECT_EQ(counter, frames * 413);
     // One call each time the counter has grown by more than 102400 bytes.
     int expectedCalls = 0;
     for (int32_t value = 0, last = 0; value < frames * 413;) {
@@ -407,6 +433,27 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
             last = value;
         }
     }
+
+    TMpegFileStream stream(WriteFrames(dir, bytes));
+    stream.SetPlayer(2);
+    TMpegHeader header;
+    uint16_t checksum = 0;
+    while (header.Read(stream, checksum)) {
+    }
+    EXPECT_EQ(counter, frames * 413);
+    EXPECT_EQ(g_ProgressCalls, expectedCalls);
+
+    // The caller starts counting again from zero (a new file): no call comes before the new
+    // count exceeds 102400 bytes, and the calls follow as on the first pass.
+    counter = 0;
+    g_ProgressCalls = 0;
+    ASSERT_TRUE(stream.Rewind());
+    ASSERT_TRUE(header.Read(stream, checksum));
+    EXPECT_EQ(g_ProgressCalls, 0);
+    while (header.Read(stream, checksum)) {
+    }
+    *progress = TProgressCallback{};
+    EXPECT_EQ(counter, frames * 413);
     EXPECT_EQ(g_ProgressCalls, expectedCalls);
     EXPECT_EQ(PlayerProgressCallback(3), nullptr);
 }

@@ -220,8 +220,10 @@ TEST(TSynthesisFilter, WindowTableIsThePublishedWindowInReadingOrder)
 }
 
 // Checks the typed-in table itself: every value is a multiple of 2^-16 printed to 9 decimals,
-// and its prototype lowpass (the window with the sign of every other block of 64 undone) makes
-// a filterbank whose neighbouring bands add up to a flat response with a deep stopband.
+// and its prototype lowpass (the window with the sign of every other block of 64 undone) is
+// symmetric about its peak of 1.144989014 at 256, which catches a typo of even one step in any
+// single value, and makes a filterbank whose neighbouring bands add up to a flat response with
+// a deep stopband.
 TEST(TSynthesisFilter, PublishedWindowIsAQuantisedPowerComplementaryLowpass)
 {
     std::vector<double> prototype(512);
@@ -232,6 +234,12 @@ TEST(TSynthesisFilter, PublishedWindowIsAQuantisedPowerComplementaryLowpass)
         EXPECT_NEAR(steps, std::round(steps), 0.001) << i;
         prototype[i] = ((i / 64) % 2 ? -1.0 : 1.0) * d;
         sum += prototype[i];
+    }
+    EXPECT_EQ(prototype[0], 0.0);
+    EXPECT_EQ(prototype[256], 1.144989014);
+    for (int i = 1; i < 512; ++i) {
+        EXPECT_EQ(prototype[i], prototype[512 - i]) << i;
+        EXPECT_LT(std::fabs(prototype[i]), i == 256 ? 1.2 : 1.144989014) << i;
     }
     auto power = [&](double w) {
         std::complex<double> h = 0.0;

@@ -50,6 +50,13 @@ void ExpectExtras(const TWaveFile& wave, int seed) {
     EXPECT_EQ(std::string(wave.m_Metadata), "run " + std::to_string(seed));
 }
 
+// Saves the frames from memory to `path` with the extras of `seed`.
+void SaveWithExtras(const TWaveFormat& f, const std::vector<uint8_t>& frames, const std::string& path, int seed) {
+    auto wave = MemoryWave(f, frames, "", path);
+    SetExtras(*wave, seed);
+    ASSERT_TRUE(wave->Save());
+}
+
 TEST(WaveFile, RoundTripsEveryFormatThroughBothModes) {
     testing_support::TestTempDir dir;
     const std::string folder = dir.Path().string();
@@ -213,11 +220,7 @@ TEST(WaveFile, InPlaceSaveWritesOwnChunksOnlyWhenTheyChanged) {
     testing_support::TestTempDir dir;
     TWaveFormat f = Format(48000, 2, 2);
     std::string path = dir.File("in.wav");
-    {
-        auto wave = MemoryWave(f, Frames(f, 100), dir.Path().string(), path);
-        SetExtras(*wave, 7);
-        ASSERT_TRUE(wave->Save());
-    }
+    SaveWithExtras(f, Frames(f, 100), path, 7);
     const auto before = ReadBytes(path);
     {
         TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
@@ -246,18 +249,10 @@ TEST(WaveFile, AppendingToANamedFileKeepsItsOwnChunks) {
     TWaveFormat f = Format(48000, 2, 2);
     std::string path = dir.File("grow.wav");
     auto first = Frames(f, 100, 1), more = Frames(f, 1500, 2);
-    {
-        auto wave = MemoryWave(f, first, dir.Path().string(), path);
-        SetExtras(*wave, 3);
-        ASSERT_TRUE(wave->Save());
-    }
+    SaveWithExtras(f, first, path, 3);
     for (bool closeAfter : {false, true}) {
         SCOPED_TRACE(closeAfter ? "SaveAndClose" : "SaveStreamed");
-        if (closeAfter) {
-            auto wave = MemoryWave(f, first, dir.Path().string(), path);
-            SetExtras(*wave, 3);
-            ASSERT_TRUE(wave->Save());
-        }
+        if (closeAfter) SaveWithExtras(f, first, path, 3);
         {
             TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
             ASSERT_FALSE(wave.m_bError);
@@ -284,11 +279,7 @@ TEST(WaveFile, DeletingFromANamedFileLeavesNoStaleFramesBeforeItsChunks) {
     TWaveFormat f = Format(48000, 1, 2);
     std::string path = dir.File("cut.wav");
     auto frames = Frames(f, 5000);
-    {
-        auto wave = MemoryWave(f, frames, dir.Path().string(), path);
-        SetExtras(*wave, 4);
-        ASSERT_TRUE(wave->Save());
-    }
+    SaveWithExtras(f, frames, path, 4);
     for (bool tempCopy : {false, true}) {
         SCOPED_TRACE(tempCopy);
         {
@@ -575,6 +566,198 @@ TEST(WaveFile, SavingThroughASymbolicLinkWritesTheLinkedFile) {
     TWaveFile read(real, TWaveFile::kMemoryMode, false, "");
     EXPECT_EQ(AllFrames(read), frames);
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.wav", "real.wav"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The chunks of one level of a RIFF file from `from` up to `to`: (id, data), or an empty list
+// when a chunk runs past `to` (the layout is broken).
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ChunksOf(const std::vector<uint8_t>& b, size_t from, size_t to) {
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> chunks;
+    size_t at = from;
+    while (at + 8 <= to) {
+        uint32_t size = Le32(b, at + 4);
+        size_t end = at + 8 + size + (size & 1);
+        if (end > to) return {};
+        chunks.emplace_back(Le32(b, at), std::vector<uint8_t>(b.begin() + long(at) + 8, b.begin() + long(at) + 8 + size));
+        at = end;
+    }
+    if (at != to) return {};
+    return chunks;
+}
+
+// A file that another program wrote: a LIST chunk after the data inside the RIFF chunk, and
+// the analyzer's own chunks after the RIFF chunk with a tag chunk of another program among
+// them.
+TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(8000, 2, 2);
+    auto frames = Frames(f, 600, 1), more = Frames(f, 250, 2);
+    std::vector<uint8_t> list;
+    PutId(list, "INFO");
+    PutChunk(list, Id("ICMT"), {'m', 'a', 'r', 'k', 's', 0, 'x'});  // odd: padded
+    CalibrationBlock cal = SampleCalibration();
+    std::vector<uint8_t> calBytes(sizeof cal), stamp(16, 0), meta(2000, 0);
+    std::memcpy(calBytes.data(), &cal, sizeof cal);
+    stamp[0] = 77;
+    std::strcpy(reinterpret_cast<char*>(meta.data()), "foreign");
+    const std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 1, 'T'};
+    auto makeFile = [&](const std::string& path) {
+        std::vector<uint8_t> fmt = HandMadeWave(1, 2, 8000, 4, {}), form;
+        form.assign(fmt.begin() + 8, fmt.end() - 8);  // "WAVE" and the "fmt " chunk
+        PutChunk(form, Id("data"), frames);
+        PutChunk(form, Id("LIST"), list);
+        std::vector<uint8_t> file;
+        PutChunk(file, Id("RIFF"), form);
+        PutChunk(file, 102, calBytes);
+        PutChunk(file, Id("id3 "), tag);
+        PutChunk(file, 103, stamp);
+        PutChunk(file, 104, meta);
+        WriteBytes(path, file);
+    };
+    struct Case {
+        const char* what;
+        bool tempCopy;
+        bool append;       // 250 frames at the end
+        uint32_t cutEnd;   // frames cut from the end afterwards
+        uint32_t cutFront; // frames cut from the front
+        const char* saveAs;
+        bool close;
+    };
+    const Case cases[] = {
+        {"unchanged, in place", false, false, 0, 0, nullptr, false},
+        {"grown, in place", false, true, 0, 0, nullptr, false},
+        {"grown, in place, closed", false, true, 0, 0, nullptr, true},
+        {"grown and cut back, in place", false, true, 250, 0, nullptr, false},
+        {"shortened, in place", false, false, 0, 100, nullptr, false},
+        {"grown, working copy", true, true, 0, 0, nullptr, false},
+        {"unchanged, working copy", true, false, 0, 0, nullptr, true},
+        {"grown, saved as", false, true, 0, 0, "as.wav", false},
+        {"shortened, saved as and closed", false, false, 0, 100, "as.wav", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("foreign.wav");
+        makeFile(path);
+        auto expected = frames;
+        {
+            TWaveFile wave(path, TWaveFile::kFileMode, c.tempCopy, dir.Path().string());
+            ASSERT_FALSE(wave.m_bError);
+            if (c.append) {
+                wave.Seek(wave.m_Length);
+                ASSERT_TRUE(wave.AppendNext(more.data(), uint32_t(more.size())));
+                expected.insert(expected.end(), more.begin(), more.end());
+            }
+            if (c.cutEnd) {
+                ASSERT_TRUE(wave.DeleteSegment(&wave, wave.m_Length - c.cutEnd, wave.m_Length));
+                expected.resize(expected.size() - c.cutEnd * Block(f));
+            }
+            if (c.cutFront) {
+                ASSERT_TRUE(wave.DeleteSegment(&wave, 0, c.cutFront));
+                expected.erase(expected.begin(), expected.begin() + c.cutFront * Block(f));
+            }
+            if (c.saveAs) wave.SetFileName(dir.File(c.saveAs));
+            ASSERT_TRUE(c.close ? wave.SaveAndClose() : wave.SaveStreamed());
+        }
+        std::vector<std::string> targets = {path};
+        if (c.saveAs) targets.push_back(dir.File(c.saveAs));
+        for (const auto& target : targets) {
+            SCOPED_TRACE(target);
+            auto b = ReadBytes(target);
+            auto top = ChunksOf(b, 0, b.size());
+            ASSERT_EQ(top.size(), 5u);
+            EXPECT_EQ(top[0].first, Id("RIFF"));
+            std::sort(top.begin() + 1, top.end());
+            EXPECT_EQ(top[1], std::make_pair(102u, calBytes));
+            EXPECT_EQ(top[2], std::make_pair(103u, stamp));
+            EXPECT_EQ(top[3], std::make_pair(104u, meta));
+            EXPECT_EQ(top[4], std::make_pair(Id("id3 "), tag));
+            auto inner = ChunksOf(b, 12, 8 + Le32(b, 4));
+            ASSERT_EQ(inner.size(), 3u);
+            EXPECT_EQ(inner[1].first, Id("data"));
+            EXPECT_EQ(inner[2], std::make_pair(Id("LIST"), list));
+            TWaveFile read(target, TWaveFile::kMemoryMode, false, "");
+            ASSERT_FALSE(read.m_bError);
+            // Without a working copy the edits went into the original, and a save as copies it.
+            EXPECT_EQ(AllFrames(read), expected);
+            EXPECT_STREQ(read.m_Metadata, "foreign");
+            EXPECT_EQ(read.m_TimeStamp, 77);
+        }
+        for (const auto& target : targets) ::unlink(target.c_str());
+    }
+    EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A recording that reaches the largest size a wave file can describe stops there: its sizes
+// never wrap round to a small number. The file is sparse, so the test writes almost nothing.
+TEST(WaveFile, RecordingStopsBeforeTheFileOutgrowsItsSizeFields) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(48000, 2, 2);
+    const uint32_t dataBytes = (UINT32_MAX - 44 - 4096 - 20000) & ~3u;
+    std::string path = dir.File("huge.wav");
+    WriteBytes(path, HandMadeWave(1, 2, 48000, 4, {}));
+    {
+        auto header = ReadBytes(path);
+        for (int i = 0; i < 4; ++i) header[40 + i] = uint8_t(dataBytes >> (8 * i));
+        WriteBytes(path, header);
+        ASSERT_EQ(::truncate(path.c_str(), off_t(44) + dataBytes), 0);
+    }
+    auto block = Frames(f, 10000);
+    {
+        TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+        ASSERT_FALSE(wave.m_bError);
+        ASSERT_EQ(wave.m_Length, dataBytes / 4);
+        wave.Seek(wave.m_Length);
+        EXPECT_TRUE(wave.AppendNext(block.data(), 100 * 4));  // still fits
+        EXPECT_FALSE(wave.AppendNext(block.data(), 10000 * 4));
+        EXPECT_TRUE(wave.m_bError);
+        EXPECT_EQ(wave.m_Length, dataBytes / 4 + 100);
+    }
+    std::vector<uint8_t> header(44);
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(header.data()), 44);
+    EXPECT_EQ(Le32(header, 40), dataBytes + 400);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(uint64_t(st.st_size), 44ull + dataBytes + 400);
+}
+
+}  // namespace
+
+namespace {
+
+// After an in-place save of a shortened wave the frames past its end are gone from the file:
+// reads and writes there are refused instead of reaching the chunks that follow the data.
+TEST(WaveFile, InPlaceSaveOfAShortenedWaveEndsItsCapacity) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(8000, 2, 2);
+    std::string path = dir.File("short.wav");
+    auto frames = Frames(f, 1000);
+    SaveWithExtras(f, frames, path, 5);
+    {
+        TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+        ASSERT_FALSE(wave.m_bError);
+        wave.Seek(1000);
+        ASSERT_TRUE(wave.DeleteSegment(&wave, 900, 1000));
+        ASSERT_TRUE(wave.SaveStreamed());
+        EXPECT_EQ(wave.m_FrameCapacity, 900u);
+        EXPECT_EQ(wave.GetPosition(), 900u);
+        std::vector<uint8_t> block(40, 0x55);
+        EXPECT_FALSE(wave.ReadBlock(block.data(), 900, 1, 2));
+        EXPECT_FALSE(wave.WriteBlock(block.data(), 950, 10, 2));
+        EXPECT_FALSE(wave.WriteSample(950, 0, 1.0f));
+        EXPECT_EQ(wave.ReadSample(950, 0, false), 0.0f);
+        ASSERT_TRUE(wave.SaveStreamed());
+    }
+    TWaveFile read(path, TWaveFile::kMemoryMode, false, "");
+    ASSERT_FALSE(read.m_bError);
+    EXPECT_EQ(AllFrames(read), std::vector<uint8_t>(frames.begin(), frames.begin() + 900 * 4));
+    ExpectExtras(read, 5);
 }
 
 }  // namespace

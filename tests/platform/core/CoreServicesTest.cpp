@@ -79,6 +79,31 @@ TEST(FileSystem, CopyMoveAndSameFile) {
     EXPECT_FALSE(platform::DeleteFile(dir.File("none")));
 }
 
+TEST(FileSystem, ReplaceFileSafelyKeepsTheOldFileWhenTheWriterFails) {
+    testing_support::TestTempDir dir;
+    const std::string target = dir.File("result.txt");
+    { std::ofstream(target) << "old"; }
+    auto writeText = [](const char* text, bool ok) {
+        return [=](const std::string& path) {
+            std::ofstream(path) << text;
+            return ok;
+        };
+    };
+    EXPECT_FALSE(platform::ReplaceFileSafely(target, writeText("half", false)));
+    std::ifstream in(target);
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "old");
+    EXPECT_TRUE(platform::ReplaceFileSafely(target, writeText("new", true)));
+    std::ifstream again(target);
+    again >> kept;
+    EXPECT_EQ(kept, "new");
+    // Nothing of the writer's temporary files stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(platform::ReplaceFileSafely(dir.File("fresh.txt"), writeText("x", true)));
+    EXPECT_TRUE(platform::FileExists(dir.File("fresh.txt")));
+}
+
 TEST(Clock, MonotonicAndLocalTime) {
     uint64_t t0 = platform::MonotonicMs();
     platform::SleepMs(20);

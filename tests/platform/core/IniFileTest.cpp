@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/RunUnprivileged.h"
 #include "support/TestTempDir.h"
 
 namespace {
@@ -78,6 +82,35 @@ TEST_F(IniFileTest, DeletesKeysAndSections) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].first, "y");
     EXPECT_EQ(entries[0].second, "2");
+}
+
+TEST_F(IniFileTest, WritesThroughALinkAndKeepsPermissions) {
+    const std::string shared = dir.File("shared.ini");
+    WriteAll(shared, "[A]\r\nx=1\r\n");
+    ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+    std::filesystem::create_symlink("shared.ini", path);
+    ASSERT_TRUE(platform::IniFile(path).WriteString("A", "y", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadAll(shared), "[A]\r\nx=1\r\ny=2\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A file that exists but cannot be read must not be replaced by a file holding only the keys
+// being written: the other programs' keys in it would be lost.
+TEST_F(IniFileTest, UnreadableFileIsLeftAlone) {
+    WriteAll(path, "[Recent]\r\nFile1=/data/a.wav\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);  // write-only for its owner
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    const int result = testing_support::RunUnprivileged([&] {
+        if (::access(dir.Path().c_str(), W_OK | X_OK) != 0) return 77;
+        return platform::IniFile(path).WriteString("DDE", "ServerName", "x") ? 1 : 0;
+    });
+    if (result == -1 || result == 77) GTEST_SKIP() << "no unprivileged user to write as";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadAll(path), "[Recent]\r\nFile1=/data/a.wav\r\n");
 }
 
 TEST_F(IniFileTest, UnwritableFileReportsFailure) {

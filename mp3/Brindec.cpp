@@ -1,0 +1,558 @@
+// The library's exported functions and the tables of its three players.
+#include "mp3/Brindec.h"
+
+#include "mp3/PlayerContext.h"
+#include "mp3/TAudioSink.h"
+#include "mp3/TLayer3Decoder.h"
+#include "mp3/TMp3Error.h"
+#include "mp3/TMpegFileStream.h"
+#include "mp3/TMpegHeader.h"
+#include "mp3/TPlayerThread.h"
+#include "mp3/TProgressCallback.h"
+#include "mp3/TSynthesisFilter.h"
+#include "platform/audio/PcmOutput.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <sched.h>
+
+namespace {
+
+PlayerSlot g_Slots[kMp3PlayerCount];
+PlayerContext g_Contexts[kMp3PlayerCount];
+
+bool ValidPlayer(int32_t player)
+{
+    return player >= 0 && player < kMp3PlayerCount;
+}
+
+// The player's context with its error cleared, or null (error 2 where the player exists but
+// has no record) for a player that does not exist.
+PlayerContext* Begin(int32_t player)
+{
+    if (!ValidPlayer(player))
+        return nullptr;
+    PlayerContext& context = g_Contexts[player];
+    SetLastError(context, 0);
+    if (g_Slots[player].m_Args == nullptr) {
+        SetLastError(context, 2);
+        return nullptr;
+    }
+    return &context;
+}
+
+int32_t State(const PlayerContext& context)
+{
+    return AtomicLoad(context.m_Args->m_State);
+}
+
+bool FileOpen(const PlayerContext& context)
+{
+    return context.m_Header != nullptr && context.m_Stream != nullptr && State(context) != 0;
+}
+
+void Notify(PlayerContext& context)
+{
+    if (context.m_Thread)
+        context.m_Thread->Wake();
+}
+
+int32_t Truncate(double value)
+{
+    return static_cast<int32_t>(std::trunc(value));
+}
+
+// Opens the stream and reads the first frame into the context; 0 or the error code.
+int32_t OpenStream(PlayerContext& context, int32_t player)
+{
+    context.m_Header.reset();
+    context.m_Stream.reset();
+    try {
+        auto stream = std::make_unique<TMpegFileStream>(g_Slots[player].m_FileName);
+        stream->SetPlayer(player);
+        auto header = std::make_unique<TMpegHeader>();
+        uint16_t checksum = 0;
+        if (!header->Read(*stream, checksum))
+            return 3;
+        context.m_Stream = std::move(stream);
+        context.m_Header = std::move(header);
+    } catch (const TMp3Error&) {
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    MPEG_Args& args = *context.m_Args;
+    args.m_FileStream = context.m_Stream.get();
+    args.m_FrameHeader = context.m_Header.get();
+    PublishHeader(context, *context.m_Header);
+    return 0;
+}
+
+void CloseStream(PlayerContext& context)
+{
+    MPEG_Args& args = *context.m_Args;
+    args.m_FileStream = nullptr;
+    args.m_FrameHeader = nullptr;
+    context.m_Header.reset();
+    context.m_Stream.reset();
+}
+
+}  // namespace
+
+PlayerSlot& Mp3PlayerSlot(int player)
+{
+    return g_Slots[player];
+}
+
+PlayerContext& Mp3PlayerContext(int player)
+{
+    return g_Contexts[player];
+}
+
+PlayerContext::PlayerContext() = default;
+PlayerContext::~PlayerContext() = default;
+
+void PublishHeader(PlayerContext& context, const TMpegHeader& header)
+{
+    context.m_Bitrate = header.Bitrate();
+    context.m_Mode = header.Mode();
+    context.m_Frequency = header.SamplingRate();
+    context.m_MsPerFrame = header.MillisecondsPerFrame();
+}
+
+extern "C" {
+
+bool MP3Init(int32_t player)
+{
+    if (!ValidPlayer(player))
+        return false;
+    PlayerContext& context = g_Contexts[player];
+    if (g_Slots[player].m_Args != nullptr) {
+        SetLastError(context, 2);
+        return false;
+    }
+    MPEG_Args* args = new (std::nothrow) MPEG_Args;
+    if (args == nullptr) {
+        SetLastError(context, 1);
+        return false;
+    }
+    context.m_Thread.reset();
+    context.m_Decoder.reset();
+    context.m_Sink.reset();
+    context.m_Filters[0].reset();
+    context.m_Filters[1].reset();
+    context.m_Header.reset();
+    context.m_Stream.reset();
+    context.m_Player = player;
+    context.m_DoneFlag = nullptr;
+    context.m_Layer = 0;
+    context.m_ChannelSelection = 0;
+    context.m_ChannelMode = 0;
+    context.m_Repeat = false;
+    context.m_Args = args;
+    SetLastError(context, 0);
+    PlayerSlot& slot = g_Slots[player];
+    slot = PlayerSlot{};
+    slot.m_Args = args;
+    args->m_WaveOutHandle = &slot.m_WaveOut;
+    slot.m_Length = -1;
+    return true;
+}
+
+bool MP3DeInit(int32_t player)
+{
+    if (!ValidPlayer(player))
+        return false;
+    PlayerContext& context = g_Contexts[player];
+    SetLastError(context, 0);
+    PlayerSlot& slot = g_Slots[player];
+    if (slot.m_Args == nullptr)
+        return true;
+    if (State(context) != 0)
+        MP3Close(player);
+    context.m_Thread.reset();
+    context.m_Args = nullptr;
+    delete slot.m_Args;
+    slot = PlayerSlot{};
+    return true;
+}
+
+bool MP3Open(int32_t player, const char* fileName)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    const int32_t state = State(*context);
+    if (state != 0 && state != 1) {
+        SetLastError(*context, 2);
+        return false;
+    }
+    PlayerSlot& slot = g_Slots[player];
+    if (fileName == nullptr || std::strlen(fileName) >= sizeof slot.m_FileName) {
+        SetLastError(*context, 3);
+        return false;
+    }
+    std::strcpy(slot.m_FileName, fileName);
+    context->m_Thread.reset();
+    MPEG_Args& args = *context->m_Args;
+    const int32_t error = OpenStream(*context, player);
+    if (error != 0) {
+        CloseStream(*context);
+        slot.m_Length = -1;
+        AtomicStore(args.m_State, 0);
+        SetLastError(*context, error);
+        return false;
+    }
+    args.m_NotSeekable = context->m_Stream->NotSeekable();
+    const int32_t length = Truncate(context->m_Header->MillisecondsPerFrame() *
+                                    context->m_Header->FrameCount(*context->m_Stream));
+    slot.m_Length = length;
+    args.m_EndFrame = length;
+    args.m_StartFrame = 0;
+    AtomicStore(args.m_CurrentFrame, -1);
+    AtomicStore(args.m_State, 1);
+    return true;
+}
+
+bool MP3Close(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    const int32_t state = State(*context);
+    if (state == 0) {
+        SetLastError(*context, 2);
+        return false;
+    }
+    if (state == 3 || state == 4)
+        MP3Stop(player);
+    context->m_Thread.reset();
+    SetLastError(*context, 0);
+    CloseStream(*context);
+    g_Slots[player].m_Length = -1;
+    MPEG_Args& args = *context->m_Args;
+    AtomicStore(args.m_CurrentFrame, -1);
+    AtomicStore(args.m_State, 0);
+    return true;
+}
+
+int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* done)
+{
+    const bool repeat = (static_cast<uint32_t>(playerWord) & 0x80000000u) != 0;
+    const int32_t player = static_cast<int32_t>(static_cast<uint32_t>(playerWord) & 0x7FFFFFFFu);
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return 1;
+    const int32_t state = State(*context);
+    if ((state != 1 && state != 2) || !FileOpen(*context)) {
+        SetLastError(*context, 2);
+        return 1;
+    }
+    MPEG_Args& args = *context->m_Args;
+    // The last run's thread may still be finishing (it sets the done flag last): release it
+    // before the run's settings change.
+    context->m_Thread.reset();
+    context->m_Repeat = repeat;
+    context->m_DoneFlag = done;
+    AtomicStore(args.m_StopRequest, false);
+    AtomicStore(args.m_PauseRequest, false);
+    if (done != nullptr)
+        AtomicStore(*done, false);
+
+    const int32_t length = g_Slots[player].m_Length;
+    const double ms = context->m_Header->MillisecondsPerFrame();
+    if (ms > 0.0) {
+        if (startTime > 0 && startTime < endTime && startTime < length)
+            args.m_StartFrame = Truncate(startTime / ms);
+        const int32_t end = endTime == 0 ? length : std::min(endTime, length);
+        args.m_EndFrame = Truncate(end / ms);
+    }
+    return TPlayerThread::StartRun(*context);
+}
+
+bool MP3Stop(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    MPEG_Args& args = *context->m_Args;
+    const int32_t state = State(*context);
+    if (state == 2) {
+        AtomicStore(args.m_State, 1);
+        return true;
+    }
+    if (state != 3 && state != 4) {
+        SetLastError(*context, 2);
+        return false;
+    }
+    AtomicStore(args.m_StopRequest, true);
+    if (State(*context) == 4)
+        AtomicStore(args.m_PauseRequest, true);  // resume, so that the thread sees the stop
+    Notify(*context);
+    if (context->m_Thread)
+        context->m_Thread->Wait(-1);
+    AtomicStore(args.m_StopRequest, false);
+    AtomicStore(args.m_PauseRequest, false);
+    AtomicStore(args.m_State, 1);
+    if (context->m_DoneFlag != nullptr)
+        AtomicStore(*context->m_DoneFlag, false);
+    return true;
+}
+
+bool MP3Pause(int32_t player, bool resume)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    if (!context->m_Thread || !context->m_Thread->Started()) {
+        SetLastError(*context, 2);
+        return false;
+    }
+    const int32_t state = State(*context);
+    if ((state == 3 && !resume) || (state == 4 && resume)) {
+        AtomicStore(context->m_Args->m_PauseRequest, true);
+        Notify(*context);
+    }
+    return true;
+}
+
+bool MP3Restart(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    const int32_t state = State(*context);
+    if ((state != 1 && state != 2) || !FileOpen(*context)) {
+        SetLastError(*context, 2);
+        return false;
+    }
+    MPEG_Args& args = *context->m_Args;
+    context->m_Thread.reset();
+    if (context->m_DoneFlag != nullptr)
+        AtomicStore(*context->m_DoneFlag, false);
+    try {
+        auto header = std::make_unique<TMpegHeader>();
+        uint16_t checksum = 0;
+        if (!context->m_Stream->Rewind() || !header->Read(*context->m_Stream, checksum)) {
+            SetLastError(*context, 3);
+            return false;
+        }
+        context->m_Header = std::move(header);
+    } catch (const std::bad_alloc&) {
+        SetLastError(*context, 1);
+        return false;
+    }
+    args.m_FrameHeader = context->m_Header.get();
+    PublishHeader(*context, *context->m_Header);
+    AtomicStore(args.m_State, 1);
+    const double ms = context->m_Header->MillisecondsPerFrame();
+    return MP3Play(player, Truncate(args.m_StartFrame * ms), Truncate(args.m_EndFrame * ms),
+                   context->m_DoneFlag) == 0;
+}
+
+bool MP3Seek(int32_t player, uint32_t time)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    const int32_t state = State(*context);
+    if (state != 3 && state != 4) {
+        SetLastError(*context, 2);
+        return false;
+    }
+    MPEG_Args& args = *context->m_Args;
+    if (args.m_NotSeekable) {
+        SetLastError(*context, 4);
+        return false;
+    }
+    const int32_t length = g_Slots[player].m_Length;
+    if (length < 0 || time > static_cast<uint32_t>(length))
+        return false;
+    const double ms = context->m_MsPerFrame.load();
+    AtomicStore(args.m_SeekTarget, ms > 0.0 ? Truncate(time / ms) : 0);
+    AtomicStore(args.m_SeekPending, true);
+    Notify(*context);
+    return true;
+}
+
+bool MP3Seekable(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    return !context->m_Args->m_NotSeekable;
+}
+
+int32_t MP3GetCurrentPos(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return -1;
+    if (!FileOpen(*context)) {
+        SetLastError(*context, 2);
+        return -1;
+    }
+    return Truncate(context->m_MsPerFrame.load() * AtomicLoad(context->m_Args->m_CurrentFrame));
+}
+
+int32_t MP3GetLength(int32_t player)
+{
+    if (!ValidPlayer(player))
+        return -1;
+    return g_Slots[player].m_Length;
+}
+
+int32_t MP3GetBitrate(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return -1;
+    if (!FileOpen(*context)) {
+        SetLastError(*context, 2);
+        return -1;
+    }
+    return context->m_Bitrate.load();
+}
+
+int32_t MP3GetFrequency(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return -1;
+    if (!FileOpen(*context)) {
+        SetLastError(*context, 2);
+        return -1;
+    }
+    return context->m_Frequency.load();
+}
+
+int32_t MP3GetStereoMode(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return 1;
+    if (!FileOpen(*context)) {
+        SetLastError(*context, 2);
+        return 1;
+    }
+    return context->m_Mode.load();
+}
+
+int32_t MP3GetPlayerMode(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return -1;
+    return State(*context);
+}
+
+void MP3ResetPlayerMode(int32_t player)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return;
+    if (State(*context) == 2) {
+        AtomicStore(context->m_Args->m_State, 1);
+        if (context->m_DoneFlag != nullptr)
+            AtomicStore(*context->m_DoneFlag, false);
+    }
+}
+
+bool MP3SetPriority(int32_t player, int32_t priority)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    context->m_Args->m_ThreadPriority = priority;
+    const int32_t state = State(*context);
+    if ((state == 3 || state == 4) && context->m_Thread)
+        context->m_Thread->SetPriority(priority);
+    return true;
+}
+
+bool MP3SetCard(int32_t player, int32_t device)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    const int32_t count = static_cast<int32_t>(platform::PlaybackDeviceNames().size());
+    if (device < -1 || device > count - 1) {
+        SetLastError(*context, 5);
+        return false;
+    }
+    context->m_Args->m_WaveOutDevice = device;
+    return true;
+}
+
+bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    MPEG_Args& args = *context->m_Args;
+    if (outputKind == 2) {
+        const char* name = fileName != nullptr ? fileName : "";
+        if (std::strlen(name) >= sizeof args.m_OutputFileName) {
+            SetLastError(*context, 3);
+            return false;
+        }
+        std::strcpy(args.m_OutputFileName, name);
+    }
+    if (outputKind >= 0 && outputKind <= 2)
+        args.m_OutputKind = outputKind;
+    return true;
+}
+
+bool MP3UseScaleFactor(int32_t player, bool use, float value)
+{
+    PlayerContext* context = Begin(player);
+    if (context == nullptr)
+        return false;
+    context->m_Args->m_UseScale = use;
+    if (use)
+        context->m_Args->m_Scale = value;
+    return true;
+}
+
+void MP3SetExternalValues(int32_t player, bool byteOrder, MP3ProgressCallback callback, int32_t* counter)
+{
+    if (!ValidPlayer(player))
+        return;
+    g_Mp3SwapByteOrder = byteOrder;
+    TProgressCallback* progress = PlayerProgressCallback(player);
+    progress->m_Callback = callback;
+    progress->m_Counter = counter;
+    progress->m_LastValue = counter != nullptr ? *counter : 0;
+}
+
+MPEG_Args* MP3GetMPEG_Args(int32_t player)
+{
+    return ValidPlayer(player) ? g_Slots[player].m_Args : nullptr;
+}
+
+TPlayerThread* MP3GetPlayer(int32_t player)
+{
+    return ValidPlayer(player) ? g_Contexts[player].m_Thread.get() : nullptr;
+}
+
+int32_t MP3LastError(int32_t player)
+{
+    if (!ValidPlayer(player))
+        return -1;
+    return std::atomic_ref<int32_t>(g_Contexts[player].m_LastError).exchange(0);
+}
+
+void MP3Suspend(int32_t player)
+{
+    if (ValidPlayer(player) && g_Contexts[player].m_Thread)
+        g_Contexts[player].m_Thread->Suspend();
+}
+
+void MP3Resume(int32_t player)
+{
+    if (ValidPlayer(player) && g_Contexts[player].m_Thread)
+        g_Contexts[player].m_Thread->Resume();
+}
+
+}  // extern "C"

@@ -1,0 +1,78 @@
+#pragma once
+// The state of the library's three players: per player a PlayerSlot (its record, input file
+// name, wave-out device handle and length) and a PlayerContext (what a playback run needs).
+// The exported functions own both and run on the caller's thread; during a run the playback
+// thread works on its own player's context only. Fields that both threads touch while a run
+// is going on are read and written through AtomicLoad/AtomicStore.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class MPEG_Args;
+class TAudioSink;
+class TLayer3Decoder;
+class TMpegFileStream;
+class TMpegHeader;
+class TPlayerThread;
+class TSynthesisFilter;
+namespace platform {
+class PcmOutput;
+}
+
+struct PlayerSlot {
+    MPEG_Args* m_Args = nullptr;           // null while the player does not exist
+    char m_FileName[512] = {};
+    platform::PcmOutput* m_WaveOut = nullptr;
+    int32_t m_Length = -1;                 // milliseconds; -1 while no file is open
+};
+
+struct PlayerContext {
+    PlayerContext();
+    ~PlayerContext();
+
+    int m_Player = 0;
+    bool* m_DoneFlag = nullptr;            // the caller's byte, given to MP3Play
+    int32_t m_LastError = 0;
+    int m_Layer = 0;                       // the layer the playback thread decodes
+    std::unique_ptr<TMpegHeader> m_Header;
+    std::unique_ptr<TMpegFileStream> m_Stream;
+    int32_t m_ChannelSelection = 0;        // in force for this run
+    int m_ChannelMode = 0;
+    std::unique_ptr<TSynthesisFilter> m_Filters[2];
+    std::unique_ptr<TAudioSink> m_Sink;
+    std::unique_ptr<TLayer3Decoder> m_Decoder;
+    std::unique_ptr<TPlayerThread> m_Thread;
+    MPEG_Args* m_Args = nullptr;
+    bool m_Repeat = false;
+
+    // Header values for the getters, published at open and by the playback thread after each
+    // frame, so that the caller never reads the header while the thread updates it.
+    std::atomic<int32_t> m_Bitrate{0};
+    std::atomic<int32_t> m_Mode{0};
+    std::atomic<int32_t> m_Frequency{0};
+    std::atomic<double> m_MsPerFrame{0.0};
+};
+
+PlayerSlot& Mp3PlayerSlot(int player);
+PlayerContext& Mp3PlayerContext(int player);
+
+template <typename T>
+T AtomicLoad(T& field)
+{
+    return std::atomic_ref<T>(field).load();
+}
+
+template <typename T>
+void AtomicStore(T& field, T value)
+{
+    std::atomic_ref<T>(field).store(value);
+}
+
+// Copies the header's values to the context's published ones.
+void PublishHeader(PlayerContext& context, const TMpegHeader& header);
+
+// The player's last error; written by the exports and by the playback thread.
+inline void SetLastError(PlayerContext& context, int32_t code)
+{
+    AtomicStore(context.m_LastError, code);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// TPhasePlot: the phase view of one channel: the phase of its primary spectrum, and of a
+// secondary one in a second pane. The frame rewrites both pointers and hands over a copy of the
+// channel's scaling whenever it rebuilds the processing chain, then calls RefreshPlot; the
+// spectra are not owned. The view itself leaves the second trace out when its display option
+// asks for a single trace.
+#include "analysis/ScalingSettings.h"
+#include "plots/TPlotBase.h"
+
+class CDataView;
+class TSpectralData;
+
+class TPhasePlot : public TPlotBase {
+public:
+    // Takes a copy of the channel's scaling (the frequency axis follows it).
+    virtual void SetScaling(ScalingSettings scaling) { m_Scaling = scaling; }
+
+    TSpectralData* m_pSpectrum = nullptr;
+    TSpectralData* m_pSpectrum2 = nullptr;
+    int m_Channel = 0;
+    ScalingSettings m_Scaling;
+    CDataView* m_pDataView = nullptr;  // owned; null while closed
+};

@@ -1,0 +1,21 @@
+#pragma once
+// TSpectrogram: the spectrogram view of one channel: a history of spectra drawn as coloured
+// columns (or rows) against time, with a second pane for a second spectrum.
+// Whenever the frame rebuilds the processing chain it rewrites both spectrum pointers (not
+// owned) and the scaling copy, empties the history (the old rows belong to spectra that no
+// longer exist) and calls RefreshPlot.
+#include "analysis/ScalingSettings.h"
+#include "plots/TPlotBase.h"
+
+class TSpectralData;
+
+class TSpectrogram : public TPlotBase {
+public:
+    // Empties the history of rows: every stored row zeroed, row count and write index 0.
+    virtual void ResetHistory() {}
+
+    TSpectralData* m_pSpectrum = nullptr;
+    TSpectralData* m_pSpectrum2 = nullptr;
+    int m_Channel = 0;
+    ScalingSettings m_Scaling;
+};

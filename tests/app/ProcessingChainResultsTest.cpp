@@ -1,0 +1,210 @@
+// The two-channel results of the per-block computation against references computed here in
+// double precision, straight from their definitions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "ChainFixture.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr int kSize = 256;
+constexpr unsigned kBins = kSize / 2;
+
+// Direct DFT with the negative exponent, bins 0 … n/2 − 1.
+std::vector<Complex> Dft(const std::vector<float>& x) {
+    const size_t n = x.size();
+    std::vector<Complex> out(n / 2);
+    for (size_t k = 0; k < n / 2; ++k) {
+        Complex sum = 0.0;
+        for (size_t j = 0; j < n; ++j)
+            sum += double(x[j]) * std::polar(1.0, -2.0 * std::numbers::pi * double(k * j % n) / double(n));
+        out[k] = sum;
+    }
+    return out;
+}
+
+// y[n] = 0.5·x[n] + 0.3·x[n−1] over one period of a periodic signal.
+std::vector<float> Fir(const std::vector<float>& x) {
+    std::vector<float> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) y[i] = float(0.5 * x[i] + 0.3 * x[(i + x.size() - 1) % x.size()]);
+    return y;
+}
+
+std::vector<float> Delayed(const std::vector<float>& x, size_t d) {
+    std::vector<float> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) y[i] = x[(i + x.size() - d) % x.size()];
+    return y;
+}
+
+double WrappedDifference(double a, double b) { return std::remainder(a - b, 2.0 * std::numbers::pi); }
+
+Complex AveragedValue(const TSpectralData* s, unsigned k) { return {s->m_pAvgComplex[2 * k], s->m_pAvgComplex[2 * k + 1]}; }
+
+// Bin 0 packs DC and the half-rate value, and averaging leaves the last bin empty: the results
+// are compared over the bins between.
+constexpr unsigned kFirstBin = 1, kEndBin = kBins - 1;
+
+struct TransferCase {
+    int mode;
+    bool leftIsNumerator;
+};
+
+class TransferFunctionTest : public ChainFixture, public ::testing::WithParamInterface<TransferCase> {};
+
+TEST_P(TransferFunctionTest, KnownFilterBetweenTheChannelsGivesItsMagnitudeAndPhase) {
+    const TransferCase tc = GetParam();
+    Configure(tc.mode, 2, kSize);
+    frame->m_FftSettings.AverageBlocks = 4;
+    frame->SetupProcessingChain();
+    std::mt19937 rng(21);
+    for (int block = 0; block < 4; ++block) {
+        const std::vector<float> x = Noise(kSize, rng), y = Fir(x);
+        Feed(L(), tc.leftIsNumerator ? y : x);
+        Feed(R(), tc.leftIsNumerator ? x : y);
+        ASSERT_TRUE(Compute(0.1f * float(block + 1)));
+    }
+    for (unsigned k = kFirstBin; k < kEndBin; ++k) {
+        const Complex h = 0.5 + 0.3 * std::polar(1.0, -2.0 * std::numbers::pi * k / kSize);
+        EXPECT_NEAR(C()->m_pAvgPower[k], std::norm(h), 1e-4 * std::norm(h)) << k;
+        EXPECT_NEAR(WrappedDifference(std::arg(AveragedValue(C(), k)), std::arg(h)), 0.0, 1e-4) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TransferFunctionTest,
+                         ::testing::Values(TransferCase{4, true}, TransferCase{5, false}, TransferCase{8, true},
+                                           TransferCase{9, false}, TransferCase{11, true},
+                                           TransferCase{12, false}),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
+
+class CoherenceTest : public ChainFixture, public ::testing::WithParamInterface<int> {
+protected:
+    // Feeds `blocks` blocks of noise; the right channel gets the same noise or its own.
+    // Returns the direct coherence of the blocks: |Σ X·conj(Y)|² ÷ (Σ|X|²·Σ|Y|²).
+    std::vector<double> Run(int blocks, bool sameNoise) {
+        Configure(GetParam(), 2, kSize);
+        frame->m_FftSettings.AverageType = 1;  // Linear: the plain mean of the stored blocks
+        frame->m_FftSettings.AverageBlocks = blocks;
+        frame->SetupProcessingChain();
+        std::mt19937 rng(31);
+        std::vector<Complex> cross(kBins);
+        std::vector<double> powerX(kBins), powerY(kBins);
+        for (int b = 0; b < blocks; ++b) {
+            const std::vector<float> x = Noise(kSize, rng);
+            const std::vector<float> y = sameNoise ? x : Noise(kSize, rng);
+            Feed(L(), x);
+            Feed(R(), y);
+            EXPECT_TRUE(Compute());
+            const std::vector<Complex> fx = Dft(x), fy = Dft(y);
+            for (unsigned k = 0; k < kBins; ++k) {
+                cross[k] += fx[k] * std::conj(fy[k]);
+                powerX[k] += std::norm(fx[k]);
+                powerY[k] += std::norm(fy[k]);
+            }
+        }
+        std::vector<double> coherence(kBins);
+        for (unsigned k = 0; k < kBins; ++k) coherence[k] = std::norm(cross[k]) / (powerX[k] * powerY[k]);
+        return coherence;
+    }
+    static double Mean(const TSpectralData* s) {
+        double sum = 0.0;
+        for (unsigned k = kFirstBin; k < kEndBin; ++k) sum += s->m_pAvgPower[k];
+        return sum / (kEndBin - kFirstBin);
+    }
+};
+
+TEST_P(CoherenceTest, OneNoiseInBothChannelsIsFullyCoherent) {
+    const std::vector<double> reference = Run(16, true);
+    for (unsigned k = kFirstBin; k < kEndBin; ++k) {
+        ASSERT_NEAR(reference[k], 1.0, 1e-9);
+        EXPECT_NEAR(H()->m_pAvgPower[k], 1.0, 1e-4) << k;
+    }
+}
+
+TEST_P(CoherenceTest, IndependentNoisesFallToAboutOneOverTheBlockCount) {
+    constexpr int kBlocks = 16;
+    const std::vector<double> reference = Run(kBlocks, false);
+    for (unsigned k = kFirstBin; k < kEndBin; ++k) EXPECT_NEAR(H()->m_pAvgPower[k], reference[k], 1e-4) << k;
+    const double mean = Mean(H());
+    EXPECT_GT(mean, 0.5 / kBlocks);
+    EXPECT_LT(mean, 2.0 / kBlocks);
+}
+
+TEST_P(CoherenceTest, ASingleBlockIsAlwaysFullyCoherent) {
+    // The estimate needs averaging: from one block even unrelated signals read 1.
+    Run(1, false);
+    for (unsigned k = kFirstBin; k < kEndBin; ++k) EXPECT_NEAR(H()->m_pAvgPower[k], 1.0, 1e-4) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CoherenceTest, ::testing::Values(10, 11, 12),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param); });
+
+using ResultsTest = ChainFixture;
+
+TEST_F(ResultsTest, CrossSpectrumPhaseOfADelayedCopyRisesLinearlyWithFrequency) {
+    constexpr size_t kDelay = 5;
+    for (int mode : {6, 7}) {
+        Configure(mode, 2, kSize);
+        frame->m_FftSettings.AverageBlocks = 3;
+        frame->SetupProcessingChain();
+        std::mt19937 rng(41);
+        for (int b = 0; b < 3; ++b) {
+            const std::vector<float> x = Noise(kSize, rng);
+            Feed(L(), x);
+            Feed(R(), Delayed(x, kDelay));
+            ASSERT_TRUE(Compute());
+        }
+        // L·conj(R) of R = L delayed by d: phase +2πkd/n; the other order the opposite.
+        const double sign = mode == 6 ? 1.0 : -1.0;
+        for (unsigned k = kFirstBin; k < kEndBin; ++k) {
+            const double expected = sign * 2.0 * std::numbers::pi * double(k * kDelay) / kSize;
+            EXPECT_NEAR(WrappedDifference(std::arg(AveragedValue(C(), k)), expected), 0.0, 1e-4)
+                << "mode " << mode << ", bin " << k;
+        }
+    }
+}
+
+TEST_F(ResultsTest, AverageOfTheChannelsIsTheirMeanPowerAtTheirMeanPhase) {
+    Configure(3, 2, kSize);
+    frame->SetupProcessingChain();
+    std::mt19937 rng(51);
+    const std::vector<float> x = Noise(kSize, rng), y = Noise(kSize, rng);
+    Feed(L(), x);
+    Feed(R(), y);
+    ASSERT_TRUE(Compute());
+    const std::vector<Complex> fx = Dft(x), fy = Dft(y);
+    // Both channels carry the same per-bin factor, so the references may be compared in ratio
+    // to a channel's own power.
+    for (unsigned k = kFirstBin; k < kEndBin; ++k) {
+        const double scale = double(L()->m_pAvgPower[k]) / std::norm(fx[k]);
+        const double power = (std::norm(fx[k]) + std::norm(fy[k])) / 2.0 * scale;
+        EXPECT_NEAR(C()->m_pAvgPower[k], power, 1e-4 * power) << k;
+        const double phase = (std::arg(fx[k]) + std::arg(fy[k])) / 2.0;
+        EXPECT_NEAR(WrappedDifference(std::arg(AveragedValue(C(), k)), phase), 0.0, 1e-4) << k;
+    }
+}
+
+TEST_F(ResultsTest, IdenticalChannelsAverageToEachChannelAndSumToTwiceIt) {
+    std::mt19937 rng(61);
+    const std::vector<float> x = Noise(kSize, rng);
+    for (int mode : {3, 13}) {
+        Configure(mode, 2, kSize);
+        frame->SetupProcessingChain();
+        Feed(L(), x);
+        Feed(R(), x);
+        ASSERT_TRUE(Compute());
+        const double gain = mode == 3 ? 1.0 : 4.0;  // power of the sum of two equal values
+        for (unsigned k = 0; k < kEndBin; ++k) {
+            EXPECT_NEAR(C()->m_pAvgPower[k], gain * L()->m_pAvgPower[k], 1e-4 * gain * L()->m_pAvgPower[k])
+                << "mode " << mode << ", bin " << k;
+            EXPECT_FLOAT_EQ(L()->m_pAvgPower[k], R()->m_pAvgPower[k]);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include "Mp3TestFiles.h"
+#include "PlayerTestSupport.h"
+#include "mp3/Brindec.h"
+#include "mp3/TPlayerThread.h"
+#include "support/TestTempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int64_t kAny = INT64_MIN;
+
+void SleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool WaitForState(int player, int state, int limitMs = 20000)
+{
+    for (int waited = 0; waited < limitMs; waited += 2) {
+        if (MP3GetPlayerMode(player) == state)
+            return true;
+        SleepMs(2);
+    }
+    return false;
+}
+
+// Every test starts and ends with no player.
+class Mp3Library : public testing::Test {
+public:
+    void TearDown() override
+    {
+        if (m_Output)
+            m_Output->script->hold = false;
+        for (int p = 0; p < 3; ++p)
+            MP3DeInit(p);
+        m_Output.reset();
+    }
+
+    const mp3test::EncodedTone& LongTone()
+    {
+        if (m_Long.mp3.empty())
+            m_Long = mp3test::EncodeTone(m_Dir.Path().string(), "long", 44100, 2, 6.0, 440.0, {"-b", "128"});
+        return m_Long;
+    }
+    const mp3test::EncodedTone& ShortTone()
+    {
+        if (m_Short.mp3.empty())
+            m_Short = mp3test::EncodeTone(m_Dir.Path().string(), "short", 44100, 2, 0.5, 1000.0, {"-b", "128"});
+        return m_Short;
+    }
+
+    // Brings player `p` into `state` (-1: not created); false when that failed.
+    bool Prepare(int p, int state)
+    {
+        if (state < 0)
+            return true;
+        if (!MP3Init(p))
+            return false;
+        if (state == 0)
+            return true;
+        if (state == 2) {
+            MP3SetDevice(p, 2, m_Dir.File("out.wav").c_str());
+            if (!MP3Open(p, ShortTone().mp3.c_str()) || MP3Play(p, 0, 0, &m_Done) != 0)
+                return false;
+            return mp3test::WaitForEnd(p, m_Done) && MP3GetPlayerMode(p) == 2;
+        }
+        if (!MP3Open(p, LongTone().mp3.c_str()))
+            return false;
+        if (state == 1)
+            return true;
+        // Playing on a scripted sound card that holds its blocks: the thread waits for the
+        // first block, so the player stays in state 3.
+        m_Output = std::make_unique<mp3test::ScopedScriptedOutput>();
+        m_Output->script->hold = true;
+        if (MP3Play(p, 0, 0, &m_Done) != 0)
+            return false;
+        if (state == 3)
+            return MP3GetPlayerMode(p) == 3;
+        MP3Pause(p, false);
+        m_Output->script->hold = false;
+        return WaitForState(p, 4);
+    }
+
+    testing_support::TestTempDir m_Dir;
+    mp3test::EncodedTone m_Long, m_Short;
+    std::unique_ptr<mp3test::ScopedScriptedOutput> m_Output;
+    bool m_Done = false;
+};
+
+struct Expect {
+    int64_t result;
+    int32_t error;
+};
+
+struct CallRow {
+    const char* name;
+    std::function<int64_t(int p, Mp3Library& test)> call;
+    Expect byState[6];  // not created, then states 0 to 4
+};
+
+// What each export returns and leaves in the last error, by the player's state.
+TEST_F(Mp3Library, ExportResultsAndErrorsByState)
+{
+    const int devices = static_cast<int>(platform::PlaybackDeviceNames().size());
+    const std::vector<CallRow> rows = {
+        {"MP3Close", [](int p, Mp3Library&) { return int64_t(MP3Close(p)); },
+         {{0, 2}, {0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3Open", [](int p, Mp3Library& t) { return int64_t(MP3Open(p, t.LongTone().mp3.c_str())); },
+         {{0, 2}, {1, 0}, {1, 0}, {0, 2}, {0, 2}, {0, 2}}},
+        {"MP3Open no name", [](int p, Mp3Library&) { return int64_t(MP3Open(p, nullptr)); },
+         {{0, 2}, {0, 3}, {0, 3}, {0, 2}, {0, 2}, {0, 2}}},
+        {"MP3Open no file", [](int p, Mp3Library& t) { return int64_t(MP3Open(p, t.m_Dir.File("none.mp3").c_str())); },
+         {{0, 2}, {0, 1}, {0, 1}, {0, 2}, {0, 2}, {0, 2}}},
+        {"MP3Open no frame", [](int p, Mp3Library& t) {
+             mp3test::WriteBytes(t.m_Dir.File("junk.mp3"), std::vector<uint8_t>(5000, 0x41));
+             return int64_t(MP3Open(p, t.m_Dir.File("junk.mp3").c_str()));
+         },
+         {{0, 2}, {0, 3}, {0, 3}, {0, 2}, {0, 2}, {0, 2}}},
+        {"MP3Play", [](int p, Mp3Library& t) {
+             MP3SetDevice(p, 2, t.m_Dir.File("play.wav").c_str());
+             return int64_t(MP3Play(p, 0, 500, &t.m_Done));
+         },
+         {{1, 2}, {1, 2}, {0, 0}, {0, 0}, {1, 2}, {1, 2}}},
+        {"MP3Stop", [](int p, Mp3Library&) { return int64_t(MP3Stop(p)); },
+         {{0, 2}, {0, 2}, {0, 2}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3Pause", [](int p, Mp3Library&) { return int64_t(MP3Pause(p, false)); },
+         {{0, 2}, {0, 2}, {0, 2}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3Restart", [](int p, Mp3Library& t) {
+             MP3SetDevice(p, 2, t.m_Dir.File("restart.wav").c_str());
+             return int64_t(MP3Restart(p));
+         },
+         {{0, 2}, {0, 2}, {1, 0}, {1, 0}, {0, 2}, {0, 2}}},
+        {"MP3Seek", [](int p, Mp3Library&) { return int64_t(MP3Seek(p, 1000)); },
+         {{0, 2}, {0, 2}, {0, 2}, {0, 2}, {1, 0}, {1, 0}}},
+        {"MP3Seekable", [](int p, Mp3Library&) { return int64_t(MP3Seekable(p)); },
+         {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3GetCurrentPos", [](int p, Mp3Library&) { return int64_t(MP3GetCurrentPos(p)); },
+         {{-1, 2}, {-1, 2}, {-26, 0}, {kAny, 0}, {kAny, 0}, {kAny, 0}}},
+        {"MP3GetBitrate", [](int p, Mp3Library&) { return int64_t(MP3GetBitrate(p)); },
+         {{-1, 2}, {-1, 2}, {128000, 0}, {128000, 0}, {128000, 0}, {128000, 0}}},
+        {"MP3GetFrequency", [](int p, Mp3Library&) { return int64_t(MP3GetFrequency(p)); },
+         {{-1, 2}, {-1, 2}, {44100, 0}, {44100, 0}, {44100, 0}, {44100, 0}}},
+        {"MP3GetStereoMode", [](int p, Mp3Library&) { return int64_t(MP3GetStereoMode(p)); },
+         {{1, 2}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3GetPlayerMode", [](int p, Mp3Library&) { return int64_t(MP3GetPlayerMode(p)); },
+         {{-1, 2}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+        {"MP3GetLength", [](int p, Mp3Library&) { return int64_t(MP3GetLength(p) > 0 ? 1 : MP3GetLength(p)); },
+         {{-1, 0}, {-1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3SetPriority", [](int p, Mp3Library&) { return int64_t(MP3SetPriority(p, -1)); },
+         {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3SetCard default", [](int p, Mp3Library&) { return int64_t(MP3SetCard(p, -1)); },
+         {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3SetCard past the last", [devices](int p, Mp3Library&) { return int64_t(MP3SetCard(p, devices)); },
+         {{0, 2}, {0, 5}, {0, 5}, {0, 5}, {0, 5}, {0, 5}}},
+        {"MP3SetCard below -1", [](int p, Mp3Library&) { return int64_t(MP3SetCard(p, -2)); },
+         {{0, 2}, {0, 5}, {0, 5}, {0, 5}, {0, 5}, {0, 5}}},
+        {"MP3SetDevice", [](int p, Mp3Library&) { return int64_t(MP3SetDevice(p, 7, nullptr)); },
+         {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3UseScaleFactor", [](int p, Mp3Library&) { return int64_t(MP3UseScaleFactor(p, true, 1000.0f)); },
+         {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3Init", [](int p, Mp3Library&) { return int64_t(MP3Init(p)); },
+         {{1, 0}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}}},
+        {"MP3DeInit", [](int p, Mp3Library&) { return int64_t(MP3DeInit(p)); },
+         {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3GetMPEG_Args", [](int p, Mp3Library&) { return int64_t(MP3GetMPEG_Args(p) != nullptr); },
+         {{0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+        {"MP3GetPlayer", [](int p, Mp3Library&) { return int64_t(MP3GetPlayer(p) != nullptr); },
+         {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}}},
+    };
+    for (int state = -1; state <= 4; ++state) {
+        for (const CallRow& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << " in state " << state);
+            const int p = (state + 1) % 3;
+            ASSERT_TRUE(Prepare(p, state));
+            MP3LastError(p);
+            const int64_t result = row.call(p, *this);
+            const Expect& expect = row.byState[state + 1];
+            if (expect.result != kAny) {
+                EXPECT_EQ(result, expect.result);
+            }
+            EXPECT_EQ(MP3LastError(p), expect.error);
+            EXPECT_EQ(MP3LastError(p), 0);  // read and cleared
+            TearDown();
+        }
+    }
+}
+
+TEST_F(Mp3Library, PlayerNumbersOutsideTheTableTouchNothing)
+{
+    for (int p : {-1, 3, 1000}) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(MP3Init(p));
+        EXPECT_FALSE(MP3Open(p, "x.mp3"));
+        EXPECT_EQ(MP3Play(p, 0, 0, nullptr), 1);
+        EXPECT_EQ(MP3GetStereoMode(p), 1);
+        EXPECT_EQ(MP3GetPlayerMode(p), -1);
+        EXPECT_EQ(MP3GetLength(p), -1);
+        EXPECT_EQ(MP3GetMPEG_Args(p), nullptr);
+        EXPECT_EQ(MP3GetPlayer(p), nullptr);
+        MP3SetExternalValues(p, true, nullptr, nullptr);
+        MP3Suspend(p);
+        MP3Resume(p);
+        MP3ResetPlayerMode(p);
+    }
+    // A repeat bit does not make a valid player of an invalid number.
+    EXPECT_EQ(MP3Play(static_cast<int32_t>(0x80000003u), 0, 0, nullptr), 1);
+}
+
+TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused)
+{
+    ASSERT_TRUE(MP3Init(0));
+    const std::string input(512, 'a'), output(260, 'b');
+    EXPECT_FALSE(MP3Open(0, input.c_str()));
+    EXPECT_EQ(MP3LastError(0), 3);
+    EXPECT_FALSE(MP3SetDevice(0, 2, output.c_str()));
+    EXPECT_EQ(MP3LastError(0), 3);
+    EXPECT_TRUE(MP3SetDevice(0, 2, output.substr(0, 259).c_str()));
+    EXPECT_EQ(MP3GetMPEG_Args(0)->m_OutputKind, 2);
+}
+
+TEST_F(Mp3Library, OpenEstimatesTheLengthFromTheFirstFrame)
+{
+    const auto& tone = LongTone();
+    ASSERT_TRUE(MP3Init(0));
+    ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
+    // 128 kbit/s at 44.1 kHz: 417 bytes a frame without padding, 1152 samples of 44100 Hz.
+    const int64_t size = static_cast<int64_t>(mp3test::ReadBytes(tone.mp3).size());
+    const int32_t expected = static_cast<int32_t>(std::trunc(1152.0 * 1000.0 / 44100.0 * (size / 417)));
+    EXPECT_EQ(MP3GetLength(0), expected);
+    EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, expected);
+    EXPECT_EQ(MP3GetMPEG_Args(0)->m_StartFrame, 0);
+    EXPECT_EQ(MP3GetMPEG_Args(0)->m_CurrentFrame, -1);
+    EXPECT_NEAR(MP3GetLength(0), 6000, 60);
+}
+
+TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)
+{
+    const auto& tone = ShortTone();
+    ASSERT_TRUE(MP3Init(1));
+    ASSERT_TRUE(MP3SetDevice(1, 2, m_Dir.File("out.wav").c_str()));
+    ASSERT_TRUE(MP3Open(1, tone.mp3.c_str()));
+    // A start time without an end time is not applied: playback starts at the beginning.
+    ASSERT_EQ(MP3Play(1, 5000, 0, &m_Done), 0);
+    ASSERT_TRUE(mp3test::WaitForEnd(1, m_Done));
+    EXPECT_TRUE(m_Done);
+    EXPECT_EQ(MP3GetPlayerMode(1), 2);
+    EXPECT_EQ(MP3GetMPEG_Args(1)->m_StartFrame, 0);
+    const std::vector<int16_t> samples = mp3test::WavSamples(m_Dir.File("out.wav"));
+    const mp3test::LameInfo info = mp3test::ReadLameInfo(mp3test::ReadBytes(tone.mp3));
+    EXPECT_EQ(samples.size(), (info.frames + 1) * 1152u * 2);  // every frame, the Info frame too
+    // State 2 back to 1.
+    MP3ResetPlayerMode(1);
+    EXPECT_EQ(MP3GetPlayerMode(1), 1);
+    EXPECT_FALSE(m_Done);
+    // A range: 200 ms to 400 ms are frames 7 to 15.
+    ASSERT_EQ(MP3Play(1, 200, 400, &m_Done), 0);
+    ASSERT_TRUE(mp3test::WaitForEnd(1, m_Done));
+    EXPECT_EQ(MP3GetMPEG_Args(1)->m_StartFrame, 7);
+    EXPECT_EQ(MP3GetMPEG_Args(1)->m_EndFrame, 15);
+    // Frames 7 to 15; the first one or two after the seek lack the main data that earlier
+    // frames carry, and give no samples.
+    const size_t rangeSamples = mp3test::WavSamples(m_Dir.File("out.wav")).size();
+    EXPECT_EQ(rangeSamples % (1152 * 2), 0u);
+    EXPECT_GE(rangeSamples, 7u * 1152 * 2);
+    EXPECT_LE(rangeSamples, 9u * 1152 * 2);
+    EXPECT_TRUE(MP3Stop(1));
+    EXPECT_EQ(MP3GetPlayerMode(1), 1);
+}
+
+TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
+{
+    ASSERT_TRUE(Prepare(0, 3));
+    EXPECT_FALSE(MP3Seek(0, static_cast<uint32_t>(MP3GetLength(0)) + 1));
+    EXPECT_EQ(MP3LastError(0), 0);
+    EXPECT_TRUE(MP3Seek(0, static_cast<uint32_t>(MP3GetLength(0))));
+    EXPECT_EQ(std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_SeekTarget).load(),
+              static_cast<int32_t>(MP3GetLength(0) / (1152.0 * 1000.0 / 44100.0)));
+}
+
+TEST_F(Mp3Library, CurrentPositionBeforeTheFirstFrameIsMinusOneFrameTime)
+{
+    for (int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "t" + std::to_string(rate), rate, 1, 0.3,
+                                              500.0, {"-b", "64"});
+        ASSERT_TRUE(MP3Init(2));
+        ASSERT_TRUE(MP3Open(2, tone.mp3.c_str()));
+        EXPECT_EQ(MP3GetCurrentPos(2), rate == 44100 ? -26 : -24);
+        EXPECT_EQ(MP3GetStereoMode(2), 3);
+        MP3DeInit(2);
+    }
+}
+
+TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
+{
+    ASSERT_TRUE(Prepare(0, 4));
+    TPlayerThread* thread = MP3GetPlayer(0);
+    ASSERT_NE(thread, nullptr);
+    const int64_t passes = thread->LoopPasses();
+    SleepMs(150);
+    EXPECT_EQ(thread->LoopPasses(), passes);
+    // A seek while paused is carried out, and the thread stays paused.
+    ASSERT_TRUE(MP3Seek(0, 2000));
+    for (int i = 0; i < 1000 && std::atomic_ref<bool>(MP3GetMPEG_Args(0)->m_SeekPending).load(); ++i)
+        SleepMs(2);
+    EXPECT_EQ(std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_CurrentFrame).load(),
+              static_cast<int32_t>(2000 / (1152.0 * 1000.0 / 44100.0)));
+    EXPECT_EQ(MP3GetPlayerMode(0), 4);
+    const int64_t afterSeek = thread->LoopPasses();
+    SleepMs(100);
+    EXPECT_EQ(thread->LoopPasses(), afterSeek);
+    // Resume: passes go on.
+    ASSERT_TRUE(MP3Pause(0, true));
+    ASSERT_TRUE(WaitForState(0, 3));
+    for (int i = 0; i < 1000 && thread->LoopPasses() <= afterSeek + 1; ++i)
+        SleepMs(2);
+    EXPECT_GT(thread->LoopPasses(), afterSeek + 1);
+    ASSERT_TRUE(MP3Pause(0, false));
+    ASSERT_TRUE(WaitForState(0, 4));
+    EXPECT_TRUE(MP3Stop(0));
+    EXPECT_EQ(MP3GetPlayerMode(0), 1);
+    EXPECT_FALSE(m_Done);
+}
+
+TEST_F(Mp3Library, SuspendedThreadHoldsUntilResumed)
+{
+    ASSERT_TRUE(Prepare(0, 3));
+    MP3Suspend(0);
+    m_Output->script->hold = false;
+    TPlayerThread* thread = MP3GetPlayer(0);
+    SleepMs(100);
+    const int64_t passes = thread->LoopPasses();
+    SleepMs(100);
+    EXPECT_EQ(thread->LoopPasses(), passes);
+    EXPECT_EQ(MP3GetPlayerMode(0), 3);
+    MP3Resume(0);
+    for (int i = 0; i < 1000 && thread->LoopPasses() == passes; ++i)
+        SleepMs(2);
+    EXPECT_GT(thread->LoopPasses(), passes);
+    // A stop releases a suspended thread too.
+    MP3Suspend(0);
+    EXPECT_TRUE(MP3Stop(0));
+}
+
+int32_t g_Calls = 0;
+int32_t CountCalls(int32_t)
+{
+    return ++g_Calls;
+}
+
+TEST_F(Mp3Library, RepeatPlaysTheRangeAgainUntilStopped)
+{
+    const auto& tone = ShortTone();
+    const int32_t fileBytes = static_cast<int32_t>(mp3test::ReadBytes(tone.mp3).size());
+    int32_t counter = 0;
+    ASSERT_TRUE(MP3Init(0));
+    MP3SetExternalValues(0, true, CountCalls, &counter);
+    ASSERT_TRUE(MP3SetDevice(0, 2, m_Dir.File("repeat.wav").c_str()));
+    ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
+    ASSERT_EQ(MP3Play(static_cast<int32_t>(0x80000000u), 0, 0, &m_Done), 0);
+    // The reader counts every frame's bytes: wait for more than three passes over the file
+    // and for one progress call (past 102400 bytes).
+    const int32_t enough = std::max(3 * fileBytes, 110000);
+    for (int i = 0; i < 20000 && std::atomic_ref<int32_t>(counter).load() < enough; ++i)
+        SleepMs(1);
+    EXPECT_GE(std::atomic_ref<int32_t>(counter).load(), enough);
+    EXPECT_EQ(MP3GetPlayerMode(0), 3);
+    EXPECT_TRUE(MP3Stop(0));
+    EXPECT_EQ(MP3GetPlayerMode(0), 1);
+    MP3SetExternalValues(0, true, nullptr, nullptr);
+    EXPECT_GT(g_Calls, 0);
+}
+
+TEST_F(Mp3Library, FailedOutputLeavesThePlayerOpen)
+{
+    const auto& tone = ShortTone();
+    ASSERT_TRUE(MP3Init(0));
+    ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
+    // A WAV file that cannot be created.
+    ASSERT_TRUE(MP3SetDevice(0, 2, (m_Dir.File("missing") + "/out.wav").c_str()));
+    EXPECT_EQ(MP3Play(0, 0, 0, &m_Done), 1);
+    EXPECT_EQ(MP3LastError(0), 5);
+    EXPECT_EQ(MP3GetPlayerMode(0), 1);
+    // A file that takes no bytes.
+    ASSERT_TRUE(MP3SetDevice(0, 2, "/dev/full"));
+    EXPECT_EQ(MP3Play(0, 0, 0, &m_Done), 1);
+    EXPECT_EQ(MP3LastError(0), 5);
+    EXPECT_EQ(MP3GetPlayerMode(0), 1);
+    // A device number past the last one, set in the record directly.
+    ASSERT_TRUE(MP3SetDevice(0, 0, nullptr));
+    MP3GetMPEG_Args(0)->m_WaveOutDevice = static_cast<int32_t>(platform::PlaybackDeviceNames().size());
+    EXPECT_EQ(MP3Play(0, 0, 0, &m_Done), 1);
+    EXPECT_EQ(MP3LastError(0), 5);
+    EXPECT_EQ(MP3GetPlayerMode(0), 1);
+    // A null done flag is allowed.
+    MP3GetMPEG_Args(0)->m_WaveOutDevice = -1;
+    ASSERT_TRUE(MP3SetDevice(0, 2, m_Dir.File("out.wav").c_str()));
+    ASSERT_EQ(MP3Play(0, 0, 0, nullptr), 0);
+    ASSERT_TRUE(WaitForState(0, 2));
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "support/TestAlsaDevices.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testing_support {
+
+std::string UseTestAlsaDevices()
+{
+    static const std::string played = [] {
+        const char* base = std::getenv("QUORVEX_TEST_TMP");
+        std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
+        std::filesystem::create_directories(root);
+        std::string pattern = (root / "qvalsa-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        const std::filesystem::path folder = pattern;
+        const std::string wav = (folder / "PLAYED.wav").string();
+        const std::string raw = (folder / "INPUT.raw").string();
+        std::ofstream(raw, std::ios::binary).put('\0');
+        std::ofstream rc(folder / ".asoundrc");
+        rc << "pcm.virt_out { type file slave.pcm \"null\" file \"" << wav << "\" format \"wav\" }\n"
+           << "pcm.virt_in  { type file slave.pcm \"null\" file \"/dev/null\" infile \"" << raw
+           << "\" format \"raw\" }\n"
+           << "pcm.virt     { type asym playback.pcm \"virt_out\" capture.pcm \"virt_in\" }\n"
+           << "pcm.!default { type plug slave.pcm \"virt\" }\n";
+        rc.close();
+        setenv("HOME", folder.c_str(), 1);
+        // The folder is left for the process's lifetime; the test run's temporary root is
+        // cleaned with the build folder.
+        return wav;
+    }();
+    return played;
+}
+
+}  // namespace testing_support
