@@ -345,6 +345,25 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
         if (file.ReadAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()) != int64_t(m_RiffTail.size()))
             return false;
     }
+    m_ForeignChunks.clear();
+    for (int64_t at = m_OnDiskRiffEnd; m_Mode == kFileMode && at + 8 <= fileLength;) {
+        uint32_t header[2];
+        if (file.ReadAt(at, header, 8) != 8) break;
+        const int64_t end = at + 8 + header[1] + (header[1] & 1);
+        if (end > fileLength) break;  // not a chunk: what follows is left behind
+        const bool own = header[0] >= wavefile::kOldCalibrationChunkId && header[0] <= wavefile::kMetadataChunkId;
+        if (!own) {
+            const size_t from = m_ForeignChunks.size();
+            try {
+                m_ForeignChunks.resize(from + size_t(end - at));
+            } catch (const std::bad_alloc&) {
+                platform::ShowErrorMessage("WAVE_DATA_MEMORY");
+                return false;
+            }
+            if (file.ReadAt(at, m_ForeignChunks.data() + from, size_t(end - at)) != end - at) return false;
+        }
+        at = end;
+    }
     *dataOffset = data.dataOffset;
     *frames = bytes / BlockBytes();
     m_RiffChunk = riff;
@@ -572,7 +591,8 @@ bool TWaveFile::RawWrite(const void* src, uint32_t bytes) {
     // Sizes and offsets in the file are 32-bit: data that grew past what they can describe
     // (with the chunks that follow it) would leave a size that wrapped round, and a file
     // that reads as almost empty. The recording ends there instead.
-    if (int64_t(m_DataOffset) + end + 1 + int64_t(m_RiffTail.size()) + kProgramChunksBytes > int64_t(UINT32_MAX)) {
+    if (int64_t(m_DataOffset) + end + 1 + int64_t(m_RiffTail.size() + m_ForeignChunks.size()) + kProgramChunksBytes >
+        int64_t(UINT32_MAX)) {
         m_bError = 1;
         return false;
     }
@@ -611,7 +631,11 @@ bool TWaveFile::CloseRiffChunk(bool cutAfter) {
     uint8_t field[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
     if (cutAfter && !m_RiffTail.empty() && !m_hFile.WriteAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()))
         return false;
-    if ((cutAfter && !m_hFile.Truncate(riffEnd)) || !m_hFile.WriteAt(4, field, 4)) return false;
+    if (cutAfter && !m_ForeignChunks.empty() &&
+        !m_hFile.WriteAt(riffEnd, m_ForeignChunks.data(), m_ForeignChunks.size()))
+        return false;
+    if ((cutAfter && !m_hFile.Truncate(riffEnd + int64_t(m_ForeignChunks.size()))) || !m_hFile.WriteAt(4, field, 4))
+        return false;
     m_RiffChunk.size = size;
     m_RiffChunk.dirty = false;
     m_OnDiskRiffEnd = riffEnd;
@@ -747,7 +771,7 @@ bool TWaveFile::UpdateInPlace() {
     if (!rewrite) return true;
     // The data grew over the chunks that followed it, shrank away from them, or the chunks
     // changed: they are written again after the RIFF chunk.
-    if (m_hFile.Seek(riffEnd) < 0) return false;
+    if (m_hFile.Seek(riffEnd + int64_t(m_ForeignChunks.size())) < 0) return false;
     bool ok = WriteProgramChunk(m_hFile, ProgramChunk::Calibration);
     ok = WriteProgramChunk(m_hFile, ProgramChunk::TimeStamp) && ok;
     ok = WriteProgramChunk(m_hFile, ProgramChunk::Metadata) && ok;
@@ -801,7 +825,10 @@ bool TWaveFile::SaveStreamed() {
             return false;
         }
         m_bModified = 0;
-        SetPosition(resume);
+        // The data chunk on disk now ends with the valid frames; what lay after them is gone.
+        m_FrameCapacity = m_Length;
+        m_ByteCapacity = m_Length * BlockBytes();
+        SetPosition(std::min(resume, m_FrameCapacity));
         return true;
     }
     if (!CloseRiffChunk(true)) {

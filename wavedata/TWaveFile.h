@@ -155,7 +155,8 @@ private:
     bool WriteDataSize(uint32_t bytes);
     // Writes the RIFF size, ending the RIFF chunk after the data chunk and the chunks that
     // followed the data when the file was read; with cutAfter those chunks are written again
-    // after the data and the file ends there, so that chunks appended next follow directly.
+    // after the data, other programs' chunks after the RIFF chunk, and the file ends there,
+    // so that the program's chunks appended next follow directly.
     bool CloseRiffChunk(bool cutAfter);
     // In-place save: the RIFF size, and the program's chunks again when they or the data
     // extent differ from what the file held.
@@ -177,6 +178,9 @@ private:
     // when the file is opened: growing the data writes over them on disk, so every save that
     // moves the end of the data writes them again after it.
     std::vector<uint8_t> m_RiffTail;
+    // Chunks of other programs after the RIFF chunk, read with the file in file mode: a save
+    // that rewrites the program's chunks writes them again, directly after the RIFF chunk.
+    std::vector<uint8_t> m_ForeignChunks;
     int64_t m_OnDiskDataEnd = 44;            // end of the data chunk and its pad byte on disk
     bool m_bWroteBeyondData = false;         // a write reached past m_OnDiskDataEnd since then
 };

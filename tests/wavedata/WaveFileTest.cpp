@@ -50,6 +50,13 @@ void ExpectExtras(const TWaveFile& wave, int seed) {
     EXPECT_EQ(std::string(wave.m_Metadata), "run " + std::to_string(seed));
 }
 
+// Saves the frames from memory to `path` with the extras of `seed`.
+void SaveWithExtras(const TWaveFormat& f, const std::vector<uint8_t>& frames, const std::string& path, int seed) {
+    auto wave = MemoryWave(f, frames, "", path);
+    SetExtras(*wave, seed);
+    ASSERT_TRUE(wave->Save());
+}
+
 TEST(WaveFile, RoundTripsEveryFormatThroughBothModes) {
     testing_support::TestTempDir dir;
     const std::string folder = dir.Path().string();
@@ -213,11 +220,7 @@ TEST(WaveFile, InPlaceSaveWritesOwnChunksOnlyWhenTheyChanged) {
     testing_support::TestTempDir dir;
     TWaveFormat f = Format(48000, 2, 2);
     std::string path = dir.File("in.wav");
-    {
-        auto wave = MemoryWave(f, Frames(f, 100), dir.Path().string(), path);
-        SetExtras(*wave, 7);
-        ASSERT_TRUE(wave->Save());
-    }
+    SaveWithExtras(f, Frames(f, 100), path, 7);
     const auto before = ReadBytes(path);
     {
         TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
@@ -246,18 +249,10 @@ TEST(WaveFile, AppendingToANamedFileKeepsItsOwnChunks) {
     TWaveFormat f = Format(48000, 2, 2);
     std::string path = dir.File("grow.wav");
     auto first = Frames(f, 100, 1), more = Frames(f, 1500, 2);
-    {
-        auto wave = MemoryWave(f, first, dir.Path().string(), path);
-        SetExtras(*wave, 3);
-        ASSERT_TRUE(wave->Save());
-    }
+    SaveWithExtras(f, first, path, 3);
     for (bool closeAfter : {false, true}) {
         SCOPED_TRACE(closeAfter ? "SaveAndClose" : "SaveStreamed");
-        if (closeAfter) {
-            auto wave = MemoryWave(f, first, dir.Path().string(), path);
-            SetExtras(*wave, 3);
-            ASSERT_TRUE(wave->Save());
-        }
+        if (closeAfter) SaveWithExtras(f, first, path, 3);
         {
             TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
             ASSERT_FALSE(wave.m_bError);
@@ -284,11 +279,7 @@ TEST(WaveFile, DeletingFromANamedFileLeavesNoStaleFramesBeforeItsChunks) {
     TWaveFormat f = Format(48000, 1, 2);
     std::string path = dir.File("cut.wav");
     auto frames = Frames(f, 5000);
-    {
-        auto wave = MemoryWave(f, frames, dir.Path().string(), path);
-        SetExtras(*wave, 4);
-        ASSERT_TRUE(wave->Save());
-    }
+    SaveWithExtras(f, frames, path, 4);
     for (bool tempCopy : {false, true}) {
         SCOPED_TRACE(tempCopy);
         {
@@ -598,7 +589,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ChunksOf(const std::vecto
 }
 
 // A file that another program wrote: a LIST chunk after the data inside the RIFF chunk, and
-// the analyzer's own chunks after the RIFF chunk.
+// the analyzer's own chunks after the RIFF chunk with a tag chunk of another program among
+// them.
 TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
     testing_support::TestTempDir dir;
     TWaveFormat f = Format(8000, 2, 2);
@@ -611,6 +603,7 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
     std::memcpy(calBytes.data(), &cal, sizeof cal);
     stamp[0] = 77;
     std::strcpy(reinterpret_cast<char*>(meta.data()), "foreign");
+    const std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 1, 'T'};
     auto makeFile = [&](const std::string& path) {
         std::vector<uint8_t> fmt = HandMadeWave(1, 2, 8000, 4, {}), form;
         form.assign(fmt.begin() + 8, fmt.end() - 8);  // "WAVE" and the "fmt " chunk
@@ -619,6 +612,7 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
         std::vector<uint8_t> file;
         PutChunk(file, Id("RIFF"), form);
         PutChunk(file, 102, calBytes);
+        PutChunk(file, Id("id3 "), tag);
         PutChunk(file, 103, stamp);
         PutChunk(file, 104, meta);
         WriteBytes(path, file);
@@ -639,6 +633,7 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
         {"grown and cut back, in place", false, true, 250, 0, nullptr, false},
         {"shortened, in place", false, false, 0, 100, nullptr, false},
         {"grown, working copy", true, true, 0, 0, nullptr, false},
+        {"unchanged, working copy", true, false, 0, 0, nullptr, true},
         {"grown, saved as", false, true, 0, 0, "as.wav", false},
         {"shortened, saved as and closed", false, false, 0, 100, "as.wav", true},
     };
@@ -672,11 +667,13 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
             SCOPED_TRACE(target);
             auto b = ReadBytes(target);
             auto top = ChunksOf(b, 0, b.size());
-            ASSERT_EQ(top.size(), 4u);
+            ASSERT_EQ(top.size(), 5u);
             EXPECT_EQ(top[0].first, Id("RIFF"));
+            std::sort(top.begin() + 1, top.end());
             EXPECT_EQ(top[1], std::make_pair(102u, calBytes));
             EXPECT_EQ(top[2], std::make_pair(103u, stamp));
             EXPECT_EQ(top[3], std::make_pair(104u, meta));
+            EXPECT_EQ(top[4], std::make_pair(Id("id3 "), tag));
             auto inner = ChunksOf(b, 12, 8 + Le32(b, 4));
             ASSERT_EQ(inner.size(), 3u);
             EXPECT_EQ(inner[1].first, Id("data"));
@@ -728,6 +725,39 @@ TEST(WaveFile, RecordingStopsBeforeTheFileOutgrowsItsSizeFields) {
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(uint64_t(st.st_size), 44ull + dataBytes + 400);
+}
+
+}  // namespace
+
+namespace {
+
+// After an in-place save of a shortened wave the frames past its end are gone from the file:
+// reads and writes there are refused instead of reaching the chunks that follow the data.
+TEST(WaveFile, InPlaceSaveOfAShortenedWaveEndsItsCapacity) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(8000, 2, 2);
+    std::string path = dir.File("short.wav");
+    auto frames = Frames(f, 1000);
+    SaveWithExtras(f, frames, path, 5);
+    {
+        TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+        ASSERT_FALSE(wave.m_bError);
+        wave.Seek(1000);
+        ASSERT_TRUE(wave.DeleteSegment(&wave, 900, 1000));
+        ASSERT_TRUE(wave.SaveStreamed());
+        EXPECT_EQ(wave.m_FrameCapacity, 900u);
+        EXPECT_EQ(wave.GetPosition(), 900u);
+        std::vector<uint8_t> block(40, 0x55);
+        EXPECT_FALSE(wave.ReadBlock(block.data(), 900, 1, 2));
+        EXPECT_FALSE(wave.WriteBlock(block.data(), 950, 10, 2));
+        EXPECT_FALSE(wave.WriteSample(950, 0, 1.0f));
+        EXPECT_EQ(wave.ReadSample(950, 0, false), 0.0f);
+        ASSERT_TRUE(wave.SaveStreamed());
+    }
+    TWaveFile read(path, TWaveFile::kMemoryMode, false, "");
+    ASSERT_FALSE(read.m_bError);
+    EXPECT_EQ(AllFrames(read), std::vector<uint8_t>(frames.begin(), frames.begin() + 900 * 4));
+    ExpectExtras(read, 5);
 }
 
 }  // namespace
