@@ -33,25 +33,25 @@ int PublishedSamplingRate(int version, int rateIndex)
     return rates[version][rateIndex];
 }
 
-int FrameBytes(const FrameSpec& spec)
+int FrameBytes(const FrameFields& fields)
 {
-    const long long bitrate = PublishedBitrate(spec.version, spec.layer, spec.bitrateIndex);
-    const long long rate = PublishedSamplingRate(spec.version, spec.rateIndex);
-    if (spec.layer == 1)
-        return static_cast<int>(4 * (bitrate * 12 / rate + spec.padding));
-    const long long perByte = (spec.layer == 3 && spec.version == 0) ? 72 : 144;
-    return static_cast<int>(bitrate * perByte / rate + spec.padding);
+    const long long bitrate = PublishedBitrate(fields.version, fields.layer, fields.bitrateIndex);
+    const long long rate = PublishedSamplingRate(fields.version, fields.rateIndex);
+    if (fields.layer == 1)
+        return static_cast<int>(4 * (bitrate * 12 / rate + fields.padding));
+    const long long perByte = (fields.layer == 3 && fields.version == 0) ? 72 : 144;
+    return static_cast<int>(bitrate * perByte / rate + fields.padding);
 }
 
-std::vector<uint8_t> MakeFrame(const FrameSpec& spec, uint16_t marker)
+std::vector<uint8_t> MakeFrame(const FrameFields& fields, uint16_t marker)
 {
-    std::vector<uint8_t> frame(static_cast<size_t>(FrameBytes(spec)));
+    std::vector<uint8_t> frame(static_cast<size_t>(FrameBytes(fields)));
     frame[0] = 0xFF;
-    frame[1] = static_cast<uint8_t>(0xF0 | (spec.version << 3) | ((4 - spec.layer) << 1) | spec.protection);
-    frame[2] = static_cast<uint8_t>((spec.bitrateIndex << 4) | (spec.rateIndex << 2) | (spec.padding << 1));
-    frame[3] = static_cast<uint8_t>(spec.mode << 6);
+    frame[1] = static_cast<uint8_t>(0xF0 | (fields.version << 3) | ((4 - fields.layer) << 1) | fields.protection);
+    frame[2] = static_cast<uint8_t>((fields.bitrateIndex << 4) | (fields.rateIndex << 2) | (fields.padding << 1));
+    frame[3] = static_cast<uint8_t>(fields.mode << 6);
     size_t at = 4;
-    if (spec.protection == 0) {
+    if (fields.protection == 0) {
         frame[at++] = 0x12;
         frame[at++] = 0x34;
     }

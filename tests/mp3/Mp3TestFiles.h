@@ -11,7 +11,7 @@
 
 namespace mp3test {
 
-struct FrameSpec {
+struct FrameFields {
     int version = 1;       // 1 MPEG-1, 0 MPEG-2
     int layer = 3;         // 1 to 3
     int bitrateIndex = 9;  // 1 to 14
@@ -27,11 +27,11 @@ int PublishedSamplingRate(int version, int rateIndex);
 
 // Bytes of a whole frame, header included: slots of 4 bytes in Layer I (12 x bit rate / rate),
 // bytes otherwise (144 x bit rate / rate, 72 for MPEG-2 Layer III), plus the padding slot.
-int FrameBytes(const FrameSpec& spec);
+int FrameBytes(const FrameFields& fields);
 
-// A frame of `spec` whose payload starts (after the checksum, if any) with the 16-bit
+// A frame of `fields` whose payload starts (after the checksum, if any) with the 16-bit
 // `marker` and is filled with bytes that never contain 0xFF.
-std::vector<uint8_t> MakeFrame(const FrameSpec& spec, uint16_t marker);
+std::vector<uint8_t> MakeFrame(const FrameFields& fields, uint16_t marker);
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

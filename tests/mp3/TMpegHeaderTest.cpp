@@ -12,7 +12,7 @@
 namespace {
 
 using mp3test::Append;
-using mp3test::FrameSpec;
+using mp3test::FrameFields;
 using mp3test::MakeFrame;
 
 // Reads every frame of `path` and returns the markers of the frames found.
@@ -65,8 +65,8 @@ TEST(TMpegHeader, FrameLengthsAndTimesMatchWorkedRows)
     for (const LengthRow& row : kLengthRows) {
         SCOPED_TRACE(testing::Message() << "version " << row.version << " layer " << row.layer << " index "
                                         << row.bitrateIndex << " rate " << row.rateIndex);
-        FrameSpec spec{row.version, row.layer, row.bitrateIndex, row.rateIndex, row.padding, 0, 0};
-        const std::string path = WriteFrames(dir, MakeFrame(spec, 1));
+        FrameFields fields{row.version, row.layer, row.bitrateIndex, row.rateIndex, row.padding, 0, 0};
+        const std::string path = WriteFrames(dir, MakeFrame(fields, 1));
         TMpegFileStream stream(path);
         TMpegHeader header;
         uint16_t checksum = 0;
@@ -94,10 +94,10 @@ TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
                         // starts a frame; give those a checksum.
                         const int protection = (version == 1 && layer == 1) ? 0 : 1;
                         const int mode = (index + rate) % 4;
-                        FrameSpec spec{version, layer, index, rate, padding, mode, protection};
+                        FrameFields fields{version, layer, index, rate, padding, mode, protection};
                         std::vector<uint8_t> bytes;
                         for (uint16_t marker = 1; marker <= 3; ++marker)
-                            Append(bytes, MakeFrame(spec, marker));
+                            Append(bytes, MakeFrame(fields, marker));
                         const std::string path = WriteFrames(dir, bytes);
 
                         TMpegFileStream stream(path);
@@ -120,10 +120,10 @@ TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
                         EXPECT_EQ(header.BitrateIndex(), index);
                         EXPECT_EQ(header.Bitrate(), mp3test::PublishedBitrate(version, layer, index));
                         EXPECT_EQ(header.SamplingRate(), mp3test::PublishedSamplingRate(version, rate));
-                        EXPECT_EQ(header.FrameLength() + 4, mp3test::FrameBytes(spec));
+                        EXPECT_EQ(header.FrameLength() + 4, mp3test::FrameBytes(fields));
                         if (layer == 3) {
                             const int side = version == 1 ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
-                            EXPECT_EQ(header.MainDataLength(), mp3test::FrameBytes(spec) - 4 - side);
+                            EXPECT_EQ(header.MainDataLength(), mp3test::FrameBytes(fields) - 4 - side);
                         }
                     }
 }
@@ -131,15 +131,15 @@ TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
 TEST(TMpegHeader, HeaderBeginningWithTwoFFBytesIsNotAFrame)
 {
     testing_support::TestTempDir dir;
-    FrameSpec spec{1, 1, 9, 0, 0, 0, 1};  // MPEG-1 Layer I without checksum: FF FF ...
+    FrameFields fields{1, 1, 9, 0, 0, 0, 1};  // MPEG-1 Layer I without checksum: FF FF ...
     std::vector<uint8_t> bytes;
-    Append(bytes, MakeFrame(spec, 1));
-    Append(bytes, MakeFrame(spec, 2));
+    Append(bytes, MakeFrame(fields, 1));
+    Append(bytes, MakeFrame(fields, 2));
     EXPECT_TRUE(ReadMarkers(WriteFrames(dir, bytes)).empty());
 
     // FF FF FB: the frame starts at the second FF.
     std::vector<uint8_t> shifted{0xFF};
-    Append(shifted, MakeFrame(FrameSpec{}, 7));
+    Append(shifted, MakeFrame(FrameFields{}, 7));
     EXPECT_EQ(ReadMarkers(WriteFrames(dir, shifted)), std::vector<int>{7});
 }
 
@@ -156,12 +156,12 @@ std::vector<uint8_t> Junk(std::initializer_list<uint8_t> bytes)
 
 std::vector<SyncCase> SyncCases()
 {
-    const FrameSpec stereo{};
-    FrameSpec mono = stereo;
+    const FrameFields stereo{};
+    FrameFields mono = stereo;
     mono.mode = 3;
-    FrameSpec layer2 = stereo;
+    FrameFields layer2 = stereo;
     layer2.layer = 2;
-    FrameSpec otherRate = stereo;
+    FrameFields otherRate = stereo;
     otherRate.rateIndex = 1;
     std::vector<SyncCase> cases;
 
@@ -245,8 +245,8 @@ TEST(TMpegFileStream, TruncatedLastFrameEndsTheStreamAndStaysEnded)
 {
     testing_support::TestTempDir dir;
     std::vector<uint8_t> bytes;
-    Append(bytes, MakeFrame(FrameSpec{}, 1));
-    auto last = MakeFrame(FrameSpec{}, 2);
+    Append(bytes, MakeFrame(FrameFields{}, 1));
+    auto last = MakeFrame(FrameFields{}, 2);
     last.resize(100);
     Append(bytes, last);
     TMpegFileStream stream(WriteFrames(dir, bytes));
@@ -265,7 +265,7 @@ std::vector<uint8_t> Id3v2Tag(bool footer)
     std::vector<uint8_t> body;
     for (int i = 0; i < 300; ++i)
         body.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xFF : (i * 11) & 0x7F));
-    FrameSpec fake{};
+    FrameFields fake{};
     fake.rateIndex = 1;
     Append(body, MakeFrame(fake, 9));
     const size_t size = body.size();  // header and footer not counted
@@ -287,7 +287,7 @@ TEST(TMpegFileStream, SkipsId3v2TagByItsDeclaredSize)
         std::vector<uint8_t> bytes = Id3v2Tag(footer);
         const size_t tagBytes = bytes.size();
         for (uint16_t marker = 1; marker <= 4; ++marker)
-            Append(bytes, MakeFrame(FrameSpec{}, marker));
+            Append(bytes, MakeFrame(FrameFields{}, marker));
 
         const std::string path = WriteFrames(dir, bytes);
         TMpegHeader header;
@@ -317,7 +317,7 @@ TEST(TMpegFileStream, MissingFileRaisesStreamError)
 TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
 {
     testing_support::TestTempDir dir;
-    std::vector<uint8_t> bytes = MakeFrame(FrameSpec{}, 0);
+    std::vector<uint8_t> bytes = MakeFrame(FrameFields{}, 0);
     const uint8_t pattern[] = {0xA5, 0x0F, 0x3C, 0x96, 0x5A, 0xC3, 0x81, 0x7E};
     std::copy(std::begin(pattern), std::end(pattern), bytes.begin() + 4);
     TMpegFileStream stream(WriteFrames(dir, bytes));
@@ -365,12 +365,12 @@ TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
         std::vector<uint8_t> bytes = c.tag ? Id3v2Tag(false) : std::vector<uint8_t>{};
         const int frames = 40;
         for (int i = 0; i < frames; ++i) {
-            FrameSpec spec{};
-            spec.layer = c.layer;
-            spec.protection = c.protection;
-            spec.rateIndex = rateIndex;
-            spec.padding = rateIndex == 0 ? ((i * 7 + i / 3) % 5 < 2 ? 1 : 0) : 0;
-            Append(bytes, MakeFrame(spec, static_cast<uint16_t>(1000 + i)));
+            FrameFields fields{};
+            fields.layer = c.layer;
+            fields.protection = c.protection;
+            fields.rateIndex = rateIndex;
+            fields.padding = rateIndex == 0 ? ((i * 7 + i / 3) % 5 < 2 ? 1 : 0) : 0;
+            Append(bytes, MakeFrame(fields, static_cast<uint16_t>(1000 + i)));
         }
         const std::string path = WriteFrames(dir, bytes);
         TMpegFileStream stream(path);
@@ -414,10 +414,10 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
 {
     testing_support::TestTempDir dir;
     std::vector<uint8_t> bytes;
-    const FrameSpec spec{};  // 417 bytes a frame
+    const FrameFields fields{};  // 417 bytes a frame
     const int frames = 600;
     for (int i = 0; i < frames; ++i)
-        Append(bytes, MakeFrame(spec, 1));
+        Append(bytes, MakeFrame(fields, 1));
     int32_t counter = 0;
     TProgressCallback* progress = PlayerProgressCallback(2);
     ASSERT_NE(progress, nullptr);

@@ -16,10 +16,10 @@ using Event = mp3test::ScriptedPcmOutput::Event;
 // A sink for a stereo 44.1 kHz Layer III stream (or the given frame), on the scripted output.
 class WaveOutSinkTest : public testing::Test {
 protected:
-    void OpenHeader(const mp3test::FrameSpec& spec)
+    void OpenHeader(const mp3test::FrameFields& fields)
     {
         const std::string path = m_Dir.File("frame.mp3");
-        mp3test::WriteBytes(path, mp3test::MakeFrame(spec, 1));
+        mp3test::WriteBytes(path, mp3test::MakeFrame(fields, 1));
         m_Stream = std::make_unique<TMpegFileStream>(path);
         m_Header = TMpegHeader();
         uint16_t checksum = 0;
@@ -28,7 +28,7 @@ protected:
         m_Args.m_WaveOutDevice = -1;
         m_Args.m_WaveOutHandle = &m_Handle;
     }
-    void SetUp() override { OpenHeader(mp3test::FrameSpec{}); }
+    void SetUp() override { OpenHeader(mp3test::FrameFields{}); }
 
     // Puts `frames` frames of a ramp into the sink; remembers every sample put.
     void Feed(TWaveOutSink& sink, int frames, int channels = 2, int samplesPerFrame = 1152)
@@ -134,7 +134,7 @@ TEST_F(WaveOutSinkTest, ResetRestartsBufferingWithTwoNewBlocks)
 
 TEST_F(WaveOutSinkTest, StreamShorterThanOneBlockPlaysZeroPadded)
 {
-    mp3test::FrameSpec mpeg2{};
+    mp3test::FrameFields mpeg2{};
     mpeg2.version = 0;
     mpeg2.bitrateIndex = 8;
     mpeg2.mode = 3;
