@@ -414,9 +414,9 @@ struct RecordingSurface : RecordingSpectrumView<TSurfacePlot> {
 };
 struct RecordingPhase : RecordingSpectrumView<TPhasePlot> {
     int scalingUpdates = 0;
-    void SetScaling(ScalingSettings scaling) override {
+    void SetScalingSettings(ScalingSettings scaling) override {
         ++scalingUpdates;
-        TPhasePlot::SetScaling(scaling);
+        TPhasePlot::SetScalingSettings(scaling);
     }
 };
 struct RecordingSpectra : TSpectraPlot {
