@@ -250,6 +250,8 @@ TEST(LastError, BelongsToTheCallingThread) {
 // ---- The hidraw backend ----
 
 TEST(HidRawBackend, ListsNothingAndFailsCleanlyWithoutDevices) {
+    std::error_code ec;
+    if (!std::filesystem::is_empty("/sys/class/hidraw", ec) && !ec) GTEST_SKIP() << "this machine has HID devices";
     platform::HidRawBackend backend;
     for (const std::string& path : backend.ListInterfacePaths()) ADD_FAILURE() << "unexpected device " << path;
     int error = 0;

@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "LinkTestFixture.h"
 #include "devicelink/LinkLastError.h"
@@ -396,6 +398,82 @@ TEST_F(NoReportLengthsTest, EndsThePollThreadButKeepsTheDeviceOpen) {
     Sleep(20);
     EXPECT_EQ(0u, m_Module->WriteCount());
     EXPECT_EQ(1, DestroyHIDUSBPacket());
+}
+
+}  // namespace
+
+namespace {
+
+// A user who leaves the warning box open until the test closes it. While the box is up the
+// poll thread steps out of the simulation, as a thread blocked outside the link would.
+class UnansweredBoxPresenter : public platform::MessageBoxPresenter {
+public:
+    explicit UnansweredBoxPresenter(devicelink::sim::VirtualLinkClock& clock) : m_Clock(clock) {}
+
+    platform::MessageBoxAnswer Present(const platform::MessageBoxRequest&) override {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Shown = true;  // before leaving the simulation, so the test sees it in time
+        }
+        m_Clock.RemoveParticipant();
+        {
+            std::unique_lock<std::mutex> lock(m_Lock);
+            m_Changed.wait(lock, [this] { return m_Closed; });
+        }
+        m_Clock.BindParticipant();  // Close counted the thread back in
+        return platform::MessageBoxAnswer::Ok;
+    }
+    bool Shown() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Shown;
+    }
+    void Close() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (!m_Shown || m_Closed) return;
+        m_Clock.AddParticipant();
+        m_Closed = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    devicelink::sim::VirtualLinkClock& m_Clock;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Shown = false;
+    bool m_Closed = false;
+};
+
+TEST_F(LinkTest, LeavesAPollThreadHeldByTheWarningToEndByItself) {
+    UnansweredBoxPresenter presenter(m_Clock);
+    struct Installed {
+        UnansweredBoxPresenter& presenter;
+        platform::MessageBoxPresenter* previous;
+        ~Installed() {
+            presenter.Close();  // also when an assertion ended the test early
+            platform::SetMessageBoxPresenter(previous);
+        }
+    } installed{presenter, platform::SetMessageBoxPresenter(&presenter)};
+    OpenLink();
+    auto session = Link().ReadySession();
+    ASSERT_NE(nullptr, session);
+    m_Module->Unplug();
+    ASSERT_TRUE(SleepUntil([&] { return presenter.Shown(); }, 40000, 100));
+
+    uint64_t start = Now();
+    EXPECT_EQ(1, DestroyHIDUSBPacket());
+    EXPECT_EQ(1000u, Now() - start);
+    EXPECT_EQ(1u, m_Traces.Count("Forcably terminating HID thread.\n"));
+    EXPECT_EQ(0, IsOnline());
+    EXPECT_FALSE(session->threadExit.IsSet());
+
+    // Once the box is closed the thread sees the stop request and ends, letting its buffers go.
+    presenter.Close();
+    EXPECT_TRUE(session->threadExit.Wait(5000));
+    EXPECT_EQ(1u, m_Traces.Count("HID: Exiting HID Poll Thread.\n"));
+    EXPECT_FALSE(session->reportReady.load());
+    // The thread lets its pointer to the session go as it returns, outside the simulation.
+    for (int i = 0; i < 5000 && session.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(1, session.use_count());
 }
 
 }  // namespace

@@ -557,7 +557,9 @@ TEST(TLayer3DecoderStream, TransientsDecodeThroughShortBlocks) {
         const char* mode;
         double minResidualDb;
     };
-    for (const Case& c : {Case{44100, 192, "j", 15.0}, Case{48000, 128, "s", 12.0}, Case{22050, 64, "m", 12.0}}) {
+    // Every rate has its own short-block band edges, so every rate is decoded through short blocks.
+    for (const Case& c : {Case{44100, 192, "j", 15.0}, Case{48000, 128, "s", 12.0}, Case{32000, 160, "j", 12.0},
+                          Case{22050, 64, "m", 12.0}, Case{24000, 96, "s", 12.0}, Case{16000, 64, "j", 12.0}}) {
         SCOPED_TRACE(c.rate);
         testing_support::TestTempDir dir;
         const int samples = c.rate + c.rate / 2;
