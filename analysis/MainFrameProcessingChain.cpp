@@ -219,7 +219,7 @@ void CMainFrame::HandChainToViews() {
             view->m_pSpectrum = primary;
             view->m_pSpectrum2 = secondary;
             if (view->m_pDataView) view->m_pDataView->SetDataSource(primary, secondary);
-            view->SetScaling(m_Scaling[c]);
+            view->SetScalingSettings(m_Scaling[c]);
             view->RefreshPlot();
         }
         if (TSpectrogram* view = m_pSpectrogram[c]) {

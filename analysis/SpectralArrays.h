@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/FixedText.h"
 #include "platform/core/ZeroedMemory.h"
 
 // Frees `array` (when set) and allocates `count` zeroed elements; false on failure or overflow.
@@ -31,10 +32,3 @@ void FillArray(T* array, size_t count, const T& value) {
 inline constexpr const char* kSpectralWorkingMemoryMessage =
     "SpectralData - Insufficient memory available for working memory";
 
-// Copies at most size − 1 characters of `from` into the text field `to` and ends it with a zero.
-inline void CopyTextField(char* to, size_t size, const char* from) {
-    size_t length = 0;
-    while (length + 1 < size && from[length]) ++length;
-    for (size_t i = 0; i < length; ++i) to[i] = from[i];
-    to[length] = '\0';
-}

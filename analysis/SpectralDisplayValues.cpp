@@ -128,8 +128,8 @@ void TSpectralData::AddLevelOffset(float db, const CalibrationSettings* labels) 
     m_TotalPowerPeak += db;
     m_HeldTotalPower += db;
     if (labels) {
-        CopyTextField(m_Cal.LabelLinear, sizeof m_Cal.LabelLinear, labels->LabelLinear);
-        CopyTextField(m_Cal.LabelLog, sizeof m_Cal.LabelLog, labels->LabelLog);
+        SetFixedText(m_Cal.LabelLinear, FixedText(labels->LabelLinear));
+        SetFixedText(m_Cal.LabelLog, FixedText(labels->LabelLog));
     }
 }
 

@@ -162,12 +162,12 @@ TSpectralData::~TSpectralData() {
 }
 
 void TSpectralData::SetName(const char* name) {
-    CopyTextField(m_Name, sizeof m_Name, (name && *name) ? name : "Spectrum");
+    CopyFixedText(m_Name, sizeof m_Name, (name && *name) ? name : "Spectrum");
 }
 
 void TSpectralData::SetUnitLabels(const char* linear, const char* log) {
-    if (linear) CopyTextField(m_Cal.LabelLinear, sizeof m_Cal.LabelLinear, linear);
-    if (log) CopyTextField(m_Cal.LabelLog, sizeof m_Cal.LabelLog, log);
+    if (linear) CopyFixedText(m_Cal.LabelLinear, sizeof m_Cal.LabelLinear, linear);
+    if (log) CopyFixedText(m_Cal.LabelLog, sizeof m_Cal.LabelLog, log);
 }
 
 void TSpectralData::SetUncalibratedDefaults() {
@@ -176,8 +176,8 @@ void TSpectralData::SetUncalibratedDefaults() {
     m_Cal.RefLevel = 1.0f;
     m_Cal.RefType = 0;
     m_Cal.RefUnits = 4;
-    CopyTextField(m_Cal.LabelLinear, sizeof m_Cal.LabelLinear, "Percent Full Scale");
-    CopyTextField(m_Cal.LabelLog, sizeof m_Cal.LabelLog, "Relative Amplitude (dBFS)");
+    CopyFixedText(m_Cal.LabelLinear, sizeof m_Cal.LabelLinear, "Percent Full Scale");
+    CopyFixedText(m_Cal.LabelLog, sizeof m_Cal.LabelLog, "Relative Amplitude (dBFS)");
     m_Cal.LabelType = 0;
     m_Cal.PctFullScale = 1.0f;
     m_Cal.CalRatio = 1.0f;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "platform/core/SystemFolders.h"
 
 CMainFrame::CMainFrame() {

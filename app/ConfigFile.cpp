@@ -1,5 +1,7 @@
 #include "app/ConfigFile.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -127,86 +128,53 @@ std::string FormatConfigReal(double value) { return FormatConfigFixed(value, 0, 
 
 ConfigWriter::~ConfigWriter() { Abandon(); }
 
-bool ConfigWriter::Open(const std::string& given) {
+bool ConfigWriter::Open(const std::string& path) {
     Abandon();
-    // A configuration reached through a symbolic link is written where the link points, as
-    // writing the file in place would; the rename would otherwise replace the link itself.
-    std::string path = given;
+    // The file is put in place whole by Close; refuse here what could never be written: a
+    // missing folder, or a file the user may not write (one made read-only to keep a set-up).
     std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-        if (!ec) path = resolved.string();
-    }
-    // A file the user may not write (one made read-only to keep a set-up) stays as it is,
-    // although the new file put in its place by a rename would not need its permission.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+    if (ec) real = path;
+    std::filesystem::path folder = real.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return false;
+    if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
     m_Path = path;
-    m_TempPath = path + ".XXXXXX";
-    int fd = ::mkstemp(m_TempPath.data());
-    if (fd < 0) {
-        m_TempPath.clear();
-        return false;
-    }
-    // Give the new file the target's permissions, or the usual ones for a new file.
-    struct stat st;
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    m_File = ::fdopen(fd, "wb");
-    if (!m_File) {
-        ::close(fd);
-        ::unlink(m_TempPath.c_str());
-        m_TempPath.clear();
-        return false;
-    }
+    m_Text.clear();
     m_LastSection.clear();
-    m_bFailed = false;
+    m_bOpen = true;
     return true;
 }
 
 void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key,
                                     std::string_view value) {
-    if (!m_File) return;
-    std::string text;
+    if (!m_bOpen) return;
     if (section != m_LastSection) {
-        text += "[";
-        text += section;
-        text += "]\r\n";
+        m_Text += "[";
+        m_Text += section;
+        m_Text += "]\r\n";
         m_LastSection = std::string(section);
     }
-    text += key;
-    text += "=";
-    text += value;
-    text += "\r\n";
-    if (std::fwrite(text.data(), 1, text.size(), m_File) != text.size()) m_bFailed = true;
+    m_Text += key;
+    m_Text += "=";
+    m_Text += value;
+    m_Text += "\r\n";
 }
 
 bool ConfigWriter::Close() {
-    if (!m_File) return false;
-    bool ok = !m_bFailed && std::fflush(m_File) == 0 && ::fsync(::fileno(m_File)) == 0;
-    ok = std::fclose(m_File) == 0 && ok;
-    m_File = nullptr;
-    m_LastSection.clear();
-    if (ok) ok = std::rename(m_TempPath.c_str(), m_Path.c_str()) == 0;
-    if (!ok) ::unlink(m_TempPath.c_str());
-    m_TempPath.clear();
+    if (!m_bOpen) return false;
+    const bool ok = platform::ReplaceFileSafely(m_Path, [this](const std::string& file) {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out) return false;
+        bool written = std::fwrite(m_Text.data(), 1, m_Text.size(), out) == m_Text.size();
+        written = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0 && written;
+        return std::fclose(out) == 0 && written;
+    });
+    Abandon();
     return ok;
 }
 
 void ConfigWriter::Abandon() {
-    if (m_File) {
-        std::fclose(m_File);
-        m_File = nullptr;
-    }
-    if (!m_TempPath.empty()) {
-        ::unlink(m_TempPath.c_str());
-        m_TempPath.clear();
-    }
+    m_bOpen = false;
+    m_Text.clear();
     m_LastSection.clear();
 }

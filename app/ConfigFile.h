@@ -67,9 +67,8 @@ public:
 private:
     void Abandon();
 
-    std::FILE* m_File = nullptr;
     std::string m_Path;
-    std::string m_TempPath;
+    std::string m_Text;  // the whole file, put in place by Close
     std::string m_LastSection;
-    bool m_bFailed = false;
+    bool m_bOpen = false;
 };

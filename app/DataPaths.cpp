@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 
 const DataFolderInfo kDataFolders[kDataFolderCount] = {
     {"Wav", "wave", "Wave Files:"},

@@ -7,7 +7,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "app/WindowPlacementText.h"
 #include "audio/SoundDeviceList.h"
 #include "platform/core/UserHooks.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "app/CMainFrame.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/SystemFolders.h"
 

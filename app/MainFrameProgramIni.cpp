@@ -5,7 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/UserHooks.h"
 

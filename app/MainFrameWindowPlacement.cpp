@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "app/WindowPlacementText.h"
 
 namespace {

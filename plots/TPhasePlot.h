@@ -13,7 +13,7 @@ class TSpectralData;
 class TPhasePlot : public TPlotBase {
 public:
     // Takes a copy of the channel's scaling (the frequency axis follows it).
-    virtual void SetScaling(ScalingSettings scaling) { m_Scaling = scaling; }
+    virtual void SetScalingSettings(ScalingSettings scaling) { m_Scaling = scaling; }
 
     TSpectralData* m_pSpectrum = nullptr;
     TSpectralData* m_pSpectrum2 = nullptr;

@@ -1,11 +1,13 @@
 #include "wavedata/TWaveFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,16 @@ mode_t PermissionsFor(const std::string& path) {
     return 0666 & ~mask;
 }
 
+// Puts a written file's data on the disk, so that a power cut after it replaced the user's
+// file cannot leave an empty file in its place.
+bool SyncFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
 // Writes a file that replaces `target` through a temporary file beside it, renamed over the
 // target only once complete, so a save that fails half-way leaves the user's earlier file as
 // it was. A target we may not write is refused, as a direct write would be.
@@ -73,9 +85,9 @@ bool ReplaceFile(const std::string& target, const std::function<bool(const std::
         if (!temp.empty()) platform::DeleteFile(temp);
         if (!write(real.string())) return false;
         ::chmod(real.c_str(), permissions);
-        return true;
+        return SyncFile(real.string());
     }
-    if (!write(temp)) {
+    if (!write(temp) || !SyncFile(temp)) {
         platform::DeleteFile(temp);
         return false;
     }
@@ -832,7 +844,8 @@ bool TWaveFile::SaveStreamed() {
         return true;
     }
     if (!CloseRiffChunk(true)) {
-        m_hFile.Close();
+        // The working file stays open: closed, a later save would find nothing to do and the
+        // destructor would delete a recording that was never delivered.
         m_bError = 1;
         return false;
     }
@@ -877,7 +890,8 @@ bool TWaveFile::SaveAndClose() {
         return true;
     }
     if (!CloseRiffChunk(true)) {
-        m_hFile.Close();
+        // The working file stays open: closed, a later save would find nothing to do and the
+        // destructor would delete a recording that was never delivered.
         m_bError = 1;
         return false;
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "app/TestFiles.h"
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"

@@ -9,7 +9,7 @@
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "app/FrameFixture.h"
 
 class ChainFixture : public FrameFixture {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "app/FrameFixture.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "app/FrameFixture.h"
 
 namespace {

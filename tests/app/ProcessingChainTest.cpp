@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -414,9 +415,9 @@ struct RecordingSurface : RecordingSpectrumView<TSurfacePlot> {
 };
 struct RecordingPhase : RecordingSpectrumView<TPhasePlot> {
     int scalingUpdates = 0;
-    void SetScaling(ScalingSettings scaling) override {
+    void SetScalingSettings(ScalingSettings scaling) override {
         ++scalingUpdates;
-        TPhasePlot::SetScaling(scaling);
+        TPhasePlot::SetScalingSettings(scaling);
     }
 };
 struct RecordingSpectra : TSpectraPlot {
@@ -614,6 +615,69 @@ TEST_F(ChainTest, EachModeFeedsItsObjects) {
     }
 }
 
+TEST_F(ChainTest, CombinedResultsAverageTheirBandsAndHoldTheirPeaksByMode) {
+    // With peak hold switched on for the results (as a view may do), one block in octave
+    // bands: the live band levels show whether an object was averaged with per-bin band means
+    // ('m'), with band sums ('s') or not at all ('-'); the held values show whether the mode
+    // ran its peak hold.
+    struct Case {
+        int mode;
+        char combinedBands, coherenceBands;
+        bool combinedHeld, coherenceHeld;
+    };
+    const Case cases[] = {
+        {3, 's', '-', true, false},  {4, 's', '-', true, false},  {5, 's', '-', true, false},
+        {6, 's', '-', true, false},  {7, 's', '-', true, false},  {8, 's', '-', true, false},
+        {9, 's', '-', true, false},  {10, '-', 'm', false, true}, {11, 'm', 's', true, false},
+        {12, 'm', 's', true, false}, {13, 's', '-', true, false},
+    };
+    std::mt19937 rng(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+        Configure(c.mode, 2, 1024);
+        frame->m_Scaling[0].FreqScaleType = kFreqScaleOctave;
+        frame->m_Scaling[0].OctaveNumber = 3;
+        frame->SetupProcessingChain();
+        ASSERT_NE(C(), nullptr);
+        ASSERT_GT(C()->m_NumBands, 0u);
+        C()->SetPeakHoldMode(4);
+        if (H()) H()->SetPeakHoldMode(4);
+        Feed(L(), Noise(1024, rng));
+        Feed(R(), Noise(1024, rng));
+        ASSERT_TRUE(Compute());
+
+        // What the live band levels of `s` read had its work buffer been averaged either way.
+        auto bandsOf = [&](TSpectralData* s) {
+            auto averagedAs = [&](bool perBin) {
+                TSpectralData reference(frame->m_FftSettings, frame->m_Scaling[0], 0, true);
+                reference.SetPeakHoldMode(4);
+                std::memcpy(reference.m_pWork, s->m_pWork, 1024 * sizeof(float));
+                reference.m_bComplexResult = s->m_bComplexResult;
+                reference.Average(perBin);
+                return std::vector<float>(reference.m_pBandLiveDb, reference.m_pBandLiveDb + reference.m_NumBands);
+            };
+            const std::vector<float> got(s->m_pBandLiveDb, s->m_pBandLiveDb + s->m_NumBands);
+            if (std::all_of(got.begin(), got.end(), [](float v) { return v == -999.0f; })) return '-';
+            const std::vector<float> perBin = averagedAs(true), sums = averagedAs(false);
+            EXPECT_NE(perBin, sums);  // the two forms must be told apart
+            if (got == perBin) return 'm';
+            if (got == sums) return 's';
+            return '?';
+        };
+        auto held = [](const TSpectralData* s) {
+            for (unsigned b = 0; b < s->m_NumBands; ++b)
+                if (s->m_pPeakHold[b].Value != -999.0f) return true;
+            return false;
+        };
+        EXPECT_EQ(bandsOf(C()), c.combinedBands);
+        EXPECT_EQ(held(C()), c.combinedHeld);
+        if (H()) {
+            EXPECT_EQ(bandsOf(H()), c.coherenceBands);
+            EXPECT_EQ(held(H()), c.coherenceHeld);
+        }
+    }
+}
+
 TEST_F(ChainTest, SoundLevelMeterCountsFollowTheBlockTimeAndVectorModesRestoreTheBlockCount) {
     // Blocks 0.1 s apart at Fast give 1.8 blocks in both channels, whatever the mode uses.
     // The vector-averaged transfer and coherence modes then set the channels they average as
@@ -624,7 +688,7 @@ TEST_F(ChainTest, SoundLevelMeterCountsFollowTheBlockTimeAndVectorModesRestoreTh
         float left, right;
     };
     const Case cases[] = {{0, 0, 1.8f, 1.8f}, {8, 0, 1.8f, 1.8f}, {8, 2, 1.8f, 8.0f}, {9, 2, 1.8f, 8.0f},
-                          {10, 2, 8.0f, 8.0f}, {11, 2, 8.0f, 8.0f}, {12, 0, 1.8f, 1.8f}};
+                          {10, 2, 8.0f, 8.0f}, {11, 2, 8.0f, 8.0f}, {12, 2, 8.0f, 8.0f}, {12, 0, 1.8f, 1.8f}};
     std::mt19937 rng(10);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", type " << c.averageType);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/FixedText.h"
+#include "platform/core/FixedText.h"
 #include "app/TestFiles.h"
 #include "app/FrameFixture.h"
 #include "platform/core/IniFile.h"

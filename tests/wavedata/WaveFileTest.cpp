@@ -761,3 +761,61 @@ TEST(WaveFile, InPlaceSaveOfAShortenedWaveEndsItsCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that cannot end the RIFF chunk (the disk is full) keeps the working file open, so
+// that a later save still delivers everything recorded.
+TEST(WaveFile, SaveThatCannotEndTheRiffChunkKeepsTheWorkingFile) {
+    testing_support::TestTempDir dir;
+    testing_support::TestTempDir temp;
+    TWaveFormat f = Format(8000, 2, 2);
+    auto frames = Frames(f, 600, 1), more = Frames(f, 2000, 2);
+    std::vector<uint8_t> list;
+    PutId(list, "INFO");
+    PutChunk(list, Id("ICMT"), std::vector<uint8_t>(100, 'c'));
+    std::vector<uint8_t> form = HandMadeWave(1, 2, 8000, 4, {});
+    form.assign(form.begin() + 8, form.end() - 8);  // "WAVE" and the "fmt " chunk
+    PutChunk(form, Id("data"), frames);
+    PutChunk(form, Id("LIST"), list);
+    std::vector<uint8_t> file;
+    PutChunk(file, Id("RIFF"), form);
+    const std::string source = dir.File("take.wav"), target = dir.File("saved.wav");
+    WriteBytes(source, file);
+    for (bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "SaveAndClose" : "SaveStreamed");
+        ::unlink(target.c_str());
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            testing_support::ScriptedMessageBoxPresenter quiet;
+            TWaveFile wave(source, TWaveFile::kFileMode, true, temp.Path().string());
+            wave.Seek(wave.m_Length);
+            if (wave.m_bError || !wave.AppendNext(more.data(), uint32_t(more.size()))) _exit(3);
+            wave.SetFileName(target);
+            // The disk is full: the working file cannot grow any more.
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            const rlim_t unlimited = limit.rlim_cur;
+            limit.rlim_cur = rlim_t(44 + 4 * 2600);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            auto save = [&] { return closing ? wave.SaveAndClose() : wave.SaveStreamed(); };
+            if (save()) _exit(4);
+            limit.rlim_cur = unlimited;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(save() ? 0 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        TWaveFile read(target, TWaveFile::kFileMode, false, "");
+        ASSERT_FALSE(read.m_bError);
+        auto all = frames;
+        all.insert(all.end(), more.begin(), more.end());
+        EXPECT_EQ(AllFrames(read), all);
+    }
+}
+
+}  // namespace
