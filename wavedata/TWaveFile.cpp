@@ -362,7 +362,9 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
         uint32_t header[2];
         if (file.ReadAt(at, header, 8) != 8) break;
         const int64_t end = at + 8 + header[1] + (header[1] & 1);
-        if (end > fileLength) break;  // not a chunk: what follows is left behind
+        // The last chunk may lack its pad byte; it gets one when it is written again.
+        const int64_t stored = std::min(end, fileLength);
+        if (end > fileLength + (header[1] & 1)) break;  // not a chunk: what follows is left behind
         const bool own = header[0] >= wavefile::kOldCalibrationChunkId && header[0] <= wavefile::kMetadataChunkId;
         if (!own) {
             const size_t from = m_ForeignChunks.size();
@@ -372,7 +374,7 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
                 platform::ShowErrorMessage("WAVE_DATA_MEMORY");
                 return false;
             }
-            if (file.ReadAt(at, m_ForeignChunks.data() + from, size_t(end - at)) != end - at) return false;
+            if (file.ReadAt(at, m_ForeignChunks.data() + from, size_t(stored - at)) != stored - at) return false;
         }
         at = end;
     }

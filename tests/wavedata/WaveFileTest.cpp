@@ -819,3 +819,35 @@ TEST(WaveFile, SaveThatCannotEndTheRiffChunkKeepsTheWorkingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program's chunk that ends the file without its pad byte survives a save that
+// rewrites the program's chunks, and gets its pad byte.
+TEST(WaveFile, InPlaceSaveKeepsALastForeignChunkWithoutItsPadByte) {
+    testing_support::TestTempDir dir;
+    const std::string path = dir.File("tagged.wav");
+    const std::vector<uint8_t> tag = {'t', 'a', 'g', 'g', 'd'};
+    auto file = HandMadeWave(1, 1, 8000, 2, std::vector<uint8_t>(20, 9));
+    Put32(file, Id("id3 "));
+    Put32(file, uint32_t(tag.size()));
+    file.insert(file.end(), tag.begin(), tag.end());
+    WriteBytes(path, file);
+    {
+        TWaveFile wave(path, TWaveFile::kFileMode, false, dir.Path().string());
+        ASSERT_FALSE(wave.m_bError);
+        wave.m_bHasMetadata = 1;
+        std::strcpy(wave.m_Metadata, "note");
+        ASSERT_TRUE(wave.SaveStreamed());
+    }
+    auto b = ReadBytes(path);
+    auto top = ChunksOf(b, 0, b.size());
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[1], std::make_pair(Id("id3 "), tag));
+    EXPECT_EQ(top[2].first, 104u);
+    TWaveFile read(path, TWaveFile::kMemoryMode, false, "");
+    EXPECT_STREQ(read.m_Metadata, "note");
+    EXPECT_EQ(read.m_Length, 10u);
+}
+
+}  // namespace
