@@ -129,10 +129,12 @@ void HidPacketLink::SendCommand(uint16_t code) {
     if (auto session = Session()) Stamp(*session, code);
 }
 
-void HidPacketLink::Stamp(LinkSession& session, uint16_t code) {
+bool HidPacketLink::SendCommandOn(LinkSession& session, uint16_t code) { return Stamp(session, code); }
+
+bool HidPacketLink::Stamp(LinkSession& session, uint16_t code) {
     {
         std::lock_guard<std::mutex> guard(session.commandLock);
-        if (session.sharedReport.empty()) return;
+        if (session.sharedReport.empty()) return false;
         session.reply.Reset();
         session.report.Reset();
         session.pending.Reset();
@@ -149,6 +151,7 @@ void HidPacketLink::Stamp(LinkSession& session, uint16_t code) {
         report[4] = 0;
     }
     session.pending.Set();
+    return true;
 }
 
 void HidPacketLink::Reopen(LinkSession& session, uint32_t& reopenCount) {

@@ -103,6 +103,9 @@ public:
     // Stamps `code` into the shared output report and wakes the poll thread; nothing happens
     // while no shared output report exists.
     void SendCommand(uint16_t code);
+    // Stamps `code` into `session`'s shared output report, the one a command filled; false
+    // when that report is gone (the link closed meanwhile), so the command is not sent.
+    bool SendCommandOn(LinkSession& session, uint16_t code);
 
     // The open link whose poll thread has made its shared output report, or nullptr.
     std::shared_ptr<LinkSession> ReadySession();
@@ -122,7 +125,7 @@ public:
 private:
     HidPacketLink() = default;
     std::shared_ptr<LinkSession> Session();
-    void Stamp(LinkSession& session, uint16_t code);
+    bool Stamp(LinkSession& session, uint16_t code);
     void PollThread(std::shared_ptr<LinkSession> session);
     void Reopen(LinkSession& session, uint32_t& reopenCount);
     void TakeReply(LinkSession& session, const uint8_t* input);

@@ -17,6 +17,13 @@ HidPacketLink& Link() { return HidPacketLink::Instance(); }
 bool ModuleBusy() { return (Link().LastStatus() & kStatusBusyMask) != 0; }
 bool ModuleError() { return (Link().LastStatus() & kStatusError) != 0; }
 
+// A command whose link closed while it waited (its shared output report is gone): last
+// error 6 and result 0, as without a link.
+int LinkClosed() {
+    SetLinkLastError(kErrorInvalidHandle);
+    return 0;
+}
+
 }  // namespace
 
 std::shared_ptr<LinkSession> ModuleCommand::RequireLink() {
@@ -71,7 +78,7 @@ int ModuleCommand::Write(LinkSession& session, const char* name, uint16_t code, 
     WaitWhileBusy(session, kBusyLimitMs, true);
     session.reply.Reset();
     Fill(session, fill);
-    Link().SendCommand(code);
+    if (!Link().SendCommandOn(session, code)) return LinkClosed();
     if (!session.report.Wait(kFreshReportWaitMs)) {
         // Without any report the command cannot have been seen, let alone done.
         SetLinkLastError(kErrorInternal);
@@ -92,18 +99,20 @@ using namespace devicelink;
 
 namespace {
 
+enum class ReadSent { Sent, LinkClosed, CommandError };
+
 // The read pattern up to the reply: busy wait, send, wait for the next report, error bit.
-// Returns false after the error box (last error 1359).
-bool SendReadCommand(LinkSession& s, const char* name, uint16_t code) {
+// CommandError after the error box (last error 1359); LinkClosed with last error 6.
+ReadSent SendReadCommand(LinkSession& s, const char* name, uint16_t code) {
     ModuleCommand::WaitWhileBusy(s, kBusyLimitMs, true);
     s.reply.Reset();
-    Link().SendCommand(code);
+    if (!Link().SendCommandOn(s, code)) return LinkClosed(), ReadSent::LinkClosed;
     s.report.Wait(kFreshReportWaitMs);
     if (ModuleError()) {
         ModuleCommand::ReportCommandError(name);
-        return false;
+        return ReadSent::CommandError;
     }
-    return true;
+    return ReadSent::Sent;
 }
 
 // The reply of GetPIN and ReadCalibrate; false with last error 1359 when none came.
@@ -149,7 +158,7 @@ int RunTransfer(const Transfer& t) {
         (teds ? r.tedsBuffer : r.replyBuffer).fill(0);
         return 0;
     });
-    Link().SendCommand(t.code);
+    if (!Link().SendCommandOn(*s, t.code)) return LinkClosed();
     const bool reported = s->report.Wait(kFreshReportWaitMs);
     const char* complete = teds ? "TEDS Complete.\n" : "SPI Complete.\n";
     if (t.readLength == 0) {
@@ -199,8 +208,7 @@ void GetProductNameStruct(ProductNameStruct* record) {
     bool empty = Link().WithReplies([](LinkReplies& r) { return r.productName[0] == 0; });
     if (empty) {
         if (auto s = Link().ReadySession()) {
-            Link().SendCommand(kCommandInit);
-            s->reply.Wait(1000);
+            if (Link().SendCommandOn(*s, kCommandInit)) s->reply.Wait(1000);
         }
     }
     if (!record) return;
@@ -235,7 +243,7 @@ int WriteHalvorin(uint32_t value32, uint16_t value16, uint8_t value8) {
         PutU16(r + 17, value16);
         PutU16(r + 19, value8);
     });
-    Link().SendCommand(0xF101);
+    if (!Link().SendCommandOn(*s, 0xF101)) return LinkClosed();
     return 0;
 }
 
@@ -253,8 +261,7 @@ uint16_t GetADCIn(int channel) {
 
 uint32_t XMOS_EnableADC(int enable) {
     auto s = Link().ReadySession();
-    Link().SendCommand(enable ? 0xF00B : 0xF00C);
-    if (!s) return kWaitTimedOut;
+    if (!s || !Link().SendCommandOn(*s, enable ? 0xF00B : 0xF00C)) return kWaitTimedOut;
     return s->report.Wait(kFreshReportWaitMs) ? 0 : kWaitTimedOut;
 }
 
@@ -322,7 +329,11 @@ int WriteCalibrate(const DeviceCalibrationRecord* record) {
 uint16_t GetPIN(void) {
     auto s = ModuleCommand::RequireLink();
     if (!s) return 0;
-    if (!SendReadCommand(*s, "GetPIN", 0xF201)) return 0xFFFF;
+    switch (SendReadCommand(*s, "GetPIN", 0xF201)) {
+    case ReadSent::LinkClosed: return 0;
+    case ReadSent::CommandError: return 0xFFFF;
+    case ReadSent::Sent: break;
+    }
     if (!WaitForReadReply(*s)) return 0;
     // The configuration word is at input report offset 16, two bytes into the payload.
     uint16_t word = Link().WithReplies([](LinkReplies& r) { return GetU16(r.pins.data() + 2); });
@@ -338,7 +349,11 @@ int ReadCalibrate(DeviceCalibrationRecord* record) {
         SetLinkLastError(kErrorInvalidParameter);
         return 0;
     }
-    if (!SendReadCommand(*s, "ReadCalibrate", 0xF225)) return -1;
+    switch (SendReadCommand(*s, "ReadCalibrate", 0xF225)) {
+    case ReadSent::LinkClosed: return 0;
+    case ReadSent::CommandError: return -1;
+    case ReadSent::Sent: break;
+    }
     if (!WaitForReadReply(*s)) return 0;
     Link().WithReplies([&](LinkReplies& r) { return std::memcpy(record, r.calibration.data(), kCalibrationSize); });
     s->clock.SleepMs(kSettleMs);
@@ -362,7 +377,7 @@ int ReadFLASH(uint32_t address, uint8_t* buffer, uint32_t length) {
         PutU16(r + 17, 0);
         PutU16(r + kFlashLengthOffset, count);
     });
-    Link().SendCommand(0xF020);
+    if (!Link().SendCommandOn(*s, 0xF020)) return LinkClosed();
     s->report.Wait(kFreshReportWaitMs);
     LinkTrace("Command Sent.  Waiting for FLASH Response...\n");
     s->clock.SleepMs(100);

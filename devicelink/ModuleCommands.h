@@ -49,7 +49,8 @@ public:
     static void Fill(LinkSession& session, const ParameterFill& fill);
 
     // Write pattern: busy wait, fill, send, wait for the next report, error box or 200 ms pause.
-    // 1 on success; 0 with last error 1359 after the error bit or when no report came.
+    // 1 on success; 0 with last error 1359 after the error bit or when no report came, or with
+    // last error 6 when the link closed while the command waited.
     static int Write(LinkSession& session, const char* name, uint16_t code, const ParameterFill& fill);
 
     // The box of a command the module rejected, and last error 1359.

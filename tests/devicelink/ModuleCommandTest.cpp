@@ -1,6 +1,8 @@
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "LinkTestFixture.h"
 #include "devicelink/DaqInputSettings.h"
@@ -223,6 +225,60 @@ TEST_F(CommandTest, WriteCommandsFailWhenNoReportFollows) {
     EXPECT_EQ(1359u, TrevlinkGetLastError());
     EXPECT_EQ(0u, m_Boxes.Count());
     m_Module->FailNextReads(0, 0);
+}
+
+// A command waiting while another thread closes the link fails as without a link, and never
+// reaches a link opened meanwhile: its parameters went into the old link's report, so the new
+// one would carry its code over whatever parameters it held.
+TEST_F(CommandTest, CommandsFailWhenTheLinkClosesWhileTheyWait) {
+    static const uint8_t data[4] = {1, 2, 3, 4};
+    static uint8_t read[4];
+    static DeviceCalibrationRecord record;
+    const WriteCase cases[] = {
+        {"SetPIN", 0xF200, [] { return SetPIN(0xFFFF, 0x5501); }},
+        {"WriteFLASH", 0xF010, [] { return WriteFLASH(64, 0, data, 4); }},
+        {"ReadFLASH", 0xF020, [] { return ReadFLASH(64, read, 4); }},
+        {"GetPIN", 0xF201, [] { return int(GetPIN()); }},
+        {"ReadCalibrate", 0xF225, [] { return ReadCalibrate(&record); }},
+        {"WriteSPIEx", 0xF030, [] { return WriteSPIEx(2, 0, 0, 3, 25, data, 2, nullptr, 0); }},
+        {"WriteHalvorin", 0xF101, [] { return WriteHalvorin(1, 2, 3); }},
+    };
+    const std::u16string path = devicelink::Utf8ToUtf16(kModulePath);
+    for (bool reopen : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (reopen ? " reopened" : " closed"));
+            m_Traces.Clear();
+            m_Module->SetBusyFor(100000);
+            Sleep(3);
+            std::atomic<bool> done{false};
+            int result = -5;
+            uint32_t error = 0;
+            m_Clock.AddParticipant();  // before the thread runs, so time waits for it
+            std::thread caller([&] {
+                m_Clock.BindParticipant();
+                result = c.call();
+                error = TrevlinkGetLastError();
+                done = true;
+                m_Clock.RemoveParticipant();
+            });
+            ASSERT_TRUE(SleepUntil([&] { return m_Traces.Count("Waiting for previous command to complete...") == 1; },
+                                   500, 1));
+            size_t before = CommandCount();
+            ASSERT_EQ(1, DestroyHIDUSBPacket());
+            if (reopen) {
+                ASSERT_EQ(1, InitializeHIDUSBPacketPath(path.c_str()));
+            }
+            ASSERT_TRUE(SleepUntil([&] { return done.load(); }, 20000));
+            caller.join();
+            EXPECT_EQ(0, result);
+            EXPECT_EQ(6u, error);
+            Sleep(20);
+            for (const auto& sent : Since(before)) EXPECT_NE(c.code, sent.code);
+            m_Module->SetBusyFor(0);
+            if (!reopen) OpenLink();
+        }
+    }
+    EXPECT_EQ(0, m_Module->ConfigWord());
 }
 
 TEST_F(CommandTest, ReadsTheConfigurationWord) {
