@@ -156,8 +156,9 @@ TWaveFile::TWaveFile(const TWaveFormat& format, bool tempCopy, const std::string
 TWaveFile::~TWaveFile() {
     if (m_Mode == kFileMode && m_hFile.IsOpen() && !m_hFile.Close())
         platform::ShowErrorMessage(kCloseFailed);
-    // Only temporary working files go; the user's own file stays whatever the flags say.
-    bool temporary = m_bTempCopy || m_bUnnamed || m_bNew;
+    // Only temporary working files go; the user's own file stays whatever the flags say, and
+    // so does a working file that a save failed to deliver to its name.
+    bool temporary = (m_bTempCopy || m_bUnnamed || m_bNew) && !(m_bSaveFailed && !m_bUnnamed);
     if (m_Mode == kFileMode && temporary && !m_WorkFileName.empty() && !WorkingFileIsTarget()) {
         if (!platform::DeleteFile(m_WorkFileName)) platform::ShowErrorMessage(kDeleteFailed);
     }
@@ -828,6 +829,7 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
 bool TWaveFile::SaveStreamed() {
     if (m_Mode != kFileMode) return false;
     if (!m_hFile.IsOpen()) return true;
+    m_bSaveFailed = true;
     const uint32_t resume = m_Position;
     if (!WriteDataSize(m_Length * BlockBytes())) {
         m_bError = 1;
@@ -839,6 +841,7 @@ bool TWaveFile::SaveStreamed() {
             return false;
         }
         m_bModified = 0;
+        m_bSaveFailed = false;
         // The data chunk on disk now ends with the valid frames; what lay after them is gone.
         m_FrameCapacity = m_Length;
         m_ByteCapacity = m_Length * BlockBytes();
@@ -867,12 +870,14 @@ bool TWaveFile::SaveStreamed() {
     if (!ok || !reopened) return false;
     m_bNew = 0;
     m_bModified = 0;
+    m_bSaveFailed = false;
     return true;
 }
 
 bool TWaveFile::SaveAndClose() {
     if (m_Mode != kFileMode) return SaveMemory();
     if (!m_hFile.IsOpen()) return true;
+    m_bSaveFailed = true;
     if (!WriteDataSize(m_Length * BlockBytes())) {
         m_bError = 1;
         return false;
@@ -888,6 +893,7 @@ bool TWaveFile::SaveAndClose() {
             return false;
         }
         m_bModified = 0;
+        m_bSaveFailed = false;
         ClearAfterClose();
         return true;
     }
@@ -910,6 +916,7 @@ bool TWaveFile::SaveAndClose() {
         return false;
     }
     m_bModified = 0;
+    m_bSaveFailed = false;
     ClearAfterClose();
     return ok;
 }

@@ -183,4 +183,7 @@ private:
     std::vector<uint8_t> m_ForeignChunks;
     int64_t m_OnDiskDataEnd = 44;            // end of the data chunk and its pad byte on disk
     bool m_bWroteBeyondData = false;         // a write reached past m_OnDiskDataEnd since then
+    // The last file-mode save failed: the destructor keeps the working file of a named wave,
+    // which may hold the only copy of a recording.
+    bool m_bSaveFailed = false;
 };

@@ -143,6 +143,7 @@ void TWaveFile::SaveUndo(uint16_t kind, uint32_t start, uint32_t end) {
             TWaveFile undo(m_Format, false, m_TempFolder);
             undo.SetFileName(name);
             ok = !undo.m_bError && CopySegment(this, &undo, start, 0, end - start) && undo.Save();
+            undo.m_bSaveFailed = false;  // an undo copy that failed is not kept
         }
         if (!ok) {
             platform::DeleteFile(name);

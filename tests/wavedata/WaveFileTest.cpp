@@ -851,3 +851,46 @@ TEST(WaveFile, InPlaceSaveKeepsALastForeignChunkWithoutItsPadByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new recording that could not be delivered to its name keeps its working file when it is
+// destroyed (a recorder rolling over to a new file destroys it whatever the save gave); one
+// that is simply discarded leaves nothing behind.
+TEST(WaveFile, RecordingThatCouldNotBeSavedKeepsItsWorkingFile) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(8000, 1, 2);
+    auto frames = Frames(f, 3000);
+    struct Case { const char* what; bool tempCopy; bool closing; bool save; };
+    const Case cases[] = {
+        {"save fails", false, false, true},
+        {"save and close fails", false, true, true},
+        {"working copy, save fails", true, false, true},
+        {"working copy, save and close fails", true, true, true},
+        {"named and discarded", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TestTempDir temp;
+        testing_support::ScriptedMessageBoxPresenter boxes;
+        {
+            TWaveFile wave(f, c.tempCopy, temp.Path().string());
+            ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size())));
+            wave.SetFileName(dir.File("no such folder/rec.wav"));
+            if (c.save) {
+                EXPECT_FALSE(c.closing ? wave.SaveAndClose() : wave.SaveStreamed());
+            }
+        }
+        auto left = FolderEntries(temp.Path());
+        if (!c.save) {
+            EXPECT_TRUE(left.empty());
+            continue;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        TWaveFile kept(temp.File(left[0]), TWaveFile::kMemoryMode, false, "");
+        ASSERT_FALSE(kept.m_bError);
+        EXPECT_EQ(AllFrames(kept), frames);
+    }
+}
+
+}  // namespace
