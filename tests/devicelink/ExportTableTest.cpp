@@ -92,6 +92,15 @@ TEST(ExportTable, SharedLibraryExportsTheTableByName) {
     EXPECT_EQ(0u, lastError());
     EXPECT_EQ(0, open(u"/dev/hidraw-none#vid_20b1&pid_0101&mi_00#1-1"));
     EXPECT_EQ(2u, lastError());  // ENOENT
+    // A freshly loaded library has had no report: every channel and the digital inputs read 0.
+    using AdcFn = uint16_t (*)(int);
+    using GpioFn = uint16_t (*)();
+    auto adc = reinterpret_cast<AdcFn>(dlsym(library, "GetADCIn"));
+    auto gpio = reinterpret_cast<GpioFn>(dlsym(library, "GetGPIOIn"));
+    ASSERT_TRUE(adc && gpio);
+    for (int channel = 0; channel < 4; ++channel) EXPECT_EQ(0, adc(channel)) << "channel " << channel;
+    EXPECT_EQ(0xFFFF, adc(4));
+    EXPECT_EQ(0, gpio());
     dlclose(library);
 }
 
