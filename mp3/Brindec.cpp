@@ -403,40 +403,33 @@ int32_t MP3GetLength(int32_t player)
     return g_Slots[player].m_Length;
 }
 
-int32_t MP3GetBitrate(int32_t player)
+// One of the header values the playback thread publishes; `failure` for a missing player, and
+// with error 2 when no file is open.
+static int32_t PublishedHeaderValue(int32_t player, std::atomic<int32_t> PlayerContext::*value, int32_t failure)
 {
     PlayerContext* context = Begin(player);
     if (context == nullptr)
-        return -1;
+        return failure;
     if (!FileOpen(*context)) {
         SetLastError(*context, 2);
-        return -1;
+        return failure;
     }
-    return context->m_Bitrate.load();
+    return (context->*value).load();
+}
+
+int32_t MP3GetBitrate(int32_t player)
+{
+    return PublishedHeaderValue(player, &PlayerContext::m_Bitrate, -1);
 }
 
 int32_t MP3GetFrequency(int32_t player)
 {
-    PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return -1;
-    if (!FileOpen(*context)) {
-        SetLastError(*context, 2);
-        return -1;
-    }
-    return context->m_Frequency.load();
+    return PublishedHeaderValue(player, &PlayerContext::m_Frequency, -1);
 }
 
 int32_t MP3GetStereoMode(int32_t player)
 {
-    PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return 1;
-    if (!FileOpen(*context)) {
-        SetLastError(*context, 2);
-        return 1;
-    }
-    return context->m_Mode.load();
+    return PublishedHeaderValue(player, &PlayerContext::m_Mode, 1);
 }
 
 int32_t MP3GetPlayerMode(int32_t player)

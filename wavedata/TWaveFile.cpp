@@ -807,11 +807,14 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
         // stays where it is.
         if (!CopyToTarget(m_WorkFileName, m_FileName, m_Length)) return false;
     } else {
-        const mode_t permissions = PermissionsFor(m_FileName);
+        // A name that is a symbolic link gets the recording in the file it links to.
         std::error_code ec;
-        std::filesystem::rename(m_WorkFileName, m_FileName, ec);
+        std::string real = std::filesystem::weakly_canonical(m_FileName, ec).string();
+        if (ec || real.empty()) real = m_FileName;
+        const mode_t permissions = PermissionsFor(real);
+        std::filesystem::rename(m_WorkFileName, real, ec);
         if (!ec) {
-            ::chmod(m_FileName.c_str(), permissions);
+            ::chmod(real.c_str(), permissions);
         } else {
             auto copy = [this](const std::string& path) { return platform::CopyFile(m_WorkFileName, path); };
             if (!ReplaceFile(m_FileName, copy)) {

@@ -553,19 +553,31 @@ TEST(WaveFile, SaveThatFailsHalfWayLeavesTheEarlierFileAsItWas) {
 }
 
 TEST(WaveFile, SavingThroughASymbolicLinkWritesTheLinkedFile) {
-    testing_support::TestTempDir dir;
     TWaveFormat f = Format(8000, 1, 2);
-    std::string real = dir.File("real.wav"), link = dir.File("link.wav");
-    ASSERT_TRUE(MemoryWave(f, Frames(f, 10, 1), dir.Path().string(), real)->Save());
-    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    auto frames = Frames(f, 20, 2);
-    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), link)->Save());
-    struct stat st;
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    TWaveFile read(real, TWaveFile::kMemoryMode, false, "");
-    EXPECT_EQ(AllFrames(read), frames);
-    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.wav", "real.wav"}));
+    for (bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "new recording" : "from memory");
+        testing_support::TestTempDir dir;
+        std::string real = dir.File("real.wav"), link = dir.File("link.wav");
+        ASSERT_TRUE(MemoryWave(f, Frames(f, 10, 1), dir.Path().string(), real)->Save());
+        ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+        auto frames = Frames(f, 20, 2);
+        {
+            auto wave = NewWave(f, frames, dir.Path().string(), link, streamed);
+            ASSERT_TRUE(wave->Save());
+            if (streamed) {
+                // Recording goes on into the saved file.
+                ASSERT_TRUE(wave->AppendNext(frames.data(), 4));
+                ASSERT_TRUE(wave->Save());
+                frames.insert(frames.end(), frames.begin(), frames.begin() + 4);
+            }
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        TWaveFile read(real, TWaveFile::kMemoryMode, false, "");
+        EXPECT_EQ(AllFrames(read), frames);
+        EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.wav", "real.wav"}));
+    }
 }
 
 }  // namespace
