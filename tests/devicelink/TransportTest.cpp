@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -48,6 +49,29 @@ TEST_F(LinkTest, WritesTheOutputReportAsTheModuleExpects) {
     ASSERT_GT(all.size(), writes + 5);
     EXPECT_EQ(report, all.back());
     EXPECT_EQ(3u, m_Module->Commands().size());
+}
+
+// The poll thread sets the report event and may reset it at once (stamping INIT after the
+// first report): a command waiting for that report must still be released.
+TEST(LinkEvent, ReleasesItsWaitersWhenResetRightAfterTheSet) {
+    devicelink::sim::VirtualLinkClock clock;
+    devicelink::sim::VirtualLinkClock::Participant self(clock);
+    devicelink::LinkEvent event(clock);
+    std::atomic<int> released{-1};
+    clock.AddParticipant();  // before the thread runs, so time waits for it
+    std::thread waiter([&] {
+        clock.BindParticipant();
+        released = event.Wait(1000) ? 1 : 0;
+        clock.RemoveParticipant();
+    });
+    clock.SleepMs(1);  // time moves only once the waiter waits
+    event.Set();
+    event.Reset();
+    clock.SleepMs(2000);  // past the waiter's limit, so it has returned
+    waiter.join();
+    EXPECT_EQ(1, released.load());
+    EXPECT_FALSE(event.IsSet());
+    EXPECT_FALSE(event.Wait(10));  // a later wait sees the reset
 }
 
 TEST_F(LinkTest, SendsOnlyTheLastOfTwoCommandsStampedTogether) {
