@@ -9,35 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/core/ClipboardService.h"
-#include "platform/core/MessageBoxService.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "wavedata/TWaveFile.h"
 #include "wavedata/WaveFileLayout.h"
 
 namespace {
 
-class QuietPresenter : public platform::MessageBoxPresenter {
-public:
-    platform::MessageBoxAnswer Present(const platform::MessageBoxRequest& request) override {
-        return platform::DefaultAnswer(request.buttons, request.defaultButton);
-    }
-};
-
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/dev/shm/clipfuzzXXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        static QuietPresenter presenter;
-        platform::SetMessageBoxPresenter(&presenter);
-        static std::string removeAtExit = made;
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        return std::string(made);
-    }();
-    return folder;
-}
+using fuzzing::Folder;
 
 void Fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);

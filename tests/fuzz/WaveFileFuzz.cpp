@@ -12,36 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "platform/core/MessageBoxService.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
 
-// Answers every box with its default button, silently: the fuzzer opens thousands of bad files.
-class QuietPresenter : public platform::MessageBoxPresenter {
-public:
-    platform::MessageBoxAnswer Present(const platform::MessageBoxRequest& request) override {
-        return platform::DefaultAnswer(request.buttons, request.defaultButton);
-    }
-};
-
-// One private folder a process, removed at exit.
-const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/dev/shm/wavefuzzXXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        static QuietPresenter presenter;
-        platform::SetMessageBoxPresenter(&presenter);
-        std::string path = made;
-        static std::string removeAtExit = path;
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        return path;
-    }();
-    return folder;
-}
+using fuzzing::Folder;
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
