@@ -49,57 +49,6 @@ void CopyText(char* dst, size_t dstSize, const char* src) {
     dst[dstSize - 1] = 0;
 }
 
-// Temporary files are private to the user, and a copy or rename carries that over. A file
-// delivered to the user's name keeps the permissions it had, or gets those of any new file.
-mode_t PermissionsFor(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Puts a written file's data on the disk, so that a power cut after it replaced the user's
-// file cannot leave an empty file in its place.
-bool SyncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
-}
-
-// Writes a file that replaces `target` through a temporary file beside it, renamed over the
-// target only once complete, so a save that fails half-way leaves the user's earlier file as
-// it was. A target we may not write is refused, as a direct write would be.
-bool ReplaceFile(const std::string& target, const std::function<bool(const std::string&)>& write) {
-    std::error_code ec;
-    std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
-    if (ec) real = target;
-    if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
-    const mode_t permissions = PermissionsFor(real.string());
-    const std::string folder = real.parent_path().string();
-    std::string temp = platform::CreateTempFile(folder.empty() ? "." : folder, "wav");
-    if (temp.empty() || std::filesystem::path(temp).parent_path() != real.parent_path()) {
-        // No file can be made beside the target: it is written directly.
-        if (!temp.empty()) platform::DeleteFile(temp);
-        if (!write(real.string())) return false;
-        ::chmod(real.c_str(), permissions);
-        return SyncFile(real.string());
-    }
-    if (!write(temp) || !SyncFile(temp)) {
-        platform::DeleteFile(temp);
-        return false;
-    }
-    ::chmod(temp.c_str(), permissions);
-    std::filesystem::rename(temp, real, ec);
-    if (ec) {
-        platform::DeleteFile(temp);
-        return false;
-    }
-    return true;
-}
-
 int ParseCount(const char* text) {
     char field[6] = {};
     std::memcpy(field, text, 5);
@@ -765,7 +714,7 @@ bool TWaveFile::SaveMemory() {
         closeFailed = !file.Close();
         return !closeFailed;
     };
-    if (!ReplaceFile(m_FileName, write)) {
+    if (!platform::ReplaceFileSafely(m_FileName, write)) {
         if (closeFailed) platform::ShowErrorMessage(kCloseFailed);
         m_bError = 1;
         return false;
@@ -811,13 +760,13 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
         std::error_code ec;
         std::string real = std::filesystem::weakly_canonical(m_FileName, ec).string();
         if (ec || real.empty()) real = m_FileName;
-        const mode_t permissions = PermissionsFor(real);
+        const mode_t permissions = platform::PermissionsForReplacing(real);
         std::filesystem::rename(m_WorkFileName, real, ec);
         if (!ec) {
             ::chmod(real.c_str(), permissions);
         } else {
             auto copy = [this](const std::string& path) { return platform::CopyFile(m_WorkFileName, path); };
-            if (!ReplaceFile(m_FileName, copy)) {
+            if (!platform::ReplaceFileSafely(m_FileName, copy)) {
                 platform::ShowErrorMessage(copyFailed);
                 return false;
             }
@@ -946,7 +895,7 @@ void TWaveFile::ClearAfterClose() {
 bool TWaveFile::CopyToTarget(const std::string& workName, const std::string& targetName, uint32_t) {
     // The working file already ends with this wave's own chunks, so the target is its copy.
     platform::WaitCursor wait;
-    return ReplaceFile(targetName, [&workName](const std::string& path) { return platform::CopyFile(workName, path); });
+    return platform::ReplaceFileSafely(targetName, [&workName](const std::string& path) { return platform::CopyFile(workName, path); });
 }
 
 // ---------------------------------------------------------------- calibration

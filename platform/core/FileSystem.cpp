@@ -1,6 +1,8 @@
 #include "platform/core/FileSystem.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,9 +57,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-namespace {
-
-mode_t PermissionsFor(const std::string& path) {
+unsigned PermissionsForReplacing(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
     mode_t mask = ::umask(0);
@@ -65,24 +65,30 @@ mode_t PermissionsFor(const std::string& path) {
     return 0666 & ~mask;
 }
 
-}  // namespace
+bool SyncFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
 
 bool ReplaceFileSafely(const std::string& target, const std::function<bool(const std::string& path)>& write) {
     std::error_code ec;
     fs::path real = fs::weakly_canonical(target, ec);
     if (ec) real = target;
     if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
-    const mode_t permissions = PermissionsFor(real.string());
+    const mode_t permissions = PermissionsForReplacing(real.string());
     const fs::path folder = real.parent_path();
     std::string temp = folder.empty() ? std::string() : folder.string() + "/.~" + real.filename().string() + ".XXXXXX";
     int fd = temp.empty() ? -1 : ::mkstemp(temp.data());
     if (fd < 0) {
         if (!write(real.string())) return false;
         ::chmod(real.c_str(), permissions);
-        return true;
+        return SyncFile(real.string());
     }
     ::close(fd);
-    if (!write(temp)) {
+    if (!write(temp) || !SyncFile(temp)) {
         ::unlink(temp.c_str());
         return false;
     }
