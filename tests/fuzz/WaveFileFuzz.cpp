@@ -56,8 +56,31 @@ std::vector<uint8_t> ReadFrames(TWaveFile& wave) {
     return frames;
 }
 
-// Opens a saved file again: it must hold the frames that were saved.
-void CheckSaved(const std::string& path, const std::vector<uint8_t>& frames) {
+// What a save must keep besides the frames: the program's chunks as the wave held them.
+struct Extras {
+    uint8_t hasCalibration, hasTimeStamp, hasMetadata;
+    CalibrationBlock calibration;
+    int64_t timeStamp;
+    uint32_t timeOffsetBits;
+    std::string metadata;
+
+    explicit Extras(const TWaveFile& wave)
+        : hasCalibration(wave.m_bHasCalibration), hasTimeStamp(wave.m_bHasTimeStamp),
+          hasMetadata(wave.m_bHasMetadata), calibration(wave.m_Calibration),
+          timeStamp(hasTimeStamp ? wave.m_TimeStamp : 0), timeOffsetBits(0),
+          metadata(hasMetadata ? wave.m_Metadata : "") {
+        if (hasTimeStamp) std::memcpy(&timeOffsetBits, &wave.m_TimeOffset, 4);
+        if (!hasCalibration) std::memset(&calibration, 0, sizeof calibration);
+    }
+    bool operator==(const Extras& o) const {
+        return hasCalibration == o.hasCalibration && hasTimeStamp == o.hasTimeStamp &&
+               hasMetadata == o.hasMetadata && std::memcmp(&calibration, &o.calibration, sizeof calibration) == 0 &&
+               timeStamp == o.timeStamp && timeOffsetBits == o.timeOffsetBits && metadata == o.metadata;
+    }
+};
+
+// Opens a saved file again: it must hold the frames and the chunks that were saved.
+void CheckSaved(const std::string& path, const std::vector<uint8_t>& frames, const Extras& extras) {
     TWaveFile again(path, TWaveFile::kMemoryMode, false, Folder());
     if (again.m_bError) {
         // A wave without frames saves as a file that holds none, which no reader opens.
@@ -70,12 +93,17 @@ void CheckSaved(const std::string& path, const std::vector<uint8_t>& frames) {
         std::fprintf(stderr, "a saved wave reads back other frames\n");
         std::abort();
     }
+    if (!(Extras(again) == extras)) {
+        std::fprintf(stderr, "a saved wave reads back other calibration, time stamp or metadata\n");
+        std::abort();
+    }
 }
 
 void Exercise(const std::string& input, uint16_t mode, bool tempCopy, bool inPlace) {
     const std::string saved = Folder() + "/saved.wav";
     std::filesystem::remove(saved);
     std::vector<uint8_t> frames;
+    std::unique_ptr<Extras> extras;
     {
         TWaveFile wave(input, mode, tempCopy, Folder());
         if (wave.m_bError) return;
@@ -85,10 +113,21 @@ void Exercise(const std::string& input, uint16_t mode, bool tempCopy, bool inPla
             std::fprintf(stderr, "an opened wave reads fewer frames than its length\n");
             std::abort();
         }
+        if (mode == TWaveFile::kFileMode && !frames.empty()) {
+            // A recording continued at the end of the wave.
+            const std::vector<uint8_t> more(3 * frames.size() / wave.m_Length, 0x5A);
+            wave.SetPosition(wave.m_Length);
+            if (!wave.AppendNext(more.data(), uint32_t(more.size()))) {
+                std::fprintf(stderr, "frames cannot be appended to an opened wave\n");
+                std::abort();
+            }
+            frames.insert(frames.end(), more.begin(), more.end());
+        }
+        extras = std::make_unique<Extras>(wave);
         if (!inPlace) wave.SetFileName(saved);
         if (!wave.Save()) return;
     }
-    CheckSaved(inPlace ? input : saved, frames);
+    CheckSaved(inPlace ? input : saved, frames, *extras);
 }
 
 }  // namespace
