@@ -306,6 +306,10 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
         }
         if (file.ReadAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()) != int64_t(m_RiffTail.size()))
             return false;
+        // A RIFF chunk of odd size ends with a pad byte: written again, the tail carries it, so
+        // that the RIFF size counts it and the chunks after the RIFF chunk start where a reader
+        // looks for them.
+        if (m_RiffTail.size() & 1) m_RiffTail.push_back(0);
     }
     m_ForeignChunks.clear();
     for (int64_t at = m_OnDiskRiffEnd; m_Mode == kFileMode && at + 8 <= fileLength;) {

@@ -78,4 +78,53 @@ TEST(WaveFileDamagedInput, OpensAndSavesWithoutLosingFrames) {
     }
 }
 
+// A RIFF chunk of odd size (its last byte is no whole chunk), padded, then the time stamp
+// chunk: a file-mode save must write the time stamp where a reader finds it again.
+std::vector<uint8_t> OddRiffWithTimeStamp() {
+    std::vector<uint8_t> file = {
+        'R', 'I', 'F', 'F', 41, 0, 0, 0, 'W', 'A', 'V', 'E',
+        'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0,
+        'd', 'a', 't', 'a', 4, 0, 0, 0, 0x0b, 0x30, 0x55, 0x7a,
+        0xe9, 0,
+    };
+    std::vector<uint8_t> stamp(16, 0);
+    stamp[0] = 0x40, stamp[1] = 0xe2, stamp[2] = 0x01;  // 123456 seconds
+    stamp[11] = 0x3f;                                    // offset 0.5
+    PutChunk(file, 103, stamp);
+    return file;
+}
+
+TEST(WaveFileDamagedInput, FileModeSavesKeepTheTimeStampAfterAnOddSizedRiffChunk) {
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    const uint8_t frame[2] = {0x11, 0x22};
+    for (const SavePath& path : kSavePaths) {
+        if (path.mode != TWaveFile::kFileMode) continue;
+        for (bool append : {false, true}) {
+            SCOPED_TRACE(std::string(path.what) + (append ? ", a frame appended" : ""));
+            testing_support::TestTempDir dir;
+            const std::string input = dir.File("input.wav");
+            const std::string saved = path.inPlace ? input : dir.File("saved.wav");
+            WriteBytes(input, OddRiffWithTimeStamp());
+            {
+                TWaveFile wave(input, path.mode, path.tempCopy, dir.Path().string());
+                ASSERT_FALSE(wave.m_bError);
+                ASSERT_TRUE(wave.m_bHasTimeStamp);
+                if (append) {
+                    wave.SetPosition(wave.m_Length);
+                    ASSERT_TRUE(wave.AppendNext(frame, 2));
+                }
+                wave.SetFileName(saved);
+                ASSERT_TRUE(wave.Save());
+            }
+            TWaveFile again(saved, TWaveFile::kMemoryMode, false, dir.Path().string());
+            ASSERT_FALSE(again.m_bError);
+            EXPECT_EQ(again.m_Length, append ? 3u : 2u);
+            EXPECT_TRUE(again.m_bHasTimeStamp);
+            EXPECT_EQ(again.m_TimeStamp, 123456);
+            EXPECT_EQ(again.m_TimeOffset, 0.5f);
+        }
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 }  // namespace
