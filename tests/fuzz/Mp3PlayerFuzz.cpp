@@ -1,0 +1,63 @@
+// Fuzz target for the MP3 library's exported interface: the input bytes are written to a file,
+// opened by a player, played into a WAV file (from a start time and with a seek that the last
+// input byte chooses) and closed again. A run that does not end within a few seconds is stopped;
+// the fuzzer's own timeout catches a player that cannot be stopped.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "mp3/Brindec.h"
+
+namespace {
+
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() / ("mp3playerfuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input = (Folder() / "input.mp3").string();
+    const std::string output = (Folder() / "output.wav").string();
+    if (!WriteInput(input, data, size)) return 0;
+    const uint8_t control = size > 0 ? data[size - 1] : 0;
+
+    if (!MP3Init(0)) return 0;
+    if (MP3Open(0, input.c_str()) && MP3SetDevice(0, 2, output.c_str())) {
+        (void)MP3GetLength(0);
+        (void)MP3GetBitrate(0);
+        (void)MP3GetFrequency(0);
+        bool done = false;
+        const int32_t start = (control & 0x0F) * 20;
+        if (MP3Play(0, start, 0, &done) == 0) {
+            if (control & 0x10) MP3Seek(0, static_cast<uint32_t>(control) * 7);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!std::atomic_ref<bool>(done).load() && MP3GetPlayerMode(0) == 3 &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            (void)MP3GetCurrentPos(0);
+            MP3Stop(0);
+        }
+        MP3Close(0);
+    }
+    MP3DeInit(0);
+    return 0;
+}
