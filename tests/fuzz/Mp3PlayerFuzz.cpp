@@ -6,38 +6,16 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
+#include "FuzzSupport.h"
 #include "mp3/Brindec.h"
 
-namespace {
-
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("mp3playerfuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
-bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input = (Folder() / "input.mp3").string();
-    const std::string output = (Folder() / "output.wav").string();
-    if (!WriteInput(input, data, size)) return 0;
+    const std::string input = fuzzing::Folder() + "/input.mp3";
+    const std::string output = fuzzing::Folder() + "/output.wav";
+    if (!fuzzing::WriteInput(input, data, size)) return 0;
     const uint8_t control = size > 0 ? data[size - 1] : 0;
 
     if (!MP3Init(0)) return 0;

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+
+#include "FuzzSupport.h"
 
 #include "mp3/TAudioSink.h"
 #include "mp3/TLayer3Decoder.h"
@@ -30,18 +29,9 @@ public:
     int m_Frames = 0;
 };
 
-// One file per fuzzing process, rewritten for every input.
 const std::string& InputPath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("mp3fuzz-" + std::to_string(getpid()) + ".mp3")).string();
+    static const std::string path = fuzzing::Folder() + "/input.mp3";
     return path;
-}
-
-bool WriteInput(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
 }
 
 // Decodes frames until the stream ends or `limit` frames were read.
@@ -54,7 +44,7 @@ void DecodeFrames(TMpegFileStream& stream, TMpegHeader& header, TLayer3Decoder& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!WriteInput(data, size)) return 0;
+    if (!fuzzing::WriteInput(InputPath(), data, size)) return 0;
     const uint8_t control = size > 0 ? data[size - 1] : 0;
     try {
         TMpegFileStream stream(InputPath());
