@@ -303,14 +303,16 @@ void HidPacketLink::PollThread(std::shared_ptr<LinkSession> sessionPointer) {
 
         const uint8_t* in = input.data();
         m_Status = in[5];
-        s.report.Set();
         reopenCount = 0;
         failures = 0;
         if (firstReport) {
+            // Stamped before the report event releases a waiting command, so that the command
+            // is stamped after this INIT and not overwritten by it.
             firstReport = false;
             LinkTrace("HID: Sending INIT Command.\n");
             Stamp(s, kCommandInit);
         }
+        s.report.Set();
         const uint16_t magic = GetU16(in + 2);
         if (magic != kReportMagic) continue;
         const uint16_t digital = GetU16(in + 8);

@@ -591,14 +591,17 @@ bool TWaveFile::WriteDataSize(uint32_t size) {
 bool TWaveFile::CloseRiffChunk(bool cutAfter) {
     const int64_t dataEnd = int64_t(m_DataOffset) + m_DataChunk.size + (m_DataChunk.size & 1);
     int64_t riffEnd = dataEnd + int64_t(m_RiffTail.size());
-    uint32_t size = uint32_t(riffEnd - 8);
+    // The RIFF chunk need not start the file (a reader finds it after leading bytes): its size
+    // field is the four bytes before its form type.
+    const int64_t sizeField = int64_t(m_RiffChunk.dataOffset) - 4;
+    uint32_t size = uint32_t(riffEnd - m_RiffChunk.dataOffset);
     uint8_t field[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
     if (cutAfter && !m_RiffTail.empty() && !m_hFile.WriteAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()))
         return false;
     if (cutAfter && !m_ForeignChunks.empty() &&
         !m_hFile.WriteAt(riffEnd, m_ForeignChunks.data(), m_ForeignChunks.size()))
         return false;
-    if ((cutAfter && !m_hFile.Truncate(riffEnd + int64_t(m_ForeignChunks.size()))) || !m_hFile.WriteAt(4, field, 4))
+    if ((cutAfter && !m_hFile.Truncate(riffEnd + int64_t(m_ForeignChunks.size()))) || !m_hFile.WriteAt(sizeField, field, 4))
         return false;
     m_RiffChunk.size = size;
     m_RiffChunk.dirty = false;

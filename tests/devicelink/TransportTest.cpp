@@ -87,6 +87,40 @@ TEST_F(LinkTest, SendsOnlyTheLastOfTwoCommandsStampedTogether) {
     EXPECT_EQ(uint8_t(last + 2), commands[2].sequence);
 }
 
+// A command that waits for the link's first report is not overwritten by the second INIT that
+// this report brings: it would be lost while reported as done.
+TEST_F(LinkTest, ACommandWaitingForTheFirstReportIsNotOverwrittenBySecondInit) {
+    // Where the report already released the command when the second INIT is stamped, hold the
+    // poll thread there until the command is stamped: the order in which it was lost.
+    class RaceSink : public devicelink::LinkTraceSink {
+    public:
+        void Trace(const std::string& text) override {
+            if (text != "HID: Sending INIT Command.\n") return;
+            auto session = devicelink::HidPacketLink::Instance().ReadySession();
+            if (!session || !session->report.IsSet()) return;
+            for (int i = 0; i < 2000; ++i) {
+                {
+                    std::lock_guard<std::mutex> guard(session->commandLock);
+                    if (devicelink::GetU16(session->sharedReport.data() + 9) != devicelink::kCommandInit) return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    } sink;
+    auto* previous = devicelink::SetLinkTraceSink(&sink);
+    const std::u16string path = devicelink::Utf8ToUtf16(kModulePath);
+    ASSERT_EQ(1, InitializeHIDUSBPacketPath(path.c_str()));
+    // The poll thread makes its buffers, then waits for this thread to wait before its first pass.
+    for (int i = 0; i < 5000 && !Link().ReadySession(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(nullptr, Link().ReadySession());
+    BootDevice(0);
+    EXPECT_EQ(0u, TrevlinkGetLastError());
+    devicelink::SetLinkTraceSink(previous);
+    EXPECT_TRUE(m_Module->Started());
+    auto commands = m_Module->Commands();
+    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [](const auto& c) { return c.code == 0xF013; }));
+}
+
 TEST_F(LinkTest, CommandCounterRunsOnAcrossLinks) {
     OpenLink();
     uint8_t last = m_Module->Commands().back().sequence;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "TextFuzzSupport.h"
 #include "app/CMainFrame.h"
 #include "platform/core/SystemFolders.h"
 

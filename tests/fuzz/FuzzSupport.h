@@ -1,51 +1,35 @@
 #pragma once
-// Shared pieces of the fuzz targets: one private folder for the whole run, the input written
-// to a file in it, and a message box presenter that keeps boxes off the terminal.
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+// Support of the fuzz targets: a private folder per process on tmpfs (every save forces its
+// file to disk, which a disk-backed folder makes slow), removed at exit, and silent message
+// boxes (the targets open thousands of damaged files). The first call installs both.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
-#include "support/ScriptedMessageBoxPresenter.h"
-#include "support/TestTempDir.h"
+#include <stdlib.h>
 
-namespace fuzz_support {
+#include "platform/core/MessageBoxService.h"
 
-// The folder lives as long as the process; libFuzzer never returns from its loop normally, so
-// it is a leaked singleton and removed by the destructor only on an ordinary exit.
-inline testing_support::TestTempDir& Folder() {
-    static auto* dir = new testing_support::TestTempDir();
-    return *dir;
+namespace fuzzing {
+
+class QuietPresenter : public platform::MessageBoxPresenter {
+public:
+    platform::MessageBoxAnswer Present(const platform::MessageBoxRequest& request) override {
+        return platform::DefaultAnswer(request.buttons, request.defaultButton);
+    }
+};
+
+inline const std::string& Folder() {
+    static const std::string folder = [] {
+        char pattern[] = "/dev/shm/qvfuzzXXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        static QuietPresenter presenter;
+        platform::SetMessageBoxPresenter(&presenter);
+        static std::string removeAtExit = pattern;
+        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
+        return std::string(pattern);
+    }();
+    return folder;
 }
 
-inline testing_support::ScriptedMessageBoxPresenter& Boxes() {
-    static auto* boxes = new testing_support::ScriptedMessageBoxPresenter();
-    return *boxes;
-}
-
-inline std::string WriteInput(const std::string& name, const uint8_t* data, std::size_t size) {
-    const std::string path = Folder().File(name);
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return path;
-}
-
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Stops the run with the text on stderr: libFuzzer keeps the input that reached it.
-[[noreturn]] inline void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
-
-}  // namespace fuzz_support
-
-// Every target is one translation unit including this header once. The safe file replacement
-// forces each file to disk; across thousands of inputs a second that buys nothing here, so the
-// fuzz programs make it a no-op (the replacement's logic still runs whole).
-extern "C" int fsync(int) { return 0; }
+}  // namespace fuzzing

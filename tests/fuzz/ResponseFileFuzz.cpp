@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "TextFuzzSupport.h"
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TFirFilter.h"

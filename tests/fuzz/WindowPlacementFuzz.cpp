@@ -3,7 +3,7 @@
 // formats to reads back as the same placement.
 #include <string_view>
 
-#include "FuzzSupport.h"
+#include "TextFuzzSupport.h"
 #include "app/WindowPlacementText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
