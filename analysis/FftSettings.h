@@ -7,6 +7,11 @@
 
 #include "wavedata/TWaveFormat.h"
 
+// The ranges of the two settings that size every sample block (DecimationRatio × FFTsize).
+inline constexpr int32_t kFftSizeMin = 32;
+inline constexpr int32_t kFftSizeMax = 1048576;
+inline constexpr uint16_t kDecimationRatioMax = 50;
+
 struct FftSettings {
     TWaveFormat Format;                   // channels, rate and bytes per sample of the analyzer
     int32_t FFTsize = 0;                  // points per FFT, a power of two from 32 to 1048576

@@ -386,6 +386,15 @@ void CMainFrame::ReadConfigFile(const std::string& path) {
     VisitConfigSections(*this, io);
 
     if (m_FftSettings.SmoothingWindowR >= 12) m_FftSettings.SmoothingWindowR = m_FftSettings.SmoothingWindow;
+    // The FFT size and the decimation ratio size every sample block, ratio × size samples: out
+    // of their ranges a hand-edited value would ask for gigabytes or wrap the block length past
+    // 32 bits. A size the analyzer does not offer takes the reader's default; the ratio is held
+    // to 1 ... 50.
+    FftSettings& fft = m_FftSettings;
+    if (fft.FFTsize < kFftSizeMin || fft.FFTsize > kFftSizeMax || (fft.FFTsize & (fft.FFTsize - 1)) != 0)
+        fft.FFTsize = 8192;
+    if (fft.DecimationRatio < 1) fft.DecimationRatio = 1;
+    if (fft.DecimationRatio > kDecimationRatioMax) fft.DecimationRatio = kDecimationRatioMax;
     if (m_Calibration[0].ChannelName[0] == '\0') SetFixedText(m_Calibration[0].ChannelName, "Left");
     if (m_Calibration[1].ChannelName[0] == '\0') SetFixedText(m_Calibration[1].ChannelName, "Right");
 }

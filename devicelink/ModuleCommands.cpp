@@ -392,7 +392,8 @@ int ReadFLASH(uint32_t address, uint8_t* buffer, uint32_t length) {
         SetLinkLastError(kErrorInternal);
         return 0;
     }
-    Link().WithReplies([&](LinkReplies& r) { return std::memcpy(buffer, r.replyBuffer.data(), count); });
+    // A read of no bytes may come without a buffer: copy nothing then.
+    if (count) Link().WithReplies([&](LinkReplies& r) { return std::memcpy(buffer, r.replyBuffer.data(), count); });
     SetLinkLastError(kErrorSuccess);
     return 1;
 }

@@ -58,8 +58,14 @@ void Notify(PlayerContext& context)
         context.m_Thread->Wake();
 }
 
+// Milliseconds and frame numbers: toward zero, and saturated, because the length of a huge file
+// of short frames does not fit an int32 (a plain conversion would be undefined).
 int32_t Truncate(double value)
 {
+    if (!(value > double(INT32_MIN)))
+        return value < 0.0 ? INT32_MIN : 0;
+    if (value >= double(INT32_MAX))
+        return INT32_MAX;
     return static_cast<int32_t>(std::trunc(value));
 }
 

@@ -4,6 +4,7 @@
 #include "mp3/TProgressCallback.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -64,7 +65,8 @@ int32_t TMpegHeader::FrameCount(const TMpegFileStream& stream) const
     if (unpaddedLength <= 0)
         return 0;
     const int64_t bytes = stream.FileSize() - stream.FirstFrameOffset();
-    return static_cast<int32_t>(bytes / unpaddedLength);
+    // A huge file of short frames holds more than an int32 counts: the estimate saturates.
+    return static_cast<int32_t>(std::min<int64_t>(bytes / unpaddedLength, INT32_MAX));
 }
 
 bool TMpegHeader::Read(TMpegFileStream& stream, uint16_t& checksum)
@@ -141,8 +143,11 @@ void TMpegHeader::UpdatePaddingTable(const TMpegFileStream& stream)
     const int n = stream.FrameNumber();
     if (n < 0 || n != stream.HighestFrame())
         return;  // a frame read again changes nothing
+    // Room for the frames the file size promises, but no more than a long file needs: the
+    // estimate of a huge (or sparse) file would ask for gigabytes at once.
+    constexpr int32_t kMostReserved = 1 << 20;
     if (m_PaddingTable.empty())
-        m_PaddingTable.reserve(static_cast<size_t>(FrameCount(stream)) + 1);
+        m_PaddingTable.reserve(static_cast<size_t>(std::min(FrameCount(stream), kMostReserved)) + 1);
     if (static_cast<size_t>(n) >= m_PaddingTable.size())
         m_PaddingTable.resize(static_cast<size_t>(n) + 1, 0);
     m_PaddingTable[n] = (n == 0 ? 0 : m_PaddingTable[n - 1]) + m_PaddingBit;

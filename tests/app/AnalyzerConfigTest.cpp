@@ -365,6 +365,33 @@ TEST_F(AnalyzerConfigTest, EditedFilesReadAsTheLineRulesSay) {
     EXPECT_EQ(FixedText(f.m_FilterSettings.FilterFilename), std::string(259, 'f'));
 }
 
+TEST_F(AnalyzerConfigTest, BlockSizesOutOfRangeAreRefusedOnReading) {
+    // Ratio × size is the length of every sample block: 4096 × 1048576 wraps to 0 in 32 bits.
+    struct Case {
+        const char* fftSize;
+        const char* ratio;
+        int32_t expectedSize;
+        uint16_t expectedRatio;
+    } cases[] = {
+        {"1048576", "4096", 1048576, kDecimationRatioMax},
+        {"32", "50", 32, 50},
+        {"1073741824", "1", 8192, 1},
+        {"2097152", "1", 8192, 1},
+        {"16", "1", 8192, 1},
+        {"1000", "2", 8192, 2},
+        {"-4096", "0", 8192, 1},
+        {"4096", "65535", 4096, kDecimationRatioMax},
+    };
+    FixedSoundDeviceList devices;
+    CMainFrame f;
+    for (const Case& c : cases) {
+        WriteConfig(std::string("[Settings]\nFFTsize=") + c.fftSize + "\nDecimationRatio=" + c.ratio + "\n");
+        f.ReadConfigFile(cfg);
+        EXPECT_EQ(f.m_FftSettings.FFTsize, c.expectedSize) << c.fftSize;
+        EXPECT_EQ(f.m_FftSettings.DecimationRatio, c.expectedRatio) << c.ratio;
+    }
+}
+
 TEST_F(AnalyzerConfigTest, FileThatCannotBeOpenedChangesNothing) {
     CMainFrame f;
     SetEverything(f);

@@ -352,6 +352,16 @@ TEST_F(CommandTest, ReadsAndWritesFlashInBlocksOfAtMost256Bytes) {
     EXPECT_EQ(1359u, TrevlinkGetLastError());
 }
 
+TEST_F(CommandTest, ReadsNoFlashBytesWithoutABuffer) {
+    // Length 0 with no buffer is a valid call: the command runs and nothing is copied (copying
+    // zero bytes to a null pointer is undefined, which the sanitizer build reports).
+    size_t before = CommandCount();
+    EXPECT_EQ(1, ReadFLASH(0x2000, nullptr, 0));
+    EXPECT_EQ(0u, TrevlinkGetLastError());
+    const Bytes sent = Since(before).at(0).report;
+    EXPECT_EQ(0, sent[275] | (sent[276] << 8));
+}
+
 TEST_F(CommandTest, TransfersCopyTheReplyAndZeroWhatItLacks) {
     Answer(0xF030, [](ModuleResponse& r) {
         std::fill(r.payload.begin(), r.payload.end(), 0);

@@ -2,6 +2,8 @@
 // Support of the fuzz targets: a private folder per process on tmpfs (every save forces its
 // file to disk, which a disk-backed folder makes slow), removed at exit, and silent message
 // boxes (the targets open thousands of damaged files). The first call installs both.
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,6 +32,14 @@ inline const std::string& Folder() {
         return std::string(pattern);
     }();
     return folder;
+}
+
+// Writes one fuzz input to `path`; false when the file could not be written whole.
+inline bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace fuzzing

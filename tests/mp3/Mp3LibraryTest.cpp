@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -238,6 +240,24 @@ TEST_F(Mp3Library, OpenEstimatesTheLengthFromTheFirstFrame)
     EXPECT_EQ(MP3GetMPEG_Args(0)->m_StartFrame, 0);
     EXPECT_EQ(MP3GetMPEG_Args(0)->m_CurrentFrame, -1);
     EXPECT_NEAR(MP3GetLength(0), 6000, 60);
+}
+
+// A file longer than an int32 of milliseconds (a sparse 3 GiB file of 36-byte frames of 36 ms)
+// reports the longest length there is, not a wrapped negative one.
+TEST_F(Mp3Library, LengthOfAHugeFileSaturates)
+{
+    mp3test::FrameFields fields;
+    fields.version = 0;
+    fields.bitrateIndex = 1;
+    fields.rateIndex = 2;
+    fields.mode = 3;
+    const std::string path = m_Dir.File("huge.mp3");
+    mp3test::WriteBytes(path, mp3test::MakeFrame(fields, 1));
+    std::filesystem::resize_file(path, uintmax_t(3) << 30);
+    ASSERT_TRUE(MP3Init(0));
+    ASSERT_TRUE(MP3Open(0, path.c_str()));
+    EXPECT_EQ(MP3GetLength(0), INT32_MAX);
+    EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, INT32_MAX);
 }
 
 TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)

@@ -8,6 +8,8 @@
 #include "support/TestTempDir.h"
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 
 namespace {
 
@@ -459,3 +461,36 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
 }
 
 }  // namespace
+
+// A huge file (sparse here: one frame, then a hole) at the lowest bit rate holds more frames
+// than an int32 counts. The estimate saturates instead of wrapping to a negative count, and the
+// padding table of a 22.05 kHz stream does not try to reserve room for all of them at once.
+TEST(TMpegHeader, FrameCountOfAHugeFileSaturates)
+{
+    struct Row {
+        int rateIndex;      // MPEG-2 Layer III at 8 kbit/s
+        int64_t fileBytes;
+        int32_t frames;
+    };
+    const Row rows[] = {
+        {2, int64_t(3) << 30, static_cast<int32_t>((int64_t(3) << 30) / 36)},  // 16 kHz: 36-byte frames
+        {0, int64_t(60) << 30, INT32_MAX},                                      // 22.05 kHz: 26 bytes
+    };
+    testing_support::TestTempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fileBytes);
+        FrameFields fields;
+        fields.version = 0;
+        fields.bitrateIndex = 1;
+        fields.rateIndex = row.rateIndex;
+        fields.mode = 3;
+        const std::string path = WriteFrames(dir, MakeFrame(fields, 1));
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(row.fileBytes));
+        TMpegFileStream stream(path);
+        TMpegHeader header;
+        uint16_t checksum = 0;
+        ASSERT_TRUE(header.Read(stream, checksum));
+        EXPECT_EQ(header.FrameCount(stream), row.frames);
+        EXPECT_EQ(header.PaddingTable().size(), row.rateIndex == 0 ? 1u : 0u);
+    }
+}
