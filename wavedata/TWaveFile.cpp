@@ -785,6 +785,25 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
     return true;
 }
 
+bool TWaveFile::FinishWorkingFile(bool* chunksWritten) {
+    if (!CloseRiffChunk(true)) {
+        // The working file stays open: closed, a later save would find nothing to do and the
+        // destructor would delete a recording that was never delivered.
+        m_bError = 1;
+        return false;
+    }
+    if (!m_hFile.Close()) {
+        platform::ShowErrorMessage(kCloseFailed);
+        OpenWorkingFile();
+        return false;
+    }
+    bool ok = AppendCalibrationChunk(m_WorkFileName);
+    ok = AppendTimeStampChunk(m_WorkFileName) && ok;
+    ok = AppendMetadataChunk(m_WorkFileName) && ok;
+    *chunksWritten = ok;
+    return true;
+}
+
 bool TWaveFile::SaveStreamed() {
     if (m_Mode != kFileMode) return false;
     if (!m_hFile.IsOpen()) return true;
@@ -807,20 +826,8 @@ bool TWaveFile::SaveStreamed() {
         SetPosition(std::min(resume, m_FrameCapacity));
         return true;
     }
-    if (!CloseRiffChunk(true)) {
-        // The working file stays open: closed, a later save would find nothing to do and the
-        // destructor would delete a recording that was never delivered.
-        m_bError = 1;
-        return false;
-    }
-    if (!m_hFile.Close()) {
-        platform::ShowErrorMessage(kCloseFailed);
-        OpenWorkingFile();
-        return false;
-    }
-    bool ok = AppendCalibrationChunk(m_WorkFileName);
-    ok = AppendTimeStampChunk(m_WorkFileName) && ok;
-    ok = AppendMetadataChunk(m_WorkFileName) && ok;
+    bool ok = false;
+    if (!FinishWorkingFile(&ok)) return false;
     ok = DeliverWorkingFile(false) && ok;
     // The working file is open again whatever happened, so that nothing recorded is lost.
     bool reopened = OpenWorkingFile();
@@ -856,20 +863,8 @@ bool TWaveFile::SaveAndClose() {
         ClearAfterClose();
         return true;
     }
-    if (!CloseRiffChunk(true)) {
-        // The working file stays open: closed, a later save would find nothing to do and the
-        // destructor would delete a recording that was never delivered.
-        m_bError = 1;
-        return false;
-    }
-    if (!m_hFile.Close()) {
-        platform::ShowErrorMessage(kCloseFailed);
-        OpenWorkingFile();
-        return false;
-    }
-    bool ok = AppendCalibrationChunk(m_WorkFileName);
-    ok = AppendTimeStampChunk(m_WorkFileName) && ok;
-    ok = AppendMetadataChunk(m_WorkFileName) && ok;
+    bool ok = false;
+    if (!FinishWorkingFile(&ok)) return false;
     if (!DeliverWorkingFile(true)) {
         OpenWorkingFile();
         return false;

@@ -158,6 +158,10 @@ private:
     // after the data, other programs' chunks after the RIFF chunk, and the file ends there,
     // so that the program's chunks appended next follow directly.
     bool CloseRiffChunk(bool cutAfter);
+    // Ends the working file's RIFF chunk, closes the file and appends the program's chunks.
+    // False, with the working file still or again open, when it cannot be ended or closed;
+    // otherwise *chunksWritten tells whether every one of the program's chunks was written.
+    bool FinishWorkingFile(bool* chunksWritten);
     // In-place save: the RIFF size, and the program's chunks again when they or the data
     // extent differ from what the file held.
     bool UpdateInPlace();
