@@ -9,6 +9,7 @@
 #include "support/TestTempDir.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
@@ -223,13 +224,13 @@ TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)
     }
     // The library's dynamic symbols are those names and no others.
     const std::string list = std::string(QUORVEX_TEST_TMP_DIR) + "/brindec-symbols.txt";
-    ASSERT_TRUE(mp3test::RunProgram({"/bin/sh", "-c",
-                                     "nm -D --defined-only \"$0\" | awk '{print $3}' | sort > \"$1\"",
-                                     QUORVEX_BRINDEC, list}));
+    ASSERT_TRUE(mp3test::RunProgram({"/usr/bin/nm", "-D", "--defined-only", QUORVEX_BRINDEC}, list));
     std::ifstream in(list);
     std::vector<std::string> names;
-    for (std::string name; in >> name;)
+    // Lines of "address type name": the name is the third field.
+    for (std::string address, type, name; in >> address >> type >> name;)
         names.push_back(name);
+    std::sort(names.begin(), names.end());
     std::vector<std::string> expected;
     for (const auto& e : kBrindecExports)
         expected.push_back(e.name);

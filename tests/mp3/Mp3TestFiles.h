@@ -43,8 +43,9 @@ void WriteWav16(const std::string& path, int rate, int channels, const std::vect
 // channel c is shifted by c quarter periods.
 std::vector<int16_t> Sine(int rate, int channels, int frames, double frequency, double amplitude);
 
-// Runs a program (an argument vector, no shell; argv[0] a full path); true on exit code 0.
-bool RunProgram(const std::vector<std::string>& arguments);
+// Runs a program (an argument vector, no shell; argv[0] a full path), its standard output into
+// the file `standardOutput` when one is named; true on exit code 0.
+bool RunProgram(const std::vector<std::string>& arguments, const std::string& standardOutput = "");
 // Runs the LAME encoder with `arguments`; true on exit code 0.
 bool RunLame(const std::vector<std::string>& arguments);
 
