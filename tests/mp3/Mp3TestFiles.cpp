@@ -1,5 +1,7 @@
 #include "Mp3TestFiles.h"
 
+#include "support/RunProgram.h"
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -134,24 +136,7 @@ std::vector<int16_t> Sine(int rate, int channels, int frames, double frequency, 
 
 bool RunProgram(const std::vector<std::string>& arguments, const std::string& standardOutput)
 {
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!standardOutput.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testing_support::RunProgram(arguments, standardOutput) == 0;
 }
 
 bool RunLame(const std::vector<std::string>& arguments)

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "support/RunProgram.h"
 #include "support/TestTempDir.h"
 #include "tests/wavedata/WaveFileTestSupport.h"
 
@@ -15,17 +16,7 @@ namespace {
 
 using namespace wavetest;
 
-// Runs a program with an argument vector; its exit status, or -1.
-int RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+using testing_support::RunProgram;
 
 const char* kPythonRead =
     "import sys, wave\n"
