@@ -452,6 +452,10 @@ void MP3ResetPlayerMode(int32_t player)
     if (context == nullptr)
         return;
     if (State(*context) == 2) {
+        // The run's thread sets the done flag just after state 2: let it end first, or it
+        // would set the flag again after it was cleared here.
+        if (context->m_Thread)
+            context->m_Thread->Wait(-1);
         AtomicStore(context->m_Args->m_State, 1);
         if (context->m_DoneFlag != nullptr)
             AtomicStore(*context->m_DoneFlag, false);

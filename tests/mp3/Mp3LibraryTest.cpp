@@ -294,6 +294,22 @@ TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)
     EXPECT_EQ(MP3GetPlayerMode(1), 1);
 }
 
+TEST_F(Mp3Library, ResetOnSeeingStateTwoKeepsTheDoneFlagCleared)
+{
+    // A caller that polls the state, not the done flag, may reset the player while the run's
+    // thread has yet to set the flag: once the reset returns, that thread writes nothing more.
+    ASSERT_TRUE(MP3Init(0));
+    ASSERT_TRUE(MP3SetDevice(0, 2, m_Dir.File("out.wav").c_str()));
+    ASSERT_TRUE(MP3Open(0, ShortTone().mp3.c_str()));
+    ASSERT_EQ(MP3Play(0, 0, 0, &m_Done), 0);
+    ASSERT_TRUE(WaitForState(0, 2));
+    MP3ResetPlayerMode(0);
+    EXPECT_EQ(MP3GetPlayerMode(0), 1);
+    ASSERT_NE(MP3GetPlayer(0), nullptr);
+    EXPECT_FALSE(MP3GetPlayer(0)->Started());
+    EXPECT_FALSE(std::atomic_ref<bool>(m_Done).load());
+}
+
 TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
 {
     ASSERT_TRUE(Prepare(0, 3));
