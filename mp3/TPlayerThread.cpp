@@ -165,7 +165,9 @@ bool TPlayerThread::PlayRange()
             return false;
         }
 
-        if (!stream.NotSeekable() && AtomicLoad(args.m_SeekPending)) {
+        // The request is taken before the seek: one the caller makes meanwhile stays pending
+        // for the next pass instead of being cleared with this one.
+        if (!stream.NotSeekable() && std::atomic_ref<bool>(args.m_SeekPending).exchange(false)) {
             context.m_Sink->Reset();
             bool sought = header.Seek(stream, AtomicLoad(args.m_SeekTarget));
             // A seek by fixed frame length only positions the stream: read the target frame
@@ -179,7 +181,6 @@ bool TPlayerThread::PlayRange()
                 AtomicStore(args.m_State, endedState);
                 return true;
             }
-            AtomicStore(args.m_SeekPending, false);
             for (auto& filter : context.m_Filters)
                 if (filter)
                     filter->Reset();

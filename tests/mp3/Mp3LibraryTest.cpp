@@ -310,6 +310,37 @@ TEST_F(Mp3Library, ResetOnSeeingStateTwoKeepsTheDoneFlagCleared)
     EXPECT_FALSE(std::atomic_ref<bool>(m_Done).load());
 }
 
+// Asks player 0 for a second seek from inside the reads of a seek in progress, once.
+std::atomic<bool> g_SeekAgain{false};
+int32_t SeekAgainDuringTheSeek(int32_t)
+{
+    if (g_SeekAgain.exchange(false))
+        MP3Seek(0, 500);
+    return 0;
+}
+
+TEST_F(Mp3Library, SeekAskedForDuringASeekIsNotLost)
+{
+    ASSERT_TRUE(Prepare(0, 4));
+    // Paused: the thread reads only for seeks, so the progress call comes from the seek's read.
+    static int32_t counter = 0;
+    std::atomic_ref<int32_t>(counter).store(0);
+    MP3SetExternalValues(0, true, SeekAgainDuringTheSeek, &counter);
+    std::atomic_ref<int32_t>(counter).store(102400);
+    g_SeekAgain = true;
+    ASSERT_TRUE(MP3Seek(0, 100));
+    const int32_t wanted = static_cast<int32_t>(500 / (1152.0 * 1000.0 / 44100.0));
+    int32_t frame = -2;
+    for (int i = 0; i < 2500 && frame != wanted; ++i) {
+        SleepMs(2);
+        frame = std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_CurrentFrame).load();
+    }
+    EXPECT_FALSE(g_SeekAgain.load());
+    EXPECT_EQ(frame, wanted);
+    EXPECT_TRUE(MP3Stop(0));
+    MP3SetExternalValues(0, true, nullptr, nullptr);
+}
+
 TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
 {
     ASSERT_TRUE(Prepare(0, 3));
