@@ -1,5 +1,7 @@
 #include "wavedata/TWaveFile.h"
 
+#include "platform/core/FixedText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -43,11 +45,6 @@ ChunkMessages MessagesFor(int which) {
 
 // Model names of the accelerometers whose recordings carry a "CAL1" record, by preference.
 constexpr const char* kAccelerometerModels[] = {"333D04 ", "633A01 ", "MB63   ", "333D02 ", "333D01 "};
-
-void CopyText(char* dst, size_t dstSize, const char* src) {
-    std::strncpy(dst, src, dstSize - 1);
-    dst[dstSize - 1] = 0;
-}
 
 int ParseCount(const char* text) {
     char field[6] = {};
@@ -203,8 +200,8 @@ bool TWaveFile::ReadAccelerometerCalibration(RiffFile& file) {
         cal.RefLevel = 1.0f;
         cal.RefType = 1;
         cal.RefUnits = 3;
-        CopyText(cal.LabelLinear, sizeof cal.LabelLinear, "Acceleration (G) rms");
-        CopyText(cal.LabelLog, sizeof cal.LabelLog, "Acceleration (dB re 1G) rms");
+        SetFixedText(cal.LabelLinear, "Acceleration (G) rms");
+        SetFixedText(cal.LabelLog, "Acceleration (dB re 1G) rms");
         cal.ConversionType = 0;
         cal.IntegrationType = 0;
         float countsPerG = float(counts[c]);
@@ -260,8 +257,8 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
     m_bHasCalibration = 0;
     std::memset(&m_Calibration, 0, sizeof m_Calibration);
     ReadCalibrationChunk(file);
-    if (m_Calibration.Left.ChannelName[0] == 0) CopyText(m_Calibration.Left.ChannelName, 40, "Left");
-    if (m_Calibration.Right.ChannelName[0] == 0) CopyText(m_Calibration.Right.ChannelName, 40, "Right");
+    if (m_Calibration.Left.ChannelName[0] == 0) SetFixedText(m_Calibration.Left.ChannelName, "Left");
+    if (m_Calibration.Right.ChannelName[0] == 0) SetFixedText(m_Calibration.Right.ChannelName, "Right");
     ReadTimeStampChunk(file);
     ReadMetadataChunk(file);
 
