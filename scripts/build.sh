@@ -5,4 +5,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 build="${QUORVEX_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# QUORVEX_JOBS limits the parallel jobs (several builds sharing one machine).
+cmake --build "$build" -j "${QUORVEX_JOBS:-$(nproc)}"

@@ -10,4 +10,4 @@ export XDG_RUNTIME_DIR="$build/xdg-runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+ctest --output-on-failure -j "${QUORVEX_JOBS:-$(nproc)}" --timeout 600
