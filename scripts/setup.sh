@@ -7,8 +7,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libhidapi-dev
   lame libmp3lame-dev sox
-  python3 python3-numpy
+  python3 python3-numpy python3-scipy python3-dbus
   libfftw3-dev
+  qt6-base-dev fonts-dejavu-core fonts-liberation2 fontconfig
+  xvfb imagemagick poppler-utils
+  dbus-daemon dbus-bin
+  libjack-jackd2-dev jackd2
+  multimon-ng
+  clang libclang-rt-14-dev
 )
 
 missing=()
