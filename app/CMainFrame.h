@@ -161,6 +161,25 @@ public:
     void BuildChannelChain(int channel);
     void HandChainToViews();
 
+    // ---- commands and states the status bar reaches (built with run control, the operating
+    // modes and the utility windows; app/MainFrameStandIns.cpp stands in until then)
+    // Stops playback, input, post processing, the alarms, the generator and, with
+    // multiple-instance start on, the other instances: the main toolbar's Stop.
+    void OnStop();
+    // Starts a run (records in Recorder mode).
+    void OnRun();
+    // Re-applies every setting: input port, processing chain, views, bars, menus, accelerators.
+    void ApplySettings();
+    // The three operating-mode switches; `ask` offers to keep a real-time buffer.
+    void OnRealTime();
+    void SetRecorderMode(bool ask);
+    void SetPostProcessMode(bool ask);
+    // Seconds since the run started, on the monotonic clock.
+    double GetRunElapsedSeconds() const;
+    // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
+    // channel in percent, and true; false otherwise.
+    bool GetMeasuringUtilityLevel(int channel, int& level) const;
+
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
     CToolbar* m_pToolbar = nullptr;
     CToolbar2* m_pToolbar2 = nullptr;
