@@ -30,6 +30,10 @@ struct Pane {
         geometry.PlotArea = {62, 50, 62 + kWidth, 50 + kHeight};
         geometry.UpperPane = geometry.PlotArea;
     }
+    void ShowFullSpan() {
+        options.StartFreq = spectrum->GetLowerFrequencyLimit();
+        options.StopFreq = spectrum->GetUpperFrequencyLimit();
+    }
     SpectrumViewBindings Bindings() { return {&options, &scaling, &fft, spectrum.get(), nullptr, false}; }
 
     FftSettings fft;
@@ -57,8 +61,7 @@ BENCHMARK(BM_RebuildLinearZoomed)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildLogarithmicFullSpan(benchmark::State& state) {
     Pane pane(kFreqScaleLogarithmic);
-    pane.options.StartFreq = pane.spectrum->GetLowerFrequencyLimit();
-    pane.options.StopFreq = pane.spectrum->GetUpperFrequencyLimit();
+    pane.ShowFullSpan();
     Rebuild(state, pane);
 }
 BENCHMARK(BM_RebuildLogarithmicFullSpan)->Unit(benchmark::kMicrosecond);
@@ -67,8 +70,7 @@ BENCHMARK(BM_RebuildLogarithmicFullSpan)->Unit(benchmark::kMicrosecond);
 // of those searches every column.
 void BM_HarmonicCursorPass(benchmark::State& state) {
     Pane pane(kFreqScaleLogarithmic);
-    pane.options.StartFreq = pane.spectrum->GetLowerFrequencyLimit();
-    pane.options.StopFreq = pane.spectrum->GetUpperFrequencyLimit();
+    pane.ShowFullSpan();
     const SpectrumScaleTables tables = BuildSpectrumScales(pane.Bindings(), pane.geometry);
     const int x = pane.geometry.PlotArea.left + 100;
     for (auto _ : state) {

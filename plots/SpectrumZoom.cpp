@@ -16,6 +16,11 @@ void StoreRangeFrequencies(const SpectrumViewBindings& view, const VisibleBinRan
     view.Options->StopFreq = view.Spectrum->BinToFrequency(unsigned(std::max(range.Last, 0)));
 }
 
+// True when less than the analysed range is shown, so that 2x Out and Full can widen it.
+bool ShowsPartOfTheRange(const TSpectralData* s, const VisibleBinRange& range) {
+    return s && range.Last - range.First < LastBin(*s) - FirstBin(*s);
+}
+
 }  // namespace
 
 std::optional<VisibleRangeState> ResetVisibleRange(const SpectrumViewBindings& view, VisibleBinRange& range) {
@@ -82,23 +87,19 @@ bool OnZoom2xIn(const SpectrumViewBindings& view, VisibleBinRange& range) {
 
 bool OnZoom2xOut(const SpectrumViewBindings& view, VisibleBinRange& range) {
     const TSpectralData* s = view.Spectrum;
-    if (!s) return false;
-    const int f = FirstBin(*s), g = LastBin(*s);
-    if (range.Last - range.First >= g - f) return false;
+    if (!ShowsPartOfTheRange(s, range)) return false;
     const int q = (range.Last - range.First) / 4;
-    range.First = q < range.First ? range.First - q : f;
-    range.Last = range.Last + q > g ? g : range.Last + q;
+    range.First = q < range.First ? range.First - q : FirstBin(*s);
+    range.Last = std::min(range.Last + q, LastBin(*s));
     StoreRangeFrequencies(view, range);
     return true;
 }
 
 bool OnZoomFull(const SpectrumViewBindings& view, VisibleBinRange& range) {
     const TSpectralData* s = view.Spectrum;
-    if (!s) return false;
-    const int f = FirstBin(*s), g = LastBin(*s);
-    if (range.Last - range.First >= g - f) return false;
-    range.First = f;
-    range.Last = g;
+    if (!ShowsPartOfTheRange(s, range)) return false;
+    range.First = FirstBin(*s);
+    range.Last = LastBin(*s);
     StoreRangeFrequencies(view, range);
     return true;
 }
@@ -127,7 +128,8 @@ bool ZoomToRect(const SpectrumViewBindings& view, std::span<const FrequencyColum
     return true;
 }
 
-std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, int action, int thumb, VisibleBinRange& range) {
+std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, ScrollAction action, int thumb,
+                                   VisibleBinRange& range) {
     const TSpectralData* s = view.Spectrum;
     if (!s) return std::nullopt;
     const int f = FirstBin(*s);
@@ -135,12 +137,12 @@ std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, int action,
     const int limit = *UpdateScrollLimit(s, range);
     int p = range.First - f;
     switch (action) {
-    case kScrollLineLeft: p -= 1; break;
-    case kScrollLineRight: p += 1; break;
-    case kScrollPageLeft: p -= span / 4; break;
-    case kScrollPageRight: p += span / 4; break;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: p = thumb; break;
+    case ScrollAction::LineLeft: p -= 1; break;
+    case ScrollAction::LineRight: p += 1; break;
+    case ScrollAction::PageLeft: p -= span / 4; break;
+    case ScrollAction::PageRight: p += span / 4; break;
+    case ScrollAction::ThumbPosition:
+    case ScrollAction::ThumbTrack: p = thumb; break;
     default: break;
     }
     p = std::clamp(p, 0, limit);

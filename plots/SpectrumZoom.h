@@ -60,18 +60,20 @@ bool OnZoomFull(const SpectrumViewBindings& view, VisibleBinRange& range);
 bool ZoomToRect(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
                 const SpectrumPaneGeometry& geometry, const platform::ScreenRect& box, VisibleBinRange& range);
 
-// Scroll-bar actions, numbered as the window system numbers them.
-enum ScrollAction : int {
-    kScrollLineLeft = 0,
-    kScrollLineRight = 1,
-    kScrollPageLeft = 2,
-    kScrollPageRight = 3,
-    kScrollThumbPosition = 4,
-    kScrollThumbTrack = 5,
+// Scroll-bar actions as the plot base passes them on; other numbers keep the
+// position.
+enum class ScrollAction : int {
+    LineLeft = 0,
+    LineRight = 1,
+    PageLeft = 2,
+    PageRight = 3,
+    ThumbPosition = 4,
+    ThumbTrack = 5,
 };
 
 // Moves the range by a scroll-bar action (a line is one bin, a page a quarter of the span,
 // the thumb moves it while dragged and when released; other actions keep the position), kept
 // within 0 … scroll limit, and writes StartFreq/StopFreq. Returns the new scroll position;
 // the view refreshes.
-std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, int action, int thumb, VisibleBinRange& range);
+std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, ScrollAction action, int thumb,
+                                   VisibleBinRange& range);

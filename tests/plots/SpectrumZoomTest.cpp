@@ -171,21 +171,22 @@ TEST(SpectrumZoom, QuefrencyZoomBoxStoresHertz) {
 
 TEST(SpectrumZoom, ScrollingMovesTheSpanWithinTheAnalysedBins) {
     struct ScrollCase {
-        int action, thumb;
+        ScrollAction action;
+        int thumb;
         int first;  // after the move, from 1000 … 1400 (scroll position 998, limit 3653)
     };
     const ScrollCase cases[] = {
-        {kScrollLineLeft, 0, 999},       {kScrollLineRight, 0, 1001},   {kScrollPageLeft, 0, 900},
-        {kScrollPageRight, 0, 1100},     {kScrollThumbPosition, 10, 12}, {kScrollThumbTrack, 20, 22},
-        {kScrollThumbTrack, -50, kFirst}, {kScrollThumbTrack, 99999, kLast - 400}, {8, 500, 1000},
+        {ScrollAction::LineLeft, 0, 999},       {ScrollAction::LineRight, 0, 1001},   {ScrollAction::PageLeft, 0, 900},
+        {ScrollAction::PageRight, 0, 1100},     {ScrollAction::ThumbPosition, 10, 12}, {ScrollAction::ThumbTrack, 20, 22},
+        {ScrollAction::ThumbTrack, -50, kFirst}, {ScrollAction::ThumbTrack, 99999, kLast - 400}, {ScrollAction(8), 500, 1000},
     };
     for (const ScrollCase& c : cases) {
         SpectrumView view;
         view.range = {1000, 1400};
         const auto position = ScrollFrequency(view.Bindings(), c.action, c.thumb, view.range);
-        ASSERT_TRUE(position) << c.action;
-        EXPECT_EQ(view.range.First, c.first) << c.action << " " << c.thumb;
-        EXPECT_EQ(view.range.Last, c.first + 400) << c.action << " " << c.thumb;
+        ASSERT_TRUE(position) << int(c.action);
+        EXPECT_EQ(view.range.First, c.first) << int(c.action) << " " << c.thumb;
+        EXPECT_EQ(view.range.Last, c.first + 400) << int(c.action) << " " << c.thumb;
         EXPECT_EQ(*position, c.first - kFirst);
         EXPECT_EQ(view.options.StartFreq, c.first * kBinWidth);
         EXPECT_EQ(view.options.StopFreq, (c.first + 400) * kBinWidth);
@@ -194,12 +195,12 @@ TEST(SpectrumZoom, ScrollingMovesTheSpanWithinTheAnalysedBins) {
     SpectrumView view;
     view.range = {1000, 1400};
     const int limit = *UpdateScrollLimit(view.spectrum.get(), view.range);
-    ScrollFrequency(view.Bindings(), kScrollThumbPosition, limit, view.range);
+    ScrollFrequency(view.Bindings(), ScrollAction::ThumbPosition, limit, view.range);
     auto state = view.Refresh();
     EXPECT_EQ(view.range.Last, kLast);
     EXPECT_EQ(view.range.Last - view.range.First, 400);
     EXPECT_EQ(state->ScrollPosition, limit);
-    ScrollFrequency(view.Bindings(), kScrollThumbPosition, 0, view.range);
+    ScrollFrequency(view.Bindings(), ScrollAction::ThumbPosition, 0, view.range);
     state = view.Refresh();
     EXPECT_EQ(view.range.First, kFirst);
     EXPECT_EQ(view.range.Last - view.range.First, 400);
@@ -218,7 +219,7 @@ TEST(SpectrumZoom, NothingWithoutASpectrum) {
         {"2x out", [&] { return OnZoom2xOut(view.Bindings(), view.range); }},
         {"full", [&] { return OnZoomFull(view.Bindings(), view.range); }},
         {"box", [&] { return ZoomToRect(view.Bindings(), {}, view.geometry, {70, 50, 300, 350}, view.range); }},
-        {"scroll", [&] { return ScrollFrequency(view.Bindings(), kScrollLineRight, 0, view.range).has_value(); }},
+        {"scroll", [&] { return ScrollFrequency(view.Bindings(), ScrollAction::LineRight, 0, view.range).has_value(); }},
         {"span", [&] { ZoomToFrequencyRange(view.Bindings(), 10, 20000, view.range); return false; }},
     };
     for (const auto& [name, command] : commands) {
