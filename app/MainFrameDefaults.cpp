@@ -131,8 +131,10 @@ void SetPhaseDefaults(PhasePlotSettings& s) {
     s.IntervalSecs = 0.02f;
 }
 
-void SetSpectrogramDefaults(SpectrogramPlotSettings& s) {
-    s = SpectrogramPlotSettings{};
+// The spectrogram and the 3-D surface share their first eight options.
+template <class Settings>
+void SetSpanDefaults(Settings& s) {
+    s = Settings{};
     s.ShowToolbar = 1;
     s.IntervalFlag = 0;
     s.IntervalSecs = 0.1f;
@@ -141,6 +143,10 @@ void SetSpectrogramDefaults(SpectrogramPlotSettings& s) {
     s.UseFullSpan = 1;
     s.StartFreq = 20.0f;
     s.StopFreq = 20000.0f;
+}
+
+void SetSpectrogramDefaults(SpectrogramPlotSettings& s) {
+    SetSpanDefaults(s);
     s.ColorMode = 0;
     s.MinCustomColor = 65535;
     s.MaxCustomColor = 255;
@@ -150,15 +156,7 @@ void SetSpectrogramDefaults(SpectrogramPlotSettings& s) {
 }
 
 void SetSurfaceDefaults(SurfacePlotSettings& s) {
-    s = SurfacePlotSettings{};
-    s.ShowToolbar = 1;
-    s.IntervalFlag = 0;
-    s.IntervalSecs = 0.1f;
-    s.PlotTop = 0.0f;
-    s.PlotRange = 60.0f;
-    s.UseFullSpan = 1;
-    s.StartFreq = 20.0f;
-    s.StopFreq = 20000.0f;
+    SetSpanDefaults(s);
     s.BackgroundColor = 0;
     s.LineColor = 13107200;
     s.MinCustomColor = 65535;
