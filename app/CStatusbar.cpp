@@ -78,6 +78,8 @@ CStatusbar::CStatusbar(CMainFrame& frame, QWidget* parent, StatusbarLinks* links
     setWindowTitle(QStringLiteral("Statusbar"));
     setProperty("controlId", kBarId);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The bar paints in the system's button face: a colour change repaints it.
+    platform::OnSystemColoursChanged(this, [this] { update(); });
     LayoutPanes();
 }
 

@@ -1,5 +1,6 @@
 // The status bar's quick-settings menus: a left click on a pane offers the values of its
 // setting; a choice stops the analyzer, applies the setting and starts it again.
+#include <QActionGroup>
 #include <QMenu>
 #include <QMouseEvent>
 #include <cstdio>
@@ -109,8 +110,10 @@ void CStatusbar::mousePressEvent(QMouseEvent* event) {
     const std::vector<QuickSettingItem> items = QuickSettingItems(event->position().toPoint(), &pane);
     if (items.empty()) return;
     QMenu menu(this);
+    QActionGroup choices(&menu);  // one value of the setting: the checked item shows as chosen
     for (const QuickSettingItem& item : items) {
         QAction* action = menu.addAction(platform::ToQString(item.text));
+        action->setActionGroup(&choices);
         action->setCheckable(true);
         action->setChecked(item.checked);
         action->setData(item.command);
