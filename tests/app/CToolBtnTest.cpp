@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -16,6 +15,7 @@
 #include "platform/ui/RgbColour.h"
 #include "support/FakeWindowTimers.h"
 #include "support/QtTestApplication.h"
+#include "support/TestPalette.h"
 
 namespace {
 
@@ -24,17 +24,13 @@ using platform::MakeRgb;
 
 class ToolBtnTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { testing_support::EnsureQtApplication(); }
     void SetUp() override {
-        testing_support::EnsureQtApplication();
-        original = QApplication::palette();
         owner = std::make_unique<QWidget>();
         owner->setGeometry(100, 100, 300, 120);
         owner->show();
     }
-    void TearDown() override {
-        owner.reset();
-        QApplication::setPalette(original);
-    }
+    void TearDown() override { owner.reset(); }
 
     CToolBtn* Make(const char* up, const char* down, const char* grey, const char* tip) {
         auto* button = new CToolBtn(owner.get(), 501, up, down, grey, tip);
@@ -54,16 +50,11 @@ protected:
     static void PutCursorOutside(CToolBtn& button) { QCursor::setPos(button.mapToGlobal(QPoint(-40, -40))); }
 
     static void SetButtonColours(QColor face, QColor light, QColor dark, QColor text) {
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Button, face);
-        palette.setColor(QPalette::Light, light);
-        palette.setColor(QPalette::Dark, dark);
-        palette.setColor(QPalette::ButtonText, text);
-        QApplication::setPalette(palette);
+        testing_support::ButtonColours::Set(face, light, dark, text);
     }
 
+    testing_support::ButtonColours restore;
     testing_support::FakeTimerFactory timers;
-    QPalette original;
     std::unique_ptr<QWidget> owner;
 };
 

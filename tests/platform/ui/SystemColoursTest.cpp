@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QObject>
-#include <QPalette>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
 #include "support/QtTestApplication.h"
+#include "support/TestPalette.h"
 
 namespace {
 
@@ -16,21 +16,11 @@ using platform::SystemColourRole;
 
 class SystemColoursTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testing_support::EnsureQtApplication();
-        original = QApplication::palette();
-    }
-    void TearDown() override { QApplication::setPalette(original); }
-
+    static void SetUpTestSuite() { testing_support::EnsureQtApplication(); }
     static void SetButtonColours(QColor face, QColor light, QColor dark, QColor text) {
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Button, face);
-        palette.setColor(QPalette::Light, light);
-        palette.setColor(QPalette::Dark, dark);
-        palette.setColor(QPalette::ButtonText, text);
-        QApplication::setPalette(palette);
+        testing_support::ButtonColours::Set(face, light, dark, text);
     }
-    QPalette original;
+    testing_support::ButtonColours restore;
 };
 
 TEST_F(SystemColoursTest, ButtonColoursComeFromTheirPaletteRoles) {
