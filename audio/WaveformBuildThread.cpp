@@ -18,6 +18,10 @@ uint32_t WaveformBuildThread::Start(SignalBuildRequest request) {
         RequestAbort();
         m_Thread.join();
     }
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Result.reset();
+    }
     m_AbortRequest.store(false);
     m_Building.store(true);
     const uint32_t number = m_BuildNumber.load() + 1;
@@ -38,17 +42,24 @@ uint32_t WaveformBuildThread::Start(SignalBuildRequest request) {
 }
 
 bool WaveformBuildThread::WaitForBuild(std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> lock(m_WaitLock);
+    std::unique_lock<std::mutex> lock(m_Lock);
     return !m_BuildEnded.wait_for(lock, limit, [this] { return !m_Building.load(); });
 }
 
+std::optional<SignalBuildResult> WaveformBuildThread::TakeResult() {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return std::exchange(m_Result, std::nullopt);
+}
+
 void WaveformBuildThread::EndBuild(SignalBuildResult result) {
+    const uint32_t number = result.BuildNumber;
     {
-        std::lock_guard<std::mutex> guard(m_WaitLock);
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Result = std::move(result);
         m_Building.store(false);
     }
     m_BuildEnded.notify_all();
-    if (m_End) m_End(std::move(result));
+    if (m_End) m_End(number);
 }
 
 int AfxBuildWaveform(WaveformBuildThread* owner, SignalBuildRequest request) {

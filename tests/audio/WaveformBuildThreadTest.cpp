@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,27 +28,30 @@ namespace {
 // Collects the end reports of a build thread, as the window's posted messages would.
 class Reports {
 public:
-    void Add(SignalBuildResult result) {
+    void Add(uint32_t number) {
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Threads.push_back(std::this_thread::get_id());
-        m_Results.push_back(std::move(result));
+        m_Numbers.push_back(number);
         m_Changed.notify_all();
     }
-    // Waits for `count` reports; they stay here.
-    std::vector<SignalBuildResult>& WaitFor(size_t count) {
+    // Waits for `count` reports and gives the numbers reported.
+    std::vector<uint32_t> WaitFor(size_t count) {
         std::unique_lock<std::mutex> lock(m_Lock);
-        m_Changed.wait_for(lock, 60s, [&] { return m_Results.size() >= count; });
-        return m_Results;
+        m_Changed.wait_for(lock, 60s, [&] { return m_Numbers.size() >= count; });
+        return m_Numbers;
     }
     std::vector<std::thread::id> Threads() {
         std::lock_guard<std::mutex> guard(m_Lock);
         return m_Threads;
     }
+    WaveformBuildThread::EndCallback Callback() {
+        return [this](uint32_t number) { Add(number); };
+    }
 
 private:
     std::mutex m_Lock;
     std::condition_variable m_Changed;
-    std::vector<SignalBuildResult> m_Results;
+    std::vector<uint32_t> m_Numbers;
     std::vector<std::thread::id> m_Threads;
 };
 
@@ -67,17 +71,19 @@ TEST(WaveformBuildThread, BuildsOnItsOwnThreadAndReportsTheSignal) {
             std::lock_guard<std::mutex> guard(percentLock);
             percents.push_back(p);
         },
-        [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+        reports.Callback());
     EXPECT_FALSE(thread.IsBuilding());
     const uint32_t number = thread.Start(Request(kWaveTone1kHz, kWaveWhiteNoise));
     EXPECT_EQ(number, 1u);
     EXPECT_FALSE(thread.WaitForBuild(30s));
     EXPECT_FALSE(thread.IsBuilding());
-    std::vector<SignalBuildResult>& results = reports.WaitFor(1);
-    ASSERT_EQ(results.size(), 1u);
-    const SignalBuildResult& r = results[0];
-    EXPECT_EQ(r.BuildNumber, 1u);
+    EXPECT_EQ(reports.WaitFor(1), std::vector<uint32_t>{1});
     EXPECT_TRUE(thread.IsCurrentBuild(1));
+    std::optional<SignalBuildResult> taken = thread.TakeResult();
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(thread.TakeResult()) << "a result is taken once";
+    const SignalBuildResult& r = *taken;
+    EXPECT_EQ(r.BuildNumber, 1u);
     EXPECT_TRUE(r.DoneNotice());
     ASSERT_NE(r.Signal, nullptr);
     EXPECT_EQ(r.Length, 480000u);  // the longer channel: 60 s of white noise
@@ -97,14 +103,16 @@ TEST(WaveformBuildThread, AnAbortInsideALoopLeavesTheRestSilentAndStillReportsDo
     Reports reports;
     WaveformBuildThread* self = nullptr;
     WaveformBuildThread thread([&](int p) { if (p >= 50) self->RequestAbort(); },
-                               [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+                               reports.Callback());
     self = &thread;
     thread.Start(Request(kWaveWhiteNoise, kWaveWhiteNoise));
-    std::vector<SignalBuildResult>& results = reports.WaitFor(1);
-    ASSERT_EQ(results[0].Outcome, BuildOutcome::Built);
-    ASSERT_NE(results[0].Signal, nullptr);
-    const std::vector<double> left = ChannelOf(*results[0].Signal, 0);
-    const std::vector<double> right = ChannelOf(*results[0].Signal, 1);
+    reports.WaitFor(1);
+    const std::optional<SignalBuildResult> result = thread.TakeResult();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->Outcome, BuildOutcome::Built);
+    ASSERT_NE(result->Signal, nullptr);
+    const std::vector<double> left = ChannelOf(*result->Signal, 0);
+    const std::vector<double> right = ChannelOf(*result->Signal, 1);
     const auto lastSound = std::find_if(left.rbegin(), left.rend(), [](double v) { return v != 0; });
     const size_t end = size_t(left.rend() - lastSound);
     EXPECT_EQ(end, 240001u) << "the frame of the report at 50 % is the last one written";
@@ -123,10 +131,11 @@ TEST(WaveformBuildThread, AnAbortBeforeTheBufferExistsEndsWithoutADoneNotice) {
 
     // Starting a build clears an abort request left from before.
     Reports reports;
-    WaveformBuildThread thread({}, [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+    WaveformBuildThread thread({}, reports.Callback());
     thread.RequestAbort();
     thread.Start(Request(kWaveTone1kHz, kWaveTone1kHz));
-    EXPECT_EQ(reports.WaitFor(1)[0].Outcome, BuildOutcome::Built);
+    reports.WaitFor(1);
+    EXPECT_EQ(thread.TakeResult()->Outcome, BuildOutcome::Built);
 }
 
 TEST(WaveformBuildThread, TheReportOfAnOlderBuildIsStale) {
@@ -139,33 +148,35 @@ TEST(WaveformBuildThread, TheReportOfAnOlderBuildIsStale) {
             if (firstRunning.exchange(true)) return;
             while (!self->IsAbortRequested()) std::this_thread::sleep_for(1ms);
         },
-        [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+        reports.Callback());
     self = &thread;
     thread.Start(Request(kWaveWhiteNoise, kWaveWhiteNoise));
     while (!firstRunning) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(thread.Start(Request(kWaveTone1kHz, kWaveTone1kHz)), 2u);
-    std::vector<SignalBuildResult>& results = reports.WaitFor(2);
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].BuildNumber, 1u);
-    EXPECT_FALSE(thread.IsCurrentBuild(results[0].BuildNumber)) << "stale";
-    EXPECT_EQ(results[1].BuildNumber, 2u);
-    EXPECT_TRUE(thread.IsCurrentBuild(results[1].BuildNumber));
-    EXPECT_EQ(results[1].Outcome, BuildOutcome::Built);
-    EXPECT_EQ(results[1].Length, 80000u);
+    const std::vector<uint32_t> numbers = reports.WaitFor(2);
+    ASSERT_EQ(numbers, (std::vector<uint32_t>{1, 2}));
+    EXPECT_FALSE(thread.IsCurrentBuild(numbers[0])) << "stale";
+    EXPECT_TRUE(thread.IsCurrentBuild(numbers[1]));
+    const std::optional<SignalBuildResult> result = thread.TakeResult();
+    ASSERT_TRUE(result) << "only the newest build's result waits";
+    EXPECT_EQ(result->BuildNumber, 2u);
+    EXPECT_EQ(result->Outcome, BuildOutcome::Built);
+    EXPECT_EQ(result->Length, 80000u);
 }
 
 TEST(WaveformBuildThread, FailuresReturnTheirMessagesInsteadOfShowingThem) {
     testing_support::ScriptedMessageBoxPresenter shown;
     testing_support::TestTempDir dir;
     Reports reports;
-    WaveformBuildThread thread({}, [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+    WaveformBuildThread thread({}, reports.Callback());
 
     platform::FailAllocationAfter(1);
     thread.Start(Request(kWaveTone1kHz, kWaveTone1kHz));
     EXPECT_FALSE(thread.WaitForBuild(30s));
     platform::FailAllocationAfter(0);
     {
-        SignalBuildResult& r = reports.WaitFor(1)[0];
+        reports.WaitFor(1);
+        const SignalBuildResult r = *thread.TakeResult();
         EXPECT_EQ(r.Outcome, BuildOutcome::OutOfMemory);
         EXPECT_FALSE(r.DoneNotice());
         EXPECT_EQ(r.Signal, nullptr);
@@ -187,7 +198,8 @@ TEST(WaveformBuildThread, FailuresReturnTheirMessagesInsteadOfShowingThem) {
     std::strcpy(request.Settings.Left.UserDefined.WaveFileName, missing.c_str());
     std::strcpy(request.Settings.Right.UserDefined.WaveFileName, damaged.c_str());
     thread.Start(request);
-    SignalBuildResult& r = reports.WaitFor(2)[1];
+    EXPECT_FALSE(thread.WaitForBuild(30s));
+    const SignalBuildResult r = *thread.TakeResult();
     EXPECT_EQ(r.Outcome, BuildOutcome::Built);
     std::vector<std::string> texts;
     for (const platform::MessageBoxRequest& m : r.Messages) texts.push_back(m.text);
@@ -206,7 +218,7 @@ TEST(WaveformBuildThread, WaitForBuildGivesUpWhileTheBuildRuns) {
         [&](int) {
             while (!release) std::this_thread::sleep_for(1ms);
         },
-        [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+        reports.Callback());
     thread.Start(Request(kWaveTone1kHz, kWaveTone1kHz));
     EXPECT_TRUE(thread.WaitForBuild(50ms));
     EXPECT_TRUE(thread.IsBuilding());
@@ -222,7 +234,7 @@ TEST(WaveformBuildThread, TheBuildThreadLeavesTheUserInterfaceHooksAlone) {
                                  [&] { offThread += std::this_thread::get_id() != gui; });
     Reports reports;
     {
-        WaveformBuildThread thread({}, [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+        WaveformBuildThread thread({}, reports.Callback());
         thread.Start(Request(kWaveWhiteNoise, kWaveTone1kHz));
         reports.WaitFor(1);
     }
@@ -235,19 +247,25 @@ TEST(WaveformBuildThread, StartAbortAndRebuildInALoop) {
     std::atomic<int> progress{0};
     uint32_t last = 0;
     {
-        WaveformBuildThread thread([&](int) { ++progress; }, [&](SignalBuildResult r) { reports.Add(std::move(r)); });
+        WaveformBuildThread thread([&](int) { ++progress; }, reports.Callback());
         const int32_t codes[] = {kWaveWhiteNoise, kWavePinkNoise, kWaveMultipleTones, kWaveFreqSweep, kWaveDtmf, kWaveSquare};
         for (int i = 0; i < 40; ++i) {
             last = thread.Start(Request(codes[i % 6], codes[(i + 1) % 6], 8000, 1 + i % 2));
             if (i % 3 == 0) thread.RequestAbort();
             if (i % 4 == 0) thread.WaitForBuild(5ms);
             if (i % 5 == 0) std::this_thread::sleep_for(2ms);
+            if (const auto result = thread.TakeResult()) {
+                EXPECT_TRUE(thread.IsCurrentBuild(result->BuildNumber));
+            }
         }
         EXPECT_FALSE(thread.WaitForBuild(60s));
+        const auto result = thread.TakeResult();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->BuildNumber, 40u);
     }
-    std::vector<SignalBuildResult>& results = reports.WaitFor(40);
-    ASSERT_EQ(results.size(), 40u);
-    for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].BuildNumber, i + 1);
+    const std::vector<uint32_t> numbers = reports.WaitFor(40);
+    ASSERT_EQ(numbers.size(), 40u);
+    for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i + 1);
     EXPECT_EQ(last, 40u);
     EXPECT_GT(progress.load(), 0);
 }
