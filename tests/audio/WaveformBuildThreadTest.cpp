@@ -170,8 +170,9 @@ TEST(WaveformBuildThread, FailuresReturnTheirMessagesInsteadOfShowingThem) {
     Reports reports;
     WaveformBuildThread thread({}, reports.Callback());
 
-    platform::FailAllocationAfter(1);
-    thread.Start(Request(kWaveTone1kHz, kWaveTone1kHz));
+    SignalBuildRequest tone = Request(kWaveTone1kHz, kWaveTone1kHz);
+    platform::FailAllocationAfter(1);  // the signal buffer's
+    thread.Start(std::move(tone));
     EXPECT_FALSE(thread.WaitForBuild(30s));
     platform::FailAllocationAfter(0);
     {

@@ -212,6 +212,35 @@ TEST(WaveformSynthesis, EightBitShapesCentreOnTheZeroLevel) {
         << "no tone enabled: the zero level and its dither";
 }
 
+TEST(WaveformSynthesis, UserFilesInAnotherSampleFormKeepTheirLevel) {
+    testing_support::TestTempDir dir;
+    std::vector<float> halfScale(100, 0.5f);
+    TWaveFormat floats;
+    floats.Set(8000, 1, 4, true);
+    ASSERT_TRUE(WriteWaveFile(dir.File("float.wav"), floats, halfScale.data(), 100));
+    std::vector<int16_t> quarterScale(100, 8192);
+    ASSERT_TRUE(WriteWaveFile(dir.File("16.wav"), TWaveFormat(8000, 1, 2), quarterScale.data(), 100));
+    struct Case {
+        const char* file;
+        uint32_t bits;
+        double expected;  // at 0 dB
+    };
+    const Case cases[] = {
+        {"float.wav", 16, 16383},     // was 0: the raw value 0.5 truncated
+        {"16.wav", 24, 2097215},      // was 8192, 48 dB low
+        {"16.wav", 16, 8192},         // the buffer's own form: copied raw
+        {"16.wav", 8, 127 + 32},
+    };
+    for (const Case& c : cases) {
+        GeneratorSettings settings = DefaultSettings();
+        settings.OutputLevel = 0.0f;
+        settings.Left.SigType = kWaveUserDefined;
+        std::strcpy(settings.Left.UserDefined.WaveFileName, dir.File(c.file).c_str());
+        const SignalBuildResult result = Build(MakeRequest(settings, 8000, c.bits, 1));
+        EXPECT_EQ(ChannelOf(*result.Signal, 0)[50], c.expected) << c.file << " into " << c.bits << " bits";
+    }
+}
+
 // --- settings only an edited configuration file holds ------------------------------------------
 
 TEST(WaveformSynthesis, UndefinedSettingsLeaveTheChannelAtTheZeroLevel) {
