@@ -274,8 +274,7 @@ void Channel::Step() {
 
 }  // namespace
 
-double SweepLaw::FrequencyAt(double frame, uint32_t rate) const {
-    (void)rate;
+double SweepLaw::FrequencyAt(double frame) const {
     // phase(n) = 2pi (n + 1) f(n) / rate; its derivative over 2pi / rate.
     const double n = frame;
     if (!logarithmic) return start + slope * (2 * n + 1);

@@ -1,7 +1,7 @@
 #pragma once
 // A slow, plain reference of the generator's waveforms, written from their formulas frame by
-// frame (counters as remainders of the frame index, no shared helpers with the builder), with
-// the same random sequence. Arithmetic in double unless a formula says single precision. 8-bit
+// frame (counters as remainders of the frame index; of the builder it uses only the step count of
+// the frequency-step rule, which is tested on its own), with the same random sequence. Arithmetic in double unless a formula says single precision. 8-bit
 // waveforms centre on the zero level 127.
 #include <cstdint>
 #include <vector>
@@ -28,7 +28,7 @@ struct SweepLaw {
     int64_t n = 0;        // frames of one sweep
     double start = 0.0;   // f1, or 10 x lo for the log sweep
     double slope = 0.0;
-    double FrequencyAt(double frame, uint32_t rate) const;  // rate / 2pi x d(phase)/dn
+    double FrequencyAt(double frame) const;  // rate / 2pi x d(phase)/dn
 };
 SweepLaw SweepLawOf(const FreqSweepSettings& sweep, uint32_t rate);
 

@@ -182,7 +182,7 @@ TEST(WaveformSpectrum, SweepsFollowTheirPhaseLawToTheStopFrequency) {
         for (size_t a = 0, b = 0; b + 1 < x.size(); a = b) {
             for (b = a + 1; b + 1 < x.size() && !longEnough(a, b); ++b) {
             }
-            const double expected = law.FrequencyAt((x[a] + x[b]) / 2, rate);
+            const double expected = law.FrequencyAt((x[a] + x[b]) / 2);
             worst = std::max(worst, std::fabs(FrequencyOver(x, a, b, rate) / expected - 1));
         }
         size_t a = x.size() - 1;
