@@ -39,22 +39,39 @@ void StoreSamples(uint8_t* dst, const uint8_t* src, size_t bytes, unsigned width
 }
 
 // The stored number of one sample, as DecodeSample gives it, read atomically.
+template <unsigned Width, bool IsFloat>
 float DecodeAtomic(const uint8_t* p, const TWaveFormat& format) {
-    switch (format.BytesPerSample) {
-    case 1:
+    if constexpr (Width == 1) {
         return LoadAtomic<uint8_t>(p);
-    case 2:
+    } else if constexpr (Width == 2) {
         return static_cast<int16_t>(LoadAtomic<uint16_t>(p));
-    case 3: {
+    } else if constexpr (Width == 3) {
         const uint32_t word = uint32_t(LoadAtomic<uint8_t>(p)) | (uint32_t(LoadAtomic<uint8_t>(p + 1)) << 8) |
                               (uint32_t(LoadAtomic<uint8_t>(p + 2)) << 16);
         return static_cast<float>(format.SignExtend24(static_cast<int32_t>(word)));
+    } else if constexpr (IsFloat) {
+        return std::bit_cast<float>(LoadAtomic<uint32_t>(p));
+    } else {
+        return static_cast<float>(static_cast<int32_t>(LoadAtomic<uint32_t>(p)));
     }
-    default: {
-        const uint32_t word = LoadAtomic<uint32_t>(p);
-        if (format.IsFloat) return std::bit_cast<float>(word);
-        return static_cast<float>(static_cast<int32_t>(word));
-    }
+}
+
+// Copies `count` frames from frame `from` on, stepping by `step` through the ring of `size`
+// frames and through the outputs from out[at]. Channel 1 of mono data reads channel 0.
+template <unsigned Width, bool IsFloat>
+void CopyRun(const uint8_t* bytes, const TWaveFormat& format, uint32_t size, uint32_t from, int64_t count,
+             float* left, float* right, int64_t at, int step) {
+    const size_t frameBytes = size_t(format.NumChannels) * Width;
+    const size_t rightOffset = format.NumChannels == 2 ? Width : 0;
+    uint32_t i = from;
+    for (int64_t k = 0; k < count; ++k, at += step) {
+        const uint8_t* frame = bytes + size_t(i) * frameBytes;
+        if (left) left[at] = DecodeAtomic<Width, IsFloat>(frame, format);
+        if (right) right[at] = DecodeAtomic<Width, IsFloat>(frame + rightOffset, format);
+        if (step > 0)
+            i = i + 1 == size ? 0 : i + 1;
+        else
+            i = i == 0 ? size - 1 : i - 1;
     }
 }
 
@@ -121,20 +138,18 @@ uint64_t InputRingBuffer::AbsoluteFrame(const State& s, uint32_t i, uint32_t siz
     return i < s.write ? s.written - s.write + i : s.written - s.write - size + i;
 }
 
-float InputRingBuffer::LoadSample(uint32_t frame, unsigned channel) const {
-    const unsigned index = m_Format.NumChannels == 2 ? channel : 0;
-    return DecodeAtomic(m_Bytes + (size_t(frame) * m_Format.NumChannels + index) * m_Format.BytesPerSample, m_Format);
-}
-
 void InputRingBuffer::CopyFrames(uint32_t from, int64_t count, float* left, float* right, int64_t at, int step) const {
-    uint32_t i = from;
-    for (int64_t k = 0; k < count; ++k, at += step) {
-        if (left) left[at] = LoadSample(i, 0);
-        if (right) right[at] = LoadSample(i, 1);
-        if (step > 0)
-            i = i + 1 == m_Size ? 0 : i + 1;
+    const auto run = [&](auto copy) { copy(m_Bytes, m_Format, m_Size, from, count, left, right, at, step); };
+    switch (m_Format.BytesPerSample) {
+    case 1: run(CopyRun<1, false>); break;
+    case 2: run(CopyRun<2, false>); break;
+    case 3: run(CopyRun<3, false>); break;
+    default:
+        if (m_Format.IsFloat)
+            run(CopyRun<4, true>);
         else
-            i = i == 0 ? m_Size - 1 : i - 1;
+            run(CopyRun<4, false>);
+        break;
     }
 }
 

@@ -90,7 +90,6 @@ private:
     // Copies `count` frames from ring index `from` onwards (wrapping at the ring size) into
     // out[at...]; `step` +1 fills forwards, -1 backwards from out[at].
     void CopyFrames(uint32_t from, int64_t count, float* left, float* right, int64_t at, int step) const;
-    float LoadSample(uint32_t frame, unsigned channel) const;
     // True when no frame from absolute number `first` on was overwritten while it was read.
     bool Intact(uint64_t first) const;
 

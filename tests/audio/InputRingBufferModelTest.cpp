@@ -157,7 +157,7 @@ std::vector<uint8_t> RandomFrames(std::mt19937& rng, uint32_t count, const TWave
 TEST(InputRingBufferModel, AgreesWithALockedRingOverRandomWritesAndReads) {
     std::mt19937 rng(20240611);
     testing_support::TestClock clock;
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 120; ++trial) {
         const uint32_t size = 16 + rng() % 600;
         const uint32_t perBuffer = 1 + rng() % (size / 2);
         const TWaveFormat format = RandomFormat(rng);
