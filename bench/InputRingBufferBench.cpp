@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -24,9 +25,18 @@ std::vector<int32_t> Chunk() {
     return samples;
 }
 
-void Fill(InputRingBuffer& ring) {
+// A ring that has wrapped once.
+std::unique_ptr<InputRingBuffer> FullRing() {
+    auto ring = std::make_unique<InputRingBuffer>();
+    ring->Allocate(kRingFrames, kFormat, kChunk);
     const auto chunk = Chunk();
-    for (uint32_t f = 0; f < kRingFrames + kChunk; f += kChunk) ring.Append(chunk.data(), kChunk);
+    for (uint32_t f = 0; f < kRingFrames + kChunk; f += kChunk) ring->Append(chunk.data(), kChunk);
+    return ring;
+}
+
+void CountFrames(benchmark::State& state, uint32_t framesPerIteration) {
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()) * framesPerIteration, benchmark::Counter::kIsRate);
 }
 
 void BM_RingWrite256(benchmark::State& state) {
@@ -37,7 +47,7 @@ void BM_RingWrite256(benchmark::State& state) {
         ring.Append(chunk.data(), kChunk);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kChunk, benchmark::Counter::kIsRate);
+    CountFrames(state, kChunk);
 }
 BENCHMARK(BM_RingWrite256);
 
@@ -51,21 +61,20 @@ void BM_MemcpyWrite256(benchmark::State& state) {
         at = (at + kChunk) % (kRingFrames - kChunk);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kChunk, benchmark::Counter::kIsRate);
+    CountFrames(state, kChunk);
 }
 BENCHMARK(BM_MemcpyWrite256);
 
 void BM_RingRead8192(benchmark::State& state) {
-    InputRingBuffer ring;
-    ring.Allocate(kRingFrames, kFormat, kChunk);
-    Fill(ring);
+    auto full = FullRing();
+    InputRingBuffer& ring = *full;
     std::vector<float> left(kBlock), right(kBlock);
     const int32_t start = int32_t((ring.GetWriteIndex() + kRingFrames - 2 * kBlock) % kRingFrames);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ring.Read(start, kBlock, left.data(), right.data()));
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kBlock, benchmark::Counter::kIsRate);
+    CountFrames(state, kBlock);
 }
 BENCHMARK(BM_RingRead8192);
 
@@ -80,24 +89,22 @@ public:
 void BM_RingLatest8192(benchmark::State& state) {
     StillClock still;
     const platform::ClockSource* previous = platform::SetClockSource(&still);
-    InputRingBuffer ring;
-    ring.Allocate(kRingFrames, kFormat, kChunk);
-    Fill(ring);
+    auto full = FullRing();
+    InputRingBuffer& ring = *full;
     std::vector<float> left(kBlock), right(kBlock);
     for (auto _ : state) {
         if (!ring.GetLatestSamples(kBlock, left.data(), right.data())) state.SkipWithError("no samples");
         benchmark::ClobberMemory();
     }
     platform::SetClockSource(previous);
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kBlock, benchmark::Counter::kIsRate);
+    CountFrames(state, kBlock);
 }
 BENCHMARK(BM_RingLatest8192);
 
 // Reads while a writer thread appends 256-frame chunks as fast as it can.
 void BM_RingRead8192UnderWriter(benchmark::State& state) {
-    InputRingBuffer ring;
-    ring.Allocate(kRingFrames, kFormat, kChunk);
-    Fill(ring);
+    auto full = FullRing();
+    InputRingBuffer& ring = *full;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> written{0};
     std::thread writer([&] {
@@ -116,7 +123,7 @@ void BM_RingRead8192UnderWriter(benchmark::State& state) {
     }
     stop.store(true);
     writer.join();
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kBlock, benchmark::Counter::kIsRate);
+    CountFrames(state, kBlock);
     state.counters["writer frames/s"] = benchmark::Counter(double(written.load()), benchmark::Counter::kIsRate);
     state.counters["failed reads"] = double(failed);
 }

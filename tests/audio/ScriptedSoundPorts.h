@@ -58,23 +58,17 @@ struct Script {
     uint32_t framesPerBuffer = 512;
 };
 
-// Frames per capture buffer and ring of the scripted wave-audio input.
-inline constexpr uint32_t kScriptedBufferFrames = 256;
-
-class ScriptedWaveInput : public WaveAudioInput, platform::HandOverReceiver {
+// What both scripted wave-audio objects answer as devices.
+template <typename Base>
+class ScriptedWaveDevice : public Base {
 public:
-    ScriptedWaveInput(Script& script, int32_t device)
-        : m_Script(script), m_Name("in" + std::to_string(device)), m_HandOver(this, kWaveAudioBufferCount),
-          m_Free(kWaveAudioBufferCount) {
+    ScriptedWaveDevice(Script& script, std::string name) : m_Script(script), m_Name(std::move(name)) {
         ++m_Script.liveObjects;
-        for (auto& b : m_Buffers) b.resize(kScriptedBufferFrames * 2 * 4);
     }
-    ~ScriptedWaveInput() override {
-        Close();
+    ~ScriptedWaveDevice() override {
         m_Script.log.Add(m_Name + ".Destroyed");
         --m_Script.liveObjects;
     }
-
     bool SetFormat(unsigned channels, uint32_t rate, unsigned bytes) override {
         m_Format.Set(rate, channels, bytes, false);
         m_Script.log.Add(m_Name + ".SetFormat " + std::to_string(channels) + " " + std::to_string(rate) + " " +
@@ -92,9 +86,6 @@ public:
     }
     void Close() override {
         m_Script.log.Add(m_Name + ".Close");
-        StopThread();
-        m_HandOver.Drop();
-        m_Started = false;
         m_Open = false;
     }
     bool IsOpen() const override { return m_Open; }
@@ -104,6 +95,31 @@ public:
     bool IsDaqDevice() const override { return m_Script.daq; }
     std::string GetDeviceName() const override { return m_Name; }
 
+protected:
+    Script& m_Script;
+    std::string m_Name;
+    TWaveFormat m_Format;
+    bool m_Open = false;
+};
+
+// Frames per capture buffer and ring of the scripted wave-audio input.
+inline constexpr uint32_t kScriptedBufferFrames = 256;
+
+class ScriptedWaveInput : public ScriptedWaveDevice<WaveAudioInput>, platform::HandOverReceiver {
+public:
+    ScriptedWaveInput(Script& script, int32_t device)
+        : ScriptedWaveDevice(script, "in" + std::to_string(device)), m_HandOver(this, kWaveAudioBufferCount),
+          m_Free(kWaveAudioBufferCount) {
+        for (auto& b : m_Buffers) b.resize(kScriptedBufferFrames * 2 * 4);
+    }
+    ~ScriptedWaveInput() override { Close(); }
+
+    void Close() override {
+        ScriptedWaveDevice::Close();
+        StopThread();
+        m_HandOver.Drop();
+        m_Started = false;
+    }
     bool IsInputStarted() const override { return m_Started; }
     void SetRecordingTarget(const RecordingTarget& target) override {
         m_Script.log.Add(m_Name + ".SetRecordingTarget");
@@ -164,10 +180,6 @@ private:
         if (m_Thread.joinable()) m_Thread.join();
     }
 
-    Script& m_Script;
-    std::string m_Name;
-    TWaveFormat m_Format;
-    bool m_Open = false;
     bool m_Started = false;
     RecordingTarget m_Target;
     InputRingBuffer m_Ring;
@@ -179,37 +191,9 @@ private:
     std::thread m_Thread;  // last: ends (in Close) before the members it uses go
 };
 
-class ScriptedWaveOutput : public WaveAudioOutput {
+class ScriptedWaveOutput : public ScriptedWaveDevice<WaveAudioOutput> {
 public:
-    ScriptedWaveOutput(Script& script, int32_t device) : m_Script(script), m_Name("out" + std::to_string(device)) {
-        ++m_Script.liveObjects;
-    }
-    ~ScriptedWaveOutput() override {
-        m_Script.log.Add(m_Name + ".Destroyed");
-        --m_Script.liveObjects;
-    }
-    bool SetFormat(unsigned channels, uint32_t rate, unsigned bytes) override {
-        m_Script.log.Add(m_Name + ".SetFormat " + std::to_string(channels) + " " + std::to_string(rate) + " " +
-                         std::to_string(bytes));
-        return m_Script.formatSupported;
-    }
-    bool IsFormatSupported(uint32_t rate, unsigned bytes) const override {
-        m_Script.log.Add(m_Name + ".IsFormatSupported " + std::to_string(rate) + " " + std::to_string(bytes));
-        return m_Script.formatSupported;
-    }
-    bool Open() override {
-        m_Script.log.Add(m_Name + ".Open");
-        m_Open = m_Script.openResult;
-        return m_Open;
-    }
-    void Close() override {
-        m_Script.log.Add(m_Name + ".Close");
-        m_Open = false;
-    }
-    bool IsOpen() const override { return m_Open; }
-    void SetInputOffsets(int32_t, int32_t) override { m_Script.log.Add(m_Name + ".SetInputOffsets"); }
-    bool IsDaqDevice() const override { return m_Script.daq; }
-    std::string GetDeviceName() const override { return m_Name; }
+    ScriptedWaveOutput(Script& script, int32_t device) : ScriptedWaveDevice(script, "out" + std::to_string(device)) {}
     bool SetSource(TWaveData*, bool loop, int32_t start, int32_t end) override {
         m_Script.log.Add(m_Name + ".SetSource " + std::to_string(loop) + " " + std::to_string(start) + " " +
                          std::to_string(end));
@@ -219,11 +203,6 @@ public:
         m_Script.log.Add(m_Name + ".StartPlayback");
         return m_Script.startResult;
     }
-
-private:
-    Script& m_Script;
-    std::string m_Name;
-    bool m_Open = false;
 };
 
 class ScriptedDriver : public CallbackDriverPort {

@@ -22,6 +22,14 @@ protected:
     scripted::ScriptedWaveInput* WaveInput(TSoundInput& port) {
         return static_cast<scripted::ScriptedWaveInput*>(port.GetWaveAudioInput());
     }
+    // An input of the port type, opened, prepared for 1024-frame blocks and started.
+    std::unique_ptr<TSoundInput> StartedInput(int type) {
+        auto in = std::make_unique<TSoundInput>(0, type);
+        EXPECT_TRUE(in->Open(kStereo16));
+        EXPECT_TRUE(in->PrepareBuffers(nullptr, 1024));
+        EXPECT_TRUE(in->Start());
+        return in;
+    }
 
     testing_support::ScriptedMessageBoxPresenter boxes;
     scripted::ScriptedSoundPortFactory factory;
@@ -314,10 +322,7 @@ TEST_F(SoundPortTest, TheLastCallbackDriverPortTakesTheSharedPortWithIt) {
 
 TEST_F(SoundPortTest, DeletingAStartedPortEndsItsRunButAPassingPortLeavesItAlone) {
     script().entries = {scripted::Entry("system", 2, 2)};
-    auto in = std::make_unique<TSoundInput>(0, kAsioPort);
-    ASSERT_TRUE(in->Open(kStereo16));
-    ASSERT_TRUE(in->PrepareBuffers(nullptr, 1024));
-    ASSERT_TRUE(in->Start());
+    auto in = StartedInput(kAsioPort);
     auto out = std::make_unique<TSoundOutput>(0, kAsioPort);  // keeps the shared port alive
     {
         TSoundInput lookup(0, kAsioPort);  // a settings page asking for the name
@@ -388,10 +393,7 @@ TEST_F(SoundPortTest, CapturedBuffersReachTheRingAndTheRecordingInOrder) {
 TEST_F(SoundPortTest, DeletingAPortWhoseThreadStillDeliversLeavesNothingBehind) {
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        auto in = std::make_unique<TSoundInput>(0, kWaveAudioPort);
-        ASSERT_TRUE(in->Open(kStereo16));
-        ASSERT_TRUE(in->PrepareBuffers(nullptr, 1024));
-        ASSERT_TRUE(in->Start());
+        auto in = StartedInput(kWaveAudioPort);
         while (WaveInput(*in)->Delivered() < uint64_t(round * 3)) platform::PumpHandOvers();
         in.reset();  // its thread is still handing buffers over, some of them not yet delivered
         EXPECT_EQ(script().liveObjects, 0);
@@ -400,10 +402,7 @@ TEST_F(SoundPortTest, DeletingAPortWhoseThreadStillDeliversLeavesNothingBehind) 
     script().entries = {scripted::Entry("system", 2, 2)};
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        auto in = std::make_unique<TSoundInput>(0, kAsioPort);
-        ASSERT_TRUE(in->Open(kStereo16));
-        ASSERT_TRUE(in->PrepareBuffers(nullptr, 1024));
-        ASSERT_TRUE(in->Start());
+        auto in = StartedInput(kAsioPort);
         while (in->GetFilledCount() < round * 64) {
         }
         in.reset();  // the last port: the driver port and its ring go while its thread writes
