@@ -119,6 +119,31 @@ PlayerContext& Mp3PlayerContext(int player)
 PlayerContext::PlayerContext() = default;
 PlayerContext::~PlayerContext() = default;
 
+void PlayerContext::RequestSeek(int32_t targetFrame)
+{
+    std::lock_guard<std::mutex> lock(m_SeekLock);
+    AtomicStore(m_Args->m_SeekTarget, targetFrame);
+    ++m_SeekRequests;
+    AtomicStore(m_Args->m_SeekPending, true);
+}
+
+bool PlayerContext::TakeSeek(int32_t& targetFrame, uint64_t& ticket)
+{
+    std::lock_guard<std::mutex> lock(m_SeekLock);
+    if (!AtomicLoad(m_Args->m_SeekPending))
+        return false;
+    targetFrame = AtomicLoad(m_Args->m_SeekTarget);
+    ticket = m_SeekRequests;
+    return true;
+}
+
+void PlayerContext::FinishSeek(uint64_t ticket)
+{
+    std::lock_guard<std::mutex> lock(m_SeekLock);
+    if (m_SeekRequests == ticket)
+        AtomicStore(m_Args->m_SeekPending, false);
+}
+
 void PublishHeader(PlayerContext& context, const TMpegHeader& header)
 {
     context.m_Bitrate = header.Bitrate();
@@ -376,8 +401,7 @@ bool MP3Seek(int32_t player, uint32_t time)
     if (length < 0 || time > static_cast<uint32_t>(length))
         return false;
     const double ms = context->m_MsPerFrame.load();
-    AtomicStore(args.m_SeekTarget, ms > 0.0 ? Truncate(time / ms) : 0);
-    AtomicStore(args.m_SeekPending, true);
+    context->RequestSeek(ms > 0.0 ? Truncate(time / ms) : 0);
     Notify(*context);
     return true;
 }

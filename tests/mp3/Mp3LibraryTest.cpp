@@ -341,6 +341,71 @@ TEST_F(Mp3Library, SeekAskedForDuringASeekIsNotLost)
     MP3SetExternalValues(0, true, nullptr, nullptr);
 }
 
+// Asks player 0 for a seek to g_SecondSeekMs from inside the thread's next frame read, once.
+std::atomic<bool> g_SeekFromRead{false};
+std::atomic<uint32_t> g_SecondSeekMs{0};
+int32_t SeekFromTheRead(int32_t)
+{
+    if (g_SeekFromRead.exchange(false))
+        MP3Seek(0, g_SecondSeekMs);
+    return 0;
+}
+
+// Once no seek is pending, the position is that of the seek asked for last: never one from
+// before it, whether the thread was playing, paused, or in the middle of another seek.
+TEST_F(Mp3Library, PositionAfterACompletedSeekIsNeverFromBeforeIt)
+{
+    struct Case {
+        const char* name;
+        bool paused;
+        bool secondSeekDuringTheFirst;
+    };
+    const double msPerFrame = 1152.0 * 1000.0 / 44100.0;
+    static int32_t counter = 0;
+    for (const Case& c : {Case{"playing", false, false}, Case{"paused", true, false},
+                          Case{"playing, seek during seek", false, true},
+                          Case{"paused, seek during seek", true, true}}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            ASSERT_TRUE(Prepare(0, c.paused ? 4 : 3));
+            // Forward seeks past the frames read so far, which read frame by frame to the target.
+            const uint32_t first = 3000 + 400 * static_cast<uint32_t>(round);
+            uint32_t wanted = first;
+            if (c.secondSeekDuringTheFirst) {
+                wanted = first + 1000;
+                g_SecondSeekMs = wanted;
+                std::atomic_ref<int32_t>(counter).store(0);
+                MP3SetExternalValues(0, true, SeekFromTheRead, &counter);
+                std::atomic_ref<int32_t>(counter).store(102400);
+                g_SeekFromRead = true;
+            }
+            ASSERT_TRUE(MP3Seek(0, first));
+            if (!c.paused)
+                m_Output->script->hold = false;
+            // Polled without sleeping, as a caller waiting for its seek would, so that a
+            // position published after the request was cleared is seen.
+            MPEG_Args& args = *MP3GetMPEG_Args(0);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::atomic_ref<bool>(args.m_SeekPending).load() && MP3GetPlayerMode(0) != 2 &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            const int32_t position = MP3GetCurrentPos(0);
+            const bool seekDone = !std::atomic_ref<bool>(args.m_SeekPending).load();
+            const int32_t target = static_cast<int32_t>(std::trunc(std::trunc(wanted / msPerFrame) * msPerFrame));
+            if (seekDone && c.paused) {
+                EXPECT_EQ(position, target);
+            } else if (seekDone) {
+                EXPECT_GE(position, target);  // played on from the target
+            } else {
+                EXPECT_EQ(MP3GetPlayerMode(0), 2);  // the run ended first: nothing to check
+            }
+            EXPECT_FALSE(g_SeekFromRead.exchange(false));
+            MP3SetExternalValues(0, true, nullptr, nullptr);
+            TearDown();
+        }
+    }
+}
+
 TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
 {
     ASSERT_TRUE(Prepare(0, 3));

@@ -293,7 +293,10 @@ TEST(WaveFileFormat, ConvertsOldCalibrationChunkToBothChannels) {
     ASSERT_TRUE(wave.m_bHasCalibration);
     const CalibrationBlock& c = wave.m_Calibration;
     EXPECT_STREQ(c.Text, "old text");
-    for (const CalibrationSettings* s : {&c.Left, &c.Right}) {
+    // The records lie at odd offsets of the packed block: compare aligned copies.
+    for (const CalibrationSettings* record : {&c.Left, &c.Right}) {
+        alignas(4) const CalibrationSettings copy = *record;
+        const CalibrationSettings* s = &copy;
         EXPECT_EQ(s->IsEnabled, 1);
         EXPECT_EQ(s->RefLevel, 94.0f);
         EXPECT_EQ(s->RefType, 2);
@@ -304,10 +307,10 @@ TEST(WaveFileFormat, ConvertsOldCalibrationChunkToBothChannels) {
         EXPECT_EQ(s->ConversionType, 4);
         EXPECT_EQ(s->IntegrationType, 1);
     }
-    EXPECT_EQ(c.Left.PctFullScale, 0.5f);
-    EXPECT_EQ(c.Right.PctFullScale, 0.25f);
-    EXPECT_EQ(c.Left.CalRatio, 10.0f);
-    EXPECT_EQ(c.Right.CalRatio, 20.0f);
+    EXPECT_EQ(float(c.Left.PctFullScale), 0.5f);
+    EXPECT_EQ(float(c.Right.PctFullScale), 0.25f);
+    EXPECT_EQ(float(c.Left.CalRatio), 10.0f);
+    EXPECT_EQ(float(c.Right.CalRatio), 20.0f);
     EXPECT_STREQ(c.Left.ChannelName, "Left mic");
     EXPECT_STREQ(c.Right.ChannelName, "Right");
 }
@@ -344,7 +347,9 @@ TEST(WaveFileFormat, AccelerometerRecordCalibratesWhenCountsAreValid) {
         EXPECT_EQ(wave.m_bHasCalibration, c.calibrated ? 1 : 0);
         if (!c.calibrated) continue;
         const int counts[2] = {c.left, c.right};
-        const CalibrationSettings* s[2] = {&wave.m_Calibration.Left, &wave.m_Calibration.Right};
+        // Aligned copies of the records, which lie at odd offsets of the packed block.
+        alignas(4) const CalibrationSettings copies[2] = {wave.m_Calibration.Left, wave.m_Calibration.Right};
+        const CalibrationSettings* s[2] = {&copies[0], &copies[1]};
         for (int ch = 0; ch < 2; ++ch) {
             EXPECT_EQ(s[ch]->IsEnabled, 1);
             EXPECT_EQ(s[ch]->RefLevel, 1.0f);
