@@ -223,7 +223,8 @@ TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)
         }
     }
     // The library's dynamic symbols are those names and no others.
-    const std::string list = std::string(QUORVEX_TEST_TMP_DIR) + "/brindec-symbols.txt";
+    testing_support::TestTempDir dir;
+    const std::string list = dir.File("brindec-symbols.txt");
     ASSERT_TRUE(mp3test::RunProgram({"/usr/bin/nm", "-D", "--defined-only", QUORVEX_BRINDEC}, list));
     std::ifstream in(list);
     std::vector<std::string> names;
