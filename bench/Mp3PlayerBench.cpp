@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 
 #include <atomic>
 #include <chrono>

@@ -224,7 +224,9 @@ bool TPlayerThread::PlayRange()
             continue;
         }
 
-        if (context.m_Layer == 3) {
+        // The encoder's Info frame holds its tag, not audio: it is not decoded.
+        const bool infoFrame = stream.FrameNumber() == 0 && stream.FirstFrameIsInfoTag();
+        if (context.m_Layer == 3 && !infoFrame) {
             try {
                 context.m_Decoder->DecodeFrame();
             } catch (const TMp3Error&) {

@@ -3,6 +3,7 @@
 #include "Mp3TestFiles.h"
 #include "PlayerTestSupport.h"
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 #include "mp3/TPlayerThread.h"
 #include "support/TestTempDir.h"
 
@@ -227,19 +228,32 @@ TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused)
     EXPECT_EQ(MP3GetMPEG_Args(0)->m_OutputKind, 2);
 }
 
-TEST_F(Mp3Library, OpenEstimatesTheLengthFromTheFirstFrame)
+TEST_F(Mp3Library, OpenTakesTheLengthFromTheInfoTagOrEstimatesItFromTheFirstFrame)
 {
-    const auto& tone = LongTone();
-    ASSERT_TRUE(MP3Init(0));
-    ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
-    // 128 kbit/s at 44.1 kHz: 417 bytes a frame without padding, 1152 samples of 44100 Hz.
-    const int64_t size = static_cast<int64_t>(mp3test::ReadBytes(tone.mp3).size());
-    const int32_t expected = static_cast<int32_t>(std::trunc(1152.0 * 1000.0 / 44100.0 * (size / 417)));
-    EXPECT_EQ(MP3GetLength(0), expected);
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, expected);
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_StartFrame, 0);
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_CurrentFrame, -1);
-    EXPECT_NEAR(MP3GetLength(0), 6000, 60);
+    const double msPerFrame = 1152.0 * 1000.0 / 44100.0;
+    for (bool tagged : {true, false}) {
+        SCOPED_TRACE(tagged ? "Info tag" : "no tag");
+        std::vector<std::string> options = {"-b", "128"};
+        if (!tagged)
+            options.push_back("-t");
+        const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), tagged ? "tagged" : "plain", 44100, 2, 6.0,
+                                              440.0, options);
+        const std::vector<uint8_t> file = mp3test::ReadBytes(tone.mp3);
+        const mp3test::LameInfo info = mp3test::ReadLameInfo(file);
+        ASSERT_EQ(info.found, tagged);
+        ASSERT_TRUE(MP3Init(0));
+        ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
+        // Tagged: the audio frames the tag counts. Without: 128 kbit/s at 44.1 kHz is 417 bytes
+        // a frame without padding, so the file size gives the frame count.
+        const double frames = tagged ? double(info.frames) : double(int64_t(file.size()) / 417);
+        const int32_t expected = static_cast<int32_t>(std::trunc(msPerFrame * frames));
+        EXPECT_EQ(MP3GetLength(0), expected);
+        EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, expected);
+        EXPECT_EQ(MP3GetMPEG_Args(0)->m_StartFrame, 0);
+        EXPECT_EQ(MP3GetMPEG_Args(0)->m_CurrentFrame, -1);
+        EXPECT_NEAR(MP3GetLength(0), 6000, 60);
+        MP3DeInit(0);
+    }
 }
 
 // A file longer than an int32 of milliseconds (a sparse 3 GiB file of 36-byte frames of 36 ms)
@@ -252,7 +266,9 @@ TEST_F(Mp3Library, LengthOfAHugeFileSaturates)
     fields.rateIndex = 2;
     fields.mode = 3;
     const std::string path = m_Dir.File("huge.mp3");
-    mp3test::WriteBytes(path, mp3test::MakeFrame(fields, 1));
+    std::vector<uint8_t> frames = mp3test::MakeFrame(fields, 1);
+    mp3test::Append(frames, mp3test::MakeFrame(fields, 2));  // a first frame counts when one follows
+    mp3test::WriteBytes(path, frames);
     std::filesystem::resize_file(path, uintmax_t(3) << 30);
     ASSERT_TRUE(MP3Init(0));
     ASSERT_TRUE(MP3Open(0, path.c_str()));
@@ -274,7 +290,7 @@ TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)
     EXPECT_EQ(MP3GetMPEG_Args(1)->m_StartFrame, 0);
     const std::vector<int16_t> samples = mp3test::WavSamples(m_Dir.File("out.wav"));
     const mp3test::LameInfo info = mp3test::ReadLameInfo(mp3test::ReadBytes(tone.mp3));
-    EXPECT_EQ(samples.size(), (info.frames + 1) * 1152u * 2);  // every frame, the Info frame too
+    EXPECT_EQ(samples.size(), info.frames * 1152u * 2);  // every audio frame; the Info frame holds none
     // State 2 back to 1.
     MP3ResetPlayerMode(1);
     EXPECT_EQ(MP3GetPlayerMode(1), 1);

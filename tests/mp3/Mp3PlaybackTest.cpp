@@ -3,6 +3,7 @@
 #include "Mp3TestFiles.h"
 #include "PlayerTestSupport.h"
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 #include "mp3/BrindecOrdinals.h"
 #include "mp3/TThread.h"
 #include "support/TestAlsaDevices.h"
