@@ -14,6 +14,7 @@
 #include "platform/audio/PcmOutput.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sched.h>
@@ -108,6 +109,23 @@ void CloseStream(PlayerContext& context)
     context.m_Stream.reset();
 }
 
+// At exit (or when the library is unloaded), before the tables and the decoder's static data
+// go: every player is stopped, its playback thread joined and its WAV output finished. A
+// playback thread left running would use them after their destruction.
+void StopEveryPlayerAtExit()
+{
+    for (int player = 0; player < kMp3PlayerCount; ++player)
+        MP3DeInit(player);
+}
+
+// Registered at the first MP3Init, so it runs before the destructors of the static data that
+// was made before it (handlers run in the reverse order of registration).
+void RegisterStopAtExit()
+{
+    static const bool registered = std::atexit(StopEveryPlayerAtExit) == 0;
+    (void)registered;
+}
+
 }  // namespace
 
 PlayerSlot& Mp3PlayerSlot(int player)
@@ -162,6 +180,7 @@ bool MP3Init(int32_t player)
 {
     if (!ValidPlayer(player))
         return false;
+    RegisterStopAtExit();
     PlayerContext& context = g_Contexts[player];
     if (g_Slots[player].m_Args != nullptr) {
         SetLastError(context, 2);

@@ -216,9 +216,61 @@ TEST_F(Mp3Library, PlayerNumbersOutsideTheTableTouchNothing)
     EXPECT_EQ(MP3Play(static_cast<int32_t>(0x80000003u), 0, 0, nullptr), 1);
 }
 
+// Files that merely contain a sync pattern are no MPEG audio stream: refused with error 3. A
+// real stream after junk opens.
+TEST_F(Mp3Library, OpenRefusesFilesThatAreNoFrameStream)
+{
+    std::vector<uint8_t> random(200 * 1024);
+    uint32_t state = 12345;
+    for (uint8_t& b : random) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    std::vector<uint8_t> syncPairs;
+    for (int i = 0; i < 20000; ++i)
+        syncPairs.insert(syncPairs.end(), {0xFF, 0xFB});
+    const std::string text = "This is a text file, not an MP3 file.\n";
+    std::vector<uint8_t> textFile;
+    for (int i = 0; i < 500; ++i)
+        textFile.insert(textFile.end(), text.begin(), text.end());
+    std::vector<uint8_t> wav;
+    {
+        mp3test::WriteWav16(m_Dir.File("renamed.wav"), 44100, 2, mp3test::Sine(44100, 2, 44100, 440.0, 0.9));
+        wav = mp3test::ReadBytes(m_Dir.File("renamed.wav"));
+    }
+    std::vector<uint8_t> junkThenStream(100, 0x5A);
+    junkThenStream[10] = 0xFF;  // a sync byte among the junk
+    junkThenStream[11] = 0xFB;
+    mp3test::Append(junkThenStream, mp3test::ReadBytes(ShortTone().mp3));
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool opens;
+    };
+    for (const Case& c : {Case{"a WAV file renamed", wav, false}, Case{"random bytes", random, false},
+                          Case{"a text file", textFile, false}, Case{"repeated 0xFF 0xFB", syncPairs, false},
+                          Case{"100 bytes of junk before the first frame", junkThenStream, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_Dir.File("file.mp3");
+        mp3test::WriteBytes(path, c.bytes);
+        ASSERT_TRUE(MP3Init(0));
+        EXPECT_EQ(MP3Open(0, path.c_str()), c.opens);
+        EXPECT_EQ(MP3LastError(0), c.opens ? 0 : 3);
+        EXPECT_EQ(MP3GetPlayerMode(0), c.opens ? 1 : 0);
+        EXPECT_EQ(MP3GetLength(0) > 0, c.opens);
+        MP3DeInit(0);
+    }
+}
+
 TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused)
 {
     ASSERT_TRUE(MP3Init(0));
+    // A WAV output without a name is refused at once, and the output stays as it was.
+    EXPECT_FALSE(MP3SetDevice(0, 2, nullptr));
+    EXPECT_EQ(MP3LastError(0), 3);
+    EXPECT_FALSE(MP3SetDevice(0, 2, ""));
+    EXPECT_EQ(MP3LastError(0), 3);
+    EXPECT_EQ(MP3GetMPEG_Args(0)->m_OutputKind, 0);
     const std::string input(512, 'a'), output(260, 'b');
     EXPECT_FALSE(MP3Open(0, input.c_str()));
     EXPECT_EQ(MP3LastError(0), 3);
