@@ -384,9 +384,13 @@ TEST_F(Mp3Playback, ExitDuringPlaybackIsCleanAndFinishesTheWav)
         "while lib.MP3GetCurrentPos(0) < 500 and lib.MP3GetPlayerMode(0) == 3:\n"
         "    pass\n"
         "sys.exit(0)\n";
+    // (A sanitized library loads only into programs that start with the sanitizer's runtime,
+    // which Python does not: the sanitizer builds check the forked child alone.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const std::string fromPython = m_Dir.File("python.wav");
     EXPECT_TRUE(mp3test::RunProgram({QUORVEX_PYTHON3, "-c", script, QUORVEX_BRINDEC, tone.mp3, fromPython}));
     ExpectFinishedWav(fromPython, 2);
+#endif
 
     const std::string fromChild = m_Dir.File("child.wav");
     const pid_t child = fork();
