@@ -118,12 +118,16 @@ void StopEveryPlayerAtExit()
         MP3DeInit(player);
 }
 
-// Registered at the first MP3Init, so it runs before the destructors of the static data that
-// was made before it (handlers run in the reverse order of registration).
+// Made at the first MP3Init, so its destructor runs before those of the static data that was
+// made before it (reverse order of construction). A static object's destructor is registered
+// with this library's own handle, so it also runs when the library is unloaded, never after.
+struct StopAtExit {
+    ~StopAtExit() { StopEveryPlayerAtExit(); }
+};
+
 void RegisterStopAtExit()
 {
-    static const bool registered = std::atexit(StopEveryPlayerAtExit) == 0;
-    (void)registered;
+    static StopAtExit stopAtExit;
 }
 
 }  // namespace
