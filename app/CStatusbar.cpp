@@ -11,6 +11,7 @@
 #include "analysis/TSmoothing.h"
 #include "app/CMainFrame.h"
 #include "app/StatusbarLinks.h"
+#include "audio/TSoundInput.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SystemColours.h"
 #include "wavedata/TSampleBlock.h"
@@ -56,9 +57,14 @@ public:
     // frame; until the toolbar is built the frame's copy is cleared here.
     void ClearConfigurationName() override { m_Frame.m_CurrentConfigName[0] = '\0'; }
     bool HasInputPort() override { return m_Frame.m_Device.m_PSoundIn != nullptr; }
-    // The sound port facade answers these once it is built; until then no port exists.
-    bool IsFormatSupported(int /*rate*/, int /*bytesPerSample*/) override { return false; }
-    int64_t InputFilledFrames() override { return 0; }
+    bool IsFormatSupported(int rate, int bytesPerSample) override {
+        TSoundInput* port = m_Frame.m_Device.m_PSoundIn;
+        return port != nullptr && port->IsFormatSupported(uint32_t(rate), unsigned(bytesPerSample));
+    }
+    int64_t InputFilledFrames() override {
+        const TSoundInput* port = m_Frame.m_Device.m_PSoundIn;
+        return port != nullptr ? port->GetFilledCount() : 0;
+    }
     double RunElapsedSeconds() override { return m_Frame.GetRunElapsedSeconds(); }
     bool MeasuringUtilityLevel(int channel, int& level) override {
         return m_Frame.GetMeasuringUtilityLevel(channel, level);

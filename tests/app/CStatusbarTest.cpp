@@ -22,6 +22,8 @@
 #include "app/CStatusbar.h"
 #include "app/FrameFixture.h"
 #include "app/StatusbarLinks.h"
+#include "audio/ScriptedSoundPorts.h"
+#include "audio/TSoundInput.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
@@ -654,6 +656,38 @@ TEST_F(StatusbarTest, AChangedSettingClearsTheFramesConfigurationName) {
     own.OnQuickSetting(110);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
     EXPECT_STREQ(frame->m_CurrentConfigName, "");
+}
+
+TEST_F(StatusbarTest, TheFramesOwnLinksAskItsInputPort) {
+    scripted::ScriptedSoundPortFactory factory;
+    frame->CreateSoundPorts();
+    // The ports' scripted devices must go before the factory that holds their script.
+    struct PortsGoFirst {
+        CMainFrame& frame;
+        ~PortsGoFirst() { frame.DeleteSoundPorts(); }
+    } portsGoFirst{*frame};
+    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
+    CStatusbar own(*frame);
+    const QPoint rate(230, 10);
+
+    factory.script.formatSupported = false;
+    EXPECT_TRUE(own.QuickSettingItems(rate).empty());
+    EXPECT_TRUE(factory.script.log.Has("in0.IsFormatSupported 48000 2"));
+    factory.script.formatSupported = true;
+    const auto items = own.QuickSettingItems(rate);
+    ASSERT_EQ(items.size(), 20u);
+    EXPECT_EQ(items[11].command, 211);
+    EXPECT_TRUE(items[11].checked);
+
+    // The capture ring's filled count gives the first block's percentage.
+    ASSERT_TRUE(frame->m_Device.m_PSoundIn->Open(frame->m_FftSettings.Format));
+    ASSERT_TRUE(frame->m_Device.m_PSoundIn->PrepareBuffers(nullptr, 8192));
+    auto* input = static_cast<scripted::ScriptedWaveInput*>(frame->m_Device.m_PSoundIn->GetWaveAudioInput());
+    const std::vector<int16_t> frames(2048, 0);
+    input->Ring().Append(frames.data(), uint32_t(frames.size()));
+    frame->m_bRunning = 1;
+    own.UpdateStateText();
+    EXPECT_STREQ(own.GetStateText(), "Acquiring FFT (25%)");
 }
 
 TEST_F(StatusbarTest, ClicksOutsideThePanesShowNothing) {
