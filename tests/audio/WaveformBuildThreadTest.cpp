@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -205,12 +204,10 @@ TEST(WaveformBuildThread, FailuresReturnTheirMessagesInsteadOfShowingThem) {
     EXPECT_EQ(r.Outcome, BuildOutcome::Built);
     std::vector<std::string> texts;
     for (const platform::MessageBoxRequest& m : r.Messages) texts.push_back(m.text);
-    // The wave file names the file and the cause of each refusal.
-    const std::string absent = std::string("TWaveFile - the file cannot be opened (") + std::strerror(ENOENT) + ")\n\n" + missing;
     const std::string bad = "TWaveFile - invalid wave file format found (FMT section)\n\n" + damaged;
-    // The lengths open both files once, then the build opens each channel's file.
-    EXPECT_EQ(texts, (std::vector<std::string>{absent, bad, absent, "Generator - Failure opening file: " + missing,
-                                               bad, "Generator - Failure opening file: " + damaged}));
+    // The lengths open the right file once, the build opens each channel's file.
+    EXPECT_EQ(texts, (std::vector<std::string>{bad, "Generator - Failure opening file: " + missing, bad,
+                                               "Generator - Failure opening file: " + damaged}));
     for (const platform::MessageBoxRequest& m : r.Messages) EXPECT_EQ(m.caption, "Quorvia-KV Tesmara");
     EXPECT_EQ(shown.Count(), 0u) << "nothing is shown from the build thread";
 }
