@@ -91,6 +91,11 @@ bool HidPacketLink::Open(const std::string& path) {
         SetLinkLastError(static_cast<uint32_t>(e.code().value()));
         return true;
     }
+    // Commands look for the shared output report that the poll thread makes first: wait for it
+    // (or for the thread's end), so that a command issued right after the open finds the link.
+    for (uint32_t waited = 0; !session->reportReady.load() && !session->threadExit.IsSet() && waited < kCloseWaitMs;
+         ++waited)
+        clock.SleepMs(1);
     SetLinkLastError(kErrorSuccess);
     return true;
 }
