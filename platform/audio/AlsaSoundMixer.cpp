@@ -117,26 +117,40 @@ std::vector<MixerControl> AlsaSoundMixer::Controls(int card) {
     return controls;
 }
 
-bool AlsaSoundMixer::SetCaptureVolumeMax(int card, const MixerControl& control) {
+namespace {
+
+// The ALSA calls of one direction (capture or playback) of a simple element.
+struct Direction {
+    int (*hasVolume)(snd_mixer_elem_t*);
+    int (*volumeRange)(snd_mixer_elem_t*, long*, long*);
+    int (*setVolumeAll)(snd_mixer_elem_t*, long);
+    int (*hasSwitch)(snd_mixer_elem_t*);
+    int (*setSwitchAll)(snd_mixer_elem_t*, int);
+};
+const Direction kCapture = {snd_mixer_selem_has_capture_volume, snd_mixer_selem_get_capture_volume_range,
+                            snd_mixer_selem_set_capture_volume_all, snd_mixer_selem_has_capture_switch,
+                            snd_mixer_selem_set_capture_switch_all};
+const Direction kPlayback = {snd_mixer_selem_has_playback_volume, snd_mixer_selem_get_playback_volume_range,
+                             snd_mixer_selem_set_playback_volume_all, snd_mixer_selem_has_playback_switch,
+                             snd_mixer_selem_set_playback_switch_all};
+
+bool SetVolumeMax(int card, const MixerControl& control, const Direction& d) {
     MixerHandle mixer = OpenCardMixer(card);
     snd_mixer_elem_t* e = mixer ? FindControl(mixer.get(), control) : nullptr;
-    if (!e || !snd_mixer_selem_has_capture_volume(e)) return false;
+    if (!e || !d.hasVolume(e)) return false;
     long low = 0, high = 0;
-    if (snd_mixer_selem_get_capture_volume_range(e, &low, &high) < 0) return false;
-    if (snd_mixer_selem_set_capture_volume_all(e, high) < 0) return false;
-    if (snd_mixer_selem_has_capture_switch(e) && snd_mixer_selem_set_capture_switch_all(e, 1) < 0) return false;
-    return true;
+    if (d.volumeRange(e, &low, &high) < 0 || d.setVolumeAll(e, high) < 0) return false;
+    return !d.hasSwitch(e) || d.setSwitchAll(e, 1) >= 0;
+}
+
+}  // namespace
+
+bool AlsaSoundMixer::SetCaptureVolumeMax(int card, const MixerControl& control) {
+    return SetVolumeMax(card, control, kCapture);
 }
 
 bool AlsaSoundMixer::SetPlaybackVolumeMax(int card, const MixerControl& control) {
-    MixerHandle mixer = OpenCardMixer(card);
-    snd_mixer_elem_t* e = mixer ? FindControl(mixer.get(), control) : nullptr;
-    if (!e || !snd_mixer_selem_has_playback_volume(e)) return false;
-    long low = 0, high = 0;
-    if (snd_mixer_selem_get_playback_volume_range(e, &low, &high) < 0) return false;
-    if (snd_mixer_selem_set_playback_volume_all(e, high) < 0) return false;
-    if (snd_mixer_selem_has_playback_switch(e) && snd_mixer_selem_set_playback_switch_all(e, 1) < 0) return false;
-    return true;
+    return SetVolumeMax(card, control, kPlayback);
 }
 
 int AlsaSoundMixer::CardOfDevice(const std::string& deviceName) {

@@ -7,6 +7,7 @@
 
 #include "audio/TDaqDevice.h"
 #include "devicelink/LinkTestFixture.h"
+#include "devicelink/ModuleCommandCodes.h"
 #include "devicelink/client/DaqInputSettings.h"
 #include "devicelink/client/LinkedTrevlink.h"
 
@@ -15,14 +16,6 @@ namespace {
 using devicelink::sim::ModuleResponse;
 using devicelink::sim::ReceivedCommand;
 
-constexpr uint16_t kInit = 0xF000;
-constexpr uint16_t kBootStart = 0xF013;
-constexpr uint16_t kBootAfterSuspend = 0xF011;
-constexpr uint16_t kSuspend = 0xF012;
-constexpr uint16_t kSpi = 0xF030;
-constexpr uint16_t kSetPin = 0xF200;
-constexpr uint16_t kGetPin = 0xF201;
-constexpr uint16_t kStartedBit = 1 << 10;
 
 uint32_t Word(uint16_t gain, uint8_t left, uint8_t right) { return devicelink::PackDaqInputSettings({gain, left, right}); }
 
@@ -35,7 +28,7 @@ protected:
         Link().WithReplies([](devicelink::LinkReplies& r) { return r = devicelink::LinkReplies{}, 0; });
         uint16_t missing = 0;
         ASSERT_TRUE(devicelink::BindLinkedTrevlink(m_Table, devicelink::kAnalyzerOrdinals, missing)) << missing;
-        m_Module->SetDigitalInput(kStartedBit);
+        m_Module->SetDigitalInput(linktest::kModuleStartedBit);
         m_Module->SetConfigWord(0x1100);
     }
 
@@ -54,13 +47,10 @@ protected:
     }
 
     std::vector<ReceivedCommand> Commands(uint16_t code) {
-        std::vector<ReceivedCommand> found;
-        for (auto& c : m_Module->Commands())
-            if (c.code == code) found.push_back(c);
-        return found;
+        return linktest::CommandsOf(*m_Module, code);
     }
     size_t Count(uint16_t code) { return Commands(code).size(); }
-    size_t PinCommands() { return Count(kSetPin) + Count(kGetPin); }
+    size_t PinCommands() { return Count(linktest::kCommandSetPin) + Count(linktest::kCommandGetPin); }
 
     void Answer(uint16_t code, std::function<void(ModuleResponse&)> change) {
         auto* module = m_Module.get();
@@ -103,7 +93,7 @@ TEST_F(DaqDeviceTest, WritesGainAndPowerIntoTheConfigurationWord) {
     auto daq = OpenDevice();
     EXPECT_TRUE(daq->WriteInputConfig({Word(64, 1, 0), 0}, 0, 0, 1));
     EXPECT_EQ(0x15F3, m_Module->ConfigWord());
-    auto sets = Commands(kSetPin);
+    auto sets = Commands(linktest::kCommandSetPin);
     ASSERT_EQ(1u, sets.size());
     EXPECT_EQ(0x15F3, devicelink::GetU16(sets[0].report.data() + 15));
 }
@@ -112,12 +102,12 @@ TEST_F(DaqDeviceTest, DifferingReadBackFailsAndKeepsTheCache) {
     auto daq = OpenDevice();
     ASSERT_TRUE(daq->WriteInputConfig({Word(4, 0, 0), 0}, 0, 0, 1));
     // From now on the module keeps its word: the read-back differs.
-    m_Module->SetCommandHandler(kSetPin, [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
-    const size_t before = Count(kSetPin);
+    m_Module->SetCommandHandler(linktest::kCommandSetPin, [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
+    const size_t before = Count(linktest::kCommandSetPin);
     EXPECT_FALSE(daq->WriteInputConfig({Word(16, 1, 1), 0}, 0, 0, 1));
     EXPECT_EQ(Word(4, 0, 0), daq->CachedInputSettings());
     EXPECT_FALSE(daq->WriteInputConfig({Word(16, 1, 1), 0}, 0, 0, 1));
-    EXPECT_EQ(before + 2, Count(kSetPin));
+    EXPECT_EQ(before + 2, Count(linktest::kCommandSetPin));
 }
 
 TEST_F(DaqDeviceTest, UninitialisedModuleIsBootedOnceThenReopened) {
@@ -125,7 +115,7 @@ TEST_F(DaqDeviceTest, UninitialisedModuleIsBootedOnceThenReopened) {
     auto daq = MakeDevice();
     daq->Open();
     ASSERT_TRUE(daq->IsOpen());
-    auto boots = Commands(kBootStart);
+    auto boots = Commands(linktest::kCommandBootStart);
     ASSERT_EQ(1u, boots.size());
     auto opens = m_Module->OpenAttempts();
     ASSERT_EQ(2u, opens.size());
@@ -136,14 +126,14 @@ TEST_F(DaqDeviceTest, UninitialisedModuleIsBootedOnceThenReopened) {
     daq->Reopen();
     EXPECT_TRUE(daq->IsOpen());
     EXPECT_EQ(3u, m_Module->OpenAttempts().size());
-    EXPECT_EQ(1u, Count(kBootStart));
+    EXPECT_EQ(1u, Count(linktest::kCommandBootStart));
 }
 
 TEST_F(DaqDeviceTest, StartedModuleIsOpenedOnceWithoutBoot) {
     auto daq = MakeDevice();
     daq->Open();
     daq->Open();  // nothing while open
-    EXPECT_EQ(0u, Count(kBootStart));
+    EXPECT_EQ(0u, Count(linktest::kCommandBootStart));
     // One open for the start-up check, one for the reopen after it.
     EXPECT_EQ(2u, m_Module->OpenAttempts().size());
     EXPECT_EQ(1, daq->DeviceCount());
@@ -163,23 +153,23 @@ TEST_F(DaqDeviceTest, CloseSuspendsOnlyWithPowerDownFlagAndStartedModule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_Module->SetDigitalInput(kStartedBit);
+        m_Module->SetDigitalInput(linktest::kModuleStartedBit);
         auto daq = OpenDevice();
         ASSERT_TRUE(daq->WriteInputConfig({Word(1, 0, 0), c.powerDown}, 0, 0, 1));
         if (!c.started) {
             m_Module->SetDigitalInput(0);
             Sleep(20);  // a report carries the new digital inputs to the link
         }
-        const size_t suspendsBefore = Count(kSuspend);
-        const size_t bootsBefore = Count(kBootAfterSuspend);
+        const size_t suspendsBefore = Count(linktest::kCommandSuspend);
+        const size_t bootsBefore = Count(linktest::kCommandBootAfterSuspend);
         const uint64_t start = Now();
         daq->Close();
         EXPECT_FALSE(Link().IsOpen());
-        EXPECT_EQ(c.suspends ? 1u : 0u, Count(kSuspend) - suspendsBefore);
-        EXPECT_EQ(c.suspends ? 1u : 0u, Count(kBootAfterSuspend) - bootsBefore);
+        EXPECT_EQ(c.suspends ? 1u : 0u, Count(linktest::kCommandSuspend) - suspendsBefore);
+        EXPECT_EQ(c.suspends ? 1u : 0u, Count(linktest::kCommandBootAfterSuspend) - bootsBefore);
         if (c.suspends) {
             EXPECT_GE(Now() - start, 1500u);
-            EXPECT_LT(Commands(kSuspend).back().timeMs, Commands(kBootAfterSuspend).back().timeMs);
+            EXPECT_LT(Commands(linktest::kCommandSuspend).back().timeMs, Commands(linktest::kCommandBootAfterSuspend).back().timeMs);
         }
     }
 }
@@ -219,7 +209,7 @@ TEST_F(DaqDeviceTest, DigitalLinesUseThreeBits) {
     EXPECT_TRUE(daq->SetDigitalOutputs(0x0F));
     Sleep(20);
     EXPECT_EQ(7, m_Module->DigitalOutput());
-    m_Module->SetDigitalInput(kStartedBit | 0x0D);
+    m_Module->SetDigitalInput(linktest::kModuleStartedBit | 0x0D);
     Sleep(20);
     uint16_t in = 0;
     EXPECT_TRUE(daq->GetDigitalInputs(in));
@@ -232,7 +222,7 @@ TEST_F(DaqDeviceTest, RegisterReadIsOneSpiTransfer) {
     uint32_t value = 0;
     ASSERT_TRUE(daq->ReadDeviceRegister(42, value));
     EXPECT_EQ(0xFFFFF830u, value);
-    auto transfers = Commands(kSpi);
+    auto transfers = Commands(linktest::kCommandSpi);
     ASSERT_EQ(1u, transfers.size());
     const uint8_t* r = transfers[0].report.data();
     EXPECT_EQ(0x0101, devicelink::GetU16(r + 13));  // flag off
@@ -246,7 +236,7 @@ TEST_F(DaqDeviceTest, RegisterReadIsOneSpiTransfer) {
     EXPECT_EQ(42, r[28]);
 
     // No reply: false and the value untouched.
-    m_Module->SetCommandHandler(kSpi, [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
+    m_Module->SetCommandHandler(linktest::kCommandSpi, [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
     value = 77;
     EXPECT_FALSE(daq->ReadDeviceRegister(50, value));
     EXPECT_EQ(77u, value);

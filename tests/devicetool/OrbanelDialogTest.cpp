@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "devicelink/LinkTestFixture.h"
+#include "devicelink/ModuleCommandCodes.h"
 #include "devicelink/client/LinkedTrevlink.h"
 #include "devicetool/COrbanelDlg.h"
 #include "devicetool/UtilitySettingsStore.h"
@@ -23,12 +24,6 @@ namespace {
 using devicelink::sim::ModuleResponse;
 using devicelink::sim::ReceivedCommand;
 
-constexpr uint16_t kBootStart = 0xF013;
-constexpr uint16_t kSuspend = 0xF012;
-constexpr uint16_t kBootAfterSuspend = 0xF011;
-constexpr uint16_t kSpi = 0xF030;
-constexpr uint16_t kSetPin = 0xF200;
-constexpr uint16_t kStartedBit = 1 << 10;
 
 const char* const kConnectFailure =
     "Failure connecting to the Tormelin-200 - make sure that the drivers are installed and it is connected to the USB "
@@ -46,7 +41,7 @@ protected:
         Link().WithReplies([](devicelink::LinkReplies& r) { return r = devicelink::LinkReplies{}, 0; });
         uint16_t missing = 0;
         ASSERT_TRUE(devicelink::BindLinkedTrevlink(m_Table, devicelink::kUtilityOrdinals, missing)) << missing;
-        m_Module->SetDigitalInput(kStartedBit);
+        m_Module->SetDigitalInput(linktest::kModuleStartedBit);
         m_Module->SetConfigWord(0x1101);  // +/-2.5 V, no transducer power
     }
 
@@ -71,13 +66,10 @@ protected:
     void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
 
     std::vector<ReceivedCommand> Commands(uint16_t code) {
-        std::vector<ReceivedCommand> found;
-        for (auto& c : m_Module->Commands())
-            if (c.code == code) found.push_back(c);
-        return found;
+        return linktest::CommandsOf(*m_Module, code);
     }
     uint16_t LastSetPin() {
-        auto sets = Commands(kSetPin);
+        auto sets = Commands(linktest::kCommandSetPin);
         return sets.empty() ? 0 : devicelink::GetU16(sets.back().report.data() + 15);
     }
 
@@ -105,13 +97,13 @@ TEST_F(OrbanelDialogTest, FirstStartShowsTheModulesSettingsAndEscSavesThem) {
     for (int id : {1021, 1023, 1024, 1025, 1026}) EXPECT_FALSE(Button(id)->isChecked()) << id;
     for (int id : {1021, 1022, 1023, 1024, 1025, 1026}) EXPECT_TRUE(Button(id)->isEnabled()) << id;
     EXPECT_EQ(0u, m_Boxes.Count());
-    EXPECT_EQ(0u, Commands(kBootStart).size());
+    EXPECT_EQ(0u, Commands(linktest::kCommandBootStart).size());
 
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(QDialog::Rejected, dlg.result());
     EXPECT_FALSE(Link().IsOpen());
-    EXPECT_EQ(0u, Commands(kSuspend).size());
+    EXPECT_EQ(0u, Commands(linktest::kCommandSuspend).size());
 
     // A reader no one here wrote finds the three values.
     const std::string out = m_Config.File("values.txt");
@@ -169,7 +161,7 @@ TEST_F(OrbanelDialogTest, DisconnectClosesWithoutSuspendAndConnectSendsTheShownS
     EXPECT_FALSE(Link().IsOpen());
     EXPECT_EQ("Connect", Button(1000)->text().toStdString());
     for (int id : {1021, 1022, 1023, 1024, 1025, 1026}) EXPECT_FALSE(Button(id)->isEnabled()) << id;
-    EXPECT_EQ(0u, Commands(kSuspend).size());
+    EXPECT_EQ(0u, Commands(linktest::kCommandSuspend).size());
 
     m_Module->SetConfigWord(0x1100);  // someone else changed the module meanwhile
     Click(1000);
@@ -216,7 +208,7 @@ TEST_F(OrbanelDialogTest, UninitialisedModuleIsBootedOnce) {
     m_Module->SetDigitalInput(0);
     auto& dlg = Start();
     EXPECT_TRUE(dlg.Connected());
-    auto boots = Commands(kBootStart);
+    auto boots = Commands(linktest::kCommandBootStart);
     ASSERT_EQ(1u, boots.size());
     auto opens = m_Module->OpenAttempts();
     ASSERT_GE(opens.size(), 2u);
@@ -226,19 +218,19 @@ TEST_F(OrbanelDialogTest, UninitialisedModuleIsBootedOnce) {
     Click(1000);
     Click(1000);
     EXPECT_TRUE(dlg.Connected());
-    EXPECT_EQ(1u, Commands(kBootStart).size());
+    EXPECT_EQ(1u, Commands(linktest::kCommandBootStart).size());
 }
 
 TEST_F(OrbanelDialogTest, ClosingReadsTheStatusWordAndNeverSuspends) {
     m_Module->SetRegister(0, 0x11);
     auto& dlg = Start();
-    const size_t spiBefore = Commands(kSpi).size();
+    const size_t spiBefore = Commands(linktest::kCommandSpi).size();
     QTest::keyClick(&dlg, Qt::Key_Escape);
-    auto spi = Commands(kSpi);
+    auto spi = Commands(linktest::kCommandSpi);
     ASSERT_EQ(spiBefore + 1, spi.size());
     EXPECT_EQ(0, spi.back().report[28]);  // register 0
-    EXPECT_EQ(0u, Commands(kSuspend).size());
-    EXPECT_EQ(0u, Commands(kBootAfterSuspend).size());
+    EXPECT_EQ(0u, Commands(linktest::kCommandSuspend).size());
+    EXPECT_EQ(0u, Commands(linktest::kCommandBootAfterSuspend).size());
     EXPECT_TRUE(IniExists());
 }
 
@@ -250,7 +242,7 @@ TEST_F(OrbanelDialogTest, EnterEndsWithoutSavingAndTheDestructorClosesTheLink) {
     EXPECT_TRUE(Link().IsOpen());
     m_Dialog.reset();
     EXPECT_FALSE(Link().IsOpen());
-    EXPECT_EQ(0u, Commands(kSuspend).size());
+    EXPECT_EQ(0u, Commands(linktest::kCommandSuspend).size());
 }
 
 TEST_F(OrbanelDialogTest, BoxesSayWhatFailed) {
@@ -291,7 +283,7 @@ TEST_F(OrbanelDialogTest, BoxesSayWhatFailed) {
     {
         SCOPED_TRACE("read-back differs");
         auto& dlg = Start();
-        m_Module->SetCommandHandler(kSetPin, [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
+        m_Module->SetCommandHandler(linktest::kCommandSetPin, [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
         Click(1024);
         EXPECT_EQ(std::vector<std::string>{kSendFailure}, m_Boxes.Texts());
         EXPECT_TRUE(Button(1024)->isChecked());  // the user's choice stays

@@ -142,8 +142,10 @@ TEST(OrbanelProgram, StartsWithoutAModuleAndEscEndsItAfterSaving) {
     while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') display += c;
     close(fds[0]);
     ASSERT_FALSE(display.empty()) << ReadFile(dir.File("xvfb.txt"));
+    // In a sanitizer build the exit-time leak check would judge the window system's libraries
+    // too; the exit status must be the program's own.
     const std::vector<std::string> env = {"DISPLAY=:" + display, "QT_QPA_PLATFORM=xcb",
-                                          "XDG_CONFIG_HOME=" + dir.File("config")};
+                                          "XDG_CONFIG_HOME=" + dir.File("config"), "ASAN_OPTIONS=detect_leaks=0"};
 
     pid_t orbanel = Spawn({ORBANEL_PROGRAM}, env, dir.File("orbanel.txt"));
     ASSERT_GT(orbanel, 0);
