@@ -1,8 +1,10 @@
 #pragma once
 // Modal message boxes for pure code. The program binds a presenter that shows a real dialog;
 // the default presenter writes the box to stderr and answers its default button, so nothing
-// ever blocks without a screen. Any thread may call ShowMessageBox; presenters are called
-// under a lock, one box at a time.
+// ever blocks without a screen. Any thread may call ShowMessageBox. The service's lock guards
+// only the choice of presenter and is not held while a box is up, so a box raised on another
+// thread can be answered while one is open on the GUI thread; a presenter is thread-safe and
+// stays installed until every box it shows has been answered.
 #include <string>
 
 namespace platform {
