@@ -21,6 +21,8 @@ std::string DataHome() {
     return "";
 }
 
+constexpr const char* kNoDataHome = "no data folder: neither XDG_DATA_HOME nor HOME names an absolute folder";
+
 std::string QuotedForExec(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
@@ -57,7 +59,7 @@ bool WriteServiceRegistration(const std::string& busName, const std::string& pro
                               const std::string& description, std::string& error) {
     const std::string path = ServiceFilePath(busName);
     if (path.empty()) {
-        error = "no data folder: neither XDG_DATA_HOME nor HOME is set";
+        error = kNoDataHome;
         return false;
     }
     const std::string text = ServiceFileText(busName, programPath, description);
@@ -96,7 +98,7 @@ bool WriteServiceRegistration(const std::string& busName, const std::string& pro
 bool RemoveServiceRegistration(const std::string& busName, std::string& error) {
     const std::string path = ServiceFilePath(busName);
     if (path.empty()) {
-        error = "no data folder: neither XDG_DATA_HOME nor HOME is set";
+        error = kNoDataHome;
         return false;
     }
     std::error_code ec;

@@ -29,7 +29,8 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment, const std::string& standardOutput) {
+                           const std::map<std::string, std::string>& environment, const std::string& standardOutput,
+                           const std::string& standardError) {
     std::vector<std::string> args = arguments;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -42,6 +43,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_init(&actions);
     if (!standardOutput.empty())
         posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!standardError.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) m_Pid = pid;
     posix_spawn_file_actions_destroy(&actions);
@@ -81,8 +84,8 @@ void ChildProcess::Stop() {
 
 int RunProgramWithEnvironment(const std::vector<std::string>& arguments,
                               const std::map<std::string, std::string>& environment,
-                              const std::string& standardOutput) {
-    ChildProcess child(arguments, environment, standardOutput);
+                              const std::string& standardOutput, const std::string& standardError) {
+    ChildProcess child(arguments, environment, standardOutput, standardError);
     if (child.Pid() == 0) return -1;
     return child.Wait();
 }

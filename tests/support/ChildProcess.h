@@ -12,9 +12,10 @@ namespace testing_support {
 class ChildProcess {
 public:
     // `environment`: variables to set ("" values unset them) on top of the test's own.
-    // `standardOutput`: a file for the child's stdout, or "" to keep the test's.
+    // `standardOutput`, `standardError`: files for the child's stdout and stderr, or "" to keep
+    // the test's.
     ChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                 const std::string& standardOutput = "");
+                 const std::string& standardOutput = "", const std::string& standardError = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -33,6 +34,6 @@ private:
 // Runs a program to its end with extra environment variables; its exit status or −1.
 int RunProgramWithEnvironment(const std::vector<std::string>& arguments,
                               const std::map<std::string, std::string>& environment,
-                              const std::string& standardOutput = "");
+                              const std::string& standardOutput = "", const std::string& standardError = "");
 
 }  // namespace testing_support
