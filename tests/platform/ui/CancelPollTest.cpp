@@ -43,7 +43,7 @@ protected:
         QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
         window->show();
         QApplication::setActiveWindow(window.get());
-        QTest::qWaitForWindowActive(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override {
         platform::InstallCancelPoll(false);
@@ -123,7 +123,7 @@ TEST_F(CancelPollTest, TimerTicksSkipTheJob) {
         ++ticks;
     });
     timers->SetTimer(101, 1);
-    QTest::qWaitFor([&] { return ticks > 0; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 2000));
     ASSERT_GT(ticks, 0);
     const int before = ticks;
     for (int step = 0; step < 20; ++step) {
@@ -142,7 +142,7 @@ TEST(TimerService, SetReplacesTheRunningTimerOfTheSameId) {
     timers->SetTimer(8, 60000);
     timers->SetTimer(7, 1);  // same id: one timer, now short
     EXPECT_TRUE(timers->IsTimerSet(7));
-    QTest::qWaitFor([&] { return ticks.size() >= 3; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 2000));
     for (int id : ticks) EXPECT_EQ(id, 7);
     timers->KillTimer(7);
     timers->KillTimer(7);  // nothing left to kill
@@ -163,7 +163,7 @@ TEST(TimerService, ACallbackMayKillItsOwnTimerAndItsOwnerGoes) {
         timers.reset();
     });
     timers->SetTimer(3, 1);
-    QTest::qWaitFor([&] { return ticks > 0; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 2000));
     QTest::qWait(10);
     EXPECT_EQ(ticks, 1);
 }
