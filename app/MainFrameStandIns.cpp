@@ -128,5 +128,17 @@ void CMainFrame::StartDdeServer() {}
 // Will release the service name and end every client conversation.
 void CMainFrame::StopDdeServer() {}
 
+// Will send the item's new value to every client linked to it.
+void CMainFrame::PostDdeAdvise(int) {}
+
+// Will send every linked item's new value to its clients.
+void CMainFrame::PostAllDdeAdvise() {}
+
+// Will toggle the macro processor window (slot 18), asking it first before it closes.
+void CMainFrame::OnMacroProcessor() {}
+
+// Will run the data-logging settings sheet on copies and take them back on OK.
+void CMainFrame::OnDataLoggingSetup() {}
+
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() {}

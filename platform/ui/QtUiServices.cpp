@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include "platform/core/MainWindow.h"
 #include "platform/core/UserHooks.h"
@@ -12,6 +13,11 @@
 #include "platform/ui/QtMessageBoxPresenter.h"
 
 namespace platform {
+namespace {
+
+bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+
+}  // namespace
 
 QtUiServices::QtUiServices()
     : m_MessageBoxes(std::make_unique<QtMessageBoxPresenter>()),
@@ -24,8 +30,14 @@ QtUiServices::QtUiServices()
         const QSize size = screen->geometry().size();
         return ScreenSize{size.width(), size.height()};
     });
-    SetWaitCursorHooks([] { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); },
-                       [] { QApplication::restoreOverrideCursor(); });
+    // The cursor belongs to the GUI thread; a wait on another thread shows nothing.
+    SetWaitCursorHooks(
+        [] {
+            if (OnGuiThread()) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        },
+        [] {
+            if (OnGuiThread()) QApplication::restoreOverrideCursor();
+        });
     InstallCancelPoll(true);
 }
 

@@ -180,7 +180,7 @@ TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     for (int ch = 0; ch < 2; ++ch) {
         SCOPED_TRACE(ch);
         EXPECT_TRUE(b.m_Scaling[ch] == a.m_Scaling[ch]);
-        // Both records started as all zeros, so the whole byte image must agree.
+        // Both records started from the same construction values, so the whole byte image must agree.
         EXPECT_EQ(std::memcmp(&a.m_Calibration[ch], &b.m_Calibration[ch], sizeof(CalibrationSettings)), 0);
     }
     EXPECT_FIELD(m_Trigger.Enable);

@@ -4,8 +4,9 @@
 
 namespace testing_support {
 
-int RunProgram(const std::vector<std::string>& arguments, const std::string& standardOutput) {
-    return RunProgramWithEnvironment(arguments, {}, standardOutput);
+int RunProgram(const std::vector<std::string>& arguments, const std::string& standardOutput,
+               const std::string& standardError) {
+    return RunProgramWithEnvironment(arguments, {}, standardOutput, standardError);
 }
 
 }  // namespace testing_support

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/MessageBoxCollector.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
@@ -45,6 +48,33 @@ TEST(MessageBoxService, DefaultAnswerIsTheDefaultButton) {
     // With no presenter installed the box answers by itself (and never blocks).
     EXPECT_EQ(platform::ShowMessageBox("t", "c", MessageBoxIcon::Warning, MessageBoxButtons::YesNo, 1),
               MessageBoxAnswer::No);
+}
+
+TEST(MessageBoxService, AThreadsCollectorTakesOnlyThatThreadsBoxes) {
+    testing_support::ScriptedMessageBoxPresenter shown;
+    std::vector<platform::MessageBoxRequest> collected;
+    std::vector<MessageBoxAnswer> answers;
+    std::thread worker([&] {
+        {
+            platform::MessageBoxCollector collector;
+            answers.push_back(platform::ShowMessageBox("first", "c", MessageBoxIcon::Error));
+            answers.push_back(platform::ShowMessageBox("second", "c", MessageBoxIcon::Question,
+                                                       MessageBoxButtons::OkCancel, 1));
+            collected = collector.Take();
+            EXPECT_TRUE(collector.Take().empty());
+        }
+        platform::ShowMessageBox("after", "c");  // the thread's boxes are shown again
+    });
+    platform::ShowMessageBox("gui", "c");
+    worker.join();
+    ASSERT_EQ(collected.size(), 2u);
+    EXPECT_EQ(collected[0].text, "first");
+    EXPECT_EQ(collected[1].text, "second");
+    EXPECT_EQ(collected[1].buttons, MessageBoxButtons::OkCancel);
+    EXPECT_EQ(answers, (std::vector<MessageBoxAnswer>{MessageBoxAnswer::Ok, MessageBoxAnswer::Cancel}));
+    std::vector<std::string> texts = shown.Texts();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"after", "gui"}));
 }
 
 TEST(FileSystem, TempFilesAreUniqueEmptyAndPrefixed) {
@@ -129,6 +159,27 @@ TEST(UserHooks, CancelPollAndWaitCursor) {
         EXPECT_EQ(depth, 1);
     }
     EXPECT_EQ(depth, 0);
+    platform::SetWaitCursorHooks({}, {});
+}
+
+TEST(UserHooks, AWorkerThreadNeitherPollsNorShowsTheWaitCursor) {
+    int calls = 0;
+    platform::SetCancelPoll([&](platform::CancelKind) { return ++calls, true; });
+    platform::SetWaitCursorHooks([&] { ++calls; }, [&] { ++calls; });
+    {
+        platform::WorkerThreadScope worker;
+        EXPECT_FALSE(platform::CancelRequested());
+        platform::WaitCursor wait;
+    }
+    EXPECT_EQ(calls, 0);
+    {
+        // A cursor shown before the scope began is still taken away.
+        platform::WaitCursor wait;
+        platform::WorkerThreadScope worker;
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(platform::CancelRequested());
+    platform::SetCancelPoll({});
     platform::SetWaitCursorHooks({}, {});
 }
 
