@@ -119,6 +119,36 @@ TEST_F(FrameWindowTest, FirstStartThenCloseWritesTheFilesTheNextStartReads) {
     EXPECT_EQ(FixedText(again.m_WindowPlacements[0].Text), "0, 1, {-1,-1}, {-1,-1}, {40,30,1040,730}");
 }
 
+TEST_F(FrameWindowTest, FirstResizeFollowsTheFileNamedOnTheCommandLine) {
+    // A configuration is loaded in place of reopening the saved windows (so the main window keeps
+    // the size it was made with); anything else reopens them, and a macro then runs in the macro
+    // processor, made for it.
+    const struct {
+        const char* file;
+        bool reopened;
+        bool macro;
+    } cases[] = {
+        {"", true, false},
+        {"/tmp/my-configs/setup.cfg", false, false},
+        {"/tmp/my.configs/setup.CFG", false, false},
+        {"/tmp/runs/demo.mac", true, true},
+        {"/tmp/runs/notes.txt", true, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(DataRoot() + "quorvex.cfg");  // each start a first start
+        CMainFrame frame;
+        frame.m_CommandLine = ParseCommandLine({c.file});
+        ASSERT_TRUE(frame.CreateFrameWindow());
+        frame.MainWindow()->resize(640, 400);
+        frame.MainWindow()->show();
+        QApplication::processEvents();
+        EXPECT_EQ(frame.MainWindow()->frameGeometry().width() == 1280, c.reopened) << c.file;
+        EXPECT_EQ(frame.m_pMacro != nullptr, c.macro) << c.file;
+        frame.OnClose();
+        EXPECT_EQ(frame.m_pMacro, nullptr);
+    }
+}
+
 TEST_F(FrameWindowTest, LiveAutomationClientIsAskedAboutAndNoKeepsTheProgram) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     auto frame = StartedFrame();
