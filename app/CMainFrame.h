@@ -85,10 +85,11 @@ public:
     // Sets every settings record to its first-start value, builds the program's file names,
     // finds the data root and sets the data folders from it, copies the shipped data folders
     // on a first start, then reads the program ini file and the start-up configuration. It
-    // cannot fail: whatever is missing leaves its default.
+    // cannot fail: whatever is missing leaves its default. Last it connects the DAQ module.
     CMainFrame();
-    // Frees the processing chain, then writes the program ini file and the start-up
-    // configuration file.
+    // Stops data logging and the command server, frees the processing chain and the sound
+    // ports, writes the program ini file and then the start-up configuration file, closes the
+    // module link and ends the main window if it is still there.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;

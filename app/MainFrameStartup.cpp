@@ -37,8 +37,8 @@ platform::TimerService* MakeFrameTimers(CMainFrame* frame) {
 }  // namespace
 
 bool CMainFrame::PreCreateWindow() {
-    // Other instances find this one over the session bus, not by a window class; the window
-    // keeps the class name as its object name, for the window system's own lists.
+    // Other instances find this one over the session bus, not by a window class, so there is
+    // nothing to register; the window takes the class name as its object name when it is made.
     return true;
 }
 
