@@ -28,21 +28,8 @@ void CMainFrame::UpdateFileHistoryMenu() {}
 // Will open the remembered wave file as the current wave outside Real Time mode.
 bool CMainFrame::OpenWaveFileForPostProcessing() { return false; }
 
-// Will make the output and input ports for the chosen devices and driver kind and give the
-// input port the analyzer's sampling format.
-void CMainFrame::CreateSoundPorts() {}
-
-// Will delete the output port, then the input port.
-void CMainFrame::DeleteSoundPorts() {}
-
-// Will tell whether the input port's device is the DAQ module.
-bool CMainFrame::IsInputDaqDevice() const { return false; }
-
 // Will read a module register through ReadDeviceRegister while the module link is open.
 bool CMainFrame::ReadModuleRegister(int, int*) { return false; }
-
-// Will give the input port the DC offsets it subtracts from the module's samples.
-void CMainFrame::SetInputPortOffsets(int, int) {}
 
 // Will give the current wave, or the live blocks, to the time-series view.
 void CMainFrame::AttachWaveDataToTimeSeries() {}

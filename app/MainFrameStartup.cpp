@@ -6,6 +6,7 @@
 #include "app/FrameLayout.h"
 #include "app/MainMenu.h"
 #include "app/ModuleInputOffset.h"
+#include "audio/TSoundInput.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
@@ -99,12 +100,13 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::ApplyModuleInputOffsets() {
-    if (!IsInputDaqDevice()) return;
+    TSoundInput* input = m_Device.m_PSoundIn;
+    if (!input || !input->IsDaqDevice()) return;
     int left = 0;
     int right = 0;
     const bool leftRead = ReadModuleRegister(42, &left);
     const bool rightRead = ReadModuleRegister(50, &right);
-    SetInputPortOffsets(ModuleInputOffset(leftRead, left), ModuleInputOffset(rightRead, right));
+    input->SetInputOffsets(ModuleInputOffset(leftRead, left), ModuleInputOffset(rightRead, right));
 }
 
 void CMainFrame::OnSize(int, int, int) {
