@@ -28,9 +28,6 @@ void CMainFrame::UpdateFileHistoryMenu() {}
 // Will open the remembered wave file as the current wave outside Real Time mode.
 bool CMainFrame::OpenWaveFileForPostProcessing() { return false; }
 
-// Will read a module register through ReadDeviceRegister while the module link is open.
-bool CMainFrame::ReadModuleRegister(int, int*) { return false; }
-
 // Will give the current wave, or the live blocks, to the time-series view.
 void CMainFrame::AttachWaveDataToTimeSeries() {}
 
@@ -101,13 +98,6 @@ void CMainFrame::PlayRecording() {}
 
 // Will serve timers 101 (acquisition), 103 and 104 (playback) and 105 (device refresh).
 void CMainFrame::OnTimer(unsigned) {}
-
-// Will empty the module link record and connect the module when present, booting it (and
-// waiting 1500 ms) when it is not initialised.
-void CMainFrame::ConnectDaqModule() {}
-
-// Will suspend the module when its power-down flag is set and close the module link.
-void CMainFrame::CloseDaqLink() {}
 
 // Will serve the command set on the session bus under the configured service name.
 void CMainFrame::StartDdeServer() {}
