@@ -533,3 +533,21 @@ TEST_F(BootLoaderTest, StartsTheLoadedProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command that returns after its report sees that report's digital inputs: the handshake
+// line the loader raised for the message is high at once.
+TEST_F(BootLoaderTest, SeesTheHandshakeLineOfTheReportAfterAWrite) {
+    m_Loader.SetProcessingMs(0x33, 50);
+    const Bytes commit = Ascii("BOOT", {0x33, 0x00});
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(1, WriteSPIEx(2, 2, 0, 3, 100, commit.data(), 6, nullptr, 0));
+        ASSERT_NE(0, GetGPIOIn() & 2);
+        Sleep(60);
+        ASSERT_EQ(0, GetGPIOIn() & 2);
+    }
+}
+
+}  // namespace
