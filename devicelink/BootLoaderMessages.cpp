@@ -132,6 +132,15 @@ std::string FourBytes(const uint8_t* p) {
     return text;
 }
 
+// An identification whose answer bytes 8 to 11 are the text, traced after `label`.
+std::string IdentifyFourBytes(std::u16string_view message, const char* label) {
+    uint8_t answer[12];
+    Identify(UnescapeMessage(message), kSlowFourth, answer, sizeof answer);
+    const std::string text = FourBytes(answer + 8);
+    LinkTrace(label + text + "\n");
+    return text;
+}
+
 struct BoardModel {
     uint32_t code;
     const char* name;
@@ -280,20 +289,12 @@ const char16_t* XMOSBoot_GetProductType(void) {
 
 const char16_t* XMOSBoot_GetDSPType(void) {
     static std::u16string text;
-    uint8_t answer[12];
-    Identify(UnescapeMessage(u"BOOT\\x09\\x00"), kSlowFourth, answer, sizeof answer);
-    const std::string dsp = FourBytes(answer + 8);
-    LinkTrace("GetDSPType() :: " + dsp + "\n");
-    return Keep(text, dsp);
+    return Keep(text, IdentifyFourBytes(u"BOOT\\x09\\x00", "GetDSPType() :: "));
 }
 
 const char16_t* XMOSBoot_GetMemoryType(void) {
     static std::u16string text;
-    uint8_t answer[12];
-    Identify(UnescapeMessage(u"BOOT\\x0A\\x00"), kSlowFourth, answer, sizeof answer);
-    const std::string memory = FourBytes(answer + 8);
-    LinkTrace("GetMemoryType() :: " + memory + "\n");
-    return Keep(text, memory);
+    return Keep(text, IdentifyFourBytes(u"BOOT\\x0A\\x00", "GetMemoryType() :: "));
 }
 
 uint32_t XMOSBoot_GetMemorySize(void) {

@@ -13,18 +13,6 @@ std::string Narrow(const char16_t* text) { return devicelink::Utf16ToUtf8(text);
 
 void FillCc(Bytes& a) { std::fill(a.begin(), a.end(), 0xCC); }
 
-// A slot record in the loader's wire form, built here byte by byte: pairs swapped, "*" for
-// empty bytes.
-std::array<uint8_t, 128> WireRecord(const std::string& name, const std::string& modified, const std::string& created) {
-    Bytes plain(128, '*');
-    std::copy(name.begin(), name.end(), plain.begin());
-    std::copy(modified.begin(), modified.end(), plain.begin() + 64);
-    std::copy(created.begin(), created.end(), plain.begin() + 84);
-    std::array<uint8_t, 128> wire;
-    for (size_t i = 0; i < 128; i += 2) wire[i] = plain[i + 1], wire[i + 1] = plain[i];
-    return wire;
-}
-
 TEST_F(BootLoaderTest, ReadsVersionBoardDspAndMemory) {
     struct VersionCase {
         uint16_t version;

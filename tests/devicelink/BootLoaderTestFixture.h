@@ -30,6 +30,18 @@ inline Bytes Ascii(const std::string& text, std::initializer_list<uint8_t> rest 
     return b;
 }
 
+// A slot record in the loader's wire form, built here byte by byte: pairs swapped, "*" for
+// empty bytes.
+inline std::array<uint8_t, 128> WireRecord(const std::string& name, const std::string& modified, const std::string& created) {
+    Bytes plain(128, '*');
+    std::copy(name.begin(), name.end(), plain.begin());
+    std::copy(modified.begin(), modified.end(), plain.begin() + 64);
+    std::copy(created.begin(), created.end(), plain.begin() + 84);
+    std::array<uint8_t, 128> wire;
+    for (size_t i = 0; i < 128; i += 2) wire[i] = plain[i + 1], wire[i + 1] = plain[i];
+    return wire;
+}
+
 // Resets what the library keeps of the boot loader between tests.
 inline void ResetBootLoaderState() {
     devicelink::BootSpiChannel::Instance().Configure(2, 2);

@@ -65,13 +65,8 @@ TEST_F(BootLoaderTest, ResetSendsAndReadsNothing) {
 }
 
 TEST_F(BootLoaderTest, LoadsTheProgramsFileNames) {
-    Bytes plain(128, '*');
-    const std::string name = "Hall 3.flt", modified = "2024-02-29 13:45:07", created = "2024-02-28 12:00:00";
-    std::copy(name.begin(), name.end(), plain.begin());
-    std::copy(modified.begin(), modified.end(), plain.begin() + 64);
-    std::copy(created.begin(), created.end(), plain.begin() + 84);
-    std::array<uint8_t, 128> wire;
-    for (size_t i = 0; i < 128; ++i) wire[i] = plain[i ^ 1];
+    const std::string name = "Hall 3.flt";
+    const auto wire = WireRecord(name, "2024-02-29 13:45:07", "2024-02-28 12:00:00");
     m_Loader.SetUserFile(9, wire);
 
     char16_t buffer[80];
