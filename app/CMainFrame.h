@@ -77,9 +77,10 @@ inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots
 
 class CMainFrame {
 public:
-    // Builds the program's file names, finds the data root and sets the data folders from
-    // it, copies the shipped data folders on a first start, then reads the program ini file
-    // and the start-up configuration. It cannot fail: whatever is missing leaves its default.
+    // Sets every settings record to its first-start value, builds the program's file names,
+    // finds the data root and sets the data folders from it, copies the shipped data folders
+    // on a first start, then reads the program ini file and the start-up configuration. It
+    // cannot fail: whatever is missing leaves its default.
     CMainFrame();
     // Frees the processing chain, then writes the program ini file and the start-up
     // configuration file.
@@ -160,6 +161,36 @@ public:
     // Steps of SetupProcessingChain: one channel's block, window and spectrum; the hand-over.
     void BuildChannelChain(int channel);
     void HandChainToViews();
+
+    // ---- construction defaults (app/MainFrameDefaults.cpp)
+    // Gives every settings record the value it holds at a first start, before the program ini
+    // file and the start-up configuration are read. The constructor calls it once, first.
+    void SetConstructionDefaults();
+
+    // ---- command server, macro processor and data logging
+    // Starts the D-Bus command server under the program ini's [DDE] ServerName.
+    void StartDdeServer();
+    // Stops the command server, ending its conversations.
+    void StopDdeServer();
+    // Tells the clients linked to item `item` (below 156) of the topic "Data" that it changed.
+    void PostDdeAdvise(int item);
+    // The same for every item of the topic "Data".
+    void PostAllDdeAdvise();
+    // Command 57879: opens the macro processor window, or closes it when the user agrees.
+    void OnMacroProcessor();
+    // Command 57828: runs the "Data Logging Settings" sheet.
+    void OnDataLoggingSetup();
+    // Closes both channels' log files.
+    void StopDataLogging();
+
+    // ---- sound ports (audio/MainFrameSoundPorts.cpp), kept in m_Device
+    // The ports of the device choice: a new output port, then a new input port, which gets the
+    // sampling format of FftSettings. Ports held before are deleted first.
+    void CreateSoundPorts();
+    // The input port deleted and made anew for the device choice, with that format.
+    void RecreateInputPort();
+    // Deletes the output port, then the input port.
+    void DeleteSoundPorts();
 
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
     CToolbar* m_pToolbar = nullptr;

@@ -1,0 +1,79 @@
+#pragma once
+// The visible range of the spectrum view: the first and last bin (band on an octave axis) of
+// the primary spectrum that the plot shows, how a refresh clamps it, the zoom commands, the
+// zoom box and the scroll bar. Each operation changes the range and writes StartFreq and
+// StopFreq as the view's commands do, and returns what the view applies; the view refreshes
+// afterwards when an operation says it changed something. Nothing happens without a primary
+// spectrum. GUI thread only.
+#include <optional>
+#include <span>
+
+#include "platform/core/MainWindow.h"
+#include "plots/FrequencyLabels.h"
+#include "plots/SpectrumScales.h"
+
+// The plot base's first and last visible index.
+struct VisibleBinRange {
+    int First = 0;
+    int Last = 100;
+};
+
+// The scroll bar and the zoom buttons after a refresh. Zoom In and Zoom 2x In are never greyed.
+struct VisibleRangeState {
+    bool ScrollBarShown = false;
+    int ScrollPosition = 0;  // 0 … scroll limit; 0 shows the first analysed bin
+    bool Zoom2xOutGreyed = true;
+    bool ZoomFullGreyed = true;
+};
+
+// The refresh's clamp: the range kept inside the analysed bins (the whole of them when nothing
+// is left), the scroll bar hidden and 2x Out and Full greyed at the full range, StartFreq and
+// StopFreq set to the analysed limits at the ends and kept inside them. The view then rebuilds
+// its tables (BuildSpectrumScales).
+std::optional<VisibleRangeState> ResetVisibleRange(const SpectrumViewBindings& view, VisibleBinRange& range);
+
+// The scroll bar's limit: the analysed bins less the visible span, 0 when that is not positive.
+std::optional<int> UpdateScrollLimit(const TSpectralData* spectrum, const VisibleBinRange& range);
+
+// The range of the frequencies low … high in Hz, each kept inside the analysed limits (both
+// limits when nothing is left). The view refreshes afterwards.
+void ZoomToFrequencyRange(const SpectrumViewBindings& view, double low, double high, VisibleBinRange& range);
+
+// Zoom In (401): the new zoom mode; starting it also clears the base's zoom box.
+struct ZoomModeChange {
+    bool ZoomMode = false;
+    bool ClearZoomBox = false;
+};
+ZoomModeChange OnZoomIn(bool zoomMode);
+
+// Zoom 2x In (403), Zoom 2x Out (404) and Zoom Full (402). Each returns true when it changed
+// the range and StartFreq/StopFreq (the view then refreshes): 2x In on more than 3 bins, the
+// other two when less than the analysed range is shown.
+bool OnZoom2xIn(const SpectrumViewBindings& view, VisibleBinRange& range);
+bool OnZoom2xOut(const SpectrumViewBindings& view, VisibleBinRange& range);
+bool OnZoomFull(const SpectrumViewBindings& view, VisibleBinRange& range);
+
+// A released zoom box (normalised, client pixels): zooms to the frequencies of its left and
+// right columns when they lie 4 bins or more apart, and returns true (the view refreshes, then
+// releases Zoom In and ends zoom mode); a narrower box changes nothing and zoom mode goes on.
+// An edge on the plot's right border reads the last column.
+bool ZoomToRect(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
+                const SpectrumPaneGeometry& geometry, const platform::ScreenRect& box, VisibleBinRange& range);
+
+// Scroll-bar actions as the plot base passes them on; other numbers keep the
+// position.
+enum class ScrollAction : int {
+    LineLeft = 0,
+    LineRight = 1,
+    PageLeft = 2,
+    PageRight = 3,
+    ThumbPosition = 4,
+    ThumbTrack = 5,
+};
+
+// Moves the range by a scroll-bar action (a line is one bin, a page a quarter of the span,
+// the thumb moves it while dragged and when released; other actions keep the position), kept
+// within 0 … scroll limit, and writes StartFreq/StopFreq. Returns the new scroll position;
+// the view refreshes.
+std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, ScrollAction action, int thumb,
+                                   VisibleBinRange& range);
