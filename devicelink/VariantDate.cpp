@@ -11,7 +11,7 @@ constexpr int kMinYear = 100;
 constexpr int kMaxYear = 9999;
 constexpr int64_t kSecondsPerDay = 86400;
 
-// Days from 1 January 1970 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
+// Days from 1 January 1970 of a proleptic Gregorian date (the usual era-based count).
 int64_t DaysFromCivil(int64_t y, int m, int d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
