@@ -204,11 +204,9 @@ TEST(WaveformBuildThread, FailuresReturnTheirMessagesInsteadOfShowingThem) {
     EXPECT_EQ(r.Outcome, BuildOutcome::Built);
     std::vector<std::string> texts;
     for (const platform::MessageBoxRequest& m : r.Messages) texts.push_back(m.text);
-    // A refused wave file's message names the cause and the file.
-    const std::string absent = "TWaveFile - the file cannot be opened (No such file or directory)\n\n" + missing;
     const std::string bad = "TWaveFile - invalid wave file format found (FMT section)\n\n" + damaged;
-    // The lengths open each channel's file once, the build opens each again.
-    EXPECT_EQ(texts, (std::vector<std::string>{absent, bad, absent, "Generator - Failure opening file: " + missing, bad,
+    // The lengths open the right file once, the build opens each channel's file.
+    EXPECT_EQ(texts, (std::vector<std::string>{bad, "Generator - Failure opening file: " + missing, bad,
                                                "Generator - Failure opening file: " + damaged}));
     for (const platform::MessageBoxRequest& m : r.Messages) EXPECT_EQ(m.caption, "Quorvia-KV Tesmara");
     EXPECT_EQ(shown.Count(), 0u) << "nothing is shown from the build thread";
