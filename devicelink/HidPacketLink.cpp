@@ -317,13 +317,18 @@ void HidPacketLink::PollThread(std::shared_ptr<LinkSession> sessionPointer) {
             LinkTrace("HID: Sending INIT Command.\n");
             Stamp(s, kCommandInit);
         }
-        s.report.Set();
         const uint16_t magic = GetU16(in + 2);
-        if (magic != kReportMagic) continue;
         const uint16_t digital = GetU16(in + 8);
         const uint16_t analog = GetU16(in + 6);
-        m_DigitalIn = digital;
-        m_Analog[analog >> 14] = static_cast<uint16_t>(analog & 0x3FFF);
+        if (magic == kReportMagic) {
+            // Stored before the report event wakes a command, so that a command reading the
+            // digital inputs after its report (the boot loader's handshake line) sees this
+            // report's word and not the one before.
+            m_DigitalIn = digital;
+            m_Analog[analog >> 14] = static_cast<uint16_t>(analog & 0x3FFF);
+        }
+        s.report.Set();
+        if (magic != kReportMagic) continue;
         const uint16_t replyCode = GetU16(in + 10);
         if (GetU16(in + 12) != ReportChecksum(analog, replyCode, magic, digital)) continue;
         if (in[4] == lastSequence) continue;
