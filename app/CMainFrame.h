@@ -203,18 +203,15 @@ public:
     void DeleteSoundPorts();
 
     // ---- commands and states the status bar reaches (built with run control, the operating
-    // modes and the utility windows; app/MainFrameStandIns.cpp stands in until then)
-    // Stops playback, input, post processing, the alarms, the generator and, with
-    // multiple-instance start on, the other instances: the main toolbar's Stop.
-    void OnStop();
+    // modes and the utility windows; app/MainFrameStandIns.cpp stands in until then). OnStop
+    // and SetPostProcessMode stand among the start-up's calls below.
     // Starts a run (records in Recorder mode).
     void OnRun();
     // Re-applies every setting: input port, processing chain, views, bars, menus, accelerators.
     void ApplySettings();
-    // The three operating-mode switches; `ask` offers to keep a real-time buffer.
+    // The Real Time and Recorder switches; `ask` offers to keep a real-time buffer.
     void OnRealTime();
     void SetRecorderMode(bool ask);
-    void SetPostProcessMode(bool ask);
     // Seconds since the run started, on the monotonic clock.
     double GetRunElapsedSeconds() const;
     // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the

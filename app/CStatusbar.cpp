@@ -82,6 +82,7 @@ CStatusbar::CStatusbar(CMainFrame& frame, QWidget* parent, StatusbarLinks* links
     }
     m_pLinks = links;
     setWindowTitle(QStringLiteral("Statusbar"));
+    setObjectName(QStringLiteral("Statusbar"));
     setProperty("controlId", kBarId);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The bar paints in the system's button face: a colour change repaints it.

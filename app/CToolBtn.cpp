@@ -9,7 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/SystemColours.h"
-#include "platform/ui/WindowTimers.h"
+#include "platform/ui/TimerService.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ CToolBtn::CToolBtn(QWidget* parent, int id, const char* up, const char* down, co
       m_DownName(Bounded(down, kMaxNameChars)),
       m_GreyName(Bounded(grey, kMaxNameChars)) {
     if (tip != nullptr && std::strlen(tip) <= kMaxTipChars) m_Tip = tip;
-    m_pTimers = platform::CreateWindowTimers([this](int timer) { OnTimer(timer); });
+    m_pTimers = platform::MakeTimerService([this](int timer) { OnTimer(timer); });
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     connect(this, &QAbstractButton::clicked, this, [this] { emit Command(m_Id); });
@@ -158,7 +158,7 @@ void CToolBtn::mouseMoveEvent(QMouseEvent* event) {
         HideTip();
     } else if (!m_bTipShown) {
         m_HoverPosition = QCursor::pos();
-        m_pTimers->Start(kHoverTimer, kTipDelayMs);
+        m_pTimers->SetTimer(kHoverTimer, kTipDelayMs);
     }
 }
 
@@ -167,14 +167,14 @@ bool CToolBtn::CursorInside() const { return rect().contains(mapFromGlobal(QCurs
 void CToolBtn::OnTimer(int id) {
     if (id == kHoverTimer) {
         if (QCursor::pos() == m_HoverPosition) {
-            m_pTimers->Stop(kHoverTimer);
+            m_pTimers->KillTimer(kHoverTimer);
             HideTip();
             ShowTip();
-            m_pTimers->Start(kLeaveTimer, kTipDelayMs);
+            m_pTimers->SetTimer(kLeaveTimer, kTipDelayMs);
         }
     } else if (id == kLeaveTimer) {
         if (!CursorInside()) {
-            m_pTimers->Stop(kLeaveTimer);
+            m_pTimers->KillTimer(kLeaveTimer);
             HideTip();
         }
     }
@@ -197,12 +197,12 @@ void CToolBtn::ShowTip() {
     tip->setGeometry(centre.x(), centre.y() + 4, size.width + 8, size.height + 2);
     tip->show();
     m_bTipShown = true;
-    m_pTimers->Stop(kHoverTimer);
+    m_pTimers->KillTimer(kHoverTimer);
 }
 
 void CToolBtn::HideTip() {
-    m_pTimers->Stop(kHoverTimer);
-    m_pTimers->Stop(kLeaveTimer);
+    m_pTimers->KillTimer(kHoverTimer);
+    m_pTimers->KillTimer(kLeaveTimer);
     if (!m_bTipShown) return;
     m_pTipWindow->hide();
     m_bTipShown = false;

@@ -8,7 +8,7 @@
 // The bitmaps are recoloured when loaded, so that their light grey, white, dark grey and
 // black follow the system's button colours; owners call LoadBitmaps again after a colour
 // change. The button owns its bitmaps and its tip window. GUI thread only; the hover timers
-// 201 and 202 are the button's own (platform window timers).
+// 201 and 202 are the button's own (a platform timer service).
 #include <QAbstractButton>
 #include <QImage>
 #include <QPoint>
@@ -19,7 +19,7 @@
 
 namespace platform {
 class Canvas;
-class WindowTimers;
+class TimerService;
 }  // namespace platform
 
 class CToolBtn : public QAbstractButton {
@@ -86,6 +86,6 @@ private:
     bool m_bTipShown = false;
     QPoint m_HoverPosition;  // screen position of the cursor when the hover timer last started
     QWidget* m_pTipWindow = nullptr;  // a child window of the button, deleted with it
-    std::unique_ptr<platform::WindowTimers> m_pTimers;
+    std::unique_ptr<platform::TimerService> m_pTimers;
     platform::CanvasBacking m_Backing;
 };

@@ -5,10 +5,6 @@
 // Will run the About box modally as the start-up splash, closing itself after two seconds.
 void CMainFrame::ShowSplash() {}
 
-// Will let the main toolbar (with its 15-pixel "Arial" font), the secondary toolbar and the
-// status bar (with its hidden progress control 510) create their controls.
-void CMainFrame::CreateBarControls() {}
-
 // Will check the Mode menu item of the current operating mode and uncheck the other two.
 void CMainFrame::UpdateModeMenuChecks() {}
 
@@ -17,10 +13,6 @@ void CMainFrame::UpdateBarMenuChecks() {}
 
 // Will set the checks of the Utilities menu from the open utility windows.
 void CMainFrame::UpdateUtilityMenuChecks() {}
-
-// Will give the main toolbar the mode, refill its configuration list, arrange and repaint it,
-// and refresh the status bar (kind 2).
-void CMainFrame::RefreshBarsForMode() {}
 
 // Will rebuild the recent-file items at the end of the File menu.
 void CMainFrame::UpdateFileHistoryMenu() {}
@@ -120,9 +112,6 @@ void CMainFrame::OnDataLoggingSetup() {}
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() {}
 
-// Will stop playback, input, post processing, alarms, the generator and the other instances.
-void CMainFrame::OnStop() {}
-
 // Will start acquisition, a recording or a Post Process run.
 void CMainFrame::OnRun() {}
 
@@ -134,9 +123,6 @@ void CMainFrame::OnRealTime() {}
 
 // Will switch to Recorder mode, offering to keep a real-time buffer when asked.
 void CMainFrame::SetRecorderMode(bool /*ask*/) {}
-
-// Will switch to Post Process mode, offering to keep a real-time buffer when asked.
-void CMainFrame::SetPostProcessMode(bool /*ask*/) {}
 
 // Will give the seconds since Run from the monotonic clock.
 double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }

@@ -28,7 +28,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
-#include "support/QtTestApplication.h"
+#include "support/QtTestApp.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -92,7 +92,7 @@ protected:
 
     void SetUp() override {
         FrameFixture::SetUp();
-        testing_support::EnsureQtApplication();
+        testing_support::QtTestApp();
         frame = std::make_unique<CMainFrame>();
         frame->m_FftSettings.FFTsize = 8192;
         frame->m_FftSettings.SmoothingWindow = kWindowHanning;

@@ -13,8 +13,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/RgbColour.h"
-#include "support/FakeWindowTimers.h"
-#include "support/QtTestApplication.h"
+#include "support/FakeTimerService.h"
+#include "support/QtTestApp.h"
 #include "support/TestPalette.h"
 
 namespace {
@@ -24,7 +24,7 @@ using platform::MakeRgb;
 
 class ToolBtnTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { testing_support::EnsureQtApplication(); }
+    static void SetUpTestSuite() { testing_support::QtTestApp(); }
     void SetUp() override {
         owner = std::make_unique<QWidget>();
         owner->setGeometry(100, 100, 300, 120);
@@ -54,7 +54,7 @@ protected:
     }
 
     testing_support::ButtonColours restore;
-    testing_support::FakeTimerFactory timers;
+    testing_support::FakeTimerClock clock;
     std::unique_ptr<QWidget> owner;
 };
 
@@ -145,7 +145,6 @@ TEST_F(ToolBtnTest, GreyFlagShowsTheGreyBitmapOnlyWhenThereIsOne) {
 TEST_F(ToolBtnTest, TipShowsOnlyAfterTheCursorRestsAndGoesWhenItLeaves) {
     const char* text = "Record New Wave Files";
     CToolBtn* button = Make("FileNewUp", "FileNewDn", "FileNewGr", text);
-    testing_support::FakeWindowTimers& clock = timers.Last();
 
     // Moving on every 100 ms for two seconds: the rest timer never comes due.
     for (int step = 0; step < 20; ++step) {
@@ -153,7 +152,7 @@ TEST_F(ToolBtnTest, TipShowsOnlyAfterTheCursorRestsAndGoesWhenItLeaves) {
         clock.Advance(100);
         EXPECT_FALSE(button->IsTipShown()) << step;
     }
-    EXPECT_EQ(clock.Interval(CToolBtn::kHoverTimer), 250);
+    EXPECT_TRUE(clock.Fired().empty());
 
     // Resting a quarter of a second shows it under the button, sized to its text.
     MoveTo(*button, QPoint(10, 14));
@@ -169,24 +168,32 @@ TEST_F(ToolBtnTest, TipShowsOnlyAfterTheCursorRestsAndGoesWhenItLeaves) {
     const platform::TextSize size = measure.TextExtent(text);
     const QPoint under = button->mapToGlobal(QPoint(14, 28 + 4));
     EXPECT_EQ(button->TipWindow()->geometry(), QRect(under.x(), under.y(), size.width + 8, size.height + 2));
-    EXPECT_FALSE(clock.IsRunning(CToolBtn::kHoverTimer));
-    EXPECT_TRUE(clock.IsRunning(CToolBtn::kLeaveTimer));
 
-    // While the cursor stays, the tip stays; once it is outside, the next check hides it.
+    // While the cursor stays, the tip stays and only the leave check runs, every 250 ms; once
+    // the cursor is outside, the next check hides the tip and no timer runs any more.
+    auto ticksOf = [&](int id) {
+        int n = 0;
+        for (const auto& [tick, at] : clock.Fired()) n += tick == id;
+        return n;
+    };
     clock.Advance(1000);
     EXPECT_TRUE(button->IsTipShown());
+    EXPECT_EQ(ticksOf(CToolBtn::kHoverTimer), 1);
+    EXPECT_EQ(ticksOf(CToolBtn::kLeaveTimer), 4);
     PutCursorOutside(*button);
     clock.Advance(250);
     EXPECT_FALSE(button->IsTipShown());
     EXPECT_FALSE(button->TipWindow()->isVisible());
-    EXPECT_FALSE(clock.IsRunning(CToolBtn::kLeaveTimer));
+    const size_t ticks = clock.Fired().size();
+    clock.Advance(5000);
+    EXPECT_EQ(clock.Fired().size(), ticks);
 }
 
 TEST_F(ToolBtnTest, AClickHidesTheTipAndSendsTheButtonsId) {
     CToolBtn* button = Make("PrintUp", "PrintDn", "PrintGr", "Print Current Plot");
     QSignalSpy commands(button, &CToolBtn::Command);
     MoveTo(*button, QPoint(10, 10));
-    timers.Last().Advance(250);
+    clock.Advance(250);
     ASSERT_TRUE(button->IsTipShown());
 
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -207,7 +214,7 @@ TEST_F(ToolBtnTest, TipTextsOfEightyCharactersOrNoneGiveNoTip) {
     for (const Case& c : cases) {
         CToolBtn* button = Make("DelayUp", "DelayDn", "DelayGr", c.tip);
         MoveTo(*button, QPoint(5, 5));
-        timers.Last().Advance(250);
+        clock.Advance(250);
         EXPECT_EQ(button->IsTipShown(), c.shows) << (c.tip ? std::strlen(c.tip) : 0);
         delete button;
     }

@@ -8,7 +8,7 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DisplayTests.h"
-#include "support/QtTestApplication.h"
+#include "support/QtTestApp.h"
 
 namespace platform {
 void PrintTo(const PixelRect& r, std::ostream* os) { *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}"; }
@@ -31,7 +31,7 @@ constexpr uint32_t kBlue = MakeRgb(0, 0, 255);
 
 class CanvasTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing_support::EnsureQtApplication(); }
+    void SetUp() override { testing_support::QtTestApp(); }
 
     static QImage White(int w, int h) {
         QImage image(w, h, QImage::Format_RGB32);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ui/ResourceBitmaps.h"
-#include "support/QtTestApplication.h"
+#include "support/QtTestApp.h"
 #include "support/RunProgram.h"
 #include "support/TestTempDir.h"
 
@@ -52,7 +52,7 @@ std::vector<Expected> AllBitmaps() {
 
 class ResourceBitmapsTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing_support::EnsureQtApplication(); }
+    void SetUp() override { testing_support::QtTestApp(); }
 };
 
 TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey) {

@@ -5,7 +5,7 @@
 
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
-#include "support/QtTestApplication.h"
+#include "support/QtTestApp.h"
 #include "support/TestPalette.h"
 
 namespace {
@@ -16,7 +16,7 @@ using platform::SystemColourRole;
 
 class SystemColoursTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { testing_support::EnsureQtApplication(); }
+    static void SetUpTestSuite() { testing_support::QtTestApp(); }
     static void SetButtonColours(QColor face, QColor light, QColor dark, QColor text) {
         testing_support::ButtonColours::Set(face, light, dark, text);
     }
