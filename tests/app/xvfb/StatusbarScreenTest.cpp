@@ -38,6 +38,8 @@ TEST_F(StatusbarScreenTest, FirstStartPanesShowTheirTextsAndTheFftPaneOpensTheSi
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::qWait(200);
 
+    EXPECT_FALSE(window->windowIcon().isNull());
+
     CStatusbar* bar = frame.m_pStatusbar;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(window->Bar(kStatusbarId), bar);
