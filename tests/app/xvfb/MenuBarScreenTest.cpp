@@ -13,7 +13,6 @@
 #include "app/FrameLayout.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
-#include "platform/ui/QtUiServices.h"
 
 namespace {
 
@@ -23,13 +22,9 @@ using screen_test::InkPixels;
 using MenuBarScreenTest = screen_test::ScreenTest;
 
 TEST_F(MenuBarScreenTest, MenuTitlesAreDrawnInTheirPlacesAndFileOpensWithItsItems) {
-    platform::QtUiServices services;  // as the program has them: the desktop is the screen
     CMainFrame frame;
-    ASSERT_TRUE(frame.CreateFrameWindow());
-    platform::FrameWindow* window = frame.MainWindow();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(200);
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
     // No window manager: the window fills the screen less 28 pixels, at the top left.
     EXPECT_EQ(window->frameGeometry(), QRect(0, 0, 1280, 772));
 

@@ -4,12 +4,17 @@
 // that server. Header only.
 #include <QImage>
 #include <QRect>
+#include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
 #include "support/QtTestApp.h"
 
@@ -55,7 +60,8 @@ inline QRect InkBounds(const QImage& image, const QRect& rect, QRgb background) 
 }
 
 // A frame test on the X server: the display set for Qt's X11 platform, the documents folder
-// made, the one QApplication of the binary started.
+// made, the one QApplication of the binary started and the platform services bound to Qt as
+// the program has them (the desktop is the screen).
 class ScreenTest : public FrameFixture {
 protected:
     void SetUp() override {
@@ -66,8 +72,25 @@ protected:
         FrameFixture::SetUp();
         testing_support::QtTestApp();
         SetDocuments("Documents");
+        services = std::make_unique<platform::QtUiServices>();
     }
+    void TearDown() override {
+        services.reset();
+        FrameFixture::TearDown();
+    }
+
+    // The frame's main window made and shown, once it is on the screen; null when it is not.
+    static platform::FrameWindow* ShowMainWindow(CMainFrame& frame) {
+        if (!frame.CreateFrameWindow()) return nullptr;
+        platform::FrameWindow* window = frame.MainWindow();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+        QTest::qWait(200);
+        return window;
+    }
+
     std::string display;
+    std::unique_ptr<platform::QtUiServices> services;
 };
 
 }  // namespace screen_test

@@ -16,7 +16,6 @@
 #include "app/FrameLayout.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
-#include "platform/ui/QtUiServices.h"
 
 namespace {
 
@@ -30,13 +29,9 @@ QRect OnScreen(const QWidget& widget, const platform::PixelRect& r) {
 }
 
 TEST_F(StatusbarScreenTest, FirstStartPanesShowTheirTextsAndTheFftPaneOpensTheSizeMenu) {
-    platform::QtUiServices services;
     CMainFrame frame;
-    ASSERT_TRUE(frame.CreateFrameWindow());
-    platform::FrameWindow* window = frame.MainWindow();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(200);
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
 
     EXPECT_FALSE(window->windowIcon().isNull());
 
