@@ -1,6 +1,9 @@
 #include "platform/ui/ResourceBitmaps.h"
 
+#include <QPixmap>
 #include <QString>
+#include <QStringList>
+#include <map>
 
 namespace platform {
 
@@ -11,6 +14,33 @@ QImage LoadResourceBitmap(std::string_view name) {
     QImage image(path);
     if (image.isNull()) return image;
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage LoadResourcePicture(std::string_view name) {
+    if (name.empty()) return QImage();
+    const QString path = QStringLiteral(":/pictures/") + QString::fromLatin1(name.data(), qsizetype(name.size())) +
+                         QStringLiteral(".png");
+    QImage image(path);
+    if (image.isNull()) return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+const QCursor& ResourceCursor(int id) {
+    // Kept for the whole process: cursors are shared by every window that shows them.
+    static auto* cursors = new std::map<int, QCursor>();
+    auto it = cursors->find(id);
+    if (it != cursors->end()) return it->second;
+    const char* name = id == kPlotCursor ? "PlotCursor" : id == kTrackingCursor ? "TrackingCursor"
+                     : id == kZoomCursor ? "ZoomCursor" : nullptr;
+    QCursor cursor(Qt::ArrowCursor);
+    if (name != nullptr) {
+        const QImage image(QStringLiteral(":/cursors/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+        // The hot spot is stored in the picture as "x,y".
+        const QStringList hot = image.text(QStringLiteral("HotSpot")).split(QLatin1Char(','));
+        if (!image.isNull() && hot.size() == 2)
+            cursor = QCursor(QPixmap::fromImage(image), hot[0].toInt(), hot[1].toInt());
+    }
+    return cursors->emplace(id, cursor).first->second;
 }
 
 QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/quorvex.png")); }
