@@ -215,7 +215,9 @@ void HidPacketLink::TakeReply(LinkSession& session, const uint8_t* input) {
         }
     }
     if (!taken) return;
-    session.reply.Set();
+    // Named by the reply code, so that a command waiting for its own reply is not released by
+    // the reply to an earlier command (the link's own INIT at start among them).
+    session.reply.Set(code);
     if (code == 0xF000) LinkTrace("HID: ProductName: " + productName);
 }
 
