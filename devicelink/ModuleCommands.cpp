@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "devicelink/LinkLastError.h"
+#include "devicelink/LinkMessageBox.h"
 #include "devicelink/LinkTrace.h"
 #include "devicelink/Trevlink.h"
-#include "platform/core/MessageBoxService.h"
 
 namespace devicelink {
 
@@ -69,7 +69,7 @@ void ModuleCommand::Fill(LinkSession& session, const ParameterFill& fill) {
 
 void ModuleCommand::ReportCommandError(const char* name) {
     LinkTrace("Command Error...");
-    platform::ShowMessageBox(std::string("Error in ") + name + "\n", "Error", platform::MessageBoxIcon::None,
+    ShowLinkMessageBox(std::string("Error in ") + name + "\n", "Error", platform::MessageBoxIcon::None,
                              platform::MessageBoxButtons::Ok);
     SetLinkLastError(kErrorInternal);
 }
