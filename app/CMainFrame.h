@@ -16,6 +16,7 @@
 #include "app/DataPaths.h"
 #include "app/DeviceSettings.h"
 #include "app/FileIoSettings.h"
+#include "app/OperatingMode.h"
 #include "app/PrintOptions.h"
 #include "app/RunControlSettings.h"
 #include "app/TriggerSettings.h"
@@ -66,12 +67,6 @@ class CAlertsView;
 namespace platform {
 class PrinterSetup;
 }
-
-enum OperatingModeCode : int16_t {
-    kModeRealTime = 1,
-    kModePostProcess = 2,
-    kModeRecorder = 3,
-};
 
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
 
