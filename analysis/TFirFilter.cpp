@@ -1,5 +1,6 @@
 #include "analysis/TFirFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,7 +12,9 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
+#include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveFile.h"
 
 namespace {
 
@@ -197,4 +200,77 @@ void TFirFilter::ExportCoefficients() const {
     platform::WaitCursor wait;
     for (int i = 0; i < m_NumTaps; ++i) std::fprintf(file, "b%d = %f,\n", i, double(m_pCoefficients[i]));
     std::fclose(file);
+}
+
+bool TFirFilter::PrepareStepBlocks(int channel, int count) {
+    TSampleBlock*& input = channel == 0 ? m_pInputLeft : m_pInputRight;
+    TSampleBlock*& output = channel == 0 ? m_pOutputLeft : m_pOutputRight;
+    float*& work = channel == 0 ? m_pWorkLeft : m_pWorkRight;
+    const uint32_t inputCount = uint32_t(count) + uint32_t(m_NumTaps);
+    if (input && output && work && input->m_Count == inputCount && output->m_Count == uint32_t(count)) return true;
+    delete input;
+    delete output;
+    input = output = nullptr;
+    FreeFloats(work);
+    input = new TSampleBlock(inputCount, m_Format, 1, false);
+    output = new TSampleBlock(uint32_t(count), m_Format, 1, false);
+    work = AllocateFloats(int(inputCount));
+    if (input->m_bError || output->m_bError || !work) {
+        // A later step of the same length must not find half-made blocks.
+        delete input;
+        delete output;
+        input = output = nullptr;
+        FreeFloats(work);
+        return false;
+    }
+    return true;
+}
+
+bool TFirFilter::FilterChannel(TWaveFile* wave, unsigned p, int count, int channel) {
+    if (!PrepareStepBlocks(channel, count)) return false;
+    TSampleBlock* input = channel == 0 ? m_pInputLeft : m_pInputRight;
+    TSampleBlock* output = channel == 0 ? m_pOutputLeft : m_pOutputRight;
+    float* x = channel == 0 ? m_pWorkLeft : m_pWorkRight;
+    float* history = channel == 0 ? m_pHistoryLeft : m_pHistoryRight;
+    const int taps = m_NumTaps;
+    const int centre = (taps - 1) / 2;
+    const uint32_t inputCount = input->m_Count;
+
+    // Index `centre` holds frame p; what the read does not reach stays silent.
+    input->FillZero();
+    const uint32_t length = wave->GetLength();
+    const uint32_t wanted = uint32_t(count) + uint32_t(centre);
+    const uint32_t k = p < length ? std::min(wanted, length - p) : 0;
+    if (k > 0 && !wave->ReadBlock(input->GetSamplePointer(uint32_t(centre)), p, k, channel)) return false;
+
+    for (uint32_t j = 0; j < inputCount; ++j) x[j] = input->ReadSample(j, false);
+    for (int j = 0; j < centre; ++j) x[j] = history[j];
+
+    // Each product in single precision, the sum in double: y[h] = Z + Σ g·x[h + n]·c[n].
+    const float gain = m_Gain;
+    const float* c = m_pCoefficients;
+    const double zero = m_Format.ZeroLevel;
+    const bool integer = !m_Format.IsFloat;
+    for (int h = 0; h < count; ++h) {
+        const float* xh = x + h;
+        double sum = 0.0;
+        for (int n = 0; n < taps; ++n) sum += double(gain * xh[n] * c[n]);
+        double y = double(float(zero + sum));
+        // Beyond full scale an integer sample is limited to it rather than wrapped; floats may
+        // exceed full scale and are stored as they are.
+        if (integer) y = std::clamp(y, double(m_Format.MinSample), double(m_Format.MaxSample));
+        EncodeSampleClipped(output->GetSamplePointer(uint32_t(h)), m_Format, y);
+    }
+
+    // The last `centre` input frames of this step lead into the next one.
+    for (int j = 0; j < centre; ++j) history[j] = x[count + j];
+
+    return wave->WriteBlock(output->m_pSamples, p, uint32_t(count), channel);
+}
+
+bool TFirFilter::FilterBlock(TWaveFile* wave, unsigned p, int count, bool doLeft, bool doRight) {
+    if (!wave || !IsDesigned() || !m_pHistoryLeft || !m_pHistoryRight || m_NumTaps <= 0 || count <= 0) return false;
+    if (doLeft && !FilterChannel(wave, p, count, 0)) return false;
+    if (doRight && m_Format.NumChannels == 2 && !FilterChannel(wave, p, count, 1)) return false;
+    return true;
 }
