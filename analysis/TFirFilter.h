@@ -67,8 +67,10 @@ public:
     TSampleBlock* m_pInputRight = nullptr;
     TSampleBlock* m_pOutputLeft = nullptr;
     TSampleBlock* m_pOutputRight = nullptr;
-    float* m_pWorkLeft = nullptr;
-    float* m_pWorkRight = nullptr;
+    // Per channel, a step's input frames relative to the zero level, times the gain (that product
+    // in single precision), as doubles; owned, made with the step's blocks.
+    double* m_pWorkLeft = nullptr;
+    double* m_pWorkRight = nullptr;
 
 private:
     // The channel's input, work and output of a step of `count` frames, made again when the
