@@ -46,6 +46,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     FreeProcessingChain();
+    DeleteSoundPorts();
     WriteProgramIni(std::string(FixedText(m_ProgramIniPath)));
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
 }

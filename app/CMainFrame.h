@@ -178,6 +178,15 @@ public:
     // Closes both channels' log files.
     void StopDataLogging();
 
+    // ---- sound ports (audio/MainFrameSoundPorts.cpp), kept in m_Device
+    // The ports of the device choice: a new output port, then a new input port, which gets the
+    // sampling format of FftSettings. Ports held before are deleted first.
+    void CreateSoundPorts();
+    // The input port deleted and made anew for the device choice, with that format.
+    void RecreateInputPort();
+    // Deletes the output port, then the input port.
+    void DeleteSoundPorts();
+
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
     CToolbar* m_pToolbar = nullptr;
     CToolbar2* m_pToolbar2 = nullptr;

@@ -90,12 +90,13 @@ ConfigWriter::~ConfigWriter() { Abandon(); }
 bool ConfigWriter::Open(const std::string& path) {
     Abandon();
     // The file is put in place whole by Close; refuse here what could never be written: a
-    // missing folder, or a file the user may not write (one made read-only to keep a set-up).
+    // missing folder, a folder in the file's place, or a file the user may not write (one made read-only to keep a set-up).
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
     if (ec) real = path;
     std::filesystem::path folder = real.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return false;
+    if (std::filesystem::is_directory(real, ec)) return false;  // a folder is no file to replace
     if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
     m_Path = path;
     m_Text.clear();

@@ -11,6 +11,7 @@
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
 #include "platform/core/FixedText.h"
+#include "platform/core/MessageBoxService.h"
 #include "app/WindowPlacementText.h"
 #include "audio/SoundDeviceList.h"
 #include "automation/TMacro.h"
@@ -844,8 +845,16 @@ void CMainFrame::ReadConfigFile(const std::string& path) {
 void CMainFrame::WriteConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     ConfigWriter writer;
-    if (!writer.Open(path)) return;
+    // A target that cannot be written is reported once: at once when it can never be written
+    // (before any work), else when putting the file in place failed. The old file stays.
+    const auto report = [&path] {
+        platform::ShowErrorMessage("The configuration file could not be written:\n\n" + path);
+    };
+    if (!writer.Open(path)) {
+        report();
+        return;
+    }
     ConfigWriteIo io(writer);
     VisitConfigSections(*this, io);
-    writer.Close();
+    if (!writer.Close()) report();
 }

@@ -32,9 +32,10 @@ std::vector<float> Noise(size_t n, unsigned seed) {
 class ScratchRoot {
 public:
     ScratchRoot() {
-        char pattern[] = "/tmp/quorvex-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_Root = made ? made : "/tmp";
+        m_Temp = std::filesystem::temp_directory_path().string();
+        std::string pattern = m_Temp + "/quorvex-bench-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        m_Root = made ? made : m_Temp;
         std::filesystem::create_directories(m_Root + "/bin");
         const std::string program = m_Root + "/bin/quorvex";
         platform::SetProgramFilePathProvider([program] { return program; });
@@ -43,10 +44,11 @@ public:
     }
     ~ScratchRoot() {
         std::error_code ignored;
-        if (m_Root != "/tmp") std::filesystem::remove_all(m_Root, ignored);
+        if (m_Root != m_Temp) std::filesystem::remove_all(m_Root, ignored);
     }
 
 private:
+    std::string m_Temp;  // the system's temporary folder
     std::string m_Root;
 };
 

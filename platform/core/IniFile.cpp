@@ -136,6 +136,9 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     if (!at) return defaultValue;
     std::string k, v;
     SplitEntry(lines[*at], k, v);
+    // A value is a C text: a zero byte in a damaged file ends it (what came before it is
+    // trimmed like a whole value), so that the value read is the one a write gives back.
+    if (const size_t zero = v.find('\0'); zero != std::string::npos) v = Trim(v.substr(0, zero));
     return Unquote(v);
 }
 

@@ -1,3 +1,4 @@
+#include "support/ScriptedMessageBoxPresenter.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,17 @@ protected:
 };
 
 #define EXPECT_FIELD(field) EXPECT_EQ(b.field, a.field) << #field
+
+TEST_F(AnalyzerConfigTest, SaveOntoAFolderIsReportedOnceAndChangesNothing) {
+    FixedSoundDeviceList devices;
+    CMainFrame a;
+    std::filesystem::create_directory(cfg);
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    a.WriteConfigFile(cfg);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The configuration file could not be written:\n\n" + cfg});
+    EXPECT_TRUE(std::filesystem::is_directory(cfg));
+    EXPECT_TRUE(std::filesystem::is_empty(cfg));
+}
 
 TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     FixedSoundDeviceList devices;

@@ -8,7 +8,8 @@ extern char** environ;
 
 namespace testing_support {
 
-int RunProgram(const std::vector<std::string>& arguments, const std::string& standardOutput) {
+int RunProgram(const std::vector<std::string>& arguments, const std::string& standardOutput,
+               const std::string& standardError) {
     std::vector<std::string> args = arguments;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -17,6 +18,8 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& sta
     posix_spawn_file_actions_init(&actions);
     if (!standardOutput.empty())
         posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!standardError.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -69,6 +69,10 @@ TEST_F(IniFileTest, ReadsIntegersAndQuotedValues) {
     EXPECT_EQ(ini.ReadInt("S", "h", 0), 12);
     EXPECT_EQ(ini.ReadInt("S", "t", 5), 0);
     EXPECT_EQ(ini.ReadString("S", "q"), "  spaced ");
+    // A zero byte of a damaged file ends the value, which is then trimmed like any other, so
+    // that the value written back reads the same (found by fuzzing).
+    WriteAll(path, std::string("[S]\r\ncfg=/tmp/o\t\0\0ct\0config\r\n", 29));
+    EXPECT_EQ(ini.ReadString("S", "cfg"), "/tmp/o");
 }
 
 TEST_F(IniFileTest, FirstWriteCreatesFileWithCrLf) {
