@@ -10,6 +10,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
+#include "wavedata/CalibrationFields.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace {
@@ -80,46 +81,26 @@ private:
 };
 
 // The keys of one channel's section, in the order they are written, with the reader's defaults.
-// The record is packed, so its multi-byte fields are visited through aligned copies.
 template <class Io>
 void VisitCalibrationKeys(Io& io, CalibrationSettings& cal, bool right) {
-    int32_t isEnabled = cal.IsEnabled, refType = cal.RefType, refUnits = cal.RefUnits;
-    int32_t conversion = cal.ConversionType, integration = cal.IntegrationType, labelType = cal.LabelType;
-    float refLevel = cal.RefLevel, pct = cal.PctFullScale, ratio = cal.CalRatio;
-    float sensitivity = cal.TransducerSensitivityVolts, range = cal.DAQVoltageRange;
-    uint16_t method = cal.CalCreateMode;
-    int16_t version = cal.CalVersion;
-
-    io.Int("IsEnabled", isEnabled, "1");
-    io.Real("RefLevel", refLevel, "1.0");
-    io.Int("RefUnits", refUnits, "0");
-    io.Int("RefType", refType, "1");
-    io.Int("ConversionType", conversion, "0");
-    io.Int("IntegrationType", integration, "0");
+    CalibrationFields c = TakeCalibrationFields(cal);
+    io.Int("IsEnabled", c.IsEnabled, "1");
+    io.Real("RefLevel", c.RefLevel, "1.0");
+    io.Int("RefUnits", c.RefUnits, "0");
+    io.Int("RefType", c.RefType, "1");
+    io.Int("ConversionType", c.ConversionType, "0");
+    io.Int("IntegrationType", c.IntegrationType, "0");
     io.Text("LabelLinear", cal.LabelLinear, "Volts rms");
     io.Text("LabelLog", cal.LabelLog, "dBV rms");
-    io.Int("LabelType", labelType, "1");
-    io.Real(right ? "PctFullScaleRight" : "PctFullScaleLeft", pct, "1.0");
-    io.Real(right ? "CalRatioRight" : "CalRatioLeft", ratio, "1.0");
+    io.Int("LabelType", c.LabelType, "1");
+    io.Real(right ? "PctFullScaleRight" : "PctFullScaleLeft", c.PctFullScale, "1.0");
+    io.Real(right ? "CalRatioRight" : "CalRatioLeft", c.CalRatio, "1.0");
     io.Text(right ? "RightChannelName" : "LeftChannelName", cal.ChannelName, "");
-    io.Int("CalCreateMode", method, "0");
-    io.Real("TransducerSensitivityVolts", sensitivity, "0.050");
-    io.Real("DAQVoltageRange", range, "10.0");
-    io.Int("CalVersion", version, "5100");
-
-    cal.IsEnabled = isEnabled;
-    cal.RefLevel = refLevel;
-    cal.RefUnits = refUnits;
-    cal.RefType = refType;
-    cal.ConversionType = conversion;
-    cal.IntegrationType = integration;
-    cal.LabelType = labelType;
-    cal.PctFullScale = pct;
-    cal.CalRatio = ratio;
-    cal.CalCreateMode = method;
-    cal.TransducerSensitivityVolts = sensitivity;
-    cal.DAQVoltageRange = range;
-    cal.CalVersion = version;
+    io.Int("CalCreateMode", c.CalCreateMode, "0");
+    io.Real("TransducerSensitivityVolts", c.TransducerSensitivityVolts, "0.050");
+    io.Real("DAQVoltageRange", c.DAQVoltageRange, "10.0");
+    io.Int("CalVersion", c.CalVersion, "5100");
+    StoreCalibrationFields(cal, c);
 }
 
 constexpr const char* kLeftSection = "Calibration";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/core/ConfigNumbers.h"
@@ -78,6 +79,18 @@ void CopySerial(const IdentityTail& tail, size_t first, char* serial) {
     serial[kSerialChars] = '\0';
 }
 
+// The identity from the model string of the kind on, with its serial number copied out; none
+// without a model string.
+std::optional<IdentityTail> FindIdentity(const char* identity, SensorKind kind, const IdentityLayout& at,
+                                         char* serial) {
+    const std::string_view name(identity);
+    const size_t model = FindSensorModel(name, kind);
+    if (model == std::string_view::npos) return std::nullopt;
+    const IdentityTail tail(name.substr(model));
+    CopySerial(tail, at.serial, serial);
+    return tail;
+}
+
 }  // namespace
 
 size_t FindSensorModel(std::string_view name, SensorKind kind) {
@@ -92,13 +105,10 @@ size_t FindSensorModel(std::string_view name, SensorKind kind) {
 bool ReadDigitalAccelerometerCalibration(const char* identity, CalibrationSettings* left,
                                          CalibrationSettings* right, char* serial, char* date) {
     if (!identity || !left || !right) return false;
-    const std::string_view name(identity);
-    const size_t model = FindSensorModel(name, SensorKind::DigitalAccelerometer);
-    if (model == std::string_view::npos) return false;
-    const IdentityTail tail(name.substr(model));
     const IdentityLayout& at = kAccelerometerLayout;
-
-    CopySerial(tail, at.serial, serial);
+    const auto found = FindIdentity(identity, SensorKind::DigitalAccelerometer, at, serial);
+    if (!found) return false;
+    const IdentityTail& tail = *found;
     if (!tail.Holds(at.firstCount, at.countChars)) return false;
     const double a = double(tail.Count(at.firstCount, at.countChars));
     if (a <= 999.0) return false;
@@ -126,13 +136,10 @@ bool ReadDigitalAccelerometerCalibration(const char* identity, CalibrationSettin
 bool ReadDigitalIcpCalibration(short method, const char* identity, CalibrationSettings* left,
                                CalibrationSettings* right, char* serial, char* date) {
     if (!identity || !left || !right) return false;
-    const std::string_view name(identity);
-    const size_t model = FindSensorModel(name, SensorKind::DigitalIcp);
-    if (model == std::string_view::npos) return false;
-    const IdentityTail tail(name.substr(model));
     const IdentityLayout& at = kIcpLayout;
-
-    CopySerial(tail, at.serial, serial);
+    const auto found = FindIdentity(identity, SensorKind::DigitalIcp, at, serial);
+    if (!found) return false;
+    const IdentityTail& tail = *found;
     if (!tail.Holds(at.firstCount, at.countChars) || !tail.Holds(at.secondCount, at.countChars)) return false;
     const double a = double(tail.Count(at.firstCount, at.countChars));
     const double b = double(tail.Count(at.secondCount, at.countChars));
