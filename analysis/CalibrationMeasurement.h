@@ -6,10 +6,10 @@
 
 class TWaveData;
 
-// Measures 8192-frame blocks of the wave from one second in (the first second holds the
-// device's settling), 50 % overlapped, through a Flattop window, and sets PctFullScale of each
-// record given: the averaged spectrum's peak in fraction of full scale, or 1.0 when the samples
-// reached full scale in some block. A wave too short for two blocks after its first second and
-// a half gives each record 0. For a mono wave the right record takes the left one's level.
+// Measures 8192-frame blocks of the wave from one second in, 50 % overlapped, through a Flattop
+// window, and sets PctFullScale of each record given: the averaged spectrum's peak as a
+// fraction of full scale, or 1.0 when the samples reached full scale in some block. A wave
+// shorter than one second and 16384 frames gives each record 0. For a mono wave the right
+// record takes the left one's level.
 // Nothing else of the records changes; nothing at all without a wave, or when memory runs out.
 void MeasureCalibrationLevels(TWaveData* wave, CalibrationSettings* left, CalibrationSettings* right);

@@ -38,7 +38,7 @@ float SixDecimals(float v) {
 
 // Every field written to a .cal file away from the reader's default.
 CalibrationSettings Unusual(int channel) {
-    CalibrationSettings c = NewRecord(channel == 0 ? "Mic A" : "Mic B");
+    alignas(4) CalibrationSettings c = NewRecord(channel == 0 ? "Mic A" : "Mic B");
     c.IsEnabled = 0;  // saving enables it
     c.RefLevel = 94.123456f + float(channel);
     c.RefUnits = 2 + channel;
@@ -67,16 +67,16 @@ protected:
 };
 
 TEST_F(CalibrationFile, EveryFieldRoundTrips) {
-    CalibrationSettings saved[2] = {Unusual(0), Unusual(1)};
-    ASSERT_TRUE(SaveCalibrationFile(Path().c_str(), &saved[0], &saved[1]));
+    alignas(4) CalibrationSettings savedLeft = Unusual(0), savedRight = Unusual(1);
+    ASSERT_TRUE(SaveCalibrationFile(Path().c_str(), &savedLeft, &savedRight));
     EXPECT_EQ(m_Boxes.Count(), 0u);
-    CalibrationSettings loaded[2] = {NewRecord(), NewRecord()};
-    std::memset(loaded[0].Reserved1, 0x5A, sizeof loaded[0].Reserved1);
-    ASSERT_TRUE(LoadCalibrationFile(Path().c_str(), &loaded[0], &loaded[1], true));
+    alignas(4) CalibrationSettings loadedLeft = NewRecord(), loadedRight = NewRecord();
+    std::memset(loadedLeft.Reserved1, 0x5A, sizeof loadedLeft.Reserved1);
+    ASSERT_TRUE(LoadCalibrationFile(Path().c_str(), &loadedLeft, &loadedRight, true));
     for (int ch = 0; ch < 2; ++ch) {
         SCOPED_TRACE(ch);
-        const CalibrationSettings& s = saved[ch];
-        const CalibrationSettings& l = loaded[ch];
+        const CalibrationSettings& s = ch == 0 ? savedLeft : savedRight;
+        const CalibrationSettings& l = ch == 0 ? loadedLeft : loadedRight;
         EXPECT_EQ(s.IsEnabled, 1);
         EXPECT_EQ(l.IsEnabled, 1);
         EXPECT_EQ(l.RefLevel, SixDecimals(s.RefLevel));
@@ -91,12 +91,12 @@ TEST_F(CalibrationFile, EveryFieldRoundTrips) {
         EXPECT_EQ(l.CalRatio, SixDecimals(s.CalRatio));
         EXPECT_EQ(std::string(l.ChannelName), std::string(39, 'N'));
         EXPECT_EQ(l.CalCreateMode, s.CalCreateMode);
-        EXPECT_EQ(l.TransducerSensitivityVolts, SixDecimals(s.TransducerSensitivityVolts));
-        EXPECT_EQ(l.DAQVoltageRange, SixDecimals(s.DAQVoltageRange));
+        EXPECT_EQ(float(l.TransducerSensitivityVolts), SixDecimals(s.TransducerSensitivityVolts));
+        EXPECT_EQ(float(l.DAQVoltageRange), SixDecimals(s.DAQVoltageRange));
         EXPECT_EQ(l.CalVersion, s.CalVersion);
     }
     // Bytes that are no key are the caller's.
-    EXPECT_EQ(loaded[0].Reserved1[0], 0x5A);
+    EXPECT_EQ(loadedLeft.Reserved1[0], 0x5A);
     const std::string text = ReadAll(Path());
     EXPECT_NE(text.find("[Calibration]\r\nIsEnabled=1\r\nRefLevel=94.123459\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[CalibrationR]\r\nIsEnabled=1\r\n"), std::string::npos) << text;
@@ -104,7 +104,7 @@ TEST_F(CalibrationFile, EveryFieldRoundTrips) {
 
 TEST_F(CalibrationFile, LeftSectionAloneGivesTheRightRecordEveryDefault) {
     WriteAll(Path(), "[Calibration]\r\nRefLevel=3.5\r\nLeftChannelName=Probe\r\n");
-    CalibrationSettings left = Unusual(0), right = Unusual(1);
+    alignas(4) CalibrationSettings left = Unusual(0), right = Unusual(1);
     ASSERT_TRUE(LoadCalibrationFile(Path().c_str(), &left, &right, true));
     EXPECT_EQ(left.RefLevel, 3.5f);
     EXPECT_STREQ(left.ChannelName, "Probe");
@@ -121,14 +121,14 @@ TEST_F(CalibrationFile, LeftSectionAloneGivesTheRightRecordEveryDefault) {
     EXPECT_EQ(right.CalRatio, 1.0f);
     EXPECT_STREQ(right.ChannelName, "");
     EXPECT_EQ(right.CalCreateMode, 0);
-    EXPECT_EQ(right.TransducerSensitivityVolts, 0.05f);
-    EXPECT_EQ(right.DAQVoltageRange, 10.0f);
+    EXPECT_EQ(float(right.TransducerSensitivityVolts), 0.05f);
+    EXPECT_EQ(float(right.DAQVoltageRange), 10.0f);
     EXPECT_EQ(right.CalVersion, 5100);
 }
 
 TEST_F(CalibrationFile, ForeignSectionsAndKeysSurviveASave) {
     WriteAll(Path(), "; lab notes\r\n[Calibration]\r\nOperator=jd\r\nRefLevel=7\r\n[Other]\r\nKey=kept\r\n");
-    CalibrationSettings left = NewRecord(), right = NewRecord("Right");
+    alignas(4) CalibrationSettings left = NewRecord(), right = NewRecord("Right");
     ASSERT_TRUE(SaveCalibrationFile(Path().c_str(), &left, &right));
     const platform::IniFile ini(Path());
     EXPECT_EQ(ini.ReadString("Calibration", "Operator"), "jd");
@@ -143,7 +143,7 @@ TEST_F(CalibrationFile, FileThatCannotBeOpenedChangesNothing) {
         for (bool report : {true, false}) {
             SCOPED_TRACE(path + (report ? ", reported" : ", silent"));
             m_Boxes.Clear();
-            CalibrationSettings left = Unusual(0), right = Unusual(1);
+            alignas(4) CalibrationSettings left = Unusual(0), right = Unusual(1);
             const CalibrationSettings before[2] = {left, right};
             EXPECT_FALSE(LoadCalibrationFile(path.c_str(), &left, &right, report));
             EXPECT_EQ(std::memcmp(&left, &before[0], sizeof left), 0);
@@ -161,7 +161,7 @@ TEST_F(CalibrationFile, FileThatCannotBeOpenedChangesNothing) {
 }
 
 TEST_F(CalibrationFile, NullArgumentsWriteNothing) {
-    CalibrationSettings cal = NewRecord();
+    alignas(4) CalibrationSettings cal = NewRecord();
     EXPECT_FALSE(SaveCalibrationFile(nullptr, &cal, &cal));
     EXPECT_FALSE(SaveCalibrationFile(Path().c_str(), nullptr, &cal));
     EXPECT_FALSE(SaveCalibrationFile(Path().c_str(), &cal, nullptr));
@@ -174,10 +174,10 @@ TEST_F(CalibrationFile, RelativeNamesLieInTheCalibrationFolder) {
     caltest::FakeContext context;
     context.folder = m_Dir.File("cal");
     std::filesystem::create_directory(context.folder);
-    CalibrationSettings left = Unusual(0), right = Unusual(1);
+    alignas(4) CalibrationSettings left = Unusual(0), right = Unusual(1);
     ASSERT_TRUE(SaveCalibrationFile("bench.cal", &left, &right));
     EXPECT_TRUE(std::filesystem::exists(context.folder + "/bench.cal"));
-    CalibrationSettings loaded = NewRecord();
+    alignas(4) CalibrationSettings loaded = NewRecord();
     EXPECT_TRUE(LoadCalibrationFile("bench.cal", &loaded, nullptr, true));
     EXPECT_EQ(loaded.RefUnits, left.RefUnits);
     EXPECT_TRUE(LoadCalibrationFile((context.folder + "/bench.cal").c_str(), &loaded, nullptr, true));
@@ -198,7 +198,7 @@ TEST_F(CalibrationFile, RefusedSaveKeepsTheEarlierFile) {
         testing_support::ScriptedMessageBoxPresenter boxes;
         int bits = 0;
         for (const std::string& path : {existing, fresh}) {
-            CalibrationSettings left = Unusual(0), right = Unusual(1);
+            alignas(4) CalibrationSettings left = Unusual(0), right = Unusual(1);
             boxes.Clear();
             if (SaveCalibrationFile(path.c_str(), &left, &right)) bits |= 1;
             if (boxes.Count() != 1 || boxes.Texts()[0] != "Failure saving calibration file: \"" + path + "\".") bits |= 2;
@@ -216,7 +216,7 @@ TEST_F(CalibrationFile, RefusedSaveKeepsTheEarlierFile) {
 // read the file it writes (LF line ends, lower-case keys, blanks around "=").
 TEST_F(CalibrationFile, PythonConfigParserAgreesWithUs) {
     ASSERT_STRNE(QUORVEX_PYTHON3, "");
-    CalibrationSettings left = Unusual(0), right = Unusual(1);
+    alignas(4) CalibrationSettings left = Unusual(0), right = Unusual(1);
     std::strcpy(left.LabelLinear, "Pascals");
     std::strcpy(right.ChannelName, "Hydrophone");
     ASSERT_TRUE(SaveCalibrationFile(Path().c_str(), &left, &right));
@@ -255,7 +255,7 @@ TEST_F(CalibrationFile, PythonConfigParserAgreesWithUs) {
         "    p.write(f)\n";
     ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", kWrite, theirs}), 0);
     ASSERT_EQ(ReadAll(theirs).find('\r'), std::string::npos);
-    CalibrationSettings l = NewRecord(), r = NewRecord();
+    alignas(4) CalibrationSettings l = NewRecord(), r = NewRecord();
     ASSERT_TRUE(LoadCalibrationFile(theirs.c_str(), &l, &r, true));
     EXPECT_EQ(l.RefLevel, 114.0f);
     EXPECT_EQ(l.RefUnits, 2);

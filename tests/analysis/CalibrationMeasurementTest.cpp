@@ -36,7 +36,7 @@ std::unique_ptr<TWaveData> ToneWave(unsigned bytes, uint32_t frames, Tone left, 
 }
 
 CalibrationSettings Measure(TWaveData* wave, CalibrationSettings* right = nullptr) {
-    CalibrationSettings left = caltest::NewRecord();
+    alignas(4) CalibrationSettings left = caltest::NewRecord();
     MeasureCalibrationLevels(wave, &left, right);
     return left;
 }
@@ -46,8 +46,8 @@ TEST(CalibrationMeasurement, ReadsTheTonesPeakLevel) {
         for (double frequency : {1000.0, 1004.8828125}) {  // on a bin, and half a bin off
             SCOPED_TRACE(std::to_string(bytes * 8) + " bit, " + std::to_string(frequency) + " Hz");
             auto wave = ToneWave(bytes, kCaptureFrames, {0.5, frequency}, {0.125, 3000.0 + frequency});
-            CalibrationSettings right = caltest::NewRecord("Right");
-            const CalibrationSettings left = Measure(wave.get(), &right);
+            alignas(4) CalibrationSettings right = caltest::NewRecord("Right");
+            alignas(4) const CalibrationSettings left = Measure(wave.get(), &right);
             EXPECT_NEAR(left.PctFullScale, 0.5, 0.5 * 0.002);
             EXPECT_NEAR(right.PctFullScale, 0.125, 0.125 * 0.002);
         }
@@ -56,9 +56,9 @@ TEST(CalibrationMeasurement, ReadsTheTonesPeakLevel) {
 
 TEST(CalibrationMeasurement, OnlyTheLevelChanges) {
     auto wave = ToneWave(2, kCaptureFrames, {0.5, 1000.0});
-    CalibrationSettings left = caltest::NewRecord();
+    alignas(4) CalibrationSettings left = caltest::NewRecord();
     left.CalRatio = 7.0f;
-    CalibrationSettings expected = left;
+    alignas(4) CalibrationSettings expected = left;
     MeasureCalibrationLevels(wave.get(), &left, nullptr);
     expected.PctFullScale = left.PctFullScale;
     EXPECT_EQ(std::memcmp(&left, &expected, sizeof left), 0);
@@ -82,8 +82,8 @@ TEST(CalibrationMeasurement, SamplesAtFullScaleInAnAnalysedBlockGiveFullScale) {
 
 TEST(CalibrationMeasurement, MonoWaveGivesBothRecordsItsLevel) {
     auto wave = ToneWave(2, kCaptureFrames, {0.25, 1000.0}, {}, 1);
-    CalibrationSettings right = caltest::NewRecord("Right");
-    const CalibrationSettings left = Measure(wave.get(), &right);
+    alignas(4) CalibrationSettings right = caltest::NewRecord("Right");
+    alignas(4) const CalibrationSettings left = Measure(wave.get(), &right);
     EXPECT_NEAR(left.PctFullScale, 0.25, 0.25 * 0.002);
     EXPECT_EQ(right.PctFullScale, left.PctFullScale);
 }
@@ -91,7 +91,7 @@ TEST(CalibrationMeasurement, MonoWaveGivesBothRecordsItsLevel) {
 TEST(CalibrationMeasurement, WaveTooShortForTwoBlocksGivesZero) {
     for (uint32_t frames : {kRate + 16383, kRate - 1, 100u}) {
         auto wave = ToneWave(2, frames, {0.5, 1000.0}, {0.5, 1000.0});
-        CalibrationSettings right = caltest::NewRecord("Right");
+        alignas(4) CalibrationSettings right = caltest::NewRecord("Right");
         EXPECT_EQ(Measure(wave.get(), &right).PctFullScale, 0.0f) << frames;
         EXPECT_EQ(right.PctFullScale, 0.0f) << frames;
     }

@@ -11,7 +11,7 @@ using caltest::FakeContext;
 using caltest::NewRecord;
 
 CalibrationSettings Reference(float level, int type, int units, float pct) {
-    CalibrationSettings c = NewRecord();
+    alignas(4) CalibrationSettings c = NewRecord();
     c.CalCreateMode = 0;
     c.RefLevel = level;
     c.RefType = type;
@@ -48,7 +48,7 @@ TEST(CalibrationRatio, MeasuredReferenceGivesUnitsPerFullScale) {
         {"zero reference", 0.0f, 1, 0, 0.5f, 1.0},
     };
     for (const Case& c : cases) {
-        CalibrationSettings cal = Reference(c.level, c.type, c.units, c.pct);
+        alignas(4) CalibrationSettings cal = Reference(c.level, c.type, c.units, c.pct);
         DeriveCalibrationRatio(cal, std::nullopt);
         EXPECT_NEAR(cal.CalRatio, c.ratio, c.ratio * 1e-6) << c.name;
         EXPECT_EQ(cal.PctFullScale, c.pct) << c.name;
@@ -71,7 +71,7 @@ TEST(CalibrationRatio, HardwareRangeAndSensitivitySetTheReference) {
         {"negative sensitivity counts as 1 V", 2, 0, 10.0f, -3.0f, 10.0, 7.0710678},
     };
     for (const Case& c : cases) {
-        CalibrationSettings cal = NewRecord();
+        alignas(4) CalibrationSettings cal = NewRecord();
         cal.CalCreateMode = c.method;
         cal.RefUnits = c.units;
         cal.RefType = 0;
@@ -83,13 +83,13 @@ TEST(CalibrationRatio, HardwareRangeAndSensitivitySetTheReference) {
         EXPECT_NEAR(cal.RefLevel, c.refLevel, c.refLevel * 1e-5) << c.name;
         EXPECT_EQ(cal.RefType, 1) << c.name;
         EXPECT_EQ(cal.PctFullScale, 1.0f) << c.name;
-        EXPECT_EQ(cal.TransducerSensitivityVolts, c.sensitivity) << c.name;
-        EXPECT_EQ(cal.DAQVoltageRange, c.range) << c.name;
+        EXPECT_EQ(float(cal.TransducerSensitivityVolts), c.sensitivity) << c.name;
+        EXPECT_EQ(float(cal.DAQVoltageRange), c.range) << c.name;
     }
 }
 
 TEST(CalibrationRatio, LevelMeasuredAtAnotherModuleRangeIsRescaled) {
-    CalibrationSettings cal = Reference(1.0f, 1, 0, 0.5f);
+    alignas(4) CalibrationSettings cal = Reference(1.0f, 1, 0, 0.5f);
     cal.DAQVoltageRange = 10.0f;
     DeriveCalibrationRatio(cal, 2.5);
     EXPECT_FLOAT_EQ(cal.PctFullScale, 2.0f);
@@ -98,7 +98,7 @@ TEST(CalibrationRatio, LevelMeasuredAtAnotherModuleRangeIsRescaled) {
 
     // Measured at the same range, or not on the module (range 0): nothing to rescale.
     for (float range : {2.5f, 0.0f}) {
-        CalibrationSettings same = Reference(1.0f, 1, 0, 0.5f);
+        alignas(4) CalibrationSettings same = Reference(1.0f, 1, 0, 0.5f);
         same.DAQVoltageRange = range;
         DeriveCalibrationRatio(same, 2.5);
         EXPECT_EQ(same.PctFullScale, 0.5f) << range;
@@ -128,13 +128,13 @@ TEST(CalibrationRatio, ContextDecidesWhetherTheModuleRangeApplies) {
         context.waveOpen = c.waveOpen;
         context.daq = c.daq;
         context.gain = c.currentGain;
-        CalibrationSettings cal = Reference(1.0f, 1, 0, 0.5f);
+        alignas(4) CalibrationSettings cal = Reference(1.0f, 1, 0, 0.5f);
         ComputeCalibrationRatio(cal, c.gainCode);
         EXPECT_FLOAT_EQ(cal.PctFullScale, c.pct) << c.name;
         EXPECT_NEAR(cal.CalRatio, std::sqrt(2.0) / c.pct, 1e-5) << c.name;
         EXPECT_EQ(context.daqQueries > 0, c.asksForModule) << c.name;
     }
-    CalibrationSettings alone = Reference(1.0f, 1, 0, 0.5f);
+    alignas(4) CalibrationSettings alone = Reference(1.0f, 1, 0, 0.5f);
     ComputeCalibrationRatio(alone, 4);  // no context installed
     EXPECT_EQ(alone.PctFullScale, 0.5f);
 }

@@ -20,8 +20,8 @@ std::string Identity(const std::string& model, const std::string& fields, const 
 double AccelerometerLevel(double count) { return 1.4142135 / (8388608.0 / count / 9.80665); }
 
 struct Records {
-    CalibrationSettings left = NewRecord();
-    CalibrationSettings right = NewRecord("Right");
+    alignas(4) CalibrationSettings left = NewRecord();
+    alignas(4) CalibrationSettings right = NewRecord("Right");
     char serial[8] = {};
     char date[48] = {};
 };
@@ -78,7 +78,7 @@ TEST(SensorCalibration, AccelerometerCountsBecomeLevels) {
                 EXPECT_EQ(cal->RefLevel, 1.0f);
                 EXPECT_EQ(cal->CalCreateMode, 0);
                 EXPECT_EQ(cal->CalVersion, 5100);
-                EXPECT_EQ(cal->DAQVoltageRange, 10.0f);  // not one of the reader's fields
+                EXPECT_EQ(float(cal->DAQVoltageRange), 10.0f);  // not one of the reader's fields
             }
             EXPECT_STREQ(r.right.ChannelName, "Right");
         }
@@ -104,14 +104,14 @@ TEST(SensorCalibration, IcpMethodDecidesWhatTheRecordsTake) {
         r.left.RefType = 0;
         r.left.RefLevel = 5.0f;
         r.left.ConversionType = 2;
-        const CalibrationSettings before = r.left;
+        alignas(4) const CalibrationSettings before = r.left;
         ASSERT_TRUE(ReadDigitalIcpCalibration(method, id.c_str(), &r.left, &r.right, r.serial, r.date));
         EXPECT_NEAR(r.left.PctFullScale, left, left * 1e-6);
         EXPECT_NEAR(r.right.PctFullScale, right, right * 1e-6);
         EXPECT_STREQ(r.serial, "XY1234");
         EXPECT_STREQ(r.date, "February 29, 2024");
         if (method == 3) {
-            CalibrationSettings expected = before;
+            alignas(4) CalibrationSettings expected = before;
             expected.PctFullScale = r.left.PctFullScale;
             EXPECT_EQ(std::memcmp(&r.left, &expected, sizeof expected), 0);
             continue;
@@ -192,7 +192,7 @@ TEST(SensorCalibration, NullArgumentsChangeNothing) {
     const std::string accel = Identity("333D04", "SERIAL1234524690210305");
     const std::string icp = Identity("485B39", "SERIAL" "0012345" "0012345" "210305");
     Records r;
-    const CalibrationSettings before = r.left;
+    alignas(4) const CalibrationSettings before = r.left;
     EXPECT_FALSE(ReadDigitalAccelerometerCalibration(nullptr, &r.left, &r.right, r.serial, r.date));
     EXPECT_FALSE(ReadDigitalAccelerometerCalibration(accel.c_str(), nullptr, &r.right, r.serial, r.date));
     EXPECT_FALSE(ReadDigitalAccelerometerCalibration(accel.c_str(), &r.left, nullptr, r.serial, r.date));
