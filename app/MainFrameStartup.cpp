@@ -91,8 +91,7 @@ int CMainFrame::OnCreate() {
     SetupProcessingChain();
     RefreshUtilityWindows();
 
-    const double rate = m_FftSettings.Format.SamplingRate;
-    m_FftSettings.DelaySamples = static_cast<int32_t>(rate * m_FftSettings.DelayTimeMsec / 1000.0 + 0.5);
+    UpdateDelaySamples();
 
     // The command server starts once every object a command may reach exists.
     StartDdeServer();
