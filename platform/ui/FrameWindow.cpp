@@ -112,8 +112,10 @@ void FrameWindow::CheckMenuItem(int id, bool checked) {
     for (auto it = range.first; it != range.second; ++it) {
         QAction* action = it->second;
         action->setProperty(kCheckedProperty, checked);
-        if (checked) action->setCheckable(true);
-        if (action->isCheckable()) action->setChecked(checked);
+        // Only a checked item is checkable, so an unchecked one shows no empty box beside the
+        // items that never have a mark.
+        action->setCheckable(checked);
+        action->setChecked(checked);
     }
 }
 

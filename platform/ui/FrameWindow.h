@@ -34,7 +34,8 @@ public:
 
     // ---- menus
     void BuildMenuBar(MenuTable items);
-    // Every item with this id (an id may stand in more than one menu).
+    // Every item with this id (an id may stand in more than one menu); an unchecked item shows no
+    // mark and no box.
     void CheckMenuItem(int id, bool checked);
     bool IsMenuItemChecked(int id) const;
     bool IsMenuItemEnabled(int id) const;  // as worked out last

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
 #include "automation/TMacro.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/PlacedWindow.h"
@@ -459,6 +461,24 @@ TEST_F(ConfigurationCommandsTest, RandomBytesGiveTheReaderDefaultsAndReopenByThe
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenSpectrumView 0 {0,0,1080,400}"}));
     EXPECT_EQ(ConfigName(), "noise");
+}
+
+TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesTheWindowWhereItWas) {
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    SetFixedText(frame->m_WindowPlacements[0].Text, "0, 1, {-1,-1}, {-1,-1}, {40,30,1040,730}");
+    frame->m_CommandLine = ParseCommandLine({"missing.cfg"});
+    ASSERT_TRUE(frame->CreateFrameWindow());
+    frame->MainWindow()->show();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 1u);
+    // Made at the stored rectangle (a window frame, where there is one, comes on top of it).
+    const QRect placed = frame->MainWindow()->frameGeometry();
+    EXPECT_EQ(placed.topLeft(), QPoint(40, 30));
+    EXPECT_GE(placed.width(), 1000);
+    EXPECT_LT(placed.width(), 1020);
+    EXPECT_GE(placed.height(), 700);
+    EXPECT_LT(placed.height(), 720);
+    EXPECT_NE(ReadAll(undo).find("\nMain=0, 1, {-1,-1}, {-1,-1}, {40,30,"), std::string::npos);
 }
 
 TEST_F(ConfigurationCommandsTest, ConfigurationListRequestLoadsOnceControlIsBackAndShowsTheName) {

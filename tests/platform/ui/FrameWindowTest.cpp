@@ -143,7 +143,8 @@ TEST_F(FrameWindowTest, ChosenItemsRunTheirCommandAndKeepTheirCheckMark) {
     // Choosing an item does not toggle its mark; the program sets it.
     EXPECT_TRUE(window->IsMenuItemChecked(30));
     window->CheckMenuItem(30, false);
-    for (QAction* a : window->MenuActions(30)) EXPECT_FALSE(a->isChecked());
+    // Unchecked, it looks like any other item: no mark and no empty box.
+    for (QAction* a : window->MenuActions(30)) EXPECT_FALSE(a->isChecked() || a->isCheckable());
     window->MenuActions(30)[1]->trigger();
     EXPECT_FALSE(window->IsMenuItemChecked(30));
 }
