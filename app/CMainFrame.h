@@ -18,6 +18,7 @@
 #include "app/DataPaths.h"
 #include "app/DeviceSettings.h"
 #include "app/FileIoSettings.h"
+#include "app/OperatingMode.h"
 #include "app/PrintOptions.h"
 #include "app/RunControlSettings.h"
 #include "app/TriggerSettings.h"
@@ -71,12 +72,6 @@ class FrameWindow;
 class FrameWindowHandler;
 class TimerService;
 }
-
-enum OperatingModeCode : int16_t {
-    kModeRealTime = 1,
-    kModePostProcess = 2,
-    kModeRecorder = 3,
-};
 
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
 
@@ -202,6 +197,17 @@ public:
     void RecreateInputPort();
     // Deletes the output port, then the input port.
     void DeleteSoundPorts();
+
+    // ---- commands and states the status bar reaches (built with run control and the utility
+    // windows; app/MainFrameStandIns.cpp stands in until then). OnStop stands among the
+    // start-up's calls below; the mode switches and ApplySettings have a block of their own.
+    // Starts a run (records in Recorder mode).
+    void OnRun();
+    // Seconds since the run started, on the monotonic clock.
+    double GetRunElapsedSeconds() const;
+    // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
+    // channel in percent, and true; false otherwise.
+    bool GetMeasuringUtilityLevel(int channel, int& level) const;
 
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
     CToolbar* m_pToolbar = nullptr;
@@ -493,7 +499,8 @@ public:
     void StopPlayback();
     // The open generator window rebuilds its waveform for the new settings.
     void RebuildSignalGenerator();
-    // The main toolbar refills its averaging list; the status bar refreshes (kinds 1 to 3).
+    // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
+    // refills its configuration list and arranges its controls for the mode.
     void FillToolbarAveragingList();
-    void RefreshStatusbar(int kind);
+    void ShowModeInToolbar();
 };

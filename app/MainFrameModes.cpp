@@ -5,6 +5,7 @@
 
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
 #include "app/FrameLayout.h"
 #include "app/MainMenu.h"
 #include "platform/core/MessageBoxService.h"
@@ -117,7 +118,7 @@ void CMainFrame::ApplySettings() {
 
     UpdateBarMenuChecks();
     FillToolbarAveragingList();
-    RefreshStatusbar(2);
+    if (m_pStatusbar) m_pStatusbar->Refresh(2);
 
     if (m_pSigGen) RebuildSignalGenerator();
 

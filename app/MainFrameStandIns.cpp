@@ -23,19 +23,11 @@ void NoteWindowOpen(const CMainFrame& frame, const std::string& call, WindowSlot
 // Will run the About box modally as the start-up splash, closing itself after two seconds.
 void CMainFrame::ShowSplash() {}
 
-// Will let the main toolbar (with its 15-pixel "Arial" font), the secondary toolbar and the
-// status bar (with its hidden progress control 510) create their controls.
-void CMainFrame::CreateBarControls() {}
-
 // Will set the checks of the bar and plot-toolbar items from the visibility flags.
 void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
 
 // Will set the checks of the Utilities menu from the open utility windows.
 void CMainFrame::UpdateUtilityMenuChecks() {}
-
-// Will give the main toolbar the mode, refill its configuration list, arrange and repaint it,
-// and refresh the status bar (kind 2).
-void CMainFrame::RefreshBarsForMode() { NoteStandInCall("RefreshBarsForMode " + Text(m_OperatingMode)); }
 
 // Will rebuild the recent-file items at the end of the File menu.
 void CMainFrame::UpdateFileHistoryMenu() {}
@@ -45,9 +37,6 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
     NoteStandInCall("OpenWaveFileForPostProcessing");
     return false;
 }
-
-// Will read a module register through ReadDeviceRegister while the module link is open.
-bool CMainFrame::ReadModuleRegister(int, int*) { return false; }
 
 // Will give the current wave, or the live blocks, to the time-series view.
 void CMainFrame::AttachWaveDataToTimeSeries() { NoteStandInCall("AttachWaveDataToTimeSeries"); }
@@ -114,13 +103,6 @@ void CMainFrame::PlayRecording() {}
 // Will serve timers 101 (acquisition), 103 and 104 (playback) and 105 (device refresh).
 void CMainFrame::OnTimer(unsigned) {}
 
-// Will empty the module link record and connect the module when present, booting it (and
-// waiting 1500 ms) when it is not initialised.
-void CMainFrame::ConnectDaqModule() {}
-
-// Will suspend the module when its power-down flag is set and close the module link.
-void CMainFrame::CloseDaqLink() {}
-
 // Will serve the command set on the session bus under the configured service name.
 void CMainFrame::StartDdeServer() {}
 
@@ -141,6 +123,15 @@ void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() {}
+
+// Will start acquisition, a recording or a Post Process run.
+void CMainFrame::OnRun() {}
+
+// Will give the seconds since Run from the monotonic clock.
+double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
+
+// Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
+bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
 
 // Will clear both time-series display blocks, reset the spectra's averages and peak hold and
 // redraw every open view.
@@ -243,5 +234,6 @@ void CMainFrame::RebuildSignalGenerator() { NoteStandInCall("RebuildSignalGenera
 // Will let the main toolbar refill its averaging list for the averaging settings.
 void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAveragingList"); }
 
-// Will refresh the status bar: 1 the state text, 2 layout, texts and levels, 3 the levels.
-void CMainFrame::RefreshStatusbar(int kind) { NoteStandInCall("RefreshStatusbar " + Text(kind)); }
+// Will give the main toolbar the operating mode, refill its configuration list, arrange its
+// controls for the mode and repaint it.
+void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }

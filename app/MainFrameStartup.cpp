@@ -12,6 +12,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/TimerService.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -53,6 +54,7 @@ bool CMainFrame::CreateFrameWindow() {
     m_pFrameWindow = new platform::FrameWindow(m_pWindowHandler);
     m_pFrameWindow->setObjectName(QStringLiteral("Quorvia-KV"));
     m_pFrameWindow->setWindowTitle(QString::fromUtf8(platform::kProductTitle));
+    m_pFrameWindow->setWindowIcon(platform::ProgramIcon());
     m_pFrameWindow->BuildMenuBar(MainMenuTable());
     // The window is made at its stored rectangle, not at the smallest size its contents allow:
     // a configuration named on the command line records the frame's placement in "-Undo.cfg"

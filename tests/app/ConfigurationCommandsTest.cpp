@@ -243,8 +243,8 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
         expected.insert(expected.end(), {"CloseViewsOfUnusedChannel", "AttachWaveDataToTimeSeries", "RefreshUtilityWindows",
                                          "UpdateTitle", "UpdateBarMenuChecks", "FillToolbarAveragingList",
-                                         "RefreshStatusbar 2", "AttachWaveDataToTimeSeries",
-                                         "RefreshBarsForMode " + std::to_string(c.mode), "OpenSpectrumView 0 {0,0,1080,400}"});
+                                         "AttachWaveDataToTimeSeries",
+                                         "ShowModeInToolbar " + std::to_string(c.mode), "OpenSpectrumView 0 {0,0,1080,400}"});
         if (c.mode != 1)
             expected.insert(expected.end(), {"OpenWaveFileForPostProcessing", "AttachWaveDataToTimeSeries",
                                              "ResetAndRefreshViews", "UpdateToolbarFilePosition"});

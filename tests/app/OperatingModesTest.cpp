@@ -1,10 +1,15 @@
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
+#include "app/CStatusbar.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
 #include "platform/ui/FrameWindow.h"
@@ -17,6 +22,17 @@ namespace {
 
 using platform::MessageBoxAnswer;
 using Calls = std::vector<std::string>;
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 class OperatingModesTest : public RecordingFrameFixture {
 protected:
@@ -57,35 +73,64 @@ protected:
 TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWhenAlreadyThere) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     MakeWindow();
+    frame->MainWindow()->show();
+    QApplication::processEvents();
+    PaintCounter statusbarPaints(frame->m_pStatusbar);
     const struct {
         int command;
         int16_t mode;
         Calls calls;
         bool chainRebuilt;
     } steps[] = {
-        {kCmdRecorder, kModeRecorder, {"RefreshBarsForMode 3", "UpdateTitle"}, false},
+        {kCmdRecorder, kModeRecorder, {"ShowModeInToolbar 3", "UpdateTitle"}, false},
         {kCmdRecorder, kModeRecorder, {}, false},
-        {kCmdPostProcess, kModePostProcess, {"RefreshBarsForMode 2", "UpdateTitle"}, false},
+        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2", "UpdateTitle"}, false},
         // Back to Real Time the wave is closed (and forgotten) first, then the chain rebuilt.
         {kCmdRealTime, kModeRealTime,
-         {"CloseWaveFile forget", "RefreshBarsForMode 1", "ResetAndRefreshViews", "CloseViewsOfUnusedChannel",
+         {"CloseWaveFile forget", "ShowModeInToolbar 1", "ResetAndRefreshViews", "CloseViewsOfUnusedChannel",
           "RefreshUtilityWindows", "UpdateTitle"},
          true},
         {kCmdRealTime, kModeRealTime, {"CloseWaveFile forget"}, false},
-        {kCmdPostProcess, kModePostProcess, {"RefreshBarsForMode 2", "UpdateTitle"}, false},
+        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2", "UpdateTitle"}, false},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
         log.Clear();
         MarkChain();
+        statusbarPaints.count = 0;
         frame->OnCommand(step.command);
         EXPECT_EQ(frame->m_OperatingMode, step.mode);
+        // The status bar repaints when the mode changed, and its mode pane names the mode.
+        EXPECT_EQ(statusbarPaints.count > 0, step.calls.size() > 1);
+        EXPECT_EQ(frame->m_pStatusbar->PaneText(CStatusbar::kPaneMode),
+                  step.mode == kModeRealTime ? "Real Time" : step.mode == kModeRecorder ? "Recorder" : "Post Process");
         EXPECT_EQ(log.Calls(), step.calls);
         EXPECT_EQ(ModeChecks(), (std::vector<bool>{step.mode == kModeRealTime, step.mode == kModeRecorder,
                                                    step.mode == kModePostProcess}));
         EXPECT_EQ(ChainRebuilt(), step.chainRebuilt);
     }
     EXPECT_EQ(boxes.Count(), 0u);  // no real-time buffer was held
+}
+
+TEST_F(OperatingModesTest, StatusBarModeMenuSwitchesAndItsSettingsMenusApply) {
+    MakeWindow();
+    const struct {
+        int command;
+        int16_t mode;
+    } choices[] = {{11, kModeRecorder}, {12, kModePostProcess}, {10, kModeRealTime}};
+    for (const auto& c : choices) {
+        frame->m_pStatusbar->OnQuickSetting(c.command);
+        EXPECT_EQ(frame->m_OperatingMode, c.mode) << c.command;
+        EXPECT_EQ(ModeChecks(), (std::vector<bool>{c.mode == kModeRealTime, c.mode == kModeRecorder,
+                                                   c.mode == kModePostProcess}));
+    }
+    // 32 points: the settings are applied, the chain made anew at that size.
+    log.Clear();
+    frame->m_pStatusbar->OnQuickSetting(101);
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 32);
+    ASSERT_NE(frame->m_pSpectrum[0], nullptr);
+    EXPECT_EQ(frame->m_pSpectrum[0]->m_FftSize, 32u);
+    EXPECT_TRUE(log.Has("FillToolbarAveragingList"));
 }
 
 TEST_F(OperatingModesTest, CancelAtTheSavePromptKeepsTheModeAndTheChain) {
@@ -139,8 +184,8 @@ TEST_F(OperatingModesTest, RealTimeBufferIsKeptFromItsStartOrDiscardedWithItsFil
             EXPECT_EQ(box.icon, platform::MessageBoxIcon::Question);
             EXPECT_EQ(box.buttons, platform::MessageBoxButtons::YesNo);
         }
-        // Dropping the buffer re-applies the settings (its status bar refresh shows it).
-        EXPECT_EQ(log.Has("RefreshStatusbar 2"), !c.kept);
+        // Dropping the buffer re-applies the settings (its averaging list refill shows it).
+        EXPECT_EQ(log.Has("FillToolbarAveragingList"), !c.kept);
         if (c.kept) {
             ASSERT_EQ(frame->m_pWaveFile, wave);
             EXPECT_EQ(wave->GetPosition(), 0u);
@@ -168,7 +213,7 @@ TEST_F(OperatingModesTest, SwitchingBetweenRecorderAndPostProcessLeavesTheWaveAl
     EXPECT_EQ(wave->GetPosition(), 2400u);
     EXPECT_EQ(wave->m_EnergySum[0], 12.5);
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_FALSE(log.Has("RefreshStatusbar 2"));
+    EXPECT_FALSE(log.Has("FillToolbarAveragingList"));
     ReleaseWave();
 }
 
@@ -178,6 +223,8 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     FftSettings& fft = frame->m_FftSettings;
     fft.Format.Set(48000, 2, 2, false);
     fft.ChannelProcessing = 5;
+    fft.SmoothingWindow = kWindowHanning;
+    fft.SmoothingWindowR = kWindowFlattop;
     fft.DelayTimeMsec = 1.5f;
     frame->m_SpectrumOpts[0].PeakHold = 3;
     frame->m_bShowToolbar = 0;
@@ -200,6 +247,11 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
         if (call == "UpdateBarMenuChecks")
             seen.push_back(std::string("bars ") + (window->IsBarShown(101) ? "1" : "0") +
                            (window->IsBarShown(102) ? "1" : "0") + (window->IsBarShown(103) ? "1" : "0"));
+        // The status bar lays its panes out anew after the averaging list: the window pane
+        // widens for two different windows.
+        if (call == "FillToolbarAveragingList" || call == "RebuildSignalGenerator")
+            seen.push_back("window pane " +
+                           std::to_string(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right));
         if (call == "RebuildSignalGenerator") seen.push_back("keys " + std::to_string(frame->m_AcceleratorTable));
     };
 
@@ -208,9 +260,9 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     EXPECT_EQ(log.Calls(),
               (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
                      "CloseViewsOfUnusedChannel", "AttachWaveDataToTimeSeries", "RefreshUtilityWindows", "UpdateTitle",
-                     "UpdateBarMenuChecks", "FillToolbarAveragingList", "RefreshStatusbar 2",
-                     "RebuildSignalGenerator"}));
-    EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "keys 2"}));
+                     "UpdateBarMenuChecks", "FillToolbarAveragingList", "RebuildSignalGenerator"}));
+    EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "window pane 580", "window pane 652",
+                           "keys 2"}));
     EXPECT_EQ(frame->m_AcceleratorTable, kAcceleratorTableSpacebar);
     EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
     frame->m_pSigGen = nullptr;
@@ -293,7 +345,8 @@ TEST_F(OperatingModesTest, InputPortThatCannotBeMadeLeavesTheOtherStepsToRun) {
         MarkChain();
         log.Clear();
         frame->ApplySettings();
-        EXPECT_EQ(log.Starting("R"), (Calls{"RefreshUtilityWindows", "RefreshStatusbar 2"}));
+        EXPECT_TRUE(log.Has("RefreshUtilityWindows"));
+        EXPECT_TRUE(log.Has("FillToolbarAveragingList"));
         EXPECT_TRUE(ChainRebuilt());
         EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 0);
         EXPECT_EQ(frame->m_FftSettings.DelaySamples, 192);
