@@ -500,6 +500,19 @@ TEST_F(ConfigurationCommandsTest, ConfigurationListRequestLoadsOnceControlIsBack
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
 }
 
+// The save or open dialog for configuration files, starting in `folder`; only saving asks
+// before it replaces a file.
+void ExpectDialog(const std::pair<platform::FileDialogRequest, bool>& asked, bool save, const std::string& folder) {
+    const auto& [request, isSave] = asked;
+    EXPECT_EQ(isSave, save);
+    EXPECT_EQ(request.title, save ? "Save Configuration File" : "Open Configuration File");
+    EXPECT_EQ(request.filter, "Configuration Files (*.cfg)");
+    EXPECT_EQ(request.initialName, "*.cfg");
+    EXPECT_EQ(request.defaultExtension, "cfg");
+    EXPECT_EQ(request.initialFolder, folder);
+    EXPECT_EQ(request.promptOverwrite, save);
+}
+
 TEST_F(ConfigurationCommandsTest, F7AndF8AskInTheWorkingFolderAndKeepTheOneChosen) {
     ScriptedFileDialogs dialogs;
     const std::string saved = Elsewhere("room.cfg");
@@ -508,14 +521,7 @@ TEST_F(ConfigurationCommandsTest, F7AndF8AskInTheWorkingFolderAndKeepTheOneChose
     dialogs.answers = {saved};
     frame->OnCommand(kCmdSaveConfiguration);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    const auto& [save, isSave] = dialogs.requests[0];
-    EXPECT_TRUE(isSave);
-    EXPECT_EQ(save.title, "Save Configuration File");
-    EXPECT_EQ(save.filter, "Configuration Files (*.cfg)");
-    EXPECT_EQ(save.initialName, "*.cfg");
-    EXPECT_EQ(save.defaultExtension, "cfg");
-    EXPECT_EQ(save.initialFolder, ConfigFolder());
-    EXPECT_TRUE(save.promptOverwrite);
+    ExpectDialog(dialogs.requests[0], true, ConfigFolder());
     EXPECT_TRUE(fs::is_regular_file(saved));
     EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kConfigFolder), dir.File("elsewhere"));
     EXPECT_EQ(GetFolder(frame->m_DataPaths, kConfigFolder), ConfigFolder());
@@ -525,13 +531,7 @@ TEST_F(ConfigurationCommandsTest, F7AndF8AskInTheWorkingFolderAndKeepTheOneChose
     dialogs.answers = {saved};
     frame->OnCommand(kCmdLoadConfiguration);
     ASSERT_EQ(dialogs.requests.size(), 2u);
-    const auto& [open, isSave2] = dialogs.requests[1];
-    EXPECT_FALSE(isSave2);
-    EXPECT_EQ(open.title, "Open Configuration File");
-    EXPECT_EQ(open.filter, "Configuration Files (*.cfg)");
-    EXPECT_EQ(open.initialName, "*.cfg");
-    EXPECT_EQ(open.defaultExtension, "cfg");
-    EXPECT_EQ(open.initialFolder, GetFolder(frame->m_WorkingDataPaths, kConfigFolder));
+    ExpectDialog(dialogs.requests[1], false, dir.File("elsewhere"));
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
     // The undo configuration lies in the configuration folder, not the one browsed to.
     EXPECT_TRUE(fs::exists(undo));
