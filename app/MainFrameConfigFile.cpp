@@ -16,6 +16,7 @@
 #include "audio/SoundDeviceList.h"
 #include "automation/TMacro.h"
 #include "platform/core/UserHooks.h"
+#include "wavedata/CalibrationFields.h"
 
 namespace {
 
@@ -145,46 +146,6 @@ private:
     std::string m_Section;
 };
 
-// CalibrationSettings is a packed byte image; its multi-byte fields are visited through this
-// aligned copy and stored back.
-struct CalibrationFields {
-    int32_t IsEnabled;
-    float RefLevel;
-    int32_t RefType;
-    int32_t RefUnits;
-    int32_t ConversionType;
-    int32_t IntegrationType;
-    int32_t LabelType;
-    float PctFullScale;
-    float CalRatio;
-    uint16_t CalCreateMode;
-    float TransducerSensitivityVolts;
-    float DAQVoltageRange;
-    int16_t CalVersion;
-};
-
-CalibrationFields TakeFields(const CalibrationSettings& c) {
-    return {c.IsEnabled, c.RefLevel, c.RefType, c.RefUnits, c.ConversionType,
-            c.IntegrationType, c.LabelType, c.PctFullScale, c.CalRatio, c.CalCreateMode,
-            c.TransducerSensitivityVolts, c.DAQVoltageRange, c.CalVersion};
-}
-
-void StoreFields(CalibrationSettings& c, const CalibrationFields& f) {
-    c.IsEnabled = f.IsEnabled;
-    c.RefLevel = f.RefLevel;
-    c.RefType = f.RefType;
-    c.RefUnits = f.RefUnits;
-    c.ConversionType = f.ConversionType;
-    c.IntegrationType = f.IntegrationType;
-    c.LabelType = f.LabelType;
-    c.PctFullScale = f.PctFullScale;
-    c.CalRatio = f.CalRatio;
-    c.CalCreateMode = f.CalCreateMode;
-    c.TransducerSensitivityVolts = f.TransducerSensitivityVolts;
-    c.DAQVoltageRange = f.DAQVoltageRange;
-    c.CalVersion = f.CalVersion;
-}
-
 // The placement table's rows in the order of [ViewStatus] and [Placement].
 struct ViewRow {
     WindowSlot slot;
@@ -308,7 +269,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
 
     for (int ch = 0; ch < 2; ++ch) {
         CalibrationSettings& cal = f.m_Calibration[ch];
-        CalibrationFields c = TakeFields(cal);
+        CalibrationFields c = TakeCalibrationFields(cal);
         const std::string side = ch == 0 ? "Left" : "Right";
         io.Section(ch == 0 ? "Calibration" : "CalibrationR");
         io.Int("IsEnabled", c.IsEnabled, "0");
@@ -327,7 +288,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
         io.Real("TransducerSensitivityVolts", c.TransducerSensitivityVolts, "0.050");
         io.Real("DAQVoltageRange", c.DAQVoltageRange, "10.0");
         io.Int("CalVersion", c.CalVersion, "5100");
-        StoreFields(cal, c);
+        StoreCalibrationFields(cal, c);
     }
 
     TriggerSettings& t = f.m_Trigger;
@@ -813,10 +774,10 @@ static void AdjustViewAndUtilitySettings(CMainFrame& f) {
             tone.LinearLevel = static_cast<float>(std::pow(10.0, tone.PwrDB / 20.0));
 }
 
-void CMainFrame::ReadConfigFile(const std::string& path) {
+bool CMainFrame::ReadConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     std::vector<ConfigRow> rows;
-    if (!ReadConfigRows(path, rows)) return;
+    if (!ReadConfigRows(path, rows)) return false;
     // A configuration that a running macro loads leaves the macro options alone.
     const bool macroRunning = m_pMacro != nullptr && m_pMacro->m_bRunning != 0;
     const MacroOptions macroOptions = m_MacroOptions;
@@ -840,9 +801,10 @@ void CMainFrame::ReadConfigFile(const std::string& path) {
     if (macroRunning) m_MacroOptions = macroOptions;
     else if (m_MacroOptions.OutputFilename[0] == '\0')
         SetFixedText(m_MacroOptions.OutputFilename, GetFolder(m_DataPaths, kMacroFolder) + "/macro_output.txt");
+    return true;
 }
 
-void CMainFrame::WriteConfigFile(const std::string& path) {
+bool CMainFrame::WriteConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     ConfigWriter writer;
     // A target that cannot be written is reported once: at once when it can never be written
@@ -852,9 +814,11 @@ void CMainFrame::WriteConfigFile(const std::string& path) {
     };
     if (!writer.Open(path)) {
         report();
-        return;
+        return false;
     }
     ConfigWriteIo io(writer);
     VisitConfigSections(*this, io);
-    if (!writer.Close()) report();
+    if (writer.Close()) return true;
+    report();
+    return false;
 }

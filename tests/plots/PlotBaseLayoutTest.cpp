@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "app/StandInCalls.h"
 #include "app/TestFiles.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/ResourceBitmaps.h"
@@ -125,6 +126,42 @@ TEST_F(PlotBaseLayoutTest, ScrollBarMovesByLinesAndQuarterSpansAndFollowsTheThum
     // A click on the real right arrow is a line to the right.
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
     EXPECT_EQ(view.m_FirstVisible, 121);
+}
+
+TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheWindowStays) {
+    CMainFrame frame;
+    std::vector<std::string> calls;
+    const StandInRecorder previous = SetStandInRecorder([&](const std::string& call) {
+        calls.push_back(call);
+        return true;
+    });
+    TestPlotView view;
+    view.m_pMainFrame = &frame;
+    TestPlotView other;
+    other.m_pMainFrame = &frame;
+    Open(view, 400, 300);
+    Open(other, 400, 300);
+    QMdiSubWindow* sub = view.Window()->SubWindow();
+    calls.clear();
+    area->setActiveSubWindow(sub);
+    view.RefreshPlot();
+    EXPECT_FALSE(sub->close());
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnRefreshBars", "UpdateTitle", "OnClosingView"}));
+    SetStandInRecorder(previous);
+
+    // A window that goes while its view is in its own close handler is deleted afterwards.
+    struct ClosingView : TestPlotView {
+        void OnClose() override { DestroyPlotWindow(); }
+    };
+    ClosingView third;
+    Open(third, 300, 200);
+    QPointer<QMdiSubWindow> thirdSub = third.Window()->SubWindow();
+    EXPECT_FALSE(thirdSub->close());
+    EXPECT_EQ(third.Window(), nullptr);
+    ASSERT_FALSE(thirdSub.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(thirdSub.isNull());
 }
 
 class PlotBasePaintTest : public plot_test::PlotViewTest {
