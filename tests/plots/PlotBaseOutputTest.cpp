@@ -17,10 +17,10 @@
 #include "app/PrintOptions.h"
 #include "app/TestFiles.h"
 #include "platform/core/ClipboardService.h"
-#include "platform/core/FileDialogService.h"
 #include "platform/ui/Canvas.h"
 #include "plots/TestPlotView.h"
 #include "support/RunProgram.h"
+#include "support/SaveDialogAnswer.h"
 #include "support/TestPalette.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
@@ -205,22 +205,7 @@ TEST_F(PlotBaseOutputTest, CopyPutsTheWindowBelowTheStripWithABlackBorderOnTheCl
     clipboard.SetOpenFails(false);
 }
 
-// Answers the save dialog with a name (empty: cancelled) and records the requests.
-class SaveDialog : public platform::FileDialogPresenter {
-public:
-    explicit SaveDialog(std::string name) : m_Name(std::move(name)), m_Previous(platform::SetFileDialogPresenter(this)) {}
-    ~SaveDialog() override { platform::SetFileDialogPresenter(m_Previous); }
-    std::string AskSaveFileName(const platform::FileDialogRequest& request) override {
-        requests.push_back(request);
-        return m_Name;
-    }
-    std::string AskOpenFileName(const platform::FileDialogRequest&) override { return ""; }
-    std::vector<platform::FileDialogRequest> requests;
-
-private:
-    std::string m_Name;
-    platform::FileDialogPresenter* m_Previous;
-};
+using SaveDialog = testing_support::SaveDialogAnswer;
 
 TEST_F(PlotBaseOutputTest, SavedPicturesReadBackInTheFormatOfTheirExtension) {
     TestPlotView view;
