@@ -26,7 +26,11 @@ std::string UseTestAlsaDevices()
            << "pcm.virt_in  { type file slave.pcm \"null\" file \"/dev/null\" infile \"" << raw
            << "\" format \"raw\" }\n"
            << "pcm.virt     { type asym playback.pcm \"virt_out\" capture.pcm \"virt_in\" }\n"
-           << "pcm.!default { type plug slave.pcm \"virt\" }\n";
+           << "pcm.!default { type plug slave.pcm \"virt\" }\n"
+           << "pcm.module { type asym playback.pcm \"virt_out\" capture.pcm \"virt_in\" hint { show on description \""
+           << kTestModuleDescription << "\" } }\n"
+           << "pcm.sensor { type asym playback.pcm \"virt_out\" capture.pcm \"virt_in\" hint { show on description \""
+           << kTestSensorDescription << "\" } }\n";
         rc.close();
         setenv("HOME", folder.c_str(), 1);
         // The folder is left for the process's lifetime; the test run's temporary root is
@@ -34,6 +38,12 @@ std::string UseTestAlsaDevices()
         return wav;
     }();
     return played;
+}
+
+std::string TestAlsaCaptureFile()
+{
+    const std::string played = UseTestAlsaDevices();
+    return played.substr(0, played.rfind('/')) + "/INPUT.raw";
 }
 
 }  // namespace testing_support
