@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "analysis/SensorModels.h"
+#include "analysis/SensorCalibration.h"
 #include "platform/audio/PcmCapture.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/MessageBoxService.h"

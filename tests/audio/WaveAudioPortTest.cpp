@@ -329,41 +329,42 @@ TEST_F(WaveAudioPortTest, QueueFailuresCloseTheDevice) {
     EXPECT_FALSE(in.IsOpen());
 }
 
-TEST_F(WaveAudioPortTest, FramesTheDeviceDroppedAreCountedAndReported) {
-    pcm.script.overrunAt = 20000;
-    pcm.script.overrunLost = 4321;
+// A capture of the scripted device through the facade, run by `pump` with the debug output on;
+// what the debug output said.
+template <typename Pump>
+std::string CaptureWithDebugOutput(Pump pump) {
     setenv("QUORVEX_DEBUG", "1", 1);
     testing::internal::CaptureStderr();
     {
         TSoundInput in(DeviceNumber(PcmDirection::Capture, "virt_in"), kWaveAudioPort);
-        ASSERT_TRUE(in.Open(TWaveFormat(48000, 2, 2)));
-        ASSERT_TRUE(in.PrepareBuffers(nullptr, 4096));
-        ASSERT_TRUE(in.Start());
+        EXPECT_TRUE(in.Open(TWaveFormat(48000, 2, 2)));
+        EXPECT_TRUE(in.PrepareBuffers(nullptr, 4096));
+        EXPECT_TRUE(in.Start());
+        pump(in);
+    }
+    unsetenv("QUORVEX_DEBUG");
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(WaveAudioPortTest, FramesTheDeviceDroppedAreCountedAndReported) {
+    pcm.script.overrunAt = 20000;
+    pcm.script.overrunLost = 4321;
+    const std::string err = CaptureWithDebugOutput([](TSoundInput& in) {
         while (in.GetRing()->GetFramesWritten() < 5 * 8192) platform::PumpHandOvers();
         EXPECT_EQ(static_cast<TMMESoundInput*>(in.GetWaveAudioInput())->GetDroppedFrames(), 4321u);
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    unsetenv("QUORVEX_DEBUG");
+    });
     EXPECT_NE(err.find("SoundIO - the input device dropped 4321 frames"), std::string::npos) << err;
     EXPECT_NE(err.find("m_NumInputDataBufferSamples = 8192"), std::string::npos) << err;
 }
 
 TEST_F(WaveAudioPortTest, ADeviceThatFailsWhileCapturingIsReportedOnceItsBuffersAreHandled) {
     pcm.script.failAt = 3 * 8192;
-    setenv("QUORVEX_DEBUG", "1", 1);
-    testing::internal::CaptureStderr();
-    {
-        TSoundInput in(DeviceNumber(PcmDirection::Capture, "virt_in"), kWaveAudioPort);
-        ASSERT_TRUE(in.Open(TWaveFormat(48000, 2, 2)));
-        ASSERT_TRUE(in.PrepareBuffers(nullptr, 4096));
-        ASSERT_TRUE(in.Start());
+    const std::string err = CaptureWithDebugOutput([this](TSoundInput& in) {
         while (boxes.Count() == 0) platform::PumpHandOvers();
-        EXPECT_EQ(in.GetRing()->GetFramesWritten(), 3u * 8192);
+        EXPECT_EQ(in.GetRing()->GetFramesWritten(), 3u * 8192);  // every buffer filled before
         EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"SoundIO - Failure on waveInAddBuffer"}));
         EXPECT_FALSE(in.GetWaveAudioInput()->IsOpen());
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    unsetenv("QUORVEX_DEBUG");
+    });
     EXPECT_NE(err.find("SoundIO - the input device failed; capture has ended"), std::string::npos) << err;
 }
 

@@ -1,6 +1,7 @@
 #include "support/TestAlsaDevices.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -33,8 +34,18 @@ std::string UseTestAlsaDevices()
            << kTestSensorDescription << "\" } }\n";
         rc.close();
         setenv("HOME", folder.c_str(), 1);
-        // The folder is left for the process's lifetime; the test run's temporary root is
-        // cleaned with the build folder.
+        // A test that used ALSA before has it holding the configuration it read then: it is
+        // dropped, so the next use reads this one (looked up, the helper does not link ALSA).
+        using FreeConfig = int (*)();
+        if (auto freeConfig = reinterpret_cast<FreeConfig>(dlsym(RTLD_DEFAULT, "snd_config_update_free_global")))
+            freeConfig();
+        // The folder (with its capture file, which tests make large) goes when the process ends.
+        static std::filesystem::path created;
+        created = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(created, ignored);
+        });
         return wav;
     }();
     return played;

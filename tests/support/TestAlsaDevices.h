@@ -5,8 +5,9 @@
 // captures as fast as it is read, and past the file's end it leaves the reader's buffer as it
 // was), "virt", both in one, as the default device, "module", the same pair described as the
 // Tormelin-200's USB audio, and "sensor", described as a digital accelerometer with its
-// calibration identity. Call it before anything in the process touches ALSA (ALSA reads
-// its configuration once). The folder lives until the process ends.
+// calibration identity. ALSA reads its configuration once: call it before anything in the
+// process opens an ALSA device (a configuration read earlier is dropped). The folder lives
+// until the process ends.
 #include <string>
 
 namespace testing_support {

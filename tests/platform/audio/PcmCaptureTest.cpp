@@ -84,7 +84,10 @@ TEST(PcmCapture, WaitsWithoutABufferAndGoesOnWhenOneIsLent) {
     owner.PumpUntil(2);
     // Both buffers are the owner's now: the device is not read meanwhile.
     EXPECT_EQ(pcm.script.framesRead.load(), 2 * kFrames);
-    EXPECT_FALSE(owner.Lend(5 + 60));  // not an index of the capture
+    std::vector<uint8_t> spare(kFrames * 4);
+    EXPECT_FALSE(owner.capture->AddBuffer(PcmCapture::kMaxBuffers, spare.data(), kFrames));  // no such index
+    EXPECT_FALSE(owner.capture->AddBuffer(3, nullptr, kFrames));
+    EXPECT_FALSE(owner.capture->AddBuffer(3, spare.data(), 0));
     ASSERT_TRUE(owner.Lend(1));
     EXPECT_FALSE(owner.Lend(1));  // lent already
     owner.PumpUntil(3);
