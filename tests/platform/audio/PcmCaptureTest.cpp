@@ -88,8 +88,10 @@ TEST(PcmCapture, WaitsWithoutABufferAndGoesOnWhenOneIsLent) {
     EXPECT_FALSE(owner.capture->AddBuffer(PcmCapture::kMaxBuffers, spare.data(), kFrames));  // no such index
     EXPECT_FALSE(owner.capture->AddBuffer(3, nullptr, kFrames));
     EXPECT_FALSE(owner.capture->AddBuffer(3, spare.data(), 0));
+    pcm.script.hold = true;  // the device has nothing to read for a while
     ASSERT_TRUE(owner.Lend(1));
     EXPECT_FALSE(owner.Lend(1));  // lent already
+    pcm.script.hold = false;
     owner.PumpUntil(3);
     EXPECT_EQ(owner.order.back(), 1);
     EXPECT_EQ(owner.firstFrames.back(), 2 * kFrames);
