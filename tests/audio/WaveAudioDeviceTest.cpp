@@ -181,13 +181,13 @@ TEST_F(WaveAudioDeviceTest, EveryCapturedFrameReachesTheRingAndTheRecordingFilte
 
 TEST_F(WaveAudioDeviceTest, DeletingAPortWhileItCapturesEndsItsThreadAndNothingReachesIt) {
     WriteFile(testing_support::TestAlsaCaptureFile(), SineFrames(40 * 8192, 997.0, TWaveFormat(48000, 2, 2)));
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         auto in = std::make_unique<TSoundInput>(DeviceNumber(PcmDirection::Capture, "virt_in"), kWaveAudioPort);
         ASSERT_TRUE(in->Open(TWaveFormat(48000, 2, 2)));
         ASSERT_TRUE(in->PrepareBuffers(nullptr, 4096));
         ASSERT_TRUE(in->Start());
-        while (in->GetRing()->GetFramesWritten() < uint64_t(round) * 8192) platform::PumpHandOvers();
+        while (in->GetRing()->GetFramesWritten() < uint64_t(round) * 3 * 8192) platform::PumpHandOvers();
         in.reset();  // its thread is filling buffers and handing them over
         EXPECT_EQ(platform::PumpHandOvers(), 0);
     }
