@@ -1,4 +1,5 @@
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/HandOverWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@ bool IsInside(const QWidget* widget, const QWidget* ancestor) {
 }  // namespace
 
 FrameWindow::FrameWindow(FrameWindowHandler* handler) : m_Handler(handler), m_Placement(this) {
+    WatchBufferHandOvers();
     m_Placement.SetKeepShown(true);
     m_Client = new QWidget(this);
     m_Client->installEventFilter(this);
