@@ -1,6 +1,12 @@
 // Frame operations that other parts of the program call but whose own parts are not built yet.
 // Each does nothing until its part replaces it here.
 #include "app/CMainFrame.h"
+#include "analysis/CalibrationRatio.h"
+#include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 
 // Will run the About box modally as the start-up splash, closing itself after two seconds.
 void CMainFrame::ShowSplash() {}
@@ -22,15 +28,6 @@ void CMainFrame::UpdateUtilityMenuChecks() {}
 // and refresh the status bar (kind 2).
 void CMainFrame::RefreshBarsForMode() {}
 
-// Will rebuild the recent-file items at the end of the File menu.
-void CMainFrame::UpdateFileHistoryMenu() {}
-
-// Will open the remembered wave file as the current wave outside Real Time mode.
-bool CMainFrame::OpenWaveFileForPostProcessing() { return false; }
-
-// Will give the current wave, or the live blocks, to the time-series view.
-void CMainFrame::AttachWaveDataToTimeSeries() {}
-
 // Will re-lay out and recompute every open utility window.
 void CMainFrame::RefreshUtilityWindows() {}
 
@@ -46,12 +43,6 @@ void CMainFrame::UpdateToolbarFilePosition() {}
 
 // Will give the main toolbar the current configuration name and refill its configuration list.
 void CMainFrame::ShowConfigurationInToolbar() {}
-
-// Will put the product title, and the current wave's name outside Real Time mode, in the title.
-void CMainFrame::UpdateTitle() {}
-
-// Will close the current wave, asking to save a changed one; false when the user cancels.
-bool CMainFrame::CloseWaveFile(bool) { return true; }
 
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
@@ -75,8 +66,25 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will tell the kind (1 to 5) and channel of the active plot view; false when none is active.
-bool CMainFrame::GetActivePlotKind(int*, int*) { return false; }
+// Will ask the MDI area for its active child; until the views are windows, the view that last
+// reported its activation (m_pActivePlot) stands for it.
+bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
+    if (!m_pActivePlot) return false;
+    int k = 0;
+    int c = 0;
+    if (m_pActivePlot == m_pSeriesPlot) k = 1;
+    for (int i = 0; i < 2 && k == 0; ++i) {
+        c = i;
+        if (m_pActivePlot == m_pSpectraPlot[i]) k = 2;
+        else if (m_pActivePlot == m_pPhasePlot[i]) k = 3;
+        else if (m_pActivePlot == m_pSpectrogram[i]) k = 4;
+        else if (m_pActivePlot == m_pSurfacePlot[i]) k = 5;
+    }
+    if (k == 0) return false;
+    *kind = k;
+    *channel = k == 1 ? 0 : c;
+    return true;
+}
 
 // Will analyse one block forward (1) or back (−1) in Post Process mode.
 void CMainFrame::PostProcessStep(int) {}
@@ -86,12 +94,6 @@ void CMainFrame::OnStop() {}
 
 // Will switch to Post Process mode, offering to keep the real-time buffer when asked.
 void CMainFrame::SetPostProcessMode(bool) {}
-
-// Will open a wave file as the current wave.
-void CMainFrame::OpenWaveFile(const std::string&) {}
-
-// Will put a file at the top of the recent-file list.
-void CMainFrame::AddToFileHistory(const std::string&) {}
 
 // Will play the current recording in Recorder mode.
 void CMainFrame::PlayRecording() {}
@@ -119,3 +121,24 @@ void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() {}
+
+// Will switch to Recorder mode, offering to keep the real-time buffer when asked.
+void CMainFrame::SetRecorderMode(bool) {}
+
+// Will stop a recorder or segment playback and release the views' Play buttons.
+void CMainFrame::StopPlayback() {}
+
+// Will clear the time-series display blocks, reset peak hold and averages and redraw every view.
+void CMainFrame::ResetAndRefreshViews() {}
+
+// Will refresh the status bar by kind when the bar exists.
+void CMainFrame::RefreshStatusbar(int) {}
+
+// Will rebuild the channel's spectrogram from the wave over the range the view shows.
+void CMainFrame::RebuildSpectrogram(int) {}
+
+// Will rebuild the channel's 3-D surface from the wave over the range the view shows.
+void CMainFrame::RebuildSurfacePlot(int) {}
+
+// Will derive the calibration ratio from the record's calibration method and reference.
+void ComputeCalibrationRatio(CalibrationSettings&, int) {}
