@@ -5,6 +5,7 @@
 
 #include "platform/core/FixedText.h"
 #include "platform/core/SystemFolders.h"
+#include "wavedata/TWaveFile.h"
 
 CMainFrame::CMainFrame() {
     SetConstructionDefaults();

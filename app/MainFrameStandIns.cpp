@@ -1,7 +1,6 @@
 // Frame operations that other parts of the program call but whose own parts are not built yet.
 // Each does nothing until its part replaces it here.
 #include "app/CMainFrame.h"
-#include "analysis/CalibrationRatio.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
@@ -10,10 +9,6 @@
 
 // Will run the About box modally as the start-up splash, closing itself after two seconds.
 void CMainFrame::ShowSplash() {}
-
-// Will let the main toolbar (with its 15-pixel "Arial" font), the secondary toolbar and the
-// status bar (with its hidden progress control 510) create their controls.
-void CMainFrame::CreateBarControls() {}
 
 // Will check the Mode menu item of the current operating mode and uncheck the other two.
 void CMainFrame::UpdateModeMenuChecks() {}
@@ -24,9 +19,6 @@ void CMainFrame::UpdateBarMenuChecks() {}
 // Will set the checks of the Utilities menu from the open utility windows.
 void CMainFrame::UpdateUtilityMenuChecks() {}
 
-// Will give the main toolbar the mode, refill its configuration list, arrange and repaint it,
-// and refresh the status bar (kind 2).
-void CMainFrame::RefreshBarsForMode() {}
 
 // Will re-lay out and recompute every open utility window.
 void CMainFrame::RefreshUtilityWindows() {}
@@ -122,8 +114,23 @@ void CMainFrame::OnDataLoggingSetup() {}
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() {}
 
-// Will switch to Recorder mode, offering to keep the real-time buffer when asked.
-void CMainFrame::SetRecorderMode(bool) {}
+// Will start acquisition, a recording or a Post Process run.
+void CMainFrame::OnRun() {}
+
+// Will re-create the input port and the chain and refresh views, bars, menus and accelerators.
+void CMainFrame::ApplySettings() {}
+
+// Will switch to Real Time mode after closing the wave file.
+void CMainFrame::OnRealTime() {}
+
+// Will switch to Recorder mode, offering to keep a real-time buffer when asked.
+void CMainFrame::SetRecorderMode(bool /*ask*/) {}
+
+// Will give the seconds since Run from the monotonic clock.
+double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
+
+// Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
+bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
 
 // Will stop a recorder or segment playback and release the views' Play buttons.
 void CMainFrame::StopPlayback() {}
@@ -131,14 +138,8 @@ void CMainFrame::StopPlayback() {}
 // Will clear the time-series display blocks, reset peak hold and averages and redraw every view.
 void CMainFrame::ResetAndRefreshViews() {}
 
-// Will refresh the status bar by kind when the bar exists.
-void CMainFrame::RefreshStatusbar(int) {}
-
 // Will rebuild the channel's spectrogram from the wave over the range the view shows.
 void CMainFrame::RebuildSpectrogram(int) {}
 
 // Will rebuild the channel's 3-D surface from the wave over the range the view shows.
 void CMainFrame::RebuildSurfacePlot(int) {}
-
-// Will derive the calibration ratio from the record's calibration method and reference.
-void ComputeCalibrationRatio(CalibrationSettings&, int) {}

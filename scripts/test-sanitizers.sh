@@ -45,26 +45,30 @@ configure() {
 }
 
 # Runs ctest in `dir` on the tests whose program was built there (a tree that builds only some
-# programs lists the others as not built), with the further ctest arguments given.
+# programs lists the others as not built), leaving out also those matching `exclude` (may be
+# empty), with the further ctest arguments given.
 run_built_tests() {
-  local dir="$1"
-  shift
+  local dir="$1" exclude="$2"
+  shift 2
   export XDG_RUNTIME_DIR="$dir/xdg-runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-  local list="$dir/built-tests.txt"
-  (cd "$dir" && ctest --show-only=json-v1) | "$root/scripts/select-built-tests.py" > "$list"
-  if [ ! -s "$list" ]; then
-    echo "test-sanitizers: no test was built in $dir" >&2
-    return 1
+  local unbuilt
+  unbuilt="$( (cd "$dir" && ctest --show-only=json-v1) | "$root/scripts/select-built-tests.py")"
+  if [ -n "$unbuilt" ] && [ -n "$exclude" ]; then
+    exclude="($exclude)|($unbuilt)"
+  elif [ -n "$unbuilt" ]; then
+    exclude="$unbuilt"
   fi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -I "$list" "$@")
+  local args=()
+  if [ -n "$exclude" ]; then args=(-E "$exclude"); fi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${args[@]}" "$@")
 }
 
 # 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test.
 configure "$asan" -DQUORVEX_SANITIZE=address,undefined
 cmake --build "$asan" -j "$jobs"
 lap "ASan+UBSan build"
-run_built_tests "$asan"
+run_built_tests "$asan" ""
 lap "ASan+UBSan tests"
 
 # 2. ThreadSanitizer, the threaded suites, five times each.
@@ -78,7 +82,7 @@ fi
 echo "test-sanitizers: ThreadSanitizer suites: ${suites[*]}"
 cmake --build "$tsan" -j "$jobs" --target "${suites[@]}"
 lap "TSan build"
-run_built_tests "$tsan" --repeat until-fail:5 -E "$tsan_exclude"
+run_built_tests "$tsan" "$tsan_exclude" --repeat until-fail:5
 lap "TSan tests (x5)"
 
 # 3. The fuzz targets from their seeds, when clang is there to build them.

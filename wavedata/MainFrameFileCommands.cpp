@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
@@ -200,7 +201,7 @@ void CMainFrame::OpenWaveFile(const std::string& path) {
     RefreshAnalysis();
     RefreshUtilityWindows();
     UpdateToolbarFilePosition();
-    RefreshStatusbar(2);
+    if (m_pStatusbar) m_pStatusbar->Refresh(2);
     UpdateTitle();
     AddToFileHistory(std::string(FixedText(m_OpenFileName)));
 }
