@@ -43,6 +43,7 @@ CEditMetadataDialog::CEditMetadataDialog(char* text, uint8_t* promptOnSave, QWid
 void CEditMetadataDialog::OnInitDialog() {
     m_pPrompt->setChecked(*m_pPromptOnSave != 0);
     m_pEdit->setPlainText(QString::fromStdString(MetadataForEditing(m_pText, kBufferSize)));
+    m_pEdit->setFocus();
 }
 
 int CEditMetadataDialog::DoModal() {

@@ -2,6 +2,7 @@
 // four recent files), the routines that replace or drop the current wave for the rest of the
 // program, and the recent-file list in the program ini's [FileHistory].
 #include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
@@ -324,14 +325,17 @@ void CMainFrame::OnRecentFile4() { OnRecentFile(4); }
 void CMainFrame::AddToFileHistory(const std::string& path) {
     if (path.empty() || path.size() > kMaxPathChars) return;
     platform::IniFile ini{std::string(FixedText(m_ProgramIniPath))};
-    std::string entries[kRecentFiles];
-    for (int n = 0; n < kRecentFiles; ++n) {
-        entries[n] = ini.ReadString(kHistorySection, std::to_string(n + 1), "");
-        if (entries[n].empty()) break;
-        if (entries[n] == path || platform::IsSameFile(entries[n], path)) return;
+    std::vector<std::string> entries{path};
+    for (int n = 1; n <= kRecentFiles; ++n) {
+        std::string entry = ini.ReadString(kHistorySection, std::to_string(n), "");
+        if (entry.empty()) break;
+        if (entry == path || platform::IsSameFile(entry, path)) return;
+        entries.push_back(std::move(entry));
     }
-    for (int n = kRecentFiles - 1; n > 0; --n) ini.WriteString(kHistorySection, std::to_string(n + 1), entries[n - 1]);
-    ini.WriteString(kHistorySection, "1", path);
+    // The oldest of four drops out; the keys are written in their order, so a new list reads
+    // "1" to "4" in the file.
+    for (int n = 1; n <= kRecentFiles && n <= int(entries.size()); ++n)
+        ini.WriteString(kHistorySection, std::to_string(n), entries[n - 1]);
     UpdateFileHistoryMenu();
 }
 

@@ -48,7 +48,7 @@ TEST_F(PostProcessFileTest, FilesThatCannotBeOpenedOrReadAreReportedAndLeaveNoWa
     // A damaged file: the wave file's own reason, then how to look for the fault.
     boxes.Clear();
     const std::string damaged = dir.File("damaged.wav");
-    WriteAll(damaged, "RIFF\x04\x00\x00\x00WAVX");
+    WriteAll(damaged, std::string("RIFF\x04\x00\x00\x00WAVX", 12));
     frame->m_SeriesOpts.SourceKind = 0;
     EXPECT_FALSE(Open(damaged));
     EXPECT_EQ(frame->m_pWaveFile, nullptr);
@@ -126,7 +126,12 @@ TEST_F(PostProcessFileTest, FileWithoutCalibrationAsksOnceWhileCalibrationIsOn) 
 }
 
 TEST_F(PostProcessFileTest, CalibrationStoredInTheFileBecomesTheAnalyzers) {
+    // Reference levels of 0.625 and 1.0 measured at a quarter of full scale: ratios 2.5 and 4.
+    // The stored ratios are stale; the analyzer derives them again.
     CalibrationBlock block = wavetest::SampleCalibration();
+    block.Left.RefLevel = 0.625f;
+    block.Right.RefLevel = 1.0f;
+    block.Left.CalRatio = block.Right.CalRatio = 9.0f;
     block.Left.DAQVoltageRange = 2.5f;
     const std::string path = WriteWave("cal.wav", wavetest::Format(48000, 2, 2), 100, &block);
     frame->m_Calibration[0].IsEnabled = 0;
@@ -136,6 +141,8 @@ TEST_F(PostProcessFileTest, CalibrationStoredInTheFileBecomesTheAnalyzers) {
     EXPECT_EQ(std::string(frame->m_Calibration[1].ChannelName), "Mic B");
     EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 1);
     EXPECT_EQ(frame->m_Device.DaqInput.DAQ_InputGain, 4);
+    EXPECT_FLOAT_EQ(frame->m_Calibration[0].CalRatio, 2.5f);
+    EXPECT_FLOAT_EQ(frame->m_Calibration[1].CalRatio, 4.0f);
     EXPECT_FLOAT_EQ(frame->m_pWaveFile->m_Scale[0], 2.5f);
     EXPECT_FLOAT_EQ(frame->m_pWaveFile->m_Scale[1], 4.0f);
 }
