@@ -16,6 +16,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "plots/TSeriesPlot.h"
 #include "wavedata/TSampleBlock.h"
+#include "wavedata/SharedUtilities.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -27,13 +28,6 @@ constexpr const char* kBadWave =
     "Failure opening wave file:\r\r %s. \r\r1) Please check that the file is valid and not write protected.  "
     "\r\r2) Check that the \\Wave and \\Temp paths in the <File><Set Paths> dialog box are valid and not write "
     "proteced.";
-
-std::string Named(const char* pattern, const std::string& name) {
-    std::string text(pattern);
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, name);
-    return text;
-}
 
 // Whether the path names a regular file this process may read.
 bool IsReadableFile(const std::string& path) {
@@ -60,7 +54,7 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
         // A bare name is looked up in the wave folder.
         if (name.size() > 3 && name.front() != '/') name = GetFolder(m_DataPaths, kWaveFolder) + "/" + name;
         if (name.size() >= kPathChars || !IsReadableFile(name)) {
-            platform::ShowMessageBox(Named(kCannotOpen, name), platform::kProductTitle,
+            platform::ShowMessageBox(FormatWithName(kCannotOpen, name), platform::kProductTitle,
                                      platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
             // Remembered, it would fail again at the next start and go into the file history.
             SetFixedText(m_OpenFileName, "");
@@ -78,7 +72,7 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
 
     TWaveFile* wave = m_pWaveFile;
     if (wave->m_bError) {
-        platform::ShowMessageBox(Named(kBadWave, name), platform::kProductTitle, platform::MessageBoxIcon::Error,
+        platform::ShowMessageBox(FormatWithName(kBadWave, name), platform::kProductTitle, platform::MessageBoxIcon::Error,
                                  platform::MessageBoxButtons::Ok);
         DestroyCurrentWave();
         SetFixedText(m_OpenFileName, "");

@@ -36,13 +36,6 @@ constexpr const char* kPasteFileFailed =
     "Failure writing the clipboard wave to a temporary file in the folder %s.  Please check that the "
     "\\Temp path in the <File><Set Paths> dialog box is valid and not write protected.";
 
-std::string Named(const char* pattern, const std::string& name) {
-    std::string text(pattern);
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, name);
-    return text;
-}
-
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -200,7 +193,7 @@ void CMainFrame::PasteAsCurrentWave() {
     const std::string path = platform::CreateTempFile(tempFolder, "wav");
     if (path.empty() || !WriteWholeFile(path, image)) {
         if (!path.empty()) platform::DeleteFile(path);
-        platform::ShowErrorMessage(Named(kPasteFileFailed, tempFolder));
+        platform::ShowErrorMessage(FormatWithName(kPasteFileFailed, tempFolder));
         return;
     }
     // The temporary file is the new wave's own: in file mode it is the working file, which the
@@ -325,6 +318,6 @@ void CMainFrame::SaveSelectionAsWave() {
         ok = selection.Save() && !selection.m_bError;
     }
     if (!ok)
-        platform::ShowMessageBox(Named(kSaveSelectionFailed, path), platform::kProductTitle,
+        platform::ShowMessageBox(FormatWithName(kSaveSelectionFailed, path), platform::kProductTitle,
                                  platform::MessageBoxIcon::Error, platform::MessageBoxButtons::Ok);
 }

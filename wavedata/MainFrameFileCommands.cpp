@@ -40,14 +40,6 @@ constexpr const char* kConfirmDelete = "Are you sure you want to delete: %s";
 constexpr const char* kDeleteFailed = "Failure deleting wave file: %s";
 constexpr const char* kOpenFailed = "Failure opening file: %s";
 
-// The pattern with its "%s" replaced by the name (a "%" in the name stays as it is).
-std::string Named(const char* pattern, const std::string& name) {
-    std::string text(pattern);
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, name);
-    return text;
-}
-
 MessageBoxAnswer Ask(const std::string& text, MessageBoxButtons buttons) {
     return platform::ShowMessageBox(text, platform::kProductTitle, MessageBoxIcon::Question, buttons);
 }
@@ -144,7 +136,7 @@ bool CMainFrame::CloseWaveFile(bool forgetName) {
                     if (forgetName) forget();
                 } else {
                     // The edits stay: the wave stays open, changed and unnamed as it was.
-                    Tell(Named(kSaveOnCloseFailed, path), MessageBoxIcon::Error);
+                    Tell(FormatWithName(kSaveOnCloseFailed, path), MessageBoxIcon::Error);
                     m_pWaveFile->m_FileName = before.fileName;
                     m_pWaveFile->m_bUnnamed = before.unnamed;
                     m_pWaveFile->m_bModified = 1;
@@ -158,7 +150,7 @@ bool CMainFrame::CloseWaveFile(bool forgetName) {
     } else if (m_pWaveFile) {
         const std::string name = m_pWaveFile->m_FileName;
         SetFixedText(m_OpenFileName, name);
-        const MessageBoxAnswer answer = Ask(Named(kNamedChanged, name), MessageBoxButtons::YesNoCancel);
+        const MessageBoxAnswer answer = Ask(FormatWithName(kNamedChanged, name), MessageBoxButtons::YesNoCancel);
         if (answer == MessageBoxAnswer::Cancel) return false;
         if (answer == MessageBoxAnswer::Yes) {
             if (m_FileIo.IncludeCalibrationData) {
@@ -170,7 +162,7 @@ bool CMainFrame::CloseWaveFile(bool forgetName) {
                 dropWave();
                 if (forgetName) forget();
             } else {
-                Tell(Named(kSaveOnCloseFailed, name), MessageBoxIcon::Error);
+                Tell(FormatWithName(kSaveOnCloseFailed, name), MessageBoxIcon::Error);
                 m_pWaveFile->m_bModified = 1;
             }
         } else {
@@ -192,7 +184,7 @@ void CMainFrame::OpenWaveFile(const std::string& path) {
     StopAcquisitionAndPlayback();
     // A name longer than the remembered-name field would be cut to another file's name.
     if (path.size() > kMaxPathChars) {
-        Tell(Named(kOpenFailed, path), MessageBoxIcon::Warning);
+        Tell(FormatWithName(kOpenFailed, path), MessageBoxIcon::Warning);
         return;
     }
     if (!CloseWaveFile(true)) return;
@@ -228,7 +220,7 @@ bool CMainFrame::SaveWaveAs() {
         }
         if (!saved) {
             // The wave keeps its edits, its name and its changed state.
-            Tell(Named(kSaveAsFailed, path), MessageBoxIcon::Error);
+            Tell(FormatWithName(kSaveAsFailed, path), MessageBoxIcon::Error);
             m_pWaveFile->m_FileName = before.fileName;
             m_pWaveFile->m_bUnnamed = before.unnamed;
             m_pWaveFile->m_bModified = modified;
@@ -277,7 +269,7 @@ void CMainFrame::OnFileSave() {
         return;
     }
     if (!SaveCurrentWave()) {
-        Tell(Named(kSaveAsFailed, m_pWaveFile->m_FileName), MessageBoxIcon::Error);
+        Tell(FormatWithName(kSaveAsFailed, m_pWaveFile->m_FileName), MessageBoxIcon::Error);
         m_pWaveFile->m_bModified = 1;
     }
     UpdateTitle();
@@ -299,11 +291,11 @@ void CMainFrame::OnFileDelete() {
     if (path.empty()) return;
     SetFolder(m_WorkingDataPaths, kWaveFolder, ExtractFolder(path));
     if (m_pWaveFile && (path == m_pWaveFile->m_FileName || platform::IsSameFile(path, m_pWaveFile->m_FileName))) {
-        Tell(Named(kFileInUse, path), MessageBoxIcon::Warning);
+        Tell(FormatWithName(kFileInUse, path), MessageBoxIcon::Warning);
         return;
     }
-    if (Ask(Named(kConfirmDelete, path), MessageBoxButtons::YesNo) != MessageBoxAnswer::Yes) return;
-    if (!platform::DeleteFile(path)) Tell(Named(kDeleteFailed, path), MessageBoxIcon::Warning);
+    if (Ask(FormatWithName(kConfirmDelete, path), MessageBoxButtons::YesNo) != MessageBoxAnswer::Yes) return;
+    if (!platform::DeleteFile(path)) Tell(FormatWithName(kDeleteFailed, path), MessageBoxIcon::Warning);
 }
 
 void CMainFrame::OnRecentFile(int entry) {

@@ -4,6 +4,7 @@
 // reading what Copy and Save selection write.
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
+#include "platform/ui/FrameWindow.h"
 #include "support/RunProgram.h"
 #include "wavedata/CEditMetadataDialog.h"
 #include "wavedata/TSampleBlock.h"
@@ -171,6 +173,29 @@ TEST_F(WaveEditCommandsTest, UndoNeedsAPlotViewAWaveAndAnUnusedUndoCopy) {
 
     frame->CloseWaveFile(true);
     EXPECT_FALSE(frame->IsCommandEnabled(kUndo));
+}
+
+// A menu item greyed when its menu last opened does not keep its key from running the command.
+TEST_F(WaveEditCommandsTest, CtrlZUndoesThoughTheMenuShowedUndoGreyed) {
+    ASSERT_TRUE(frame->CreateFrameWindow());
+    platform::FrameWindow* window = frame->MainWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    TWaveFile* wave = OpenWave(wavetest::Format(48000, 1, 2), 48000);
+    ActivateSeries();
+    window->UpdateMenuStates();
+    EXPECT_FALSE(window->IsMenuItemEnabled(kUndo));
+
+    series.start = 0.25f;
+    series.end = 0.5f;
+    QTest::keyClick(window, Qt::Key_Delete, Qt::ShiftModifier);  // Cut
+    EXPECT_EQ(wave->m_Length, 36000u);
+    EXPECT_FALSE(window->IsMenuItemEnabled(kUndo)) << "the menu has not been opened since";
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(wave->m_Length, 48000u);
+    DetachViews();
+    frame->OnClose();
 }
 
 // ---------------------------------------------------------------- ranges and the disk-file warning
