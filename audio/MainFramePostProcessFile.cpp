@@ -56,8 +56,9 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
         if (name.size() >= kPathChars || !IsReadableFile(name)) {
             platform::ShowMessageBox(FormatWithName(kCannotOpen, name), platform::kProductTitle,
                                      platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
-            // Remembered, it would fail again at the next start and go into the file history.
-            SetFixedText(m_OpenFileName, "");
+            // The name stays: a file on a drive that is away now opens at the next start. A name
+            // too long to keep whole is not kept cut short, as another file's.
+            SetFixedText(m_OpenFileName, name.size() < kPathChars ? name : "");
             return false;
         }
         SetFixedText(m_OpenFileName, name);

@@ -6,6 +6,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
+#include "app/MainMenu.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
@@ -22,8 +23,8 @@ using platform::MessageBoxAnswer;
 using platform::MessageBoxButtons;
 using platform::MessageBoxIcon;
 
-constexpr int kFirstRecentFileCommand = 57868;
-constexpr int kRecentFiles = 4;
+constexpr int kFirstRecentFileCommand = kCmdRecentFile1;
+constexpr int kRecentFiles = kRecentFileCount;
 constexpr int kFileClosedAdvise = 58;  // the DDE item "File Closed"
 constexpr std::size_t kMaxPathChars = kPathChars - 1;
 constexpr const char* kHistorySection = "FileHistory";

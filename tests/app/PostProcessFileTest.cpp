@@ -43,7 +43,7 @@ TEST_F(PostProcessFileTest, FilesThatCannotBeOpenedOrReadAreReportedAndLeaveNoWa
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "Failure opening file: " + missing);
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Warning);
-    EXPECT_EQ(Remembered(), "");
+    EXPECT_EQ(Remembered(), missing) << "a file that is away now may be there at the next start";
 
     // A damaged file: the wave file's own reason, then how to look for the fault.
     boxes.Clear();
