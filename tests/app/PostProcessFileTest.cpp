@@ -116,8 +116,8 @@ TEST_F(PostProcessFileTest, FileWithoutCalibrationAsksOnceWhileCalibrationIsOn) 
             EXPECT_EQ(dialogs.titles[0], "Calibration Warning");
             EXPECT_EQ(text, "The wave file does not contain calibration data. What do you want to do?");
         }
-        EXPECT_EQ(frame->m_Calibration[0].IsEnabled, c.enabledAfter) << c.pressed;
-        EXPECT_EQ(frame->m_Calibration[1].IsEnabled, c.leftEnabled ? c.enabledAfter : 1) << c.pressed;
+        EXPECT_EQ(+frame->m_Calibration[0].IsEnabled, c.enabledAfter) << c.pressed;
+        EXPECT_EQ(+frame->m_Calibration[1].IsEnabled, c.leftEnabled ? c.enabledAfter : 1) << c.pressed;
         // Asked once: the same wave opened again asks nothing.
         dialogs.titles.clear();
         EXPECT_TRUE(frame->OpenWaveFileForPostProcessing());
@@ -139,10 +139,10 @@ TEST_F(PostProcessFileTest, CalibrationStoredInTheFileBecomesTheAnalyzers) {
     EXPECT_TRUE(dialogs.titles.empty());
     EXPECT_EQ(std::string(frame->m_Calibration[0].ChannelName), "Mic A");
     EXPECT_EQ(std::string(frame->m_Calibration[1].ChannelName), "Mic B");
-    EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 1);
+    EXPECT_EQ(+frame->m_Calibration[0].IsEnabled, 1);
     EXPECT_EQ(frame->m_Device.DaqInput.DAQ_InputGain, 4);
-    EXPECT_FLOAT_EQ(frame->m_Calibration[0].CalRatio, 2.5f);
-    EXPECT_FLOAT_EQ(frame->m_Calibration[1].CalRatio, 4.0f);
+    EXPECT_FLOAT_EQ(+frame->m_Calibration[0].CalRatio, 2.5f);
+    EXPECT_FLOAT_EQ(+frame->m_Calibration[1].CalRatio, 4.0f);
     EXPECT_FLOAT_EQ(frame->m_pWaveFile->m_Scale[0], 2.5f);
     EXPECT_FLOAT_EQ(frame->m_pWaveFile->m_Scale[1], 4.0f);
 }

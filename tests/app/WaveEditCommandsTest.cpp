@@ -313,7 +313,7 @@ TEST_F(WaveEditCommandsTest, PasteWithoutAWaveMakesTheClipboardsWaveCurrent) {
         EXPECT_EQ(wavetest::AllFrames(*wave), sourceFrames);
         EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 22050u);
         EXPECT_EQ(std::string(frame->m_Calibration[0].ChannelName), "Mic A");
-        EXPECT_FLOAT_EQ(frame->m_Calibration[0].CalRatio, 2.5f);
+        EXPECT_FLOAT_EQ(+frame->m_Calibration[0].CalRatio, 2.5f);
         EXPECT_EQ(series.m_pWaveFile, wave);
 
         // Closing it asks the unnamed question; saved, it leaves no temporary file behind.
@@ -333,7 +333,7 @@ TEST_F(WaveEditCommandsTest, PasteWithoutAWaveMakesTheClipboardsWaveCurrent) {
     frame->OnCommand(kPasteOver);
     ASSERT_NE(frame->m_pWaveFile, nullptr);
     EXPECT_EQ(frame->m_pWaveFile->m_Length, 50u);
-    EXPECT_FLOAT_EQ(frame->m_Calibration[0].CalRatio, 7.0f);
+    EXPECT_FLOAT_EQ(+frame->m_Calibration[0].CalRatio, 7.0f);
     EXPECT_EQ(std::string(frame->m_Calibration[0].ChannelName), "Mic A");
     boxes.QueueAnswer(MessageBoxAnswer::No);
     frame->CloseWaveFile(true);
@@ -499,7 +499,7 @@ TEST_F(WaveEditCommandsTest, SavedSelectionOfTheWaveCarriesTheCalibrationAndIsNo
     TWaveFile saved(path, 0, false, temp);
     ASSERT_TRUE(saved.m_bHasCalibration);
     EXPECT_EQ(std::string(saved.m_Calibration.Left.ChannelName), "Probe");
-    EXPECT_FLOAT_EQ(saved.m_Calibration.Right.CalRatio, 3.0f);
+    EXPECT_FLOAT_EQ(+saved.m_Calibration.Right.CalRatio, 3.0f);
 
     // Cancelled name: nothing written; an unwritable one: the failure message.
     files.QueueAnswer("");

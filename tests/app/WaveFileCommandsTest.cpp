@@ -106,8 +106,8 @@ TEST_F(WaveFileCommandsTest, NamedChangedWaveAsksWithItsName) {
     ASSERT_FALSE(saved.m_bError);
     EXPECT_EQ(saved.ReadSample(100, 0, false), 0.0f);
     ASSERT_TRUE(saved.m_bHasCalibration);
-    EXPECT_EQ(saved.m_Calibration.Left.CalRatio, 3.0f);
-    EXPECT_EQ(saved.m_Calibration.Right.CalRatio, 5.0f);
+    EXPECT_EQ(+saved.m_Calibration.Left.CalRatio, 3.0f);
+    EXPECT_EQ(+saved.m_Calibration.Right.CalRatio, 5.0f);
 }
 
 TEST_F(WaveFileCommandsTest, UnnamedChangedWaveAsksForANameWhenItIsToBeSaved) {
