@@ -386,6 +386,24 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
+    // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position
+    // (audio/MainFrameFilePosition.cpp)
+    // The main toolbar shows the current wave's position and end time; nothing without it.
+    void UpdateToolbarFilePosition();
+    // The main toolbar takes m_CurrentConfigName and refills its configuration list.
+    void ShowConfigurationInToolbar();
+    // The main toolbar empties its configuration name and refills its list; without the
+    // toolbar only the frame's copy is emptied. Every settings change outside a load calls it.
+    void ToolbarClearConfigurationName();
+    // With a current wave: its position moves to its end (unless the end lies beyond its
+    // capacity), the time-series marker follows and the main toolbar shows the position.
+    void FastForward();
+    // The current wave's position and length in seconds (0 without a wave or rate); with
+    // `withTimeOfDay`, plus the wave's time of day when it carries a time stamp and shows
+    // absolute times.
+    float GetFilePositionTime(bool withTimeOfDay) const;
+    float GetFileEndTime(bool withTimeOfDay) const;
+
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
     void ShowSplash();
     void CreateBarControls();
@@ -400,8 +418,6 @@ public:
     void RefreshUtilityWindows();
     void LoadConfiguration(const std::string& path);
     void ReopenSavedWindows();
-    void UpdateToolbarFilePosition();
-    void ShowConfigurationInToolbar();
     void UpdateTitle();
     bool CloseWaveFile(bool forgetName);
     bool QueryCloseUtility(WindowSlot slot);
@@ -416,4 +432,40 @@ public:
     void OnTimer(unsigned id);
     void ConnectDaqModule();
     void CloseDaqLink();
+
+    // ==== more calls into unbuilt parts, made by the toolbars' buttons and lists
+    // (app/MainFrameStandIns.cpp)
+    // The Processing Settings sheet at a page code; -1 opens the page shown last.
+    void ShowProcessingSettings(int startPage);
+    // Prints the active plot view; `ask` shows the print and annotation dialogs first.
+    void PrintActivePlot(bool ask);
+    // The configuration list's load: `path` is loaded once control is back in the event loop.
+    void PostLoadConfiguration(const std::string& path);
+    // Gives AverageBlocks and AverageSpeed to both channels' spectra.
+    void ApplyAveragingSettings();
+    // File commands 201 to 203 of the secondary toolbar.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    // Toggles of the views of a kind (commands 57863 to 57867).
+    void OnViewTimeSeries();
+    void OnViewSpectrum();
+    void OnViewPhase();
+    void OnViewSpectrogram();
+    void OnViewSurface();
+    // Toggles of the generator and of the measurement and utility windows.
+    void OnSignalGenerator();
+    void OnPeakFrequency();
+    void OnPeakAmplitude();
+    void OnTotalPower();
+    void OnThd();
+    void OnThdN();
+    void OnThdNVsFrequency();
+    void OnImd();
+    void OnSnr();
+    void OnLeq();
+    void OnAlerts();
+    void OnDelayFinder();
+    void OnPhaseScope();
+    void OnReverberationTime();
 };

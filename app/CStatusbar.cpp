@@ -53,9 +53,7 @@ public:
         if (mode == kModeRecorder) m_Frame.SetRecorderMode(true);
         if (mode == kModePostProcess) m_Frame.SetPostProcessMode(true);
     }
-    // The main toolbar clears its name, refills its list and copies the empty name to the
-    // frame; until the toolbar is built the frame's copy is cleared here.
-    void ClearConfigurationName() override { m_Frame.m_CurrentConfigName[0] = '\0'; }
+    void ClearConfigurationName() override { m_Frame.ToolbarClearConfigurationName(); }
     bool HasInputPort() override { return m_Frame.m_Device.m_PSoundIn != nullptr; }
     bool IsFormatSupported(int rate, int bytesPerSample) override {
         TSoundInput* port = m_Frame.m_Device.m_PSoundIn;

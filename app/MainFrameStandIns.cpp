@@ -1,6 +1,7 @@
 // Frame operations that other parts of the program call but whose own parts are not built yet.
 // Each does nothing until its part replaces it here.
 #include "app/CMainFrame.h"
+#include "plots/TSeriesPlot.h"
 
 // Will run the About box modally as the start-up splash, closing itself after two seconds.
 void CMainFrame::ShowSplash() {}
@@ -32,12 +33,6 @@ void CMainFrame::LoadConfiguration(const std::string&) {}
 // Will reopen every window marked open in the placement table; until then it restores the
 // main window's placement only.
 void CMainFrame::ReopenSavedWindows() { RestoreWindowPlacement(kSlotMainFrame); }
-
-// Will show the current wave's position in the main toolbar.
-void CMainFrame::UpdateToolbarFilePosition() {}
-
-// Will give the main toolbar the current configuration name and refill its configuration list.
-void CMainFrame::ShowConfigurationInToolbar() {}
 
 // Will put the product title, and the current wave's name outside Real Time mode, in the title.
 void CMainFrame::UpdateTitle() {}
@@ -129,3 +124,85 @@ double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
+
+// Will stop acquisition and playback, run the Processing Settings sheet on copies of the
+// settings at the page and apply them on OK.
+void CMainFrame::ShowProcessingSettings(int) {}
+
+// Will print the active plot view with its header, settings summary and comment block.
+void CMainFrame::PrintActivePlot(bool) {}
+
+// Will load the configuration file once control is back in the event loop.
+void CMainFrame::PostLoadConfiguration(const std::string&) {}
+
+// Will give the averaging settings to both channels' spectra.
+void CMainFrame::ApplyAveragingSettings() {}
+
+// Will set up new wave files to record into.
+void CMainFrame::OnFileNew() {}
+
+// Will open one or more wave files.
+void CMainFrame::OnFileOpen() {}
+
+// Will save one or more wave files.
+void CMainFrame::OnFileSave() {}
+
+// Will open the time-series view, or close it when it is open.
+void CMainFrame::OnViewTimeSeries() {}
+
+// Will open the spectrum views, or close them when they are open.
+void CMainFrame::OnViewSpectrum() {}
+
+// Will open the phase views, or close them when they are open.
+void CMainFrame::OnViewPhase() {}
+
+// Will open the spectrogram views, or close them when they are open.
+void CMainFrame::OnViewSpectrogram() {}
+
+// Will open the 3-D surface views, or close them when they are open.
+void CMainFrame::OnViewSurface() {}
+
+// Will toggle the signal generator window (slot 6).
+void CMainFrame::OnSignalGenerator() {}
+
+// Will toggle the peak frequency view (slot 7).
+void CMainFrame::OnPeakFrequency() {}
+
+// Will toggle the peak amplitude view (slot 8).
+void CMainFrame::OnPeakAmplitude() {}
+
+// Will toggle the total power view (slot 9).
+void CMainFrame::OnTotalPower() {}
+
+// Will toggle the THD view (slot 10).
+void CMainFrame::OnThd() {}
+
+// Will toggle the THD+N view (slot 11).
+void CMainFrame::OnThdN() {}
+
+// Will toggle the THD+N-versus-frequency window (slot 16).
+void CMainFrame::OnThdNVsFrequency() {}
+
+// Will toggle the IMD view (slot 12).
+void CMainFrame::OnImd() {}
+
+// Will toggle the SNR view (slot 13).
+void CMainFrame::OnSnr() {}
+
+// Will toggle the Leq view (slot 15).
+void CMainFrame::OnLeq() {}
+
+// Will toggle the alerts view (slot 23).
+void CMainFrame::OnAlerts() {}
+
+// Will toggle the delay finder (slot 20).
+void CMainFrame::OnDelayFinder() {}
+
+// Will toggle the phase scope (slot 21).
+void CMainFrame::OnPhaseScope() {}
+
+// Will toggle the RT-60 window (slot 17).
+void CMainFrame::OnReverberationTime() {}
+
+// Will move the time-series view's position marker to a time.
+void TSeriesPlot::MoveTimeMarker(float) {}

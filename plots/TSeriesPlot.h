@@ -15,4 +15,7 @@ public:
     TSampleBlock* m_pRightBlock = nullptr;
     TWaveFile* m_pWaveFile = nullptr;
     CDataView* m_pDataView = nullptr;  // owned; null while closed
+
+    // Moves the position marker to a time (seconds).
+    void MoveTimeMarker(float seconds);
 };
