@@ -37,13 +37,20 @@ void CMainFrame::CreateBarControls() {
 }
 
 void CMainFrame::RefreshBarsForMode() {
-    if (m_pToolbar != nullptr) {
-        m_pToolbar->SetLayoutMode(m_OperatingMode);
-        m_pToolbar->FillConfigurationList();
-        m_pToolbar->ArrangeControls();
-        m_pToolbar->update();
-    }
+    ShowModeInToolbar();
     if (m_pStatusbar != nullptr) m_pStatusbar->Refresh(2);
+}
+
+void CMainFrame::ShowModeInToolbar() {
+    if (m_pToolbar == nullptr) return;
+    m_pToolbar->SetLayoutMode(m_OperatingMode);
+    m_pToolbar->FillConfigurationList();
+    m_pToolbar->ArrangeControls();
+    m_pToolbar->update();
+}
+
+void CMainFrame::FillToolbarAveragingList() {
+    if (m_pToolbar != nullptr) m_pToolbar->FillAveragingList();
 }
 
 void CMainFrame::UpdateToolbarFilePosition() {

@@ -15,6 +15,7 @@
 #include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
 #include "app/RecordingToolbarLinks.h"
+#include "app/StandInLog.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/ResourceBitmaps.h"
@@ -275,6 +276,22 @@ TEST_F(Toolbar2Test, CommandAndPageButtonsNeverStayLatched) {
         bar->Button(id)->click();
         EXPECT_FALSE(bar->Button(id)->IsLatched()) << id;
     }
+}
+
+TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
+    StandInLog log;
+    CToolbar2 own(*frame);
+    own.CreateControls();
+    CToolbar main(*frame);
+    main.CreateControls();
+    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
+    main.Button(CToolbar::kStopButton)->click();
+    EXPECT_EQ(log.Calls(), (Calls{"ShowProcessingSettings 1", "ShowProcessingSettings 3", "ShowProcessingSettings 2",
+                                  "PrintActivePlot ask", "OnViewSpectrum", "OnStop"}));
+    log.Clear();
+    own.Button(501)->click();
+    EXPECT_EQ(log.Starting("OnSignalGenerator").size(), 1u);
 }
 
 TEST_F(Toolbar2Test, TheBarPaintsItsFaceBetweenBlackEdgeLines) {
