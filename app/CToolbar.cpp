@@ -131,12 +131,10 @@ private:
 };
 
 CToolbar::CToolbar(CMainFrame& frame, QWidget* parent, ToolbarLinks* links)
-    : QWidget(parent), m_Frame(frame), m_LayoutMode(kModeRealTime) {
-    if (links == nullptr) {
-        m_pFrameLinks = MakeFrameToolbarLinks(frame);
-        links = m_pFrameLinks.get();
-    }
-    m_pLinks = links;
+    : QWidget(parent),
+      m_Frame(frame),
+      m_pLinks(ChooseToolbarLinks(frame, links, m_pFrameLinks)),
+      m_LayoutMode(kModeRealTime) {
     setWindowTitle(QStringLiteral("Toolbar"));
     setObjectName(QStringLiteral("Toolbar"));
     setProperty("controlId", 101);
@@ -216,6 +214,8 @@ void CToolbar::ArrangeControls() {
     PlaceList(m_pConfigurationList, config.x(), config.y(), config.width(), config.height());
     m_pPositionBar->setVisible(!layout.positionBar.isEmpty());
     if (!layout.positionBar.isEmpty()) m_pPositionBar->setGeometry(layout.positionBar);
+    // "Avg" and the times have their places by mode too.
+    m_pClient->update();
 }
 
 void CToolbar::PlaceList(QComboBox* list, int x, int y, int width, int dropHeight) {
@@ -354,9 +354,9 @@ void CToolbar::UpdateFilePosition(bool withEndTime) {
     if (wave != nullptr && wave->GetFormat().SamplingRate != 0 && wave->GetLength() != 0)
         position = int(std::min<uint64_t>(uint64_t(kPositionRange) * wave->GetPosition() / wave->GetLength(), kPositionRange));
     m_pPositionBar->setValue(position);
-    Invalidate(PositionTimeBox());
-    if (withEndTime) Invalidate(EndTimeBox());
-    PaintPending();
+    m_Pending.Add(PositionTimeBox());
+    if (withEndTime) m_Pending.Add(EndTimeBox());
+    m_Pending.RepaintNow(*m_pClient);
 }
 
 void CToolbar::OnPositionBarAction(int action) {
@@ -445,17 +445,6 @@ void CToolbar::Paint(platform::Canvas& canvas) {
         // Around the first button's place: Run and Stop reach the other instances too.
         canvas.FrameRect(PixelRect{1, 0, kButtonWidth + 3, kButtonHeight + 2}, kMultipleInstanceColour);
     }
-}
-
-void CToolbar::Invalidate(const PixelRect& rect) {
-    if (!rect.IsEmpty()) m_Pending += QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
-
-void CToolbar::PaintPending() {
-    if (m_Pending.isEmpty()) return;
-    const QRegion due = m_Pending;
-    m_Pending = QRegion();
-    m_pClient->repaint(due);
 }
 
 void CToolbar::paintEvent(QPaintEvent* event) {

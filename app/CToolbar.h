@@ -9,7 +9,6 @@
 // Coordinates of controls, texts and boxes are client pixels: inside the border, in Client().
 // The bar owns its controls. It reads and writes the frame's records directly and reaches the
 // frame's commands through ToolbarLinks. GUI thread only.
-#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "app/ConfigurationList.h"
 #include "platform/ui/CanvasBacking.h"
 #include "platform/ui/CanvasFont.h"
+#include "platform/ui/PendingRepaint.h"
 #include "platform/ui/PixelRect.h"
 
 class CMainFrame;
@@ -66,7 +66,7 @@ public:
     bool IsCreated() const { return m_bCreated; }
 
     // The operating mode the controls are arranged for (1 Real Time, 2 Post Process,
-    // 3 Recorder); ArrangeControls shows, hides and places them for it.
+    // 3 Recorder); ArrangeControls shows, hides and places them for it and repaints the bar.
     void SetLayoutMode(int mode);
     int GetLayoutMode() const { return m_LayoutMode; }
     void ArrangeControls();
@@ -136,9 +136,6 @@ private:
     void OnPositionBarAction(int action);
     void CopyNameToFrame();
     void Rewind();
-    // Adds the rectangle to what is to be repainted; PaintPending repaints it at once.
-    void Invalidate(const platform::PixelRect& rect);
-    void PaintPending();
 
     CMainFrame& m_Frame;
     std::unique_ptr<ToolbarLinks> m_pFrameLinks;
@@ -152,6 +149,6 @@ private:
     QScrollBar* m_pPositionBar = nullptr;
     char m_ConfigurationName[kNameChars] = {};
     std::vector<ConfigurationEntry> m_ConfigEntries;
-    QRegion m_Pending;
+    platform::PendingRepaint m_Pending;  // of the client area
     platform::CanvasBacking m_Backing;
 };

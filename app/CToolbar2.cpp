@@ -110,12 +110,8 @@ const ButtonSpec* FindSpec(int id) {
 
 }  // namespace
 
-CToolbar2::CToolbar2(CMainFrame& frame, QWidget* parent, ToolbarLinks* links) : QWidget(parent), m_Frame(frame) {
-    if (links == nullptr) {
-        m_pFrameLinks = MakeFrameToolbarLinks(frame);
-        links = m_pFrameLinks.get();
-    }
-    m_pLinks = links;
+CToolbar2::CToolbar2(CMainFrame& frame, QWidget* parent, ToolbarLinks* links)
+    : QWidget(parent), m_Frame(frame), m_pLinks(ChooseToolbarLinks(frame, links, m_pFrameLinks)) {
     setWindowTitle(QStringLiteral("Toolbar2"));
     setObjectName(QStringLiteral("Toolbar2"));
     setProperty("controlId", 102);

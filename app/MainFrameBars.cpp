@@ -45,8 +45,7 @@ void CMainFrame::ShowModeInToolbar() {
     if (m_pToolbar == nullptr) return;
     m_pToolbar->SetLayoutMode(m_OperatingMode);
     m_pToolbar->FillConfigurationList();
-    m_pToolbar->ArrangeControls();
-    m_pToolbar->update();
+    m_pToolbar->ArrangeControls();  // and repaints the bar
 }
 
 void CMainFrame::FillToolbarAveragingList() {

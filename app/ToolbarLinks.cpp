@@ -19,6 +19,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ToolbarLinks> MakeFrameToolbarLinks(CMainFrame& frame) {
-    return std::make_unique<FrameToolbarLinks>(frame);
+ToolbarLinks* ChooseToolbarLinks(CMainFrame& frame, ToolbarLinks* links, std::unique_ptr<ToolbarLinks>& own) {
+    if (links != nullptr) return links;
+    own = std::make_unique<FrameToolbarLinks>(frame);
+    return own.get();
 }

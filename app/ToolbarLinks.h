@@ -27,5 +27,5 @@ public:
     virtual bool GetActivePlotKind(int& kind, int& channel) = 0;
 };
 
-// The links that ask `frame` itself.
-std::unique_ptr<ToolbarLinks> MakeFrameToolbarLinks(CMainFrame& frame);
+// `links` when given; otherwise links that ask `frame` itself, made into `own`.
+ToolbarLinks* ChooseToolbarLinks(CMainFrame& frame, ToolbarLinks* links, std::unique_ptr<ToolbarLinks>& own);

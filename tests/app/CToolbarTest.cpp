@@ -21,6 +21,7 @@
 #include "app/CToolbar.h"
 #include "app/FrameFixture.h"
 #include "app/OperatingMode.h"
+#include "app/PaintEvents.h"
 #include "app/RecordingToolbarLinks.h"
 #include "analysis/TSpectralData.h"
 #include "platform/ui/Canvas.h"
@@ -33,17 +34,6 @@ namespace {
 
 using platform::PixelRect;
 using Calls = std::vector<std::string>;
-
-// Keeps the regions of the paint events a widget receives.
-struct PaintRecorder : QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        return false;
-    }
-    std::vector<QRegion> regions;
-};
-
-QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 class ToolbarTest : public FrameFixture {
 protected:
@@ -196,13 +186,13 @@ TEST_F(ToolbarTest, APositionChangeRepaintsTheTimeBoxesOnly) {
     Create(kModePostProcess);
     OpenWave(2000, 1000).Seek(400);
     ShowSettled();
-    PaintRecorder paints;
+    PaintEventRecorder paints;
     bar->Client()->installEventFilter(&paints);
     // What the bar itself repainted: the client area under the moving bar is Qt's to redraw.
     auto repainted = [&] {
         QRegion all;
         for (const QRegion& r : paints.regions) all += r;
-        paints.regions.clear();
+        paints.Clear();
         return all - QRegion(bar->PositionBar()->geometry());
     };
 
@@ -211,6 +201,22 @@ TEST_F(ToolbarTest, APositionChangeRepaintsTheTimeBoxesOnly) {
     EXPECT_EQ(bar->PositionBar()->value(), 400);
     bar->UpdateFilePosition(true);
     EXPECT_EQ(repainted(), QRegion(300, 5, 72, 17) + QRegion(526, 5, 74, 17));
+    bar->Client()->removeEventFilter(&paints);
+}
+
+TEST_F(ToolbarTest, ArrangingForAnotherModeRepaintsTheTexts) {
+    Create(kModeRealTime);
+    ShowSettled();
+    PaintEventRecorder paints;
+    bar->Client()->installEventFilter(&paints);
+    bar->SetLayoutMode(kModeRecorder);
+    bar->ArrangeControls();
+    QApplication::processEvents();
+    QRegion painted;
+    for (const QRegion& r : paints.regions) painted += r;
+    // The end time sits where no control was before: it is painted all the same.
+    for (const QRect& text : {QRect(230, 5, 40, 17), QRect(342, 5, 72, 17), QRect(568, 5, 74, 17)})
+        EXPECT_TRUE((QRegion(text) - painted).isEmpty()) << text.x();
     bar->Client()->removeEventFilter(&paints);
 }
 
