@@ -197,24 +197,24 @@ void TPlotBase::LayoutPlotArea() {
     if (client.Width() <= m_LeftMargin + m_RightMargin ||
         client.Height() <= m_TopMargin + m_BottomMargin + scrollBar)
         return;
-    m_PlotRect = PixelRect{client.left + m_LeftMargin, client.top + m_TopMargin, client.right - m_RightMargin,
+    m_PlotArea = PixelRect{client.left + m_LeftMargin, client.top + m_TopMargin, client.right - m_RightMargin,
                            client.bottom - m_BottomMargin - scrollBar};
     if (m_PaneCount == 1) {
-        m_UpperPaneRect = m_PlotRect;
+        m_UpperPaneRect = m_PlotArea;
         return;
     }
-    const int halfHeight = m_PlotRect.Height() / 2;
+    const int halfHeight = m_PlotArea.Height() / 2;
     const int halfGap = m_PaneGap / 2;
-    m_UpperPaneRect = m_PlotRect;
-    m_UpperPaneRect.bottom = m_PlotRect.bottom - halfHeight - halfGap;
-    m_LowerPaneRect = m_PlotRect;
-    m_LowerPaneRect.top = m_PlotRect.bottom - m_UpperPaneRect.Height();
+    m_UpperPaneRect = m_PlotArea;
+    m_UpperPaneRect.bottom = m_PlotArea.bottom - halfHeight - halfGap;
+    m_LowerPaneRect = m_PlotArea;
+    m_LowerPaneRect.top = m_PlotArea.bottom - m_UpperPaneRect.Height();
 }
 
 void TPlotBase::UpdateScrollBar() {
     UpdateScrollLimit();
     if (!m_pWindow) return;
-    const PixelRect place{m_PlotRect.left, m_PlotRect.bottom, m_PlotRect.right, m_PlotRect.bottom + kScrollBarHeight};
+    const PixelRect place{m_PlotArea.left, m_PlotArea.bottom, m_PlotArea.right, m_PlotArea.bottom + kScrollBarHeight};
     QScrollBar* bar = m_pWindow->ScrollBar();
     if (!bar) {
         m_pWindow->CreateScrollBar(place);
@@ -251,8 +251,8 @@ void TPlotBase::HidePlotScrollBar() {
 void TPlotBase::InvalidatePlotAndFrames() {
     // The pane frames lie outside the plot area and move with the panes, so they are repainted
     // with it.
-    InvalidateRect(PixelRect{m_PlotRect.left - 2, m_PlotRect.top - 2, m_PlotRect.right + 2,
-                             m_PlotRect.bottom + GetScrollBarHeight() + 2},
+    InvalidateRect(PixelRect{m_PlotArea.left - 2, m_PlotArea.top - 2, m_PlotArea.right + 2,
+                             m_PlotArea.bottom + GetScrollBarHeight() + 2},
                    true);
 }
 
@@ -270,7 +270,7 @@ void TPlotBase::SetPaneLayout(int paneCount) {
 void TPlotBase::OnHScroll(int code, int position) {
     QScrollBar* bar = m_pWindow ? m_pWindow->ScrollBar() : nullptr;
     if (!bar) return;
-    const int span = m_LastVisible - m_FirstVisible;
+    const int span = int(m_LastVisible) - int(m_FirstVisible);
     const int page = std::max(span, 0) / 4;
     int target = bar->value();
     switch (code) {
@@ -283,8 +283,8 @@ void TPlotBase::OnHScroll(int code, int position) {
     default: break;
     }
     bar->setValue(target);
-    m_FirstVisible = bar->value();
-    m_LastVisible = m_FirstVisible + span;
+    m_FirstVisible = uint32_t(std::max(bar->value(), 0));
+    m_LastVisible = uint32_t(std::max(int(m_FirstVisible) + span, 0));
     RefreshPlot();
 }
 
@@ -293,11 +293,11 @@ void TPlotBase::OnHScroll(int code, int position) {
 void TPlotBase::ExtendSelection(int x, int y) {
     if (m_MarkedRect == PixelRect{}) {
         if (m_SelectionAxis == 0) {
-            x = std::clamp(x, m_PlotRect.left, std::max(m_PlotRect.left, m_PlotRect.right));
-            m_MarkedRect = PixelRect{x, m_PlotRect.top, x + 1, m_PlotRect.bottom};
+            x = std::clamp(x, m_PlotArea.left, std::max(m_PlotArea.left, m_PlotArea.right));
+            m_MarkedRect = PixelRect{x, m_PlotArea.top, x + 1, m_PlotArea.bottom};
         } else {
-            y = std::clamp(y, m_PlotRect.top, std::max(m_PlotRect.top, m_PlotRect.bottom));
-            m_MarkedRect = PixelRect{m_PlotRect.left, y, m_PlotRect.right, y + 1};
+            y = std::clamp(y, m_PlotArea.top, std::max(m_PlotArea.top, m_PlotArea.bottom));
+            m_MarkedRect = PixelRect{m_PlotArea.left, y, m_PlotArea.right, y + 1};
         }
         return;
     }
@@ -513,8 +513,8 @@ void TPlotBase::PaintPaneFrames(Canvas& dc, int, const PixelRect& update) {
         dc.FillRect(PixelRect{r.left - 1, r.top - 1, r.left + 1, r.bottom + 1}, dark);
     };
     if (m_PaneCount == 1) {
-        if (m_PlotRect.Intersects(update) || m_bPrinting) {
-            PixelRect r = m_PlotRect;
+        if (m_PlotArea.Intersects(update) || m_bPrinting) {
+            PixelRect r = m_PlotArea;
             r.bottom += scrollBar;
             frame(Inflated(r, 1));
         }
@@ -544,8 +544,8 @@ void TPlotBase::PlaceWatermark() {
         m_WatermarkRect = PixelRect{};
         return;
     }
-    m_WatermarkRect = PixelRect{m_PlotRect.right - logo.width() - 1, m_PlotRect.top + 1, m_PlotRect.right - 1,
-                                m_PlotRect.top + logo.height() + 1};
+    m_WatermarkRect = PixelRect{m_PlotArea.right - logo.width() - 1, m_PlotArea.top + 1, m_PlotArea.right - 1,
+                                m_PlotArea.top + logo.height() + 1};
 }
 
 void TPlotBase::DrawWatermark(Canvas& dc, const PixelRect& rect, const PixelRect& update) {
@@ -579,10 +579,12 @@ bool TPlotBase::IsTimeView() { return false; }
 bool TPlotBase::HasMarkedRect() { return false; }
 bool TPlotBase::CanPlaySelection() { return false; }
 
-void TPlotBase::GetSelectedSampleRange(float& first, float& last) {
-    first = 0.0f;
-    last = 0.0f;
+void TPlotBase::GetSelectedSampleRange(float* start, float* end) {
+    *start = 0.0f;
+    *end = 0.0f;
 }
+
+void TPlotBase::SetSelectionMode() { m_bZoomMode = 0; }
 
 void TPlotBase::LayoutPrintPage(Canvas&, PrintOptions) {}
 
@@ -611,7 +613,7 @@ void TPlotBase::RefreshPlot() {
 
 void TPlotBase::RedrawPlot(float) {
     if (m_PaneCount == 1) {
-        InvalidateRect(m_PlotRect, false);
+        InvalidateRect(m_PlotArea, false);
     } else {
         InvalidateRect(m_LowerPaneRect, false);
         InvalidateRect(m_UpperPaneRect, false);
@@ -648,7 +650,7 @@ void TPlotBase::OnKeyUp(unsigned key, unsigned repeat, unsigned flags) {
 // ---- the mouse
 
 PixelRect TPlotBase::GetPaneRectAt(int x, int y) const {
-    if (m_PaneCount == 1) return m_PlotRect;
+    if (m_PaneCount == 1) return m_PlotArea;
     if (m_UpperPaneRect.Contains(x, y)) return m_UpperPaneRect;
     if (m_LowerPaneRect.Contains(x, y)) return m_LowerPaneRect;
     return PixelRect{};
@@ -675,7 +677,7 @@ void TPlotBase::OnLButtonDown(unsigned flags, int x, int y) {
                 BeginCursorDrawing(*dc);
             }
             ExtendSelection(x, y);
-            if (dc) DrawZoomBox(*dc, m_PlotRect, m_MarkedRect);
+            if (dc) DrawZoomBox(*dc, m_PlotArea, m_MarkedRect);
             m_bTracking = 1;
             if (dc) EndCursorDrawing(*dc);
         }
@@ -730,11 +732,11 @@ void TPlotBase::OnPlotMouseMove(unsigned, int x, int y) {
         if (dc) {
             dc->SetDrawMode(platform::DrawMode::Invert);
             BeginCursorDrawing(*dc);
-            DrawZoomBox(*dc, m_PlotRect, m_MarkedRect);
+            DrawZoomBox(*dc, m_PlotArea, m_MarkedRect);
         }
         ExtendSelection(point.x(), point.y());
         if (dc) {
-            DrawZoomBox(*dc, m_PlotRect, m_MarkedRect);
+            DrawZoomBox(*dc, m_PlotArea, m_MarkedRect);
             EndCursorDrawing(*dc);
         }
         return;
@@ -799,7 +801,7 @@ void TPlotBase::OnLButtonUp(unsigned, int x, int y) {
                 if (dc) {
                     dc->SetDrawMode(platform::DrawMode::Invert);
                     BeginCursorDrawing(*dc);
-                    DrawZoomBox(*dc, m_PlotRect, m_MarkedRect);
+                    DrawZoomBox(*dc, m_PlotArea, m_MarkedRect);
                     EndCursorDrawing(*dc);
                 }
             }

@@ -108,13 +108,15 @@ public:
     virtual void HidePlotScrollBar();
     // Grows the marked rectangle to the point along the selection axis.
     virtual void ExtendSelection(int x, int y);
-    // Leaves zoom mode; the views map the (normalised) rectangle to data ranges.
+    // Applies a marked (normalised) rectangle: a zoom in zoom mode; in selection mode its time
+    // span becomes the selection (time views). The base leaves zoom mode.
     virtual void ZoomToRect(const platform::PixelRect& rect);
     virtual void ResetVisibleRange();
     virtual void UpdateScrollLimit();
     // 1 or 2 panes; other values are ignored.
     virtual void SetPaneLayout(int paneCount);
-    // Empties the marked rectangle and leaves zoom mode.
+    // Empties the marked rectangle and leaves zoom mode; the time views also erase the drawn
+    // selection.
     virtual void ClearSelection();
     // The background in the button face colour again (after a system colour change).
     virtual void UpdateColors();
@@ -167,14 +169,20 @@ public:
     // the lower half, anything else on the whole page.
     virtual void PrintPlot(platform::Canvas& dc, const PrintOptions& options, bool selfLayout, int pagePosition);
     virtual void LayoutPrintPage(platform::Canvas& dc, PrintOptions options);
+    // Whether the Cut and Mute, and the Copy, Gain Adjust and DC Offset commands may act on the
+    // view: the time views while a selection exists, the spectrum and phase views for Copy.
     virtual bool CanCut();
     virtual bool CanCopy();
     virtual bool IsTimeView();
     virtual bool HasMarkedRect();
     virtual bool CanPlaySelection();
     // The selection's start and end in seconds; both 0 when there is none.
-    virtual void GetSelectedSampleRange(float& first, float& last);
+    virtual void GetSelectedSampleRange(float* start, float* end);
     virtual void OnPlotMouseMove(unsigned flags, int x, int y);
+
+    // Puts the view into selection mode, as its Select button does: selection mode on, zoom mode
+    // off, Select shown pressed and Zoom released. The next ZoomToRect makes a selection.
+    virtual void SetSelectionMode();
 
     // ---- window messages (flags are platform::MouseFlags)
     virtual void OnPaint(platform::Canvas& dc);
@@ -226,7 +234,7 @@ public:
     const QCursor* m_pZoomCursor = nullptr;
     // ---- layout
     int32_t m_PaneCount = 2;
-    platform::PixelRect m_PlotRect;
+    platform::PixelRect m_PlotArea;  // the panes and the gap between them
     platform::PixelRect m_UpperPaneRect;
     platform::PixelRect m_LowerPaneRect;
     platform::PixelRect m_WatermarkRect;
@@ -262,12 +270,12 @@ public:
     // ---- zoom and selection
     uint8_t m_bZoomMode = 0;
     int32_t m_SelectionAxis = 0;  // 0 along x, 1 along y
-    platform::PixelRect m_MarkedRect;
+    platform::PixelRect m_MarkedRect;  // the zoom box or selection being marked; empty: none
     // ---- scrolling (the scroll bar itself belongs to the window)
     uint8_t m_bScrollBarShown = 0;
     int m_ScrollPos = 0;
-    int m_FirstVisible = 0;
-    int m_LastVisible = 0;
+    uint32_t m_FirstVisible = 0;  // the visible range: first and last index shown
+    uint32_t m_LastVisible = 0;
     int m_ScrollLimit = 0;
     // ---- live redraw
     float m_LastRedrawTime = 0.0f;  // acquisition time of the last drawn update, seconds

@@ -99,7 +99,7 @@ TEST_F(PlotBaseCursorTest, HarmonicModeDrawsHarmonicsTwoToAThousandAtMost) {
     TestPlotView view;
     view.m_PaneCount = 1;
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotRect;
+    const PixelRect pane = view.m_PlotArea;
     const int row = pane.top + 40;
     struct Case {
         int count;
@@ -126,7 +126,7 @@ TEST_F(PlotBaseCursorTest, SidebandModeDrawsTwelveLinesEachSideAndTheReferencesW
     TestPlotView view;
     view.m_PaneCount = 1;
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotRect;
+    const PixelRect pane = view.m_PlotArea;
     const QImage before = Picture(view);
     const QPoint anchor(pane.left + 200, pane.top + 100);
     Press(view, anchor, Qt::ControlModifier | Qt::ShiftModifier);
@@ -179,7 +179,7 @@ TEST_F(PlotBaseCursorTest, ReadoutBoxesShowTheFormattedValuesAboveAndLeftOfThePa
     view.m_LeftMargin = 80;
     view.m_XUnit = " Hz";
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotRect;
+    const PixelRect pane = view.m_PlotArea;
     const QImage before = Picture(view);
     Press(view, {200, 150});
     const QImage during = Picture(view);
@@ -209,7 +209,7 @@ TEST_F(PlotBaseCursorTest, APressAtColumnZeroDrawsNoReadoutBox) {
     view.m_PaneCount = 1;
     view.m_LeftMargin = 0;
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotRect;
+    const PixelRect pane = view.m_PlotArea;
     ASSERT_EQ(pane.left, 0);
     const QImage before = Picture(view);
     Press(view, {0, 150});
@@ -228,7 +228,7 @@ TEST_F(PlotBaseCursorTest, APressAtColumnZeroDrawsNoReadoutBox) {
 TEST_F(PlotBaseCursorTest, AZoomDragGivesANormalisedBandAndAPressOutsideThePanesDoesNothing) {
     TestPlotView view;
     Open(view, 500, 381);
-    const PixelRect plot = view.m_PlotRect;
+    const PixelRect plot = view.m_PlotArea;
     view.m_bZoomMode = 1;
     Press(view, {300, 100});
     EXPECT_EQ(view.m_MarkedRect, (PixelRect{300, plot.top, 301, plot.bottom}));

@@ -26,10 +26,10 @@ class PlotBaseLayoutTest : public plot_test::PlotViewTest {};
 TEST_F(PlotBaseLayoutTest, TwoPanesShareThePlotHeightAndTheLowerEndsAtThePlotBottom) {
     TestPlotView view;
     Open(view, 400, 50 + 301 + 30);
-    EXPECT_EQ(view.m_PlotRect, (PixelRect{20, 50, 380, 351}));
+    EXPECT_EQ(view.m_PlotArea, (PixelRect{20, 50, 380, 351}));
     EXPECT_EQ(view.m_UpperPaneRect, (PixelRect{20, 50, 380, 191}));
     EXPECT_EQ(view.m_LowerPaneRect, (PixelRect{20, 210, 380, 351}));
-    EXPECT_EQ(view.m_LowerPaneRect.top, view.m_PlotRect.bottom - 141);
+    EXPECT_EQ(view.m_LowerPaneRect.top, view.m_PlotArea.bottom - 141);
     EXPECT_EQ(view.GetPaneRectAt(100, 100), view.m_UpperPaneRect);
     EXPECT_EQ(view.GetPaneRectAt(100, 300), view.m_LowerPaneRect);
     EXPECT_EQ(view.GetPaneRectAt(100, 200), PixelRect{});  // in the gap
@@ -39,40 +39,40 @@ TEST_F(PlotBaseLayoutTest, TwoPanesShareThePlotHeightAndTheLowerEndsAtThePlotBot
     view.SetPaneLayout(3);
     EXPECT_EQ(view.m_PaneCount, 1);
     view.RefreshPlot();
-    EXPECT_EQ(view.m_UpperPaneRect, view.m_PlotRect);
+    EXPECT_EQ(view.m_UpperPaneRect, view.m_PlotArea);
     EXPECT_EQ(view.m_LowerPaneRect, (PixelRect{20, 210, 380, 351}));
-    EXPECT_EQ(view.GetPaneRectAt(1, 1), view.m_PlotRect);
+    EXPECT_EQ(view.GetPaneRectAt(1, 1), view.m_PlotArea);
 
     // The scroll bar takes its 12 pixels from the bottom of the plot.
     view.ShowPlotScrollBar();
-    EXPECT_EQ(view.m_PlotRect.bottom, 351 - 12);
+    EXPECT_EQ(view.m_PlotArea.bottom, 351 - 12);
     ASSERT_NE(view.Window()->ScrollBar(), nullptr);
     EXPECT_TRUE(view.Window()->ScrollBar()->isVisible());
     EXPECT_EQ(view.Window()->ScrollBar()->geometry(), QRect(20, 339, 360, 12));
     view.HidePlotScrollBar();
-    EXPECT_EQ(view.m_PlotRect.bottom, 351);
+    EXPECT_EQ(view.m_PlotArea.bottom, 351);
     EXPECT_FALSE(view.Window()->ScrollBar()->isVisible());
 }
 
 TEST_F(PlotBaseLayoutTest, AWindowSmallerThanItsMarginsKeepsItsPlotArea) {
     TestPlotView view;
     Open(view, 400, 300);
-    const PixelRect plot = view.m_PlotRect;
+    const PixelRect plot = view.m_PlotArea;
     const PixelRect upper = view.m_UpperPaneRect;
     QWidget* outer = view.Window()->OuterWindow();
     const QSize frame = outer->size() - view.Window()->size();
     for (const QSize client : {QSize(40, 300), QSize(39, 300), QSize(400, 80), QSize(30, 20)}) {
         outer->resize(frame + client);
         ASSERT_EQ(view.Window()->size(), client);
-        EXPECT_EQ(view.m_PlotRect, plot) << client.width() << " x " << client.height();
+        EXPECT_EQ(view.m_PlotArea, plot) << client.width() << " x " << client.height();
         EXPECT_EQ(view.m_UpperPaneRect, upper);
     }
     // Too low for the scroll bar as well: nothing is turned inside out.
     view.m_bScrollBarShown = 1;
     outer->resize(frame + QSize(400, 90));
-    EXPECT_EQ(view.m_PlotRect, plot);
+    EXPECT_EQ(view.m_PlotArea, plot);
     outer->resize(frame + QSize(400, 93));
-    EXPECT_EQ(view.m_PlotRect, (PixelRect{20, 50, 380, 51}));
+    EXPECT_EQ(view.m_PlotArea, (PixelRect{20, 50, 380, 51}));
 }
 
 // A view that keeps the visible range the scroll bar gives it, within 0 .. 200.
@@ -98,7 +98,7 @@ TEST_F(PlotBaseLayoutTest, ScrollBarMovesByLinesAndQuarterSpansAndFollowsTheThum
 
     struct Step {
         QAbstractSlider::SliderAction action;
-        int first;
+        uint32_t first;
     };
     const std::vector<Step> steps = {
         {QAbstractSlider::SliderSingleStepAdd, 1}, {QAbstractSlider::SliderSingleStepAdd, 2},
@@ -110,22 +110,22 @@ TEST_F(PlotBaseLayoutTest, ScrollBarMovesByLinesAndQuarterSpansAndFollowsTheThum
         bar->triggerAction(step.action);
         EXPECT_EQ(view.m_FirstVisible, step.first) << step.action;
         EXPECT_EQ(view.m_LastVisible, step.first + 40);
-        EXPECT_EQ(bar->value(), step.first);
+        EXPECT_EQ(bar->value(), int(step.first));
     }
 
     // Dragging the thumb moves nothing until it is let go.
     bar->setSliderDown(true);
     bar->setSliderPosition(90);
     bar->setSliderPosition(120);
-    EXPECT_EQ(view.m_FirstVisible, 0);
+    EXPECT_EQ(view.m_FirstVisible, 0u);
     bar->setSliderDown(false);
-    EXPECT_EQ(view.m_FirstVisible, 120);
-    EXPECT_EQ(view.m_LastVisible, 160);
+    EXPECT_EQ(view.m_FirstVisible, 120u);
+    EXPECT_EQ(view.m_LastVisible, 160u);
     EXPECT_EQ(bar->value(), 120);
 
     // A click on the real right arrow is a line to the right.
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
-    EXPECT_EQ(view.m_FirstVisible, 121);
+    EXPECT_EQ(view.m_FirstVisible, 121u);
 }
 
 TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheWindowStays) {
@@ -147,7 +147,7 @@ TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheW
     view.RefreshPlot();
     EXPECT_FALSE(sub->close());
     EXPECT_TRUE(sub->isVisible());
-    EXPECT_EQ(calls, (std::vector<std::string>{"OnRefreshBars", "UpdateTitle", "OnClosingView"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnRefreshBars", "OnClosingView"}));
     SetStandInRecorder(previous);
 
     // A window that goes while its view is in its own close handler is deleted afterwards.
@@ -242,7 +242,7 @@ TEST_F(PlotBasePaintTest, TheLogoSitsAtThePlotAreasTopRightUnlessTheIniOrTheFlag
     TestPlotView view;
     view.m_pMainFrame = &frame;
     Open(view, 500, 300);
-    const PixelRect plot = view.m_PlotRect;
+    const PixelRect plot = view.m_PlotArea;
     EXPECT_EQ(view.m_WatermarkRect, (PixelRect{plot.right - logo.width() - 1, plot.top + 1, plot.right - 1,
                                                plot.top + logo.height() + 1}));
     // The pixels where the logo is drawn solidly, and the corners where it lets the plot show.

@@ -80,12 +80,12 @@ public:
         dc.SetTextColour(0x000000);
         dc.SetBackTransparent(true);
         dc.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
-        dc.TextOut(m_PlotRect.left, 31, "Test View");
+        dc.TextOut(m_PlotArea.left, 31, "Test View");
         DrawWatermark(dc, m_WatermarkRect, update);
     }
 
     std::vector<PixelRect> Panes() const {
-        if (m_PaneCount == 1) return {m_PlotRect};
+        if (m_PaneCount == 1) return {m_PlotArea};
         return {m_UpperPaneRect, m_LowerPaneRect};
     }
     static uint32_t RowColour(int y) {
