@@ -23,7 +23,7 @@ namespace fftpasses {
 // Bit reversal of 3 and of 8 bits.
 constexpr unsigned kReverse3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr uint8_t ReverseByte(unsigned v) {
+static constexpr uint8_t ReverseByte(unsigned v) {
     unsigned r = 0;
     for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1u) << (7 - i);
     return uint8_t(r);
@@ -38,7 +38,7 @@ struct ReverseTable {
 constexpr ReverseTable kReverse8{};
 
 // The lowest `count` bits of v reversed (count ≤ 16).
-constexpr size_t ReverseBits(size_t v, unsigned count) {
+static constexpr size_t ReverseBits(size_t v, unsigned count) {
     const unsigned r = (unsigned(kReverse8.bits[v & 0xFF]) << 8) | kReverse8.bits[(v >> 8) & 0xFF];
     return count == 0 ? 0 : r >> (16 - count);
 }
