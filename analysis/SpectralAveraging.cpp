@@ -111,30 +111,35 @@ void TSpectralData::AverageRing(float c) {
         FillArray(m_pAvgPower, averaged, 0.0f);
         return;
     }
+    using namespace spectralkernels;
     const double reciprocal = 1.0 / double(c);
     const double* sums = m_pRingSums;
-    const size_t bins = m_NumBins;
+    auto mean = [&](unsigned k, RingSumPart sum, RingSumPart fix) {
+        return float((sums[RingSumIndex(k, sum)] + sums[RingSumIndex(k, fix)]) * reciprocal);
+    };
     for (unsigned k = 0; k < averaged; ++k) {
-        m_pAvgComplex[2 * k] = float((sums[k] + sums[3 * bins + k]) * reciprocal);
-        m_pAvgComplex[2 * k + 1] = float((sums[bins + k] + sums[4 * bins + k]) * reciprocal);
-        m_pAvgPower[k] = float((sums[2 * bins + k] + sums[5 * bins + k]) * reciprocal);
+        m_pAvgComplex[2 * k] = mean(k, kSumRe, kFixRe);
+        m_pAvgComplex[2 * k + 1] = mean(k, kSumIm, kFixIm);
+        m_pAvgPower[k] = mean(k, kSumPower, kFixPower);
     }
 }
 
 void TSpectralData::SumRingAgain(int slots) {
     m_RingSumSlots = slots;
     if (!m_pRingSums) return;
+    using namespace spectralkernels;
     const size_t bins = m_NumBins;
-    FillArray(m_pRingSums, 6 * bins, 0.0);
+    double* sums = m_pRingSums;
+    FillArray(sums, RingSumDoubles(bins), 0.0);
     for (int slot = 0; slot < slots && slot < kRingSlots; ++slot) {
         const float* power = m_pRingPower[slot];
         const float* complex = m_pRingComplex[slot];
         if (!power || !complex) continue;
         // With the rounding compensations, as the block-by-block sums keep them.
         for (size_t k = 0; k < bins; ++k) {
-            spectralkernels::AddExactly(m_pRingSums[k], m_pRingSums[3 * bins + k], complex[2 * k]);
-            spectralkernels::AddExactly(m_pRingSums[bins + k], m_pRingSums[4 * bins + k], complex[2 * k + 1]);
-            spectralkernels::AddExactly(m_pRingSums[2 * bins + k], m_pRingSums[5 * bins + k], power[k]);
+            AddExactly(sums[RingSumIndex(k, kSumRe)], sums[RingSumIndex(k, kFixRe)], complex[2 * k]);
+            AddExactly(sums[RingSumIndex(k, kSumIm)], sums[RingSumIndex(k, kFixIm)], complex[2 * k + 1]);
+            AddExactly(sums[RingSumIndex(k, kSumPower)], sums[RingSumIndex(k, kFixPower)], power[k]);
         }
     }
 }
@@ -166,7 +171,7 @@ void TSpectralData::ClearAverages() {
         if (m_pRingPower[slot]) FillArray(m_pRingPower[slot], m_NumBins, 0.0f);
         if (m_pRingComplex[slot]) FillArray(m_pRingComplex[slot], 2 * size_t(m_NumBins), 0.0f);
     }
-    if (m_pRingSums) FillArray(m_pRingSums, 6 * size_t(m_NumBins), 0.0);
+    if (m_pRingSums) FillArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins), 0.0);
     m_RingHighWater = 0;
     if (m_pAvgDb) FillArray(m_pAvgDb, m_NumBins, -999.0f);
     if (m_pBandDb) FillArray(m_pBandDb, m_NumBands, -999.0f);

@@ -39,8 +39,9 @@ struct SpectralKernelSet {
 
     // The ring step of linear averaging: block `pairs` goes into ring slot (slotPairs,
     // slotPower) and into the running double sums, the slot's previous block comes out, and the
-    // averages become sum·reciprocal. sums holds 6·count doubles: the sums of the real parts, of
-    // the imaginary parts and of the powers, then their rounding compensations: every addition
+    // averages become sum·reciprocal. sums holds RingSumDoubles(count) doubles in the layout of
+    // SpectralKernelsCommon.h: the sums of the real parts, of the imaginary parts and of the
+    // powers, and their rounding compensations. Every addition
     // keeps its rounding error, so a sum that once held a loud block is exact again once the
     // block has left. With freshSlot the slot is known to hold zeros, so there is nothing to
     // take out.

@@ -210,26 +210,22 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
 
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                  float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
-    double* sumRe = sums;
-    double* sumIm = sums + count;
-    double* sumPower = sums + 2 * count;
-    double* fixRe = sums + 3 * count;
-    double* fixIm = sums + 4 * count;
-    double* fixPower = sums + 5 * count;
     const __m256d vr = _mm256_set1_pd(reciprocal);
+    const bool streamSlot = ((reinterpret_cast<uintptr_t>(slotPairs) | reinterpret_cast<uintptr_t>(slotPower)) & 15) == 0;
     size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
+    for (; k + kSumGroup <= count; k += kSumGroup) {
+        double* group = sums + RingSumIndex(k, kSumRe);
         const __m128 a = _mm_loadu_ps(pairs + 2 * k), b = _mm_loadu_ps(pairs + 2 * k + 4);
         const __m128 re4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 im4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
         __m128 p4 = _mm_add_ps(_mm_mul_ps(re4, re4), _mm_mul_ps(im4, im4));
         if (magnitudes) p4 = _mm_sqrt_ps(p4);
-        const __m256d re = _mm256_cvtps_pd(re4), im = _mm256_cvtps_pd(im4), p = _mm256_cvtps_pd(p4);
-        __m256d sr = _mm256_loadu_pd(sumRe + k), si = _mm256_loadu_pd(sumIm + k), sp = _mm256_loadu_pd(sumPower + k);
-        __m256d fr = _mm256_loadu_pd(fixRe + k), fi = _mm256_loadu_pd(fixIm + k), fp = _mm256_loadu_pd(fixPower + k);
-        AddExactly(sr, fr, re);
-        AddExactly(si, fi, im);
-        AddExactly(sp, fp, p);
+        __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
+        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup), fr = _mm256_loadu_pd(group + kFixRe * kSumGroup);
+        __m256d fi = _mm256_loadu_pd(group + kFixIm * kSumGroup), fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
+        AddExactly(sr, fr, _mm256_cvtps_pd(re4));
+        AddExactly(si, fi, _mm256_cvtps_pd(im4));
+        AddExactly(sp, fp, _mm256_cvtps_pd(p4));
         if (!freshSlot) {
             const __m256d negate = _mm256_set1_pd(-0.0);
             __m256d oldRe, oldIm;
@@ -239,32 +235,36 @@ void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double*
             AddExactly(si, fi, _mm256_xor_pd(oldIm, negate));
             AddExactly(sp, fp, _mm256_xor_pd(oldPower, negate));
         }
-        _mm256_storeu_pd(fixRe + k, fr);
-        _mm256_storeu_pd(fixIm + k, fi);
-        _mm256_storeu_pd(fixPower + k, fp);
-        _mm256_storeu_pd(sumRe + k, sr);
-        _mm256_storeu_pd(sumIm + k, si);
-        _mm256_storeu_pd(sumPower + k, sp);
-        _mm_storeu_ps(slotPairs + 2 * k, a);
-        _mm_storeu_ps(slotPairs + 2 * k + 4, b);
-        _mm_storeu_ps(slotPower + k, p4);
+        _mm256_storeu_pd(group + kSumRe * kSumGroup, sr);
+        _mm256_storeu_pd(group + kSumIm * kSumGroup, si);
+        _mm256_storeu_pd(group + kSumPower * kSumGroup, sp);
+        _mm256_storeu_pd(group + kFixRe * kSumGroup, fr);
+        _mm256_storeu_pd(group + kFixIm * kSumGroup, fi);
+        _mm256_storeu_pd(group + kFixPower * kSumGroup, fp);
+        // The slot is read again only when the ring comes round to it: store past the cache
+        // (where the slot is aligned for it, as allocated slots are). Only this thread reads the
+        // slots, and its own later loads see these stores.
+        if (streamSlot) {
+            _mm_stream_ps(slotPairs + 2 * k, a);
+            _mm_stream_ps(slotPairs + 2 * k + 4, b);
+            _mm_stream_ps(slotPower + k, p4);
+        } else {
+            _mm_storeu_ps(slotPairs + 2 * k, a);
+            _mm_storeu_ps(slotPairs + 2 * k + 4, b);
+            _mm_storeu_ps(slotPower + k, p4);
+        }
         const __m128 avgRe = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sr, fr), vr));
         const __m128 avgIm = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(si, fi), vr));
         _mm_storeu_ps(avgPairs + 2 * k, _mm_unpacklo_ps(avgRe, avgIm));
         _mm_storeu_ps(avgPairs + 2 * k + 4, _mm_unpackhi_ps(avgRe, avgIm));
         _mm_storeu_ps(avgPower + k, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sp, fp), vr)));
     }
+    // The bins of the last, incomplete group through the baseline loop, which keeps the same
+    // layout; it is told its first bin's group so that its indices land there.
     if (k < count) {
-        const SpectralKernelSet& baseline = BaselineSpectralKernels();
-        // The rest through the baseline loop, on its own part of every array.
-        const size_t rest = count - k;
-        double tail[6 * 4];
-        for (int part = 0; part < 6; ++part)
-            for (size_t j = 0; j < rest; ++j) tail[part * rest + j] = sums[part * count + k + j];
-        baseline.ringAverage(pairs + 2 * k, slotPairs + 2 * k, slotPower + k, tail, avgPairs + 2 * k, avgPower + k, rest,
-                             reciprocal, freshSlot, magnitudes);
-        for (int part = 0; part < 6; ++part)
-            for (size_t j = 0; j < rest; ++j) sums[part * count + k + j] = tail[part * rest + j];
+        BaselineSpectralKernels().ringAverage(pairs + 2 * k, slotPairs + 2 * k, slotPower + k,
+                                              sums + RingSumIndex(k, kSumRe), avgPairs + 2 * k, avgPower + k,
+                                              count - k, reciprocal, freshSlot, magnitudes);
     }
 }
 

@@ -53,29 +53,29 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
 
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                  float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
-    double* sumRe = sums;
-    double* sumIm = sums + count;
-    double* sumPower = sums + 2 * count;
-    double* fixRe = sums + 3 * count;
-    double* fixIm = sums + 4 * count;
-    double* fixPower = sums + 5 * count;
     for (size_t k = 0; k < count; ++k) {
+        double& sumRe = sums[RingSumIndex(k, kSumRe)];
+        double& sumIm = sums[RingSumIndex(k, kSumIm)];
+        double& sumPower = sums[RingSumIndex(k, kSumPower)];
+        double& fixRe = sums[RingSumIndex(k, kFixRe)];
+        double& fixIm = sums[RingSumIndex(k, kFixIm)];
+        double& fixPower = sums[RingSumIndex(k, kFixPower)];
         const float re = pairs[2 * k], im = pairs[2 * k + 1];
         const float p = PowerOf(re, im, magnitudes);
-        AddExactly(sumRe[k], fixRe[k], re);
-        AddExactly(sumIm[k], fixIm[k], im);
-        AddExactly(sumPower[k], fixPower[k], p);
+        AddExactly(sumRe, fixRe, re);
+        AddExactly(sumIm, fixIm, im);
+        AddExactly(sumPower, fixPower, p);
         if (!freshSlot) {
-            AddExactly(sumRe[k], fixRe[k], -double(slotPairs[2 * k]));
-            AddExactly(sumIm[k], fixIm[k], -double(slotPairs[2 * k + 1]));
-            AddExactly(sumPower[k], fixPower[k], -double(slotPower[k]));
+            AddExactly(sumRe, fixRe, -double(slotPairs[2 * k]));
+            AddExactly(sumIm, fixIm, -double(slotPairs[2 * k + 1]));
+            AddExactly(sumPower, fixPower, -double(slotPower[k]));
         }
         slotPairs[2 * k] = re;
         slotPairs[2 * k + 1] = im;
         slotPower[k] = p;
-        avgPairs[2 * k] = float((sumRe[k] + fixRe[k]) * reciprocal);
-        avgPairs[2 * k + 1] = float((sumIm[k] + fixIm[k]) * reciprocal);
-        avgPower[k] = float((sumPower[k] + fixPower[k]) * reciprocal);
+        avgPairs[2 * k] = float((sumRe + fixRe) * reciprocal);
+        avgPairs[2 * k + 1] = float((sumIm + fixIm) * reciprocal);
+        avgPower[k] = float((sumPower + fixPower) * reciprocal);
     }
 }
 

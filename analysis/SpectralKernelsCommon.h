@@ -37,6 +37,18 @@ inline void AddExactly(double& sum, double& fix, double x) {
     sum = total;
 }
 
+// The running sums of the ring kept per bin: for each group of kSumGroup bins, the sums of their
+// real parts, imaginary parts and powers, then the rounding compensations of the three, each a
+// run of kSumGroup doubles, so that a group's six values lie together in memory.
+enum RingSumPart { kSumRe, kSumIm, kSumPower, kFixRe, kFixIm, kFixPower, kRingSumParts };
+constexpr size_t kSumGroup = 4;
+
+// Doubles the sums of `bins` bins take, and where part `part` of bin k is.
+constexpr size_t RingSumDoubles(size_t bins) { return (bins + kSumGroup - 1) / kSumGroup * kSumGroup * kRingSumParts; }
+constexpr size_t RingSumIndex(size_t k, RingSumPart part) {
+    return (k / kSumGroup) * kSumGroup * kRingSumParts + size_t(part) * kSumGroup + k % kSumGroup;
+}
+
 // A bin's power in the total: power·psd2, the displayed weighting taken off (where its factor is
 // not 0) and the total's weighting applied.
 inline double WeightedPower(float power, float psd2, float stdWeighting, float totalWeighting) {

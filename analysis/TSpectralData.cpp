@@ -7,6 +7,7 @@
 #include "analysis/RealFft.h"
 #include "analysis/SpectralArrays.h"
 #include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
 #include "analysis/TSmoothing.h"
 #include "platform/core/MessageBoxService.h"
 
@@ -383,7 +384,7 @@ void TSpectralData::AllocateLinearAverages() {
     // Above 1000 blocks the running rule serves the Linear type too: no ring is needed, and a
     // ring of 999 slots of a large FFT would hold gigabytes.
     if (m_AverageType != 1 || m_AverageBlocks > 1000.0f) return;
-    bool ok = AllocateArray(m_pRingSums, 6 * size_t(m_NumBins));
+    bool ok = AllocateArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins));
     for (unsigned i = 0; ok && i < slots; ++i)
         ok = AllocateArray(m_pRingPower[i], m_NumBins) && AllocateArray(m_pRingComplex[i], 2 * size_t(m_NumBins));
     if (!ok) {

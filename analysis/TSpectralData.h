@@ -277,7 +277,7 @@ private:
     float ToneLevel(long bin) const;
 
     // Running sums of the ring's blocks per bin (real parts, imaginary parts, powers and their
-    // rounding compensations, in double; the layout of SpectralKernelSet::ringAverage), so a
+    // rounding compensations, in double; the layout of SpectralKernelsCommon.h), so a
     // linear average costs one block's work instead of one per stored block. They cover ring
     // slots 0 … m_RingSumSlots − 1; slots from m_RingHighWater on hold zeros (nothing written
     // since the ring was emptied).

@@ -8,19 +8,16 @@
 // the table after the run gives the block's time over the other two.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ChainFixture.h"
 #include "SideBySide.h"
 #include "analysis/RealFft.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
-#include "platform/core/SystemFolders.h"
 
 namespace {
 
@@ -32,66 +29,21 @@ std::vector<float> Noise(size_t n, unsigned seed) {
     return v;
 }
 
-// The frame reads and writes its ini and configuration files in its data root: keep them in a
-// folder of their own that goes with the benchmark.
-class ScratchRoot {
-public:
-    ScratchRoot() {
-        char pattern[] = "/tmp/quorvex-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_Root = made ? made : "/tmp";
-        std::filesystem::create_directories(m_Root + "/bin");
-        const std::string program = m_Root + "/bin/quorvex";
-        platform::SetProgramFilePathProvider([program] { return program; });
-        platform::SetDocumentsFolderProvider([] { return std::string(); });
-        platform::SetCommonDataFolderProvider([this] { return m_Root + "/share"; });
-    }
-    ~ScratchRoot() {
-        std::error_code ignored;
-        if (m_Root != "/tmp") std::filesystem::remove_all(m_Root, ignored);
-    }
-
-private:
-    std::string m_Root;
-};
-
-// Builds the frame's chain for the stereo transfer function + coherence mode at n points and
-// runs `loop` on it; false when the chain could not be built.
-template <class Loop>
-bool WithChain(int n, Loop loop) {
-    ScratchRoot root;
-    bool built = false;
-    {
-        CMainFrame frame;
-        FftSettings& fft = frame.m_FftSettings;
-        fft.Format.Set(48000, 2, 2, false);
-        fft.FFTsize = n;
-        fft.DecimationRatio = 1;
-        fft.ChannelProcessing = 11;
-        fft.SmoothingWindow = kWindowHanning;
-        fft.SmoothingWindowR = kWindowHanning;
-        fft.AverageType = 0;
-        fft.AverageMode = 0;
-        fft.AverageBlocks = 8;
-        for (ScalingSettings& s : frame.m_Scaling) {
-            s = ScalingSettings{};
-            s.AmpScaleType = kAmpScaleDb;
-        }
-        frame.SetupProcessingChain();
-        built = frame.m_pSpectrum[0] && frame.m_pSpectrum[1] && !frame.m_pSpectrum[0]->m_bError &&
-                !frame.m_pSpectrum[1]->m_bError && frame.m_pCombinedSpectrum && frame.m_pCoherenceSpectrum;
-        if (built) loop(frame);
-    }
-    platform::SetProgramFilePathProvider({});
-    platform::SetDocumentsFolderProvider({});
-    platform::SetCommonDataFolderProvider({});
-    return built;
+// Stereo, transfer function left over right with the coherence, exponential averaging over 8
+// blocks, dB spectra.
+bench::ChainSettings TransferAndCoherence(int n) {
+    bench::ChainSettings settings;
+    settings.fftSize = n;
+    settings.channelProcessing = 11;
+    settings.averageType = 0;
+    settings.averageBlocks = 8;
+    return settings;
 }
 
 void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
-    const bool built = WithChain(n, [&](CMainFrame& frame) {
+    const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
         float t = 0.0f;
         for (auto _ : state) {
             std::memcpy(frame.m_pSpectrum[0]->m_pWork, left.data(), n * sizeof(float));
@@ -112,7 +64,7 @@ void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
 void BM_TwoTransformSteps(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
-    const bool built = WithChain(n, [&](CMainFrame& frame) {
+    const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
         for (auto _ : state) {
             std::memcpy(frame.m_pSpectrum[0]->m_pWork, left.data(), n * sizeof(float));
             std::memcpy(frame.m_pSpectrum[1]->m_pWork, right.data(), n * sizeof(float));

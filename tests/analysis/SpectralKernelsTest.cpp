@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::vector<KernelCase> Cases() {
         }
         for (bool fresh : {true, false}) {
             cases.push_back({"ringAverage" + m + (fresh ? " fresh" : ""), [=](const SpectralKernelSet& s) {
-                                 std::vector<double> sums(6 * kBins);
+                                 std::vector<double> sums(spectralkernels::RingSumDoubles(kBins));
                                  for (size_t i = 0; i < sums.size(); ++i) sums[i] = double(pairs[i % pairs.size()]) * 3.0;
                                  auto slot = other;
                                  auto slotPower = power;
