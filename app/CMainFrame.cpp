@@ -7,7 +7,7 @@
 #include "platform/core/SystemFolders.h"
 
 CMainFrame::CMainFrame() {
-    m_FftSettings.Format.Set(48000, 1, 2, false);
+    SetConstructionDefaults();
 
     // The program's own names: its path, and its base name (file name without extension),
     // which names the ini, configuration and install ini files. Without a known path the base
@@ -42,10 +42,17 @@ CMainFrame::CMainFrame() {
         m_pWaveFile = nullptr;
     }
     m_WorkingDataPaths = m_DataPaths;
+
+    ConnectDaqModule();
 }
 
 CMainFrame::~CMainFrame() {
+    StopDataLogging();
+    StopDdeServer();
     FreeProcessingChain();
+    DeleteSoundPorts();
     WriteProgramIni(std::string(FixedText(m_ProgramIniPath)));
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
+    CloseDaqLink();
+    ReleaseWindow();
 }

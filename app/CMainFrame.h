@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/DeviceSettings.h"
 #include "app/FileIoSettings.h"
+#include "app/OperatingMode.h"
 #include "app/PrintOptions.h"
 #include "app/RunControlSettings.h"
 #include "app/TriggerSettings.h"
@@ -65,24 +68,23 @@ class CSELView;
 class CAlertsView;
 namespace platform {
 class PrinterSetup;
+class FrameWindow;
+class FrameWindowHandler;
+class TimerService;
 }
-
-enum OperatingModeCode : int16_t {
-    kModeRealTime = 1,
-    kModePostProcess = 2,
-    kModeRecorder = 3,
-};
 
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
 
 class CMainFrame {
 public:
-    // Builds the program's file names, finds the data root and sets the data folders from
-    // it, copies the shipped data folders on a first start, then reads the program ini file
-    // and the start-up configuration. It cannot fail: whatever is missing leaves its default.
+    // Sets every settings record to its first-start value, builds the program's file names,
+    // finds the data root and sets the data folders from it, copies the shipped data folders
+    // on a first start, then reads the program ini file and the start-up configuration. It
+    // cannot fail: whatever is missing leaves its default. Last it connects the DAQ module.
     CMainFrame();
-    // Frees the processing chain, then writes the program ini file and the start-up
-    // configuration file.
+    // Stops data logging and the command server, frees the processing chain and the sound
+    // ports, writes the program ini file and then the start-up configuration file, closes the
+    // module link and ends the main window if it is still there.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -133,6 +135,10 @@ public:
     // Applies the stored placement to the slot's existing window.
     void RestoreWindowPlacement(WindowSlot slot);
     bool SlotWindowExists(WindowSlot slot, int channel) const;
+    // The object behind the slot's window pointer (the main window for slot 0); null: closed.
+    const void* SlotWindowObject(WindowSlot slot, int channel) const;
+    // Where the slot's open window registered its placement; null when it has none.
+    platform::PlacedWindow* SlotPlacedWindow(WindowSlot slot, int channel) const;
 
     // ---- processing chain (analysis/MainFrameProcessingChain.cpp)
     // Deletes the chain and builds it again for the current format, FFT, scaling, calibration
@@ -160,6 +166,52 @@ public:
     // Steps of SetupProcessingChain: one channel's block, window and spectrum; the hand-over.
     void BuildChannelChain(int channel);
     void HandChainToViews();
+
+    // ---- construction defaults (app/MainFrameDefaults.cpp)
+    // Gives every settings record the value it holds at a first start, before the program ini
+    // file and the start-up configuration are read. The constructor calls it once, first.
+    void SetConstructionDefaults();
+
+    // ---- command server, macro processor and data logging
+    // Starts the D-Bus command server under the program ini's [DDE] ServerName.
+    void StartDdeServer();
+    // Stops the command server, ending its conversations.
+    void StopDdeServer();
+    // Tells the clients linked to item `item` (below 156) of the topic "Data" that it changed.
+    void PostDdeAdvise(int item);
+    // The same for every item of the topic "Data".
+    void PostAllDdeAdvise();
+    // Command 57879: opens the macro processor window, or closes it when the user agrees.
+    void OnMacroProcessor();
+    // Command 57828: runs the "Data Logging Settings" sheet.
+    void OnDataLoggingSetup();
+    // Closes both channels' log files.
+    void StopDataLogging();
+
+    // ---- sound ports (audio/MainFrameSoundPorts.cpp), kept in m_Device
+    // The ports of the device choice: a new output port, then a new input port, which gets the
+    // sampling format of FftSettings. Ports held before are deleted first.
+    void CreateSoundPorts();
+    // The input port deleted and made anew for the device choice, with that format.
+    void RecreateInputPort();
+    // Deletes the output port, then the input port.
+    void DeleteSoundPorts();
+
+    // ---- commands and states the status bar reaches (built with run control, the operating
+    // modes and the utility windows; app/MainFrameStandIns.cpp stands in until then). OnStop
+    // and SetPostProcessMode stand among the start-up's calls below.
+    // Starts a run (records in Recorder mode).
+    void OnRun();
+    // Re-applies every setting: input port, processing chain, views, bars, menus, accelerators.
+    void ApplySettings();
+    // The Real Time and Recorder switches; `ask` offers to keep a real-time buffer.
+    void OnRealTime();
+    void SetRecorderMode(bool ask);
+    // Seconds since the run started, on the monotonic clock.
+    double GetRunElapsedSeconds() const;
+    // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
+    // channel in percent, and true; false otherwise.
+    bool GetMeasuringUtilityLevel(int channel, int& level) const;
 
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
     CToolbar* m_pToolbar = nullptr;
@@ -274,4 +326,94 @@ public:
     // ---- print options, followed by the printer setup chosen last (not saved)
     PrintOptions m_PrintOptions;
     platform::PrinterSetup* m_pPrinterSetup = nullptr;
+
+    // ==== the window: start-up, messages, closing (app/MainFrameStartup.cpp,
+    // app/MainFrameWindowMessages.cpp, app/MainFrameCommandMap.cpp)
+    // Makes the main window (menu bar, accelerator table 2, bar places, MDI area) and runs the
+    // window creation steps. False when the window could not be made; the program then ends.
+    bool CreateFrameWindow();
+    // Prepares the main window before it is made; false stops its creation.
+    bool PreCreateWindow();
+    // The window creation steps: splash, bars, menu checks, drops, ports, chain. 0, or -1.
+    int OnCreate();
+    // Lays the frame out; the first call once the MDI area exists finishes the start-up: the
+    // configuration or macro named on the command line, or the windows open at the last exit.
+    void OnSize(int type, int cx, int cy);
+    // Places the bars that exist and the MDI area in the client area (hidden bars take none).
+    void RecalcLayout();
+    // The close request: asks what may refuse, records every window's placement, destroys the
+    // utility windows and then the main window. Anything refused leaves every window open.
+    void OnClose();
+    // A key released over the window or a plot view: Enter and keypad + step the post
+    // processing forward, keypad − back, while a plot view is active.
+    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags);
+    // Files dropped on the window: only the first counts; a configuration loads, anything else
+    // opens as the current wave.
+    void OnDropFiles(const std::vector<std::string>& paths);
+    // A sound device came or went: refresh the devices 500 ms after the last of a burst
+    // (timer 105), unless acquisition or playback runs. Always true.
+    bool OnDeviceChange(unsigned event, uintptr_t data);
+    // Menu and accelerator commands by id; a command without a handler is greyed.
+    void OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    // Window timers by id; setting a running id replaces it. Ticks go to OnTimer.
+    void SetTimer(int id, unsigned intervalMs);
+    void KillTimer(int id);
+    bool IsTimerSet(int id) const;
+    // Loads accelerator table 2 or 191 (Space starts and stops) in place of the one in use.
+    void SelectAcceleratorTable(int table);
+    // Gives the input port the module's input offsets (registers 42 and 50) when the input
+    // device is the module; unreadable or implausible values count as 0.
+    void ApplyModuleInputOffsets();
+    // The main window: its bar places take the real bars (FrameWindow::SetBarWidget), its
+    // MDI area the views. nullptr before CreateFrameWindow and after the window has gone.
+    platform::FrameWindow* MainWindow() const { return m_pFrameWindow; }
+    // Ends the main window (and with it the bars and views it owns; their pointers are cleared).
+    void DestroyFrameWindow();
+    // The destructor's last step: the window if it is still there, its timers and handler.
+    void ReleaseWindow();
+    // Commands the window handles itself.
+    void OnAppExit();
+    void OnWindowCascade();
+    void OnWindowTileHorizontally();
+    void OnWindowTileVertically();
+
+    // The command line of this start: the file named on it and whether it began "-Embedding".
+    CommandLineInfo m_CommandLine;
+    platform::FrameWindow* m_pFrameWindow = nullptr;        // owned until it is destroyed
+    platform::FrameWindowHandler* m_pWindowHandler = nullptr;  // owned: passes window events on
+    platform::TimerService* m_pTimers = nullptr;            // owned: timers by id
+    int m_AcceleratorTable = 0;
+    uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
+
+    // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
+    void ShowSplash();
+    void CreateBarControls();
+    void UpdateModeMenuChecks();
+    void UpdateBarMenuChecks();
+    void UpdateUtilityMenuChecks();
+    void RefreshBarsForMode();
+    void UpdateFileHistoryMenu();
+    bool OpenWaveFileForPostProcessing();
+    bool ReadModuleRegister(int reg, int* value);
+    void AttachWaveDataToTimeSeries();
+    void RefreshUtilityWindows();
+    void LoadConfiguration(const std::string& path);
+    void ReopenSavedWindows();
+    void UpdateToolbarFilePosition();
+    void ShowConfigurationInToolbar();
+    void UpdateTitle();
+    bool CloseWaveFile(bool forgetName);
+    bool QueryCloseUtility(WindowSlot slot);
+    void DestroyUtilityWindow(WindowSlot slot);
+    bool GetActivePlotKind(int* kind, int* channel);
+    void PostProcessStep(int direction);
+    void OnStop();
+    void SetPostProcessMode(bool ask);
+    void OpenWaveFile(const std::string& path);
+    void AddToFileHistory(const std::string& path);
+    void PlayRecording();
+    void OnTimer(unsigned id);
+    void ConnectDaqModule();
+    void CloseDaqLink();
 };

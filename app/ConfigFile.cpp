@@ -3,7 +3,6 @@
 #include "platform/core/FileSystem.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -86,57 +85,18 @@ std::string LookupConfigValue(std::string_view section, std::string_view key,
     return std::string(found.substr(0, std::min(found.size(), limit)));
 }
 
-int64_t ConfigToInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // Accumulate in unsigned arithmetic: an overlong number wraps instead of overflowing, and
-    // the caller truncates to the field's width anyway.
-    uint64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    return static_cast<int64_t>(negative ? 0 - value : value);
-}
-
-double ConfigToReal(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // One sign only: "--5" holds no number.
-    if (i < text.size() && text[i] == '-') return 0.0;
-    double value = 0.0;
-    const char* first = text.data() + i;
-    auto result = std::from_chars(first, text.data() + text.size(), value);
-    if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) return 0.0;
-    return negative ? -value : value;
-}
-
-std::string FormatConfigInt(int64_t value) { return std::to_string(value); }
-
-std::string FormatConfigFixed(double value, int width, int precision) {
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                precision);
-    std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : "0";
-    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-    return text;
-}
-
-std::string FormatConfigReal(double value) { return FormatConfigFixed(value, 0, 6); }
-
 ConfigWriter::~ConfigWriter() { Abandon(); }
 
 bool ConfigWriter::Open(const std::string& path) {
     Abandon();
     // The file is put in place whole by Close; refuse here what could never be written: a
-    // missing folder, or a file the user may not write (one made read-only to keep a set-up).
+    // missing folder, a folder in the file's place, or a file the user may not write (one made read-only to keep a set-up).
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
     if (ec) real = path;
     std::filesystem::path folder = real.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return false;
+    if (std::filesystem::is_directory(real, ec)) return false;  // a folder is no file to replace
     if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
     m_Path = path;
     m_Text.clear();

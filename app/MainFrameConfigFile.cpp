@@ -1,16 +1,22 @@
-// The configuration file's analyzer sections: device, processing, scaling, calibration,
-// triggering, run control, printing, tool bars, filter and the window placement table.
+// The configuration file's sections: device, processing, scaling, calibration, triggering,
+// run control, the plot views, data logging, the window placement table, printing, tool bars,
+// filter, the measurement utilities, the macro processor and the signal generator.
 // Each section is described once, by a visitor that a reader and a writer both walk, so the
 // keys, their order, their forms and their reader defaults cannot drift apart.
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
 #include "platform/core/FixedText.h"
+#include "platform/core/MessageBoxService.h"
 #include "app/WindowPlacementText.h"
 #include "audio/SoundDeviceList.h"
+#include "automation/TMacro.h"
 #include "platform/core/UserHooks.h"
+#include "wavedata/CalibrationFields.h"
 
 namespace {
 
@@ -29,9 +35,21 @@ public:
     void Flag(const std::string& key, T& field, const char* defaultText) {
         field = static_cast<T>(ConfigToInt(Value(key, defaultText)) != 0 ? 1 : 0);
     }
+    // Reals are read from the whole value: six decimals of a large double take more than the
+    // 255 characters a text value keeps, and cut short they would read back as another number.
     template <class T>
     void Real(const std::string& key, T& field, const char* defaultText) {
-        field = static_cast<T>(ConfigToReal(Value(key, defaultText)));
+        field = static_cast<T>(ConfigToReal(Value(key, defaultText, kWholeValue)));
+    }
+    // A flag read as a real number: any non-zero value, 0.5 too, sets it.
+    template <class T>
+    void RealFlag(const std::string& key, T& field, const char* defaultText) {
+        field = static_cast<T>(ConfigToReal(Value(key, defaultText, kWholeValue)) != 0.0 ? 1 : 0);
+    }
+    // A colour 0x00BBGGRR, written as a signed 32-bit number.
+    template <class T>
+    void Colour(const std::string& key, T& field, const char* defaultText) {
+        field = static_cast<T>(static_cast<uint32_t>(ConfigToInt(Value(key, defaultText))));
     }
     template <class T>
     void Fixed(const std::string& key, T& field, const char* defaultText, int, int) {
@@ -61,6 +79,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kWholeValue = std::string::npos;
+
     std::string Value(const std::string& key, const char* defaultText, std::size_t size = 256) {
         return LookupConfigValue(m_Section, key, defaultText, m_Rows, size);
     }
@@ -87,6 +107,14 @@ public:
     template <class T>
     void Real(const std::string& key, T& field, const char*) {
         Put(key, FormatConfigReal(static_cast<double>(field)));
+    }
+    template <class T>
+    void RealFlag(const std::string& key, T& field, const char* defaultText) {
+        Flag(key, field, defaultText);
+    }
+    template <class T>
+    void Colour(const std::string& key, T& field, const char*) {
+        Put(key, FormatConfigInt(static_cast<int32_t>(static_cast<uint32_t>(field))));
     }
     template <class T>
     void Fixed(const std::string& key, T& field, const char*, int width, int precision) {
@@ -117,46 +145,6 @@ private:
     ConfigWriter& m_Writer;
     std::string m_Section;
 };
-
-// CalibrationSettings is a packed byte image; its multi-byte fields are visited through this
-// aligned copy and stored back.
-struct CalibrationFields {
-    int32_t IsEnabled;
-    float RefLevel;
-    int32_t RefType;
-    int32_t RefUnits;
-    int32_t ConversionType;
-    int32_t IntegrationType;
-    int32_t LabelType;
-    float PctFullScale;
-    float CalRatio;
-    uint16_t CalCreateMode;
-    float TransducerSensitivityVolts;
-    float DAQVoltageRange;
-    int16_t CalVersion;
-};
-
-CalibrationFields TakeFields(const CalibrationSettings& c) {
-    return {c.IsEnabled, c.RefLevel, c.RefType, c.RefUnits, c.ConversionType,
-            c.IntegrationType, c.LabelType, c.PctFullScale, c.CalRatio, c.CalCreateMode,
-            c.TransducerSensitivityVolts, c.DAQVoltageRange, c.CalVersion};
-}
-
-void StoreFields(CalibrationSettings& c, const CalibrationFields& f) {
-    c.IsEnabled = f.IsEnabled;
-    c.RefLevel = f.RefLevel;
-    c.RefType = f.RefType;
-    c.RefUnits = f.RefUnits;
-    c.ConversionType = f.ConversionType;
-    c.IntegrationType = f.IntegrationType;
-    c.LabelType = f.LabelType;
-    c.PctFullScale = f.PctFullScale;
-    c.CalRatio = f.CalRatio;
-    c.CalCreateMode = f.CalCreateMode;
-    c.TransducerSensitivityVolts = f.TransducerSensitivityVolts;
-    c.DAQVoltageRange = f.DAQVoltageRange;
-    c.CalVersion = f.CalVersion;
-}
 
 // The placement table's rows in the order of [ViewStatus] and [Placement].
 struct ViewRow {
@@ -281,7 +269,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
 
     for (int ch = 0; ch < 2; ++ch) {
         CalibrationSettings& cal = f.m_Calibration[ch];
-        CalibrationFields c = TakeFields(cal);
+        CalibrationFields c = TakeCalibrationFields(cal);
         const std::string side = ch == 0 ? "Left" : "Right";
         io.Section(ch == 0 ? "Calibration" : "CalibrationR");
         io.Int("IsEnabled", c.IsEnabled, "0");
@@ -300,7 +288,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
         io.Real("TransducerSensitivityVolts", c.TransducerSensitivityVolts, "0.050");
         io.Real("DAQVoltageRange", c.DAQVoltageRange, "10.0");
         io.Int("CalVersion", c.CalVersion, "5100");
-        StoreFields(cal, c);
+        StoreCalibrationFields(cal, c);
     }
 
     TriggerSettings& t = f.m_Trigger;
@@ -369,19 +357,430 @@ static void VisitFilterSection(CMainFrame& f, Io& io) {
     io.Flag("DoRight", fs.DoRight, "0");
 }
 
-// The sections in the order they are written. The plot view, logging, utility, macro and
-// generator sections take their places between these as their records get their keys.
+template <class Io>
+static void VisitPlotSections(CMainFrame& f, Io& io) {
+    for (int ch = 0; ch < 2; ++ch) {
+        MarkerSettings& m = f.m_Markers[ch];
+        io.Section(ch == 0 ? "Markers" : "MarkersR");
+        for (int i = 0; i < kMarkerCount; ++i) {
+            const std::string n = std::to_string(i);
+            io.Int("MarkerEnable" + n, m.MarkerEnable[i], "0");
+            io.Real("MarkerFreq" + n, m.MarkerFreq[i], "1000.0");
+            io.Int("LabelType" + n, m.LabelType[i], "2");
+            io.Text("CustomLabel" + n, m.CustomLabel[i], "");
+        }
+        io.Flag("PeakHoldFlag", m.PeakHoldFlag, "0");
+    }
+
+    TimeSeriesPlotSettings& ts = f.m_SeriesOpts;
+    io.Section("SeriesOpts");
+    io.Flag("ShowToolbar", ts.ShowToolbar, "1");
+    io.Int("AmpScaleType", ts.AmpScaleType, "0");
+    io.Flag("GridXEnabled", ts.GridXEnabled, "1");
+    io.Flag("GridYEnabled", ts.GridYEnabled, "1");
+    io.Real("PlotTop", ts.PlotTop, "100.0");
+    io.Real("PlotRange", ts.PlotRange, "100.0");
+    io.Real("PlotCenter", ts.PlotCenter, "0.0");
+    io.Int("PlotChannel", ts.PlotChannel, "0");
+    io.Colour("LineColor", ts.LineColor, "255");
+    io.Colour("BackgroundColor", ts.BackgroundColor, "16777215");
+    io.Colour("GridColor", ts.GridColor, "8421504");
+    io.Real("StartTime", ts.StartTime, "0.0");
+    io.Real("StopTime", ts.StopTime, "1.0");
+    io.Flag("DisplayMaxMinRangeAsRMS", ts.DisplayMaxMinRangeAsRMS, "0");
+    io.Flag("IntervalFlag", ts.IntervalFlag, "0");
+    io.Real("IntervalSecs", ts.IntervalSecs, "0.1");
+    io.Flag("GrabCursorFlag", ts.GrabCursorFlag, "0");
+    io.Colour("ThresholdColor", ts.ThresholdColor, "16711808");
+    io.Flag("ShowThresholdLine", ts.ShowThresholdLine, "0");
+    io.Real("ThresholdLevel", ts.ThresholdLevel, "90.0");
+
+    for (int ch = 0; ch < 2; ++ch) {
+        SpectrumPlotSettings& s = f.m_SpectrumOpts[ch];
+        io.Section(ch == 0 ? "SpectrumOpts" : "SpectrumOpts2");
+        io.Int("PlotType", s.PlotType, "0");
+        io.Flag("ShowToolbar", s.ShowToolbar, "1");
+        io.Flag("GridXEnabled", s.GridXEnabled, "1");
+        io.Flag("GridYEnabled", s.GridYEnabled, "1");
+        io.Real("PlotTop", s.PlotTop, "0.0");
+        io.Real("PlotRange", s.PlotRange, "120.0");
+        io.Real("StartFreq", s.StartFreq, "5.0");
+        io.Real("StopFreq", s.StopFreq, "22000.0");
+        io.Colour("LineColor", s.LineColor, "16711680");
+        io.Colour("PeakColor", s.PeakColor, "255");
+        io.Colour("BackgroundColor", s.BackgroundColor, "14483455");
+        io.Colour("GridColor", s.GridColor, "8421504");
+        io.Colour("MarkerColor", s.MarkerColor, "0");
+        io.Flag("ShowRMSLevel", s.ShowRMSLevel, "0");
+        io.Flag("ShowPowerMeter", s.ShowPowerMeter, "1");
+        io.Flag("ShowOverlayControls", s.ShowOverlayControls, "1");
+        io.Flag("GrabCursorFlag", s.GrabCursorFlag, "1");
+        io.Flag("GrabCursorToPeakHoldFlag", s.GrabCursorToPeakHoldFlag, "0");
+        io.Flag("IntervalFlag", s.IntervalFlag, "1");
+        io.Real("IntervalSecs", s.IntervalSecs, "0.02");
+        io.Int("PeakHold", s.PeakHold, "2");
+        io.Flag("DrawThickSpectrum", s.DrawThickSpectrum, "0");
+        io.Flag("DrawThickPeakHold", s.DrawThickPeakHold, "0");
+        io.Flag("DrawThickOverlays", s.DrawThickOverlays, "0");
+        io.Flag("DrawThickMarkers", s.DrawThickMarkers, "0");
+        // Ten keys a slot: both panes' shown flags, colours and offsets, then the slot's
+        // include flags in the four composites (C1 and C2 of pane 1, C1 and C2 of pane 2).
+        for (int slot = 0; slot < kOverlaySlots; ++slot) {
+            const std::string n = std::to_string(slot + 1);
+            const std::string colour = std::to_string(kDefaultOverlayColors[slot]);
+            io.Flag("Show1_" + n, s.Overlays1[slot].Shown, "0");
+            io.Flag("Show2_" + n, s.Overlays2[slot].Shown, "0");
+            io.Colour("OverlayColor" + n, s.Overlays1[slot].Color, colour.c_str());
+            io.Colour("OverlayColor" + n + "_2", s.Overlays2[slot].Color, colour.c_str());
+            io.Real("Offset1_" + n, s.Overlays1[slot].OffsetDb, "0.0");
+            io.Real("Offset2_" + n, s.Overlays2[slot].OffsetDb, "0.0");
+            io.Flag("IncludeInAverage1_" + n, s.Composite1.Include[slot], "0");
+            io.Flag("IncludeInAverage2_" + n, s.Composite2.Include[slot], "0");
+            io.Flag("IncludeInAverage21_" + n, s.Composite21.Include[slot], "0");
+            io.Flag("IncludeInAverage22_" + n, s.Composite22.Include[slot], "0");
+        }
+        const std::pair<const char*, CompositeOverlaySettings*> composites[] = {
+            {"1", &s.Composite1}, {"2", &s.Composite2}, {"21", &s.Composite21}, {"22", &s.Composite22}};
+        for (const auto& [k, c] : composites) {
+            io.Int(std::string("CompositeType") + k, c->CompositeType, "0");
+            io.Int(std::string("DifferenceIndex") + k + "_1", c->FirstIndex, "0");
+            io.Int(std::string("DifferenceIndex") + k + "_2", c->SecondIndex, "1");
+        }
+        io.Int("OverlayLegendSize", s.OverlayLegendSize, "10");
+    }
+
+    for (int ch = 0; ch < 2; ++ch) {
+        PhasePlotSettings& p = f.m_PhaseOpts[ch];
+        io.Section(ch == 0 ? "PhaseOpts" : "PhaseOpts2");
+        io.Flag("ShowToolbar", p.ShowToolbar, "1");
+        io.Flag("GridXEnabled", p.GridXEnabled, "1");
+        io.Flag("GridYEnabled", p.GridYEnabled, "1");
+        io.Real("PlotTop", p.PlotTop, "180.0");
+        io.Real("PlotRange", p.PlotRange, "360.0");
+        io.Real("StartFreq", p.StartFreq, "20.0");
+        io.Real("StopFreq", p.StopFreq, "22000.0");
+        io.Colour("LineColor", p.LineColor, "0");
+        io.Colour("BackgroundColor", p.BackgroundColor, "16776960");
+        io.Colour("GridColor", p.GridColor, "8421504");
+        io.Colour("MarkerColor", p.MarkerColor, "255");
+        io.Flag("GrabCursorFlag", p.GrabCursorFlag, "1");
+        io.Flag("IntervalFlag", p.IntervalFlag, "0");
+        io.Real("IntervalSecs", p.IntervalSecs, "0.1");
+    }
+
+    // The spectrogram and the 3-D surface share their first eight keys.
+    auto spanKeys = [&io](auto& v) {
+        io.Flag("ShowToolbar", v.ShowToolbar, "1");
+        io.Flag("IntervalFlag", v.IntervalFlag, "0");
+        io.Real("IntervalSecs", v.IntervalSecs, "2");
+        io.Real("PlotTop", v.PlotTop, "0.0");
+        io.Real("PlotRange", v.PlotRange, "60.0");
+        io.Flag("UseFullSpan", v.UseFullSpan, "1");
+        io.Real("StartFreq", v.StartFreq, "100.0");
+        io.Real("StopFreq", v.StopFreq, "10000.0");
+    };
+    for (int ch = 0; ch < 2; ++ch) {
+        SpectrogramPlotSettings& g = f.m_SpectrogramOpts[ch];
+        io.Section(ch == 0 ? "SpectrogramOpts" : "SpectrogramOpts2");
+        spanKeys(g);
+        io.Int("ColorMode", g.ColorMode, "0");
+        io.Int("Direction", g.Direction, "0");
+        io.Int("Intensity", g.Intensity, "0");
+        io.Int("ScrollType", g.ScrollType, "0");
+        io.Colour("MinCustomColor", g.MinCustomColor, "65535");
+        io.Colour("MaxCustomColor", g.MaxCustomColor, "255");
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        SurfacePlotSettings& u = f.m_SurfaceOpts[ch];
+        io.Section(ch == 0 ? "SurfaceOpts" : "SurfaceOpts2");
+        spanKeys(u);
+        io.Colour("BackgroundColor", u.BackgroundColor, "0");
+        io.Colour("LineColor", u.LineColor, "16711680");
+        io.Colour("MinCustomColor", u.MinCustomColor, "65535");
+        io.Colour("MaxCustomColor", u.MaxCustomColor, "255");
+        io.Int("ColorMode", u.ColorMode, "0");
+        io.Int("Intensity", u.Intensity, "0");
+    }
+}
+
+template <class Io>
+static void VisitLoggingSections(CMainFrame& f, Io& io) {
+    DataLogSettings& d = f.m_DataLogSettings;
+    io.Section("Logging");
+    io.Flag("Enable", d.Enable, "0");
+    io.Flag("OverwriteFlag", d.OverwriteFlag, "1");
+    io.Int("FilenameFormat", d.FilenameFormat, "0");
+    io.Flag("IncludeHeaderFlag", d.IncludeHeaderFlag, "1");
+    io.Flag("IncludeTimeStampFlag", d.IncludeTimeStampFlag, "1");
+    io.Text("LogViewerProgram", d.LogViewerProgram, "Notepad.exe");
+    for (int ch = 0; ch < 2; ++ch) {
+        DataLogChannelSettings& c = d.Channels[ch];
+        io.Section("LoggingOpts_" + std::to_string(ch));
+        io.Flag("Enable", c.Enable, "0");
+        io.Text("LogFileName", c.LogFileName, ch == 0 ? "Left" : "Right");
+        io.Flag("IntervalFlag", c.IntervalFlag, "1");
+        io.Real("IntervalSecs", c.IntervalSecs, "1.0");
+        io.Flag("bResetAverage", c.bResetAverage, "0");
+        io.Flag("bResetPeakHold", c.bResetPeakHold, "0");
+        io.Flag("bApplyThreshold", c.bApplyThreshold, "0");
+        io.Int("ThresholdType", c.ThresholdType, "1");
+        io.Real("ThresholdLevel", c.ThresholdLevel, "0.0");
+        for (int i = 0; i < kDataLogItems; ++i) io.Flag("DataItem_" + std::to_string(i), c.Items[i], "0");
+    }
+}
+
+template <class Io>
+static void VisitUtilitySections(CMainFrame& f, Io& io) {
+    LeqSettings& l = f.m_LeqSettings;
+    io.Section("LEQ");
+    io.Int("LeqT_Weight", l.LeqT_Weight, "1");
+    io.Int("Leq_Weight", l.Leq_Weight, "1");
+    io.Int("Lsel_Weight", l.Lsel_Weight, "1");
+    io.Int("Lpk_Weight", l.Lpk_Weight, "1");
+    io.Int("Lmaxmin_Weight", l.Lmaxmin_Weight, "1");
+    io.Int("Lstats_Weight", l.Lstats_Weight, "1");
+    io.Int("LeqT_Avg", l.LeqT_Avg, "3");
+    io.Int("Leq_Avg", l.Leq_Avg, "3");
+    io.Int("Lsel_Avg", l.Lsel_Avg, "3");
+    io.Int("Lpk_Avg", l.Lpk_Avg, "0");
+    io.Int("Lmaxmin_Avg", l.Lmaxmin_Avg, "1");
+    io.Int("Lstats_Avg", l.Lstats_Avg, "1");
+    io.Int("LeqT_RefTimeSec", l.LeqT_RefTimeSec, "3600");
+    io.Real("UpdateIntervalSec", l.UpdateIntervalSec, "1.0");
+    io.Int("RecalculationMode", l.RecalculationMode, "0");
+
+    DelayFinderSettings& df = f.m_DelayFinderSettings;
+    io.Section("DelayFinderOpts");
+    io.Int("DisplayUnits", df.DisplayUnits, "0");
+    io.Real("SpeedOfSound", df.SpeedOfSound, "1130");
+    io.Int("MaxDelayMsec", df.MaxDelayMsec, "500");
+
+    ReverbSettings& r = f.m_ReverbSettings;
+    io.Section("ReverbOpts");
+    io.Int("SmoothingMethod", r.SmoothingMethod, "1");
+    io.Real("SmoothingAverageTime", r.SmoothingAverageTime, "0.100");
+    io.Int("ExtrapolationMethod", r.ExtrapolationMethod, "1");
+    io.Real("MaxDecayTime", r.MaxDecayTime, "10.0");
+    io.Real("DisplayedDecayTime", r.DisplayedDecayTime, "10.0");
+    io.Int("DisplayedRTTime", r.DisplayedRTTime, "5");
+    io.Int("DisplayedDecayBand", r.DisplayedDecayBand, "10");
+    io.Colour("BarColor", r.BarColor, "16711680");
+    io.Colour("BackgroundColor", r.BackgroundColor, "12910591");
+    io.Colour("DecayColor", r.DecayColor, "128");
+    io.Colour("SurfaceColor", r.SurfaceColor, "16711680");
+    io.Colour("GridColor", r.GridColor, "8421504");
+    io.Real("PlotTop", r.PlotTop, "20");
+    io.Real("PlotRange", r.PlotRange, "80");
+    io.Flag("PromptToSave", r.PromptToSave, "1");
+    io.Int("StartTimeOffsetMsec", r.StartTimeOffsetMsec, "0");
+    io.Flag("AutoResetStartOffsetFlag", r.AutoResetStartOffsetFlag, "1");
+    io.Int("OctaveNumber", r.OctaveNumber, "3");
+
+    ThdFreqSettings& t = f.m_ThdFreqSettings;
+    io.Section("THDFreqOpts");
+    io.Colour("LineColor", t.LineColor, "65535");
+    io.Colour("BackgroundColor", t.BackgroundColor, "0");
+    io.Colour("GridColor", t.GridColor, "32768");
+    io.Colour("LimitColor", t.LimitColor, "255");
+    io.Real("PlotTop", t.PlotTop, "10");
+    io.Real("PlotBottom", t.PlotBottom, "0.001");
+    io.Int("NumChannels", t.NumChannels, "1");
+    io.Real("StartFreq", t.StartFreq, "20.0");
+    io.Real("StopFreq", t.StopFreq, "20000.0");
+    io.Int("StepType", t.StepType, "1");
+    io.Real("StepSizeHz", t.StepSizeHz, "1000.0");
+    io.Int("OctaveNumber", t.OctaveNumber, "3");
+    io.Int("DwellTimeMSec", t.DwellTimeMSec, "1000");
+    io.Int("StandardWeighting", t.StandardWeighting, "0");
+    io.Flag("PromptToSave", t.PromptToSave, "1");
+    io.Int("FreqScaleType", t.FreqScaleType, "1");
+    io.Int("AmpScaleType", t.AmpScaleType, "1");
+    io.Flag("LimitEnableA", t.LimitEnableA, "0");
+    io.Text("LimitFilenameA", t.LimitFilenameA, "");
+    io.Flag("LimitEnableB", t.LimitEnableB, "0");
+    io.Text("LimitFilenameB", t.LimitFilenameB, "");
+    io.Real("SignalLevelL", t.SignalLevelL, "0.0");
+    io.Real("SignalLevelR", t.SignalLevelR, "0.0");
+    io.Flag("THD_only", t.THD_only, "0");
+
+    PhaseScopeSettings& ps = f.m_PhaseScopeSettings;
+    io.Section("PhaseScope");
+    io.Colour("LineColor", ps.LineColor, "65535");
+    io.Colour("BackgroundColor", ps.BackgroundColor, "0");
+    io.Colour("GridColor", ps.GridColor, "12632256");
+    io.Int("DisplayFormat", ps.DisplayFormat, "0");
+
+    CselSettings& cs = f.m_CselSettings;
+    io.Section("CSEL");
+    io.Flag("bResetOnStart", cs.bResetOnStart, "0");
+    io.Flag("bEnableAlertBeep", cs.bEnableAlertBeep, "0");
+    io.Real("ThresholdLimitDB_L", cs.ThresholdLimitDB_L, "150");  // doubles
+    io.Real("ThresholdLimitDB_R", cs.ThresholdLimitDB_R, "150");
+
+    for (int ch = 0; ch < 2; ++ch) {
+        AlertChannelSettings& a = f.m_AlertSettings[ch];
+        io.Section("AlertOpts_" + std::to_string(ch));
+        io.Flag("Enable", a.Enable, "0");
+        io.Int("AlertType", a.AlertType, "1");
+        io.Real("AlertThresholdLevel", a.AlertThresholdLevel, "50.0");
+        io.Real("AlertThresholdDurationSec", a.AlertThresholdDurationSec, "2.0");
+        io.Real("AlarmDurationSec", a.AlarmDurationSec, "4.0");
+        io.RealFlag("EnableBeep", a.EnableBeep, "1");
+        io.Int("DigitalOutput", a.DigitalOutput, "0");
+        io.Text("MessageOff", a.MessageOff, "Signal is below threshold");
+        io.Text("MessageOn", a.MessageOn, "ALERT - signal exceeds threshold!");
+    }
+
+    MacroOptions& m = f.m_MacroOptions;
+    io.Section("MacroOpts");
+    io.Text("MacroFilename", m.MacroFilename, "");
+    io.Int("OverwriteFlag", m.OverwriteFlag, "1");
+    io.Text("OutputFilename", m.OutputFilename, "");
+    io.Text("OutputViewerProgram", m.OutputViewerProgram, "notepad.exe");
+    io.Flag("ShowUserBtnToolbar", m.ShowUserBtnToolbar, "0");
+    for (int i = 0; i < kMacroButtons; ++i) {
+        const std::string n = std::to_string(i + 1);
+        io.Text("BtnLabel_" + n, m.BtnLabel[i], ("Test " + n).c_str());
+    }
+    for (int i = 0; i < kMacroButtons; ++i)
+        io.Text("BtnFilename_" + std::to_string(i + 1), m.BtnFilename[i], "");
+}
+
+// One channel's waveform sections; the right channel's names end in "R", except [DTMF_R].
+template <class Io>
+static void VisitWaveformSections(GeneratorChannelSettings& c, int channel, Io& io) {
+    const std::string r = channel == 0 ? "" : "R";
+    io.Section("NoiseBurst" + r);
+    io.Int("Type", c.NoiseBurst.Type, "1");
+    io.Int("BurstTimeMsec", c.NoiseBurst.BurstTimeMsec, "1000");
+    io.Int("CycleTimeMsec", c.NoiseBurst.CycleTimeMsec, "2000");
+
+    io.Section("FreqSweep" + r);
+    io.Real("FStartHz", c.FreqSweep.FStartHz, "1000.0");
+    io.Real("FStopHz", c.FreqSweep.FStopHz, "2000.0");
+    io.Int("TimeMSec", c.FreqSweep.TimeMSec, "10000");
+    io.Int("SweepType", c.FreqSweep.SweepType, "1");
+    io.Flag("SingleSweepFlag", c.FreqSweep.SingleSweepFlag, "0");
+    io.Flag("ReturnSweepFlag", c.FreqSweep.ReturnSweepFlag, "0");
+
+    io.Section("FreqStep" + r);
+    io.Real("FStartHz", c.FreqStep.FStartHz, "20.0");
+    io.Real("FStopHz", c.FreqStep.FStopHz, "22000.0");
+    io.Int("DwellTimeMSec", c.FreqStep.DwellTimeMSec, "1000");
+    io.Real("StepSize", c.FreqStep.StepSize, "1000");
+    io.Int("OctaveNumber", c.FreqStep.OctaveNumber, "3");
+    io.Int("StepType", c.FreqStep.StepType, "1");
+    io.Flag("SingleStepFlag", c.FreqStep.SingleStepFlag, "0");
+    io.Flag("ReturnStepFlag", c.FreqStep.ReturnStepFlag, "0");
+
+    io.Section("LevelSweep" + r);
+    io.Real("StartDB", c.LevelSweep.StartDB, "-20.0");
+    io.Real("StopDB", c.LevelSweep.StopDB, "0.0");
+    io.Int("TimeMSec", c.LevelSweep.TimeMSec, "10000");
+    io.Real("FreqHz", c.LevelSweep.FreqHz, "1000.0");
+
+    MultitoneSettings& mt = c.Tones;
+    io.Section("Tones" + r);
+    io.Flag("ApplyDithering", mt.ApplyDithering, "1");
+    for (int k = 0; k < kMultitoneCount; ++k)
+        io.Flag("ToneEnable" + std::to_string(k), mt.Tones[k].Enabled, k == 0 ? "1" : "0");
+    for (int k = 0; k < kMultitoneCount; ++k)
+        io.Real("FreqHz" + std::to_string(k), mt.Tones[k].FreqHz, std::to_string(1000 * (k + 1)).c_str());
+    for (int k = 0; k < kMultitoneCount; ++k) io.Real("PwrDB" + std::to_string(k), mt.Tones[k].PwrDB, "0.0");
+    for (int k = 0; k < kMultitoneCount; ++k)
+        io.Real("PhaseDeg" + std::to_string(k), mt.Tones[k].PhaseDeg, "0.0");
+
+    io.Section("ToneBurst" + r);
+    io.Int("FreqHz", c.ToneBurst.FreqHz, "1000");
+    io.Int("BurstTimeMsec", c.ToneBurst.BurstTimeMsec, "1000");
+    io.Int("CycleTimeMsec", c.ToneBurst.CycleTimeMsec, "2000");
+
+    io.Section("IMD" + r);
+    io.Int("IMDtype", c.IMD.IMDtype, "0");
+    io.Real("LoFreqHz", c.IMD.LoFreqHz, "100.0");
+    io.Real("HiFreqHz", c.IMD.HiFreqHz, "5000.0");
+    io.Real("PwrRatio", c.IMD.PwrRatio, "4.0");
+
+    io.Section("Pulse" + r);
+    io.Int("WidthNSec", c.Pulse.WidthNSec, "200");
+    io.Int("RepIntervalNSec", c.Pulse.RepIntervalNSec, "10000");
+    io.Flag("OneShotFlag", c.Pulse.OneShotFlag, "0");
+
+    io.Section("Sawtooth" + r);
+    io.Int("Slope", c.Sawtooth.Slope, "1");
+    io.Real("FreqHz", c.Sawtooth.FreqHz, "1000.0");
+
+    io.Section("Triangular" + r);
+    io.Real("FreqHz", c.Triangular.FreqHz, "1000.0");
+
+    io.Section("Square" + r);
+    io.Real("FreqHz", c.Square.FreqHz, "2000.0");
+    io.Int("DutyCyclePct", c.Square.DutyCyclePct, "50");
+
+    io.Section("User Defined" + r);
+    io.Text("WaveFileName", c.UserDefined.WaveFileName, "");
+    io.Flag("RepeatFlag", c.UserDefined.RepeatFlag, "1");
+
+    io.Section(channel == 0 ? "DTMF" : "DTMF_R");
+    io.Text("KeyString", c.DTMF.KeyString, "1234567890*#ABCD");
+    io.Int("PulseWidthMsec", c.DTMF.PulseWidthMsec, "100");
+    io.Int("PulseSpacingMsec", c.DTMF.PulseSpacingMsec, "100");
+    io.Real("TwistDB", c.DTMF.TwistDB, "3.0");
+    io.Flag("RepeatFlag", c.DTMF.RepeatFlag, "0");
+}
+
+template <class Io>
+static void VisitGeneratorSections(CMainFrame& f, Io& io) {
+    GeneratorSettings& g = f.m_GeneratorSettings;
+    io.Section("SigGen");
+    io.Real("OutputLevel", g.OutputLevel, "-6.0");
+    io.Real("OutputLevelR", g.OutputLevelR, "-6.0");
+    io.Int("OutputUnits", g.OutputUnits, "0");
+    io.Int("FSOption", g.FSOption, "1");
+    io.Real("FSVoltage", g.FSVoltage, "1.0");
+
+    io.Section("Main");
+    io.Int("SigType", g.Left.SigType, "3");
+    io.Int("SigTypeR", g.Right.SigType, "3");
+
+    VisitWaveformSections(g.Left, 0, io);
+    VisitWaveformSections(g.Right, 1, io);
+}
+
+// The sections in the order they are written.
 template <class Io>
 static void VisitConfigSections(CMainFrame& f, Io& io) {
     VisitAnalyzerSections(f, io);
+    VisitPlotSections(f, io);
+    VisitLoggingSections(f, io);
     VisitWindowSections(f, io);
     VisitFilterSection(f, io);
+    VisitUtilitySections(f, io);
+    VisitGeneratorSections(f, io);
+}
+
+// What the reader makes of the view, utility and generator values it has just stored.
+static void AdjustViewAndUtilitySettings(CMainFrame& f) {
+    for (SpectrumPlotSettings& s : f.m_SpectrumOpts)
+        if (s.OverlayLegendSize < 10) s.OverlayLegendSize = 10;
+    LeqSettings& leq = f.m_LeqSettings;
+    leq.Lpk_Avg = 0;  // the peak level is never averaged, whatever the file says
+    if (leq.LeqT_RefTimeSec == 0) leq.LeqT_RefTimeSec = 3600;
+    if (leq.UpdateIntervalSec == 0.0f) leq.UpdateIntervalSec = 1.0f;
+    ResetPhaseScopeUnsavedMembers(f.m_PhaseScopeSettings);
+    // The tone levels are kept in dB and, for the generator, as linear gains.
+    for (GeneratorChannelSettings* c : {&f.m_GeneratorSettings.Left, &f.m_GeneratorSettings.Right})
+        for (MultitoneEntry& tone : c->Tones.Tones)
+            tone.LinearLevel = static_cast<float>(std::pow(10.0, tone.PwrDB / 20.0));
 }
 
 void CMainFrame::ReadConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     std::vector<ConfigRow> rows;
     if (!ReadConfigRows(path, rows)) return;
+    // A configuration that a running macro loads leaves the macro options alone.
+    const bool macroRunning = m_pMacro != nullptr && m_pMacro->m_bRunning != 0;
+    const MacroOptions macroOptions = m_MacroOptions;
     ConfigReadIo io(rows);
     VisitConfigSections(*this, io);
 
@@ -397,13 +796,26 @@ void CMainFrame::ReadConfigFile(const std::string& path) {
     if (fft.DecimationRatio > kDecimationRatioMax) fft.DecimationRatio = kDecimationRatioMax;
     if (m_Calibration[0].ChannelName[0] == '\0') SetFixedText(m_Calibration[0].ChannelName, "Left");
     if (m_Calibration[1].ChannelName[0] == '\0') SetFixedText(m_Calibration[1].ChannelName, "Right");
+
+    AdjustViewAndUtilitySettings(*this);
+    if (macroRunning) m_MacroOptions = macroOptions;
+    else if (m_MacroOptions.OutputFilename[0] == '\0')
+        SetFixedText(m_MacroOptions.OutputFilename, GetFolder(m_DataPaths, kMacroFolder) + "/macro_output.txt");
 }
 
 void CMainFrame::WriteConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     ConfigWriter writer;
-    if (!writer.Open(path)) return;
+    // A target that cannot be written is reported once: at once when it can never be written
+    // (before any work), else when putting the file in place failed. The old file stays.
+    const auto report = [&path] {
+        platform::ShowErrorMessage("The configuration file could not be written:\n\n" + path);
+    };
+    if (!writer.Open(path)) {
+        report();
+        return;
+    }
     ConfigWriteIo io(writer);
     VisitConfigSections(*this, io);
-    writer.Close();
+    if (!writer.Close()) report();
 }

@@ -13,17 +13,23 @@ struct MultitoneEntry {
     float PwrDB = 0.0f;        // PwrDB<n>, level relative to the output level
     float LinearLevel = 0.0f;  // always 10^(PwrDB/20); recomputed, never stored in a file
     float PhaseDeg = 0.0f;     // PhaseDeg<n>
+
+    bool operator==(const MultitoneEntry&) const = default;
 };
 
 struct MultitoneSettings {
     MultitoneEntry Tones[kMultitoneCount];
     uint8_t ApplyDithering = 0;
+
+    bool operator==(const MultitoneSettings&) const = default;
 };
 
 struct NoiseBurstSettings {
     int16_t Type = 0;  // 0 white, 1 pink noise
     int32_t BurstTimeMsec = 0;
     int32_t CycleTimeMsec = 0;
+
+    bool operator==(const NoiseBurstSettings&) const = default;
 };
 
 struct FreqSweepSettings {
@@ -33,6 +39,8 @@ struct FreqSweepSettings {
     int32_t SweepType = 0;  // 1 linear, 2 logarithmic
     uint8_t SingleSweepFlag = 0;
     uint8_t ReturnSweepFlag = 0;
+
+    bool operator==(const FreqSweepSettings&) const = default;
 };
 
 struct FreqStepSettings {
@@ -44,6 +52,8 @@ struct FreqStepSettings {
     int32_t StepType = 0;  // 1 linear, 2 octave
     uint8_t SingleStepFlag = 0;
     uint8_t ReturnStepFlag = 0;
+
+    bool operator==(const FreqStepSettings&) const = default;
 };
 
 struct LevelSweepSettings {
@@ -51,12 +61,16 @@ struct LevelSweepSettings {
     float StopDB = 0.0f;
     float FreqHz = 0.0f;
     int32_t TimeMSec = 0;
+
+    bool operator==(const LevelSweepSettings&) const = default;
 };
 
 struct ToneBurstSettings {
     int32_t FreqHz = 0;
     int32_t BurstTimeMsec = 0;
     int32_t CycleTimeMsec = 0;
+
+    bool operator==(const ToneBurstSettings&) const = default;
 };
 
 struct ImdSettings {
@@ -64,31 +78,43 @@ struct ImdSettings {
     float LoFreqHz = 0.0f;
     float HiFreqHz = 0.0f;
     float PwrRatio = 0.0f;
+
+    bool operator==(const ImdSettings&) const = default;
 };
 
 struct PulseSettings {
     int32_t WidthNSec = 0;        // microseconds
     int32_t RepIntervalNSec = 0;  // microseconds
     uint8_t OneShotFlag = 0;
+
+    bool operator==(const PulseSettings&) const = default;
 };
 
 struct SawtoothSettings {
     int32_t Slope = 0;  // 1 rising, -1 falling
     float FreqHz = 0.0f;
+
+    bool operator==(const SawtoothSettings&) const = default;
 };
 
 struct TriangularSettings {
     float FreqHz = 0.0f;
+
+    bool operator==(const TriangularSettings&) const = default;
 };
 
 struct SquareSettings {
     float FreqHz = 0.0f;
     int32_t DutyCyclePct = 0;
+
+    bool operator==(const SquareSettings&) const = default;
 };
 
 struct UserDefinedSettings {
     char WaveFileName[260] = {};
     uint8_t RepeatFlag = 0;
+
+    bool operator==(const UserDefinedSettings&) const = default;
 };
 
 struct DtmfSettings {
@@ -97,6 +123,8 @@ struct DtmfSettings {
     int32_t PulseSpacingMsec = 0;
     float TwistDB = 0.0f;
     uint8_t RepeatFlag = 0;
+
+    bool operator==(const DtmfSettings&) const = default;
 };
 
 struct GeneratorChannelSettings {
@@ -114,6 +142,8 @@ struct GeneratorChannelSettings {
     SquareSettings Square;
     UserDefinedSettings UserDefined;
     DtmfSettings DTMF;
+
+    bool operator==(const GeneratorChannelSettings&) const = default;
 };
 
 struct GeneratorSettings {
@@ -125,4 +155,6 @@ struct GeneratorSettings {
     GeneratorChannelSettings Left;
     GeneratorChannelSettings Right;
     uint8_t LockSignalGeneratorChannels = 0;  // the right channel plays the left one's signal
+
+    bool operator==(const GeneratorSettings&) const = default;
 };

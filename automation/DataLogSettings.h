@@ -16,6 +16,8 @@ struct DataLogChannelSettings {
     int32_t ThresholdType = 0;  // index of the item whose value is tested
     float ThresholdLevel = 0.0f;
     char LogFileName[260] = {};
+
+    bool operator==(const DataLogChannelSettings&) const = default;
 };
 
 struct DataLogSettings {
@@ -26,4 +28,6 @@ struct DataLogSettings {
     uint8_t IncludeTimeStampFlag = 0;
     char LogViewerProgram[260] = {};
     DataLogChannelSettings Channels[2];
+
+    bool operator==(const DataLogSettings&) const = default;
 };

@@ -12,4 +12,6 @@ struct MacroOptions {
     uint8_t ShowUserBtnToolbar = 0;
     char BtnLabel[kMacroButtons][12] = {};      // BtnLabel_1 to BtnLabel_6
     char BtnFilename[kMacroButtons][260] = {};  // BtnFilename_1 to BtnFilename_6
+
+    bool operator==(const MacroOptions&) const = default;
 };

@@ -16,9 +16,10 @@ namespace bench {
 class ScratchRoot {
 public:
     ScratchRoot() {
-        char pattern[] = "/tmp/quorvex-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_Root = made ? made : "/tmp";
+        m_Temp = std::filesystem::temp_directory_path().string();
+        std::string pattern = m_Temp + "/quorvex-bench-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        m_Root = made ? made : m_Temp;
         std::filesystem::create_directories(m_Root + "/bin");
         const std::string program = m_Root + "/bin/quorvex";
         platform::SetProgramFilePathProvider([program] { return program; });
@@ -27,7 +28,7 @@ public:
     }
     ~ScratchRoot() {
         std::error_code ignored;
-        if (m_Root != "/tmp") std::filesystem::remove_all(m_Root, ignored);
+        if (m_Root != m_Temp) std::filesystem::remove_all(m_Root, ignored);
         platform::SetProgramFilePathProvider({});
         platform::SetDocumentsFolderProvider({});
         platform::SetCommonDataFolderProvider({});
@@ -36,6 +37,7 @@ public:
     ScratchRoot& operator=(const ScratchRoot&) = delete;
 
 private:
+    std::string m_Temp;  // the system's temporary folder
     std::string m_Root;
 };
 

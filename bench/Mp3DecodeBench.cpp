@@ -1,5 +1,6 @@
 // Speed of the Layer III decoder with its filterbank: seconds of audio decoded per second, for a
 // stereo 44.1 kHz 128 kbit/s stream that the LAME encoder makes from a synthesised signal.
+#include <filesystem>
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -36,7 +37,8 @@ public:
 
 // Ten seconds of tones, noise and clicks in both channels, encoded once per run.
 std::string MakeStream() {
-    const std::string folder = "/tmp/mp3decodebench." + std::to_string(getpid());
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("mp3decodebench." + std::to_string(getpid()))).string();
     const std::string raw = folder + ".raw";
     const std::string mp3 = folder + ".mp3";
     {

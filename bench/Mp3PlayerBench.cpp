@@ -1,8 +1,10 @@
 // Speed of decoding through the library's interface into its WAV-file sink: seconds of audio
 // decoded per second, for a stereo 44.1 kHz 128 kbit/s file made by the LAME encoder.
+#include <filesystem>
 #include <benchmark/benchmark.h>
 
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,8 +29,8 @@ constexpr double kSeconds = 30.0;
 std::string EncodedFile()
 {
     static const std::string path = [] {
-        char folder[] = "/tmp/mp3benchXXXXXX";
-        if (mkdtemp(folder) == nullptr)
+        std::string folder = (std::filesystem::temp_directory_path() / "mp3benchXXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr)
             return std::string();
         const std::string wav = std::string(folder) + "/tone.wav", mp3 = std::string(folder) + "/tone.mp3";
         const int rate = 44100, frames = static_cast<int>(rate * kSeconds);

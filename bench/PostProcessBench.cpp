@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
         else if (a.rfind("--scipy_memory_gb=", 0) == 0) g_ScipyMemoryGb = std::stod(a.substr(18));
         else args.push_back(argv[i]);
     }
-    char pattern[] = "/tmp/quorvex-postprocess-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/quorvex-postprocess-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
     if (!made) return 1;
     g_Folder = made;
     const int status = bench::RunSideBySide(int(args.size()), args.data(), {"--benchmark_repetitions=3"}, PrintTable);

@@ -43,6 +43,6 @@ function(quorvex_test folder)
   string(REPLACE "/" "_" name "test_${folder}")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} quorvex_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUORVEX_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  # Scratch folders go under the system's temporary folder (TMPDIR), or QUORVEX_TEST_TMP.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,5 +1,6 @@
 // The library's exported functions and the tables of its three players.
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 
 #include "mp3/PlayerContext.h"
 #include "mp3/TAudioSink.h"
@@ -13,6 +14,7 @@
 #include "platform/audio/PcmOutput.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sched.h>
@@ -21,6 +23,9 @@ namespace {
 
 PlayerSlot g_Slots[kMp3PlayerCount];
 PlayerContext g_Contexts[kMp3PlayerCount];
+
+// The end frame of a play to the end of the stream (end time 0).
+constexpr int32_t kPlayToTheEnd = INT32_MAX;
 
 bool ValidPlayer(int32_t player)
 {
@@ -104,6 +109,27 @@ void CloseStream(PlayerContext& context)
     context.m_Stream.reset();
 }
 
+// At exit (or when the library is unloaded), before the tables and the decoder's static data
+// go: every player is stopped, its playback thread joined and its WAV output finished. A
+// playback thread left running would use them after their destruction.
+void StopEveryPlayerAtExit()
+{
+    for (int player = 0; player < kMp3PlayerCount; ++player)
+        MP3DeInit(player);
+}
+
+// Made at the first MP3Init, so its destructor runs before those of the static data that was
+// made before it (reverse order of construction). A static object's destructor is registered
+// with this library's own handle, so it also runs when the library is unloaded, never after.
+struct StopAtExit {
+    ~StopAtExit() { StopEveryPlayerAtExit(); }
+};
+
+void RegisterStopAtExit()
+{
+    static StopAtExit stopAtExit;
+}
+
 }  // namespace
 
 PlayerSlot& Mp3PlayerSlot(int player)
@@ -119,6 +145,31 @@ PlayerContext& Mp3PlayerContext(int player)
 PlayerContext::PlayerContext() = default;
 PlayerContext::~PlayerContext() = default;
 
+void PlayerContext::RequestSeek(int32_t targetFrame)
+{
+    std::lock_guard<std::mutex> lock(m_SeekLock);
+    AtomicStore(m_Args->m_SeekTarget, targetFrame);
+    ++m_SeekRequests;
+    AtomicStore(m_Args->m_SeekPending, true);
+}
+
+bool PlayerContext::TakeSeek(int32_t& targetFrame, uint64_t& ticket)
+{
+    std::lock_guard<std::mutex> lock(m_SeekLock);
+    if (!AtomicLoad(m_Args->m_SeekPending))
+        return false;
+    targetFrame = AtomicLoad(m_Args->m_SeekTarget);
+    ticket = m_SeekRequests;
+    return true;
+}
+
+void PlayerContext::FinishSeek(uint64_t ticket)
+{
+    std::lock_guard<std::mutex> lock(m_SeekLock);
+    if (m_SeekRequests == ticket)
+        AtomicStore(m_Args->m_SeekPending, false);
+}
+
 void PublishHeader(PlayerContext& context, const TMpegHeader& header)
 {
     context.m_Bitrate = header.Bitrate();
@@ -133,6 +184,7 @@ bool MP3Init(int32_t player)
 {
     if (!ValidPlayer(player))
         return false;
+    RegisterStopAtExit();
     PlayerContext& context = g_Contexts[player];
     if (g_Slots[player].m_Args != nullptr) {
         SetLastError(context, 2);
@@ -211,8 +263,13 @@ bool MP3Open(int32_t player, const char* fileName)
         return false;
     }
     args.m_NotSeekable = context->m_Stream->NotSeekable();
-    const int32_t length = Truncate(context->m_Header->MillisecondsPerFrame() *
-                                    context->m_Header->FrameCount(*context->m_Stream));
+    // The encoder's Info tag counts the frames of a file whose frames differ in length (its own
+    // frame, at a bit rate of its own, would give a wrong estimate); else the estimate from
+    // the file size and the first frame.
+    const TMpegFileStream& stream = *context->m_Stream;
+    const double frames = stream.InfoTagFrames() > 0 ? double(stream.InfoTagFrames())
+                                                     : double(context->m_Header->FrameCount(stream));
+    const int32_t length = Truncate(context->m_Header->MillisecondsPerFrame() * frames);
     slot.m_Length = length;
     args.m_EndFrame = length;
     args.m_StartFrame = 0;
@@ -271,8 +328,9 @@ int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* do
     if (ms > 0.0) {
         if (startTime > 0 && startTime < endTime && startTime < length)
             args.m_StartFrame = Truncate(startTime / ms);
-        const int32_t end = endTime == 0 ? length : std::min(endTime, length);
-        args.m_EndFrame = Truncate(end / ms);
+        // End 0 plays to the end of the stream, which the length only estimates for a file
+        // whose frames differ in length; a range ends at its end or the estimated length.
+        args.m_EndFrame = endTime == 0 ? kPlayToTheEnd : Truncate(std::min(endTime, length) / ms);
     }
     return TPlayerThread::StartRun(*context);
 }
@@ -353,8 +411,8 @@ bool MP3Restart(int32_t player)
     PublishHeader(*context, *context->m_Header);
     AtomicStore(args.m_State, 1);
     const double ms = context->m_Header->MillisecondsPerFrame();
-    return MP3Play(player, Truncate(args.m_StartFrame * ms), Truncate(args.m_EndFrame * ms),
-                   context->m_DoneFlag) == 0;
+    const int32_t end = args.m_EndFrame == kPlayToTheEnd ? 0 : Truncate(args.m_EndFrame * ms);
+    return MP3Play(player, Truncate(args.m_StartFrame * ms), end, context->m_DoneFlag) == 0;
 }
 
 bool MP3Seek(int32_t player, uint32_t time)
@@ -376,8 +434,7 @@ bool MP3Seek(int32_t player, uint32_t time)
     if (length < 0 || time > static_cast<uint32_t>(length))
         return false;
     const double ms = context->m_MsPerFrame.load();
-    AtomicStore(args.m_SeekTarget, ms > 0.0 ? Truncate(time / ms) : 0);
-    AtomicStore(args.m_SeekPending, true);
+    context->RequestSeek(ms > 0.0 ? Truncate(time / ms) : 0);
     Notify(*context);
     return true;
 }
@@ -495,12 +552,12 @@ bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName)
         return false;
     MPEG_Args& args = *context->m_Args;
     if (outputKind == 2) {
-        const char* name = fileName != nullptr ? fileName : "";
-        if (std::strlen(name) >= sizeof args.m_OutputFileName) {
+        // A WAV output needs a name that fits the record; refused at once, nothing changed.
+        if (fileName == nullptr || fileName[0] == '\0' || std::strlen(fileName) >= sizeof args.m_OutputFileName) {
             SetLastError(*context, 3);
             return false;
         }
-        std::strcpy(args.m_OutputFileName, name);
+        std::strcpy(args.m_OutputFileName, fileName);
     }
     if (outputKind >= 0 && outputKind <= 2)
         args.m_OutputKind = outputKind;
@@ -524,9 +581,7 @@ void MP3SetExternalValues(int32_t player, bool byteOrder, MP3ProgressCallback ca
         return;
     g_Mp3SwapByteOrder = byteOrder;
     TProgressCallback* progress = PlayerProgressCallback(player);
-    progress->m_Callback = callback;
-    progress->m_Counter = counter;
-    progress->m_LastValue = counter != nullptr ? *counter : 0;
+    progress->Set(callback, counter, counter != nullptr ? *counter : 0);
 }
 
 MPEG_Args* MP3GetMPEG_Args(int32_t player)

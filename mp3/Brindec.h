@@ -1,54 +1,130 @@
-#pragma once
-// The exported interface of the MP3 library (libBrindec.so): 27 plain functions with C
-// linkage for up to three players, numbered 0 to 2. Every function takes the player number
-// first. Failures are reported only by results and the player's last error code (0 to 5, read
-// and cleared by MP3LastError); no exception leaves the library. The functions run on the
-// caller's thread; each playing player has a playback thread of its own.
-//
-// Last error codes: 0 none; 1 out of memory, the input file cannot be opened, or no playback
-// thread; 2 no such player, or not allowed in the player's state; 3 no file name, no valid
-// frame header, or the file cannot be rewound; 4 the stream cannot seek; 5 bad wave-out device
-// number, or the output (sound card or WAV file) cannot be opened.
-// States (MP3GetPlayerMode): 0 no file open, 1 open, 2 playback ended, 3 playing, 4 paused.
-#include "mp3/MPEG_Args.h"
+/* The exported interface of the MP3 library (libBrindec.so): 27 plain functions with C linkage
+ * that play MPEG-1 and MPEG-2 Layer III files on the sound card or write them to 16-bit PCM WAV
+ * files, for up to three players numbered 0 to 2. Usable from C and C++; link with
+ * `pkg-config --cflags --libs brindec`.
+ *
+ * Every function takes the player number first. Failures are reported only by results and the
+ * player's last error code, which MP3LastError reads and clears; no exception leaves the
+ * library. The functions run on the caller's thread; each playing player has a playback thread
+ * of its own. Players still playing when the process exits (or the library is unloaded) are
+ * stopped first, and their WAV files finished.
+ *
+ * Units: times in milliseconds, bit rates in bit/s, sampling rates in Hz.
+ *
+ * Last error codes:
+ *   0  no error
+ *   1  out of memory, the input file cannot be opened, or no playback thread
+ *   2  no such player, or the call is not allowed in the player's state
+ *   3  no file name, no MPEG audio stream in the file (a file is taken only when its first
+ *      frame header is followed by a second one), the file cannot be rewound, or no name for
+ *      a WAV output
+ *   4  the stream cannot seek
+ *   5  bad sound-card device number, or the output (sound card or WAV file) cannot be opened
+ *
+ * Player states (MP3GetPlayerMode):
+ *   0 no file open, 1 file open, 2 playback ended (the done flag is 1), 3 playing, 4 paused.
+ *
+ * Usual order: MP3Init; settings (MP3SetCard or MP3SetDevice, MP3UseScaleFactor,
+ * MP3SetPriority, MP3SetExternalValues); MP3Open; MP3Play; while playing MP3Pause, MP3Seek and
+ * the getters; when the done flag turns 1, MP3Stop or MP3ResetPlayerMode (or MP3Restart);
+ * MP3Close; MP3DeInit. Settings apply at the next MP3Play. */
+#ifndef BRINDEC_H
+#define BRINDEC_H
 
-#include <cstdint>
+#include <stdbool.h>
+#include <stdint.h>
 
+#ifdef __cplusplus
+class MPEG_Args;
 class TPlayerThread;
-
 extern "C" {
+#else
+/* The player's record and playback thread: opaque to C callers. */
+typedef struct MPEG_Args MPEG_Args;
+typedef struct TPlayerThread TPlayerThread;
+#endif
 
+/* Output kinds of MP3SetDevice. */
+#define MP3_OUTPUT_SOUND_CARD 0  /* 1 is the same */
+#define MP3_OUTPUT_WAV_FILE 2
+
+/* Called with the counter's value each time the frames read since the last call exceed
+ * 102400 bytes; the result is not used. */
 typedef int32_t (*MP3ProgressCallback)(int32_t counter);
 
-bool MP3Close(int32_t player);
+/* Creates player 0, 1 or 2. False with error 2 if it exists already, error 1 out of memory. */
+bool MP3Init(int32_t player);
+/* Closes the player's file (stopping playback) and destroys the player; true. */
 bool MP3DeInit(int32_t player);
-int32_t MP3GetBitrate(int32_t player);
+
+/* Opens an MPEG audio file (states 0 and 1). Error 1: it cannot be opened; error 3: no name,
+ * or no frame stream in it. Its length is known from then on (MP3GetLength). */
+bool MP3Open(int32_t player, const char* fileName);
+/* Stops playback and closes the file (states 1 to 4); state 0. */
+bool MP3Close(int32_t player);
+
+/* Plays from `startTime` to `endTime` ms on the output chosen (states 1 and 2); `endTime` 0
+ * plays to the end of the file, and then the start time is not applied (playback starts at the
+ * start frame of the last play, 0 after MP3Open). `done` (may be null) is set to 1 when
+ * playback ends by itself. Bit 31 of `player` repeats the range until MP3Stop. Returns 0 when
+ * playback started; 1 otherwise, with error 2 (state), 5 (no output) or 1 (no thread). */
+int32_t MP3Play(int32_t player, int32_t startTime, int32_t endTime, bool* done);
+/* Ends playback (states 2, 3 and 4); state 1, the done flag 0. Waits for the playback thread. */
+bool MP3Stop(int32_t player);
+/* Pauses (resume false, state 3) or resumes (resume true, state 4); the playback thread
+ * carries the change out at its next frame. False with error 2 when nothing plays. */
+bool MP3Pause(int32_t player, bool resume);
+/* Plays the range of the last MP3Play again from the start of the file (states 1 and 2). */
+bool MP3Restart(int32_t player);
+/* Moves playback to `time` ms (states 3 and 4); false without error past the length. */
+bool MP3Seek(int32_t player, uint32_t time);
+/* True when the stream can seek (always for a file). */
+bool MP3Seekable(int32_t player);
+/* Back from state 2 to 1, with the done flag cleared. */
+void MP3ResetPlayerMode(int32_t player);
+/* Holds and releases the playback thread. */
+void MP3Suspend(int32_t player);
+void MP3Resume(int32_t player);
+
+/* Position of the frame being played in ms; minus one frame time before the first frame. */
 int32_t MP3GetCurrentPos(int32_t player);
-int32_t MP3GetFrequency(int32_t player);
+/* Length of the open file in ms (from the encoder's Info tag, else estimated from the file
+ * size and the first frame), -1 with no file open. Does not touch the last error. */
 int32_t MP3GetLength(int32_t player);
+/* Bit rate of the current frame in bit/s (0 for free format). */
+int32_t MP3GetBitrate(int32_t player);
+/* Sampling rate in Hz: 44100, 48000, 32000 (MPEG-1) or 22050, 24000, 16000 (MPEG-2). */
+int32_t MP3GetFrequency(int32_t player);
+/* Channel mode: 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel; 1 with error 2
+ * for a player that does not exist. */
+int32_t MP3GetStereoMode(int32_t player);
+/* The state 0 to 4 above; -1 with error 2 for a player that does not exist. */
+int32_t MP3GetPlayerMode(int32_t player);
+/* The last error code above, cleared by reading it. */
+int32_t MP3LastError(int32_t player);
+
+/* Sound-card device: -1 the system's default, else a number into the playback device list
+ * (the list the analyzer's output port shows: playable devices, "default" first). Error 5 for
+ * a number past the last device. */
+bool MP3SetCard(int32_t player, int32_t device);
+/* Output kind: MP3_OUTPUT_SOUND_CARD (0 or 1), or MP3_OUTPUT_WAV_FILE (2) written to `fileName`
+ * (fewer than 260 bytes; error 3 without a name). Another kind changes nothing. */
+bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName);
+/* Output scale of the decoder: full scale 32768 unless `use` is true, then `value`. */
+bool MP3UseScaleFactor(int32_t player, bool use, float value);
+/* Playback thread priority: -15 idle, -2 to 2 lowest to highest, 15 time critical. */
+bool MP3SetPriority(int32_t player, int32_t priority);
+/* The byte order of the stream words (true on this processor, the default) and the player's
+ * progress callback with its byte counter (both may be null). */
+void MP3SetExternalValues(int32_t player, bool byteOrder, MP3ProgressCallback callback, int32_t* counter);
+
+/* The player's record and playback thread (null when there is none); C++ callers of this
+ * library's own build only. */
 MPEG_Args* MP3GetMPEG_Args(int32_t player);
 TPlayerThread* MP3GetPlayer(int32_t player);
-int32_t MP3GetPlayerMode(int32_t player);
-int32_t MP3GetStereoMode(int32_t player);
-bool MP3Init(int32_t player);
-int32_t MP3LastError(int32_t player);
-bool MP3Open(int32_t player, const char* fileName);
-bool MP3Pause(int32_t player, bool resume);
-// Bit 31 of `player` asks for the range to repeat until MP3Stop. Times in milliseconds; end 0
-// plays to the end. Returns 0 when playback started, 1 otherwise.
-int32_t MP3Play(int32_t player, int32_t startTime, int32_t endTime, bool* done);
-void MP3ResetPlayerMode(int32_t player);
-bool MP3Restart(int32_t player);
-void MP3Resume(int32_t player);
-bool MP3Seek(int32_t player, uint32_t time);
-bool MP3Seekable(int32_t player);
-bool MP3SetCard(int32_t player, int32_t device);
-bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName);
-void MP3SetExternalValues(int32_t player, bool byteOrder, MP3ProgressCallback callback, int32_t* counter);
-// priority: a thread priority on the scale -15 (idle), -2 .. 2 (lowest .. highest), 15 (time critical).
-bool MP3SetPriority(int32_t player, int32_t priority);
-bool MP3Stop(int32_t player);
-void MP3Suspend(int32_t player);
-bool MP3UseScaleFactor(int32_t player, bool use, float value);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
+
+#endif

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class MPEG_Args;
 class TAudioSink;
@@ -51,6 +52,20 @@ struct PlayerContext {
     std::atomic<int32_t> m_Mode{0};
     std::atomic<int32_t> m_Frequency{0};
     std::atomic<double> m_MsPerFrame{0.0};
+
+    // The seek hand-over between the caller (MP3Seek) and the playback thread. A request stays
+    // pending until the thread has carried it out and published the new position, so a caller
+    // that sees no seek pending reads the position after its seek; a request made while the
+    // thread performs another stays pending for the thread's next pass.
+    void RequestSeek(int32_t targetFrame);
+    // Playback thread: the pending request's target and ticket; false when none is pending.
+    bool TakeSeek(int32_t& targetFrame, uint64_t& ticket);
+    // Playback thread: the request of `ticket` is done; clears pending unless a newer one came.
+    void FinishSeek(uint64_t ticket);
+
+private:
+    std::mutex m_SeekLock;                 // the request fields of the record and the count
+    uint64_t m_SeekRequests = 0;
 };
 
 PlayerSlot& Mp3PlayerSlot(int player);

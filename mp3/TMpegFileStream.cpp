@@ -20,10 +20,12 @@ uint32_t BigEndianWord(const uint8_t* b)
     return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
 }
 
+}  // namespace
+
 // A header that cannot be real is junk: layer field 00, free format or the forbidden bit-rate
 // index 15 (no frame length follows from them), the reserved sampling-rate index 3, and two 0xFF
 // bytes in a row.
-bool CanBeHeader(const uint8_t* b)
+bool TMpegFileStream::CanBeHeader(const uint8_t* b)
 {
     if (b[0] != 0xFF || (b[1] & 0xF0) != 0xF0 || b[1] == 0xFF)
         return false;
@@ -32,6 +34,8 @@ bool CanBeHeader(const uint8_t* b)
     const int rateIndex = (b[2] >> 2) & 3;
     return layerField != 0 && bitRateIndex != 0 && bitRateIndex != 15 && rateIndex != 3;
 }
+
+namespace {
 
 // Size of an ID3v2 tag starting at `b` (10 bytes), header and footer included; 0 if none.
 int64_t Id3v2TagSize(const uint8_t* b)
@@ -193,6 +197,34 @@ bool TMpegFileStream::SeekToOffset(int64_t offset, int frameNumber)
     m_Position = position;
     m_FrameNumber = frameNumber;
     return true;
+}
+
+int TMpegFileStream::PeekAt(int64_t offset, uint8_t* destination, int count) const
+{
+    int done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(m_File, destination + done, static_cast<size_t>(count - done), offset + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<int>(got);
+    }
+    return done;
+}
+
+void TMpegFileStream::RestartSearchAt(int64_t position)
+{
+    m_Position = position;
+    m_FrameNumber = -1;
+    m_HighestFrame = -1;
+    m_FirstFrameOffset = -1;
+}
+
+void TMpegFileStream::SetInfoTag(bool tagged, uint32_t frames)
+{
+    m_InfoTagged = tagged;
+    m_InfoTagFrames = tagged ? frames : 0;
 }
 
 void TMpegFileStream::SetSyncPattern(uint32_t pattern, bool singleChannel)

@@ -52,6 +52,25 @@ public:
     // of the header word, every other bit zero) and its single-channel flag.
     void SetSyncPattern(uint32_t pattern, bool singleChannel);
 
+    // True when the 4 bytes at `b` can start a frame header: the sync word, a layer, a bit-rate
+    // index with a frame length (not free format, not 15) and a sampling-rate index other than 3.
+    static bool CanBeHeader(const uint8_t* b);
+
+    // Reads up to `count` bytes at `offset` from the start of the file without moving the
+    // stream; the number of bytes read.
+    int PeekAt(int64_t offset, uint8_t* destination, int count) const;
+    // Byte offset of the next read from the start of the file.
+    int64_t Position() const { return m_Position; }
+    // Gives up a first header found at `position` - 1 (it was not a frame): the search for the
+    // first frame goes on from `position`, with the frame numbers back at -1.
+    void RestartSearchAt(int64_t position);
+
+    // The encoder's Info (or Xing) tag in frame 0: that frame carries no audio, and `frames`
+    // (0 when the tag gives no count) is the number of audio frames after it.
+    void SetInfoTag(bool tagged, uint32_t frames);
+    bool FirstFrameIsInfoTag() const { return m_InfoTagged; }
+    uint32_t InfoTagFrames() const { return m_InfoTagFrames; }
+
     int64_t FileSize() const { return m_FileSize; }
     // Bytes from the start of the file to the first frame header (the ID3v2 tag, junk).
     int64_t FirstFrameOffset() const { return m_FirstFrameOffset < 0 ? m_DataStart : m_FirstFrameOffset; }
@@ -82,6 +101,8 @@ private:
     int m_Player = 0;
     int m_HighestFrame = -1;
     bool m_NotSeekable = false;      // always false for a file
+    bool m_InfoTagged = false;       // frame 0 is the encoder's Info or Xing tag
+    uint32_t m_InfoTagFrames = 0;
 
     // Read-ahead cache: the sync search reads 4 bytes per candidate and steps back 3.
     static constexpr int kCacheBytes = 16384;

@@ -4,6 +4,7 @@
 #include "mp3/TProgressCallback.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 
 namespace {
@@ -69,7 +70,94 @@ int32_t TMpegHeader::FrameCount(const TMpegFileStream& stream) const
     return static_cast<int32_t>(std::min<int64_t>(bytes / unpaddedLength, INT32_MAX));
 }
 
+namespace {
+
+uint32_t BigEndian32(const uint8_t* b)
+{
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+// Whether the first header found, at `start` with a frame of `frameBytes` (header included), is
+// followed by a second header of the same layer, version and sampling rate, or ends exactly at
+// the end of the file (a stream of one frame). A sync pattern inside other data rarely is.
+bool FollowedByAFrame(const TMpegFileStream& stream, int64_t start, int frameBytes)
+{
+    uint8_t first[4], next[4];
+    if (stream.PeekAt(start, first, 4) < 4)
+        return false;
+    const int64_t nextStart = start + frameBytes;
+    if (nextStart == stream.FileSize())
+        return true;
+    if (stream.PeekAt(nextStart, next, 4) < 4 || !TMpegFileStream::CanBeHeader(next))
+        return false;
+    // Version and layer bits of the second byte, sampling-rate index of the third.
+    return (next[1] & 0x0E) == (first[1] & 0x0E) && (next[2] & 0x0C) == (first[2] & 0x0C);
+}
+
+// The encoder's Info or Xing tag at the start of frame 0's data, after the side information
+// (some encoders count a checksum before it, others not): the audio frames it counts, 0 when
+// it gives no count. False when the frame carries no tag.
+bool ReadInfoTag(const TMpegFileStream& stream, const TMpegHeader& header, uint32_t& frames)
+{
+    const bool single = header.Mode() == 3;
+    const int sideInfo = header.Version() == 1 ? (single ? 17 : 32) : (single ? 9 : 17);
+    const int64_t frameStart = stream.FirstFrameOffset();
+    for (int checksum : {0, 2}) {
+        if (checksum == 2 && header.ProtectionBit() != 0)
+            break;
+        const int at = 4 + sideInfo + checksum;
+        if (at + 12 > header.FrameLength() + 4)
+            return false;
+        uint8_t tag[12];
+        if (stream.PeekAt(frameStart + at, tag, 12) < 12)
+            return false;
+        if (std::memcmp(tag, "Xing", 4) != 0 && std::memcmp(tag, "Info", 4) != 0)
+            continue;
+        frames = (BigEndian32(tag + 4) & 1) ? BigEndian32(tag + 8) : 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TMpegHeader::Read(TMpegFileStream& stream, uint16_t& checksum)
+{
+    for (;;) {
+        const bool first = !m_Synced;
+        if (!Decode(stream))
+            return false;
+        if (!first)
+            break;
+        // The first header must be a frame's: it is followed by another, else the search goes
+        // on one byte past it.
+        const int64_t start = stream.Position() - 4;
+        if (FollowedByAFrame(stream, start, m_FrameLength + 4))
+            break;
+        *this = TMpegHeader();
+        stream.RestartSearchAt(start + 1);
+    }
+
+    if (!stream.ReadFrame(m_FrameLength))
+        return false;
+
+    AddPlayerProgress(stream.Player(), m_FrameLength);
+
+    if (m_ProtectionBit == 0)
+        m_Checksum = static_cast<uint16_t>(stream.GetBits(16));
+    checksum = m_Checksum;
+
+    if (stream.FrameNumber() == 0) {
+        uint32_t frames = 0;
+        const bool tagged = m_Layer == 3 && ReadInfoTag(stream, *this, frames);
+        stream.SetInfoTag(tagged, frames);
+    }
+
+    UpdatePaddingTable(stream);
+    return true;
+}
+
+bool TMpegHeader::Decode(TMpegFileStream& stream)
 {
     uint32_t word = 0;
     if (!stream.FindHeader(m_Synced, word))
@@ -122,17 +210,6 @@ bool TMpegHeader::Read(TMpegFileStream& stream, uint16_t& checksum)
     } else {
         m_MainDataLength = 0;
     }
-
-    if (!stream.ReadFrame(m_FrameLength))
-        return false;
-
-    AddPlayerProgress(stream.Player(), m_FrameLength);
-
-    if (m_ProtectionBit == 0)
-        m_Checksum = static_cast<uint16_t>(stream.GetBits(16));
-    checksum = m_Checksum;
-
-    UpdatePaddingTable(stream);
     return true;
 }
 

@@ -14,6 +14,9 @@ public:
     // Finds the next header in `stream`, decodes it, reads its frame, adds the frame to the
     // player's progress counter and updates the padding table. `checksum` receives the 16-bit
     // checksum at the start of the frame when the protection bit is 0 (it is not verified).
+    // The first header of a stream counts only when a second header of the same layer,
+    // version and rate follows at its frame length. Frame 0 is checked for the encoder's Info
+    // tag (TMpegFileStream::FirstFrameIsInfoTag).
     // False at the end of the file, on a short frame or on a header that cannot be decoded.
     bool Read(TMpegFileStream& stream, uint16_t& checksum);
 
@@ -52,6 +55,9 @@ public:
     const std::vector<int32_t>& PaddingTable() const { return m_PaddingTable; }
 
 private:
+    // Finds the next header and decodes its fields; false at the end of the file or on a
+    // header that cannot be decoded.
+    bool Decode(TMpegFileStream& stream);
     void UpdatePaddingTable(const TMpegFileStream& stream);
 
     int m_Layer = 0;

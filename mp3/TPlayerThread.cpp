@@ -86,8 +86,7 @@ int32_t TPlayerThread::StartRun(PlayerContext& context)
     context.m_Thread->SetPriority(args.m_ThreadPriority);
     // Every run begins with a seek to its start frame; asked for before the thread starts, so
     // that a seek the caller asks for right after MP3Play is not overwritten.
-    AtomicStore(args.m_SeekTarget, args.m_StartFrame);
-    AtomicStore(args.m_SeekPending, true);
+    context.RequestSeek(args.m_StartFrame);
     AtomicStore(args.m_State, 3);
     if (!context.m_Thread->Start()) {
         context.m_Thread.reset();
@@ -165,11 +164,13 @@ bool TPlayerThread::PlayRange()
             return false;
         }
 
-        // The request is taken before the seek: one the caller makes meanwhile stays pending
-        // for the next pass instead of being cleared with this one.
-        if (!stream.NotSeekable() && std::atomic_ref<bool>(args.m_SeekPending).exchange(false)) {
+        // The request stays pending until the seek is done and its position published; one
+        // the caller makes meanwhile stays pending for the next pass.
+        int32_t seekTarget = 0;
+        uint64_t seekTicket = 0;
+        if (!stream.NotSeekable() && context.TakeSeek(seekTarget, seekTicket)) {
             context.m_Sink->Reset();
-            bool sought = header.Seek(stream, AtomicLoad(args.m_SeekTarget));
+            bool sought = header.Seek(stream, seekTarget);
             // A seek by fixed frame length only positions the stream: read the target frame
             // now, so that the frame decoded next is the target and not the one read before.
             if (sought && header.SamplingRateIndex() != 0) {
@@ -178,6 +179,7 @@ bool TPlayerThread::PlayRange()
             }
             if (!sought) {
                 EndRun(context, false);
+                context.FinishSeek(seekTicket);
                 AtomicStore(args.m_State, endedState);
                 return true;
             }
@@ -188,6 +190,7 @@ bool TPlayerThread::PlayRange()
                 context.m_Decoder->Reset();
             AtomicStore(args.m_CurrentFrame, stream.FrameNumber());
             PublishHeader(context, header);
+            context.FinishSeek(seekTicket);
         }
 
         // The end of the range is checked after a pending seek, which sets the position first:
@@ -221,7 +224,9 @@ bool TPlayerThread::PlayRange()
             continue;
         }
 
-        if (context.m_Layer == 3) {
+        // The encoder's Info frame holds its tag, not audio: it is not decoded.
+        const bool infoFrame = stream.FrameNumber() == 0 && stream.FirstFrameIsInfoTag();
+        if (context.m_Layer == 3 && !infoFrame) {
             try {
                 context.m_Decoder->DecodeFrame();
             } catch (const TMp3Error&) {
@@ -261,8 +266,7 @@ bool TPlayerThread::PrepareRepeat()
     }
     PublishHeader(context, header);
     AtomicStore(m_Args.m_CurrentFrame, -1);
-    AtomicStore(m_Args.m_SeekTarget, m_Args.m_StartFrame);
-    AtomicStore(m_Args.m_SeekPending, true);
+    context.RequestSeek(m_Args.m_StartFrame);
     context.m_Layer = header.Layer();
     const int32_t error = CreateRunObjects(context);
     if (error != 0) {

@@ -1,16 +1,25 @@
 #pragma once
 // The per-player progress report: the frame reader adds the length of each frame it reads to
 // the caller's byte counter, and calls the caller's function whenever the counter has grown by
-// more than kProgressStep bytes since the last call. Set on the caller's thread before playback
-// (the library's external-values call), read by that player's playback thread.
+// more than kProgressStep bytes since the last call. Set on the caller's thread (the library's
+// external-values call, also while the player plays), read by that player's playback thread:
+// hence atomic fields.
+#include <atomic>
 #include <cstdint>
 
 using MP3ProgressFunction = int32_t (*)(int32_t counter);
 
 struct TProgressCallback {
-    MP3ProgressFunction m_Callback = nullptr;  // result not used
-    int32_t* m_Counter = nullptr;              // the caller's byte counter; null: no progress
-    int32_t m_LastValue = 0;                   // counter value at the last call
+    std::atomic<MP3ProgressFunction> m_Callback{nullptr};  // result not used
+    std::atomic<int32_t*> m_Counter{nullptr};              // the caller's byte counter; null: no progress
+    std::atomic<int32_t> m_LastValue{0};                   // counter value at the last call
+
+    void Set(MP3ProgressFunction callback, int32_t* counter, int32_t lastValue)
+    {
+        m_Callback = callback;
+        m_Counter = counter;
+        m_LastValue = lastValue;
+    }
 };
 
 inline constexpr int kMp3PlayerCount = 3;

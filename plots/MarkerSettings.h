@@ -12,4 +12,6 @@ struct MarkerSettings {
     int32_t LabelType[kMarkerCount] = {};  // 0 none ... 4 custom
     char CustomLabel[kMarkerCount][kMarkerLabelChars] = {};
     uint8_t PeakHoldFlag = 0;
+
+    bool operator==(const MarkerSettings&) const = default;
 };

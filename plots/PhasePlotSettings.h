@@ -17,4 +17,6 @@ struct PhasePlotSettings {
     uint8_t GrabCursorFlag = 0;
     uint8_t IntervalFlag = 0;
     float IntervalSecs = 0.0f;
+
+    bool operator==(const PhasePlotSettings&) const = default;
 };

@@ -18,4 +18,6 @@ struct SpectrogramPlotSettings {
     int32_t Intensity = 0;  // kept and saved; no view reads it
     int16_t Direction = 0;  // 0 left, 1 right, 2 up, 3 down
     int16_t ScrollType = 0;  // 0 smooth, 1 overlapped
+
+    bool operator==(const SpectrogramPlotSettings&) const = default;
 };

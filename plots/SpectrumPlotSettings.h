@@ -6,10 +6,17 @@
 
 inline constexpr int kOverlaySlots = 14;
 
+// The colours overlay slots 1 to 14 start with, in both panes; slot 13 is black.
+inline constexpr uint32_t kDefaultOverlayColors[kOverlaySlots] = {
+    32768, 11447808, 8388736, 16711935, 16512, 4227327, 3342130,
+    14474350, 706760, 16750335, 32896, 4239103, 0, 7237230};
+
 struct OverlaySlotSettings {
     uint8_t Shown = 0;
     uint32_t Color = 0;
     float OffsetDb = 0.0f;  // added to the overlay's levels
+
+    bool operator==(const OverlaySlotSettings&) const = default;
 };
 
 struct CompositeOverlaySettings {
@@ -17,6 +24,8 @@ struct CompositeOverlaySettings {
     uint8_t Include[kOverlaySlots] = {};
     int16_t FirstIndex = 0;   // zero-based slot indexes of the subtraction
     int16_t SecondIndex = 0;
+
+    bool operator==(const CompositeOverlaySettings&) const = default;
 };
 
 struct SpectrumPlotSettings {
@@ -52,4 +61,6 @@ struct SpectrumPlotSettings {
     uint8_t DrawThickPeakHold = 0;
     uint8_t DrawThickOverlays = 0;
     uint8_t DrawThickMarkers = 0;
+
+    bool operator==(const SpectrumPlotSettings&) const = default;
 };

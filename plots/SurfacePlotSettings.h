@@ -18,4 +18,6 @@ struct SurfacePlotSettings {
     uint32_t MaxCustomColor = 0;
     int32_t Intensity = 0;  // kept and saved; no view reads it
     int16_t ColorMode = 0;  // 0 full colour, 1 solid, 2 custom colour, 3 grey scale
+
+    bool operator==(const SurfacePlotSettings&) const = default;
 };

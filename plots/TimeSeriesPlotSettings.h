@@ -25,4 +25,6 @@ struct TimeSeriesPlotSettings {
     uint8_t ShowThresholdLine = 0;
     float ThresholdLevel = 0.0f;
     uint32_t ThresholdColor = 0;
+
+    bool operator==(const TimeSeriesPlotSettings&) const = default;
 };

@@ -17,4 +17,6 @@ struct AlertChannelSettings {
     float ConditionStartSec = 0.0f;    // not saved
     float AlarmStartSec = 0.0f;        // not saved
     uint8_t BeepPlaying = 0;           // not saved
+
+    bool operator==(const AlertChannelSettings&) const = default;
 };

@@ -10,4 +10,6 @@ struct CselSettings {
     uint8_t bEnableAlertBeep = 0;
     double SumLeft = 0.0;   // not saved
     double SumRight = 0.0;  // not saved
+
+    bool operator==(const CselSettings&) const = default;
 };

@@ -19,4 +19,6 @@ struct LeqSettings {
     int16_t Lstats_Avg = 0;
     float UpdateIntervalSec = 0.0f;
     int16_t RecalculationMode = 0;  // 0 every interval, 1 only when the analyzer stops
+
+    bool operator==(const LeqSettings&) const = default;
 };

@@ -13,4 +13,16 @@ struct PhaseScopeSettings {
     uint8_t ReservedFlag = 0;
     float ReservedScale0 = 0.0f;
     float ReservedScale1 = 0.0f;
+
+    bool operator==(const PhaseScopeSettings&) const = default;
 };
+
+// The unsaved fields as the frame's constructor sets them, and as every configuration read
+// leaves them: 0, 6, 1, 100 and 100.
+inline void ResetPhaseScopeUnsavedMembers(PhaseScopeSettings& s) {
+    s.Reserved0 = 0;
+    s.Reserved1 = 6;
+    s.ReservedFlag = 1;
+    s.ReservedScale0 = 100.0f;
+    s.ReservedScale1 = 100.0f;
+}

@@ -21,4 +21,6 @@ struct ReverbSettings {
     int32_t StartTimeOffsetMsec = 0;
     uint8_t AutoResetStartOffsetFlag = 0;
     int32_t OctaveNumber = 0;  // 1 or 3
+
+    bool operator==(const ReverbSettings&) const = default;
 };

@@ -27,4 +27,6 @@ struct ThdFreqSettings {
     uint8_t LimitEnableB = 0;
     char LimitFilenameB[260] = {};
     uint8_t THD_only = 0;
+
+    bool operator==(const ThdFreqSettings&) const = default;
 };

@@ -27,6 +27,31 @@ namespace {
 constexpr const char* kCloseFailed = "TWaveFile - failure on mmioClose()";
 constexpr const char* kDeleteFailed = "TWaveFile - failure deleting temporary file";
 constexpr const char* kNoDataChunk = "TWaveFile - invalid wave file data found (DATA section)";
+// Why a wave file is refused, where the file itself says nothing readable.
+constexpr const char* kFolderNotFile = "TWaveFile - the name is a folder, not a wave file";
+constexpr const char* kCannotOpen = "TWaveFile - the file cannot be opened";
+constexpr const char* kEmptyFile = "TWaveFile - the file is empty";
+constexpr const char* kNotRiff = "TWaveFile - the file is not a RIFF file (it does not start with \"RIFF\")";
+constexpr const char* kEmptyRiff = "TWaveFile - the RIFF chunk of the file is empty (its size is 0)";
+constexpr const char* kNotWave = "TWaveFile - the RIFF file holds no WAVE form";
+constexpr const char* kNoFrames = "TWaveFile - the wave file holds no samples (empty DATA section)";
+
+// A refused file: the cause, then the file's name, so that the user knows which file it was.
+// No cause, no message.
+void ShowRefusal(const std::string& cause, const std::string& fileName) {
+    if (cause.empty()) return;
+    platform::ShowErrorMessage(cause + "\n\n" + fileName);
+}
+
+// The cause of a failed open of `path`: a folder, or the system's reason. A file that does not
+// exist gives none: every caller tells the user that in words of its own.
+std::string OpenFailureCause(const std::string& path, int error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return kFolderNotFile;
+    if (error == ENOENT) return "";
+    return std::string(kCannotOpen) + " (" + std::strerror(error) + ")";
+}
+
 // The program's three chunks with their headers, as a save writes them after the RIFF chunk.
 constexpr int64_t kProgramChunksBytes = 3 * 8 + 2048 + 16 + 2000;
 
@@ -67,8 +92,18 @@ TWaveFile::TWaveFile(const std::string& name, uint16_t mode, bool tempCopy, cons
     } else {
         m_bTempCopy = tempCopy ? 1 : 0;
         if (tempCopy) {
-            m_WorkFileName = platform::CreateTempFile(m_TempFolder, "wav");
-            ok = !m_WorkFileName.empty() && platform::CopyFile(name, m_WorkFileName);
+            // The named file must be readable before a copy of it is worth making.
+            const int readable = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            const int openError = errno;
+            struct stat info {};
+            if (readable < 0 || ::fstat(readable, &info) != 0 || !S_ISREG(info.st_mode)) {
+                ShowRefusal(OpenFailureCause(name, readable < 0 ? openError : EISDIR), name);
+                ok = false;
+            } else {
+                m_WorkFileName = platform::CreateTempFile(m_TempFolder, "wav");
+                ok = !m_WorkFileName.empty() && platform::CopyFile(name, m_WorkFileName);
+            }
+            if (readable >= 0) ::close(readable);
         } else {
             m_WorkFileName = name;
             ok = true;
@@ -244,7 +279,17 @@ bool TWaveFile::ReadMetadataChunk(RiffFile& file) {
 bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* frames) {
     RiffChunk riff;
     riff.formType = FourCC("WAVE");
-    if (file.Seek(0) < 0 || !file.Descend(riff, nullptr, RiffFile::Find::Riff)) return false;
+    if (file.Seek(0) < 0 || !file.Descend(riff, nullptr, RiffFile::Find::Riff)) {
+        // No WAVE form anywhere at the top level: what the file starts with says why.
+        uint8_t start[12] = {};
+        const int64_t got = file.ReadAt(0, start, sizeof start);
+        const char* cause = kNotWave;
+        if (file.Length() == 0) cause = kEmptyFile;
+        else if (got < 8 || std::memcmp(start, "RIFF", 4) != 0) cause = kNotRiff;
+        else if (start[4] == 0 && start[5] == 0 && start[6] == 0 && start[7] == 0) cause = kEmptyRiff;
+        ShowRefusal(cause, m_FileName);
+        return false;
+    }
     const int64_t formStart = file.Position();
     int64_t riffEnd = int64_t(riff.dataOffset) + riff.size + (riff.size & 1);
     RiffChunk data;
@@ -278,11 +323,11 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
         file.Ascend(fmt);
     }
     if (!formatOk) {
-        platform::ShowErrorMessage(error);
+        ShowRefusal(error, m_FileName);
         return false;
     }
     if (!file.Descend(data, &riff, RiffFile::Find::Chunk)) {
-        platform::ShowErrorMessage(kNoDataChunk);
+        ShowRefusal(kNoDataChunk, m_FileName);
         return false;
     }
     // A data chunk that declares more than the file holds gives the frames that are there.
@@ -334,12 +379,19 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
     m_RiffChunk = riff;
     m_DataChunk = data;
     m_DataChunk.size = *frames * BlockBytes();
-    return *frames > 0;
+    if (*frames == 0) {
+        ShowRefusal(kNoFrames, m_FileName);
+        return false;
+    }
+    return true;
 }
 
 bool TWaveFile::LoadIntoMemory() {
     RiffFile file;
-    if (!file.Open(m_FileName, RiffFile::Mode::Read)) return false;
+    if (!file.Open(m_FileName, RiffFile::Mode::Read)) {
+        ShowRefusal(OpenFailureCause(m_FileName, errno), m_FileName);
+        return false;
+    }
     uint32_t dataOffset = 0, frames = 0;
     if (!ReadWaveFile(file, &dataOffset, &frames)) return false;
     if (!Resize(frames)) {
@@ -358,6 +410,7 @@ bool TWaveFile::LoadIntoMemory() {
 
 bool TWaveFile::OpenWorkingFile() {
     if (!m_hFile.Open(m_WorkFileName, RiffFile::Mode::ReadWrite)) {
+        ShowRefusal(OpenFailureCause(m_WorkFileName, errno), m_FileName);
         m_bError = 1;
         return false;
     }

@@ -65,7 +65,8 @@ bool DecodeFormatChunk(const uint8_t* data, size_t size, TWaveFormat* format, st
         *error = kTooManyChannelsMessage;
         return false;
     }
-    if (channels == 0 || block == 0 || block % channels != 0 || block / channels > 4) {
+    // A rate of 0 is a damaged file, not a setting to default: it is refused like 0 channels.
+    if (rate == 0 || channels == 0 || block == 0 || block % channels != 0 || block / channels > 4) {
         *error = kBadFormatMessage;
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/audio/AlsaPcmOutput.h"
 
+#include "platform/audio/AlsaQuietScope.h"
+
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
@@ -10,17 +12,6 @@ namespace platform {
 
 namespace {
 
-void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
-
-void SilenceAlsaOnce()
-{
-    static const bool silenced = [] {
-        snd_lib_error_set_handler(QuietAlsaErrors);
-        return true;
-    }();
-    (void)silenced;
-}
-
 std::mutex g_OpenerLock;
 PcmOutputOpener g_Opener;
 
@@ -28,26 +19,6 @@ constexpr snd_pcm_uframes_t kPeriodFrames = 1024;
 constexpr int kStallLimit = 30;  // waits of 100 ms without room in the device buffer
 
 }  // namespace
-
-std::vector<std::string> PlaybackDeviceNames()
-{
-    SilenceAlsaOnce();
-    std::vector<std::string> names;
-    void** hints = nullptr;
-    if (snd_device_name_hint(-1, "pcm", &hints) < 0 || hints == nullptr)
-        return names;
-    for (void** hint = hints; *hint != nullptr; ++hint) {
-        char* name = snd_device_name_get_hint(*hint, "NAME");
-        char* io = snd_device_name_get_hint(*hint, "IOID");
-        // Devices without a direction do both; "Input" ones cannot play.
-        if (name != nullptr && (io == nullptr || std::string(io) == "Output"))
-            names.emplace_back(name);
-        free(name);
-        free(io);
-    }
-    snd_device_name_free_hint(hints);
-    return names;
-}
 
 void SetPcmOutputOpener(PcmOutputOpener opener)
 {
@@ -82,7 +53,7 @@ std::unique_ptr<PcmOutput> OpenPcmOutput(int device, const PcmFormat& format, st
 std::unique_ptr<AlsaPcmOutput> AlsaPcmOutput::Open(const std::string& name, const PcmFormat& format,
                                                    std::string* error)
 {
-    SilenceAlsaOnce();
+    AlsaQuietScope quiet;
     snd_pcm_t* pcm = nullptr;
     // Non-blocking, so that a device that stops taking samples cannot hang its owner.
     int result = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
@@ -125,6 +96,7 @@ AlsaPcmOutput::~AlsaPcmOutput()
     }
     m_Changed.notify_all();
     m_Thread.join();
+    AlsaQuietScope quiet;
     snd_pcm_close(m_Pcm);
 }
 
@@ -206,6 +178,7 @@ bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
 
 void AlsaPcmOutput::PlaybackLoop()
 {
+    AlsaQuietScope quiet;  // this thread is ours: its ALSA messages stay off stderr
     std::unique_lock<std::mutex> lock(m_Lock);
     for (;;) {
         m_Changed.wait(lock, [this] { return m_ResetPending || m_Closing || !m_Queue.empty(); });

@@ -1,19 +1,21 @@
 #include "platform/core/Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
 
 namespace platform {
+namespace {
 
-uint64_t MonotonicMs() {
+std::atomic<const ClockSource*> g_Source{nullptr};
+
+uint64_t SystemMonotonicMs() {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-uint32_t TickCountMs() { return static_cast<uint32_t>(MonotonicMs()); }
-
-LocalTime LocalTimeNow() {
+LocalTime SystemLocalTime() {
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t seconds = system_clock::to_time_t(now);
@@ -30,6 +32,29 @@ LocalTime LocalTimeNow() {
     t.second = tm.tm_sec;
     t.milliseconds = static_cast<int>(ms);
     return t;
+}
+
+}  // namespace
+
+const ClockSource* SetClockSource(const ClockSource* source) { return g_Source.exchange(source); }
+
+uint64_t MonotonicMs() {
+    const ClockSource* source = g_Source.load(std::memory_order_acquire);
+    return source ? source->MonotonicMs() : SystemMonotonicMs();
+}
+
+uint32_t TickCountMs() { return static_cast<uint32_t>(MonotonicMs()); }
+
+int64_t CalendarSeconds() {
+    const ClockSource* source = g_Source.load(std::memory_order_acquire);
+    if (source) return source->CalendarSeconds();
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+LocalTime LocalTimeNow() {
+    const ClockSource* source = g_Source.load(std::memory_order_acquire);
+    return source ? source->LocalTimeNow() : SystemLocalTime();
 }
 
 void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

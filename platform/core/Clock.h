@@ -1,6 +1,12 @@
 #pragma once
 // Time for pure code: a millisecond tick (wraps like a 32-bit counter), a 64-bit monotonic
-// millisecond count that never wraps, local time with milliseconds, and a sleep.
+// millisecond count that never wraps, calendar time (seconds since 1 January 1970, UTC), local
+// time with milliseconds, and a sleep.
+//
+// The clock is the system's until a test installs a ClockSource of its own. Reading it takes
+// no lock and allocates nothing, so a real-time thread may call TickCountMs, MonotonicMs and
+// CalendarSeconds; LocalTimeNow of the system clock goes through the C library's time-zone
+// conversion and belongs on the GUI thread.
 #include <cstdint>
 
 namespace platform {
@@ -16,8 +22,23 @@ struct LocalTime {
     int milliseconds = 0;
 };
 
+// A replacement clock. Its readers may be on any thread, so its methods must be safe to call
+// concurrently with whatever moves it (atomics, no lock).
+class ClockSource {
+public:
+    virtual ~ClockSource() = default;
+    virtual uint64_t MonotonicMs() const = 0;
+    virtual int64_t CalendarSeconds() const = 0;
+    virtual LocalTime LocalTimeNow() const = 0;
+};
+
+// Installs `source` (not owned; nullptr: the system clock again) and returns the previous one.
+// Install before the threads that read the clock start, and remove it after they have ended.
+const ClockSource* SetClockSource(const ClockSource* source);
+
 uint32_t TickCountMs();     // milliseconds since an arbitrary start, modulo 2^32
 uint64_t MonotonicMs();     // milliseconds since an arbitrary start
+int64_t CalendarSeconds();  // seconds since 1 January 1970, UTC
 LocalTime LocalTimeNow();
 void SleepMs(uint32_t milliseconds);
 

@@ -8,6 +8,7 @@ namespace {
 
 std::mutex g_lock;
 MessageBoxPresenter* g_presenter = nullptr;
+thread_local MessageBoxPresenter* t_presenter = nullptr;
 
 const char* IconName(MessageBoxIcon icon) {
     switch (icon) {
@@ -52,12 +53,25 @@ MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter) {
     return previous;
 }
 
+MessageBoxPresenter* SetThreadMessageBoxPresenter(MessageBoxPresenter* presenter) {
+    MessageBoxPresenter* previous = t_presenter;
+    t_presenter = presenter;
+    return previous;
+}
+
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (g_presenter) return g_presenter->Present(request);
-    std::fprintf(stderr, "[%s] %s: %s\n", IconName(request.icon), request.caption.c_str(),
-                 request.text.c_str());
-    return DefaultAnswer(request.buttons, request.defaultButton);
+    if (t_presenter) return t_presenter->Present(request);
+    MessageBoxPresenter* presenter = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        presenter = g_presenter;
+        if (!presenter) {
+            std::fprintf(stderr, "[%s] %s: %s\n", IconName(request.icon), request.caption.c_str(),
+                         request.text.c_str());
+            return DefaultAnswer(request.buttons, request.defaultButton);
+        }
+    }
+    return presenter->Present(request);
 }
 
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxIcon icon,

@@ -9,6 +9,7 @@ std::mutex g_lock;
 std::function<bool(CancelKind)> g_cancelPoll;
 std::function<void()> g_waitBegin;
 std::function<void()> g_waitEnd;
+thread_local int t_workerDepth = 0;
 
 }  // namespace
 
@@ -17,7 +18,11 @@ void SetCancelPoll(std::function<bool(CancelKind)> poll) {
     g_cancelPoll = std::move(poll);
 }
 
+WorkerThreadScope::WorkerThreadScope() { ++t_workerDepth; }
+WorkerThreadScope::~WorkerThreadScope() { --t_workerDepth; }
+
 bool CancelRequested(CancelKind kind) {
+    if (t_workerDepth > 0) return false;
     std::function<bool(CancelKind)> poll;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -33,15 +38,18 @@ void SetWaitCursorHooks(std::function<void()> begin, std::function<void()> end) 
 }
 
 WaitCursor::WaitCursor() {
+    if (t_workerDepth > 0) return;
     std::function<void()> begin;
     {
         std::lock_guard<std::mutex> guard(g_lock);
         begin = g_waitBegin;
     }
     if (begin) begin();
+    m_Shown = true;
 }
 
 WaitCursor::~WaitCursor() {
+    if (!m_Shown) return;
     std::function<void()> end;
     {
         std::lock_guard<std::mutex> guard(g_lock);

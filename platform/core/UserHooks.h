@@ -16,6 +16,18 @@ bool CancelRequested(CancelKind kind = CancelKind::EscapeOnly);
 
 void SetWaitCursorHooks(std::function<void()> begin, std::function<void()> end);
 
+// For its lifetime the calling thread has no user interface: the cancel poll answers false and
+// the wait cursor shows nothing there, since the hooks the UI installs belong to the GUI thread.
+// A worker thread that runs pure code made for the GUI thread (a sample buffer, a wave file)
+// holds one. Scopes nest.
+class WorkerThreadScope {
+public:
+    WorkerThreadScope();
+    ~WorkerThreadScope();
+    WorkerThreadScope(const WorkerThreadScope&) = delete;
+    WorkerThreadScope& operator=(const WorkerThreadScope&) = delete;
+};
+
 // Shows the wait cursor for its lifetime.
 class WaitCursor {
 public:
@@ -23,6 +35,9 @@ public:
     ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_Shown = false;  // the begin hook ran, so the end hook is owed
 };
 
 }  // namespace platform

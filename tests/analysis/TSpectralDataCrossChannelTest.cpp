@@ -118,6 +118,8 @@ std::vector<double> ReferenceCoherence(const std::vector<float>& avgComplex, con
 }
 
 enum class Result { Transfer, Coherence };
+// gtest shows a case by its name, not as a dump of its bytes.
+void PrintTo(Result r, std::ostream* out) { *out << (r == Result::Transfer ? "Transfer" : "Coherence"); }
 
 class MagnitudeResults : public ::testing::TestWithParam<Result> {};
 

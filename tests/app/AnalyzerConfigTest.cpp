@@ -1,3 +1,4 @@
+#include "support/ScriptedMessageBoxPresenter.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,17 @@ protected:
 
 #define EXPECT_FIELD(field) EXPECT_EQ(b.field, a.field) << #field
 
+TEST_F(AnalyzerConfigTest, SaveOntoAFolderIsReportedOnceAndChangesNothing) {
+    FixedSoundDeviceList devices;
+    CMainFrame a;
+    std::filesystem::create_directory(cfg);
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    a.WriteConfigFile(cfg);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The configuration file could not be written:\n\n" + cfg});
+    EXPECT_TRUE(std::filesystem::is_directory(cfg));
+    EXPECT_TRUE(std::filesystem::is_empty(cfg));
+}
+
 TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     FixedSoundDeviceList devices;
     CMainFrame a;
@@ -180,7 +192,7 @@ TEST_F(AnalyzerConfigTest, EverySectionComesBackFromAWrittenFile) {
     for (int ch = 0; ch < 2; ++ch) {
         SCOPED_TRACE(ch);
         EXPECT_TRUE(b.m_Scaling[ch] == a.m_Scaling[ch]);
-        // Both records started as all zeros, so the whole byte image must agree.
+        // Both records started from the same construction values, so the whole byte image must agree.
         EXPECT_EQ(std::memcmp(&a.m_Calibration[ch], &b.m_Calibration[ch], sizeof(CalibrationSettings)), 0);
     }
     EXPECT_FIELD(m_Trigger.Enable);

@@ -184,9 +184,16 @@ TEST_F(ConfigFileTest, UnfinishedWriteLeavesTheOldFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) (void)entry, ++files;
     EXPECT_EQ(files, 1);  // no temporary file left behind
 
-    ConfigWriter writer;
-    EXPECT_FALSE(writer.Open(dir.File("no/such/folder/x.cfg")));
-    EXPECT_FALSE(writer.Close());
+    // Targets that can never be written are refused at Open, before any work: a missing
+    // folder, and a folder in the file's place.
+    std::filesystem::create_directory(dir.File("folder.cfg"));
+    for (const std::string& target : {dir.File("no/such/folder/x.cfg"), dir.File("folder.cfg")}) {
+        SCOPED_TRACE(target);
+        ConfigWriter writer;
+        EXPECT_FALSE(writer.Open(target));
+        EXPECT_FALSE(writer.Close());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.cfg")));
 }
 
 TEST_F(ConfigFileTest, LinkedFileIsWrittenWhereTheLinkPoints) {

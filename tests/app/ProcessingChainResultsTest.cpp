@@ -55,6 +55,11 @@ struct TransferCase {
     bool leftIsNumerator;
 };
 
+// gtest shows a case by its fields, not as a dump of its bytes.
+void PrintTo(const TransferCase& c, std::ostream* out) {
+    *out << "mode " << c.mode << (c.leftIsNumerator ? ", left over right" : ", right over left");
+}
+
 class TransferFunctionTest : public ChainFixture, public ::testing::WithParamInterface<TransferCase> {};
 
 TEST_P(TransferFunctionTest, KnownFilterBetweenTheChannelsGivesItsMagnitudeAndPhase) {

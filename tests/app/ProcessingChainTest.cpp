@@ -121,6 +121,7 @@ TEST_F(ChainTest, LongChannelNamesAreCutToTheNameField) {
 
 TEST_F(ChainTest, UnnamedChannelsAreCalledSpectrum) {
     Configure(2, 2);
+    for (CalibrationSettings& cal : frame->m_Calibration) SetFixedText(cal.ChannelName, "");
     frame->SetupProcessingChain();
     EXPECT_STREQ(L()->m_Name, "Spectrum");
     EXPECT_STREQ(R()->m_Name, "Spectrum");

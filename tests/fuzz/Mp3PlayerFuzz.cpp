@@ -11,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = fuzzing::Folder() + "/input.mp3";

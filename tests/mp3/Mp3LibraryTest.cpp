@@ -3,6 +3,7 @@
 #include "Mp3TestFiles.h"
 #include "PlayerTestSupport.h"
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 #include "mp3/TPlayerThread.h"
 #include "support/TestTempDir.h"
 
@@ -215,9 +216,61 @@ TEST_F(Mp3Library, PlayerNumbersOutsideTheTableTouchNothing)
     EXPECT_EQ(MP3Play(static_cast<int32_t>(0x80000003u), 0, 0, nullptr), 1);
 }
 
+// Files that merely contain a sync pattern are no MPEG audio stream: refused with error 3. A
+// real stream after junk opens.
+TEST_F(Mp3Library, OpenRefusesFilesThatAreNoFrameStream)
+{
+    std::vector<uint8_t> random(200 * 1024);
+    uint32_t state = 12345;
+    for (uint8_t& b : random) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    std::vector<uint8_t> syncPairs;
+    for (int i = 0; i < 20000; ++i)
+        syncPairs.insert(syncPairs.end(), {0xFF, 0xFB});
+    const std::string text = "This is a text file, not an MP3 file.\n";
+    std::vector<uint8_t> textFile;
+    for (int i = 0; i < 500; ++i)
+        textFile.insert(textFile.end(), text.begin(), text.end());
+    std::vector<uint8_t> wav;
+    {
+        mp3test::WriteWav16(m_Dir.File("renamed.wav"), 44100, 2, mp3test::Sine(44100, 2, 44100, 440.0, 0.9));
+        wav = mp3test::ReadBytes(m_Dir.File("renamed.wav"));
+    }
+    std::vector<uint8_t> junkThenStream(100, 0x5A);
+    junkThenStream[10] = 0xFF;  // a sync byte among the junk
+    junkThenStream[11] = 0xFB;
+    mp3test::Append(junkThenStream, mp3test::ReadBytes(ShortTone().mp3));
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool opens;
+    };
+    for (const Case& c : {Case{"a WAV file renamed", wav, false}, Case{"random bytes", random, false},
+                          Case{"a text file", textFile, false}, Case{"repeated 0xFF 0xFB", syncPairs, false},
+                          Case{"100 bytes of junk before the first frame", junkThenStream, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_Dir.File("file.mp3");
+        mp3test::WriteBytes(path, c.bytes);
+        ASSERT_TRUE(MP3Init(0));
+        EXPECT_EQ(MP3Open(0, path.c_str()), c.opens);
+        EXPECT_EQ(MP3LastError(0), c.opens ? 0 : 3);
+        EXPECT_EQ(MP3GetPlayerMode(0), c.opens ? 1 : 0);
+        EXPECT_EQ(MP3GetLength(0) > 0, c.opens);
+        MP3DeInit(0);
+    }
+}
+
 TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused)
 {
     ASSERT_TRUE(MP3Init(0));
+    // A WAV output without a name is refused at once, and the output stays as it was.
+    EXPECT_FALSE(MP3SetDevice(0, 2, nullptr));
+    EXPECT_EQ(MP3LastError(0), 3);
+    EXPECT_FALSE(MP3SetDevice(0, 2, ""));
+    EXPECT_EQ(MP3LastError(0), 3);
+    EXPECT_EQ(MP3GetMPEG_Args(0)->m_OutputKind, 0);
     const std::string input(512, 'a'), output(260, 'b');
     EXPECT_FALSE(MP3Open(0, input.c_str()));
     EXPECT_EQ(MP3LastError(0), 3);
@@ -227,19 +280,32 @@ TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused)
     EXPECT_EQ(MP3GetMPEG_Args(0)->m_OutputKind, 2);
 }
 
-TEST_F(Mp3Library, OpenEstimatesTheLengthFromTheFirstFrame)
+TEST_F(Mp3Library, OpenTakesTheLengthFromTheInfoTagOrEstimatesItFromTheFirstFrame)
 {
-    const auto& tone = LongTone();
-    ASSERT_TRUE(MP3Init(0));
-    ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
-    // 128 kbit/s at 44.1 kHz: 417 bytes a frame without padding, 1152 samples of 44100 Hz.
-    const int64_t size = static_cast<int64_t>(mp3test::ReadBytes(tone.mp3).size());
-    const int32_t expected = static_cast<int32_t>(std::trunc(1152.0 * 1000.0 / 44100.0 * (size / 417)));
-    EXPECT_EQ(MP3GetLength(0), expected);
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, expected);
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_StartFrame, 0);
-    EXPECT_EQ(MP3GetMPEG_Args(0)->m_CurrentFrame, -1);
-    EXPECT_NEAR(MP3GetLength(0), 6000, 60);
+    const double msPerFrame = 1152.0 * 1000.0 / 44100.0;
+    for (bool tagged : {true, false}) {
+        SCOPED_TRACE(tagged ? "Info tag" : "no tag");
+        std::vector<std::string> options = {"-b", "128"};
+        if (!tagged)
+            options.push_back("-t");
+        const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), tagged ? "tagged" : "plain", 44100, 2, 6.0,
+                                              440.0, options);
+        const std::vector<uint8_t> file = mp3test::ReadBytes(tone.mp3);
+        const mp3test::LameInfo info = mp3test::ReadLameInfo(file);
+        ASSERT_EQ(info.found, tagged);
+        ASSERT_TRUE(MP3Init(0));
+        ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
+        // Tagged: the audio frames the tag counts. Without: 128 kbit/s at 44.1 kHz is 417 bytes
+        // a frame without padding, so the file size gives the frame count.
+        const double frames = tagged ? double(info.frames) : double(int64_t(file.size()) / 417);
+        const int32_t expected = static_cast<int32_t>(std::trunc(msPerFrame * frames));
+        EXPECT_EQ(MP3GetLength(0), expected);
+        EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, expected);
+        EXPECT_EQ(MP3GetMPEG_Args(0)->m_StartFrame, 0);
+        EXPECT_EQ(MP3GetMPEG_Args(0)->m_CurrentFrame, -1);
+        EXPECT_NEAR(MP3GetLength(0), 6000, 60);
+        MP3DeInit(0);
+    }
 }
 
 // A file longer than an int32 of milliseconds (a sparse 3 GiB file of 36-byte frames of 36 ms)
@@ -252,7 +318,9 @@ TEST_F(Mp3Library, LengthOfAHugeFileSaturates)
     fields.rateIndex = 2;
     fields.mode = 3;
     const std::string path = m_Dir.File("huge.mp3");
-    mp3test::WriteBytes(path, mp3test::MakeFrame(fields, 1));
+    std::vector<uint8_t> frames = mp3test::MakeFrame(fields, 1);
+    mp3test::Append(frames, mp3test::MakeFrame(fields, 2));  // a first frame counts when one follows
+    mp3test::WriteBytes(path, frames);
     std::filesystem::resize_file(path, uintmax_t(3) << 30);
     ASSERT_TRUE(MP3Init(0));
     ASSERT_TRUE(MP3Open(0, path.c_str()));
@@ -274,7 +342,7 @@ TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)
     EXPECT_EQ(MP3GetMPEG_Args(1)->m_StartFrame, 0);
     const std::vector<int16_t> samples = mp3test::WavSamples(m_Dir.File("out.wav"));
     const mp3test::LameInfo info = mp3test::ReadLameInfo(mp3test::ReadBytes(tone.mp3));
-    EXPECT_EQ(samples.size(), (info.frames + 1) * 1152u * 2);  // every frame, the Info frame too
+    EXPECT_EQ(samples.size(), info.frames * 1152u * 2);  // every audio frame; the Info frame holds none
     // State 2 back to 1.
     MP3ResetPlayerMode(1);
     EXPECT_EQ(MP3GetPlayerMode(1), 1);
@@ -339,6 +407,71 @@ TEST_F(Mp3Library, SeekAskedForDuringASeekIsNotLost)
     EXPECT_EQ(frame, wanted);
     EXPECT_TRUE(MP3Stop(0));
     MP3SetExternalValues(0, true, nullptr, nullptr);
+}
+
+// Asks player 0 for a seek to g_SecondSeekMs from inside the thread's next frame read, once.
+std::atomic<bool> g_SeekFromRead{false};
+std::atomic<uint32_t> g_SecondSeekMs{0};
+int32_t SeekFromTheRead(int32_t)
+{
+    if (g_SeekFromRead.exchange(false))
+        MP3Seek(0, g_SecondSeekMs);
+    return 0;
+}
+
+// Once no seek is pending, the position is that of the seek asked for last: never one from
+// before it, whether the thread was playing, paused, or in the middle of another seek.
+TEST_F(Mp3Library, PositionAfterACompletedSeekIsNeverFromBeforeIt)
+{
+    struct Case {
+        const char* name;
+        bool paused;
+        bool secondSeekDuringTheFirst;
+    };
+    const double msPerFrame = 1152.0 * 1000.0 / 44100.0;
+    static int32_t counter = 0;
+    for (const Case& c : {Case{"playing", false, false}, Case{"paused", true, false},
+                          Case{"playing, seek during seek", false, true},
+                          Case{"paused, seek during seek", true, true}}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            ASSERT_TRUE(Prepare(0, c.paused ? 4 : 3));
+            // Forward seeks past the frames read so far, which read frame by frame to the target.
+            const uint32_t first = 3000 + 400 * static_cast<uint32_t>(round);
+            uint32_t wanted = first;
+            if (c.secondSeekDuringTheFirst) {
+                wanted = first + 1000;
+                g_SecondSeekMs = wanted;
+                std::atomic_ref<int32_t>(counter).store(0);
+                MP3SetExternalValues(0, true, SeekFromTheRead, &counter);
+                std::atomic_ref<int32_t>(counter).store(102400);
+                g_SeekFromRead = true;
+            }
+            ASSERT_TRUE(MP3Seek(0, first));
+            if (!c.paused)
+                m_Output->script->hold = false;
+            // Polled without sleeping, as a caller waiting for its seek would, so that a
+            // position published after the request was cleared is seen.
+            MPEG_Args& args = *MP3GetMPEG_Args(0);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::atomic_ref<bool>(args.m_SeekPending).load() && MP3GetPlayerMode(0) != 2 &&
+                   std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            const int32_t position = MP3GetCurrentPos(0);
+            const bool seekDone = !std::atomic_ref<bool>(args.m_SeekPending).load();
+            const int32_t target = static_cast<int32_t>(std::trunc(std::trunc(wanted / msPerFrame) * msPerFrame));
+            if (seekDone && c.paused) {
+                EXPECT_EQ(position, target);
+            } else if (seekDone) {
+                EXPECT_GE(position, target);  // played on from the target
+            } else {
+                EXPECT_EQ(MP3GetPlayerMode(0), 2);  // the run ended first: nothing to check
+            }
+            EXPECT_FALSE(g_SeekFromRead.exchange(false));
+            MP3SetExternalValues(0, true, nullptr, nullptr);
+            TearDown();
+        }
+    }
 }
 
 TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)

@@ -3,6 +3,7 @@
 #include "Mp3TestFiles.h"
 #include "PlayerTestSupport.h"
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 #include "mp3/BrindecOrdinals.h"
 #include "mp3/TThread.h"
 #include "support/TestAlsaDevices.h"
@@ -11,7 +12,11 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <alsa/asoundlib.h>
+#include <atomic>
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <sched.h>
 
@@ -152,6 +157,76 @@ TEST_F(Mp3Playback, DecodedToneMatchesTheEncodedPcmWithinATenthOfADecibel)
     }
 }
 
+// Files of every bit-rate kind the encoder makes, each with its Info tag and without (-t):
+// played with end 0 each gives the whole source, its first audio frame where the other file's
+// is, and the tagged file's length at open is the source's.
+TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
+{
+    struct Case {
+        const char* name;
+        int rate;
+        int channels;
+        std::vector<std::string> options;
+        bool constantRate;  // without a tag, the length estimate holds only for these
+    };
+    const Case cases[] = {
+        {"CBR 128", 44100, 2, {"-b", "128"}, true},
+        {"CBR 320", 44100, 2, {"-b", "320"}, true},
+        {"VBR -V0", 44100, 2, {"-V", "0"}, false},
+        {"VBR -V5", 44100, 2, {"-V", "5"}, false},
+        {"ABR 96", 44100, 2, {"--abr", "96"}, false},
+        {"mono", 44100, 1, {"-b", "64", "-m", "m"}, true},
+        {"22.05 kHz", 22050, 2, {"-b", "64"}, true},
+    };
+    const double seconds = 3.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> decoded[2];
+        mp3test::LameInfo info;
+        for (int tagged = 1; tagged >= 0; --tagged) {
+            SCOPED_TRACE(tagged ? "with the Info tag" : "without it");
+            std::vector<std::string> options = c.options;
+            if (!tagged)
+                options.push_back("-t");
+            const std::string name = std::string("tone") + (tagged ? "-tagged" : "-plain");
+            const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), name, c.rate, c.channels, seconds, 440.0,
+                                                  options);
+            ASSERT_FALSE(tone.mp3.empty());
+            if (tagged) {
+                info = mp3test::ReadLameInfo(mp3test::ReadBytes(tone.mp3));
+                ASSERT_TRUE(info.found);
+            }
+            bool done = false;
+            ASSERT_TRUE(MP3Init(0));
+            ASSERT_TRUE(MP3SetDevice(0, 2, m_Dir.File(name + ".wav").c_str()));
+            ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
+            // The encoder may resample (ABR 96 comes out at 32 kHz): the stream's rate counts.
+            const int rate = MP3GetFrequency(0);
+            const int samplesPerFrame = rate < 32000 ? 576 : 1152;
+            const double frameMs = 1000.0 * samplesPerFrame / rate;
+            const double audioSamples = double(info.frames) * samplesPerFrame;
+            // The length: the audio frames the tag counts (without a tag, estimated from the
+            // file size, which holds for a constant bit rate only).
+            if (tagged || c.constantRate) {
+                EXPECT_NEAR(MP3GetLength(0), 1000.0 * audioSamples / rate, frameMs);
+            }
+            ASSERT_EQ(MP3Play(0, 0, 0, &done), 0);
+            ASSERT_TRUE(mp3test::WaitForEnd(0, done));
+            MP3DeInit(0);
+            decoded[tagged] = mp3test::WavSamples(m_Dir.File(name + ".wav"));
+            // Every audio frame, which hold the encoder's delay, the source and its padding:
+            // nothing cut, and no frame of silence for the tag.
+            const double frames = double(decoded[tagged].size()) / c.channels;
+            EXPECT_EQ(frames, audioSamples);
+            EXPECT_GE(frames, seconds * rate + info.encoderDelay - 2);
+            EXPECT_NEAR(frames, seconds * rate + info.encoderDelay + info.encoderPadding, 2.0);
+        }
+        // The same audio frames follow the tag or start the file: the same samples come out,
+        // so the first audio frame sits at the same place in both.
+        EXPECT_TRUE(decoded[0] == decoded[1]);
+    }
+}
+
 // The sound card: the test device writes what it plays into a WAV file.
 TEST_F(Mp3Playback, SoundCardPlaysTheWavSinkSamplesFollowedByTheBlockPadding)
 {
@@ -223,7 +298,8 @@ TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)
         }
     }
     // The library's dynamic symbols are those names and no others.
-    const std::string list = std::string(QUORVEX_TEST_TMP_DIR) + "/brindec-symbols.txt";
+    testing_support::TestTempDir dir;
+    const std::string list = dir.File("brindec-symbols.txt");
     ASSERT_TRUE(mp3test::RunProgram({"/usr/bin/nm", "-D", "--defined-only", QUORVEX_BRINDEC}, list));
     std::ifstream in(list);
     std::vector<std::string> names;
@@ -251,6 +327,88 @@ TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)
     EXPECT_TRUE(deinit(2));
     EXPECT_EQ(dlsym(library, "TPlayerThread"), nullptr);
     dlclose(library);
+}
+
+std::atomic<int> g_HostAlsaErrors{0};
+void CountHostAlsaError(const char*, int, const char*, int, const char*, ...)
+{
+    ++g_HostAlsaErrors;
+}
+
+// The library keeps ALSA's messages about its own calls off stderr without taking the host
+// program's: a failing open of the host's still reaches the host's handler.
+TEST(Brindec, TheHostsOwnAlsaErrorsStillReachItsHandler)
+{
+    snd_lib_error_set_handler(CountHostAlsaError);
+    ASSERT_TRUE(MP3Init(2));
+    EXPECT_TRUE(MP3SetCard(2, -1));
+    MP3SetCard(2, 0);
+    MP3DeInit(2);
+    g_HostAlsaErrors = 0;
+    snd_pcm_t* pcm = nullptr;
+    EXPECT_LT(snd_pcm_open(&pcm, "no_such_device_of_the_host", SND_PCM_STREAM_PLAYBACK, 0), 0);
+    EXPECT_GT(g_HostAlsaErrors.load(), 0);
+    snd_lib_error_set_handler(nullptr);
+}
+
+// The WAV file of a player that was playing when its process exited: sizes that agree with
+// the file, and whole sample frames.
+void ExpectFinishedWav(const std::string& path, int channels)
+{
+    const std::vector<uint8_t> file = mp3test::ReadBytes(path);
+    ASSERT_GT(file.size(), 46u);
+    auto le32 = [&](size_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+               uint32_t(file[at + 3]) << 24;
+    };
+    EXPECT_EQ(le32(4), file.size() - 8);
+    EXPECT_EQ(le32(42), file.size() - 46);
+    EXPECT_GT(le32(42), 0u);
+    EXPECT_EQ(le32(42) % (2u * channels), 0u);
+}
+
+// A process that exits while its player plays: it exits with status 0, and the library
+// finished the WAV file first. From Python through ctypes, and from a forked child.
+TEST_F(Mp3Playback, ExitDuringPlaybackIsCleanAndFinishesTheWav)
+{
+    const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "long", 44100, 2, 30.0, 440.0, {"-b", "128"});
+    ASSERT_FALSE(tone.mp3.empty());
+    const std::string script =
+        "import ctypes, sys\n"
+        "lib = ctypes.CDLL(sys.argv[1])\n"
+        "done = ctypes.c_bool(False)\n"
+        "assert lib.MP3Init(0)\n"
+        "assert lib.MP3SetDevice(0, 2, sys.argv[3].encode())\n"
+        "assert lib.MP3Open(0, sys.argv[2].encode())\n"
+        "assert lib.MP3Play(0, 0, 0, ctypes.byref(done)) == 0\n"
+        "while lib.MP3GetCurrentPos(0) < 500 and lib.MP3GetPlayerMode(0) == 3:\n"
+        "    pass\n"
+        "sys.exit(0)\n";
+    // (A sanitized library loads only into programs that start with the sanitizer's runtime,
+    // which Python does not: the sanitizer builds check the forked child alone.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const std::string fromPython = m_Dir.File("python.wav");
+    EXPECT_TRUE(mp3test::RunProgram({QUORVEX_PYTHON3, "-c", script, QUORVEX_BRINDEC, tone.mp3, fromPython}));
+    ExpectFinishedWav(fromPython, 2);
+#endif
+
+    const std::string fromChild = m_Dir.File("child.wav");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool done = false;
+        const bool started = MP3Init(0) && MP3SetDevice(0, 2, fromChild.c_str()) && MP3Open(0, tone.mp3.c_str()) &&
+                             MP3Play(0, 0, 0, &done) == 0;
+        // Some frames played, the run still going: exit.
+        while (started && MP3GetCurrentPos(0) < 500 && MP3GetPlayerMode(0) == 3)
+            sched_yield();
+        std::exit(started ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectFinishedWav(fromChild, 2);
 }
 
 TEST(TThread, MapsWindowsPrioritiesToLinux)

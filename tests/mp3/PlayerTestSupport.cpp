@@ -2,6 +2,7 @@
 
 #include "Mp3TestFiles.h"
 #include "mp3/Brindec.h"
+#include "mp3/MPEG_Args.h"
 #include "support/TestAlsaDevices.h"
 
 #include <atomic>

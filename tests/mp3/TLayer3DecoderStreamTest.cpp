@@ -280,6 +280,9 @@ struct StreamCase {
     std::vector<std::string> extra;
 };
 
+// gtest shows a case by its name, not as a dump of its bytes.
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
 class TLayer3DecoderStreams : public testing::TestWithParam<StreamCase> {};
 
 // Different tones left and right, all below the encoder's low-pass; each channel must carry its

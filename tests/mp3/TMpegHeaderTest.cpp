@@ -172,7 +172,9 @@ std::vector<SyncCase> SyncCases()
     Append(junk.bytes, MakeFrame(stereo, 2));
     cases.push_back(junk);
 
-    SyncCase damaged{"damaged header in the middle", {}, {1, 3, 4}};
+    // (A stream's first frame is taken only when a frame follows it, so the damage of the
+    // cases below comes after a second sound frame.)
+    SyncCase damaged{"damaged header in the middle", MakeFrame(stereo, 0), {0, 1, 3, 4}};
     Append(damaged.bytes, MakeFrame(stereo, 1));
     auto broken = MakeFrame(stereo, 2);
     broken[1] = 0x3B;
@@ -184,7 +186,7 @@ std::vector<SyncCase> SyncCases()
     // A header with layer field 00, then one with bit-rate index 15, each before real frames.
     // Frame 2 is cut short: the reader takes the start of frame 3 as frame 2's data and finds
     // its way back at frame 4.
-    SyncCase cutShort{"frame cut short in the middle", {}, {1, 2, 4}};
+    SyncCase cutShort{"frame cut short in the middle", MakeFrame(stereo, 0), {0, 1, 2, 4}};
     Append(cutShort.bytes, MakeFrame(stereo, 1));
     auto shortened = MakeFrame(stereo, 2);
     shortened.resize(shortened.size() / 2);
@@ -193,7 +195,8 @@ std::vector<SyncCase> SyncCases()
     Append(cutShort.bytes, MakeFrame(stereo, 4));
     cases.push_back(cutShort);
 
-    SyncCase impossible{"layer 00 and bit-rate index 15", Junk({0xFF, 0xF9, 0x90, 0x00, 0x11, 0x22}), {1, 2}};
+    SyncCase impossible{"layer 00 and bit-rate index 15", Junk({0xFF, 0xF9, 0x90, 0x00, 0x11, 0x22}), {0, 1, 2}};
+    Append(impossible.bytes, MakeFrame(stereo, 0));
     Append(impossible.bytes, MakeFrame(stereo, 1));
     Append(impossible.bytes, Junk({0xFF, 0xFB, 0xF0, 0x00, 0x33}));
     Append(impossible.bytes, MakeFrame(stereo, 2));
@@ -203,19 +206,19 @@ std::vector<SyncCase> SyncCases()
     Append(free.bytes, MakeFrame(stereo, 1));
     cases.push_back(free);
 
-    SyncCase monoInStereo{"single-channel frame in a stereo stream", {}, {1, 3}};
+    SyncCase monoInStereo{"single-channel frame in a stereo stream", MakeFrame(stereo, 0), {0, 1, 3}};
     Append(monoInStereo.bytes, MakeFrame(stereo, 1));
     Append(monoInStereo.bytes, MakeFrame(mono, 2));
     Append(monoInStereo.bytes, MakeFrame(stereo, 3));
     cases.push_back(monoInStereo);
 
-    SyncCase rateChange{"frame of another sampling rate", {}, {1, 3}};
+    SyncCase rateChange{"frame of another sampling rate", MakeFrame(stereo, 0), {0, 1, 3}};
     Append(rateChange.bytes, MakeFrame(stereo, 1));
     Append(rateChange.bytes, MakeFrame(otherRate, 2));
     Append(rateChange.bytes, MakeFrame(stereo, 3));
     cases.push_back(rateChange);
 
-    SyncCase layerChange{"layer change", {}, {1, 2, 3}};
+    SyncCase layerChange{"layer change", MakeFrame(stereo, 0), {0, 1, 2, 3}};
     Append(layerChange.bytes, MakeFrame(stereo, 1));
     Append(layerChange.bytes, MakeFrame(layer2, 2));
     Append(layerChange.bytes, MakeFrame(stereo, 3));
@@ -423,7 +426,7 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
     int32_t counter = 0;
     TProgressCallback* progress = PlayerProgressCallback(2);
     ASSERT_NE(progress, nullptr);
-    *progress = TProgressCallback{CountProgress, &counter, 0};
+    progress->Set(CountProgress, &counter, 0);
     g_ProgressCalls = 0;
 
     // One call each time the counter has grown by more than 102400 bytes.
@@ -454,7 +457,7 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
     EXPECT_EQ(g_ProgressCalls, 0);
     while (header.Read(stream, checksum)) {
     }
-    *progress = TProgressCallback{};
+    progress->Set(nullptr, nullptr, 0);
     EXPECT_EQ(counter, frames * 413);
     EXPECT_EQ(g_ProgressCalls, expectedCalls);
     EXPECT_EQ(PlayerProgressCallback(3), nullptr);
@@ -484,7 +487,10 @@ TEST(TMpegHeader, FrameCountOfAHugeFileSaturates)
         fields.bitrateIndex = 1;
         fields.rateIndex = row.rateIndex;
         fields.mode = 3;
-        const std::string path = WriteFrames(dir, MakeFrame(fields, 1));
+        // Two frames (a first frame counts when a second follows it), then a sparse tail.
+        std::vector<uint8_t> frames = MakeFrame(fields, 1);
+        Append(frames, MakeFrame(fields, 2));
+        const std::string path = WriteFrames(dir, frames);
         std::filesystem::resize_file(path, static_cast<uintmax_t>(row.fileBytes));
         TMpegFileStream stream(path);
         TMpegHeader header;

@@ -272,9 +272,11 @@ TEST_F(WaveEdits, DeleteTakesTheCalibrationScales) {
     CalibrationBlock cal = SampleCalibration();
     wave->SetCalibration(cal);
     ASSERT_TRUE(wave->DeleteSegment(wave.get(), 10, 20));
-    EXPECT_EQ(wave->m_Scale[0], cal.Left.CalRatio);
-    EXPECT_EQ(wave->m_Scale[1], cal.Right.CalRatio);
-    EXPECT_FLOAT_EQ(wave->m_Norm[1], cal.Right.CalRatio / 32767.0f);
+    // Copies: the records lie at odd offsets of the packed block.
+    const float leftRatio = cal.Left.CalRatio, rightRatio = cal.Right.CalRatio;
+    EXPECT_EQ(wave->m_Scale[0], leftRatio);
+    EXPECT_EQ(wave->m_Scale[1], rightRatio);
+    EXPECT_FLOAT_EQ(wave->m_Norm[1], rightRatio / 32767.0f);
     EXPECT_FALSE(wave->DeleteSegment(wave.get(), 95, 200));  // nothing left there
     EXPECT_EQ(wave->m_Length, 90u);
 }

@@ -153,8 +153,10 @@ TEST(WaveFileFormat, ExtensibleHeaderNamesFloatInItsSubFormat) {
     EXPECT_EQ(wave.m_Length, 2u);
 }
 
+// Every refusal names the file and what is wrong with it, in one box, and leaves the file and
+// its folder as they were (no temporary copy left behind).
 TEST(WaveFileFormat, DamagedFilesAreRefusedWithAClearMessage) {
-    struct Case { const char* what; std::vector<uint8_t> file; const char* message; };
+    struct Case { const char* what; std::vector<uint8_t> file; std::string cause; };
     std::vector<uint8_t> noData;
     {
         std::vector<uint8_t> fmt;
@@ -164,18 +166,25 @@ TEST(WaveFileFormat, DamagedFilesAreRefusedWithAClearMessage) {
         PutChunk(form, Id("fmt "), fmt);
         PutChunk(noData, Id("RIFF"), form);
     }
+    std::vector<uint8_t> riffSizeZero = HandMadeWave(1, 1, 8000, 2, std::vector<uint8_t>(20));
+    std::fill(riffSizeZero.begin() + 4, riffSizeZero.begin() + 8, 0);
+    std::vector<uint8_t> notWave = HandMadeWave(1, 1, 8000, 2, std::vector<uint8_t>(20));
+    std::copy_n("AVI ", 4, notWave.begin() + 8);
     const Case cases[] = {
         {"no channels", HandMadeWave(1, 0, 8000, 2, std::vector<uint8_t>(20)), wavefile::kBadFormatMessage},
         {"no channels, no block", HandMadeWave(1, 0, 8000, 0, std::vector<uint8_t>(20)), wavefile::kBadFormatMessage},
+        {"rate 0", HandMadeWave(1, 1, 0, 2, std::vector<uint8_t>(20)), wavefile::kBadFormatMessage},
         {"block size 0", HandMadeWave(1, 2, 8000, 0, std::vector<uint8_t>(20)), wavefile::kBadFormatMessage},
         {"block not whole samples", HandMadeWave(1, 2, 8000, 3, std::vector<uint8_t>(21)), wavefile::kBadFormatMessage},
         {"samples of 5 bytes", HandMadeWave(1, 1, 8000, 5, std::vector<uint8_t>(20)), wavefile::kBadFormatMessage},
         {"six channels", HandMadeWave(1, 6, 8000, 12, std::vector<uint8_t>(24)), wavefile::kTooManyChannelsMessage},
         {"three channels", HandMadeWave(1, 3, 8000, 6, std::vector<uint8_t>(24)), wavefile::kTooManyChannelsMessage},
         {"no data chunk", noData, "TWaveFile - invalid wave file data found (DATA section)"},
-        {"empty data chunk", HandMadeWave(1, 1, 8000, 2, {}), nullptr},
-        {"not a wave", std::vector<uint8_t>(64, 'x'), nullptr},
-        {"empty file", {}, nullptr},
+        {"empty data chunk", HandMadeWave(1, 1, 8000, 2, {}), "TWaveFile - the wave file holds no samples (empty DATA section)"},
+        {"RIFF size 0", riffSizeZero, "TWaveFile - the RIFF chunk of the file is empty (its size is 0)"},
+        {"RIFF without WAVE", notWave, "TWaveFile - the RIFF file holds no WAVE form"},
+        {"not RIFF", std::vector<uint8_t>(64, 'x'), "TWaveFile - the file is not a RIFF file (it does not start with \"RIFF\")"},
+        {"empty file", {}, "TWaveFile - the file is empty"},
     };
     testing_support::TestTempDir dir;
     for (const auto& c : cases) {
@@ -190,13 +199,26 @@ TEST(WaveFileFormat, DamagedFilesAreRefusedWithAClearMessage) {
                     EXPECT_EQ(wave.m_Length, 0u);
                     EXPECT_EQ(wave.ReadSample(0, 0, false), float(wave.m_Format.ZeroLevel));
                 }
-                if (c.message) {
-                    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
-                } else {
-                    EXPECT_EQ(boxes.Count(), 0u);
-                }
+                EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.cause + "\n\n" + dir.File("bad.wav")});
                 EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"bad.wav"});
+                EXPECT_EQ(ReadBytes(dir.File("bad.wav")), c.file);
             }
+        }
+    }
+    // A folder where a file was expected.
+    std::filesystem::remove(dir.File("bad.wav"));
+    std::filesystem::create_directory(dir.File("folder.wav"));
+    for (uint16_t mode : {TWaveFile::kMemoryMode, TWaveFile::kFileMode}) {
+        for (bool copy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "folder, mode " << mode << " copy " << copy);
+            testing_support::ScriptedMessageBoxPresenter boxes;
+            {
+                TWaveFile wave(dir.File("folder.wav"), mode, copy, dir.Path().string());
+                EXPECT_TRUE(wave.m_bError);
+            }
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"TWaveFile - the name is a folder, not a wave file\n\n" +
+                                                              dir.File("folder.wav")});
+            EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"folder.wav"});
         }
     }
 }
@@ -293,7 +315,10 @@ TEST(WaveFileFormat, ConvertsOldCalibrationChunkToBothChannels) {
     ASSERT_TRUE(wave.m_bHasCalibration);
     const CalibrationBlock& c = wave.m_Calibration;
     EXPECT_STREQ(c.Text, "old text");
-    for (const CalibrationSettings* s : {&c.Left, &c.Right}) {
+    // The records lie at odd offsets of the packed block: compare aligned copies.
+    for (const CalibrationSettings* record : {&c.Left, &c.Right}) {
+        alignas(4) const CalibrationSettings copy = *record;
+        const CalibrationSettings* s = &copy;
         EXPECT_EQ(s->IsEnabled, 1);
         EXPECT_EQ(s->RefLevel, 94.0f);
         EXPECT_EQ(s->RefType, 2);
@@ -304,10 +329,10 @@ TEST(WaveFileFormat, ConvertsOldCalibrationChunkToBothChannels) {
         EXPECT_EQ(s->ConversionType, 4);
         EXPECT_EQ(s->IntegrationType, 1);
     }
-    EXPECT_EQ(c.Left.PctFullScale, 0.5f);
-    EXPECT_EQ(c.Right.PctFullScale, 0.25f);
-    EXPECT_EQ(c.Left.CalRatio, 10.0f);
-    EXPECT_EQ(c.Right.CalRatio, 20.0f);
+    EXPECT_EQ(float(c.Left.PctFullScale), 0.5f);
+    EXPECT_EQ(float(c.Right.PctFullScale), 0.25f);
+    EXPECT_EQ(float(c.Left.CalRatio), 10.0f);
+    EXPECT_EQ(float(c.Right.CalRatio), 20.0f);
     EXPECT_STREQ(c.Left.ChannelName, "Left mic");
     EXPECT_STREQ(c.Right.ChannelName, "Right");
 }
@@ -344,7 +369,10 @@ TEST(WaveFileFormat, AccelerometerRecordCalibratesWhenCountsAreValid) {
         EXPECT_EQ(wave.m_bHasCalibration, c.calibrated ? 1 : 0);
         if (!c.calibrated) continue;
         const int counts[2] = {c.left, c.right};
-        const CalibrationSettings* s[2] = {&wave.m_Calibration.Left, &wave.m_Calibration.Right};
+        // Aligned copies of the records, which lie at odd offsets of the packed block.
+        alignas(4) const CalibrationSettings left = wave.m_Calibration.Left;
+        alignas(4) const CalibrationSettings right = wave.m_Calibration.Right;
+        const CalibrationSettings* s[2] = {&left, &right};
         for (int ch = 0; ch < 2; ++ch) {
             EXPECT_EQ(s[ch]->IsEnabled, 1);
             EXPECT_EQ(s[ch]->RefLevel, 1.0f);

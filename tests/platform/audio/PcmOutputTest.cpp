@@ -53,7 +53,8 @@ TEST(AlsaPcmOutput, ListsTheDefinedPlaybackDevices)
     testing_support::UseTestAlsaDevices();
     const std::vector<std::string> names = platform::PlaybackDeviceNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "virt_out"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "default"), names.end());
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "default");
     std::string error;
     EXPECT_EQ(platform::OpenPcmOutput(static_cast<int>(names.size()), platform::PcmFormat{}, &error), nullptr);
     EXPECT_FALSE(error.empty());

@@ -1,13 +1,18 @@
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/MessageBoxCollector.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "support/TestClock.h"
 #include "support/TestTempDir.h"
 
 namespace {
@@ -45,6 +50,33 @@ TEST(MessageBoxService, DefaultAnswerIsTheDefaultButton) {
     // With no presenter installed the box answers by itself (and never blocks).
     EXPECT_EQ(platform::ShowMessageBox("t", "c", MessageBoxIcon::Warning, MessageBoxButtons::YesNo, 1),
               MessageBoxAnswer::No);
+}
+
+TEST(MessageBoxService, AThreadsCollectorTakesOnlyThatThreadsBoxes) {
+    testing_support::ScriptedMessageBoxPresenter shown;
+    std::vector<platform::MessageBoxRequest> collected;
+    std::vector<MessageBoxAnswer> answers;
+    std::thread worker([&] {
+        {
+            platform::MessageBoxCollector collector;
+            answers.push_back(platform::ShowMessageBox("first", "c", MessageBoxIcon::Error));
+            answers.push_back(platform::ShowMessageBox("second", "c", MessageBoxIcon::Question,
+                                                       MessageBoxButtons::OkCancel, 1));
+            collected = collector.Take();
+            EXPECT_TRUE(collector.Take().empty());
+        }
+        platform::ShowMessageBox("after", "c");  // the thread's boxes are shown again
+    });
+    platform::ShowMessageBox("gui", "c");
+    worker.join();
+    ASSERT_EQ(collected.size(), 2u);
+    EXPECT_EQ(collected[0].text, "first");
+    EXPECT_EQ(collected[1].text, "second");
+    EXPECT_EQ(collected[1].buttons, MessageBoxButtons::OkCancel);
+    EXPECT_EQ(answers, (std::vector<MessageBoxAnswer>{MessageBoxAnswer::Ok, MessageBoxAnswer::Cancel}));
+    std::vector<std::string> texts = shown.Texts();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"after", "gui"}));
 }
 
 TEST(FileSystem, TempFilesAreUniqueEmptyAndPrefixed) {
@@ -114,6 +146,43 @@ TEST(Clock, MonotonicAndLocalTime) {
     EXPECT_TRUE(now.milliseconds >= 0 && now.milliseconds < 1000);
 }
 
+TEST(Clock, ATestClockReplacesEveryReadingUntilItGoes) {
+    const uint64_t systemBefore = platform::MonotonicMs();
+    {
+        // 2028-02-29 23:59:59.500 UTC, shown one hour east of UTC.
+        testing_support::TestClock clock(uint64_t(1) << 32 | 5, 1835481599500, 60);
+        EXPECT_EQ(platform::MonotonicMs(), (uint64_t(1) << 32) + 5);
+        EXPECT_EQ(platform::TickCountMs(), 5u);  // the tick wraps at 32 bits
+        EXPECT_EQ(platform::CalendarSeconds(), 1835481599);
+        platform::LocalTime t = platform::LocalTimeNow();
+        EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second, t.milliseconds}),
+                  (std::vector<int>{2028, 3, 1, 3, 0, 59, 59, 500}));
+        clock.Advance(600);
+        EXPECT_EQ(platform::TickCountMs(), 605u);
+        EXPECT_EQ(platform::CalendarSeconds(), 1835481600);
+        t = platform::LocalTimeNow();
+        EXPECT_EQ((std::vector<int>{t.hour, t.minute, t.second, t.milliseconds}), (std::vector<int>{1, 0, 0, 100}));
+    }
+    EXPECT_GE(platform::MonotonicMs(), systemBefore);
+    EXPECT_GT(platform::CalendarSeconds(), 1700000000);
+}
+
+TEST(Clock, TestClockCalendarAgreesWithTheCLibrary) {
+    // Instants around leap days, century years and 1970, before it included.
+    const int64_t seconds[] = {0, -1, 951782400, 951868799, 4107542399, -2208988800, 1709251199, 253402300799};
+    for (int64_t s : seconds) {
+        SCOPED_TRACE(s);
+        std::tm tm{};
+        const std::time_t t = static_cast<std::time_t>(s);
+        gmtime_r(&t, &tm);
+        const platform::LocalTime civil = testing_support::TestClock::CivilTime(s * 1000 + 250);
+        EXPECT_EQ((std::vector<int>{civil.year, civil.month, civil.day, civil.dayOfWeek, civil.hour, civil.minute,
+                                    civil.second, civil.milliseconds}),
+                  (std::vector<int>{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, tm.tm_hour, tm.tm_min,
+                                    tm.tm_sec, 250}));
+    }
+}
+
 TEST(UserHooks, CancelPollAndWaitCursor) {
     EXPECT_FALSE(platform::CancelRequested());
     platform::SetCancelPoll([](platform::CancelKind kind) { return kind == platform::CancelKind::EscapeOrLeftClick; });
@@ -129,6 +198,27 @@ TEST(UserHooks, CancelPollAndWaitCursor) {
         EXPECT_EQ(depth, 1);
     }
     EXPECT_EQ(depth, 0);
+    platform::SetWaitCursorHooks({}, {});
+}
+
+TEST(UserHooks, AWorkerThreadNeitherPollsNorShowsTheWaitCursor) {
+    int calls = 0;
+    platform::SetCancelPoll([&](platform::CancelKind) { return ++calls, true; });
+    platform::SetWaitCursorHooks([&] { ++calls; }, [&] { ++calls; });
+    {
+        platform::WorkerThreadScope worker;
+        EXPECT_FALSE(platform::CancelRequested());
+        platform::WaitCursor wait;
+    }
+    EXPECT_EQ(calls, 0);
+    {
+        // A cursor shown before the scope began is still taken away.
+        platform::WaitCursor wait;
+        platform::WorkerThreadScope worker;
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(platform::CancelRequested());
+    platform::SetCancelPoll({});
     platform::SetWaitCursorHooks({}, {});
 }
 

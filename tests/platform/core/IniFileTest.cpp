@@ -30,6 +30,22 @@ protected:
     std::string path = dir.File("test.ini");
 };
 
+// Several keys in one replacement end as the same calls one by one would leave them.
+TEST_F(IniFileTest, WriteEntriesEqualsWritesOneByOne) {
+    const std::string start = "; notes\r\n[B]\r\nold=1\r\nkeep=2\r\n\r\n[C]\r\nc=3\r\n";
+    const std::vector<platform::IniEntry> entries = {
+        {"b", "OLD", "4"}, {"A", "new", "5"}, {"B", "added", "6"}, {"A", "second", "7"}, {"B", "old", "8"}};
+    const std::string single = dir.File("single.ini");
+    WriteAll(path, start);
+    WriteAll(single, start);
+    ASSERT_TRUE(platform::IniFile(path).WriteEntries(entries));
+    platform::IniFile one(single);
+    for (const auto& e : entries) ASSERT_TRUE(one.WriteString(e.section, e.key, e.value));
+    EXPECT_EQ(ReadAll(path), ReadAll(single));
+    EXPECT_EQ(ReadAll(path), "; notes\r\n[B]\r\nold=8\r\nkeep=2\r\nadded=6\r\n\r\n[C]\r\nc=3\r\n"
+                             "[A]\r\nnew=5\r\nsecond=7\r\n");
+}
+
 TEST_F(IniFileTest, MissingFileOrKeyGivesDefault) {
     platform::IniFile ini(path);
     EXPECT_EQ(ini.ReadString("A", "b", "dflt"), "dflt");
@@ -53,6 +69,10 @@ TEST_F(IniFileTest, ReadsIntegersAndQuotedValues) {
     EXPECT_EQ(ini.ReadInt("S", "h", 0), 12);
     EXPECT_EQ(ini.ReadInt("S", "t", 5), 0);
     EXPECT_EQ(ini.ReadString("S", "q"), "  spaced ");
+    // A zero byte of a damaged file ends the value, which is then trimmed like any other, so
+    // that the value written back reads the same (found by fuzzing).
+    WriteAll(path, std::string("[S]\r\ncfg=/tmp/o\t\0\0ct\0config\r\n", 29));
+    EXPECT_EQ(ini.ReadString("S", "cfg"), "/tmp/o");
 }
 
 TEST_F(IniFileTest, FirstWriteCreatesFileWithCrLf) {

@@ -1,0 +1,35 @@
+#include "audio/SoundPortFactory.h"
+
+namespace {
+
+// The system's devices. The ALSA wave-audio ports and the JACK driver port are made here once
+// they exist; until then a port has no implementation object and answers false or 0.
+class SystemSoundPortFactory : public SoundPortFactory {
+public:
+    std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t) override { return nullptr; }
+    std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t) override { return nullptr; }
+    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return nullptr; }
+};
+
+SystemSoundPortFactory g_SystemFactory;
+SoundPortFactory* g_Factory = nullptr;
+std::unique_ptr<CallbackDriverPort> g_SharedDriver;
+
+}  // namespace
+
+SoundPortFactory* SetSoundPortFactory(SoundPortFactory* factory) {
+    SoundPortFactory* previous = g_Factory;
+    g_Factory = factory;
+    return previous;
+}
+
+SoundPortFactory& GetSoundPortFactory() { return g_Factory ? *g_Factory : g_SystemFactory; }
+
+CallbackDriverPort* GetSharedCallbackDriver() {
+    if (!g_SharedDriver) g_SharedDriver = GetSoundPortFactory().MakeCallbackDriver();
+    return g_SharedDriver.get();
+}
+
+CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
+
+void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }

@@ -1,0 +1,108 @@
+#include "audio/TSoundInput.h"
+
+#include <algorithm>
+
+#include "audio/InputRingBuffer.h"
+#include "audio/SoundPortFactory.h"
+#include "platform/core/MessageBoxService.h"
+
+TSoundInput::TSoundInput(int32_t deviceIndex, int32_t portType) : TSoundPort(kSoundInput, deviceIndex, portType) {
+    if (IsAsio()) {
+        AttachAsio();
+    } else if (IsWaveAudio()) {
+        SetWaveAudio(GetSoundPortFactory().MakeWaveAudioInput(deviceIndex), m_pWaveInput);
+    }
+}
+
+TSoundInput::~TSoundInput() { DeleteWaveAudio(m_pWaveInput); }
+
+void TSoundInput::RecreateDevice() {
+    if (!IsWaveAudio()) return;
+    DeleteWaveAudio(m_pWaveInput);
+    SetWaveAudio(GetSoundPortFactory().MakeWaveAudioInput(m_DeviceIndex), m_pWaveInput);
+}
+
+bool TSoundInput::PrepareBuffers(TWaveFile* target, int32_t blockFrames, const TriggerSettings* trigger) {
+    const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
+    if (IsWaveAudio()) {
+        if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;
+        m_pWaveInput->SetRecordingTarget(RecordingTarget(target, trigger));
+        if (!m_pWaveInput->IsOpen()) {
+            platform::ShowErrorMessage("SoundIO - Failure opening device for input");
+            return false;
+        }
+        return m_pWaveInput->SetupBuffers(block);
+    }
+    if (!IsAsio() || !m_pAsio || !m_pAsio->IsDriverLoaded()) return false;
+    // The driver thread writes the ring while the input runs: it is never replaced under it.
+    if (m_pAsio->IsInputStarted()) return false;
+    m_pAsio->SetRecordingTarget(RecordingTarget(target, trigger));
+    m_pAsio->ActivateInput();
+    m_pAsio->OpenInput(block);
+    return true;
+}
+
+bool TSoundInput::Start() {
+    if (IsWaveAudio()) {
+        if (!m_pWaveInput || !m_pWaveInput->IsOpen()) return false;
+        // Checked before queueing: the buffers of a running device are the device's.
+        if (m_pWaveInput->IsInputStarted()) return false;
+        for (int i = 0; i < kWaveAudioBufferCount; ++i)
+            if (!m_pWaveInput->QueueBuffer(i)) return false;
+        if (!m_pWaveInput->StartCapture()) {
+            platform::ShowErrorMessage("SoundIO - Failure starting input");
+            m_pWaveInput->Close();
+            return false;
+        }
+        m_bStarted = true;
+        return true;
+    }
+    return StartAsio();
+}
+
+const InputRingBuffer* TSoundInput::GetRing() const {
+    if (IsWaveAudio()) return m_pWaveInput ? &m_pWaveInput->GetRing() : nullptr;
+    if (IsAsio()) return m_pAsio ? &m_pAsio->GetRing() : nullptr;
+    return nullptr;
+}
+
+int32_t TSoundInput::GetFilledCount() const {
+    const InputRingBuffer* ring = GetRing();
+    return ring ? static_cast<int32_t>(ring->GetFilledCount()) : 0;
+}
+
+int32_t TSoundInput::GetRingSize() const {
+    const InputRingBuffer* ring = GetRing();
+    return ring ? static_cast<int32_t>(ring->GetRingSize()) : 0;
+}
+
+int32_t TSoundInput::GetWriteIndex() const {
+    const InputRingBuffer* ring = GetRing();
+    return ring ? static_cast<int32_t>(ring->GetWriteIndex()) : 0;
+}
+
+int32_t TSoundInput::GetFramesPerBuffer() const {
+    const InputRingBuffer* ring = GetRing();
+    return ring ? static_cast<int32_t>(ring->GetFramesPerBuffer()) : 0;
+}
+
+int32_t TSoundInput::GetAvailable(int32_t readIndex, int32_t count) const {
+    const InputRingBuffer* ring = GetRing();
+    return ring ? ring->GetAvailable(readIndex, count) : 0;
+}
+
+bool TSoundInput::GetLatestSamples(int32_t n, float* left, float* right, uint64_t* firstFrame) const {
+    const InputRingBuffer* ring = GetRing();
+    return ring && ring->GetLatestSamples(n, left, right, firstFrame);
+}
+
+bool TSoundInput::ReadFrom(int32_t start, int32_t count, float* left, float* right, int32_t* next,
+                           uint64_t* firstFrame) const {
+    const InputRingBuffer* ring = GetRing();
+    return ring && ring->ReadFrom(start, count, left, right, next, firstFrame);
+}
+
+bool TSoundInput::Read(int32_t start, int32_t count, float* left, float* right, uint64_t* firstFrame) const {
+    const InputRingBuffer* ring = GetRing();
+    return ring && ring->Read(start, count, left, right, firstFrame);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A sound port for capture: prepares the capture buffers and ring (with the recording target),
+// starts capture, and reads the capture ring of its implementation (InputRingBuffer) for the
+// acquisition. Read results are raw stored samples as floats; see InputRingBuffer for the
+// rules of each read. GUI thread only.
+#include <cstdint>
+
+#include "audio/TSoundPort.h"
+#include "audio/WaveAudioInput.h"
+
+class InputRingBuffer;
+class TWaveFile;
+struct TriggerSettings;
+
+class TSoundInput : public TSoundPort {
+public:
+    // A port for input device `deviceIndex` of port type `portType` (SoundPortType).
+    TSoundInput(int32_t deviceIndex, int32_t portType);
+    ~TSoundInput() override;
+
+    void RecreateDevice() override;
+
+    // Makes `target` (or none) the file every captured buffer is appended to, keeping the
+    // caller's trigger settings beside it, and sizes the buffers and the ring for analysis
+    // blocks of `blockFrames` (the ring holds at least 20 of them). Refused while the input is
+    // started, and for the callback type unless its driver is loaded. A wave-audio device that
+    // is not open is reported ("SoundIO - Failure opening device for input").
+    bool PrepareBuffers(TWaveFile* target, int32_t blockFrames, const TriggerSettings* trigger = nullptr);
+    // Wave-audio: queues every capture buffer and starts the device; a device that will not
+    // start is reported ("SoundIO - Failure starting input") and closed. Callback type: starts
+    // the driver. False when the input is started already.
+    bool Start();
+
+    int32_t GetFilledCount() const;
+    int32_t GetRingSize() const;
+    int32_t GetWriteIndex() const;
+    // Frames per capture buffer: the granularity of the ring, which the trigger search steps by.
+    int32_t GetFramesPerBuffer() const;
+    int32_t GetAvailable(int32_t readIndex, int32_t count) const;
+    bool GetLatestSamples(int32_t n, float* left, float* right, uint64_t* firstFrame = nullptr) const;
+    bool ReadFrom(int32_t start, int32_t count, float* left, float* right, int32_t* next,
+                  uint64_t* firstFrame = nullptr) const;
+    bool Read(int32_t start, int32_t count, float* left, float* right, uint64_t* firstFrame = nullptr) const;
+
+    // The implementation's ring; null without an implementation object.
+    const InputRingBuffer* GetRing() const;
+    WaveAudioInput* GetWaveAudioInput() const { return m_pWaveInput; }
+
+private:
+    WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
+};

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs the suite under the sanitizers, each build in a folder of its own beside build/:
+#   1. build-asan: everything with AddressSanitizer and UndefinedBehaviorSanitizer (the first
+#      report stops the program), every test;
+#   2. build-tsan: the suites that start threads, with ThreadSanitizer, each test five times
+#      (--repeat until-fail:5);
+#   3. build-fuzz (when clang is installed): every fuzz target of tests/fuzz for 20 seconds
+#      from its seed corpus, so that a reader that crashes on its own seeds fails.
+# The exit status is that of the first part that failed. QUORVEX_JOBS limits the parallel
+# jobs; QUORVEX_FUZZ_SECONDS changes the fuzzing time of each target.
+#
+# The threaded suites are the test programs whose names match QUORVEX_TSAN_SUITES: the device
+# link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio), and any
+# test program with "tsan" in its name. A new threaded suite joins by its name.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+jobs="${QUORVEX_JOBS:-$(nproc)}"
+tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio)$|tsan}"
+# Tests of those suites that run on one thread only (the waveform formulas, the decoder's
+# streams) and cost minutes under ThreadSanitizer without being able to race.
+tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream)}"
+fuzz_seconds="${QUORVEX_FUZZ_SECONDS:-20}"
+asan="$root/build-asan"
+tsan="$root/build-tsan"
+fuzz="$root/build-fuzz"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+# The time of each part, printed at the end.
+timings=()
+started=$SECONDS
+lap() {
+  timings+=("$(printf '%-34s %4d s' "$1" $((SECONDS - started)))")
+  started=$SECONDS
+}
+
+configure() {
+  local dir="$1"
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+# Runs ctest in `dir` on the tests whose program was built there (a tree that builds only some
+# programs lists the others as not built), leaving out also those matching `exclude` (may be
+# empty), with the further ctest arguments given.
+run_built_tests() {
+  local dir="$1" exclude="$2"
+  shift 2
+  export XDG_RUNTIME_DIR="$dir/xdg-runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  local unbuilt
+  unbuilt="$( (cd "$dir" && ctest --show-only=json-v1) | "$root/scripts/select-built-tests.py")"
+  if [ -n "$unbuilt" ] && [ -n "$exclude" ]; then
+    exclude="($exclude)|($unbuilt)"
+  elif [ -n "$unbuilt" ]; then
+    exclude="$unbuilt"
+  fi
+  local args=()
+  if [ -n "$exclude" ]; then args=(-E "$exclude"); fi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${args[@]}" "$@")
+}
+
+# 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test.
+configure "$asan" -DQUORVEX_SANITIZE=address,undefined
+cmake --build "$asan" -j "$jobs"
+lap "ASan+UBSan build"
+run_built_tests "$asan" ""
+lap "ASan+UBSan tests"
+
+# 2. ThreadSanitizer, the threaded suites, five times each.
+configure "$tsan" -DQUORVEX_SANITIZE=thread
+mapfile -t suites < <(ninja -C "$tsan" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*\): phony$/\1/p' |
+  grep -E "$tsan_suites" | sort -u)
+if [ ${#suites[@]} -eq 0 ]; then
+  echo "test-sanitizers: no threaded suite matches $tsan_suites" >&2
+  exit 1
+fi
+echo "test-sanitizers: ThreadSanitizer suites: ${suites[*]}"
+cmake --build "$tsan" -j "$jobs" --target "${suites[@]}"
+lap "TSan build"
+run_built_tests "$tsan" "$tsan_exclude" --repeat until-fail:5
+lap "TSan tests (x5)"
+
+# 3. The fuzz targets from their seeds, when clang is there to build them.
+if command -v clang++ >/dev/null 2>&1; then
+  seeds="$fuzz/seeds"
+  bash "$root/scripts/make-fuzz-seeds.sh" "$seeds" "$asan"
+  lap "Fuzz seeds"
+  CC=clang CXX=clang++ configure "$fuzz" -DQUORVEX_FUZZ=ON -DQUORVEX_SANITIZE=address,undefined
+  mapfile -t targets < <(cd "$root/tests/fuzz" && ls -- *Fuzz.cpp | sed 's/\.cpp$//')
+  cmake --build "$fuzz" -j "$jobs" --target "${targets[@]}"
+  lap "Fuzz build"
+  logs="$fuzz/smoke-logs"
+  rm -rf "$logs" "$fuzz/smoke-corpus"
+  mkdir -p "$logs"
+  # Each target in parallel on a scratch corpus (its seeds stay as they were); a fixed seed
+  # of the random generator, so that a failure repeats.
+  printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c '
+    mkdir -p "$0/smoke-corpus/{}"
+    if ! "$0/tests/{}" -seed=1 -max_total_time="$1" -timeout=25 -rss_limit_mb=3072 \
+        -artifact_prefix="$0/smoke-logs/{}-" "$0/smoke-corpus/{}" "$2/{}" >"$0/smoke-logs/{}.log" 2>&1; then
+      echo "test-sanitizers: fuzz target {} failed:" >&2
+      tail -n 40 "$0/smoke-logs/{}.log" >&2
+      exit 255
+    fi
+    echo "test-sanitizers: fuzz target {}: $(grep -o "cov: [0-9]*" "$0/smoke-logs/{}.log" | tail -n 1)"
+  ' "$fuzz" "$fuzz_seconds" "$seeds"
+  lap "Fuzz smoke (${fuzz_seconds} s a target)"
+else
+  echo "test-sanitizers: clang is not installed; the fuzz smoke is skipped"
+fi
+
+echo "test-sanitizers: all parts passed"
+printf '  %s\n' "${timings[@]}"

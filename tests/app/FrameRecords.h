@@ -1,0 +1,84 @@
+#pragma once
+// Copies of the frame's view, utility, logging, macro and generator records, with the analyzer
+// records they depend on, that compare whole: a test takes them from one frame and expects
+// them in another.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "app/CMainFrame.h"
+
+// Copies of the frame's records that compare whole.
+struct Records {
+    FftSettings fft;
+    ScalingSettings scaling[2];
+    CalibrationSettings calibration[2];
+    TimeSeriesPlotSettings series;
+    MarkerSettings markers[2];
+    SpectrumPlotSettings spectrum[2];
+    PhasePlotSettings phase[2];
+    SpectrogramPlotSettings spectrogram[2];
+    SurfacePlotSettings surface[2];
+    GeneratorSettings generator;
+    LeqSettings leq;
+    ThdFreqSettings thdFreq;
+    ReverbSettings reverb;
+    MacroOptions macro;
+    DelayFinderSettings delayFinder;
+    PhaseScopeSettings phaseScope;
+    CselSettings csel;
+    DataLogSettings dataLog;
+    AlertChannelSettings alerts[2];
+
+    static Records Of(const CMainFrame& f) {
+        Records r;
+        r.fft = f.m_FftSettings;
+        for (int ch = 0; ch < 2; ++ch) {
+            r.scaling[ch] = f.m_Scaling[ch];
+            r.calibration[ch] = f.m_Calibration[ch];
+            r.markers[ch] = f.m_Markers[ch];
+            r.spectrum[ch] = f.m_SpectrumOpts[ch];
+            r.phase[ch] = f.m_PhaseOpts[ch];
+            r.spectrogram[ch] = f.m_SpectrogramOpts[ch];
+            r.surface[ch] = f.m_SurfaceOpts[ch];
+            r.alerts[ch] = f.m_AlertSettings[ch];
+        }
+        r.series = f.m_SeriesOpts;
+        r.generator = f.m_GeneratorSettings;
+        r.leq = f.m_LeqSettings;
+        r.thdFreq = f.m_ThdFreqSettings;
+        r.reverb = f.m_ReverbSettings;
+        r.macro = f.m_MacroOptions;
+        r.delayFinder = f.m_DelayFinderSettings;
+        r.phaseScope = f.m_PhaseScopeSettings;
+        r.csel = f.m_CselSettings;
+        r.dataLog = f.m_DataLogSettings;
+        return r;
+    }
+
+    static void ExpectEqual(const Records& a, const Records& b) {
+        EXPECT_TRUE(a.fft == b.fft);
+        for (int ch = 0; ch < 2; ++ch) {
+            SCOPED_TRACE(ch);
+            EXPECT_TRUE(a.scaling[ch] == b.scaling[ch]);
+            EXPECT_EQ(std::memcmp(&a.calibration[ch], &b.calibration[ch], sizeof(CalibrationSettings)), 0);
+            EXPECT_TRUE(a.markers[ch] == b.markers[ch]);
+            EXPECT_TRUE(a.spectrum[ch] == b.spectrum[ch]);
+            EXPECT_TRUE(a.phase[ch] == b.phase[ch]);
+            EXPECT_TRUE(a.spectrogram[ch] == b.spectrogram[ch]);
+            EXPECT_TRUE(a.surface[ch] == b.surface[ch]);
+            EXPECT_TRUE(a.alerts[ch] == b.alerts[ch]);
+        }
+        EXPECT_TRUE(a.series == b.series);
+        EXPECT_TRUE(a.generator.Left == b.generator.Left);
+        EXPECT_TRUE(a.generator.Right == b.generator.Right);
+        EXPECT_TRUE(a.generator == b.generator);
+        EXPECT_TRUE(a.leq == b.leq);
+        EXPECT_TRUE(a.thdFreq == b.thdFreq);
+        EXPECT_TRUE(a.reverb == b.reverb);
+        EXPECT_TRUE(a.macro == b.macro);
+        EXPECT_TRUE(a.delayFinder == b.delayFinder);
+        EXPECT_TRUE(a.phaseScope == b.phaseScope);
+        EXPECT_TRUE(a.csel == b.csel);
+        EXPECT_TRUE(a.dataLog == b.dataLog);
+    }
+};

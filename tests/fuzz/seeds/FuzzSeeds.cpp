@@ -1,0 +1,323 @@
+// Writes the seed corpus of the fuzz targets (all but the MP3 ones, which the LAME encoder
+// seeds) into one folder per target under the folder given: files from our own writers (wave
+// files of every format with and without the program's chunks, and with foreign chunks; the
+// configuration and program ini files of a frame; placement texts), the simulated module's
+// replies and its boot loader's answers, and device paths and descriptors of the shapes the system lists.
+//
+//   fuzz_seeds OUTPUT_FOLDER
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "app/WindowPlacementText.h"
+#include "devicelink/BootFileRecord.h"
+#include "devicelink/sim/SimulatedModule.h"
+#include "platform/core/SystemFolders.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+#include "support/TestTempDir.h"
+#include "wavedata/TWaveFile.h"
+#include "wavedata/WaveFileLayout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+fs::path g_Output;
+
+void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
+    const fs::path folder = g_Output / target;
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void Put32(Bytes& to, uint32_t value) {
+    for (int i = 0; i < 4; ++i) to.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A chunk of `id` holding `body`, with its pad byte when the size is odd.
+Bytes Chunk(const char* id, const Bytes& body) {
+    Bytes chunk(id, id + 4);
+    Put32(chunk, static_cast<uint32_t>(body.size()));
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    if (body.size() % 2) chunk.push_back(0);
+    return chunk;
+}
+
+// Frames of a slow ramp, so that every sample differs from its neighbours.
+void FillFrames(TWaveFile& wave, uint32_t frames) {
+    const size_t bytes = size_t(frames) * wave.m_Format.NumChannels * wave.m_Format.BytesPerSample;
+    auto* p = static_cast<uint8_t*>(wave.m_pData);
+    if (wave.m_Format.IsFloat) {
+        for (size_t i = 0; i < bytes / 4; ++i) {
+            const float v = float(int(i % 200) - 100) / 128.0f;
+            std::memcpy(p + 4 * i, &v, 4);
+        }
+    } else {
+        for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(i * 37 + 11);
+    }
+    wave.m_Length = frames;
+}
+
+// Wave files written by the wave file object, then variants with foreign chunks around ours.
+void WaveSeeds(const testing_support::TestTempDir& scratch) {
+    struct Format {
+        const char* name;
+        int bytes;
+        bool isFloat;
+    };
+    const Format formats[] = {{"u8", 1, false}, {"s16", 2, false}, {"s24", 3, false}, {"s32", 4, false},
+                              {"f32", 4, true}};
+    for (const Format& f : formats) {
+        for (int channels = 1; channels <= 2; ++channels) {
+            for (int chunks = 0; chunks < 2; ++chunks) {
+                TWaveFormat format;
+                format.Set(chunks ? 44100 : 8000, channels, f.bytes, f.isFloat);
+                constexpr uint32_t kFrames = 64;
+                TWaveFile wave(kFrames, format, scratch.Path().string());
+                FillFrames(wave, kFrames);
+                if (chunks) {
+                    CalibrationSettings left{}, right{};
+                    left.IsEnabled = 1;
+                    left.CalRatio = 2.5f;
+                    std::strcpy(left.ChannelName, "Left mic");
+                    right.CalRatio = 1.0f;
+                    wave.SetChannelCalibrations(left, right);
+                    wave.m_bHasTimeStamp = 1;
+                    wave.m_TimeStamp = 1700000000;
+                    wave.m_TimeOffset = 3600.5f;
+                    wave.m_bHasMetadata = 1;
+                    std::strcpy(wave.m_Metadata, "Site=Hall 2\r\nOperator=test");
+                }
+                const std::string name = std::string(f.name) + (channels == 1 ? "-mono" : "-stereo") +
+                                         (chunks ? "-chunks" : "") + ".wav";
+                const fs::path path = scratch.Path() / name;
+                wave.SetFileName(path.string());
+                if (!wave.Save()) {
+                    std::fprintf(stderr, "fuzz_seeds: cannot save %s\n", name.c_str());
+                    std::exit(1);
+                }
+                const Bytes file = ReadFile(path);
+                Write("WaveFileFuzz", name, file);
+                // The clipboard's image of the same frames: header and frames, no chunks.
+                if (!chunks)
+                    Write("WaveClipboardFuzz", name, wavefile::BuildWaveImage(format, wave.m_pData, kFrames));
+            }
+        }
+    }
+
+    // Foreign chunks: a LIST chunk between "fmt " and "data", an odd-sized chunk, a "fact"
+    // chunk, and a file whose RIFF size is wrong; built around a 16-bit stereo file of ours.
+    const Bytes ours = ReadFile(scratch.Path() / "s16-stereo-chunks.wav");
+    const size_t fmtEnd = 12 + 8 + 16;  // RIFF header, then the 16-byte "fmt " chunk
+    for (int variant = 0; variant < 3; ++variant) {
+        Bytes file(ours.begin(), ours.begin() + fmtEnd);
+        if (variant == 0) {
+            const Bytes info = Chunk("INFO", Text("ISFTtest"));
+            Bytes list = Text("INFO");
+            list.insert(list.end(), info.begin(), info.end());
+            const Bytes chunk = Chunk("LIST", list);
+            file.insert(file.end(), chunk.begin(), chunk.end());
+        } else if (variant == 1) {
+            const Bytes chunk = Chunk("junk", Text("odd"));
+            file.insert(file.end(), chunk.begin(), chunk.end());
+        } else {
+            const Bytes chunk = Chunk("fact", {64, 0, 0, 0});
+            file.insert(file.end(), chunk.begin(), chunk.end());
+        }
+        file.insert(file.end(), ours.begin() + fmtEnd, ours.end());
+        // The RIFF size grows by what was inserted (the program's chunks lie outside it).
+        uint32_t riff = 0;
+        std::memcpy(&riff, &ours[4], 4);
+        riff += static_cast<uint32_t>(file.size() - ours.size());
+        std::memcpy(&file[4], &riff, 4);
+        Write("WaveFileFuzz", "foreign-" + std::to_string(variant) + ".wav", file);
+    }
+    Bytes wrongSize = ours;
+    const uint32_t huge = 0x7FFFFFF0;
+    std::memcpy(&wrongSize[4], &huge, 4);
+    Write("WaveFileFuzz", "riff-size-wrong.wav", wrongSize);
+}
+
+// The frame's configuration and program ini files, as it writes them at exit.
+void FrameSeeds(const testing_support::TestTempDir& scratch) {
+    static const std::string program = scratch.File("opt/product/bin/quorvex");
+    static const std::string share = scratch.File("share");
+    fs::create_directories(fs::path(program).parent_path());
+    platform::SetProgramFilePathProvider([] { return program; });
+    platform::SetDocumentsFolderProvider([] { return std::string(); });
+    platform::SetCommonDataFolderProvider([] { return share; });
+    CMainFrame frame;
+    frame.WriteConfigFile(scratch.File("quorvex.cfg"));
+    Write("ConfigFileFuzz", "written.cfg", ReadFile(scratch.File("quorvex.cfg")));
+    frame.WriteProgramIni(scratch.File("quorvex.ini"));
+    Write("ProgramIniFuzz", "written.ini", ReadFile(scratch.File("quorvex.ini")));
+}
+
+// Placement texts as the frame formats them, behind the five bytes of desktop and flags.
+void PlacementSeeds() {
+    struct Row {
+        const char* name;
+        platform::WindowPlacement placement;
+        uint8_t minimized;
+    };
+    const Row rows[] = {
+        {"normal", {0, 1, {-1, -1}, {-1, -1}, {10, 20, 810, 620}}, 0},
+        {"maximized", {2, 3, {-32000, -32000}, {-8, -8}, {0, 0, 1280, 800}}, 0},
+        {"minimized", {0, 2, {-32000, -32000}, {-1, -1}, {100, 100, 500, 400}}, 1},
+    };
+    for (const Row& row : rows) {
+        Bytes seed = {1920 / 16, 0, 1080 / 16, 0, row.minimized};
+        const std::string text = FormatWindowPlacement(row.placement);
+        seed.insert(seed.end(), text.begin(), text.end());
+        Write("WindowPlacementFuzz", std::string(row.name) + ".txt", seed);
+    }
+}
+
+// Frequency response text files: frequency and level lines.
+void ResponseSeeds() {
+    Write("ResponseFileFuzz", "flat.mic", Text("20 0.0\n1000 0.0\n20000 0.0\n"));
+    Write("ResponseFileFuzz", "slope.flt", Text("10\t-12.5\r\n100\t-3\r\n1000\t0\r\n10000\t2.25\r\n24000\t-40\r\n"));
+}
+
+// Device paths as UTF-16 text, then zero-separated paths and serial ports for discovery.
+void DevicePathSeeds() {
+    const std::string paths[] = {
+        "/dev/hidraw0#vid_20b1&pid_0101&mi_03#1-1:1.3",
+        "/dev/hidraw3#vid_046d&pid_c52b&mi_00#2-4",
+        "/dev/hidraw1#vid_20b1&pid_0101#noiface",
+    };
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        Bytes seed;
+        for (char c : paths[i]) {
+            seed.push_back(static_cast<uint8_t>(c));
+            seed.push_back(0);
+        }
+        seed.push_back(0);
+        seed.push_back(0);
+        // Then the listed interfaces and one serial port (every third text).
+        for (const std::string& text : {paths[0], paths[1], std::string("/dev/ttyACM0"), paths[2]}) {
+            seed.insert(seed.end(), text.begin(), text.end());
+            seed.push_back(0);
+        }
+        Write("DeviceNameFuzz", "paths-" + std::to_string(i) + ".bin", seed);
+    }
+}
+
+// Report descriptors of the shapes HID devices declare: the module's vendor reports of 511
+// bytes, numbered reports, and the published boot mouse.
+void DescriptorSeeds() {
+    Write("HidReportDescriptorFuzz", "vendor-511.bin",
+          {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x96, 0xFF,
+           0x01, 0x09, 0x01, 0x81, 0x02, 0x96, 0xFF, 0x01, 0x09, 0x01, 0x91, 0x02, 0x95, 0x08, 0xB1, 0x02, 0xC0});
+    Write("HidReportDescriptorFuzz", "report-ids.bin",
+          {0x85, 0x01, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0xA4, 0x85, 0x02, 0x95, 0x10, 0x81, 0x02, 0xB4,
+           0x95, 0x04, 0x91, 0x02});
+    Write("HidReportDescriptorFuzz", "boot-mouse.bin",
+          {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03,
+           0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01, 0x75, 0x05, 0x81, 0x01,
+           0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06,
+           0xC0, 0xC0});
+}
+
+// The module's side of a link: report lengths, then records of the simulated module's input
+// reports, raw (kind 0) and as well-formed replies to each command code (kind 1).
+void ModuleReplySeeds() {
+    constexpr uint16_t kLength = 64;
+    for (int replyIndex = 0; replyIndex < 12; ++replyIndex) {
+        Bytes seed = {kLength, 0, kLength, 0, 0};
+        for (uint8_t sequence = 1; sequence <= 3; ++sequence) {
+            const Bytes report = devicelink::sim::SimulatedModule::MakeInputReport(kLength, sequence, 0, 0x1234,
+                                                                                   0x0400, 0x0000);
+            seed.push_back(0);
+            seed.push_back(static_cast<uint8_t>(report.size()));
+            seed.insert(seed.end(), report.begin(), report.end());
+        }
+        // A reply: status idle, the command's reply code, eight words of payload.
+        seed.insert(seed.end(), {1, 0, static_cast<uint8_t>(replyIndex), 8});
+        for (int i = 0; i < 16; ++i) seed.push_back(static_cast<uint8_t>('A' + i));
+        seed.insert(seed.end(), {3, 1, 0, static_cast<uint8_t>(replyIndex), 0, 2, 64});
+        Write("ModuleReplyFuzz", "reply-" + std::to_string(replyIndex) + ".bin", seed);
+    }
+}
+
+// The boot loader's turn of the reply fuzzer: the answers of a board with 1 MiB of memory, a
+// file table of 15 slots holding named files with dates, a DSP program's file name and status,
+// in the order BootLoader_Init and the calls after it read them (one control byte a message,
+// then the answer's bytes; tags and acknowledgements are put in by the fuzzer's loader).
+void BootLoaderSeeds() {
+    Bytes answers;
+    auto message = [&](size_t length, const std::function<void(Bytes&)>& fill) {
+        answers.push_back(0x01);  // acknowledged, the line high for 1 ms
+        Bytes a(length, 0);
+        fill(a);
+        answers.insert(answers.end(), a.begin(), a.end());
+    };
+    message(22, [](Bytes& a) { a[8] = 0x1F, a[9] = 0xEF, a[10] = 0xC7, a[11] = 0x01; });  // memory size
+    message(14, [](Bytes& a) { a[8] = 0x04, a[9] = 0xD2; });                             // version 12.34
+    message(12, [](Bytes& a) { a[8] = 0x4F, a[9] = 0x53, a[10] = 0, a[11] = 1; });      // board model
+    message(12, [](Bytes& a) { a[8] = 0xA3, a[9] = 0xB2, a[10] = 0xC1, a[11] = 0xD0; }); // DSP
+    message(168, [](Bytes& a) {
+        for (int slot = 0; slot < 15; ++slot) {
+            a[8 + 10 * slot + 1] = static_cast<uint8_t>(slot + 1);
+            a[8 + 10 * slot + 3] = static_cast<uint8_t>(16 * slot);
+            a[8 + 10 * slot + 5] = static_cast<uint8_t>(16 * slot + 15);
+        }
+    });
+    for (int slot = 0; slot < 15; ++slot) {
+        message(278, [slot](Bytes& a) {
+            a[17] = static_cast<uint8_t>(slot % 4);
+            const auto record = devicelink::EncodeFileRecord(
+                {u"File " + std::u16string(1, static_cast<char16_t>(u'A' + slot)) + u".bin", 45351.5 + slot, 45000.25});
+            std::copy(record.begin(), record.end(), a.begin() + 138);
+        });
+    }
+    message(136, [](Bytes& a) {
+        const auto record = devicelink::EncodeFileRecord({u"Hall 3.flt", 45351.573, 45350.5});
+        std::copy(record.begin(), record.begin() + 126, a.begin() + 10);
+    });
+    message(72, [](Bytes& a) {
+        for (size_t i = 6; i < 70; ++i) a[i] = static_cast<uint8_t>(i);
+    });
+    for (uint8_t flags : {2, 6}) {
+        Bytes seed = {64, 0, 64, 0, flags};
+        seed.insert(seed.end(), answers.begin(), answers.end());
+        Write("ModuleReplyFuzz", flags == 2 ? "bootloader-prefix.bin" : "bootloader-plain.bin", seed);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUTPUT_FOLDER\n");
+        return 2;
+    }
+    g_Output = argv[1];
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    testing_support::TestTempDir scratch;
+    WaveSeeds(scratch);
+    FrameSeeds(scratch);
+    PlacementSeeds();
+    ResponseSeeds();
+    DevicePathSeeds();
+    DescriptorSeeds();
+    ModuleReplySeeds();
+    BootLoaderSeeds();
+    return 0;
+}

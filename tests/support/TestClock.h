@@ -1,0 +1,66 @@
+#pragma once
+// A clock that tests move by hand: installs itself as the platform clock for its lifetime.
+// Monotonic and calendar time advance together; local time is the calendar time shifted by a
+// fixed offset from UTC. Any thread may read it while the test moves it (atomics only), so a
+// port's thread may stamp its buffers with it.
+#include <atomic>
+#include <cstdint>
+
+#include "platform/core/Clock.h"
+
+namespace testing_support {
+
+class TestClock : public platform::ClockSource {
+public:
+    // Starts at monotonic time `monotonicMs` and calendar time `calendarMs` (ms since 1970, UTC).
+    explicit TestClock(uint64_t monotonicMs = 1000000, int64_t calendarMs = 1767225600000, int utcOffsetMinutes = 0)
+        : m_Monotonic(monotonicMs), m_Calendar(calendarMs), m_Offset(utcOffsetMinutes) {
+        m_Previous = platform::SetClockSource(this);
+    }
+    ~TestClock() override { platform::SetClockSource(m_Previous); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+    void Advance(uint64_t ms) {
+        m_Monotonic.fetch_add(ms);
+        m_Calendar.fetch_add(static_cast<int64_t>(ms));
+    }
+    // Sets the monotonic time alone (a tick of a given value, wraps included).
+    void SetMonotonic(uint64_t ms) { m_Monotonic.store(ms); }
+
+    uint64_t MonotonicMs() const override { return m_Monotonic.load(); }
+    int64_t CalendarSeconds() const override { return FloorDiv(m_Calendar.load(), 1000); }
+    platform::LocalTime LocalTimeNow() const override { return CivilTime(m_Calendar.load() + int64_t(m_Offset) * 60000); }
+
+    // The proleptic Gregorian date and time of `ms` since 1970 (days counted in eras of 400 years).
+    static platform::LocalTime CivilTime(int64_t ms) {
+        const int64_t days = FloorDiv(ms, 86400000);
+        const int64_t msOfDay = ms - days * 86400000;
+        const int64_t z = days + 719468;
+        const int64_t era = FloorDiv(z, 146097);
+        const int64_t doe = z - era * 146097;
+        const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const int64_t mp = (5 * doy + 2) / 153;
+        platform::LocalTime t;
+        t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+        t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+        t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+        t.dayOfWeek = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1 January 1970 was a Thursday
+        t.hour = static_cast<int>(msOfDay / 3600000);
+        t.minute = static_cast<int>(msOfDay / 60000 % 60);
+        t.second = static_cast<int>(msOfDay / 1000 % 60);
+        t.milliseconds = static_cast<int>(msOfDay % 1000);
+        return t;
+    }
+
+private:
+    static int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+    std::atomic<uint64_t> m_Monotonic;
+    std::atomic<int64_t> m_Calendar;
+    int m_Offset;
+    const platform::ClockSource* m_Previous = nullptr;
+};
+
+}  // namespace testing_support
