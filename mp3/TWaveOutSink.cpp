@@ -79,6 +79,18 @@ void TWaveOutSink::PutSample(int channel, int16_t value)
     offset += static_cast<size_t>(m_Channels) * 2;
 }
 
+void TWaveOutSink::PutSamples(int channel, const int16_t* values, int count)
+{
+    // The run in one go: as many samples as still fit, every channel-th pair of bytes.
+    size_t& offset = m_Offset[channel & 1];
+    const size_t stride = static_cast<size_t>(m_Channels) * 2;
+    uint8_t* frame = m_Blocks[m_Filling].buffer.data();
+    for (int i = 0; i < count && offset + 2 <= m_BlockBytes; ++i, offset += stride) {
+        frame[offset] = static_cast<uint8_t>(values[i] & 0xFF);
+        frame[offset + 1] = static_cast<uint8_t>((values[i] >> 8) & 0xFF);
+    }
+}
+
 void TWaveOutSink::QueueBlock(int index)
 {
     Block& block = m_Blocks[index];
