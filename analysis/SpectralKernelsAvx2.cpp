@@ -163,11 +163,7 @@ void CrossSpectrum(const float* a, const float* b, float* out, size_t count) {
         const __m256 crossed = _mm256_mul_ps(_mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)), _mm256_movehdup_ps(y));
         _mm256_storeu_ps(out + 2 * k, _mm256_add_ps(direct, _mm256_xor_ps(crossed, negateOdd)));
     }
-    for (; k < count; ++k) {
-        const float ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
-        out[2 * k] = ar * br + ai * bi;
-        out[2 * k + 1] = ai * br - ar * bi;
-    }
+    if (k < count) BaselineSpectralKernels().crossSpectrum(a + 2 * k, b + 2 * k, out + 2 * k, count - k);
 }
 
 void BlockPowers(const float* pairs, float* power, size_t count, bool magnitudes) {
@@ -197,15 +193,9 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
         }
         _mm256_storeu_ps(avgPower + k, p);
     }
-    for (; k < count; ++k) {
-        const float re = pairs[2 * k], im = pairs[2 * k + 1];
-        const float avgRe = (avgPairs[2 * k] * previous + re) * r;
-        const float avgIm = (avgPairs[2 * k + 1] * previous + im) * r;
-        avgPairs[2 * k] = avgRe;
-        avgPairs[2 * k + 1] = avgIm;
-        avgPower[k] = vectorRule ? PowerOf(avgRe, avgIm, magnitudes)
-                                 : (avgPower[k] * previous + PowerOf(re, im, magnitudes)) * r;
-    }
+    if (k < count)
+        BaselineSpectralKernels().runningAverage(avgPairs + 2 * k, avgPower + k, pairs + 2 * k, count - k, c, vectorRule,
+                                                 magnitudes);
 }
 
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,

@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSignals.h"
 #include "ChainFixture.h"
 #include "SideBySide.h"
 #include "analysis/RealFft.h"
@@ -21,13 +21,7 @@
 
 namespace {
 
-std::vector<float> Noise(size_t n, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> value(0.0f, 3000.0f);
-    std::vector<float> v(n);
-    for (float& x : v) x = value(generator);
-    return v;
-}
+std::vector<float> Noise(size_t n, unsigned seed) { return bench::NormalNoise(n, seed, 3000.0f); }
 
 // Stereo, transfer function left over right with the coherence, exponential averaging over 8
 // blocks, dB spectra.

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchSignals.h"
 #include "SideBySide.h"
 #include "analysis/SpectralKernels.h"
 
@@ -23,88 +24,71 @@ std::vector<float> Positive(size_t n, unsigned seed) {
     return v;
 }
 
-std::vector<float> Signed(size_t n, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> value(0.0f, 100.0f);
-    std::vector<float> v(n);
-    for (float& x : v) x = value(generator);
-    return v;
-}
+std::vector<float> Signed(size_t n, unsigned seed) { return bench::NormalNoise(n, seed, 100.0f); }
 
-// The kernel sets by name, and the plain per-bin loops that came before them as "plain".
-const SpectralKernelSet* Set(int index) {
+// Runs `plain` (the per-bin loop as it was) for set −1, else `kernel` with the set of that
+// number, and labels the run.
+template <class Plain, class Kernel>
+void Run(benchmark::State& state, Plain plain, Kernel kernel) {
+    const int set = int(state.range(1));
     const auto sets = AvailableSpectralKernels();
-    return index < int(sets.size()) ? sets[size_t(index)] : nullptr;
-}
-
-void Label(benchmark::State& state, int set) {
-    if (set < 0) state.SetLabel("plain");
-    else if (const SpectralKernelSet* s = Set(set)) state.SetLabel(s->name);
+    if (set >= int(sets.size())) {
+        state.SkipWithError("set not available");
+        return;
+    }
+    for (auto _ : state) {
+        if (set < 0) plain();
+        else kernel(*sets[size_t(set)]);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(set < 0 ? "plain" : sets[size_t(set)]->name);
 }
 
 void BM_PowersToDb(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
-    const int set = int(state.range(1));
     const std::vector<float> power = Positive(n, 1);
     std::vector<float> db(n);
-    const SpectralKernelSet* kernels = Set(set);
-    if (set >= 0 && !kernels) {
-        state.SkipWithError("set not available");
-        return;
-    }
-    for (auto _ : state) {
-        if (set < 0) {
+    Run(
+        state,
+        [&] {
             for (size_t k = 0; k < n; ++k) db[k] = power[k] > 0.0f ? float(10.0 * std::log10(power[k])) : -999.0f;
-        } else {
-            kernels->powersToDb(power.data(), db.data(), n);
-        }
-        benchmark::DoNotOptimize(db.data());
-        benchmark::ClobberMemory();
-    }
-    Label(state, set);
+            benchmark::DoNotOptimize(db.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            s.powersToDb(power.data(), db.data(), n);
+            benchmark::DoNotOptimize(db.data());
+        });
 }
 
 void BM_RunningAverage(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
-    const int set = int(state.range(1));
     const std::vector<float> pairs = Signed(2 * n, 2);
     std::vector<float> avgPairs = Signed(2 * n, 3), avgPower = Positive(n, 4);
-    const SpectralKernelSet* kernels = Set(set);
-    if (set >= 0 && !kernels) {
-        state.SkipWithError("set not available");
-        return;
-    }
     const float c = 8.0f;
-    for (auto _ : state) {
-        if (set < 0) {
+    Run(
+        state,
+        [&] {
             for (size_t k = 0; k < n; ++k) {
                 const float re = pairs[2 * k], im = pairs[2 * k + 1];
                 avgPairs[2 * k] = (avgPairs[2 * k] * (c - 1.0f) + re) / c;
                 avgPairs[2 * k + 1] = (avgPairs[2 * k + 1] * (c - 1.0f) + im) / c;
                 avgPower[k] = (avgPower[k] * (c - 1.0f) + (re * re + im * im)) / c;
             }
-        } else {
-            kernels->runningAverage(avgPairs.data(), avgPower.data(), pairs.data(), n, c, false, false);
-        }
-        benchmark::DoNotOptimize(avgPairs.data());
-        benchmark::DoNotOptimize(avgPower.data());
-        benchmark::ClobberMemory();
-    }
-    Label(state, set);
+            benchmark::DoNotOptimize(avgPower.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            s.runningAverage(avgPairs.data(), avgPower.data(), pairs.data(), n, c, false, false);
+            benchmark::DoNotOptimize(avgPower.data());
+        });
 }
 
 void BM_Coherence(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
-    const int set = int(state.range(1));
     const std::vector<float> pairs = Signed(2 * n, 5), a = Positive(n, 6), b = Positive(n, 7);
     std::vector<float> stored(n);
-    const SpectralKernelSet* kernels = Set(set);
-    if (set >= 0 && !kernels) {
-        state.SkipWithError("set not available");
-        return;
-    }
-    for (auto _ : state) {
-        if (set < 0) {
+    Run(
+        state,
+        [&] {
             double carried = 0.0;
             for (size_t k = 0; k < n; ++k) {
                 const double product = double(a[k]) * double(b[k]);
@@ -114,34 +98,28 @@ void BM_Coherence(benchmark::State& state) {
                 }
                 stored[k] = float(carried);
             }
-        } else {
-            kernels->coherence(pairs.data(), a.data(), b.data(), stored.data(), n, false);
-        }
-        benchmark::DoNotOptimize(stored.data());
-        benchmark::ClobberMemory();
-    }
-    Label(state, set);
+            benchmark::DoNotOptimize(stored.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            s.coherence(pairs.data(), a.data(), b.data(), stored.data(), n, false);
+            benchmark::DoNotOptimize(stored.data());
+        });
 }
 
 void BM_SumPowers(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
-    const int set = int(state.range(1));
     const std::vector<float> power = Positive(n, 8);
-    const SpectralKernelSet* kernels = Set(set);
-    if (set >= 0 && !kernels) {
-        state.SkipWithError("set not available");
-        return;
-    }
-    for (auto _ : state) {
-        double sum = 0.0;
-        if (set < 0) {
+    Run(
+        state,
+        [&] {
+            double sum = 0.0;
             for (size_t k = 0; k < n; ++k) sum += double(power[k]) * 1.0f;
-        } else {
-            sum = kernels->sumPowers(power.data(), 0, n, 1.0f, nullptr, nullptr);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    Label(state, set);
+            benchmark::DoNotOptimize(sum);
+        },
+        [&](const SpectralKernelSet& s) {
+            double sum = s.sumPowers(power.data(), 0, n, 1.0f, nullptr, nullptr);
+            benchmark::DoNotOptimize(sum);
+        });
 }
 
 void Sets(benchmark::internal::Benchmark* b) {

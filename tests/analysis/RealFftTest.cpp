@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "analysis/FftKernels.h"
@@ -283,6 +284,33 @@ TEST(FftKernels, EverySetSplitsBothWaysWithEachDirectionsFormula)
             EXPECT_FLOAT_EQ(undoubled[1], forward[1] / 2);
             for (int i = 2; i < n; ++i) EXPECT_FLOAT_EQ(undoubled[i], forward[i]) << i;
         }
+    }
+}
+
+TEST(RealFft, TransformsOnSeveralThreadsAtOnceGiveWhatOneThreadGives)
+{
+    // Any thread may transform, the first use of a size (which builds its tables) included.
+    const std::vector<int> sizes = {1 << 7, 1 << 12, 1 << 15, 1 << 17, 1 << 21};
+    std::vector<std::vector<float>> expected;
+    for (int n : sizes) {
+        std::vector<float> data = RandomSignal(n, 40 + n);
+        expected.push_back(data);
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::vector<std::vector<float>>> results(8);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                std::vector<float> data = expected[i];
+                RealFft(data.data(), sizes[i], 1);
+                results[size_t(t)].push_back(data);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        RealFft(expected[i].data(), sizes[i], 1);
+        for (const auto& result : results) EXPECT_EQ(result[i], expected[i]) << sizes[i];
     }
 }
 
