@@ -201,7 +201,10 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                  float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
     const __m256d vr = _mm256_set1_pd(reciprocal);
-    const bool streamSlot = ((reinterpret_cast<uintptr_t>(slotPairs) | reinterpret_cast<uintptr_t>(slotPower)) & 15) == 0;
+    // Streamed only up to the last 16 bins before the tail: a cache line part streamed and part
+    // stored the ordinary way stalls the processor.
+    const bool aligned = ((reinterpret_cast<uintptr_t>(slotPairs) | reinterpret_cast<uintptr_t>(slotPower)) & 15) == 0;
+    const size_t streamEnd = aligned ? (count & ~(kSumGroup - 1)) & ~size_t(15) : 0;
     size_t k = 0;
     for (; k + kSumGroup <= count; k += kSumGroup) {
         double* group = sums + RingSumIndex(k, kSumRe);
@@ -234,7 +237,7 @@ void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double*
         // The slot is read again only when the ring comes round to it: store past the cache
         // (where the slot is aligned for it, as allocated slots are). Only this thread reads the
         // slots, and its own later loads see these stores.
-        if (streamSlot) {
+        if (k + kSumGroup <= streamEnd) {
             _mm_stream_ps(slotPairs + 2 * k, a);
             _mm_stream_ps(slotPairs + 2 * k + 4, b);
             _mm_stream_ps(slotPower + k, p4);

@@ -154,9 +154,10 @@ void BM_PostProcess(benchmark::State& state) {
     const int minutes = int(state.range(0));
     RunResult result;
     double peak = 0.0;
+    const std::string file = File(minutes);
     for (auto _ : state) {
         ResetPeakMemory();
-        result = PostProcess(File(minutes));
+        result = PostProcess(file);
         peak = PeakMemoryMb();
         if (!result.ok) {
             state.SkipWithError("the file could not be processed");
