@@ -108,10 +108,11 @@ public:
 
     // ---- configuration files (.cfg)
     // Sets every setting the file holds and every one it lacks to the reader's default. A file
-    // that cannot be opened changes nothing.
-    void ReadConfigFile(const std::string& path);
-    // Writes every setting; a file that cannot be written is left as it was. Not reported.
-    void WriteConfigFile(const std::string& path);
+    // that cannot be opened or read changes nothing and gives false.
+    bool ReadConfigFile(const std::string& path);
+    // Writes every setting; a file that cannot be written is left as it was, the user is told
+    // and the result is false.
+    bool WriteConfigFile(const std::string& path);
 
     // ---- program ini file: folders, file I/O options, current configuration name
     void ReadProgramIni(const std::string& path);
@@ -197,16 +198,11 @@ public:
     // Deletes the output port, then the input port.
     void DeleteSoundPorts();
 
-    // ---- commands and states the status bar reaches (built with run control, the operating
-    // modes and the utility windows; app/MainFrameStandIns.cpp stands in until then). OnStop
-    // and SetPostProcessMode stand among the start-up's calls below.
+    // ---- commands and states the status bar reaches (built with run control and the utility
+    // windows; app/MainFrameStandIns.cpp stands in until then). OnStop stands among the
+    // start-up's calls below; the mode switches and ApplySettings have a block of their own.
     // Starts a run (records in Recorder mode).
     void OnRun();
-    // Re-applies every setting: input port, processing chain, views, bars, menus, accelerators.
-    void ApplySettings();
-    // The Real Time and Recorder switches; `ask` offers to keep a real-time buffer.
-    void OnRealTime();
-    void SetRecorderMode(bool ask);
     // Seconds since the run started, on the monotonic clock.
     double GetRunElapsedSeconds() const;
     // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
@@ -386,10 +382,62 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
+    // ==== operating modes and applying settings (app/MainFrameModes.cpp)
+    // Checks the Mode menu item of the current mode and unchecks the other two.
+    void UpdateModeMenuChecks();
+    // Command 57773: closes the current wave (asking to save a changed one; a cancel changes
+    // nothing) and, outside Real Time mode, switches to it and rebuilds the processing chain.
+    void OnRealTime();
+    // Switch to Recorder or Post Process mode; nothing when already there. Leaving Real Time
+    // mode with a real-time buffer held as the current wave keeps it for processing when `ask`
+    // is set and the user agrees; otherwise the buffer is discarded and the settings re-applied.
+    void SetRecorderMode(bool ask);
+    void SetPostProcessMode(bool ask);
+    // Commands 57774 and 57775: the two switches, asking.
+    void OnRecorder();
+    void OnPostProcess();
+    // Re-applies every setting, in order: a new input port (with the module's offsets), the
+    // channel-processing rules, the views, the processing chain, the utilities, the processing
+    // delay, the title, the bars, the menus, the generator and the accelerator table. A step
+    // that fails reports itself and the rest still run. Also command 57914 "&Clear All Plots".
+    void ApplySettings();
+    // Gives AverageBlocks and AverageSpeed to both channels' spectra.
+    void ApplyAveragingSettings();
+    // Clears the averages and the peak hold of both channels' spectra.
+    void ResetAveragesAndPeakHold();
+    // The processing delay in samples from DelayTimeMsec at the sampling rate, rounded.
+    void UpdateDelaySamples();
+
+    // ==== configuration commands (app/MainFrameConfigCommands.cpp)
+    // Loads a configuration: stops a run, closes the wave (a cancel at its save prompt ends the
+    // load with nothing changed), saves the current state as "-Undo.cfg" in the configuration
+    // folder, closes every window, reads the file, re-applies the settings and reopens the
+    // windows it marks open. A bare name lies in the configuration folder. A file that cannot
+    // be read is reported; the settings then stay as they were.
+    void LoadConfiguration(const std::string& path);
+    // Records every window's placement and writes the configuration to `path`.
+    void SaveConfiguration(const std::string& path);
+    // Commands 57786 (F8) and 57785 (F7): the open and save dialogs for configuration files.
+    void OnLoadConfiguration();
+    void OnSaveConfiguration();
+    // The configuration list's request: loads `path` once control is back in the event loop,
+    // since the load refills the list the request came from. Dropped without a main window.
+    void PostLoadConfiguration(const std::string& path);
+    void OnLoadConfigurationMessage(const std::string& path);
+    // Applies the main frame's stored placement, reopens every window marked open and updates
+    // the title: the windows open at the last exit, at start-up.
+    void ReopenSavedWindows();
+    // Opens every window marked open in the placement table that is not open yet, each by its
+    // own command: the time series; the left, then the right spectrum, phase, spectrogram and
+    // surface views; the generator and the utility windows in the order of their slots.
+    void ReopenStoredWindows();
+    // Records the placement of the main frame (slot 0), then of slots 1 to 5 for the left and
+    // then the right channel.
+    void StorePlotPlacements();
+
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
     void ShowSplash();
     void CreateBarControls();
-    void UpdateModeMenuChecks();
     void UpdateBarMenuChecks();
     void UpdateUtilityMenuChecks();
     void RefreshBarsForMode();
@@ -398,8 +446,6 @@ public:
     bool ReadModuleRegister(int reg, int* value);
     void AttachWaveDataToTimeSeries();
     void RefreshUtilityWindows();
-    void LoadConfiguration(const std::string& path);
-    void ReopenSavedWindows();
     void UpdateToolbarFilePosition();
     void ShowConfigurationInToolbar();
     void UpdateTitle();
@@ -409,11 +455,52 @@ public:
     bool GetActivePlotKind(int* kind, int* channel);
     void PostProcessStep(int direction);
     void OnStop();
-    void SetPostProcessMode(bool ask);
     void OpenWaveFile(const std::string& path);
     void AddToFileHistory(const std::string& path);
     void PlayRecording();
     void OnTimer(unsigned id);
     void ConnectDaqModule();
     void CloseDaqLink();
+
+    // ==== more calls into unbuilt parts, made by the mode switches and the configuration
+    // commands (app/MainFrameStandIns.cpp)
+    // Views: reset and redraw them all; close those of a channel no longer shown; close all
+    // (command 57915); open one at its stored rectangle, or bring it to the front.
+    void ResetAndRefreshViews();
+    void CloseViewsOfUnusedChannel();
+    void OnCloseAllPlots();
+    void OpenTimeSeriesView();
+    void OpenSpectrumView(int channel);
+    void OpenPhaseView(int channel);
+    void OpenSpectrogramView(int channel);
+    void OpenSurfaceView(int channel);
+    // Utility windows: close all (command 57830; a running macro processor stays); each
+    // toggle opens its window when it is closed and closes it when it is open.
+    void OnCloseAllUtilities();
+    void OnSignalGenerator();
+    void OnPeakFrequency();
+    void OnPeakAmplitude();
+    void OnTotalPower();
+    void OnThd();
+    void OnThdN();
+    void OnImd();
+    void OnSnr();
+    void OnSinad();
+    void OnLeq();
+    void OnThdNVsFrequency();
+    void OnReverberationTime();
+    void ToggleNoiseFigureView(int direction);
+    void OnDelayFinder();
+    void OnPhaseScope();
+    void OnCsel();
+    void OnAlerts();
+    // Acquisition and playback: end an acquisition; end a playback of the current wave.
+    void StopInput();
+    void StopPlayback();
+    // The open generator window rebuilds its waveform for the new settings.
+    void RebuildSignalGenerator();
+    // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
+    // refills its configuration list and arranges its controls for the mode.
+    void FillToolbarAveragingList();
+    void ShowModeInToolbar();
 };

@@ -18,6 +18,12 @@ const FrameCommand kCommandMap[] = {
     {kCmdWindowCascade, &CMainFrame::OnWindowCascade, nullptr},
     {kCmdWindowTileHorizontally, &CMainFrame::OnWindowTileHorizontally, nullptr},
     {kCmdWindowTileVertically, &CMainFrame::OnWindowTileVertically, nullptr},
+    {kCmdRealTime, &CMainFrame::OnRealTime, nullptr},
+    {kCmdRecorder, &CMainFrame::OnRecorder, nullptr},
+    {kCmdPostProcess, &CMainFrame::OnPostProcess, nullptr},
+    {kCmdSaveConfiguration, &CMainFrame::OnSaveConfiguration, nullptr},
+    {kCmdLoadConfiguration, &CMainFrame::OnLoadConfiguration, nullptr},
+    {kCmdClearAllPlots, &CMainFrame::ApplySettings, nullptr},
 };
 
 const FrameCommand* FindCommand(int id) {

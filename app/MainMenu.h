@@ -11,6 +11,14 @@ inline constexpr int kCmdWindowCascade = 57650;
 inline constexpr int kCmdWindowTileHorizontally = 57651;
 inline constexpr int kCmdWindowTileVertically = 57652;
 
+// The Mode menu, the configuration commands and Clear All Plots.
+inline constexpr int kCmdRealTime = 57773;
+inline constexpr int kCmdRecorder = 57774;
+inline constexpr int kCmdPostProcess = 57775;
+inline constexpr int kCmdSaveConfiguration = 57785;
+inline constexpr int kCmdLoadConfiguration = 57786;
+inline constexpr int kCmdClearAllPlots = 57914;
+
 inline constexpr int kAcceleratorTableNormal = 2;
 inline constexpr int kAcceleratorTableSpacebar = 191;
 

@@ -27,6 +27,7 @@ fuzz="$root/build-fuzz"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 

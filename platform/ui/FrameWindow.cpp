@@ -112,8 +112,10 @@ void FrameWindow::CheckMenuItem(int id, bool checked) {
     for (auto it = range.first; it != range.second; ++it) {
         QAction* action = it->second;
         action->setProperty(kCheckedProperty, checked);
-        if (checked) action->setCheckable(true);
-        if (action->isCheckable()) action->setChecked(checked);
+        // Only a checked item is checkable, so an unchecked one shows no empty box beside the
+        // items that never have a mark.
+        action->setCheckable(checked);
+        action->setChecked(checked);
     }
 }
 
@@ -146,7 +148,12 @@ void FrameWindow::RunCommand(int id) {
 // ---- accelerators
 
 void FrameWindow::SetAccelerators(AcceleratorTable keys) {
-    for (auto& [shortcut, id] : m_Shortcuts) delete shortcut;
+    // The old table goes once control is back in the event loop: a command run by one of its
+    // keys may replace it, and so may a resize while the window is being shown.
+    for (auto& [shortcut, id] : m_Shortcuts) {
+        shortcut->setEnabled(false);
+        shortcut->deleteLater();
+    }
     m_Shortcuts.clear();
     for (const AcceleratorSpec& key : keys) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromUtf8(key.keys)), this);
@@ -334,6 +341,15 @@ void FrameWindow::dropEvent(QDropEvent* event) {
 }
 
 // ---- closing
+
+void FrameWindow::Post(std::function<void()> task) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, task = std::move(task)] {
+            if (!m_Destroyed) task();
+        },
+        Qt::QueuedConnection);
+}
 
 void FrameWindow::Destroy() {
     if (m_Destroyed) return;
