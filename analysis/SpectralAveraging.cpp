@@ -46,8 +46,8 @@ void TSpectralData::Average(bool bandsPerBin) {
         else if (m_AverageBlocks >= 1000.0f) m_AverageBlocks = 998.0f;
         AverageRing(c);
     } else {
-        // Vector averaging: the power of the averaged complex value, so that what is not
-        // correlated from block to block averages down.
+        // The running rule; vector averaging takes the power of the averaged complex value, so
+        // that what is not correlated from block to block averages down.
         kernels.runningAverage(m_pAvgComplex, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
                                m_bComplexResult);
     }

@@ -6,7 +6,7 @@
 // run through the frame's per-block computation, as a Post Process run does.
 //
 // Reported per file: seconds of audio per second, µs per block and the peak resident memory of
-// the run. After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
+// the run (each run is a child process of its own). After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
 // the same files (bench/ScipyWelch.py, with the system python3) and prints both side by side,
 // with the coherence each finds at one bin as a check that both computed the same thing.
 //   --scipy=false            skips scipy
@@ -101,9 +101,7 @@ void ToFloats(const int16_t* samples, float* out, int count) {
     for (; i < count; ++i) out[i] = float(samples[i]);
 }
 
-// The largest resident size of this process since the last reset, in MB; the reset is done by
-// writing 5 to /proc/self/clear_refs.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The largest resident size of this process so far, in MB.
 double PeakMemoryMb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -150,25 +148,52 @@ RunResult PostProcess(const std::string& path) {
 
 float g_Coherence[61];
 
+// One whole run in a child process of its own, so that its peak resident memory is its own
+// (a run in this process would find the heap an earlier run left). False when it failed.
+struct ChildRun {
+    double seconds = 0.0;
+    double peakMb = 0.0;
+    RunResult result;
+};
+bool RunInChild(const std::string& file, ChildRun& run) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        ChildRun child;
+        const auto start = std::chrono::steady_clock::now();
+        child.result = PostProcess(file);
+        child.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        child.peakMb = PeakMemoryMb();
+        const ssize_t written = write(pipeFds[1], &child, sizeof child);
+        _exit(written == ssize_t(sizeof child) ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    ssize_t got = 0;
+    for (ssize_t n; got < ssize_t(sizeof run) && (n = read(pipeFds[0], reinterpret_cast<char*>(&run) + got, sizeof run - size_t(got))) > 0;)
+        got += n;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == ssize_t(sizeof run) && WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.result.ok;
+}
+
 void BM_PostProcess(benchmark::State& state) {
     const int minutes = int(state.range(0));
-    RunResult result;
-    double peak = 0.0;
     const std::string file = File(minutes);
+    ChildRun run;
     for (auto _ : state) {
-        ResetPeakMemory();
-        result = PostProcess(file);
-        peak = PeakMemoryMb();
-        if (!result.ok) {
+        if (!RunInChild(file, run)) {
             state.SkipWithError("the file could not be processed");
             return;
         }
+        state.SetIterationTime(run.seconds);
     }
-    g_Coherence[minutes] = result.coherence;
-    const double audio = minutes * 60.0;
-    state.counters["blocks"] = result.blocks;
-    state.counters["audio_s_per_s"] = benchmark::Counter(audio * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["peak_rss_MB"] = peak;
+    g_Coherence[minutes] = run.result.coherence;
+    state.counters["blocks"] = run.result.blocks;
+    state.counters["audio_s_per_s"] = minutes * 60.0 / run.seconds;
+    state.counters["peak_rss_MB"] = run.peakMb;
 }
 
 struct ScipyResult {
@@ -238,7 +263,7 @@ void PrintTable(const bench::MedianCollector& medians) {
 
 }  // namespace
 
-BENCHMARK(BM_PostProcess)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostProcess)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
