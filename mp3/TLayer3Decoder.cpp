@@ -248,8 +248,13 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
     const int* shortEdges = kLayer3ShortBandEdges[bandTable];
     const int preflag = gr.preflag ? 1 : 0;
 
+    // Values from the last non-zero one on requantise to zero.
+    int nonZeroEnd = 576;
+    while (nonZeroEnd > 0 && is[nonZeroEnd - 1] == 0) --nonZeroEnd;
+    std::fill(xr + nonZeroEnd, xr + 576, 0.0f);
+
     const bool shortBlock = IsShort(gr);
-    const int longEnd = !shortBlock ? 576 : (gr.mixed_block_flag ? 36 : 0);
+    const int longEnd = std::min(!shortBlock ? 576 : (gr.mixed_block_flag ? 36 : 0), nonZeroEnd);
     for (int b = 0, i = 0; i < longEnd; ++b) {
         int j = multiplier * (sf.l[b] + preflag * kLayer3Pretab[b < 22 ? b : 21]);
         const float scale = gain * t.pow2Half[std::min(j, 63)];
@@ -259,7 +264,7 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
     if (!shortBlock) return;
     const int firstBand = gr.mixed_block_flag ? 3 : 0;
     int i = 3 * shortEdges[firstBand];
-    for (int b = firstBand; b < 13; ++b) {
+    for (int b = firstBand; b < 13 && i < nonZeroEnd; ++b) {
         const int width = shortEdges[b + 1] - shortEdges[b];
         for (int w = 0; w < 3; ++w) {
             const int j = 4 * static_cast<int>(gr.subblock_gain[w] & 7) + multiplier * sf.s[w][b];

@@ -224,16 +224,20 @@ void TSynthesisFilter::Synthesise(TAudioSink& sink)
     // Windowing: the column k slots old is p + k (mod 16); each adds its 32 values times the
     // window's coefficients of age k to the 32 sums, four outputs a vector.
     __m128 sum[8];
+#pragma GCC unroll 8
     for (__m128& s : sum)
         s = _mm_setzero_ps();
     for (int k = 0; k < 16; ++k) {
         const float* column = m_History[m_Half][(p + k) & 15];
         const float* window = kWindowByAge.value + 32 * k;
+        // Unrolled, so that the eight sums stay in registers.
+#pragma GCC unroll 8
         for (int v = 0; v < 8; ++v)
             sum[v] = _mm_add_ps(sum[v], _mm_mul_ps(_mm_load_ps(window + 4 * v), _mm_load_ps(column + 4 * v)));
     }
     alignas(16) int16_t out[32];
     const __m128 scale = _mm_set1_ps(m_Scale);
+#pragma GCC unroll 4
     for (int v = 0; v < 8; v += 2) {
         const __m128i low = ClipToSamples(_mm_mul_ps(sum[v], scale));
         const __m128i high = ClipToSamples(_mm_mul_ps(sum[v + 1], scale));
