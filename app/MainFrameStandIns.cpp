@@ -4,6 +4,11 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 #include "app/StandInCalls.h"
 
 namespace {
@@ -29,17 +34,6 @@ void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks");
 // Will set the checks of the Utilities menu from the open utility windows.
 void CMainFrame::UpdateUtilityMenuChecks() {}
 
-// Will rebuild the recent-file items at the end of the File menu.
-void CMainFrame::UpdateFileHistoryMenu() {}
-
-// Will open the remembered wave file as the current wave outside Real Time mode.
-bool CMainFrame::OpenWaveFileForPostProcessing() {
-    NoteStandInCall("OpenWaveFileForPostProcessing");
-    return false;
-}
-
-// Will give the current wave, or the live blocks, to the time-series view.
-void CMainFrame::AttachWaveDataToTimeSeries() { NoteStandInCall("AttachWaveDataToTimeSeries"); }
 
 // Will re-lay out and recompute every open utility window.
 void CMainFrame::RefreshUtilityWindows() { NoteStandInCall("RefreshUtilityWindows"); }
@@ -50,14 +44,6 @@ void CMainFrame::UpdateToolbarFilePosition() { NoteStandInCall("UpdateToolbarFil
 // Will give the main toolbar the current configuration name and refill its configuration list.
 void CMainFrame::ShowConfigurationInToolbar() {
     NoteStandInCall("ShowConfigurationInToolbar " + std::string(m_CurrentConfigName));
-}
-
-// Will put the product title, and the current wave's name outside Real Time mode, in the title.
-void CMainFrame::UpdateTitle() { NoteStandInCall("UpdateTitle"); }
-
-// Will close the current wave, asking to save a changed one; false when the user cancels.
-bool CMainFrame::CloseWaveFile(bool forgetName) {
-    return NoteStandInCall(forgetName ? "CloseWaveFile forget" : "CloseWaveFile keep");
 }
 
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
@@ -82,20 +68,31 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will tell the kind (1 to 5) and channel of the active plot view; false when none is active.
-bool CMainFrame::GetActivePlotKind(int*, int*) { return false; }
+// Will ask the MDI area for its active child; until the views are windows, the view that last
+// reported its activation (m_pActivePlot) stands for it.
+bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
+    if (!m_pActivePlot) return false;
+    int k = 0;
+    int c = 0;
+    if (m_pActivePlot == m_pSeriesPlot) k = 1;
+    for (int i = 0; i < 2 && k == 0; ++i) {
+        c = i;
+        if (m_pActivePlot == m_pSpectraPlot[i]) k = 2;
+        else if (m_pActivePlot == m_pPhasePlot[i]) k = 3;
+        else if (m_pActivePlot == m_pSpectrogram[i]) k = 4;
+        else if (m_pActivePlot == m_pSurfacePlot[i]) k = 5;
+    }
+    if (k == 0) return false;
+    *kind = k;
+    *channel = k == 1 ? 0 : c;
+    return true;
+}
 
 // Will analyse one block forward (1) or back (−1) in Post Process mode.
 void CMainFrame::PostProcessStep(int) {}
 
 // Will stop playback, acquisition, the Post Process run, the alarms and the generator.
 void CMainFrame::OnStop() { NoteStandInCall("OnStop"); }
-
-// Will open a wave file as the current wave.
-void CMainFrame::OpenWaveFile(const std::string&) {}
-
-// Will put a file at the top of the recent-file list.
-void CMainFrame::AddToFileHistory(const std::string&) {}
 
 // Will play the current recording in Recorder mode.
 void CMainFrame::PlayRecording() {}
@@ -237,3 +234,9 @@ void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAverag
 // Will give the main toolbar the operating mode, refill its configuration list, arrange its
 // controls for the mode and repaint it.
 void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }
+
+// Will rebuild the channel's spectrogram from the wave over the range the view shows.
+void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
+
+// Will rebuild the channel's 3-D surface from the wave over the range the view shows.
+void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }

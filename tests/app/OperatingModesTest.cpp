@@ -81,17 +81,20 @@ TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWh
         int16_t mode;
         Calls calls;
         bool chainRebuilt;
+        bool modeChanged;
     } steps[] = {
-        {kCmdRecorder, kModeRecorder, {"ShowModeInToolbar 3", "UpdateTitle"}, false},
-        {kCmdRecorder, kModeRecorder, {}, false},
-        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2", "UpdateTitle"}, false},
-        // Back to Real Time the wave is closed (and forgotten) first, then the chain rebuilt.
+        {kCmdRecorder, kModeRecorder, {"ShowModeInToolbar 3"}, false, true},
+        {kCmdRecorder, kModeRecorder, {}, false, false},
+        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2"}, false, true},
+        // Back to Real Time the wave is closed (and forgotten) first, which redraws the views
+        // and the toolbar's file position, then the chain rebuilt.
         {kCmdRealTime, kModeRealTime,
-         {"CloseWaveFile forget", "ShowModeInToolbar 1", "ResetAndRefreshViews", "CloseViewsOfUnusedChannel",
-          "RefreshUtilityWindows", "UpdateTitle"},
-         true},
-        {kCmdRealTime, kModeRealTime, {"CloseWaveFile forget"}, false},
-        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2", "UpdateTitle"}, false},
+         {"ResetAndRefreshViews", "UpdateToolbarFilePosition", "ShowModeInToolbar 1", "ResetAndRefreshViews",
+          "CloseViewsOfUnusedChannel", "RefreshUtilityWindows"},
+         true, true},
+        // In Real Time mode the close drops the wave (none here) and refreshes the analysis.
+        {kCmdRealTime, kModeRealTime, {"ResetAndRefreshViews"}, true, false},
+        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2"}, false, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
@@ -101,13 +104,16 @@ TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWh
         frame->OnCommand(step.command);
         EXPECT_EQ(frame->m_OperatingMode, step.mode);
         // The status bar repaints when the mode changed, and its mode pane names the mode.
-        EXPECT_EQ(statusbarPaints.count > 0, step.calls.size() > 1);
+        EXPECT_EQ(statusbarPaints.count > 0, step.modeChanged);
         EXPECT_EQ(frame->m_pStatusbar->PaneText(CStatusbar::kPaneMode),
                   step.mode == kModeRealTime ? "Real Time" : step.mode == kModeRecorder ? "Recorder" : "Post Process");
         EXPECT_EQ(log.Calls(), step.calls);
         EXPECT_EQ(ModeChecks(), (std::vector<bool>{step.mode == kModeRealTime, step.mode == kModeRecorder,
                                                    step.mode == kModePostProcess}));
         EXPECT_EQ(ChainRebuilt(), step.chainRebuilt);
+        if (step.modeChanged) {
+            EXPECT_EQ(frame->MainWindow()->windowTitle().toStdString(), "Quorvia-KV Tesmara") << "no wave in the title";
+        }
     }
     EXPECT_EQ(boxes.Count(), 0u);  // no real-time buffer was held
 }
@@ -137,13 +143,18 @@ TEST_F(OperatingModesTest, CancelAtTheSavePromptKeepsTheModeAndTheChain) {
     MakeWindow();
     frame->SetPostProcessMode(true);
     frame->UpdateModeMenuChecks();
+    auto* recording = new TWaveFile(1000, frame->m_FftSettings.Format, "");
+    frame->m_pWaveFile = recording;  // new and unsaved
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    boxes.QueueAnswer(MessageBoxAnswer::Cancel);
     log.Clear();
-    log.answers["CloseWaveFile forget"] = false;
     MarkChain();
     frame->OnRealTime();
+    EXPECT_EQ(boxes.Texts(), (Calls{"The wave file has changed.\r\rDo you want to save the file before closing?"}));
+    EXPECT_EQ(frame->m_pWaveFile, recording);
     EXPECT_EQ(frame->m_OperatingMode, kModePostProcess);
     EXPECT_FALSE(ChainRebuilt());
-    EXPECT_EQ(log.Calls(), (Calls{"CloseWaveFile forget"}));
+    EXPECT_TRUE(log.Calls().empty());
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, false, true}));
 }
 
@@ -243,7 +254,7 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
             seen.push_back("peak hold " + std::to_string(frame->m_SpectrumOpts[0].PeakHold));
         if (call == "RefreshUtilityWindows")
             seen.push_back(std::string("chain ") + (ChainRebuilt() && frame->m_pSpectrum[1] ? "new" : "old"));
-        if (call == "UpdateTitle") seen.push_back("delay " + std::to_string(frame->m_FftSettings.DelaySamples));
+        if (call == "UpdateBarMenuChecks") seen.push_back("delay " + std::to_string(frame->m_FftSettings.DelaySamples));
         if (call == "UpdateBarMenuChecks")
             seen.push_back(std::string("bars ") + (window->IsBarShown(101) ? "1" : "0") +
                            (window->IsBarShown(102) ? "1" : "0") + (window->IsBarShown(103) ? "1" : "0"));
@@ -259,8 +270,8 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
 
     EXPECT_EQ(log.Calls(),
               (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
-                     "CloseViewsOfUnusedChannel", "AttachWaveDataToTimeSeries", "RefreshUtilityWindows", "UpdateTitle",
-                     "UpdateBarMenuChecks", "FillToolbarAveragingList", "RebuildSignalGenerator"}));
+                     "CloseViewsOfUnusedChannel", "RefreshUtilityWindows", "UpdateBarMenuChecks",
+                     "FillToolbarAveragingList", "RebuildSignalGenerator"}));
     EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "window pane 580", "window pane 652",
                            "keys 2"}));
     EXPECT_EQ(frame->m_AcceleratorTable, kAcceleratorTableSpacebar);
