@@ -10,6 +10,7 @@
 class CDataView;
 class TSampleBlock;
 class TWaveFile;
+struct TimeSeriesPlotSettings;
 
 class TSeriesPlot : public TPlotBase {
 public:
@@ -25,6 +26,7 @@ public:
         m_LastVisible = m_WaveSpanLast;
     }
 
+    TimeSeriesPlotSettings* m_pSettings = nullptr;  // the frame's record, not owned
     TSampleBlock* m_pLeftBlock = nullptr;
     TSampleBlock* m_pRightBlock = nullptr;
     TWaveFile* m_pWaveFile = nullptr;
