@@ -108,8 +108,6 @@ struct SpinSettings {
     float step;
     float maximum;
     float minimum;
-
-    bool operator==(const SpinSettings&) const = default;
 };
 
 // The Plot Top and Plot Range fields and spin bars on amplitude scale `ampScaleType` (0 linear,
