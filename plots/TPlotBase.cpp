@@ -487,31 +487,30 @@ void TPlotBase::FormatValue(std::string& text, double value, int code, const std
 
 // ---- painting
 
+void TPlotBase::DrawPaneFrame(Canvas& dc, const PixelRect& r) {
+    if (m_bPrinting) {
+        dc.Save();
+        dc.SetPen(platform::Pen{kBlack, 0});
+        dc.SetDrawMode(platform::DrawMode::Copy);
+        dc.MoveTo(r.left, r.bottom);
+        dc.LineTo(r.right, r.bottom);
+        dc.LineTo(r.right, r.top);
+        dc.LineTo(r.left, r.top);
+        dc.LineTo(r.left, r.bottom);
+        dc.Restore();
+        return;
+    }
+    const uint32_t light = platform::SystemColour(platform::SystemColourRole::ButtonHighlight);
+    const uint32_t dark = platform::SystemColour(platform::SystemColourRole::ButtonShadow);
+    dc.FillRect(PixelRect{r.left - 1, r.bottom - 1, r.right + 1, r.bottom + 1}, light);
+    dc.FillRect(PixelRect{r.right - 1, r.top - 1, r.right + 1, r.bottom + 1}, light);
+    dc.FillRect(PixelRect{r.left - 1, r.top - 1, r.right + 1, r.top + 1}, dark);
+    dc.FillRect(PixelRect{r.left - 1, r.top - 1, r.left + 1, r.bottom + 1}, dark);
+}
+
 void TPlotBase::PaintPaneFrames(Canvas& dc, int, const PixelRect& update) {
     const int scrollBar = GetScrollBarHeight();
-    // A sunken edge one pixel outside the pane: the bottom and right side light, the top and
-    // left side dark. On screen the lines are 2 pixels wide (the pixels on either side of the
-    // frame rectangle's edge, outwards from the pane); on paper thin and black.
-    auto frame = [&](const PixelRect& r) {
-        if (m_bPrinting) {
-            dc.Save();
-            dc.SetPen(platform::Pen{kBlack, 0});
-            dc.SetDrawMode(platform::DrawMode::Copy);
-            dc.MoveTo(r.left, r.bottom);
-            dc.LineTo(r.right, r.bottom);
-            dc.LineTo(r.right, r.top);
-            dc.LineTo(r.left, r.top);
-            dc.LineTo(r.left, r.bottom);
-            dc.Restore();
-            return;
-        }
-        const uint32_t light = platform::SystemColour(platform::SystemColourRole::ButtonHighlight);
-        const uint32_t dark = platform::SystemColour(platform::SystemColourRole::ButtonShadow);
-        dc.FillRect(PixelRect{r.left - 1, r.bottom - 1, r.right + 1, r.bottom + 1}, light);
-        dc.FillRect(PixelRect{r.right - 1, r.top - 1, r.right + 1, r.bottom + 1}, light);
-        dc.FillRect(PixelRect{r.left - 1, r.top - 1, r.right + 1, r.top + 1}, dark);
-        dc.FillRect(PixelRect{r.left - 1, r.top - 1, r.left + 1, r.bottom + 1}, dark);
-    };
+    auto frame = [&](const PixelRect& r) { DrawPaneFrame(dc, r); };
     if (m_PaneCount == 1) {
         if (m_PlotArea.Intersects(update) || m_bPrinting) {
             PixelRect r = m_PlotArea;

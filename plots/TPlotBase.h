@@ -135,6 +135,10 @@ public:
     virtual void DrawZoomBox(platform::Canvas& dc, const platform::PixelRect& plotArea, const platform::PixelRect& marked);
     // A readout text: the value in the format `code`, followed by `unit` (see the .cpp table).
     virtual void FormatValue(std::string& text, double value, int code, const std::string& unit);
+    // A sunken edge one pixel outside the pane: the bottom and right side light, the top and
+    // left side dark. On screen the lines are 2 pixels wide (the pixels on either side of the
+    // frame rectangle's edge, outwards from the pane); on paper thin and black.
+    void DrawPaneFrame(platform::Canvas& dc, const platform::PixelRect& frame);
     virtual void PaintPaneFrames(platform::Canvas& dc, int flag, const platform::PixelRect& update);
     virtual void PaintControlStrip(platform::Canvas& dc, int flag, const platform::PixelRect& update);
     // The logo in `rect`, unless printing, the show-logo flag is clear or the program ini's
@@ -203,6 +207,8 @@ public:
     virtual void OnKeyUp(unsigned key, unsigned repeat, unsigned flags);
 
     // ---- shared operations
+    // The program ini file of the frame that made the view; empty without a frame.
+    std::string ProgramIniPath() const;
     // The watermark rectangle in the plot area's top right corner (empty without the logo).
     void PlaceWatermark();
     // One pane: the plot area, wherever the point is; two: the pane holding the point, or empty.
@@ -298,7 +304,6 @@ private:
     void InvalidatePlotAndFrames();
     // Repaints, with erase, the strips around a pane where the readout boxes were.
     void InvalidateReadoutStrips(const platform::PixelRect& pane);
-    std::string ProgramIniPath() const;
 
     std::unique_ptr<WindowEvents> m_pWindowEvents;
     QPointer<platform::PlotWindow> m_pWindow;

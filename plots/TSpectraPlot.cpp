@@ -544,11 +544,6 @@ void TSpectraPlot::OnPlotMouseMove(unsigned flags, int x, int y) {
 
 // ---- painting, colours, printing
 
-void TSpectraPlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
-    TPlotBase::PaintPlot(dc, flag, update);
-    DrawWatermark(dc, m_WatermarkRect, update);
-}
-
 void TSpectraPlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& update) {
     TPlotBase::PaintControlStrip(dc, flag, update);
     if (m_bPrinting || !m_POptions || !m_POptions->ShowToolbar || !m_PScaling) return;
@@ -583,6 +578,8 @@ void TSpectraPlot::UpdateColors() {
 void TSpectraPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
     const QPaintDevice* device = dc.Painter().device();
     if (!device) return;
+    m_PrintDpiX = device->logicalDpiX();
+    m_PrintDpiY = device->logicalDpiY();
     const SpectrumPaneGeometry page =
         LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
                                 options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
@@ -595,6 +592,8 @@ void TSpectraPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
     ResetVisibleRange();
     AllocateTraceBuffers();
     ReloadOverlays();
+    // The traces and the meter for the page; the paint then draws them.
+    DrawLiveUpdate(dc);
 }
 
 bool TSpectraPlot::CanCopy() { return true; }

@@ -24,7 +24,9 @@
 
 #include "plots/SpectrumScales.h"
 #include "plots/SpectrumViewLayout.h"
+#include "plots/SpectrumTracePoints.h"
 #include "plots/SpectrumZoom.h"
+#include "plots/TOverlayData.h"
 #include "plots/TPlotBase.h"
 
 class CDataView;
@@ -112,6 +114,50 @@ public:
     // is narrower than a column.
     void AllocateTraceBuffers();
 
+    // ---- traces, painting and live redraw
+    // A live redraw after a block analysed at `time` seconds (0: the view's own change, always
+    // drawn), honouring the update interval; draws into the window's picture.
+    void RedrawPlot(float time) override;
+    // Erases the old traces and draws the new ones, the markers and the meter, pane by pane.
+    virtual void DrawLiveUpdate(platform::Canvas& dc);
+    // Bar graphs on an octave axis: each bar's excess over the new one removed, the new bars
+    // drawn.
+    virtual void RedrawTracesFull(platform::Canvas& dc);
+    virtual void FillPaneBackground(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    // The pane's shape for the point builders, and its points into m_Traces / an overlay slot.
+    TracePane PaneShape(int pane) const;
+    void BuildPanePoints(int pane);
+    void BuildOverlayPoints(TOverlayData& overlay, int pane, std::vector<QPoint>& points, int& count);
+    // One trace: pen kind -1 live, -2 peak hold, 0 … 13 overlay slot.
+    void DrawPointTrace(platform::Canvas& dc, int pane, const platform::PixelRect& update, const QPoint* points,
+                        int count, uint32_t colour, int penKind);
+    // The single or upper pane (0) or the lower pane (1), and the spectrum it shows.
+    platform::PixelRect PaneRect(int pane) const;
+    TSpectralData* PaneSpectrum(int pane) const;
+
+    // ---- axes, titles, markers, power meter and legend (pane 0 or 1)
+    void DrawPaneTitle(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void DrawRmsLevel(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void InvalidateRmsLevel(int pane);
+    void DrawAmplitudeAxis(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void DrawFrequencyAxis(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void DrawHorizontalGrid(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void DrawVerticalGrid(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void DrawPowerMeterScale(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void DrawPowerMeter(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    // New bar and tick heights from the spectrum's totals; on screen only the change is painted.
+    void UpdatePowerMeter(platform::Canvas& dc, int pane);
+    // The shown overlays' total-power ticks across the meter.
+    void DrawMeterTicks(platform::Canvas& dc, int pane);
+    void DrawMarkers(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    void EraseMarkers(platform::Canvas& dc, int pane);
+    void InvalidateMarkers(int pane);
+    void DrawOverlayLegend(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    // The power meter's column beside a pane.
+    platform::PixelRect PowerMeterRect(int pane) const;
+    // A marker's label text (LabelType n) for value v.
+    std::string MarkerLabel(int n, double v) const;
+
     // What the scale rules work on: the bindings and the current pane geometry.
     SpectrumViewBindings Bindings() const;
     SpectrumPaneGeometry PaneGeometry() const;
@@ -157,14 +203,21 @@ public:
         float totalPower = -999.0f;
         int meterTick = -999;
     };
+    // The live and peak-hold traces of each pane as temporary overlays, for the octave axis:
+    // refilled at each redraw.
+    TOverlayData m_TraceOverlays[2][2];
     OverlayState m_Overlays[2][kOverlaySlots];
 
     // A marker as last drawn in a pane, for erasing it.
     struct MarkerState {
         QPoint tip;
         platform::PixelRect label;
+        bool drawn = false;  // tip and label hold a drawn marker
     };
     MarkerState m_MarkerStates[2][kMarkerCount];
+    // The printer's pixels an inch while the view lays itself out on a page.
+    int m_PrintDpiX = 0;
+    int m_PrintDpiY = 0;
 
     // The overlay controls' places as last laid out (also while printing, when the controls
     // themselves stay where they are).

@@ -19,6 +19,10 @@ public:
         m_pSource2 = source2;
     }
 
+    // Will repaint the value area (from x 101 and y 19 to the right and bottom) so that it
+    // shows the sources' new values.
+    virtual void InvalidateValues() {}
+
     TSpectralData* m_pSource1 = nullptr;
     TSpectralData* m_pSource2 = nullptr;
 };

@@ -21,6 +21,22 @@ TCubicSpline::~TCubicSpline()
 
 void TCubicSpline::ComputeSecondDerivatives()
 {
+    if (m_pSecondDerivatives == nullptr || m_pPoints == nullptr || m_Count < 3) {
+        return;
+    }
+    float* u = static_cast<float*>(platform::AllocateZeroed(static_cast<size_t>(m_Count - 1) * sizeof(float)));
+    if (u == nullptr) {
+        for (unsigned i = 0; i < m_Count; ++i) {
+            m_pSecondDerivatives[i] = 0.0f;  // all zero: straight lines
+        }
+        return;
+    }
+    ComputeSecondDerivatives(u);
+    platform::FreeZeroed(u);
+}
+
+void TCubicSpline::ComputeSecondDerivatives(float* u)
+{
     float* y2 = m_pSecondDerivatives;
     const SplinePoint* p = m_pPoints;
     const unsigned n = m_Count;
@@ -30,10 +46,7 @@ void TCubicSpline::ComputeSecondDerivatives()
     for (unsigned i = 0; i < n; ++i) {
         y2[i] = 0.0f;
     }
-    float* u = static_cast<float*>(platform::AllocateZeroed(static_cast<size_t>(n - 1) * sizeof(float)));
-    if (u == nullptr) {
-        return;  // all zero: straight lines
-    }
+    u[0] = 0.0f;
 
     // Tridiagonal decomposition; u keeps the right-hand sides.
     for (unsigned i = 1; i + 1 < n; ++i) {
@@ -45,7 +58,6 @@ void TCubicSpline::ComputeSecondDerivatives()
             for (unsigned k = 0; k < n; ++k) {
                 y2[k] = 0.0f;
             }
-            platform::FreeZeroed(u);
             return;
         }
         const double sigma = left / across;
@@ -61,7 +73,6 @@ void TCubicSpline::ComputeSecondDerivatives()
     for (unsigned k = n - 1; k-- > 0;) {
         y2[k] = y2[k] * y2[k + 1] + u[k];
     }
-    platform::FreeZeroed(u);
 }
 
 float TCubicSpline::Evaluate(float x) const

@@ -26,6 +26,9 @@ public:
 
     // Fills the table of second derivatives of the natural spline.
     void ComputeSecondDerivatives();
+    // The same in the caller's scratch table of at least count - 1 floats, allocating nothing:
+    // for curves refilled while data arrive.
+    void ComputeSecondDerivatives(float* scratch);
     // The interpolated y at x; an x outside the table extends the first or the last interval.
     float Evaluate(float x) const;
 

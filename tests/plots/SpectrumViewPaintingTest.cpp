@@ -1,0 +1,505 @@
+// The spectrum view's painting, offscreen at 800 × 600: the default colours, the grid at the
+// tick columns and rows, the power meter's column; live redraws that leave exactly what a full
+// repaint draws; the update interval; coherence panes; marker labels; the power meter's bars
+// and labels; the pane titles; and what printing puts on paper.
+#include <QPainter>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "analysis/SpectrumTestSupport.h"
+#include "app/CMainFrame.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "plots/RecordingDevice.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TestPlotView.h"
+
+namespace {
+
+using platform::MakeRgb;
+using platform::PixelRect;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+// A view that counts its live redraws.
+class CountingView : public TSpectraPlot {
+public:
+    void DrawLiveUpdate(platform::Canvas& dc) override {
+        ++draws;
+        TSpectraPlot::DrawLiveUpdate(dc);
+    }
+    int draws = 0;
+};
+
+std::string Format(const char* format, double a, double b = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+class SpectrumViewPaintingTest : public plot_test::PlotViewTest {
+protected:
+    void SetUp() override {
+        PlotViewTest::SetUp();
+        options = CMainFrame().m_SpectrumOpts[0];  // a first start's options
+        options.PlotTop = 0.0f;
+        options.PlotRange = 120.0f;
+        options.StartFreq = 0.0f;
+        options.StopFreq = 24000.0f;
+        options.ShowOverlayControls = 0;
+        MakeSpectra();
+    }
+
+    void MakeSpectra() {
+        left = std::make_unique<TSpectralData>(fft, scaling, 0, false);
+        right = std::make_unique<TSpectralData>(fft, scaling, 1, false);
+        left->SetName("Left Spectrum");
+        right->SetName("Right Spectrum");
+        SetFlat(*left, -100.0f, -100.0f);
+        SetFlat(*right, -100.0f, -100.0f);
+    }
+
+    template <class View = TSpectraPlot>
+    std::unique_ptr<View> OpenView(bool stereo = false) {
+        auto view = std::make_unique<View>();
+        view->m_PFftSettings = &fft;
+        view->m_PScaling = &scaling;
+        view->m_PMarkers = &markers;
+        view->m_POptions = &options;
+        view->m_PSpectrum = left.get();
+        view->m_PSecondSpectrum = stereo ? right.get() : nullptr;
+        view->m_Title = "Spectrum";
+        Open(*view, kWidth, kHeight);
+        return view;
+    }
+
+    static unsigned Count(const TSpectralData& s) { return s.IsOctaveMode() ? s.m_NumBands : s.m_NumBins; }
+    static void SetLevel(TSpectralData& s, unsigned k, float live, float held) {
+        float* levels = s.IsOctaveMode() ? s.m_pBandDb : s.m_pAvgDb;  // dB spectra only
+        if (levels) levels[k] = live;
+        s.m_pPeakHold[k].Value = held;
+    }
+    static void SetFlat(TSpectralData& s, float live, float held) {
+        for (unsigned k = 0; k < Count(s); ++k) SetLevel(s, k, live, held);
+    }
+
+    // The picture after a full repaint of the whole window.
+    static QImage FullRepaint(TSpectraPlot& view) {
+        view.Invalidate(true);
+        return Picture(view);
+    }
+
+    // The y of a value on the pane's dB axis (0 … -120 dB).
+    static int RowOf(const PixelRect& pane, double db) {
+        return pane.bottom - int((db + 120.0) * pane.Height() / 120.0);
+    }
+
+    FftSettings fft = spectrum_test::MakeFft(48000, 8192);
+    ScalingSettings scaling = spectrum_test::MakeScaling(kAmpScaleDb);
+    SpectrumPlotSettings options;
+    MarkerSettings markers;
+    std::unique_ptr<TSpectralData> left;
+    std::unique_ptr<TSpectralData> right;
+};
+
+// ---- colours, grid, meter
+
+TEST_F(SpectrumViewPaintingTest, DefaultOptionsPaintTheirColoursGridAndMeter) {
+    options.PeakHold = 4;
+    SetFlat(*left, -90.0f, -30.0f);
+    auto view = OpenView();
+    view->m_bShowLogo = 0;
+    view->RefreshPlot();
+    const QImage picture = FullRepaint(*view);
+    const PixelRect pane = view->m_PlotArea;
+    const SpectrumScaleTables& scales = view->m_Scales;
+    ASSERT_FALSE(scales.FrequencyTicks.empty());
+    ASSERT_FALSE(scales.AmplitudeTicks.empty());
+
+    const uint32_t background = MakeRgb(255, 255, 220);
+    const uint32_t grid = MakeRgb(128, 128, 128);
+    auto isTick = [](const std::vector<AxisLabel>& ticks, int position) {
+        return std::any_of(ticks.begin(), ticks.end(), [&](const AxisLabel& t) { return t.Position == position; });
+    };
+    const int liveRow = RowOf(pane, -90.0);
+    const int peakRow = RowOf(pane, -30.0);
+    // Away from the traces every pixel is the grid's at a tick column or row, else background.
+    int gridPixels = 0;
+    for (int y = pane.top; y < pane.bottom; ++y) {
+        if (std::abs(y - liveRow) <= 1 || std::abs(y - peakRow) <= 1) continue;
+        for (int x = pane.left; x < pane.right; ++x) {
+            const bool onGrid = isTick(scales.FrequencyTicks, x - pane.left) || isTick(scales.AmplitudeTicks, y - pane.top);
+            ASSERT_EQ(At(picture, x, y), onGrid ? grid : background) << x << ", " << y;
+            gridPixels += onGrid;
+        }
+    }
+    EXPECT_GT(gridPixels, 0);
+    // The flat traces: live blue, peak hold red, across the pane (between the grid lines).
+    int liveX = pane.left + 5;
+    while (isTick(scales.FrequencyTicks, liveX - pane.left)) ++liveX;
+    EXPECT_EQ(At(picture, liveX, liveRow), MakeRgb(0, 0, 255));
+    EXPECT_EQ(At(picture, liveX, peakRow), MakeRgb(255, 0, 0));
+    int rightX = pane.right - 8;
+    while (isTick(scales.FrequencyTicks, rightX - pane.left)) --rightX;
+    EXPECT_EQ(At(picture, rightX, liveRow), MakeRgb(0, 0, 255));
+
+    // The meter's column from pane right + 10 to + 30, framed one pixel outside.
+    const int middle = (pane.top + pane.bottom) / 2;
+    EXPECT_EQ(At(picture, pane.right + 10, pane.top + 1), background);
+    EXPECT_EQ(At(picture, pane.right + 29, pane.top + 1), background);
+    EXPECT_NE(At(picture, pane.right + 9, middle), background);
+    EXPECT_NE(At(picture, pane.right + 30, middle), background);
+}
+
+// ---- live redraws leave what a full repaint draws
+
+TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
+    const struct {
+        const char* name;
+        unsigned short freqScale;
+        int type;
+        bool thick;
+        bool stereo;
+    } cases[] = {
+        {"line, linear axis", kFreqScaleLinear, kLineGraph, false, false},
+        {"line, linear axis, thick pens, two panes", kFreqScaleLinear, kLineGraph, true, true},
+        {"stepped bars, logarithmic axis", kFreqScaleLogarithmic, kSteppedBarGraph, false, false},
+        {"bars, logarithmic axis, thick pens", kFreqScaleLogarithmic, kBarGraph, true, false},
+        {"line, octave axis", kFreqScaleOctave, kLineGraph, true, false},
+        {"bars, octave axis", kFreqScaleOctave, kBarGraph, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scaling.FreqScaleType = c.freqScale;
+        MakeSpectra();
+        options.PlotType = int16_t(c.type);
+        options.PeakHold = 4;
+        options.ShowRMSLevel = 1;
+        options.DrawThickSpectrum = options.DrawThickPeakHold = options.DrawThickOverlays = c.thick;
+        options.DrawThickMarkers = c.thick;
+        options.StartFreq = 20.0f;
+        const struct {
+            float f;
+            int label;
+        } placed[] = {{1000.0f, 1}, {5000.0f, 2}, {12000.0f, 4}, {80.0f, 3}};
+        markers = MarkerSettings{};
+        for (int n = 0; n < 4; ++n) {
+            markers.MarkerEnable[n] = 1;
+            markers.MarkerFreq[n] = placed[n].f;
+            markers.LabelType[n] = placed[n].label;
+        }
+        std::snprintf(markers.CustomLabel[2], kMarkerLabelChars, "Mains");
+        options.Overlays1[1].Shown = 1;
+        options.Overlays1[1].Color = MakeRgb(0, 160, 0);
+        auto view = OpenView(c.stereo);
+        view->m_bShowLogo = 0;  // as in a run
+        // An overlay of a spectrum 10 dB over the floor, with a tick on the meter.
+        TSpectralData reference(fft, scaling, 0, false);
+        SetFlat(reference, -60.0f, -60.0f);
+        TOverlayData overlay;
+        overlay.FromSpectrum(3.0f, &reference, false);
+        TSpectraPlot::OverlayState& slot = view->m_Overlays[0][1];
+        view->BuildOverlayPoints(overlay, 0, slot.points, slot.count);
+        slot.totalPower = -40.0f;
+        ASSERT_GT(slot.count, 0);
+        FullRepaint(*view);
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
+        for (int block = 0; block < 20; ++block) {
+            for (TSpectralData* s : {left.get(), right.get()}) {
+                for (unsigned k = 0; k < Count(*s); ++k) {
+                    const float live = level(random);
+                    SetLevel(*s, k, live, std::max(live, level(random)));
+                }
+                s->m_TotalPower = level(random);
+                s->m_HeldTotalPower = std::max(s->m_TotalPower, level(random));
+            }
+            view->RedrawPlot(0.0f);
+        }
+        const QImage live = Picture(*view);
+        const QImage full = FullRepaint(*view);
+        EXPECT_EQ(Differing(live, full), 0);
+        // Something was drawn: the traces and the meter's bars.
+        EXPECT_GT(view->m_Traces[0].liveCount, 0);
+        EXPECT_GT(view->m_Traces[0].meterLive, 1);
+    }
+}
+
+// ---- the update interval
+
+TEST_F(SpectrumViewPaintingTest, TheUpdateIntervalLimitsRedrawsToOneAnInterval) {
+    options.IntervalFlag = 1;
+    options.IntervalSecs = 0.5f;
+    auto view = OpenView<CountingView>();
+    const struct {
+        const char* name;
+        std::vector<float> times;
+        std::vector<float> drawn;
+    } runs[] = {
+        {"a run", {0.1f, 0.3f, 0.6f, 0.9f, 1.2f}, {0.6f, 1.2f}},
+        {"the next run skips its first block and counts anew", {0.1f, 0.3f, 0.6f}, {0.6f}},
+        {"time 0 always draws", {0.0f, 0.0f, 0.7f}, {0.0f, 0.0f}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        std::vector<float> drawn;
+        for (float t : r.times) {
+            const int before = view->draws;
+            view->RedrawPlot(t);
+            if (view->draws > before) drawn.push_back(t);
+        }
+        EXPECT_EQ(drawn, r.drawn);
+    }
+    options.IntervalFlag = 0;
+    const int before = view->draws;
+    view->RedrawPlot(0.05f);
+    EXPECT_EQ(view->draws, before + 1) << "without the interval every block draws";
+}
+
+// ---- coherence
+
+TEST_F(SpectrumViewPaintingTest, ACoherencePaneDrawsEveryValueOnItsOwnScale) {
+    fft.ChannelProcessing = 10;
+    const struct {
+        unsigned short ampScale;
+        float coherence;
+    } cases[] = {{kAmpScaleDb, 0.6f}, {kAmpScaleLinear, 0.3f}, {kAmpScaleLogMagnitude, 0.9f}, {kAmpScaleDb, 1.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ampScale) + " " + std::to_string(c.coherence));
+        scaling.AmpScaleType = c.ampScale;
+        MakeSpectra();
+        left->m_bCoherenceResult = true;
+        for (unsigned k = 0; k < left->m_NumBins; ++k) left->m_pAvgPower[k] = c.coherence * c.coherence;
+        auto view = OpenView();
+        const PixelRect pane = view->m_PlotArea;
+        const TSpectraPlot::PaneTraces& t = view->m_Traces[0];
+        ASSERT_GT(t.liveCount, 2);
+        const int expected = pane.bottom - std::clamp(int(pane.Height() * c.coherence / 1.2f), 1, pane.Height());
+        for (int i = 1; i < t.liveCount; ++i) EXPECT_EQ(t.live[std::size_t(i)].y(), expected) << i;
+    }
+}
+
+// ---- markers
+
+TEST_F(SpectrumViewPaintingTest, MarkerLabelsShowTheirTexts) {
+    SetFlat(*left, -40.0f, -12.5f);
+    left->m_pAvgDb[171] = -6.02f;  // 1001.95 Hz
+    options.PeakHold = 4;
+    const struct {
+        const char* name;
+        unsigned short ampScale;
+        int label;
+        const char* custom;
+        uint8_t peakHoldFlag;
+        int16_t peakHold;
+        std::string text;
+    } cases[] = {
+        {"frequency", kAmpScaleDb, 1, "", 0, 4, "1001.95 Hz"},
+        {"level on dB", kAmpScaleDb, 2, "", 0, 4, "-6.02 dB"},
+        {"level on linear", kAmpScaleLinear, 2, "", 0, 4, Format("%3.2f", 0.0)},
+        {"both on dB", kAmpScaleDb, 3, "", 0, 4, "1001.95 Hz/-6.02 dB"},
+        {"custom", kAmpScaleDb, 4, "Fundamental", 0, 4, "Fundamental"},
+        {"empty custom", kAmpScaleDb, 4, "", 0, 4, " "},
+        {"unknown type", kAmpScaleDb, 9, "", 0, 4, " "},
+        {"peak-hold value", kAmpScaleDb, 2, "", 1, 4, "-12.50 dB"},
+        {"peak-hold flag without peak hold", kAmpScaleDb, 2, "", 1, 0, "-6.02 dB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scaling.AmpScaleType = c.ampScale;
+        options.PeakHold = c.peakHold;
+        options.PlotTop = c.ampScale == kAmpScaleDb ? 0.0f : 100.0f;
+        markers = MarkerSettings{};
+        markers.MarkerEnable[5] = 1;
+        markers.MarkerFreq[5] = 1001.95f;
+        markers.LabelType[5] = c.label;
+        markers.PeakHoldFlag = c.peakHoldFlag;
+        std::snprintf(markers.CustomLabel[5], kMarkerLabelChars, "%s", c.custom);
+        auto view = OpenView();
+        plot_test::RecordingDevice device(kWidth, kHeight, 96);
+        {
+            platform::Canvas dc(device, true);
+            view->PaintPlot(dc, 1, view->GetClientRect());
+        }
+        const std::string text = c.ampScale == kAmpScaleLinear ? Format("%3.2f", left->GetValue(171, false)) : c.text;
+        EXPECT_NE(device.Find(text), nullptr) << text;
+    }
+}
+
+TEST_F(SpectrumViewPaintingTest, AMarkerOutsideTheSpanIsDrawnNeitherOnScreenNorOnPaper) {
+    options.StartFreq = 1000.0f;
+    options.StopFreq = 5000.0f;
+    markers.MarkerEnable[0] = 1;
+    markers.MarkerFreq[0] = 20000.0f;
+    markers.LabelType[0] = 4;
+    std::snprintf(markers.CustomLabel[0], kMarkerLabelChars, "Outside");
+    auto view = OpenView();
+    // What is drawn with the marker enabled and without it.
+    auto record = [&](bool paper, bool enabled) {
+        markers.MarkerEnable[0] = enabled;
+        auto device = std::make_unique<plot_test::RecordingDevice>(2400, 3300, 300);
+        platform::Canvas dc(*device, true);
+        if (paper) view->PrintPlot(dc, PrintOptions{}, true, 0);
+        else view->PaintPlot(dc, 1, view->GetClientRect());
+        return device;
+    };
+    for (bool paper : {false, true}) {
+        SCOPED_TRACE(paper ? "paper" : "screen");
+        const auto with = record(paper, true);
+        const auto without = record(paper, false);
+        EXPECT_EQ(with->Find("Outside"), nullptr);
+        EXPECT_EQ(with->strokes.size(), without->strokes.size());
+        EXPECT_EQ(with->texts.size(), without->texts.size());
+    }
+    // Inside the span the same marker is drawn.
+    options.StopFreq = 24000.0f;
+    view->RefreshPlot();
+    EXPECT_NE(record(true, true)->Find("Outside"), nullptr);
+}
+
+// ---- power meter
+
+TEST_F(SpectrumViewPaintingTest, ThePowerMeterBarsStayInsideTheColumn) {
+    const struct {
+        const char* name;
+        float live, held;
+        int16_t peakHold;
+        int liveHeight, peakHeight;  // -1: H - 2
+    } cases[] = {
+        {"above the top", 30.0f, 40.0f, 4, -1, -1},
+        {"below the bottom", -500.0f, -400.0f, 4, 1, 1},
+        {"a held total below the live one", -30.0f, -90.0f, 4, 0, 0},
+        {"inside", -60.0f, -30.0f, 4, 0, 0},
+        {"peak hold off", -60.0f, -30.0f, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.PeakHold = c.peakHold;
+        left->m_TotalPower = c.live;
+        left->m_HeldTotalPower = c.held;
+        auto view = OpenView();
+        view->m_bShowLogo = 0;
+        view->RedrawPlot(0.0f);
+        const PixelRect meter = view->PowerMeterRect(0);
+        const int h = meter.Height();
+        const TSpectraPlot::PaneTraces& t = view->m_Traces[0];
+        auto height = [&](float p) { return std::clamp(int((p + 120.0) * h / 120.0), 1, h - 2); };
+        const int live = c.liveHeight == -1 ? h - 2 : c.liveHeight ? c.liveHeight : height(c.live);
+        EXPECT_EQ(t.meterLive, live);
+        if (c.peakHold) {
+            const int peak = c.peakHeight == -1 ? h - 2 : c.peakHeight ? c.peakHeight : std::max(height(c.held), live);
+            EXPECT_EQ(t.meterPeak, peak);
+        }
+        // The picture: blue up to the live height, red above it to the peak with peak hold only.
+        const QImage picture = FullRepaint(*view);
+        const int x = (meter.left + meter.right) / 2;
+        const int bottom = meter.bottom - 1;
+        EXPECT_EQ(At(picture, x, bottom - 1), MakeRgb(0, 0, 255));
+        EXPECT_EQ(At(picture, x, bottom - t.meterLive), MakeRgb(0, 0, 255));
+        const uint32_t above = At(picture, x, bottom - t.meterLive - 1);
+        if (c.peakHold && t.meterPeak > t.meterLive) EXPECT_EQ(above, MakeRgb(255, 0, 0));
+        else EXPECT_EQ(above, MakeRgb(255, 255, 220));
+        EXPECT_EQ(At(picture, meter.left + 1, bottom - 1), MakeRgb(255, 255, 220)) << "two pixels of margin";
+    }
+}
+
+TEST_F(SpectrumViewPaintingTest, TheMeterAndTheReadoutNameTheirOwnWeightings) {
+    scaling.TotalPowerWeighting = 1;
+    scaling.StandardWeighting = 2;
+    options.ShowRMSLevel = 1;
+    for (int16_t peakHold : {int16_t(0), int16_t(4)}) {
+        SCOPED_TRACE(peakHold);
+        options.PeakHold = peakHold;
+        auto view = OpenView();
+        plot_test::RecordingDevice device(kWidth, kHeight, 96);
+        {
+            platform::Canvas dc(device, true);
+            view->PaintPlot(dc, 1, view->GetClientRect());
+        }
+        EXPECT_NE(device.Find("Pwr A"), nullptr);
+        const float live = left->GetTotalPower(view->m_FirstVisible, view->m_LastVisible, kAmpScaleDb, 2, false);
+        const float held = left->GetPeakHoldTotalPower(view->m_FirstVisible, view->m_LastVisible, 2);
+        const std::string readout = peakHold ? Format("Pwr B =%1.2f (%1.2f Peak Hold)", live, held)
+                                             : Format("Pwr B =%1.2f", live);
+        EXPECT_NE(device.Find(readout), nullptr) << readout;
+    }
+}
+
+// ---- titles
+
+TEST_F(SpectrumViewPaintingTest, ThePaneTitleAndDensityLabelTakeTheirPlaces) {
+    enum Align { Left, Centre, Right };
+    const struct {
+        uint8_t density;
+        uint16_t densityType;
+        unsigned short ampScale;
+        uint8_t rms;
+        const char* label;
+        Align title;
+    } cases[] = {
+        {1, 0, kAmpScaleDb, 1, "PSD: 10*Log(Units^2/Hz)", Centre},
+        {1, 0, kAmpScaleLinear, 0, "PSD: Units^2/Hz", Left},
+        {1, 1, kAmpScaleDb, 0, "PSD: 20*Log(Units/Sqrt(Hz))", Left},
+        {1, 1, kAmpScaleLogMagnitude, 1, "PSD: Units/Sqrt(Hz)", Centre},
+        {0, 0, kAmpScaleDb, 1, nullptr, Right},
+        {0, 0, kAmpScaleDb, 0, nullptr, Centre},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label ? c.label : "no density label") + (c.rms ? ", RMS readout" : ""));
+        scaling.SpectralDensityFlag = c.density;
+        scaling.SpectralDensityType = c.densityType;
+        scaling.AmpScaleType = c.ampScale;
+        options.ShowRMSLevel = c.rms;
+        options.PlotTop = c.ampScale == kAmpScaleDb ? 0.0f : 100.0f;
+        auto view = OpenView();
+        plot_test::RecordingDevice device(kWidth, kHeight, 96);
+        {
+            platform::Canvas dc(device, true);
+            view->PaintPlot(dc, 1, view->GetClientRect());
+        }
+        const PixelRect pane = view->m_PlotArea;
+        if (c.label) {
+            const auto* label = device.Find(c.label);
+            ASSERT_NE(label, nullptr);
+            EXPECT_NEAR(label->at.x() + label->width, pane.right, 1.0);
+        }
+        const auto* title = device.Find("Left Spectrum");
+        ASSERT_NE(title, nullptr);
+        const double left = title->at.x(), right = left + title->width;
+        switch (c.title) {
+        case Left: EXPECT_NEAR(left, pane.left, 1.0); break;
+        case Centre: EXPECT_NEAR((left + right) / 2, (pane.left + pane.right) / 2.0, 1.0); break;
+        case Right: EXPECT_NEAR(right, pane.right, 1.0); break;
+        }
+        EXPECT_LT(title->at.y(), pane.top) << "above the pane";
+    }
+}
+
+TEST_F(SpectrumViewPaintingTest, TheAxesCarryTheirTitlesAndTheUnitLabel) {
+    fft.ChannelProcessing = 0;
+    auto view = OpenView();
+    plot_test::RecordingDevice device(kWidth, kHeight, 96);
+    {
+        platform::Canvas dc(device, true);
+        view->PaintPlot(dc, 1, view->GetClientRect());
+    }
+    EXPECT_NE(device.Find("Frequency (Hz)"), nullptr);
+    EXPECT_NE(device.Find(left->GetUnitsLabel(false)), nullptr);
+    view->SetQuefrencyMode(true);
+    plot_test::RecordingDevice quefrency(kWidth, kHeight, 96);
+    {
+        platform::Canvas dc(quefrency, true);
+        view->PaintPlot(dc, 1, view->GetClientRect());
+    }
+    EXPECT_NE(quefrency.Find("Quefrency (msec)"), nullptr);
+}
+
+}  // namespace
