@@ -32,6 +32,9 @@ public:
     // view: the time views while a selection exists, the spectrum and phase views for Copy.
     virtual bool CanCut() { return false; }
     virtual bool CanCopy() { return false; }
+    // Whether the play and filter commands may act on the view: the time views while a
+    // selection exists.
+    virtual bool CanPlaySelection() { return false; }
     // Start and end of the selection in seconds; both 0 when nothing is selected.
     virtual void GetSelectedSampleRange(float* start, float* end) {
         *start = 0.0f;
