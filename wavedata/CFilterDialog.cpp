@@ -107,18 +107,23 @@ void CFilterDialog::BuildControls() {
     m_pBandPassWidth = NumberEdit(parameterGroup, kBandPassWidthId);
     m_pNotchCenter = NumberEdit(parameterGroup, kNotchCenterId);
     m_pNotchWidth = NumberEdit(parameterGroup, kNotchWidthId);
-    parameterGrid->addWidget(label("Cutoff Freq (Hz)"), 0, 0);
-    parameterGrid->addWidget(m_pLowPassCutoff, 0, 1);
-    parameterGrid->addWidget(label("Cutoff Freq (Hz)"), 1, 0);
-    parameterGrid->addWidget(m_pHighPassCutoff, 1, 1);
-    parameterGrid->addWidget(label("Center Freq (Hz)"), 2, 0);
-    parameterGrid->addWidget(m_pBandPassCenter, 2, 1);
-    parameterGrid->addWidget(label("Width (Hz)"), 2, 2);
-    parameterGrid->addWidget(m_pBandPassWidth, 2, 3);
-    parameterGrid->addWidget(label("Center Freq (Hz)"), 3, 0);
-    parameterGrid->addWidget(m_pNotchCenter, 3, 1);
-    parameterGrid->addWidget(label("Width (Hz)"), 3, 2);
-    parameterGrid->addWidget(m_pNotchWidth, 3, 3);
+    const struct {
+        const char* label;
+        QLineEdit* edit;
+        QLineEdit* width;  // band pass and notch only
+    } rows[] = {
+        {"Cutoff Freq (Hz)", m_pLowPassCutoff, nullptr},
+        {"Cutoff Freq (Hz)", m_pHighPassCutoff, nullptr},
+        {"Center Freq (Hz)", m_pBandPassCenter, m_pBandPassWidth},
+        {"Center Freq (Hz)", m_pNotchCenter, m_pNotchWidth},
+    };
+    for (int row = 0; row < 4; ++row) {
+        parameterGrid->addWidget(label(rows[row].label), row, 0);
+        parameterGrid->addWidget(rows[row].edit, row, 1);
+        if (!rows[row].width) continue;
+        parameterGrid->addWidget(label("Width (Hz)"), row, 2);
+        parameterGrid->addWidget(rows[row].width, row, 3);
+    }
     parameterGrid->addWidget(label("Filter Response"), 4, 0);
     m_pResponseFile = new QLineEdit(parameterGroup);
     platform::SetControlId(m_pResponseFile, kResponseFileId);
@@ -353,26 +358,20 @@ void CFilterDialog::OnOK() {
     const int* cutoff = nullptr;
     const int* center = nullptr;
     const int* width = nullptr;
+    auto store = [](const QLineEdit* edit, int& field) {
+        field = ReadFrequency(edit);
+        return &field;
+    };
     switch (s.Type) {
-    case kFilterLowPass:
-        s.LPCutoffHz = ReadFrequency(m_pLowPassCutoff);
-        cutoff = &s.LPCutoffHz;
-        break;
-    case kFilterHighPass:
-        s.HPCutoffHz = ReadFrequency(m_pHighPassCutoff);
-        cutoff = &s.HPCutoffHz;
-        break;
+    case kFilterLowPass: cutoff = store(m_pLowPassCutoff, s.LPCutoffHz); break;
+    case kFilterHighPass: cutoff = store(m_pHighPassCutoff, s.HPCutoffHz); break;
     case kFilterBandPass:
-        s.BPCenterHz = ReadFrequency(m_pBandPassCenter);
-        s.BPWidthHz = ReadFrequency(m_pBandPassWidth);
-        center = &s.BPCenterHz;
-        width = &s.BPWidthHz;
+        center = store(m_pBandPassCenter, s.BPCenterHz);
+        width = store(m_pBandPassWidth, s.BPWidthHz);
         break;
     case kFilterNotch:
-        s.NCenterHz = ReadFrequency(m_pNotchCenter);
-        s.NWidthHz = ReadFrequency(m_pNotchWidth);
-        center = &s.NCenterHz;
-        width = &s.NWidthHz;
+        center = store(m_pNotchCenter, s.NCenterHz);
+        width = store(m_pNotchWidth, s.NWidthHz);
         break;
     case kFilterCustom: SetFixedText(s.FilterFilename, Text(m_pResponseFile)); break;
     default: break;

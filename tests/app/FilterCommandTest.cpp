@@ -71,6 +71,12 @@ protected:
         wave->m_bModified = 0;
         return wave;
     }
+    // The time-series view open and active, with the selection start … end seconds.
+    void SelectInSeries(float start, float end) {
+        ActivateSeries();
+        series.start = start;
+        series.end = end;
+    }
     // The current wave's file filtered over [start, end) by the pass itself, for comparison.
     std::vector<uint8_t> FilteredReference(uint32_t start, uint32_t end) {
         TWaveFile reference(path, TWaveFile::kMemoryMode, false, temp);
@@ -125,9 +131,7 @@ TEST_F(FilterCommandTest, EnabledOnlyForATimeViewWithASelection) {
 TEST_F(FilterCommandTest, NoAtTheDiskFileWarningShowsNoDialogAndChangesNothing) {
     TWaveFile* wave = OpenWave(96000);
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
-    ActivateSeries();
-    series.start = 0.5f;
-    series.end = 1.5f;
+    SelectInSeries(0.5f, 1.5f);
     frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
     frame->m_FileIo.MakeBackup = 0;
     boxes.QueueAnswer(MessageBoxAnswer::No);
@@ -182,9 +186,7 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
 TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     TWaveFile* wave = OpenWave(48000);
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
-    ActivateSeries();
-    series.start = 0.1f;
-    series.end = 0.2f;
+    SelectInSeries(0.1f, 0.2f);
     StandInLog log;
     frame->OnCommand(kFilter);  // the dialog is cancelled
     ASSERT_EQ(dialogs.titles.size(), 1u);

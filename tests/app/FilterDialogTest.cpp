@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/TSpectralData.h"
@@ -191,84 +192,49 @@ TEST_F(FilterDialogTest, StartChecksTheFieldsInOrderAndKeepsWhatItStoredBeforeAR
         // What the record holds afterwards, beside the base record.
         std::function<void(FilterSettings&)> stored;
     };
-    auto tapsGainChannels = [](int numTaps, float gainDb) {
+    // Taps, gain and channels stored (as the loop sets them), then the type and its fields.
+    using Fields = std::vector<std::pair<int FilterSettings::*, int>>;
+    auto allStored = [](int type, Fields fields, const char* file = nullptr) {
         return [=](FilterSettings& s) {
-            s.NumTaps = numTaps;
-            s.FilterGainDB = gainDb;
+            s.NumTaps = 499;
+            s.FilterGainDB = 6.0f;
             s.DoLeft = 1;
             s.DoRight = 1;
+            s.Type = type;
+            for (const auto& [field, value] : fields) s.*field = value;
+            if (file) SetFixedText(s.FilterFilename, file);
         };
     };
+    using S = FilterSettings;
     const Case cases[] = {
         {"38 taps", 0, {{D::kTapsId, "38"}}, taps, 48000, {}},
         {"10000 taps", 0, {{D::kTapsId, "10000"}}, taps, 48000, {}},
         {"no digits", 0, {{D::kTapsId, "many"}}, taps, 48000, {}},
         {"taps that would wrap to 39", 0, {{D::kTapsId, "4294967335"}}, taps, 48000, {}},
         {"gain 90.5", 0, {{D::kTapsId, "39"}, {D::kGainId, "90.5"}}, gain, 48000,
-         [](FilterSettings& s) { s.NumTaps = 39; }},
+         [](S& s) { s.NumTaps = 39; }},
         {"gain -90.5", 0, {{D::kTapsId, "9999"}, {D::kGainId, "-90.5"}}, gain, 48000,
-         [](FilterSettings& s) { s.NumTaps = 9999; }},
-        {"gain nan", 0, {{D::kGainId, "nan"}}, gain, 48000, [](FilterSettings& s) { s.NumTaps = 499; }},
+         [](S& s) { s.NumTaps = 9999; }},
+        {"gain nan", 0, {{D::kGainId, "nan"}}, gain, 48000, [](S& s) { s.NumTaps = 499; }},
         {"cut-off 30000 at 48 kHz, stored before it is checked", 0, {{D::kLowPassCutoffId, "30000"}}, cutoff48,
-         48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterLowPass;
-             s.LPCutoffHz = 30000;
-         }},
+         48000, allStored(kFilterLowPass, {{&S::LPCutoffHz, 30000}})},
         {"cut-off 24000 at 48 kHz", 0, {{D::kLowPassCutoffId, "24000"}}, "", 48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterLowPass;
-             s.LPCutoffHz = 24000;
-         }},
+         allStored(kFilterLowPass, {{&S::LPCutoffHz, 24000}})},
         {"cut-off 22051 at 44.1 kHz", 1, {{D::kHighPassCutoffId, "22051"}},
          "Cutoff Frequency must be between 0 and 22050 Hz", 44100,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterHighPass;
-             s.HPCutoffHz = 22051;
-         }},
+         allStored(kFilterHighPass, {{&S::HPCutoffHz, 22051}})},
         {"a negative cut-off", 1, {{D::kHighPassCutoffId, "-1"}}, cutoff48, 48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterHighPass;
-             s.HPCutoffHz = -1;
-         }},
+         allStored(kFilterHighPass, {{&S::HPCutoffHz, -1}})},
         {"an overlong cut-off", 0, {{D::kLowPassCutoffId, "99999999999"}}, cutoff48, 48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterLowPass;
-             s.LPCutoffHz = INT_MAX;
-         }},
+         allStored(kFilterLowPass, {{&S::LPCutoffHz, INT_MAX}})},
         {"centre before width", 2, {{D::kBandPassCenterId, "25000"}, {D::kBandPassWidthId, "30000"}}, center48, 48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterBandPass;
-             s.BPCenterHz = 25000;
-             s.BPWidthHz = 30000;
-         }},
+         allStored(kFilterBandPass, {{&S::BPCenterHz, 25000}, {&S::BPWidthHz, 30000}})},
         {"band width", 2, {{D::kBandPassCenterId, "1000"}, {D::kBandPassWidthId, "30000"}}, width48, 48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterBandPass;
-             s.BPCenterHz = 1000;
-             s.BPWidthHz = 30000;
-         }},
+         allStored(kFilterBandPass, {{&S::BPCenterHz, 1000}, {&S::BPWidthHz, 30000}})},
         {"notch width", 3, {{D::kNotchCenterId, "1000"}, {D::kNotchWidthId, "-5"}}, width48, 48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterNotch;
-             s.NCenterHz = 1000;
-             s.NWidthHz = -5;
-         }},
-        {"custom: the name, no frequency", 4,
-         {{D::kResponseFileId, "/data/a b.flt"}, {D::kLowPassCutoffId, "30000"}}, "", 48000,
-         [&](FilterSettings& s) {
-             tapsGainChannels(499, 6.0f)(s);
-             s.Type = kFilterCustom;
-             SetFixedText(s.FilterFilename, "/data/a b.flt");
-         }},
+         allStored(kFilterNotch, {{&S::NCenterHz, 1000}, {&S::NWidthHz, -5}})},
+        {"custom: the name, no frequency", 4, {{D::kResponseFileId, "/data/a b.flt"}, {D::kLowPassCutoffId, "30000"}},
+         "", 48000, allStored(kFilterCustom, {}, "/data/a b.flt")},
     };
     const FilterSettings base = settings;
     for (const Case& c : cases) {
