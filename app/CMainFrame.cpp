@@ -42,11 +42,17 @@ CMainFrame::CMainFrame() {
         m_pWaveFile = nullptr;
     }
     m_WorkingDataPaths = m_DataPaths;
+
+    ConnectDaqModule();
 }
 
 CMainFrame::~CMainFrame() {
+    StopDataLogging();
+    StopDdeServer();
     FreeProcessingChain();
     DeleteSoundPorts();
     WriteProgramIni(std::string(FixedText(m_ProgramIniPath)));
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
+    CloseDaqLink();
+    ReleaseWindow();
 }

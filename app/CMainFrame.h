@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/DeviceSettings.h"
 #include "app/FileIoSettings.h"
@@ -65,6 +67,9 @@ class CSELView;
 class CAlertsView;
 namespace platform {
 class PrinterSetup;
+class FrameWindow;
+class FrameWindowHandler;
+class TimerService;
 }
 
 enum OperatingModeCode : int16_t {
@@ -80,10 +85,11 @@ public:
     // Sets every settings record to its first-start value, builds the program's file names,
     // finds the data root and sets the data folders from it, copies the shipped data folders
     // on a first start, then reads the program ini file and the start-up configuration. It
-    // cannot fail: whatever is missing leaves its default.
+    // cannot fail: whatever is missing leaves its default. Last it connects the DAQ module.
     CMainFrame();
-    // Frees the processing chain, then writes the program ini file and the start-up
-    // configuration file.
+    // Stops data logging and the command server, frees the processing chain and the sound
+    // ports, writes the program ini file and then the start-up configuration file, closes the
+    // module link and ends the main window if it is still there.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -134,6 +140,10 @@ public:
     // Applies the stored placement to the slot's existing window.
     void RestoreWindowPlacement(WindowSlot slot);
     bool SlotWindowExists(WindowSlot slot, int channel) const;
+    // The object behind the slot's window pointer (the main window for slot 0); null: closed.
+    const void* SlotWindowObject(WindowSlot slot, int channel) const;
+    // Where the slot's open window registered its placement; null when it has none.
+    platform::PlacedWindow* SlotPlacedWindow(WindowSlot slot, int channel) const;
 
     // ---- processing chain (analysis/MainFrameProcessingChain.cpp)
     // Deletes the chain and builds it again for the current format, FFT, scaling, calibration
@@ -305,4 +315,94 @@ public:
     // ---- print options, followed by the printer setup chosen last (not saved)
     PrintOptions m_PrintOptions;
     platform::PrinterSetup* m_pPrinterSetup = nullptr;
+
+    // ==== the window: start-up, messages, closing (app/MainFrameStartup.cpp,
+    // app/MainFrameWindowMessages.cpp, app/MainFrameCommandMap.cpp)
+    // Makes the main window (menu bar, accelerator table 2, bar places, MDI area) and runs the
+    // window creation steps. False when the window could not be made; the program then ends.
+    bool CreateFrameWindow();
+    // Prepares the main window before it is made; false stops its creation.
+    bool PreCreateWindow();
+    // The window creation steps: splash, bars, menu checks, drops, ports, chain. 0, or -1.
+    int OnCreate();
+    // Lays the frame out; the first call once the MDI area exists finishes the start-up: the
+    // configuration or macro named on the command line, or the windows open at the last exit.
+    void OnSize(int type, int cx, int cy);
+    // Places the bars that exist and the MDI area in the client area (hidden bars take none).
+    void RecalcLayout();
+    // The close request: asks what may refuse, records every window's placement, destroys the
+    // utility windows and then the main window. Anything refused leaves every window open.
+    void OnClose();
+    // A key released over the window or a plot view: Enter and keypad + step the post
+    // processing forward, keypad − back, while a plot view is active.
+    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags);
+    // Files dropped on the window: only the first counts; a configuration loads, anything else
+    // opens as the current wave.
+    void OnDropFiles(const std::vector<std::string>& paths);
+    // A sound device came or went: refresh the devices 500 ms after the last of a burst
+    // (timer 105), unless acquisition or playback runs. Always true.
+    bool OnDeviceChange(unsigned event, uintptr_t data);
+    // Menu and accelerator commands by id; a command without a handler is greyed.
+    void OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    // Window timers by id; setting a running id replaces it. Ticks go to OnTimer.
+    void SetTimer(int id, unsigned intervalMs);
+    void KillTimer(int id);
+    bool IsTimerSet(int id) const;
+    // Loads accelerator table 2 or 191 (Space starts and stops) in place of the one in use.
+    void SelectAcceleratorTable(int table);
+    // Gives the input port the module's input offsets (registers 42 and 50) when the input
+    // device is the module; unreadable or implausible values count as 0.
+    void ApplyModuleInputOffsets();
+    // The main window: its bar places take the real bars (FrameWindow::SetBarWidget), its
+    // MDI area the views. nullptr before CreateFrameWindow and after the window has gone.
+    platform::FrameWindow* MainWindow() const { return m_pFrameWindow; }
+    // Ends the main window (and with it the bars and views it owns; their pointers are cleared).
+    void DestroyFrameWindow();
+    // The destructor's last step: the window if it is still there, its timers and handler.
+    void ReleaseWindow();
+    // Commands the window handles itself.
+    void OnAppExit();
+    void OnWindowCascade();
+    void OnWindowTileHorizontally();
+    void OnWindowTileVertically();
+
+    // The command line of this start: the file named on it and whether it began "-Embedding".
+    CommandLineInfo m_CommandLine;
+    platform::FrameWindow* m_pFrameWindow = nullptr;        // owned until it is destroyed
+    platform::FrameWindowHandler* m_pWindowHandler = nullptr;  // owned: passes window events on
+    platform::TimerService* m_pTimers = nullptr;            // owned: timers by id
+    int m_AcceleratorTable = 0;
+    uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
+
+    // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
+    void ShowSplash();
+    void CreateBarControls();
+    void UpdateModeMenuChecks();
+    void UpdateBarMenuChecks();
+    void UpdateUtilityMenuChecks();
+    void RefreshBarsForMode();
+    void UpdateFileHistoryMenu();
+    bool OpenWaveFileForPostProcessing();
+    bool ReadModuleRegister(int reg, int* value);
+    void AttachWaveDataToTimeSeries();
+    void RefreshUtilityWindows();
+    void LoadConfiguration(const std::string& path);
+    void ReopenSavedWindows();
+    void UpdateToolbarFilePosition();
+    void ShowConfigurationInToolbar();
+    void UpdateTitle();
+    bool CloseWaveFile(bool forgetName);
+    bool QueryCloseUtility(WindowSlot slot);
+    void DestroyUtilityWindow(WindowSlot slot);
+    bool GetActivePlotKind(int* kind, int* channel);
+    void PostProcessStep(int direction);
+    void OnStop();
+    void SetPostProcessMode(bool ask);
+    void OpenWaveFile(const std::string& path);
+    void AddToFileHistory(const std::string& path);
+    void PlayRecording();
+    void OnTimer(unsigned id);
+    void ConnectDaqModule();
+    void CloseDaqLink();
 };

@@ -37,30 +37,40 @@ void CMainFrame::FillDefaultPlacements() {
     m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Open = 1;
 }
 
-bool CMainFrame::SlotWindowExists(WindowSlot slot, int channel) const {
+const void* CMainFrame::SlotWindowObject(WindowSlot slot, int channel) const {
     int ch = channel < 0 ? 0 : (channel > 1 ? 1 : channel);
     switch (slot) {
-    case kSlotMainFrame: return platform::GetMainWindowService() != nullptr;
-    case kSlotTimeSeries: return m_pSeriesPlot != nullptr;
-    case kSlotSpectrum: return m_pSpectraPlot[ch] != nullptr;
-    case kSlotPhase: return m_pPhasePlot[ch] != nullptr;
-    case kSlotSpectrogram: return m_pSpectrogram[ch] != nullptr;
-    case kSlotSurface: return m_pSurfacePlot[ch] != nullptr;
-    case kSlotSignalGenerator: return m_pSigGen != nullptr;
-    case kSlotLeq: return m_pLeqView != nullptr;
-    case kSlotThdVsFrequency: return m_pThdFreq != nullptr;
-    case kSlotReverb: return m_pReverb != nullptr;
-    case kSlotMacro: return m_pMacro != nullptr;
-    case kSlotNoiseFigure: return m_pNoiseFigureView != nullptr;
-    case kSlotDelayFinder: return m_pDelayFinder != nullptr;
-    case kSlotPhaseScope: return m_pPhaseScope != nullptr;
-    case kSlotCsel: return m_pCselView != nullptr;
-    case kSlotAlerts: return m_pAlertsView != nullptr;
+    case kSlotMainFrame: return platform::GetMainWindowService();
+    case kSlotTimeSeries: return m_pSeriesPlot;
+    case kSlotSpectrum: return m_pSpectraPlot[ch];
+    case kSlotPhase: return m_pPhasePlot[ch];
+    case kSlotSpectrogram: return m_pSpectrogram[ch];
+    case kSlotSurface: return m_pSurfacePlot[ch];
+    case kSlotSignalGenerator: return m_pSigGen;
+    case kSlotLeq: return m_pLeqView;
+    case kSlotThdVsFrequency: return m_pThdFreq;
+    case kSlotReverb: return m_pReverb;
+    case kSlotMacro: return m_pMacro;
+    case kSlotNoiseFigure: return m_pNoiseFigureView;
+    case kSlotDelayFinder: return m_pDelayFinder;
+    case kSlotPhaseScope: return m_pPhaseScope;
+    case kSlotCsel: return m_pCselView;
+    case kSlotAlerts: return m_pAlertsView;
     default:
-        if (slot >= kSlotPeakFrequency && slot <= kSlotSinad)
-            return m_pAnalysisView[slot - kSlotPeakFrequency] != nullptr;
-        return false;
+        if (slot >= kSlotPeakFrequency && slot <= kSlotSinad) return m_pAnalysisView[slot - kSlotPeakFrequency];
+        return nullptr;
     }
+}
+
+bool CMainFrame::SlotWindowExists(WindowSlot slot, int channel) const {
+    return SlotWindowObject(slot, channel) != nullptr;
+}
+
+// The placed window of the slot's open window; for the main frame, the main window itself.
+platform::PlacedWindow* CMainFrame::SlotPlacedWindow(WindowSlot slot, int channel) const {
+    if (slot == kSlotMainFrame) return platform::GetMainWindowService();
+    const void* window = SlotWindowObject(slot, channel);
+    return window ? platform::FindPlacedWindow(window) : nullptr;
 }
 
 void CMainFrame::StoreWindowPlacement(WindowSlot slot, int channel) {
@@ -76,9 +86,9 @@ void CMainFrame::StoreWindowPlacement(WindowSlot slot, int channel) {
     }
     entry.Open = 0;
     if (!SlotWindowExists(slot, channel)) return;  // the text keeps its last placement
-    // The plot and utility windows record their own placement text as they close; here the
-    // entry only learns that the window is open.
     entry.Open = 1;
+    if (platform::PlacedWindow* window = SlotPlacedWindow(slot, channel))
+        SetFixedText(entry.Text, FormatWindowPlacement(window->GetPlacement()));
 }
 
 bool CMainFrame::IsWindowStoredOpen(WindowSlot slot, int channel) const {
@@ -165,10 +175,7 @@ void CMainFrame::RestoreWindowPlacement(WindowSlot slot) {
     if (!entry.Open || entry.Text[0] == '\0') return;
     platform::WindowPlacement placement;
     if (!ParseWindowPlacement(FixedText(entry.Text), placement)) return;
-    if (slot == kSlotMainFrame) {
-        if (platform::MainWindowService* window = platform::GetMainWindowService())
-            window->SetPlacement(placement);
-    }
-    // The plot and utility windows apply their placement themselves when they are created
-    // at the rectangle GetStoredWindowRect gives.
+    // Slots 2 to 5 apply the left channel's entry to the left view. A view stored maximised
+    // is placed and then maximised again inside the MDI area.
+    if (platform::PlacedWindow* window = SlotPlacedWindow(slot, 0)) window->SetPlacement(placement);
 }

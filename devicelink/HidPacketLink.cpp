@@ -91,6 +91,11 @@ bool HidPacketLink::Open(const std::string& path) {
         SetLinkLastError(static_cast<uint32_t>(e.code().value()));
         return true;
     }
+    // Commands look for the shared output report that the poll thread makes first: wait for it
+    // (or for the thread's end), so that a command issued right after the open finds the link.
+    for (uint32_t waited = 0; !session->reportReady.load() && !session->threadExit.IsSet() && waited < kCloseWaitMs;
+         ++waited)
+        clock.SleepMs(1);
     SetLinkLastError(kErrorSuccess);
     return true;
 }
@@ -312,13 +317,18 @@ void HidPacketLink::PollThread(std::shared_ptr<LinkSession> sessionPointer) {
             LinkTrace("HID: Sending INIT Command.\n");
             Stamp(s, kCommandInit);
         }
-        s.report.Set();
         const uint16_t magic = GetU16(in + 2);
-        if (magic != kReportMagic) continue;
         const uint16_t digital = GetU16(in + 8);
         const uint16_t analog = GetU16(in + 6);
-        m_DigitalIn = digital;
-        m_Analog[analog >> 14] = static_cast<uint16_t>(analog & 0x3FFF);
+        if (magic == kReportMagic) {
+            // Stored before the report event wakes a command, so that a command reading the
+            // digital inputs after its report (the boot loader's handshake line) sees this
+            // report's word and not the one before.
+            m_DigitalIn = digital;
+            m_Analog[analog >> 14] = static_cast<uint16_t>(analog & 0x3FFF);
+        }
+        s.report.Set();
+        if (magic != kReportMagic) continue;
         const uint16_t replyCode = GetU16(in + 10);
         if (GetU16(in + 12) != ReportChecksum(analog, replyCode, magic, digital)) continue;
         if (in[4] == lastSequence) continue;

@@ -150,6 +150,96 @@ uint16_t GetADCIn(int channel);
 int WriteCalibrate(const DeviceCalibrationRecord* record);
 int ReadCalibrate(DeviceCalibrationRecord* record);
 
+/* ---- Boot loader and file store behind the module's SPI port ----
+ * Messages to the boot loader of the module family's boards over SPI transfers (selector 2,
+ * handshake-line mask 2 and read-prefix mode on until BootLoader_Init or XMOSSPI_SetReadPrefix
+ * change them). File slots are 0 to 14; the boot file is file 300 (31415 for BootLoader_Send).
+ * Addresses are in bytes, kept by the board in 4096-byte units. Dates are variant dates: days
+ * since 30 December 1899, the fraction the time of day; 0 when unknown. File names travel as
+ * Latin-1 ("?" for other characters), at most 63 of them. A message the board does not
+ * acknowledge leaves last error 1359; a failed transfer keeps its own code; a number that does
+ * not fit its message field gives last error 87 and sends nothing. */
+
+/* Upload progress in percent, with the caller's value. */
+typedef void (*BootLoaderProgress)(int percent, void* value);
+
+void XMOSSPI_SetReadPrefix(int mode); /* 1 on, anything else off */
+int XMOSSPI_GetReadPrefix(void);
+void XMOSBoot_Flush(void);
+/* Texts in static buffers, valid until the next call of the same function. */
+const char16_t* XMOSBoot_GetVersionType(void);
+const char16_t* XMOSBoot_GetProductType(void);
+const char16_t* XMOSBoot_GetDSPType(void);
+const char16_t* XMOSBoot_GetMemoryType(void);
+/* Memory size in bytes; 0 for no memory chip or an unknown one. */
+uint32_t XMOSBoot_GetMemorySize(void);
+/* Reads the file table afresh; 0 (and a "FAI Error" box) when the board does not send it. */
+int XMOSBoot_BuildFAI(void);
+int XMOSBoot_EraseFile(int slot);
+int XMOSBoot_AllocateFile(int slot, uint32_t start, uint32_t end);
+int XMOSBoot_FormatFile(int slot);
+int XMOSBoot_FormatBootFile(uint16_t value);
+int XMOSBoot_CloseFile(int file); /* slot, or 300 for the boot file */
+int XMOSBoot_SetFileType(int slot, int type);
+int XMOSBoot_Commit(void);
+/* Slots 0 to 14; `name` may be null (the slot keeps its name). The date becomes the creation
+ * date of a slot that has none, and the modification date when it is above 1.0. */
+int XMOSBoot_SetFileNameDate(int slot, const char16_t* name, double date);
+/* Sends the data in packets of 256 bytes, calling `callback` (may be null) with progress from
+ * `progressStart` to `progressEnd`; 0 at the first packet whose transfer fails. */
+int XMOSBoot_SendFile(int slot, const uint8_t* data, uint32_t length, int progressStart, int progressEnd,
+                      BootLoaderProgress callback, void* value);
+/* Starts the loaded program; 0 when the message could not be sent. */
+int XMOSBoot_Run(void);
+/* The board's 16-bit checksum of a file (slot, or 300 for the boot file). */
+uint16_t XMOSBoot_GetChecksum(int file);
+/* Sets the SPI selector and handshake mask, reads memory, identification and file table;
+ * 1 when a memory chip answered and the file table was read. */
+int BootLoader_Init(uint16_t selector, uint16_t mask);
+/* Uploads a file end to end: slot 0 to 14 (or 31415, the boot file), its type, its place on the
+ * board, its name; the data; error boxes when `errorBoxes` is not 0; progress callback (may be
+ * null). 1 when every step succeeded, else 0 with the first failed step's code: 87 a bad slot,
+ * the code of an erase or allocation that failed (nothing written), 222 type not set, 7 file
+ * table not read back, 11 format failed (nothing written), a data packet's transfer code,
+ * 0x80010138 not closed, 123 name not set, 0x8009700D checksums differ. */
+int BootLoader_Send(int slot, int type, uint32_t start, uint32_t end, const char16_t* name, const uint8_t* data,
+                    uint32_t length, int errorBoxes, BootLoaderProgress callback, void* value);
+int BootLoader_MaxFiles(void); /* 15 */
+/* One slot of the file table: type, start, end and third address in bytes, name (cut to the
+ * capacity, in characters), dates; each out may be null. 0 for a slot outside 0 to 14. */
+int BootLoader_GetFileDesc(int slot, uint16_t* type, uint32_t* start, uint32_t* end, uint32_t* third, char16_t* name,
+                           uint32_t capacity, double* created, double* modified);
+/* "Data", "Boot", "FPGA", "Link" for types 0 to 3, else an empty text. */
+const char16_t* BootLoader_GetTypeName(int type);
+int BootLoader_Boot(void);
+/* What BootLoader_Init read. */
+const char16_t* BootLoader_GetVersion(void);
+const char16_t* BootLoader_GetProduct(void);
+const char16_t* BootLoader_GetDSP(void);
+uint32_t BootLoader_GetMemory(void);
+/* The sum of the bytes modulo 65536. */
+uint16_t BootLoader_ComputeFileChecksum(const uint8_t* data, uint32_t length);
+/* XMOSBoot_GetChecksum for slots 0 to 14 and 300; 0xFFFF for any other, with nothing sent. */
+uint16_t BootLoader_GetFileChecksum(int file);
+
+/* ---- Product-line commands over the same SPI channel ---- */
+/* The DSP program's status: sixteen 32-bit words in the processor's byte order (`status` may be
+ * null). 1 when a status came within 2500 ms. */
+int XMOS_DSP_STAT(uint32_t* status);
+/* The program's 16-bit answer, or 0xFFFF when it sent none. Numbers are 0 to 255. */
+uint16_t Ostrafin_Mute(int on);
+uint16_t Ostrafin_LoadFilter(int number);
+uint16_t Ostrafin_LoadAlgorithm(int number);
+void Ostrafin_Reset(void);
+uint16_t Ostrafin_LineOut(int on);
+uint16_t Ostrafin_Source(int number);
+/* The name (cut to the capacity in characters; untouched when it is 0) and dates of one of the
+ * program's files; 1 when the program sent a file record, else 0 with an empty name and dates 0. */
+int Ostrafin_LoadFilename(int number, char16_t* name, uint32_t capacity, double* created, double* modified);
+/* 1 when the program sends the data back unchanged; at most 400 bytes, an odd last byte is not
+ * sent. */
+int Ostrafin_Echo(const uint8_t* data, uint32_t length);
+
 /* ---- Library services ---- */
 uint32_t TrevlinkGetLastError(void);
 void TrevlinkSetLastError(uint32_t code);

@@ -17,6 +17,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 jobs="${QUORVEX_JOBS:-$(nproc)}"
 tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio)$|tsan}"
+# Tests of those suites that run on one thread only (the waveform formulas, the decoder's
+# streams) and cost minutes under ThreadSanitizer without being able to race.
+tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream)}"
 fuzz_seconds="${QUORVEX_FUZZ_SECONDS:-20}"
 asan="$root/build-asan"
 tsan="$root/build-tsan"
@@ -75,7 +78,7 @@ fi
 echo "test-sanitizers: ThreadSanitizer suites: ${suites[*]}"
 cmake --build "$tsan" -j "$jobs" --target "${suites[@]}"
 lap "TSan build"
-run_built_tests "$tsan" --repeat until-fail:5
+run_built_tests "$tsan" --repeat until-fail:5 -E "$tsan_exclude"
 lap "TSan tests (x5)"
 
 # 3. The fuzz targets from their seeds, when clang is there to build them.

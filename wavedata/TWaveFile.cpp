@@ -37,14 +37,18 @@ constexpr const char* kNotWave = "TWaveFile - the RIFF file holds no WAVE form";
 constexpr const char* kNoFrames = "TWaveFile - the wave file holds no samples (empty DATA section)";
 
 // A refused file: the cause, then the file's name, so that the user knows which file it was.
+// No cause, no message.
 void ShowRefusal(const std::string& cause, const std::string& fileName) {
+    if (cause.empty()) return;
     platform::ShowErrorMessage(cause + "\n\n" + fileName);
 }
 
-// The cause of a failed open of `path`: a folder, or the system's reason.
+// The cause of a failed open of `path`: a folder, or the system's reason. A file that does not
+// exist gives none: every caller tells the user that in words of its own.
 std::string OpenFailureCause(const std::string& path, int error) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return kFolderNotFile;
+    if (error == ENOENT) return "";
     return std::string(kCannotOpen) + " (" + std::strerror(error) + ")";
 }
 

@@ -32,6 +32,7 @@ struct SimulatedModule::Core {
     size_t rawPending = 0;        // raw reports queued or answered, not yet read
     size_t writesAtLastRawRead = 0;
     std::map<uint16_t, CommandHandler> handlers;
+    std::map<uint16_t, SimulatedSpiDevice*> spiDevices;
 
     // The module itself.
     uint8_t lastSequence = 0xFF;
@@ -214,7 +215,9 @@ std::vector<uint8_t> SimulatedModule::Answer(const std::vector<uint8_t>& out) {
     int channel = c.nextChannel;
     c.nextChannel = (c.nextChannel + 1) & 3;
     uint16_t analog = static_cast<uint16_t>((channel << 14) | (c.analog[channel] & 0x3FFF));
-    return MakeInputReport(m_Options.inputLength, ++c.reportSequence, status, analog, c.digitalIn, replyCode, payload);
+    uint16_t digital = c.digitalIn;
+    for (const auto& [selector, device] : c.spiDevices) digital |= device->InputLines(c.now);
+    return MakeInputReport(m_Options.inputLength, ++c.reportSequence, status, analog, digital, replyCode, payload);
 }
 
 ModuleResponse SimulatedModule::DefaultResponse(const std::vector<uint8_t>& out) {
@@ -257,8 +260,28 @@ ModuleResponse SimulatedModule::DefaultResponse(const std::vector<uint8_t>& out)
     case 0xF031: {
         uint16_t readLength = GetU16(r + 23);
         std::vector<uint8_t> data(std::min<uint16_t>(readLength, 485), 0);
-        // A register read: write bytes 3 and the register number; the reply is its 32-bit value.
-        if (code == 0xF030 && GetU16(r + 25) >= 2 && r[27] == 3) {
+        std::optional<std::vector<uint8_t>> device;
+        if (code == 0xF030) {
+            auto attached = c.spiDevices.find(GetU16(r + 19));
+            if (attached != c.spiDevices.end()) {
+                SpiTransfer t;
+                t.timeMs = c.now;
+                t.selector = GetU16(r + 19);
+                t.selector2 = GetU16(r + 21);
+                t.flag = GetU16(r + 13) == 0x0303;
+                t.third = GetU16(r + 15);
+                t.fourth = GetU16(r + 17);
+                const size_t writeLength = std::min<size_t>(GetU16(r + 25), report.size() - 27);
+                t.write.assign(r + 27, r + 27 + writeLength);
+                t.readLength = readLength;
+                device = attached->second->Transfer(t);
+            }
+        }
+        if (device) {
+            device->resize(std::min(device->size(), data.size()));
+            data = std::move(*device);
+        } else if (code == 0xF030 && GetU16(r + 25) >= 2 && r[27] == 3) {
+            // A register read: write bytes 3 and the register number; the reply is its 32-bit value.
             uint32_t value = c.registers.count(r[28]) ? c.registers[r[28]] : 0;
             data.assign(4, 0);
             PutU32(data.data(), value);
@@ -370,6 +393,11 @@ void SimulatedModule::SetBusyFor(uint32_t ms) {
 void SimulatedModule::SetCommandHandler(uint16_t code, CommandHandler handler) {
     SIM_LOCKED;
     c.handlers[code] = std::move(handler);
+}
+void SimulatedModule::AttachSpiDevice(uint16_t selector, SimulatedSpiDevice* device) {
+    SIM_LOCKED;
+    if (device) c.spiDevices[selector] = device;
+    else c.spiDevices.erase(selector);
 }
 void SimulatedModule::SetDigitalInput(uint16_t word) {
     SIM_LOCKED;

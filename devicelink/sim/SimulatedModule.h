@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,30 @@ struct ReceivedCommand {
     std::vector<uint8_t> report;
 };
 
+// One SPI transfer (command 0xF030) as the module received it.
+struct SpiTransfer {
+    uint64_t timeMs = 0;
+    uint16_t selector = 0;
+    uint16_t selector2 = 0;
+    bool flag = false;  // the flag word was 0x0303
+    uint16_t third = 0;
+    uint16_t fourth = 0;
+    std::vector<uint8_t> write;
+    uint16_t readLength = 0;
+};
+
+// A part behind the module's SPI port, attached under its selector. Both methods are called on
+// the module's thread with the module locked (they must not call the module).
+class SimulatedSpiDevice {
+public:
+    virtual ~SimulatedSpiDevice() = default;
+    // The bytes the transfer reads (the module sends at most its read length and at most 485),
+    // or nothing to leave the transfer to the module's own handling (register reads).
+    virtual std::optional<std::vector<uint8_t>> Transfer(const SpiTransfer& transfer) = 0;
+    // The bits the device drives high in the module's digital input word at `nowMs`.
+    virtual uint16_t InputLines(uint64_t nowMs) = 0;
+};
+
 class SimulatedModule {
 public:
     using CommandHandler = std::function<ModuleResponse(const std::vector<uint8_t>& outputReport)>;
@@ -80,6 +105,9 @@ public:
     // Replaces the module's handling of one command code. The handler runs on the module's
     // thread with the module locked: it may call DefaultResponse, no other method.
     void SetCommandHandler(uint16_t code, CommandHandler handler);
+    // Attaches `device` (not owned; nullptr detaches) to SPI transfers whose first selector is
+    // `selector`.
+    void AttachSpiDevice(uint16_t selector, SimulatedSpiDevice* device);
     // The module's own handling of a command (for handlers that change only part of it).
     ModuleResponse DefaultResponse(const std::vector<uint8_t>& outputReport);
 

@@ -61,11 +61,17 @@ MessageBoxPresenter* SetThreadMessageBoxPresenter(MessageBoxPresenter* presenter
 
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
     if (t_presenter) return t_presenter->Present(request);
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (g_presenter) return g_presenter->Present(request);
-    std::fprintf(stderr, "[%s] %s: %s\n", IconName(request.icon), request.caption.c_str(),
-                 request.text.c_str());
-    return DefaultAnswer(request.buttons, request.defaultButton);
+    MessageBoxPresenter* presenter = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        presenter = g_presenter;
+        if (!presenter) {
+            std::fprintf(stderr, "[%s] %s: %s\n", IconName(request.icon), request.caption.c_str(),
+                         request.text.c_str());
+            return DefaultAnswer(request.buttons, request.defaultButton);
+        }
+    }
+    return presenter->Present(request);
 }
 
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxIcon icon,

@@ -1,9 +1,12 @@
 #pragma once
 // Modal message boxes for pure code. The program binds a presenter that shows a real dialog;
 // the default presenter writes the box to stderr and answers its default button, so nothing
-// ever blocks without a screen. Any thread may call ShowMessageBox; presenters are called
-// under a lock, one box at a time. A thread may install a presenter of its own (a worker that
-// collects its boxes for the GUI thread to show later); its boxes then go only to that one.
+// ever blocks without a screen. Any thread may call ShowMessageBox. The service's lock guards
+// only the choice of presenter and is not held while a box is up, so a box raised on another
+// thread can be answered while one is open on the GUI thread; a presenter is thread-safe and
+// stays installed until every box it shows has been answered. A thread may install a presenter
+// of its own (a worker that collects its boxes for the GUI thread to show later); its boxes then
+// go only to that one.
 #include <string>
 
 namespace platform {

@@ -91,12 +91,7 @@ std::string SystemDocumentsFolder() {
         StripTrailingSlashes(answer);
         if (IsFolder(answer)) return answer;
     }
-    std::string configHome;
-    if (const char* env = std::getenv("XDG_CONFIG_HOME"); env && *env) {
-        configHome = env;
-    } else if (!HomeFolder().empty()) {
-        configHome = HomeFolder() + "/.config";
-    }
+    std::string configHome = UserConfigFolder();
     if (configHome.empty()) return "";
     std::ifstream file(configHome + "/user-dirs.dirs");
     if (!file) return "";
@@ -122,6 +117,15 @@ std::string SystemCommonDataFolder() {
 }
 
 }  // namespace
+
+std::string UserConfigFolder() {
+    if (const char* env = std::getenv("XDG_CONFIG_HOME"); env && *env == '/') {
+        std::string folder = env;
+        StripTrailingSlashes(folder);
+        return folder;
+    }
+    return HomeFolder().empty() ? "" : HomeFolder() + "/.config";
+}
 
 std::string DocumentsFolderFromUserDirs(std::string_view fileText, std::string_view home) {
     constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";

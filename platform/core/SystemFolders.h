@@ -22,6 +22,10 @@ std::string DocumentsFolder();
 // "" when the program path is unknown.
 std::string CommonDataFolder();
 
+// The user's settings folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config;
+// "" when neither is known. The folder need not exist.
+std::string UserConfigFolder();
+
 void SetProgramFilePathProvider(std::function<std::string()> provider);
 void SetDocumentsFolderProvider(std::function<std::string()> provider);
 void SetCommonDataFolderProvider(std::function<std::string()> provider);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "audio/TDaqDevice.h"
 #include "platform/core/FixedText.h"
 #include "app/FrameFixture.h"
 
@@ -70,7 +71,7 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
     EXPECT_EQ(frame.m_FftSettings.Format.MaxSample, 32767);
     const void* owned[] = {frame.m_pToolbar, frame.m_pToolbar2, frame.m_pStatusbar,
                            frame.m_Device.m_PSoundIn, frame.m_Device.m_PSoundOut,
-                           frame.m_pDaqDevice, frame.m_pWaveFile, frame.m_pPlaybackWave,
+                           frame.m_pWaveFile, frame.m_pPlaybackWave,
                            frame.m_pSampleBlock[0], frame.m_pSampleBlock[1], frame.m_pWindow[0],
                            frame.m_pWindow[1], frame.m_pSpectrum[0], frame.m_pSpectrum[1],
                            frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum,
@@ -78,6 +79,10 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
                            frame.m_pSigGen, frame.m_pMacro, frame.m_pAlertsView,
                            frame.m_pPrinterSetup};
     for (const void* p : owned) EXPECT_EQ(p, nullptr);
+    // The module link is made at construction; without a module it stays closed.
+    ASSERT_NE(frame.m_pDaqDevice, nullptr);
+    EXPECT_FALSE(frame.m_pDaqDevice->IsOpen());
+    EXPECT_EQ(frame.m_pDaqDevice->DeviceCount(), 0);
     EXPECT_EQ(frame.m_Device.DaqInput.DAQ_InputGain, 1);
     EXPECT_EQ(frame.m_Device.DAQ_PowerDownFlag, 1);
     EXPECT_EQ(frame.m_bRunning, 0);

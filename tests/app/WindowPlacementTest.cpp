@@ -230,4 +230,52 @@ TEST_F(FramePlacementTest, ClosedWindowsKeepTheirLastPlacementText) {
     EXPECT_EQ(FixedText(entry.Text), "0, 1, {0,0}, {0,0}, {1,2,3,4}");
 }
 
+// A view or utility window of a kind not built yet: its placement, registered under the
+// object the frame's pointer names.
+class PlacedStandIn : public platform::PlacedWindow {
+public:
+    explicit PlacedStandIn(WindowPlacement p) : placement(p) { platform::RegisterPlacedWindow(this, this); }
+    ~PlacedStandIn() override { platform::UnregisterPlacedWindow(this, this); }
+    WindowPlacement GetPlacement() const override { return placement; }
+    void SetPlacement(const WindowPlacement& p) override {
+        placement = p;
+        ++applied;
+    }
+    WindowPlacement placement;
+    int applied = 0;
+};
+
+TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
+    CMainFrame frame;
+    PlacedStandIn reverb({0, 1, {-1, -1}, {-1, -1}, {100, 100, 900, 600}});
+    PlacedStandIn left({0, 3, {-1, -1}, {-1, -1}, {0, 0, 700, 400}});
+    frame.m_pReverb = reinterpret_cast<TReverb*>(&reverb);
+    frame.m_pSpectraPlot[0] = reinterpret_cast<TSpectraPlot*>(&left);
+
+    frame.StoreWindowPlacement(kSlotReverb, 0);
+    frame.StoreWindowPlacement(kSlotSpectrum, 0);
+    EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotReverb, 0));
+    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
+              "0, 1, {-1,-1}, {-1,-1}, {100,100,900,600}");
+    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text),
+              "0, 3, {-1,-1}, {-1,-1}, {0,0,700,400}");
+
+    // Applied again, corrected for the desktop; the left view of a per-channel slot.
+    SetFixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text, "0, 3, {-1,-1}, {-1,-1}, {3000,5,3400,500}");
+    frame.RestoreWindowPlacement(kSlotSpectrum);
+    EXPECT_EQ(left.applied, 1);
+    EXPECT_EQ(left.placement.showCmd, platform::kShowMaximized);
+    EXPECT_EQ(left.placement.normalPosition.left, 960);
+    EXPECT_EQ(left.placement.normalPosition.right, 3400);
+
+    // A window without a registered placement is recorded open; its text stays.
+    frame.m_pReverb = reinterpret_cast<TReverb*>(&frame);
+    frame.StoreWindowPlacement(kSlotReverb, 0);
+    EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotReverb, 0));
+    EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
+              "0, 1, {-1,-1}, {-1,-1}, {100,100,900,600}");
+    frame.m_pReverb = nullptr;
+    frame.m_pSpectraPlot[0] = nullptr;
+}
+
 }  // namespace

@@ -204,7 +204,7 @@ TEST(WaveformBuildThread, FailuresReturnTheirMessagesInsteadOfShowingThem) {
     EXPECT_EQ(r.Outcome, BuildOutcome::Built);
     std::vector<std::string> texts;
     for (const platform::MessageBoxRequest& m : r.Messages) texts.push_back(m.text);
-    const std::string bad = "TWaveFile - invalid wave file format found (FMT section)";
+    const std::string bad = "TWaveFile - invalid wave file format found (FMT section)\n\n" + damaged;
     // The lengths open the right file once, the build opens each channel's file.
     EXPECT_EQ(texts, (std::vector<std::string>{bad, "Generator - Failure opening file: " + missing, bad,
                                                "Generator - Failure opening file: " + damaged}));

@@ -35,14 +35,11 @@ const std::map<uint16_t, std::string> kInterface = {
     {304, "Ostrafin_LineOut"}, {305, "Ostrafin_Source"}, {306, "Ostrafin_LoadFilename"}, {307, "Ostrafin_Echo"},
 };
 
-// The functions the library offers so far (discovery, the link and the module commands).
-const std::set<uint16_t> kBuilt = {20, 21, 30, 31, 32, 33, 40, 41, 42, 50, 51, 52, 60, 61, 63, 64, 65, 66, 67,
-                                   68, 69, 70, 71, 72, 73, 74, 100, 101, 102, 103, 104, 105, 106, 107, 108};
-
-TEST(ExportTable, HasEveryBuiltFunctionUnderItsOrdinal) {
+TEST(ExportTable, HasEveryFunctionUnderItsOrdinal) {
     ASSERT_EQ(76u, kInterface.size());
     uint32_t count = 0;
     const TrevlinkExport* table = TrevlinkGetExportTable(&count);
+    ASSERT_EQ(kInterface.size(), count);
     std::set<uint16_t> seen;
     for (uint32_t i = 0; i < count; ++i) {
         const TrevlinkExport& e = table[i];
@@ -57,9 +54,10 @@ TEST(ExportTable, HasEveryBuiltFunctionUnderItsOrdinal) {
         EXPECT_NE(nullptr, e.Function);
         EXPECT_EQ(e.Function, TrevlinkGetProcByOrdinal(e.Ordinal));
     }
-    for (uint16_t ordinal : kBuilt) EXPECT_TRUE(seen.count(ordinal)) << kInterface.at(ordinal);
     EXPECT_EQ(nullptr, TrevlinkGetProcByOrdinal(22));
     EXPECT_EQ(reinterpret_cast<TrevlinkProc>(&IsOnline), TrevlinkGetProcByOrdinal(102));
+    EXPECT_EQ(reinterpret_cast<TrevlinkProc>(&BootLoader_Send), TrevlinkGetProcByOrdinal(231));
+    EXPECT_EQ(reinterpret_cast<TrevlinkProc>(&Ostrafin_Echo), TrevlinkGetProcByOrdinal(307));
 }
 
 // The shared library exports each function by name and by ordinal, and its discovery runs on
@@ -70,12 +68,22 @@ TEST(ExportTable, SharedLibraryExportsTheTableByName) {
     using TableFn = const TrevlinkExport* (*)(uint32_t*);
     auto getTable = reinterpret_cast<TableFn>(dlsym(library, "TrevlinkGetExportTable"));
     ASSERT_NE(nullptr, getTable);
+    using ByOrdinalFn = TrevlinkProc (*)(uint16_t);
+    auto byOrdinal = reinterpret_cast<ByOrdinalFn>(dlsym(library, "TrevlinkGetProcByOrdinal"));
+    ASSERT_NE(nullptr, byOrdinal);
     uint32_t count = 0;
     const TrevlinkExport* table = getTable(&count);
-    ASSERT_GE(count, kBuilt.size());
+    ASSERT_EQ(kInterface.size(), count);
     for (uint32_t i = 0; i < count; ++i) {
         SCOPED_TRACE(table[i].Name);
         EXPECT_EQ(reinterpret_cast<void*>(table[i].Function), dlsym(library, table[i].Name));
+    }
+    // Every function of the interface, by its name and by its ordinal.
+    for (const auto& [ordinal, name] : kInterface) {
+        SCOPED_TRACE(name);
+        void* byName = dlsym(library, name.c_str());
+        EXPECT_NE(nullptr, byName);
+        EXPECT_EQ(byName, reinterpret_cast<void*>(byOrdinal(ordinal)));
     }
     // Internal C++ code stays hidden.
     EXPECT_EQ(nullptr, dlsym(library, "_ZN10devicelink16SetLinkLastErrorEj"));

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "LinkTestFixture.h"
-#include "devicelink/DaqInputSettings.h"
+#include "devicelink/client/DaqInputSettings.h"
 #include "devicelink/LinkLastError.h"
 
 using devicelink::sim::ModuleResponse;

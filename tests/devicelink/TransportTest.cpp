@@ -535,3 +535,22 @@ TEST_F(LinkTest, LeavesAPollThreadHeldByTheWarningToEndByItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// The open returns once the poll thread can take commands: a command right after it reaches
+// the module instead of failing for want of a link.
+TEST_F(LinkTest, CommandRightAfterOpenFindsTheLink) {
+    std::u16string path = devicelink::Utf8ToUtf16(kModulePath);
+    ASSERT_EQ(1, InitializeHIDUSBPacketPath(path.c_str()));
+    EXPECT_EQ(1, IsOnline());
+    IsDeviceInitialized();
+    EXPECT_EQ(0u, TrevlinkGetLastError());
+    GetPIN();
+    EXPECT_NE(6u, TrevlinkGetLastError());
+    bool sent = false;
+    for (const auto& c : m_Module->Commands()) sent = sent || c.code == 0xF201;
+    EXPECT_TRUE(sent);
+}
+
+}  // namespace

@@ -4,14 +4,20 @@
 // clock, so a run costs no real time; once the input is used up the module is gone (writes and
 // opens fail), which ends every command after its time-out.
 //
-// Input: u16 input length, u16 output length, flags (bit 0: lengths unreadable), then records
-// of one kind byte each:
+// Input: u16 input length, u16 output length, flags (bit 0: lengths unreadable; bit 1: the boot
+// loader's turn, below), then records of one kind byte each:
 //   0 raw      n, n bytes: read as they are (cut to what the link asks for)
 //   1 report   status, reply code index, words: a well-formed report whose payload is the
 //              next 2*words bytes (repeated when the input runs short)
 //   2 fail     error index: the read fails
 //   3 silence  the read times out
 //   4 nowrite  error index: the next write fails
+//
+// With flag bit 1 the link runs on the simulated module instead, and the fuzzer's bytes after
+// the flags are what the boot loader and DSP program behind its SPI port answer (see
+// FuzzSpiDevice). BootLoader_Init (memory, identification, the file table with its records and
+// dates), BootLoader_GetFileDesc of every slot, Ostrafin_LoadFilename and XMOS_DSP_STAT run on
+// those answers, with the read prefix on or off (flag bit 2).
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,10 +167,120 @@ public:
     void Trace(const std::string&) override {}
 };
 
+// The boot loader's side: answers from the fuzzer. Each message takes one control byte: bits 0
+// to 2 how long the handshake line stays high after it, bit 3 a wrong acknowledgement, bit 4 the
+// other answer form (an empty slot, a file name query without a file), bit 5 a filler pair
+// before the answer. The answer's bytes are the fuzzer's, with its tag and acknowledgement put
+// in unless bit 3 is set, so the records and dates behind them are reached. The line also rises
+// after a resynchronising round, so that flushes end.
+class FuzzSpiDevice : public devicelink::sim::SimulatedSpiDevice {
+public:
+    FuzzSpiDevice(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+
+    std::optional<std::vector<uint8_t>> Transfer(const devicelink::sim::SpiTransfer& t) override {
+        const std::vector<uint8_t>& w = t.write;
+        m_SyncHigh = t.flag && w.size() == 2;
+        if (t.flag) return std::vector<uint8_t>(t.readLength, 0);
+        if (w.size() >= 4 && (Tagged(w, "BOOT") || Tagged(w, "USER") || Tagged(w, "STAT"))) {
+            m_Message.assign(w.begin(), w.begin() + std::min<size_t>(w.size(), 5));
+            m_Message.resize(5, 0);
+            m_Control = Next();
+            m_BusyUntil = t.timeMs + (m_Control & 7);
+            if (t.readLength == 0) return std::vector<uint8_t>{};
+        }
+        return Answer(t.readLength);
+    }
+    uint16_t InputLines(uint64_t nowMs) override { return m_SyncHigh || nowMs < m_BusyUntil ? 2 : 0; }
+
+private:
+    static bool Tagged(const std::vector<uint8_t>& m, const char* tag) { return std::memcmp(m.data(), tag, 4) == 0; }
+
+    std::vector<uint8_t> Answer(size_t length) {
+        std::vector<uint8_t> a(length);
+        for (auto& b : a) b = Next();
+        if (m_Message.empty() || (m_Control & 8)) return a;
+        std::vector<uint8_t> head(m_Message.begin(), m_Message.begin() + 4);
+        head.insert(head.begin(), 2, 0);
+        const uint8_t code = m_Message[4];
+        const bool other = (m_Control & 16) != 0;
+        if (Tagged(m_Message, "STAT")) {
+            // the status words follow the tag
+        } else if (Tagged(m_Message, "USER")) {
+            head.push_back(code);
+            head.push_back(code == 0x39 && !other ? 'A' : 0);
+        } else if (code == 0x2F) {
+            head.push_back(other ? 0xAF : 0x2F);
+            head.push_back(other ? 0x01 : 0x81);
+        } else {
+            head.push_back(code);
+            head.push_back(code == 0x2B ? 0x4B : 0);
+        }
+        if (m_Control & 32) head.insert(head.begin(), 2, 0xAA);
+        std::copy_n(head.begin(), std::min(head.size(), a.size()), a.begin());
+        m_Message.clear();
+        return a;
+    }
+    uint8_t Next() { return m_At < m_Size ? m_Data[m_At++] : 0; }
+
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_At = 0;
+    bool m_SyncHigh = false;
+    uint64_t m_BusyUntil = 0;
+    std::vector<uint8_t> m_Message;  // tag and code of the message awaiting its answer
+    uint8_t m_Control = 0;
+};
+
+void RunBootLoader(const uint8_t* data, size_t size, bool readPrefix) {
+    VirtualLinkClock clock;
+    Silence silence;
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    devicelink::LinkClock* previousClock = devicelink::SetLinkClock(&clock);
+    devicelink::LinkTraceSink* previousSink = devicelink::SetLinkTraceSink(&silence);
+    {
+        VirtualLinkClock::Participant participant(clock);
+        // A slow report period: the link's pauses (100 ms before each flush, 500 ms after a
+        // file name) then take few passes of the poll thread.
+        devicelink::sim::SimulatedModuleOptions options;
+        options.reportPeriodMs = 20;
+        devicelink::sim::SimulatedModule module(clock, kPath, options);
+        FuzzSpiDevice device(data, size);
+        module.AttachSpiDevice(2, &device);
+        devicelink::sim::SimulatedHidBackend backend;
+        backend.AddModule(module);
+        platform::HidBackend* previousBackend = platform::SetHidBackend(&backend);
+        std::u16string path = devicelink::Utf8ToUtf16(kPath);
+        if (InitializeHIDUSBPacketPath(path.c_str()) && module.WaitForCommands(2, 1000)) {
+            XMOSSPI_SetReadPrefix(readPrefix ? 1 : 0);
+            BootLoader_Init(2, 2);
+            for (int slot = 0; slot <= 15; ++slot) {
+                uint16_t type;
+                uint32_t start, end, third;
+                char16_t name[64];
+                double created, modified;
+                BootLoader_GetFileDesc(slot, &type, &start, &end, &third, name, 1 + slot * 4, &created, &modified);
+            }
+            char16_t name[70];
+            double created, modified;
+            Ostrafin_LoadFilename(size > 0 ? data[0] : 0, name, 70, &created, &modified);
+            uint32_t status[16];
+            XMOS_DSP_STAT(status);
+        }
+        DestroyHIDUSBPacket();
+        platform::SetHidBackend(previousBackend);
+    }
+    devicelink::SetLinkTraceSink(previousSink);
+    devicelink::SetLinkClock(previousClock);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
+    if (data[4] & 2) {
+        RunBootLoader(data + 5, size - 5, (data[4] & 4) == 0);
+        return 0;
+    }
     VirtualLinkClock clock;
     Script script;
     script.inputLength = static_cast<uint16_t>(data[0] | (data[1] << 8));

@@ -2,13 +2,14 @@
 // seeds) into one folder per target under the folder given: files from our own writers (wave
 // files of every format with and without the program's chunks, and with foreign chunks; the
 // configuration and program ini files of a frame; placement texts), the simulated module's
-// replies, and device paths and descriptors of the shapes the system lists.
+// replies and its boot loader's answers, and device paths and descriptors of the shapes the system lists.
 //
 //   fuzz_seeds OUTPUT_FOLDER
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/WindowPlacementText.h"
+#include "devicelink/BootFileRecord.h"
 #include "devicelink/sim/SimulatedModule.h"
 #include "platform/core/SystemFolders.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -254,6 +256,51 @@ void ModuleReplySeeds() {
     }
 }
 
+// The boot loader's turn of the reply fuzzer: the answers of a board with 1 MiB of memory, a
+// file table of 15 slots holding named files with dates, a DSP program's file name and status,
+// in the order BootLoader_Init and the calls after it read them (one control byte a message,
+// then the answer's bytes; tags and acknowledgements are put in by the fuzzer's loader).
+void BootLoaderSeeds() {
+    Bytes answers;
+    auto message = [&](size_t length, const std::function<void(Bytes&)>& fill) {
+        answers.push_back(0x01);  // acknowledged, the line high for 1 ms
+        Bytes a(length, 0);
+        fill(a);
+        answers.insert(answers.end(), a.begin(), a.end());
+    };
+    message(22, [](Bytes& a) { a[8] = 0x1F, a[9] = 0xEF, a[10] = 0xC7, a[11] = 0x01; });  // memory size
+    message(14, [](Bytes& a) { a[8] = 0x04, a[9] = 0xD2; });                             // version 12.34
+    message(12, [](Bytes& a) { a[8] = 0x4F, a[9] = 0x53, a[10] = 0, a[11] = 1; });      // board model
+    message(12, [](Bytes& a) { a[8] = 0xA3, a[9] = 0xB2, a[10] = 0xC1, a[11] = 0xD0; }); // DSP
+    message(168, [](Bytes& a) {
+        for (int slot = 0; slot < 15; ++slot) {
+            a[8 + 10 * slot + 1] = static_cast<uint8_t>(slot + 1);
+            a[8 + 10 * slot + 3] = static_cast<uint8_t>(16 * slot);
+            a[8 + 10 * slot + 5] = static_cast<uint8_t>(16 * slot + 15);
+        }
+    });
+    for (int slot = 0; slot < 15; ++slot) {
+        message(278, [slot](Bytes& a) {
+            a[17] = static_cast<uint8_t>(slot % 4);
+            const auto record = devicelink::EncodeFileRecord(
+                {u"File " + std::u16string(1, static_cast<char16_t>(u'A' + slot)) + u".bin", 45351.5 + slot, 45000.25});
+            std::copy(record.begin(), record.end(), a.begin() + 138);
+        });
+    }
+    message(136, [](Bytes& a) {
+        const auto record = devicelink::EncodeFileRecord({u"Hall 3.flt", 45351.573, 45350.5});
+        std::copy(record.begin(), record.begin() + 126, a.begin() + 10);
+    });
+    message(72, [](Bytes& a) {
+        for (size_t i = 6; i < 70; ++i) a[i] = static_cast<uint8_t>(i);
+    });
+    for (uint8_t flags : {2, 6}) {
+        Bytes seed = {64, 0, 64, 0, flags};
+        seed.insert(seed.end(), answers.begin(), answers.end());
+        Write("ModuleReplyFuzz", flags == 2 ? "bootloader-prefix.bin" : "bootloader-plain.bin", seed);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,5 +318,6 @@ int main(int argc, char** argv) {
     DevicePathSeeds();
     DescriptorSeeds();
     ModuleReplySeeds();
+    BootLoaderSeeds();
     return 0;
 }

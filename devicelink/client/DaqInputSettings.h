@@ -33,8 +33,19 @@ struct ConfigWordAccess {
     uint32_t (*lastError)();
 };
 
-// Reads the word, writes the new one and reads it back: true when the module holds the word
-// sent. A failed first read fails the write without sending anything.
+// How far a write of the settings came.
+enum class ConfigWordWrite {
+    ReadFailed,   // the first read failed: nothing was sent
+    NotSent,      // the module refused the new word
+    NotVerified,  // the word read back differs from the one sent
+    Verified,     // the module holds the word sent
+};
+
+// Reads the word, writes the new one and reads it back. A failed first read fails the write
+// without sending anything.
+ConfigWordWrite WriteDaqInputSettingsStep(const ConfigWordAccess& access, const DaqInputSettings& settings);
+
+// True when the module holds the word sent (WriteDaqInputSettingsStep gave Verified).
 bool WriteDaqInputSettings(const ConfigWordAccess& access, const DaqInputSettings& settings);
 
 // Reads the word into `settings`; false (settings unchanged) when the read failed.

@@ -1,4 +1,4 @@
-#include "devicelink/DaqInputSettings.h"
+#include "devicelink/client/DaqInputSettings.h"
 
 namespace devicelink {
 
@@ -54,13 +54,17 @@ DaqInputSettings SettingsFromConfigWord(uint16_t word, const DaqInputSettings& c
     return s;
 }
 
-bool WriteDaqInputSettings(const ConfigWordAccess& access, const DaqInputSettings& settings) {
+ConfigWordWrite WriteDaqInputSettingsStep(const ConfigWordAccess& access, const DaqInputSettings& settings) {
     uint16_t read = access.getPin();
-    if (access.lastError() != 0) return false;
+    if (access.lastError() != 0) return ConfigWordWrite::ReadFailed;
     uint16_t word = ConfigWordForSettings(read, settings);
-    if (!access.setPin(0xFFFF, word)) return false;
+    if (!access.setPin(0xFFFF, word)) return ConfigWordWrite::NotSent;
     uint16_t back = access.getPin();
-    return access.lastError() == 0 && back == word;
+    return access.lastError() == 0 && back == word ? ConfigWordWrite::Verified : ConfigWordWrite::NotVerified;
+}
+
+bool WriteDaqInputSettings(const ConfigWordAccess& access, const DaqInputSettings& settings) {
+    return WriteDaqInputSettingsStep(access, settings) == ConfigWordWrite::Verified;
 }
 
 bool ReadDaqInputSettings(const ConfigWordAccess& access, DaqInputSettings& settings) {

@@ -1,0 +1,104 @@
+#include "app/CQuorviaApp.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "app/CMainFrame.h"
+#include "app/CommandLine.h"
+#include "platform/core/SystemFolders.h"
+#include "platform/ipc/ServiceRegistration.h"
+#include "platform/ipc/SessionBusName.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/QtUiServices.h"
+
+namespace {
+
+constexpr const char* kServerDescription = "Quorvia-KV Automation Controller";
+
+std::thread::id g_guiThread;
+
+}  // namespace
+
+CQuorviaApp::CQuorviaApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {
+    for (int i = 1; i < argc; ++i) m_Arguments.emplace_back(argv[i]);
+}
+
+CQuorviaApp::~CQuorviaApp() {
+    m_pFrame.reset();
+    m_BusName.reset();
+    m_Ui.reset();
+    m_Qt.reset();
+}
+
+std::thread::id CQuorviaApp::GuiThread() { return g_guiThread; }
+
+int CQuorviaApp::RegisterServer(const std::string& programPath) {
+    std::string error;
+    if (!platform::WriteServiceRegistration(platform::kAnalyzerBusName, programPath, kServerDescription, error)) {
+        std::fprintf(stderr, "quorvex: registration failed: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CQuorviaApp::UnregisterServer() {
+    std::string error;
+    if (!platform::RemoveServiceRegistration(platform::kAnalyzerBusName, error)) {
+        std::fprintf(stderr, "quorvex: removing the registration failed: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool CQuorviaApp::InitInstance() {
+    g_guiThread = std::this_thread::get_id();
+
+    // The registration switches end the program before anything needs a display.
+    switch (ScanServerSwitches(m_Arguments)) {
+    case ServerSwitch::Unregister: m_ExitCode = UnregisterServer(); return false;
+    case ServerSwitch::Register: m_ExitCode = RegisterServer(platform::ProgramFilePath()); return false;
+    case ServerSwitch::Embedding:
+    case ServerSwitch::None: break;
+    }
+
+    m_Qt = std::make_unique<QApplication>(m_argc, m_argv);
+    QApplication::setApplicationName(QStringLiteral("quorvex"));
+    // The frame ends the event loop when its window goes, after the close has been agreed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_Ui = std::make_unique<platform::QtUiServices>();
+
+    // Qt has taken its own options (-platform, -display, ...) out of the arguments by now.
+    std::vector<std::string> arguments;
+    const QStringList all = QApplication::arguments();
+    for (int i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
+
+    m_pFrame = std::make_unique<CMainFrame>();
+    m_pFrame->m_CommandLine = ParseCommandLine(arguments);
+    if (!m_pFrame->CreateFrameWindow()) {
+        m_pFrame.reset();
+        return false;
+    }
+    platform::FrameWindow* window = m_pFrame->MainWindow();
+    m_Ui->SetMainWindow(window);
+    QObject::connect(window, &QObject::destroyed, m_Qt.get(), [] { QCoreApplication::quit(); });
+
+    // With no session bus, or the name owned by another instance, the analyzer runs without
+    // its automation server.
+    m_BusName = std::make_unique<platform::SessionBusName>(platform::kAnalyzerBusName);
+    m_BusName->Acquire();
+
+    window->show();
+    return true;
+}
+
+int CQuorviaApp::Run() {
+    m_ExitCode = m_Qt ? m_Qt->exec() : m_ExitCode;
+    m_pFrame.reset();
+    return ExitInstance();
+}
+
+int CQuorviaApp::ExitInstance() {
+    if (m_BusName) m_BusName->Release();
+    return m_ExitCode;
+}

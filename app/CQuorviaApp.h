@@ -1,0 +1,54 @@
+#pragma once
+// The analyzer's application object: it serves the registration switches of the command line
+// (which need no display), makes the Qt application and the window services, builds the frame
+// and its window, owns the analyzer's well-known name on the session bus and shows the window.
+// It lives for the whole process; there is one. GUI thread only.
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CMainFrame;
+class QApplication;
+
+namespace platform {
+class QtUiServices;
+class SessionBusName;
+}  // namespace platform
+
+class CQuorviaApp {
+public:
+    CQuorviaApp(int& argc, char** argv);
+    ~CQuorviaApp();
+    CQuorviaApp(const CQuorviaApp&) = delete;
+    CQuorviaApp& operator=(const CQuorviaApp&) = delete;
+
+    // True when the program is to run its event loop; false when it is to end now (a
+    // registration switch, a failure). ExitInstance then gives the exit status.
+    bool InitInstance();
+    // The event loop; when it ends, the frame goes (writing the ini and configuration files)
+    // and ExitInstance's status is returned.
+    int Run();
+    // Releases the bus name; the exit status: 0, 1 after a failed registration switch, or the
+    // event loop's.
+    int ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_pFrame.get(); }
+    // The thread that ran InitInstance, to which the automation server posts its quit request.
+    static std::thread::id GuiThread();
+
+    // The registration switches: write or remove the service file for the program at
+    // `programPath`. Failures are reported on stderr; the result is the exit status.
+    static int RegisterServer(const std::string& programPath);
+    static int UnregisterServer();
+
+private:
+    int& m_argc;
+    char** m_argv;
+    std::vector<std::string> m_Arguments;  // without the program name
+    std::unique_ptr<QApplication> m_Qt;
+    std::unique_ptr<platform::QtUiServices> m_Ui;
+    std::unique_ptr<CMainFrame> m_pFrame;
+    std::unique_ptr<platform::SessionBusName> m_BusName;
+    int m_ExitCode = 0;
+};

@@ -1,0 +1,196 @@
+// The frame's start-up on screen: the main window and its creation steps, the first resize that
+// finishes the start-up, the layout of the bars and the MDI area, and the frame's timers.
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/FrameLayout.h"
+#include "app/MainMenu.h"
+#include "app/ModuleInputOffset.h"
+#include "audio/TSoundInput.h"
+#include "automation/TMacro.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/TimerService.h"
+#include "wavedata/SharedUtilities.h"
+
+namespace {
+
+// Passes the main window's events on to the frame's handlers.
+class FrameEvents : public platform::FrameWindowHandler {
+public:
+    explicit FrameEvents(CMainFrame& frame) : m_Frame(frame) {}
+    void OnCommand(int id) override { m_Frame.OnCommand(id); }
+    bool IsCommandEnabled(int id) override { return m_Frame.IsCommandEnabled(id); }
+    void OnSize(int type, int width, int height) override { m_Frame.OnSize(type, width, height); }
+    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override { m_Frame.OnKeyUp(key, repeat, flags); }
+    void OnDropFiles(const std::vector<std::string>& paths) override { m_Frame.OnDropFiles(paths); }
+    void OnClose() override { m_Frame.OnClose(); }
+
+private:
+    CMainFrame& m_Frame;
+};
+
+platform::TimerService* MakeFrameTimers(CMainFrame* frame) {
+    return platform::MakeTimerService([frame](int id) { frame->OnTimer(unsigned(id)); }).release();
+}
+
+}  // namespace
+
+bool CMainFrame::PreCreateWindow() {
+    // Other instances find this one over the session bus, not by a window class, so there is
+    // nothing to register; the window takes the class name as its object name when it is made.
+    return true;
+}
+
+bool CMainFrame::CreateFrameWindow() {
+    if (m_pFrameWindow) return true;
+    if (!PreCreateWindow()) return false;
+    if (!m_pTimers) m_pTimers = MakeFrameTimers(this);
+    if (!m_pWindowHandler) m_pWindowHandler = new FrameEvents(*this);
+
+    m_pFrameWindow = new platform::FrameWindow(m_pWindowHandler);
+    m_pFrameWindow->setObjectName(QStringLiteral("Quorvia-KV"));
+    m_pFrameWindow->setWindowTitle(QString::fromUtf8(platform::kProductTitle));
+    m_pFrameWindow->BuildMenuBar(MainMenuTable());
+    SelectAcceleratorTable(kAcceleratorTableNormal);
+    if (OnCreate() == -1) {
+        DestroyFrameWindow();
+        return false;
+    }
+    return true;
+}
+
+int CMainFrame::OnCreate() {
+    platform::FrameWindow* window = m_pFrameWindow;
+    if (!window) return -1;
+
+    // A start by the session bus (a client asked for the analyzer) shows no splash.
+    if (!m_CommandLine.startedByBus) ShowSplash();
+
+    window->CreateBarPlace(kMainToolbarId, "Toolbar", kMainToolbarHeight);
+    window->CreateBarPlace(kSecondaryToolbarId, "Toolbar2", kSecondaryToolbarHeight);
+    window->CreateBarPlace(kStatusbarId, "Statusbar", kStatusbarHeight);
+    CreateBarControls();
+
+    UpdateModeMenuChecks();
+    UpdateBarMenuChecks();
+    UpdateUtilityMenuChecks();
+
+    RefreshBarsForMode();
+
+    UpdateFileHistoryMenu();
+    window->AcceptDroppedFiles(true);
+
+    if (m_OperatingMode != kModeRealTime) OpenWaveFileForPostProcessing();
+
+    CreateSoundPorts();
+    ApplyModuleInputOffsets();
+
+    AttachWaveDataToTimeSeries();
+    SetupProcessingChain();
+    RefreshUtilityWindows();
+
+    const double rate = m_FftSettings.Format.SamplingRate;
+    m_FftSettings.DelaySamples = static_cast<int32_t>(rate * m_FftSettings.DelayTimeMsec / 1000.0 + 0.5);
+
+    // The command server starts once every object a command may reach exists.
+    StartDdeServer();
+    return 0;
+}
+
+void CMainFrame::ApplyModuleInputOffsets() {
+    TSoundInput* input = m_Device.m_PSoundIn;
+    if (!input || !input->IsDaqDevice()) return;
+    int left = 0;
+    int right = 0;
+    const bool leftRead = ReadModuleRegister(42, &left);
+    const bool rightRead = ReadModuleRegister(50, &right);
+    input->SetInputOffsets(ModuleInputOffset(leftRead, left), ModuleInputOffset(rightRead, right));
+}
+
+void CMainFrame::OnSize(int, int, int) {
+    RecalcLayout();
+    if (m_bStartupDone || !m_pFrameWindow || !m_pFrameWindow->MdiArea()) return;
+    // Set first: reopening the windows resizes the frame again.
+    m_bStartupDone = 1;
+
+    const std::string& file = m_CommandLine.file;
+    if (!file.empty() && IsConfigFileName(file)) {
+        LoadConfiguration(file);
+    } else {
+        ReopenSavedWindows();
+        if (m_OperatingMode != kModeRealTime) {
+            OpenWaveFileForPostProcessing();
+            UpdateToolbarFilePosition();
+        }
+        ShowConfigurationInToolbar();
+        RefreshUtilityWindows();
+    }
+
+    if (HasFirstDotExtension(file, "mac")) {
+        if (!m_pMacro) {
+            platform::ScreenRect rect;
+            GetStoredWindowRect(rect, kSlotMacro, 0);
+            m_pMacro = new TMacro;
+            m_pMacro->Create(this, rect);
+        }
+        m_pMacro->LoadFile(file);
+        m_pMacro->OnRun();
+    }
+    UpdateTitle();
+}
+
+void CMainFrame::RecalcLayout() {
+    platform::FrameWindow* window = m_pFrameWindow;
+    if (!window || !window->MdiArea()) return;
+    const platform::ScreenSize client = window->ClientAreaSize();
+    const FrameLayout layout =
+        ComputeFrameLayout(client.width, client.height, window->IsBarShown(kMainToolbarId),
+                           window->IsBarShown(kSecondaryToolbarId), window->IsBarShown(kStatusbarId));
+    window->SetBarGeometry(kMainToolbarId, layout.mainToolbar);
+    window->SetBarGeometry(kSecondaryToolbarId, layout.secondaryToolbar);
+    window->SetBarGeometry(kStatusbarId, layout.statusbar);
+    window->SetMdiGeometry(layout.mdiClient);
+}
+
+void CMainFrame::SelectAcceleratorTable(int table) {
+    m_AcceleratorTable = table == kAcceleratorTableSpacebar ? kAcceleratorTableSpacebar : kAcceleratorTableNormal;
+    if (m_pFrameWindow) m_pFrameWindow->SetAccelerators(AcceleratorTableFor(m_AcceleratorTable));
+}
+
+void CMainFrame::SetTimer(int id, unsigned intervalMs) {
+    if (!m_pTimers) m_pTimers = MakeFrameTimers(this);
+    m_pTimers->SetTimer(id, intervalMs);
+}
+
+void CMainFrame::KillTimer(int id) {
+    if (m_pTimers) m_pTimers->KillTimer(id);
+}
+
+bool CMainFrame::IsTimerSet(int id) const { return m_pTimers && m_pTimers->IsTimerSet(id); }
+
+void CMainFrame::DestroyFrameWindow() {
+    if (!m_pFrameWindow) return;
+    // The bars live in the window and go with it.
+    m_pToolbar = nullptr;
+    m_pToolbar2 = nullptr;
+    m_pStatusbar = nullptr;
+    platform::FrameWindow* window = m_pFrameWindow;
+    m_pFrameWindow = nullptr;
+    window->Destroy();
+}
+
+void CMainFrame::ReleaseWindow() {
+    if (m_pFrameWindow) {
+        m_pToolbar = nullptr;
+        m_pToolbar2 = nullptr;
+        m_pStatusbar = nullptr;
+        delete m_pFrameWindow;
+        m_pFrameWindow = nullptr;
+    }
+    delete m_pTimers;
+    m_pTimers = nullptr;
+    delete m_pWindowHandler;
+    m_pWindowHandler = nullptr;
+}

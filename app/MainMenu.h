@@ -1,0 +1,19 @@
+#pragma once
+// The analyzer's menu bar and its two accelerator tables, as plain tables for the main window
+// (platform/ui). File is the first pop-up and ends with a separator after "E&xit", so the
+// recent-file items follow it. Table 2 is the normal accelerator table; table 191 adds Space
+// for starting and stopping. Pure code.
+#include "platform/ui/MenuSpec.h"
+
+// Commands the frame's window handles itself (its class library's commands).
+inline constexpr int kCmdAppExit = 57665;
+inline constexpr int kCmdWindowCascade = 57650;
+inline constexpr int kCmdWindowTileHorizontally = 57651;
+inline constexpr int kCmdWindowTileVertically = 57652;
+
+inline constexpr int kAcceleratorTableNormal = 2;
+inline constexpr int kAcceleratorTableSpacebar = 191;
+
+platform::MenuTable MainMenuTable();
+// Table 2 or 191; any other number gives table 2.
+platform::AcceleratorTable AcceleratorTableFor(int table);

@@ -1,0 +1,18 @@
+// The analyzer program, quorvex: binds the device link library by ordinal for the frame's
+// module link, then runs the application.
+#include <cstdio>
+
+#include "app/CQuorviaApp.h"
+#include "devicelink/client/LinkedTrevlink.h"
+
+int main(int argc, char** argv) {
+    static devicelink::TrevlinkFunctions link;
+    uint16_t missing = 0;
+    if (devicelink::BindLinkedTrevlink(link, devicelink::kAnalyzerOrdinals, missing))
+        devicelink::SetTrevlinkFunctions(&link);
+    else
+        std::fprintf(stderr, "quorvex: the device link library has no function of ordinal %u\n", unsigned(missing));
+    CQuorviaApp app(argc, argv);
+    if (!app.InitInstance()) return app.ExitInstance();
+    return app.Run();
+}

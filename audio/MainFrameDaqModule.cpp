@@ -1,0 +1,26 @@
+// The frame's module link: made and connected at construction, closed at the end, and the
+// register reads of the module's input offsets.
+#include "app/CMainFrame.h"
+#include "audio/TDaqDevice.h"
+
+void CMainFrame::ConnectDaqModule() {
+    delete m_pDaqDevice;
+    m_pDaqDevice = new TDaqDevice();
+    m_pDaqDevice->Reset();
+    m_pDaqDevice->Open();
+}
+
+void CMainFrame::CloseDaqLink() {
+    if (!m_pDaqDevice) return;
+    m_pDaqDevice->Close();
+    delete m_pDaqDevice;
+    m_pDaqDevice = nullptr;
+}
+
+bool CMainFrame::ReadModuleRegister(int reg, int* value) {
+    if (!m_pDaqDevice || !m_pDaqDevice->IsOpen() || !value) return false;
+    uint32_t word = 0;
+    if (!m_pDaqDevice->ReadDeviceRegister(reg, word)) return false;
+    *value = static_cast<int>(word);
+    return true;
+}

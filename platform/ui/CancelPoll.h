@@ -1,0 +1,22 @@
+#pragma once
+// The cancel poll of long jobs on the GUI thread. Each poll lets Qt deliver what is waiting
+// (painting, the job's own progress, posted work) while it holds back the user's input: key
+// presses and releases are taken out and dropped, noting Esc; mouse clicks and wheel turns are
+// kept and delivered once the job is over and no modal window is up, noting a left-button
+// press; a close request from the window system is kept too and repeated then. So a queued
+// Ctrl+O or a click on Close never runs a command in the middle of the job.
+#include "platform/core/UserHooks.h"
+
+namespace platform {
+
+// One poll: true when Esc was pressed since the last poll, or (EscapeOrLeftClick) a left
+// button. Off the GUI thread, or without a QApplication, it pumps nothing and gives false.
+bool PollForCancel(CancelKind kind);
+
+// True while a poll is delivering events; timers by id skip their ticks then.
+bool InCancelPoll();
+
+// Binds platform::CancelRequested to PollForCancel (and `false` restores the default).
+void InstallCancelPoll(bool install = true);
+
+}  // namespace platform

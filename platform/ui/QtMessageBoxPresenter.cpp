@@ -1,0 +1,173 @@
+#include "platform/ui/QtMessageBoxPresenter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QWidget>
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+struct ButtonSet {
+    std::vector<std::pair<QMessageBox::StandardButton, MessageBoxAnswer>> buttons;
+    int escape = -1;  // index of the button Esc presses; -1: none
+};
+
+ButtonSet ButtonsOf(MessageBoxButtons kind) {
+    using B = QMessageBox;
+    using A = MessageBoxAnswer;
+    switch (kind) {
+    case MessageBoxButtons::Ok: return {{{B::Ok, A::Ok}}, 0};
+    case MessageBoxButtons::OkCancel: return {{{B::Ok, A::Ok}, {B::Cancel, A::Cancel}}, 1};
+    case MessageBoxButtons::YesNo: return {{{B::Yes, A::Yes}, {B::No, A::No}}, -1};
+    case MessageBoxButtons::YesNoCancel:
+        return {{{B::Yes, A::Yes}, {B::No, A::No}, {B::Cancel, A::Cancel}}, 2};
+    case MessageBoxButtons::RetryCancel: return {{{B::Retry, A::Retry}, {B::Cancel, A::Cancel}}, 1};
+    case MessageBoxButtons::AbortRetryIgnore:
+        return {{{B::Abort, A::Abort}, {B::Retry, A::Retry}, {B::Ignore, A::Ignore}}, -1};
+    }
+    return {{{B::Ok, A::Ok}}, 0};
+}
+
+QMessageBox::Icon IconOf(MessageBoxIcon icon) {
+    switch (icon) {
+    case MessageBoxIcon::Error: return QMessageBox::Critical;
+    case MessageBoxIcon::Warning: return QMessageBox::Warning;
+    case MessageBoxIcon::Information: return QMessageBox::Information;
+    case MessageBoxIcon::Question: return QMessageBox::Question;
+    case MessageBoxIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A message box that Esc and the close button leave alone unless the box has an escape answer.
+class AnswerBox : public QMessageBox {
+public:
+    bool hasEscape = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!hasEscape && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!hasEscape) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
+void WriteToStderr(const MessageBoxRequest& request) {
+    std::fprintf(stderr, "[message] %s: %s\n", request.caption.c_str(), request.text.c_str());
+}
+
+}  // namespace
+
+QtMessageBoxPresenter::QtMessageBoxPresenter() = default;
+
+QtMessageBoxPresenter::~QtMessageBoxPresenter() { Shutdown(); }
+
+void QtMessageBoxPresenter::SetWindow(QWidget* window) {
+    m_Window = window;
+    m_HadWindow = window != nullptr;
+    if (window) connect(window, &QObject::destroyed, this, [this] { Shutdown(); });
+}
+
+void QtMessageBoxPresenter::Shutdown() {
+    std::list<std::shared_ptr<Pending>> pending;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Closed = true;
+        pending.swap(m_Pending);
+    }
+    for (auto& p : pending) Finish(p, DefaultAnswer(p->request.buttons, p->request.defaultButton));
+}
+
+QString QtMessageBoxPresenter::BoxText(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+MessageBoxAnswer QtMessageBoxPresenter::Refuse(const MessageBoxRequest& request) {
+    WriteToStderr(request);
+    return DefaultAnswer(request.buttons, request.defaultButton);
+}
+
+void QtMessageBoxPresenter::Finish(const std::shared_ptr<Pending>& pending, MessageBoxAnswer answer) {
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (pending->done) return;
+        pending->answer = answer;
+        pending->done = true;
+        m_Pending.remove(pending);
+    }
+    m_Answered.notify_all();
+}
+
+MessageBoxAnswer QtMessageBoxPresenter::Present(const MessageBoxRequest& request) {
+    if (QThread::currentThread() == thread()) return ShowOnGuiThread(request);
+
+    auto pending = std::make_shared<Pending>();
+    pending->request = request;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_Closed) return Refuse(request);
+        m_Pending.push_back(pending);
+    }
+    QMetaObject::invokeMethod(this, [this, pending] {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            if (pending->done) return;
+        }
+        Finish(pending, ShowOnGuiThread(pending->request));
+    }, Qt::QueuedConnection);
+
+    std::unique_lock<std::mutex> lock(m_Lock);
+    m_Answered.wait(lock, [&] { return pending->done; });
+    return pending->answer;
+}
+
+MessageBoxAnswer QtMessageBoxPresenter::ShowOnGuiThread(const MessageBoxRequest& request) {
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_Closed) return Refuse(request);
+    }
+    if (m_HadWindow && !m_Window) return Refuse(request);
+
+    const ButtonSet set = ButtonsOf(request.buttons);
+    // Over the box that is up, if any, so that a second box is never hidden behind the first.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = m_Window;
+    AnswerBox box;
+    if (parent) box.setParent(parent, Qt::Dialog);
+    box.setIcon(IconOf(request.icon));
+    box.setWindowTitle(QString::fromStdString(request.caption));
+    box.setText(BoxText(request.text));
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> buttons;
+    for (const auto& [standard, answer] : set.buttons) buttons.push_back(box.addButton(standard));
+    int defaultIndex = request.defaultButton;
+    if (defaultIndex < 0 || defaultIndex >= int(buttons.size())) defaultIndex = 0;
+    box.setDefaultButton(buttons[defaultIndex]);
+    box.hasEscape = set.escape >= 0;
+    if (box.hasEscape) box.setEscapeButton(buttons[set.escape]);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked) return set.buttons[i].second;
+    return DefaultAnswer(request.buttons, request.defaultButton);
+}
+
+}  // namespace platform

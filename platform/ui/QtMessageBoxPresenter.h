@@ -1,0 +1,59 @@
+#pragma once
+// Message boxes on screen. "\r" in a text breaks the line. Esc answers Cancel where the box has
+// it, and OK on a box with only OK; other boxes (Yes/No, Abort/Retry/Ignore) must be answered
+// with a button, so neither Esc nor the window's close button does anything there.
+//
+// A box asked for on another thread (the device link's poll thread, a build thread) is shown on
+// the GUI thread while the asking thread waits; boxes already open stay answerable. Once the
+// window the boxes belong to is gone, or the presenter shuts down, every box takes its default
+// answer at once and is written to stderr, and waiting threads are released with it.
+#include <QObject>
+#include <QPointer>
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include "platform/core/MessageBoxService.h"
+
+#include <QWidget>
+
+namespace platform {
+
+class QtMessageBoxPresenter : public QObject, public MessageBoxPresenter {
+public:
+    // Must be made on the GUI thread, with a QApplication.
+    QtMessageBoxPresenter();
+    ~QtMessageBoxPresenter() override;
+
+    // The window boxes are shown over; when it is destroyed the presenter shuts down.
+    void SetWindow(QWidget* window);
+    // From now on every box takes its default answer; threads that wait are released.
+    void Shutdown();
+
+    MessageBoxAnswer Present(const MessageBoxRequest& request) override;
+
+    // The text as the box shows it: "\r\n" and "\r" become line breaks.
+    static QString BoxText(const std::string& text);
+
+private:
+    struct Pending {
+        MessageBoxRequest request;
+        MessageBoxAnswer answer = MessageBoxAnswer::Ok;
+        bool done = false;
+    };
+
+    MessageBoxAnswer ShowOnGuiThread(const MessageBoxRequest& request);
+    MessageBoxAnswer Refuse(const MessageBoxRequest& request);
+    void Finish(const std::shared_ptr<Pending>& pending, MessageBoxAnswer answer);
+
+    QPointer<QWidget> m_Window;
+    bool m_HadWindow = false;
+
+    std::mutex m_Lock;  // guards m_Closed and the pending list; never held while a box is up
+    std::condition_variable m_Answered;
+    bool m_Closed = false;
+    std::list<std::shared_ptr<Pending>> m_Pending;
+};
+
+}  // namespace platform

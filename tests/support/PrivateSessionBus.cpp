@@ -1,0 +1,41 @@
+#include "support/PrivateSessionBus.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace testing_support {
+
+PrivateSessionBus::PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment)
+    : m_Folder(folder) {
+    std::filesystem::create_directories(folder);
+    const std::string socket = folder + "/bus";
+    m_Address = "unix:path=" + socket;
+    m_Daemon = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + m_Address},
+        environment);
+    for (int i = 0; i < 500 && m_Daemon->Running(); ++i) {
+        if (std::filesystem::exists(socket)) {
+            m_Ready = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string PrivateSessionBus::Call(const std::string& method, const std::vector<std::string>& arguments) const {
+    std::vector<std::string> args = {"/usr/bin/dbus-send", "--session", "--print-reply", "--reply-timeout=60000",
+                                     "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus." + method};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const std::string out = m_Folder + "/reply.txt";
+    if (RunProgramWithEnvironment(args, {{"DBUS_SESSION_BUS_ADDRESS", m_Address}}, out) != 0) return "";
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace testing_support

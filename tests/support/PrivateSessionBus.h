@@ -1,0 +1,31 @@
+#pragma once
+// A session bus of the test's own: dbus-daemon --session on a socket in `folder`, started with
+// the test's environment plus `environment` (which the services it starts inherit), ended by
+// its pid when the object goes.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/ChildProcess.h"
+
+namespace testing_support {
+
+class PrivateSessionBus {
+public:
+    PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment);
+    bool Running() const { return m_Ready; }
+    // The value for DBUS_SESSION_BUS_ADDRESS.
+    const std::string& Address() const { return m_Address; }
+
+    // Calls a method of the bus itself with dbus-send and gives its printed reply ("" on failure),
+    // e.g. Call("StartServiceByName", {"string:org.x.Y", "uint32:0"}).
+    std::string Call(const std::string& method, const std::vector<std::string>& arguments) const;
+
+private:
+    std::string m_Folder;
+    std::string m_Address;
+    std::unique_ptr<ChildProcess> m_Daemon;
+    bool m_Ready = false;
+};
+
+}  // namespace testing_support
