@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// Ticks until destroyed.
+// Ticks until destroyed; it may be destroyed from within its own tick.
 class RepeatingTimer {
 public:
     virtual ~RepeatingTimer() = default;
