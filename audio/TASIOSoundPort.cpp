@@ -302,6 +302,11 @@ bool TASIOSoundPort::LoadCurrentDriver() {
 
 void TASIOSoundPort::DropDriver() { Close(); }
 
+std::string TASIOSoundPort::GetClientPortName(SoundDirection direction, int channel) const {
+    if (!m_Client) return {};
+    return direction == kSoundInput ? m_Client->InputPortName(channel) : m_Client->OutputPortName(channel);
+}
+
 void TASIOSoundPort::DestroyClient() {
     if (m_Client) m_Client->Deactivate();
     m_Client.reset();

@@ -111,6 +111,9 @@ public:
     int GetDecimationFactor() const { return m_DecimationFactor; }
     unsigned GetDecimationFilterLength() const { return m_DecimationFilterLength; }
     int GetCurrentEntry() const { return m_CurrentEntry; }
+    // The full name of the loaded client's port of `direction` and `channel` (0 or 1), as other
+    // clients connect to it; empty without a client.
+    std::string GetClientPortName(SoundDirection direction, int channel) const;
     bool IsStarted() const { return m_bStarted; }
     bool IsOutputStarted() const;
     bool IsInputMonitor() const { return m_PassThrough.load(std::memory_order_relaxed); }

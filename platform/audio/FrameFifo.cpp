@@ -12,7 +12,8 @@ bool FrameFifo::Allocate(uint32_t frames, uint32_t frameBytes) {
     m_FrameBytes = frameBytes;
     Reset();
     if (frames == 0 || frameBytes == 0) return false;
-    m_Storage.reset(new (std::nothrow) uint8_t[size_t(frames) * frameBytes]);
+    // Zeroed, which also touches every page: the real-time end never waits for one to be mapped.
+    m_Storage.reset(new (std::nothrow) uint8_t[size_t(frames) * frameBytes]());
     if (!m_Storage) return false;
     m_Capacity = frames;
     return true;

@@ -4,6 +4,7 @@
 // ports the way the acquisition and the generator do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,17 +65,19 @@ std::unique_ptr<TWaveData> Source(uint32_t frames, unsigned channels, Value valu
 }
 
 // The DC-blocking filter of the capture path, written out: y = x - x1 + 0.9999 y1 in double,
-// stored truncated toward zero, from a state of silence.
+// from a state of silence, stored truncated toward zero and clipped to the sample's range.
 class DcBlock {
 public:
+    explicit DcBlock(double low = -32768, double high = 32767) : m_Low(low), m_High(high) {}
     double operator()(double x) {
         const double y = x - m_X1 + 0.9999 * m_Y1;
         m_X1 = x;
         m_Y1 = y;
-        return std::trunc(y);
+        return std::clamp(std::trunc(y), m_Low, m_High);
     }
 
 private:
+    double m_Low, m_High;
     double m_X1 = 0.0;
     double m_Y1 = 0.0;
 };
