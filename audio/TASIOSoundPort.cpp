@@ -420,7 +420,8 @@ bool TASIOSoundPort::PrepareInputRun() {
     m_RunFactor = DecimationFactorFor(m_RunFormat.SamplingRate);
     if (m_Client->SampleRate() != m_RunFormat.SamplingRate * uint32_t(m_RunFactor)) return false;
     if (m_RunFactor > 1 && !m_Decimator.Prepare(m_RunFactor, m_RunFormat.NumChannels, m_PreparedFrames)) return false;
-    m_bRunDaq = m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount && m_Entries[m_CurrentEntry].isDaq;
+    const int entry = m_SelectedInput >= 0 && m_SelectedInput < m_EntryCount ? m_SelectedInput : m_CurrentEntry;
+    m_bRunDaq = entry >= 0 && entry < m_EntryCount && m_Entries[entry].isDaq;
     m_bRecording = m_RecordingTarget.GetFile() != nullptr;
     const uint32_t frameBytes = uint32_t(m_RunFormat.NumChannels) * m_RunFormat.BytesPerSample;
     const uint32_t frames = m_RunFormat.SamplingRate * kFifoSeconds;
@@ -512,6 +513,7 @@ void TASIOSoundPort::Stop(SoundDirection direction) {
     const bool wasRunning = (m_Running.load(std::memory_order_acquire) & bit) != 0;
     if (wasRunning) WithdrawFromCallback(bit);
     m_ActiveDirections &= ~bit;
+    if (bit == kSoundOutput) m_pSource = nullptr;  // the caller may delete it from now on
     if (wasRunning) {
         if (bit == kSoundInput) DrainRecording();
         DisconnectDirection(bit);
@@ -592,7 +594,9 @@ void TASIOSoundPort::DrainRecording() {
 }
 
 void TASIOSoundPort::FillPlayback() {
-    if (!m_pSource || m_PlayFifo.Capacity() == 0 || m_PassThrough.load(std::memory_order_acquire)) return;
+    if (!m_pSource || !(m_ActiveDirections & kSoundOutput) || m_PlayFifo.Capacity() == 0 ||
+        m_PassThrough.load(std::memory_order_acquire))
+        return;
     if (m_FillScratch.size() < size_t(kChunkFrames) * 2) m_FillScratch.resize(size_t(kChunkFrames) * 2);
     for (uint32_t room = m_PlayFifo.Writable(); room > 0; room = m_PlayFifo.Writable()) {
         const uint32_t count = std::min(room, kChunkFrames);

@@ -541,6 +541,8 @@ TEST_F(CallbackPortTest, StoppingTheOutputLeavesCaptureRunning) {
     out.Stop();  // while the periods run
     EXPECT_FALSE(port.IsOutputStarted());
     EXPECT_TRUE(in->GetAsioPort()->IsInputStarted());
+    source.reset();  // a stopped output's source is the caller's again
+    port.ServiceBuffers();
     const uint64_t delivered = port.GetFramesDelivered();
     while (port.GetFramesDelivered() < delivered + 20 * 256) std::this_thread::yield();
     Client().StopPeriods();
