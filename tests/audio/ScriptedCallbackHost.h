@@ -147,6 +147,9 @@ public:
     }
 
 private:
+    // Connects one of our ports to server port `port` of `kind` ("system:capture_") numbered 1
+    // to `count`; only while active.
+    bool Connect(std::string& connection, const std::string& port, const std::string& kind, int count);
     void Loop();
     void RunOnePeriod();
 
@@ -235,20 +238,20 @@ inline ScriptedDriverClient::~ScriptedDriverClient() {
 inline uint32_t ScriptedDriverClient::SampleRate() const { return m_Host.server.rate; }
 
 inline bool ScriptedDriverClient::ConnectInput(int channel, const std::string& source) {
-    std::lock_guard<std::mutex> period(m_PeriodLock);
-    if (!m_Active || source.rfind("system:capture_", 0) != 0) return false;
-    const int port = std::stoi(source.substr(15));
-    if (port < 1 || port > m_Host.server.captures) return false;
-    m_Inputs[channel] = source;
-    return true;
+    return Connect(m_Inputs[channel], source, "system:capture_", m_Host.server.captures);
 }
 
 inline bool ScriptedDriverClient::ConnectOutput(int channel, const std::string& destination) {
+    return Connect(m_Outputs[channel], destination, "system:playback_", m_Host.server.playbacks);
+}
+
+inline bool ScriptedDriverClient::Connect(std::string& connection, const std::string& port, const std::string& kind,
+                                          int count) {
     std::lock_guard<std::mutex> period(m_PeriodLock);
-    if (!m_Active || destination.rfind("system:playback_", 0) != 0) return false;
-    const int port = std::stoi(destination.substr(16));
-    if (port < 1 || port > m_Host.server.playbacks) return false;
-    m_Outputs[channel] = destination;
+    if (!m_Active || port.rfind(kind, 0) != 0) return false;
+    const int number = std::stoi(port.substr(kind.size()));
+    if (number < 1 || number > count) return false;
+    connection = port;
     return true;
 }
 

@@ -56,6 +56,13 @@ void ResetCalls() {
     for (auto& c : g_Calls) c.store(0);
 }
 
+// open and open64 alike: the mode argument comes only with flags that create a file.
+int OpenCounted(const char* path, int flags, va_list args) {
+    Note(kOpen);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+    return __open(path, flags, mode);
+}
+
 std::string CallsMade() {
     std::string made;
     for (int c = 0; c < kCallKinds; ++c)
@@ -87,20 +94,18 @@ int pthread_mutex_lock(pthread_mutex_t* mutex) {
     return g_RealLock(mutex);
 }
 int open(const char* path, int flags, ...) {
-    Note(kOpen);
     va_list args;
     va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+    const int fd = OpenCounted(path, flags, args);
     va_end(args);
-    return __open(path, flags, mode);
+    return fd;
 }
 int open64(const char* path, int flags, ...) {
-    Note(kOpen);
     va_list args;
     va_start(args, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+    const int fd = OpenCounted(path, flags, args);
     va_end(args);
-    return __open(path, flags, mode);
+    return fd;
 }
 ssize_t write(int fd, const void* buffer, size_t count) {
     Note(kWrite);
