@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -174,6 +175,11 @@ TEST(JackServerOfItsOwn, AServerThatShutsDownStopsTheRunWithAMessage) {
                                                       "\" has shut down. The run was stopped."});
     // With the server gone the port opens nothing.
     EXPECT_FALSE(in.Open(TWaveFormat(48000, 2, 2)));
+
+    // A server that goes with a client still on it leaves that client's semaphore behind.
+    const std::string leftover = "jack_sem." + std::to_string(getuid()) + "_" + name + "_";
+    for (const auto& file : std::filesystem::directory_iterator("/dev/shm"))
+        if (file.path().filename().string().rfind(leftover, 0) == 0) std::filesystem::remove(file.path());
 }
 
 }  // namespace
