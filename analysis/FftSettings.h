@@ -12,6 +12,13 @@ inline constexpr int32_t kFftSizeMin = 32;
 inline constexpr int32_t kFftSizeMax = 1048576;
 inline constexpr uint16_t kDecimationRatioMax = 50;
 
+// The sampling rates the analyzer offers, in the order its lists show them; each list keeps
+// those the input device accepts.
+inline constexpr int kSamplingRateCount = 20;
+inline constexpr int32_t kSamplingRates[kSamplingRateCount] = {
+    4000,  5512,  6000,  8000,  11025, 12000,  16000,  22050,  24000,  32000,
+    44100, 48000, 50000, 64000, 88200, 96000, 100000, 176400, 192000, 200000};
+
 struct FftSettings {
     TWaveFormat Format;                   // channels, rate and bytes per sample of the analyzer
     int32_t FFTsize = 0;                  // points per FFT, a power of two from 32 to 1048576

@@ -9,19 +9,11 @@
 #include "analysis/SpectralArrays.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/MessageBoxService.h"
+#include "wavedata/SharedUtilities.h"
 
 namespace {
 
 constexpr unsigned kMaxTablePairs = 524288;
-
-// A name of more than three characters that is not already absolute lies in the folder.
-std::string ResolveCompensationPath(const std::string& name, const std::string& folder) {
-    if (name.size() > 3 && name[0] != '/' && !folder.empty()) {
-        if (folder.back() == '/') return folder + name;
-        return folder + "/" + name;
-    }
-    return name;
-}
 
 bool StartsWithSplineOff(const std::string& line) {
     static const char kKey[] = ";SPLINE OFF";
@@ -42,7 +34,7 @@ std::string Format(const char* pattern, const std::string& argument) {
 
 bool TSpectralData::ReadCompensationTable(const char* name, float* out) {
     const std::string given = name ? name : "";
-    const std::string path = ResolveCompensationPath(given, GetMicCompensationFolder());
+    const std::string path = ResolveDataFileName(given, GetMicCompensationFolder());
     std::ifstream file(path);
     if (!file) {
         platform::ShowErrorMessage(Format("Failure opening mic compensation file: %s", path));

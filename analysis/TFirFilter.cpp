@@ -1,9 +1,11 @@
 #include "analysis/TFirFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "analysis/FftSettings.h"
+#include "analysis/FirSums.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
@@ -11,7 +13,9 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
+#include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveFile.h"
 
 namespace {
 
@@ -22,6 +26,15 @@ float* AllocateFloats(int count) {
 }
 
 void FreeFloats(float*& block) {
+    platform::FreeZeroed(block);
+    block = nullptr;
+}
+
+double* AllocateDoubles(uint32_t count) {
+    return static_cast<double*>(platform::AllocateZeroed(sizeof(double) * size_t(count)));
+}
+
+void FreeDoubles(double*& block) {
     platform::FreeZeroed(block);
     block = nullptr;
 }
@@ -100,8 +113,8 @@ TFirFilter::~TFirFilter() {
     delete m_pInputRight;
     delete m_pOutputLeft;
     delete m_pOutputRight;
-    FreeFloats(m_pWorkLeft);
-    FreeFloats(m_pWorkRight);
+    FreeDoubles(m_pWorkLeft);
+    FreeDoubles(m_pWorkRight);
 }
 
 void TFirFilter::SetGain(float db) {
@@ -197,4 +210,81 @@ void TFirFilter::ExportCoefficients() const {
     platform::WaitCursor wait;
     for (int i = 0; i < m_NumTaps; ++i) std::fprintf(file, "b%d = %f,\n", i, double(m_pCoefficients[i]));
     std::fclose(file);
+}
+
+bool TFirFilter::PrepareStepBlocks(int channel, int count) {
+    TSampleBlock*& input = channel == 0 ? m_pInputLeft : m_pInputRight;
+    TSampleBlock*& output = channel == 0 ? m_pOutputLeft : m_pOutputRight;
+    double*& work = channel == 0 ? m_pWorkLeft : m_pWorkRight;
+    const uint32_t inputCount = uint32_t(count) + uint32_t(m_NumTaps);
+    if (input && output && work && input->m_Count == inputCount && output->m_Count == uint32_t(count)) return true;
+    delete input;
+    delete output;
+    input = output = nullptr;
+    FreeDoubles(work);
+    input = new TSampleBlock(inputCount, m_Format, 1, false);
+    output = new TSampleBlock(uint32_t(count), m_Format, 1, false);
+    work = AllocateDoubles(inputCount);
+    if (input->m_bError || output->m_bError || !work) {
+        // A later step of the same length must not find half-made blocks.
+        delete input;
+        delete output;
+        input = output = nullptr;
+        FreeDoubles(work);
+        return false;
+    }
+    return true;
+}
+
+bool TFirFilter::FilterChannel(TWaveFile* wave, unsigned p, int count, int channel) {
+    if (!PrepareStepBlocks(channel, count)) return false;
+    TSampleBlock* input = channel == 0 ? m_pInputLeft : m_pInputRight;
+    TSampleBlock* output = channel == 0 ? m_pOutputLeft : m_pOutputRight;
+    double* w = channel == 0 ? m_pWorkLeft : m_pWorkRight;
+    float* history = channel == 0 ? m_pHistoryLeft : m_pHistoryRight;
+    const int taps = m_NumTaps;
+    const int centre = (taps - 1) / 2;
+    const uint32_t inputCount = input->m_Count;
+
+    // Index `centre` holds frame p; what the read does not reach stays silent.
+    input->FillZero();
+    const uint32_t length = wave->GetLength();
+    const uint32_t wanted = uint32_t(count) + uint32_t(centre);
+    const uint32_t k = p < length ? std::min(wanted, length - p) : 0;
+    if (k > 0 && !wave->ReadBlock(input->GetSamplePointer(uint32_t(centre)), p, k, channel)) return false;
+
+    // x[j] is frame p − centre + j relative to the zero level, the frames before p from the
+    // history; w[j] = g·x[j], formed in single precision.
+    const float gain = m_Gain;
+    auto inputAt = [&](uint32_t j) { return j < uint32_t(centre) ? history[j] : input->ReadSample(j, false); };
+    for (uint32_t j = 0; j < inputCount; ++j) w[j] = double(gain * inputAt(j));
+    // The last `centre` input frames of this step lead into the next one (in place: each entry
+    // is read before it is overwritten).
+    for (int j = 0; j < centre; ++j) history[j] = inputAt(uint32_t(count + j));
+
+    const double zero = m_Format.ZeroLevel;
+    const bool integer = !m_Format.IsFloat;
+    const FirSumKernel& kernel = FastestFirSumKernel();
+    double sums[kFirSumMaxOutputs];
+    for (int h = 0; h < count; h += kernel.outputs) {
+        const int n = std::min(kernel.outputs, count - h);
+        if (n == kernel.outputs) kernel.sums(w + h, m_pCoefficients, taps, sums);
+        else for (int i = 0; i < n; ++i) sums[i] = FirSum(w + h + i, m_pCoefficients, taps);
+        for (int i = 0; i < n; ++i) {
+            double y = double(float(zero + sums[i]));
+            // Beyond full scale an integer sample is limited to it rather than wrapped; floats
+            // may exceed full scale and are stored as they are.
+            if (integer) y = std::clamp(y, double(m_Format.MinSample), double(m_Format.MaxSample));
+            EncodeSampleClipped(output->GetSamplePointer(uint32_t(h + i)), m_Format, y);
+        }
+    }
+
+    return wave->WriteBlock(output->m_pSamples, p, uint32_t(count), channel);
+}
+
+bool TFirFilter::FilterBlock(TWaveFile* wave, unsigned p, int count, bool doLeft, bool doRight) {
+    if (!wave || !IsDesigned() || !m_pHistoryLeft || !m_pHistoryRight || m_NumTaps <= 0 || count <= 0) return false;
+    if (doLeft && !FilterChannel(wave, p, count, 0)) return false;
+    if (doRight && m_Format.NumChannels == 2 && !FilterChannel(wave, p, count, 1)) return false;
+    return true;
 }

@@ -15,6 +15,7 @@
 #include "wavedata/TWaveFormat.h"
 
 class TSampleBlock;
+class TWaveFile;
 
 // Where the custom design finds what it needs beyond the settings: the program ini file, whose
 // [Filter] ExportCoefficients = 1 asks for the coefficients to be written to a text file after
@@ -42,6 +43,15 @@ public:
     // left undesigned) when the file is refused or memory runs out.
     bool DesignFromResponse();
 
+    // One step of a filtering pass: frames p … p + count − 1 of the processed channels (channel 0
+    // with doLeft, channel 1 with doRight in a stereo format), each output frame centred on its
+    // input frame (no delay). The (L − 1) ÷ 2 frames before p come from the channel's history,
+    // silence at the start of a pass; those after the step are read from the wave, silence
+    // beyond its end. Integer results are truncated toward zero and limited to full scale.
+    // False, with the wave unchanged for that channel, without a wave, a design or a count, or
+    // when the step's blocks cannot be made or the wave cannot be read or written.
+    bool FilterBlock(TWaveFile* wave, unsigned p, int count, bool doLeft, bool doRight);
+
     // True when coefficients exist and the design succeeded: the pass may filter.
     bool IsDesigned() const { return m_pCoefficients != nullptr && m_bDesigned; }
 
@@ -57,10 +67,16 @@ public:
     TSampleBlock* m_pInputRight = nullptr;
     TSampleBlock* m_pOutputLeft = nullptr;
     TSampleBlock* m_pOutputRight = nullptr;
-    float* m_pWorkLeft = nullptr;
-    float* m_pWorkRight = nullptr;
+    // Per channel, a step's input frames relative to the zero level, times the gain (that product
+    // in single precision), as doubles; owned, made with the step's blocks.
+    double* m_pWorkLeft = nullptr;
+    double* m_pWorkRight = nullptr;
 
 private:
+    // The channel's input, work and output of a step of `count` frames, made again when the
+    // step length changes; false when they cannot be made.
+    bool PrepareStepBlocks(int channel, int count);
+    bool FilterChannel(TWaveFile* wave, unsigned p, int count, int channel);
     // Multiplies the taps by the unnormalised Hanning window of length L.
     bool ApplyHanningWindow();
     void ExportCoefficients() const;

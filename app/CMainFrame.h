@@ -18,6 +18,7 @@
 #include "app/DataPaths.h"
 #include "app/DeviceSettings.h"
 #include "app/FileIoSettings.h"
+#include "app/OperatingMode.h"
 #include "app/PrintOptions.h"
 #include "app/RunControlSettings.h"
 #include "app/TriggerSettings.h"
@@ -71,12 +72,6 @@ class FrameWindow;
 class FrameWindowHandler;
 class TimerService;
 }
-
-enum OperatingModeCode : int16_t {
-    kModeRealTime = 1,
-    kModePostProcess = 2,
-    kModeRecorder = 3,
-};
 
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
 
@@ -201,6 +196,22 @@ public:
     void RecreateInputPort();
     // Deletes the output port, then the input port.
     void DeleteSoundPorts();
+
+    // ---- commands and states the status bar reaches (built with run control, the operating
+    // modes and the utility windows; app/MainFrameStandIns.cpp stands in until then). OnStop
+    // and SetPostProcessMode stand among the start-up's calls below.
+    // Starts a run (records in Recorder mode).
+    void OnRun();
+    // Re-applies every setting: input port, processing chain, views, bars, menus, accelerators.
+    void ApplySettings();
+    // The Real Time and Recorder switches; `ask` offers to keep a real-time buffer.
+    void OnRealTime();
+    void SetRecorderMode(bool ask);
+    // Seconds since the run started, on the monotonic clock.
+    double GetRunElapsedSeconds() const;
+    // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
+    // channel in percent, and true; false otherwise.
+    bool GetMeasuringUtilityLevel(int channel, int& level) const;
 
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
     CToolbar* m_pToolbar = nullptr;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ConfigNumbers.h"
+
 inline constexpr std::size_t kConfigMaxRows = 10000;
 inline constexpr std::size_t kConfigNameChars = 40;  // names compare on this many characters
 
@@ -34,17 +36,6 @@ bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows);
 std::string LookupConfigValue(std::string_view section, std::string_view key,
                               std::string_view defaultText, const std::vector<ConfigRow>& rows,
                               std::size_t outSize = 256);
-
-// Value conversions of the reader. Integers read like atoi (leading blanks, a sign, digits up
-// to the first other character; 0 without digits); reals like atof. Neither depends on the
-// process locale.
-int64_t ConfigToInt(std::string_view text);
-double ConfigToReal(std::string_view text);
-
-// Value forms of the writer, independent of the process locale: "%d", "%f", and "%W.Pf".
-std::string FormatConfigInt(int64_t value);
-std::string FormatConfigReal(double value);
-std::string FormatConfigFixed(double value, int width, int precision);
 
 // Writes one configuration file. The text goes to a temporary file beside the target, which
 // replaces the target only when everything was written, so a failed write never leaves a

@@ -16,6 +16,7 @@
 #include "audio/SoundDeviceList.h"
 #include "automation/TMacro.h"
 #include "platform/core/UserHooks.h"
+#include "wavedata/CalibrationFields.h"
 
 namespace {
 
@@ -145,46 +146,6 @@ private:
     std::string m_Section;
 };
 
-// CalibrationSettings is a packed byte image; its multi-byte fields are visited through this
-// aligned copy and stored back.
-struct CalibrationFields {
-    int32_t IsEnabled;
-    float RefLevel;
-    int32_t RefType;
-    int32_t RefUnits;
-    int32_t ConversionType;
-    int32_t IntegrationType;
-    int32_t LabelType;
-    float PctFullScale;
-    float CalRatio;
-    uint16_t CalCreateMode;
-    float TransducerSensitivityVolts;
-    float DAQVoltageRange;
-    int16_t CalVersion;
-};
-
-CalibrationFields TakeFields(const CalibrationSettings& c) {
-    return {c.IsEnabled, c.RefLevel, c.RefType, c.RefUnits, c.ConversionType,
-            c.IntegrationType, c.LabelType, c.PctFullScale, c.CalRatio, c.CalCreateMode,
-            c.TransducerSensitivityVolts, c.DAQVoltageRange, c.CalVersion};
-}
-
-void StoreFields(CalibrationSettings& c, const CalibrationFields& f) {
-    c.IsEnabled = f.IsEnabled;
-    c.RefLevel = f.RefLevel;
-    c.RefType = f.RefType;
-    c.RefUnits = f.RefUnits;
-    c.ConversionType = f.ConversionType;
-    c.IntegrationType = f.IntegrationType;
-    c.LabelType = f.LabelType;
-    c.PctFullScale = f.PctFullScale;
-    c.CalRatio = f.CalRatio;
-    c.CalCreateMode = f.CalCreateMode;
-    c.TransducerSensitivityVolts = f.TransducerSensitivityVolts;
-    c.DAQVoltageRange = f.DAQVoltageRange;
-    c.CalVersion = f.CalVersion;
-}
-
 // The placement table's rows in the order of [ViewStatus] and [Placement].
 struct ViewRow {
     WindowSlot slot;
@@ -308,7 +269,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
 
     for (int ch = 0; ch < 2; ++ch) {
         CalibrationSettings& cal = f.m_Calibration[ch];
-        CalibrationFields c = TakeFields(cal);
+        CalibrationFields c = TakeCalibrationFields(cal);
         const std::string side = ch == 0 ? "Left" : "Right";
         io.Section(ch == 0 ? "Calibration" : "CalibrationR");
         io.Int("IsEnabled", c.IsEnabled, "0");
@@ -327,7 +288,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
         io.Real("TransducerSensitivityVolts", c.TransducerSensitivityVolts, "0.050");
         io.Real("DAQVoltageRange", c.DAQVoltageRange, "10.0");
         io.Int("CalVersion", c.CalVersion, "5100");
-        StoreFields(cal, c);
+        StoreCalibrationFields(cal, c);
     }
 
     TriggerSettings& t = f.m_Trigger;

@@ -5,10 +5,6 @@
 // Will run the About box modally as the start-up splash, closing itself after two seconds.
 void CMainFrame::ShowSplash() {}
 
-// Will let the main toolbar (with its 15-pixel "Arial" font), the secondary toolbar and the
-// status bar (with its hidden progress control 510) create their controls.
-void CMainFrame::CreateBarControls() {}
-
 // Will check the Mode menu item of the current operating mode and uncheck the other two.
 void CMainFrame::UpdateModeMenuChecks() {}
 
@@ -17,10 +13,6 @@ void CMainFrame::UpdateBarMenuChecks() {}
 
 // Will set the checks of the Utilities menu from the open utility windows.
 void CMainFrame::UpdateUtilityMenuChecks() {}
-
-// Will give the main toolbar the mode, refill its configuration list, arrange and repaint it,
-// and refresh the status bar (kind 2).
-void CMainFrame::RefreshBarsForMode() {}
 
 // Will rebuild the recent-file items at the end of the File menu.
 void CMainFrame::UpdateFileHistoryMenu() {}
@@ -119,3 +111,21 @@ void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() {}
+
+// Will start acquisition, a recording or a Post Process run.
+void CMainFrame::OnRun() {}
+
+// Will re-create the input port and the chain and refresh views, bars, menus and accelerators.
+void CMainFrame::ApplySettings() {}
+
+// Will switch to Real Time mode after closing the wave file.
+void CMainFrame::OnRealTime() {}
+
+// Will switch to Recorder mode, offering to keep a real-time buffer when asked.
+void CMainFrame::SetRecorderMode(bool /*ask*/) {}
+
+// Will give the seconds since Run from the monotonic clock.
+double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
+
+// Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
+bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }

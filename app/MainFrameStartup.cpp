@@ -11,6 +11,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/TimerService.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -52,6 +53,7 @@ bool CMainFrame::CreateFrameWindow() {
     m_pFrameWindow = new platform::FrameWindow(m_pWindowHandler);
     m_pFrameWindow->setObjectName(QStringLiteral("Quorvia-KV"));
     m_pFrameWindow->setWindowTitle(QString::fromUtf8(platform::kProductTitle));
+    m_pFrameWindow->setWindowIcon(platform::ProgramIcon());
     m_pFrameWindow->BuildMenuBar(MainMenuTable());
     SelectAcceleratorTable(kAcceleratorTableNormal);
     if (OnCreate() == -1) {

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Reads `ctest --show-only=json-v1` on standard input and writes a ctest -I selection of the
-tests whose program exists (was built in that tree): "0,0,0," and their numbers. Nothing is
-written when no test qualifies."""
+"""Reads `ctest --show-only=json-v1` on standard input and writes a ctest -E regular expression
+that matches exactly the tests whose program does not exist (was not built in that tree), or
+nothing when every test's program is there. ctest's own test numbers follow another order than
+the JSON list, so the selection goes by name."""
 import json
 import os
+import re
 import sys
 
 tests = json.load(sys.stdin).get("tests", [])
-numbers = [str(n) for n, test in enumerate(tests, start=1)
-           if test.get("command") and os.path.isfile(test["command"][0])]
-if numbers:
-    print("0,0,0," + ",".join(numbers))
+unbuilt = [t["name"] for t in tests
+           if not t.get("command") or not os.path.isfile(t["command"][0])]
+if unbuilt:
+    print("^(" + "|".join(re.escape(name) for name in unbuilt) + ")$")

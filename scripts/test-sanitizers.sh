@@ -29,6 +29,7 @@ fuzz="$root/build-fuzz"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
@@ -47,28 +48,30 @@ configure() {
 }
 
 # Runs ctest in `dir` on the tests whose program was built there (a tree that builds only some
-# programs lists the others as not built), with the further ctest arguments given.
+# programs lists the others as not built), leaving out also those matching `exclude` (may be
+# empty), with the further ctest arguments given.
 run_built_tests() {
-  local dir="$1"
-  shift
+  local dir="$1" exclude="$2"
+  shift 2
   export XDG_RUNTIME_DIR="$dir/xdg-runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-  local list="$dir/built-tests.txt"
-  # Listed with the same arguments as the run: ctest numbers the tests that an exclusion (-E)
-  # leaves, and -I picks by those numbers.
-  (cd "$dir" && ctest --show-only=json-v1 "$@") | "$root/scripts/select-built-tests.py" > "$list"
-  if [ ! -s "$list" ]; then
-    echo "test-sanitizers: no test was built in $dir" >&2
-    return 1
+  local unbuilt
+  unbuilt="$( (cd "$dir" && ctest --show-only=json-v1) | "$root/scripts/select-built-tests.py")"
+  if [ -n "$unbuilt" ] && [ -n "$exclude" ]; then
+    exclude="($exclude)|($unbuilt)"
+  elif [ -n "$unbuilt" ]; then
+    exclude="$unbuilt"
   fi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -I "$list" "$@")
+  local args=()
+  if [ -n "$exclude" ]; then args=(-E "$exclude"); fi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${args[@]}" "$@")
 }
 
 # 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test.
 configure "$asan" -DQUORVEX_SANITIZE=address,undefined
 cmake --build "$asan" -j "$jobs"
 lap "ASan+UBSan build"
-run_built_tests "$asan"
+run_built_tests "$asan" ""
 lap "ASan+UBSan tests"
 
 # 2. ThreadSanitizer, the threaded suites, five times each.
@@ -82,7 +85,7 @@ fi
 echo "test-sanitizers: ThreadSanitizer suites: ${suites[*]}"
 cmake --build "$tsan" -j "$jobs" --target "${suites[@]}"
 lap "TSan build"
-run_built_tests "$tsan" --repeat until-fail:5 -E "$tsan_exclude"
+run_built_tests "$tsan" "$tsan_exclude" --repeat until-fail:5
 lap "TSan tests (x5)"
 
 # 3. The fuzz targets from their seeds, when clang is there to build them.

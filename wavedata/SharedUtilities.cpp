@@ -97,6 +97,14 @@ std::string ExtractFolder(const std::string& path)
     return path.substr(0, slash);
 }
 
+std::string ResolveDataFileName(const std::string& name, const std::string& folder)
+{
+    if (name.size() <= 3 || name[0] == '/' || folder.empty()) {
+        return name;
+    }
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 bool HasFirstDotExtension(const std::string& path, const char* extension)
 {
     const size_t slash = path.rfind('/');

@@ -24,6 +24,12 @@ int CompareFloats(const void* a, const void* b);
 // its first character comes back unchanged.
 std::string ExtractFolder(const std::string& path);
 
+// Where a data file named by the user lies: a name of more than three characters that does not
+// start with "/" is joined to `folder` (one "/" between them); a shorter or absolute name, or any
+// name when the folder is empty, is used as it stands. Calibration, microphone-compensation and
+// filter-response files are found this way.
+std::string ResolveDataFileName(const std::string& name, const std::string& folder);
+
 // True when the file name in `path` (after its last "/") is longer than 4 characters and the
 // 3 characters after its first "." equal `extension`, compared without case; a dot in the last
 // position does not count.

@@ -106,6 +106,25 @@ std::optional<size_t> FindKey(const std::vector<std::string>& lines, const Secti
     return std::nullopt;
 }
 
+// Sets one key in the lines held in memory.
+void SetEntry(std::vector<std::string>& lines, const IniEntry& e) {
+    std::string entry = e.key + "=" + e.value;
+    auto range = FindSection(lines, e.section);
+    if (!range) {
+        lines.push_back("[" + e.section + "]");
+        lines.push_back(entry);
+        return;
+    }
+    if (auto at = FindKey(lines, *range, e.key)) {
+        lines[*at] = entry;
+        return;
+    }
+    // After the section's last non-blank line, so the blank line before the next section stays.
+    size_t insert = range->end;
+    while (insert > range->header + 1 && Trim(lines[insert - 1]).empty()) --insert;
+    lines.insert(lines.begin() + static_cast<long>(insert), entry);
+}
+
 }  // namespace
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
@@ -136,23 +155,13 @@ bool IniFile::HasKey(const std::string& section, const std::string& key) const {
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    return WriteEntries({{section, key, value}});
+}
+
+bool IniFile::WriteEntries(const std::vector<IniEntry>& entries) {
     std::vector<std::string> lines;
     if (!ReadLines(m_Path, lines)) return false;
-    std::string entry = key + "=" + value;
-    auto range = FindSection(lines, section);
-    if (!range) {
-        lines.push_back("[" + section + "]");
-        lines.push_back(entry);
-        return WriteLines(m_Path, lines);
-    }
-    if (auto at = FindKey(lines, *range, key)) {
-        lines[*at] = entry;
-        return WriteLines(m_Path, lines);
-    }
-    // After the section's last non-blank line, so the blank line before the next section stays.
-    size_t insert = range->end;
-    while (insert > range->header + 1 && Trim(lines[insert - 1]).empty()) --insert;
-    lines.insert(lines.begin() + static_cast<long>(insert), entry);
+    for (const auto& e : entries) SetEntry(lines, e);
     return WriteLines(m_Path, lines);
 }
 

@@ -10,6 +10,12 @@
 
 namespace platform {
 
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
 class IniFile {
 public:
     explicit IniFile(std::string path) : m_Path(std::move(path)) {}
@@ -28,6 +34,9 @@ public:
     // file. Returns false when the file cannot be written.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInt(const std::string& section, const std::string& key, int value);
+    // Sets each entry as WriteString would, in order, and replaces the file once: a failure
+    // leaves the earlier file whole rather than some keys old and some new.
+    bool WriteEntries(const std::vector<IniEntry>& entries);
     bool DeleteKey(const std::string& section, const std::string& key);
     bool DeleteSection(const std::string& section);
 

@@ -83,6 +83,27 @@ TEST(IsConfigFileName, FirstDotOfTheFileName)
     EXPECT_FALSE(HasFirstDotExtension("/macros/run.cfg", "mac"));
 }
 
+TEST(ResolveDataFileName, JoinsNamesWithoutAFolder)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* path;
+    } cases[] = {
+        {"lab.cal", "/data/cal", "/data/cal/lab.cal"},
+        {"lab.cal", "/data/cal/", "/data/cal/lab.cal"},
+        {"sub/lab.cal", "/data/cal", "/data/cal/sub/lab.cal"},
+        {"/home/me/lab.cal", "/data/cal", "/home/me/lab.cal"},
+        {"a.c", "/data/cal", "a.c"},  // three characters or fewer stay as they are
+        {"abcd", "/data/cal", "/data/cal/abcd"},
+        {"lab.cal", "", "lab.cal"},
+        {"", "/data/cal", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolveDataFileName(c.name, c.folder), c.path) << c.name << " in " << c.folder;
+    }
+}
+
 TEST(ExtractFolder, CutsAtTheLastSlash)
 {
     const std::pair<const char*, const char*> cases[] = {

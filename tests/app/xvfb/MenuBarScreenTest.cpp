@@ -6,82 +6,25 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/FrameFixture.h"
 #include "app/FrameLayout.h"
+#include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
-#include "platform/ui/QtUiServices.h"
-#include "support/ChildProcess.h"
-#include "support/QtTestApp.h"
 
 namespace {
 
-std::string XvfbDisplay() {
-    std::ifstream in(std::string(QUORVEX_XVFB_STATE) + "/display");
-    std::string display;
-    std::getline(in, display);
-    return display;
-}
-
-// The root window as `import` (ImageMagick) grabs it from the X server.
-QImage GrabScreen(const std::string& display, const std::string& png) {
-    const int status = testing_support::RunProgramWithEnvironment({"/usr/bin/import-im6.q16", "-window", "root", png},
-                                                                  {{"DISPLAY", display}});
-    EXPECT_EQ(status, 0);
-    return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
-}
-
-// Pixels of `rect` that differ clearly from the background colour: text, greyed or not.
-int InkPixels(const QImage& image, const QRect& rect, QRgb background) {
-    int ink = 0;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int d = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
-                          std::abs(qBlue(p) - qBlue(background));
-            if (d > 60) ++ink;
-        }
-    return ink;
-}
-
-// The smallest rectangle holding the ink of `rect`.
-QRect InkBounds(const QImage& image, const QRect& rect, QRgb background) {
-    QRect bounds;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (InkPixels(image, QRect(x, y, 1, 1), background)) bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-class MenuBarScreenTest : public FrameFixture {
-protected:
-    void SetUp() override {
-        display = XvfbDisplay();
-        ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        FrameFixture::SetUp();
-        testing_support::QtTestApp();
-        SetDocuments("Documents");
-    }
-    std::string display;
-};
+using screen_test::GrabScreen;
+using screen_test::InkBounds;
+using screen_test::InkPixels;
+using MenuBarScreenTest = screen_test::ScreenTest;
 
 TEST_F(MenuBarScreenTest, MenuTitlesAreDrawnInTheirPlacesAndFileOpensWithItsItems) {
-    platform::QtUiServices services;  // as the program has them: the desktop is the screen
     CMainFrame frame;
-    ASSERT_TRUE(frame.CreateFrameWindow());
-    platform::FrameWindow* window = frame.MainWindow();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(200);
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
     // No window manager: the window fills the screen less 28 pixels, at the top left.
     EXPECT_EQ(window->frameGeometry(), QRect(0, 0, 1280, 772));
 

@@ -30,6 +30,22 @@ protected:
     std::string path = dir.File("test.ini");
 };
 
+// Several keys in one replacement end as the same calls one by one would leave them.
+TEST_F(IniFileTest, WriteEntriesEqualsWritesOneByOne) {
+    const std::string start = "; notes\r\n[B]\r\nold=1\r\nkeep=2\r\n\r\n[C]\r\nc=3\r\n";
+    const std::vector<platform::IniEntry> entries = {
+        {"b", "OLD", "4"}, {"A", "new", "5"}, {"B", "added", "6"}, {"A", "second", "7"}, {"B", "old", "8"}};
+    const std::string single = dir.File("single.ini");
+    WriteAll(path, start);
+    WriteAll(single, start);
+    ASSERT_TRUE(platform::IniFile(path).WriteEntries(entries));
+    platform::IniFile one(single);
+    for (const auto& e : entries) ASSERT_TRUE(one.WriteString(e.section, e.key, e.value));
+    EXPECT_EQ(ReadAll(path), ReadAll(single));
+    EXPECT_EQ(ReadAll(path), "; notes\r\n[B]\r\nold=8\r\nkeep=2\r\nadded=6\r\n\r\n[C]\r\nc=3\r\n"
+                             "[A]\r\nnew=5\r\nsecond=7\r\n");
+}
+
 TEST_F(IniFileTest, MissingFileOrKeyGivesDefault) {
     platform::IniFile ini(path);
     EXPECT_EQ(ini.ReadString("A", "b", "dflt"), "dflt");

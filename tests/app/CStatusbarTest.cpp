@@ -1,0 +1,732 @@
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "analysis/TSmoothing.h"
+#include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
+#include "app/FrameFixture.h"
+#include "app/StatusbarLinks.h"
+#include "audio/ScriptedSoundPorts.h"
+#include "audio/TSoundInput.h"
+#include "platform/core/FixedText.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RgbColour.h"
+#include "platform/ui/SystemColours.h"
+#include "support/QtTestApp.h"
+#include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+using platform::FromQRgb;
+using platform::MakeRgb;
+using platform::PixelRect;
+
+// Records the frame commands the bar runs and answers for a port that accepts a set of
+// (rate, bytes per sample) formats.
+struct ScriptedLinks : StatusbarLinks {
+    void Stop() override { calls.push_back("Stop"); }
+    void ApplySettings() override { calls.push_back("ApplySettings"); }
+    void Run() override { calls.push_back("Run"); }
+    void SetOperatingMode(int mode) override { calls.push_back("Mode " + std::to_string(mode)); }
+    void ClearConfigurationName() override { calls.push_back("ClearConfigurationName"); }
+    bool HasInputPort() override { return hasPort; }
+    bool IsFormatSupported(int rate, int bytes) override { return accepted.count({rate, bytes}) != 0; }
+    int64_t InputFilledFrames() override { return filled; }
+    double RunElapsedSeconds() override { return elapsed; }
+    bool MeasuringUtilityLevel(int, int&) override { return false; }
+
+    std::vector<std::string> calls;
+    bool hasPort = true;
+    std::set<std::pair<int, int>> accepted;
+    int64_t filled = 0;
+    double elapsed = 0.0;
+};
+
+// Counts the paint events a widget receives and keeps their rectangles.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+    std::vector<QRect> rects;
+};
+
+QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// 16-bit samples whose peak gives the level meter reading `level` (percent of full scale).
+TSampleBlock* BlockAtLevel(int level) {
+    const TWaveFormat format(48000, 1, 2);
+    auto* block = new TSampleBlock(16, format, 1, false);
+    int16_t peak = level >= 100 ? int16_t(32767) : int16_t(1);
+    for (int s = 1; s < 32767 && level < 100; ++s) {
+        if (int(100.0 * std::log10(double(s)) / std::log10(32767.0)) >= level) {
+            peak = int16_t(s);
+            break;
+        }
+    }
+    std::memcpy(block->GetSamplePointer(3), &peak, sizeof peak);
+    return block;
+}
+
+class StatusbarTest : public FrameFixture {
+protected:
+    // A bar 986 pixels wide: with the mono window pane ending at 580 its meter is 400 wide.
+    static constexpr int kWidth = 986;
+
+    void SetUp() override {
+        FrameFixture::SetUp();
+        testing_support::QtTestApp();
+        frame = std::make_unique<CMainFrame>();
+        frame->m_FftSettings.FFTsize = 8192;
+        frame->m_FftSettings.SmoothingWindow = kWindowHanning;
+        frame->m_FftSettings.SmoothingWindowR = kWindowHanning;
+        bar = std::make_unique<CStatusbar>(*frame, nullptr, &links);
+        bar->resize(kWidth, CStatusbar::kBarHeight);
+        bar->LayoutPanes();  // a hidden widget gets its resize event only when shown
+        bar->CreateProgressControl();
+        bar->CreateControls();
+    }
+    void TearDown() override {
+        bar.reset();
+        if (wave) {
+            frame->m_pWaveFile = nullptr;
+            wave.reset();
+        }
+        frame.reset();
+        FrameFixture::TearDown();
+    }
+
+    QImage Render() {
+        QImage image(bar->width(), CStatusbar::kBarHeight, QImage::Format_RGB32);
+        platform::Canvas canvas(image);
+        bar->Paint(canvas);
+        return image;
+    }
+    void OpenWave(const TWaveFormat& format) {
+        wave = std::make_unique<TWaveFile>(1000, format, dir.Path().string());
+        frame->m_pWaveFile = wave.get();
+    }
+    void Stereo(uint16_t left, uint16_t right) {
+        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        frame->m_FftSettings.SmoothingWindow = left;
+        frame->m_FftSettings.SmoothingWindowR = right;
+        bar->LayoutPanes();
+    }
+
+    ScriptedLinks links;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CStatusbar> bar;
+    std::unique_ptr<TWaveFile> wave;
+};
+
+// ---- the level meter
+
+TEST_F(StatusbarTest, MeterDrawsGreenToOrangeSegmentsUpToTheLevel) {
+    frame->m_bRunning = 1;
+    frame->m_pSampleBlock[0] = BlockAtLevel(50);
+    ASSERT_EQ(frame->m_pSampleBlock[0]->PeakAbsolute(), 50);
+    bar->UpdateLevelMeters();
+    ASSERT_EQ(bar->GetLevel(0), 50);
+    const PixelRect meter = bar->GetMeterRect();
+    ASSERT_EQ(meter.Width(), 400);
+    ASSERT_EQ(meter.Height(), 17);
+    const int t = (17 - 6) / 2;
+    const uint32_t face = platform::SystemColour(platform::SystemColourRole::ButtonFace);
+
+    const QImage image = Render();
+    const int top = meter.top + 2;
+    for (int y = top; y < top + t; ++y) {
+        for (int j = 1; j < 200; ++j) {
+            const int g = j * 255 / 400;
+            const uint32_t expected = j % 4 == 0 ? MakeRgb(128, 128, 128) : MakeRgb(g, 255 - g / 3, 0);
+            ASSERT_EQ(FromQRgb(image.pixel(meter.left + 2 + j, y)), expected) << "j " << j << " y " << y;
+        }
+        EXPECT_EQ(FromQRgb(image.pixel(meter.left + 2, y)), face);        // j = 0
+        EXPECT_EQ(FromQRgb(image.pixel(meter.left + 2 + 200, y)), face);  // j = n
+    }
+    EXPECT_EQ(FromQRgb(image.pixel(meter.left + 10, top + t)), face);
+    EXPECT_EQ(FromQRgb(image.pixel(meter.left + 10, top - 1)), face);
+    // The right bar of a mono input stays empty.
+    for (int y = meter.top + t + 4; y < meter.top + 2 * t + 4; ++y) {
+        EXPECT_EQ(FromQRgb(image.pixel(meter.left + 10, y)), face);
+    }
+}
+
+TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
+    struct Case {
+        int level;
+        bool solid;
+        int overloads;
+    };
+    const Case cases[] = {{98, false, 0}, {99, true, 1}, {100, true, 1}};
+    const int t = 5;
+    for (const Case& c : cases) {
+        frame->m_bRunning = 1;
+        frame->m_OverloadCount[1] = 0;
+        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        delete frame->m_pSampleBlock[1];
+        frame->m_pSampleBlock[1] = BlockAtLevel(c.level);
+        bar->Refresh(2);
+        ASSERT_EQ(bar->GetLevel(1), c.level);
+        EXPECT_EQ(frame->m_OverloadCount[1], c.overloads) << c.level;
+        const PixelRect meter = bar->GetMeterRect();
+        const QImage image = Render();
+        const int top = meter.top + t + 4;
+        const uint32_t red = MakeRgb(255, 0, 0);
+        // Solid: every pixel from left + 3 to the meter's right edge. Segments: never red
+        // below 98 % of the width, and grey every fourth pixel.
+        for (int y = top; y < top + t; ++y) {
+            EXPECT_EQ(FromQRgb(image.pixel(meter.left + 3, y)) == red, c.solid) << c.level;
+            EXPECT_EQ(FromQRgb(image.pixel(meter.left + 2 + 4, y)) == red, c.solid) << c.level;
+            EXPECT_EQ(FromQRgb(image.pixel(meter.left + 2 + 391, y)) == red, c.solid) << c.level;
+            EXPECT_EQ(FromQRgb(image.pixel(meter.right - 1, y)) == red, c.solid) << c.level;
+        }
+        EXPECT_NE(FromQRgb(image.pixel(meter.left + 2 + 391, top)), platform::SystemColour(platform::SystemColourRole::ButtonFace));
+    }
+    // Stopped: the levels read 0 and nothing counts.
+    frame->m_bRunning = 0;
+    bar->UpdateLevelMeters();
+    EXPECT_EQ(bar->GetLevel(1), 0);
+    EXPECT_EQ(frame->m_OverloadCount[1], 1);
+}
+
+TEST_F(StatusbarTest, AMeterFourPixelsWideOrLessDrawsNothing) {
+    frame->m_bRunning = 1;
+    frame->m_pSampleBlock[0] = BlockAtLevel(100);
+    for (int width : {580 + 3 + 4 + 3, 580 + 3 + 5 + 3}) {
+        bar->resize(width, CStatusbar::kBarHeight);
+        bar->Refresh(2);
+        const PixelRect meter = bar->GetMeterRect();
+        const QImage image = Render();
+        const bool drawn = FromQRgb(image.pixel(meter.left + 3, meter.top + 2)) == MakeRgb(255, 0, 0);
+        EXPECT_EQ(drawn, meter.Width() > 4) << meter.Width();
+    }
+}
+
+// ---- panes
+
+TEST_F(StatusbarTest, PanesFollowTheFormatAndWindows) {
+    bar->LayoutPanes();
+    EXPECT_EQ(bar->GetPaneRect(CStatusbar::kPaneRunState), (PixelRect{3, 3, 120, 20}));
+    EXPECT_EQ(bar->GetPaneRect(CStatusbar::kPaneFftSize), (PixelRect{405, 3, 505, 20}));
+    EXPECT_EQ(bar->GetPaneRect(CStatusbar::kPaneWindow).right, 580);
+    EXPECT_EQ(bar->GetMeterRect(), (PixelRect{583, 3, kWidth - 3, 20}));
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneMode), "Real Time");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneRate), "48000 Hz");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneBits), "16 Bit");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneChannels), "Mono");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneFftSize), "FFT 8192 pts");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneWindow), "Hanning");
+
+    Stereo(kWindowHanning, kWindowHanning);
+    EXPECT_EQ(bar->GetPaneRect(CStatusbar::kPaneWindow).right, 580);
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneWindow), "Hanning");
+
+    Stereo(kWindowHanning, kWindowFlattop);
+    EXPECT_EQ(bar->GetPaneRect(CStatusbar::kPaneWindow).right, 652);
+    EXPECT_EQ(bar->GetMeterRect().left, 655);
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneWindow), "Hanning, Flattop");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneChannels), "Stereo");
+    EXPECT_TRUE(bar->QuickSettingItems(QPoint(600, 10)).empty());
+}
+
+TEST_F(StatusbarTest, InRecorderModeAnOpenWaveGivesTheRateAndBits) {
+    OpenWave(TWaveFormat(22050, 1, 3));
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneRate), "48000 Hz");  // Real Time: the analyzer's
+    frame->m_OperatingMode = kModeRecorder;
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneRate), "22050 Hz");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneBits), "24 Bit");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneMode), "Recorder");
+    frame->m_OperatingMode = kModePostProcess;
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneRate), "48000 Hz");
+    EXPECT_EQ(bar->PaneText(CStatusbar::kPaneMode), "Post Process");
+}
+
+TEST_F(StatusbarTest, TheStateTextIsDrawnInItsColourInsideItsPane) {
+    // Pixels of the run-state pane that are near black, and near red.
+    auto ink = [&](bool red) {
+        const QImage image = Render();
+        int n = 0;
+        for (int y = 3; y < 20; ++y) {
+            for (int x = 3; x < 120; ++x) {
+                const QRgb c = image.pixel(x, y);
+                n += red ? qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80 : qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80;
+            }
+        }
+        return n;
+    };
+    bar->UpdateStateText();
+    EXPECT_GT(ink(false), 20);
+    EXPECT_EQ(ink(true), 0);
+    frame->m_bRunning = 1;
+    frame->m_Trigger.Enable = 1;
+    bar->UpdateStateText();
+    ASSERT_TRUE(bar->IsStateTextRed());
+    EXPECT_GT(ink(true), 20);
+    EXPECT_EQ(ink(false), 0);
+}
+
+// ---- the run-state text
+
+TEST_F(StatusbarTest, StateTextFollowsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(CMainFrame&, ScriptedLinks&)> set;
+        const char* text;
+        bool red;
+    };
+    const std::vector<Case> cases = {
+        {"stopped", [](CMainFrame&, ScriptedLinks&) {}, "Stopped", false},
+        {"start delay with trigger",
+         [](CMainFrame& f, ScriptedLinks& l) {
+             f.m_bRunning = 1;
+             f.m_Trigger.Enable = 1;
+             f.m_RunControl.bEnableRunDelay = 1;
+             f.m_RunControl.RunDelaySeconds = 2.0f;
+             l.elapsed = 0.5;
+         },
+         "Start Delay (1.5)...", false},
+        {"delay passed, waiting for the trigger",
+         [](CMainFrame& f, ScriptedLinks& l) {
+             f.m_bRunning = 1;
+             f.m_Trigger.Enable = 1;
+             f.m_RunControl.bEnableRunDelay = 1;
+             f.m_RunControl.RunDelaySeconds = 2.0f;
+             l.elapsed = 2.5;
+         },
+         "Waiting For Trigger...", true},
+        {"trigger detected",
+         [](CMainFrame& f, ScriptedLinks&) {
+             f.m_bRunning = 1;
+             f.m_Trigger.Enable = 1;
+             f.m_bTriggerDetected = 1;
+         },
+         "Trigger Detected...", true},
+        {"post-trigger block filling, under 10 %",
+         [](CMainFrame& f, ScriptedLinks&) {
+             f.m_bRunning = 1;
+             f.m_Trigger.Enable = 1;
+             f.m_bPostTriggerFilling = 1;
+             f.m_PostTriggerFillPct = 9.9f;
+         },
+         "Trigger Detected...", true},
+        {"post-trigger block filling",
+         [](CMainFrame& f, ScriptedLinks&) {
+             f.m_bRunning = 1;
+             f.m_Trigger.Enable = 1;
+             f.m_bPostTriggerFilling = 1;
+             f.m_PostTriggerFillPct = 42.7f;
+         },
+         "Acquiring FFT (42%)", true},
+        {"continuing after a trigger in a recording",
+         [](CMainFrame& f, ScriptedLinks&) {
+             f.m_bRunning = 1;
+             f.m_Trigger.Enable = 1;
+             f.m_Trigger.Mode = kTriggerModeContinue;
+             f.m_TriggerCount = 1;
+             f.m_BlocksAnalysed = 3;
+             f.m_OperatingMode = kModeRecorder;
+         },
+         "Recording...", false},
+        {"filling the first block",
+         [](CMainFrame&, ScriptedLinks& l) { l.filled = 4096; }, "Acquiring FFT (50%)", false},
+        {"first block of a decimated run",
+         [](CMainFrame& f, ScriptedLinks& l) {
+             f.m_FftSettings.DecimationRatio = 4;
+             l.filled = 4096;
+         },
+         "Acquiring FFT (12%)", false},
+        {"ring holding more than a block",
+         [](CMainFrame&, ScriptedLinks& l) { l.filled = 100000; }, "Acquiring FFT (100%)", false},
+        {"start delay without trigger",
+         [](CMainFrame& f, ScriptedLinks& l) {
+             f.m_RunControl.bEnableRunDelay = 1;
+             f.m_RunControl.RunDelaySeconds = 2.0f;
+             l.elapsed = 0.25;
+         },
+         "Start Delay (1.8)...", false},
+        {"start delay passed before the first block",
+         [](CMainFrame& f, ScriptedLinks& l) {
+             f.m_RunControl.bEnableRunDelay = 1;
+             f.m_RunControl.RunDelaySeconds = 2.0f;
+             l.elapsed = 3.0;
+         },
+         "Start Delay (0.0)...", false},
+        {"running", [](CMainFrame& f, ScriptedLinks&) { f.m_BlocksAnalysed = 1; }, "Running...", false},
+        {"recording",
+         [](CMainFrame& f, ScriptedLinks&) {
+             f.m_BlocksAnalysed = 1;
+             f.m_OperatingMode = kModeRecorder;
+         },
+         "Recording...", false},
+        {"playing a recording",
+         [](CMainFrame& f, ScriptedLinks&) {
+             f.m_BlocksAnalysed = 1;
+             f.m_OperatingMode = kModeRecorder;
+             f.m_bPlaybackRunning = 1;
+         },
+         "Playing...", false},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = *frame;
+        f.m_bRunning = c.text != std::string("Stopped") ? 1 : 0;
+        f.m_Trigger = TriggerSettings{};
+        f.m_RunControl = RunControlSettings{};
+        f.m_TriggerCount = 0;
+        f.m_bTriggerDetected = f.m_bPostTriggerFilling = 0;
+        f.m_BlocksAnalysed = 0;
+        f.m_OperatingMode = kModeRealTime;
+        f.m_bPlaybackRunning = 0;
+        f.m_FftSettings.DecimationRatio = 1;
+        links = ScriptedLinks{};
+        c.set(f, links);
+        bar->UpdateStateText();
+        EXPECT_STREQ(bar->GetStateText(), c.text) << c.name;
+        EXPECT_EQ(bar->IsStateTextRed(), c.red) << c.name;
+    }
+}
+
+TEST_F(StatusbarTest, PlaybackAloneShowsPlayingAndAPortlessFirstBlockKeepsTheText) {
+    frame->m_bPlaybackRunning = 1;
+    bar->UpdateStateText();
+    EXPECT_STREQ(bar->GetStateText(), "Playing...");
+
+    frame->m_bPlaybackRunning = 0;
+    frame->m_bRunning = 1;
+    links.hasPort = false;
+    bar->UpdateStateText();
+    EXPECT_STREQ(bar->GetStateText(), "Playing...");
+}
+
+// ---- repaints
+
+class StatusbarRepaintTest : public StatusbarTest {
+protected:
+    void SetUp() override {
+        StatusbarTest::SetUp();
+        bar->show();
+        bar->Refresh(2);
+        QApplication::processEvents();
+        bar->installEventFilter(&barPaints);
+        bar->ProgressControl()->installEventFilter(&progressPaints);
+    }
+    PaintCounter barPaints;
+    PaintCounter progressPaints;
+};
+
+TEST_F(StatusbarRepaintTest, RefreshRepaintsOnlyWhatChanged) {
+    bar->Refresh(1);
+    EXPECT_TRUE(barPaints.rects.empty());
+    frame->m_bPlaybackRunning = 1;
+    bar->Refresh(1);
+    ASSERT_EQ(barPaints.rects.size(), 1u);
+    EXPECT_EQ(barPaints.rects[0], ToQRect(bar->GetPaneRect(CStatusbar::kPaneRunState)));
+    bar->Refresh(1);
+    EXPECT_EQ(barPaints.rects.size(), 1u);
+
+    barPaints.rects.clear();
+    frame->m_bRunning = 1;
+    frame->m_BlocksAnalysed = 1;
+    frame->m_pSampleBlock[0] = BlockAtLevel(0);
+    bar->Refresh(3);  // 0 before, 0 now
+    EXPECT_TRUE(barPaints.rects.empty());
+    delete frame->m_pSampleBlock[0];
+    frame->m_pSampleBlock[0] = BlockAtLevel(60);
+    bar->Refresh(3);
+    ASSERT_EQ(barPaints.rects.size(), 1u);
+    EXPECT_EQ(barPaints.rects[0], ToQRect(bar->GetMeterRect()));
+    bar->Refresh(3);
+    EXPECT_EQ(barPaints.rects.size(), 1u);
+
+    barPaints.rects.clear();
+    bar->Refresh(2);
+    ASSERT_EQ(barPaints.rects.size(), 1u);
+    EXPECT_EQ(barPaints.rects[0], bar->rect());
+    bar->Refresh(7);
+    EXPECT_EQ(barPaints.rects.size(), 1u);
+}
+
+TEST_F(StatusbarRepaintTest, ProgressIgnoresHundredAndTheSameValueTwice) {
+    QProgressBar* progress = bar->ProgressControl();
+    EXPECT_EQ(progress->property("controlId").toInt(), 510);
+    EXPECT_EQ(progress->geometry(), ToQRect(bar->GetPaneRect(CStatusbar::kPaneRunState)));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(bar->OnProgressMessage(CStatusbar::kShowProgressMessage, 0), 1);
+    EXPECT_TRUE(progress->isVisible());
+    QApplication::processEvents();
+    progressPaints.rects.clear();
+
+    // Each new value paints the control at once; a repeated value and 100 add no paint.
+    bar->SetProgress(40);
+    EXPECT_EQ(progress->value(), 40);
+    const size_t afterFirst = progressPaints.rects.size();
+    EXPECT_GE(afterFirst, 1u);
+    bar->SetProgress(40);
+    EXPECT_EQ(progressPaints.rects.size(), afterFirst);
+    bar->SetProgress(100);
+    EXPECT_EQ(progress->value(), 40);
+    EXPECT_EQ(progressPaints.rects.size(), afterFirst);
+    EXPECT_EQ(bar->OnProgressMessage(CStatusbar::kSetProgressMessage, 41), 1);
+    EXPECT_EQ(progress->value(), 41);
+    EXPECT_GT(progressPaints.rects.size(), afterFirst);
+
+    EXPECT_EQ(bar->OnProgressMessage(CStatusbar::kHideProgressMessage, 0), 1);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_EQ(bar->OnProgressMessage(1628, 5), 0);
+
+    // A resize forgets the value last set, so the same value shows again.
+    bar->resize(kWidth + 10, CStatusbar::kBarHeight);
+    bar->ShowProgress();
+    bar->SetProgress(41);
+    EXPECT_EQ(progress->value(), 41);
+}
+
+TEST_F(StatusbarRepaintTest, ProgressFromAnotherThreadIsAppliedOnTheGuiThread) {
+    QProgressBar* progress = bar->ProgressControl();
+    std::thread builder([&] {
+        bar->PostProgressMessage(CStatusbar::kShowProgressMessage, 0);
+        bar->PostProgressMessage(CStatusbar::kSetProgressMessage, 33);
+    });
+    builder.join();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(progress->value(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->value(), 33);
+}
+
+// ---- quick settings
+
+TEST_F(StatusbarTest, RateMenuListsTheRatesThePortAcceptsAtTheCurrentBytes) {
+    links.accepted = {{44100, 2}, {48000, 2}, {96000, 2}, {8000, 3}};
+    PixelRect pane;
+    const auto items = bar->QuickSettingItems(QPoint(230, 10), &pane);
+    EXPECT_EQ(pane, bar->GetPaneRect(CStatusbar::kPaneRate));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].command, 210);
+    EXPECT_EQ(items[0].text, "44100 Hz");
+    EXPECT_EQ(items[1].command, 211);
+    EXPECT_EQ(items[1].text, "48000 Hz");
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[0].checked);
+    EXPECT_EQ(items[2].command, 215);
+
+    bar->OnQuickSetting(215);
+    EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 96000u);
+    EXPECT_EQ(frame->m_FftSettings.Format.BytesPerSample, 2);
+    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(links.calls, (std::vector<std::string>{"Stop", "ApplySettings", "ClearConfigurationName"}));
+}
+
+TEST_F(StatusbarTest, FormatMenusNeedAPortAndAFormatNotOwnedByAWave) {
+    links.accepted = {{48000, 1}, {48000, 2}, {48000, 3}, {44100, 2}};
+    const QPoint rate(230, 10), bits(300, 10), channels(360, 10);
+    auto commands = [&](QPoint p) {
+        std::vector<int> out;
+        for (const auto& item : bar->QuickSettingItems(p)) out.push_back(item.command);
+        return out;
+    };
+    EXPECT_EQ(commands(bits), (std::vector<int>{400, 401, 402}));
+    EXPECT_EQ(commands(channels), (std::vector<int>{450, 451}));
+    EXPECT_TRUE(bar->QuickSettingItems(channels)[0].checked);
+
+    links.accepted = {{48000, 1}, {48000, 3}};
+    EXPECT_EQ(commands(bits), (std::vector<int>{400, 402}));
+    EXPECT_TRUE(commands(channels).empty());  // the current rate and bytes are refused
+
+    links.accepted = {{48000, 2}};
+    OpenWave(TWaveFormat(48000, 1, 2));
+    EXPECT_FALSE(commands(rate).empty());  // Real Time: the wave does not own the format
+    for (int16_t mode : {kModeRecorder, kModePostProcess}) {
+        frame->m_OperatingMode = mode;
+        EXPECT_TRUE(commands(rate).empty());
+        EXPECT_TRUE(commands(bits).empty());
+        EXPECT_TRUE(commands(channels).empty());
+    }
+    frame->m_OperatingMode = kModeRealTime;
+    links.hasPort = false;
+    EXPECT_TRUE(commands(rate).empty());
+    EXPECT_TRUE(commands(channels).empty());
+}
+
+TEST_F(StatusbarTest, ModeAndSizeAndWindowMenusCheckTheCurrentValue) {
+    frame->m_OperatingMode = kModeRecorder;
+    auto mode = bar->QuickSettingItems(QPoint(150, 10));
+    ASSERT_EQ(mode.size(), 3u);
+    EXPECT_EQ(mode[1].text, "Recorder");
+    EXPECT_TRUE(mode[1].checked);
+    EXPECT_FALSE(mode[0].checked);
+
+    auto sizes = bar->QuickSettingItems(QPoint(450, 10));
+    ASSERT_EQ(sizes.size(), 16u);
+    EXPECT_EQ(sizes.front().text, "32");
+    EXPECT_EQ(sizes.back().text, "1048576");
+    EXPECT_EQ(sizes.back().command, 116);
+    EXPECT_EQ(sizes[8].command, 109);
+    EXPECT_EQ(sizes[8].text, "8192");
+    for (const auto& s : sizes) EXPECT_EQ(s.checked, s.command == 109);
+
+    auto windows = bar->QuickSettingItems(QPoint(520, 10));
+    ASSERT_EQ(windows.size(), 12u);
+    EXPECT_EQ(windows[0].text, "Bartlet");
+    EXPECT_EQ(windows[2].text, "Exponential");
+    EXPECT_EQ(windows[2].command, 304);
+    EXPECT_EQ(windows[7].text, "Hanning");
+    for (const auto& w : windows) EXPECT_EQ(w.checked, w.command == 307);
+}
+
+TEST_F(StatusbarTest, ChoicesApplyTheirSettings) {
+    struct Case {
+        int command;
+        std::function<void(const FftSettings&)> check;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> applied = {"Stop", "ApplySettings", "ClearConfigurationName"};
+    const std::vector<Case> cases = {
+        {101, [](const FftSettings& s) { EXPECT_EQ(s.FFTsize, 32); }, applied},
+        {116, [](const FftSettings& s) { EXPECT_EQ(s.FFTsize, 1048576); }, applied},
+        {109, [](const FftSettings& s) { EXPECT_EQ(s.FFTsize, 8192); }, {"Stop", "ApplySettings"}},
+        {302, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindow, kWindowBlackman); EXPECT_EQ(s.SmoothingWindowR, kWindowBlackman); }, applied},
+        {303, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindowR, kWindowFlattop); }, applied},
+        {304, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindow, kWindowExponential); }, applied},
+        {312, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindow, kWindowGaussian); }, applied},
+        {400, [](const FftSettings& s) { EXPECT_EQ(s.Format.BytesPerSample, 1); EXPECT_EQ(s.Format.BitsPerSample, 8); }, applied},
+        {402, [](const FftSettings& s) { EXPECT_EQ(s.Format.BytesPerSample, 3); EXPECT_EQ(s.Format.SamplingRate, 48000u); }, applied},
+        {219, [](const FftSettings& s) { EXPECT_EQ(s.Format.SamplingRate, 200000u); }, applied},
+        {11, [](const FftSettings&) {}, {"Stop", "Mode 3"}},
+        {12, [](const FftSettings&) {}, {"Stop", "Mode 2"}},
+        {13, [](const FftSettings&) {}, {}},
+        {300, [](const FftSettings&) {}, {}},
+    };
+    for (const Case& c : cases) {
+        frame->m_FftSettings.FFTsize = 8192;
+        frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+        frame->m_FftSettings.SmoothingWindow = frame->m_FftSettings.SmoothingWindowR = kWindowHanning;
+        links.calls.clear();
+        bar->OnQuickSetting(c.command);
+        c.check(frame->m_FftSettings);
+        EXPECT_EQ(links.calls, c.calls) << c.command;
+    }
+}
+
+TEST_F(StatusbarTest, StereoFromMonoProcessesBothChannelsAndMonoLeavesTheProcessing) {
+    frame->m_FftSettings.ChannelProcessing = 0;
+    bar->OnQuickSetting(451);
+    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 2);
+    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 2);
+
+    frame->m_FftSettings.ChannelProcessing = 5;
+    bar->OnQuickSetting(451);  // already stereo
+    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
+    bar->OnQuickSetting(450);
+    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
+}
+
+TEST_F(StatusbarTest, AWindowChosenDuringARunStopsAppliesAndRunsAgain) {
+    frame->m_bRunning = 1;
+    bar->OnQuickSetting(306);
+    EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, kWindowHamming);
+    EXPECT_EQ(links.calls, (std::vector<std::string>{"Stop", "ApplySettings", "ClearConfigurationName", "Run"}));
+}
+
+TEST_F(StatusbarTest, AChangedSettingClearsTheFramesConfigurationName) {
+    CStatusbar own(*frame);  // the frame's own links
+    SetFixedText(frame->m_CurrentConfigName, "Loudspeaker");
+    own.OnQuickSetting(109);  // the size it has: nothing changed
+    EXPECT_STREQ(frame->m_CurrentConfigName, "Loudspeaker");
+    own.OnQuickSetting(110);
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
+    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+}
+
+TEST_F(StatusbarTest, TheFramesOwnLinksAskItsInputPort) {
+    scripted::ScriptedSoundPortFactory factory;
+    frame->CreateSoundPorts();
+    // The ports' scripted devices must go before the factory that holds their script.
+    struct PortsGoFirst {
+        CMainFrame& frame;
+        ~PortsGoFirst() { frame.DeleteSoundPorts(); }
+    } portsGoFirst{*frame};
+    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
+    CStatusbar own(*frame);
+    const QPoint rate(230, 10);
+
+    factory.script.formatSupported = false;
+    EXPECT_TRUE(own.QuickSettingItems(rate).empty());
+    EXPECT_TRUE(factory.script.log.Has("in0.IsFormatSupported 48000 2"));
+    factory.script.formatSupported = true;
+    const auto items = own.QuickSettingItems(rate);
+    ASSERT_EQ(items.size(), 20u);
+    EXPECT_EQ(items[11].command, 211);
+    EXPECT_TRUE(items[11].checked);
+
+    // The capture ring's filled count gives the first block's percentage.
+    ASSERT_TRUE(frame->m_Device.m_PSoundIn->Open(frame->m_FftSettings.Format));
+    ASSERT_TRUE(frame->m_Device.m_PSoundIn->PrepareBuffers(nullptr, 8192));
+    auto* input = static_cast<scripted::ScriptedWaveInput*>(frame->m_Device.m_PSoundIn->GetWaveAudioInput());
+    const std::vector<int16_t> frames(2048, 0);
+    input->Ring().Append(frames.data(), uint32_t(frames.size()));
+    frame->m_bRunning = 1;
+    own.UpdateStateText();
+    EXPECT_STREQ(own.GetStateText(), "Acquiring FFT (25%)");
+}
+
+TEST_F(StatusbarTest, ClicksOutsideThePanesShowNothing) {
+    const QPoint outside[] = {{60, 10}, {121, 10}, {150, 1}, {150, 21}, {700, 10}, {kWidth - 2, 10}};
+    for (QPoint p : outside) EXPECT_TRUE(bar->QuickSettingItems(p).empty()) << p.x() << "," << p.y();
+
+    bar->show();
+    bool popped = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popped = true;
+            popup->close();
+        }
+    });
+    QTest::mouseClick(bar.get(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 10));
+    QApplication::processEvents();
+    EXPECT_FALSE(popped);
+}
+
+TEST_F(StatusbarTest, AClickOnTheFftPaneOpensTheSizeMenuAtThePaneWithTheSizeChecked) {
+    bar->show();
+    QStringList texts;
+    QString checked;
+    QPoint at;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        at = menu->pos();
+        for (QAction* a : menu->actions()) {
+            texts << a->text();
+            if (a->isChecked()) checked = a->text();
+        }
+        menu->close();
+    });
+    QTest::mouseClick(bar.get(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 12));
+    EXPECT_EQ(texts.size(), 16);
+    EXPECT_EQ(checked, "8192");
+    EXPECT_EQ(at, bar->mapToGlobal(QPoint(405, 3)));
+    EXPECT_TRUE(links.calls.empty());  // closed without a choice
+}
+
+}  // namespace

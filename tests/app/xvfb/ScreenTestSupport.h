@@ -1,0 +1,96 @@
+#pragma once
+// What the tests on the real X server share: the display the Xvfb fixture started, a grab of
+// its root window, the ink of text drawn on a background, and the fixture of a frame test on
+// that server. Header only.
+#include <QImage>
+#include <QRect>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/FrameFixture.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/QtUiServices.h"
+#include "support/ChildProcess.h"
+#include "support/QtTestApp.h"
+
+namespace screen_test {
+
+inline std::string XvfbDisplay() {
+    std::ifstream in(std::string(QUORVEX_XVFB_STATE) + "/display");
+    std::string display;
+    std::getline(in, display);
+    return display;
+}
+
+// The root window as `import` (ImageMagick) grabs it from the X server.
+inline QImage GrabScreen(const std::string& display, const std::string& png) {
+    const int status = testing_support::RunProgramWithEnvironment({"/usr/bin/import-im6.q16", "-window", "root", png},
+                                                                  {{"DISPLAY", display}});
+    EXPECT_EQ(status, 0);
+    return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of `rect` that differ clearly from the background colour: text, greyed or not.
+inline int InkPixels(const QImage& image, const QRect& rect, QRgb background) {
+    int ink = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int d = std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                          std::abs(qBlue(p) - qBlue(background));
+            if (d > 60) ++ink;
+        }
+    return ink;
+}
+
+// The smallest rectangle holding the ink of `rect`.
+inline QRect InkBounds(const QImage& image, const QRect& rect, QRgb background) {
+    QRect bounds;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (InkPixels(image, QRect(x, y, 1, 1), background)) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+// A frame test on the X server: the display set for Qt's X11 platform, the documents folder
+// made, the one QApplication of the binary started and the platform services bound to Qt as
+// the program has them (the desktop is the screen).
+class ScreenTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        display = XvfbDisplay();
+        ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        FrameFixture::SetUp();
+        testing_support::QtTestApp();
+        SetDocuments("Documents");
+        services = std::make_unique<platform::QtUiServices>();
+    }
+    void TearDown() override {
+        services.reset();
+        FrameFixture::TearDown();
+    }
+
+    // The frame's main window made and shown, once it is on the screen; null when it is not.
+    static platform::FrameWindow* ShowMainWindow(CMainFrame& frame) {
+        if (!frame.CreateFrameWindow()) return nullptr;
+        platform::FrameWindow* window = frame.MainWindow();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+        QTest::qWait(200);
+        return window;
+    }
+
+    std::string display;
+    std::unique_ptr<platform::QtUiServices> services;
+};
+
+}  // namespace screen_test

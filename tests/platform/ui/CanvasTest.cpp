@@ -1,0 +1,407 @@
+#include <QImage>
+#include <QPrinter>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/DisplayTests.h"
+#include "support/QtTestApp.h"
+
+namespace platform {
+void PrintTo(const PixelRect& r, std::ostream* os) { *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}"; }
+}  // namespace platform
+
+namespace {
+
+using platform::Brush;
+using platform::Canvas;
+using platform::DrawMode;
+using platform::MakeRgb;
+using platform::Pen;
+using platform::PenStyle;
+using platform::PixelRect;
+
+constexpr uint32_t kWhite = MakeRgb(255, 255, 255);
+constexpr uint32_t kBlack = 0;
+constexpr uint32_t kRed = MakeRgb(255, 0, 0);
+constexpr uint32_t kBlue = MakeRgb(0, 0, 255);
+
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing_support::QtTestApp(); }
+
+    static QImage White(int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    static uint32_t At(const QImage& image, int x, int y) { return platform::FromQRgb(image.pixel(x, y)); }
+    // Pixels that differ from white.
+    static int Inked(const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += At(image, x, y) != kWhite;
+        return n;
+    }
+    // The bounding rectangle of the pixels that differ from white.
+    static PixelRect InkBounds(const QImage& image) {
+        PixelRect r{image.width(), image.height(), 0, 0};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (At(image, x, y) == kWhite) continue;
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+        }
+        return r;
+    }
+};
+
+TEST_F(CanvasTest, LineDrawsFromItsStartAndLeavesOutItsEnd) {
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const std::vector<Case> cases = {
+        {"rightwards", 2, 5, 12, 5}, {"leftwards", 12, 5, 2, 5},  {"downwards", 5, 2, 5, 14},
+        {"upwards", 5, 14, 5, 2},    {"diagonal", 2, 2, 12, 12},  {"shallow", 1, 3, 17, 8},
+        {"steep", 3, 1, 8, 17},      {"one step", 4, 4, 5, 4},
+    };
+    for (const Case& c : cases) {
+        QImage image = White(20, 20);
+        {
+            Canvas canvas(image);
+            canvas.SetPen(Pen{kBlack, 1, PenStyle::Solid});
+            canvas.MoveTo(c.x0, c.y0);
+            canvas.LineTo(c.x1, c.y1);
+            EXPECT_EQ(canvas.Position(), QPoint(c.x1, c.y1)) << c.name;
+        }
+        const int steps = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
+        EXPECT_EQ(Inked(image), steps) << c.name;
+        EXPECT_EQ(At(image, c.x0, c.y0), kBlack) << c.name;
+        EXPECT_EQ(At(image, c.x1, c.y1), kWhite) << c.name;
+    }
+}
+
+TEST_F(CanvasTest, LineToTheSamePointDrawsNothing) {
+    QImage image = White(8, 8);
+    {
+        Canvas canvas(image);
+        canvas.MoveTo(3, 3);
+        canvas.LineTo(3, 3);
+    }
+    EXPECT_EQ(Inked(image), 0);
+}
+
+TEST_F(CanvasTest, InvertModeTouchesEachPixelOfAClosedFigureOnceAndASecondDrawingRestoresIt) {
+    // A closed polyline and a chain of LineTo calls round the same box: each outline pixel,
+    // corners and the closing point included, is inverted exactly once.
+    const std::vector<QPoint> box = {{2, 2}, {14, 2}, {14, 9}, {2, 9}, {2, 2}};
+    const int outline = 2 * 12 + 2 * 7;
+    for (bool chained : {false, true}) {
+        QImage image = White(20, 12);
+        image.setPixel(8, 2, qRgb(10, 20, 30));
+        const QImage before = image;
+        auto draw = [&] {
+            Canvas canvas(image);
+            canvas.SetDrawMode(DrawMode::Invert);
+            if (chained) {
+                canvas.MoveTo(box[0].x(), box[0].y());
+                for (size_t i = 1; i < box.size(); ++i) canvas.LineTo(box[i].x(), box[i].y());
+            } else {
+                canvas.Polyline(box.data(), int(box.size()));
+            }
+        };
+        draw();
+        EXPECT_EQ(Inked(image), outline) << (chained ? "LineTo" : "Polyline");
+        EXPECT_EQ(At(image, 2, 2), kBlack);
+        EXPECT_EQ(At(image, 8, 2), MakeRgb(245, 235, 225));
+        EXPECT_EQ(At(image, 8, 5), kWhite);
+        draw();
+        EXPECT_EQ(image, before) << (chained ? "LineTo" : "Polyline");
+    }
+}
+
+TEST_F(CanvasTest, RectangleOutlinesItsInsideEdgeAndFillsWithTheBrush) {
+    QImage image = White(20, 20);
+    {
+        Canvas canvas(image);
+        canvas.SetPen(Pen{kRed, 1, PenStyle::Solid});
+        canvas.SetBrush(Brush::Solid(kBlue));
+        canvas.Rectangle(PixelRect{3, 4, 13, 10});
+    }
+    EXPECT_EQ(InkBounds(image), (PixelRect{3, 4, 13, 10}));
+    EXPECT_EQ(At(image, 3, 4), kRed);
+    EXPECT_EQ(At(image, 12, 9), kRed);
+    EXPECT_EQ(At(image, 4, 5), kBlue);
+    EXPECT_EQ(At(image, 11, 8), kBlue);
+
+    // Hollow: the outline only. No pen: the fill stops short of the right and bottom edges.
+    QImage hollow = White(20, 20);
+    QImage penless = White(20, 20);
+    {
+        Canvas a(hollow);
+        a.SetBrush(Brush::Hollow());
+        a.Rectangle(PixelRect{3, 4, 13, 10});
+        Canvas b(penless);
+        b.SetPen(Pen{0, 1, PenStyle::Null});
+        b.SetBrush(Brush::Solid(kBlue));
+        b.Rectangle(PixelRect{3, 4, 13, 10});
+    }
+    EXPECT_EQ(Inked(hollow), 2 * 10 + 2 * 4);
+    EXPECT_EQ(InkBounds(penless), (PixelRect{3, 4, 12, 9}));
+    EXPECT_EQ(Inked(penless), 9 * 5);
+}
+
+TEST_F(CanvasTest, FillsCoverHalfOpenRectanglesWhateverTheDrawMode) {
+    QImage image = White(16, 16);
+    {
+        Canvas canvas(image);
+        canvas.SetDrawMode(DrawMode::Invert);
+        canvas.FillRect(PixelRect{2, 3, 7, 5}, kRed);
+        canvas.FrameRect(PixelRect{8, 8, 12, 11}, kBlue);
+        canvas.FillRect(PixelRect{5, 5, 5, 9}, kRed);  // empty
+    }
+    EXPECT_EQ(InkBounds(image), (PixelRect{2, 3, 12, 11}));
+    EXPECT_EQ(At(image, 6, 4), kRed);
+    EXPECT_EQ(At(image, 7, 4), kWhite);
+    EXPECT_EQ(At(image, 11, 10), kBlue);
+    EXPECT_EQ(At(image, 9, 9), kWhite);
+    EXPECT_EQ(Inked(image), 10 + 10);
+}
+
+TEST_F(CanvasTest, PolygonFillsByWindingWithoutItsRightAndBottomEdgeWhenUnoutlined) {
+    QImage image = White(20, 20);
+    const QPoint square[] = {{2, 2}, {12, 2}, {12, 8}, {2, 8}};
+    {
+        Canvas canvas(image);
+        canvas.SetPen(Pen{0, 1, PenStyle::Null});
+        canvas.SetBrush(Brush::Solid(kBlue));
+        canvas.Polygon(square, 4);
+    }
+    EXPECT_EQ(InkBounds(image), (PixelRect{2, 2, 12, 8}));
+    EXPECT_EQ(Inked(image), 60);
+}
+
+TEST_F(CanvasTest, ClippingKeepsDrawingInsideTheRectangles) {
+    QImage image = White(20, 20);
+    {
+        Canvas canvas(image);
+        canvas.SetClipRect(PixelRect{5, 5, 15, 15});
+        canvas.IntersectClipRect(PixelRect{0, 8, 12, 20});
+        canvas.FillRect(PixelRect{0, 0, 20, 20}, kRed);
+        canvas.Save();
+        canvas.SetClipRect(PixelRect{0, 0, 2, 2});
+        canvas.FillRect(PixelRect{0, 0, 20, 20}, kBlue);
+        canvas.Restore();
+        canvas.FillRect(PixelRect{0, 0, 20, 20}, kRed);  // still inside the restored clip
+    }
+    EXPECT_EQ(InkBounds(image), (PixelRect{0, 0, 12, 15}));
+    EXPECT_EQ(At(image, 1, 1), kBlue);
+    EXPECT_EQ(At(image, 5, 8), kRed);
+    EXPECT_EQ(At(image, 4, 8), kWhite);
+    EXPECT_EQ(At(image, 12, 8), kWhite);
+    EXPECT_EQ(At(image, 6, 7), kWhite);
+
+    QImage all = White(10, 10);
+    {
+        Canvas canvas(all);
+        canvas.SetClipRect(PixelRect{0, 0, 1, 1});
+        canvas.ClearClip();
+        canvas.FillRect(PixelRect{0, 0, 10, 10}, kRed);
+    }
+    EXPECT_EQ(Inked(all), 100);
+}
+
+TEST_F(CanvasTest, StyledPenFillsItsGapsWithTheBackColourOnlyWhenOpaque) {
+    for (bool transparent : {true, false}) {
+        QImage image = White(60, 3);
+        {
+            Canvas canvas(image);
+            canvas.SetPen(Pen{kBlack, 1, PenStyle::Dash});
+            canvas.SetBackColour(kRed);
+            canvas.SetBackTransparent(transparent);
+            canvas.MoveTo(0, 1);
+            canvas.LineTo(60, 1);
+        }
+        int black = 0, red = 0;
+        for (int x = 0; x < 60; ++x) {
+            black += At(image, x, 1) == kBlack;
+            red += At(image, x, 1) == kRed;
+        }
+        EXPECT_GT(black, 20);
+        EXPECT_LT(black, 60);
+        EXPECT_EQ(red, transparent ? 0 : 60 - black);
+    }
+}
+
+TEST_F(CanvasTest, WidePenCoversItsWidth) {
+    QImage image = White(20, 20);
+    {
+        Canvas canvas(image);
+        canvas.SetPen(Pen{kBlack, 3, PenStyle::Solid});
+        canvas.MoveTo(5, 10);
+        canvas.LineTo(15, 10);
+    }
+    const PixelRect ink = InkBounds(image);
+    EXPECT_EQ(ink.Height(), 3);
+    EXPECT_EQ(At(image, 10, 9), kBlack);
+    EXPECT_EQ(At(image, 10, 11), kBlack);
+}
+
+TEST_F(CanvasTest, TextIsPlacedByItsAlignmentAndMeasuredByItsExtent) {
+    const platform::FontSpec arial{"Arial", 15};
+    struct Case {
+        platform::TextHAlign h;
+        platform::TextVAlign v;
+    };
+    const std::vector<Case> cases = {
+        {platform::TextHAlign::Left, platform::TextVAlign::Top},
+        {platform::TextHAlign::Right, platform::TextVAlign::Top},
+        {platform::TextHAlign::Center, platform::TextVAlign::Baseline},
+        {platform::TextHAlign::Left, platform::TextVAlign::Bottom},
+    };
+    for (const Case& c : cases) {
+        QImage image = White(200, 60);
+        platform::TextSize size;
+        platform::FontMetrics metrics;
+        {
+            Canvas canvas(image);
+            canvas.SetFont(arial);
+            canvas.SetTextAlign(c.h, c.v);
+            canvas.SetBackTransparent(true);
+            canvas.TextOut(100, 30, "Hanning");
+            size = canvas.TextExtent("Hanning");
+            metrics = canvas.Metrics();
+        }
+        EXPECT_EQ(size.height, metrics.ascent + metrics.descent);
+        const PixelRect ink = InkBounds(image);
+        const int left = c.h == platform::TextHAlign::Left ? 100 : c.h == platform::TextHAlign::Right ? 100 - size.width : 100 - size.width / 2;
+        const int top = c.v == platform::TextVAlign::Top ? 30 : c.v == platform::TextVAlign::Baseline ? 30 - metrics.ascent : 30 - size.height;
+        // The ink lies in the text's cell, within a pixel of its left and right ends.
+        EXPECT_GE(ink.left, left - 1);
+        EXPECT_LE(ink.left, left + 2);
+        EXPECT_LE(ink.right, left + size.width + 1);
+        EXPECT_GE(ink.right, left + size.width - 2);
+        EXPECT_GE(ink.top, top);
+        EXPECT_LE(ink.bottom, top + size.height);
+    }
+}
+
+TEST_F(CanvasTest, TextClipsToItsRectangleAndEscapementTurnsItUpwards) {
+    QImage clipped = White(200, 40);
+    QImage turned = White(60, 200);
+    {
+        Canvas a(clipped);
+        a.SetFont(platform::FontSpec{"Arial", 15});
+        a.SetBackTransparent(true);
+        const PixelRect pane{10, 5, 40, 25};
+        a.TextOut(12, 8, "Waiting For Trigger...", &pane);
+        Canvas b(turned);
+        b.SetFont(platform::FontSpec{"Arial", 15, 0, false, false, 900});
+        b.SetBackTransparent(true);
+        b.TextOut(20, 150, "Frequency (Hz)");
+    }
+    EXPECT_LE(InkBounds(clipped).right, 40);
+    const PixelRect up = InkBounds(turned);
+    EXPECT_GT(up.Height(), 3 * up.Width());
+    EXPECT_LE(up.bottom, 151);  // read upwards from the reference point
+    EXPECT_GE(up.left, 19);     // the cell's top lies left of the baseline
+}
+
+TEST_F(CanvasTest, OpaqueTextFillsItsCellWithTheBackColour) {
+    QImage image = White(100, 30);
+    platform::TextSize size;
+    {
+        Canvas canvas(image);
+        canvas.SetFont(platform::FontSpec{"Arial", 15});
+        canvas.SetBackColour(kBlue);
+        canvas.SetTextColour(kRed);
+        canvas.TextOut(5, 5, "Mono");
+        size = canvas.TextExtent("Mono");
+    }
+    EXPECT_EQ(InkBounds(image), (PixelRect{5, 5, 5 + size.width, 5 + size.height}));
+    EXPECT_EQ(At(image, 5, 5), kBlue);
+}
+
+TEST_F(CanvasTest, FontsTakeTheirCellHeightWithinAPixel) {
+    for (const char* face : {"Arial", "MS Sans Serif"}) {
+        for (int height = 8; height <= 40; ++height) {
+            QImage image = White(4, 4);
+            Canvas canvas(image);
+            canvas.SetFont(platform::FontSpec{face, height});
+            const platform::FontMetrics m = canvas.Metrics();
+            EXPECT_LE(std::abs(m.ascent + m.descent - height), 1) << face << " " << height;
+        }
+    }
+    QImage image = White(4, 4);
+    Canvas canvas(image);
+    canvas.SetFont(platform::FontSpec{"Arial", 15});
+    EXPECT_EQ(canvas.Metrics().height, 15);
+    EXPECT_EQ(platform::ResolveFont(platform::FontSpec{"Arial", -20}).pixelSize(), 20);
+    EXPECT_EQ(platform::FontFamilyFor("Arial"), "Liberation Sans");
+    EXPECT_EQ(platform::FontFamilyFor("MS Sans Serif"), "DejaVu Sans");
+    // Bold is wider.
+    QImage other = White(4, 4);
+    Canvas bold(other);
+    const int normal = canvas.TextExtent("Peak Frequency").width;
+    bold.SetFont(platform::FontSpec{"Arial", 15, 700});
+    EXPECT_GT(bold.TextExtent("Peak Frequency").width, normal);
+}
+
+TEST_F(CanvasTest, PixelsAreWrittenReadAndCopiedExactly) {
+    QImage source = White(10, 10);
+    QImage target = White(10, 10);
+    {
+        Canvas canvas(source);
+        canvas.SetDrawMode(DrawMode::Invert);
+        canvas.SetPixel(3, 4, MakeRgb(1, 2, 3));
+        EXPECT_EQ(canvas.GetPixel(3, 4), MakeRgb(1, 2, 3));
+        EXPECT_EQ(canvas.GetPixel(10, 0), platform::kNoPixel);
+        EXPECT_EQ(canvas.GetPixel(-1, 0), platform::kNoPixel);
+        const QImage piece = canvas.CopyOut(PixelRect{2, 3, 5, 6});
+        EXPECT_EQ(piece.size(), QSize(3, 3));
+        EXPECT_EQ(platform::FromQRgb(piece.pixel(1, 1)), MakeRgb(1, 2, 3));
+    }
+    {
+        Canvas canvas(target);
+        canvas.SetDrawMode(DrawMode::Invert);
+        canvas.CopyFrom(source, PixelRect{2, 3, 5, 6}, 6, 6);
+    }
+    EXPECT_EQ(At(target, 7, 7), MakeRgb(1, 2, 3));
+    EXPECT_EQ(Inked(target), 1);
+}
+
+TEST_F(CanvasTest, ImagesAndScreensDrawInColourAndPrintersAsTheirModeSays) {
+    QImage image = White(4, 4);
+    Canvas onImage(image);
+    EXPECT_TRUE(IsColorDevice(onImage));
+    EXPECT_EQ(onImage.GetPixel(0, 0), kWhite);
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(std::string(std::getenv("QUORVEX_TEST_TMP") ? std::getenv("QUORVEX_TEST_TMP") : "/tmp") + "/canvas-grey.pdf"));
+    printer.setColorMode(QPrinter::GrayScale);
+    Canvas onPrinter(printer, printer.colorMode() == QPrinter::Color);
+    EXPECT_FALSE(IsColorDevice(onPrinter));
+    EXPECT_EQ(onPrinter.GetPixel(0, 0), platform::kNoPixel);
+    EXPECT_TRUE(onPrinter.CopyOut(PixelRect{0, 0, 2, 2}).isNull());
+}
+
+TEST_F(CanvasTest, BitmapSizesAreZeroForNoBitmap) {
+    const QImage bitmap(40, 32, QImage::Format_RGB32);
+    const QImage none;
+    EXPECT_EQ(GetBitmapWidth(&bitmap), 40);
+    EXPECT_EQ(GetBitmapHeight(&bitmap), 32);
+    EXPECT_EQ(GetBitmapWidth(nullptr), 0);
+    EXPECT_EQ(GetBitmapHeight(nullptr), 0);
+    EXPECT_EQ(GetBitmapWidth(&none), 0);
+    EXPECT_EQ(GetBitmapHeight(&none), 0);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ResourceBitmaps.h"
+#include "support/QtTestApp.h"
+#include "support/RunProgram.h"
+#include "support/TestTempDir.h"
+
+namespace {
+
+struct Named {
+    const char* base;
+    bool grey;
+};
+
+// The bitmaps the two toolbars load: the transport buttons ("Up"/"Down", 40 × 32) and the
+// secondary toolbar's buttons ("Up"/"Dn", with "Gr" for the file, print and delay buttons,
+// 28 × 28).
+const std::vector<const char*> kTransport = {"Run", "Stop", "Rec", "Play", "Rwd", "Fwd"};
+const std::vector<Named> kButtons = {
+    {"FileNew", true},   {"FileOpen", true},   {"FileSave", true}, {"Print", true},    {"TimeSeries", false},
+    {"Spectrum", false}, {"Phase", false},     {"Gram", false},    {"Surface", false}, {"Settings", false},
+    {"Scaling", false},  {"Calibrate", false}, {"Trigger", false}, {"RunOpts", false}, {"Device", false},
+    {"Generate", false}, {"PeakFreq", false},  {"PeakAmp", false}, {"TotalPwr", false}, {"THD_", false},
+    {"THD_N_", false},   {"THDFreq", false},   {"IMD_", false},    {"SNR_", false},    {"Leq", false},
+    {"Macro", false},    {"DataLog", false},   {"Alerts", false},  {"Delay", true},    {"PhaseScope", false},
+    {"Reverb", false},
+};
+
+struct Expected {
+    std::string name;
+    int width;
+    int height;
+};
+
+std::vector<Expected> AllBitmaps() {
+    std::vector<Expected> all;
+    for (const char* t : kTransport) {
+        all.push_back({std::string(t) + "Up", 40, 32});
+        all.push_back({std::string(t) + "Down", 40, 32});
+    }
+    for (const Named& b : kButtons) {
+        all.push_back({std::string(b.base) + "Up", 28, 28});
+        all.push_back({std::string(b.base) + "Dn", 28, 28});
+        if (b.grey) all.push_back({std::string(b.base) + "Gr", 28, 28});
+    }
+    return all;
+}
+
+class ResourceBitmapsTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing_support::QtTestApp(); }
+};
+
+TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey) {
+    const std::vector<Expected> all = AllBitmaps();
+    ASSERT_EQ(all.size(), 12u + 62u + 5u);
+    for (const Expected& e : all) {
+        const QImage image = platform::LoadResourceBitmap(e.name);
+        ASSERT_FALSE(image.isNull()) << e.name;
+        EXPECT_EQ(image.size(), QSize(e.width, e.height)) << e.name;
+        EXPECT_EQ(image.format(), QImage::Format_RGB32) << e.name;
+        // The face the tool button recolours, and the four greys of the edges.
+        EXPECT_EQ(image.pixel(2, 2), qRgb(192, 192, 192)) << e.name;
+        const bool sunken = e.name.ends_with("Dn") || e.name.ends_with("Down");
+        EXPECT_EQ(image.pixel(0, 0), sunken ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << e.name;
+        EXPECT_EQ(image.pixel(e.width - 1, e.height - 1), sunken ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << e.name;
+        EXPECT_EQ(image.pixel(sunken ? 1 : e.width - 2, e.height / 2), qRgb(128, 128, 128)) << e.name;
+    }
+    EXPECT_TRUE(platform::LoadResourceBitmap("RunGr").isNull());
+    EXPECT_TRUE(platform::LoadResourceBitmap("").isNull());
+    EXPECT_FALSE(platform::ProgramIcon().isNull());
+}
+
+TEST_F(ResourceBitmapsTest, CommittedBitmapsAreWhatOurDrawingProgramDraws) {
+    testing_support::TestTempDir dir;
+    ASSERT_EQ(testing_support::RunProgram({QUORVEX_DRAW_BITMAPS, dir.Path().string()}), 0);
+    const QDir drawn(QString::fromStdString(dir.File("bitmaps")));
+    const QDir committed(QStringLiteral(QUORVEX_SOURCE_DIR "/resources/bitmaps"));
+    const QStringList names = committed.entryList({"*.png"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(drawn.entryList({"*.png"}, QDir::Files, QDir::Name), names);
+    EXPECT_EQ(names.size(), int(AllBitmaps().size()));
+    for (const QString& name : names) {
+        const QImage a = QImage(committed.filePath(name)).convertToFormat(QImage::Format_RGB32);
+        const QImage b = QImage(drawn.filePath(name)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(a, b) << name.toStdString();
+    }
+    EXPECT_EQ(QImage(QString::fromStdString(dir.File("icons/quorvex.png"))).size(), QSize(64, 64));
+}
+
+}  // namespace
