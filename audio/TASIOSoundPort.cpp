@@ -256,9 +256,15 @@ void TASIOSoundPort::DumpDeviceList(int index, std::FILE* file) const {
     std::fprintf(file, "maxBufferSize:\t%ld\n", long(e.maxBufferSize));
     std::fprintf(file, "preferredBufferSize: %ld\n", long(e.preferredBufferSize));
     std::fprintf(file, "outputReady: %d\n", e.outputReady);
-    const int channels = e.numInputChannels + e.numOutputChannels;
-    for (int c = 0; e.channelInfos && c < channels; ++c) {
-        // A pair entry without outputs lists the driver's inputs only.
+    // The driver's channel infos: its inputs, then its outputs. A pair entry lists those of
+    // the directions it has.
+    const int driver = m_EntryDriver[index];
+    const int driverInputs = driver >= 0 ? static_cast<int>(m_DriverPorts[driver].capture.size()) : e.numInputChannels;
+    std::vector<int> listed;
+    for (int c = 0; c < e.numInputChannels; ++c) listed.push_back(c);
+    for (int c = 0; c < e.numOutputChannels; ++c) listed.push_back(driverInputs + c);
+    for (int c : listed) {
+        if (!e.channelInfos) break;
         const AsioChannelInfo& info = e.channelInfos[c];
         int size = 0;
         AsioSampleTypeToBytes(info.type, nullptr, &size);

@@ -195,6 +195,20 @@ TEST_F(CallbackPortTest, DumpsTheEntriesAsText) {
     std::fclose(file);
     EXPECT_EQ(ReadFile(single), "ASIO Devices: Invalid Index passed in (256)\n"
                                 "ASIO Devices: DeviceList[4] is not currently connected\n");
+
+    // A pair entry of outputs alone lists the driver's outputs.
+    host.server.captures = 1;
+    host.server.playbacks = 4;
+    TASIOSoundPort outputsOnly(host);
+    const std::string pair = dir.File("pair.txt");
+    file = std::fopen(pair.c_str(), "w");
+    outputsOnly.DumpDeviceList(1, file);
+    std::fclose(file);
+    const std::string text = ReadFile(pair);
+    EXPECT_NE(text.find("deviceName: |JACK server default (3/4)|\nnumInputChannels: 0\nnumOutputChannels: 4\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("isInput 1"), std::string::npos);
+    EXPECT_NE(text.find("Channel[3]\n  isInput 0"), std::string::npos);
 }
 
 // ---- formats
