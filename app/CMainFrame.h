@@ -51,6 +51,7 @@ class TWaveFile;
 class TSampleBlock;
 class TSmoothing;
 class TSpectralData;
+class TPlotBase;
 class TSeriesPlot;
 class TSpectraPlot;
 class TPhasePlot;
@@ -82,9 +83,9 @@ public:
     // on a first start, then reads the program ini file and the start-up configuration. It
     // cannot fail: whatever is missing leaves its default. Last it connects the DAQ module.
     CMainFrame();
-    // Stops data logging and the command server, frees the processing chain and the sound
-    // ports, writes the program ini file and then the start-up configuration file, closes the
-    // module link and ends the main window if it is still there.
+    // Stops data logging and the command server, frees the processing chain, the sound ports
+    // and the current wave, writes the program ini file and then the start-up configuration
+    // file, closes the module link and ends the main window if it is still there.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -108,10 +109,11 @@ public:
 
     // ---- configuration files (.cfg)
     // Sets every setting the file holds and every one it lacks to the reader's default. A file
-    // that cannot be opened changes nothing.
-    void ReadConfigFile(const std::string& path);
-    // Writes every setting; a file that cannot be written is left as it was. Not reported.
-    void WriteConfigFile(const std::string& path);
+    // that cannot be opened or read changes nothing and gives false.
+    bool ReadConfigFile(const std::string& path);
+    // Writes every setting; a file that cannot be written is left as it was, the user is told
+    // and the result is false.
+    bool WriteConfigFile(const std::string& path);
 
     // ---- program ini file: folders, file I/O options, current configuration name
     void ReadProgramIni(const std::string& path);
@@ -197,16 +199,11 @@ public:
     // Deletes the output port, then the input port.
     void DeleteSoundPorts();
 
-    // ---- commands and states the status bar reaches (built with run control, the operating
-    // modes and the utility windows; app/MainFrameStandIns.cpp stands in until then). OnStop
-    // and SetPostProcessMode stand among the start-up's calls below.
+    // ---- commands and states the status bar reaches (built with run control and the utility
+    // windows; app/MainFrameStandIns.cpp stands in until then). OnStop stands among the
+    // start-up's calls below; the mode switches and ApplySettings have a block of their own.
     // Starts a run (records in Recorder mode).
     void OnRun();
-    // Re-applies every setting: input port, processing chain, views, bars, menus, accelerators.
-    void ApplySettings();
-    // The Real Time and Recorder switches; `ask` offers to keep a real-time buffer.
-    void OnRealTime();
-    void SetRecorderMode(bool ask);
     // Seconds since the run started, on the monotonic clock.
     double GetRunElapsedSeconds() const;
     // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
@@ -386,34 +383,215 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
+    // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
+    // Every command first stops a running acquisition and playback.
+    void OnFileNew();     // 57779: a new recording in Recorder mode
+    void OnFileOpen();    // 57776
+    void OnFileClose();   // 57778
+    void OnFileSave();    // 57777
+    void OnFileSaveAs();  // 57780
+    void OnFileDelete();  // 57781
+    // 57868 to 57871: entry 1 to 4 of the file history.
+    void OnRecentFile1();
+    void OnRecentFile2();
+    void OnRecentFile3();
+    void OnRecentFile4();
+    void OnRecentFile(int entry);
+    // Opens a wave file by name as the current wave (after closing the one open); a path
+    // shorter than 3 characters is ignored. Outside Real Time mode only.
+    void OpenWaveFile(const std::string& path);
+    // Drops the current wave, asking first whether a changed one is to be saved. True when the
+    // caller may go on: no wave is left or the one left is unchanged. False when the user
+    // cancelled or the save failed; the wave then stays open with its edits. forgetName clears
+    // the remembered wave name as the wave goes (the exit and a configuration load keep it).
+    bool CloseWaveFile(bool forgetName);
+    // Asks for a name and saves the current wave under it; a failed save keeps the wave open,
+    // changed and named as before. False when nothing was saved.
+    bool SaveWaveAs();
+    // Puts a path at the top of the program ini's [FileHistory] (keys "1" to "4"); a path that
+    // names the same file as an entry, or has the same text, leaves the list as it is.
+    void AddToFileHistory(const std::string& path);
+    // The history entries as the last items of the File menu, "%d. %s".
+    void UpdateFileHistoryMenu();
+    // Stops a running acquisition and then a running playback.
+    void StopAcquisitionAndPlayback();
+    // Rebuilds the processing chain, gives the current wave (or none) to the time-series view
+    // and resets and redraws the views.
+    void RefreshAnalysis();
+    // Saves the current wave after its file name was set: the wave's own result and error flag.
+    bool SaveCurrentWave();
+    // Deletes the current wave; the time-series view lets go of it.
+    void DestroyCurrentWave();
+    // The wave file dialog: save (asks before overwriting) or open (the file must exist),
+    // starting in the last-browsed wave folder; "" when cancelled.
+    std::string AskWaveFileName(const std::string& title, bool save) const;
+
+    // ==== edit commands on the current wave (wavedata/MainFrameEditCommands.cpp)
+    void OnEditUndo();         // 57802
+    void OnEditCut();          // 57793
+    void OnEditCopy();         // 57794
+    void OnEditPasteInsert();  // 57795
+    void OnEditPasteOver();    // 57796
+    void OnEditMute();         // 57803
+    void OnEditSelectAll();    // 57806
+    void OnEditMetadata();     // 57923
+    // The time-series view's "Save to Wave File..." (910): the selection as a new file.
+    void SaveSelectionAsWave();
+    // Enabling, worked out when a menu opens and again before a key runs the command.
+    bool OnUpdateEditUndo() const;
+    bool OnUpdateEditCut() const;   // also Mute
+    bool OnUpdateEditCopy() const;
+    bool OnUpdateEditPaste() const;  // Paste Insert and Paste Over
+    bool OnUpdateEditSelectAll() const;
+    bool OnUpdateEditMetadata() const;
+    // The active time view (kind 1, 4 or 5): the time-series view or the channel's spectrogram
+    // or 3-D surface view; nullptr for other views or none.
+    TPlotBase* GetActiveTimeView() const;
+    // The selection of the view as frames of the current wave, end exclusive.
+    void GetSelectedFrames(TPlotBase* view, uint32_t* start, uint32_t* end) const;
+    // Asks before an edit changes a wave file in place without a backup; false: do not edit.
+    bool ConfirmDiskFileEdit() const;
+    // After an edit: the toolbar's file position (unless muting), the time-series view and the
+    // spectrogram and surface views that were computed from the wave.
+    void RefreshViewsAfterEdit(bool filePosition);
+    void PasteAsCurrentWave();
+    void PasteAtPosition(bool insert);
+
+    // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
+    // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
+    // takes its format, calibration and channel layout into the analyzer. False in Real Time
+    // mode and when the file cannot be opened or read (reported to the user).
+    bool OpenWaveFileForPostProcessing();
+    // Gives the current wave with its calibration, or the live blocks, to the time-series view.
+    void AttachWaveDataToTimeSeries();
+    // Moves the current wave and the time-series marker to a time.
+    void SeekToTime(float seconds);
+
+    // ==== the window title (plots/MainFrameTitle.cpp)
+    // The product title, and outside Real Time mode the current wave's name in brackets.
+    void UpdateTitle();
+
+    // ---- the active plot view, as the views report their activation; null: none active
+    TPlotBase* m_pActivePlot = nullptr;
+
+    // ==== operating modes and applying settings (app/MainFrameModes.cpp)
+    // Checks the Mode menu item of the current mode and unchecks the other two.
+    void UpdateModeMenuChecks();
+    // Command 57773: closes the current wave (asking to save a changed one; a cancel changes
+    // nothing) and, outside Real Time mode, switches to it and rebuilds the processing chain.
+    void OnRealTime();
+    // Switch to Recorder or Post Process mode; nothing when already there. Leaving Real Time
+    // mode with a real-time buffer held as the current wave keeps it for processing when `ask`
+    // is set and the user agrees; otherwise the buffer is discarded and the settings re-applied.
+    void SetRecorderMode(bool ask);
+    void SetPostProcessMode(bool ask);
+    // Commands 57774 and 57775: the two switches, asking.
+    void OnRecorder();
+    void OnPostProcess();
+    // Re-applies every setting, in order: a new input port (with the module's offsets), the
+    // channel-processing rules, the views, the processing chain, the utilities, the processing
+    // delay, the title, the bars, the menus, the generator and the accelerator table. A step
+    // that fails reports itself and the rest still run. Also command 57914 "&Clear All Plots".
+    void ApplySettings();
+    // Gives AverageBlocks and AverageSpeed to both channels' spectra.
+    void ApplyAveragingSettings();
+    // Clears the averages and the peak hold of both channels' spectra.
+    void ResetAveragesAndPeakHold();
+    // The processing delay in samples from DelayTimeMsec at the sampling rate, rounded.
+    void UpdateDelaySamples();
+
+    // ==== configuration commands (app/MainFrameConfigCommands.cpp)
+    // Loads a configuration: stops a run, closes the wave (a cancel at its save prompt ends the
+    // load with nothing changed), saves the current state as "-Undo.cfg" in the configuration
+    // folder, closes every window, reads the file, re-applies the settings and reopens the
+    // windows it marks open. A bare name lies in the configuration folder. A file that cannot
+    // be read is reported; the settings then stay as they were.
+    void LoadConfiguration(const std::string& path);
+    // Records every window's placement and writes the configuration to `path`.
+    void SaveConfiguration(const std::string& path);
+    // Commands 57786 (F8) and 57785 (F7): the open and save dialogs for configuration files.
+    void OnLoadConfiguration();
+    void OnSaveConfiguration();
+    // The configuration list's request: loads `path` once control is back in the event loop,
+    // since the load refills the list the request came from. Dropped without a main window.
+    void PostLoadConfiguration(const std::string& path);
+    void OnLoadConfigurationMessage(const std::string& path);
+    // Applies the main frame's stored placement, reopens every window marked open and updates
+    // the title: the windows open at the last exit, at start-up.
+    void ReopenSavedWindows();
+    // Opens every window marked open in the placement table that is not open yet, each by its
+    // own command: the time series; the left, then the right spectrum, phase, spectrogram and
+    // surface views; the generator and the utility windows in the order of their slots.
+    void ReopenStoredWindows();
+    // Records the placement of the main frame (slot 0), then of slots 1 to 5 for the left and
+    // then the right channel.
+    void StorePlotPlacements();
+
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
     void ShowSplash();
     void CreateBarControls();
-    void UpdateModeMenuChecks();
     void UpdateBarMenuChecks();
     void UpdateUtilityMenuChecks();
     void RefreshBarsForMode();
-    void UpdateFileHistoryMenu();
-    bool OpenWaveFileForPostProcessing();
     bool ReadModuleRegister(int reg, int* value);
-    void AttachWaveDataToTimeSeries();
     void RefreshUtilityWindows();
-    void LoadConfiguration(const std::string& path);
-    void ReopenSavedWindows();
     void UpdateToolbarFilePosition();
     void ShowConfigurationInToolbar();
-    void UpdateTitle();
-    bool CloseWaveFile(bool forgetName);
     bool QueryCloseUtility(WindowSlot slot);
     void DestroyUtilityWindow(WindowSlot slot);
-    bool GetActivePlotKind(int* kind, int* channel);
+    // True with the kind (1 time series, 2 spectrum, 3 phase, 4 spectrogram, 5 3-D surface)
+    // and channel of the active plot view; false, the outputs unchanged, when none is active.
+    bool GetActivePlotKind(int* kind, int* channel) const;
     void PostProcessStep(int direction);
     void OnStop();
-    void SetPostProcessMode(bool ask);
-    void OpenWaveFile(const std::string& path);
-    void AddToFileHistory(const std::string& path);
+    // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
+    // it shows, when it is open and holds one.
+    void RebuildSpectrogram(int view);
+    void RebuildSurfacePlot(int view);
     void PlayRecording();
     void OnTimer(unsigned id);
     void ConnectDaqModule();
     void CloseDaqLink();
+
+    // ==== more calls into unbuilt parts, made by the mode switches and the configuration
+    // commands (app/MainFrameStandIns.cpp)
+    // Views: reset and redraw them all; close those of a channel no longer shown; close all
+    // (command 57915); open one at its stored rectangle, or bring it to the front.
+    void ResetAndRefreshViews();
+    void CloseViewsOfUnusedChannel();
+    void OnCloseAllPlots();
+    void OpenTimeSeriesView();
+    void OpenSpectrumView(int channel);
+    void OpenPhaseView(int channel);
+    void OpenSpectrogramView(int channel);
+    void OpenSurfaceView(int channel);
+    // Utility windows: close all (command 57830; a running macro processor stays); each
+    // toggle opens its window when it is closed and closes it when it is open.
+    void OnCloseAllUtilities();
+    void OnSignalGenerator();
+    void OnPeakFrequency();
+    void OnPeakAmplitude();
+    void OnTotalPower();
+    void OnThd();
+    void OnThdN();
+    void OnImd();
+    void OnSnr();
+    void OnSinad();
+    void OnLeq();
+    void OnThdNVsFrequency();
+    void OnReverberationTime();
+    void ToggleNoiseFigureView(int direction);
+    void OnDelayFinder();
+    void OnPhaseScope();
+    void OnCsel();
+    void OnAlerts();
+    // Acquisition and playback: end an acquisition; end a playback of the current wave.
+    void StopInput();
+    void StopPlayback();
+    // The open generator window rebuilds its waveform for the new settings.
+    void RebuildSignalGenerator();
+    // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
+    // refills its configuration list and arranges its controls for the mode.
+    void FillToolbarAveragingList();
+    void ShowModeInToolbar();
 };

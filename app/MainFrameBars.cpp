@@ -17,7 +17,6 @@ void CMainFrame::CreateBarControls() {
 }
 
 void CMainFrame::RefreshBarsForMode() {
-    // The main toolbar takes the mode, refills its configuration list and rearranges here too
-    // once it is built.
+    ShowModeInToolbar();
     if (m_pStatusbar != nullptr) m_pStatusbar->Refresh(2);
 }

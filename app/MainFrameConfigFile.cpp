@@ -774,10 +774,10 @@ static void AdjustViewAndUtilitySettings(CMainFrame& f) {
             tone.LinearLevel = static_cast<float>(std::pow(10.0, tone.PwrDB / 20.0));
 }
 
-void CMainFrame::ReadConfigFile(const std::string& path) {
+bool CMainFrame::ReadConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     std::vector<ConfigRow> rows;
-    if (!ReadConfigRows(path, rows)) return;
+    if (!ReadConfigRows(path, rows)) return false;
     // A configuration that a running macro loads leaves the macro options alone.
     const bool macroRunning = m_pMacro != nullptr && m_pMacro->m_bRunning != 0;
     const MacroOptions macroOptions = m_MacroOptions;
@@ -801,9 +801,10 @@ void CMainFrame::ReadConfigFile(const std::string& path) {
     if (macroRunning) m_MacroOptions = macroOptions;
     else if (m_MacroOptions.OutputFilename[0] == '\0')
         SetFixedText(m_MacroOptions.OutputFilename, GetFolder(m_DataPaths, kMacroFolder) + "/macro_output.txt");
+    return true;
 }
 
-void CMainFrame::WriteConfigFile(const std::string& path) {
+bool CMainFrame::WriteConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     ConfigWriter writer;
     // A target that cannot be written is reported once: at once when it can never be written
@@ -813,9 +814,11 @@ void CMainFrame::WriteConfigFile(const std::string& path) {
     };
     if (!writer.Open(path)) {
         report();
-        return;
+        return false;
     }
     ConfigWriteIo io(writer);
     VisitConfigSections(*this, io);
-    if (!writer.Close()) report();
+    if (writer.Close()) return true;
+    report();
+    return false;
 }

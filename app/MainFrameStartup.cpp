@@ -1,5 +1,6 @@
 // The frame's start-up on screen: the main window and its creation steps, the first resize that
 // finishes the start-up, the layout of the bars and the MDI area, and the frame's timers.
+#include <algorithm>
 #include <string>
 
 #include "app/CMainFrame.h"
@@ -55,6 +56,13 @@ bool CMainFrame::CreateFrameWindow() {
     m_pFrameWindow->setWindowTitle(QString::fromUtf8(platform::kProductTitle));
     m_pFrameWindow->setWindowIcon(platform::ProgramIcon());
     m_pFrameWindow->BuildMenuBar(MainMenuTable());
+    // The window is made at its stored rectangle, not at the smallest size its contents allow:
+    // a configuration named on the command line records the frame's placement in "-Undo.cfg"
+    // before anything has placed the window, and a file that cannot be read leaves it there.
+    platform::ScreenRect rect;
+    GetStoredWindowRect(rect, kSlotMainFrame, 0);
+    m_pFrameWindow->move(rect.left, rect.top);
+    m_pFrameWindow->resize(std::max(rect.right - rect.left, 1), std::max(rect.bottom - rect.top, 1));
     SelectAcceleratorTable(kAcceleratorTableNormal);
     if (OnCreate() == -1) {
         DestroyFrameWindow();
@@ -93,8 +101,7 @@ int CMainFrame::OnCreate() {
     SetupProcessingChain();
     RefreshUtilityWindows();
 
-    const double rate = m_FftSettings.Format.SamplingRate;
-    m_FftSettings.DelaySamples = static_cast<int32_t>(rate * m_FftSettings.DelayTimeMsec / 1000.0 + 0.5);
+    UpdateDelaySamples();
 
     // The command server starts once every object a command may reach exists.
     StartDdeServer();

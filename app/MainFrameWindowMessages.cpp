@@ -49,10 +49,7 @@ void CMainFrame::OnClose() {
 
     {
         platform::WaitCursor wait;
-        StoreWindowPlacement(kSlotMainFrame, 0);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int slot = kSlotTimeSeries; slot <= kSlotSurface; ++slot)
-                StoreWindowPlacement(static_cast<WindowSlot>(slot), channel);
+        StorePlotPlacements();
         for (WindowSlot slot : kUtilityCloseOrder) {
             const bool open = SlotWindowExists(slot, 0);
             StoreWindowPlacement(slot, 0);

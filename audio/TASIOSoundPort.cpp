@@ -7,9 +7,10 @@
 #include <new>
 #include <thread>
 
+#include "audio/CaptureFilters.h"
 #include "audio/SoundPortFactory.h"
 #include "platform/core/MessageBoxService.h"
-#include "platform/core/RealTimeScope.h"
+#include "platform/core/RealTimeMark.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TWaveFile.h"
@@ -27,7 +28,6 @@ const uint32_t kFallbackRates[] = {44100, 48000, 88200, 96000, 192000};
 // The rates of the Tormelin-200.
 const uint32_t kDaqRates[] = {4000, 6000, 8000, 12000, 24000, 48000, 96000, 192000};
 
-constexpr double kDcPole = 0.9999;
 constexpr uint32_t kChunkFrames = 4096;  // GUI-side drain and fill step
 
 // The driver rate runs at rate x factor: analysis rates below 48000 Hz are decimated.
@@ -78,18 +78,6 @@ inline double StoredValue(double v, const TWaveFormat& format) {
     const double high = format.BytesPerSample == 1 ? 128.0 : scale - 1.0;
     const double low = format.BytesPerSample == 1 ? -127.0 : -scale;
     return std::clamp(std::trunc(v), low, high);
-}
-
-// The module's offsets are 24-bit numbers: at another width they are scaled to it, with an
-// arithmetic shift, so that a negative offset stays negative.
-inline double ScaledOffset(int32_t offset, const TWaveFormat& format) {
-    if (format.IsFloat) return double(offset) / 8388608.0;
-    switch (format.BytesPerSample) {
-    case 1: return offset >> 16;
-    case 2: return offset >> 8;
-    case 3: return offset;
-    default: return double(offset) * 256.0;
-    }
 }
 
 }  // namespace
@@ -691,39 +679,33 @@ void TASIOSoundPort::OnBufferSwitch(uint32_t frames) {
 void TASIOSoundPort::CopyInput(uint32_t frames) {
     const TWaveFormat& format = m_RunFormat;
     const unsigned channels = format.NumChannels;
+    const unsigned width = format.BytesPerSample;
     platform::CallbackDriverClient* client = m_Client.get();
     const float* in[2] = {client->InputBuffer(0, frames), client->InputBuffer(1, frames)};
-    double offsets[2] = {0.0, 0.0};
-    if (m_bRunDaq) {
-        offsets[0] = ScaledOffset(m_OffsetLeft.load(std::memory_order_relaxed), format);
-        offsets[1] = ScaledOffset(m_OffsetRight.load(std::memory_order_relaxed), format);
-    }
-    double* stage = m_Stage.data();
+    uint8_t* bytes = m_StageBytes.data();
     for (uint32_t f = 0; f < frames; ++f)
-        for (unsigned c = 0; c < channels; ++c)
-            stage[size_t(f) * channels + c] = FloatToSample(in[c] ? in[c][f] : 0.0f, format) - offsets[c];
+        for (unsigned c = 0; c < channels; ++c) {
+            const double value = FloatToSample(in[c] ? in[c][f] : 0.0f, format);
+            EncodeSampleClipped(bytes + (size_t(f) * channels + c) * width, format,
+                                format.IsFloat ? value : value + format.ZeroLevel);
+        }
+    if (m_bRunDaq)
+        SubtractModuleOffsets(bytes, frames, format, m_OffsetLeft.load(std::memory_order_relaxed),
+                              m_OffsetRight.load(std::memory_order_relaxed));
 
-    const double* samples = stage;
     uint32_t n = frames;
     if (m_RunFactor > 1) {
+        double* stage = m_Stage.data();
+        for (size_t i = 0; i < size_t(frames) * channels; ++i)
+            stage[i] = DecodeSample(bytes + i * width, format) - (format.IsFloat ? 0 : format.ZeroLevel);
         n = m_Decimator.Process(stage, frames, m_Decimated.data());
-        for (size_t i = 0; i < size_t(n) * channels; ++i) m_Decimated[i] = StoredValue(m_Decimated[i], format);
-        samples = m_Decimated.data();
-    }
-    if (n == 0) return;
-
-    uint8_t* bytes = m_StageBytes.data();
-    const unsigned width = format.BytesPerSample;
-    for (uint32_t f = 0; f < n; ++f) {
-        for (unsigned c = 0; c < channels; ++c) {
-            const double x = samples[size_t(f) * channels + c];
-            const double y = x - m_DcBlock.x1[c] + kDcPole * m_DcBlock.y1[c];
-            m_DcBlock.x1[c] = x;
-            m_DcBlock.y1[c] = y;
-            const double stored = format.IsFloat ? y : std::trunc(y) + format.ZeroLevel;
-            EncodeSampleClipped(bytes + (size_t(f) * channels + c) * width, format, stored);
+        for (size_t i = 0; i < size_t(n) * channels; ++i) {
+            const double value = StoredValue(m_Decimated[i], format);
+            EncodeSampleClipped(bytes + i * width, format, format.IsFloat ? value : value + format.ZeroLevel);
         }
     }
+    if (n == 0) return;
+    ApplyDcBlockFilter(m_DcBlock, bytes, n, format);
     m_Ring.Append(bytes, n);
     if (m_bRecording) {
         const uint32_t written = m_RecordFifo.Write(bytes, n);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "audio/CallbackDriverPort.h"
+#include "audio/CaptureFilters.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/StreamDecimator.h"
 #include "platform/audio/CallbackDriverHost.h"
@@ -128,11 +129,6 @@ public:
     void OnBufferSwitch(uint32_t frames);
 
 private:
-    // Previous input and output of each channel's DC-blocking filter; kept from run to run.
-    struct DcBlockState {
-        double x1[2] = {0.0, 0.0};
-        double y1[2] = {0.0, 0.0};
-    };
     // The ports of a listed driver, shared by its pair entries.
     struct DriverPorts {
         std::vector<std::string> capture;
@@ -241,7 +237,7 @@ private:
     std::vector<uint8_t> m_StageBytes; // the frames for the ring and the recording
     std::vector<float> m_PlayScratch;  // float pairs read from the playback FIFO
     StreamDecimator m_Decimator;
-    DcBlockState m_DcBlock;            // the callback's alone
+    DcBlockState m_DcBlock;            // the callback's alone, kept from run to run
 
     // GUI thread
     std::unique_ptr<platform::RepeatingTimer> m_ServiceTimer;

@@ -1,4 +1,5 @@
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/HandOverWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@ bool IsInside(const QWidget* widget, const QWidget* ancestor) {
 }  // namespace
 
 FrameWindow::FrameWindow(FrameWindowHandler* handler) : m_Handler(handler), m_Placement(this) {
+    WatchBufferHandOvers();
     m_Placement.SetKeepShown(true);
     m_Client = new QWidget(this);
     m_Client->installEventFilter(this);
@@ -79,17 +81,43 @@ void FrameWindow::BuildMenuBar(MenuTable items) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
-        action->setData(item.id);
-        action->setEnabled(m_Handler && m_Handler->IsCommandEnabled(item.id));
-        const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, action, id] {
-            // A checkable item toggles itself when chosen; its mark is the program's to set.
-            if (action->isCheckable()) action->setChecked(action->property(kCheckedProperty).toBool());
-            RunCommand(id);
-        });
-        m_Actions.emplace(item.id, action);
+        AddCommandAction(menu, item.id, QString::fromUtf8(item.text));
     }
+}
+
+QAction* FrameWindow::AddCommandAction(QMenu* menu, int id, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setData(id);
+    action->setEnabled(m_Handler && m_Handler->IsCommandEnabled(id));
+    connect(action, &QAction::triggered, this, [this, action, id] {
+        // A checkable item toggles itself when chosen; its mark is the program's to set.
+        if (action->isCheckable()) action->setChecked(action->property(kCheckedProperty).toBool());
+        RunCommand(id);
+    });
+    m_Actions.emplace(id, action);
+    return action;
+}
+
+void FrameWindow::RemoveMenuItem(QMenu* menu, int id) {
+    if (!menu) return;
+    auto range = m_Actions.equal_range(id);
+    for (auto it = range.first; it != range.second;) {
+        QAction* action = it->second;
+        if (menu->actions().contains(action)) {
+            menu->removeAction(action);
+            delete action;
+            it = m_Actions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FrameWindow::AppendMenuItem(QMenu* menu, int id, const std::string& text) {
+    if (!menu) return;
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    AddCommandAction(menu, id, shown);
 }
 
 void FrameWindow::UpdateMenu(QMenu* menu) {
@@ -112,8 +140,10 @@ void FrameWindow::CheckMenuItem(int id, bool checked) {
     for (auto it = range.first; it != range.second; ++it) {
         QAction* action = it->second;
         action->setProperty(kCheckedProperty, checked);
-        if (checked) action->setCheckable(true);
-        if (action->isCheckable()) action->setChecked(checked);
+        // Only a checked item is checkable, so an unchecked one shows no empty box beside the
+        // items that never have a mark.
+        action->setCheckable(checked);
+        action->setChecked(checked);
     }
 }
 
@@ -146,7 +176,12 @@ void FrameWindow::RunCommand(int id) {
 // ---- accelerators
 
 void FrameWindow::SetAccelerators(AcceleratorTable keys) {
-    for (auto& [shortcut, id] : m_Shortcuts) delete shortcut;
+    // The old table goes once control is back in the event loop: a command run by one of its
+    // keys may replace it, and so may a resize while the window is being shown.
+    for (auto& [shortcut, id] : m_Shortcuts) {
+        shortcut->setEnabled(false);
+        shortcut->deleteLater();
+    }
     m_Shortcuts.clear();
     for (const AcceleratorSpec& key : keys) {
         auto* shortcut = new QShortcut(QKeySequence(QString::fromUtf8(key.keys)), this);
@@ -334,6 +369,15 @@ void FrameWindow::dropEvent(QDropEvent* event) {
 }
 
 // ---- closing
+
+void FrameWindow::Post(std::function<void()> task) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, task = std::move(task)] {
+            if (!m_Destroyed) task();
+        },
+        Qt::QueuedConnection);
+}
 
 void FrameWindow::Destroy() {
     if (m_Destroyed) return;

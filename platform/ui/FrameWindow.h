@@ -8,6 +8,7 @@
 // The bar places start as plain empty windows with their ids and heights; SetBarWidget puts the
 // real bar (a QWidget) into a place, and the window owns it from then on. GUI thread only.
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +34,8 @@ public:
 
     // ---- menus
     void BuildMenuBar(MenuTable items);
-    // Every item with this id (an id may stand in more than one menu).
+    // Every item with this id (an id may stand in more than one menu); an unchecked item shows no
+    // mark and no box.
     void CheckMenuItem(int id, bool checked);
     bool IsMenuItemChecked(int id) const;
     bool IsMenuItemEnabled(int id) const;  // as worked out last
@@ -41,6 +43,11 @@ public:
     // The pop-up with this index on the menu bar (0 is File), or nullptr.
     QMenu* Popup(int index) const;
     std::vector<QAction*> MenuActions(int id) const;
+    // Removes every item with this id from `menu`.
+    void RemoveMenuItem(QMenu* menu, int id);
+    // Appends an item to `menu` that runs command `id`; its text is taken as it stands (an "&"
+    // shows as itself).
+    void AppendMenuItem(QMenu* menu, int id, const std::string& text);
 
     // ---- accelerators: replaces the table in use
     void SetAccelerators(AcceleratorTable keys);
@@ -65,6 +72,10 @@ public:
     void CascadeChildren();
     // Horizontal: the children one above another, each the full width; vertical: side by side.
     void TileChildren(bool horizontal);
+
+    // ---- work for later: runs `task` on the GUI thread once control is back in the event loop;
+    // a task still waiting when the window is destroyed is dropped.
+    void Post(std::function<void()> task);
 
     // ---- drops and closing
     void AcceptDroppedFiles(bool accept) { setAcceptDrops(accept); }
@@ -95,6 +106,7 @@ private:
         int height = 0;
     };
     void RunCommand(int id);
+    QAction* AddCommandAction(QMenu* menu, int id, const QString& text);
     void UpdateMenu(QMenu* menu);
     QMenu* PopupFor(const char* popup, const char* submenu);
 

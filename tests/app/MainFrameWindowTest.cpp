@@ -19,6 +19,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/FrameWindow.h"
+#include "plots/TSpectraPlot.h"
 #include "support/FakeTimerService.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -47,6 +48,16 @@ public:
     }
     platform::WindowPlacement placement;
     int applied = 0;
+};
+
+// A spectrum view of its own (the frame may redraw it) whose placement is the stand-in's.
+class StandInSpectrum : public TSpectraPlot {
+public:
+    explicit StandInSpectrum(platform::WindowPlacement p) : window(p) {
+        platform::RegisterPlacedWindow(static_cast<const TSpectraPlot*>(this), &window);
+    }
+    ~StandInSpectrum() override { platform::UnregisterPlacedWindow(static_cast<const TSpectraPlot*>(this), &window); }
+    StandInWindow window;
 };
 
 class FrameWindowTest : public FrameFixture {
@@ -181,9 +192,9 @@ TEST_F(FrameWindowTest, LiveAutomationClientIsAskedAboutAndNoKeepsTheProgram) {
 TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtilities) {
     auto frame = StartedFrame();
     StandInWindow leq({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
-    StandInWindow spectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
+    StandInSpectrum spectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
     frame->m_pLeqView = leq.As<CLeqAnalysisView>();
-    frame->m_pSpectraPlot[1] = spectrum.As<TSpectraPlot>();
+    frame->m_pSpectraPlot[1] = &spectrum;
     frame->m_pMacro = new TMacro;
     StandInWindow macroPlace({0, 1, {-1, -1}, {-1, -1}, {600, 600, 1000, 750}});
     platform::RegisterPlacedWindow(frame->m_pMacro, &macroPlace);
@@ -232,7 +243,7 @@ TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
     platform::FrameWindow* window = frame->MainWindow();
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdAppExit));
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdWindowCascade));
-    EXPECT_FALSE(window->IsMenuItemEnabled(57776));  // Open: its part is not built yet
+    EXPECT_FALSE(window->IsMenuItemEnabled(57788));  // Import: its part is not built yet
     EXPECT_FALSE(frame->IsCommandEnabled(57765));
     frame->OnCommand(57765);  // no handler: nothing happens
 

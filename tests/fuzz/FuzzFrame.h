@@ -28,9 +28,10 @@ inline CMainFrame& Frame() {
 // Reads the input into the frame, writes it, reads that back and writes again: the two writes
 // must be the same text. `read` and `write` are the frame's member functions of one file kind;
 // both files start absent, as the ini writer keeps whatever a file already holds.
-inline void CheckRoundTrip(const std::string& input, const std::string& extension,
-                           void (CMainFrame::*read)(const std::string&),
-                           void (CMainFrame::*write)(const std::string&)) {
+template <class ReadResult, class WriteResult>
+void CheckRoundTrip(const std::string& input, const std::string& extension,
+                    ReadResult (CMainFrame::*read)(const std::string&),
+                    WriteResult (CMainFrame::*write)(const std::string&)) {
     CMainFrame& frame = Frame();
     const std::string first = Folder().File("first." + extension);
     const std::string second = Folder().File("second." + extension);

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "audio/CallbackPortSupport.h"
-#include "platform/core/RealTimeScope.h"
+#include "platform/core/RealTimeMark.h"
 #include "support/TestTempDir.h"
 #include "wavedata/TWaveFile.h"
 
@@ -41,7 +41,7 @@ const char* const kCallNames[kCallKinds] = {"malloc", "free", "operator new", "o
 std::atomic<int> g_Calls[kCallKinds];
 
 inline void Note(Call call) {
-    if (platform::InRealTimeScope()) g_Calls[call].fetch_add(1, std::memory_order_relaxed);
+    if (platform::InRealTimeCode()) g_Calls[call].fetch_add(1, std::memory_order_relaxed);
 }
 
 using LockFunction = int (*)(pthread_mutex_t*);

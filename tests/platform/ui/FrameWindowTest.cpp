@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -26,7 +27,10 @@ using platform::FrameWindow;
 // A frame that records what its window passes on.
 class RecordingFrame : public platform::FrameWindowHandler {
 public:
-    void OnCommand(int id) override { commands.push_back(id); }
+    void OnCommand(int id) override {
+        commands.push_back(id);
+        if (onCommand) onCommand(id);
+    }
     bool IsCommandEnabled(int id) override {
         ++enabledQueries;
         return enabled.count(id) != 0;
@@ -51,6 +55,7 @@ public:
     int closeRequests = 0;
     bool agreeToClose = false;
     FrameWindow* window = nullptr;
+    std::function<void(int)> onCommand;
 };
 
 // Qt delivers drop events only during a real drag; the test hands them to the window directly.
@@ -138,7 +143,8 @@ TEST_F(FrameWindowTest, ChosenItemsRunTheirCommandAndKeepTheirCheckMark) {
     // Choosing an item does not toggle its mark; the program sets it.
     EXPECT_TRUE(window->IsMenuItemChecked(30));
     window->CheckMenuItem(30, false);
-    for (QAction* a : window->MenuActions(30)) EXPECT_FALSE(a->isChecked());
+    // Unchecked, it looks like any other item: no mark and no empty box.
+    for (QAction* a : window->MenuActions(30)) EXPECT_FALSE(a->isChecked() || a->isCheckable());
     window->MenuActions(30)[1]->trigger();
     EXPECT_FALSE(window->IsMenuItemChecked(30));
 }
@@ -166,6 +172,37 @@ TEST_F(FrameWindowTest, AcceleratorsRunEnabledCommandsOfTheTableInUse) {
     EXPECT_EQ(frame.commands, (std::vector<int>{13, 10}));
     EXPECT_EQ(window->AcceleratorCommand("Ctrl+A"), 12);
     EXPECT_EQ(window->AcceleratorCommand("Space"), 13);
+}
+
+TEST_F(FrameWindowTest, CommandOfAKeyMayReplaceTheTableThatRanIt) {
+    const platform::AcceleratorSpec normal[] = {{"Ctrl+O", 10}};
+    const platform::AcceleratorSpec spacebar[] = {{"Ctrl+O", 10}, {"Space", 13}};
+    frame.enabled = {10, 13};
+    frame.onCommand = [&](int id) {
+        if (id == 10) window->SetAccelerators(spacebar);
+    };
+    window->SetAccelerators(normal);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(frame.commands, (std::vector<int>{10, 13, 10}));
+}
+
+TEST_F(FrameWindowTest, PostedWorkRunsInTheEventLoopUnlessTheWindowWentFirst) {
+    std::vector<int> ran;
+    window->Post([&] { ran.push_back(1); });
+    EXPECT_TRUE(ran.empty());
+    QApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    window->Post([&] { ran.push_back(2); });
+    window->Destroy();
+    QApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = nullptr;
 }
 
 TEST_F(FrameWindowTest, KeyReleasesReachTheFrameAsEnterAndKeypadSteps) {

@@ -1,0 +1,48 @@
+#pragma once
+// Records the frame's calls into parts of the program that are not built yet, for its lifetime:
+// each call's text in order, in its own list or in one a test shares with other recorders (the
+// scripted sound ports' log). A call that asks the user gets its answer from `answers` (true
+// when it is not there). `onCall` runs at every call, to look at the frame at that moment.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/StandInCalls.h"
+
+class StandInLog {
+public:
+    explicit StandInLog(std::vector<std::string>* shared = nullptr) : m_Calls(shared ? shared : &m_Own) {
+        m_Previous = SetStandInRecorder([this](const std::string& call) {
+            m_Calls->push_back(call);
+            if (onCall) onCall(call);
+            const auto answer = answers.find(call);
+            return answer == answers.end() || answer->second;
+        });
+    }
+    ~StandInLog() { SetStandInRecorder(std::move(m_Previous)); }
+    StandInLog(const StandInLog&) = delete;
+    StandInLog& operator=(const StandInLog&) = delete;
+
+    const std::vector<std::string>& Calls() const { return *m_Calls; }
+    void Clear() { m_Calls->clear(); }
+    // The calls that begin with `prefix`, in order.
+    std::vector<std::string> Starting(const std::string& prefix) const {
+        std::vector<std::string> found;
+        std::copy_if(m_Calls->begin(), m_Calls->end(), std::back_inserter(found),
+                     [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+        return found;
+    }
+    bool Has(const std::string& call) const {
+        return std::find(m_Calls->begin(), m_Calls->end(), call) != m_Calls->end();
+    }
+
+    std::map<std::string, bool> answers;
+    std::function<void(const std::string&)> onCall;
+
+private:
+    std::vector<std::string> m_Own;
+    std::vector<std::string>* m_Calls;
+    StandInRecorder m_Previous;
+};
