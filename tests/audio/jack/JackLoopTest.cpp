@@ -18,9 +18,9 @@ TEST(JackServer, ALoopFromTheOutputToTheInputBringsTheSignalBackOnePeriodLate) {
     const std::string server = jack_test::FixtureServer();
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     const TWaveFormat format(48000, 2, 2);
-    // One second of silence, for the loop to be connected before the tone begins, then one
-    // second of 1 kHz at half the full scale.
-    constexpr uint32_t kSilence = 48000, kTone = 48000;
+    // Two seconds of silence, for the loop to be connected before the tone begins (a busy
+    // machine can take its time), then one second of 1 kHz at half the full scale.
+    constexpr uint32_t kSilence = 96000, kTone = 48000;
     auto source = callback_test::Source(kSilence + kTone, 2, [](uint32_t f, unsigned) {
         return f < kSilence ? 0.0 : std::round(16384.0 * std::sin(2 * kPi * 1000.0 * (f - kSilence) / 48000.0));
     });
@@ -35,6 +35,8 @@ TEST(JackServer, ALoopFromTheOutputToTheInputBringsTheSignalBackOnePeriodLate) {
     jack_test::SignalClient helper(server, 0, {});
     ASSERT_TRUE(helper.IsReady());
     ASSERT_TRUE(helper.Connect(port.GetClientPortName(kSoundOutput, 0), port.GetClientPortName(kSoundInput, 0)));
+    const uint64_t connectedAt = port.GetFramesDelivered();
+    ASSERT_LT(connectedAt + 4800, kSilence) << "the loop was connected only after the tone had begun";
 
     const int32_t wanted = kSilence + kTone + 4800;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -53,9 +55,10 @@ TEST(JackServer, ALoopFromTheOutputToTheInputBringsTheSignalBackOnePeriodLate) {
     for (uint32_t f = 0; f < kSilence + kTone; ++f) played[f] = source->ReadSample(f, 0, false);
     int bestLag = -1;
     double best = -2;
-    for (int lag = 0; lag <= 2048; ++lag) {
+    for (int lag = 0; lag <= 1024; ++lag) {
         double cross = 0, energyGot = 0, energyPlayed = 0;
-        for (int32_t n = lag; n < wanted; ++n) {
+        // Both are silent up to the tone's start; the sums begin shortly before it.
+        for (int32_t n = int32_t(kSilence) - 1024 + lag; n < wanted; ++n) {
             cross += got[n] * played[n - lag];
             energyGot += double(got[n]) * got[n];
             energyPlayed += played[n - lag] * played[n - lag];
