@@ -383,6 +383,14 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
+    // ==== notices of the plot views (built with the frame's view management;
+    // app/MainFrameStandIns.cpp until then). `window` is the view (or the generator window)
+    // that sends them; each returns 1.
+    // A view's close box: the frame records its placement and destroys it.
+    int OnClosingView(const void* window);
+    // A view became the active MDI child: the frame refreshes its bars.
+    int OnRefreshBars(const void* window);
+
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
     void OnFileNew();     // 57779: a new recording in Recorder mode
@@ -527,6 +535,28 @@ public:
     // then the right channel.
     void StorePlotPlacements();
 
+    // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position
+    // (audio/MainFrameFilePosition.cpp)
+    // The main toolbar shows the current wave's position and end time; nothing without it.
+    void UpdateToolbarFilePosition();
+    // The main toolbar takes m_CurrentConfigName and refills its configuration list.
+    void ShowConfigurationInToolbar();
+    // The main toolbar empties its configuration name and refills its list; without the
+    // toolbar only the frame's copy is emptied. Every settings change outside a load calls it.
+    void ToolbarClearConfigurationName();
+    // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
+    // refills its configuration list and arranges its controls for the mode.
+    void FillToolbarAveragingList();
+    void ShowModeInToolbar();
+    // With a current wave: its position moves to its end (unless the end lies beyond its
+    // capacity), the time-series marker follows and the main toolbar shows the position.
+    void FastForward();
+    // The current wave's position and length in seconds (0 without a wave or rate); with
+    // `withTimeOfDay`, plus the wave's time of day when it carries a time stamp and shows
+    // absolute times.
+    float GetFilePositionTime(bool withTimeOfDay) const;
+    float GetFileEndTime(bool withTimeOfDay) const;
+
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
     void ShowSplash();
     void CreateBarControls();
@@ -535,8 +565,6 @@ public:
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
     void RefreshUtilityWindows();
-    void UpdateToolbarFilePosition();
-    void ShowConfigurationInToolbar();
     bool QueryCloseUtility(WindowSlot slot);
     void DestroyUtilityWindow(WindowSlot slot);
     // True with the kind (1 time series, 2 spectrum, 3 phase, 4 spectrogram, 5 3-D surface)
@@ -590,8 +618,17 @@ public:
     void StopPlayback();
     // The open generator window rebuilds its waveform for the new settings.
     void RebuildSignalGenerator();
-    // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
-    // refills its configuration list and arranges its controls for the mode.
-    void FillToolbarAveragingList();
-    void ShowModeInToolbar();
+
+    // ==== more calls into unbuilt parts, made by the toolbars' buttons
+    // (app/MainFrameStandIns.cpp)
+    // The Processing Settings sheet at a page code; -1 opens the page shown last.
+    void ShowProcessingSettings(int startPage);
+    // Prints the active plot view; `ask` shows the print and annotation dialogs first.
+    void PrintActivePlot(bool ask);
+    // Toggles of the views of a kind (commands 57863 to 57867).
+    void OnViewTimeSeries();
+    void OnViewSpectrum();
+    void OnViewPhase();
+    void OnViewSpectrogram();
+    void OnViewSurface();
 };

@@ -38,14 +38,6 @@ void CMainFrame::UpdateUtilityMenuChecks() {}
 // Will re-lay out and recompute every open utility window.
 void CMainFrame::RefreshUtilityWindows() { NoteStandInCall("RefreshUtilityWindows"); }
 
-// Will show the current wave's position in the main toolbar.
-void CMainFrame::UpdateToolbarFilePosition() { NoteStandInCall("UpdateToolbarFilePosition"); }
-
-// Will give the main toolbar the current configuration name and refill its configuration list.
-void CMainFrame::ShowConfigurationInToolbar() {
-    NoteStandInCall("ShowConfigurationInToolbar " + std::string(m_CurrentConfigName));
-}
-
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
 
@@ -129,6 +121,19 @@ double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
+
+// Will record the closing view's placement and destroy it (or toggle the generator window off),
+// then refresh the bars, the view menu checks and the title.
+int CMainFrame::OnClosingView(const void*) {
+    NoteStandInCall("OnClosingView");
+    return 1;
+}
+
+// Will refill the averaging list and refresh the tool bars and the status bar.
+int CMainFrame::OnRefreshBars(const void*) {
+    NoteStandInCall("OnRefreshBars");
+    return 1;
+}
 
 // Will clear both time-series display blocks, reset the spectra's averages and peak hold and
 // redraw every open view.
@@ -228,15 +233,30 @@ void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 // Will let the open generator window rebuild its waveform.
 void CMainFrame::RebuildSignalGenerator() { NoteStandInCall("RebuildSignalGenerator"); }
 
-// Will let the main toolbar refill its averaging list for the averaging settings.
-void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAveragingList"); }
-
-// Will give the main toolbar the operating mode, refill its configuration list, arrange its
-// controls for the mode and repaint it.
-void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }
+// Will stop acquisition and playback, run the Processing Settings sheet on copies of the
+// settings at the page and apply them on OK.
+void CMainFrame::ShowProcessingSettings(int startPage) { NoteStandInCall("ShowProcessingSettings " + Text(startPage)); }
 
 // Will rebuild the channel's spectrogram from the wave over the range the view shows.
 void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
 
 // Will rebuild the channel's 3-D surface from the wave over the range the view shows.
 void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
+
+// Will print the active plot view with its header, settings summary and comment block.
+void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
+
+// Will open the time-series view, or close it when it is open.
+void CMainFrame::OnViewTimeSeries() { NoteStandInCall("OnViewTimeSeries"); }
+
+// Will open the spectrum views, or close them when they are open.
+void CMainFrame::OnViewSpectrum() { NoteStandInCall("OnViewSpectrum"); }
+
+// Will open the phase views, or close them when they are open.
+void CMainFrame::OnViewPhase() { NoteStandInCall("OnViewPhase"); }
+
+// Will open the spectrogram views, or close them when they are open.
+void CMainFrame::OnViewSpectrogram() { NoteStandInCall("OnViewSpectrogram"); }
+
+// Will open the 3-D surface views, or close them when they are open.
+void CMainFrame::OnViewSurface() { NoteStandInCall("OnViewSurface"); }

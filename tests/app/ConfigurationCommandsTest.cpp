@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CToolbar.h"
 #include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
@@ -165,6 +167,7 @@ TEST(ConfigurationNames, LoadPathsAndShownNames) {
 }
 
 TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersAreUsedAsGiven) {
+    MakeWindow();
     WriteAll(ConfigFile("bench.cfg"), "[Settings]\nFFTsize=4096\n");
     WriteAll(Elsewhere("abs.cfg"), "[Settings]\nFFTsize=2048\n");
     const struct {
@@ -184,7 +187,8 @@ TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersA
         frame->LoadConfiguration(c.name);
         EXPECT_EQ(frame->m_FftSettings.FFTsize, c.fftSize);
         EXPECT_EQ(ConfigName(), c.shown);
-        EXPECT_EQ(log.Calls().back(), "ShowConfigurationInToolbar " + std::string(c.shown));
+        // The main toolbar shows the name too.
+        EXPECT_STREQ(frame->m_pToolbar->GetConfigurationName(), c.shown);
         EXPECT_EQ(boxes.Count(), *c.shown ? 0u : 1u);
     }
     // An empty name does nothing at all.
@@ -267,21 +271,20 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
             expected.push_back("ResetAndRefreshViews");
         };
         closeWave();
-        expected.insert(expected.end(), {"ShowConfigurationInToolbar -Undo", "ResetAndRefreshViews"});
+        expected.insert(expected.end(), {"ResetAndRefreshViews"});
         if (c.running) expected.insert(expected.end(), {"StopInput", "StopPlayback"});
         closeWave();
-        expected.insert(expected.end(), {"ResetAndRefreshViews", "UpdateToolbarFilePosition", "OnCloseAllPlots",
-                                         "OnCloseAllUtilities"});
+        expected.insert(expected.end(), {"ResetAndRefreshViews", "OnCloseAllPlots", "OnCloseAllUtilities"});
         // The settings re-applied, from a new input port on.
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
         expected.insert(expected.end(), {"CloseViewsOfUnusedChannel", "RefreshUtilityWindows", "UpdateBarMenuChecks",
-                                         "FillToolbarAveragingList", "ShowModeInToolbar " + std::to_string(c.mode),
                                          "OpenSpectrumView 0 {0,0,1080,400}"});
         // Outside Real Time mode the remembered wave (none here) is opened and shown.
-        if (c.mode != 1) expected.insert(expected.end(), {"ResetAndRefreshViews", "UpdateToolbarFilePosition"});
-        expected.insert(expected.end(), {"RefreshUtilityWindows", "ShowConfigurationInToolbar steps"});
+        if (c.mode != 1) expected.insert(expected.end(), {"ResetAndRefreshViews"});
+        expected.insert(expected.end(), {"RefreshUtilityWindows"});
         EXPECT_EQ(log.Calls(), expected);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
+        EXPECT_EQ(ConfigName(), "steps");
     }
 }
 
@@ -405,7 +408,6 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     EXPECT_EQ(log.Starting("placement"),
               (Calls{"placement series", "placement spectrum L", "placement series", "placement surface R",
                      "placement generator", "placement peak frequency", "placement noise figure", "placement alerts"}));
-    EXPECT_EQ(log.Calls().back(), "ShowConfigurationInToolbar bench 2");
     EXPECT_EQ(ConfigName(), "bench 2");
     const std::string text = ReadAll(saved);
     for (const char* line : {"\nSpectraPlot=1\r\n", "\nNF=1\r\n", "\nPeak Freq=1\r\n", "\nPhasePlot=0\r\n",
@@ -512,6 +514,21 @@ TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesT
     EXPECT_NE(ReadAll(undo).find("\nMain=0, 1, {-1,-1}, {-1,-1}, {40,30,"), std::string::npos);
 }
 
+TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceControlIsBack) {
+    WriteAll(ConfigFile("B.CFG"), "[Settings]\nFFTsize=2048\n");
+    MakeWindow();
+    QComboBox* list = frame->m_pToolbar->ConfigurationList();
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->itemText(1), "B");
+    emit list->activated(1);
+    EXPECT_EQ(log.Calls(), Calls{"OnStop"});
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk
+    EXPECT_EQ(ConfigName(), "B");
+    EXPECT_EQ(list->currentText(), "B");
+}
+
 TEST_F(ConfigurationCommandsTest, ConfigurationListRequestLoadsOnceControlIsBackAndShowsTheName) {
     MakeWindow();
     WriteAll(ConfigFile("A.cfg"), "[Settings]\nFFTsize=2048\n");
@@ -520,8 +537,8 @@ TEST_F(ConfigurationCommandsTest, ConfigurationListRequestLoadsOnceControlIsBack
     EXPECT_TRUE(log.Calls().empty());
     QApplication::processEvents();
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
-    EXPECT_EQ(log.Calls().back(), "ShowConfigurationInToolbar A");
     EXPECT_EQ(ConfigName(), "A");
+    EXPECT_EQ(frame->m_pToolbar->ConfigurationList()->currentText(), "A");
 
     // A request still waiting when the window goes is dropped.
     WriteAll(ConfigFile("B.cfg"), "[Settings]\nFFTsize=1024\n");

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTest>
@@ -9,6 +11,10 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
+#include "app/CToolBtn.h"
+#include "app/CToolbar.h"
+#include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
 #include "app/FrameLayout.h"
 #include "app/MainMenu.h"
@@ -236,6 +242,43 @@ TEST_F(FrameWindowTest, HiddenBarsGiveTheirRoomToTheMdiArea) {
     window->ShowBar(kStatusbarId, false);
     frame->RecalcLayout();
     EXPECT_EQ(window->MdiArea()->geometry(), QRect(0, 0, client.width, client.height));
+}
+
+TEST_F(FrameWindowTest, TheToolbarsTakeTheirPlacesShowTheStateAndFollowTheMode) {
+    auto frame = StartedFrame();
+    platform::FrameWindow* window = frame->MainWindow();
+    CToolbar* toolbar = frame->m_pToolbar;
+    CToolbar2* toolbar2 = frame->m_pToolbar2;
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(toolbar2, nullptr);
+    EXPECT_EQ(window->Bar(kMainToolbarId), toolbar);
+    EXPECT_EQ(window->Bar(kSecondaryToolbarId), toolbar2);
+    EXPECT_TRUE(toolbar->IsCreated());
+    EXPECT_TRUE(toolbar2->IsCreated());
+    EXPECT_EQ(toolbar2->Buttons().size(), 31u);
+
+    // From the start the lists and the buttons show the settings and the run state.
+    EXPECT_EQ(toolbar->AveragingList()->currentText(), "1");
+    EXPECT_EQ(toolbar->ConfigurationList()->count(), 2);  // "Load Configuration" and the shipped one
+    EXPECT_EQ(toolbar->ConfigurationList()->itemText(1), "shipped");
+    EXPECT_EQ(toolbar->ConfigurationList()->currentIndex(), 0);
+    EXPECT_TRUE(toolbar->Button(CToolbar::kStopButton)->IsLatched());
+    EXPECT_FALSE(toolbar->Button(CToolbar::kRunButton)->IsLatched());
+    EXPECT_TRUE(toolbar->Button(CToolbar::kRewindButton)->isHidden());
+
+    frame->m_OperatingMode = kModePostProcess;
+    frame->RefreshBarsForMode();
+    EXPECT_EQ(toolbar->GetLayoutMode(), kModePostProcess);
+    EXPECT_FALSE(toolbar->Button(CToolbar::kRewindButton)->isHidden());
+    EXPECT_FALSE(toolbar->PositionBar()->isHidden());
+
+    // A setting the status bar changes makes the configuration the toolbar names no longer true.
+    toolbar->SetConfigurationName("shipped");
+    EXPECT_STREQ(frame->m_CurrentConfigName, "shipped");
+    frame->m_pStatusbar->OnQuickSetting(101);
+    EXPECT_STREQ(toolbar->GetConfigurationName(), "");
+    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_EQ(toolbar->ConfigurationList()->currentIndex(), 0);
 }
 
 TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
