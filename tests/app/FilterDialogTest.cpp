@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -321,6 +322,16 @@ TEST_F(FilterDialogTest, EditFileOpensTheResolvedResponseFileAsOneArgument) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(boxes.Count(), 0u);
+
+    // Without xdg-open the user is told, not left wondering.
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", dir.File("no-programs").c_str(), 1);
+    SetText(*d, D::kResponseFileId, "/abs/eq.flt");
+    Button(*d, D::kEditFileId)->click();
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
+                                 "The response file /abs/eq.flt could not be opened: xdg-open could not be started."});
     TSpectralData::SetMicCompensationFolder(previousFolder);
 }
 
