@@ -104,13 +104,6 @@ __attribute__((constructor)) void LookUpBeforeMain() {
     g_VFPrintf.Get();
 }
 
-// open and open64 alike: the mode argument comes only with flags that create a file.
-int OpenCounted(const char* path, int flags, va_list args) {
-    Note(RealTimeCall::Open);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
-    return __open(path, flags, mode);
-}
-
 void* Allocate(size_t size) {
     Note(RealTimeCall::New);
     return __libc_malloc(size ? size : 1);
@@ -160,21 +153,21 @@ int pthread_mutex_trylock(pthread_mutex_t* mutex) {
     return g_TryLock.Get()(mutex);
 }
 
+// The mode argument comes only with flags that create a file.
 int open(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const int fd = OpenCounted(path, flags, args);
-    va_end(args);
-    return fd;
+    Note(RealTimeCall::Open);
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    return __open(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const int fd = OpenCounted(path, flags, args);
-    va_end(args);
-    return fd;
-}
+// The same function under its large-file name.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 ssize_t write(int fd, const void* data, size_t bytes) {
     NoteWrite(fd);
