@@ -122,7 +122,7 @@ void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", 
 void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
-void CMainFrame::StopDataLogging() {}
+void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will start acquisition, a recording or a Post Process run.
 void CMainFrame::OnRun() {}
@@ -222,9 +222,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will end a running acquisition.
-void CMainFrame::StopInput() { NoteStandInCall("StopInput"); }
-
 // Will end a running playback: its timers, the output port, the play button and cursors.
 void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
@@ -237,3 +234,60 @@ void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAverag
 // Will give the main toolbar the operating mode, refill its configuration list, arrange its
 // controls for the mode and repaint it.
 void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }
+
+// Will stop the generator window's output.
+void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
+
+// Will start the generator window's output.
+void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"); }
+
+// Will open the data-logging files of a run.
+void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
+
+// Will set the secondary toolbar's buttons from the open windows, the trigger and data logging.
+void CMainFrame::RefreshSecondaryToolbar() { NoteStandInCall("RefreshSecondaryToolbar"); }
+
+// Will set the main toolbar's Run, Stop, Play and Record buttons from the running state.
+void CMainFrame::UpdateTransportButtons() { NoteStandInCall("UpdateTransportButtons"); }
+
+// Will hide the watermark logo of every open view while a run draws into them.
+void CMainFrame::HideViewLogos() { NoteStandInCall("HideViewLogos"); }
+
+// Will show the watermark logo of every open view again.
+void CMainFrame::ShowViewLogos() { NoteStandInCall("ShowViewLogos"); }
+
+// Will reset and redraw the Leq window for a new run.
+void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
+
+// Will bring the Leq window up to date; `final` at the end of a run.
+void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
+
+// Will clear the time-series view's cumulative-SEL trace and remember its visible span as the
+// wave's, before it shows the live blocks.
+void CMainFrame::ShowLiveBlocksInTimeSeries() { NoteStandInCall("ShowLiveBlocksInTimeSeries"); }
+
+// Will clear the time-series view's selection and put back the wave span it remembered.
+void CMainFrame::RestoreTimeSeriesWaveSpan() { NoteStandInCall("RestoreTimeSeriesWaveSpan"); }
+
+// Will set the time-series view's span to the whole wave (0 to 999999.875 s).
+void CMainFrame::ShowWholeWaveInTimeSeries() { NoteStandInCall("ShowWholeWaveInTimeSeries"); }
+
+// Will move the time-series view's position marker to a time.
+void CMainFrame::MoveTimeSeriesMarker(float seconds) {
+    NoteStandInCall("MoveTimeSeriesMarker " + std::to_string(seconds));
+}
+
+// Will add the offset to both times of every history row of each open spectrogram and 3-D
+// surface view, and relabel their time axes.
+void CMainFrame::ShiftViewHistoryTimes(double seconds) {
+    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
+}
+
+// Will restore the time-series view when it is minimised and make it the active view.
+void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
+
+// Will zoom the time-series view out to its whole data and redraw it.
+void CMainFrame::ZoomTimeSeriesFullAndRedraw() { NoteStandInCall("ZoomTimeSeriesFullAndRedraw"); }
+
+// Will pass the module's inputs straight to the callback driver's outputs (gain 1).
+void CMainFrame::SwitchInputMonitorOn() { NoteStandInCall("SwitchInputMonitorOn"); }

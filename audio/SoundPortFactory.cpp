@@ -1,5 +1,7 @@
 #include "audio/SoundPortFactory.h"
 
+#include "audio/SoundPortType.h"
+
 namespace {
 
 // The system's devices. The ALSA wave-audio ports and the JACK driver port are made here once
@@ -33,3 +35,15 @@ CallbackDriverPort* GetSharedCallbackDriver() {
 CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
 
 void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }
+
+bool AnyInputDevice(int portType) {
+    if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioInputDevices() > 0;
+    if (portType != kAsioPort) return false;
+    const CallbackDriverPort* driver = GetSharedCallbackDriver();
+    if (!driver) return false;
+    for (int i = 0; i < kAsioDeviceListSize; ++i) {
+        const AsioDeviceEntry* entry = driver->GetEntry(i);
+        if (entry && entry->isValid && entry->numInputChannels > 0) return true;
+    }
+    return false;
+}

@@ -236,7 +236,9 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
 
         Calls expected = {"OnStop", "CloseWaveFile keep", "AttachWaveDataToTimeSeries", "ShowConfigurationInToolbar -Undo",
                           "ResetAndRefreshViews"};
-        if (c.running) expected.insert(expected.end(), {"StopInput", "StopPlayback"});
+        // A run is stopped: its input port, then the toolbar and the views; then the playback.
+        if (c.running)
+            expected.insert(expected.end(), {"in0.Close", "UpdateTransportButtons", "ShowViewLogos", "StopPlayback"});
         expected.insert(expected.end(), {"CloseWaveFile forget", "ResetAndRefreshViews", "UpdateTitle",
                                          "UpdateToolbarFilePosition", "OnCloseAllPlots", "OnCloseAllUtilities"});
         // The settings re-applied, from a new input port on.
