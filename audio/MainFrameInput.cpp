@@ -77,15 +77,6 @@ void CMainFrame::BindRecordingCalibration(TWaveFile& file, bool withCalibration,
     if (storeRecords) file.SetChannelCalibrations(m_Calibration[0], m_Calibration[1]);
 }
 
-// Deletes the current wave (an unnamed one takes its working file with it); the time-series
-// view lets go of it first.
-static void DiscardCurrentWave(CMainFrame& f) {
-    if (!f.m_pWaveFile) return;
-    if (f.m_pSeriesPlot && f.m_pSeriesPlot->m_pWaveFile == f.m_pWaveFile) f.m_pSeriesPlot->m_pWaveFile = nullptr;
-    delete f.m_pWaveFile;
-    f.m_pWaveFile = nullptr;
-}
-
 // The real-time buffer of a Real Time run: in memory, bound to the wave folder. None when it
 // cannot be made; the run then goes on without it.
 static TWaveFile* MakeRealTimeBuffer(CMainFrame& f) {
@@ -156,10 +147,11 @@ void CMainFrame::StartInput() {
 
     if (m_OperatingMode == kModeRecorder && !CreateRecorderFile()) return;
 
-    if (m_pSeriesPlot) {
+    if (TSeriesPlot* view = m_pSeriesPlot) {
         m_SeriesOpts.SourceKind = 1;
-        ShowLiveBlocksInTimeSeries();
-        m_pSeriesPlot->RefreshPlot();
+        view->m_bCselTrace = 0;
+        view->RememberWaveSpan();  // shown again when the run ends without a wave
+        view->RefreshPlot();
     }
     SetupProcessingChain();
     ResetAndRefreshViews();
@@ -172,7 +164,7 @@ void CMainFrame::StartInput() {
     m_RealTimeWrapFrames = 0;
 
     if (m_OperatingMode == kModeRealTime) {
-        DiscardCurrentWave(*this);
+        DestroyCurrentWave();
         if (m_FileIo.RealTimeWaveBufferEnableFlag == 1) m_pWaveFile = MakeRealTimeBuffer(*this);
     }
     if (TWaveFile* wave = m_pWaveFile) {
@@ -295,7 +287,7 @@ static void UnrollCurrentBuffer(CMainFrame& f) {
     std::unique_ptr<TWaveFile> linear = UnrollRealTimeBuffer(*buffer, f.m_RealTimeWrapFrames, f.m_FileIo.WaveFileMode,
                                                              GetFolder(f.m_DataPaths, kWaveFolder), &copied);
     if (!linear) return;
-    DiscardCurrentWave(f);
+    f.DestroyCurrentWave();
     f.m_pWaveFile = linear.release();
     TWaveFile& wave = *f.m_pWaveFile;
     f.BindRecordingCalibration(wave, f.m_Calibration[0].IsEnabled && f.m_FileIo.IncludeCalibrationData, true);
@@ -334,13 +326,14 @@ void CMainFrame::StopInput() {
         view.m_pRightBlock = m_pSampleBlock[1];
         view.m_pWaveFile = m_pWaveFile;
         if (!m_pWaveFile) {
-            RestoreTimeSeriesWaveSpan();
+            view.ClearSelection();
+            view.RestoreWaveSpan();
         } else {
             BindRecordingCalibration(*m_pWaveFile, m_Calibration[0].IsEnabled != 0, false);
             // After a run that stopped at its trigger the view keeps showing the triggered block.
             if (!(m_Trigger.Enable && m_Trigger.Mode == kTriggerModeRunOnce)) {
                 m_SeriesOpts.SourceKind = 0;
-                ShowWholeWaveInTimeSeries();
+                view.SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
             }
         }
         view.RefreshPlot();
@@ -348,7 +341,7 @@ void CMainFrame::StopInput() {
             const uint32_t rate = wave->GetFormat().SamplingRate;
             const float seconds = rate > 0 ? static_cast<float>(wave->GetPosition()) / rate : 0.0f;
             wave->SeekSeconds(seconds);
-            MoveTimeSeriesMarker(seconds);
+            view.MoveTimeMarker(seconds);
         }
     }
 

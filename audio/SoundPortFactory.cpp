@@ -1,16 +1,26 @@
 #include "audio/SoundPortFactory.h"
 
 #include "audio/SoundPortType.h"
+#include "audio/TMMESoundInput.h"
+#include "audio/TMMESoundOutput.h"
+#include "platform/audio/AudioDeviceList.h"
 
 namespace {
 
-// The system's devices. The ALSA wave-audio ports and the JACK driver port are made here once
-// they exist; until then a port has no implementation object and answers false or 0.
+// The system's devices: ALSA wave-audio ports. The JACK driver port is made here once it
+// exists; until then a port of that type has no implementation object and answers false or 0.
 class SystemSoundPortFactory : public SoundPortFactory {
 public:
-    std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t) override { return nullptr; }
-    std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t) override { return nullptr; }
+    std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t device) override {
+        return std::make_unique<TMMESoundInput>(device);
+    }
+    std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) override {
+        return std::make_unique<TMMESoundOutput>(device);
+    }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return nullptr; }
+    int CountWaveAudioInputDevices() override {
+        return static_cast<int>(platform::SystemAudioDevices(platform::PcmDirection::Capture).size());
+    }
 };
 
 SystemSoundPortFactory g_SystemFactory;

@@ -10,11 +10,11 @@
 #include "devicelink/BootFileTable.h"
 #include "devicelink/BootSpiChannel.h"
 #include "devicelink/LinkLastError.h"
+#include "devicelink/LinkMessageBox.h"
 #include "devicelink/LinkTrace.h"
 #include "devicelink/Trevlink.h"
 #include "devicelink/VariantDate.h"
 #include "devicelink/WideText.h"
-#include "platform/core/MessageBoxService.h"
 
 namespace devicelink {
 
@@ -223,7 +223,7 @@ int devicelink::BuildFileTable(bool showBox) {
         // A transfer that failed keeps its own code; a wrong answer is the module's error.
         if (GetLinkLastError() == kErrorSuccess) SetLinkLastError(kErrorInternal);
         if (showBox)
-            platform::ShowMessageBox("FAI Error", "Error", platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+            ShowLinkMessageBox("FAI Error", "Error", platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
         return 0;
     }
     TraceAllocationData(table, sizeof table);

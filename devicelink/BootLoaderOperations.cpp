@@ -6,11 +6,11 @@
 #include "devicelink/BootFileTable.h"
 #include "devicelink/BootSpiChannel.h"
 #include "devicelink/LinkLastError.h"
+#include "devicelink/LinkMessageBox.h"
 #include "devicelink/LinkTrace.h"
 #include "devicelink/Trevlink.h"
 #include "devicelink/VariantDate.h"
 #include "devicelink/WideText.h"
-#include "platform/core/MessageBoxService.h"
 
 using namespace devicelink;
 
@@ -45,7 +45,7 @@ public:
 
     void Fail(uint32_t code, const std::string& box = {}) {
         if (m_ErrorBoxes && !box.empty())
-            platform::ShowMessageBox(box, "Error", platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+            ShowLinkMessageBox(box, "Error", platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
         if (m_First == kErrorSuccess) m_First = code;
     }
     // 1 with last error 0 when no step failed, else 0 with the first failure's code.

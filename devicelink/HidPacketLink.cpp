@@ -7,8 +7,8 @@
 
 #include "devicelink/DeviceDiscovery.h"
 #include "devicelink/LinkLastError.h"
+#include "devicelink/LinkMessageBox.h"
 #include "devicelink/LinkTrace.h"
-#include "platform/core/MessageBoxService.h"
 
 namespace devicelink {
 
@@ -166,7 +166,7 @@ void HidPacketLink::Reopen(LinkSession& session, uint32_t& reopenCount) {
     session.online = session.connection != nullptr;
     if (++reopenCount > kReopensBeforeWarning) {
         // Shown from the poll thread; it blocks this thread only.
-        platform::ShowMessageBox("Error on HID", "XMOS", platform::MessageBoxIcon::Warning,
+        ShowLinkMessageBox("Error on HID", "XMOS", platform::MessageBoxIcon::Warning,
                                  platform::MessageBoxButtons::Ok);
         reopenCount = 0;
     }
@@ -215,7 +215,9 @@ void HidPacketLink::TakeReply(LinkSession& session, const uint8_t* input) {
         }
     }
     if (!taken) return;
-    session.reply.Set();
+    // Named by the reply code, so that a command waiting for its own reply is not released by
+    // the reply to an earlier command (the link's own INIT at start among them).
+    session.reply.Set(code);
     if (code == 0xF000) LinkTrace("HID: ProductName: " + productName);
 }
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "devicelink/LinkLastError.h"
+#include "devicelink/LinkMessageBox.h"
 #include "devicelink/LinkTrace.h"
 #include "devicelink/Trevlink.h"
-#include "platform/core/MessageBoxService.h"
 
 namespace devicelink {
 
@@ -69,7 +69,7 @@ void ModuleCommand::Fill(LinkSession& session, const ParameterFill& fill) {
 
 void ModuleCommand::ReportCommandError(const char* name) {
     LinkTrace("Command Error...");
-    platform::ShowMessageBox(std::string("Error in ") + name + "\n", "Error", platform::MessageBoxIcon::None,
+    ShowLinkMessageBox(std::string("Error in ") + name + "\n", "Error", platform::MessageBoxIcon::None,
                              platform::MessageBoxButtons::Ok);
     SetLinkLastError(kErrorInternal);
 }
@@ -115,9 +115,10 @@ ReadSent SendReadCommand(LinkSession& s, const char* name, uint16_t code) {
     return ReadSent::Sent;
 }
 
-// The reply of GetPIN and ReadCalibrate; false with last error 1359 when none came.
-bool WaitForReadReply(LinkSession& s) {
-    if (s.reply.Wait(kReplyWaitMs)) return true;
+// The reply of GetPIN and ReadCalibrate (the one that answers `code`); false with last error
+// 1359 when none came.
+bool WaitForReadReply(LinkSession& s, uint16_t code) {
+    if (s.reply.WaitFor(code, kReplyWaitMs)) return true;
     LinkTrace("Invalid SPI Response.\n");
     LinkTrace("SPI Complete.\n");
     SetLinkLastError(kErrorInternal);
@@ -173,7 +174,7 @@ int RunTransfer(const Transfer& t) {
         return 1;
     }
     if (t.kind == TransferKind::BatchSpi) LinkTrace("Command Sent.  Waiting for SPI Response...\n");
-    const bool replied = s->reply.Wait(kReplyWaitMs);
+    const bool replied = s->reply.WaitFor(t.code, kReplyWaitMs);
     Link().WithReplies([&](LinkReplies& r) {
         std::memcpy(t.readBuffer, (teds ? r.tedsBuffer : r.replyBuffer).data(), t.readLength);
         return 0;
@@ -208,7 +209,7 @@ void GetProductNameStruct(ProductNameStruct* record) {
     bool empty = Link().WithReplies([](LinkReplies& r) { return r.productName[0] == 0; });
     if (empty) {
         if (auto s = Link().ReadySession()) {
-            if (Link().SendCommandOn(*s, kCommandInit)) s->reply.Wait(1000);
+            if (Link().SendCommandOn(*s, kCommandInit)) s->reply.WaitFor(kCommandInit, 1000);
         }
     }
     if (!record) return;
@@ -334,7 +335,7 @@ uint16_t GetPIN(void) {
     case ReadSent::CommandError: return 0xFFFF;
     case ReadSent::Sent: break;
     }
-    if (!WaitForReadReply(*s)) return 0;
+    if (!WaitForReadReply(*s, 0xF201)) return 0;
     // The configuration word is at input report offset 16, two bytes into the payload.
     uint16_t word = Link().WithReplies([](LinkReplies& r) { return GetU16(r.pins.data() + 2); });
     s->clock.SleepMs(kSettleMs);
@@ -354,7 +355,7 @@ int ReadCalibrate(DeviceCalibrationRecord* record) {
     case ReadSent::CommandError: return -1;
     case ReadSent::Sent: break;
     }
-    if (!WaitForReadReply(*s)) return 0;
+    if (!WaitForReadReply(*s, 0xF225)) return 0;
     Link().WithReplies([&](LinkReplies& r) { return std::memcpy(record, r.calibration.data(), kCalibrationSize); });
     s->clock.SleepMs(kSettleMs);
     SetLinkLastError(kErrorSuccess);
@@ -387,7 +388,7 @@ int ReadFLASH(uint32_t address, uint8_t* buffer, uint32_t length) {
         ModuleCommand::ReportCommandError("ReadFLASH");
         return 0;
     }
-    if (!s->reply.Wait(kReplyWaitMs)) {
+    if (!s->reply.WaitFor(0xF020, kReplyWaitMs)) {
         // The buffer would hold an earlier reply's bytes: report the missing reply instead.
         SetLinkLastError(kErrorInternal);
         return 0;

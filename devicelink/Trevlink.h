@@ -240,6 +240,45 @@ int Ostrafin_LoadFilename(int number, char16_t* name, uint32_t capacity, double*
  * sent. */
 int Ostrafin_Echo(const uint8_t* data, uint32_t length);
 
+/* ---- The library's message boxes ----
+ * The library shows a few message boxes of its own: a command the module rejected ("Error in
+ * SetPIN" and the like), the boot loader's errors, and "Error on HID" from the link's poll
+ * thread when the module stays away. A program installs a handler that shows them in its own
+ * windows; the handler is called on the thread that raises the box (the poll thread too), must
+ * block until the box is answered, and returns the answer. Without a handler a box is written
+ * to stderr and takes its default button. Text and caption are UTF-8. */
+
+/* The type of a box: its buttons, its icon and the index of its default button (0 = first). */
+#define TREVLINK_BOX_OK 0x0u
+#define TREVLINK_BOX_OKCANCEL 0x1u
+#define TREVLINK_BOX_YESNO 0x2u
+#define TREVLINK_BOX_YESNOCANCEL 0x3u
+#define TREVLINK_BOX_RETRYCANCEL 0x4u
+#define TREVLINK_BOX_ABORTRETRYIGNORE 0x5u
+#define TREVLINK_BOX_BUTTONS_MASK 0xFu
+#define TREVLINK_BOX_ICON_NONE 0x00u
+#define TREVLINK_BOX_ICON_ERROR 0x10u
+#define TREVLINK_BOX_ICON_WARNING 0x20u
+#define TREVLINK_BOX_ICON_INFORMATION 0x30u
+#define TREVLINK_BOX_ICON_QUESTION 0x40u
+#define TREVLINK_BOX_ICON_MASK 0xF0u
+#define TREVLINK_BOX_DEFAULT_SHIFT 8
+#define TREVLINK_BOX_DEFAULT_MASK 0xF00u
+
+/* The answers; any other value counts as the box's default button. */
+#define TREVLINK_ANSWER_OK 1
+#define TREVLINK_ANSWER_CANCEL 2
+#define TREVLINK_ANSWER_YES 3
+#define TREVLINK_ANSWER_NO 4
+#define TREVLINK_ANSWER_RETRY 5
+#define TREVLINK_ANSWER_ABORT 6
+#define TREVLINK_ANSWER_IGNORE 7
+
+typedef int (*TrevlinkMessageBoxHandler)(const char* text, const char* caption, uint32_t type);
+
+/* Installs `handler` for every later box (null: back to stderr). Any thread. */
+void TrevlinkSetMessageBoxHandler(TrevlinkMessageBoxHandler handler);
+
 /* ---- Library services ---- */
 uint32_t TrevlinkGetLastError(void);
 void TrevlinkSetLastError(uint32_t code);

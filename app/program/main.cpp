@@ -1,5 +1,6 @@
 // The analyzer program, quorvex: binds the device link library by ordinal for the frame's
-// module link, then runs the application.
+// module link, routes the library's message boxes to the analyzer's (the Qt presenter over the
+// main window, once the application has made it), then runs the application.
 #include <cstdio>
 
 #include "app/CQuorviaApp.h"
@@ -8,10 +9,12 @@
 int main(int argc, char** argv) {
     static devicelink::TrevlinkFunctions link;
     uint16_t missing = 0;
-    if (devicelink::BindLinkedTrevlink(link, devicelink::kAnalyzerOrdinals, missing))
+    if (devicelink::BindLinkedTrevlink(link, devicelink::kAnalyzerOrdinals, missing)) {
         devicelink::SetTrevlinkFunctions(&link);
-    else
+        devicelink::RouteLinkedTrevlinkMessageBoxes();
+    } else {
         std::fprintf(stderr, "quorvex: the device link library has no function of ordinal %u\n", unsigned(missing));
+    }
     CQuorviaApp app(argc, argv);
     if (!app.InitInstance()) return app.ExitInstance();
     return app.Run();

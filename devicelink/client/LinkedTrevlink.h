@@ -7,11 +7,15 @@
 
 #include "devicelink/Trevlink.h"
 #include "devicelink/client/TrevlinkFunctions.h"
+#include "devicelink/client/TrevlinkMessageBoxes.h"
 
 namespace devicelink {
 
 inline bool BindLinkedTrevlink(TrevlinkFunctions& table, std::span<const uint16_t> ordinals, uint16_t& missing) {
     return BindTrevlinkFunctions(table, ordinals, &TrevlinkGetProcByOrdinal, &TrevlinkGetLastError, missing);
 }
+
+// Sends the library's message boxes to this program's message-box service from now on.
+inline void RouteLinkedTrevlinkMessageBoxes() { TrevlinkSetMessageBoxHandler(&ShowTrevlinkMessageBox); }
 
 }  // namespace devicelink

@@ -40,9 +40,7 @@ struct SimulatedModule::Core {
     uint8_t reportSequence = 0;
     uint64_t busyUntil = 0;
     bool error = false;
-    bool replyPending = false;
-    uint16_t replyCode = 0;
-    std::vector<uint8_t> replyPayload;
+    std::deque<ModuleReply> replies;  // to send, one a report, once the module is idle
     uint16_t digitalIn = 0;
     uint16_t digitalOut = 0;
     std::array<uint16_t, 4> analog{};
@@ -191,9 +189,8 @@ std::vector<uint8_t> SimulatedModule::Answer(const std::vector<uint8_t>& out) {
                 // A command the module takes ends whatever kept it busy before.
                 c.busyUntil = c.now + response.busyMs;
                 c.error = response.error;
-                c.replyPending = response.reply;
-                c.replyCode = response.replyCode;
-                c.replyPayload = response.payload;
+                c.replies.assign(response.owedReplies.begin(), response.owedReplies.end());
+                if (response.reply) c.replies.push_back({response.replyCode, response.payload});
             }
         }
     }
@@ -206,11 +203,11 @@ std::vector<uint8_t> SimulatedModule::Answer(const std::vector<uint8_t>& out) {
     uint8_t status = static_cast<uint8_t>((busy ? 0x01 : 0) | (c.error ? kStatusError : 0));
     uint16_t replyCode = 0;
     std::vector<uint8_t> payload;
-    if (!busy && c.replyPending) {
+    if (!busy && !c.replies.empty()) {
         status |= kStatusReply;
-        replyCode = c.replyCode;
-        payload = c.replyPayload;
-        c.replyPending = false;
+        replyCode = c.replies.front().code;
+        payload = std::move(c.replies.front().payload);
+        c.replies.pop_front();
     }
     int channel = c.nextChannel;
     c.nextChannel = (c.nextChannel + 1) & 3;
@@ -392,7 +389,8 @@ void SimulatedModule::SetBusyFor(uint32_t ms) {
 }
 void SimulatedModule::SetCommandHandler(uint16_t code, CommandHandler handler) {
     SIM_LOCKED;
-    c.handlers[code] = std::move(handler);
+    if (handler) c.handlers[code] = std::move(handler);
+    else c.handlers.erase(code);
 }
 void SimulatedModule::AttachSpiDevice(uint16_t selector, SimulatedSpiDevice* device) {
     SIM_LOCKED;

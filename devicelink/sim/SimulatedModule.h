@@ -36,6 +36,12 @@ struct SimulatedModuleOptions {
     uint32_t reportPeriodMs = 1;  // time from an output report to its answer
 };
 
+// One report with the reply bit: its reply code and its bytes from input report offset 14.
+struct ModuleReply {
+    uint16_t code = 0;
+    std::vector<uint8_t> payload;  // at most 500 bytes
+};
+
 // What the module does with one command.
 struct ModuleResponse {
     uint32_t busyMs = 0;           // busy bits set in the reports of this time after the command
@@ -43,6 +49,9 @@ struct ModuleResponse {
     bool reply = false;            // one report with the reply bit, once the module is idle
     uint16_t replyCode = 0;        // the reply code of that report
     std::vector<uint8_t> payload;  // the reply's bytes from input report offset 14 (at most 500)
+    // Replies to earlier commands that the module still owes when this one arrives: sent first,
+    // one report each once the module is idle, before this command's own reply.
+    std::vector<ModuleReply> owedReplies;
 };
 
 // One output report the module took as a new command (its sequence byte changed).
@@ -102,8 +111,9 @@ public:
     void QueueRawReport(std::vector<uint8_t> report);
     // Busy bits in the reports of the next `ms` milliseconds, or until the next command.
     void SetBusyFor(uint32_t ms);
-    // Replaces the module's handling of one command code. The handler runs on the module's
-    // thread with the module locked: it may call DefaultResponse, no other method.
+    // Replaces the module's handling of one command code (an empty handler restores the
+    // module's own). The handler runs on the module's thread with the module locked: it may
+    // call DefaultResponse, no other method.
     void SetCommandHandler(uint16_t code, CommandHandler handler);
     // Attaches `device` (not owned; nullptr detaches) to SPI transfers whose first selector is
     // `selector`.

@@ -1,5 +1,5 @@
-// The device control utility, Orbanel: binds the device link library by ordinal and runs the
-// dialog.
+// The device control utility, Orbanel: binds the device link library by ordinal, routes the
+// library's message boxes to the program's (the presenter over the dialog), and runs the dialog.
 #include <cstdio>
 
 #include "devicelink/client/LinkedTrevlink.h"
@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Orbanel: the device link library has no function of ordinal %u\n", unsigned(missing));
         return 1;
     }
+    devicelink::RouteLinkedTrevlinkMessageBoxes();
     return app.InitInstance(link);
 }

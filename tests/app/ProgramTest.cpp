@@ -13,6 +13,7 @@
 #include "app/TestFiles.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateSessionBus.h"
+#include "support/RunProgram.h"
 #include "support/TestTempDir.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +69,17 @@ TEST_F(ProgramTest, BesideTheProgramLieItsInstallIniAndEveryShippedDataFolder) {
     EXPECT_EQ(ReadAll((folder / "quorvexInstall.ini").string()), "[Install]\r\nWindowsInstall=1\r\n");
     for (const DataFolderInfo& info : kDataFolders)
         EXPECT_TRUE(fs::is_directory(folder / "share/Quorvia_KV" / info.defaultName)) << info.defaultName;
+}
+
+// The analyzer links the device link library and takes from it only the table by ordinal, the
+// last-error function and the installer of the handler that brings the library's boxes to the
+// analyzer's own presenter.
+TEST_F(ProgramTest, LinksTheDeviceLinkLibraryAndTakesItsBoxes) {
+    ASSERT_EQ(0, testing_support::RunProgram({"/usr/bin/nm", "-D", QUORVEX_PROGRAM}, dir.File("symbols.txt")));
+    const std::string symbols = ReadAll(dir.File("symbols.txt"));
+    for (const char* name : {"TrevlinkGetProcByOrdinal", "TrevlinkGetLastError", "TrevlinkSetMessageBoxHandler"})
+        EXPECT_NE(std::string::npos, symbols.find(std::string("U ") + name)) << name;
+    EXPECT_EQ(std::string::npos, symbols.find(" GetPIN"));
 }
 
 TEST_F(ProgramTest, FailedRegistrationIsReportedWithStatusOne) {

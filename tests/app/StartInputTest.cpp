@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CToolBtn.h"
+#include "app/CToolbar2.h"
 #include "app/InputRunFixture.h"
 #include "app/ScriptedModuleLink.h"
 #include "audio/RingTestSupport.h"
@@ -22,11 +24,27 @@ namespace {
 using Calls = std::vector<std::string>;
 using platform::MessageBoxIcon;
 
+constexpr int kDataLoggingButton = 514;
+
 constexpr const char* kNoSoundCards =
     "No Sound Cards were detected on your system.  Please check the device options.";
 constexpr const char* kRamRecordingFailed =
     "Failure creating temporary wave file iin memory - please reduce the maximum recording time in the <File><File "
     "I/O Options> menu.";
+
+// A time-series view that tells the log what the frame asks of it.
+class LoggingSeriesPlot : public TSeriesPlot {
+public:
+    explicit LoggingSeriesPlot(std::vector<std::string>& log) : m_Log(log) {}
+    void RefreshPlot() override { m_Log.push_back("view.RefreshPlot"); }
+    void SetTimeSpan(float start, float end) override {
+        m_Log.push_back("view.SetTimeSpan " + std::to_string(start) + " " + std::to_string(end));
+    }
+    void MoveTimeMarker(float seconds) override { m_Log.push_back("view.MoveTimeMarker " + std::to_string(seconds)); }
+
+private:
+    std::vector<std::string>& m_Log;
+};
 
 class StartInputTest : public InputRunFixture {
 protected:
@@ -60,7 +78,10 @@ protected:
 };
 
 TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
-    TSeriesPlot series;
+    LoggingSeriesPlot series(ports.script.log.calls);
+    series.m_bCselTrace = 1;
+    series.m_FirstVisible = 100;
+    series.m_LastVisible = 900;
     frame->m_pSeriesPlot = &series;
     frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);
     frame->m_pLeqView = reinterpret_cast<CLeqAnalysisView*>(&leqStandIn);
@@ -71,18 +92,20 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     log.Clear();
 
     frame->StartInput();
+    // The view is refreshed for the live blocks, and again with the new chain.
     Calls expected = {"StopSignalGenerator", "in0.SetFormat 1 48000 2", "in0.SetFormat 1 48000 2", "in0.Open",
-                      "in0.IsFormatSupported 48000 2", "ShowLiveBlocksInTimeSeries", "ResetAndRefreshViews",
-                      "UpdateToolbarFilePosition", "RefreshLeqView", "in0.SetRecordingTarget", "in0.SetupBuffers 1024",
-                      "StartSignalGenerator"};
+                      "in0.IsFormatSupported 48000 2", "view.RefreshPlot", "view.RefreshPlot", "ResetAndRefreshViews",
+                      "RefreshLeqView", "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "StartSignalGenerator"};
     for (const auto& call : QueueAndStart()) expected.push_back(call);
-    expected.insert(expected.end(), {"StartDataLogging", "RefreshSecondaryToolbar", "UpdateTransportButtons",
-                                     "HideViewLogos"});
+    expected.insert(expected.end(), {"StartDataLogging", "HideViewLogos"});
     EXPECT_EQ(log.Calls(), expected);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_bRunning, 1);
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);      // the view shows the live blocks
+    EXPECT_EQ(series.m_bCselTrace, 0);
+    EXPECT_EQ(series.m_WaveSpanFirst, 100u);
+    EXPECT_EQ(series.m_WaveSpanLast, 900u);
     EXPECT_EQ(frame->m_Trigger.bForceTrigger, 0);
     EXPECT_EQ(frame->m_RunStartTimeOfDay, -1.0);
     // The acquisition poll runs every 10 ms.
@@ -102,9 +125,10 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     Deliver(4);
     frame->StopInput();
     EXPECT_EQ(CallsFrom(started),
-              (Calls{"StopSignalGenerator", "in0.Close", "UpdateTransportButtons", "ShowViewLogos",
-                     "ShowWholeWaveInTimeSeries", "MoveTimeSeriesMarker " + std::to_string(4 * 256 / 48000.0f),
-                     "UpdateLeqView final", "StopDataLogging", "RefreshSecondaryToolbar", "RefreshSecondaryToolbar"}));
+              (Calls{"StopSignalGenerator", "in0.Close", "ShowViewLogos",
+                     "view.SetTimeSpan 0.000000 " + std::to_string(TSeriesPlot::kWholeSpanEnd), "view.RefreshPlot",
+                     "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f), "UpdateLeqView final",
+                     "StopDataLogging"}));
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the recorded data
@@ -476,18 +500,23 @@ TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
 }
 
 TEST_F(StartInputTest, StopEndsDataLoggingButLeavesItEnabled) {
+    MakeWindow();
     frame->m_DataLogSettings.Enable = 1;
     frame->StartInput();
+    ASSERT_EQ(frame->m_bRunning, 1);
+    CToolBtn* logging = frame->m_pToolbar2->Button(kDataLoggingButton);
+    ASSERT_NE(logging, nullptr);
     std::vector<int> enableAtCall;
     log.onCall = [&](const std::string& call) {
-        if (call == "StopDataLogging" || call == "RefreshSecondaryToolbar")
-            enableAtCall.push_back(frame->m_DataLogSettings.Enable);
+        if (call != "StopDataLogging") return;
+        enableAtCall.push_back(frame->m_DataLogSettings.Enable);
     };
     frame->StopInput();
     log.onCall = nullptr;
-    EXPECT_EQ(enableAtCall, (std::vector<int>{0, 0, 1}));
+    // Logging is stopped as if it were off, and is on again for the next run.
+    EXPECT_EQ(enableAtCall, std::vector<int>{0});
     EXPECT_EQ(frame->m_DataLogSettings.Enable, 1);
-    EXPECT_EQ(log.Starting("StopDataLogging").size(), 1u);
+    EXPECT_TRUE(logging->IsLatched());
 }
 
 TEST_F(StartInputTest, StopWithNothingRunningIsHarmless) {

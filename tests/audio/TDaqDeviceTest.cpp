@@ -36,13 +36,11 @@ protected:
         return std::make_unique<TDaqDevice>(m_Table, [this](uint32_t ms) { m_Clock.SleepMs(ms); });
     }
 
-    // A device opened on the module, after the link's own opening exchange (its second INIT)
-    // is answered: a reply command sent while that INIT is unanswered can take the INIT's reply
-    // for its own, a race of the link that the programs' waits after connecting keep clear of.
+    // A device opened on the module; its commands follow at once, while the link's own second
+    // INIT may still be unanswered.
     std::unique_ptr<TDaqDevice> OpenDevice() {
         auto daq = MakeDevice();
         daq->Open();
-        Sleep(20);
         return daq;
     }
 
@@ -79,7 +77,6 @@ TEST_F(DaqDeviceTest, UnchangedSettingsAreWrittenOnce) {
     EXPECT_TRUE(daq->WriteInputConfig({config.Settings, 1}, 0, 0, 1));
     EXPECT_EQ(afterFirst + 3, PinCommands());
     daq->Reopen();
-    Sleep(20);
     EXPECT_TRUE(daq->WriteInputConfig({config.Settings, 1}, 0, 0, 1));
     EXPECT_EQ(afterFirst + 3, PinCommands());
     daq->ForgetCachedInputSettings();

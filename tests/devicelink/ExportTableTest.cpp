@@ -85,6 +85,14 @@ TEST(ExportTable, SharedLibraryExportsTheTableByName) {
         EXPECT_NE(nullptr, byName);
         EXPECT_EQ(byName, reinterpret_cast<void*>(byOrdinal(ordinal)));
     }
+    // The library's services beside the table, by name only.
+    for (const char* name : {"TrevlinkGetLastError", "TrevlinkSetLastError", "TrevlinkCloseHandle",
+                             "TrevlinkSetMessageBoxHandler", "TrevlinkGetExportTable", "TrevlinkGetProcByOrdinal"}) {
+        SCOPED_TRACE(name);
+        void* byName = dlsym(library, name);
+        EXPECT_NE(nullptr, byName);
+        for (uint32_t i = 0; i < count; ++i) EXPECT_NE(reinterpret_cast<void*>(table[i].Function), byName);
+    }
     // Internal C++ code stays hidden.
     EXPECT_EQ(nullptr, dlsym(library, "_ZN10devicelink16SetLinkLastErrorEj"));
 

@@ -427,6 +427,79 @@ TEST_F(CommandTest, TransferBatchAndTedsRepliesGoToTheirBuffers) {
     EXPECT_EQ(1u, m_Traces.Count("Writing to Batch SPI...\n"));
 }
 
+// The module may still owe the reply to an earlier command (the link's second INIT, stamped
+// after the first report) when the next command arrives, and sends that reply first. A command
+// takes only the reply that answers it, and without its own reply it fails after its full wait.
+TEST_F(CommandTest, CommandsTakeOnlyTheReplyThatAnswersThem) {
+    m_Module->SetConfigWord(0x1234);
+    std::array<uint8_t, 40> calibration;
+    for (size_t i = 0; i < calibration.size(); ++i) calibration[i] = uint8_t(i + 0x40);
+    m_Module->SetCalibration(calibration);
+    const Bytes flash = {9, 8, 7, 6, 5, 4, 3, 2};
+    m_Module->SetFlash(0x3000, flash);
+    m_Module->SetRegister(5, 0x0BADCAFE);
+
+    devicelink::sim::ModuleReply initReply{0xF000, Bytes(188, 0)};
+    initReply.payload[0] = 1;
+    initReply.payload[16] = 'X';
+    devicelink::sim::ModuleReply pinsReply{0xF201, Bytes(500, 0)};
+    pinsReply.payload[2] = 0x77;
+
+    struct Case {
+        const char* name;
+        uint16_t code;
+        devicelink::sim::ModuleReply owed;
+        uint32_t limitMs;
+        std::function<bool()> readsTheModule;  // the call succeeded with the module's data
+    };
+    const Case cases[] = {
+        {"GetPIN", 0xF201, initReply, 10000, [] { return GetPIN() == 0x1234 && TrevlinkGetLastError() == 0; }},
+        {"ReadCalibrate", 0xF225, initReply, 10000,
+         [&] {
+             DeviceCalibrationRecord record{};
+             return ReadCalibrate(&record) == 1 && std::memcmp(&record, calibration.data(), 40) == 0;
+         }},
+        {"ReadFLASH", 0xF020, initReply, 10000,
+         [&] {
+             Bytes read(flash.size(), 0);
+             return ReadFLASH(0x3000, read.data(), uint32_t(read.size())) == 1 && read == flash;
+         }},
+        {"WriteSPIEx register read", 0xF030, initReply, 10000,
+         [] {
+             const uint8_t command[2] = {3, 5};
+             uint8_t read[4] = {};
+             return WriteSPIEx(2, 0, 0, 3, 25, command, 2, read, 4) == 1 && devicelink::GetU32(read) == 0x0BADCAFE;
+         }},
+        {"GetProductNameStruct", 0xF000, pinsReply, 1000,
+         [] {
+             ProductNameStruct record{};
+             GetProductNameStruct(&record);
+             return std::string(record.ProductName) == "Tormelin-200";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto forget = [&] { Link().WithReplies([](devicelink::LinkReplies& r) { return r = devicelink::LinkReplies{}, 0; }); };
+        const auto owed = c.owed;
+        forget();
+        Answer(c.code, [owed](ModuleResponse& r) { r.owedReplies = {owed}; });
+        EXPECT_TRUE(c.readsTheModule());
+
+        forget();
+        Answer(c.code, [owed](ModuleResponse& r) {
+            r.owedReplies = {owed};
+            r.reply = false;
+        });
+        const uint64_t start = Now();
+        EXPECT_FALSE(c.readsTheModule());
+        EXPECT_GE(Now() - start, c.limitMs);
+        if (c.code != 0xF000) {
+            EXPECT_EQ(1359u, TrevlinkGetLastError());
+        }
+        m_Module->SetCommandHandler(c.code, nullptr);
+    }
+}
+
 struct LimitCase {
     const char* name;
     std::function<int()> call;

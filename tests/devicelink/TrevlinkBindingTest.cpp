@@ -5,9 +5,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "devicelink/LinkMessageBoxType.h"
 #include "devicelink/client/LinkedTrevlink.h"
 #include "devicelink/client/TrevlinkFunctions.h"
+#include "devicelink/client/TrevlinkMessageBoxes.h"
+#include "support/ScriptedMessageBoxPresenter.h"
 
 namespace {
 
@@ -81,6 +85,84 @@ TEST(TrevlinkBinding, TableWithoutModuleFailsLikeALibraryWithNoLink) {
     EXPECT_EQ(0, none.IsOnline());
     EXPECT_EQ(0, none.IsDeviceInitialized());
     EXPECT_EQ(&none, &devicelink::CurrentTrevlinkFunctions());
+}
+
+struct HandledBox {
+    std::string text, caption;
+    uint32_t type;
+};
+std::vector<HandledBox> g_HandledBoxes;
+
+int RecordBox(const char* text, const char* caption, uint32_t type) {
+    g_HandledBoxes.push_back({text, caption, type});
+    return TREVLINK_ANSWER_OK;
+}
+
+// The shared library carries its own copy of the message-box service, which no presenter of
+// the program reaches: its boxes come to the program through the handler the program installs.
+// A file-table read without a link shows the boot loader's "FAI Error" box.
+TEST(TrevlinkBinding, SharedLibraryBoxesGoToTheInstalledHandler) {
+    void* library = dlopen(TREVLINK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+    using SetHandlerFn = void (*)(TrevlinkMessageBoxHandler);
+    using BuildTableFn = int (*)();
+    auto setHandler = reinterpret_cast<SetHandlerFn>(dlsym(library, "TrevlinkSetMessageBoxHandler"));
+    auto buildTable = reinterpret_cast<BuildTableFn>(dlsym(library, "XMOSBoot_BuildFAI"));
+    ASSERT_TRUE(setHandler && buildTable);
+    testing_support::ScriptedMessageBoxPresenter programBoxes;
+    g_HandledBoxes.clear();
+
+    EXPECT_EQ(0, buildTable());
+    EXPECT_EQ(0u, programBoxes.Count());  // the library's own service wrote it to stderr
+
+    setHandler(&RecordBox);
+    EXPECT_EQ(0, buildTable());
+    ASSERT_EQ(1u, g_HandledBoxes.size());
+    EXPECT_EQ("FAI Error", g_HandledBoxes[0].text);
+    EXPECT_EQ("Error", g_HandledBoxes[0].caption);
+    EXPECT_EQ(TREVLINK_BOX_OK | TREVLINK_BOX_ICON_WARNING, g_HandledBoxes[0].type);
+
+    // The programs' handler shows the box through the program's own service and presenter.
+    setHandler(&devicelink::ShowTrevlinkMessageBox);
+    EXPECT_EQ(0, buildTable());
+    ASSERT_EQ(1u, programBoxes.Count());
+    const platform::MessageBoxRequest shown = programBoxes.Boxes()[0];
+    EXPECT_EQ("FAI Error", shown.text);
+    EXPECT_EQ("Error", shown.caption);
+    EXPECT_EQ(platform::MessageBoxIcon::Warning, shown.icon);
+    EXPECT_EQ(platform::MessageBoxButtons::Ok, shown.buttons);
+
+    setHandler(nullptr);
+    EXPECT_EQ(0, buildTable());
+    EXPECT_EQ(1u, programBoxes.Count());
+    EXPECT_EQ(1u, g_HandledBoxes.size());
+    dlclose(library);
+}
+
+// Every button set, icon and default button crosses the C interface unchanged, and so does every
+// answer; an answer the box cannot give is its default button.
+TEST(TrevlinkBinding, MessageBoxTypeAndAnswerCrossTheInterfaceUnchanged) {
+    using platform::MessageBoxAnswer;
+    using platform::MessageBoxButtons;
+    using platform::MessageBoxIcon;
+    for (int buttons = 0; buttons <= int(MessageBoxButtons::AbortRetryIgnore); ++buttons) {
+        for (int icon = 0; icon <= int(MessageBoxIcon::Question); ++icon) {
+            for (int defaultButton = 0; defaultButton < 3; ++defaultButton) {
+                const platform::MessageBoxRequest sent{"text", "caption", MessageBoxIcon(icon), MessageBoxButtons(buttons),
+                                                       defaultButton};
+                const auto got = devicelink::MessageBoxRequestOf("text", "caption", devicelink::MessageBoxType(sent));
+                EXPECT_EQ(sent.buttons, got.buttons);
+                EXPECT_EQ(sent.icon, got.icon);
+                EXPECT_EQ(sent.defaultButton, got.defaultButton);
+            }
+        }
+    }
+    const platform::MessageBoxRequest yesNo{"", "", MessageBoxIcon::Question, MessageBoxButtons::YesNo, 1};
+    for (int answer = 0; answer <= int(MessageBoxAnswer::Ignore); ++answer)
+        EXPECT_EQ(MessageBoxAnswer(answer),
+                  devicelink::MessageBoxAnswerOf(devicelink::MessageBoxAnswerCode(MessageBoxAnswer(answer)), yesNo));
+    for (int code : {0, -1, 8})
+        EXPECT_EQ(MessageBoxAnswer::No, devicelink::MessageBoxAnswerOf(code, yesNo)) << code;
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ TEST(OrbanelProgram, LinksTheDeviceLinkLibraryAndBindsItByOrdinal) {
     ASSERT_EQ(0, testing_support::RunProgram({"/usr/bin/nm", "-D", ORBANEL_PROGRAM}, dir.File("symbols.txt")));
     const std::string symbols = ReadFile(dir.File("symbols.txt"));
     EXPECT_NE(std::string::npos, symbols.find("U TrevlinkGetProcByOrdinal"));
+    // It hands the library its message-box handler.
+    EXPECT_NE(std::string::npos, symbols.find("U TrevlinkSetMessageBoxHandler"));
     // No copy of the link: the program defines none of the library's functions.
     for (const char* name : {"TrevlinkGetProcByOrdinal", "GetPIN", "InitializeHIDUSBPacket"})
         EXPECT_EQ(std::string::npos, symbols.find(std::string("T ") + name)) << name;
