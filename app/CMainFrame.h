@@ -553,6 +553,9 @@ public:
     int32_t ChannelDelaySamples(int channel) const;
 
     // ==== triggering and reading blocks from the capture ring (audio/MainFrameTrigger.cpp)
+    // A run starts searching afresh: nothing found, waited for, forced or counted, the search
+    // from ring index 0.
+    void ResetTriggerState();
     // True when a block is ready to be read: at once without triggering; with triggering once a
     // trigger point was found in the ring, its block has fully arrived and (when asked for) the
     // user accepted it.

@@ -136,15 +136,7 @@ void CMainFrame::StartInput() {
         return;
     }
 
-    m_bTriggerDetected = 0;
-    m_bPostTriggerFilling = 0;
-    m_Trigger.bForceTrigger = 0;
-    m_bDigitalTriggerActive = 0;
-    m_TriggerCount = 0;
-    m_PostTriggerFillPct = 0.0f;
-    m_TriggerBlockStart = 0;
-    m_TriggerSearchIndex = 0;
-
+    ResetTriggerState();
     if (m_OperatingMode == kModeRecorder && !CreateRecorderFile()) return;
 
     if (TSeriesPlot* view = m_pSeriesPlot) {
@@ -208,7 +200,7 @@ void CMainFrame::StartInput() {
         }
     }
 
-    if (isModule && !m_pSigGen && m_Device.EnableInputMonitor && m_Device.SoundCardDriverMode == kDriverCallback)
+    if (isModule && !m_pSigGen && m_Device.EnableInputMonitor && input->GetPortType() == kAsioPort)
         SwitchInputMonitorOn();
 
     const int32_t blockFrames = m_FftSettings.FFTsize * m_FftSettings.DecimationRatio;

@@ -47,6 +47,17 @@ float WindowWeight(const TSmoothing* window, uint32_t i) {
 
 }  // namespace
 
+void CMainFrame::ResetTriggerState() {
+    m_bTriggerDetected = 0;
+    m_bPostTriggerFilling = 0;
+    m_Trigger.bForceTrigger = 0;
+    m_bDigitalTriggerActive = 0;
+    m_TriggerCount = 0;
+    m_PostTriggerFillPct = 0.0f;
+    m_TriggerBlockStart = 0;
+    m_TriggerSearchIndex = 0;
+}
+
 int32_t CMainFrame::GetTriggerDelaySamples(const TSampleBlock* block) const {
     if (!block) return 0;
     const TriggerSettings& t = m_Trigger;

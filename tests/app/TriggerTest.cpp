@@ -38,10 +38,7 @@ protected:
         ASSERT_TRUE(input->PrepareBuffers(nullptr, frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio));
         frame->UpdateDelaySamples();
         frame->SetupProcessingChain();
-        frame->m_TriggerSearchIndex = 0;
-        frame->m_TriggerBlockStart = 0;
-        frame->m_bPostTriggerFilling = 0;
-        frame->m_TriggerCount = 0;
+        frame->ResetTriggerState();
     }
     void PrepareMono16() {
         TWaveFormat format;
