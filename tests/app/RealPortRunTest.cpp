@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CMainFrame.h"
@@ -73,6 +74,9 @@ TEST_F(RealPortRunTest, RealTimeRunOnTheAlsaTestDeviceCapturesAndStopsItsThread)
     frame->m_Device.InputDeviceIndex = CaptureDeviceNumber("virt_in");
     ASSERT_GE(frame->m_Device.InputDeviceIndex, 0);
     frame->DeleteSoundPorts();
+    // A thread started and ended first: a sanitizer's own helper thread, which the first thread
+    // of the process starts, is then counted before the run too.
+    std::thread([] {}).join();
     const size_t threadsBefore = ThreadCount();
 
     frame->StartInput();
