@@ -595,7 +595,7 @@ public:
     void UpdateLeqView(bool final);
     void ShiftViewHistoryTimes(double seconds);
     void ActivateTimeSeriesView();
-    void ZoomTimeSeriesFullAndRedraw();
+    void ZoomTimeSeriesFull();
     void SwitchInputMonitorOn();
 
     // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position

@@ -288,8 +288,8 @@ void CMainFrame::ShiftViewHistoryTimes(double seconds) {
 // Will restore the time-series view when it is minimised and make it the active view.
 void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
 
-// Will zoom the time-series view out to its whole data and redraw it.
-void CMainFrame::ZoomTimeSeriesFullAndRedraw() { NoteStandInCall("ZoomTimeSeriesFullAndRedraw"); }
+// Will zoom the time-series view out to its whole data.
+void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
 
 // Will pass the module's inputs straight to the callback driver's outputs (gain 1).
 void CMainFrame::SwitchInputMonitorOn() { NoteStandInCall("SwitchInputMonitorOn"); }

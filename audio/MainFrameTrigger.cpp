@@ -222,7 +222,8 @@ bool CMainFrame::ConfirmTrigger() {
             m_pSeriesPlot->RefreshPlot();
         }
     }
-    ZoomTimeSeriesFullAndRedraw();
+    ZoomTimeSeriesFull();
+    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(0.0f);
 
     char text[128];
     if (m_RunControl.Mode == kRunForFftBlocks)

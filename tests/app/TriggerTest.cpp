@@ -253,7 +253,7 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
         EXPECT_EQ(frame->m_TriggerSearchIndex, Input().GetWriteIndex());
         // The view showed the block under the channel's window shape.
         EXPECT_EQ(log.Starting("OpenTimeSeriesView").size(), 1u);
-        EXPECT_TRUE(Logged("ZoomTimeSeriesFullAndRedraw"));
+        EXPECT_TRUE(Logged("ZoomTimeSeriesFull"));
         for (uint32_t i = 0; i < 1024; i += 37) {
             const double raw = 8192 + i;
             const double shape = c.window == kWindowUniform ? 1.0 : 0.5 - 0.5 * std::cos(2 * M_PI * i / 1023.0);
