@@ -596,7 +596,6 @@ public:
     void ShiftViewHistoryTimes(double seconds);
     void ActivateTimeSeriesView();
     void ZoomTimeSeriesFull();
-    void SwitchInputMonitorOn();
 
     // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position
     // (audio/MainFrameFilePosition.cpp)

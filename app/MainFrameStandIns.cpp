@@ -290,6 +290,3 @@ void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesV
 
 // Will zoom the time-series view out to its whole data.
 void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
-
-// Will pass the module's inputs straight to the callback driver's outputs (gain 1).
-void CMainFrame::SwitchInputMonitorOn() { NoteStandInCall("SwitchInputMonitorOn"); }

@@ -200,8 +200,9 @@ void CMainFrame::StartInput() {
         }
     }
 
-    if (isModule && !m_pSigGen && m_Device.EnableInputMonitor && input->GetPortType() == kAsioPort)
-        SwitchInputMonitorOn();
+    // The module's inputs to the driver's outputs, unless the generator has the outputs.
+    if (isModule && !m_pSigGen && m_Device.EnableInputMonitor && input->GetAsioPort())
+        input->GetAsioPort()->SetInputMonitor(true, 1.0f);
 
     const int32_t blockFrames = m_FftSettings.FFTsize * m_FftSettings.DecimationRatio;
     // A port whose buffers or ring could not be prepared would run without its recording.

@@ -499,6 +499,25 @@ TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
     }
 }
 
+// The module behind the callback driver, with no module link to take its input settings.
+TEST_F(StartInputTest, ModuleOnTheCallbackDriverMonitorsItsInputsUnlessTheGeneratorIsOpen) {
+    ports.script.entries = {scripted::Entry("module", 2, 2, true)};
+    frame->m_Device.SoundCardDriverMode = kDriverCallback;
+    frame->m_Device.EnableInputMonitor = true;
+    for (const bool generator : {false, true}) {
+        SCOPED_TRACE(generator);
+        frame->m_pSigGen = generator ? reinterpret_cast<CSigGen*>(&generatorStandIn) : nullptr;
+        boxes.Clear();
+        log.Clear();
+        frame->StartInput();
+        ASSERT_EQ(frame->m_bRunning, 1);  // the failed module settings do not stop the start
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure setting the Tormelin-200 input gain and IEPE.  "
+                                                          "Make sure only 1 copy of KV is running on this PC"});
+        EXPECT_EQ(log.Starting("asio.SetInputMonitor"), generator ? Calls{} : Calls{"asio.SetInputMonitor 1"});
+        frame->StopInput();
+    }
+}
+
 TEST_F(StartInputTest, StopEndsDataLoggingButLeavesItEnabled) {
     MakeWindow();
     frame->m_DataLogSettings.Enable = 1;
