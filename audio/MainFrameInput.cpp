@@ -164,8 +164,9 @@ void CMainFrame::StartInput() {
         const bool reset = m_CselSettings.bResetOnStart != 0;
         wave->m_EnergySum[0] = reset ? 0.0 : m_CselSettings.SumLeft;
         wave->m_EnergySum[1] = reset ? 0.0 : m_CselSettings.SumRight;
-        // Nothing is recorded until the start delay has passed.
-        if (m_RunControl.bEnableRunDelay) wave->m_bPaused = 1;
+        // Nothing is recorded until the start delay has passed. A recording that a run left
+        // waiting for its delay records again from a start without one.
+        wave->m_bPaused = m_RunControl.bEnableRunDelay ? 1 : 0;
     }
 
     if (isModule && m_pDaqDevice) {

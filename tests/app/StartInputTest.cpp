@@ -372,6 +372,29 @@ TEST_F(StartInputTest, RunDelayHoldsTheRecordingAndStampsItsStart) {
     }
 }
 
+// A recording stopped while it waited for its start delay records at the next start without one.
+TEST_F(StartInputTest, RecordingLeftWaitingForItsDelayRecordsWithoutOne) {
+    frame->m_OperatingMode = kModeRecorder;
+    frame->m_FileIo.WaveFileMode = kWaveFileInRam;
+    frame->m_FileIo.MaxRamRecordingTimeSecs = 10;
+    frame->m_RunControl.bEnableRunDelay = 1;
+    frame->m_RunControl.RunDelaySeconds = 5.0f;
+    frame->StartInput();
+    TWaveFile* recording = frame->m_pWaveFile;
+    ASSERT_NE(recording, nullptr);
+    Deliver(2);
+    frame->StopInput();
+    EXPECT_EQ(recording->GetLength(), 0u);  // the delay had not passed
+
+    frame->m_RunControl.bEnableRunDelay = 0;
+    frame->StartInput();
+    ASSERT_EQ(frame->m_pWaveFile, recording);
+    EXPECT_EQ(recording->m_bPaused, 0);
+    Deliver(2);
+    frame->StopInput();
+    EXPECT_EQ(recording->GetLength(), 512u);
+}
+
 // The real-time buffer as the tick wraps it: past its length it starts again at frame 0.
 class RealTimeBufferTest : public StartInputTest {
 protected:
