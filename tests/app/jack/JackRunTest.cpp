@@ -3,64 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "app/CMainFrame.h"
-#include "app/FrameFixture.h"
+#include "app/RealPortRunFixture.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/TASIOSoundPort.h"
-#include "audio/TSoundInput.h"
 #include "audio/jack/JackTestSupport.h"
-#include "support/FakeTimerService.h"
-#include "support/QtTestApp.h"
-#include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class JackRunTest : public FrameFixture {
-protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        server = jack_test::FixtureServer();
-        ASSERT_FALSE(server.empty()) << "no JACK server for this run";
-        testing_support::QtTestApp();
-    }
-    void TearDown() override {
-        frame.reset();
-        FrameFixture::TearDown();
-    }
-
-    std::string server;
-    testing_support::FakeTimerClock timers;
-    testing_support::ScriptedMessageBoxPresenter boxes;
-    std::unique_ptr<CMainFrame> frame;
-};
-
-TEST_F(JackRunTest, RealTimeRunStartsTheClientAndStopsIt) {
-    frame = std::make_unique<CMainFrame>();
-    for (const auto& folder : frame->m_DataPaths.Folders) std::filesystem::create_directories(folder);
-    frame->m_OperatingMode = kModeRealTime;
-    frame->m_FftSettings.FFTsize = 1024;
-    frame->m_FftSettings.DecimationRatio = 1;
-    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-    frame->m_Device.SoundCardDriverMode = kDriverCallback;
-    frame->m_Device.InputDeviceIndex = 0;
-    frame->DeleteSoundPorts();
-
-    frame->StartInput();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(frame->m_bRunning, 1);
-    ASSERT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
-    timers.Advance(10);
-    EXPECT_EQ(timers.Fired(), (std::vector<std::pair<int, long long>>{{kAcquisitionTimer, 10}}));
-    TSoundInput* input = frame->m_Device.m_PSoundIn;
+TEST_F(RealPortRunFixture, RealTimeRunOnTheJackServerStartsTheClientAndStopsIt) {
+    ASSERT_FALSE(jack_test::FixtureServer().empty()) << "no JACK server for this run";
+    MakeFrame(kDriverCallback, 0);
+    TSoundInput* input = Start();
     ASSERT_NE(input, nullptr);
     auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
     ASSERT_NE(port, nullptr);
@@ -76,9 +35,7 @@ TEST_F(JackRunTest, RealTimeRunStartsTheClientAndStopsIt) {
     }
     ASSERT_GE(ring->GetFramesWritten(), 4800u);
 
-    frame->StopInput();
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+    Stop();
     EXPECT_FALSE(port->IsStarted());
     EXPECT_FALSE(port->IsInputStarted());
     // Every captured frame is in the real-time buffer, and the callback captures no more.
