@@ -2,6 +2,7 @@
 
 #include "audio/TMMESoundInput.h"
 #include "audio/TMMESoundOutput.h"
+#include "platform/audio/AudioDeviceList.h"
 
 namespace {
 
@@ -14,6 +15,11 @@ public:
     }
     std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) override {
         return std::make_unique<TMMESoundOutput>(device);
+    }
+    int CountWaveAudioDevices(SoundDirection direction) override {
+        return int(platform::SystemAudioDevices(direction == kSoundInput ? platform::PcmDirection::Capture
+                                                                          : platform::PcmDirection::Playback)
+                       .size());
     }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return nullptr; }
 };

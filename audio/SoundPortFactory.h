@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/CallbackDriverPort.h"
+#include "audio/SoundPortType.h"
 #include "audio/WaveAudioInput.h"
 #include "audio/WaveAudioOutput.h"
 
@@ -15,6 +16,8 @@ public:
     // Null when the object cannot be made; the port then does nothing and answers false or 0.
     virtual std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t device) = 0;
     virtual std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) = 0;
+    // The wave-audio devices of `direction` there are now: the device numbers 0 to count - 1.
+    virtual int CountWaveAudioDevices(SoundDirection direction) = 0;
     // Its construction enumerates the drivers.
     virtual std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() = 0;
 };

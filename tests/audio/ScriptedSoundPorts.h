@@ -43,6 +43,9 @@ struct Script {
     bool openResult = true;
     bool daq = false;
     int queueFailsAt = -1;  // QueueBuffer fails from this index on
+    // The scripted input's device hands over this many buffers in all (-1: no end); the test
+    // may raise it while the device runs.
+    std::atomic<int> buffersAllowed{-1};
     bool startResult = true;
     bool setupResult = true;
     bool sourceResult = true;
@@ -50,6 +53,8 @@ struct Script {
     int madeOutputs = 0;
     int liveObjects = 0;        // scripted wave-audio objects alive
     bool makeNothing = false;   // the factory makes no objects at all
+    int inputDevices = 0;       // wave-audio devices the factory counts, named "in0", "out0", ...
+    int outputDevices = 0;
     // Callback driver
     int drivers = 0;            // driver ports made (each enumerated the drivers)
     int liveDrivers = 0;
@@ -154,15 +159,18 @@ private:
     // over; waits (briefly) while the GUI thread holds every buffer.
     void Capture() {
         uint64_t next = 0;
+        int sent = 0;
         while (m_Run.load()) {
+            const int allowed = m_Script.buffersAllowed.load();
             uint32_t index;
-            if (!m_Free.Pop(&index)) {
+            if ((allowed >= 0 && sent >= allowed) || !m_Free.Pop(&index)) {
                 std::this_thread::yield();
                 continue;
             }
             const auto frames = ring_test::NumberedFrames(next, kScriptedBufferFrames, m_Format);
             std::copy(frames.begin(), frames.end(), m_Buffers[index].begin());
             next += kScriptedBufferFrames;
+            ++sent;
             m_HandOver.Post(index);
         }
     }
@@ -346,6 +354,9 @@ public:
         if (script.makeNothing) return nullptr;
         ++script.madeOutputs;
         return std::make_unique<ScriptedWaveOutput>(script, device);
+    }
+    int CountWaveAudioDevices(SoundDirection direction) override {
+        return direction == kSoundInput ? script.inputDevices : script.outputDevices;
     }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
         if (script.makeNothing) return nullptr;
