@@ -44,6 +44,7 @@ CMainFrame::CMainFrame() {
     m_WorkingDataPaths = m_DataPaths;
 
     ConnectDaqModule();
+    InstallCalibrationContext();
 }
 
 CMainFrame::~CMainFrame() {
@@ -54,5 +55,6 @@ CMainFrame::~CMainFrame() {
     WriteProgramIni(std::string(FixedText(m_ProgramIniPath)));
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
     CloseDaqLink();
+    RemoveCalibrationContext();
     ReleaseWindow();
 }

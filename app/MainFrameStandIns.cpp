@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/StandInCalls.h"
+#include "audio/CSigGen.h"
 
 namespace {
 
@@ -237,3 +238,9 @@ void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAverag
 // Will give the main toolbar the operating mode, refill its configuration list, arrange its
 // controls for the mode and repaint it.
 void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }
+
+// Will start the generator window's output on the frame's output device and driver kind.
+void CSigGen::Start() { NoteStandInCall("CSigGen::Start"); }
+
+// Will stop the generator window's output.
+void CSigGen::Stop() { NoteStandInCall("CSigGen::Stop"); }
