@@ -4,6 +4,11 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 #include "app/StandInCalls.h"
 #include "audio/CSigGen.h"
 
@@ -30,36 +35,9 @@ void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks");
 // Will set the checks of the Utilities menu from the open utility windows.
 void CMainFrame::UpdateUtilityMenuChecks() {}
 
-// Will rebuild the recent-file items at the end of the File menu.
-void CMainFrame::UpdateFileHistoryMenu() {}
-
-// Will open the remembered wave file as the current wave outside Real Time mode.
-bool CMainFrame::OpenWaveFileForPostProcessing() {
-    NoteStandInCall("OpenWaveFileForPostProcessing");
-    return false;
-}
-
-// Will give the current wave, or the live blocks, to the time-series view.
-void CMainFrame::AttachWaveDataToTimeSeries() { NoteStandInCall("AttachWaveDataToTimeSeries"); }
 
 // Will re-lay out and recompute every open utility window.
 void CMainFrame::RefreshUtilityWindows() { NoteStandInCall("RefreshUtilityWindows"); }
-
-// Will show the current wave's position in the main toolbar.
-void CMainFrame::UpdateToolbarFilePosition() { NoteStandInCall("UpdateToolbarFilePosition"); }
-
-// Will give the main toolbar the current configuration name and refill its configuration list.
-void CMainFrame::ShowConfigurationInToolbar() {
-    NoteStandInCall("ShowConfigurationInToolbar " + std::string(m_CurrentConfigName));
-}
-
-// Will put the product title, and the current wave's name outside Real Time mode, in the title.
-void CMainFrame::UpdateTitle() { NoteStandInCall("UpdateTitle"); }
-
-// Will close the current wave, asking to save a changed one; false when the user cancels.
-bool CMainFrame::CloseWaveFile(bool forgetName) {
-    return NoteStandInCall(forgetName ? "CloseWaveFile forget" : "CloseWaveFile keep");
-}
 
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
@@ -83,20 +61,31 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will tell the kind (1 to 5) and channel of the active plot view; false when none is active.
-bool CMainFrame::GetActivePlotKind(int*, int*) { return false; }
+// Will ask the MDI area for its active child; until the views are windows, the view that last
+// reported its activation (m_pActivePlot) stands for it.
+bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
+    if (!m_pActivePlot) return false;
+    int k = 0;
+    int c = 0;
+    if (m_pActivePlot == m_pSeriesPlot) k = 1;
+    for (int i = 0; i < 2 && k == 0; ++i) {
+        c = i;
+        if (m_pActivePlot == m_pSpectraPlot[i]) k = 2;
+        else if (m_pActivePlot == m_pPhasePlot[i]) k = 3;
+        else if (m_pActivePlot == m_pSpectrogram[i]) k = 4;
+        else if (m_pActivePlot == m_pSurfacePlot[i]) k = 5;
+    }
+    if (k == 0) return false;
+    *kind = k;
+    *channel = k == 1 ? 0 : c;
+    return true;
+}
 
 // Will analyse one block forward (1) or back (−1) in Post Process mode.
 void CMainFrame::PostProcessStep(int) {}
 
 // Will stop playback, acquisition, the Post Process run, the alarms and the generator.
 void CMainFrame::OnStop() { NoteStandInCall("OnStop"); }
-
-// Will open a wave file as the current wave.
-void CMainFrame::OpenWaveFile(const std::string&) {}
-
-// Will put a file at the top of the recent-file list.
-void CMainFrame::AddToFileHistory(const std::string&) {}
 
 // Will play the current recording in Recorder mode.
 void CMainFrame::PlayRecording() {}
@@ -133,6 +122,19 @@ double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
+
+// Will record the closing view's placement and destroy it (or toggle the generator window off),
+// then refresh the bars, the view menu checks and the title.
+int CMainFrame::OnClosingView(const void*) {
+    NoteStandInCall("OnClosingView");
+    return 1;
+}
+
+// Will refill the averaging list and refresh the tool bars and the status bar.
+int CMainFrame::OnRefreshBars(const void*) {
+    NoteStandInCall("OnRefreshBars");
+    return 1;
+}
 
 // Will clear both time-series display blocks, reset the spectra's averages and peak hold and
 // redraw every open view.
@@ -232,12 +234,33 @@ void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 // Will let the open generator window rebuild its waveform.
 void CMainFrame::RebuildSignalGenerator() { NoteStandInCall("RebuildSignalGenerator"); }
 
-// Will let the main toolbar refill its averaging list for the averaging settings.
-void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAveragingList"); }
+// Will stop acquisition and playback, run the Processing Settings sheet on copies of the
+// settings at the page and apply them on OK.
+void CMainFrame::ShowProcessingSettings(int startPage) { NoteStandInCall("ShowProcessingSettings " + Text(startPage)); }
 
-// Will give the main toolbar the operating mode, refill its configuration list, arrange its
-// controls for the mode and repaint it.
-void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }
+// Will rebuild the channel's spectrogram from the wave over the range the view shows.
+void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
+
+// Will rebuild the channel's 3-D surface from the wave over the range the view shows.
+void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
+
+// Will print the active plot view with its header, settings summary and comment block.
+void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
+
+// Will open the time-series view, or close it when it is open.
+void CMainFrame::OnViewTimeSeries() { NoteStandInCall("OnViewTimeSeries"); }
+
+// Will open the spectrum views, or close them when they are open.
+void CMainFrame::OnViewSpectrum() { NoteStandInCall("OnViewSpectrum"); }
+
+// Will open the phase views, or close them when they are open.
+void CMainFrame::OnViewPhase() { NoteStandInCall("OnViewPhase"); }
+
+// Will open the spectrogram views, or close them when they are open.
+void CMainFrame::OnViewSpectrogram() { NoteStandInCall("OnViewSpectrogram"); }
+
+// Will open the 3-D surface views, or close them when they are open.
+void CMainFrame::OnViewSurface() { NoteStandInCall("OnViewSurface"); }
 
 // Will start the generator window's output on the frame's output device and driver kind.
 void CSigGen::Start() { NoteStandInCall("CSigGen::Start"); }

@@ -6,9 +6,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include "platform/core/ClipboardService.h"
 #include "platform/core/MainWindow.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/CancelPoll.h"
+#include "platform/ui/QtClipboard.h"
 #include "platform/ui/QtFileDialogPresenter.h"
 #include "platform/ui/QtMessageBoxPresenter.h"
 
@@ -21,9 +23,11 @@ bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); 
 
 QtUiServices::QtUiServices()
     : m_MessageBoxes(std::make_unique<QtMessageBoxPresenter>()),
-      m_FileDialogs(std::make_unique<QtFileDialogPresenter>()) {
+      m_FileDialogs(std::make_unique<QtFileDialogPresenter>()),
+      m_Clipboard(std::make_unique<QtClipboard>()) {
     SetMessageBoxPresenter(m_MessageBoxes.get());
     SetFileDialogPresenter(m_FileDialogs.get());
+    SetClipboardService(m_Clipboard.get());
     SetDesktopSizeProvider([] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen) return ScreenSize{1920, 1080};
@@ -45,6 +49,7 @@ QtUiServices::~QtUiServices() {
     InstallCancelPoll(false);
     SetWaitCursorHooks({}, {});
     SetDesktopSizeProvider({});
+    SetClipboardService(nullptr);
     SetFileDialogPresenter(nullptr);
     SetMessageBoxPresenter(nullptr);
     m_MessageBoxes->Shutdown();
