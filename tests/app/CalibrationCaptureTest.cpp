@@ -17,6 +17,7 @@
 #include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/StandInLog.h"
+#include "audio/AlsaDeviceNumbers.h"
 #include "audio/CSigGen.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/SystemSoundDeviceList.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+using alsa_test::DeviceNumber;
 using platform::PcmDirection;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -44,14 +46,6 @@ constexpr const char* kNoData = "The input device delivered no data for 5 second
 constexpr const char* kModuleWriteFailed =
     "Failure setting the Tormelin-200 input gain and IEPE.  Make sure that no other applications are using the "
     "device";
-
-int DeviceNumber(PcmDirection direction, const char* pcm) {
-    const auto devices = platform::SystemAudioDevices(direction);
-    for (size_t i = 0; i < devices.size(); ++i)
-        if (devices[i].pcmName == pcm) return int(i);
-    ADD_FAILURE() << "no device " << pcm;
-    return -1;
-}
 
 // A calibrator's 1 kHz tone, `left` and `right` of full scale, in INPUT.raw: more frames than
 // the device can read while a capture takes its frames (it is not paced).

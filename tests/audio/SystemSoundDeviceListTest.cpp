@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "audio/AlsaDeviceNumbers.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/SensorInputDevice.h"
 #include "audio/SystemSoundDeviceList.h"
@@ -13,16 +14,8 @@
 
 namespace {
 
+using alsa_test::DeviceNumber;
 using platform::PcmDirection;
-
-// The position of the device whose PCM is `pcm` in the system's list of `direction`.
-int DeviceNumber(PcmDirection direction, const char* pcm) {
-    const auto devices = platform::SystemAudioDevices(direction);
-    for (size_t i = 0; i < devices.size(); ++i)
-        if (devices[i].pcmName == pcm) return int(i);
-    ADD_FAILURE() << "no device " << pcm;
-    return -2;
-}
 
 class SystemSoundDeviceListTest : public ::testing::Test {
 protected:
