@@ -137,7 +137,7 @@ bool CMainFrame::CaptureCalibrationSignal(TWaveFormat format, TWaveData* target,
     {
         platform::WaitCursor wait;
         if (input->IsDaqDevice() && m_pDaqDevice) {
-            // Written whatever the module was last given: the user may have changed it meanwhile.
+            // Sent to the module in any case, not left to the cache of what it was last given.
             m_pDaqDevice->ForgetCachedInputConfig();
             const uint32_t word = devicelink::PackDaqInputSettings(
                 {daq.DAQ_InputGain, daq.DAQ_IEPE_Left, daq.DAQ_IEPE_Right});
