@@ -1,13 +1,14 @@
 #include "audio/SoundPortFactory.h"
 
+#include "audio/TASIOSoundPort.h"
 #include "audio/TMMESoundInput.h"
 #include "audio/TMMESoundOutput.h"
 #include "platform/audio/AudioDeviceList.h"
+#include "platform/audio/JackDriverHost.h"
 
 namespace {
 
-// The system's devices: ALSA wave-audio ports. The JACK driver port is made here once it
-// exists; until then a port of that type has no implementation object and answers false or 0.
+// The system's devices: ALSA wave-audio ports, and the JACK server as the callback driver.
 class SystemSoundPortFactory : public SoundPortFactory {
 public:
     std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t device) override {
@@ -21,7 +22,9 @@ public:
                                                                           : platform::PcmDirection::Playback)
                        .size());
     }
-    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return nullptr; }
+    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
+        return std::make_unique<TASIOSoundPort>(platform::SystemJackDriverHost());
+    }
 };
 
 SystemSoundPortFactory g_SystemFactory;
