@@ -3,8 +3,9 @@
 // (SetSoundDeviceList) before the frame reads its start-up configuration. Wave-audio devices
 // are numbered as the sound ports number them: each name is the one a temporary port of that
 // device number reads (the full name, "Tormelin-200" for the module). Callback-driver devices
-// are the entries of the shared driver port's list, which serves input and output alike. The
-// ports come from the installed SoundPortFactory. GUI thread only; each wave-audio lookup
+// are the entries of the shared driver port's list (the port is made when there is none,
+// counting no reference), which serves input and output alike: a search lists the drivers
+// again first, unless a driver is loaded. The ports come from the installed SoundPortFactory. GUI thread only; each wave-audio lookup
 // makes one port per device, so it belongs to loading and saving configurations, not to the
 // acquisition.
 #include "audio/SoundDeviceList.h"

@@ -1,10 +1,14 @@
 // The lookup of sound devices by name over the system's devices: the test .asoundrc's devices
-// (among them the module's USB audio and a USB sensor), and scripted ports.
+// (among them the module's USB audio and a USB sensor), and the callback-driver port on a
+// scripted server.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "audio/AlsaDeviceNumbers.h"
+#include "audio/CallbackPortSupport.h"
+#include "audio/ScriptedCallbackHost.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/SensorInputDevice.h"
 #include "audio/SystemSoundDeviceList.h"
@@ -105,6 +109,73 @@ TEST_F(SystemSoundDeviceListTest, TheAccelerometersDeviceIsRecognisedByItsNameOn
         const int device = DeviceNumber(PcmDirection::Capture, c.pcm);
         EXPECT_EQ(IsDigitalAccelerometerInput(c.driverKind, device), c.accelerometer);
         EXPECT_FALSE(IsDigitalIcpInput(c.driverKind, device));
+    }
+}
+
+// Callback-driver devices: the entries of the driver port's list, on a scripted server with six
+// capture channels (three entries, one per channel pair).
+class CallbackDriverLookupTest : public ::testing::Test {
+protected:
+    CallbackDriverLookupTest() {
+        host.server.captures = 6;
+        m_Previous = SetSoundDeviceList(&list);
+    }
+    ~CallbackDriverLookupTest() override { SetSoundDeviceList(m_Previous); }
+
+    scripted::ScriptedCallbackHost host;
+    callback_test::HostPortFactory factory{host};
+    SystemSoundDeviceList list;
+
+private:
+    SoundDeviceList* m_Previous = nullptr;
+};
+
+TEST_F(CallbackDriverLookupTest, InputAndOutputFindTheSameEntryByName) {
+    const std::pair<const char*, int> cases[] = {
+        {"JACK server default (1/2)", 0},
+        {"jack SERVER default (3/4)", 1},
+        {"JACK server default (5/6)", 2},
+        {"JACK server default", -1},
+        {"", -1},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FindInputDeviceIndex(name, kAsioPort), expected);
+        EXPECT_EQ(FindOutputDeviceIndex(name, kAsioPort), expected);
+    }
+    for (int index = 0; index < 3; ++index) {
+        const std::string name = GetInputDeviceName(index, kAsioPort);
+        EXPECT_EQ(GetOutputDeviceName(index, kAsioPort), name);
+        EXPECT_EQ(FindInputDeviceIndex(name, kAsioPort), index) << name;
+    }
+    EXPECT_EQ(GetInputDeviceName(3, kAsioPort), "");
+    EXPECT_EQ(GetInputDeviceName(-1, kAsioPort), "");
+
+    // The module's sound card behind the server names the entry after the module.
+    host.server.captures = 2;
+    host.server.cardNames = {"XMOS USB Audio 2.0"};
+    EXPECT_EQ(FindInputDeviceIndex("tormelin-200", kAsioPort), 0);
+}
+
+TEST_F(CallbackDriverLookupTest, TheListIsTakenAgainOnlyWhileNoClientIsOpen) {
+    // The port made for the first search lists the servers once.
+    EXPECT_EQ(FindInputDeviceIndex("JACK server default (3/4)", kAsioPort), 1);
+    EXPECT_EQ(host.probes, 1);
+    EXPECT_EQ(GetInputDeviceName(1, kAsioPort), "JACK server default (3/4)");
+    EXPECT_EQ(host.probes, 1);  // a name is read from the list as it stands
+    EXPECT_EQ(FindOutputDeviceIndex("JACK server default (3/4)", kAsioPort), 1);
+    EXPECT_EQ(host.probes, 2);
+
+    {
+        TSoundInput input(2, kAsioPort);
+        ASSERT_TRUE(input.Open(TWaveFormat(48000, 2, 3)));  // the client is open
+        host.server.captures = 2;
+        const int probes = host.probes;
+        EXPECT_EQ(FindInputDeviceIndex("JACK server default (5/6)", kAsioPort), 2);
+        EXPECT_EQ(host.probes, probes);
+        input.Close();
+        EXPECT_EQ(FindInputDeviceIndex("JACK server default (5/6)", kAsioPort), -1);
+        EXPECT_EQ(host.probes, probes + 1);
     }
 }
 
