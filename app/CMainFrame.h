@@ -467,6 +467,15 @@ public:
     void PasteAsCurrentWave();
     void PasteAtPosition(bool insert);
 
+    // ==== filtering the selection of a time view (wavedata/MainFrameFilterCommand.cpp)
+    void OnEditFilter();  // 57797
+    // The enabling of Filter and of the play commands: a time view is active and has a selection.
+    bool OnUpdateSelectionCommand() const;
+    // Runs the FIR filter of m_FilterSettings over frames start … end − 1 of the wave, with the
+    // status bar's progress and a caption that says Esc cancels. True when the pass ran to its
+    // end; a cancelled or failed pass leaves the wave as it was (a failure is reported).
+    bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end);
+
     // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
     // takes its format, calibration and channel layout into the analyzer. False in Real Time
