@@ -4,7 +4,6 @@
 
 #include "analysis/CalibrationContext.h"
 #include "app/CMainFrame.h"
-#include "audio/CSigGen.h"
 #include "audio/TDaqDevice.h"
 #include "audio/TSoundInput.h"
 #include "devicelink/client/DaqInputSettings.h"
@@ -145,13 +144,13 @@ bool CMainFrame::CaptureCalibrationSignal(TWaveFormat format, TWaveData* target,
                                                 driverKind))
                 platform::ShowErrorMessage(kModuleWriteFailure);
         }
-        if (m_pSigGen) m_pSigGen->Start();
+        if (m_pSigGen) StartSignalGenerator();
         // A start that fails has reported itself.
         started = input->Start();
         captured = started && WaitForCapture(*target, frames);
         input->Stop();
         input->Close();
-        if (m_pSigGen) m_pSigGen->Stop();
+        if (m_pSigGen) StopSignalGenerator();
         input.reset();
     }
     if (!captured) EmptyWave(*target);

@@ -10,7 +10,6 @@
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 #include "app/StandInCalls.h"
-#include "audio/CSigGen.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", 
 void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
-void CMainFrame::StopDataLogging() {}
+void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will start acquisition, a recording or a Post Process run.
 void CMainFrame::OnRun() {}
@@ -225,9 +224,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will end a running acquisition.
-void CMainFrame::StopInput() { NoteStandInCall("StopInput"); }
-
 // Will end a running playback: its timers, the output port, the play button and cursors.
 void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
@@ -262,8 +258,35 @@ void CMainFrame::OnViewSpectrogram() { NoteStandInCall("OnViewSpectrogram"); }
 // Will open the 3-D surface views, or close them when they are open.
 void CMainFrame::OnViewSurface() { NoteStandInCall("OnViewSurface"); }
 
-// Will start the generator window's output on the frame's output device and driver kind.
-void CSigGen::Start() { NoteStandInCall("CSigGen::Start"); }
-
 // Will stop the generator window's output.
-void CSigGen::Stop() { NoteStandInCall("CSigGen::Stop"); }
+void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
+
+// Will start the generator window's output.
+void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"); }
+
+// Will open the data-logging files of a run.
+void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
+
+// Will hide the watermark logo of every open view while a run draws into them.
+void CMainFrame::HideViewLogos() { NoteStandInCall("HideViewLogos"); }
+
+// Will show the watermark logo of every open view again.
+void CMainFrame::ShowViewLogos() { NoteStandInCall("ShowViewLogos"); }
+
+// Will reset and redraw the Leq window for a new run.
+void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
+
+// Will bring the Leq window up to date; `final` at the end of a run.
+void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
+
+// Will add the offset to both times of every history row of each open spectrogram and 3-D
+// surface view, and relabel their time axes.
+void CMainFrame::ShiftViewHistoryTimes(double seconds) {
+    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
+}
+
+// Will restore the time-series view when it is minimised and make it the active view.
+void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
+
+// Will zoom the time-series view out to its whole data.
+void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }

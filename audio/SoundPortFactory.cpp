@@ -1,5 +1,6 @@
 #include "audio/SoundPortFactory.h"
 
+#include "audio/SoundPortType.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/TMMESoundInput.h"
 #include "audio/TMMESoundOutput.h"
@@ -49,3 +50,15 @@ CallbackDriverPort* GetSharedCallbackDriver() {
 CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
 
 void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }
+
+bool AnyInputDevice(int portType) {
+    if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioDevices(kSoundInput) > 0;
+    if (portType != kAsioPort) return false;
+    const CallbackDriverPort* driver = GetSharedCallbackDriver();
+    if (!driver) return false;
+    for (int i = 0; i < driver->GetEntryCount() && i < kAsioDeviceListSize; ++i) {
+        const AsioDeviceEntry* entry = driver->GetEntry(i);
+        if (entry && entry->isValid && entry->numInputChannels > 0) return true;
+    }
+    return false;
+}

@@ -18,7 +18,6 @@
 #include "app/FrameFixture.h"
 #include "app/StandInLog.h"
 #include "audio/AlsaDeviceNumbers.h"
-#include "audio/CSigGen.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/SystemSoundDeviceList.h"
 #include "audio/TDaqDevice.h"
@@ -220,20 +219,28 @@ protected:
 
 TEST_F(ScriptedCaptureTest, AnInputThatStopsDeliveringEndsFiveSecondsAfterItsLastFrame) {
     testing_support::TestClock clock;
-    factory.script.buffersAllowed = 40;
-    // The test's clock moves on while the capture waits. 4.9 s after the start the input
-    // delivers one more buffer (the clock waits for it to arrive), and then no more.
+    factory.script.pacedCapture = true;
+    // The test's clock moves on while the capture waits. The input delivers 40 buffers, 4.9 s
+    // later one more (the clock waits for it to arrive), and then no more.
     TWaveData target;
+    uint64_t startedAt = 0;
     uint64_t resumedAt = 0;
     uint32_t lengthAtResume = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
+        scripted::ScriptedWaveInput* device = factory.script.lastInput;
+        if (!device) return;
+        if (startedAt == 0) {
+            startedAt = clock.MonotonicMs();
+            device->Allow(40);
+            return;
+        }
         if (resumedAt != 0 && target.GetLength() == lengthAtResume) return;
         clock.Advance(100);
-        if (resumedAt == 0 && clock.MonotonicMs() >= 1000000 + 4900) {
+        if (resumedAt == 0 && clock.MonotonicMs() >= startedAt + 4900) {
             resumedAt = clock.MonotonicMs();
             lengthAtResume = target.GetLength();
-            factory.script.buffersAllowed = 41;
+            device->Allow(1);
         }
     });
     tick.start(0);
@@ -257,13 +264,13 @@ TEST_F(ScriptedCaptureTest, AnInputThatWillNotStartEndsAtOnceWithTheTargetEmpty)
 }
 
 TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKeepsItsOwnChoice) {
-    CSigGen generator;
-    frame->m_pSigGen = &generator;
+    int generatorStandIn = 0;
+    frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);  // "open": only its pointer is read
     frame->m_Device.OutputDeviceIndex = 2;
     StandInLog standIns;
     std::vector<std::string> atStart;
     standIns.onCall = [&](const std::string& call) {
-        if (call != "CSigGen::Start") return;
+        if (call != "StartSignalGenerator") return;
         atStart.push_back(std::to_string(frame->m_Device.OutputDeviceIndex) + " " +
                           std::to_string(frame->m_Device.SoundCardDriverMode));
         // The input starts after the generator.
@@ -271,14 +278,14 @@ TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKee
     };
     TWaveData target;
     ASSERT_TRUE(Capture(target, 5, 0));
+    frame->m_pSigGen = nullptr;
     EXPECT_EQ(target.GetLength(), kCaptured);
-    EXPECT_EQ(standIns.Calls(), (std::vector<std::string>{"CSigGen::Start", "CSigGen::Stop"}));
+    EXPECT_EQ(standIns.Calls(), (std::vector<std::string>{"StartSignalGenerator", "StopSignalGenerator"}));
     EXPECT_EQ(atStart, (std::vector<std::string>{"5 0", "input not started"}));
     EXPECT_EQ(frame->m_Device.OutputDeviceIndex, 2);
     EXPECT_EQ(frame->m_Device.SoundCardDriverMode, 0);
 
     // Without the generator window the device choice is not touched at all.
-    frame->m_pSigGen = nullptr;
     standIns.Clear();
     ASSERT_TRUE(Capture(target, 5, 0));
     EXPECT_TRUE(standIns.Calls().empty());

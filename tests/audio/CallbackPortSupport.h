@@ -28,7 +28,6 @@ public:
     }
     std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t) override { return nullptr; }
     std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t) override { return nullptr; }
-    int CountWaveAudioDevices(SoundDirection) override { return 0; }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return std::make_unique<TASIOSoundPort>(m_Host); }
 
 private:

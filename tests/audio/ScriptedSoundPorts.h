@@ -36,6 +36,8 @@ struct CallLog {
     }
 };
 
+class ScriptedWaveInput;
+
 // What the scripted objects answer, and what outlives them.
 struct Script {
     CallLog log;
@@ -43,9 +45,6 @@ struct Script {
     bool openResult = true;
     bool daq = false;
     int queueFailsAt = -1;  // QueueBuffer fails from this index on
-    // The scripted input's device hands over this many buffers in all (-1: no end); the test
-    // may raise it while the device runs.
-    std::atomic<int> buffersAllowed{-1};
     bool startResult = true;
     bool setupResult = true;
     bool sourceResult = true;
@@ -53,8 +52,10 @@ struct Script {
     int madeOutputs = 0;
     int liveObjects = 0;        // scripted wave-audio objects alive
     bool makeNothing = false;   // the factory makes no objects at all
-    int inputDevices = 0;       // wave-audio devices the factory counts, named "in0", "out0", ...
-    int outputDevices = 0;
+    int waveInputDevices = 3;   // capture devices the system lists ("in0", ...)
+    int waveOutputDevices = 2;  // playback devices the system lists ("out0", ...)
+    bool pacedCapture = false;  // the wave-audio input captures only the buffers a test allows
+    ScriptedWaveInput* lastInput = nullptr;  // the wave-audio input made last, while it lives
     // Callback driver
     int drivers = 0;            // driver ports made (each enumerated the drivers)
     int liveDrivers = 0;
@@ -116,13 +117,21 @@ public:
         : ScriptedWaveDevice(script, "in" + std::to_string(device)), m_HandOver(this, kWaveAudioBufferCount),
           m_Free(kWaveAudioBufferCount) {
         for (auto& b : m_Buffers) b.resize(kScriptedBufferFrames * 2 * 4);
+        script.lastInput = this;
     }
-    ~ScriptedWaveInput() override { Close(); }
+    ~ScriptedWaveInput() override {
+        Close();
+        if (m_Script.lastInput == this) m_Script.lastInput = nullptr;
+    }
 
     void Close() override {
         ScriptedWaveDevice::Close();
         StopThread();
         m_HandOver.Drop();
+        // A closed device gives back every buffer it was given.
+        uint32_t index;
+        while (m_Free.Pop(&index)) {
+        }
         m_Started = false;
     }
     bool IsInputStarted() const override { return m_Started; }
@@ -144,6 +153,7 @@ public:
         m_Script.log.Add(m_Name + ".StartCapture");
         if (!m_Script.startResult) return false;
         m_Started = true;
+        m_Allowed.store(0);
         m_Run.store(true);
         m_Thread = std::thread([this] { Capture(); });
         return true;
@@ -153,24 +163,29 @@ public:
     InputRingBuffer& Ring() { return m_Ring; }
     const RecordingTarget& Target() const { return m_Target; }
     uint64_t Delivered() const { return m_Delivered; }
+    // With paced capture: lets the device capture `buffers` more since it was started.
+    void Allow(uint64_t buffers) { m_Allowed.fetch_add(buffers); }
 
 private:
     // The device's thread: fills each queued buffer with the next numbered frames and hands it
     // over; waits (briefly) while the GUI thread holds every buffer.
     void Capture() {
         uint64_t next = 0;
-        int sent = 0;
+        uint64_t captured = 0;
         while (m_Run.load()) {
-            const int allowed = m_Script.buffersAllowed.load();
             uint32_t index;
-            if ((allowed >= 0 && sent >= allowed) || !m_Free.Pop(&index)) {
+            if (m_Script.pacedCapture && captured >= m_Allowed.load()) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (!m_Free.Pop(&index)) {
                 std::this_thread::yield();
                 continue;
             }
             const auto frames = ring_test::NumberedFrames(next, kScriptedBufferFrames, m_Format);
             std::copy(frames.begin(), frames.end(), m_Buffers[index].begin());
             next += kScriptedBufferFrames;
-            ++sent;
+            ++captured;
             m_HandOver.Post(index);
         }
     }
@@ -195,6 +210,7 @@ private:
     uint64_t m_Delivered = 0;
     platform::BufferHandOver m_HandOver;
     platform::IndexQueue m_Free;  // buffers queued to the device: GUI thread to capture thread
+    std::atomic<uint64_t> m_Allowed{0};  // buffers paced capture may take since the start
     std::atomic<bool> m_Run{false};
     std::thread m_Thread;  // last: ends (in Close) before the members it uses go
 };
@@ -360,12 +376,12 @@ public:
         ++script.madeOutputs;
         return std::make_unique<ScriptedWaveOutput>(script, device);
     }
-    int CountWaveAudioDevices(SoundDirection direction) override {
-        return direction == kSoundInput ? script.inputDevices : script.outputDevices;
-    }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
         if (script.makeNothing) return nullptr;
         return std::make_unique<ScriptedDriver>(script);
+    }
+    int CountWaveAudioDevices(SoundDirection direction) override {
+        return direction == kSoundInput ? script.waveInputDevices : script.waveOutputDevices;
     }
     ScriptedDriver* Driver() const { return static_cast<ScriptedDriver*>(FindSharedCallbackDriver()); }
 
