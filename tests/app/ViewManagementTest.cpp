@@ -205,7 +205,7 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
     }
 }
 
-TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces) {
+TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlacesAlsoAtTheNextStart) {
     // Mode 11 opens only the left view from the command, but a configuration reopens both.
     const std::string config = Root() + "opt/product/config/both.cfg";
     std::filesystem::create_directories(Root() + "opt/product/config");
@@ -219,6 +219,16 @@ TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces
     ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
     EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), QRect(15, 25, 700, 400));
     EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), QRect(45, 55, 800, 450));
+
+    // The program closed with both open: the next start reopens both at their places.
+    frame->OnClose();
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Start();
+    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), QRect(45, 55, 800, 450));
+
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
     EXPECT_NE(frame->m_pSpectraPlot[0], nullptr);
