@@ -86,7 +86,7 @@ void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", 
 void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
-void CMainFrame::StopDataLogging() {}
+void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will start acquisition, a recording or a Post Process run.
 void CMainFrame::OnRun() {}
@@ -153,9 +153,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will end a running acquisition.
-void CMainFrame::StopInput() { NoteStandInCall("StopInput"); }
-
 // Will end a running playback: its timers, the output port, the play button and cursors.
 void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
@@ -175,3 +172,29 @@ void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfaceP
 // Will print the active plot view with its header, settings summary and comment block.
 void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
 
+// Will stop the generator window's output.
+void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
+
+// Will start the generator window's output.
+void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"); }
+
+// Will open the data-logging files of a run.
+void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
+
+// Will reset and redraw the Leq window for a new run.
+void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
+
+// Will bring the Leq window up to date; `final` at the end of a run.
+void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
+
+// Will add the offset to both times of every history row of each open spectrogram and 3-D
+// surface view, and relabel their time axes.
+void CMainFrame::ShiftViewHistoryTimes(double seconds) {
+    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
+}
+
+// Will restore the time-series view when it is minimised and make it the active view.
+void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
+
+// Will zoom the time-series view out to its whole data.
+void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }

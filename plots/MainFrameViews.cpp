@@ -240,37 +240,38 @@ void CMainFrame::OpenSpectrumView(int channel) {
     if (view) FinishOpening(*this, *view, maximized);
 }
 
-void CMainFrame::OpenPhaseView(int channel) {
-    if (!MayOpenChannelView(*this, IsValidChannel(channel) ? m_pPhasePlot[channel] : nullptr, channel) ||
-        !m_ViewFactories.phase)
-        return;
+namespace {
+
+// A phase, spectrogram or 3-D surface view of a channel, made by its kind's factory and bound
+// to copies of the frame's settings and to the channel's own record.
+template <class View, class Settings>
+void OpenCopyView(CMainFrame& f, View*& pointer, const std::function<View*(CMainFrame&, int)>& factory,
+                  const ViewKind& kind, int channel, Settings& settings) {
+    if (!MayOpenChannelView(f, pointer, channel) || !factory) return;
     bool maximized = false;
-    TPhasePlot* view = CreateView<TPhasePlot>(
-        *this, m_pPhasePlot[channel], m_ViewFactories.phase(*this, channel), kPhaseKind, channel,
-        [this, channel](TPhasePlot& v) { BindCopyView(*this, v, channel, m_PhaseOpts[channel]); }, maximized);
-    if (view) FinishOpening(*this, *view, maximized);
+    View* view = CreateView<View>(
+        f, pointer, factory(f, channel), kind, channel,
+        [&f, channel, &settings](View& v) { BindCopyView(f, v, channel, settings); }, maximized);
+    if (view) FinishOpening(f, *view, maximized);
+}
+
+}  // namespace
+
+void CMainFrame::OpenPhaseView(int channel) {
+    if (!IsValidChannel(channel)) return;
+    OpenCopyView(*this, m_pPhasePlot[channel], m_ViewFactories.phase, kPhaseKind, channel, m_PhaseOpts[channel]);
 }
 
 void CMainFrame::OpenSpectrogramView(int channel) {
-    if (!MayOpenChannelView(*this, IsValidChannel(channel) ? m_pSpectrogram[channel] : nullptr, channel) ||
-        !m_ViewFactories.spectrogram)
-        return;
-    bool maximized = false;
-    TSpectrogram* view = CreateView<TSpectrogram>(
-        *this, m_pSpectrogram[channel], m_ViewFactories.spectrogram(*this, channel), kSpectrogramKind, channel,
-        [this, channel](TSpectrogram& v) { BindCopyView(*this, v, channel, m_SpectrogramOpts[channel]); }, maximized);
-    if (view) FinishOpening(*this, *view, maximized);
+    if (!IsValidChannel(channel)) return;
+    OpenCopyView(*this, m_pSpectrogram[channel], m_ViewFactories.spectrogram, kSpectrogramKind, channel,
+                 m_SpectrogramOpts[channel]);
 }
 
 void CMainFrame::OpenSurfaceView(int channel) {
-    if (!MayOpenChannelView(*this, IsValidChannel(channel) ? m_pSurfacePlot[channel] : nullptr, channel) ||
-        !m_ViewFactories.surface)
-        return;
-    bool maximized = false;
-    TSurfacePlot* view = CreateView<TSurfacePlot>(
-        *this, m_pSurfacePlot[channel], m_ViewFactories.surface(*this, channel), kSurfaceKind, channel,
-        [this, channel](TSurfacePlot& v) { BindCopyView(*this, v, channel, m_SurfaceOpts[channel]); }, maximized);
-    if (view) FinishOpening(*this, *view, maximized);
+    if (!IsValidChannel(channel)) return;
+    OpenCopyView(*this, m_pSurfacePlot[channel], m_ViewFactories.surface, kSurfaceKind, channel,
+                 m_SurfaceOpts[channel]);
 }
 
 // ---- closing

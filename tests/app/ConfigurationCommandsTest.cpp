@@ -258,14 +258,16 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         frame->LoadConfiguration("steps.cfg");
 
         // Closing the wave in Real Time mode stops what is still marked running (the stand-in
-        // stop clears no flag); it keeps the name the first time.
+        // stops clear no flag); it keeps the name the first time.
         Calls expected = {"OnStop"};
-        auto closeWave = [&] {
-            if (c.running) expected.insert(expected.end(), {"OnStop", "StopPlayback"});
+        auto closeWave = [&](bool running) {
+            if (running) expected.push_back("OnStop");
+            if (c.running) expected.push_back("StopPlayback");
         };
-        closeWave();
-        if (c.running) expected.insert(expected.end(), {"StopInput", "StopPlayback"});
-        closeWave();
+        closeWave(c.running);
+        // A run is stopped: its input port, then the playback.
+        if (c.running) expected.insert(expected.end(), {"in0.Close", "StopPlayback"});
+        closeWave(false);
         // Every window closed; the settings re-applied, from a new input port on; the windows
         // the file marks open (the reader's defaults: the left spectrum) open again.
         expected.insert(expected.end(), {"Spectrum 0 closed", "OnCloseAllUtilities"});
