@@ -171,6 +171,7 @@ void TSpectraPlot::DrawPointTrace(Canvas& dc, int pane, const PixelRect& update,
     if (m_bPrinting) {
         platform::Pen pen{OnPaper(dc, colour), kPrintedTraceWidth, platform::PenStyle::Solid};
         if (!dc.IsColour()) pen.style = PrintedTraceStyle(penKind);
+        pen.geometric = true;
         dc.SetPen(pen);
         dc.SetBackTransparent(true);
         // In two halves, the second from the first one's last point.
@@ -760,7 +761,14 @@ void TSpectraPlot::DrawOverlayLegend(Canvas& dc, int pane, const PixelRect& upda
         dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
         dc.TextOut(rect.right + m_RightMargin / 2 + (o.ShowPowerMeter ? 36 : 0), rect.top - fontHeight - 2, "Overlays");
     }
-    const OverlayRowPlace& first = m_OverlayLayout.rows[pane][0];
+    // On paper the legend stands where the controls would, whether they are shown or not.
+    OverlayControlsLayout printed;
+    if (m_bPrinting) {
+        SpectrumPlotSettings shown = o;
+        shown.ShowOverlayControls = 1;
+        printed = ::LayoutOverlayControls(shown, PaneGeometry());
+    }
+    const OverlayRowPlace& first = (m_bPrinting ? printed : m_OverlayLayout).rows[pane][0];
     const int x = first.check.left;
     const int step = m_bPrinting ? int(0.15 * dpiY) : kLegendRowStep;
     dc.SetFont(platform::FontSpec{"Arial", fontHeight});
@@ -776,7 +784,7 @@ void TSpectraPlot::DrawOverlayLegend(Canvas& dc, int pane, const PixelRect& upda
         if (m_bPrinting) {
             dc.TextOut(x + int(0.6 * dpiX), y + fontHeight / 2 - 8, name);
             const platform::PenStyle style = dc.IsColour() ? platform::PenStyle::Solid : LegendSampleStyle(n);
-            dc.SetPen(platform::Pen{OnPaper(dc, paneSlots[n].Color), kPrintedTraceWidth, style});
+            dc.SetPen(platform::Pen{OnPaper(dc, paneSlots[n].Color), kPrintedTraceWidth, style, true});
             const int sampleY = y + int(0.1 * dpiY);
             Line(dc, x + int(0.55 * dpiX), sampleY, x + int(0.58 * dpiX), sampleY);
         } else {

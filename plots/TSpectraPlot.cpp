@@ -338,12 +338,18 @@ void TSpectraPlot::LayoutControlStrip() {
 
 void TSpectraPlot::ReloadOverlays() {
     if (m_Creating) return;
-    // The overlay files are not read yet: every slot starts empty, its check box ticked by its
-    // shown flag.
+    // The overlay files are not read yet: a slot keeps the curve it holds, mapped onto the
+    // current axes, its check box ticked by its shown flag.
     for (int pane = 0; pane < 2; ++pane) {
         const OverlaySlotSettings* settings = PaneSlots(pane);
         for (int n = 0; n < kOverlaySlots; ++n) {
-            m_Overlays[pane][n] = OverlayState{};
+            OverlayState& slot = m_Overlays[pane][n];
+            slot.count = 0;
+            slot.meterTick = -999;
+            if (slot.curve) {
+                slot.totalPower = slot.curve->m_TotalPower;
+                BuildOverlayPoints(*slot.curve, pane, slot.points, slot.count);
+            }
             if (settings && settings[n].Shown && m_pOverlayChecks[pane][n]) m_pOverlayChecks[pane][n]->setChecked(true);
         }
     }

@@ -18,6 +18,7 @@
 #include <QPoint>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,7 +102,8 @@ public:
     // nothing when it is already so.
     void SetQuefrencyMode(bool on);
     // Loads the overlays of the shown slots of each pane and lays the overlay controls out;
-    // ignored while creating. No overlay file is read yet: the slots stay empty.
+    // ignored while creating. No overlay file is read yet: a slot keeps the curve it holds,
+    // mapped anew onto the current axes, and an empty slot stays empty.
     void ReloadOverlays();
     // The strip's and the overlay controls' places (the strip's only while it is shown).
     void LayoutControlStrip();
@@ -195,9 +197,10 @@ public:
     PaneTraces m_Traces[2];
     int m_PointCapacity = 0;
 
-    // An overlay slot of a pane as drawn: its screen points, its total power and the height of
-    // its power-meter tick (-999: none).
+    // An overlay slot of a pane: the curve loaded into it (none: the slot is empty), its screen
+    // points, its total power and the height of its power-meter tick (-999: none).
     struct OverlayState {
+        std::unique_ptr<TOverlayData> curve;
         std::vector<QPoint> points;
         int count = 0;
         float totalPower = -999.0f;

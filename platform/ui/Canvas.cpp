@@ -27,6 +27,17 @@ QVector<qreal> DashPattern(PenStyle style) {
     }
 }
 
+Qt::PenStyle QtPenStyle(PenStyle style) {
+    switch (style) {
+    case PenStyle::Dash: return Qt::DashLine;
+    case PenStyle::Dot: return Qt::DotLine;
+    case PenStyle::DashDot: return Qt::DashDotLine;
+    case PenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case PenStyle::Null: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
 // The last pixel a line from a to b draws before b: one step back along the major axis.
 QPoint PixelBefore(QPoint a, QPoint b) {
     const int dx = b.x() - a.x();
@@ -143,7 +154,11 @@ QPen Canvas::PenFor(bool gaps) const {
     const bool wide = pen.width > 1;
     QPen qpen(ToQColor(gaps ? m_State.backColour : pen.colour));
     qpen.setWidth(wide ? pen.width : 0);
-    if (wide) {
+    if (wide && pen.geometric && pen.style != PenStyle::Solid) {
+        qpen.setStyle(QtPenStyle(pen.style));
+        qpen.setCapStyle(Qt::FlatCap);
+        qpen.setJoinStyle(Qt::RoundJoin);
+    } else if (wide) {
         qpen.setCapStyle(Qt::RoundCap);
         qpen.setJoinStyle(Qt::RoundJoin);
     } else if (!gaps && pen.style != PenStyle::Solid) {

@@ -38,6 +38,9 @@ struct Pen {
     uint32_t colour = 0;
     int width = 1;  // pixels; 0 and negative widths draw one pixel
     PenStyle style = PenStyle::Solid;
+    // A pen wider than one pixel draws solid, whatever its style, unless it is geometric: then
+    // its dashes and dots grow with its width, as printed curves are told apart.
+    bool geometric = false;
 };
 
 struct Brush {

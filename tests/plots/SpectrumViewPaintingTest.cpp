@@ -14,11 +14,13 @@
 
 #include "analysis/SpectrumTestSupport.h"
 #include "app/CMainFrame.h"
+#include "app/TestFiles.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/RecordingDevice.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TestPlotView.h"
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -88,6 +90,18 @@ protected:
     }
     static void SetFlat(TSpectralData& s, float live, float held) {
         for (unsigned k = 0; k < Count(s); ++k) SetLevel(s, k, live, held);
+    }
+
+    // Slot n of a pane holds the curve of a spectrum at `level` (3 dB offset) with the given
+    // total power; the view refreshes and maps it.
+    void LoadOverlay(TSpectraPlot& view, int pane, int n, float level, float totalPower) {
+        TSpectralData reference(fft, scaling, 0, false);
+        SetFlat(reference, level, level);
+        reference.m_TotalPower = totalPower;
+        auto curve = std::make_unique<TOverlayData>();
+        curve->FromSpectrum(3.0f, &reference, false);
+        view.m_Overlays[pane][n].curve = std::move(curve);
+        view.RefreshPlot();
     }
 
     // The picture after a full repaint of the whole window.
@@ -201,14 +215,8 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
         auto view = OpenView(c.stereo);
         view->m_bShowLogo = 0;  // as in a run
         // An overlay of a spectrum 10 dB over the floor, with a tick on the meter.
-        TSpectralData reference(fft, scaling, 0, false);
-        SetFlat(reference, -60.0f, -60.0f);
-        TOverlayData overlay;
-        overlay.FromSpectrum(3.0f, &reference, false);
-        TSpectraPlot::OverlayState& slot = view->m_Overlays[0][1];
-        view->BuildOverlayPoints(overlay, 0, slot.points, slot.count);
-        slot.totalPower = -40.0f;
-        ASSERT_GT(slot.count, 0);
+        LoadOverlay(*view, 0, 1, -60.0f, -40.0f);
+        ASSERT_GT(view->m_Overlays[0][1].count, 0);
         FullRepaint(*view);
 
         std::mt19937 random(7);
@@ -500,6 +508,70 @@ TEST_F(SpectrumViewPaintingTest, TheAxesCarryTheirTitlesAndTheUnitLabel) {
         view->PaintPlot(dc, 1, view->GetClientRect());
     }
     EXPECT_NE(quefrency.Find("Quefrency (msec)"), nullptr);
+}
+
+// ---- printing
+
+TEST_F(SpectrumViewPaintingTest, AMonochromePrinterTellsTheOverlaysApartByTheirDashes) {
+    options.Overlays1[0].Shown = 1;
+    options.Overlays1[0].Color = MakeRgb(0, 160, 0);
+    options.Overlays1[1].Shown = 1;
+    options.Overlays1[1].Color = MakeRgb(160, 0, 160);
+    auto view = OpenView();
+    LoadOverlay(*view, 0, 0, -50.0f, -30.0f);
+    LoadOverlay(*view, 0, 1, -70.0f, -35.0f);
+    plot_test::RecordingDevice device(2550, 3300, 300);
+    {
+        platform::Canvas dc(device, false);
+        view->PrintPlot(dc, PrintOptions{}, true, 0);
+    }
+    // The traces: four units wide, black, overlay 1 dashed and overlay 2 dotted; the live and
+    // peak-hold traces solid.
+    auto strokes = [&](Qt::PenStyle style) {
+        int n = 0;
+        for (const auto& stroke : device.strokes)
+            if (stroke.pen.style() == style && stroke.pen.widthF() == 4.0 && stroke.pen.color() == Qt::black &&
+                stroke.points.size() > 100)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(strokes(Qt::DashLine), 2) << "two halves";
+    EXPECT_EQ(strokes(Qt::DotLine), 2);
+    EXPECT_EQ(strokes(Qt::SolidLine), 4);
+    // Every legend name is black on paper, and only the shown slots are named.
+    for (const char* name : {"Overlay 1", "Overlay 2"}) EXPECT_NE(device.Find(name), nullptr) << name;
+    EXPECT_EQ(device.Find("Overlay 3"), nullptr);
+}
+
+TEST_F(SpectrumViewPaintingTest, APrintedPageCarriesTheAxisTitleAndShowsWhiteTracesGrey) {
+    for (bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "grey scale");
+        options.LineColor = colour ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 255);
+        SetFlat(*left, -60.0f, -60.0f);
+        auto view = OpenView();
+        const std::string pdf = dir.File(colour ? "colour.pdf" : "grey.pdf");
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            printer.setResolution(300);
+            printer.setColorMode(colour ? QPrinter::Color : QPrinter::GrayScale);
+            platform::Canvas dc(printer, printer.colorMode() == QPrinter::Color);
+            view->PrintPlot(dc, PrintOptions{}, true, 0);
+        }
+        const std::string text = dir.File("page.txt");
+        ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdftotext", pdf, text}), 0);
+        EXPECT_NE(ReadAll(text).find("Frequency (Hz)"), std::string::npos);
+        if (!colour) continue;
+        const std::string prefix = dir.File("page");
+        ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdftoppm", "-r", "100", "-png", "-singlefile", pdf, prefix}), 0);
+        const QImage page(QString::fromStdString(prefix + ".png"));
+        ASSERT_FALSE(page.isNull());
+        int grey = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) grey += platform::FromQRgb(page.pixel(x, y)) == MakeRgb(192, 192, 192);
+        EXPECT_GT(grey, 200) << "the white trace, printed light grey";
+    }
 }
 
 }  // namespace
