@@ -291,22 +291,30 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
         DrawHorizontalGrid(dc, pane, rect);
         if (peak) DrawPointTrace(dc, pane, rect, t.peak.data(), t.peakCount, o.PeakColor, -2);
         DrawPointTrace(dc, pane, rect, t.live.data(), t.liveCount, o.LineColor, -1);
-        const OverlaySlotSettings* paneSlots = PaneSlots(pane);
-        for (int n = 0; n < kOverlaySlots; ++n) {
-            const OverlayState& overlay = m_Overlays[pane][n];
-            if (paneSlots[n].Shown) DrawPointTrace(dc, pane, rect, overlay.points.data(), overlay.count, paneSlots[n].Color, n);
-        }
-        DrawMarkers(dc, pane, rect);
-        dc.Restore();
-        if (o.ShowRMSLevel) InvalidateRmsLevel(pane);
-        UpdatePowerMeter(dc, pane);
+        FinishPaneRedraw(dc, pane);
     }
-    for (PaneTraces& t : m_Traces) {
-        std::copy(t.live.begin(), t.live.end(), t.previousLive.begin());
-        std::copy(t.peak.begin(), t.peak.end(), t.previousPeak.begin());
-        t.previousLiveCount = t.liveCount;
-        t.previousPeakCount = t.peakCount;
+    for (PaneTraces& t : m_Traces) KeepAsPrevious(t);
+}
+
+void TSpectraPlot::FinishPaneRedraw(Canvas& dc, int pane) {
+    const SpectrumPlotSettings& o = *m_POptions;
+    const PixelRect rect = PaneRect(pane);
+    const OverlaySlotSettings* paneSlots = PaneSlots(pane);
+    for (int n = 0; n < kOverlaySlots; ++n) {
+        const OverlayState& overlay = m_Overlays[pane][n];
+        if (paneSlots[n].Shown) DrawPointTrace(dc, pane, rect, overlay.points.data(), overlay.count, paneSlots[n].Color, n);
     }
+    DrawMarkers(dc, pane, rect);
+    dc.Restore();
+    if (o.ShowRMSLevel) InvalidateRmsLevel(pane);
+    UpdatePowerMeter(dc, pane);
+}
+
+void TSpectraPlot::KeepAsPrevious(PaneTraces& t) {
+    std::copy(t.live.begin(), t.live.end(), t.previousLive.begin());
+    std::copy(t.peak.begin(), t.peak.end(), t.previousPeak.begin());
+    t.previousLiveCount = t.liveCount;
+    t.previousPeakCount = t.peakCount;
 }
 
 void TSpectraPlot::RedrawTracesFull(Canvas& dc) {
@@ -340,19 +348,8 @@ void TSpectraPlot::RedrawTracesFull(Canvas& dc) {
         DrawPointTrace(dc, pane, rect, t.live.data(), t.liveCount, o.LineColor, -1);
         DrawVerticalGrid(dc, pane, rect);
         DrawHorizontalGrid(dc, pane, rect);
-        const OverlaySlotSettings* paneSlots = PaneSlots(pane);
-        for (int n = 0; n < kOverlaySlots; ++n) {
-            const OverlayState& overlay = m_Overlays[pane][n];
-            if (paneSlots[n].Shown) DrawPointTrace(dc, pane, rect, overlay.points.data(), overlay.count, paneSlots[n].Color, n);
-        }
-        DrawMarkers(dc, pane, rect);
-        dc.Restore();
-        if (o.ShowRMSLevel) InvalidateRmsLevel(pane);
-        UpdatePowerMeter(dc, pane);
-        std::copy(t.live.begin(), t.live.end(), t.previousLive.begin());
-        std::copy(t.peak.begin(), t.peak.end(), t.previousPeak.begin());
-        t.previousLiveCount = t.liveCount;
-        t.previousPeakCount = t.peakCount;
+        FinishPaneRedraw(dc, pane);
+        KeepAsPrevious(t);
     }
 }
 

@@ -218,6 +218,11 @@ public:
         bool drawn = false;  // tip and label hold a drawn marker
     };
     MarkerState m_MarkerStates[2][kMarkerCount];
+    // The end of a pane's live redraw, inside the clip DrawLiveUpdate set: the overlays and the
+    // markers, then the clip removed, the RMS readout asked for and the meter updated.
+    void FinishPaneRedraw(platform::Canvas& dc, int pane);
+    // The new points become the previous ones, to be erased at the next redraw.
+    static void KeepAsPrevious(PaneTraces& t);
     // The printer's pixels an inch while the view lays itself out on a page.
     int m_PrintDpiX = 0;
     int m_PrintDpiY = 0;
