@@ -32,7 +32,7 @@ constexpr uint32_t kPrintedWhite = 0xC0C0C0;  // white does not show on paper
 constexpr uint32_t kPrintedGrid = 0x808080;
 constexpr int kPrintedTraceWidth = 4;
 constexpr int kLegendRowStep = 16;
-constexpr int kThickPiecePoints = 16;
+constexpr int kThickPiecePoints = 4;
 
 const char* const kWeightingNames[] = {"Pwr", "Pwr A", "Pwr B", "Pwr C"};
 
