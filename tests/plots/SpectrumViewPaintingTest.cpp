@@ -19,6 +19,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "plots/RecordingDevice.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/SpectrumViewWindowFixture.h"
 #include "plots/TestPlotView.h"
 #include "support/RunProgram.h"
 
@@ -26,9 +27,6 @@ namespace {
 
 using platform::MakeRgb;
 using platform::PixelRect;
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
 
 // A view that counts its live redraws.
 class CountingView : public TSpectraPlot {
@@ -46,40 +44,24 @@ std::string Format(const char* format, double a, double b = 0) {
     return text;
 }
 
-class SpectrumViewPaintingTest : public plot_test::PlotViewTest {
+class SpectrumViewPaintingTest : public plot_test::SpectrumViewWindowFixture {
 protected:
     void SetUp() override {
-        PlotViewTest::SetUp();
-        options = CMainFrame().m_SpectrumOpts[0];  // a first start's options
+        SpectrumViewWindowFixture::SetUp();
         options.PlotTop = 0.0f;
         options.PlotRange = 120.0f;
         options.StartFreq = 0.0f;
         options.StopFreq = 24000.0f;
         options.ShowOverlayControls = 0;
-        MakeSpectra();
     }
 
-    void MakeSpectra() {
-        left = std::make_unique<TSpectralData>(fft, scaling, 0, false);
-        right = std::make_unique<TSpectralData>(fft, scaling, 1, false);
+    // Named, at -100 dB live and held.
+    void MakeSpectra() override {
+        SpectrumViewWindowFixture::MakeSpectra();
         left->SetName("Left Spectrum");
         right->SetName("Right Spectrum");
         SetFlat(*left, -100.0f, -100.0f);
         SetFlat(*right, -100.0f, -100.0f);
-    }
-
-    template <class View = TSpectraPlot>
-    std::unique_ptr<View> OpenView(bool stereo = false) {
-        auto view = std::make_unique<View>();
-        view->m_PFftSettings = &fft;
-        view->m_PScaling = &scaling;
-        view->m_PMarkers = &markers;
-        view->m_POptions = &options;
-        view->m_PSpectrum = left.get();
-        view->m_PSecondSpectrum = stereo ? right.get() : nullptr;
-        view->m_Title = "Spectrum";
-        Open(*view, kWidth, kHeight);
-        return view;
     }
 
     static unsigned Count(const TSpectralData& s) { return s.IsOctaveMode() ? s.m_NumBands : s.m_NumBins; }
@@ -115,12 +97,6 @@ protected:
         return pane.bottom - int((db + 120.0) * pane.Height() / 120.0);
     }
 
-    FftSettings fft = spectrum_test::MakeFft(48000, 8192);
-    ScalingSettings scaling = spectrum_test::MakeScaling(kAmpScaleDb);
-    SpectrumPlotSettings options;
-    MarkerSettings markers;
-    std::unique_ptr<TSpectralData> left;
-    std::unique_ptr<TSpectralData> right;
 };
 
 // ---- colours, grid, meter

@@ -24,45 +24,15 @@
 #include "platform/ui/PlotWindow.h"
 #include "plots/SpectrumReadouts.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/SpectrumViewWindowFixture.h"
 #include "plots/TestPlotView.h"
 
 namespace {
 
 using platform::PixelRect;
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-
-class SpectrumViewWindowTest : public plot_test::PlotViewTest {
+class SpectrumViewWindowTest : public plot_test::SpectrumViewWindowFixture {
 protected:
-    void SetUp() override {
-        PlotViewTest::SetUp();
-        // The options a first start gives the left channel.
-        options = CMainFrame().m_SpectrumOpts[0];
-        left = std::make_unique<TSpectralData>(fft, scaling, 0, false);
-        right = std::make_unique<TSpectralData>(fft, scaling, 1, false);
-    }
-
-    // A view bound as the frame binds it, with a second spectrum for the lower pane or none.
-    template <class View = TSpectraPlot>
-    std::unique_ptr<View> Make(bool stereo = false) {
-        auto view = std::make_unique<View>();
-        view->m_PFftSettings = &fft;
-        view->m_PScaling = &scaling;
-        view->m_PMarkers = &markers;
-        view->m_POptions = &options;
-        view->m_PSpectrum = left.get();
-        view->m_PSecondSpectrum = stereo ? right.get() : nullptr;
-        view->m_Title = "Spectrum";
-        return view;
-    }
-    template <class View = TSpectraPlot>
-    std::unique_ptr<View> OpenView(bool stereo = false) {
-        auto view = Make<View>(stereo);
-        Open(*view, kWidth, kHeight);
-        return view;
-    }
-
     static PixelRect Place(const TSpectraPlot& view, int id) {
         const QWidget* w = view.Control(id);
         if (!w) return PixelRect{};
@@ -80,12 +50,6 @@ protected:
         return QString();
     }
 
-    FftSettings fft = spectrum_test::MakeFft(48000, 8192);
-    ScalingSettings scaling = spectrum_test::MakeScaling(kAmpScaleDb);
-    SpectrumPlotSettings options;
-    MarkerSettings markers;
-    std::unique_ptr<TSpectralData> left;
-    std::unique_ptr<TSpectralData> right;
 };
 
 const int kStripIds[] = {kZoomInButton,       kZoomFullButton, kZoom2xInButton,  kZoom2xOutButton, kLineGraphButton,

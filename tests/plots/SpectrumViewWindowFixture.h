@@ -1,0 +1,59 @@
+#pragma once
+// The spectrum view as a window, offscreen at 800 × 600, bound as the frame binds it: the
+// options a first start gives the left channel, a 48 kHz 8192-point dB analysis, markers, and a
+// left and a right spectrum (the right one for the lower pane). Header only.
+#include <memory>
+
+#include "analysis/SpectrumTestSupport.h"
+#include "app/CMainFrame.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TestPlotView.h"
+
+namespace plot_test {
+
+class SpectrumViewWindowFixture : public PlotViewTest {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    void SetUp() override {
+        PlotViewTest::SetUp();
+        options = CMainFrame().m_SpectrumOpts[0];
+        MakeSpectra();
+    }
+
+    // New left and right spectra for the current settings.
+    virtual void MakeSpectra() {
+        left = std::make_unique<TSpectralData>(fft, scaling, 0, false);
+        right = std::make_unique<TSpectralData>(fft, scaling, 1, false);
+    }
+
+    // A view bound as the frame binds it, with a second spectrum for the lower pane or none.
+    template <class View = TSpectraPlot>
+    std::unique_ptr<View> Make(bool stereo = false) {
+        auto view = std::make_unique<View>();
+        view->m_PFftSettings = &fft;
+        view->m_PScaling = &scaling;
+        view->m_PMarkers = &markers;
+        view->m_POptions = &options;
+        view->m_PSpectrum = left.get();
+        view->m_PSecondSpectrum = stereo ? right.get() : nullptr;
+        view->m_Title = "Spectrum";
+        return view;
+    }
+    template <class View = TSpectraPlot>
+    std::unique_ptr<View> OpenView(bool stereo = false) {
+        auto view = Make<View>(stereo);
+        Open(*view, kWidth, kHeight);
+        return view;
+    }
+
+    FftSettings fft = spectrum_test::MakeFft(48000, 8192);
+    ScalingSettings scaling = spectrum_test::MakeScaling(kAmpScaleDb);
+    SpectrumPlotSettings options;
+    MarkerSettings markers;
+    std::unique_ptr<TSpectralData> left;
+    std::unique_ptr<TSpectralData> right;
+};
+
+}  // namespace plot_test
