@@ -278,13 +278,9 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     }
     const bool peak = o.PeakHold != 0;
     for (int pane = 0; pane < m_PaneCount; ++pane) {
-        if (!PaneSpectrum(pane)) continue;
+        if (!StartPaneRedraw(dc, pane, true)) continue;
         const PixelRect rect = PaneRect(pane);
         PaneTraces& t = m_Traces[pane];
-        dc.Save();
-        dc.IntersectClipRect(rect);
-        EraseMarkers(dc, pane);
-        BuildPanePoints(pane);
         if (peak) DrawPointTrace(dc, pane, rect, t.previousPeak.data(), t.previousPeakCount, o.BackgroundColor, -2);
         DrawPointTrace(dc, pane, rect, t.previousLive.data(), t.previousLiveCount, o.BackgroundColor, -1);
         DrawVerticalGrid(dc, pane, rect);
@@ -294,6 +290,16 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
         FinishPaneRedraw(dc, pane);
     }
     for (PaneTraces& t : m_Traces) KeepAsPrevious(t);
+}
+
+bool TSpectraPlot::StartPaneRedraw(Canvas& dc, int pane, bool eraseMarkers) {
+    if (!PaneSpectrum(pane)) return false;
+    dc.Save();
+    dc.IntersectClipRect(PaneRect(pane));
+    if (eraseMarkers) EraseMarkers(dc, pane);
+    else InvalidateMarkers(pane);
+    BuildPanePoints(pane);
+    return true;
 }
 
 void TSpectraPlot::FinishPaneRedraw(Canvas& dc, int pane) {
@@ -321,13 +327,9 @@ void TSpectraPlot::RedrawTracesFull(Canvas& dc) {
     const SpectrumPlotSettings& o = *m_POptions;
     const bool peak = o.PeakHold != 0;
     for (int pane = 0; pane < m_PaneCount; ++pane) {
-        if (!PaneSpectrum(pane)) continue;
+        if (!StartPaneRedraw(dc, pane, false)) continue;
         const PixelRect rect = PaneRect(pane);
         PaneTraces& t = m_Traces[pane];
-        dc.Save();
-        dc.IntersectClipRect(rect);
-        InvalidateMarkers(pane);
-        BuildPanePoints(pane);
         // Where an old bar stood above the new one, what now shows there.
         auto removeExcess = [&](const std::vector<QPoint>& before, int beforeCount, const std::vector<QPoint>& after,
                                 int afterCount, uint32_t colour) {

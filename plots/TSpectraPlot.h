@@ -218,7 +218,11 @@ public:
         bool drawn = false;  // tip and label hold a drawn marker
     };
     MarkerState m_MarkerStates[2][kMarkerCount];
-    // The end of a pane's live redraw, inside the clip DrawLiveUpdate set: the overlays and the
+    // The start of a pane's live redraw: clipped to the pane, its markers erased (or, where the
+    // bars are redrawn whole, asked to be repainted), its new points built. False without the
+    // pane's spectrum.
+    bool StartPaneRedraw(platform::Canvas& dc, int pane, bool eraseMarkers);
+    // The end of a pane's live redraw, inside the clip StartPaneRedraw set: the overlays and the
     // markers, then the clip removed, the RMS readout asked for and the meter updated.
     void FinishPaneRedraw(platform::Canvas& dc, int pane);
     // The new points become the previous ones, to be erased at the next redraw.
