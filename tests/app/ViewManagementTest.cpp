@@ -392,25 +392,30 @@ TEST_F(ViewManagementTest, LogosHideInEveryOpenViewAndComeBack) {
     ASSERT_NE(spectrum, nullptr);
     // On top, where nothing covers its logo.
     frame->MainWindow()->MdiArea()->setActiveSubWindow(Sub(spectrum));
-    auto logoPixels = [&] {
+    auto logoArea = [&] {
         spectrum->UpdateWindow();
-        const QImage& picture = spectrum->Window()->Image();
         const platform::PixelRect r = spectrum->m_WatermarkRect;
-        int ink = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                ink += platform::FromQRgb(picture.pixel(x, y)) != spectrum->m_BackgroundColour;
-        return ink;
+        return spectrum->Window()->Image().copy(r.left, r.top, r.Width(), r.Height());
     };
     ASSERT_FALSE(spectrum->m_WatermarkRect.IsEmpty());
-    EXPECT_GT(logoPixels(), 50);
+    const QImage withLogo = logoArea();
     frame->HideViewLogos();
     for (TPlotBase* view : frame->OpenPlotViews()) EXPECT_EQ(view->m_bShowLogo, 0);
     EXPECT_EQ(frame->OpenPlotViews().size(), 2u);
-    EXPECT_EQ(logoPixels(), 0);
+    // Without the logo the view's own pane shows there: its background and grid lines.
+    const QImage withoutLogo = logoArea();
+    const SpectrumPlotSettings& o = frame->m_SpectrumOpts[0];
+    int changed = 0;
+    for (int y = 0; y < withoutLogo.height(); ++y)
+        for (int x = 0; x < withoutLogo.width(); ++x) {
+            const uint32_t c = platform::FromQRgb(withoutLogo.pixel(x, y));
+            EXPECT_TRUE(c == o.BackgroundColor || c == o.GridColor) << x << ", " << y;
+            changed += withoutLogo.pixel(x, y) != withLogo.pixel(x, y);
+        }
+    EXPECT_GT(changed, 50);
     frame->ShowViewLogos();
     for (TPlotBase* view : frame->OpenPlotViews()) EXPECT_EQ(view->m_bShowLogo, 1);
-    EXPECT_GT(logoPixels(), 50);
+    EXPECT_EQ(logoArea(), withLogo);
 }
 
 TEST_F(ViewManagementTest, TheActiveViewGivesItsKindAndChannelAndAnyOtherWindowNone) {
