@@ -259,7 +259,13 @@ void TSpectraPlot::RedrawPlot(float time) {
     platform::PlotWindow* window = Window();
     if (m_PointCapacity == 0 || !window || window->OuterWindow()->isMinimized()) return;
     WindowCanvas dc(*this);
-    if (dc) DrawLiveUpdate(*dc);
+    if (!dc) return;
+    DrawLiveUpdate(*dc);
+    // What a live redraw touches: the panes and the meter beside them.
+    for (int pane = 0; pane < m_PaneCount; ++pane) {
+        dc.Touched(PaneRect(pane));
+        if (o.ShowPowerMeter) dc.Touched(PowerMeterRect(pane));
+    }
 }
 
 void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {

@@ -161,7 +161,19 @@ TPlotBase::WindowCanvas::~WindowCanvas() {
     }
     m_View.m_pOpenCanvas = nullptr;
     m_pOwn.reset();
-    if (m_View.m_pWindow) m_View.m_pWindow->ShowAll();
+    if (!m_View.m_pWindow) return;
+    if (m_Touched.IsEmpty()) m_View.m_pWindow->ShowAll();
+    else m_View.m_pWindow->Show(m_Touched);
+}
+
+void TPlotBase::WindowCanvas::Touched(const PixelRect& rect) {
+    if (rect.IsEmpty()) return;
+    if (m_Touched.IsEmpty()) {
+        m_Touched = rect;
+        return;
+    }
+    m_Touched = PixelRect{std::min(m_Touched.left, rect.left), std::min(m_Touched.top, rect.top),
+                          std::max(m_Touched.right, rect.right), std::max(m_Touched.bottom, rect.bottom)};
 }
 
 PixelRect TPlotBase::GetClientRect() const { return m_pWindow ? m_pWindow->ClientRect() : PixelRect{}; }

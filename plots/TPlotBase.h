@@ -78,9 +78,13 @@ public:
         explicit operator bool() const { return m_pCanvas != nullptr; }
         platform::Canvas& operator*() const { return *m_pCanvas; }
         platform::Canvas* operator->() const { return m_pCanvas; }
+        // Only the rectangles named here (their union) are shown when the canvas goes, instead
+        // of the whole window.
+        void Touched(const platform::PixelRect& rect);
 
     private:
         TPlotBase& m_View;
+        platform::PixelRect m_Touched;  // empty: show everything
         std::unique_ptr<platform::Canvas> m_pOwn;
         platform::Canvas* m_pCanvas = nullptr;
     };
