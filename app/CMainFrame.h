@@ -435,11 +435,29 @@ public:
     // then the right channel.
     void StorePlotPlacements();
 
+    // ==== the signal generator's window and commands (audio/MainFrameGenerator.cpp)
+    // Command 57811 (F11): opens the generator window at its stored place (slot 6), which builds
+    // its signal at once, or closes it, recording its placement.
+    void OnSignalGenerator();
+    // Command 57877: the right channel plays the left one's signal, or its own again.
+    void OnLockGeneratorChannels();
+    // Command 57812, while the generator window is open: everything stops, the multiple of the
+    // signal's length and the file are asked for, and the signal is written that many times.
+    void OnSaveSignalToWaveFile();
+    bool IsSignalGeneratorOpen() const { return m_pSigGen != nullptr; }
+    // The open generator window rebuilds its signal for the new settings.
+    void RebuildSignalGenerator();
+    // Deletes the generator window (its build ended first) without recording its placement.
+    void DestroySignalGenerator();
+
+    // ==== menu check marks (app/MainFrameMenuChecks.cpp)
+    // The Utilities menu: the generator, its channel lock and every utility window that is open.
+    void UpdateUtilityMenuChecks();
+
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
     void ShowSplash();
     void CreateBarControls();
     void UpdateBarMenuChecks();
-    void UpdateUtilityMenuChecks();
     void RefreshBarsForMode();
     void UpdateFileHistoryMenu();
     bool OpenWaveFileForPostProcessing();
@@ -477,7 +495,6 @@ public:
     // Utility windows: close all (command 57830; a running macro processor stays); each
     // toggle opens its window when it is closed and closes it when it is open.
     void OnCloseAllUtilities();
-    void OnSignalGenerator();
     void OnPeakFrequency();
     void OnPeakAmplitude();
     void OnTotalPower();
@@ -497,10 +514,16 @@ public:
     // Acquisition and playback: end an acquisition; end a playback of the current wave.
     void StopInput();
     void StopPlayback();
-    // The open generator window rebuilds its waveform for the new settings.
-    void RebuildSignalGenerator();
     // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
     // refills its configuration list and arranges its controls for the mode.
     void FillToolbarAveragingList();
     void ShowModeInToolbar();
+
+    // ==== calls into unbuilt parts made by the generator window (app/MainFrameStandIns.cpp)
+    // The main toolbar empties its configuration name: the settings no longer match the file.
+    void ToolbarClearConfigurationName();
+    // The secondary toolbar latches its buttons from the open windows.
+    void UpdateToolbar2ButtonStates();
+    // Message 1444: a utility window asks to be closed; its toggle command closes it.
+    int OnClosingUtility(const void* window);
 };

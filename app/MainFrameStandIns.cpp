@@ -5,6 +5,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/StandInCalls.h"
+#include "platform/core/DebugOutput.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ void CMainFrame::ShowSplash() {}
 
 // Will set the checks of the bar and plot-toolbar items from the visibility flags.
 void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
-
-// Will set the checks of the Utilities menu from the open utility windows.
-void CMainFrame::UpdateUtilityMenuChecks() {}
 
 // Will rebuild the recent-file items at the end of the File menu.
 void CMainFrame::UpdateFileHistoryMenu() {}
@@ -63,11 +61,11 @@ bool CMainFrame::CloseWaveFile(bool forgetName) {
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
 
-// Will destroy the slot's utility window (the generator after setting its abort flag); no such
-// window can be open yet, so only its pointer is cleared.
+// Will destroy the slot's utility window; only the generator's can be open yet, so the others'
+// pointers are only cleared.
 void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotSignalGenerator: m_pSigGen = nullptr; break;
+    case kSlotSignalGenerator: DestroySignalGenerator(); break;
     case kSlotLeq: m_pLeqView = nullptr; break;
     case kSlotThdVsFrequency: m_pThdFreq = nullptr; break;
     case kSlotReverb: m_pReverb = nullptr; break;
@@ -169,9 +167,6 @@ void CMainFrame::OpenSurfaceView(int channel) {
 // Will close every utility window, leaving a macro processor that runs a macro open.
 void CMainFrame::OnCloseAllUtilities() { NoteStandInCall("OnCloseAllUtilities"); }
 
-// Will toggle the signal generator window (slot 6).
-void CMainFrame::OnSignalGenerator() { NoteWindowOpen(*this, "OnSignalGenerator", kSlotSignalGenerator, 0); }
-
 // Will toggle the peak frequency view (slot 7).
 void CMainFrame::OnPeakFrequency() { NoteWindowOpen(*this, "OnPeakFrequency", kSlotPeakFrequency, 0); }
 
@@ -228,12 +223,27 @@ void CMainFrame::StopInput() { NoteStandInCall("StopInput"); }
 // Will end a running playback: its timers, the output port, the play button and cursors.
 void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
-// Will let the open generator window rebuild its waveform.
-void CMainFrame::RebuildSignalGenerator() { NoteStandInCall("RebuildSignalGenerator"); }
-
 // Will let the main toolbar refill its averaging list for the averaging settings.
 void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAveragingList"); }
 
 // Will give the main toolbar the operating mode, refill its configuration list, arrange its
 // controls for the mode and repaint it.
 void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }
+
+// Will let the main toolbar empty its configuration name and refill its list; until then the
+// frame's copy of the name is emptied.
+void CMainFrame::ToolbarClearConfigurationName() {
+    m_CurrentConfigName[0] = '\0';
+    NoteStandInCall("ToolbarClearConfigurationName");
+}
+
+// Will let the secondary toolbar latch its buttons from the open windows.
+void CMainFrame::UpdateToolbar2ButtonStates() { NoteStandInCall("UpdateToolbar2ButtonStates"); }
+
+// Will run the toggle command of whichever utility window asks to close; until the utility
+// windows are built only the generator's window can ask.
+int CMainFrame::OnClosingUtility(const void* window) {
+    platform::DebugOutput("Closing Utility\n");
+    if (window != nullptr && window == m_pSigGen) OnSignalGenerator();
+    return 1;
+}

@@ -9,6 +9,7 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
+#include "audio/CSigGen.h"
 #include "app/CStatusbar.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
@@ -219,6 +220,11 @@ TEST_F(OperatingModesTest, SwitchingBetweenRecorderAndPostProcessLeavesTheWaveAl
 
 TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     MakeWindow();
+    // The generator is open, built for the mono format.
+    frame->OnSignalGenerator();
+    ASSERT_NE(frame->m_pSigGen, nullptr);
+    frame->m_pSigGen->WaitForBuild();
+    log.Clear();
     ports.script.daq = true;  // the input is the module: its offsets follow the new port
     FftSettings& fft = frame->m_FftSettings;
     fft.Format.Set(48000, 2, 2, false);
@@ -231,8 +237,6 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     frame->m_bShowToolbar2 = 1;
     frame->m_bShowStatusbar = 0;
     frame->m_RunControl.bEnableSpacebar = 1;
-    int generatorStandIn = 0;
-    frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);  // "open": only its pointer is read
     MarkChain();
 
     // What each step finds done when the next one runs.
@@ -249,10 +253,12 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
                            (window->IsBarShown(102) ? "1" : "0") + (window->IsBarShown(103) ? "1" : "0"));
         // The status bar lays its panes out anew after the averaging list: the window pane
         // widens for two different windows.
-        if (call == "FillToolbarAveragingList" || call == "RebuildSignalGenerator")
+        if (call == "FillToolbarAveragingList") {
             seen.push_back("window pane " +
                            std::to_string(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right));
-        if (call == "RebuildSignalGenerator") seen.push_back("keys " + std::to_string(frame->m_AcceleratorTable));
+            // The generator rebuilds after the bars, and only then takes the stereo format.
+            seen.push_back("generator channels " + std::to_string(frame->m_pSigGen->GetFormat().NumChannels));
+        }
     };
 
     frame->ApplySettings();
@@ -260,12 +266,14 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     EXPECT_EQ(log.Calls(),
               (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
                      "CloseViewsOfUnusedChannel", "AttachWaveDataToTimeSeries", "RefreshUtilityWindows", "UpdateTitle",
-                     "UpdateBarMenuChecks", "FillToolbarAveragingList", "RebuildSignalGenerator"}));
-    EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "window pane 580", "window pane 652",
-                           "keys 2"}));
+                     "UpdateBarMenuChecks", "FillToolbarAveragingList"}));
+    EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "window pane 580",
+                           "generator channels 1"}));
+    EXPECT_EQ(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right, 652);
+    EXPECT_TRUE(frame->m_pSigGen->IsBuilding());
+    EXPECT_EQ(frame->m_pSigGen->GetFormat().NumChannels, 2u);
     EXPECT_EQ(frame->m_AcceleratorTable, kAcceleratorTableSpacebar);
     EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
-    frame->m_pSigGen = nullptr;
 }
 
 TEST_F(OperatingModesTest, ApplySettingsHoldsTheChannelRulesAndRoundsTheDelay) {
