@@ -9,10 +9,13 @@
 //   floats 2k, 2k+1  2·Re X[k], 2·Im X[k]   for k = 1 … n/2 − 1
 // The forward result is twice the DFT; the inverse takes this layout back to the n samples.
 //
-// Sizes are powers of two (up to 2^20 real points); other sizes are never passed. Twiddles are
-// computed in double precision and the data stored back as floats after each butterfly. The
-// functions keep no state, allocate nothing and may be called from any thread on separate
-// buffers.
+// Sizes are powers of two: up to 2^20 complex points, 2^21 real ones. Any other size leaves the
+// data untouched. The transform runs radix-4 passes in float with twiddles taken from tables
+// (sines and cosines computed in double, one table per size, built on its first use and kept),
+// on AVX2 with FMA where the processor has them, else on the x86-64 baseline; the results agree
+// with a double-precision transform to a relative RMS error below 10^-6. Apart from building a
+// size's tables on its first use the functions allocate nothing, and they may be called from
+// any thread on separate buffers.
 
 // In-place transform of m complex points. Direction 1 is forward (exponent −i); any other value
 // uses exponent +i, and −1 first scales every value by 1/m.

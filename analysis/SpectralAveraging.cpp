@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "analysis/SpectralArrays.h"
+#include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/Clock.h"
 
 namespace {
-
-float PowerToDb(float p) { return p > 0.0f ? float(10.0 * std::log10(p)) : -999.0f; }
 
 constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
 
@@ -35,80 +35,32 @@ void TSpectralData::Average(bool bandsPerBin) {
     if (m_AverageCount < 1) m_AverageCount = 1;
     const float c = float(m_AverageCount);
 
+    const SpectralKernelSet& kernels = SpectralKernels();
     const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;  // bin B−1 is not averaged
     const bool peakHoldOn = m_PeakHoldMode != 0;
-    auto powerOf = [this](float re, float im) {
-        const float p = re * re + im * im;
-        return m_bComplexResult ? std::sqrt(p) : p;
-    };
 
     if (m_AverageType == 1 && m_AverageBlocks <= 1000.0f) {
         if (m_RingSlot < 0) m_RingSlot = 0;
         if (m_RingSlot > kRingSlots - 1) m_RingSlot = kRingSlots - 1;
         if (m_AverageBlocks < 0.0f) m_AverageBlocks = 1.0f;
         else if (m_AverageBlocks >= 1000.0f) m_AverageBlocks = 998.0f;
-        float* ringPower = m_pRingPower[m_RingSlot];
-        float* ringComplex = m_pRingComplex[m_RingSlot];
-        if (ringPower && ringComplex) {
-            for (unsigned k = 0; k < averaged; ++k) {
-                ringComplex[2 * k] = m_pWork[2 * k];
-                ringComplex[2 * k + 1] = m_pWork[2 * k + 1];
-                ringPower[k] = powerOf(m_pWork[2 * k], m_pWork[2 * k + 1]);
-            }
-        }
-        // Sum slot by slot (slots not yet filled hold zeros), then divide by the count.
-        for (unsigned k = 0; k < averaged; ++k) m_pAvgComplex[2 * k] = m_pAvgComplex[2 * k + 1] = m_pAvgPower[k] = 0.0f;
-        const int slots = int(m_AverageBlocks);
-        for (int slot = 0; slot < slots && slot < kRingSlots; ++slot) {
-            const float* power = m_pRingPower[slot];
-            const float* complex = m_pRingComplex[slot];
-            if (!power || !complex) continue;
-            for (unsigned k = 0; k < averaged; ++k) {
-                m_pAvgComplex[2 * k] += complex[2 * k];
-                m_pAvgComplex[2 * k + 1] += complex[2 * k + 1];
-                m_pAvgPower[k] += power[k];
-            }
-        }
-        for (unsigned k = 0; k < averaged; ++k) {
-            m_pAvgComplex[2 * k] /= c;
-            m_pAvgComplex[2 * k + 1] /= c;
-            m_pAvgPower[k] /= c;
-        }
+        AverageRing(c);
     } else {
-        for (unsigned k = 0; k < averaged; ++k) {
-            const float re = m_pWork[2 * k], im = m_pWork[2 * k + 1];
-            float& avgRe = m_pAvgComplex[2 * k];
-            float& avgIm = m_pAvgComplex[2 * k + 1];
-            avgRe = (avgRe * (c - 1.0f) + re) / c;
-            avgIm = (avgIm * (c - 1.0f) + im) / c;
-            if (m_AverageType == 2) {
-                // Vector averaging: the power of the averaged complex value, so that what is
-                // not correlated from block to block averages down.
-                m_pAvgPower[k] = powerOf(avgRe, avgIm);
-            } else {
-                m_pAvgPower[k] = (m_pAvgPower[k] * (c - 1.0f) + powerOf(re, im)) / c;
-            }
-        }
+        // The running rule; vector averaging takes the power of the averaged complex value, so
+        // that what is not correlated from block to block averages down.
+        kernels.runningAverage(m_pAvgComplex, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
+                               m_bComplexResult);
     }
 
-    if (peakHoldOn && m_pLivePower) {
-        for (unsigned k = 0; k < averaged; ++k) m_pLivePower[k] = powerOf(m_pWork[2 * k], m_pWork[2 * k + 1]);
-    }
+    if (peakHoldOn && m_pLivePower) kernels.blockPowers(m_pWork, m_pLivePower, averaged, m_bComplexResult);
 
     // The peak: the largest positive averaged power strictly above the low limit's bin.
     const unsigned lowBin = FrequencyToNarrowbandBin(m_LowLimit);
-    float best = 0.0f;
-    for (unsigned k = lowBin + 1; k < averaged; ++k) {
-        if (m_pAvgPower[k] > best) {
-            best = m_pAvgPower[k];
-            m_PeakBin = k;
-        }
-    }
+    if (lowBin + 1 < averaged) m_PeakBin = unsigned(kernels.peakIndex(m_pAvgPower, lowBin + 1, averaged, m_PeakBin));
 
     if (m_AmpScaleType == 1 && m_pAvgDb) {
-        for (unsigned k = 0; k < averaged; ++k) m_pAvgDb[k] = PowerToDb(m_pAvgPower[k]);
-        if (peakHoldOn && m_pLiveDb)
-            for (unsigned k = 0; k < averaged; ++k) m_pLiveDb[k] = PowerToDb(m_pLivePower[k]);
+        kernels.powersToDb(m_pAvgPower, m_pAvgDb, averaged);
+        if (peakHoldOn && m_pLiveDb && m_pLivePower) kernels.powersToDb(m_pLivePower, m_pLiveDb, averaged);
     }
 
     unsigned last;
@@ -124,6 +76,71 @@ void TSpectralData::Average(bool bandsPerBin) {
         if (IsOctaveMode()) ComputeBandLevels(bandsPerBin, true);
         const float live = GetTotalPower(first, last, m_AmpScaleType, m_TotalPowerWeighting, true);
         m_TotalPowerPeak = live > m_TotalPower ? live : m_TotalPower;
+    }
+}
+
+void TSpectralData::AverageRing(float c) {
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
+    const int slots = int(m_AverageBlocks);
+    float* ringPower = m_pRingPower[m_RingSlot];
+    float* ringComplex = m_pRingComplex[m_RingSlot];
+    if (m_pRingSums && ringPower && ringComplex && m_RingSlot < slots && slots <= kRingSlots) {
+        // The sums go on from the last block when they cover the same slots; the ring is summed
+        // again only when the block count changed with blocks stored.
+        if (slots != m_RingSumSlots && m_RingHighWater > 0) SumRingAgain(slots);
+        m_RingSumSlots = slots;
+        SpectralKernels().ringAverage(m_pWork, ringComplex, ringPower, m_pRingSums, m_pAvgComplex, m_pAvgPower,
+                                      averaged, 1.0 / double(c), m_RingSlot >= m_RingHighWater, m_bComplexResult);
+        if (m_RingSlot >= m_RingHighWater) m_RingHighWater = m_RingSlot + 1;
+        return;
+    }
+    // A ring without its sums, or a slot outside the averaged ones: store the block where
+    // there is a slot for it and sum the stored blocks (slots not yet filled hold zeros).
+    if (ringPower && ringComplex) {
+        for (unsigned k = 0; k < averaged; ++k) {
+            ringComplex[2 * k] = m_pWork[2 * k];
+            ringComplex[2 * k + 1] = m_pWork[2 * k + 1];
+        }
+        SpectralKernels().blockPowers(m_pWork, ringPower, averaged, m_bComplexResult);
+        if (m_RingSlot >= m_RingHighWater) m_RingHighWater = m_RingSlot + 1;
+    }
+    SumRingAgain(slots);
+    if (!m_pRingSums) {
+        // No ring at all: the sum of no stored blocks.
+        FillArray(m_pAvgComplex, 2 * size_t(averaged), 0.0f);
+        FillArray(m_pAvgPower, averaged, 0.0f);
+        return;
+    }
+    using namespace spectralkernels;
+    const double reciprocal = 1.0 / double(c);
+    const double* sums = m_pRingSums;
+    auto mean = [&](unsigned k, RingSumPart sum, RingSumPart fix) {
+        return float((sums[RingSumIndex(k, sum)] + sums[RingSumIndex(k, fix)]) * reciprocal);
+    };
+    for (unsigned k = 0; k < averaged; ++k) {
+        m_pAvgComplex[2 * k] = mean(k, kSumRe, kFixRe);
+        m_pAvgComplex[2 * k + 1] = mean(k, kSumIm, kFixIm);
+        m_pAvgPower[k] = mean(k, kSumPower, kFixPower);
+    }
+}
+
+void TSpectralData::SumRingAgain(int slots) {
+    m_RingSumSlots = slots;
+    if (!m_pRingSums) return;
+    using namespace spectralkernels;
+    const size_t bins = m_NumBins;
+    double* sums = m_pRingSums;
+    FillArray(sums, RingSumDoubles(bins), 0.0);
+    for (int slot = 0; slot < slots && slot < kRingSlots; ++slot) {
+        const float* power = m_pRingPower[slot];
+        const float* complex = m_pRingComplex[slot];
+        if (!power || !complex) continue;
+        // With the rounding compensations, as the block-by-block sums keep them.
+        for (size_t k = 0; k < bins; ++k) {
+            AddExactly(sums[RingSumIndex(k, kSumRe)], sums[RingSumIndex(k, kFixRe)], complex[2 * k]);
+            AddExactly(sums[RingSumIndex(k, kSumIm)], sums[RingSumIndex(k, kFixIm)], complex[2 * k + 1]);
+            AddExactly(sums[RingSumIndex(k, kSumPower)], sums[RingSumIndex(k, kFixPower)], power[k]);
+        }
     }
 }
 
@@ -154,6 +171,8 @@ void TSpectralData::ClearAverages() {
         if (m_pRingPower[slot]) FillArray(m_pRingPower[slot], m_NumBins, 0.0f);
         if (m_pRingComplex[slot]) FillArray(m_pRingComplex[slot], 2 * size_t(m_NumBins), 0.0f);
     }
+    if (m_pRingSums) FillArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins), 0.0);
+    m_RingHighWater = 0;
     if (m_pAvgDb) FillArray(m_pAvgDb, m_NumBins, -999.0f);
     if (m_pBandDb) FillArray(m_pBandDb, m_NumBands, -999.0f);
     m_AverageCount = 0;

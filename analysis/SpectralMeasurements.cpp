@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/SpectralArrays.h"
+#include "analysis/SpectralKernels.h"
 #include "analysis/TSpectralData.h"
 #include "analysis/TSmoothing.h"
 #include "platform/core/MessageBoxService.h"
@@ -282,14 +283,11 @@ float TSpectralData::GetTotalPower(unsigned a, unsigned b, unsigned short scale,
     const unsigned lowBin = FrequencyToNarrowbandBin(m_LowLimit);
     if (a < lowBin) a = lowBin;
     const float* power = (useLive && m_pLivePower) ? m_pLivePower : m_pAvgPower;
-    double sum = 0.0;
-    for (unsigned k = std::min(a, m_NumBins - 1); k <= std::min(b, m_NumBins - 1); ++k) {
-        double e = double(power[k]) * psd2;
-        // Take the displayed spectrum's weighting off, then apply the total's.
-        if (m_pStdWeighting && m_pStdWeighting[k] != 0.0f) e /= double(m_pStdWeighting[k]) * m_pStdWeighting[k];
-        if (totalWeighting) e *= double(totalWeighting[k]) * totalWeighting[k];
-        sum += e;
-    }
+    // Take the displayed spectrum's weighting off, then apply the total's.
+    const unsigned from = std::min(a, m_NumBins - 1), last = std::min(b, m_NumBins - 1);
+    double sum = last >= from ? SpectralKernels().sumPowers(power, from, size_t(last) + 1, psd2, m_pStdWeighting,
+                                                            totalWeighting)
+                              : 0.0;
     if (!IsOctaveMode()) sum *= GetWindowPowerCorrection();
     float result = sum > 0.0 ? float(scale == 1 ? 10.0 * std::log10(sum) : std::sqrt(sum)) : -999.0f;
     if (scale == 1) result += GetUnitDbOffset();

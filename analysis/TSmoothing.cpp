@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/SpectralKernels.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/ZeroedMemory.h"
 
@@ -283,12 +284,7 @@ void TSmoothing::Apply(float* block) const
     if (m_Type == kWindowUniform || m_pCoefficients == nullptr) {
         return;
     }
-    float* __restrict out = block;
-    const float* __restrict w = m_pCoefficients;
-    const unsigned n = m_Length;
-    for (unsigned i = 0; i < n; ++i) {
-        out[i] *= w[i];
-    }
+    SpectralKernels().multiply(block, m_pCoefficients, m_Length);
 }
 
 void GetWindowName(unsigned short type, char* out)

@@ -6,6 +6,8 @@
 
 #include "analysis/RealFft.h"
 #include "analysis/SpectralArrays.h"
+#include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
 #include "analysis/TSmoothing.h"
 #include "platform/core/MessageBoxService.h"
 
@@ -333,11 +335,7 @@ void TSpectralData::ComputeSpectrum() {
     FreeArray(m_pTimeSignal);
     ComplexFft(m_pWork, int(m_FftSize / 2), 1);
     RealFftSplit(m_pWork, int(m_FftSize), 1);
-    if (!m_pBinFactor) return;
-    for (unsigned k = 0; k < m_NumBins; ++k) {
-        m_pWork[2 * k] *= m_pBinFactor[k];
-        m_pWork[2 * k + 1] *= m_pBinFactor[k];
-    }
+    if (m_pBinFactor) SpectralKernels().scalePairs(m_pWork, m_pBinFactor, m_NumBins);
 }
 
 void TSpectralData::InverseFft() {
@@ -371,6 +369,9 @@ void TSpectralData::FreeRing() {
         FreeArray(m_pRingPower[i]);
         FreeArray(m_pRingComplex[i]);
     }
+    FreeArray(m_pRingSums);
+    m_RingSumSlots = 0;
+    m_RingHighWater = 0;
 }
 
 void TSpectralData::AllocateLinearAverages() {
@@ -383,12 +384,12 @@ void TSpectralData::AllocateLinearAverages() {
     // Above 1000 blocks the running rule serves the Linear type too: no ring is needed, and a
     // ring of 999 slots of a large FFT would hold gigabytes.
     if (m_AverageType != 1 || m_AverageBlocks > 1000.0f) return;
-    for (unsigned i = 0; i < slots; ++i) {
-        if (!AllocateArray(m_pRingPower[i], m_NumBins) || !AllocateArray(m_pRingComplex[i], 2 * size_t(m_NumBins))) {
-            platform::ShowErrorMessage(kRingMemoryMessage);
-            m_bError = true;
-            return;
-        }
+    bool ok = AllocateArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins));
+    for (unsigned i = 0; ok && i < slots; ++i)
+        ok = AllocateArray(m_pRingPower[i], m_NumBins) && AllocateArray(m_pRingComplex[i], 2 * size_t(m_NumBins));
+    if (!ok) {
+        platform::ShowErrorMessage(kRingMemoryMessage);
+        m_bError = true;
     }
 }
 

@@ -262,6 +262,10 @@ private:
     float BinFrequency(unsigned k) const;   // k·Δf, the Nyquist frequency at or beyond B
     void ReportWorkingMemoryFailure();
     void FreeRing();
+    // Linear averaging over the ring: the running sums step by one block, or, where they do not
+    // cover the ring as it stands, every stored block is summed again.
+    void AverageRing(float c);
+    void SumRingAgain(int slots);
 
     // The highest peaks between a and b, strictly above five neighbours on each side; fills
     // picks[0 … n] (0 where there is none).
@@ -271,6 +275,15 @@ private:
     float PeakFrequency(unsigned pick) const;
     float DisplayValueAsPower(float value) const;
     float ToneLevel(long bin) const;
+
+    // Running sums of the ring's blocks per bin (real parts, imaginary parts, powers and their
+    // rounding compensations, in double; the layout of SpectralKernelsCommon.h), so a
+    // linear average costs one block's work instead of one per stored block. They cover ring
+    // slots 0 … m_RingSumSlots − 1; slots from m_RingHighWater on hold zeros (nothing written
+    // since the ring was emptied).
+    double* m_pRingSums = nullptr;
+    int32_t m_RingSumSlots = 0;
+    int32_t m_RingHighWater = 0;
 
     // Computed once from the window's own coefficients where its shape is adjustable.
     float m_WindowPowerCorrection = 1.0f;

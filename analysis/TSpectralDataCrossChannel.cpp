@@ -1,33 +1,14 @@
 // The results a spectrum object computes from two channels' spectra: the cross spectrum, the
 // power-ratio transfer function, the magnitude of the complex transfer function and the
 // coherence.
-#include <cmath>
-
+#include "analysis/SpectralKernels.h"
 #include "analysis/TSpectralData.h"
-
-namespace {
-
-float PowerToDb(float power) { return power > 0.0f ? 10.0f * std::log10(power) : -999.0f; }
-
-// Stores a transfer magnitude or coherence value of bin k. With peak hold on, the stored value
-// only grows; the hold itself then works on it.
-void StoreResult(TSpectralData& s, unsigned k, float value) {
-    if (s.m_PeakHoldMode == 0 || value > s.m_pAvgPower[k]) s.m_pAvgPower[k] = value;
-    if (s.m_pAvgDb) s.m_pAvgDb[k] = PowerToDb(s.m_pAvgPower[k]);
-}
-
-}  // namespace
 
 void TSpectralData::ComputeCrossSpectrum(const float* a, const float* b) {
     if (!m_pWork || !a || !b) return;
     // Pair 0 packs the DC and half-rate values; it is multiplied like any other pair, which
     // keeps both parts real-valued products of their own kind.
-    for (unsigned k = 0; k < m_NumBins; ++k) {
-        float ar = a[2 * k], ai = a[2 * k + 1];
-        float br = b[2 * k], bi = b[2 * k + 1];
-        m_pWork[2 * k] = ar * br + ai * bi;
-        m_pWork[2 * k + 1] = ai * br - ar * bi;
-    }
+    SpectralKernels().crossSpectrum(a, b, m_pWork, m_NumBins);
     m_bComplexResult = true;
 }
 
@@ -48,16 +29,11 @@ void TSpectralData::ComputeTransferMagnitude(const float* refPower) {
     if (!refPower || !m_pAvgComplex || !m_pAvgPower) return;
     if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return;
     // In double: the reference power is squared, which would underflow in float for the
-    // quiet bins far below the signal.
-    double a = 0.0;
-    for (unsigned k = 0; k < m_NumBins; ++k) {
-        double r = refPower[k];
-        if (r > 0.0) {
-            double re = m_pAvgComplex[2 * k] / r, im = m_pAvgComplex[2 * k + 1] / r;
-            a = re * re + im * im;
-        }  // else a bin without reference power repeats the previous bin's value
-        StoreResult(*this, k, float(a));
-    }
+    // quiet bins far below the signal. With peak hold on, the stored value only grows; the hold
+    // itself then works on it.
+    const SpectralKernelSet& kernels = SpectralKernels();
+    kernels.transferMagnitude(m_pAvgComplex, refPower, m_pAvgPower, m_NumBins, m_PeakHoldMode != 0);
+    if (m_pAvgDb) kernels.powersToDb(m_pAvgPower, m_pAvgDb, m_NumBins);
     m_bTransferResult = true;
     if (IsOctaveMode()) ComputeBandLevels(true, false);
 }
@@ -65,15 +41,9 @@ void TSpectralData::ComputeTransferMagnitude(const float* refPower) {
 void TSpectralData::ComputeCoherence(const float* powerA, const float* powerB) {
     if (!powerA || !powerB || !m_pAvgComplex || !m_pAvgPower) return;
     if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return;
-    double a = 0.0;
-    for (unsigned k = 0; k < m_NumBins; ++k) {
-        double b = double(powerA[k]) * double(powerB[k]);
-        if (b != 0.0) {
-            double re = m_pAvgComplex[2 * k], im = m_pAvgComplex[2 * k + 1];
-            a = (re * re + im * im) / b;
-        }  // else the bin repeats the previous bin's value
-        StoreResult(*this, k, float(a));
-    }
+    const SpectralKernelSet& kernels = SpectralKernels();
+    kernels.coherence(m_pAvgComplex, powerA, powerB, m_pAvgPower, m_NumBins, m_PeakHoldMode != 0);
+    if (m_pAvgDb) kernels.powersToDb(m_pAvgPower, m_pAvgDb, m_NumBins);
     m_bCoherenceResult = true;
     if (IsOctaveMode()) ComputeBandLevels(true, false);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/FixedText.h"
 #include "platform/core/SystemFolders.h"
+#include "wavedata/TWaveFile.h"
 
 CMainFrame::CMainFrame() {
     SetConstructionDefaults();
@@ -53,6 +54,9 @@ CMainFrame::~CMainFrame() {
     StopDdeServer();
     FreeProcessingChain();
     DeleteSoundPorts();
+    // The close asked about a changed wave before; its temporary files go with it.
+    delete m_pWaveFile;
+    m_pWaveFile = nullptr;
     WriteProgramIni(std::string(FixedText(m_ProgramIniPath)));
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
     CloseDaqLink();

@@ -51,6 +51,7 @@ class TWaveFile;
 class TSampleBlock;
 class TSmoothing;
 class TSpectralData;
+class TPlotBase;
 class TSeriesPlot;
 class TSpectraPlot;
 class TPhasePlot;
@@ -74,6 +75,7 @@ class TimerService;
 }
 
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
+inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
 class CMainFrame {
 public:
@@ -82,9 +84,9 @@ public:
     // on a first start, then reads the program ini file and the start-up configuration. It
     // cannot fail: whatever is missing leaves its default. Last it connects the DAQ module.
     CMainFrame();
-    // Stops data logging and the command server, frees the processing chain and the sound
-    // ports, writes the program ini file and then the start-up configuration file, closes the
-    // module link and ends the main window if it is still there.
+    // Stops data logging and the command server, frees the processing chain, the sound ports
+    // and the current wave, writes the program ini file and then the start-up configuration
+    // file, closes the module link and ends the main window if it is still there.
     ~CMainFrame();
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
@@ -382,6 +384,114 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
+    // ==== notices of the plot views (built with the frame's view management;
+    // app/MainFrameStandIns.cpp until then). `window` is the view (or the generator window)
+    // that sends them; each returns 1.
+    // A view's close box: the frame records its placement and destroys it.
+    int OnClosingView(const void* window);
+    // A view became the active MDI child: the frame refreshes its bars.
+    int OnRefreshBars(const void* window);
+
+    // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
+    // Every command first stops a running acquisition and playback.
+    void OnFileNew();     // 57779: a new recording in Recorder mode
+    void OnFileOpen();    // 57776
+    void OnFileClose();   // 57778
+    void OnFileSave();    // 57777
+    void OnFileSaveAs();  // 57780
+    void OnFileDelete();  // 57781
+    // 57868 to 57871: entry 1 to 4 of the file history.
+    void OnRecentFile1();
+    void OnRecentFile2();
+    void OnRecentFile3();
+    void OnRecentFile4();
+    void OnRecentFile(int entry);
+    // Opens a wave file by name as the current wave (after closing the one open); a path
+    // shorter than 3 characters is ignored. Outside Real Time mode only.
+    void OpenWaveFile(const std::string& path);
+    // Drops the current wave, asking first whether a changed one is to be saved. True when the
+    // caller may go on: no wave is left or the one left is unchanged. False when the user
+    // cancelled or the save failed; the wave then stays open with its edits. forgetName clears
+    // the remembered wave name as the wave goes (the exit and a configuration load keep it).
+    bool CloseWaveFile(bool forgetName);
+    // Asks for a name and saves the current wave under it; a failed save keeps the wave open,
+    // changed and named as before. False when nothing was saved.
+    bool SaveWaveAs();
+    // Puts a path at the top of the program ini's [FileHistory] (keys "1" to "4"); a path that
+    // names the same file as an entry, or has the same text, leaves the list as it is.
+    void AddToFileHistory(const std::string& path);
+    // The history entries as the last items of the File menu, "%d. %s".
+    void UpdateFileHistoryMenu();
+    // Stops a running acquisition and then a running playback.
+    void StopAcquisitionAndPlayback();
+    // Rebuilds the processing chain, gives the current wave (or none) to the time-series view
+    // and resets and redraws the views.
+    void RefreshAnalysis();
+    // Saves the current wave after its file name was set: the wave's own result and error flag.
+    bool SaveCurrentWave();
+    // Deletes the current wave; the time-series view lets go of it.
+    void DestroyCurrentWave();
+    // The wave file dialog: save (asks before overwriting) or open (the file must exist),
+    // starting in the last-browsed wave folder; "" when cancelled.
+    std::string AskWaveFileName(const std::string& title, bool save) const;
+
+    // ==== edit commands on the current wave (wavedata/MainFrameEditCommands.cpp)
+    void OnEditUndo();         // 57802
+    void OnEditCut();          // 57793
+    void OnEditCopy();         // 57794
+    void OnEditPasteInsert();  // 57795
+    void OnEditPasteOver();    // 57796
+    void OnEditMute();         // 57803
+    void OnEditSelectAll();    // 57806
+    void OnEditMetadata();     // 57923
+    // The time-series view's "Save to Wave File..." (910): the selection as a new file.
+    void SaveSelectionAsWave();
+    // Enabling, worked out when a menu opens and again before a key runs the command.
+    bool OnUpdateEditUndo() const;
+    bool OnUpdateEditCut() const;   // also Mute
+    bool OnUpdateEditCopy() const;
+    bool OnUpdateEditPaste() const;  // Paste Insert and Paste Over
+    bool OnUpdateEditSelectAll() const;
+    bool OnUpdateEditMetadata() const;
+    // The active time view (kind 1, 4 or 5): the time-series view or the channel's spectrogram
+    // or 3-D surface view; nullptr for other views or none.
+    TPlotBase* GetActiveTimeView() const;
+    // The selection of the view as frames of the current wave, end exclusive.
+    void GetSelectedFrames(TPlotBase* view, uint32_t* start, uint32_t* end) const;
+    // Asks before an edit changes a wave file in place without a backup; false: do not edit.
+    bool ConfirmDiskFileEdit() const;
+    // After an edit: the toolbar's file position (unless muting), the time-series view and the
+    // spectrogram and surface views that were computed from the wave.
+    void RefreshViewsAfterEdit(bool filePosition);
+    void PasteAsCurrentWave();
+    void PasteAtPosition(bool insert);
+
+    // ==== filtering the selection of a time view (wavedata/MainFrameFilterCommand.cpp)
+    void OnEditFilter();  // 57797
+    // The enabling of Filter and of the play commands: a time view is active and has a selection.
+    bool OnUpdateSelectionCommand() const;
+    // Runs the FIR filter of m_FilterSettings over frames start … end − 1 of the wave, with the
+    // status bar's progress and a caption that says Esc cancels. True when the pass ran to its
+    // end; a cancelled or failed pass leaves the wave as it was (a failure is reported).
+    bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end);
+
+    // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
+    // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
+    // takes its format, calibration and channel layout into the analyzer. False in Real Time
+    // mode and when the file cannot be opened or read (reported to the user).
+    bool OpenWaveFileForPostProcessing();
+    // Gives the current wave with its calibration, or the live blocks, to the time-series view.
+    void AttachWaveDataToTimeSeries();
+    // Moves the current wave and the time-series marker to a time.
+    void SeekToTime(float seconds);
+
+    // ==== the window title (plots/MainFrameTitle.cpp)
+    // The product title, and outside Real Time mode the current wave's name in brackets.
+    void UpdateTitle();
+
+    // ---- the active plot view, as the views report their activation; null: none active
+    TPlotBase* m_pActivePlot = nullptr;
+
     // ==== operating modes and applying settings (app/MainFrameModes.cpp)
     // Checks the Mode menu item of the current mode and unchecks the other two.
     void UpdateModeMenuChecks();
@@ -447,6 +557,9 @@ public:
     bool IsSignalGeneratorOpen() const { return m_pSigGen != nullptr; }
     // The open generator window rebuilds its signal for the new settings.
     void RebuildSignalGenerator();
+    // The open generator window stops its output; starts it (after its build, if one runs).
+    void StopSignalGenerator();
+    void StartSignalGenerator();
     // Deletes the generator window (its build ended first) without recording its placement.
     void DestroySignalGenerator();
 
@@ -454,27 +567,109 @@ public:
     // The Utilities menu: the generator, its channel lock and every utility window that is open.
     void UpdateUtilityMenuChecks();
 
+    // ==== starting and stopping input (audio/MainFrameInput.cpp)
+    // Starts an acquisition in Real Time or Recorder mode: checks the temporary folder, makes
+    // and opens the input port, checks the format, prepares the module, the recording or the
+    // real-time buffer, the processing chain and the run state, starts the port and arms the
+    // acquisition timer. Nothing in Post Process mode or while running. Every failure is told to
+    // the user; the run then does not start (the running flag stays clear, the timer off).
+    void StartInput();
+    // Recorder mode: reuses the open recording (grown to the longest recording held in memory)
+    // or creates a new one in the wave folder. False, told to the user, when it cannot be made.
+    bool CreateRecorderFile();
+    // Ends an acquisition, in any mode and whenever called: stops the port, turns a wrapped
+    // real-time buffer into a file in time order, hands the data to the time-series view and
+    // puts the views and data logging back to idle.
+    void StopInput();
+    // Binds the channels' calibration to a recording: with calibration each channel's samples
+    // scale by its ratio while it is calibrated (else 1), and `storeRecords` also writes both
+    // records into the file; without, both channels scale by 1.
+    void BindRecordingCalibration(TWaveFile& file, bool withCalibration, bool storeRecords);
+    // The frames ReadInputBlock reads for one block: the left block's samples (the analysis
+    // block and the decimation filter's look-ahead) and the inter-channel delay.
+    int32_t InputBlockReadFrames() const;
+    // The delayed channel's delay in samples, and 0 for the other (only with two channels).
+    int32_t ChannelDelaySamples(int channel) const;
+
+    // ==== triggering and reading blocks from the capture ring (audio/MainFrameTrigger.cpp)
+    // A run starts searching afresh: nothing found, waited for, forced or counted, the search
+    // from ring index 0.
+    void ResetTriggerState();
+    // True when a block is ready to be read: at once without triggering; with triggering once a
+    // trigger point was found in the ring, its block has fully arrived and (when asked for) the
+    // user accepted it.
+    bool CheckTrigger();
+    // Shows the triggered block in the time-series view and asks the user to accept it, when
+    // the trigger settings ask for that; true when accepted. Cancel stops the input.
+    bool ConfirmTrigger();
+    // The trigger delay in samples of `block`'s rate: negative before the trigger point.
+    int32_t GetTriggerDelaySamples(const TSampleBlock* block) const;
+    // Fills the blocks given (null: none) with the newest block, or with the triggered block
+    // from the trigger's block start, each channel shifted by its delay, and decimates them.
+    // False when the ring does not hold the frames.
+    bool ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered);
+
+    // ---- trigger search position and the real-time buffer's wrap point
+    int32_t m_TriggerBlockStart = 0;   // ring index of the first frame of the triggered block
+    int32_t m_TriggerSearchIndex = 0;  // ring index where the next trigger search begins
+    uint8_t m_bDigitalTriggerActive = 0;  // the module's digital line is in its trigger state
+    // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
+    uint32_t m_RealTimeWrapFrames = 0;
+
+    // ==== calls the acquisition makes into parts not built yet (app/MainFrameStandIns.cpp)
+    void StartDataLogging();
+    void HideViewLogos();
+    void ShowViewLogos();
+    void RefreshLeqView();
+    void UpdateLeqView(bool final);
+    void ShiftViewHistoryTimes(double seconds);
+    void ActivateTimeSeriesView();
+    void ZoomTimeSeriesFull();
+
+    // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position
+    // (audio/MainFrameFilePosition.cpp)
+    // The main toolbar shows the current wave's position and end time; nothing without it.
+    void UpdateToolbarFilePosition();
+    // The main toolbar takes m_CurrentConfigName and refills its configuration list.
+    void ShowConfigurationInToolbar();
+    // The main toolbar empties its configuration name and refills its list; without the
+    // toolbar only the frame's copy is emptied. Every settings change outside a load calls it.
+    void ToolbarClearConfigurationName();
+    // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
+    // refills its configuration list and arranges its controls for the mode.
+    void FillToolbarAveragingList();
+    void ShowModeInToolbar();
+    // The main toolbar's Run, Stop, Play and Record buttons show the running state; the
+    // secondary toolbar's buttons show which windows and features are on.
+    void UpdateTransportButtons();
+    void RefreshSecondaryToolbar();
+    // With a current wave: its position moves to its end (unless the end lies beyond its
+    // capacity), the time-series marker follows and the main toolbar shows the position.
+    void FastForward();
+    // The current wave's position and length in seconds (0 without a wave or rate); with
+    // `withTimeOfDay`, plus the wave's time of day when it carries a time stamp and shows
+    // absolute times.
+    float GetFilePositionTime(bool withTimeOfDay) const;
+    float GetFileEndTime(bool withTimeOfDay) const;
+
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
     void ShowSplash();
     void CreateBarControls();
     void UpdateBarMenuChecks();
     void RefreshBarsForMode();
-    void UpdateFileHistoryMenu();
-    bool OpenWaveFileForPostProcessing();
     bool ReadModuleRegister(int reg, int* value);
-    void AttachWaveDataToTimeSeries();
     void RefreshUtilityWindows();
-    void UpdateToolbarFilePosition();
-    void ShowConfigurationInToolbar();
-    void UpdateTitle();
-    bool CloseWaveFile(bool forgetName);
     bool QueryCloseUtility(WindowSlot slot);
     void DestroyUtilityWindow(WindowSlot slot);
-    bool GetActivePlotKind(int* kind, int* channel);
+    // True with the kind (1 time series, 2 spectrum, 3 phase, 4 spectrogram, 5 3-D surface)
+    // and channel of the active plot view; false, the outputs unchanged, when none is active.
+    bool GetActivePlotKind(int* kind, int* channel) const;
     void PostProcessStep(int direction);
     void OnStop();
-    void OpenWaveFile(const std::string& path);
-    void AddToFileHistory(const std::string& path);
+    // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
+    // it shows, when it is open and holds one.
+    void RebuildSpectrogram(int view);
+    void RebuildSurfacePlot(int view);
     void PlayRecording();
     void OnTimer(unsigned id);
     void ConnectDaqModule();
@@ -511,19 +706,22 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
-    // Acquisition and playback: end an acquisition; end a playback of the current wave.
-    void StopInput();
+    // Playback: end a playback of the current wave.
     void StopPlayback();
-    // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
-    // refills its configuration list and arranges its controls for the mode.
-    void FillToolbarAveragingList();
-    void ShowModeInToolbar();
+    // ==== more calls into unbuilt parts, made by the toolbars' buttons
+    // (app/MainFrameStandIns.cpp)
+    // The Processing Settings sheet at a page code; -1 opens the page shown last.
+    void ShowProcessingSettings(int startPage);
+    // Prints the active plot view; `ask` shows the print and annotation dialogs first.
+    void PrintActivePlot(bool ask);
+    // Toggles of the views of a kind (commands 57863 to 57867).
+    void OnViewTimeSeries();
+    void OnViewSpectrum();
+    void OnViewPhase();
+    void OnViewSpectrogram();
+    void OnViewSurface();
 
     // ==== calls into unbuilt parts made by the generator window (app/MainFrameStandIns.cpp)
-    // The main toolbar empties its configuration name: the settings no longer match the file.
-    void ToolbarClearConfigurationName();
-    // The secondary toolbar latches its buttons from the open windows.
-    void UpdateToolbar2ButtonStates();
     // Message 1444: a utility window asks to be closed; its toggle command closes it.
     int OnClosingUtility(const void* window);
 };

@@ -1,6 +1,7 @@
 #include "app/CQuorviaApp.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "platform/core/SystemFolders.h"
 #include "platform/ipc/ServiceRegistration.h"
+#include "platform/audio/SoundDeviceWatch.h"
 #include "platform/ipc/SessionBusName.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/QtUiServices.h"
@@ -25,6 +27,7 @@ CQuorviaApp::CQuorviaApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {
 }
 
 CQuorviaApp::~CQuorviaApp() {
+    StopWatchingSoundDevices();
     m_pFrame.reset();
     m_BusName.reset();
     m_Ui.reset();
@@ -88,12 +91,36 @@ bool CQuorviaApp::InitInstance() {
     m_BusName = std::make_unique<platform::SessionBusName>(platform::kAnalyzerBusName);
     m_BusName->Acquire();
 
+    WatchSoundDevices();
     window->show();
     return true;
 }
 
+namespace {
+
+// The notice the frame gets for any change of the sound device nodes: device nodes changed.
+constexpr unsigned kDeviceNodesChanged = 0x0007;
+
+}  // namespace
+
+void CQuorviaApp::WatchSoundDevices() {
+    CMainFrame* frame = m_pFrame.get();
+    m_SoundDevices = std::make_unique<platform::SoundDeviceWatch>(
+        [frame] { frame->OnDeviceChange(kDeviceNodesChanged, 0); });
+    if (m_SoundDevices->Fd() < 0) return;  // no sound device folder on this machine
+    m_SoundDeviceNotifier = std::make_unique<QSocketNotifier>(m_SoundDevices->Fd(), QSocketNotifier::Read);
+    QObject::connect(m_SoundDeviceNotifier.get(), &QSocketNotifier::activated, m_SoundDeviceNotifier.get(),
+                     [watch = m_SoundDevices.get()] { watch->Poll(); });
+}
+
+void CQuorviaApp::StopWatchingSoundDevices() {
+    m_SoundDeviceNotifier.reset();
+    m_SoundDevices.reset();
+}
+
 int CQuorviaApp::Run() {
     m_ExitCode = m_Qt ? m_Qt->exec() : m_ExitCode;
+    StopWatchingSoundDevices();
     m_pFrame.reset();
     return ExitInstance();
 }

@@ -10,10 +10,12 @@
 
 class CMainFrame;
 class QApplication;
+class QSocketNotifier;
 
 namespace platform {
 class QtUiServices;
 class SessionBusName;
+class SoundDeviceWatch;
 }  // namespace platform
 
 class CQuorviaApp {
@@ -51,4 +53,11 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<platform::SessionBusName> m_BusName;
     int m_ExitCode = 0;
+
+    // Sound devices coming and going: the watch of the device nodes, read when the event loop
+    // finds it readable, tells the frame (OnDeviceChange). Gone before the frame is.
+    void WatchSoundDevices();
+    void StopWatchingSoundDevices();
+    std::unique_ptr<platform::SoundDeviceWatch> m_SoundDevices;
+    std::unique_ptr<QSocketNotifier> m_SoundDeviceNotifier;
 };

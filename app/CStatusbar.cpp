@@ -53,9 +53,7 @@ public:
         if (mode == kModeRecorder) m_Frame.SetRecorderMode(true);
         if (mode == kModePostProcess) m_Frame.SetPostProcessMode(true);
     }
-    // The main toolbar clears its name, refills its list and copies the empty name to the
-    // frame; until the toolbar is built the frame's copy is cleared here.
-    void ClearConfigurationName() override { m_Frame.m_CurrentConfigName[0] = '\0'; }
+    void ClearConfigurationName() override { m_Frame.ToolbarClearConfigurationName(); }
     bool HasInputPort() override { return m_Frame.m_Device.m_PSoundIn != nullptr; }
     bool IsFormatSupported(int rate, int bytesPerSample) override {
         TSoundInput* port = m_Frame.m_Device.m_PSoundIn;
@@ -191,28 +189,17 @@ void CStatusbar::UpdateLevelMeters() {
 void CStatusbar::Refresh(int kind) {
     if (kind == 1) {
         UpdateStateText();
-        if (std::strncmp(m_StateText, m_PaintedStateText, kStateTextChars) != 0) Invalidate(m_Panes[kPaneRunState]);
+        if (std::strncmp(m_StateText, m_PaintedStateText, kStateTextChars) != 0) m_Pending.Add(m_Panes[kPaneRunState]);
     } else if (kind == 2) {
         LayoutPanes();
         UpdateStateText();
         UpdateLevelMeters();
-        Invalidate(PixelRect{0, 0, width(), height()});
+        m_Pending.Add(PixelRect{0, 0, width(), height()});
     } else if (kind == 3) {
         UpdateLevelMeters();
-        if (m_Level[0] != m_PreviousLevel[0] || m_Level[1] != m_PreviousLevel[1]) Invalidate(m_Meter);
+        if (m_Level[0] != m_PreviousLevel[0] || m_Level[1] != m_PreviousLevel[1]) m_Pending.Add(m_Meter);
     }
-    PaintPending();
-}
-
-void CStatusbar::Invalidate(const PixelRect& rect) {
-    if (!rect.IsEmpty()) m_Pending += QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
-
-void CStatusbar::PaintPending() {
-    if (m_Pending.isEmpty()) return;
-    const QRegion due = m_Pending;
-    m_Pending = QRegion();
-    repaint(due);
+    m_Pending.RepaintNow(*this);
 }
 
 void CStatusbar::ShowProgress() {

@@ -12,7 +12,6 @@
 //
 // Threads: GUI thread only, except PostProgressMessage, which any thread may call while the
 // bar lives; it queues the message to the GUI thread.
-#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/ui/CanvasBacking.h"
+#include "platform/ui/PendingRepaint.h"
 #include "platform/ui/PixelRect.h"
 
 class CMainFrame;
@@ -108,8 +108,6 @@ private:
     class FrameLinks;
 
     void SetStateText(const char* text, bool red);
-    void Invalidate(const platform::PixelRect& rect);
-    void PaintPending();
     void PaintPanes(platform::Canvas& canvas) const;
     void PaintMeter(platform::Canvas& canvas) const;
 
@@ -125,7 +123,7 @@ private:
     bool m_bRedText = false;
     QProgressBar* m_pProgress = nullptr;  // a child of the bar, deleted with it
     bool m_bCreated = false;
-    QRegion m_Pending;  // invalidated, not yet painted
+    platform::PendingRepaint m_Pending;  // invalidated, not yet painted
     platform::CanvasBacking m_Backing;
 
     static unsigned s_LastProgress;  // the last percentage set on any status bar

@@ -154,8 +154,8 @@ void CStatusbar::OnQuickSetting(int command) {
             fft.SmoothingWindowR = w.type;
         }
         m_pLinks->ApplySettings();
-        Invalidate(m_Panes[kPaneWindow]);
-        PaintPending();
+        m_Pending.Add(m_Panes[kPaneWindow]);
+        m_Pending.RepaintNow(*this);
     } else if (command <= kBitsCommands + 2) {
         format.Set(format.SamplingRate, format.NumChannels, unsigned(command - kBitsCommands + 1), false);
         m_pLinks->ApplySettings();

@@ -48,6 +48,7 @@ public:
     QSize ButtonSize() const { return m_Size; }
     bool IsLatched() const { return m_bLatched; }
     bool IsTipShown() const { return m_bTipShown; }
+    const std::string& GetTip() const { return m_Tip; }  // empty: no tip
     // The tip's window (exists while or after a tip was shown), for its owner and for tests.
     QWidget* TipWindow() const { return m_pTipWindow; }
 

@@ -27,6 +27,30 @@ const FrameCommand kCommandMap[] = {
     {kCmdSignalGenerator, &CMainFrame::OnSignalGenerator, nullptr},
     {kCmdSaveSignalToWaveFile, &CMainFrame::OnSaveSignalToWaveFile, &CMainFrame::IsSignalGeneratorOpen},
     {kCmdLockGeneratorChannels, &CMainFrame::OnLockGeneratorChannels, nullptr},
+
+    // File commands on the current wave and the four recent files.
+    {kCmdFileNew, &CMainFrame::OnFileNew, nullptr},
+    {kCmdFileOpen, &CMainFrame::OnFileOpen, nullptr},
+    {kCmdFileClose, &CMainFrame::OnFileClose, nullptr},
+    {kCmdFileSave, &CMainFrame::OnFileSave, nullptr},
+    {kCmdFileSaveAs, &CMainFrame::OnFileSaveAs, nullptr},
+    {kCmdFileDelete, &CMainFrame::OnFileDelete, nullptr},
+    {kCmdRecentFile1, &CMainFrame::OnRecentFile1, nullptr},
+    {kCmdRecentFile1 + 1, &CMainFrame::OnRecentFile2, nullptr},
+    {kCmdRecentFile1 + 2, &CMainFrame::OnRecentFile3, nullptr},
+    {kCmdRecentFile1 + 3, &CMainFrame::OnRecentFile4, nullptr},
+
+    // Edit commands on the current wave; the time-series view's "Save to Wave File...".
+    {kCmdEditUndo, &CMainFrame::OnEditUndo, &CMainFrame::OnUpdateEditUndo},
+    {kCmdEditCut, &CMainFrame::OnEditCut, &CMainFrame::OnUpdateEditCut},
+    {kCmdEditCopy, &CMainFrame::OnEditCopy, &CMainFrame::OnUpdateEditCopy},
+    {kCmdEditPasteInsert, &CMainFrame::OnEditPasteInsert, &CMainFrame::OnUpdateEditPaste},
+    {kCmdEditPasteOver, &CMainFrame::OnEditPasteOver, &CMainFrame::OnUpdateEditPaste},
+    {kCmdEditMute, &CMainFrame::OnEditMute, &CMainFrame::OnUpdateEditCut},
+    {kCmdEditSelectAll, &CMainFrame::OnEditSelectAll, &CMainFrame::OnUpdateEditSelectAll},
+    {kCmdEditMetadata, &CMainFrame::OnEditMetadata, &CMainFrame::OnUpdateEditMetadata},
+    {kCmdSaveSelectionAsWave, &CMainFrame::SaveSelectionAsWave, nullptr},
+    {kCmdEditFilter, &CMainFrame::OnEditFilter, &CMainFrame::OnUpdateSelectionCommand},
 };
 
 const FrameCommand* FindCommand(int id) {

@@ -4,6 +4,11 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 #include "app/StandInCalls.h"
 #include "platform/core/DebugOutput.h"
 
@@ -27,36 +32,9 @@ void CMainFrame::ShowSplash() {}
 // Will set the checks of the bar and plot-toolbar items from the visibility flags.
 void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
 
-// Will rebuild the recent-file items at the end of the File menu.
-void CMainFrame::UpdateFileHistoryMenu() {}
-
-// Will open the remembered wave file as the current wave outside Real Time mode.
-bool CMainFrame::OpenWaveFileForPostProcessing() {
-    NoteStandInCall("OpenWaveFileForPostProcessing");
-    return false;
-}
-
-// Will give the current wave, or the live blocks, to the time-series view.
-void CMainFrame::AttachWaveDataToTimeSeries() { NoteStandInCall("AttachWaveDataToTimeSeries"); }
 
 // Will re-lay out and recompute every open utility window.
 void CMainFrame::RefreshUtilityWindows() { NoteStandInCall("RefreshUtilityWindows"); }
-
-// Will show the current wave's position in the main toolbar.
-void CMainFrame::UpdateToolbarFilePosition() { NoteStandInCall("UpdateToolbarFilePosition"); }
-
-// Will give the main toolbar the current configuration name and refill its configuration list.
-void CMainFrame::ShowConfigurationInToolbar() {
-    NoteStandInCall("ShowConfigurationInToolbar " + std::string(m_CurrentConfigName));
-}
-
-// Will put the product title, and the current wave's name outside Real Time mode, in the title.
-void CMainFrame::UpdateTitle() { NoteStandInCall("UpdateTitle"); }
-
-// Will close the current wave, asking to save a changed one; false when the user cancels.
-bool CMainFrame::CloseWaveFile(bool forgetName) {
-    return NoteStandInCall(forgetName ? "CloseWaveFile forget" : "CloseWaveFile keep");
-}
 
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
@@ -80,20 +58,31 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will tell the kind (1 to 5) and channel of the active plot view; false when none is active.
-bool CMainFrame::GetActivePlotKind(int*, int*) { return false; }
+// Will ask the MDI area for its active child; until the views are windows, the view that last
+// reported its activation (m_pActivePlot) stands for it.
+bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
+    if (!m_pActivePlot) return false;
+    int k = 0;
+    int c = 0;
+    if (m_pActivePlot == m_pSeriesPlot) k = 1;
+    for (int i = 0; i < 2 && k == 0; ++i) {
+        c = i;
+        if (m_pActivePlot == m_pSpectraPlot[i]) k = 2;
+        else if (m_pActivePlot == m_pPhasePlot[i]) k = 3;
+        else if (m_pActivePlot == m_pSpectrogram[i]) k = 4;
+        else if (m_pActivePlot == m_pSurfacePlot[i]) k = 5;
+    }
+    if (k == 0) return false;
+    *kind = k;
+    *channel = k == 1 ? 0 : c;
+    return true;
+}
 
 // Will analyse one block forward (1) or back (−1) in Post Process mode.
 void CMainFrame::PostProcessStep(int) {}
 
 // Will stop playback, acquisition, the Post Process run, the alarms and the generator.
 void CMainFrame::OnStop() { NoteStandInCall("OnStop"); }
-
-// Will open a wave file as the current wave.
-void CMainFrame::OpenWaveFile(const std::string&) {}
-
-// Will put a file at the top of the recent-file list.
-void CMainFrame::AddToFileHistory(const std::string&) {}
 
 // Will play the current recording in Recorder mode.
 void CMainFrame::PlayRecording() {}
@@ -120,7 +109,7 @@ void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", 
 void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
-void CMainFrame::StopDataLogging() {}
+void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will start acquisition, a recording or a Post Process run.
 void CMainFrame::OnRun() {}
@@ -130,6 +119,19 @@ double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
+
+// Will record the closing view's placement and destroy it (or toggle the generator window off),
+// then refresh the bars, the view menu checks and the title.
+int CMainFrame::OnClosingView(const void*) {
+    NoteStandInCall("OnClosingView");
+    return 1;
+}
+
+// Will refill the averaging list and refresh the tool bars and the status bar.
+int CMainFrame::OnRefreshBars(const void*) {
+    NoteStandInCall("OnRefreshBars");
+    return 1;
+}
 
 // Will clear both time-series display blocks, reset the spectra's averages and peak hold and
 // redraw every open view.
@@ -217,28 +219,63 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will end a running acquisition.
-void CMainFrame::StopInput() { NoteStandInCall("StopInput"); }
-
 // Will end a running playback: its timers, the output port, the play button and cursors.
 void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
-// Will let the main toolbar refill its averaging list for the averaging settings.
-void CMainFrame::FillToolbarAveragingList() { NoteStandInCall("FillToolbarAveragingList"); }
+// Will stop acquisition and playback, run the Processing Settings sheet on copies of the
+// settings at the page and apply them on OK.
+void CMainFrame::ShowProcessingSettings(int startPage) { NoteStandInCall("ShowProcessingSettings " + Text(startPage)); }
 
-// Will give the main toolbar the operating mode, refill its configuration list, arrange its
-// controls for the mode and repaint it.
-void CMainFrame::ShowModeInToolbar() { NoteStandInCall("ShowModeInToolbar " + Text(m_OperatingMode)); }
+// Will rebuild the channel's spectrogram from the wave over the range the view shows.
+void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
 
-// Will let the main toolbar empty its configuration name and refill its list; until then the
-// frame's copy of the name is emptied.
-void CMainFrame::ToolbarClearConfigurationName() {
-    m_CurrentConfigName[0] = '\0';
-    NoteStandInCall("ToolbarClearConfigurationName");
+// Will rebuild the channel's 3-D surface from the wave over the range the view shows.
+void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
+
+// Will print the active plot view with its header, settings summary and comment block.
+void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
+
+// Will open the time-series view, or close it when it is open.
+void CMainFrame::OnViewTimeSeries() { NoteStandInCall("OnViewTimeSeries"); }
+
+// Will open the spectrum views, or close them when they are open.
+void CMainFrame::OnViewSpectrum() { NoteStandInCall("OnViewSpectrum"); }
+
+// Will open the phase views, or close them when they are open.
+void CMainFrame::OnViewPhase() { NoteStandInCall("OnViewPhase"); }
+
+// Will open the spectrogram views, or close them when they are open.
+void CMainFrame::OnViewSpectrogram() { NoteStandInCall("OnViewSpectrogram"); }
+
+// Will open the 3-D surface views, or close them when they are open.
+void CMainFrame::OnViewSurface() { NoteStandInCall("OnViewSurface"); }
+
+// Will open the data-logging files of a run.
+void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
+
+// Will hide the watermark logo of every open view while a run draws into them.
+void CMainFrame::HideViewLogos() { NoteStandInCall("HideViewLogos"); }
+
+// Will show the watermark logo of every open view again.
+void CMainFrame::ShowViewLogos() { NoteStandInCall("ShowViewLogos"); }
+
+// Will reset and redraw the Leq window for a new run.
+void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
+
+// Will bring the Leq window up to date; `final` at the end of a run.
+void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
+
+// Will add the offset to both times of every history row of each open spectrogram and 3-D
+// surface view, and relabel their time axes.
+void CMainFrame::ShiftViewHistoryTimes(double seconds) {
+    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
 }
 
-// Will let the secondary toolbar latch its buttons from the open windows.
-void CMainFrame::UpdateToolbar2ButtonStates() { NoteStandInCall("UpdateToolbar2ButtonStates"); }
+// Will restore the time-series view when it is minimised and make it the active view.
+void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
+
+// Will zoom the time-series view out to its whole data.
+void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
 
 // Will run the toggle command of whichever utility window asks to close; until the utility
 // windows are built only the generator's window can ask.

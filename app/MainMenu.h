@@ -24,6 +24,29 @@ inline constexpr int kCmdSignalGenerator = 57811;
 inline constexpr int kCmdSaveSignalToWaveFile = 57812;
 inline constexpr int kCmdLockGeneratorChannels = 57877;
 
+// The File menu's commands on the current wave; recent file n is kCmdRecentFile1 + n - 1.
+inline constexpr int kCmdFileNew = 57779;
+inline constexpr int kCmdFileOpen = 57776;
+inline constexpr int kCmdFileClose = 57778;
+inline constexpr int kCmdFileSave = 57777;
+inline constexpr int kCmdFileSaveAs = 57780;
+inline constexpr int kCmdFileDelete = 57781;
+inline constexpr int kCmdRecentFile1 = 57868;
+inline constexpr int kRecentFileCount = 4;
+
+// The Edit menu's commands on the current wave, and the time-series view's "Save to Wave
+// File...".
+inline constexpr int kCmdEditUndo = 57802;
+inline constexpr int kCmdEditCut = 57793;
+inline constexpr int kCmdEditCopy = 57794;
+inline constexpr int kCmdEditPasteInsert = 57795;
+inline constexpr int kCmdEditPasteOver = 57796;
+inline constexpr int kCmdEditMute = 57803;
+inline constexpr int kCmdEditSelectAll = 57806;
+inline constexpr int kCmdEditMetadata = 57923;
+inline constexpr int kCmdEditFilter = 57797;
+inline constexpr int kCmdSaveSelectionAsWave = 910;
+
 inline constexpr int kAcceleratorTableNormal = 2;
 inline constexpr int kAcceleratorTableSpacebar = 191;
 

@@ -27,7 +27,7 @@ void CMainFrame::OnSignalGenerator() {
         m_pSigGen = new CSigGen(*this, m_pFrameWindow, rect.left, rect.top);
         m_pSigGen->CreatePanel();
     }
-    UpdateToolbar2ButtonStates();
+    RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();
 }
 
@@ -49,6 +49,14 @@ void CMainFrame::OnLockGeneratorChannels() {
 
 void CMainFrame::RebuildSignalGenerator() {
     if (m_pSigGen != nullptr) m_pSigGen->Rebuild();
+}
+
+void CMainFrame::StopSignalGenerator() {
+    if (m_pSigGen != nullptr) m_pSigGen->Stop();
+}
+
+void CMainFrame::StartSignalGenerator() {
+    if (m_pSigGen != nullptr) m_pSigGen->Start();
 }
 
 void CMainFrame::OnSaveSignalToWaveFile() {

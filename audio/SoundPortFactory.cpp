@@ -1,14 +1,29 @@
 #include "audio/SoundPortFactory.h"
 
+#include "audio/SoundPortType.h"
+#include "audio/TASIOSoundPort.h"
+#include "audio/TMMESoundInput.h"
+#include "audio/TMMESoundOutput.h"
+#include "platform/audio/AudioDeviceList.h"
+#include "platform/audio/JackDriverHost.h"
+
 namespace {
 
-// The system's devices. The ALSA wave-audio ports and the JACK driver port are made here once
-// they exist; until then a port has no implementation object and answers false or 0.
+// The system's devices: ALSA wave-audio ports, and the JACK server as the callback driver.
 class SystemSoundPortFactory : public SoundPortFactory {
 public:
-    std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t) override { return nullptr; }
-    std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t) override { return nullptr; }
-    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return nullptr; }
+    std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t device) override {
+        return std::make_unique<TMMESoundInput>(device);
+    }
+    std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) override {
+        return std::make_unique<TMMESoundOutput>(device);
+    }
+    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
+        return std::make_unique<TASIOSoundPort>(platform::SystemJackDriverHost());
+    }
+    int CountWaveAudioInputDevices() override {
+        return static_cast<int>(platform::SystemAudioDevices(platform::PcmDirection::Capture).size());
+    }
 };
 
 SystemSoundPortFactory g_SystemFactory;
@@ -33,3 +48,15 @@ CallbackDriverPort* GetSharedCallbackDriver() {
 CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
 
 void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }
+
+bool AnyInputDevice(int portType) {
+    if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioInputDevices() > 0;
+    if (portType != kAsioPort) return false;
+    const CallbackDriverPort* driver = GetSharedCallbackDriver();
+    if (!driver) return false;
+    for (int i = 0; i < driver->GetEntryCount() && i < kAsioDeviceListSize; ++i) {
+        const AsioDeviceEntry* entry = driver->GetEntry(i);
+        if (entry && entry->isValid && entry->numInputChannels > 0) return true;
+    }
+    return false;
+}

@@ -1,83 +1,43 @@
 // Speed of one full per-block computation of the frame's processing chain in the stereo mode
 // with the transfer function and the coherence (both channels windowed and transformed, two
 // cross spectra, four averages, the coherence, the transfer magnitude and the peak hold), at
-// small, large and the largest FFT sizes. Each iteration first copies a fresh block into both
-// channels' work buffers, as acquisition does. Items per second are blocks per second.
+// small, the usual, large and the largest FFT sizes, beside the time of the block's transform
+// step alone (both channels windowed and transformed with their bin factors) and of two bare
+// forward FFTs. Each iteration first copies a fresh block into both channels' work buffers, as
+// acquisition does, and so do the other two benchmarks. Items per second are blocks per second;
+// the table after the run gives the block's time over the other two.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSignals.h"
+#include "ChainFixture.h"
+#include "SideBySide.h"
+#include "analysis/RealFft.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
-#include "platform/core/SystemFolders.h"
 
 namespace {
 
-std::vector<float> Noise(size_t n, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> value(0.0f, 3000.0f);
-    std::vector<float> v(n);
-    for (float& x : v) x = value(generator);
-    return v;
+std::vector<float> Noise(size_t n, unsigned seed) { return bench::NormalNoise(n, seed, 3000.0f); }
+
+// Stereo, transfer function left over right with the coherence, exponential averaging over 8
+// blocks, dB spectra.
+bench::ChainSettings TransferAndCoherence(int n) {
+    bench::ChainSettings settings;
+    settings.fftSize = n;
+    settings.channelProcessing = 11;
+    settings.averageType = 0;
+    settings.averageBlocks = 8;
+    return settings;
 }
-
-// The frame reads and writes its ini and configuration files in its data root: keep them in a
-// folder of their own that goes with the benchmark.
-class ScratchRoot {
-public:
-    ScratchRoot() {
-        m_Temp = std::filesystem::temp_directory_path().string();
-        std::string pattern = m_Temp + "/quorvex-bench-XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        m_Root = made ? made : m_Temp;
-        std::filesystem::create_directories(m_Root + "/bin");
-        const std::string program = m_Root + "/bin/quorvex";
-        platform::SetProgramFilePathProvider([program] { return program; });
-        platform::SetDocumentsFolderProvider([] { return std::string(); });
-        platform::SetCommonDataFolderProvider([this] { return m_Root + "/share"; });
-    }
-    ~ScratchRoot() {
-        std::error_code ignored;
-        if (m_Root != m_Temp) std::filesystem::remove_all(m_Root, ignored);
-    }
-
-private:
-    std::string m_Temp;  // the system's temporary folder
-    std::string m_Root;
-};
 
 void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    ScratchRoot root;
-    {
-        CMainFrame frame;
-        FftSettings& fft = frame.m_FftSettings;
-        fft.Format.Set(48000, 2, 2, false);
-        fft.FFTsize = n;
-        fft.DecimationRatio = 1;
-        fft.ChannelProcessing = 11;
-        fft.SmoothingWindow = kWindowHanning;
-        fft.SmoothingWindowR = kWindowHanning;
-        fft.AverageType = 0;
-        fft.AverageMode = 0;
-        fft.AverageBlocks = 8;
-        for (ScalingSettings& s : frame.m_Scaling) {
-            s = ScalingSettings{};
-            s.AmpScaleType = kAmpScaleDb;
-        }
-        frame.SetupProcessingChain();
-        if (!frame.m_pSpectrum[0] || !frame.m_pSpectrum[1] || frame.m_pSpectrum[0]->m_bError ||
-            frame.m_pSpectrum[1]->m_bError || !frame.m_pCombinedSpectrum || !frame.m_pCoherenceSpectrum) {
-            state.SkipWithError("the processing chain could not be built");
-            return;
-        }
-        const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
+    const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
+    const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
         float t = 0.0f;
         for (auto _ : state) {
             std::memcpy(frame.m_pSpectrum[0]->m_pWork, left.data(), n * sizeof(float));
@@ -88,13 +48,70 @@ void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
             benchmark::DoNotOptimize(ok);
             benchmark::ClobberMemory();
         }
-        state.SetItemsProcessed(state.iterations());
-    }
-    platform::SetProgramFilePathProvider({});
-    platform::SetDocumentsFolderProvider({});
-    platform::SetCommonDataFolderProvider({});
+    });
+    if (!built) state.SkipWithError("the processing chain could not be built");
+    state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_ComputeSpectraTransferAndCoherence)->Arg(1024)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMillisecond);
+// The block's transform step alone: both channels' blocks copied in, windowed and transformed
+// with their bin factors, on the chain's own objects.
+void BM_TwoTransformSteps(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
+    const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
+        for (auto _ : state) {
+            std::memcpy(frame.m_pSpectrum[0]->m_pWork, left.data(), n * sizeof(float));
+            std::memcpy(frame.m_pSpectrum[1]->m_pWork, right.data(), n * sizeof(float));
+            for (int c = 0; c < 2; ++c) {
+                frame.m_pWindow[c]->Apply(frame.m_pSpectrum[c]->m_pWork);
+                frame.m_pSpectrum[c]->ComputeSpectrum();
+            }
+            benchmark::DoNotOptimize(frame.m_pSpectrum[0]->m_pWork);
+            benchmark::ClobberMemory();
+        }
+    });
+    if (!built) state.SkipWithError("the processing chain could not be built");
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TwoForwardFfts(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
+    std::vector<float> workLeft(n), workRight(n);
+    for (auto _ : state) {
+        std::memcpy(workLeft.data(), left.data(), n * sizeof(float));
+        std::memcpy(workRight.data(), right.data(), n * sizeof(float));
+        RealFft(workLeft.data(), n, 1);
+        RealFft(workRight.data(), n, 1);
+        benchmark::DoNotOptimize(workLeft.data());
+        benchmark::DoNotOptimize(workRight.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+constexpr int kSizes[] = {1024, 8192, 65536, 1048576};
+
+void PrintTable(const bench::MedianCollector& medians) {
+    std::printf("Stereo transfer function + coherence block, median µs: the block beside its transform step\n"
+                "(both channels windowed and transformed with their bin factors) and its two bare FFTs\n");
+    std::printf("%9s %12s %12s %7s %12s %7s\n", "n", "block", "transforms", "ratio", "2 FFTs", "ratio");
+    for (int n : kSizes) {
+        const std::string size = "/" + std::to_string(n);
+        const double block = medians.Seconds("BM_ComputeSpectraTransferAndCoherence" + size) * 1e6;
+        const double steps = medians.Seconds("BM_TwoTransformSteps" + size) * 1e6;
+        const double ffts = medians.Seconds("BM_TwoForwardFfts" + size) * 1e6;
+        std::printf("%9d %12s %12s %7s %12s %7s\n", n, bench::Figure(block).c_str(), bench::Figure(steps).c_str(),
+                    bench::Figure(block / steps).c_str(), bench::Figure(ffts).c_str(), bench::Figure(block / ffts).c_str());
+    }
+}
 
 }  // namespace
+
+BENCHMARK(BM_ComputeSpectraTransferAndCoherence)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoTransformSteps)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoForwardFfts)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    return bench::RunSideBySide(argc, argv, {"--benchmark_repetitions=7", "--benchmark_min_time=0.1"}, PrintTable);
+}

@@ -44,12 +44,6 @@ void Build() {
         t.window[3][i] = static_cast<float>(stop);
         t.window[2][i] = i < 12 ? static_cast<float>(std::sin(pi / 12.0 * (i + 0.5))) : 0.0f;
     }
-    for (int i = 0; i < 36; ++i)
-        for (int k = 0; k < 18; ++k)
-            t.imdctLong[k][i] = static_cast<float>(std::cos(pi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)));
-    for (int i = 0; i < 12; ++i)
-        for (int k = 0; k < 6; ++k)
-            t.imdctShort[k][i] = static_cast<float>(std::cos(pi / 24.0 * (2 * i + 1 + 6) * (2 * k + 1)));
 }
 
 }  // namespace

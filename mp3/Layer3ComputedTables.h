@@ -1,7 +1,8 @@
 #pragma once
 // The Layer III tables that are computed rather than typed: powers, intensity ratios, antialias
-// butterflies and IMDCT windows. Built once, by the first decoder that asks, under a once-flag,
-// so no decoder reads a table before it is complete; read-only and shared by all players after.
+// butterflies and IMDCT windows (the transforms themselves are in Layer3Imdct.h). Built once, by
+// the first decoder that asks, under a once-flag, so no decoder reads a table before it is
+// complete; read-only and shared by all players after.
 
 struct Layer3ComputedTables {
     float pow43[512];               // i^(4/3), i = 0 to 511
@@ -11,10 +12,6 @@ struct Layer3ComputedTables {
     float cs[8];                    // 1/√(1 + ci²)
     float ca[8];                    // ci/√(1 + ci²)
     float window[4][36];            // IMDCT windows by block type 0 to 3 (type 2: 12 values)
-    // IMDCT kernels by input k and output i, in that order so that one input is spread over all
-    // outputs in a loop the compiler can vectorise.
-    float imdctLong[18][36];        // cos(π/72·(2i + 1 + 18)(2k + 1))
-    float imdctShort[6][12];        // cos(π/24·(2i + 1 + 6)(2k + 1))
 };
 
 const Layer3ComputedTables& GetLayer3ComputedTables();

@@ -14,8 +14,13 @@ struct TreeNode {
 constexpr uint16_t kLeaf = 0x8000;
 constexpr int kTreeCount = 34;  // 32 big-values tables, then count1 A and B
 
-std::vector<TreeNode> g_Trees[kTreeCount];
-std::once_flag g_TreesBuilt;
+}  // namespace
+
+struct Layer3HuffmanTrees {
+    std::vector<TreeNode> tree[kTreeCount];
+};
+
+namespace {
 
 void BuildTree(std::vector<TreeNode>& tree, const uint16_t* codes, const uint8_t* lengths, int count) {
     tree.assign(1, TreeNode{{0, 0}});
@@ -36,12 +41,17 @@ void BuildTree(std::vector<TreeNode>& tree, const uint16_t* codes, const uint8_t
     }
 }
 
+// Made when the library is loaded and filled by the first decoder, so that they outlive the
+// players that the library stops at exit.
+Layer3HuffmanTrees g_Trees;
+std::once_flag g_TreesBuilt;
+
 void BuildTrees() {
     for (int t = 0; t < 32; ++t) {
         const Layer3HuffmanTable& table = kLayer3HuffmanTables[t];
-        if (table.codes != nullptr) BuildTree(g_Trees[t], table.codes, table.lengths, table.xlen * table.xlen);
+        if (table.codes != nullptr) BuildTree(g_Trees.tree[t], table.codes, table.lengths, table.xlen * table.xlen);
     }
-    for (int t = 0; t < 2; ++t) BuildTree(g_Trees[32 + t], kLayer3Count1Codes[t], kLayer3Count1Lengths[t], 16);
+    for (int t = 0; t < 2; ++t) BuildTree(g_Trees.tree[32 + t], kLayer3Count1Codes[t], kLayer3Count1Lengths[t], 16);
 }
 
 // Walks the tree; a complete code table always ends on a leaf. A child of 0 (never the root)
@@ -56,23 +66,35 @@ inline int Walk(const std::vector<TreeNode>& tree, TBitReservoir& bits) {
     }
 }
 
-const std::vector<TreeNode>* TreeOf(int table) {
-    std::call_once(g_TreesBuilt, BuildTrees);
-    if (table < 0 || table >= kTreeCount || g_Trees[table].empty()) return nullptr;
-    return &g_Trees[table];
+const std::vector<TreeNode>* TreeOf(const Layer3HuffmanTrees& trees, int table) {
+    if (table < 0 || table >= kTreeCount || trees.tree[table].empty()) return nullptr;
+    return &trees.tree[table];
 }
 
 inline int WithSign(int value, TBitReservoir& bits) { return (value != 0 && bits.GetBit()) ? -value : value; }
 
 }  // namespace
 
+const Layer3HuffmanTrees& GetLayer3HuffmanTrees() {
+    std::call_once(g_TreesBuilt, BuildTrees);
+    return g_Trees;
+}
+
 int Layer3DecodeIndex(int table, TBitReservoir& bits) {
-    const std::vector<TreeNode>* tree = TreeOf(table);
+    const std::vector<TreeNode>* tree = TreeOf(GetLayer3HuffmanTrees(), table);
     return tree ? Walk(*tree, bits) : -1;
 }
 
 void Layer3DecodePair(int table, TBitReservoir& bits, int& x, int& y) {
-    const std::vector<TreeNode>* tree = TreeOf(table);
+    Layer3DecodePair(GetLayer3HuffmanTrees(), table, bits, x, y);
+}
+
+void Layer3DecodeQuad(int table, TBitReservoir& bits, int& v, int& w, int& x, int& y) {
+    Layer3DecodeQuad(GetLayer3HuffmanTrees(), table, bits, v, w, x, y);
+}
+
+void Layer3DecodePair(const Layer3HuffmanTrees& trees, int table, TBitReservoir& bits, int& x, int& y) {
+    const std::vector<TreeNode>* tree = TreeOf(trees, table);
     if (tree == nullptr) {
         x = y = 0;
         return;
@@ -87,8 +109,9 @@ void Layer3DecodePair(int table, TBitReservoir& bits, int& x, int& y) {
     y = WithSign(y, bits);
 }
 
-void Layer3DecodeQuad(int table, TBitReservoir& bits, int& v, int& w, int& x, int& y) {
-    const int index = Walk(*TreeOf(32 + (table & 1)), bits);
+void Layer3DecodeQuad(const Layer3HuffmanTrees& trees, int table, TBitReservoir& bits, int& v, int& w, int& x,
+                      int& y) {
+    const int index = Walk(trees.tree[32 + (table & 1)], bits);
     v = WithSign((index >> 3) & 1, bits);
     w = WithSign((index >> 2) & 1, bits);
     x = WithSign((index >> 1) & 1, bits);

@@ -11,6 +11,11 @@ public:
 
     // Stores the next sample of `channel` (0 or 1) of the frame being filled.
     virtual void PutSample(int channel, int16_t value) = 0;
+    // Stores the next `count` samples of `channel`: a filter's whole slot in one call. Sinks
+    // that can take a run at once override it.
+    virtual void PutSamples(int channel, const int16_t* values, int count) {
+        for (int i = 0; i < count; ++i) PutSample(channel, values[i]);
+    }
     // Called once after each decoded frame.
     virtual void EndOfFrame() = 0;
     // Discards whatever is queued (after a seek).

@@ -27,16 +27,6 @@ uint32_t TBitReservoir::GetBits(int n) {
     return value;
 }
 
-uint32_t TBitReservoir::GetBit() {
-    const uint32_t bit = (m_Buffer[m_ReadByte & (kSize - 1)] >> (m_BitsLeft - 1)) & 1u;
-    ++m_TotalBits;
-    if (--m_BitsLeft == 0) {
-        m_BitsLeft = 8;
-        m_ReadByte = (m_ReadByte + 1) & (kSize - 1);
-    }
-    return bit;
-}
-
 void TBitReservoir::RewindBits(int n) {
     m_TotalBits -= n;
     // Position in bits within the ring, moved back and wrapped.

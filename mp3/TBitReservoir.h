@@ -16,7 +16,16 @@ public:
     void PutByte(uint8_t value);
     // The next n bits (0 to 32), most significant first, across byte boundaries.
     uint32_t GetBits(int n);
-    uint32_t GetBit();
+    // The next bit; inline, as the Huffman decoder reads every code a bit at a time.
+    uint32_t GetBit() {
+        const uint32_t bit = (m_Buffer[m_ReadByte & (kSize - 1)] >> (m_BitsLeft - 1)) & 1u;
+        ++m_TotalBits;
+        if (--m_BitsLeft == 0) {
+            m_BitsLeft = 8;
+            m_ReadByte = (m_ReadByte + 1) & (kSize - 1);
+        }
+        return bit;
+    }
     // Steps the read position back by n bits or n bytes; the total count goes back with it.
     void RewindBits(int n);
     void RewindBytes(int n);

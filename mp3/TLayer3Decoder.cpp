@@ -1,11 +1,14 @@
 #include "mp3/TLayer3Decoder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "mp3/Layer3ComputedTables.h"
 #include "mp3/Layer3Huffman.h"
+#include "mp3/Layer3Imdct.h"
 #include "mp3/Layer3Tables.h"
 #include "mp3/TAudioSink.h"
 #include "mp3/TMpegFileStream.h"
@@ -18,12 +21,23 @@ constexpr float kMidSide = 0.70710677f;
 
 inline bool IsShort(const Layer3GranuleInfo& gr) { return gr.window_switching_flag && gr.block_type == 2; }
 
+// Without branches but for the rare magnitudes from 512 on (pow43[0] is 0).
 inline float Dequantize(int value, float scale, const Layer3ComputedTables& t) {
-    if (value == 0) return 0.0f;
     const int magnitude = value < 0 ? -value : value;
     const float power = magnitude < 512 ? t.pow43[magnitude]
                                         : static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
-    return value < 0 ? -power * scale : power * scale;
+    const float scaled = power * scale;
+    return value < 0 ? -scaled : scaled;
+}
+
+// Whether all 18 values of a subband are zero (either sign; NaN is not): four vectors and one
+// that overlaps the last of them.
+inline bool IsSilent(const float* in) {
+    const __m128 zero = _mm_setzero_ps();
+    __m128 any = _mm_cmpneq_ps(_mm_loadu_ps(in), zero);
+    for (int k = 4; k < 16; k += 4) any = _mm_or_ps(any, _mm_cmpneq_ps(_mm_loadu_ps(in + k), zero));
+    any = _mm_or_ps(any, _mm_cmpneq_ps(_mm_loadu_ps(in + 14), zero));
+    return _mm_movemask_ps(any) == 0;
 }
 
 // Moves the reservoir's read position to bit `target` (a TotalBits value).
@@ -202,14 +216,15 @@ void TLayer3Decoder::DecodeHuffman(TBitReservoir& bits, const Layer3GranuleInfo&
     region1 = std::min(region1, bigEnd);
     region2 = std::min(std::max(region2, region1), bigEnd);
 
+    const Layer3HuffmanTrees& trees = GetLayer3HuffmanTrees();
     int i = 0;
     for (; i < bigEnd; i += 2) {
         const int table = static_cast<int>(gr.table_select[i < region1 ? 0 : (i < region2 ? 1 : 2)] & 31);
-        Layer3DecodePair(table, bits, is[i], is[i + 1]);
+        Layer3DecodePair(trees, table, bits, is[i], is[i + 1]);
     }
     const int count1Table = static_cast<int>(gr.count1table_select & 1);
     while (i + 4 <= 576 && bits.TotalBits() < endBit) {
-        Layer3DecodeQuad(count1Table, bits, is[i], is[i + 1], is[i + 2], is[i + 3]);
+        Layer3DecodeQuad(trees, count1Table, bits, is[i], is[i + 1], is[i + 2], is[i + 3]);
         if (bits.TotalBits() > endBit) {
             // The last quadruple ran past the end of the granule: it belongs to no value.
             bits.RewindBits(bits.TotalBits() - endBit);
@@ -233,8 +248,13 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
     const int* shortEdges = kLayer3ShortBandEdges[bandTable];
     const int preflag = gr.preflag ? 1 : 0;
 
+    // Values from the last non-zero one on requantise to zero.
+    int nonZeroEnd = 576;
+    while (nonZeroEnd > 0 && is[nonZeroEnd - 1] == 0) --nonZeroEnd;
+    std::fill(xr + nonZeroEnd, xr + 576, 0.0f);
+
     const bool shortBlock = IsShort(gr);
-    const int longEnd = !shortBlock ? 576 : (gr.mixed_block_flag ? 36 : 0);
+    const int longEnd = std::min(!shortBlock ? 576 : (gr.mixed_block_flag ? 36 : 0), nonZeroEnd);
     for (int b = 0, i = 0; i < longEnd; ++b) {
         int j = multiplier * (sf.l[b] + preflag * kLayer3Pretab[b < 22 ? b : 21]);
         const float scale = gain * t.pow2Half[std::min(j, 63)];
@@ -244,7 +264,7 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
     if (!shortBlock) return;
     const int firstBand = gr.mixed_block_flag ? 3 : 0;
     int i = 3 * shortEdges[firstBand];
-    for (int b = firstBand; b < 13; ++b) {
+    for (int b = firstBand; b < 13 && i < nonZeroEnd; ++b) {
         const int width = shortEdges[b + 1] - shortEdges[b];
         for (int w = 0; w < 3; ++w) {
             const int j = 4 * static_cast<int>(gr.subblock_gain[w] & 7) + multiplier * sf.s[w][b];
@@ -393,29 +413,18 @@ void TLayer3Decoder::HybridSynthesis(const Layer3GranuleInfo& gr, const float xr
         if (blockType == 2 && gr.mixed_block_flag && sb < 2) blockType = 0;
         const float* in = xr + 18 * sb;
         float z[36];
-        bool silent = true;
-        for (int k = 0; k < 18; ++k)
-            if (in[k] != 0.0f) silent = false;
-        if (silent) {
+        if (IsSilent(in)) {
             std::fill(z, z + 36, 0.0f);
         } else if (blockType != 2) {
             const float* window = t.window[blockType];
-            std::fill(z, z + 36, 0.0f);
-            for (int k = 0; k < 18; ++k) {
-                const float x = in[k];
-                const float* kernel = t.imdctLong[k];
-                for (int i = 0; i < 36; ++i) z[i] += x * kernel[i];
-            }
+            Layer3ImdctLong(in, z);
             for (int i = 0; i < 36; ++i) z[i] *= window[i];
         } else {
             std::fill(z, z + 36, 0.0f);
             for (int w = 0; w < 3; ++w) {
-                float y[12] = {};
-                for (int k = 0; k < 6; ++k) {
-                    const float x = in[3 * k + w];
-                    const float* kernel = t.imdctShort[k];
-                    for (int i = 0; i < 12; ++i) y[i] += x * kernel[i];
-                }
+                float x[6], y[12];
+                for (int k = 0; k < 6; ++k) x[k] = in[3 * k + w];
+                Layer3ImdctShort(x, y);
                 for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * t.window[2][i];
             }
         }

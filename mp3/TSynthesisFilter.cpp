@@ -2,6 +2,8 @@
 
 #include "mp3/TAudioSink.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -149,15 +151,25 @@ template <int N>
     }
 }
 
-int16_t ClipToSample(float value)
+// The window by age: entry 32 k + j is kWindow[16 j + k].
+struct WindowByAge {
+    alignas(16) float value[512];
+    WindowByAge()
+    {
+        for (int j = 0; j < 32; ++j)
+            for (int k = 0; k < 16; ++k)
+                value[32 * k + j] = kWindow[16 * j + k];
+    }
+};
+const WindowByAge kWindowByAge;
+
+// Four outputs to 16 bits: above 32767 gives 32767, below -32768 gives -32768, anything else is
+// truncated toward zero, and not a number gives 0.
+__m128i ClipToSamples(__m128 value)
 {
-    if (value > -32768.0f && value < 32767.0f)
-        return static_cast<int16_t>(value);  // truncates toward zero
-    if (value >= 32767.0f)
-        return 32767;
-    if (value <= -32768.0f)
-        return -32768;
-    return 0;  // not a number
+    const __m128 number = _mm_cmpord_ps(value, value);
+    const __m128 clamped = _mm_max_ps(_mm_min_ps(value, _mm_set1_ps(32767.0f)), _mm_set1_ps(-32768.0f));
+    return _mm_cvttps_epi32(_mm_and_ps(clamped, number));
 }
 
 }  // namespace
@@ -195,36 +207,43 @@ void TSynthesisFilter::Synthesise(TAudioSink& sink)
     Dct<32>(m_Input, x);
 
     const int p = m_WritePosition;
-    float* current = m_History[m_Half];
-    float* other = m_History[1 - m_Half];
+    float* current = m_History[m_Half][p];
+    float* other = m_History[1 - m_Half][p];
     for (int j = 0; j < 16; ++j)
-        current[j * 16 + p] = x[16 + j];
-    current[16 * 16 + p] = 0.0f;
+        current[j] = x[16 + j];
+    current[16] = 0.0f;
     for (int j = 17; j < 32; ++j)
-        current[j * 16 + p] = x[48 - j];
-    other[0 * 16 + p] = x[16];
+        current[j] = x[48 - j];
+    other[0] = x[16];
     for (int j = 1; j < 16; ++j)
-        other[j * 16 + p] = x[16 - j];
-    other[16 * 16 + p] = x[0];
+        other[j] = x[16 - j];
+    other[16] = x[0];
     for (int j = 17; j < 32; ++j)
-        other[j * 16 + p] = x[j - 16];
+        other[j] = x[j - 16];
 
-    // Windowing: the value k slots old sits in column p + k (mod 16) of the current half, so
-    // each row is read as its columns p..15 and then 0..p-1.
-    float out[32];
-    const float* window = kWindow;
-    const int tail = 16 - p;
-    for (int j = 0; j < 32; ++j, window += 16) {
-        const float* row = current + j * 16;
-        float head = 0.0f, wrapped = 0.0f;
-        for (int k = 0; k < tail; ++k)
-            head += window[k] * row[p + k];
-        for (int k = tail; k < 16; ++k)
-            wrapped += window[k] * row[k - tail];
-        out[j] = (head + wrapped) * m_Scale;
+    // Windowing: the column k slots old is p + k (mod 16); each adds its 32 values times the
+    // window's coefficients of age k to the 32 sums, four outputs a vector.
+    __m128 sum[8];
+#pragma GCC unroll 8
+    for (__m128& s : sum)
+        s = _mm_setzero_ps();
+    for (int k = 0; k < 16; ++k) {
+        const float* column = m_History[m_Half][(p + k) & 15];
+        const float* window = kWindowByAge.value + 32 * k;
+        // Unrolled, so that the eight sums stay in registers.
+#pragma GCC unroll 8
+        for (int v = 0; v < 8; ++v)
+            sum[v] = _mm_add_ps(sum[v], _mm_mul_ps(_mm_load_ps(window + 4 * v), _mm_load_ps(column + 4 * v)));
     }
-    for (int j = 0; j < 32; ++j)
-        sink.PutSample(m_OutputChannel, ClipToSample(out[j]));
+    alignas(16) int16_t out[32];
+    const __m128 scale = _mm_set1_ps(m_Scale);
+#pragma GCC unroll 4
+    for (int v = 0; v < 8; v += 2) {
+        const __m128i low = ClipToSamples(_mm_mul_ps(sum[v], scale));
+        const __m128i high = ClipToSamples(_mm_mul_ps(sum[v + 1], scale));
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * v), _mm_packs_epi32(low, high));
+    }
+    sink.PutSamples(m_OutputChannel, out, 32);
 
     m_WritePosition = (p + 15) & 15;
     m_Half = 1 - m_Half;

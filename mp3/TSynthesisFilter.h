@@ -4,12 +4,14 @@
 // the output sink under the filter's output channel. A playback run has one filter per output
 // channel; a filter belongs to the playback thread that decodes into it. Nothing allocates.
 //
-// The V history of the standard is kept as two halves of 32 rows by 16 columns. A slot's new
+// The V history of the standard is kept as two halves of 16 columns of 32 values. A slot's new
 // V values go to the write column, its first half (V0..V31) into the current half and its
 // second half (V32..V63) into the other one, and the current half changes every slot. So the
-// 16 values that output sample j sums are row j of the current half, and the window table is
-// stored in that reading order (16 coefficients per output sample) with the signs of the V
-// symmetry folded in.
+// 16 values that output sample j sums are entry j of the 16 columns of the current half, the
+// column k slots old being the write column plus k (mod 16). The window table is stored 16
+// coefficients per output sample with the signs of the V symmetry folded in; the windowing
+// reads a copy of it by age, 32 outputs at a time, so that a column multiplies a run of
+// coefficients and all 32 sums grow in vectors.
 #include <cstdint>
 
 class TAudioSink;
@@ -38,7 +40,7 @@ public:
     static const float* Window();
 
 private:
-    float m_History[2][512];
+    alignas(16) float m_History[2][16][32];  // [half][column][output sample]
     int m_Half = 0;           // the half in current use
     int m_WritePosition = 15; // column of the next slot, counting down
     float m_Input[32];

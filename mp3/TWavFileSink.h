@@ -24,6 +24,7 @@ public:
     ~TWavFileSink() override;
 
     void PutSample(int channel, int16_t value) override;
+    void PutSamples(int channel, const int16_t* values, int count) override;
     void EndOfFrame() override;
     void Reset() override {}
     void Abort() override {}

@@ -79,6 +79,22 @@ void TWaveOutSink::PutSample(int channel, int16_t value)
     offset += static_cast<size_t>(m_Channels) * 2;
 }
 
+void TWaveOutSink::PutSamples(int channel, const int16_t* values, int count)
+{
+    // The run in one go: as many samples as still fit, every channel-th pair of bytes.
+    size_t& offset = m_Offset[channel & 1];
+    const size_t stride = static_cast<size_t>(m_Channels) * 2;
+    const size_t size = m_BlockBytes;
+    const size_t room = offset + 2 <= size ? (size - offset - 2) / stride + 1 : 0;
+    const size_t n = std::min(static_cast<size_t>(count > 0 ? count : 0), room);
+    uint8_t* at = m_Blocks[m_Filling].buffer.data() + offset;
+    for (size_t i = 0; i < n; ++i, at += stride) {
+        at[0] = static_cast<uint8_t>(values[i] & 0xFF);
+        at[1] = static_cast<uint8_t>((values[i] >> 8) & 0xFF);
+    }
+    offset += n * stride;
+}
+
 void TWaveOutSink::QueueBlock(int index)
 {
     Block& block = m_Blocks[index];

@@ -149,3 +149,10 @@ bool FolderExists(const char* path, bool showError)
     }
     return false;
 }
+
+std::string FormatWithName(const char* pattern, const std::string& name) {
+    std::string text(pattern);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    return text;
+}

@@ -35,6 +35,10 @@ std::string ResolveDataFileName(const std::string& name, const std::string& fold
 // position does not count.
 bool HasFirstDotExtension(const std::string& path, const char* extension);
 
+// The message pattern with its first "%s" replaced by `name` (a "%" in the name stays as it is),
+// for the messages that name a file.
+std::string FormatWithName(const char* pattern, const std::string& name);
+
 // A configuration file name by the first-dot rule with "cfg".
 bool IsConfigFileName(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <new>
 
@@ -10,6 +11,54 @@
 #include "platform/core/ZeroedMemory.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/SharedUtilities.h"
+
+namespace {
+
+// One channel of `count` stereo frames of `bytes`-byte samples, packed one sample after another:
+// the 1-, 2- and 4-byte forms sixteen, eight or four samples at a time (SSE2, which every x86-64
+// processor has), the 3-byte form a sample at a time with a copy of fixed size.
+void CopyStereoChannel(uint8_t* out, const uint8_t* frames, uint32_t count, unsigned bytes, int channel) {
+    size_t f = 0;
+    switch (bytes) {
+    case 1:
+        for (; f + 16 <= count; f += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 2 * f));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 2 * f + 16));
+            const __m128i low = _mm_set1_epi16(0x00FF);
+            const __m128i x = channel == 0 ? _mm_and_si128(a, low) : _mm_srli_epi16(a, 8);
+            const __m128i y = channel == 0 ? _mm_and_si128(b, low) : _mm_srli_epi16(b, 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + f), _mm_packus_epi16(x, y));
+        }
+        break;
+    case 2:
+        for (; f + 8 <= count; f += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 4 * f));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 4 * f + 16));
+            // Each 32-bit frame sign-extended from its left or right sample packs back exactly.
+            const __m128i x = channel == 0 ? _mm_srai_epi32(_mm_slli_epi32(a, 16), 16) : _mm_srai_epi32(a, 16);
+            const __m128i y = channel == 0 ? _mm_srai_epi32(_mm_slli_epi32(b, 16), 16) : _mm_srai_epi32(b, 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * f), _mm_packs_epi32(x, y));
+        }
+        break;
+    case 3:
+        for (; f < count; ++f) std::memcpy(out + 3 * f, frames + (2 * f + unsigned(channel)) * 3, 3);
+        break;
+    case 4:
+        for (; f + 4 <= count; f += 4) {
+            const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(frames + 8 * f));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(frames + 8 * f + 16));
+            const __m128 picked = channel == 0 ? _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))
+                                               : _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+            _mm_storeu_ps(reinterpret_cast<float*>(out + 4 * f), picked);
+        }
+        break;
+    default:
+        break;
+    }
+    for (; f < count; ++f) std::memcpy(out + f * bytes, frames + (2 * f + unsigned(channel)) * bytes, bytes);
+}
+
+}  // namespace
 
 TWaveData::TWaveData() { ResetNormalisation(); }
 
@@ -196,8 +245,13 @@ bool TWaveData::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel
         return true;
     }
     if (channel != 0 && channel != 1) return false;
-    uint8_t* out = static_cast<uint8_t*>(dst);
-    for (uint32_t f = 0; f < count; ++f) std::memcpy(out + size_t(f) * bps, SamplePointer(start + f, channel), bps);
+    if (channels != 2) {
+        // Not written by this program (one or two channels); sample by sample.
+        uint8_t* out = static_cast<uint8_t*>(dst);
+        for (uint32_t f = 0; f < count; ++f) std::memcpy(out + size_t(f) * bps, SamplePointer(start + f, channel), bps);
+        return true;
+    }
+    CopyStereoChannel(static_cast<uint8_t*>(dst), m_pData + size_t(start) * 2 * bps, count, bps, channel);
     return true;
 }
 

@@ -102,6 +102,9 @@ TWaveFile::TWaveFile(const std::string& name, uint16_t mode, bool tempCopy, cons
             } else {
                 m_WorkFileName = platform::CreateTempFile(m_TempFolder, "wav");
                 ok = !m_WorkFileName.empty() && platform::CopyFile(name, m_WorkFileName);
+                // The copy takes the named file's permissions; the working copy of a file the
+                // user may only read must still be writable for the edits.
+                if (ok) ok = ::chmod(m_WorkFileName.c_str(), S_IRUSR | S_IWUSR) == 0;
             }
             if (readable >= 0) ::close(readable);
         } else {

@@ -1,8 +1,7 @@
 #include "platform/audio/AlsaPcmOutput.h"
 
 #include "platform/audio/AlsaQuietScope.h"
-
-#include <alsa/asoundlib.h>
+#include "platform/audio/AudioDeviceList.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,7 +14,7 @@ namespace {
 std::mutex g_OpenerLock;
 PcmOutputOpener g_Opener;
 
-constexpr snd_pcm_uframes_t kPeriodFrames = 1024;
+constexpr uint32_t kPeriodFrames = 1024;
 constexpr int kStallLimit = 30;  // waits of 100 ms without room in the device buffer
 
 }  // namespace
@@ -26,7 +25,8 @@ void SetPcmOutputOpener(PcmOutputOpener opener)
     g_Opener = std::move(opener);
 }
 
-std::unique_ptr<PcmOutput> OpenPcmOutput(int device, const PcmFormat& format, std::string* error)
+std::unique_ptr<PcmOutput> OpenPcmOutput(int device, const PcmFormat& format, std::string* error,
+                                         PcmOpenFailure* failure)
 {
     {
         std::lock_guard<std::mutex> lock(g_OpenerLock);
@@ -47,33 +47,27 @@ std::unique_ptr<PcmOutput> OpenPcmOutput(int device, const PcmFormat& format, st
             *error = "no playback device " + std::to_string(device);
         return nullptr;
     }
-    return AlsaPcmOutput::Open(name, format, error);
+    return AlsaPcmOutput::Open(name, format, error, failure);
 }
 
 std::unique_ptr<AlsaPcmOutput> AlsaPcmOutput::Open(const std::string& name, const PcmFormat& format,
-                                                   std::string* error)
+                                                   std::string* error, PcmOpenFailure* failure)
 {
-    AlsaQuietScope quiet;
-    snd_pcm_t* pcm = nullptr;
-    // Non-blocking, so that a device that stops taking samples cannot hang its owner.
-    int result = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (result >= 0) {
-        result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
-                                    static_cast<unsigned>(format.channels), static_cast<unsigned>(format.rate),
-                                    1, 500000);
-        if (result < 0)
-            snd_pcm_close(pcm);
-    }
-    if (result < 0) {
+    PcmOpenFailure failed;
+    // Non-blocking (the stream is), so that a device that stops taking samples cannot hang its owner.
+    std::unique_ptr<PcmStream> stream = OpenPcmStream(name, PcmDirection::Playback, format, 0, &failed);
+    if (!stream) {
         if (error)
-            *error = name + ": " + snd_strerror(result);
+            *error = failed.text;
+        if (failure)
+            *failure = failed;
         return nullptr;
     }
-    return std::unique_ptr<AlsaPcmOutput>(new AlsaPcmOutput(pcm, format));
+    return std::unique_ptr<AlsaPcmOutput>(new AlsaPcmOutput(std::move(stream), format));
 }
 
-AlsaPcmOutput::AlsaPcmOutput(snd_pcm_t* pcm, const PcmFormat& format)
-    : m_Pcm(pcm), m_Format(format), m_Thread([this] { PlaybackLoop(); })
+AlsaPcmOutput::AlsaPcmOutput(std::unique_ptr<PcmStream> stream, const PcmFormat& format)
+    : m_Stream(std::move(stream)), m_Format(format), m_Thread([this] { PlaybackLoop(); })
 {
 }
 
@@ -85,9 +79,10 @@ AlsaPcmOutput::~AlsaPcmOutput()
         size_t bytes = 0;
         for (const PcmBlock* block : m_Queue)
             bytes += block->bytes;
-        const double seconds = double(bytes) / (m_Format.rate * m_Format.channels * 2.0);
+        const double seconds = double(bytes) / (double(m_Format.rate) * double(FrameBytes()));
         const auto limit = std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000.0) + 2000);
-        if (!m_Changed.wait_for(lock, limit, [this] { return m_Queue.empty() || m_Failed; })) {
+        // A paused queue would never play out: it is dropped.
+        if (m_Paused || !m_Changed.wait_for(lock, limit, [this] { return m_Queue.empty() || m_Failed; })) {
             m_Queue.clear();
             m_ResetPending = true;
             ++m_Generation;
@@ -96,8 +91,7 @@ AlsaPcmOutput::~AlsaPcmOutput()
     }
     m_Changed.notify_all();
     m_Thread.join();
-    AlsaQuietScope quiet;
-    snd_pcm_close(m_Pcm);
+    m_Stream.reset();
 }
 
 bool AlsaPcmOutput::Queue(const PcmBlock* block)
@@ -133,6 +127,21 @@ void AlsaPcmOutput::Reset()
     m_Changed.wait(lock, [this] { return !m_ResetPending || m_Failed; });
 }
 
+void AlsaPcmOutput::Pause()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Paused = true;
+}
+
+void AlsaPcmOutput::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Paused = false;
+    }
+    m_Changed.notify_all();
+}
+
 void AlsaPcmOutput::SetBlockDoneHandler(std::function<void(const PcmBlock*)> handler)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -141,9 +150,9 @@ void AlsaPcmOutput::SetBlockDoneHandler(std::function<void(const PcmBlock*)> han
 
 bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
 {
-    const size_t frameBytes = static_cast<size_t>(m_Format.channels) * 2;
+    const size_t frameBytes = FrameBytes();
     const uint8_t* data = block->data;
-    snd_pcm_uframes_t left = block->bytes / frameBytes;
+    uint32_t left = static_cast<uint32_t>(block->bytes / frameBytes);
     int stalls = 0;
     while (left > 0) {
         {
@@ -151,11 +160,11 @@ bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
             if (generation != m_Generation)
                 return false;
         }
-        const snd_pcm_uframes_t chunk = left < kPeriodFrames ? left : kPeriodFrames;
-        snd_pcm_sframes_t written = snd_pcm_writei(m_Pcm, data, chunk);
+        const uint32_t chunk = left < kPeriodFrames ? left : kPeriodFrames;
+        long written = m_Stream->Write(data, chunk);
         if (written == -EAGAIN) {
             // The device buffer is full: wait for room, but give up on a device that stalls.
-            if (snd_pcm_wait(m_Pcm, 100) == 0 && ++stalls > kStallLimit) {
+            if (m_Stream->Wait(-1, 100) == 0 && ++stalls > kStallLimit) {
                 std::lock_guard<std::mutex> lock(m_Lock);
                 m_Failed = true;
                 return false;
@@ -163,7 +172,7 @@ bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
             continue;
         }
         if (written < 0)
-            written = snd_pcm_recover(m_Pcm, static_cast<int>(written), 1);
+            written = m_Stream->Recover(static_cast<int>(written)) < 0 ? -1 : 0;
         if (written < 0) {
             std::lock_guard<std::mutex> lock(m_Lock);
             m_Failed = true;
@@ -171,7 +180,7 @@ bool AlsaPcmOutput::WriteBlock(const PcmBlock* block, uint64_t generation)
         }
         stalls = 0;
         data += static_cast<size_t>(written) * frameBytes;
-        left -= static_cast<snd_pcm_uframes_t>(written);
+        left -= static_cast<uint32_t>(written);
     }
     return true;
 }
@@ -181,17 +190,16 @@ void AlsaPcmOutput::PlaybackLoop()
     AlsaQuietScope quiet;  // this thread is ours: its ALSA messages stay off stderr
     std::unique_lock<std::mutex> lock(m_Lock);
     for (;;) {
-        m_Changed.wait(lock, [this] { return m_ResetPending || m_Closing || !m_Queue.empty(); });
+        m_Changed.wait(lock, [this] { return m_ResetPending || m_Closing || (!m_Paused && !m_Queue.empty()); });
         if (m_ResetPending) {
             lock.unlock();
-            snd_pcm_drop(m_Pcm);
-            snd_pcm_prepare(m_Pcm);
+            m_Stream->Drop();
             lock.lock();
             m_ResetPending = false;
             m_Changed.notify_all();
             continue;
         }
-        if (m_Queue.empty() || m_Failed) {
+        if (m_Queue.empty() || m_Failed || m_Paused) {
             if (m_Closing)
                 break;
             if (m_Failed) {
@@ -223,8 +231,7 @@ void AlsaPcmOutput::PlaybackLoop()
     // Let the device play what it holds: poll its delay instead of a blocking drain, bounded
     // by its buffer time and a margin.
     for (int waited = 0; waited < 1500; waited += 20) {
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(m_Pcm, &delay) < 0 || delay <= 0)
+        if (m_Stream->Delay() <= 0)
             break;
         usleep(20000);
     }

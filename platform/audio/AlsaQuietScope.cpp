@@ -1,7 +1,11 @@
 #include "platform/audio/AlsaQuietScope.h"
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+
+#include "platform/core/DebugOutput.h"
 
 namespace platform {
 
@@ -11,7 +15,16 @@ using LocalHandler = void (*)(const char* file, int line, const char* function, 
                               va_list arguments);
 using SetLocalHandler = LocalHandler (*)(LocalHandler);
 
-void Quiet(const char*, int, const char*, int, const char*, va_list) {}
+// One debug line per message, as ALSA would print it.
+void Forward(const char* file, int line, const char* function, int error, const char* format, va_list arguments)
+{
+    if (!DebugOutputEnabled())
+        return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    DebugPrintf("ALSA lib %s:%d:(%s) %s%s%s", file ? file : "", line, function ? function : "", text,
+                error != 0 ? ": " : "", error != 0 ? std::strerror(error < 0 ? -error : error) : "");
+}
 
 // ALSA's snd_lib_error_set_local, looked up by its C name (its header does not declare it
 // with C linkage for C++), or null where the library lacks it.
@@ -27,7 +40,7 @@ SetLocalHandler SetLocal()
 AlsaQuietScope::AlsaQuietScope()
 {
     if (SetLocalHandler set = SetLocal())
-        m_Previous = reinterpret_cast<void*>(set(Quiet));
+        m_Previous = reinterpret_cast<void*>(set(Forward));
 }
 
 AlsaQuietScope::~AlsaQuietScope()

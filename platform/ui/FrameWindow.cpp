@@ -1,4 +1,5 @@
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/HandOverWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@ bool IsInside(const QWidget* widget, const QWidget* ancestor) {
 }  // namespace
 
 FrameWindow::FrameWindow(FrameWindowHandler* handler) : m_Handler(handler), m_Placement(this) {
+    WatchBufferHandOvers();
     m_Placement.SetKeepShown(true);
     m_Client = new QWidget(this);
     m_Client->installEventFilter(this);
@@ -79,17 +81,43 @@ void FrameWindow::BuildMenuBar(MenuTable items) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
-        action->setData(item.id);
-        action->setEnabled(m_Handler && m_Handler->IsCommandEnabled(item.id));
-        const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, action, id] {
-            // A checkable item toggles itself when chosen; its mark is the program's to set.
-            if (action->isCheckable()) action->setChecked(action->property(kCheckedProperty).toBool());
-            RunCommand(id);
-        });
-        m_Actions.emplace(item.id, action);
+        AddCommandAction(menu, item.id, QString::fromUtf8(item.text));
     }
+}
+
+QAction* FrameWindow::AddCommandAction(QMenu* menu, int id, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setData(id);
+    action->setEnabled(m_Handler && m_Handler->IsCommandEnabled(id));
+    connect(action, &QAction::triggered, this, [this, action, id] {
+        // A checkable item toggles itself when chosen; its mark is the program's to set.
+        if (action->isCheckable()) action->setChecked(action->property(kCheckedProperty).toBool());
+        RunCommand(id);
+    });
+    m_Actions.emplace(id, action);
+    return action;
+}
+
+void FrameWindow::RemoveMenuItem(QMenu* menu, int id) {
+    if (!menu) return;
+    auto range = m_Actions.equal_range(id);
+    for (auto it = range.first; it != range.second;) {
+        QAction* action = it->second;
+        if (menu->actions().contains(action)) {
+            menu->removeAction(action);
+            delete action;
+            it = m_Actions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FrameWindow::AppendMenuItem(QMenu* menu, int id, const std::string& text) {
+    if (!menu) return;
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    AddCommandAction(menu, id, shown);
 }
 
 void FrameWindow::UpdateMenu(QMenu* menu) {

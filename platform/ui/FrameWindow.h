@@ -43,6 +43,11 @@ public:
     // The pop-up with this index on the menu bar (0 is File), or nullptr.
     QMenu* Popup(int index) const;
     std::vector<QAction*> MenuActions(int id) const;
+    // Removes every item with this id from `menu`.
+    void RemoveMenuItem(QMenu* menu, int id);
+    // Appends an item to `menu` that runs command `id`; its text is taken as it stands (an "&"
+    // shows as itself).
+    void AppendMenuItem(QMenu* menu, int id, const std::string& text);
 
     // ---- accelerators: replaces the table in use
     void SetAccelerators(AcceleratorTable keys);
@@ -101,6 +106,7 @@ private:
         int height = 0;
     };
     void RunCommand(int id);
+    QAction* AddCommandAction(QMenu* menu, int id, const QString& text);
     void UpdateMenu(QMenu* menu);
     QMenu* PopupFor(const char* popup, const char* submenu);
 

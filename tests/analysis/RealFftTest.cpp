@@ -4,8 +4,10 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "analysis/FftKernels.h"
 #include "analysis/RealFft.h"
 
 namespace {
@@ -70,6 +72,27 @@ std::vector<double> ReferenceFftPacked(const std::vector<float>& x)
     fftw_free(out);
     fftw_free(in);
     return PackSpectrum(bins, n);
+}
+
+// FFTW's double-precision complex transform with exponent −i (forward) or +i, unscaled.
+std::vector<double> ReferenceComplexFft(const std::vector<float>& x, bool forward)
+{
+    const int m = static_cast<int>(x.size() / 2);
+    fftw_complex* data = fftw_alloc_complex(m);
+    fftw_plan plan = fftw_plan_dft_1d(m, data, data, forward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+    for (int j = 0; j < m; ++j) {
+        data[j][0] = x[2 * j];
+        data[j][1] = x[2 * j + 1];
+    }
+    fftw_execute(plan);
+    std::vector<double> out(2 * m);
+    for (int k = 0; k < m; ++k) {
+        out[2 * k] = data[k][0];
+        out[2 * k + 1] = data[k][1];
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(data);
+    return out;
 }
 
 // RMS of the difference relative to the RMS of the reference.
@@ -206,6 +229,102 @@ TEST(ComplexFft, ForwardIsTheDftWithNegativeExponent)
         }
         EXPECT_NEAR(data[2 * k], sum.real(), 1e-5) << k;
         EXPECT_NEAR(data[2 * k + 1], sum.imag(), 1e-5) << k;
+    }
+}
+
+// Each instruction set has its own kernels; the processor runs only one of them in the program,
+// so every set it can run is checked here against the references at every size.
+TEST(FftKernels, EverySetMatchesTheReferencesAtEverySize)
+{
+    for (const FftKernels* kernels : AvailableFftKernels()) {
+        SCOPED_TRACE(kernels->name);
+        for (int bits = 1; bits <= 20; ++bits) {
+            const int n = 1 << bits;
+            SCOPED_TRACE(n);
+            const std::vector<float> signal = RandomSignal(n, 200 + bits);
+            std::vector<float> data = signal;
+            RealFftUsing(*kernels, data.data(), n, 1);
+            EXPECT_LT(RelativeRmsError(data, ReferenceFftPacked(signal)), 1e-6);
+            RealFftUsing(*kernels, data.data(), n, -1);
+            EXPECT_LT(RelativeRmsError(data, signal), 1e-6);
+
+            // The complex transform alone, as the Hilbert envelope uses it, both directions.
+            const std::vector<float> points = RandomSignal(2 * n, 300 + bits);
+            for (int direction : {1, -2}) {
+                SCOPED_TRACE(direction);
+                std::vector<float> complex = points;
+                ComplexFftUsing(*kernels, complex.data(), n, direction);
+                EXPECT_LT(RelativeRmsError(complex, ReferenceComplexFft(points, direction == 1)), 1e-6);
+            }
+        }
+    }
+}
+
+TEST(FftKernels, EverySetSplitsBothWaysWithEachDirectionsFormula)
+{
+    // The split alone: direction 1 doubles DC and half the rate, 0 uses the forward formula
+    // without the doubling, −1 the inverse formula; the inverse undoes the forward step up to the
+    // factor 2·2 that the real inverse takes off at its end.
+    for (const FftKernels* kernels : AvailableFftKernels()) {
+        SCOPED_TRACE(kernels->name);
+        for (int n : {256, 4096}) {
+            SCOPED_TRACE(n);
+            const std::vector<float> input = RandomSignal(n, 7);
+            std::vector<float> forward = input;
+            RealFftSplitUsing(*kernels, forward.data(), n, 1);
+            std::vector<float> back = forward;
+            RealFftSplitUsing(*kernels, back.data(), n, -1);
+            std::vector<double> expected(input.begin(), input.end());
+            for (double& v : expected) v *= 4.0;
+            EXPECT_LT(RelativeRmsError(back, expected), 1e-6);
+
+            std::vector<float> undoubled = input;
+            RealFftSplitUsing(*kernels, undoubled.data(), n, 0);
+            EXPECT_FLOAT_EQ(undoubled[0], forward[0] / 2);
+            EXPECT_FLOAT_EQ(undoubled[1], forward[1] / 2);
+            for (int i = 2; i < n; ++i) EXPECT_FLOAT_EQ(undoubled[i], forward[i]) << i;
+        }
+    }
+}
+
+TEST(RealFft, TransformsOnSeveralThreadsAtOnceGiveWhatOneThreadGives)
+{
+    // Any thread may transform, the first use of a size (which builds its tables) included.
+    const std::vector<int> sizes = {1 << 7, 1 << 12, 1 << 15, 1 << 17, 1 << 21};
+    std::vector<std::vector<float>> expected;
+    for (int n : sizes) {
+        std::vector<float> data = RandomSignal(n, 40 + n);
+        expected.push_back(data);
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::vector<std::vector<float>>> results(8);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                std::vector<float> data = expected[i];
+                RealFft(data.data(), sizes[i], 1);
+                results[size_t(t)].push_back(data);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        RealFft(expected[i].data(), sizes[i], 1);
+        for (const auto& result : results) EXPECT_EQ(result[i], expected[i]) << sizes[i];
+    }
+}
+
+TEST(RealFft, SizesThatAreNotPowersOfTwoLeaveTheDataAlone)
+{
+    // Never passed by the analyzer; they must neither hang nor write outside the buffer.
+    const std::vector<float> input = RandomSignal(48, 11);
+    for (int size : {0, 3, 12, 24}) {
+        SCOPED_TRACE(size);
+        std::vector<float> data = input;
+        ComplexFft(data.data(), size, 1);
+        RealFft(data.data(), size, 1);
+        RealFftSplit(data.data(), size, -1);
+        EXPECT_EQ(data, input);
     }
 }
 

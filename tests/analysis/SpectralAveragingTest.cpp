@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -92,6 +94,114 @@ TEST(SpectralAveraging, LinearWithAThousandBlocksKeepsTheLast998) {
     const double mean = std::accumulate(powers.end() - 998, powers.end(), 0.0) / 998.0;
     EXPECT_NEAR(s.m_pAvgPower[10], mean, 1e-3 * mean);
     EXPECT_EQ(s.m_AverageCount, 998);
+}
+
+// The linear rule as written: every block goes into its ring slot and the average is the sum
+// of the stored blocks, in double, over the block count.
+class RingModel {
+public:
+    RingModel(unsigned bins, float blocks) : m_Bins(bins) { SetBlocks(blocks); }
+    void SetBlocks(float blocks) {
+        m_Blocks = blocks;
+        m_Slot = 0;
+        unsigned slots = blocks > 0.0f ? unsigned(blocks) : 0;
+        slots = slots == 0 ? 1 : (slots >= 1000 ? 999 : slots);
+        m_Ring.assign(slots, std::vector<std::complex<double>>(m_Bins));
+    }
+    void Clear() {
+        for (auto& slot : m_Ring) std::fill(slot.begin(), slot.end(), 0.0);
+        m_Count = 0;
+    }
+    void Add(const std::vector<std::complex<float>>& block) {
+        if (m_Blocks > float(m_Count)) {
+            m_Slot = m_Count++;
+        } else {
+            ++m_Slot;
+            m_Count = int(m_Blocks);
+            if (float(m_Slot) >= m_Blocks) m_Slot = 0;
+        }
+        if (m_Blocks >= 1000.0f) m_Blocks = 998.0f;
+        for (unsigned k = 0; k < m_Bins; ++k) m_Ring[size_t(m_Slot)][k] = std::complex<double>(block[k]);
+    }
+    // Averaged value and power of bin k, and the sum of the magnitudes of the stored parts (the
+    // scale of a sum's rounding).
+    std::complex<double> Mean(unsigned k) const { return Sum(k, [](std::complex<double> x) { return x; }); }
+    double MeanPower(unsigned k) const { return Sum(k, [](std::complex<double> x) { return std::norm(x); }).real(); }
+    double MeanMagnitudeOfParts(unsigned k) const {
+        return Sum(k, [](std::complex<double> x) { return std::complex<double>(std::abs(x.real()) + std::abs(x.imag())); }).real();
+    }
+
+private:
+    template <class F>
+    std::complex<double> Sum(unsigned k, F f) const {
+        std::complex<double> sum = 0.0;
+        for (int slot = 0; slot < int(m_Blocks) && slot < int(m_Ring.size()); ++slot) sum += f(m_Ring[size_t(slot)][k]);
+        return sum / double(m_Count < 1 ? 1 : m_Count);
+    }
+    unsigned m_Bins;
+    float m_Blocks = 1;
+    int m_Count = 0;
+    int m_Slot = 0;
+    std::vector<std::vector<std::complex<double>>> m_Ring;
+};
+
+// Averages `blocks` random blocks (amplitude `scale`) into s and the model, checking every bin
+// after every block: the average is the model's within the rounding of one float.
+void AverageAndCompare(TSpectralData& s, RingModel& model, int blocks, float scale, std::mt19937& random) {
+    std::normal_distribution<float> value(0.0f, scale);
+    const unsigned bins = s.m_NumBins - 1;  // the top bin is not averaged
+    std::vector<std::complex<float>> block(bins);
+    for (int b = 0; b < blocks; ++b) {
+        for (auto& x : block) x = {value(random), value(random)};
+        std::fill(s.m_pWork, s.m_pWork + s.m_FftSize, 0.0f);
+        for (unsigned k = 0; k < bins; ++k) {
+            s.m_pWork[2 * k] = block[k].real();
+            s.m_pWork[2 * k + 1] = block[k].imag();
+        }
+        s.Average(false);
+        model.Add(block);
+        for (unsigned k = 0; k < bins; ++k) {
+            const std::complex<double> mean = model.Mean(k);
+            const double parts = model.MeanMagnitudeOfParts(k), power = model.MeanPower(k);
+            // One float rounding of the result; a sum whose parts cancel may differ by the
+            // rounding of double sums of its parts.
+            ASSERT_NEAR(s.m_pAvgPower[k], power, power * 1.2e-7) << "block " << b << " bin " << k;
+            ASSERT_NEAR(s.m_pAvgComplex[2 * k], mean.real(), std::abs(mean.real()) * 1.2e-7 + parts * 1e-12)
+                << "block " << b << " bin " << k;
+            ASSERT_NEAR(s.m_pAvgComplex[2 * k + 1], mean.imag(), std::abs(mean.imag()) * 1.2e-7 + parts * 1e-12)
+                << "block " << b << " bin " << k;
+        }
+    }
+}
+
+TEST(SpectralAveraging, LinearAverageIsTheSumOfTheStoredBlocksThroughWrapsCountChangesAndClears) {
+    TSpectralData s(Averaging(1, 40), MakeScaling(0), 0, false);
+    ASSERT_FALSE(s.m_bError);
+    RingModel model(s.m_NumBins - 1, 40.0f);
+    std::mt19937 random(12);
+    AverageAndCompare(s, model, 130, 1000.0f, random);  // the ring wraps three times
+    // A new block count empties the ring and keeps the count.
+    s.SetAveraging(0, 25);
+    model.SetBlocks(25.0f);
+    AverageAndCompare(s, model, 60, 1000.0f, random);
+    s.ClearAverages();
+    model.Clear();
+    AverageAndCompare(s, model, 30, 1000.0f, random);
+    // A thousand blocks keep the last 998, here over more than 1000 blocks.
+    s.SetAveraging(0, 1000);
+    model.SetBlocks(1000.0f);
+    AverageAndCompare(s, model, 1100, 1000.0f, random);
+    EXPECT_EQ(s.m_AverageCount, 998);
+}
+
+TEST(SpectralAveraging, LinearAverageKeepsNoTraceOfALoudBlockThatLeftTheRing) {
+    // A block 180 dB above the rest: once it leaves the ring, the average is that of the quiet
+    // blocks to the last digit, as if it had been summed again from the stored blocks.
+    TSpectralData s(Averaging(1, 10), MakeScaling(0), 0, false);
+    RingModel model(s.m_NumBins - 1, 10.0f);
+    std::mt19937 random(13);
+    AverageAndCompare(s, model, 1, 1e6f, random);
+    AverageAndCompare(s, model, 40, 1e-3f, random);
 }
 
 TEST(SpectralAveraging, VectorAveragingOfUncorrelatedNoiseFallsWhilePowerAveragingStays) {

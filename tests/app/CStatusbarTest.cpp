@@ -21,6 +21,7 @@
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
 #include "app/FrameFixture.h"
+#include "app/PaintEvents.h"
 #include "app/StatusbarLinks.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/TSoundInput.h"
@@ -59,16 +60,6 @@ struct ScriptedLinks : StatusbarLinks {
     double elapsed = 0.0;
 };
 
-// Counts the paint events a widget receives and keeps their rectangles.
-struct PaintCounter : QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-    std::vector<QRect> rects;
-};
-
-QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // 16-bit samples whose peak gives the level meter reading `level` (percent of full scale).
 TSampleBlock* BlockAtLevel(int level) {
@@ -427,8 +418,8 @@ protected:
         bar->installEventFilter(&barPaints);
         bar->ProgressControl()->installEventFilter(&progressPaints);
     }
-    PaintCounter barPaints;
-    PaintCounter progressPaints;
+    PaintEventRecorder barPaints;
+    PaintEventRecorder progressPaints;
 };
 
 TEST_F(StatusbarRepaintTest, RefreshRepaintsOnlyWhatChanged) {

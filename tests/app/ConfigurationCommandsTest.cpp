@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CToolbar.h"
 #include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
@@ -18,7 +20,11 @@
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/PlacedWindow.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSurfacePlot.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "wavedata/TWaveFile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,15 +36,17 @@ using Calls = std::vector<std::string>;
 // the frame reads its placement.
 class StandInWindow : public platform::PlacedWindow {
 public:
-    StandInWindow(std::string name, std::vector<std::string>& log, platform::ScreenRect rect)
-        : m_Name(std::move(name)), m_Log(log) {
+    // `owner`: the object whose pointer the frame holds; this window itself when none is given.
+    StandInWindow(std::string name, std::vector<std::string>& log, platform::ScreenRect rect,
+                  const void* owner = nullptr)
+        : m_Name(std::move(name)), m_Log(log), m_Owner(owner ? owner : this) {
         placement.showCmd = platform::kShowNormal;
         placement.minPosition = {-1, -1};
         placement.maxPosition = {-1, -1};
         placement.normalPosition = rect;
-        platform::RegisterPlacedWindow(this, this);
+        platform::RegisterPlacedWindow(m_Owner, this);
     }
-    ~StandInWindow() override { platform::UnregisterPlacedWindow(this, this); }
+    ~StandInWindow() override { platform::UnregisterPlacedWindow(m_Owner, this); }
     template <class T>
     T* As() {
         return reinterpret_cast<T*>(this);
@@ -53,6 +61,19 @@ public:
 private:
     std::string m_Name;
     std::vector<std::string>& m_Log;
+    const void* m_Owner;
+};
+
+// A plot view of a kind not built yet: a view object of its own (the frame may redraw it) whose
+// placement the log sees.
+template <class View>
+class StandInPlot : public View {
+public:
+    StandInPlot(std::string name, std::vector<std::string>& log, platform::ScreenRect rect)
+        : m_Window(std::move(name), log, rect, static_cast<const View*>(this)) {}
+
+private:
+    StandInWindow m_Window;
 };
 
 // Answers the file dialogs from a queue ("" cancels) and keeps every request.
@@ -147,6 +168,7 @@ TEST(ConfigurationNames, LoadPathsAndShownNames) {
 }
 
 TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersAreUsedAsGiven) {
+    MakeWindow();
     WriteAll(ConfigFile("bench.cfg"), "[Settings]\nFFTsize=4096\n");
     WriteAll(Elsewhere("abs.cfg"), "[Settings]\nFFTsize=2048\n");
     const struct {
@@ -166,7 +188,8 @@ TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersA
         frame->LoadConfiguration(c.name);
         EXPECT_EQ(frame->m_FftSettings.FFTsize, c.fftSize);
         EXPECT_EQ(ConfigName(), c.shown);
-        EXPECT_EQ(log.Calls().back(), "ShowConfigurationInToolbar " + std::string(c.shown));
+        // The main toolbar shows the name too.
+        EXPECT_STREQ(frame->m_pToolbar->GetConfigurationName(), c.shown);
         EXPECT_EQ(boxes.Count(), *c.shown ? 0u : 1u);
     }
     // An empty name does nothing at all.
@@ -212,11 +235,17 @@ TEST_F(ConfigurationCommandsTest, UndoIsWrittenBeforeEveryLoadButNotWhenItIsTheF
 TEST_F(ConfigurationCommandsTest, CancelAtTheSavePromptEndsTheLoadWithNothingChanged) {
     WriteAll(ConfigFile("other.cfg"), "[Settings]\nFFTsize=2048\n[Mode]\nOpMode=2\n");
     frame->m_FftSettings.FFTsize = 16384;
-    log.answers["CloseWaveFile keep"] = false;
+    frame->m_OperatingMode = kModeRecorder;
+    auto* recording = new TWaveFile(1000, frame->m_FftSettings.Format, "");
+    frame->m_pWaveFile = recording;  // a new, unsaved recording
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->LoadConfiguration("other.cfg");
-    EXPECT_EQ(log.Calls(), (Calls{"OnStop", "CloseWaveFile keep"}));
+    EXPECT_EQ(boxes.Texts(), (Calls{"The wave file has changed.\r\rDo you want to save the file before closing?"}));
+    EXPECT_EQ(log.Calls(), (Calls{"OnStop"}));
+    EXPECT_EQ(frame->m_pWaveFile, recording);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
-    EXPECT_EQ(frame->m_OperatingMode, kModeRealTime);
+    EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
     EXPECT_FALSE(fs::exists(undo));
 }
 
@@ -235,23 +264,30 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         log.Clear();
         frame->LoadConfiguration("steps.cfg");
 
-        Calls expected = {"OnStop", "CloseWaveFile keep", "AttachWaveDataToTimeSeries", "ShowConfigurationInToolbar -Undo",
-                          "ResetAndRefreshViews"};
-        if (c.running) expected.insert(expected.end(), {"StopInput", "StopPlayback"});
-        expected.insert(expected.end(), {"CloseWaveFile forget", "ResetAndRefreshViews", "UpdateTitle",
-                                         "UpdateToolbarFilePosition", "OnCloseAllPlots", "OnCloseAllUtilities"});
+        // Closing the wave in Real Time mode stops what is still marked running (the stand-in
+        // stops clear no flag) and redraws the views; it keeps the name the first time.
+        Calls expected = {"OnStop"};
+        auto closeWave = [&](bool running) {
+            if (running) expected.push_back("OnStop");
+            if (c.running) expected.push_back("StopPlayback");
+            expected.push_back("ResetAndRefreshViews");
+        };
+        closeWave(c.running);
+        expected.insert(expected.end(), {"ResetAndRefreshViews"});
+        // A run is stopped: its input port, then the views; then the playback.
+        if (c.running) expected.insert(expected.end(), {"in0.Close", "ShowViewLogos", "StopPlayback"});
+        closeWave(false);
+        expected.insert(expected.end(), {"ResetAndRefreshViews", "OnCloseAllPlots", "OnCloseAllUtilities"});
         // The settings re-applied, from a new input port on.
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
-        expected.insert(expected.end(), {"CloseViewsOfUnusedChannel", "AttachWaveDataToTimeSeries", "RefreshUtilityWindows",
-                                         "UpdateTitle", "UpdateBarMenuChecks", "FillToolbarAveragingList",
-                                         "AttachWaveDataToTimeSeries",
-                                         "ShowModeInToolbar " + std::to_string(c.mode), "OpenSpectrumView 0 {0,0,1080,400}"});
-        if (c.mode != 1)
-            expected.insert(expected.end(), {"OpenWaveFileForPostProcessing", "AttachWaveDataToTimeSeries",
-                                             "ResetAndRefreshViews", "UpdateToolbarFilePosition"});
-        expected.insert(expected.end(), {"UpdateTitle", "RefreshUtilityWindows", "ShowConfigurationInToolbar steps"});
+        expected.insert(expected.end(), {"CloseViewsOfUnusedChannel", "RefreshUtilityWindows", "UpdateBarMenuChecks",
+                                         "OpenSpectrumView 0 {0,0,1080,400}"});
+        // Outside Real Time mode the remembered wave (none here) is opened and shown.
+        if (c.mode != 1) expected.insert(expected.end(), {"ResetAndRefreshViews"});
+        expected.insert(expected.end(), {"RefreshUtilityWindows"});
         EXPECT_EQ(log.Calls(), expected);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
+        EXPECT_EQ(ConfigName(), "steps");
     }
 }
 
@@ -360,16 +396,16 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     SetFixedText(frame->m_MacroOptions.OutputFilename, "/data/macro/out.txt");  // empty reads as a default
 
     Calls& calls = ports.script.log.calls;
-    StandInWindow series("series", calls, {10, 20, 610, 420});
-    StandInWindow spectrum("spectrum L", calls, {30, 40, 630, 440});
-    StandInWindow surface("surface R", calls, {50, 60, 650, 460});
+    StandInPlot<TSeriesPlot> series("series", calls, {10, 20, 610, 420});
+    StandInPlot<TSpectraPlot> spectrum("spectrum L", calls, {30, 40, 630, 440});
+    StandInPlot<TSurfacePlot> surface("surface R", calls, {50, 60, 650, 460});
     StandInWindow generator("generator", calls, {100, 110, 300, 310});
     StandInWindow peak("peak frequency", calls, {120, 130, 320, 330});
     StandInWindow noise("noise figure", calls, {140, 150, 340, 350});
     StandInWindow alerts("alerts", calls, {160, 170, 360, 370});
-    frame->m_pSeriesPlot = series.As<TSeriesPlot>();
-    frame->m_pSpectraPlot[0] = spectrum.As<TSpectraPlot>();
-    frame->m_pSurfacePlot[1] = surface.As<TSurfacePlot>();
+    frame->m_pSeriesPlot = &series;
+    frame->m_pSpectraPlot[0] = &spectrum;
+    frame->m_pSurfacePlot[1] = &surface;
     frame->m_pSigGen = generator.As<CSigGen>();
     frame->m_pAnalysisView[0] = peak.As<CAnalysisView>();
     frame->m_pNoiseFigureView = noise.As<CAnalysisView>();
@@ -381,7 +417,6 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     EXPECT_EQ(log.Starting("placement"),
               (Calls{"placement series", "placement spectrum L", "placement series", "placement surface R",
                      "placement generator", "placement peak frequency", "placement noise figure", "placement alerts"}));
-    EXPECT_EQ(log.Calls().back(), "ShowConfigurationInToolbar bench 2");
     EXPECT_EQ(ConfigName(), "bench 2");
     const std::string text = ReadAll(saved);
     for (const char* line : {"\nSpectraPlot=1\r\n", "\nNF=1\r\n", "\nPeak Freq=1\r\n", "\nPhasePlot=0\r\n",
@@ -422,8 +457,8 @@ TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndUndoBringsThePrevio
         testing_support::ScriptedMessageBoxPresenter boxes;
         frame->m_FftSettings.FFTsize = 16384;
         frame->m_OperatingMode = kModeRecorder;
-        StandInWindow spectrum("spectrum L", ports.script.log.calls, {30, 40, 630, 440});
-        frame->m_pSpectraPlot[0] = spectrum.As<TSpectraPlot>();
+        StandInPlot<TSpectraPlot> spectrum("spectrum L", ports.script.log.calls, {30, 40, 630, 440});
+        frame->m_pSpectraPlot[0] = &spectrum;
         CloseWindowsOnCloseAll();
         log.Clear();
 
@@ -489,6 +524,21 @@ TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesT
     EXPECT_NE(ReadAll(undo).find("\nMain=0, 1, {-1,-1}, {-1,-1}, {40,30,"), std::string::npos);
 }
 
+TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceControlIsBack) {
+    WriteAll(ConfigFile("B.CFG"), "[Settings]\nFFTsize=2048\n");
+    MakeWindow();
+    QComboBox* list = frame->m_pToolbar->ConfigurationList();
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->itemText(1), "B");
+    emit list->activated(1);
+    EXPECT_EQ(log.Calls(), Calls{"OnStop"});
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk
+    EXPECT_EQ(ConfigName(), "B");
+    EXPECT_EQ(list->currentText(), "B");
+}
+
 TEST_F(ConfigurationCommandsTest, ConfigurationListRequestLoadsOnceControlIsBackAndShowsTheName) {
     MakeWindow();
     WriteAll(ConfigFile("A.cfg"), "[Settings]\nFFTsize=2048\n");
@@ -497,8 +547,8 @@ TEST_F(ConfigurationCommandsTest, ConfigurationListRequestLoadsOnceControlIsBack
     EXPECT_TRUE(log.Calls().empty());
     QApplication::processEvents();
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
-    EXPECT_EQ(log.Calls().back(), "ShowConfigurationInToolbar A");
     EXPECT_EQ(ConfigName(), "A");
+    EXPECT_EQ(frame->m_pToolbar->ConfigurationList()->currentText(), "A");
 
     // A request still waiting when the window goes is dropped.
     WriteAll(ConfigFile("B.cfg"), "[Settings]\nFFTsize=1024\n");

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTest>
@@ -9,6 +11,10 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
+#include "app/CToolBtn.h"
+#include "app/CToolbar.h"
+#include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
 #include "app/FrameLayout.h"
 #include "app/MainMenu.h"
@@ -19,6 +25,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/FrameWindow.h"
+#include "plots/TSpectraPlot.h"
 #include "support/FakeTimerService.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -47,6 +54,16 @@ public:
     }
     platform::WindowPlacement placement;
     int applied = 0;
+};
+
+// A spectrum view of its own (the frame may redraw it) whose placement is the stand-in's.
+class StandInSpectrum : public TSpectraPlot {
+public:
+    explicit StandInSpectrum(platform::WindowPlacement p) : window(p) {
+        platform::RegisterPlacedWindow(static_cast<const TSpectraPlot*>(this), &window);
+    }
+    ~StandInSpectrum() override { platform::UnregisterPlacedWindow(static_cast<const TSpectraPlot*>(this), &window); }
+    StandInWindow window;
 };
 
 class FrameWindowTest : public FrameFixture {
@@ -181,9 +198,9 @@ TEST_F(FrameWindowTest, LiveAutomationClientIsAskedAboutAndNoKeepsTheProgram) {
 TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtilities) {
     auto frame = StartedFrame();
     StandInWindow leq({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
-    StandInWindow spectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
+    StandInSpectrum spectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
     frame->m_pLeqView = leq.As<CLeqAnalysisView>();
-    frame->m_pSpectraPlot[1] = spectrum.As<TSpectraPlot>();
+    frame->m_pSpectraPlot[1] = &spectrum;
     frame->m_pMacro = new TMacro;
     StandInWindow macroPlace({0, 1, {-1, -1}, {-1, -1}, {600, 600, 1000, 750}});
     platform::RegisterPlacedWindow(frame->m_pMacro, &macroPlace);
@@ -227,12 +244,49 @@ TEST_F(FrameWindowTest, HiddenBarsGiveTheirRoomToTheMdiArea) {
     EXPECT_EQ(window->MdiArea()->geometry(), QRect(0, 0, client.width, client.height));
 }
 
+TEST_F(FrameWindowTest, TheToolbarsTakeTheirPlacesShowTheStateAndFollowTheMode) {
+    auto frame = StartedFrame();
+    platform::FrameWindow* window = frame->MainWindow();
+    CToolbar* toolbar = frame->m_pToolbar;
+    CToolbar2* toolbar2 = frame->m_pToolbar2;
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(toolbar2, nullptr);
+    EXPECT_EQ(window->Bar(kMainToolbarId), toolbar);
+    EXPECT_EQ(window->Bar(kSecondaryToolbarId), toolbar2);
+    EXPECT_TRUE(toolbar->IsCreated());
+    EXPECT_TRUE(toolbar2->IsCreated());
+    EXPECT_EQ(toolbar2->Buttons().size(), 31u);
+
+    // From the start the lists and the buttons show the settings and the run state.
+    EXPECT_EQ(toolbar->AveragingList()->currentText(), "1");
+    EXPECT_EQ(toolbar->ConfigurationList()->count(), 2);  // "Load Configuration" and the shipped one
+    EXPECT_EQ(toolbar->ConfigurationList()->itemText(1), "shipped");
+    EXPECT_EQ(toolbar->ConfigurationList()->currentIndex(), 0);
+    EXPECT_TRUE(toolbar->Button(CToolbar::kStopButton)->IsLatched());
+    EXPECT_FALSE(toolbar->Button(CToolbar::kRunButton)->IsLatched());
+    EXPECT_TRUE(toolbar->Button(CToolbar::kRewindButton)->isHidden());
+
+    frame->m_OperatingMode = kModePostProcess;
+    frame->RefreshBarsForMode();
+    EXPECT_EQ(toolbar->GetLayoutMode(), kModePostProcess);
+    EXPECT_FALSE(toolbar->Button(CToolbar::kRewindButton)->isHidden());
+    EXPECT_FALSE(toolbar->PositionBar()->isHidden());
+
+    // A setting the status bar changes makes the configuration the toolbar names no longer true.
+    toolbar->SetConfigurationName("shipped");
+    EXPECT_STREQ(frame->m_CurrentConfigName, "shipped");
+    frame->m_pStatusbar->OnQuickSetting(101);
+    EXPECT_STREQ(toolbar->GetConfigurationName(), "");
+    EXPECT_STREQ(frame->m_CurrentConfigName, "");
+    EXPECT_EQ(toolbar->ConfigurationList()->currentIndex(), 0);
+}
+
 TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
     auto frame = StartedFrame();
     platform::FrameWindow* window = frame->MainWindow();
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdAppExit));
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdWindowCascade));
-    EXPECT_FALSE(window->IsMenuItemEnabled(57776));  // Open: its part is not built yet
+    EXPECT_FALSE(window->IsMenuItemEnabled(57788));  // Import: its part is not built yet
     EXPECT_FALSE(frame->IsCommandEnabled(57765));
     frame->OnCommand(57765);  // no handler: nothing happens
 

@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
@@ -11,6 +12,8 @@
 #include "analysis/TSpectralData.h"
 #include "audio/CSigGen.h"
 #include "app/CStatusbar.h"
+#include "app/CToolBtn.h"
+#include "app/CToolbar.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
 #include "platform/ui/FrameWindow.h"
@@ -82,17 +85,20 @@ TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWh
         int16_t mode;
         Calls calls;
         bool chainRebuilt;
+        bool modeChanged;
     } steps[] = {
-        {kCmdRecorder, kModeRecorder, {"ShowModeInToolbar 3", "UpdateTitle"}, false},
-        {kCmdRecorder, kModeRecorder, {}, false},
-        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2", "UpdateTitle"}, false},
-        // Back to Real Time the wave is closed (and forgotten) first, then the chain rebuilt.
+        {kCmdRecorder, kModeRecorder, {}, false, true},
+        {kCmdRecorder, kModeRecorder, {}, false, false},
+        {kCmdPostProcess, kModePostProcess, {}, false, true},
+        // Back to Real Time the wave is closed (and forgotten) first, which redraws the views
+        // and the toolbar's file position, then the chain rebuilt.
         {kCmdRealTime, kModeRealTime,
-         {"CloseWaveFile forget", "ShowModeInToolbar 1", "ResetAndRefreshViews", "CloseViewsOfUnusedChannel",
-          "RefreshUtilityWindows", "UpdateTitle"},
-         true},
-        {kCmdRealTime, kModeRealTime, {"CloseWaveFile forget"}, false},
-        {kCmdPostProcess, kModePostProcess, {"ShowModeInToolbar 2", "UpdateTitle"}, false},
+         {"ResetAndRefreshViews", "ResetAndRefreshViews",
+          "CloseViewsOfUnusedChannel", "RefreshUtilityWindows"},
+         true, true},
+        // In Real Time mode the close drops the wave (none here) and refreshes the analysis.
+        {kCmdRealTime, kModeRealTime, {"ResetAndRefreshViews"}, true, false},
+        {kCmdPostProcess, kModePostProcess, {}, false, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
@@ -101,14 +107,20 @@ TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWh
         statusbarPaints.count = 0;
         frame->OnCommand(step.command);
         EXPECT_EQ(frame->m_OperatingMode, step.mode);
-        // The status bar repaints when the mode changed, and its mode pane names the mode.
-        EXPECT_EQ(statusbarPaints.count > 0, step.calls.size() > 1);
+        // The main toolbar is arranged for the mode; the status bar repaints when the mode
+        // changed, and its mode pane names the mode.
+        EXPECT_EQ(frame->m_pToolbar->GetLayoutMode(), step.mode);
+        EXPECT_EQ(frame->m_pToolbar->Button(CToolbar::kRecordButton)->isHidden(), step.mode != kModeRecorder);
+        EXPECT_EQ(statusbarPaints.count > 0, step.modeChanged);
         EXPECT_EQ(frame->m_pStatusbar->PaneText(CStatusbar::kPaneMode),
                   step.mode == kModeRealTime ? "Real Time" : step.mode == kModeRecorder ? "Recorder" : "Post Process");
         EXPECT_EQ(log.Calls(), step.calls);
         EXPECT_EQ(ModeChecks(), (std::vector<bool>{step.mode == kModeRealTime, step.mode == kModeRecorder,
                                                    step.mode == kModePostProcess}));
         EXPECT_EQ(ChainRebuilt(), step.chainRebuilt);
+        if (step.modeChanged) {
+            EXPECT_EQ(frame->MainWindow()->windowTitle().toStdString(), "Quorvia-KV Tesmara") << "no wave in the title";
+        }
     }
     EXPECT_EQ(boxes.Count(), 0u);  // no real-time buffer was held
 }
@@ -125,26 +137,33 @@ TEST_F(OperatingModesTest, StatusBarModeMenuSwitchesAndItsSettingsMenusApply) {
         EXPECT_EQ(ModeChecks(), (std::vector<bool>{c.mode == kModeRealTime, c.mode == kModeRecorder,
                                                    c.mode == kModePostProcess}));
     }
-    // 32 points: the settings are applied, the chain made anew at that size.
+    // 32 points: the settings are applied, the chain made anew at that size, the main
+    // toolbar's averaging list filled again.
     log.Clear();
+    frame->m_pToolbar->AveragingList()->clear();
     frame->m_pStatusbar->OnQuickSetting(101);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 32);
     ASSERT_NE(frame->m_pSpectrum[0], nullptr);
     EXPECT_EQ(frame->m_pSpectrum[0]->m_FftSize, 32u);
-    EXPECT_TRUE(log.Has("FillToolbarAveragingList"));
+    EXPECT_EQ(frame->m_pToolbar->AveragingList()->count(), 30);
 }
 
 TEST_F(OperatingModesTest, CancelAtTheSavePromptKeepsTheModeAndTheChain) {
     MakeWindow();
     frame->SetPostProcessMode(true);
     frame->UpdateModeMenuChecks();
+    auto* recording = new TWaveFile(1000, frame->m_FftSettings.Format, "");
+    frame->m_pWaveFile = recording;  // new and unsaved
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    boxes.QueueAnswer(MessageBoxAnswer::Cancel);
     log.Clear();
-    log.answers["CloseWaveFile forget"] = false;
     MarkChain();
     frame->OnRealTime();
+    EXPECT_EQ(boxes.Texts(), (Calls{"The wave file has changed.\r\rDo you want to save the file before closing?"}));
+    EXPECT_EQ(frame->m_pWaveFile, recording);
     EXPECT_EQ(frame->m_OperatingMode, kModePostProcess);
     EXPECT_FALSE(ChainRebuilt());
-    EXPECT_EQ(log.Calls(), (Calls{"CloseWaveFile forget"}));
+    EXPECT_TRUE(log.Calls().empty());
     EXPECT_EQ(ModeChecks(), (std::vector<bool>{false, false, true}));
 }
 
@@ -185,8 +204,8 @@ TEST_F(OperatingModesTest, RealTimeBufferIsKeptFromItsStartOrDiscardedWithItsFil
             EXPECT_EQ(box.icon, platform::MessageBoxIcon::Question);
             EXPECT_EQ(box.buttons, platform::MessageBoxButtons::YesNo);
         }
-        // Dropping the buffer re-applies the settings (its averaging list refill shows it).
-        EXPECT_EQ(log.Has("FillToolbarAveragingList"), !c.kept);
+        // Dropping the buffer re-applies the settings (its bar menu checks show it).
+        EXPECT_EQ(log.Has("UpdateBarMenuChecks"), !c.kept);
         if (c.kept) {
             ASSERT_EQ(frame->m_pWaveFile, wave);
             EXPECT_EQ(wave->GetPosition(), 0u);
@@ -214,7 +233,7 @@ TEST_F(OperatingModesTest, SwitchingBetweenRecorderAndPostProcessLeavesTheWaveAl
     EXPECT_EQ(wave->GetPosition(), 2400u);
     EXPECT_EQ(wave->m_EnergySum[0], 12.5);
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_FALSE(log.Has("FillToolbarAveragingList"));
+    EXPECT_FALSE(log.Has("UpdateBarMenuChecks"));
     ReleaseWave();
 }
 
@@ -247,28 +266,30 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
             seen.push_back("peak hold " + std::to_string(frame->m_SpectrumOpts[0].PeakHold));
         if (call == "RefreshUtilityWindows")
             seen.push_back(std::string("chain ") + (ChainRebuilt() && frame->m_pSpectrum[1] ? "new" : "old"));
-        if (call == "UpdateTitle") seen.push_back("delay " + std::to_string(frame->m_FftSettings.DelaySamples));
+        if (call == "UpdateBarMenuChecks") seen.push_back("delay " + std::to_string(frame->m_FftSettings.DelaySamples));
         if (call == "UpdateBarMenuChecks")
             seen.push_back(std::string("bars ") + (window->IsBarShown(101) ? "1" : "0") +
                            (window->IsBarShown(102) ? "1" : "0") + (window->IsBarShown(103) ? "1" : "0"));
-        // The status bar lays its panes out anew after the averaging list: the window pane
-        // widens for two different windows.
-        if (call == "FillToolbarAveragingList") {
+        // The averaging list and the status bar follow the bar menu checks: the list is filled
+        // again, and the window pane widens for two different windows; the generator rebuilds
+        // after them, and only then takes the stereo format.
+        if (call == "UpdateBarMenuChecks") {
+            seen.push_back("averaging list " + std::to_string(frame->m_pToolbar->AveragingList()->count()));
             seen.push_back("window pane " +
                            std::to_string(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right));
-            // The generator rebuilds after the bars, and only then takes the stereo format.
             seen.push_back("generator channels " + std::to_string(frame->m_pSigGen->GetFormat().NumChannels));
         }
     };
 
+    frame->m_pToolbar->AveragingList()->clear();
     frame->ApplySettings();
 
     EXPECT_EQ(log.Calls(),
               (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
-                     "CloseViewsOfUnusedChannel", "AttachWaveDataToTimeSeries", "RefreshUtilityWindows", "UpdateTitle",
-                     "UpdateBarMenuChecks", "FillToolbarAveragingList"}));
-    EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "window pane 580",
+                     "CloseViewsOfUnusedChannel", "RefreshUtilityWindows", "UpdateBarMenuChecks"}));
+    EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "averaging list 0", "window pane 580",
                            "generator channels 1"}));
+    EXPECT_EQ(frame->m_pToolbar->AveragingList()->count(), 30);
     EXPECT_EQ(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right, 652);
     EXPECT_TRUE(frame->m_pSigGen->IsBuilding());
     EXPECT_EQ(frame->m_pSigGen->GetFormat().NumChannels, 2u);
@@ -354,7 +375,7 @@ TEST_F(OperatingModesTest, InputPortThatCannotBeMadeLeavesTheOtherStepsToRun) {
         log.Clear();
         frame->ApplySettings();
         EXPECT_TRUE(log.Has("RefreshUtilityWindows"));
-        EXPECT_TRUE(log.Has("FillToolbarAveragingList"));
+        EXPECT_TRUE(log.Has("UpdateBarMenuChecks"));
         EXPECT_TRUE(ChainRebuilt());
         EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 0);
         EXPECT_EQ(frame->m_FftSettings.DelaySamples, 192);

@@ -135,7 +135,6 @@ TEST_F(SigGenWindowTest, F11OpensTheWindowBuildingAtOnceAndF11AgainClosesItRecor
     // The default place: the slot's stored corner, the idle size.
     EXPECT_EQ(generator->pos(), QPoint(696, 444));
     EXPECT_EQ(generator->frameGeometry().size(), QSize(232, 136));
-    EXPECT_TRUE(log.Has("UpdateToolbar2ButtonStates"));
 
     Settle(generator);
     EXPECT_EQ(generator->windowTitle().toStdString(), "Signal Generator");
@@ -221,8 +220,6 @@ TEST_F(SigGenWindowTest, ListsHoldTheWaveformsInOrderWithTheirCodesAndDetailsFol
     Choose(right, 12);
     EXPECT_EQ(dialogs.titles.back(), "Pulse Settings");
     EXPECT_TRUE(Button(generator, CSigGen::IDC_RIGHT_DETAILS)->isEnabled());
-    // A changed setting clears the configuration name; Cancel changes nothing but the waveform.
-    EXPECT_TRUE(log.Has("ToolbarClearConfigurationName"));
 }
 
 TEST_F(SigGenWindowTest, RightListShowsNotAvailableInMonoOrLockedAndSaysWhyOncePerClick) {

@@ -51,6 +51,9 @@ public:
     bool Queue(const platform::PcmBlock* block) override;
     bool IsPlaying(const platform::PcmBlock* block) const override;
     void Reset() override;
+    // The players never hold their output paused.
+    void Pause() override {}
+    void Resume() override {}
     void SetBlockDoneHandler(std::function<void(const platform::PcmBlock*)>) override {}
 
 private:

@@ -43,6 +43,24 @@ protected:
             sink.EndOfFrame();
         }
     }
+    // The same ramp as Feed, put the way the synthesis filters put it: runs of 32 samples of
+    // one channel, then of the other.
+    void FeedRuns(TWaveOutSink& sink, int frames, int channels = 2, int samplesPerFrame = 1152)
+    {
+        for (int f = 0; f < frames; ++f) {
+            for (int slot = 0; slot < samplesPerFrame; slot += 32) {
+                int16_t runs[2][32];
+                for (int i = 0; i < 32; ++i)
+                    for (int c = 0; c < channels; ++c) {
+                        runs[c][i] = static_cast<int16_t>(m_Next++ * 7);
+                        m_Put.push_back(runs[c][i]);
+                    }
+                for (int c = 0; c < channels; ++c)
+                    sink.PutSamples(c, runs[c], 32);
+            }
+            sink.EndOfFrame();
+        }
+    }
     std::vector<Event> Events()
     {
         std::lock_guard<std::mutex> lock(m_Output.script->lock);
@@ -102,6 +120,20 @@ TEST_F(WaveOutSinkTest, QueuesTwoBlocksBeforeSoundThenOneAtATimeAndPlaysOutAtThe
     ASSERT_EQ(queued.size(), expected.size());
     for (size_t i = 0; i < queued.size(); ++i)
         ASSERT_EQ(queued[i], expected[i]) << i;
+}
+
+TEST_F(WaveOutSinkTest, RunsOfSamplesQueueLikeSamplesPutOneByOne)
+{
+    {
+        TWaveOutSink sink(2, m_Args);
+        FeedRuns(sink, 40);
+        Feed(sink, 30);
+        FeedRuns(sink, 3);
+        m_Output.script->playingPolls = 0;
+    }
+    std::vector<int16_t> expected = m_Put;
+    expected.resize(3u * 32 * 1152 * 2, 0);
+    EXPECT_EQ(Queued(), expected);
 }
 
 TEST_F(WaveOutSinkTest, AbortDiscardsWhatIsQueuedAtOnce)

@@ -1,6 +1,7 @@
 #include "support/TestAlsaDevices.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -26,14 +27,34 @@ std::string UseTestAlsaDevices()
            << "pcm.virt_in  { type file slave.pcm \"null\" file \"/dev/null\" infile \"" << raw
            << "\" format \"raw\" }\n"
            << "pcm.virt     { type asym playback.pcm \"virt_out\" capture.pcm \"virt_in\" }\n"
-           << "pcm.!default { type plug slave.pcm \"virt\" }\n";
+           << "pcm.!default { type plug slave.pcm \"virt\" }\n"
+           << "pcm.module { type asym playback.pcm \"virt_out\" capture.pcm \"virt_in\" hint { show on description \""
+           << kTestModuleDescription << "\" } }\n"
+           << "pcm.sensor { type asym playback.pcm \"virt_out\" capture.pcm \"virt_in\" hint { show on description \""
+           << kTestSensorDescription << "\" } }\n";
         rc.close();
         setenv("HOME", folder.c_str(), 1);
-        // The folder is left for the process's lifetime; the test run's temporary root is
-        // cleaned with the build folder.
+        // A test that used ALSA before has it holding the configuration it read then: it is
+        // dropped, so the next use reads this one (looked up, the helper does not link ALSA).
+        using FreeConfig = int (*)();
+        if (auto freeConfig = reinterpret_cast<FreeConfig>(dlsym(RTLD_DEFAULT, "snd_config_update_free_global")))
+            freeConfig();
+        // The folder (with its capture file, which tests make large) goes when the process ends.
+        static std::filesystem::path created;
+        created = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(created, ignored);
+        });
         return wav;
     }();
     return played;
+}
+
+std::string TestAlsaCaptureFile()
+{
+    const std::string played = UseTestAlsaDevices();
+    return played.substr(0, played.rfind('/')) + "/INPUT.raw";
 }
 
 }  // namespace testing_support

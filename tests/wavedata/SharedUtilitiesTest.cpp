@@ -148,6 +148,14 @@ TEST(CompareFloats, SortsAscending)
     EXPECT_EQ(values, (std::vector<float>{-7.25f, -1.0f, 0.0f, 2.0f, 2.0f, 3.5f}));
 }
 
+TEST(FormatWithName, PutsTheNameInOnceAndTakesItAsItStands)
+{
+    EXPECT_EQ(FormatWithName("Failure deleting wave file: %s", "/m/100%s d.wav"),
+              "Failure deleting wave file: /m/100%s d.wav");
+    EXPECT_EQ(FormatWithName("The wave file (%s) has changed: %s", "a.wav"), "The wave file (a.wav) has changed: %s");
+    EXPECT_EQ(FormatWithName("No name here", "a.wav"), "No name here");
+}
+
 TEST(GetTimeOfDaySeconds, AgreesWithTheLocalClock)
 {
     const platform::LocalTime now = platform::LocalTimeNow();

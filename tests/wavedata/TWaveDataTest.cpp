@@ -449,6 +449,37 @@ TEST(TWaveData, BlockCopiesFollowTheChannelRules) {
     EXPECT_EQ(std::memcmp(m0, mono.m_pData + 3, 6), 0);
 }
 
+TEST(TWaveData, ChannelBlocksOfStereoBuffersCopyEverySampleOfEveryWidth) {
+    // Random bytes in every sample (the extreme values and sign bits included), read one channel
+    // at a time in runs that start anywhere and end in the middle of the copy's vectors.
+    struct Case {
+        unsigned bytes;
+        bool isFloat;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{4, false}, Case{4, true}}) {
+        TWaveData w(300, Format(2, c.bytes, c.isFloat));
+        ASSERT_FALSE(w.m_bError);
+        for (uint32_t i = 0; i < w.m_ByteCapacity; ++i) w.m_pData[i] = uint8_t((i * 2654435761u) >> 13);
+        for (int channel : {0, 1}) {
+            for (uint32_t start : {0u, 3u}) {
+                for (uint32_t count : {0u, 1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 297u}) {
+                    SCOPED_TRACE(testing::Message() << c.bytes << " bytes, channel " << channel << ", " << start
+                                                    << "+" << count);
+                    std::vector<uint8_t> out(size_t(count) * c.bytes + 8, 0xEE);
+                    ASSERT_TRUE(w.ReadBlock(out.data(), start, count, channel));
+                    std::vector<uint8_t> expected;
+                    for (uint32_t f = start; f < start + count; ++f) {
+                        const std::vector<uint8_t> sample = StoredBytes(w, f, channel);
+                        expected.insert(expected.end(), sample.begin(), sample.end());
+                    }
+                    expected.insert(expected.end(), 8, 0xEE);  // nothing written past the run
+                    EXPECT_EQ(out, expected);
+                }
+            }
+        }
+    }
+}
+
 TEST(TWaveData, BlockCopiesOutsideTheCapacityAreRefused) {
     TWaveData w(10, Format(2, 2));
     int16_t dst[40];

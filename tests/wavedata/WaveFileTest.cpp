@@ -480,6 +480,20 @@ mode_t Permissions(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// The copy of a file its user may only read is the user's own to edit, and no one else's.
+TEST(WaveFile, WorkingCopyOfAReadOnlyFileIsPrivateAndWritable) {
+    testing_support::TestTempDir dir;
+    TWaveFormat f = Format(8000, 1, 2);
+    std::string original = dir.File("readonly.wav");
+    ASSERT_TRUE(MemoryWave(f, Frames(f, 100), dir.Path().string(), original)->Save());
+    ::chmod(original.c_str(), 0444);
+    TWaveFile wave(original, TWaveFile::kFileMode, true, dir.Path().string());
+    ASSERT_FALSE(wave.m_bError);
+    EXPECT_EQ(Permissions(wave.m_WorkFileName), 0600u);
+    EXPECT_TRUE(wave.WriteSample(10, 0, 0.0f));
+    EXPECT_EQ(Permissions(original), 0444u);
+}
+
 TEST(WaveFile, SavedFilesGetTheUsersPermissionsNotThoseOfTemporaryFiles) {
     testing_support::TestTempDir dir;
     const mode_t oldMask = ::umask(022);

@@ -1,0 +1,385 @@
+// The AVX2 set of spectrum kernels. Each loop but the dB conversion does in vectors exactly the
+// operations of the baseline formulas (SpectralKernelsCommon.h), in the same order and without
+// fused multiply-adds (the file is compiled without contraction), and leaves the bins that do
+// not fill a vector to those formulas, so both sets give the same bits. The dB conversion has a
+// form of its own built on fused multiply-adds (below).
+#include <immintrin.h>
+
+#include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+using namespace spectralkernels;
+
+// ---------------------------------------------------------------- vector helpers
+
+__m256i Int(int v) { return _mm256_set1_epi32(v); }
+__m256 Float(float v) { return _mm256_set1_ps(v); }
+
+// |pair|² of four pairs in a and four in b, in pair order: re·re + im·im as the scalar does.
+__m256 PairPowers(__m256 a, __m256 b, bool magnitudes) {
+    const __m256 sums = _mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
+    const __m256 ordered = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(sums), _MM_SHUFFLE(3, 1, 2, 0)));
+    return magnitudes ? _mm256_sqrt_ps(ordered) : ordered;
+}
+
+// Each of four factors twice, for the two floats of a pair.
+__m256 DuplicateLow(__m256 f) { return _mm256_permutevar8x32_ps(f, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)); }
+__m256 DuplicateHigh(__m256 f) { return _mm256_permutevar8x32_ps(f, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7)); }
+
+// 10·log10 x for positive normal x, with x = 2^k·z, z in [0.699, 1.398): one of eight table
+// entries c near z, so that r = z/c − 1 is within ±0.058, gives
+//   dB = k·10·log10 2 + 10·log10 c + 10/ln 10 · (r + r²·q(r)),
+// q from the series of ln(1 + r) up to r^6 (the rest is below 2^−27 of it). r = z·(1/c) − 1 is
+// formed exactly by a fused multiply-add; the entry containing 1 is c = 1, and the other 1/c are
+// picked so that 10·log10 c is a float to within 2^−12 of its last place. Next to 1 the table
+// value and the series nearly cancel, so the leading product 10/ln 10 · r is kept with its
+// exact rounding error. Measured over every positive normal float: within 2 units in the last
+// place of the correctly rounded dB value.
+constexpr uint32_t kTableOffset = 0x3f330000;  // z from 0.69921875
+alignas(32) constexpr float kInverseCentre[8] = {
+    0x1.5e8604p+0f, 0x1.42d9cap+0f, 0x1.2b39f0p+0f, 0x1.16ecc4p+0f,
+    0x1.000000p+0f, 0x1.d778a8p-1f, 0x1.a6c230p-1f, 0x1.7f2bcep-1f};
+alignas(32) constexpr float kCentreDb[8] = {  // −10·log10 of the entries above
+    -0x1.5d61aep+0f, -0x1.01f344p+0f, -0x1.5aee28p-1f, -0x1.7d697ap-2f,
+    0.0f, 0x1.6ebe0ep-2f, 0x1.a9de80p-1f, 0x1.423ee2p+0f};
+constexpr float kLnToDb = 0x1.15f2cep+2f;       // 10/ln 10
+constexpr float kLnToDbRest = 0x1.a709e6p-23f;  // its rounding error
+// 10/ln 10 times the coefficients −1/2, 1/3, −1/4, 1/5, −1/6 of q.
+constexpr float kQ0 = -0x1.15f2cep+1f, kQ1 = 0x1.729914p+0f, kQ2 = -0x1.15f2cep+0f, kQ3 = 0x1.bcb7b2p-1f,
+                kQ4 = -0x1.729914p-1f;
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 NormalDb(__m256 x) {
+    const __m256i bits = _mm256_castps_si256(x);
+    const __m256i tmp = _mm256_sub_epi32(bits, Int(int(kTableOffset)));
+    const __m256i k = _mm256_srai_epi32(tmp, 23);
+    const __m256i entry = _mm256_and_si256(_mm256_srli_epi32(tmp, 20), Int(7));
+    const __m256 z = _mm256_castsi256_ps(_mm256_sub_epi32(bits, _mm256_and_si256(tmp, Int(int(0xff800000u)))));
+    const __m256 inverse = _mm256_permutevar8x32_ps(_mm256_load_ps(kInverseCentre), entry);
+    const __m256 centreDb = _mm256_permutevar8x32_ps(_mm256_load_ps(kCentreDb), entry);
+    const __m256 r = _mm256_fmsub_ps(z, inverse, Float(1.0f));
+    __m256 q = _mm256_fmadd_ps(Float(kQ4), r, Float(kQ3));
+    q = _mm256_fmadd_ps(q, r, Float(kQ2));
+    q = _mm256_fmadd_ps(q, r, Float(kQ1));
+    q = _mm256_fmadd_ps(q, r, Float(kQ0));
+    const __m256 lead = _mm256_mul_ps(Float(kLnToDb), r);
+    const __m256 leadError = _mm256_fmsub_ps(Float(kLnToDb), r, lead);
+    const __m256 y = _mm256_cvtepi32_ps(k);
+    __m256 small = _mm256_fmadd_ps(y, Float(kLog2DbLow), leadError);
+    small = _mm256_fmadd_ps(Float(kLnToDbRest), r, small);
+    small = _mm256_fmadd_ps(q, _mm256_mul_ps(r, r), small);
+    const __m256 large = _mm256_add_ps(centreDb, lead);
+    return _mm256_fmadd_ps(y, Float(kLog2DbHigh), _mm256_add_ps(large, small));
+}
+
+// Lanes of eight powers that are not positive normal numbers: below the smallest normal
+// number (zero, negative, subnormal), not a number, or infinite.
+inline __m256 UnusualLanes(__m256 x) {
+    return _mm256_or_ps(_mm256_cmp_ps(x, Float(kSmallestNormal), _CMP_NGE_UQ),
+                        _mm256_cmp_ps(x, Float(3.40282347e38f), _CMP_GT_OQ));
+}
+
+// The dB of eight powers of which some are unusual: −999 for those not above 0, the scalar
+// formula for the rare subnormal and infinite ones.
+__attribute__((target("avx2,fma"), noinline)) __m256 UnusualDb(__m256 x, __m256 db, __m256 unusual) {
+    const __m256 positive = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GT_OQ);
+    db = _mm256_blendv_ps(db, Float(kNoPowerDb), _mm256_andnot_ps(positive, unusual));
+    const int odd = _mm256_movemask_ps(_mm256_and_ps(positive, unusual));
+    if (odd == 0) return db;
+    alignas(32) float in[8], out[8];
+    _mm256_store_ps(in, x);
+    _mm256_store_ps(out, db);
+    for (int j = 0; j < 8; ++j)
+        if (odd & (1 << j)) out[j] = DbOfPower(in[j]);
+    return _mm256_load_ps(out);
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 Db(__m256 x) {
+    const __m256 unusual = UnusualLanes(x);
+    const __m256 db = NormalDb(x);
+    if (_mm256_movemask_ps(unusual) == 0) return db;
+    return UnusualDb(x, db, unusual);
+}
+
+// Four bins' real and imaginary parts from their pairs, as doubles.
+void SplitPairs(const float* pairs, __m256d& re, __m256d& im) {
+    const __m128 a = _mm_loadu_ps(pairs), b = _mm_loadu_ps(pairs + 4);
+    re = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    im = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+void AddExactly(__m256d& sum, __m256d& fix, __m256d x) {
+    const __m256d total = _mm256_add_pd(sum, x);
+    const __m256d virtualX = _mm256_sub_pd(total, sum);
+    fix = _mm256_add_pd(fix, _mm256_add_pd(_mm256_sub_pd(sum, _mm256_sub_pd(total, virtualX)), _mm256_sub_pd(x, virtualX)));
+    sum = total;
+}
+
+// ---------------------------------------------------------------- kernels
+
+__attribute__((target("avx2,fma"))) void PowersToDb(const float* power, float* db, size_t count) {
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) _mm256_storeu_ps(db + k, Db(_mm256_loadu_ps(power + k)));
+    if (k < count) {
+        // The last bins through the same vector form, so every bin gets the same conversion.
+        alignas(32) float in[8] = {1, 1, 1, 1, 1, 1, 1, 1}, out[8];
+        for (size_t j = 0; k + j < count; ++j) in[j] = power[k + j];
+        _mm256_store_ps(out, Db(_mm256_load_ps(in)));
+        for (size_t j = 0; k + j < count; ++j) db[k + j] = out[j];
+    }
+}
+
+void Multiply(float* data, const float* factor, size_t count) {
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8)
+        _mm256_storeu_ps(data + k, _mm256_mul_ps(_mm256_loadu_ps(data + k), _mm256_loadu_ps(factor + k)));
+    for (; k < count; ++k) data[k] *= factor[k];
+}
+
+void ScalePairs(float* pairs, const float* factor, size_t count) {
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 f = _mm256_loadu_ps(factor + k);
+        _mm256_storeu_ps(pairs + 2 * k, _mm256_mul_ps(_mm256_loadu_ps(pairs + 2 * k), DuplicateLow(f)));
+        _mm256_storeu_ps(pairs + 2 * k + 8, _mm256_mul_ps(_mm256_loadu_ps(pairs + 2 * k + 8), DuplicateHigh(f)));
+    }
+    for (; k < count; ++k) {
+        pairs[2 * k] *= factor[k];
+        pairs[2 * k + 1] *= factor[k];
+    }
+}
+
+void CrossSpectrum(const float* a, const float* b, float* out, size_t count) {
+    size_t k = 0;
+    const __m256 negateOdd = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
+    for (; k + 4 <= count; k += 4) {
+        const __m256 x = _mm256_loadu_ps(a + 2 * k), y = _mm256_loadu_ps(b + 2 * k);
+        // (ar·br, ai·br) + (ai·bi, −ar·bi)
+        const __m256 direct = _mm256_mul_ps(x, _mm256_moveldup_ps(y));
+        const __m256 crossed = _mm256_mul_ps(_mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)), _mm256_movehdup_ps(y));
+        _mm256_storeu_ps(out + 2 * k, _mm256_add_ps(direct, _mm256_xor_ps(crossed, negateOdd)));
+    }
+    if (k < count) BaselineSpectralKernels().crossSpectrum(a + 2 * k, b + 2 * k, out + 2 * k, count - k);
+}
+
+void BlockPowers(const float* pairs, float* power, size_t count, bool magnitudes) {
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8)
+        _mm256_storeu_ps(power + k, PairPowers(_mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8), magnitudes));
+    for (; k < count; ++k) power[k] = PowerOf(pairs[2 * k], pairs[2 * k + 1], magnitudes);
+}
+
+void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c, bool vectorRule,
+                    bool magnitudes) {
+    const float previous = c - 1.0f, r = 1.0f / c;
+    const __m256 vp = Float(previous), vr = Float(r);
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 x0 = _mm256_loadu_ps(pairs + 2 * k), x1 = _mm256_loadu_ps(pairs + 2 * k + 8);
+        const __m256 a0 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 2 * k), vp), x0), vr);
+        const __m256 a1 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 2 * k + 8), vp), x1), vr);
+        _mm256_storeu_ps(avgPairs + 2 * k, a0);
+        _mm256_storeu_ps(avgPairs + 2 * k + 8, a1);
+        __m256 p;
+        if (vectorRule) {
+            p = PairPowers(a0, a1, magnitudes);
+        } else {
+            const __m256 old = _mm256_loadu_ps(avgPower + k);
+            p = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(old, vp), PairPowers(x0, x1, magnitudes)), vr);
+        }
+        _mm256_storeu_ps(avgPower + k, p);
+    }
+    if (k < count)
+        BaselineSpectralKernels().runningAverage(avgPairs + 2 * k, avgPower + k, pairs + 2 * k, count - k, c, vectorRule,
+                                                 magnitudes);
+}
+
+void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
+                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+    const __m256d vr = _mm256_set1_pd(reciprocal);
+    // Streamed only up to the last 16 bins before the tail: a cache line part streamed and part
+    // stored the ordinary way stalls the processor.
+    const bool aligned = ((reinterpret_cast<uintptr_t>(slotPairs) | reinterpret_cast<uintptr_t>(slotPower)) & 15) == 0;
+    const size_t streamEnd = aligned ? (count & ~(kSumGroup - 1)) & ~size_t(15) : 0;
+    size_t k = 0;
+    for (; k + kSumGroup <= count; k += kSumGroup) {
+        double* group = sums + RingSumIndex(k, kSumRe);
+        const __m128 a = _mm_loadu_ps(pairs + 2 * k), b = _mm_loadu_ps(pairs + 2 * k + 4);
+        const __m128 re4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        __m128 p4 = _mm_add_ps(_mm_mul_ps(re4, re4), _mm_mul_ps(im4, im4));
+        if (magnitudes) p4 = _mm_sqrt_ps(p4);
+        __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
+        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup), fr = _mm256_loadu_pd(group + kFixRe * kSumGroup);
+        __m256d fi = _mm256_loadu_pd(group + kFixIm * kSumGroup), fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
+        AddExactly(sr, fr, _mm256_cvtps_pd(re4));
+        AddExactly(si, fi, _mm256_cvtps_pd(im4));
+        AddExactly(sp, fp, _mm256_cvtps_pd(p4));
+        if (!freshSlot) {
+            const __m256d negate = _mm256_set1_pd(-0.0);
+            __m256d oldRe, oldIm;
+            SplitPairs(slotPairs + 2 * k, oldRe, oldIm);
+            const __m256d oldPower = _mm256_cvtps_pd(_mm_loadu_ps(slotPower + k));
+            AddExactly(sr, fr, _mm256_xor_pd(oldRe, negate));
+            AddExactly(si, fi, _mm256_xor_pd(oldIm, negate));
+            AddExactly(sp, fp, _mm256_xor_pd(oldPower, negate));
+        }
+        _mm256_storeu_pd(group + kSumRe * kSumGroup, sr);
+        _mm256_storeu_pd(group + kSumIm * kSumGroup, si);
+        _mm256_storeu_pd(group + kSumPower * kSumGroup, sp);
+        _mm256_storeu_pd(group + kFixRe * kSumGroup, fr);
+        _mm256_storeu_pd(group + kFixIm * kSumGroup, fi);
+        _mm256_storeu_pd(group + kFixPower * kSumGroup, fp);
+        // The slot is read again only when the ring comes round to it: store past the cache
+        // (where the slot is aligned for it, as allocated slots are). Only this thread reads the
+        // slots, and its own later loads see these stores.
+        if (k + kSumGroup <= streamEnd) {
+            _mm_stream_ps(slotPairs + 2 * k, a);
+            _mm_stream_ps(slotPairs + 2 * k + 4, b);
+            _mm_stream_ps(slotPower + k, p4);
+        } else {
+            _mm_storeu_ps(slotPairs + 2 * k, a);
+            _mm_storeu_ps(slotPairs + 2 * k + 4, b);
+            _mm_storeu_ps(slotPower + k, p4);
+        }
+        const __m128 avgRe = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sr, fr), vr));
+        const __m128 avgIm = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(si, fi), vr));
+        _mm_storeu_ps(avgPairs + 2 * k, _mm_unpacklo_ps(avgRe, avgIm));
+        _mm_storeu_ps(avgPairs + 2 * k + 4, _mm_unpackhi_ps(avgRe, avgIm));
+        _mm_storeu_ps(avgPower + k, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sp, fp), vr)));
+    }
+    // The bins of the last, incomplete group through the baseline loop, which keeps the same
+    // layout; it is told its first bin's group so that its indices land there.
+    if (k < count) {
+        BaselineSpectralKernels().ringAverage(pairs + 2 * k, slotPairs + 2 * k, slotPower + k,
+                                              sums + RingSumIndex(k, kSumRe), avgPairs + 2 * k, avgPower + k,
+                                              count - k, reciprocal, freshSlot, magnitudes);
+    }
+}
+
+size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
+    // The largest value above 0 (NaN never is), in four independent maxima, then where it
+    // first occurs.
+    __m256 best[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    size_t k = from;
+    for (; k + 32 <= to; k += 32)
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) best[j] = _mm256_max_ps(_mm256_loadu_ps(values + k + 8 * j), best[j]);
+    for (; k + 8 <= to; k += 8) best[0] = _mm256_max_ps(_mm256_loadu_ps(values + k), best[0]);
+    alignas(32) float lanes[32];
+    for (int j = 0; j < 4; ++j) _mm256_store_ps(lanes + 8 * j, best[j]);
+    float largest = 0.0f;
+    for (float v : lanes) largest = v > largest ? v : largest;
+    for (; k < to; ++k) largest = values[k] > largest ? values[k] : largest;
+    if (!(largest > 0.0f)) return none;
+    const __m256 target = Float(largest);
+    for (k = from; k + 8 <= to; k += 8) {
+        const int hits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(values + k), target, _CMP_EQ_OQ));
+        if (hits) return k + size_t(__builtin_ctz(unsigned(hits)));
+    }
+    for (; k < to; ++k)
+        if (values[k] == largest) return k;
+    return none;
+}
+
+double SumPowers(const float* power, size_t from, size_t to, float psd2, const float* stdWeighting,
+                 const float* totalWeighting) {
+    // Four vectors of four sums: bin from + j into sum j mod 16, as the baseline.
+    const __m256d vpsd2 = _mm256_set1_pd(psd2);
+    __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    size_t k = from;
+    for (; k + 16 <= to; k += 16) {
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const size_t i = k + 4 * size_t(j);
+            __m256d e = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(power + i)), vpsd2);
+            if (stdWeighting) {
+                const __m256d w = _mm256_cvtps_pd(_mm_loadu_ps(stdWeighting + i));
+                const __m256d divided = _mm256_div_pd(e, _mm256_mul_pd(w, w));
+                e = _mm256_blendv_pd(divided, e, _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_EQ_OQ));
+            }
+            const __m256d t = totalWeighting ? _mm256_cvtps_pd(_mm_loadu_ps(totalWeighting + i)) : _mm256_set1_pd(1.0);
+            sum[j] = _mm256_add_pd(sum[j], _mm256_mul_pd(e, _mm256_mul_pd(t, t)));
+        }
+    }
+    double lanes[kSumLanes];
+    for (int j = 0; j < 4; ++j) _mm256_storeu_pd(lanes + 4 * j, sum[j]);
+    for (; k < to; ++k)
+        lanes[(k - from) % kSumLanes] += WeightedPower(power[k], psd2, stdWeighting ? stdWeighting[k] : 0.0f,
+                                                      totalWeighting ? totalWeighting[k] : 1.0f);
+    return CombineLanes(lanes);
+}
+
+// Stores four ratio values (the grow rule of StoreGrowing, in vectors) where every one of them
+// had its denominator, and otherwise bin by bin, carrying the last value over the bins that had
+// none. `valid` has a lane set for each bin with a denominator.
+inline __attribute__((always_inline)) void StoreRatios(float* stored, __m128 values, __m128 valid, bool onlyGrow, float& carried) {
+    if (_mm_movemask_ps(valid) == 0xF) {
+        const __m128 old = _mm_loadu_ps(stored);
+        _mm_storeu_ps(stored, onlyGrow ? _mm_blendv_ps(old, values, _mm_cmpgt_ps(values, old)) : values);
+        carried = _mm_cvtss_f32(_mm_shuffle_ps(values, values, _MM_SHUFFLE(3, 3, 3, 3)));
+        return;
+    }
+    alignas(16) float v[4];
+    _mm_store_ps(v, values);
+    const int have = _mm_movemask_ps(valid);
+    for (int j = 0; j < 4; ++j) {
+        if (have & (1 << j)) carried = v[j];
+        StoreGrowing(stored[j], carried, onlyGrow);
+    }
+}
+
+void Coherence(const float* avgPairs, const float* powerA, const float* powerB, float* stored, size_t count,
+               bool onlyGrow) {
+    float carried = 0.0f;
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m256d re, im;
+        SplitPairs(avgPairs + 2 * k, re, im);
+        const __m256d product = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(powerA + k)), _mm256_cvtps_pd(_mm_loadu_ps(powerB + k)));
+        const __m256d v = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(re, re), _mm256_mul_pd(im, im)), product);
+        const __m128 valid = _mm256_cvtpd_ps(_mm256_cmp_pd(product, _mm256_setzero_pd(), _CMP_NEQ_UQ));
+        StoreRatios(stored + k, _mm256_cvtpd_ps(v), valid, onlyGrow, carried);
+    }
+    for (; k < count; ++k) {
+        const double product = double(powerA[k]) * double(powerB[k]);
+        if (product != 0.0) carried = float(CoherenceOf(avgPairs[2 * k], avgPairs[2 * k + 1], product));
+        StoreGrowing(stored[k], carried, onlyGrow);
+    }
+}
+
+void TransferMagnitude(const float* avgPairs, const float* refPower, float* stored, size_t count, bool onlyGrow) {
+    float carried = 0.0f;
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m256d re, im;
+        SplitPairs(avgPairs + 2 * k, re, im);
+        const __m256d reference = _mm256_cvtps_pd(_mm_loadu_ps(refPower + k));
+        const __m256d v = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(re, re), _mm256_mul_pd(im, im)),
+                                        _mm256_mul_pd(reference, reference));
+        const __m128 valid = _mm256_cvtpd_ps(_mm256_cmp_pd(reference, _mm256_setzero_pd(), _CMP_GT_OQ));
+        StoreRatios(stored + k, _mm256_cvtpd_ps(v), valid, onlyGrow, carried);
+    }
+    for (; k < count; ++k) {
+        const double reference = refPower[k];
+        if (reference > 0.0) carried = float(TransferOf(avgPairs[2 * k], avgPairs[2 * k + 1], reference));
+        StoreGrowing(stored[k], carried, onlyGrow);
+    }
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+namespace {
+const SpectralKernelSet kAvx2 = {
+    "AVX2+FMA",     PowersToDb,  Multiply,  ScalePairs, CrossSpectrum,    BlockPowers,
+    RunningAverage, RingAverage, PeakIndex, SumPowers, Coherence, TransferMagnitude,
+};
+}
+
+const SpectralKernelSet* Avx2SpectralKernels() { return &kAvx2; }

@@ -1,0 +1,144 @@
+// The portable set of spectrum kernels: plain loops, which also define the exact results that
+// the AVX2 set reproduces.
+#include <cmath>
+#include <cstring>
+
+#include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
+
+namespace {
+
+using namespace spectralkernels;
+
+void PowersToDb(const float* power, float* db, size_t count) {
+    for (size_t k = 0; k < count; ++k) db[k] = DbOfPower(power[k]);
+}
+
+void Multiply(float* data, const float* factor, size_t count) {
+    for (size_t k = 0; k < count; ++k) data[k] *= factor[k];
+}
+
+void ScalePairs(float* pairs, const float* factor, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        pairs[2 * k] *= factor[k];
+        pairs[2 * k + 1] *= factor[k];
+    }
+}
+
+void CrossSpectrum(const float* a, const float* b, float* out, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        const float ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+        out[2 * k] = ar * br + ai * bi;
+        out[2 * k + 1] = ai * br - ar * bi;
+    }
+}
+
+void BlockPowers(const float* pairs, float* power, size_t count, bool magnitudes) {
+    for (size_t k = 0; k < count; ++k) power[k] = PowerOf(pairs[2 * k], pairs[2 * k + 1], magnitudes);
+}
+
+void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c, bool vectorRule,
+                    bool magnitudes) {
+    const float previous = c - 1.0f, r = 1.0f / c;
+    for (size_t k = 0; k < count; ++k) {
+        const float re = pairs[2 * k], im = pairs[2 * k + 1];
+        const float avgRe = (avgPairs[2 * k] * previous + re) * r;
+        const float avgIm = (avgPairs[2 * k + 1] * previous + im) * r;
+        avgPairs[2 * k] = avgRe;
+        avgPairs[2 * k + 1] = avgIm;
+        avgPower[k] = vectorRule ? PowerOf(avgRe, avgIm, magnitudes)
+                                 : (avgPower[k] * previous + PowerOf(re, im, magnitudes)) * r;
+    }
+}
+
+void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
+                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+    for (size_t k = 0; k < count; ++k) {
+        double& sumRe = sums[RingSumIndex(k, kSumRe)];
+        double& sumIm = sums[RingSumIndex(k, kSumIm)];
+        double& sumPower = sums[RingSumIndex(k, kSumPower)];
+        double& fixRe = sums[RingSumIndex(k, kFixRe)];
+        double& fixIm = sums[RingSumIndex(k, kFixIm)];
+        double& fixPower = sums[RingSumIndex(k, kFixPower)];
+        const float re = pairs[2 * k], im = pairs[2 * k + 1];
+        const float p = PowerOf(re, im, magnitudes);
+        AddExactly(sumRe, fixRe, re);
+        AddExactly(sumIm, fixIm, im);
+        AddExactly(sumPower, fixPower, p);
+        if (!freshSlot) {
+            AddExactly(sumRe, fixRe, -double(slotPairs[2 * k]));
+            AddExactly(sumIm, fixIm, -double(slotPairs[2 * k + 1]));
+            AddExactly(sumPower, fixPower, -double(slotPower[k]));
+        }
+        slotPairs[2 * k] = re;
+        slotPairs[2 * k + 1] = im;
+        slotPower[k] = p;
+        avgPairs[2 * k] = float((sumRe + fixRe) * reciprocal);
+        avgPairs[2 * k + 1] = float((sumIm + fixIm) * reciprocal);
+        avgPower[k] = float((sumPower + fixPower) * reciprocal);
+    }
+}
+
+size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
+    size_t peak = none;
+    float best = 0.0f;
+    for (size_t k = from; k < to; ++k) {
+        if (values[k] > best) {
+            best = values[k];
+            peak = k;
+        }
+    }
+    return peak;
+}
+
+double SumPowers(const float* power, size_t from, size_t to, float psd2, const float* stdWeighting,
+                 const float* totalWeighting) {
+    double lanes[kSumLanes] = {};
+    for (size_t k = from; k < to; ++k)
+        lanes[(k - from) % kSumLanes] += WeightedPower(power[k], psd2, stdWeighting ? stdWeighting[k] : 0.0f,
+                                                       totalWeighting ? totalWeighting[k] : 1.0f);
+    return CombineLanes(lanes);
+}
+
+void Coherence(const float* avgPairs, const float* powerA, const float* powerB, float* stored, size_t count,
+               bool onlyGrow) {
+    float carried = 0.0f;
+    for (size_t k = 0; k < count; ++k) {
+        const double product = double(powerA[k]) * double(powerB[k]);
+        if (product != 0.0) carried = float(CoherenceOf(avgPairs[2 * k], avgPairs[2 * k + 1], product));
+        StoreGrowing(stored[k], carried, onlyGrow);
+    }
+}
+
+void TransferMagnitude(const float* avgPairs, const float* refPower, float* stored, size_t count, bool onlyGrow) {
+    float carried = 0.0f;
+    for (size_t k = 0; k < count; ++k) {
+        const double reference = refPower[k];
+        if (reference > 0.0) carried = float(TransferOf(avgPairs[2 * k], avgPairs[2 * k + 1], reference));
+        StoreGrowing(stored[k], carried, onlyGrow);
+    }
+}
+
+const SpectralKernelSet kBaseline = {
+    "baseline",     PowersToDb, Multiply,  ScalePairs, CrossSpectrum,    BlockPowers,
+    RunningAverage, RingAverage, PeakIndex, SumPowers, Coherence, TransferMagnitude,
+};
+
+}  // namespace
+
+const SpectralKernelSet& BaselineSpectralKernels() { return kBaseline; }
+
+std::vector<const SpectralKernelSet*> AvailableSpectralKernels() {
+    std::vector<const SpectralKernelSet*> sets = {&kBaseline};
+    __builtin_cpu_init();
+    if (const SpectralKernelSet* avx2 = Avx2SpectralKernels(); avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        sets.push_back(avx2);
+    return sets;
+}
+
+const SpectralKernelSet& SpectralKernels() {
+    static const SpectralKernelSet* const active = AvailableSpectralKernels().back();
+    return *active;
+}
+
+float PowerToDb(float power) { return DbOfPower(power); }

@@ -1,0 +1,125 @@
+#pragma once
+// The scalar formulas of the spectrum kernels, shared by both sets: the baseline loops call
+// them for every bin, the AVX2 set for the bins left over after its vectors and as the
+// definition its vectors reproduce. The AVX2 file includes this header before it switches its
+// instruction set, so these functions are compiled for the baseline everywhere.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace spectralkernels {
+
+// Sums over bins are taken in this many interleaved partial sums, bin from + j going to sum
+// j mod kSumLanes, and combined pairwise: ((s0 + s1) + (s2 + s3)) + … in a tree. Independent
+// sums keep the additions from waiting on each other.
+constexpr size_t kSumLanes = 16;
+
+inline double CombineLanes(const double (&lanes)[kSumLanes]) {
+    double level[kSumLanes];
+    for (size_t i = 0; i < kSumLanes; ++i) level[i] = lanes[i];
+    for (size_t width = kSumLanes; width > 1; width /= 2)
+        for (size_t i = 0; i < width / 2; ++i) level[i] = level[2 * i] + level[2 * i + 1];
+    return level[0];
+}
+
+inline float PowerOf(float re, float im, bool magnitudes) {
+    const float p = re * re + im * im;
+    return magnitudes ? std::sqrt(p) : p;
+}
+
+// sum + fix holds the running total without the rounding error of each addition (Knuth's
+// two-sum): subtracting a block that once was loud leaves no trace of it in a quiet average.
+inline void AddExactly(double& sum, double& fix, double x) {
+    const double total = sum + x;
+    const double virtualX = total - sum;
+    fix += (sum - (total - virtualX)) + (x - virtualX);
+    sum = total;
+}
+
+// The running sums of the ring kept per bin: for each group of kSumGroup bins, the sums of their
+// real parts, imaginary parts and powers, then the rounding compensations of the three, each a
+// run of kSumGroup doubles, so that a group's six values lie together in memory.
+enum RingSumPart { kSumRe, kSumIm, kSumPower, kFixRe, kFixIm, kFixPower, kRingSumParts };
+constexpr size_t kSumGroup = 4;
+
+// Doubles the sums of `bins` bins take, and where part `part` of bin k is.
+constexpr size_t RingSumDoubles(size_t bins) { return (bins + kSumGroup - 1) / kSumGroup * kSumGroup * kRingSumParts; }
+constexpr size_t RingSumIndex(size_t k, RingSumPart part) {
+    return (k / kSumGroup) * kSumGroup * kRingSumParts + size_t(part) * kSumGroup + k % kSumGroup;
+}
+
+// A bin's power in the total: power·psd2, the displayed weighting taken off (where its factor is
+// not 0) and the total's weighting applied.
+inline double WeightedPower(float power, float psd2, float stdWeighting, float totalWeighting) {
+    double e = double(power) * psd2;
+    if (stdWeighting != 0.0f) e /= double(stdWeighting) * stdWeighting;
+    return e * (double(totalWeighting) * totalWeighting);
+}
+
+inline double CoherenceOf(float re, float im, double product) {
+    const double r = re, i = im;
+    return (r * r + i * i) / product;
+}
+
+// |X ÷ reference|², as |X|² ÷ reference² (one division; the squares cannot underflow in double).
+inline double TransferOf(float re, float im, double reference) {
+    const double r = re, i = im;
+    return (r * r + i * i) / (reference * reference);
+}
+
+inline void StoreGrowing(float& stored, float value, bool onlyGrow) {
+    if (!onlyGrow || value > stored) stored = value;
+}
+
+inline uint32_t BitsOf(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline float FloatOf(uint32_t b) {
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// Constants of the dB logarithm. x = 2^k·(1 + f) with 1 + f in [√½, √2); ln(1 + f) =
+// f − f²/2 + s·(f²/2 + R(s²)) with s = f/(2 + f) and R the series 2z/3 + 2z²/5 + 2z³/7 + 2z⁴/9
+// (its first omitted term is below 2^−28 of the result). The factors 10/ln 10 and 10·log10 2
+// are split into a 12-bit high part, whose products with the 12-bit high part of ln(1 + f) and
+// with k are exact, and a low part.
+constexpr uint32_t kSqrtHalfBits = 0x3f3504f3;        // √½
+constexpr uint32_t kExponentShift = 0x3f800000 - kSqrtHalfBits;
+constexpr float kSmallestNormal = 1.17549435e-38f;
+constexpr float kSubnormalScale = 33554432.0f;        // 2^25
+constexpr int kSubnormalBits = 25;
+constexpr float kR1 = 2.0f / 3.0f, kR2 = 2.0f / 5.0f, kR3 = 2.0f / 7.0f, kR4 = 2.0f / 9.0f;
+constexpr float kLnToDbHigh = 4.341796875f;                 // 10/ln 10, high part
+constexpr float kLnToDbLow = 0x1.2ced38p-10f;               // and the rest
+constexpr float kLog2DbHigh = 3.009765625f;                 // 10·log10 2, high part
+constexpr float kLog2DbLow = 0x1.1824c8p-11f;               // and the rest
+constexpr float kNoPowerDb = -999.0f;
+
+inline float DbOfPower(float x) {
+    if (!(x > 0.0f)) return kNoPowerDb;
+    if (std::isinf(x)) return x;
+    int k = 0;
+    if (x < kSmallestNormal) {
+        x *= kSubnormalScale;
+        k = -kSubnormalBits;
+    }
+    const uint32_t shifted = BitsOf(x) + kExponentShift;
+    k += int(shifted >> 23) - 127;
+    const float f = FloatOf((shifted & 0x007fffffu) + kSqrtHalfBits) - 1.0f;
+    const float s = f / (2.0f + f);
+    const float z = s * s, w = z * z;
+    const float r = z * (kR1 + w * kR3) + w * (kR2 + w * kR4);
+    const float hfsq = 0.5f * f * f;
+    const float hi = FloatOf(BitsOf(f - hfsq) & 0xfffff000u);
+    const float lo = ((f - hi) - hfsq) + s * (hfsq + r);
+    const float y = float(k);
+    return y * kLog2DbLow + (lo + hi) * kLnToDbLow + lo * kLnToDbHigh + hi * kLnToDbHigh + y * kLog2DbHigh;
+}
+
+}  // namespace spectralkernels

@@ -1,0 +1,177 @@
+// The wave file as the source of Post Process analysis: opening the remembered wave name as the
+// current wave and taking its format, calibration and channel layout into the analyzer; binding
+// the current wave, or the live blocks, to the time-series view; moving to a time in the wave.
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "analysis/CQueryCalibrationDlg.h"
+#include "analysis/CalibrationRatio.h"
+#include "app/CMainFrame.h"
+#include "audio/TDaqDevice.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/ui/FrameWindow.h"
+#include "plots/TSeriesPlot.h"
+#include "wavedata/TSampleBlock.h"
+#include "wavedata/SharedUtilities.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+constexpr const char* kCannotOpen = "Failure opening file: %s";
+constexpr const char* kBadWave =
+    "Failure opening wave file:\r\r %s. \r\r1) Please check that the file is valid and not write protected.  "
+    "\r\r2) Check that the \\Wave and \\Temp paths in the <File><Set Paths> dialog box are valid and not write "
+    "proteced.";
+
+// Whether the path names a regular file this process may read.
+bool IsReadableFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+}  // namespace
+
+bool CMainFrame::OpenWaveFileForPostProcessing() {
+    if (m_OperatingMode == kModeRealTime) return false;
+    std::string name(FixedText(m_OpenFileName));
+    if (name.empty()) {
+        UpdateTitle();
+        return true;
+    }
+
+    bool openedHere = false;
+    if (!m_pWaveFile) {
+        // A bare name is looked up in the wave folder.
+        if (name.size() > 3 && name.front() != '/') name = GetFolder(m_DataPaths, kWaveFolder) + "/" + name;
+        if (name.size() >= kPathChars || !IsReadableFile(name)) {
+            platform::ShowMessageBox(FormatWithName(kCannotOpen, name), platform::kProductTitle,
+                                     platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+            // The name stays: a file on a drive that is away now opens at the next start. A name
+            // too long to keep whole is not kept cut short, as another file's.
+            SetFixedText(m_OpenFileName, name.size() < kPathChars ? name : "");
+            return false;
+        }
+        SetFixedText(m_OpenFileName, name);
+        // Edits in hard-disk mode without a backup go into the file itself; a file this user may
+        // not write is worked on through a copy, so that it can still be analysed. Saving it in
+        // place then fails with a message, and the edits stay.
+        bool copy = m_FileIo.MakeBackup != 0;
+        if (m_FileIo.WaveFileMode == kWaveFileOnDisk && !copy && ::access(name.c_str(), W_OK) != 0) copy = true;
+        m_pWaveFile = new TWaveFile(name, uint16_t(m_FileIo.WaveFileMode), copy, GetFolder(m_DataPaths, kTempFolder));
+        openedHere = true;
+    }
+
+    TWaveFile* wave = m_pWaveFile;
+    if (wave->m_bError) {
+        platform::ShowMessageBox(FormatWithName(kBadWave, name), platform::kProductTitle, platform::MessageBoxIcon::Error,
+                                 platform::MessageBoxButtons::Ok);
+        DestroyCurrentWave();
+        SetFixedText(m_OpenFileName, "");
+        if (m_pSeriesPlot) {
+            m_pSeriesPlot->m_pWaveFile = nullptr;
+            m_SeriesOpts.SourceKind = 1;
+            m_pSeriesPlot->m_bCselTrace = 0;
+            m_pSeriesPlot->ClearSelection();
+            m_pSeriesPlot->RestoreWaveSpan();
+            m_pSeriesPlot->RefreshPlot();
+        }
+        return false;
+    }
+
+    m_FftSettings.Format = wave->m_Format;
+    if (openedHere) {
+        wave->m_bUseTimeOffset = m_FileIo.ApplyTimeStampToPlots;
+        if (!wave->m_bHasCalibration) {
+            if (m_Calibration[0].IsEnabled) {
+                int answer = 0;
+                CQueryCalibrationDlg question(&answer, m_pFrameWindow);
+                question.DoModal();
+                if (answer == 1) {
+                    m_Calibration[0].IsEnabled = 0;
+                    m_Calibration[1].IsEnabled = 0;
+                }
+            }
+        } else {
+            for (int channel = 0; channel < 2; ++channel) {
+                wave->GetChannelCalibration(&m_Calibration[channel], channel);
+                ComputeCalibrationRatio(m_Calibration[channel], -1);
+            }
+            m_Device.DaqInput.DAQ_InputGain = uint16_t(DaqVoltageRangeToGainCode(m_Calibration[0].DAQVoltageRange));
+        }
+        if (m_Calibration[0].IsEnabled)
+            wave->SetChannelScales(m_Calibration[0].CalRatio, m_Calibration[1].CalRatio);
+        else
+            wave->SetChannelScales(1.0f, 1.0f);
+        if (wave->m_Format.NumChannels == 1) {
+            m_FftSettings.ChannelProcessing = 0;
+        } else if (m_FftSettings.ChannelProcessing == 0) {
+            m_FftSettings.ChannelProcessing = 2;
+            m_SeriesOpts.PlotChannel = 2;
+        }
+    }
+
+    if (m_pSeriesPlot) {
+        m_pSeriesPlot->m_pWaveFile = wave;
+        m_SeriesOpts.SourceKind = 0;
+        m_pSeriesPlot->m_bCselTrace = 0;
+        m_pSeriesPlot->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
+        m_pSeriesPlot->RefreshPlot();
+        SeekToTime(wave->GetPositionSeconds());
+    }
+    UpdateTitle();
+    return true;
+}
+
+void CMainFrame::AttachWaveDataToTimeSeries() {
+    TSeriesPlot* view = m_pSeriesPlot;
+    if (!view) return;
+    TWaveFile* wave = m_pWaveFile;
+    if (!wave) {
+        view->m_pLeftBlock = m_pSampleBlock[0];
+        view->m_pRightBlock = m_pSampleBlock[1];
+        view->m_pWaveFile = nullptr;
+        m_SeriesOpts.SourceKind = 1;
+        view->ClearSelection();
+        view->RestoreWaveSpan();
+        view->RefreshPlot();
+        return;
+    }
+
+    const CalibrationSettings& left = m_Calibration[0];
+    const CalibrationSettings& right = m_Calibration[1];
+    if (m_pSampleBlock[0]) m_pSampleBlock[0]->SetCalibration(&left);
+    if (!left.IsEnabled || !m_pSampleBlock[0])
+        wave->SetChannelScales(1.0f, 1.0f);
+    else
+        wave->SetChannelScales(left.CalRatio, right.CalRatio);
+    if (wave->m_Format.NumChannels == 2 && m_pSampleBlock[1]) {
+        m_pSampleBlock[1]->SetCalibration(&right);
+        if (!right.IsEnabled)
+            wave->SetChannelScales(1.0f, 1.0f);
+        else
+            wave->SetChannelScales(left.CalRatio, right.CalRatio);
+    }
+
+    // A run that stops at its first trigger keeps showing the blocks of that trigger.
+    if (m_Trigger.Enable && m_Trigger.Mode == kTriggerModeRunOnce) return;
+    view->m_pLeftBlock = m_pSampleBlock[0];
+    view->m_pRightBlock = m_pSampleBlock[1];
+    view->m_pWaveFile = wave;
+    m_SeriesOpts.SourceKind = 0;
+    view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
+    view->RefreshPlot();
+    SeekToTime(wave->GetPositionSeconds());
+}
+
+void CMainFrame::SeekToTime(float seconds) {
+    if (m_pWaveFile) m_pWaveFile->SeekSeconds(seconds);
+    if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(seconds);
+}

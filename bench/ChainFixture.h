@@ -1,0 +1,78 @@
+#pragma once
+// The frame's processing chain for the benchmarks: built for stereo 16-bit 48 kHz data with
+// Hann windows and dB spectra, in a data root of its own that goes with the benchmark.
+#include <filesystem>
+#include <string>
+
+#include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "platform/core/SystemFolders.h"
+
+namespace bench {
+
+// The frame reads and writes its ini and configuration files in its data root: keep them in a
+// folder of their own.
+class ScratchRoot {
+public:
+    ScratchRoot() {
+        m_Temp = std::filesystem::temp_directory_path().string();
+        std::string pattern = m_Temp + "/quorvex-bench-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        m_Root = made ? made : m_Temp;
+        std::filesystem::create_directories(m_Root + "/bin");
+        const std::string program = m_Root + "/bin/quorvex";
+        platform::SetProgramFilePathProvider([program] { return program; });
+        platform::SetDocumentsFolderProvider([] { return std::string(); });
+        platform::SetCommonDataFolderProvider([this] { return m_Root + "/share"; });
+    }
+    ~ScratchRoot() {
+        std::error_code ignored;
+        if (m_Root != m_Temp) std::filesystem::remove_all(m_Root, ignored);
+        platform::SetProgramFilePathProvider({});
+        platform::SetDocumentsFolderProvider({});
+        platform::SetCommonDataFolderProvider({});
+    }
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+
+private:
+    std::string m_Temp;  // the system's temporary folder
+    std::string m_Root;
+};
+
+struct ChainSettings {
+    int fftSize = 8192;
+    int channelProcessing = 11;
+    unsigned short averageType = 0;
+    int averageBlocks = 8;
+};
+
+// Builds the chain and runs `loop` on the frame; false when the chain could not be built.
+template <class Loop>
+bool WithChain(const ChainSettings& settings, Loop loop) {
+    ScratchRoot root;
+    CMainFrame frame;
+    FftSettings& fft = frame.m_FftSettings;
+    fft.Format.Set(48000, 2, 2, false);
+    fft.FFTsize = settings.fftSize;
+    fft.DecimationRatio = 1;
+    fft.ChannelProcessing = settings.channelProcessing;
+    fft.SmoothingWindow = kWindowHanning;
+    fft.SmoothingWindowR = kWindowHanning;
+    fft.AverageType = settings.averageType;
+    fft.AverageMode = 0;
+    fft.AverageBlocks = settings.averageBlocks;
+    for (ScalingSettings& s : frame.m_Scaling) {
+        s = ScalingSettings{};
+        s.AmpScaleType = kAmpScaleDb;
+    }
+    frame.SetupProcessingChain();
+    const bool built = frame.m_pSpectrum[0] && frame.m_pSpectrum[1] && !frame.m_pSpectrum[0]->m_bError &&
+                       !frame.m_pSpectrum[1]->m_bError && frame.m_pCombinedSpectrum && frame.m_pCoherenceSpectrum &&
+                       !frame.m_pCoherenceSpectrum->m_bError;
+    if (built) loop(frame);
+    return built;
+}
+
+}  // namespace bench

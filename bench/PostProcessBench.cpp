@@ -1,0 +1,284 @@
+// Post processing of whole stereo 48 kHz 16-bit files of 1, 10 and 60 minutes that the benchmark
+// writes first: 8192 points, Hann windows, 50 % overlap, linear averaging over all blocks (the
+// block count set to the file's), both channels' spectra and their coherence, from opening the
+// file (in file mode, as long recordings are read) to the last block. Each block is read one
+// channel at a time into the chain's sample blocks, turned into floats less the zero level and
+// run through the frame's per-block computation, as a Post Process run does.
+//
+// Reported per file: seconds of audio per second, µs per block and the peak resident memory of
+// the run (each run is a child process of its own). After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
+// the same files (bench/ScipyWelch.py, with the system python3) and prints both side by side,
+// with the coherence each finds at one bin as a check that both computed the same thing.
+//   --scipy=false            skips scipy
+//   --scipy_memory_gb=N      caps scipy's address space (default 16; its 60-minute run needs
+//                            about 14 GB, and the cap keeps a machine without it from swapping)
+#include <benchmark/benchmark.h>
+#include <emmintrin.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ChainFixture.h"
+#include "SideBySide.h"
+#include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+constexpr int kPoints = 8192;
+constexpr int kHop = kPoints / 2;
+constexpr int kRate = 48000;
+constexpr int kMinutes[] = {1, 10, 60};
+constexpr unsigned kCheckBin = 171;  // 1001.95 Hz, next to the 1 kHz tone both channels share
+
+std::string g_Folder;
+
+std::string FileOf(int minutes) { return g_Folder + "/stereo-" + std::to_string(minutes) + "min.wav"; }
+void WriteFile(const std::string& path, int minutes);
+
+// The file of that length, written on first use.
+std::string File(int minutes) {
+    static bool written[61] = {};
+    if (!written[minutes]) WriteFile(FileOf(minutes), minutes);
+    written[minutes] = true;
+    return FileOf(minutes);
+}
+
+void PutLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(char((value >> (8 * i)) & 0xFF));
+}
+
+// A 1 kHz tone in both channels, a 3 kHz tone in the right one and noise of its own in each.
+void WriteFile(const std::string& path, int minutes) {
+    const uint32_t frames = uint32_t(minutes) * 60u * kRate;
+    std::ofstream out(path, std::ios::binary);
+    out.write("RIFF", 4);
+    PutLittleEndian(out, 36 + frames * 4, 4);
+    out.write("WAVEfmt ", 8);
+    PutLittleEndian(out, 16, 4);
+    PutLittleEndian(out, 1, 2);
+    PutLittleEndian(out, 2, 2);
+    PutLittleEndian(out, kRate, 4);
+    PutLittleEndian(out, kRate * 4, 4);
+    PutLittleEndian(out, 4, 2);
+    PutLittleEndian(out, 16, 2);
+    out.write("data", 4);
+    PutLittleEndian(out, frames * 4, 4);
+    std::mt19937 random{uint32_t(minutes)};
+    std::normal_distribution<float> noise(0.0f, 1500.0f);
+    std::vector<int16_t> chunk(2 * kRate);
+    for (uint32_t done = 0; done < frames; done += kRate) {
+        for (uint32_t i = 0; i < uint32_t(kRate); ++i) {
+            const double t = double(done + i) / kRate;
+            const double common = 8000.0 * std::sin(2 * M_PI * 1000.0 * t);
+            chunk[2 * i] = int16_t(std::lround(common + noise(random)));
+            chunk[2 * i + 1] = int16_t(std::lround(0.5 * common + 5000.0 * std::sin(2 * M_PI * 3000.0 * t) + noise(random)));
+        }
+        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * sizeof(int16_t)));
+    }
+}
+
+// The post-process run's conversion of a 16-bit block to floats (the zero level is 0).
+void ToFloats(const int16_t* samples, float* out, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+        const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        _mm_storeu_ps(out + i, _mm_cvtepi32_ps(low));
+        _mm_storeu_ps(out + i + 4, _mm_cvtepi32_ps(high));
+    }
+    for (; i < count; ++i) out[i] = float(samples[i]);
+}
+
+// The largest resident size of this process so far, in MB.
+double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return std::nan("");
+}
+
+struct RunResult {
+    uint32_t blocks = 0;
+    float coherence = 0.0f;
+    bool ok = false;
+};
+
+RunResult PostProcess(const std::string& path) {
+    RunResult result;
+    TWaveFile wave(path, TWaveFile::kFileMode, false, g_Folder);
+    if (wave.m_bError || wave.GetLength() < uint32_t(kPoints)) return result;
+    const uint32_t blocks = (wave.GetLength() - kPoints) / kHop + 1;
+    bench::ChainSettings settings;
+    settings.fftSize = kPoints;
+    settings.channelProcessing = 10;  // both channels and their coherence
+    settings.averageType = 1;         // linear
+    settings.averageBlocks = int(blocks);
+    bool read = true;
+    const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
+        TSpectralData* spectra[2] = {frame.m_pSpectrum[0], frame.m_pSpectrum[1]};
+        for (uint32_t b = 0; b < blocks && read; ++b) {
+            const uint32_t start = b * kHop;
+            for (int c = 0; c < 2 && read; ++c) {
+                TSampleBlock* block = frame.m_pSampleBlock[c];
+                read = wave.ReadBlock(block->m_pSamples, start, kPoints, c);
+                ToFloats(reinterpret_cast<const int16_t*>(block->m_pSamples), spectra[c]->m_pWork, kPoints);
+            }
+            frame.ComputeSpectra(spectra[0], spectra[1], frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum,
+                                 float(start) / kRate);
+        }
+        result.blocks = blocks;
+        result.coherence = frame.m_pCoherenceSpectrum->m_pAvgPower[kCheckBin];
+    });
+    result.ok = built && read;
+    return result;
+}
+
+float g_Coherence[61];
+
+// One whole run in a child process of its own, so that its peak resident memory is its own
+// (a run in this process would find the heap an earlier run left). False when it failed.
+struct ChildRun {
+    double seconds = 0.0;
+    double peakMb = 0.0;
+    RunResult result;
+};
+bool RunInChild(const std::string& file, ChildRun& run) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        ChildRun child;
+        const auto start = std::chrono::steady_clock::now();
+        child.result = PostProcess(file);
+        child.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        child.peakMb = PeakMemoryMb();
+        const ssize_t written = write(pipeFds[1], &child, sizeof child);
+        _exit(written == ssize_t(sizeof child) ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    ssize_t got = 0;
+    for (ssize_t n; got < ssize_t(sizeof run) && (n = read(pipeFds[0], reinterpret_cast<char*>(&run) + got, sizeof run - size_t(got))) > 0;)
+        got += n;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == ssize_t(sizeof run) && WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.result.ok;
+}
+
+void BM_PostProcess(benchmark::State& state) {
+    const int minutes = int(state.range(0));
+    const std::string file = File(minutes);
+    ChildRun run;
+    for (auto _ : state) {
+        if (!RunInChild(file, run)) {
+            state.SkipWithError("the file could not be processed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+    }
+    g_Coherence[minutes] = run.result.coherence;
+    state.counters["blocks"] = run.result.blocks;
+    state.counters["audio_s_per_s"] = minutes * 60.0 / run.seconds;
+    state.counters["peak_rss_MB"] = run.peakMb;
+}
+
+struct ScipyResult {
+    double seconds = std::nan("");
+    double coherence = std::nan("");
+    double peakMb = std::nan("");
+};
+
+// Runs bench/ScipyWelch.py on a file with the address space capped; NaNs when it fails.
+ScipyResult Scipy(const std::string& path, double memoryGb) {
+    ScipyResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return result;
+    const std::string script = std::string(QUORVEX_BENCH_DIR) + "/ScipyWelch.py";
+    const std::string bin = std::to_string(kCheckBin);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        dup2(pipeFds[1], 1);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(memoryGb * 1024.0 * 1024.0 * 1024.0);
+        setrlimit(RLIMIT_AS, &limit);
+        char* const argv[] = {const_cast<char*>(QUORVEX_PYTHON3), const_cast<char*>(script.c_str()),
+                              const_cast<char*>(path.c_str()), const_cast<char*>(bin.c_str()), nullptr};
+        execv(QUORVEX_PYTHON3, argv);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, size_t(got));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    double seconds = 0.0, coherence = 0.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(output.c_str(), "%lf %lf", &seconds, &coherence) != 2)
+        return result;
+    result.seconds = seconds;
+    result.coherence = coherence;
+    result.peakMb = double(usage.ru_maxrss) / 1024.0;
+    return result;
+}
+
+bool g_RunScipy = true;
+double g_ScipyMemoryGb = 16.0;
+
+void PrintTable(const bench::MedianCollector& medians) {
+    std::printf("Post processing, 8192 points, Hann, 50 %% overlap, linear average of all blocks, both channels + coherence\n");
+    std::printf("%7s %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", "file", "blocks", "seconds", "audio s/s",
+                "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "coherence", "scipy coh.");
+    for (int minutes : kMinutes) {
+        const std::string name = "BM_PostProcess/" + std::to_string(minutes);
+        const double seconds = medians.Seconds(name);
+        const double blocks = medians.Counter(name, "blocks");
+        if (std::isnan(seconds)) continue;
+        const ScipyResult scipy = g_RunScipy ? Scipy(FileOf(minutes), g_ScipyMemoryGb) : ScipyResult{};
+        std::printf("%5dmin %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", minutes, bench::Figure(blocks, 0).c_str(),
+                    bench::Figure(seconds, 3).c_str(), bench::Figure(minutes * 60.0 / seconds, 0).c_str(),
+                    bench::Figure(seconds / blocks * 1e6, 1).c_str(),
+                    bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(), bench::Figure(scipy.seconds, 2).c_str(),
+                    bench::Figure(scipy.peakMb, 0).c_str(), bench::Figure(scipy.seconds / seconds, 1).c_str(),
+                    bench::Figure(g_Coherence[minutes], 6).c_str(), bench::Figure(scipy.coherence, 6).c_str());
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PostProcess)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--scipy=", 0) == 0) g_RunScipy = a.substr(8) != "false" && a.substr(8) != "0";
+        else if (a.rfind("--scipy_memory_gb=", 0) == 0) g_ScipyMemoryGb = std::stod(a.substr(18));
+        else args.push_back(argv[i]);
+    }
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/quorvex-postprocess-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    if (!made) return 1;
+    g_Folder = made;
+    const int status = bench::RunSideBySide(int(args.size()), args.data(), {"--benchmark_repetitions=3"}, PrintTable);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_Folder, ignored);
+    return status;
+}

@@ -1,0 +1,156 @@
+// Speed of the spectrum object's per-bin loops, each kernel set beside the plain loop it
+// replaced (the per-bin form the spectrum object had before: double log10 per bin, a division
+// per value for the running average), at 4096 bins (an 8192-point FFT) and 65536 bins. The
+// table after the run gives nanoseconds per bin side by side.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "BenchSignals.h"
+#include "SideBySide.h"
+#include "analysis/SpectralKernels.h"
+
+namespace {
+
+constexpr int kSizes[] = {4096, 65536};
+
+std::vector<float> Positive(size_t n, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> exponent(-12.0f, 6.0f);
+    std::vector<float> v(n);
+    for (float& x : v) x = std::pow(10.0f, exponent(generator));
+    return v;
+}
+
+std::vector<float> Signed(size_t n, unsigned seed) { return bench::NormalNoise(n, seed, 100.0f); }
+
+// Runs `plain` (the per-bin loop as it was) for set −1, else `kernel` with the set of that
+// number, and labels the run.
+template <class Plain, class Kernel>
+void Run(benchmark::State& state, Plain plain, Kernel kernel) {
+    const int set = int(state.range(1));
+    const auto sets = AvailableSpectralKernels();
+    if (set >= int(sets.size())) {
+        state.SkipWithError("set not available");
+        return;
+    }
+    for (auto _ : state) {
+        if (set < 0) plain();
+        else kernel(*sets[size_t(set)]);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(set < 0 ? "plain" : sets[size_t(set)]->name);
+}
+
+void BM_PowersToDb(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<float> power = Positive(n, 1);
+    std::vector<float> db(n);
+    Run(
+        state,
+        [&] {
+            for (size_t k = 0; k < n; ++k) db[k] = power[k] > 0.0f ? float(10.0 * std::log10(power[k])) : -999.0f;
+            benchmark::DoNotOptimize(db.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            s.powersToDb(power.data(), db.data(), n);
+            benchmark::DoNotOptimize(db.data());
+        });
+}
+
+void BM_RunningAverage(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<float> pairs = Signed(2 * n, 2);
+    std::vector<float> avgPairs = Signed(2 * n, 3), avgPower = Positive(n, 4);
+    const float c = 8.0f;
+    Run(
+        state,
+        [&] {
+            for (size_t k = 0; k < n; ++k) {
+                const float re = pairs[2 * k], im = pairs[2 * k + 1];
+                avgPairs[2 * k] = (avgPairs[2 * k] * (c - 1.0f) + re) / c;
+                avgPairs[2 * k + 1] = (avgPairs[2 * k + 1] * (c - 1.0f) + im) / c;
+                avgPower[k] = (avgPower[k] * (c - 1.0f) + (re * re + im * im)) / c;
+            }
+            benchmark::DoNotOptimize(avgPower.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            s.runningAverage(avgPairs.data(), avgPower.data(), pairs.data(), n, c, false, false);
+            benchmark::DoNotOptimize(avgPower.data());
+        });
+}
+
+void BM_Coherence(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<float> pairs = Signed(2 * n, 5), a = Positive(n, 6), b = Positive(n, 7);
+    std::vector<float> stored(n);
+    Run(
+        state,
+        [&] {
+            double carried = 0.0;
+            for (size_t k = 0; k < n; ++k) {
+                const double product = double(a[k]) * double(b[k]);
+                if (product != 0.0) {
+                    const double re = pairs[2 * k], im = pairs[2 * k + 1];
+                    carried = (re * re + im * im) / product;
+                }
+                stored[k] = float(carried);
+            }
+            benchmark::DoNotOptimize(stored.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            s.coherence(pairs.data(), a.data(), b.data(), stored.data(), n, false);
+            benchmark::DoNotOptimize(stored.data());
+        });
+}
+
+void BM_SumPowers(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<float> power = Positive(n, 8);
+    Run(
+        state,
+        [&] {
+            double sum = 0.0;
+            for (size_t k = 0; k < n; ++k) sum += double(power[k]) * 1.0f;
+            benchmark::DoNotOptimize(sum);
+        },
+        [&](const SpectralKernelSet& s) {
+            double sum = s.sumPowers(power.data(), 0, n, 1.0f, nullptr, nullptr);
+            benchmark::DoNotOptimize(sum);
+        });
+}
+
+void Sets(benchmark::internal::Benchmark* b) {
+    for (int n : kSizes)
+        for (int set = -1; set < int(AvailableSpectralKernels().size()); ++set) b->Args({n, set});
+}
+
+void PrintTable(const bench::MedianCollector& medians) {
+    const auto sets = AvailableSpectralKernels();
+    std::printf("Spectrum kernels, median ns per bin\n%-20s %8s %10s", "kernel", "bins", "plain");
+    for (const SpectralKernelSet* s : sets) std::printf(" %10s", s->name);
+    std::printf("\n");
+    for (const char* kernel : {"BM_PowersToDb", "BM_RunningAverage", "BM_Coherence", "BM_SumPowers"}) {
+        for (int n : kSizes) {
+            std::printf("%-20s %8d", kernel + 3, n);
+            for (int set = -1; set < int(sets.size()); ++set) {
+                const double s = medians.Seconds(std::string(kernel) + "/" + std::to_string(n) + "/" + std::to_string(set));
+                std::printf(" %10s", bench::Figure(s * 1e9 / n, 3).c_str());
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PowersToDb)->Apply(Sets);
+BENCHMARK(BM_RunningAverage)->Apply(Sets);
+BENCHMARK(BM_Coherence)->Apply(Sets);
+BENCHMARK(BM_SumPowers)->Apply(Sets);
+
+int main(int argc, char** argv) {
+    return bench::RunSideBySide(argc, argv, {"--benchmark_repetitions=7", "--benchmark_min_time=0.05"}, PrintTable);
+}

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
+
+namespace {
+
+// An odd count, so that every kernel also runs the bins left after its last full vector.
+constexpr size_t kBins = 1027;
+
+// Same bits, signed zeros included; any NaN matches any NaN (which of two NaN operands an
+// instruction passes on is not the kernels' business).
+void ExpectSameValues(const std::vector<double>& actual, const std::vector<double>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        if (std::isnan(actual[i]) && std::isnan(expected[i])) continue;
+        if (std::memcmp(&actual[i], &expected[i], sizeof(double)) != 0 && ++mismatches <= 5)
+            ADD_FAILURE() << "value " << i << ": " << actual[i] << " instead of " << expected[i];
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+// Random values with, every few bins, the ones kernels treat apart: zeros, negative zeros,
+// subnormals, infinities, NaNs.
+std::vector<float> Values(size_t n, unsigned seed, bool positive) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> exponent(-20.0f, 20.0f);
+    std::bernoulli_distribution negative(positive ? 0.0 : 0.5);
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        v[i] = std::pow(10.0f, exponent(random)) * (negative(random) ? -1.0f : 1.0f);
+        switch (random() % 40) {
+        case 0: v[i] = 0.0f; break;
+        case 1: v[i] = -0.0f; break;
+        case 2: v[i] = 1e-41f; break;
+        case 3: v[i] = std::numeric_limits<float>::infinity(); break;
+        case 4: v[i] = std::numeric_limits<float>::quiet_NaN(); break;
+        default: break;
+        }
+    }
+    return v;
+}
+
+// A kernel run on fixed inputs, giving everything it wrote (floats widened to double).
+struct KernelCase {
+    std::string name;
+    std::function<std::vector<double>(const SpectralKernelSet&)> run;
+};
+
+std::vector<double> Wide(const std::vector<float>& v) { return std::vector<double>(v.begin(), v.end()); }
+
+std::vector<KernelCase> Cases() {
+    const std::vector<float> pairs = Values(2 * kBins, 1, false), other = Values(2 * kBins, 2, false);
+    const std::vector<float> power = Values(kBins, 3, true), power2 = Values(kBins, 4, true);
+    const std::vector<float> factor = Values(2 * kBins, 5, false);
+    std::vector<float> weights = Values(kBins, 6, true);
+    for (size_t k = 0; k < kBins; k += 7) weights[k] = 0.0f;
+    // Denominators with runs of zeros, to carry values over them.
+    std::vector<float> sparse = power2;
+    for (size_t k = 0; k < kBins; ++k)
+        if (k % 9 < 3) sparse[k] = 0.0f;
+
+    std::vector<KernelCase> cases = {
+        {"multiply", [=](const SpectralKernelSet& s) { auto d = pairs; s.multiply(d.data(), factor.data(), d.size()); return Wide(d); }},
+        {"scalePairs", [=](const SpectralKernelSet& s) { auto d = pairs; s.scalePairs(d.data(), factor.data(), kBins); return Wide(d); }},
+        {"crossSpectrum", [=](const SpectralKernelSet& s) {
+             std::vector<float> out(2 * kBins);
+             s.crossSpectrum(pairs.data(), other.data(), out.data(), kBins);
+             return Wide(out);
+         }},
+    };
+    for (bool magnitudes : {false, true}) {
+        const std::string m = magnitudes ? " magnitudes" : "";
+        cases.push_back({"blockPowers" + m, [=](const SpectralKernelSet& s) {
+                             std::vector<float> out(kBins);
+                             s.blockPowers(pairs.data(), out.data(), kBins, magnitudes);
+                             return Wide(out);
+                         }});
+        for (bool vectorRule : {false, true}) {
+            cases.push_back({"runningAverage" + m + (vectorRule ? " vector" : ""), [=](const SpectralKernelSet& s) {
+                                 auto avg = other;
+                                 auto avgPower = power;
+                                 s.runningAverage(avg.data(), avgPower.data(), pairs.data(), kBins, 7.0f, vectorRule, magnitudes);
+                                 avg.insert(avg.end(), avgPower.begin(), avgPower.end());
+                                 return Wide(avg);
+                             }});
+        }
+        for (bool fresh : {true, false}) {
+            cases.push_back({"ringAverage" + m + (fresh ? " fresh" : ""), [=](const SpectralKernelSet& s) {
+                                 std::vector<double> sums(spectralkernels::RingSumDoubles(kBins));
+                                 for (size_t i = 0; i < sums.size(); ++i) sums[i] = double(pairs[i % pairs.size()]) * 3.0;
+                                 auto slot = other;
+                                 auto slotPower = power;
+                                 std::vector<float> avg(2 * kBins), avgPower(kBins);
+                                 s.ringAverage(pairs.data(), slot.data(), slotPower.data(), sums.data(), avg.data(),
+                                               avgPower.data(), kBins, 1.0 / 3.0, fresh, magnitudes);
+                                 for (const auto* part : {&slot, &slotPower, &avgPower}) avg.insert(avg.end(), part->begin(), part->end());
+                                 std::vector<double> out = Wide(avg);
+                                 out.insert(out.end(), sums.begin(), sums.end());
+                                 return out;
+                             }});
+        }
+    }
+    for (size_t from : {size_t(0), size_t(3)}) {
+        cases.push_back({"peakIndex from " + std::to_string(from), [=](const SpectralKernelSet& s) {
+                             auto ties = power;
+                             ties[700] = ties[900] = 1e30f;  // the first of two equal peaks wins
+                             const std::vector<float> none(kBins, -1.0f);
+                             return std::vector<double>{double(s.peakIndex(ties.data(), from, kBins - 2, 5)),
+                                                        double(s.peakIndex(none.data(), from, kBins, 5)),
+                                                        double(s.peakIndex(power.data(), from, from + 7, 5))};
+                         }});
+        cases.push_back({"sumPowers from " + std::to_string(from), [=](const SpectralKernelSet& s) {
+                             std::vector<double> sums = {s.sumPowers(power.data(), from, kBins, 1.5f, nullptr, nullptr),
+                                                         s.sumPowers(power.data(), from, kBins - 5, 0.5f, weights.data(), nullptr),
+                                                         s.sumPowers(power.data(), from, kBins, 1.0f, weights.data(), power2.data()),
+                                                         s.sumPowers(power.data(), from, from, 1.0f, nullptr, nullptr)};
+                             return sums;
+                         }});
+    }
+    for (bool onlyGrow : {false, true}) {
+        const std::string g = onlyGrow ? " growing" : "";
+        cases.push_back({"coherence" + g, [=](const SpectralKernelSet& s) {
+                             auto stored = power2;
+                             s.coherence(pairs.data(), power.data(), sparse.data(), stored.data(), kBins, onlyGrow);
+                             return Wide(stored);
+                         }});
+        cases.push_back({"transferMagnitude" + g, [=](const SpectralKernelSet& s) {
+                             auto stored = power2;
+                             s.transferMagnitude(pairs.data(), sparse.data(), stored.data(), kBins, onlyGrow);
+                             return Wide(stored);
+                         }});
+    }
+    return cases;
+}
+
+TEST(SpectralKernels, EverySetGivesTheBaselinesBits) {
+    const SpectralKernelSet& baseline = BaselineSpectralKernels();
+    for (const KernelCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> expected = c.run(baseline);
+        for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+            SCOPED_TRACE(set->name);
+            ExpectSameValues(c.run(*set), expected);
+        }
+    }
+}
+
+// Distance in units in the last place between two finite floats of the same sign.
+int64_t UlpDistance(float a, float b) {
+    int32_t ia, ib;
+    std::memcpy(&ia, &a, 4);
+    std::memcpy(&ib, &b, 4);
+    const int64_t oa = ia < 0 ? -int64_t(ia & 0x7fffffff) : ia, ob = ib < 0 ? -int64_t(ib & 0x7fffffff) : ib;
+    return oa > ob ? oa - ob : ob - oa;
+}
+
+TEST(SpectralKernels, DecibelsLieWithinTwoUnitsInTheLastPlaceOfTheCorrectlyRoundedValue) {
+    // A sweep through every exponent (every 2^11-th float), dense runs around 1 and the
+    // boundaries of the conversion's table, and the edge values.
+    std::vector<float> powers;
+    for (uint32_t b = 1; b < 0x7f800000u; b += 2048) {
+        float x;
+        std::memcpy(&x, &b, 4);
+        powers.push_back(x);
+    }
+    for (float centre : {1.0f, 0.69921875f, 0.76171875f, 0.94921875f, 1.0234375f, 1.3984375f, 2.0f, 0.5f})
+        for (int i = -20000; i <= 20000; ++i) powers.push_back(centre + float(i) * (centre * FLT_EPSILON));
+    for (float edge : {FLT_MIN, FLT_MAX, FLT_TRUE_MIN, 1e-40f, 10.0f, 100.0f, 1e10f}) powers.push_back(edge);
+
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        SCOPED_TRACE(set->name);
+        std::vector<float> db(powers.size());
+        set->powersToDb(powers.data(), db.data(), powers.size());
+        int64_t worst = 0;
+        for (size_t i = 0; i < powers.size(); ++i) {
+            const float expected = float(10.0 * std::log10(double(powers[i])));
+            const int64_t d = UlpDistance(db[i], expected);
+            worst = d > worst ? d : worst;
+            if (d > 2) ADD_FAILURE() << "power " << powers[i] << " gives " << db[i] << ", not " << expected;
+        }
+        EXPECT_LE(worst, 2);
+
+        // Powers that are exact decades and 1 give exact decibels; no power gives −999, +∞
+        // stays +∞.
+        const std::vector<float> edges = {1.0f, 10.0f, 100.0f, 0.0f, -0.0f, -1.0f, std::nanf(""),
+                                          std::numeric_limits<float>::infinity()};
+        const std::vector<float> expected = {0.0f, 10.0f, 20.0f, -999.0f, -999.0f, -999.0f, -999.0f,
+                                             std::numeric_limits<float>::infinity()};
+        std::vector<float> out(edges.size());
+        set->powersToDb(edges.data(), out.data(), edges.size());
+        EXPECT_EQ(out, expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#pragma once
+// A frame for the tests of the commands on the current wave: its files in a temporary folder,
+// message boxes, file dialogs and the program's own dialogs answered by the test, stand-in time
+// views whose selection the test sets, and wave files made for it.
+#include <QApplication>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "app/FrameFixture.h"
+#include "app/ScriptedDialogs.h"
+#include "platform/core/ClipboardService.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/IniFile.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedFileDialogPresenter.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+#include "wavedata/TWaveFile.h"
+#include "wavedata/WaveFileTestSupport.h"
+
+// A time view with a selection the test sets; it counts what the frame asks of it.
+template <class View>
+class StandInTimeView : public View {
+public:
+    bool CanCut() override { return start < end; }
+    bool CanCopy() override { return start < end; }
+    bool CanPlaySelection() override { return start < end; }
+    void GetSelectedSampleRange(float* s, float* e) override {
+        *s = start;
+        *e = end;
+    }
+    void RefreshPlot() override { ++refreshes; }
+    void ClearSelection() override {
+        View::ClearSelection();
+        start = end = 0.0f;
+        ++clears;
+        selectionMode = false;
+    }
+    void SetSelectionMode() override {
+        View::SetSelectionMode();
+        selectionMode = true;
+    }
+    // In selection mode a marked rectangle over the whole plot area selects the visible range.
+    void ZoomToRect(const platform::ScreenRect& rect) override {
+        zoomed.push_back(rect);
+        if (selectionMode && rect.left == this->m_PlotArea.left && rect.right == this->m_PlotArea.right) {
+            start = 0.0f;
+            end = visibleSeconds;
+        }
+        View::ZoomToRect(rect);
+    }
+
+    float start = 0.0f;
+    float end = 0.0f;
+    float visibleSeconds = 1.0f;
+    int refreshes = 0;
+    int clears = 0;
+    bool selectionMode = false;
+    std::vector<platform::ScreenRect> zoomed;
+};
+
+// A spectrum view: Copy would be enabled on it, but it is no time view.
+class StandInSpectrumView : public TSpectraPlot {
+public:
+    bool CanCopy() override { return true; }
+};
+
+class WaveCommandFixture : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        testing_support::QtTestApp();
+        platform::DefaultClipboard().SetOpenFails(false);
+        ClearClipboard();
+        frame = std::make_unique<CMainFrame>();
+        frame->m_OperatingMode = kModePostProcess;
+        frame->m_FileIo.PromptMetadataOnSave = 0;
+        SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
+        std::filesystem::create_directories(temp);
+        std::filesystem::create_directories(waves);
+        SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], waves);
+        SetFixedText(frame->m_WorkingDataPaths.Folders[kWaveFolder], waves);
+    }
+    void TearDown() override {
+        DetachViews();
+        frame.reset();
+        ClearClipboard();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameFixture::TearDown();
+    }
+
+    static void ClearClipboard() {
+        platform::ClipboardSession clipboard;
+        if (clipboard.IsOpen()) clipboard->Empty();
+    }
+
+    // The views the frame points to are the test's: the frame lets go of them before it goes.
+    void DetachViews() {
+        if (!frame) return;
+        frame->m_pSeriesPlot = nullptr;
+        for (int c = 0; c < 2; ++c) {
+            frame->m_pSpectraPlot[c] = nullptr;
+            frame->m_pSpectrogram[c] = nullptr;
+            frame->m_pSurfacePlot[c] = nullptr;
+        }
+        frame->m_pActivePlot = nullptr;
+    }
+    // The time-series view, open and active.
+    void ActivateSeries() {
+        frame->m_pSeriesPlot = &series;
+        frame->m_pActivePlot = &series;
+    }
+
+    // A wave file of `frames` frames (deterministic samples), written to disk and returned by path.
+    std::string WriteWave(const std::string& name, const TWaveFormat& format, uint32_t frames,
+                          const CalibrationBlock* calibration = nullptr) {
+        const std::string path = dir.File(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        auto wave = wavetest::MemoryWave(format, wavetest::Frames(format, frames), temp, path);
+        if (calibration) wave->SetCalibration(*calibration);
+        EXPECT_TRUE(wave->Save()) << path;
+        return path;
+    }
+    // The named wave at `path` as the frame's current wave, in memory mode, and changed.
+    TWaveFile* OpenChanged(const std::string& path) {
+        auto* wave = new TWaveFile(path, TWaveFile::kMemoryMode, false, temp);
+        EXPECT_FALSE(wave->m_bError);
+        wave->m_bModified = 1;
+        frame->m_pWaveFile = wave;
+        SetFixedText(frame->m_OpenFileName, path);
+        return wave;
+    }
+    // A new, unnamed, changed wave (a recording) as the current wave.
+    TWaveFile* NewRecording(uint32_t frames = 4800) {
+        const TWaveFormat format = wavetest::Format(48000, 1, 2);
+        auto wave = wavetest::MemoryWave(format, wavetest::Frames(format, frames), temp);
+        wave->m_bModified = 1;
+        frame->m_pWaveFile = wave.release();
+        return frame->m_pWaveFile;
+    }
+    std::string History(int n) const {
+        return platform::IniFile(std::string(FixedText(frame->m_ProgramIniPath)))
+            .ReadString("FileHistory", std::to_string(n), "");
+    }
+    std::string Remembered() const { return std::string(FixedText(frame->m_OpenFileName)); }
+
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    testing_support::ScriptedFileDialogPresenter files;
+    testing_support::ScriptedDialogs dialogs;
+    StandInTimeView<TSeriesPlot> series;
+    std::string temp = dir.File("temp");
+    std::string waves = dir.File("waves");
+    std::unique_ptr<CMainFrame> frame;
+};

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/CaptureFilters.h"
+#include "wavedata/SampleForm.h"
+
+namespace {
+
+// Interleaved frames of `format` holding `values` (channel 0, channel 1, ...), stored clipped.
+std::vector<uint8_t> Frames(const std::vector<double>& values, const TWaveFormat& format) {
+    std::vector<uint8_t> bytes(values.size() * format.BytesPerSample);
+    for (size_t i = 0; i < values.size(); ++i) EncodeSampleClipped(&bytes[i * format.BytesPerSample], format, values[i]);
+    return bytes;
+}
+
+double At(const std::vector<uint8_t>& bytes, size_t sample, const TWaveFormat& format) {
+    return DecodeSample(&bytes[sample * format.BytesPerSample], format);
+}
+
+TEST(DcBlockFilter, AConstantDecaysByThePoleAfterItsFirstFrame) {
+    const TWaveFormat format(48000, 2, 2);
+    std::vector<double> values;
+    for (int k = 0; k < 20000; ++k) values.insert(values.end(), {10000.0, 0.0});
+    std::vector<uint8_t> frames = Frames(values, format);
+    DcBlockState state;
+    ApplyDcBlockFilter(state, frames.data(), 20000, format);
+    EXPECT_EQ(At(frames, 0, format), 10000.0);
+    for (int k : {1, 2, 100, 10000, 19999}) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(At(frames, 2 * size_t(k), format), 10000.0 * std::pow(0.9999, k), 1.0);
+        EXPECT_EQ(At(frames, 2 * size_t(k) + 1, format), 0.0);  // the other channel's own state
+    }
+}
+
+TEST(DcBlockFilter, ItsStateCarriesOverFromBufferToBuffer) {
+    const TWaveFormat format(48000, 1, 3);
+    std::vector<double> values;
+    for (int k = 0; k < 3000; ++k) values.push_back(200000.0 * std::sin(0.01 * k) + 50000.0);
+    std::vector<uint8_t> whole = Frames(values, format), parts = whole;
+    DcBlockState once, twice;
+    ApplyDcBlockFilter(once, whole.data(), 3000, format);
+    ApplyDcBlockFilter(twice, parts.data(), 1234, format);
+    ApplyDcBlockFilter(twice, parts.data() + 1234 * 3, 3000 - 1234, format);
+    EXPECT_EQ(whole, parts);
+    EXPECT_EQ(once.y1[0], twice.y1[0]);
+}
+
+TEST(DcBlockFilter, EightBitSamplesStayAroundTheirZeroLevel) {
+    const TWaveFormat format(8000, 1, 1);
+    std::vector<double> values;
+    for (int k = 0; k < 8000; ++k) values.push_back(127.0 + std::round(100.0 * std::sin(2 * M_PI * 100.0 * k / 8000)));
+    std::vector<uint8_t> frames = Frames(values, format);
+    DcBlockState state;
+    ApplyDcBlockFilter(state, frames.data(), 8000, format);
+    double sum = 0, low = 255, high = 0;
+    for (int k = 4000; k < 8000; ++k) {
+        sum += frames[size_t(k)];
+        low = std::min<double>(low, frames[size_t(k)]);
+        high = std::max<double>(high, frames[size_t(k)]);
+    }
+    EXPECT_NEAR(sum / 4000, 127.0, 1.0);
+    EXPECT_NEAR(low, 27.0, 2.0);
+    EXPECT_NEAR(high, 227.0, 2.0);
+}
+
+TEST(DcBlockFilter, AStepBeyondFullScaleClipsInsteadOfWrapping) {
+    struct Row {
+        unsigned bytes;
+        double low, high;   // the step, stored values
+        double top, bottom; // what full scale clips to, each way
+    };
+    const Row rows[] = {
+        {1, 0, 255, 255, 0},
+        {2, -32767, 32767, 32767, -32768},
+        {3, -8388607, 8388607, 8388607, -8388608},
+        {4, -2147483647.0, 2147483647.0, 2147483647.0, -2147483648.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes);
+        const TWaveFormat format(48000, 1, r.bytes);
+        std::vector<uint8_t> up = Frames({r.low, r.low, r.high}, format), down = Frames({r.high, r.high, r.low}, format);
+        DcBlockState upState, downState;
+        ApplyDcBlockFilter(upState, up.data(), 3, format);
+        ApplyDcBlockFilter(downState, down.data(), 3, format);
+        EXPECT_EQ(At(up, 2, format), r.top);  // a step of twice full scale up
+        EXPECT_EQ(At(down, 2, format), r.bottom);  // and down from a settled full scale
+    }
+}
+
+TEST(ModuleOffsets, AreSubtractedAsSignedNumbersAndClipped) {
+    struct Row {
+        const char* what;
+        unsigned bytes;
+        double stored;
+        int32_t offset;
+        double result;
+    };
+    const Row rows[] = {
+        {"16-bit: offsets in 24-bit steps", 2, 1000, 100 * 256, 900},
+        {"16-bit: -256 is one step down", 2, 1000, -256, 1001},
+        {"16-bit: -100 is one step down, not 16777215", 2, 1000, -100, 1001},
+        {"16-bit: 255 is no step", 2, 1000, 255, 1000},
+        {"16-bit: clipped at the top", 2, 32000, -1000 * 256, 32767},
+        {"16-bit: clipped at the bottom", 2, -32000, 1000 * 256, -32768},
+        {"24-bit: unshifted", 3, 1000, 100, 900},
+        {"24-bit: negative", 3, 1000, -100, 1100},
+        {"24-bit: clipped", 3, 8388000, -1000, 8388607},
+        {"32-bit", 4, 1000, -5, 1005},
+        {"8-bit: around its zero level", 1, 127, 5, 122},
+        {"8-bit: clipped at 0", 1, 127, 200, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const TWaveFormat format(48000, 2, r.bytes);
+        std::vector<uint8_t> frames = Frames({r.stored, r.stored}, format);
+        SubtractModuleOffsets(frames.data(), 1, format, r.offset, 0);
+        EXPECT_EQ(At(frames, 0, format), r.result);
+        EXPECT_EQ(At(frames, 1, format), r.stored);  // the right offset is 0
+    }
+    // Mono takes the left offset only.
+    const TWaveFormat mono(48000, 1, 3);
+    std::vector<uint8_t> frames = Frames({10, 20}, mono);
+    SubtractModuleOffsets(frames.data(), 2, mono, 4, 1000);
+    EXPECT_EQ(At(frames, 0, mono), 6);
+    EXPECT_EQ(At(frames, 1, mono), 16);
+}
+
+}  // namespace
