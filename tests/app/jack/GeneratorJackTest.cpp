@@ -12,6 +12,7 @@
 #include "app/RealPortRunFixture.h"
 #include "app/StandInCalls.h"
 #include "audio/CSigGen.h"
+#include "audio/GeneratorCodes.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/jack/JackTestSupport.h"
@@ -29,7 +30,7 @@ TEST_F(RealPortRunFixture, ARunWithTheGeneratorOpenPlaysItsToneIntoTheInputAndIt
     CSigGen* generator = frame->m_pSigGen;
     ASSERT_NE(generator, nullptr);
     ASSERT_FALSE(generator->WaitForBuild());
-    ASSERT_EQ(frame->m_GeneratorSettings.Left.SigType, 3);  // the 1 kHz tone at -6 dB FS
+    ASSERT_EQ(frame->m_GeneratorSettings.Left.SigType, kWaveTone1kHz);  // at -6 dB FS
     ASSERT_EQ(frame->m_GeneratorSettings.OutputLevel, -6.0f);
 
     TSoundInput* input = Start();
