@@ -2,11 +2,13 @@
 // WAV file, read back here with Python's wave module. Looping and one-shot signals, every
 // waveform, and the module's output for the level dialog.
 #include <QComboBox>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/RealPortRunFixture.h"
@@ -61,9 +63,17 @@ protected:
         MakeGeneratorFrame(device, channels);
         return Open();
     }
-    // Lets the device play `buffers` more buffers.
+    // Lets the device play `buffers` more buffers (a device that stops delivering fails the
+    // test within a minute instead of hanging it).
     static void Play(int buffers) {
-        for (int delivered = 0; delivered < buffers;) delivered += platform::PumpHandOvers();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int delivered = 0;
+        while (delivered < buffers && std::chrono::steady_clock::now() < deadline) {
+            const int now = platform::PumpHandOvers();
+            delivered += now;
+            if (now == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(delivered, buffers);
     }
     // Lets the device play a one-shot signal to its end: every buffer back, playback over.
     static void PlayToEnd(const CSigGen& generator) {
@@ -71,7 +81,11 @@ protected:
         ASSERT_NE(port, nullptr);
         const auto* device = dynamic_cast<const TMMESoundOutput*>(port->GetWaveAudioOutput());
         ASSERT_NE(device, nullptr);
-        while (device->IsPlaybackRunning()) platform::PumpHandOvers();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (device->IsPlaybackRunning() && std::chrono::steady_clock::now() < deadline) {
+            if (platform::PumpHandOvers() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(device->IsPlaybackRunning());
     }
     // The device's WAV file as Python's wave module reads it (complete once the device closed).
     Played ReadPlayed() {
