@@ -28,6 +28,14 @@ const FrameCommand kCommandMap[] = {
     {kCmdSaveSignalToWaveFile, &CMainFrame::OnSaveSignalToWaveFile, &CMainFrame::IsSignalGeneratorOpen},
     {kCmdLockGeneratorChannels, &CMainFrame::OnLockGeneratorChannels, nullptr},
 
+    // The plot views of the View menu.
+    {kCmdViewTimeSeries, &CMainFrame::OnViewTimeSeries, nullptr},
+    {kCmdViewSpectrum, &CMainFrame::OnViewSpectrum, nullptr},
+    {kCmdViewPhase, &CMainFrame::OnViewPhase, nullptr},
+    {kCmdViewSpectrogram, &CMainFrame::OnViewSpectrogram, nullptr},
+    {kCmdViewSurface, &CMainFrame::OnViewSurface, nullptr},
+    {kCmdCloseAllPlots, &CMainFrame::OnCloseAllPlots, nullptr},
+
     // File commands on the current wave and the four recent files.
     {kCmdFileNew, &CMainFrame::OnFileNew, nullptr},
     {kCmdFileOpen, &CMainFrame::OnFileOpen, nullptr},

@@ -24,6 +24,14 @@ inline constexpr int kCmdSignalGenerator = 57811;
 inline constexpr int kCmdSaveSignalToWaveFile = 57812;
 inline constexpr int kCmdLockGeneratorChannels = 57877;
 
+// The View menu's plot views and Close All Plots.
+inline constexpr int kCmdViewTimeSeries = 57863;
+inline constexpr int kCmdViewSpectrum = 57864;
+inline constexpr int kCmdViewPhase = 57865;
+inline constexpr int kCmdViewSpectrogram = 57866;
+inline constexpr int kCmdViewSurface = 57867;
+inline constexpr int kCmdCloseAllPlots = 57915;
+
 // The File menu's commands on the current wave; recent file n is kCmdRecentFile1 + n - 1.
 inline constexpr int kCmdFileNew = 57779;
 inline constexpr int kCmdFileOpen = 57776;
