@@ -13,14 +13,41 @@ namespace {
 
 constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
 
+// Where the running rule of `s` puts a cross spectrum averaged with c blocks.
+CrossAverageTarget RunningCrossTarget(TSpectralData& s, float c) {
+    return CrossAverageTarget{s.m_pWork, s.m_pAvgComplex, s.m_pAvgPower, c, s.m_AverageType == 2};
+}
+
 }  // namespace
 
 void TSpectralData::SetClock(uint64_t (*now)()) { m_pClock = now; }
 
-void TSpectralData::Average(bool bandsPerBin) {
-    if (m_bError || !m_pWork || !m_pAvgComplex || !m_pAvgPower) return;
-    if (m_AverageMode == 1 && m_AverageType == 1) m_AverageType = 0;
+void TSpectralData::Average(bool bandsPerBin) { AverageBlock(nullptr, nullptr, bandsPerBin, Derived::All); }
 
+void TSpectralData::AverageSpectra() { AverageBlock(nullptr, nullptr, false, Derived::None); }
+
+void TSpectralData::AverageCrossSpectrum(const float* a, const float* b, bool bandsPerBin, AveragedDb db) {
+    const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
+    if (!m_pWork || !a || !b) {
+        // No cross spectrum can be formed: the work buffer is averaged as it stands.
+        AverageBlock(nullptr, nullptr, bandsPerBin, derived);
+        return;
+    }
+    m_bComplexResult = true;
+    AverageBlock(a, b, bandsPerBin, derived);
+}
+
+void TSpectralData::UpdateAveragedDb() {
+    if (m_AmpScaleType == 1 && m_pAvgDb && m_pAvgPower && m_NumBins > 1)
+        SpectralKernels().powersToDb(m_pAvgPower, m_pAvgDb, m_NumBins - 1);
+}
+
+bool TSpectralData::CanAverage() const { return !m_bError && m_pWork && m_pAvgComplex && m_pAvgPower; }
+
+bool TSpectralData::UsesRing() const { return m_AverageType == 1 && m_AverageBlocks <= 1000.0f; }
+
+float TSpectralData::StepBlockCount() {
+    if (m_AverageMode == 1 && m_AverageType == 1) m_AverageType = 0;
     const int blockLimit = int(m_AverageBlocks);
     if (m_AverageType != 1) {
         m_AverageCount = m_AverageCount + 1 < blockLimit ? m_AverageCount + 1 : blockLimit;
@@ -33,25 +60,75 @@ void TSpectralData::Average(bool bandsPerBin) {
         if (float(m_RingSlot) >= m_AverageBlocks) m_RingSlot = 0;
     }
     if (m_AverageCount < 1) m_AverageCount = 1;
-    const float c = float(m_AverageCount);
-
-    const SpectralKernelSet& kernels = SpectralKernels();
-    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;  // bin B−1 is not averaged
-    const bool peakHoldOn = m_PeakHoldMode != 0;
-
-    if (m_AverageType == 1 && m_AverageBlocks <= 1000.0f) {
+    if (UsesRing()) {
         if (m_RingSlot < 0) m_RingSlot = 0;
         if (m_RingSlot > kRingSlots - 1) m_RingSlot = kRingSlots - 1;
         if (m_AverageBlocks < 0.0f) m_AverageBlocks = 1.0f;
         else if (m_AverageBlocks >= 1000.0f) m_AverageBlocks = 998.0f;
+    }
+    return float(m_AverageCount);
+}
+
+void TSpectralData::AverageStep(const float* crossA, const float* crossB, float c) {
+    const SpectralKernelSet& kernels = SpectralKernels();
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;  // bin B−1 is not averaged
+    if (UsesRing()) {
+        if (crossA) kernels.crossSpectrum(crossA, crossB, m_pWork, m_NumBins);
         AverageRing(c);
+    } else if (crossA) {
+        // The cross spectrum formed and averaged in one pass; the last bin is only formed.
+        const CrossAverageTarget target = RunningCrossTarget(*this, c);
+        kernels.runningCrossAverage(crossA, crossB, averaged, &target, 1);
+        kernels.crossSpectrum(crossA + 2 * size_t(averaged), crossB + 2 * size_t(averaged), m_pWork + 2 * size_t(averaged),
+                              m_NumBins - averaged);
     } else {
         // The running rule; vector averaging takes the power of the averaged complex value, so
         // that what is not correlated from block to block averages down.
         kernels.runningAverage(m_pAvgComplex, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
                                m_bComplexResult);
     }
+}
 
+void TSpectralData::AverageBlock(const float* crossA, const float* crossB, bool bandsPerBin, Derived derived) {
+    if (!CanAverage()) {
+        if (crossA && m_pWork) SpectralKernels().crossSpectrum(crossA, crossB, m_pWork, m_NumBins);
+        return;
+    }
+    AverageStep(crossA, crossB, StepBlockCount());
+    if (derived != Derived::None) DeriveFromAverages(bandsPerBin, derived);
+}
+
+void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
+                                             bool otherBandsPerBin, AveragedDb db) {
+    if (&other == this || !a || !b || !CanAverage() || !other.CanAverage() || other.m_NumBins != m_NumBins) {
+        AverageCrossSpectrum(a, b, bandsPerBin, db);
+        other.AverageCrossSpectrum(a, b, otherBandsPerBin, db);
+        return;
+    }
+    m_bComplexResult = other.m_bComplexResult = true;
+    const float c = StepBlockCount(), otherC = other.StepBlockCount();
+    if (UsesRing() || other.UsesRing()) {
+        AverageStep(a, b, c);
+        other.AverageStep(a, b, otherC);
+    } else {
+        // Both by the running rule: the cross spectrum is formed once for both.
+        const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
+        const CrossAverageTarget targets[2] = {RunningCrossTarget(*this, c), RunningCrossTarget(other, otherC)};
+        const SpectralKernelSet& kernels = SpectralKernels();
+        kernels.runningCrossAverage(a, b, averaged, targets, 2);
+        for (TSpectralData* s : {this, &other})
+            kernels.crossSpectrum(a + 2 * size_t(averaged), b + 2 * size_t(averaged), s->m_pWork + 2 * size_t(averaged),
+                                  m_NumBins - averaged);
+    }
+    const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
+    DeriveFromAverages(bandsPerBin, derived);
+    other.DeriveFromAverages(otherBandsPerBin, derived);
+}
+
+void TSpectralData::DeriveFromAverages(bool bandsPerBin, Derived derived) {
+    const SpectralKernelSet& kernels = SpectralKernels();
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
+    const bool peakHoldOn = m_PeakHoldMode != 0;
     if (peakHoldOn && m_pLivePower) kernels.blockPowers(m_pWork, m_pLivePower, averaged, m_bComplexResult);
 
     // The peak: the largest positive averaged power strictly above the low limit's bin.
@@ -59,7 +136,7 @@ void TSpectralData::Average(bool bandsPerBin) {
     if (lowBin + 1 < averaged) m_PeakBin = unsigned(kernels.peakIndex(m_pAvgPower, lowBin + 1, averaged, m_PeakBin));
 
     if (m_AmpScaleType == 1 && m_pAvgDb) {
-        kernels.powersToDb(m_pAvgPower, m_pAvgDb, averaged);
+        if (derived == Derived::All) kernels.powersToDb(m_pAvgPower, m_pAvgDb, averaged);
         if (peakHoldOn && m_pLiveDb && m_pLivePower) kernels.powersToDb(m_pLivePower, m_pLiveDb, averaged);
     }
 

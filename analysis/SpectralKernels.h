@@ -13,6 +13,15 @@
 #include <cstdint>
 #include <vector>
 
+// Where a cross spectrum goes and is averaged by the running rule with c blocks.
+struct CrossAverageTarget {
+    float* cross;
+    float* avgPairs;
+    float* avgPower;
+    float c;
+    bool vectorRule;
+};
+
 struct SpectralKernelSet {
     const char* name;
 
@@ -37,6 +46,13 @@ struct SpectralKernelSet {
     void (*runningAverage)(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c,
                            bool vectorRule, bool magnitudes);
 
+    // The running rule on the cross spectrum of two blocks, in one pass: X = a[k]·conj(b[k]) (as
+    // crossSpectrum) goes to each target's cross array and is averaged into it as
+    // runningAverage does with magnitudes (a cross spectrum averages its magnitudes); one or
+    // two targets, each with its own block count and rule.
+    void (*runningCrossAverage)(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
+                                size_t targetCount);
+
     // The ring step of linear averaging: block `pairs` goes into ring slot (slotPairs,
     // slotPower) and into the running double sums, the slot's previous block comes out, and the
     // averages become sum·reciprocal. sums holds RingSumDoubles(count) doubles in the layout of
@@ -56,15 +72,18 @@ struct SpectralKernelSet {
     double (*sumPowers)(const float* power, size_t from, size_t to, float psd2, const float* stdWeighting,
                         const float* totalWeighting);
 
-    // stored[k] = |avgPairs k|² ÷ (powerA[k]·powerB[k]) in double; a bin where the product is 0
-    // repeats the previous bin's value (0 before bin 0); with onlyGrow a value replaces the
-    // stored one only when larger.
-    void (*coherence)(const float* avgPairs, const float* powerA, const float* powerB, float* stored, size_t count,
-                      bool onlyGrow);
+    // stored[k] = |avgPairs k|² ÷ (powerA[k]·powerB[k]); a bin where the product is 0 repeats the
+    // previous bin's value (0 before bin 0); with onlyGrow a value replaces the stored one only
+    // when larger. The ratio is formed in float where its numerator and denominator are normal
+    // floats (within 3 units in the last place of the direct form), else by the direct form:
+    // squares and product in double, rounded once. With db set, db[k] = the dB value of
+    // stored[k], as powersToDb gives it.
+    void (*coherence)(const float* avgPairs, const float* powerA, const float* powerB, float* stored, float* db,
+                      size_t count, bool onlyGrow);
 
-    // stored[k] = |avgPairs k ÷ refPower[k]|² in double where refPower[k] > 0, else the previous
-    // bin's value (0 before bin 0); onlyGrow as above.
-    void (*transferMagnitude)(const float* avgPairs, const float* refPower, float* stored, size_t count,
+    // stored[k] = |avgPairs k ÷ refPower[k]|² where refPower[k] > 0, else the previous bin's
+    // value (0 before bin 0); the float form, onlyGrow and db as above.
+    void (*transferMagnitude)(const float* avgPairs, const float* refPower, float* stored, float* db, size_t count,
                               bool onlyGrow);
 };
 

@@ -49,6 +49,9 @@ constexpr size_t RingSumIndex(size_t k, RingSumPart part) {
     return (k / kSumGroup) * kSumGroup * kRingSumParts + size_t(part) * kSumGroup + k % kSumGroup;
 }
 
+constexpr float kSmallestNormal = 1.17549435e-38f;
+constexpr float kLargestFloat = 3.40282347e38f;
+
 // A bin's power in the total: power·psd2, the displayed weighting taken off (where its factor is
 // not 0) and the total's weighting applied.
 inline double WeightedPower(float power, float psd2, float stdWeighting, float totalWeighting) {
@@ -57,15 +60,19 @@ inline double WeightedPower(float power, float psd2, float stdWeighting, float t
     return e * (double(totalWeighting) * totalWeighting);
 }
 
-inline double CoherenceOf(float re, float im, double product) {
-    const double r = re, i = im;
-    return (r * r + i * i) / product;
-}
+inline bool IsNormalFloat(float x) { return x >= kSmallestNormal && x <= kLargestFloat; }
 
-// |X ÷ reference|², as |X|² ÷ reference² (one division; the squares cannot underflow in double).
-inline double TransferOf(float re, float im, double reference) {
+// |pair|² ÷ denominator, the ratio of the coherence and the transfer magnitude. In float when the
+// squared magnitude and the denominator are normal floats (or the pair is zero), which is
+// within 3 units in the last place of the direct form; that form, which squares in double,
+// divides by the exact product `wideDenominator` and rounds once, serves the rest (values so
+// small or large that float would lose them).
+inline float PowerRatio(float re, float im, float denominator, double wideDenominator) {
+    const float numerator = re * re + im * im;
+    if (IsNormalFloat(denominator) && (IsNormalFloat(numerator) || (re == 0.0f && im == 0.0f)))
+        return numerator / denominator;
     const double r = re, i = im;
-    return (r * r + i * i) / (reference * reference);
+    return float((r * r + i * i) / wideDenominator);
 }
 
 inline void StoreGrowing(float& stored, float value, bool onlyGrow) {
@@ -91,7 +98,6 @@ inline float FloatOf(uint32_t b) {
 // with k are exact, and a low part.
 constexpr uint32_t kSqrtHalfBits = 0x3f3504f3;        // √½
 constexpr uint32_t kExponentShift = 0x3f800000 - kSqrtHalfBits;
-constexpr float kSmallestNormal = 1.17549435e-38f;
 constexpr float kSubnormalScale = 33554432.0f;        // 2^25
 constexpr int kSubnormalBits = 25;
 constexpr float kR1 = 2.0f / 3.0f, kR2 = 2.0f / 5.0f, kR3 = 2.0f / 7.0f, kR4 = 2.0f / 9.0f;

@@ -338,6 +338,18 @@ void TSpectralData::ComputeSpectrum() {
     if (m_pBinFactor) SpectralKernels().scalePairs(m_pWork, m_pBinFactor, m_NumBins);
 }
 
+void TSpectralData::ComputeWindowedSpectrum(const TSmoothing& window) {
+    if (!m_pWork) return;
+    const bool unchanged = window.m_Type == kWindowUniform || !window.m_pCoefficients;
+    if (!unchanged && window.m_Length != m_FftSize) {
+        window.Apply(m_pWork);
+        ComputeSpectrum();
+        return;
+    }
+    FreeArray(m_pTimeSignal);
+    RealFftWindowedScaled(m_pWork, int(m_FftSize), unchanged ? nullptr : window.m_pCoefficients, m_pBinFactor);
+}
+
 void TSpectralData::InverseFft() {
     if (!m_pAvgComplex || !m_pAvgPower) return;
     FreeArray(m_pTimeSignal);
