@@ -323,8 +323,8 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         s->SetAveraging(m_FftSettings.AverageSpeed, unsigned(m_FftSettings.AverageBlocks));
     };
     // Every mode checks all the objects it needs before it touches any of them. The combined
-    // modes show the combined and coherence results only: the channels' averaged spectra feed
-    // them, and what a channel's Average would derive for its own display is not formed.
+    // modes show the combined and coherence results only: the channels' averaged powers feed
+    // them, and what else a channel's Average would form for its own display is not formed.
     const bool haveLeft = left && leftWindow;
     const bool haveRight = right && rightWindow;
     const bool haveBoth = haveLeft && haveRight;
@@ -358,9 +358,9 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
     case kSum: {
         if (!haveBoth || !combined) return false;
         transform(left, leftWindow);
-        left->AverageSpectra();
+        left->AverageReference();
         transform(right, rightWindow);
-        right->AverageSpectra();
+        right->AverageReference();
         const bool sum = m_FftSettings.ChannelProcessing == kSum;
         if (left->m_pWork && right->m_pWork && combined->m_pWork) {
             const float* l = left->m_pWork;
@@ -393,9 +393,9 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         TSpectralData* num = leftOverRight ? left : right;
         TSpectralData* den = leftOverRight ? right : left;
         transform(left, leftWindow);
-        left->AverageSpectra();
+        left->AverageReference();
         transform(right, rightWindow);
-        right->AverageSpectra();
+        right->AverageReference();
         combined->AverageCrossSpectrum(num->m_pWork, den->m_pWork, false);
         combined->ComputeRealTransferFunction(num->m_pAvgPower, den->m_pAvgPower, num->m_pAvgComplex, den->m_pAvgComplex);
         combined->UpdatePeakHold();
@@ -425,8 +425,8 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         if (vector) setAveraging(right);
         // The channels are averaged after the cross spectrum, so the reference power includes
         // this block.
-        left->AverageSpectra();
-        right->AverageSpectra();
+        left->AverageReference();
+        right->AverageReference();
         if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();
         combined->UpdatePeakHold();
         return true;
@@ -441,8 +441,8 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
             setAveraging(left);
             setAveraging(right);
         }
-        left->AverageSpectra();
-        right->AverageSpectra();
+        left->AverageReference();
+        right->AverageReference();
         if (!coherence->ComputeCoherence(left->m_pAvgPower, right->m_pAvgPower)) coherence->UpdateAveragedDb();
         coherence->UpdatePeakHold();
         return true;
@@ -463,8 +463,8 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
             setAveraging(left);
             setAveraging(right);
         }
-        right->AverageSpectra();
-        left->AverageSpectra();
+        right->AverageReference();
+        left->AverageReference();
         coherence->AverageCrossSpectrumWith(*combined, num->m_pWork, den->m_pWork, false, true, kDbReplacedNext);
         if (!coherence->ComputeCoherence(num->m_pAvgPower, den->m_pAvgPower)) coherence->UpdateAveragedDb();
         if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();

@@ -24,7 +24,7 @@ void TSpectralData::SetClock(uint64_t (*now)()) { m_pClock = now; }
 
 void TSpectralData::Average(bool bandsPerBin) { AverageBlock(nullptr, nullptr, bandsPerBin, Derived::All); }
 
-void TSpectralData::AverageSpectra() { AverageBlock(nullptr, nullptr, false, Derived::None); }
+void TSpectralData::AverageReference() { AverageBlock(nullptr, nullptr, false, Derived::None); }
 
 void TSpectralData::AverageCrossSpectrum(const float* a, const float* b, bool bandsPerBin, AveragedDb db) {
     const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
@@ -69,12 +69,12 @@ float TSpectralData::StepBlockCount() {
     return float(m_AverageCount);
 }
 
-void TSpectralData::AverageStep(const float* crossA, const float* crossB, float c) {
+void TSpectralData::AverageStep(const float* crossA, const float* crossB, float c, bool withComplex) {
     const SpectralKernelSet& kernels = SpectralKernels();
     const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;  // bin B−1 is not averaged
     if (UsesRing()) {
         if (crossA) kernels.crossSpectrum(crossA, crossB, m_pWork, m_NumBins);
-        AverageRing(c);
+        AverageRing(c, withComplex);
     } else if (crossA) {
         // The cross spectrum formed and averaged in one pass; the last bin is only formed.
         const CrossAverageTarget target = RunningCrossTarget(*this, c);
@@ -84,7 +84,7 @@ void TSpectralData::AverageStep(const float* crossA, const float* crossB, float 
     } else {
         // The running rule; vector averaging takes the power of the averaged complex value, so
         // that what is not correlated from block to block averages down.
-        kernels.runningAverage(m_pAvgComplex, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
+        kernels.runningAverage(withComplex ? m_pAvgComplex : nullptr, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
                                m_bComplexResult);
     }
 }
@@ -94,7 +94,9 @@ void TSpectralData::AverageBlock(const float* crossA, const float* crossB, bool 
         if (crossA && m_pWork) SpectralKernels().crossSpectrum(crossA, crossB, m_pWork, m_NumBins);
         return;
     }
-    AverageStep(crossA, crossB, StepBlockCount());
+    // A reference channel's complex average serves nothing but the vector rule's power.
+    const bool withComplex = derived != Derived::None || m_AverageType == 2;
+    AverageStep(crossA, crossB, StepBlockCount(), withComplex);
     if (derived != Derived::None) DeriveFromAverages(bandsPerBin, derived);
 }
 
@@ -108,8 +110,8 @@ void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* 
     m_bComplexResult = other.m_bComplexResult = true;
     const float c = StepBlockCount(), otherC = other.StepBlockCount();
     if (UsesRing() || other.UsesRing()) {
-        AverageStep(a, b, c);
-        other.AverageStep(a, b, otherC);
+        AverageStep(a, b, c, true);
+        other.AverageStep(a, b, otherC, true);
     } else {
         // Both by the running rule: the cross spectrum is formed once for both.
         const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
@@ -156,7 +158,7 @@ void TSpectralData::DeriveFromAverages(bool bandsPerBin, Derived derived) {
     }
 }
 
-void TSpectralData::AverageRing(float c) {
+void TSpectralData::AverageRing(float c, bool withComplex) {
     const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
     const int slots = int(m_AverageBlocks);
     float* ringPower = m_pRingPower[m_RingSlot];
@@ -166,7 +168,8 @@ void TSpectralData::AverageRing(float c) {
         // again only when the block count changed with blocks stored.
         if (slots != m_RingSumSlots && m_RingHighWater > 0) SumRingAgain(slots);
         m_RingSumSlots = slots;
-        SpectralKernels().ringAverage(m_pWork, ringComplex, ringPower, m_pRingSums, m_pAvgComplex, m_pAvgPower,
+        SpectralKernels().ringAverage(m_pWork, withComplex ? ringComplex : nullptr, ringPower, m_pRingSums,
+                                      withComplex ? m_pAvgComplex : nullptr, m_pAvgPower,
                                       averaged, 1.0 / double(c), m_RingSlot >= m_RingHighWater, m_bComplexResult);
         if (m_RingSlot >= m_RingHighWater) m_RingHighWater = m_RingSlot + 1;
         return;
@@ -208,7 +211,8 @@ void TSpectralData::SumRingAgain(int slots) {
     const size_t bins = m_NumBins;
     double* sums = m_pRingSums;
     FillArray(sums, RingSumDoubles(bins), 0.0);
-    for (int slot = 0; slot < slots && slot < kRingSlots; ++slot) {
+    // Slots from the high-water mark on hold zeros.
+    for (int slot = 0; slot < slots && slot < m_RingHighWater && slot < kRingSlots; ++slot) {
         const float* power = m_pRingPower[slot];
         const float* complex = m_pRingComplex[slot];
         if (!power || !complex) continue;
@@ -244,7 +248,9 @@ void TSpectralData::ClearAverages() {
     if (m_pWork) FillArray(m_pWork, m_FftSize, 0.0f);
     if (m_pAvgComplex) FillArray(m_pAvgComplex, 2 * size_t(m_NumBins), 0.0f);
     if (m_pAvgPower) FillArray(m_pAvgPower, m_NumBins, 0.0f);
-    for (int slot = 0; slot < kRingSlots; ++slot) {
+    // Slots from the high-water mark on were never written since the ring was emptied and hold
+    // zeros: leaving them alone keeps their pages untouched.
+    for (int slot = 0; slot < m_RingHighWater && slot < kRingSlots; ++slot) {
         if (m_pRingPower[slot]) FillArray(m_pRingPower[slot], m_NumBins, 0.0f);
         if (m_pRingComplex[slot]) FillArray(m_pRingComplex[slot], 2 * size_t(m_NumBins), 0.0f);
     }

@@ -42,7 +42,8 @@ struct SpectralKernelSet {
     void (*blockPowers)(const float* pairs, float* power, size_t count, bool magnitudes);
 
     // The running rule with c blocks, by the reciprocal r = 1/c: A = (A·(c−1) + X)·r and, unless
-    // vectorRule, P = (P·(c−1) + power(X))·r; with vectorRule P = power(A).
+    // vectorRule, P = (P·(c−1) + power(X))·r; with vectorRule P = power(A). avgPairs null: P
+    // alone (not with vectorRule).
     void (*runningAverage)(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c,
                            bool vectorRule, bool magnitudes);
 
@@ -60,7 +61,8 @@ struct SpectralKernelSet {
     // powers, and their rounding compensations. Every addition
     // keeps its rounding error, so a sum that once held a loud block is exact again once the
     // block has left. With freshSlot the slot is known to hold zeros, so there is nothing to
-    // take out.
+    // take out. slotPairs and avgPairs null: the powers alone (the sums of the real and
+    // imaginary parts are left as they are).
     void (*ringAverage)(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                         float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes);
 

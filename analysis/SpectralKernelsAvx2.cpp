@@ -209,12 +209,20 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
                     bool magnitudes) {
     const __m256 vp = Float(c - 1.0f), vr = Float(1.0f / c);
     size_t k = 0;
-    for (; k + 8 <= count; k += 8)
-        AverageEight(avgPairs + 2 * k, avgPower + k, _mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8),
-                     vp, vr, vectorRule, magnitudes);
+    if (avgPairs) {
+        for (; k + 8 <= count; k += 8)
+            AverageEight(avgPairs + 2 * k, avgPower + k, _mm256_loadu_ps(pairs + 2 * k),
+                         _mm256_loadu_ps(pairs + 2 * k + 8), vp, vr, vectorRule, magnitudes);
+    } else {
+        for (; k + 8 <= count; k += 8) {
+            const __m256 power = PairPowers(_mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8), magnitudes);
+            const __m256 old = _mm256_loadu_ps(avgPower + k);
+            _mm256_storeu_ps(avgPower + k, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(old, vp), power), vr));
+        }
+    }
     if (k < count)
-        BaselineSpectralKernels().runningAverage(avgPairs + 2 * k, avgPower + k, pairs + 2 * k, count - k, c, vectorRule,
-                                                 magnitudes);
+        BaselineSpectralKernels().runningAverage(avgPairs ? avgPairs + 2 * k : nullptr, avgPower + k, pairs + 2 * k,
+                                                 count - k, c, vectorRule, magnitudes);
 }
 
 // The cross-spectrum averaging into `Targets` targets (one or two), eight bins at a time: the
@@ -269,13 +277,13 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
     else BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount);
 }
 
-void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
-                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+// The ring step for groups of four bins; with WithPairs false the powers alone (slotPairs and
+// avgPairs are null, the sums of the real and imaginary parts stay as they are).
+template <bool WithPairs>
+void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
+                       float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
     const __m256d vr = _mm256_set1_pd(reciprocal);
-    // Streamed only up to the last 16 bins before the tail: a cache line part streamed and part
-    // stored the ordinary way stalls the processor.
-    const bool aligned = ((reinterpret_cast<uintptr_t>(slotPairs) | reinterpret_cast<uintptr_t>(slotPower)) & 15) == 0;
-    const size_t streamEnd = aligned ? (count & ~(kSumGroup - 1)) & ~size_t(15) : 0;
+    const __m256d negate = _mm256_set1_pd(-0.0);
     size_t k = 0;
     for (; k + kSumGroup <= count; k += kSumGroup) {
         double* group = sums + RingSumIndex(k, kSumRe);
@@ -284,52 +292,53 @@ void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double*
         const __m128 im4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
         __m128 p4 = _mm_add_ps(_mm_mul_ps(re4, re4), _mm_mul_ps(im4, im4));
         if (magnitudes) p4 = _mm_sqrt_ps(p4);
-        __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
-        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup), fr = _mm256_loadu_pd(group + kFixRe * kSumGroup);
-        __m256d fi = _mm256_loadu_pd(group + kFixIm * kSumGroup), fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
-        AddExactly(sr, fr, _mm256_cvtps_pd(re4));
-        AddExactly(si, fi, _mm256_cvtps_pd(im4));
+        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup), fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
         AddExactly(sp, fp, _mm256_cvtps_pd(p4));
-        if (!freshSlot) {
-            const __m256d negate = _mm256_set1_pd(-0.0);
-            __m256d oldRe, oldIm;
-            SplitPairs(slotPairs + 2 * k, oldRe, oldIm);
-            const __m256d oldPower = _mm256_cvtps_pd(_mm_loadu_ps(slotPower + k));
-            AddExactly(sr, fr, _mm256_xor_pd(oldRe, negate));
-            AddExactly(si, fi, _mm256_xor_pd(oldIm, negate));
-            AddExactly(sp, fp, _mm256_xor_pd(oldPower, negate));
-        }
-        _mm256_storeu_pd(group + kSumRe * kSumGroup, sr);
-        _mm256_storeu_pd(group + kSumIm * kSumGroup, si);
+        if (!freshSlot) AddExactly(sp, fp, _mm256_xor_pd(_mm256_cvtps_pd(_mm_loadu_ps(slotPower + k)), negate));
         _mm256_storeu_pd(group + kSumPower * kSumGroup, sp);
-        _mm256_storeu_pd(group + kFixRe * kSumGroup, fr);
-        _mm256_storeu_pd(group + kFixIm * kSumGroup, fi);
         _mm256_storeu_pd(group + kFixPower * kSumGroup, fp);
-        // The slot is read again only when the ring comes round to it: store past the cache
-        // (where the slot is aligned for it, as allocated slots are). Only this thread reads the
-        // slots, and its own later loads see these stores.
-        if (k + kSumGroup <= streamEnd) {
-            _mm_stream_ps(slotPairs + 2 * k, a);
-            _mm_stream_ps(slotPairs + 2 * k + 4, b);
-            _mm_stream_ps(slotPower + k, p4);
-        } else {
+        // Plain stores: a slot's memory is fresh from the system (or written a ring ago), and
+        // the system has just cleared it through the cache.
+        _mm_storeu_ps(slotPower + k, p4);
+        _mm_storeu_ps(avgPower + k, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sp, fp), vr)));
+        if constexpr (WithPairs) {
+            __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
+            __m256d fr = _mm256_loadu_pd(group + kFixRe * kSumGroup), fi = _mm256_loadu_pd(group + kFixIm * kSumGroup);
+            AddExactly(sr, fr, _mm256_cvtps_pd(re4));
+            AddExactly(si, fi, _mm256_cvtps_pd(im4));
+            if (!freshSlot) {
+                __m256d oldRe, oldIm;
+                SplitPairs(slotPairs + 2 * k, oldRe, oldIm);
+                AddExactly(sr, fr, _mm256_xor_pd(oldRe, negate));
+                AddExactly(si, fi, _mm256_xor_pd(oldIm, negate));
+            }
+            _mm256_storeu_pd(group + kSumRe * kSumGroup, sr);
+            _mm256_storeu_pd(group + kSumIm * kSumGroup, si);
+            _mm256_storeu_pd(group + kFixRe * kSumGroup, fr);
+            _mm256_storeu_pd(group + kFixIm * kSumGroup, fi);
             _mm_storeu_ps(slotPairs + 2 * k, a);
             _mm_storeu_ps(slotPairs + 2 * k + 4, b);
-            _mm_storeu_ps(slotPower + k, p4);
+            const __m128 avgRe = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sr, fr), vr));
+            const __m128 avgIm = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(si, fi), vr));
+            _mm_storeu_ps(avgPairs + 2 * k, _mm_unpacklo_ps(avgRe, avgIm));
+            _mm_storeu_ps(avgPairs + 2 * k + 4, _mm_unpackhi_ps(avgRe, avgIm));
         }
-        const __m128 avgRe = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sr, fr), vr));
-        const __m128 avgIm = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(si, fi), vr));
-        _mm_storeu_ps(avgPairs + 2 * k, _mm_unpacklo_ps(avgRe, avgIm));
-        _mm_storeu_ps(avgPairs + 2 * k + 4, _mm_unpackhi_ps(avgRe, avgIm));
-        _mm_storeu_ps(avgPower + k, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sp, fp), vr)));
     }
     // The bins of the last, incomplete group through the baseline loop, which keeps the same
     // layout; it is told its first bin's group so that its indices land there.
     if (k < count) {
-        BaselineSpectralKernels().ringAverage(pairs + 2 * k, slotPairs + 2 * k, slotPower + k,
-                                              sums + RingSumIndex(k, kSumRe), avgPairs + 2 * k, avgPower + k,
-                                              count - k, reciprocal, freshSlot, magnitudes);
+        BaselineSpectralKernels().ringAverage(pairs + 2 * k, WithPairs ? slotPairs + 2 * k : nullptr, slotPower + k,
+                                              sums + RingSumIndex(k, kSumRe), WithPairs ? avgPairs + 2 * k : nullptr,
+                                              avgPower + k, count - k, reciprocal, freshSlot, magnitudes);
     }
+}
+
+void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
+                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+    if (slotPairs && avgPairs)
+        RingAverageGroups<true>(pairs, slotPairs, slotPower, sums, avgPairs, avgPower, count, reciprocal, freshSlot, magnitudes);
+    else
+        RingAverageGroups<false>(pairs, nullptr, slotPower, sums, nullptr, avgPower, count, reciprocal, freshSlot, magnitudes);
 }
 
 size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {

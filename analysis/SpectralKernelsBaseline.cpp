@@ -42,6 +42,10 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
     const float previous = c - 1.0f, r = 1.0f / c;
     for (size_t k = 0; k < count; ++k) {
         const float re = pairs[2 * k], im = pairs[2 * k + 1];
+        if (!avgPairs) {
+            avgPower[k] = (avgPower[k] * previous + PowerOf(re, im, magnitudes)) * r;
+            continue;
+        }
         const float avgRe = (avgPairs[2 * k] * previous + re) * r;
         const float avgIm = (avgPairs[2 * k + 1] * previous + im) * r;
         avgPairs[2 * k] = avgRe;
@@ -73,29 +77,31 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
 
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                  float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+    const bool withPairs = slotPairs && avgPairs;
     for (size_t k = 0; k < count; ++k) {
-        double& sumRe = sums[RingSumIndex(k, kSumRe)];
-        double& sumIm = sums[RingSumIndex(k, kSumIm)];
         double& sumPower = sums[RingSumIndex(k, kSumPower)];
-        double& fixRe = sums[RingSumIndex(k, kFixRe)];
-        double& fixIm = sums[RingSumIndex(k, kFixIm)];
         double& fixPower = sums[RingSumIndex(k, kFixPower)];
         const float re = pairs[2 * k], im = pairs[2 * k + 1];
         const float p = PowerOf(re, im, magnitudes);
+        AddExactly(sumPower, fixPower, p);
+        if (!freshSlot) AddExactly(sumPower, fixPower, -double(slotPower[k]));
+        slotPower[k] = p;
+        avgPower[k] = float((sumPower + fixPower) * reciprocal);
+        if (!withPairs) continue;
+        double& sumRe = sums[RingSumIndex(k, kSumRe)];
+        double& sumIm = sums[RingSumIndex(k, kSumIm)];
+        double& fixRe = sums[RingSumIndex(k, kFixRe)];
+        double& fixIm = sums[RingSumIndex(k, kFixIm)];
         AddExactly(sumRe, fixRe, re);
         AddExactly(sumIm, fixIm, im);
-        AddExactly(sumPower, fixPower, p);
         if (!freshSlot) {
             AddExactly(sumRe, fixRe, -double(slotPairs[2 * k]));
             AddExactly(sumIm, fixIm, -double(slotPairs[2 * k + 1]));
-            AddExactly(sumPower, fixPower, -double(slotPower[k]));
         }
         slotPairs[2 * k] = re;
         slotPairs[2 * k + 1] = im;
-        slotPower[k] = p;
         avgPairs[2 * k] = float((sumRe + fixRe) * reciprocal);
         avgPairs[2 * k + 1] = float((sumIm + fixIm) * reciprocal);
-        avgPower[k] = float((sumPower + fixPower) * reciprocal);
     }
 }
 

@@ -14,6 +14,7 @@
 // sets m_bError for good: callers discard such an object. No exception leaves the class.
 //
 // Threads: the GUI thread only; the object has no locks and is never shared.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -165,11 +166,12 @@ public:
                                   bool otherBandsPerBin, AveragedDb db);
     // The dB values of the averaged power as averaging forms them (every bin but the last).
     void UpdateAveragedDb();
-    // The averaging alone: the block count, the ring and the averaged complex and power
-    // spectra, as Average forms them, without what Average derives from them (live power, peak
-    // bin, dB values, band levels, total powers), which keep their values. For a channel whose
-    // averages only feed a two-channel result and are not shown themselves.
-    void AverageSpectra();
+    // The averaging of a channel whose averaged power only feeds a two-channel result and is
+    // not shown itself: the block count, the ring and the averaged power, as Average forms
+    // them, and the averaged complex spectrum only where the vector rule forms the power from
+    // it. What Average derives from the averages (live power, peak bin, dB values, band levels,
+    // total powers) is not formed; it and the complex average otherwise keep their values.
+    void AverageReference();
     void UpdatePeakHold();
     void ComputeBandLevels(bool perBin, bool live);
     void ClearAverages();
@@ -291,7 +293,7 @@ private:
     void FreeRing();
     // Linear averaging over the ring: the running sums step by one block, or, where they do not
     // cover the ring as it stands, every stored block is summed again.
-    void AverageRing(float c);
+    void AverageRing(float c, bool withComplex);
     // Average, with the cross spectrum crossA·conj(crossB) as the new block when crossA is set,
     // and with all, all but the averaged dB values or none of the values derived from the
     // averages. Its steps: the block count c of the new block (and the ring slot), the
@@ -301,7 +303,7 @@ private:
     bool CanAverage() const;
     bool UsesRing() const;
     float StepBlockCount();
-    void AverageStep(const float* crossA, const float* crossB, float c);
+    void AverageStep(const float* crossA, const float* crossB, float c, bool withComplex);
     void DeriveFromAverages(bool bandsPerBin, Derived derived);
     void SumRingAgain(int slots);
 
@@ -320,6 +322,10 @@ private:
     // slots 0 … m_RingSumSlots − 1; slots from m_RingHighWater on hold zeros (nothing written
     // since the ring was emptied).
     double* m_pRingSums = nullptr;
+    // The memory of the ring's slots (zero pages from the system), which m_pRingPower and
+    // m_pRingComplex point into.
+    float* m_pRingMemory = nullptr;
+    size_t m_RingMemoryBytes = 0;
     int32_t m_RingSumSlots = 0;
     int32_t m_RingHighWater = 0;
 

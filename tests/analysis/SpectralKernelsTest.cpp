@@ -107,6 +107,12 @@ std::vector<KernelCase> Cases() {
                                          avg.insert(avg.end(), part->begin(), part->end());
                                      return Wide(avg);
                                  }});
+            if (!vectorRule)
+                cases.push_back({"runningAverage powers" + m, [=](const SpectralKernelSet& s) {
+                                     auto avgPower = power;
+                                     s.runningAverage(nullptr, avgPower.data(), pairs.data(), kBins, 7.0f, false, magnitudes);
+                                     return Wide(avgPower);
+                                 }});
             cases.push_back({"runningAverage" + m + (vectorRule ? " vector" : ""), [=](const SpectralKernelSet& s) {
                                  auto avg = other;
                                  auto avgPower = power;
@@ -130,6 +136,20 @@ std::vector<KernelCase> Cases() {
                                  return out;
                              }});
         }
+    }
+    for (bool fresh : {true, false}) {
+        cases.push_back({std::string("ringAverage powers") + (fresh ? " fresh" : ""), [=](const SpectralKernelSet& s) {
+                             std::vector<double> sums(spectralkernels::RingSumDoubles(kBins));
+                             for (size_t i = 0; i < sums.size(); ++i) sums[i] = double(pairs[i % pairs.size()]) * 3.0;
+                             auto slotPower = power;
+                             std::vector<float> avgPower(kBins);
+                             s.ringAverage(pairs.data(), nullptr, slotPower.data(), sums.data(), nullptr, avgPower.data(),
+                                           kBins, 1.0 / 3.0, fresh, false);
+                             std::vector<double> out = Wide(slotPower);
+                             for (float v : avgPower) out.push_back(v);
+                             out.insert(out.end(), sums.begin(), sums.end());
+                             return out;
+                         }});
     }
     for (size_t from : {size_t(0), size_t(3)}) {
         cases.push_back({"peakIndex from " + std::to_string(from), [=](const SpectralKernelSet& s) {
@@ -219,6 +239,42 @@ TEST(SpectralKernels, CrossAverageIsTheCrossSpectrumAveragedByTheRunningRule) {
                     ExpectSameValues(Wide(cross[t]), Wide(expectedCross));
                     ExpectSameValues(Wide(avgNow[t]), Wide(expectedAvg));
                     ExpectSameValues(Wide(powerNow[t]), Wide(expectedPower));
+                }
+            }
+        }
+    }
+}
+
+TEST(SpectralKernels, AveragingThePowersAloneGivesThePowersOfTheWholeAveraging) {
+    // The forms without the complex values leave those values and their sums alone and give
+    // every power exactly as the whole form does.
+    const std::vector<float> block = Values(2 * kBins, 21, false), startPairs = Values(2 * kBins, 22, false);
+    const std::vector<float> startPower = Values(kBins, 23, true);
+    std::vector<double> startSums(spectralkernels::RingSumDoubles(kBins));
+    for (size_t i = 0; i < startSums.size(); ++i) startSums[i] = double(startPairs[i % startPairs.size()]) * 5.0;
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        for (bool magnitudes : {false, true}) {
+            SCOPED_TRACE(std::string(set->name) + (magnitudes ? " magnitudes" : ""));
+            auto avg = startPairs, avgPower = startPower, powersOnly = startPower;
+            set->runningAverage(avg.data(), avgPower.data(), block.data(), kBins, 6.0f, false, magnitudes);
+            set->runningAverage(nullptr, powersOnly.data(), block.data(), kBins, 6.0f, false, magnitudes);
+            ExpectSameValues(Wide(powersOnly), Wide(avgPower));
+            for (bool fresh : {true, false}) {
+                auto sums = startSums, sumsPowersOnly = startSums;
+                auto slot = startPairs, slotPower = startPower, slotPowerOnly = startPower;
+                std::vector<float> ringAvg(2 * kBins), ringPower(kBins), ringPowerOnly(kBins);
+                set->ringAverage(block.data(), slot.data(), slotPower.data(), sums.data(), ringAvg.data(), ringPower.data(),
+                                 kBins, 0.25, fresh, magnitudes);
+                set->ringAverage(block.data(), nullptr, slotPowerOnly.data(), sumsPowersOnly.data(), nullptr,
+                                 ringPowerOnly.data(), kBins, 0.25, fresh, magnitudes);
+                ExpectSameValues(Wide(ringPowerOnly), Wide(ringPower));
+                ExpectSameValues(Wide(slotPowerOnly), Wide(slotPower));
+                for (size_t k = 0; k < kBins; ++k) {
+                    using namespace spectralkernels;
+                    for (RingSumPart part : {kSumPower, kFixPower})
+                        ASSERT_EQ(std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &sums[RingSumIndex(k, part)], 8), 0) << k;
+                    for (RingSumPart part : {kSumRe, kSumIm, kFixRe, kFixIm})
+                        ASSERT_EQ(std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &startSums[RingSumIndex(k, part)], 8), 0) << k;
                 }
             }
         }
