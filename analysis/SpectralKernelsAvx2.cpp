@@ -286,7 +286,7 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
     const __m256d negate = _mm256_set1_pd(-0.0);
     size_t k = 0;
     for (; k + kSumGroup <= count; k += kSumGroup) {
-        double* group = sums + RingSumIndex(k, kSumRe);
+        double* group = sums + RingSumGroup(k);
         const __m128 a = _mm_loadu_ps(pairs + 2 * k), b = _mm_loadu_ps(pairs + 2 * k + 4);
         const __m128 re4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 im4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
@@ -328,7 +328,7 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
     // layout; it is told its first bin's group so that its indices land there.
     if (k < count) {
         BaselineSpectralKernels().ringAverage(pairs + 2 * k, WithPairs ? slotPairs + 2 * k : nullptr, slotPower + k,
-                                              sums + RingSumIndex(k, kSumRe), WithPairs ? avgPairs + 2 * k : nullptr,
+                                              sums + RingSumGroup(k), WithPairs ? avgPairs + 2 * k : nullptr,
                                               avgPower + k, count - k, reciprocal, freshSlot, magnitudes);
     }
 }

@@ -37,16 +37,19 @@ inline void AddExactly(double& sum, double& fix, double x) {
     sum = total;
 }
 
-// The running sums of the ring kept per bin: for each group of kSumGroup bins, the sums of their
-// real parts, imaginary parts and powers, then the rounding compensations of the three, each a
-// run of kSumGroup doubles, so that a group's six values lie together in memory.
-enum RingSumPart { kSumRe, kSumIm, kSumPower, kFixRe, kFixIm, kFixPower, kRingSumParts };
+// The running sums of the ring kept per bin: for each group of kSumGroup bins, the sum of their
+// powers and its rounding compensation, then the sums of their real and imaginary parts and
+// their compensations, each a run of kSumGroup doubles, so that a group's six values lie
+// together in memory and its powers' two (all that a powers-only average uses) in one place.
+enum RingSumPart { kSumPower, kFixPower, kSumRe, kSumIm, kFixRe, kFixIm, kRingSumParts };
 constexpr size_t kSumGroup = 4;
 
 // Doubles the sums of `bins` bins take, and where part `part` of bin k is.
 constexpr size_t RingSumDoubles(size_t bins) { return (bins + kSumGroup - 1) / kSumGroup * kSumGroup * kRingSumParts; }
+// Where the group of bin k starts.
+constexpr size_t RingSumGroup(size_t k) { return (k / kSumGroup) * kSumGroup * kRingSumParts; }
 constexpr size_t RingSumIndex(size_t k, RingSumPart part) {
-    return (k / kSumGroup) * kSumGroup * kRingSumParts + size_t(part) * kSumGroup + k % kSumGroup;
+    return RingSumGroup(k) + size_t(part) * kSumGroup + k % kSumGroup;
 }
 
 constexpr float kSmallestNormal = 1.17549435e-38f;
