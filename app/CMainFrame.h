@@ -43,10 +43,12 @@
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/FilterSettings.h"
 
+class CalibrationContext;
 class CToolbar;
 class CToolbar2;
 class CStatusbar;
 class TDaqDevice;
+class TWaveData;
 class TWaveFile;
 class TSampleBlock;
 class TSmoothing;
@@ -75,6 +77,7 @@ class TimerService;
 }
 
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
+inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
 class CMainFrame {
 public:
@@ -383,6 +386,14 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
+    // ==== notices of the plot views (built with the frame's view management;
+    // app/MainFrameStandIns.cpp until then). `window` is the view (or the generator window)
+    // that sends them; each returns 1.
+    // A view's close box: the frame records its placement and destroys it.
+    int OnClosingView(const void* window);
+    // A view became the active MDI child: the frame refreshes its bars.
+    int OnRefreshBars(const void* window);
+
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
     void OnFileNew();     // 57779: a new recording in Recorder mode
@@ -457,6 +468,15 @@ public:
     void PasteAsCurrentWave();
     void PasteAtPosition(bool insert);
 
+    // ==== filtering the selection of a time view (wavedata/MainFrameFilterCommand.cpp)
+    void OnEditFilter();  // 57797
+    // The enabling of Filter and of the play commands: a time view is active and has a selection.
+    bool OnUpdateSelectionCommand() const;
+    // Runs the FIR filter of m_FilterSettings over frames start … end − 1 of the wave, with the
+    // status bar's progress and a caption that says Esc cancels. True when the pass ran to its
+    // end; a cancelled or failed pass leaves the wave as it was (a failure is reported).
+    bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end);
+
     // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
     // takes its format, calibration and channel layout into the analyzer. False in Real Time
@@ -527,6 +547,86 @@ public:
     // then the right channel.
     void StorePlotPlacements();
 
+    // ==== calibration capture and the calibration functions' context
+    // (analysis/MainFrameCalibration.cpp)
+    // Records a reference signal of `format`'s rate, channels and width (integer samples) from
+    // input device `inputDevice` of driver kind `driverKind` into `target`: one second and 32768
+    // frames, through a temporary input port. On the module it writes `daq` and `powerDown`
+    // first (a write that fails is reported and the capture goes on). With the generator window
+    // open the generator plays during the capture on `outputDevice` of that driver kind; the
+    // frame's own device choice is the same afterwards. False, with the target empty, for a
+    // null target, an input that cannot be opened, prepared or started, or one that delivers no
+    // frame for 5 seconds (reported). User input waits until the capture is over.
+    bool CaptureCalibrationSignal(TWaveFormat format, TWaveData* target, DaqInputSettings daq, bool powerDown,
+                                  int inputDevice, int outputDevice, short driverKind);
+    // The frame as what the calibration functions ask about the analyzer (mode, open wave, the
+    // module as input and its range, the calibration folder); made by the constructor, removed
+    // by the destructor.
+    void InstallCalibrationContext();
+    void RemoveCalibrationContext();
+    CalibrationContext* m_pCalibrationContext = nullptr;
+
+    // ==== starting and stopping input (audio/MainFrameInput.cpp)
+    // Starts an acquisition in Real Time or Recorder mode: checks the temporary folder, makes
+    // and opens the input port, checks the format, prepares the module, the recording or the
+    // real-time buffer, the processing chain and the run state, starts the port and arms the
+    // acquisition timer. Nothing in Post Process mode or while running. Every failure is told to
+    // the user; the run then does not start (the running flag stays clear, the timer off).
+    void StartInput();
+    // Recorder mode: reuses the open recording (grown to the longest recording held in memory)
+    // or creates a new one in the wave folder. False, told to the user, when it cannot be made.
+    bool CreateRecorderFile();
+    // Ends an acquisition, in any mode and whenever called: stops the port, turns a wrapped
+    // real-time buffer into a file in time order, hands the data to the time-series view and
+    // puts the views and data logging back to idle.
+    void StopInput();
+    // Binds the channels' calibration to a recording: with calibration each channel's samples
+    // scale by its ratio while it is calibrated (else 1), and `storeRecords` also writes both
+    // records into the file; without, both channels scale by 1.
+    void BindRecordingCalibration(TWaveFile& file, bool withCalibration, bool storeRecords);
+    // The frames ReadInputBlock reads for one block: the left block's samples (the analysis
+    // block and the decimation filter's look-ahead) and the inter-channel delay.
+    int32_t InputBlockReadFrames() const;
+    // The delayed channel's delay in samples, and 0 for the other (only with two channels).
+    int32_t ChannelDelaySamples(int channel) const;
+
+    // ==== triggering and reading blocks from the capture ring (audio/MainFrameTrigger.cpp)
+    // A run starts searching afresh: nothing found, waited for, forced or counted, the search
+    // from ring index 0.
+    void ResetTriggerState();
+    // True when a block is ready to be read: at once without triggering; with triggering once a
+    // trigger point was found in the ring, its block has fully arrived and (when asked for) the
+    // user accepted it.
+    bool CheckTrigger();
+    // Shows the triggered block in the time-series view and asks the user to accept it, when
+    // the trigger settings ask for that; true when accepted. Cancel stops the input.
+    bool ConfirmTrigger();
+    // The trigger delay in samples of `block`'s rate: negative before the trigger point.
+    int32_t GetTriggerDelaySamples(const TSampleBlock* block) const;
+    // Fills the blocks given (null: none) with the newest block, or with the triggered block
+    // from the trigger's block start, each channel shifted by its delay, and decimates them.
+    // False when the ring does not hold the frames.
+    bool ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered);
+
+    // ---- trigger search position and the real-time buffer's wrap point
+    int32_t m_TriggerBlockStart = 0;   // ring index of the first frame of the triggered block
+    int32_t m_TriggerSearchIndex = 0;  // ring index where the next trigger search begins
+    uint8_t m_bDigitalTriggerActive = 0;  // the module's digital line is in its trigger state
+    // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
+    uint32_t m_RealTimeWrapFrames = 0;
+
+    // ==== calls the acquisition makes into parts not built yet (app/MainFrameStandIns.cpp)
+    void StopSignalGenerator();
+    void StartSignalGenerator();
+    void StartDataLogging();
+    void HideViewLogos();
+    void ShowViewLogos();
+    void RefreshLeqView();
+    void UpdateLeqView(bool final);
+    void ShiftViewHistoryTimes(double seconds);
+    void ActivateTimeSeriesView();
+    void ZoomTimeSeriesFull();
+
     // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position
     // (audio/MainFrameFilePosition.cpp)
     // The main toolbar shows the current wave's position and end time; nothing without it.
@@ -540,6 +640,10 @@ public:
     // refills its configuration list and arranges its controls for the mode.
     void FillToolbarAveragingList();
     void ShowModeInToolbar();
+    // The main toolbar's Run, Stop, Play and Record buttons show the running state; the
+    // secondary toolbar's buttons show which windows and features are on.
+    void UpdateTransportButtons();
+    void RefreshSecondaryToolbar();
     // With a current wave: its position moves to its end (unless the end lies beyond its
     // capacity), the time-series marker follows and the main toolbar shows the position.
     void FastForward();
@@ -605,8 +709,7 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
-    // Acquisition and playback: end an acquisition; end a playback of the current wave.
-    void StopInput();
+    // Playback: end a playback of the current wave.
     void StopPlayback();
     // The open generator window rebuilds its waveform for the new settings.
     void RebuildSignalGenerator();

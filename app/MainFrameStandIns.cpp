@@ -111,7 +111,7 @@ void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", 
 void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
-void CMainFrame::StopDataLogging() {}
+void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will start acquisition, a recording or a Post Process run.
 void CMainFrame::OnRun() {}
@@ -121,6 +121,19 @@ double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
+
+// Will record the closing view's placement and destroy it (or toggle the generator window off),
+// then refresh the bars, the view menu checks and the title.
+int CMainFrame::OnClosingView(const void*) {
+    NoteStandInCall("OnClosingView");
+    return 1;
+}
+
+// Will refill the averaging list and refresh the tool bars and the status bar.
+int CMainFrame::OnRefreshBars(const void*) {
+    NoteStandInCall("OnRefreshBars");
+    return 1;
+}
 
 // Will clear both time-series display blocks, reset the spectra's averages and peak hold and
 // redraw every open view.
@@ -211,9 +224,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will end a running acquisition.
-void CMainFrame::StopInput() { NoteStandInCall("StopInput"); }
-
 // Will end a running playback: its timers, the output port, the play button and cursors.
 void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
@@ -247,3 +257,36 @@ void CMainFrame::OnViewSpectrogram() { NoteStandInCall("OnViewSpectrogram"); }
 
 // Will open the 3-D surface views, or close them when they are open.
 void CMainFrame::OnViewSurface() { NoteStandInCall("OnViewSurface"); }
+
+// Will stop the generator window's output.
+void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
+
+// Will start the generator window's output.
+void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"); }
+
+// Will open the data-logging files of a run.
+void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
+
+// Will hide the watermark logo of every open view while a run draws into them.
+void CMainFrame::HideViewLogos() { NoteStandInCall("HideViewLogos"); }
+
+// Will show the watermark logo of every open view again.
+void CMainFrame::ShowViewLogos() { NoteStandInCall("ShowViewLogos"); }
+
+// Will reset and redraw the Leq window for a new run.
+void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
+
+// Will bring the Leq window up to date; `final` at the end of a run.
+void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
+
+// Will add the offset to both times of every history row of each open spectrogram and 3-D
+// surface view, and relabel their time axes.
+void CMainFrame::ShiftViewHistoryTimes(double seconds) {
+    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
+}
+
+// Will restore the time-series view when it is minimised and make it the active view.
+void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
+
+// Will zoom the time-series view out to its whole data.
+void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }

@@ -1,12 +1,15 @@
 #include "audio/SoundPortFactory.h"
 
+#include "audio/SoundPortType.h"
+#include "audio/TASIOSoundPort.h"
 #include "audio/TMMESoundInput.h"
 #include "audio/TMMESoundOutput.h"
+#include "platform/audio/AudioDeviceList.h"
+#include "platform/audio/JackDriverHost.h"
 
 namespace {
 
-// The system's devices: ALSA wave-audio ports. The JACK driver port is made here once it
-// exists; until then a port of that type has no implementation object and answers false or 0.
+// The system's devices: ALSA wave-audio ports, and the JACK server as the callback driver.
 class SystemSoundPortFactory : public SoundPortFactory {
 public:
     std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t device) override {
@@ -15,7 +18,14 @@ public:
     std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) override {
         return std::make_unique<TMMESoundOutput>(device);
     }
-    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return nullptr; }
+    int CountWaveAudioDevices(SoundDirection direction) override {
+        return int(platform::SystemAudioDevices(direction == kSoundInput ? platform::PcmDirection::Capture
+                                                                          : platform::PcmDirection::Playback)
+                       .size());
+    }
+    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
+        return std::make_unique<TASIOSoundPort>(platform::SystemJackDriverHost());
+    }
 };
 
 SystemSoundPortFactory g_SystemFactory;
@@ -40,3 +50,15 @@ CallbackDriverPort* GetSharedCallbackDriver() {
 CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
 
 void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }
+
+bool AnyInputDevice(int portType) {
+    if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioDevices(kSoundInput) > 0;
+    if (portType != kAsioPort) return false;
+    const CallbackDriverPort* driver = GetSharedCallbackDriver();
+    if (!driver) return false;
+    for (int i = 0; i < driver->GetEntryCount() && i < kAsioDeviceListSize; ++i) {
+        const AsioDeviceEntry* entry = driver->GetEntry(i);
+        if (entry && entry->isValid && entry->numInputChannels > 0) return true;
+    }
+    return false;
+}

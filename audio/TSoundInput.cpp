@@ -22,7 +22,7 @@ void TSoundInput::RecreateDevice() {
     SetWaveAudio(GetSoundPortFactory().MakeWaveAudioInput(m_DeviceIndex), m_pWaveInput);
 }
 
-bool TSoundInput::PrepareBuffers(TWaveFile* target, int32_t blockFrames, const TriggerSettings* trigger) {
+bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const TriggerSettings* trigger) {
     const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
     if (IsWaveAudio()) {
         if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;

@@ -264,16 +264,18 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         frame->LoadConfiguration("steps.cfg");
 
         // Closing the wave in Real Time mode stops what is still marked running (the stand-in
-        // stop clears no flag) and redraws the views; it keeps the name the first time.
+        // stops clear no flag) and redraws the views; it keeps the name the first time.
         Calls expected = {"OnStop"};
-        auto closeWave = [&] {
-            if (c.running) expected.insert(expected.end(), {"OnStop", "StopPlayback"});
+        auto closeWave = [&](bool running) {
+            if (running) expected.push_back("OnStop");
+            if (c.running) expected.push_back("StopPlayback");
             expected.push_back("ResetAndRefreshViews");
         };
-        closeWave();
+        closeWave(c.running);
         expected.insert(expected.end(), {"ResetAndRefreshViews"});
-        if (c.running) expected.insert(expected.end(), {"StopInput", "StopPlayback"});
-        closeWave();
+        // A run is stopped: its input port, then the views; then the playback.
+        if (c.running) expected.insert(expected.end(), {"in0.Close", "ShowViewLogos", "StopPlayback"});
+        closeWave(false);
         expected.insert(expected.end(), {"ResetAndRefreshViews", "OnCloseAllPlots", "OnCloseAllUtilities"});
         // The settings re-applied, from a new input port on.
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});

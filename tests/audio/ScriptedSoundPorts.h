@@ -36,6 +36,8 @@ struct CallLog {
     }
 };
 
+class ScriptedWaveInput;
+
 // What the scripted objects answer, and what outlives them.
 struct Script {
     CallLog log;
@@ -50,6 +52,10 @@ struct Script {
     int madeOutputs = 0;
     int liveObjects = 0;        // scripted wave-audio objects alive
     bool makeNothing = false;   // the factory makes no objects at all
+    int waveInputDevices = 3;   // capture devices the system lists ("in0", ...)
+    int waveOutputDevices = 2;  // playback devices the system lists ("out0", ...)
+    bool pacedCapture = false;  // the wave-audio input captures only the buffers a test allows
+    ScriptedWaveInput* lastInput = nullptr;  // the wave-audio input made last, while it lives
     // Callback driver
     int drivers = 0;            // driver ports made (each enumerated the drivers)
     int liveDrivers = 0;
@@ -111,13 +117,21 @@ public:
         : ScriptedWaveDevice(script, "in" + std::to_string(device)), m_HandOver(this, kWaveAudioBufferCount),
           m_Free(kWaveAudioBufferCount) {
         for (auto& b : m_Buffers) b.resize(kScriptedBufferFrames * 2 * 4);
+        script.lastInput = this;
     }
-    ~ScriptedWaveInput() override { Close(); }
+    ~ScriptedWaveInput() override {
+        Close();
+        if (m_Script.lastInput == this) m_Script.lastInput = nullptr;
+    }
 
     void Close() override {
         ScriptedWaveDevice::Close();
         StopThread();
         m_HandOver.Drop();
+        // A closed device gives back every buffer it was given.
+        uint32_t index;
+        while (m_Free.Pop(&index)) {
+        }
         m_Started = false;
     }
     bool IsInputStarted() const override { return m_Started; }
@@ -139,6 +153,7 @@ public:
         m_Script.log.Add(m_Name + ".StartCapture");
         if (!m_Script.startResult) return false;
         m_Started = true;
+        m_Allowed.store(0);
         m_Run.store(true);
         m_Thread = std::thread([this] { Capture(); });
         return true;
@@ -148,14 +163,21 @@ public:
     InputRingBuffer& Ring() { return m_Ring; }
     const RecordingTarget& Target() const { return m_Target; }
     uint64_t Delivered() const { return m_Delivered; }
+    // With paced capture: lets the device capture `buffers` more since it was started.
+    void Allow(uint64_t buffers) { m_Allowed.fetch_add(buffers); }
 
 private:
     // The device's thread: fills each queued buffer with the next numbered frames and hands it
     // over; waits (briefly) while the GUI thread holds every buffer.
     void Capture() {
         uint64_t next = 0;
+        uint64_t captured = 0;
         while (m_Run.load()) {
             uint32_t index;
+            if (m_Script.pacedCapture && captured >= m_Allowed.load()) {
+                std::this_thread::yield();
+                continue;
+            }
             if (!m_Free.Pop(&index)) {
                 std::this_thread::yield();
                 continue;
@@ -163,6 +185,7 @@ private:
             const auto frames = ring_test::NumberedFrames(next, kScriptedBufferFrames, m_Format);
             std::copy(frames.begin(), frames.end(), m_Buffers[index].begin());
             next += kScriptedBufferFrames;
+            ++captured;
             m_HandOver.Post(index);
         }
     }
@@ -187,6 +210,7 @@ private:
     uint64_t m_Delivered = 0;
     platform::BufferHandOver m_HandOver;
     platform::IndexQueue m_Free;  // buffers queued to the device: GUI thread to capture thread
+    std::atomic<uint64_t> m_Allowed{0};  // buffers paced capture may take since the start
     std::atomic<bool> m_Run{false};
     std::thread m_Thread;  // last: ends (in Close) before the members it uses go
 };
@@ -218,6 +242,8 @@ public:
         --m_Script.liveDrivers;
     }
 
+    void EnumerateDevices(const char*) override { m_Script.log.Add("asio.EnumerateDevices"); }
+    int GetEntryCount() const override { return static_cast<int>(m_Script.entries.size()); }
     const AsioDeviceEntry* GetEntry(int index) const override {
         return index >= 0 && index < kAsioDeviceListSize ? &m_Entries[index] : nullptr;
     }
@@ -293,6 +319,9 @@ public:
         return true;
     }
     const InputRingBuffer& GetRing() const override { return m_Ring; }
+    void SetInputMonitor(bool passThrough, float) override {
+        m_Script.log.Add("asio.SetInputMonitor " + std::to_string(passThrough));
+    }
     void SetSource(TWaveData*, bool loop, int32_t start, int32_t end) override {
         m_Script.log.Add("asio.SetSource " + std::to_string(loop) + " " + std::to_string(start) + " " +
                          std::to_string(end));
@@ -350,6 +379,9 @@ public:
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
         if (script.makeNothing) return nullptr;
         return std::make_unique<ScriptedDriver>(script);
+    }
+    int CountWaveAudioDevices(SoundDirection direction) override {
+        return direction == kSoundInput ? script.waveInputDevices : script.waveOutputDevices;
     }
     ScriptedDriver* Driver() const { return static_cast<ScriptedDriver*>(FindSharedCallbackDriver()); }
 
