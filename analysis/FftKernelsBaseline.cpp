@@ -30,9 +30,9 @@ struct Sse2Ops {
         return _mm_or_ps(_mm_and_ps(even, re), _mm_andnot_ps(even, im));
     }
     static V Reverse(V a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)); }
-    // Two factors, each for both floats of its point.
+    // Two factors, each for both floats of its point (p need not be 8-byte aligned).
     static V LoadEachTwice(const float* p) {
-        const V two = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+        const V two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
         return _mm_unpacklo_ps(two, two);
     }
     // Without fused multiply-adds there is nothing to keep a product apart from.
