@@ -312,6 +312,16 @@ TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
             s->ComputeSpectrum();
         }
         auto setAveraging = [&](TSpectralData* s) { s->SetAveraging(fft.AverageSpeed, unsigned(fft.AverageBlocks)); };
+        // The coherence modes' channel averages, in the chain's order; the vector rule first
+        // takes the averaging settings again.
+        auto averageBoth = [&](TSpectralData* first, TSpectralData* second) {
+            if (vector) {
+                setAveraging(l.get());
+                setAveraging(r.get());
+            }
+            first->Average(false);
+            second->Average(false);
+        };
         switch (c.mode) {
         case 4: case 5:
             l->Average(false);
@@ -338,24 +348,14 @@ TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
         case 10:
             hr->ComputeCrossSpectrum(l->m_pWork, r->m_pWork);
             hr->Average(true);
-            if (vector) {
-                setAveraging(l.get());
-                setAveraging(r.get());
-            }
-            l->Average(false);
-            r->Average(false);
+            averageBoth(l.get(), r.get());
             hr->ComputeCoherence(l->m_pAvgPower, r->m_pAvgPower);
             hr->UpdatePeakHold();
             break;
         default:  // 11 and 12
             hr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
             hr->Average(false);
-            if (vector) {
-                setAveraging(l.get());
-                setAveraging(r.get());
-            }
-            r->Average(false);
-            l->Average(false);
+            averageBoth(r.get(), l.get());
             hr->ComputeCoherence(num->m_pAvgPower, den->m_pAvgPower);
             cr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
             cr->Average(true);
