@@ -25,6 +25,14 @@ const FrameCommand kCommandMap[] = {
     {kCmdLoadConfiguration, &CMainFrame::OnLoadConfiguration, nullptr},
     {kCmdClearAllPlots, &CMainFrame::ApplySettings, nullptr},
 
+    // The plot views of the View menu.
+    {kCmdViewTimeSeries, &CMainFrame::OnViewTimeSeries, nullptr},
+    {kCmdViewSpectrum, &CMainFrame::OnViewSpectrum, nullptr},
+    {kCmdViewPhase, &CMainFrame::OnViewPhase, nullptr},
+    {kCmdViewSpectrogram, &CMainFrame::OnViewSpectrogram, nullptr},
+    {kCmdViewSurface, &CMainFrame::OnViewSurface, nullptr},
+    {kCmdCloseAllPlots, &CMainFrame::OnCloseAllPlots, nullptr},
+
     // File commands on the current wave and the four recent files.
     {kCmdFileNew, &CMainFrame::OnFileNew, nullptr},
     {kCmdFileOpen, &CMainFrame::OnFileOpen, nullptr},

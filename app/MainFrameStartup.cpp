@@ -13,6 +13,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
+#include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -86,6 +87,8 @@ int CMainFrame::OnCreate() {
     UpdateModeMenuChecks();
     UpdateBarMenuChecks();
     UpdateUtilityMenuChecks();
+    // The toolbars take a change of the system colours themselves; the views through the frame.
+    platform::OnSystemColoursChanged(window, [this] { OnSysColorChange(); });
 
     RefreshBarsForMode();
 
@@ -181,6 +184,8 @@ bool CMainFrame::IsTimerSet(int id) const { return m_pTimers && m_pTimers->IsTim
 
 void CMainFrame::DestroyFrameWindow() {
     if (!m_pFrameWindow) return;
+    // The views' windows live in the MDI area; the views go first, while it is still there.
+    DestroyPlotViews();
     // The bars live in the window and go with it.
     m_pToolbar = nullptr;
     m_pToolbar2 = nullptr;
@@ -191,6 +196,7 @@ void CMainFrame::DestroyFrameWindow() {
 }
 
 void CMainFrame::ReleaseWindow() {
+    DestroyPlotViews();
     if (m_pFrameWindow) {
         m_pToolbar = nullptr;
         m_pToolbar2 = nullptr;

@@ -288,7 +288,11 @@ TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
     main.Button(CToolbar::kStopButton)->click();
     EXPECT_EQ(log.Calls(), (Calls{"ShowProcessingSettings 1", "ShowProcessingSettings 3", "ShowProcessingSettings 2",
-                                  "PrintActivePlot ask", "OnViewSpectrum", "OnStop"}));
+                                  "PrintActivePlot ask", "OnStop"}));
+    // The spectrum button's command opened the spectrum view (without a main window, a view
+    // without a window of its own).
+    EXPECT_NE(frame->m_pSpectraPlot[0], nullptr);
+    frame->OnCloseAllPlots();
     log.Clear();
     own.Button(501)->click();
     EXPECT_EQ(log.Starting("OnSignalGenerator").size(), 1u);

@@ -1,6 +1,7 @@
 // A Real Time run of the frame on the test ALSA devices' capture file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,7 +60,12 @@ TEST_F(RealPortRunTest, RealTimeRunOnTheAlsaTestDeviceCapturesAndStopsItsThread)
 
     // The captured frames reach the ring and the real-time buffer.
     const InputRingBuffer* ring = input->GetRing();
-    for (int i = 0; i < 100000 && ring->GetFramesWritten() < 4096; ++i) platform::PumpHandOvers();
+    // The file device delivers in real time: up to ten seconds on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ring->GetFramesWritten() < 4096 && std::chrono::steady_clock::now() < deadline) {
+        platform::PumpHandOvers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_GE(ring->GetFramesWritten(), 4096u);
 
     Stop();
