@@ -24,6 +24,9 @@ const FrameCommand kCommandMap[] = {
     {kCmdSaveConfiguration, &CMainFrame::OnSaveConfiguration, nullptr},
     {kCmdLoadConfiguration, &CMainFrame::OnLoadConfiguration, nullptr},
     {kCmdClearAllPlots, &CMainFrame::ApplySettings, nullptr},
+    {kCmdSignalGenerator, &CMainFrame::OnSignalGenerator, nullptr},
+    {kCmdSaveSignalToWaveFile, &CMainFrame::OnSaveSignalToWaveFile, &CMainFrame::IsSignalGeneratorOpen},
+    {kCmdLockGeneratorChannels, &CMainFrame::OnLockGeneratorChannels, nullptr},
 
     // The plot views of the View menu.
     {kCmdViewTimeSeries, &CMainFrame::OnViewTimeSeries, nullptr},
