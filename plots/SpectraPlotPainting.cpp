@@ -153,7 +153,7 @@ void TSpectraPlot::BuildPanePoints(int pane) {
 void TSpectraPlot::BuildOverlayPoints(TOverlayData& overlay, int pane, std::vector<QPoint>& points, int& count) {
     count = 0;
     const TSpectralData* s = PaneSpectrum(pane);
-    if (!s || !Bindings().Options || m_PointCapacity == 0) return;
+    if (!s || !m_POptions || !m_PScaling || !m_PFftSettings || m_PointCapacity == 0) return;
     points.resize(std::size_t(m_PointCapacity));
     count = ::BuildOverlayPoints(overlay, *s, m_Scales.Columns, PaneShape(pane), points.data(), m_PointCapacity);
 }
@@ -616,8 +616,11 @@ void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
         const int bottom = meter.bottom - 1;
         const int left = meter.left + 2;
         const int right = meter.right - 2;
-        // Fills the rows from height `from` up to `to` (exclusive) in a colour.
+        // Fills the rows from height `from` up to `to` (exclusive) in a colour, inside the
+        // column (heights stored for another column, a printed page's, are cut to it).
         auto rows = [&](int from, int to, uint32_t colour) {
+            from = std::clamp(from, 0, height);
+            to = std::clamp(to, 0, height);
             if (to > from) dc.FillRect(PixelRect{left, bottom - to, right, bottom - from}, colour);
         };
         if (peak) {
