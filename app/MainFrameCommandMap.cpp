@@ -25,6 +25,13 @@ const FrameCommand kCommandMap[] = {
     {kCmdLoadConfiguration, &CMainFrame::OnLoadConfiguration, nullptr},
     {kCmdClearAllPlots, &CMainFrame::ApplySettings, nullptr},
 
+    // Run and Stop: Alt+R, Alt+S, F2, F3 and Space (table 191 only).
+    {kCmdRun, &CMainFrame::OnRun, nullptr},
+    {kCmdStop, &CMainFrame::OnStop, nullptr},
+    {kCmdStopThenRun, &CMainFrame::OnStopThenRun, nullptr},
+    {kCmdStopHotKey, &CMainFrame::OnStopHotKey, nullptr},
+    {kCmdToggleRunStop, &CMainFrame::OnToggleRunStop, nullptr},
+
     // File commands on the current wave and the four recent files.
     {kCmdFileNew, &CMainFrame::OnFileNew, nullptr},
     {kCmdFileOpen, &CMainFrame::OnFileOpen, nullptr},

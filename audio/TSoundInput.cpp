@@ -26,7 +26,8 @@ bool TSoundInput::PrepareBuffers(TWaveFile* target, int32_t blockFrames, const T
     const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
     if (IsWaveAudio()) {
         if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;
-        m_pWaveInput->SetRecordingTarget(RecordingTarget(target, trigger));
+        m_Target = RecordingTarget(target, trigger);
+        m_pWaveInput->SetRecordingTarget(m_Target);
         if (!m_pWaveInput->IsOpen()) {
             platform::ShowErrorMessage("SoundIO - Failure opening device for input");
             return false;
@@ -36,7 +37,8 @@ bool TSoundInput::PrepareBuffers(TWaveFile* target, int32_t blockFrames, const T
     if (!IsAsio() || !m_pAsio || !m_pAsio->IsDriverLoaded()) return false;
     // The driver thread writes the ring while the input runs: it is never replaced under it.
     if (m_pAsio->IsInputStarted()) return false;
-    m_pAsio->SetRecordingTarget(RecordingTarget(target, trigger));
+    m_Target = RecordingTarget(target, trigger);
+    m_pAsio->SetRecordingTarget(m_Target);
     m_pAsio->ActivateInput();
     m_pAsio->OpenInput(block);
     return true;
@@ -58,6 +60,26 @@ bool TSoundInput::Start() {
         return true;
     }
     return StartAsio();
+}
+
+void TSoundInput::PassRecordingTarget() {
+    if (IsWaveAudio() && m_pWaveInput) m_pWaveInput->SetRecordingTarget(m_Target);
+    if (IsAsio() && m_pAsio) m_pAsio->SetRecordingTarget(m_Target);
+}
+
+void TSoundInput::SetRecordingFile(TWaveFile* file) {
+    m_Target.SetFile(file);
+    PassRecordingTarget();
+}
+
+void TSoundInput::SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint) {
+    if (m_Target.GetWrapLimit() == limitFrames && m_Target.GetWrapPoint() == wrapPoint) return;
+    m_Target.SetWrap(limitFrames, wrapPoint);
+    PassRecordingTarget();
+}
+
+void TSoundInput::ServiceBuffers() {
+    if (IsAsio() && m_pAsio) m_pAsio->ServiceBuffers();
 }
 
 const InputRingBuffer* TSoundInput::GetRing() const {

@@ -5,6 +5,7 @@
 // rules of each read. GUI thread only.
 #include <cstdint>
 
+#include "audio/RecordingTarget.h"
 #include "audio/TSoundPort.h"
 #include "audio/WaveAudioInput.h"
 
@@ -31,6 +32,18 @@ public:
     // the driver. False when the input is started already.
     bool Start();
 
+    // The recording target PrepareBuffers gave the implementation, as changed since.
+    const RecordingTarget& GetRecordingTarget() const { return m_Target; }
+    // Records into `file` from the next buffer on, keeping the trigger settings and the wrap.
+    // Allowed while the input runs: both kinds of port append on the GUI thread.
+    void SetRecordingFile(TWaveFile* file);
+    // Makes the recording circular past `limitFrames` or at the file's capacity, each wrap's
+    // position stored in `*wrapPoint` (0 or null: linear); nothing when the wrap is that already.
+    void SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint);
+    // Moves what the callback driver's thread has handed over to the GUI side (the captured
+    // frames to the recording target); nothing for a wave-audio port, which delivers itself.
+    void ServiceBuffers();
+
     int32_t GetFilledCount() const;
     int32_t GetRingSize() const;
     int32_t GetWriteIndex() const;
@@ -47,5 +60,9 @@ public:
     WaveAudioInput* GetWaveAudioInput() const { return m_pWaveInput; }
 
 private:
+    // Gives m_Target to the implementation object.
+    void PassRecordingTarget();
+
     WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
+    RecordingTarget m_Target;
 };

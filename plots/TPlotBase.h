@@ -28,6 +28,9 @@ public:
     // Recomputes the layout, the scroll bar and the visible range from the view's data and
     // redraws. The frame calls it after it has handed the view new data.
     virtual void RefreshPlot() {}
+    // After an analysed block: redraws the traces for the acquisition time `time` (seconds of
+    // the day); a view with an update interval redraws only once that much time has passed.
+    virtual void RedrawPlot(float) {}
     // Whether the Cut and Mute, and the Copy, Gain Adjust and DC Offset commands may act on the
     // view: the time views while a selection exists, the spectrum and phase views for Copy.
     virtual bool CanCut() { return false; }

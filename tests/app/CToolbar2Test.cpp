@@ -287,8 +287,10 @@ TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     frame->m_FftSettings.IndependentScalingAndCalibration = 1;
     for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
     main.Button(CToolbar::kStopButton)->click();
-    EXPECT_EQ(log.Calls(), (Calls{"ShowProcessingSettings 1", "ShowProcessingSettings 3", "ShowProcessingSettings 2",
-                                  "PrintActivePlot ask", "OnViewSpectrum", "OnStop"}));
+    Calls expected = {"ShowProcessingSettings 1", "ShowProcessingSettings 3", "ShowProcessingSettings 2",
+                      "PrintActivePlot ask", "OnViewSpectrum"};
+    expected.insert(expected.end(), kStopCommandCalls.begin(), kStopCommandCalls.end());
+    EXPECT_EQ(log.Calls(), expected);
     log.Clear();
     own.Button(501)->click();
     EXPECT_EQ(log.Starting("OnSignalGenerator").size(), 1u);

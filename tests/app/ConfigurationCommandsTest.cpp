@@ -241,7 +241,7 @@ TEST_F(ConfigurationCommandsTest, CancelAtTheSavePromptEndsTheLoadWithNothingCha
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->LoadConfiguration("other.cfg");
     EXPECT_EQ(boxes.Texts(), (Calls{"The wave file has changed.\r\rDo you want to save the file before closing?"}));
-    EXPECT_EQ(log.Calls(), (Calls{"OnStop"}));
+    EXPECT_EQ(log.Calls(), kStopCommandCalls);
     EXPECT_EQ(frame->m_pWaveFile, recording);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
     EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
@@ -265,9 +265,12 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
 
         // Closing the wave in Real Time mode stops what is still marked running (the stand-in
         // stop clears no flag) and redraws the views; it keeps the name the first time.
-        Calls expected = {"OnStop"};
+        Calls expected = kStopCommandCalls;
         auto closeWave = [&] {
-            if (c.running) expected.insert(expected.end(), {"OnStop", "StopPlayback"});
+            if (c.running) {
+                expected.insert(expected.end(), kStopCommandCalls.begin(), kStopCommandCalls.end());
+                expected.push_back("StopPlayback");
+            }
             expected.push_back("ResetAndRefreshViews");
         };
         closeWave();
@@ -521,7 +524,7 @@ TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceCont
     ASSERT_EQ(list->count(), 2);
     ASSERT_EQ(list->itemText(1), "B");
     emit list->activated(1);
-    EXPECT_EQ(log.Calls(), Calls{"OnStop"});
+    EXPECT_EQ(log.Calls(), kStopCommandCalls);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
     QApplication::processEvents();
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk

@@ -11,6 +11,10 @@
 
 #include "app/StandInCalls.h"
 
+// What the Stop command calls of parts that are not built yet, in its order.
+inline const std::vector<std::string> kStopCommandCalls = {"StopPlayback", "StopInput", "StopPostProcessing",
+                                                           "StopAlarms"};
+
 class StandInLog {
 public:
     explicit StandInLog(std::vector<std::string>* shared = nullptr) : m_Calls(shared ? shared : &m_Own) {
