@@ -381,6 +381,14 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
+    // ==== notices of the plot views (built with the frame's view management;
+    // app/MainFrameStandIns.cpp until then). `window` is the view (or the generator window)
+    // that sends them; each returns 1.
+    // A view's close box: the frame records its placement and destroys it.
+    int OnClosingView(const void* window);
+    // A view became the active MDI child: the frame refreshes its bars.
+    int OnRefreshBars(const void* window);
+
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
     void OnFileNew();     // 57779: a new recording in Recorder mode

@@ -110,6 +110,19 @@ void CMainFrame::StopDataLogging() {}
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
 
+// Will record the closing view's placement and destroy it (or toggle the generator window off),
+// then refresh the bars, the view menu checks and the title.
+int CMainFrame::OnClosingView(const void*) {
+    NoteStandInCall("OnClosingView");
+    return 1;
+}
+
+// Will refill the averaging list and refresh the tool bars and the status bar.
+int CMainFrame::OnRefreshBars(const void*) {
+    NoteStandInCall("OnRefreshBars");
+    return 1;
+}
+
 // Will clear both time-series display blocks, reset the spectra's averages and peak hold and
 // redraw every open view.
 void CMainFrame::ResetAndRefreshViews() { NoteStandInCall("ResetAndRefreshViews"); }

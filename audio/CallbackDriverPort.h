@@ -22,6 +22,11 @@ public:
     virtual ~CallbackDriverPort() = default;
 
     // ---- device list and selection (entry indexes 0 to kAsioDeviceListSize - 1; -1 none)
+    // Lists the drivers again (only while no driver is loaded); with `logPath`, writes what it
+    // does and every entry to that text file.
+    virtual void EnumerateDevices(const char* logPath) = 0;
+    // The entries listed.
+    virtual int GetEntryCount() const = 0;
     // The entry at `index` (a cleared one beyond the listed entries); null outside the list.
     virtual const AsioDeviceEntry* GetEntry(int index) const = 0;
     virtual int GetSelectedInput() const = 0;
@@ -73,6 +78,9 @@ public:
     // timer of its own; the acquisition calls it before it reads the ring, so that the
     // recording holds every frame the ring does.
     virtual void ServiceBuffers() {}
+    // The input monitor: while `passThrough` is set the output plays the input unchanged
+    // instead of its source (`gain` is kept with it). SetSource ends it.
+    virtual void SetInputMonitor(bool passThrough, float gain) = 0;
 
     // ---- output
     // Plays frames [start, end) of `source` (not owned, not null; start and end resolved by the

@@ -1,12 +1,13 @@
 #include "audio/SoundPortFactory.h"
 
+#include "audio/TASIOSoundPort.h"
 #include "audio/TMMESoundInput.h"
 #include "audio/TMMESoundOutput.h"
+#include "platform/audio/JackDriverHost.h"
 
 namespace {
 
-// The system's devices: ALSA wave-audio ports. The JACK driver port is made here once it
-// exists; until then a port of that type has no implementation object and answers false or 0.
+// The system's devices: ALSA wave-audio ports, and the JACK server as the callback driver.
 class SystemSoundPortFactory : public SoundPortFactory {
 public:
     std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t device) override {
@@ -15,7 +16,9 @@ public:
     std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) override {
         return std::make_unique<TMMESoundOutput>(device);
     }
-    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return nullptr; }
+    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
+        return std::make_unique<TASIOSoundPort>(platform::SystemJackDriverHost());
+    }
 };
 
 SystemSoundPortFactory g_SystemFactory;

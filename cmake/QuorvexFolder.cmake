@@ -1,13 +1,14 @@
 # One static library of pure code per source folder. Every .cpp of the folder belongs to it,
-# except the frame's methods and the windows and dialogs (MainFrame*.cpp, C<Upper>*.cpp), which
-# build into quorvex_app wherever their folder is.
+# except the frame's methods and the windows and dialogs (MainFrame*.cpp, C<Upper>*.cpp, and the
+# windows a folder names as its WINDOWS, such as the plot views), which build into quorvex_app
+# wherever their folder is.
 function(quorvex_folder_sources folder out_pure out_app)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   set(pure "")
   set(app "")
   foreach(f IN LISTS all)
     get_filename_component(name ${f} NAME)
-    if(name MATCHES "^MainFrame" OR name MATCHES "^C[A-Z]")
+    if(name MATCHES "^MainFrame" OR name MATCHES "^C[A-Z]" OR name IN_LIST ARGN)
       list(APPEND app ${f})
     else()
       list(APPEND pure ${f})
@@ -17,11 +18,12 @@ function(quorvex_folder_sources folder out_pure out_app)
   set(${out_app} ${app} PARENT_SCOPE)
 endfunction()
 
-# quorvex_folder_library(<folder> <target> [DEPS libs...]): the folder's pure code as a static
-# library (an interface library while the folder has no source yet).
+# quorvex_folder_library(<folder> <target> [DEPS libs...] [WINDOWS files...]): the folder's pure
+# code as a static library (an interface library while the folder has no source yet); the
+# WINDOWS sources (file names) go to quorvex_app.
 function(quorvex_folder_library folder target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  quorvex_folder_sources(${folder} pure app)
+  cmake_parse_arguments(ARG "" "" "DEPS;WINDOWS" ${ARGN})
+  quorvex_folder_sources(${folder} pure app ${ARG_WINDOWS})
   if(pure)
     add_library(${target} STATIC ${pure})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,52 +1,304 @@
 #pragma once
 // TPlotBase: the base of every plot window (time series, spectrum, phase, spectrogram, 3-D
-// surface). The frame creates and destroys the views and hands them raw pointers into its own
-// objects; a view owns none of the data it draws.
+// surface, and the measurement windows that draw plots). It owns what they share: the division
+// of the client area into a control strip, margins and one or two panes; a scroll bar under the
+// plot; the sunken pane frames; the watermark logo; the mouse cursors, readout boxes, zoom box
+// and selection; printing, copying and saving the picture; and the notices to the frame when
+// the window is closed or activated. It has no data of its own: the views draw inside the
+// panes through the virtual operations below, each of which the views override as they need.
 //
-// Declared here are the operations the frame calls on any open view. Each view kind overrides
-// what it needs; the base does nothing. GUI thread only.
+// The frame creates a view before its window and hands it raw pointers into its own objects; a
+// view owns none of the data it draws. The class is plain: without a window (no Qt application
+// needed) it lays nothing out and draws nothing. CreatePlotWindow gives it its window, a
+// platform::PlotWindow in an MDI sub-window, whose events come to the message handlers below.
+// Painting goes into the window's picture: a repaint runs PaintPlot, while cursors and live
+// redraws draw into the picture through a WindowCanvas and only show what they drew. Cursor
+// lines, zoom boxes and selections invert the pixels, so drawing twice erases.
+//
+// The members are public: the frame sets a view's layout values, readout formats, show-logo
+// flag and frame pointer, and the derived views read and write them. GUI thread only.
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "app/PrintOptions.h"
 #include "platform/core/WindowGeometry.h"
+#include "platform/ui/CanvasFont.h"
+#include "platform/ui/PixelRect.h"
+
+class CMainFrame;
+class QCursor;
+class QIcon;
+class QMdiArea;
+namespace platform {
+class Canvas;
+class PlotWindow;
+class WidgetPlacement;
+}  // namespace platform
 
 class TPlotBase {
 public:
-    TPlotBase() = default;
-    virtual ~TPlotBase() = default;
+    static constexpr int kScrollBarHeight = 12;
+    static constexpr int kMaxHarmonicLines = 1000;
+    static constexpr int kSidebandLines = 12;  // on each side of the anchor
+
+    TPlotBase();
+    // Ends the window (later, when inside one of its handlers), the readout bitmaps and the
+    // scroll bar. The data the view points to is not touched.
+    virtual ~TPlotBase();
     TPlotBase(const TPlotBase&) = delete;
     TPlotBase& operator=(const TPlotBase&) = delete;
 
-    // Applies a marked rectangle: a zoom in zoom mode; in selection mode its time span becomes
-    // the selection (time views). The base leaves zoom mode.
-    virtual void ZoomToRect(const platform::ScreenRect&) { m_bZoomMode = 0; }
+    // ---- the window
+    // Makes the view's window in a new sub-window of `area`: the title, the view's icon, the
+    // outer rectangle `rect` in the area's coordinates, the plot cursor and the background in
+    // the button face colour; shown, and registered as the view's placed window. The frame
+    // then calls OnCreatePlot. False when the view has a window already.
+    bool CreatePlotWindow(QMdiArea& area, const std::string& title, const platform::ScreenRect& rect,
+                          const QIcon& icon);
+    // Hides the window and deletes it once control is back in the event loop; safe inside the
+    // window's own handlers. Nothing without a window.
+    void DestroyPlotWindow();
+    platform::PlotWindow* Window() const;
+    void SetWindowTitle(const std::string& title);
+
+    // A canvas on the window's picture for drawing outside a paint: cursor lines, readout
+    // boxes, live redraws. What it drew is shown (not repainted) when it goes. Canvases opened
+    // while one is open share it (with its drawing state saved and restored). False without a
+    // window.
+    class WindowCanvas {
+    public:
+        explicit WindowCanvas(TPlotBase& view);
+        ~WindowCanvas();
+        WindowCanvas(const WindowCanvas&) = delete;
+        WindowCanvas& operator=(const WindowCanvas&) = delete;
+        explicit operator bool() const { return m_pCanvas != nullptr; }
+        platform::Canvas& operator*() const { return *m_pCanvas; }
+        platform::Canvas* operator->() const { return m_pCanvas; }
+
+    private:
+        TPlotBase& m_View;
+        std::unique_ptr<platform::Canvas> m_pOwn;
+        platform::Canvas* m_pCanvas = nullptr;
+    };
+
+    // The window's client rectangle (0, 0, width, height); empty without a window.
+    platform::PixelRect GetClientRect() const;
+    // Asks for `rect` to be repainted by PaintPlot, `erase` filling it with the background
+    // colour first; carried out in the event loop or by UpdateWindow.
+    void InvalidateRect(const platform::PixelRect& rect, bool erase);
+    void Invalidate(bool erase);  // the whole client area
+    // Carries out the pending repaints now (later while a WindowCanvas is open).
+    void UpdateWindow();
+    // Shows a cursor over the window (one of the four cursor members); nothing for null.
+    void SetPlotCursor(const QCursor* cursor);
+
+    // ---- the plot operations, in the order the views know them
+    // The plot area and panes from the client rectangle and the margins.
+    virtual void LayoutPlotArea();
+    // The scroll limit, then the scroll bar under the plot (made the first time), its range
+    // 0 .. limit; the position is read back into m_ScrollPos.
+    virtual void UpdateScrollBar();
+    // 12 while the scroll bar is shown and the view is not printing, else 0.
+    virtual int GetScrollBarHeight();
+    virtual void ShowPlotScrollBar();
+    virtual void HidePlotScrollBar();
+    // Grows the marked rectangle to the point along the selection axis.
+    virtual void ExtendSelection(int x, int y);
+    // Applies a marked (normalised) rectangle: a zoom in zoom mode; in selection mode its time
+    // span becomes the selection (time views). The base leaves zoom mode.
+    virtual void ZoomToRect(const platform::PixelRect& rect);
+    virtual void ResetVisibleRange();
+    virtual void UpdateScrollLimit();
+    // 1 or 2 panes; other values are ignored.
+    virtual void SetPaneLayout(int paneCount);
     // Empties the marked rectangle and leaves zoom mode; the time views also erase the drawn
     // selection.
-    virtual void ClearSelection() {
-        m_MarkedRect = {};
-        m_bZoomMode = 0;
-    }
-    // Recomputes the layout, the scroll bar and the visible range from the view's data and
-    // redraws. The frame calls it after it has handed the view new data.
-    virtual void RefreshPlot() {}
-    // After an analysed block: redraws the traces for the acquisition time `time` (seconds of
-    // the day); a view with an update interval redraws only once that much time has passed.
-    virtual void RedrawPlot(float) {}
+    virtual void ClearSelection();
+    // The background in the button face colour again (after a system colour change).
+    virtual void UpdateColors();
+    // The readout boxes: the x value above the pane at column x, the y value left of the pane
+    // at row y. Nothing when x or y is 0 or the bitmaps are missing; an erase puts back the
+    // pixels the box covered.
+    virtual void DrawXReadout(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y, double value);
+    virtual void EraseXReadout(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y);
+    virtual void DrawYReadout(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y, double value);
+    virtual void EraseYReadout(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y);
+    // Cursor lines, in the canvas's draw mode, clipped to the pane.
+    virtual void DrawCrosshair(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y);
+    virtual void DrawHarmonicCursor(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y);
+    virtual void DrawSidebandCursor(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y);
+    // The outline of the marked rectangle (normalised for drawing), clipped to the plot area.
+    virtual void DrawZoomBox(platform::Canvas& dc, const platform::PixelRect& plotArea, const platform::PixelRect& marked);
+    // A readout text: the value in the format `code`, followed by `unit` (see the .cpp table).
+    virtual void FormatValue(std::string& text, double value, int code, const std::string& unit);
+    virtual void PaintPaneFrames(platform::Canvas& dc, int flag, const platform::PixelRect& update);
+    virtual void PaintControlStrip(platform::Canvas& dc, int flag, const platform::PixelRect& update);
+    // The logo in `rect`, unless printing, the show-logo flag is clear or the program ini's
+    // [FileIO] HideLogo reads "TRUE" in any letter case.
+    virtual void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect, const platform::PixelRect& update);
+    // The views' answers to the cursors; the base gives 0 and the point (0, 0).
+    virtual double GetXValueAt(int x, int y);
+    virtual double GetYValueAt(int x, int y);
+    virtual int GetHarmonicCount(int x, int y);
+    virtual void GetHarmonicPosition(QPoint& point, int k, int x, int y);
+    virtual void GetUpperSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y);
+    virtual void GetLowerSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y);
+    // 0: frequency runs along x (positions are columns from the pane's left); 1: along y
+    // (rows up from the pane's bottom).
+    virtual int GetFrequencyAxis();
+    virtual void SnapCursorToTrace(QPoint& point);
+    virtual void BeginCursorDrawing(platform::Canvas& dc);
+    virtual void EndCursorDrawing(platform::Canvas& dc);
+    // Right after the window exists: cursors, readout font and bitmaps, watermark, refresh.
+    virtual void OnCreatePlot();
+    // The base paints the pane frames and the control strip.
+    virtual void PaintPlot(platform::Canvas& dc, int flag, const platform::PixelRect& update);
+    // Layout, scroll bar and visible range again, and the frame's title; the frame calls it
+    // after it has handed the view new data.
+    virtual void RefreshPlot();
+    // The live redraw after a block analysed at `time` (seconds): the base repaints the panes
+    // at once.
+    virtual void RedrawPlot(float time);
+    // Prints the view on `dc` (a printer canvas) between the margins of `options`. With
+    // `selfLayout` the view lays itself out in printer pixels (LayoutPrintPage); without, the
+    // screen layout is scaled onto the page. `pagePosition` 1 prints on the upper half, 2 on
+    // the lower half, anything else on the whole page.
+    virtual void PrintPlot(platform::Canvas& dc, const PrintOptions& options, bool selfLayout, int pagePosition);
+    virtual void LayoutPrintPage(platform::Canvas& dc, PrintOptions options);
     // Whether the Cut and Mute, and the Copy, Gain Adjust and DC Offset commands may act on the
     // view: the time views while a selection exists, the spectrum and phase views for Copy.
-    virtual bool CanCut() { return false; }
-    virtual bool CanCopy() { return false; }
-    // Start and end of the selection in seconds; both 0 when nothing is selected.
-    virtual void GetSelectedSampleRange(float* start, float* end) {
-        *start = 0.0f;
-        *end = 0.0f;
-    }
+    virtual bool CanCut();
+    virtual bool CanCopy();
+    virtual bool IsTimeView();
+    virtual bool HasMarkedRect();
+    virtual bool CanPlaySelection();
+    // The selection's start and end in seconds; both 0 when there is none.
+    virtual void GetSelectedSampleRange(float* start, float* end);
+    virtual void OnPlotMouseMove(unsigned flags, int x, int y);
+
     // Puts the view into selection mode, as its Select button does: selection mode on, zoom mode
     // off, Select shown pressed and Zoom released. The next ZoomToRect makes a selection.
-    virtual void SetSelectionMode() { m_bZoomMode = 0; }
+    virtual void SetSelectionMode();
 
+    // ---- window messages (flags are platform::MouseFlags)
+    virtual void OnPaint(platform::Canvas& dc);
+    virtual void OnSize(int type, int cx, int cy);
+    virtual void OnLButtonDown(unsigned flags, int x, int y);
+    virtual void OnLButtonUp(unsigned flags, int x, int y);
+    virtual void OnLButtonDblClk(unsigned flags, int x, int y);
+    virtual void OnRButtonDown(unsigned flags, int x, int y);
+    virtual void OnRButtonUp(unsigned flags, int x, int y);
+    // The plot scroll bar (platform::ScrollCode).
+    virtual void OnHScroll(int code, int position);
+    // The close box: the frame is told and destroys the view; the window does not close itself.
+    virtual void OnClose();
+    // The window became the active MDI child: the frame refreshes its bars.
+    virtual void OnMDIActivate();
+    // A released key goes to the frame's plot keyboard handler.
+    virtual void OnKeyUp(unsigned key, unsigned repeat, unsigned flags);
+
+    // ---- shared operations
+    // The watermark rectangle in the plot area's top right corner (empty without the logo).
+    void PlaceWatermark();
+    // One pane: the plot area, wherever the point is; two: the pane holding the point, or empty.
+    platform::PixelRect GetPaneRectAt(int x, int y) const;
+    // The window below the control strip as shown, its child controls included, with a black
+    // one-pixel border; a null image without a window or with nothing below the strip.
+    QImage GetPlotPicture();
+    // Puts the picture on the clipboard as an image; false when there is no picture or the
+    // clipboard cannot be opened (then nothing is reported).
+    bool CopyBitmapToClipboard();
+    // Writes the picture to `name`, in the image format its extension names (".bmp" a Windows
+    // bitmap, ".png" ...). The file is written beside the target and renamed over it only when
+    // complete. Without a name the save dialog asks for one (a cancel writes nothing), and a
+    // failure is then reported by an error box naming the file. False when nothing was written.
+    bool WriteBitmapFile(const char* name);
+
+    // ---- the frame that made the view (set before CreatePlotWindow; null in tests)
+    CMainFrame* m_pMainFrame = nullptr;
+
+    // ---- drawing
+    platform::FontSpec m_ReadoutFont;  // "Arial" 15 from OnCreatePlot; the print font while printing
+    int m_ReadoutFontHeight = 0;
+    uint32_t m_BackgroundColour = 0xC0C0C0;  // the button face colour once the window exists
+    uint8_t m_bPrinting = 0;
+    uint8_t m_bShowLogo = 1;
+    // ---- cursors (shared, never freed): plot 103, tracking 104, arrow, zoom 105
+    const QCursor* m_pPlotCursor = nullptr;
+    const QCursor* m_pTrackingCursor = nullptr;
+    const QCursor* m_pArrowCursor = nullptr;
+    const QCursor* m_pZoomCursor = nullptr;
+    // ---- layout
+    int32_t m_PaneCount = 2;
+    platform::PixelRect m_PlotArea;  // the panes and the gap between them
+    platform::PixelRect m_UpperPaneRect;
+    platform::PixelRect m_LowerPaneRect;
+    platform::PixelRect m_WatermarkRect;
+    int m_ControlStripHeight = 30;
+    int m_TopMargin = 50;
+    int m_BottomMargin = 30;
+    int m_LeftMargin = 20;
+    int m_RightMargin = 20;
+    int m_PaneGap = 20;
+    int m_XBoxWidth = 60;
+    int m_XBoxHeight = 17;
+    int m_YBoxWidth = 60;
+    int m_YBoxHeight = 17;
+    // ---- readout boxes and the pixels under them, made anew at each button press
+    QImage m_XBoxBitmap;
+    QImage m_XSaveUnder;
+    QImage m_YBoxBitmap;
+    QImage m_YSaveUnder;
+    // ---- cursor state
+    double m_XValue = 0.0;
+    double m_YValue = 0.0;
+    double m_LevelValue = 0.0;  // the spectrogram's and the 3-D surface's level readout
+    uint8_t m_bDeltaMode = 0;
+    uint8_t m_bHarmonicMode = 0;
+    uint8_t m_bSidebandMode = 0;
+    uint8_t m_bTracking = 0;  // the left button is held
+    QPoint m_LastCursor;
+    QPoint m_Anchor;
+    double m_AnchorXValue = 0.0;
+    double m_AnchorYValue = 0.0;
+    // The pane the held cursor stays in (the tracked point is kept inside); empty when free.
+    platform::PixelRect m_CursorClip;
+    // ---- zoom and selection
     uint8_t m_bZoomMode = 0;
+    int32_t m_SelectionAxis = 0;  // 0 along x, 1 along y
+    platform::PixelRect m_MarkedRect;  // the zoom box or selection being marked; empty: none
+    // ---- scrolling (the scroll bar itself belongs to the window)
+    uint8_t m_bScrollBarShown = 0;
+    int m_ScrollPos = 0;
     uint32_t m_FirstVisible = 0;  // the visible range: first and last index shown
     uint32_t m_LastVisible = 0;
-    platform::ScreenRect m_PlotArea{};    // the panes and the margins between them, client pixels
-    platform::ScreenRect m_MarkedRect{};  // the zoom box or selection being marked; empty: none
+    int m_ScrollLimit = 0;
+    // ---- live redraw
+    float m_LastRedrawTime = 0.0f;  // acquisition time of the last drawn update, seconds
+    // ---- readout formats (FormatValue codes) and units
+    int m_XFormat = 101;
+    int m_YFormat = 101;
+    std::string m_XUnit;
+    std::string m_YUnit;
+
+private:
+    class WindowEvents;
+    // The readout bitmaps at the current box sizes.
+    void CreateReadoutBitmaps();
+    // The line from the anchor to the point (delta mode).
+    void DrawAnchorLine(platform::Canvas& dc, const QPoint& point);
+    // Repaints, with erase, the plot area and the pane frames round it.
+    void InvalidatePlotAndFrames();
+    // Repaints, with erase, the strips around a pane where the readout boxes were.
+    void InvalidateReadoutStrips(const platform::PixelRect& pane);
+    std::string ProgramIniPath() const;
+
+    std::unique_ptr<WindowEvents> m_pWindowEvents;
+    QPointer<platform::PlotWindow> m_pWindow;
+    std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
+    platform::Canvas* m_pOpenCanvas = nullptr;  // the open WindowCanvas's canvas
 };

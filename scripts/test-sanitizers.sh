@@ -10,16 +10,18 @@
 # jobs; QUORVEX_FUZZ_SECONDS changes the fuzzing time of each target.
 #
 # The threaded suites are the test programs whose names match QUORVEX_TSAN_SUITES: the device
-# link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio), and any
-# test program with "tsan" in its name. A new threaded suite joins by its name.
+# link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio, and the
+# ports on a real JACK server, audio/jack), and any test program with "tsan" in its name. A
+# new threaded suite joins by its name.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 jobs="${QUORVEX_JOBS:-$(nproc)}"
-tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio)$|tsan}"
+tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio|audio_jack)$|tsan}"
 # Tests of those suites that run on one thread only (the waveform formulas, the decoder's
-# streams) and cost minutes under ThreadSanitizer without being able to race.
-tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream)}"
+# streams) and cost minutes under ThreadSanitizer without being able to race, and the JACK
+# port's thirty-second ramp, whose threads and hand-overs the loop test repeats in seconds.
+tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream|JackServerTest\.ARamp)}"
 fuzz_seconds="${QUORVEX_FUZZ_SECONDS:-20}"
 asan="$root/build-asan"
 tsan="$root/build-tsan"

@@ -12,6 +12,7 @@ namespace platform {
 
 // Format names of the analyzer's clipboard data.
 inline constexpr const char* kClipboardWave = "audio/x-quorvex-wave";  // a whole wave file image
+inline constexpr const char* kClipboardImage = "image/png";           // a picture, as a PNG file
 
 class ClipboardService {
 public:

@@ -14,11 +14,24 @@ struct ScreenPoint {
     int y = 0;
 };
 
+// A rectangle covering [left, right) × [top, bottom), the form window rectangles take; right ≤
+// left or bottom ≤ top is an empty rectangle. A plain value; also the pixel rectangles of window
+// drawing (platform::PixelRect).
 struct ScreenRect {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool Intersects(const ScreenRect& o) const {
+        return !IsEmpty() && !o.IsEmpty() && left < o.right && o.left < right && top < o.bottom &&
+               o.top < bottom;
+    }
+    bool operator==(const ScreenRect&) const = default;
 };
 
 // Show commands of a placement, as placement texts in configuration files store them.

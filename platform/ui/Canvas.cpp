@@ -63,23 +63,53 @@ void Canvas::SetPen(const Pen& pen) { m_State.pen = pen; }
 void Canvas::SetBrush(const Brush& brush) { m_State.brush = brush; }
 void Canvas::SetDrawMode(DrawMode mode) { m_State.mode = mode; }
 
+double Canvas::FontScale() const {
+    if (m_bPixelDevice) return 1.0;
+    const double scale = std::abs(m_Painter.combinedTransform().m22());
+    return scale > 0.0 ? scale : 1.0;
+}
+
 void Canvas::SetFont(const FontSpec& font) {
-    if (font == m_State.fontSpec) return;
+    const double scale = FontScale();
+    if (font == m_State.fontSpec && scale == m_State.fontScale) return;
     m_State.fontSpec = font;
     m_State.font = ResolveFont(font);
+    m_State.fontScale = scale;
+    m_State.deviceFont = QFont();
+    if (scale != 1.0) {
+        // The same font at its height on the device; Qt draws fonts only in whole pixel sizes,
+        // so a small font scaled up by the transform would lose its height.
+        FontSpec onDevice = font;
+        const int height = font.height != 0 ? font.height : -16;
+        onDevice.height = (height > 0 ? 1 : -1) * std::max(1, int(std::lround(std::abs(height) * scale)));
+        m_State.deviceFont = ResolveFont(onDevice);
+    }
     m_Painter.setFont(m_State.font);
 }
 
+QFontMetrics Canvas::TextMetrics() const {
+    if (m_State.fontScale != 1.0) return QFontMetrics(m_State.deviceFont, m_Painter.device());
+    return m_Painter.fontMetrics();
+}
+
 QRegion Canvas::ClipOrDevice() const {
-    return m_State.clip ? *m_State.clip : QRegion(0, 0, Width(), Height());
+    const QRegion clip = m_State.clip ? *m_State.clip : QRegion(0, 0, Width(), Height());
+    return m_Limit ? clip.intersected(*m_Limit) : clip;
 }
 
 void Canvas::ApplyClip() {
     if (m_State.clip) {
-        m_Painter.setClipRegion(*m_State.clip);
+        m_Painter.setClipRegion(m_Limit ? m_State.clip->intersected(*m_Limit) : *m_State.clip);
+    } else if (m_Limit) {
+        m_Painter.setClipRegion(*m_Limit);
     } else {
         m_Painter.setClipping(false);
     }
+}
+
+void Canvas::LimitTo(const QRegion& region) {
+    m_Limit = region;
+    ApplyClip();
 }
 
 void Canvas::SetClipRect(const PixelRect& rect) {
@@ -242,7 +272,8 @@ void Canvas::FrameRect(const PixelRect& rect, uint32_t colour) {
 void Canvas::TextOut(int x, int y, std::string_view text, const PixelRect* clip) {
     if (text.empty()) return;
     const QString s = ToQString(text);
-    const QFontMetrics metrics = m_Painter.fontMetrics();
+    const bool scaled = m_State.fontScale != 1.0;
+    const QFontMetrics metrics = TextMetrics();
     const int width = metrics.horizontalAdvance(s);
     const int ascent = metrics.ascent();
     const int descent = metrics.descent();
@@ -251,7 +282,15 @@ void Canvas::TextOut(int x, int y, std::string_view text, const PixelRect* clip)
 
     m_Painter.save();
     if (clip != nullptr) m_Painter.setClipRect(ToQRect(*clip), m_Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    m_Painter.translate(x, y);
+    if (scaled) {
+        // Placed through the transform, drawn in device pixels (the clip stays where it was).
+        const QPointF at = m_Painter.combinedTransform().map(QPointF(x, y));
+        m_Painter.resetTransform();
+        m_Painter.setFont(m_State.deviceFont);
+        m_Painter.translate(at);
+    } else {
+        m_Painter.translate(x, y);
+    }
     if (m_State.fontSpec.escapement != 0) m_Painter.rotate(-m_State.fontSpec.escapement / 10.0);
     if (!m_State.backTransparent) {
         m_Painter.fillRect(QRect(dx, baseline - ascent, width, ascent + descent), ToQColor(m_State.backColour));
@@ -262,14 +301,20 @@ void Canvas::TextOut(int x, int y, std::string_view text, const PixelRect* clip)
 }
 
 TextSize Canvas::TextExtent(std::string_view text) const {
-    const QFontMetrics metrics = m_Painter.fontMetrics();
-    return TextSize{metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
+    const QFontMetrics metrics = TextMetrics();
+    const double scale = m_State.fontScale;
+    const int width = metrics.horizontalAdvance(ToQString(text));
+    const int height = metrics.ascent() + metrics.descent();
+    if (scale == 1.0) return TextSize{width, height};
+    return TextSize{int(std::lround(width / scale)), int(std::lround(height / scale))};
 }
 
 FontMetrics Canvas::Metrics() const {
-    const QFontMetrics metrics = m_Painter.fontMetrics();
-    return FontMetrics{metrics.ascent() + metrics.descent(), metrics.ascent(), metrics.descent(),
-                       metrics.averageCharWidth()};
+    const QFontMetrics metrics = TextMetrics();
+    const double scale = m_State.fontScale;
+    auto units = [scale](int pixels) { return scale == 1.0 ? pixels : int(std::lround(pixels / scale)); };
+    return FontMetrics{units(metrics.ascent() + metrics.descent()), units(metrics.ascent()), units(metrics.descent()),
+                       units(metrics.averageCharWidth())};
 }
 
 void Canvas::SetPixel(int x, int y, uint32_t colour) { m_Painter.fillRect(QRect(x, y, 1, 1), ToQColor(colour)); }
@@ -284,6 +329,12 @@ void Canvas::CopyFrom(const QImage& source, const PixelRect& from, int x, int y)
     m_Painter.setCompositionMode(QPainter::CompositionMode_Source);
     m_Painter.drawImage(QPoint(x, y), source, ToQRect(from));
     m_Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::BlendImage(const QImage& picture, int x, int y) {
+    if (picture.isNull()) return;
+    m_Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_Painter.drawImage(QPoint(x, y), picture);
 }
 
 QImage Canvas::CopyOut(const PixelRect& rect) const {

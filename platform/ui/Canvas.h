@@ -14,6 +14,7 @@
 // it; a widget canvas only inside that widget's paint event. Pixel reads and copies out work
 // on image canvases only.
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPoint>
 #include <QRegion>
@@ -107,6 +108,12 @@ public:
     void SetClipRect(const PixelRect& rect);
     void IntersectClipRect(const PixelRect& rect);
     void ClearClip();
+    // Keeps everything drawn from now on inside `region`, whatever clip the drawing code sets
+    // or clears afterwards: the part of a window that a paint repairs.
+    void LimitTo(const QRegion& region);
+    // The font's height is in the canvas's units. On a printer drawing through a scaling
+    // transform, text is drawn in the font chosen for its size on the device (and measured
+    // in it), so that scaled text keeps the height it asks for; set the transform first.
     // Saves and restores pen, brush, mode, font, text settings and clip, nested.
     void Save();
     void Restore();
@@ -145,6 +152,9 @@ public:
     void CopyFrom(const QImage& source, const PixelRect& from, int x, int y);
     // The pixels of `rect` of an image canvas (a null image on other devices).
     QImage CopyOut(const PixelRect& rect) const;
+    // Draws `picture` with its top left corner at (x, y), blended over what is there by the
+    // picture's own transparency.
+    void BlendImage(const QImage& picture, int x, int y);
 
 private:
     struct State {
@@ -153,6 +163,8 @@ private:
         DrawMode mode = DrawMode::Copy;
         FontSpec fontSpec;
         QFont font;
+        QFont deviceFont;        // the font at its size on a scaled printer
+        double fontScale = 1.0;  // the scale `deviceFont` was chosen for; 1: none
         uint32_t textColour = 0;
         uint32_t backColour = 0xFFFFFF;
         bool backTransparent = false;
@@ -162,6 +174,10 @@ private:
     };
     void Init();
     void ApplyClip();
+    // The scale from the canvas's units to the device's pixels that text is drawn at: 1 on
+    // pixel devices.
+    double FontScale() const;
+    QFontMetrics TextMetrics() const;
     // The device's pixels, or the clip, as a region.
     QRegion ClipOrDevice() const;
     // Runs stroke(leaveOutEnd) with the pen (twice for a styled pen over an opaque back, the
@@ -178,6 +194,7 @@ private:
     bool m_bPixelDevice = true;  // images and widgets, where a pixel is the drawing unit
     State m_State;
     std::vector<State> m_Saved;
+    std::optional<QRegion> m_Limit;  // LimitTo's region; none: the whole device
     QPoint m_Position;
 };
 

@@ -8,16 +8,31 @@
 
 #include "platform/core/ClipboardService.h"
 #include "platform/core/MainWindow.h"
+#include "platform/core/RepeatingTimer.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/CancelPoll.h"
 #include "platform/ui/QtClipboard.h"
 #include "platform/ui/QtFileDialogPresenter.h"
 #include "platform/ui/QtMessageBoxPresenter.h"
+#include "platform/ui/TimerService.h"
 
 namespace platform {
 namespace {
 
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+
+// A repeating timer of code below the window layer, on a timer set of its own: it ticks in
+// modal loops and skips long jobs as the window's timers do, and may go from within its tick.
+class ServiceRepeatingTimer : public RepeatingTimer {
+public:
+    ServiceRepeatingTimer(unsigned intervalMs, std::function<void()> tick)
+        : m_Timers(MakeTimerService([tick = std::move(tick)](int) { tick(); })) {
+        m_Timers->SetTimer(1, intervalMs);
+    }
+
+private:
+    std::unique_ptr<TimerService> m_Timers;
+};
 
 }  // namespace
 
@@ -43,9 +58,13 @@ QtUiServices::QtUiServices()
             if (OnGuiThread()) QApplication::restoreOverrideCursor();
         });
     InstallCancelPoll(true);
+    SetRepeatingTimerFactory([](unsigned intervalMs, std::function<void()> tick) -> std::unique_ptr<RepeatingTimer> {
+        return std::make_unique<ServiceRepeatingTimer>(intervalMs, std::move(tick));
+    });
 }
 
 QtUiServices::~QtUiServices() {
+    SetRepeatingTimerFactory({});
     InstallCancelPoll(false);
     SetWaitCursorHooks({}, {});
     SetDesktopSizeProvider({});

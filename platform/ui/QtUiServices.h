@@ -1,8 +1,9 @@
 #pragma once
 // Binds the platform services that pure code calls to Qt, for the lifetime of this object:
-// message boxes, file dialogs, the clipboard, the desktop size (the primary screen), the wait cursor and the
-// cancel poll of long jobs. The program makes one after its QApplication and before its frame;
-// everything is restored to the headless defaults when it goes. GUI thread only.
+// message boxes, file dialogs, the clipboard, the desktop size (the primary screen), the wait
+// cursor, the cancel poll of long jobs and the repeating timers of code below the window layer.
+// The program makes one after its QApplication and before its frame; everything is restored to
+// the headless defaults when it goes. GUI thread only.
 #include <memory>
 
 class QWidget;

@@ -1,5 +1,6 @@
-// Draws the program's button bitmaps and its icon into a folder:
-//   DrawButtonBitmaps <folder>   writes <folder>/bitmaps/<Name>.png and <folder>/icons/quorvex.png
+// Draws the program's button bitmaps, its plot pictures and its icon into a folder:
+//   DrawButtonBitmaps <folder>   writes <folder>/bitmaps/<Name>.png, <folder>/pictures/<Name>.png,
+//                                <folder>/cursors/<Name>.png and <folder>/icons/quorvex.png
 //
 // Every button is drawn on the four greys that the tool button recolours when it loads them:
 // light grey (192, 192, 192) for the face, white for the light edge, dark grey (128, 128, 128)
@@ -103,7 +104,10 @@ const std::map<char, std::vector<const char*>> kLetters = {
     {'L', {"#..", "#..", "#..", "#..", "###"}},    {'e', {".##", "#.#", "###", "#..", ".##"}},
     {'q', {".##", "#.#", "#.#", ".##", "..#"}},    {'F', {"###", "#..", "##.", "#..", "#.."}},
     {'A', {".#.", "#.#", "###", "#.#", "#.#"}},    {'+', {"...", ".#.", "###", ".#.", "..."}},
-    {'f', {".##", ".#.", "###", ".#.", ".#."}},
+    {'f', {".##", ".#.", "###", ".#.", ".#."}},    {'Q', {".##.", "#..#", "#..#", "#.#.", ".#.#"}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},    {'O', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},    {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
+    {'-', {"...", "...", "###", "...", "..."}},
 };
 
 int TextWidth(const std::string& text) {
@@ -467,6 +471,98 @@ QImage DrawIcon() {
     return icon;
 }
 
+// ---- the plot window's pictures, drawn with transparency
+
+// The watermark in a plot's top right corner: a small spectrum and the program's name, dark
+// with a light halo so that it reads on light and on dark plot backgrounds alike.
+QImage DrawWatermarkLogo() {
+    const std::string name = "QUORVIA-KV";
+    const int width = 2 + 14 + 5 + TextWidth(name) + 2;
+    QImage logo(width, 18, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    const QColor halo(255, 255, 255, 140);
+    const QColor ink(40, 60, 110, 200);
+    const std::vector<int> heights = {6, 11, 8, 13, 5};
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx != 0 || dy != 0) Bars(p, 2 + dx, 15 + dy, heights, 2, halo);
+    Bars(p, 2, 15, heights, 2, ink);
+    const int textLeft = 2 + 14 + 5;
+    // The halo is the text drawn one pixel out in each direction, under the text itself.
+    QImage halos(logo.size(), QImage::Format_ARGB32);
+    halos.fill(Qt::transparent);
+    {
+        QPainter h(&halos);
+        h.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dx != 0 || dy != 0) Text(h, textLeft + dx, 4 + dy, name, halo);
+    }
+    p.drawImage(0, 0, halos);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    Text(p, textLeft, 4, name, ink);
+    Fill(p, textLeft, 16, TextWidth(name), 1, ink);
+    return logo;
+}
+
+// A 32 × 32 cursor from the pixels `draw` sets: black, with a one-pixel white outline so that
+// it shows on any background. The hot spot is stored in the picture as text "x,y".
+QImage DrawCursor(const std::function<void(QPainter&)>& draw, int hotX, int hotY) {
+    QImage shape(32, 32, QImage::Format_ARGB32);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        draw(p);
+    }
+    QImage cursor(32, 32, QImage::Format_ARGB32);
+    cursor.fill(Qt::transparent);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (qAlpha(shape.pixel(x, y)) != 0) {
+                cursor.setPixel(x, y, qRgba(0, 0, 0, 255));
+                continue;
+            }
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx)
+                    edge = shape.valid(x + dx, y + dy) && qAlpha(shape.pixel(x + dx, y + dy)) != 0;
+            if (edge) cursor.setPixel(x, y, qRgba(255, 255, 255, 255));
+        }
+    }
+    cursor.setText(QStringLiteral("HotSpot"), QStringLiteral("%1,%2").arg(hotX).arg(hotY));
+    return cursor;
+}
+
+// Over a plot: a thin cross with an open centre.
+void PlotCursorShape(QPainter& p) {
+    Fill(p, 15, 3, 1, 10, kOutline);
+    Fill(p, 15, 18, 1, 10, kOutline);
+    Fill(p, 3, 15, 10, 1, kOutline);
+    Fill(p, 18, 15, 10, 1, kOutline);
+    Pixel(p, 15, 15, kOutline);
+}
+
+// While a cursor is dragged: the cross with a small square round the point it holds.
+void TrackingCursorShape(QPainter& p) {
+    Fill(p, 15, 2, 1, 10, kOutline);
+    Fill(p, 15, 19, 1, 10, kOutline);
+    Fill(p, 2, 15, 10, 1, kOutline);
+    Fill(p, 19, 15, 10, 1, kOutline);
+    p.setPen(QPen(kOutline, 0));
+    p.drawRect(12, 12, 6, 6);
+}
+
+// In zoom mode: a magnifying glass with a plus in its lens.
+void ZoomCursorShape(QPainter& p) {
+    p.setPen(QPen(kOutline, 0));
+    p.drawEllipse(3, 3, 18, 18);
+    p.drawEllipse(4, 4, 16, 16);
+    Fill(p, 9, 12, 7, 1, kOutline);
+    Fill(p, 12, 9, 1, 7, kOutline);
+    for (int k = 0; k < 9; ++k) Fill(p, 18 + k, 18 + k, 3, 2, kOutline);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -479,6 +575,8 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder + "/bitmaps");
     QDir().mkpath(folder + "/icons");
+    QDir().mkpath(folder + "/pictures");
+    QDir().mkpath(folder + "/cursors");
 
     const std::vector<Button> transport = {
         {"Run", 40, 32, false, RunPicture},   {"Stop", 40, 32, false, StopPicture},
@@ -537,6 +635,17 @@ int main(int argc, char** argv) {
         save(Draw(b, true, false), b.name + "Dn");
         if (b.grey) save(Draw(b, false, true), b.name + "Gr");
     }
+    auto saveIn = [&](const QImage& image, const char* sub, const char* name) {
+        const QString path = folder + "/" + sub + "/" + name + ".png";
+        if (!image.save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+            ok = false;
+        }
+    };
+    saveIn(DrawWatermarkLogo(), "pictures", "WATERMARK_LOGO");
+    saveIn(DrawCursor(PlotCursorShape, 15, 15), "cursors", "PlotCursor");
+    saveIn(DrawCursor(TrackingCursorShape, 15, 15), "cursors", "TrackingCursor");
+    saveIn(DrawCursor(ZoomCursorShape, 12, 12), "cursors", "ZoomCursor");
     if (!DrawIcon().save(folder + "/icons/quorvex.png", "PNG")) {
         std::fprintf(stderr, "cannot write the icon\n");
         ok = false;

@@ -12,6 +12,7 @@
 #include "analysis/TSpectralData.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/IniFile.h"
+#include "support/SaveDialogAnswer.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
 
@@ -165,23 +166,7 @@ TEST(TFirFilter, WindowedDesignsMeetTheirResponse) {
     }
 }
 
-class SaveDialogAnswer : public platform::FileDialogPresenter {
-public:
-    explicit SaveDialogAnswer(std::string name) : m_Name(std::move(name)) {
-        m_Previous = platform::SetFileDialogPresenter(this);
-    }
-    ~SaveDialogAnswer() override { platform::SetFileDialogPresenter(m_Previous); }
-    std::string AskSaveFileName(const platform::FileDialogRequest& request) override {
-        requests.push_back(request);
-        return m_Name;
-    }
-    std::string AskOpenFileName(const platform::FileDialogRequest&) override { return ""; }
-    std::vector<platform::FileDialogRequest> requests;
-
-private:
-    std::string m_Name;
-    platform::FileDialogPresenter* m_Previous;
-};
+using testing_support::SaveDialogAnswer;
 
 class CustomFilterTest : public ::testing::Test {
 protected:

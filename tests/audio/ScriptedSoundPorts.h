@@ -218,6 +218,8 @@ public:
         --m_Script.liveDrivers;
     }
 
+    void EnumerateDevices(const char*) override { m_Script.log.Add("asio.EnumerateDevices"); }
+    int GetEntryCount() const override { return static_cast<int>(m_Script.entries.size()); }
     const AsioDeviceEntry* GetEntry(int index) const override {
         return index >= 0 && index < kAsioDeviceListSize ? &m_Entries[index] : nullptr;
     }
@@ -293,6 +295,9 @@ public:
         return true;
     }
     const InputRingBuffer& GetRing() const override { return m_Ring; }
+    void SetInputMonitor(bool passThrough, float) override {
+        m_Script.log.Add("asio.SetInputMonitor " + std::to_string(passThrough));
+    }
     void SetSource(TWaveData*, bool loop, int32_t start, int32_t end) override {
         m_Script.log.Add("asio.SetSource " + std::to_string(loop) + " " + std::to_string(start) + " " +
                          std::to_string(end));

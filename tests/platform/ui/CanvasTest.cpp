@@ -393,6 +393,69 @@ TEST_F(CanvasTest, ImagesAndScreensDrawInColourAndPrintersAsTheirModeSays) {
     EXPECT_TRUE(onPrinter.CopyOut(PixelRect{0, 0, 2, 2}).isNull());
 }
 
+TEST_F(CanvasTest, ALimitHoldsWhateverClipTheDrawingSetsOrClearsAfterIt) {
+    QImage image = White(20, 20);
+    Canvas canvas(image);
+    canvas.LimitTo(QRegion(0, 0, 10, 20));
+    canvas.SetClipRect(PixelRect{5, 0, 20, 10});
+    canvas.FillRect(PixelRect{0, 0, 20, 20}, kRed);
+    EXPECT_EQ(InkBounds(image), (PixelRect{5, 0, 10, 10}));
+    canvas.ClearClip();
+    canvas.Save();
+    canvas.SetClipRect(PixelRect{0, 0, 20, 20});
+    canvas.Restore();
+    canvas.SetPen(Pen{kBlue, 1});
+    canvas.MoveTo(0, 15);
+    canvas.LineTo(20, 15);
+    EXPECT_EQ(At(image, 9, 15), kBlue);
+    EXPECT_EQ(At(image, 10, 15), kWhite);
+    canvas.TextOut(0, 0, "WWWWWWWW");
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) ASSERT_EQ(At(image, x, y), kWhite) << x << "," << y;
+}
+
+TEST_F(CanvasTest, BlendedPicturesLetThroughWhatLiesUnderTheirTransparency) {
+    QImage image = White(8, 8);
+    QImage picture(3, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    picture.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    picture.setPixel(2, 0, qRgba(0, 0, 255, 128));
+    Canvas canvas(image);
+    canvas.BlendImage(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), 2, 3);
+    EXPECT_EQ(At(image, 2, 3), kWhite);
+    EXPECT_EQ(At(image, 3, 3), kRed);
+    const QRgb half = image.pixel(4, 3);
+    EXPECT_NEAR(qRed(half), 127, 2);
+    EXPECT_NEAR(qBlue(half), 255, 1);
+    EXPECT_EQ(Inked(image), 2);
+}
+
+TEST_F(CanvasTest, TextOnAScaledPrinterKeepsTheHeightItAsksFor) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(std::string(std::getenv("QUORVEX_TEST_TMP") ? std::getenv("QUORVEX_TEST_TMP") : "/tmp") + "/canvas-scaled.pdf"));
+    printer.setResolution(600);
+    Canvas unscaled(printer, true);
+    unscaled.SetFont(platform::FontSpec{"Arial", 75});
+    const platform::TextSize device = unscaled.TextExtent("Quorvia");
+    // Fifteen device pixels a unit: a font 5 units high is the one 75 pixels high.
+    unscaled.Painter().setWindow(0, 0, 100, 100);
+    unscaled.Painter().setViewport(0, 0, 1500, 1500);
+    const QTransform transform = unscaled.Painter().combinedTransform();
+    unscaled.SetFont(platform::FontSpec{"Arial", 5});
+    const platform::TextSize scaled = unscaled.TextExtent("Quorvia");
+    EXPECT_EQ(scaled.height, 5);
+    EXPECT_NEAR(scaled.width, device.width / 15.0, 1.0);
+    EXPECT_EQ(unscaled.Metrics().height, 5);
+    unscaled.TextOut(10, 10, "Quorvia");
+    EXPECT_EQ(unscaled.Painter().combinedTransform(), transform);
+    // On an image nothing changes: a font is its own height.
+    QImage image = White(100, 40);
+    Canvas onImage(image);
+    onImage.SetFont(platform::FontSpec{"Arial", 15});
+    EXPECT_EQ(onImage.TextExtent("Quorvia").height, 15);
+}
+
 TEST_F(CanvasTest, BitmapSizesAreZeroForNoBitmap) {
     const QImage bitmap(40, 32, QImage::Format_RGB32);
     const QImage none;

@@ -89,6 +89,62 @@ TEST_F(ResourceBitmapsTest, CommittedBitmapsAreWhatOurDrawingProgramDraws) {
         EXPECT_EQ(a, b) << name.toStdString();
     }
     EXPECT_EQ(QImage(QString::fromStdString(dir.File("icons/quorvex.png"))).size(), QSize(64, 64));
+
+    // The pictures with transparency, compared with it, and the cursors with their hot spots.
+    for (const char* folder : {"pictures", "cursors"}) {
+        const QDir drawnPictures(QString::fromStdString(dir.File(folder)));
+        const QDir committedPictures(QStringLiteral(QUORVEX_SOURCE_DIR "/resources/") + folder);
+        const QStringList pictures = committedPictures.entryList({"*.png"}, QDir::Files, QDir::Name);
+        EXPECT_FALSE(pictures.isEmpty()) << folder;
+        EXPECT_EQ(drawnPictures.entryList({"*.png"}, QDir::Files, QDir::Name), pictures) << folder;
+        for (const QString& name : pictures) {
+            const QImage a(committedPictures.filePath(name));
+            const QImage b(drawnPictures.filePath(name));
+            EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32)) << name.toStdString();
+            EXPECT_EQ(a.text("HotSpot"), b.text("HotSpot")) << name.toStdString();
+        }
+    }
+}
+
+TEST_F(ResourceBitmapsTest, TheWatermarkKeepsItsTransparencyAndThePlotCursorsTheirHotSpots) {
+    const QImage logo = platform::LoadResourcePicture("WATERMARK_LOGO");
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_TRUE(logo.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(logo.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(logo.pixel(logo.width() - 1, 0)), 0);
+    int solid = 0;
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) solid += qAlpha(logo.pixel(x, y)) >= 180;
+    EXPECT_GT(solid, 100);
+    EXPECT_TRUE(platform::LoadResourcePicture("WATERMARK_LOGO_MASK").isNull());
+    EXPECT_TRUE(platform::LoadResourcePicture("").isNull());
+
+    struct Cursor {
+        int id;
+        QPoint hotSpot;
+    };
+    for (const Cursor& c : {Cursor{platform::kPlotCursor, {15, 15}}, Cursor{platform::kTrackingCursor, {15, 15}},
+                            Cursor{platform::kZoomCursor, {12, 12}}}) {
+        const QCursor& cursor = platform::ResourceCursor(c.id);
+        EXPECT_EQ(&cursor, &platform::ResourceCursor(c.id)) << c.id;  // loaded once, shared
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << c.id;
+        EXPECT_EQ(cursor.hotSpot(), c.hotSpot) << c.id;
+        const QImage picture = cursor.pixmap().toImage();
+        ASSERT_EQ(picture.size(), QSize(32, 32)) << c.id;
+        // Black drawn with a white edge on a transparent ground.
+        EXPECT_EQ(qAlpha(picture.pixel(0, 31)), 0) << c.id;
+        int black = 0;
+        int white = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                black += qAlpha(p) == 255 && qGray(p) == 0;
+                white += qAlpha(p) == 255 && qGray(p) == 255;
+            }
+        EXPECT_GT(black, 20) << c.id;
+        EXPECT_GT(white, black) << c.id;
+    }
+    EXPECT_EQ(platform::ResourceCursor(0).shape(), Qt::ArrowCursor);
 }
 
 }  // namespace

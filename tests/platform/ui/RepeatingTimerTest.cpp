@@ -1,0 +1,44 @@
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/RepeatingTimer.h"
+#include "platform/ui/QtUiServices.h"
+#include "support/QtTestApp.h"
+
+namespace {
+
+TEST(RepeatingTimer, TheProgramsTimersTickInModalLoopsAndMayGoFromTheirTick) {
+    testing_support::QtTestApp();
+    EXPECT_EQ(platform::MakeRepeatingTimer(1, [] {}), nullptr);  // nothing installed: the caller does the work
+    {
+        platform::QtUiServices services;
+        int ticks = 0;
+        std::unique_ptr<platform::RepeatingTimer> timer = platform::MakeRepeatingTimer(1, [&] { ++ticks; });
+        ASSERT_NE(timer, nullptr);
+        // A modal dialog's own loop runs the timer, as a confirmation box during a run does.
+        QDialog dialog;
+        QTimer::singleShot(50, &dialog, [&] { dialog.accept(); });
+        int ticksWhenShown = -1;
+        QTimer::singleShot(0, &dialog, [&] { ticksWhenShown = ticks; });
+        dialog.exec();
+        EXPECT_GE(ticksWhenShown, 0);
+        EXPECT_GT(ticks, ticksWhenShown);
+
+        int ownTicks = 0;
+        std::unique_ptr<platform::RepeatingTimer> self;
+        self = platform::MakeRepeatingTimer(1, [&] {
+            ++ownTicks;
+            self.reset();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ownTicks > 0; }, 2000));
+        QTest::qWait(10);
+        EXPECT_EQ(ownTicks, 1);
+    }
+    EXPECT_EQ(platform::MakeRepeatingTimer(1, [] {}), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The JACK server of the real-server tests, as a ctest fixture, one per test run:
+#   jack-fixture.sh start STATE   starts `jackd -S -n NAME -d dummy -r 48000 -p 256 -C 8 -P 2`
+#       with a NAME of this build folder and run, waits until jack_lsp reaches it, and writes
+#       NAME and its PID into STATE/run-RUN;
+#   jack-fixture.sh stop STATE    ends that server by its PID and waits for it.
+# RUN is the process id of the ctest run (this script's parent), which is also the parent of
+# every test it runs: each test finds its run's server, and runs side by side in one build
+# folder keep theirs apart. Starting again within a run keeps the server that runs.
+# The server runs synchronously (-S): each period waits for its clients, so that a test machine
+# busy with other work delays periods instead of dropping them, and what a test plays into the
+# program's ports arrives whole.
+set -euo pipefail
+command=$1
+state=$2
+run="$state/run-$PPID"
+
+alive() {
+  [ -f "$run/pid" ] && kill -0 "$(cat "$run/pid")" 2>/dev/null
+}
+
+case "$command" in
+start)
+  if alive; then
+    exit 0
+  fi
+  rm -rf "$run"
+  mkdir -p "$run"
+  name="quorvex-$(printf '%s' "$state" | md5sum | cut -c1-8)-$PPID-$$"
+  jackd -S -n "$name" -d dummy -r 48000 -p 256 -C 8 -P 2 </dev/null >"$run/jackd.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do
+    if JACK_DEFAULT_SERVER="$name" JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; then
+      echo "$name" >"$run/name"
+      echo "$pid" >"$run/pid"
+      exit 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "jack-fixture: the server $name did not come up:" >&2
+  cat "$run/jackd.log" >&2
+  kill "$pid" 2>/dev/null || true
+  exit 1
+  ;;
+stop)
+  if [ -f "$run/pid" ]; then
+    pid=$(cat "$run/pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 200); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$run"
+  ;;
+*)
+  echo "usage: $0 start STATE | stop STATE" >&2
+  exit 2
+  ;;
+esac
