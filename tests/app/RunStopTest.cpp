@@ -1,0 +1,254 @@
+// Run and Stop and the keys built on them, Run and Stop from another instance, the automation
+// stop, and what reaches the other instances on a session bus of the test's own.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainMenu.h"
+#include "app/RecordingFrame.h"
+#include "platform/ipc/PeerInstances.h"
+#include "support/PrivateSessionBus.h"
+#include "support/TestInstancePeer.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+Calls Join(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Run's own steps after a possible stop: the alarms, then the start of the mode.
+Calls RunSteps(int mode) {
+    return {"StopAlarms", mode == kModePostProcess ? "StartPostProcessing" : "StartInput"};
+}
+
+class RunStopTest : public RecordingFrameFixture {
+protected:
+    void SetUp() override {
+        RecordingFrameFixture::SetUp();
+        frame->m_pSigGen = nullptr;
+    }
+    void TearDown() override {
+        frame->m_pSigGen = nullptr;
+        RecordingFrameFixture::TearDown();
+    }
+    // The generator "window": only its pointer is read.
+    void OpenGenerator() { frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn); }
+    int generatorStandIn = 0;
+};
+
+TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
+    for (bool generator : {false, true}) {
+        SCOPED_TRACE(generator ? "generator open" : "no generator");
+        frame->m_pSigGen = nullptr;
+        if (generator) OpenGenerator();
+        frame->m_bRemoteRunRequest = 1;
+        log.Clear();
+        frame->OnCommand(kCmdStop);
+        Calls expected = kStopCommandCalls;
+        if (generator) expected.push_back("StopSignalGenerator");
+        EXPECT_EQ(log.Calls(), expected);
+        EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+        // Stop again changes nothing more: each step is harmless when idle.
+        log.Clear();
+        frame->OnCommand(kCmdStop);
+        EXPECT_EQ(log.Calls(), expected);
+    }
+}
+
+TEST_F(RunStopTest, RunStopsAPlaybackFirstAndStartsWhatTheModeRuns) {
+    for (int mode : {kModeRealTime, kModeRecorder, kModePostProcess}) {
+        for (bool playing : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (playing ? " playing" : ""));
+            frame->m_OperatingMode = int16_t(mode);
+            frame->m_bPlaybackRunning = playing;
+            log.Clear();
+            frame->OnCommand(kCmdRun);
+            EXPECT_EQ(log.Calls(), Join({playing ? kStopCommandCalls : Calls{}, RunSteps(mode)}));
+        }
+    }
+    frame->m_bPlaybackRunning = 0;
+}
+
+TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
+    const struct {
+        const char* name;
+        int command;
+        uint8_t spacebar;
+        bool running;
+        Calls expected;
+    } rows[] = {
+        {"F2 idle: Stop's steps, then Run", kCmdStopThenRun, 0, false, Join({kStopCommandCalls, RunSteps(kModeRealTime)})},
+        {"F2 running: everything stops, then runs", kCmdStopThenRun, 0, true,
+         Join({kStopCommandCalls, {"StopSignalGenerator"}, RunSteps(kModeRealTime)})},
+        {"F3: Stop's steps", kCmdStopHotKey, 0, true, Join({kStopCommandCalls, {"StopSignalGenerator"}})},
+        {"Space, disabled, running", kCmdToggleRunStop, 0, true, {}},
+        {"Space, disabled, idle", kCmdToggleRunStop, 0, false, {}},
+        {"Space while running stops", kCmdToggleRunStop, 1, true, Join({kStopCommandCalls, {"StopSignalGenerator"}})},
+        {"Space while idle runs", kCmdToggleRunStop, 1, false, RunSteps(kModeRealTime)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        frame->m_RunControl.bEnableSpacebar = row.spacebar;
+        frame->m_bRunning = row.running;
+        frame->m_pSigGen = nullptr;
+        if (row.running) OpenGenerator();
+        log.Clear();
+        frame->OnCommand(row.command);
+        EXPECT_EQ(log.Calls(), row.expected);
+    }
+    frame->m_bRunning = 0;
+}
+
+TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostProcessMode) {
+    const int32_t device = 4;
+    frame->m_Device.InputDeviceIndex = device;
+    const struct {
+        const char* name;
+        int mode;
+        int32_t sender;
+        bool wave;
+        int64_t answer;
+        bool runs;
+    } rows[] = {
+        {"Real Time, same device", kModeRealTime, device, false, 0, false},
+        {"Recorder, same device", kModeRecorder, device, true, 0, false},
+        {"Real Time, another device", kModeRealTime, 2, false, 1, true},
+        {"Recorder, another device", kModeRecorder, -1, false, 1, true},
+        {"Post Process, same device, a wave open", kModePostProcess, device, true, 1, true},
+        {"Post Process, another device, a wave open", kModePostProcess, 0, true, 1, true},
+        {"Post Process without a wave: nothing, and still 1", kModePostProcess, device, false, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        frame->m_OperatingMode = int16_t(row.mode);
+        delete frame->m_pWaveFile;
+        frame->m_pWaveFile = row.wave ? new TWaveFile(100, frame->m_FftSettings.Format, "") : nullptr;
+        log.Clear();
+        EXPECT_EQ(frame->OnInstanceRun(row.sender, 0), row.answer);
+        EXPECT_EQ(log.Calls(), row.runs ? RunSteps(row.mode) : Calls{});
+    }
+    delete frame->m_pWaveFile;
+    frame->m_pWaveFile = nullptr;
+}
+
+TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTheAlarms) {
+    frame->m_Device.InputDeviceIndex = 4;
+    const struct {
+        int mode;
+        bool playing;
+        bool generator;
+        Calls expected;
+    } rows[] = {
+        {kModeRealTime, false, false, {"StopInput"}},
+        {kModeRecorder, true, true, {"StopPlayback", "StopInput", "StopSignalGenerator"}},
+        {kModePostProcess, false, true, {"StopPostProcessing", "StopSignalGenerator"}},
+        {kModePostProcess, true, false, {"StopPlayback", "StopPostProcessing"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + (row.playing ? " playing" : "") + (row.generator ? " generator" : ""));
+        frame->m_OperatingMode = int16_t(row.mode);
+        frame->m_bPlaybackRunning = row.playing;
+        frame->m_pSigGen = nullptr;
+        if (row.generator) OpenGenerator();
+        for (const int32_t sender : {4, 9}) {  // the sender's device does not matter
+            log.Clear();
+            EXPECT_EQ(frame->OnInstanceStop(sender, 0), 1);
+            EXPECT_EQ(log.Calls(), row.expected);
+        }
+        log.Clear();
+        EXPECT_EQ(frame->StopAll(), 0);
+        EXPECT_EQ(log.Calls(), row.expected);
+    }
+    frame->m_bPlaybackRunning = 0;
+}
+
+// The frame as one instance among others on a bus of the test's own.
+class RunStopInstancesTest : public RunStopTest {
+protected:
+    void SetUp() override {
+        RunStopTest::SetUp();
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
+        ASSERT_TRUE(bus->Running());
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+        MakeWindow();
+        ASSERT_NE(frame->m_pInstancePeers, nullptr);
+        other = std::make_unique<testing_support::TestPeer>(
+            bus->Address(), std::string(platform::kInstanceNamePrefix) + "2", true, record);
+    }
+    void TearDown() override {
+        other.reset();
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        RunStopTest::TearDown();
+    }
+    // Runs the event loop until `done`, for at most about ten seconds.
+    template <class F>
+    bool ServeUntil(F done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    std::unique_ptr<testing_support::PrivateSessionBus> bus;
+    testing_support::CallRecord record;
+    std::unique_ptr<testing_support::TestPeer> other;
+};
+
+TEST_F(RunStopInstancesTest, RunAndStopReachTheOtherInstancesOnlyWithTheOption) {
+    frame->m_Device.InputDeviceIndex = 3;
+    frame->OnRun();
+    frame->OnStop();
+    EXPECT_TRUE(record.Calls().empty());
+
+    frame->m_RunControl.bStartMultipleInstances = 1;
+    frame->OnCommand(kCmdRun);
+    frame->m_bRunning = 1;
+    frame->OnCommand(kCmdRun);  // already running: StartInput returns at once, Run still goes out
+    frame->OnCommand(kCmdStop);
+    frame->m_bRunning = 0;
+    EXPECT_EQ(record.Calls(), (Calls{"pid2 Run 3", "pid2 Run 3", "pid2 Stop 3"}));
+}
+
+TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
+    frame->m_RunControl.bStartMultipleInstances = 1;
+    frame->m_Device.InputDeviceIndex = 3;
+    // A third instance asks this one to run and to stop, over the bus.
+    testing_support::CallRecord none;
+    testing_support::TestPeer third(bus->Address(), std::string(platform::kInstanceNamePrefix) + "1", true, none);
+    int answered = 0;
+    for (const char* method : {"Run", "Stop"}) {
+        QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus->Address()), "run-stop-client");
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromStdString(frame->m_pInstancePeers->OwnName()), QString::fromUtf8(platform::kInstanceObjectPath),
+            QString::fromUtf8(platform::kInstanceInterface), QString::fromUtf8(method));
+        call << 5;
+        QDBusPendingCall pending = client.asyncCall(call, 5000);
+        ASSERT_TRUE(ServeUntil([&] { return pending.isFinished(); }));
+        const QDBusMessage reply = pending.reply();
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        answered += reply.arguments().value(0).toInt();
+        QDBusConnection::disconnectFromBus("run-stop-client");
+    }
+    EXPECT_EQ(answered, 2);
+    EXPECT_TRUE(log.Has("StartInput"));
+    EXPECT_TRUE(log.Has("StopInput"));
+    EXPECT_TRUE(record.Calls().empty());
+    EXPECT_TRUE(none.Calls().empty());
+}
+
+}  // namespace
