@@ -66,10 +66,6 @@ void DeleteAndClear(T*& object) {
 template <size_t N>
 std::string_view Field(const char (&field)[N]) { return std::string_view(field, strnlen(field, N)); }
 
-// The ratio a channel's samples are scaled by: its CalRatio while it is calibrated, else 1
-// (fractions of full scale).
-float ChannelScale(const CalibrationSettings& cal) { return cal.IsEnabled ? cal.CalRatio : 1.0f; }
-
 // Linear and dB label of a vibration transfer function, by the numerator's conversion code:
 // what an acceleration, velocity or displacement over a force is called. Empty for other codes.
 void VibrationTransferLabels(int conversionType, bool metricAcceleration, bool forceInNewton,
@@ -146,7 +142,8 @@ void CMainFrame::SetupProcessingChain() {
     if (stereo) BuildChannelChain(1);
     // The wave's samples read in the units of the channels' calibration; a channel that is not
     // calibrated reads fractions of full scale, whatever ratio its record still holds.
-    if (m_pWaveFile) m_pWaveFile->SetChannelScales(ChannelScale(m_Calibration[0]), ChannelScale(m_Calibration[1]));
+    if (m_pWaveFile)
+        m_pWaveFile->SetChannelScales(CalibratedChannelScale(m_Calibration[0]), CalibratedChannelScale(m_Calibration[1]));
 
     if (stereo && mode >= kAverage) {
         auto* combined = new TSpectralData(m_FftSettings, m_Scaling[0], 0, true);

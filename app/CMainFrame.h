@@ -463,6 +463,15 @@ public:
     void PasteAsCurrentWave();
     void PasteAtPosition(bool insert);
 
+    // ==== filtering the selection of a time view (wavedata/MainFrameFilterCommand.cpp)
+    void OnEditFilter();  // 57797
+    // The enabling of Filter and of the play commands: a time view is active and has a selection.
+    bool OnUpdateSelectionCommand() const;
+    // Runs the FIR filter of m_FilterSettings over frames start … end − 1 of the wave, with the
+    // status bar's progress and a caption that says Esc cancels. True when the pass ran to its
+    // end; a cancelled or failed pass leaves the wave as it was (a failure is reported).
+    bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end);
+
     // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
     // takes its format, calibration and channel layout into the analyzer. False in Real Time
@@ -533,6 +542,67 @@ public:
     // then the right channel.
     void StorePlotPlacements();
 
+    // ==== starting and stopping input (audio/MainFrameInput.cpp)
+    // Starts an acquisition in Real Time or Recorder mode: checks the temporary folder, makes
+    // and opens the input port, checks the format, prepares the module, the recording or the
+    // real-time buffer, the processing chain and the run state, starts the port and arms the
+    // acquisition timer. Nothing in Post Process mode or while running. Every failure is told to
+    // the user; the run then does not start (the running flag stays clear, the timer off).
+    void StartInput();
+    // Recorder mode: reuses the open recording (grown to the longest recording held in memory)
+    // or creates a new one in the wave folder. False, told to the user, when it cannot be made.
+    bool CreateRecorderFile();
+    // Ends an acquisition, in any mode and whenever called: stops the port, turns a wrapped
+    // real-time buffer into a file in time order, hands the data to the time-series view and
+    // puts the views and data logging back to idle.
+    void StopInput();
+    // Binds the channels' calibration to a recording: with calibration each channel's samples
+    // scale by its ratio while it is calibrated (else 1), and `storeRecords` also writes both
+    // records into the file; without, both channels scale by 1.
+    void BindRecordingCalibration(TWaveFile& file, bool withCalibration, bool storeRecords);
+    // The frames ReadInputBlock reads for one block: the left block's samples (the analysis
+    // block and the decimation filter's look-ahead) and the inter-channel delay.
+    int32_t InputBlockReadFrames() const;
+    // The delayed channel's delay in samples, and 0 for the other (only with two channels).
+    int32_t ChannelDelaySamples(int channel) const;
+
+    // ==== triggering and reading blocks from the capture ring (audio/MainFrameTrigger.cpp)
+    // A run starts searching afresh: nothing found, waited for, forced or counted, the search
+    // from ring index 0.
+    void ResetTriggerState();
+    // True when a block is ready to be read: at once without triggering; with triggering once a
+    // trigger point was found in the ring, its block has fully arrived and (when asked for) the
+    // user accepted it.
+    bool CheckTrigger();
+    // Shows the triggered block in the time-series view and asks the user to accept it, when
+    // the trigger settings ask for that; true when accepted. Cancel stops the input.
+    bool ConfirmTrigger();
+    // The trigger delay in samples of `block`'s rate: negative before the trigger point.
+    int32_t GetTriggerDelaySamples(const TSampleBlock* block) const;
+    // Fills the blocks given (null: none) with the newest block, or with the triggered block
+    // from the trigger's block start, each channel shifted by its delay, and decimates them.
+    // False when the ring does not hold the frames.
+    bool ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered);
+
+    // ---- trigger search position and the real-time buffer's wrap point
+    int32_t m_TriggerBlockStart = 0;   // ring index of the first frame of the triggered block
+    int32_t m_TriggerSearchIndex = 0;  // ring index where the next trigger search begins
+    uint8_t m_bDigitalTriggerActive = 0;  // the module's digital line is in its trigger state
+    // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
+    uint32_t m_RealTimeWrapFrames = 0;
+
+    // ==== calls the acquisition makes into parts not built yet (app/MainFrameStandIns.cpp)
+    void StopSignalGenerator();
+    void StartSignalGenerator();
+    void StartDataLogging();
+    void HideViewLogos();
+    void ShowViewLogos();
+    void RefreshLeqView();
+    void UpdateLeqView(bool final);
+    void ShiftViewHistoryTimes(double seconds);
+    void ActivateTimeSeriesView();
+    void ZoomTimeSeriesFull();
+
     // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position
     // (audio/MainFrameFilePosition.cpp)
     // The main toolbar shows the current wave's position and end time; nothing without it.
@@ -546,6 +616,10 @@ public:
     // refills its configuration list and arranges its controls for the mode.
     void FillToolbarAveragingList();
     void ShowModeInToolbar();
+    // The main toolbar's Run, Stop, Play and Record buttons show the running state; the
+    // secondary toolbar's buttons show which windows and features are on.
+    void UpdateTransportButtons();
+    void RefreshSecondaryToolbar();
     // With a current wave: its position moves to its end (unless the end lies beyond its
     // capacity), the time-series marker follows and the main toolbar shows the position.
     void FastForward();
@@ -609,8 +683,7 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
-    // Acquisition and playback: end an acquisition; end a playback of the current wave.
-    void StopInput();
+    // Playback: end a playback of the current wave.
     void StopPlayback();
     // The open generator window rebuilds its waveform for the new settings.
     void RebuildSignalGenerator();
@@ -678,9 +751,10 @@ public:
     // in the wave folder and recording goes on in a new file. A save that fails keeps the
     // working file and names it to the user; a new file that cannot be made ends the run.
     void RollOverDiskRecording();
-    // The real-time buffer wraps to frame 0 past RealTimeWaveBufferLengthSecs or at its capacity,
-    // as the port appends to it (so no frame is dropped at the wrap); m_RealTimeWrapFrames
-    // keeps the frames written before the last wrap.
+    // Before the input port is prepared: the real-time buffer is to wrap to frame 0 past
+    // RealTimeWaveBufferLengthSecs or at its capacity, as the port appends to it (so no frame
+    // is dropped at the wrap), m_RealTimeWrapFrames keeping the frames written before the last
+    // wrap; a recording is linear.
     void ArmRealTimeBufferWrap();
     // Timer 105: when nothing runs, both idle ports are deleted (the next Run makes them anew)
     // and the module's cached input settings are forgotten.
@@ -694,21 +768,12 @@ public:
     uint64_t m_RunStartMs = 0;
     // ---- the other instances on the session bus (owned; null without a window or a bus)
     platform::PeerInstances* m_pInstancePeers = nullptr;
-    // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
-    uint32_t m_RealTimeWrapFrames = 0;
     // ---- recorder playback: tick (ms) at its start and the recording's position then (s)
     uint32_t m_PlaybackStartTime = 0;
     float m_PlaybackStartOffset = 0.0f;
 
-    // ==== acquisition, Post Process, playback and generator entry points that other parts build
+    // ==== Post Process, playback, generator and utility entry points that other parts build
     // (app/MainFrameStandIns.cpp until they do)
-    // Starts an acquisition in Real Time or Recorder mode; failures are shown, nothing starts.
-    void StartInput();
-    // True when a block is ready to be read (always without triggering).
-    bool CheckTrigger();
-    // Fills both blocks (a null block is skipped) from the capture ring: from the trigger's block
-    // start when triggered, else the newest frames. False when there is no whole block yet.
-    bool ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered);
     // Post Process run: start, stop, and one block of the current wave analysed.
     void StartPostProcessing();
     void StopPostProcessing();
@@ -718,9 +783,7 @@ public:
     // Playback timers 103 (cursor) and 104 (end of a segment).
     void OnPlaybackCursorTimer();
     void OnPlaybackEndTimer();
-    // The generator window's output: start, stop, and whether it plays.
-    void StartSignalGenerator();
-    void StopSignalGenerator();
+    // Whether the generator window's output plays.
     bool IsSignalGeneratorRunning() const;
     // Alerts, utility windows and data logging fed after each analysed block; alarms ended.
     void StopAlarms();

@@ -6,6 +6,12 @@ int32_t ClampDiskRecordingSize(uint32_t bytes) {
     return static_cast<int32_t>(bytes);
 }
 
+int32_t HeldRamRecordingSecs(int32_t secs) {
+    return secs < kMinRamRecordingSecs ? kMinRamRecordingSecs : secs > kMaxRamRecordingSecs ? kMaxRamRecordingSecs : secs;
+}
+
+int32_t HeldRealTimeBufferSecs(int32_t secs) { return secs < kMinRealTimeBufferSecs ? kMinRealTimeBufferSecs : secs; }
+
 std::string CheckFileIoLimits(int32_t realTimeBufferSecs, int32_t ramRecordingSecs,
                               int32_t diskRecordingMb) {
     if (realTimeBufferSecs < kMinRealTimeBufferSecs)

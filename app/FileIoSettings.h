@@ -37,6 +37,12 @@ inline constexpr uint32_t kMaxDiskRecordingBytes = 2000000000;
 // (so a negative value is huge) and kept within 1,000,000 to 2,000,000,000 bytes.
 int32_t ClampDiskRecordingSize(uint32_t bytes);
 
+// The recording lengths as they size recordings, held to the limits the File I/O Options dialog
+// keeps, since the program ini's numbers are taken as they stand: an in-memory recording of 4 to
+// 3600 seconds, a real-time buffer of at least 4 seconds.
+int32_t HeldRamRecordingSecs(int32_t secs);
+int32_t HeldRealTimeBufferSecs(int32_t secs);
+
 // Checks the three numbers the File I/O Options dialog edits, in the order the user is told
 // about them. Returns the message of the first value out of range, or "" when all are fine.
 std::string CheckFileIoLimits(int32_t realTimeBufferSecs, int32_t ramRecordingSecs,

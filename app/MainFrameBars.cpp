@@ -48,6 +48,14 @@ void CMainFrame::ShowModeInToolbar() {
     m_pToolbar->ArrangeControls();  // and repaints the bar
 }
 
+void CMainFrame::UpdateTransportButtons() {
+    if (m_pToolbar != nullptr) m_pToolbar->UpdateTransportButtons();
+}
+
+void CMainFrame::RefreshSecondaryToolbar() {
+    if (m_pToolbar2 != nullptr) m_pToolbar2->UpdateButtonStates();
+}
+
 void CMainFrame::FillToolbarAveragingList() {
     if (m_pToolbar != nullptr) m_pToolbar->FillAveragingList();
 }

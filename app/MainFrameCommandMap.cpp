@@ -54,6 +54,7 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditSelectAll, &CMainFrame::OnEditSelectAll, &CMainFrame::OnUpdateEditSelectAll},
     {kCmdEditMetadata, &CMainFrame::OnEditMetadata, &CMainFrame::OnUpdateEditMetadata},
     {kCmdSaveSelectionAsWave, &CMainFrame::SaveSelectionAsWave, nullptr},
+    {kCmdEditFilter, &CMainFrame::OnEditFilter, &CMainFrame::OnUpdateSelectionCommand},
 };
 
 const FrameCommand* FindCommand(int id) {

@@ -81,8 +81,9 @@ void CMainFrame::OnRecorder() { SetRecorderMode(true); }
 void CMainFrame::OnPostProcess() { SetPostProcessMode(true); }
 
 void CMainFrame::UpdateDelaySamples() {
-    const double samples =
-        static_cast<double>(m_FftSettings.Format.SamplingRate) * m_FftSettings.DelayTimeMsec / 1000.0 + 0.5;
+    // The product in single precision, as the delay has always been computed.
+    const float product = static_cast<float>(m_FftSettings.Format.SamplingRate) * m_FftSettings.DelayTimeMsec;
+    const double samples = static_cast<double>(product / 1000.0f) + 0.5;
     // A delay read from a hand-edited file may lie beyond what a sample count can hold.
     constexpr double kMost = std::numeric_limits<int32_t>::max();
     constexpr double kLeast = std::numeric_limits<int32_t>::min();

@@ -3,6 +3,7 @@
 // so that the other parts' keys in the same file (and comments) survive every write.
 #include <string>
 
+#include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
 #include "platform/core/FixedText.h"
@@ -59,6 +60,8 @@ void CMainFrame::ReadProgramIni(const std::string& path) {
         }
         m_WorkingDataPaths = m_DataPaths;
     }
+    // Microphone-compensation and filter response files named without a folder lie here.
+    TSpectralData::SetMicCompensationFolder(GetFolder(m_DataPaths, kMicCompFolder));
 
     FileIoSettings& io = m_FileIo;
     ReadInt(ini, "WaveFileMode", io.WaveFileMode, "1");

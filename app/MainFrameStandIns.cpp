@@ -105,7 +105,7 @@ void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", 
 void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
-void CMainFrame::StopDataLogging() {}
+void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
@@ -212,9 +212,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will end a running acquisition.
-void CMainFrame::StopInput() { NoteStandInCall("StopInput"); }
-
 // Will end a running playback: its timers, the output port, the play button and cursors.
 void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
@@ -249,16 +246,38 @@ void CMainFrame::OnViewSpectrogram() { NoteStandInCall("OnViewSpectrogram"); }
 // Will open the 3-D surface views, or close them when they are open.
 void CMainFrame::OnViewSurface() { NoteStandInCall("OnViewSurface"); }
 
-// Will start an acquisition in Real Time or Recorder mode: port, format, recording, chain, timer.
-void CMainFrame::StartInput() { NoteStandInCall("StartInput"); }
+// Will stop the generator window's output.
+void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
 
-// Will look for a trigger in the capture ring; the caller's answer until then.
-bool CMainFrame::CheckTrigger() { return NoteStandInCall("CheckTrigger"); }
+// Will start the generator window's output.
+void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"); }
 
-// Will fill both blocks from the capture ring; the caller's answer until then.
-bool CMainFrame::ReadInputBlock(TSampleBlock*, TSampleBlock*, bool triggered) {
-    return NoteStandInCall(triggered ? "ReadInputBlock triggered" : "ReadInputBlock");
+// Will open the data-logging files of a run.
+void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
+
+// Will hide the watermark logo of every open view while a run draws into them.
+void CMainFrame::HideViewLogos() { NoteStandInCall("HideViewLogos"); }
+
+// Will show the watermark logo of every open view again.
+void CMainFrame::ShowViewLogos() { NoteStandInCall("ShowViewLogos"); }
+
+// Will reset and redraw the Leq window for a new run.
+void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
+
+// Will bring the Leq window up to date; `final` at the end of a run.
+void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
+
+// Will add the offset to both times of every history row of each open spectrogram and 3-D
+// surface view, and relabel their time axes.
+void CMainFrame::ShiftViewHistoryTimes(double seconds) {
+    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
 }
+
+// Will restore the time-series view when it is minimised and make it the active view.
+void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
+
+// Will zoom the time-series view out to its whole data.
+void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
 
 // Will start the block-by-block analysis of the current wave.
 void CMainFrame::StartPostProcessing() { NoteStandInCall("StartPostProcessing"); }
@@ -285,16 +304,10 @@ void CMainFrame::StopAlarms() { NoteStandInCall("StopAlarms"); }
 void CMainFrame::CheckAlerts(int channel) { NoteStandInCall("CheckAlerts " + Text(channel)); }
 
 // Will feed the newest results to every open measurement window.
-void CMainFrame::UpdateUtilityWindows() {}
+void CMainFrame::UpdateUtilityWindows() { NoteStandInCall("UpdateUtilityWindows"); }
 
 // Will write the channel's logging row when its interval has passed.
 void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
-
-// Will start the generator window's output.
-void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"); }
-
-// Will stop the generator window's output.
-void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
 
 // Will tell whether the generator window's output plays.
 bool CMainFrame::IsSignalGeneratorRunning() const { return false; }

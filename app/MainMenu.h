@@ -39,6 +39,7 @@ inline constexpr int kCmdEditPasteOver = 57796;
 inline constexpr int kCmdEditMute = 57803;
 inline constexpr int kCmdEditSelectAll = 57806;
 inline constexpr int kCmdEditMetadata = 57923;
+inline constexpr int kCmdEditFilter = 57797;
 inline constexpr int kCmdSaveSelectionAsWave = 910;
 
 // Run and Stop, and the keys built on them.

@@ -44,9 +44,6 @@ constexpr int kOverloadLevel = 100;
 // The time limit is reached this much after LimitSeconds: the block in progress is counted.
 constexpr float kTimeLimitSlack = 0.15f;
 
-constexpr const char* kNewRecordingFailed =
-    "Failure creating temporary wave file.  Please check that the wave file path is valid and is not write protected";
-
 // The disk recording's name from the local time: "<wave folder>/recording_YYYY_MM_DD_hhmmss.wav".
 std::string RecordingName(const std::string& folder) {
     const platform::LocalTime t = platform::LocalTimeNow();
@@ -84,7 +81,6 @@ void CMainFrame::OnAcquisitionTimer() {
                 if (!RecorderPlaybackStep()) return;
                 budget = kPlaybackBudgetMs;
             } else {
-                ArmRealTimeBufferWrap();
                 const bool found = ProcessInputTick();
                 if (m_bRunning && !AfterInputStep()) return;
                 interval = found ? std::max(kStepIntervalMs, interval - kStepIntervalMs) : interval + kStepIntervalMs;
@@ -218,6 +214,7 @@ bool CMainFrame::AfterInputStep() {
         OnStop();
         return false;
     }
+    // The real-time buffer has wrapped already where the port appended to it.
     TWaveFile* wave = m_pWaveFile;
     if (m_OperatingMode == kModeRecorder && wave && m_FileIo.WaveFileMode == kWaveFileOnDisk) {
         const uint32_t bytes = uint32_t(wave->m_Format.NumChannels) * wave->m_Format.BytesPerSample * wave->GetPosition();
@@ -228,8 +225,11 @@ bool CMainFrame::AfterInputStep() {
 
 void CMainFrame::ArmRealTimeBufferWrap() {
     TSoundInput* input = m_Device.m_PSoundIn;
-    if (!input || m_OperatingMode != kModeRealTime || !m_pWaveFile || input->GetRecordingTarget().GetFile() != m_pWaveFile)
+    if (!input) return;
+    if (m_OperatingMode != kModeRealTime || !m_pWaveFile) {
+        input->SetRecordingWrap(0, nullptr);  // a recording is never circular
         return;
+    }
     const float frames = float(m_FileIo.RealTimeWaveBufferLengthSecs) * float(m_pWaveFile->m_Format.SamplingRate);
     // At least 1, so that the target counts as circular; the capacity then decides.
     input->SetRecordingWrap(std::max(1u, unsigned(frames)), &m_RealTimeWrapFrames);
@@ -263,10 +263,8 @@ void CMainFrame::RollOverDiskRecording() {
     wave->GetEnergySum(1, &m_CselSettings.SumRight);
     const std::string waveFolder = GetFolder(m_DataPaths, kWaveFolder);
     if (wave->m_bUnnamed) wave->SetFileName(RecordingName(waveFolder));
-    if ((m_Calibration[0].IsEnabled || m_Calibration[1].IsEnabled) && m_FileIo.IncludeCalibrationData) {
-        wave->SetChannelScales(m_Calibration[0].CalRatio, m_Calibration[1].CalRatio);
-        wave->SetChannelCalibrations(m_Calibration[0], m_Calibration[1]);
-    }
+    if ((m_Calibration[0].IsEnabled || m_Calibration[1].IsEnabled) && m_FileIo.IncludeCalibrationData)
+        BindRecordingCalibration(*wave, true, true);
     const std::string intended = wave->m_FileName;
     if (!wave->SaveAndClose()) {
         // The working file, which holds the recording, stays where it is: the user learns where.
@@ -278,19 +276,10 @@ void CMainFrame::RollOverDiskRecording() {
     delete wave;
     m_pWaveFile = nullptr;
 
-    auto* next = new TWaveFile(m_FftSettings.Format, m_FileIo.MakeBackup != 0, waveFolder);
-    if (next->m_bError) {
-        // The run ends here: it would record nothing.
-        delete next;
-        platform::ShowErrorMessage(kNewRecordingFailed);
-        UpdateTitle();
-        return;
-    }
-    m_pWaveFile = next;
-    if (m_Calibration[0].IsEnabled && m_FileIo.IncludeCalibrationData) {
-        next->SetChannelScales(m_Calibration[0].CalRatio, m_Calibration[1].CalRatio);
-        next->SetChannelCalibrations(m_Calibration[0], m_Calibration[1]);
-    }
+    // The new file is the recorder's, made as a run makes it; one that cannot be made ends the
+    // run here (its message shown), as it would record nothing.
+    if (!CreateRecorderFile()) return;
+    TWaveFile* next = m_pWaveFile;
     if (m_FileIo.IncludeTimeStampData) {
         next->m_TimeStamp = platform::CalendarSeconds();
         next->m_TimeOffset = GetTimeOfDaySeconds();

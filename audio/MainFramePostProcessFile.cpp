@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr float kWholeFile = 999999.875f;  // a span end beyond any wave: the whole of it
-
 constexpr const char* kCannotOpen = "Failure opening file: %s";
 constexpr const char* kBadWave =
     "Failure opening wave file:\r\r %s. \r\r1) Please check that the file is valid and not write protected.  "
@@ -124,7 +122,7 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
         m_pSeriesPlot->m_pWaveFile = wave;
         m_SeriesOpts.SourceKind = 0;
         m_pSeriesPlot->m_bCselTrace = 0;
-        m_pSeriesPlot->SetTimeSpan(0.0f, kWholeFile);
+        m_pSeriesPlot->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
         m_pSeriesPlot->RefreshPlot();
         SeekToTime(wave->GetPositionSeconds());
     }
@@ -168,7 +166,7 @@ void CMainFrame::AttachWaveDataToTimeSeries() {
     view->m_pRightBlock = m_pSampleBlock[1];
     view->m_pWaveFile = wave;
     m_SeriesOpts.SourceKind = 0;
-    view->SetTimeSpan(0.0f, kWholeFile);
+    view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
     view->RefreshPlot();
     SeekToTime(wave->GetPositionSeconds());
 }

@@ -1,8 +1,10 @@
 #include "audio/SoundPortFactory.h"
 
+#include "audio/SoundPortType.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/TMMESoundInput.h"
 #include "audio/TMMESoundOutput.h"
+#include "platform/audio/AudioDeviceList.h"
 #include "platform/audio/JackDriverHost.h"
 
 namespace {
@@ -18,6 +20,9 @@ public:
     }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
         return std::make_unique<TASIOSoundPort>(platform::SystemJackDriverHost());
+    }
+    int CountWaveAudioInputDevices() override {
+        return static_cast<int>(platform::SystemAudioDevices(platform::PcmDirection::Capture).size());
     }
 };
 
@@ -43,3 +48,15 @@ CallbackDriverPort* GetSharedCallbackDriver() {
 CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
 
 void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }
+
+bool AnyInputDevice(int portType) {
+    if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioInputDevices() > 0;
+    if (portType != kAsioPort) return false;
+    const CallbackDriverPort* driver = GetSharedCallbackDriver();
+    if (!driver) return false;
+    for (int i = 0; i < driver->GetEntryCount() && i < kAsioDeviceListSize; ++i) {
+        const AsioDeviceEntry* entry = driver->GetEntry(i);
+        if (entry && entry->isValid && entry->numInputChannels > 0) return true;
+    }
+    return false;
+}

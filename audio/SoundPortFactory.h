@@ -17,6 +17,9 @@ public:
     virtual std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) = 0;
     // Its construction enumerates the drivers.
     virtual std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() = 0;
+    // How many capture devices the system has for wave-audio ports. A factory that cannot tell
+    // answers 1, so that nothing is refused on its account.
+    virtual int CountWaveAudioInputDevices() { return 1; }
 };
 
 // Installs `factory` (not owned; nullptr: the system's) and returns the previous one. Delete
@@ -31,3 +34,7 @@ CallbackDriverPort* GetSharedCallbackDriver();
 CallbackDriverPort* FindSharedCallbackDriver();
 // Destroys the shared port (it closes itself); the next GetSharedCallbackDriver makes a new one.
 void DeleteSharedCallbackDriver();
+
+// Whether the system has an input device for ports of `portType`: a wave-audio capture device,
+// or an entry with inputs in the callback driver's list (a server that answered).
+bool AnyInputDevice(int portType);

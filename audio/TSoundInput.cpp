@@ -26,7 +26,7 @@ bool TSoundInput::PrepareBuffers(TWaveFile* target, int32_t blockFrames, const T
     const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
     if (IsWaveAudio()) {
         if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;
-        m_Target = RecordingTarget(target, trigger);
+        SetTarget(target, trigger);
         m_pWaveInput->SetRecordingTarget(m_Target);
         if (!m_pWaveInput->IsOpen()) {
             platform::ShowErrorMessage("SoundIO - Failure opening device for input");
@@ -37,7 +37,7 @@ bool TSoundInput::PrepareBuffers(TWaveFile* target, int32_t blockFrames, const T
     if (!IsAsio() || !m_pAsio || !m_pAsio->IsDriverLoaded()) return false;
     // The driver thread writes the ring while the input runs: it is never replaced under it.
     if (m_pAsio->IsInputStarted()) return false;
-    m_Target = RecordingTarget(target, trigger);
+    SetTarget(target, trigger);
     m_pAsio->SetRecordingTarget(m_Target);
     m_pAsio->ActivateInput();
     m_pAsio->OpenInput(block);
@@ -72,10 +72,12 @@ void TSoundInput::SetRecordingFile(TWaveFile* file) {
     PassRecordingTarget();
 }
 
-void TSoundInput::SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint) {
-    if (m_Target.GetWrapLimit() == limitFrames && m_Target.GetWrapPoint() == wrapPoint) return;
-    m_Target.SetWrap(limitFrames, wrapPoint);
-    PassRecordingTarget();
+void TSoundInput::SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint) { m_Target.SetWrap(limitFrames, wrapPoint); }
+
+void TSoundInput::SetTarget(TWaveFile* file, const TriggerSettings* trigger) {
+    RecordingTarget target(file, trigger);
+    target.SetWrap(m_Target.GetWrapLimit(), m_Target.GetWrapPoint());
+    m_Target = target;
 }
 
 void TSoundInput::ServiceBuffers() {

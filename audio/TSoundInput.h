@@ -37,8 +37,8 @@ public:
     // Records into `file` from the next buffer on, keeping the trigger settings and the wrap.
     // Allowed while the input runs: both kinds of port append on the GUI thread.
     void SetRecordingFile(TWaveFile* file);
-    // Makes the recording circular past `limitFrames` or at the file's capacity, each wrap's
-    // position stored in `*wrapPoint` (0 or null: linear); nothing when the wrap is that already.
+    // Makes the recording that the next PrepareBuffers sets up circular past `limitFrames` or at
+    // the file's capacity, each wrap's position stored in `*wrapPoint` (0 or null: linear).
     void SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint);
     // Moves what the callback driver's thread has handed over to the GUI side (the captured
     // frames to the recording target); nothing for a wave-audio port, which delivers itself.
@@ -62,6 +62,8 @@ public:
 private:
     // Gives m_Target to the implementation object.
     void PassRecordingTarget();
+    // m_Target for `file` and `trigger`, keeping the wrap.
+    void SetTarget(TWaveFile* file, const TriggerSettings* trigger);
 
     WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
     RecordingTarget m_Target;

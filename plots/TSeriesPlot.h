@@ -13,8 +13,11 @@ class TWaveFile;
 
 class TSeriesPlot : public TPlotBase {
 public:
-    // Sets the visible span from two times, clamped to the data (0 to 999999.875 shows all of
-    // it); draws nothing: callers that want it shown call RefreshPlot.
+    // A span end beyond any wave: SetTimeSpan(0, kWholeSpanEnd) shows all of it.
+    static constexpr float kWholeSpanEnd = 999999.875f;
+
+    // Sets the visible span from two times, clamped to the data; draws nothing: callers that
+    // want it shown call RefreshPlot.
     virtual void SetTimeSpan(float, float) {}
     // Moves the position marker to a time.
     virtual void MoveTimeMarker(float) {}
@@ -23,6 +26,11 @@ public:
     void RestoreWaveSpan() {
         m_FirstVisible = m_WaveSpanFirst;
         m_LastVisible = m_WaveSpanLast;
+    }
+    // Keeps the visible span as the wave's, before the view shows the live blocks.
+    void RememberWaveSpan() {
+        m_WaveSpanFirst = m_FirstVisible;
+        m_WaveSpanLast = m_LastVisible;
     }
 
     TSampleBlock* m_pLeftBlock = nullptr;

@@ -10,14 +10,15 @@
 # jobs; QUORVEX_FUZZ_SECONDS changes the fuzzing time of each target.
 #
 # The threaded suites are the test programs whose names match QUORVEX_TSAN_SUITES: the device
-# link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio, and the
-# ports on a real JACK server, audio/jack), and any test program with "tsan" in its name. A
-# new threaded suite joins by its name.
+# link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio), and any
+# test program with "tsan" in its name. A new threaded suite joins by its name. The ports on a
+# real JACK server (test_audio_jack) stay out: libjack cancels its threads asynchronously,
+# which now and then hangs ThreadSanitizer's runtime without any report.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 jobs="${QUORVEX_JOBS:-$(nproc)}"
-tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio|audio_jack)$|tsan}"
+tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio)$|tsan}"
 # Tests of those suites that run on one thread only (the waveform formulas, the decoder's
 # streams) and cost minutes under ThreadSanitizer without being able to race, and the JACK
 # port's thirty-second ramp, whose threads and hand-overs the loop test repeats in seconds.

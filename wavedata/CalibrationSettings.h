@@ -52,3 +52,7 @@ static_assert(offsetof(CalibrationSettings, TransducerSensitivityVolts) == 470);
 static_assert(offsetof(CalibrationSettings, DAQVoltageRange) == 474);
 static_assert(offsetof(CalibrationSettings, CalVersion) == 478);
 static_assert(offsetof(CalibrationSettings, Reserved2) == 480);
+
+// The ratio a channel's samples are scaled by in a wave: its CalRatio while it is calibrated,
+// else 1 (fractions of full scale), whatever ratio the record still holds.
+inline float CalibratedChannelScale(const CalibrationSettings& cal) { return cal.IsEnabled ? cal.CalRatio : 1.0f; }

@@ -263,19 +263,17 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         log.Clear();
         frame->LoadConfiguration("steps.cfg");
 
-        // Closing the wave in Real Time mode stops what is still marked running (the stand-in
-        // stop clears no flag) and redraws the views; it keeps the name the first time.
-        Calls expected = kStopCommandCalls;
+        // The load's Stop ends the run first, its input port included; the playback's stand-in
+        // clears no flag, so each later step stops the playback again. Closing the wave in Real
+        // Time mode redraws the views; it keeps the name the first time.
+        Calls expected = {"StopPlayback", "in0.Close", "ShowViewLogos", "StopPostProcessing", "StopAlarms"};
         auto closeWave = [&] {
-            if (c.running) {
-                expected.insert(expected.end(), kStopCommandCalls.begin(), kStopCommandCalls.end());
-                expected.push_back("StopPlayback");
-            }
+            if (c.running) expected.push_back("StopPlayback");
             expected.push_back("ResetAndRefreshViews");
         };
         closeWave();
         expected.insert(expected.end(), {"ResetAndRefreshViews"});
-        if (c.running) expected.insert(expected.end(), {"StopInput", "StopPlayback"});
+        if (c.running) expected.push_back("StopPlayback");
         closeWave();
         expected.insert(expected.end(), {"ResetAndRefreshViews", "OnCloseAllPlots", "OnCloseAllUtilities"});
         // The settings re-applied, from a new input port on.
@@ -524,7 +522,8 @@ TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceCont
     ASSERT_EQ(list->count(), 2);
     ASSERT_EQ(list->itemText(1), "B");
     emit list->activated(1);
-    EXPECT_EQ(log.Calls(), kStopCommandCalls);
+    // The Stop, with the window's input port.
+    EXPECT_EQ(log.Calls(), (Calls{"StopPlayback", "in0.Close", "ShowViewLogos", "StopPostProcessing", "StopAlarms"}));
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
     QApplication::processEvents();
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk

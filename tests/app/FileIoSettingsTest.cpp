@@ -48,6 +48,20 @@ TEST(FileIoLimitsTest, DiskRecordingSizeIsClampedAsUnsigned) {
     for (const auto& c : cases) EXPECT_EQ(ClampDiskRecordingSize(c.in), c.out) << c.in;
 }
 
+TEST(FileIoLimitsTest, RecordingLengthsAreHeldToTheDialogsLimits) {
+    const struct {
+        int32_t in, ram, buffer;
+    } cases[] = {
+        {-2147483647 - 1, 4, 4}, {-5, 4, 4}, {0, 4, 4},           {3, 4, 4},
+        {4, 4, 4},               {60, 60, 60}, {3600, 3600, 3600}, {3601, 3600, 3601},
+        {100000, 3600, 100000},  {2147483647, 3600, 2147483647},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HeldRamRecordingSecs(c.in), c.ram) << c.in;
+        EXPECT_EQ(HeldRealTimeBufferSecs(c.in), c.buffer) << c.in;
+    }
+}
+
 using FileIoConstructionTest = FrameFixture;
 
 TEST_F(FileIoConstructionTest, FrameStartsWithTheFirstStartOptions) {

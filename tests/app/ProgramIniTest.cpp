@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "platform/core/FixedText.h"
 #include "app/TestFiles.h"
@@ -56,6 +57,19 @@ TEST_F(ProgramIniTest, DefaultKeyDecidesWhetherSavedFoldersAreRead) {
             EXPECT_EQ(GetFolder(f.m_DataPaths, kConfigFolder), Root() + "opt/product/config");
         }
     }
+}
+
+// Microphone-compensation and custom filter response files named without a folder are read
+// from the folder the program ini gives, from the start.
+TEST_F(ProgramIniTest, MicCompensationFolderFollowsTheFoldersRead) {
+    {
+        CMainFrame f;
+        EXPECT_EQ(TSpectralData::GetMicCompensationFolder(), Root() + "opt/product/miccomp");
+        WriteFile(ini, "[Paths]\r\nmic=/curves\r\n");
+        f.ReadProgramIni(ini);
+        EXPECT_EQ(TSpectralData::GetMicCompensationFolder(), "/curves");
+    }
+    TSpectralData::SetMicCompensationFolder("");
 }
 
 TEST_F(ProgramIniTest, DiskRecordingSizeIsClamped) {

@@ -8,12 +8,13 @@
 #include <QDBusPendingCall>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/MainMenu.h"
-#include "app/RecordingFrame.h"
+#include "app/InputRunFixture.h"
 #include "platform/ipc/PeerInstances.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestInstancePeer.h"
@@ -29,42 +30,82 @@ Calls Join(std::initializer_list<Calls> parts) {
     return all;
 }
 
-// Run's own steps after a possible stop: the alarms, then the start of the mode.
-Calls RunSteps(int mode) {
-    return {"StopAlarms", mode == kModePostProcess ? "StartPostProcessing" : "StartInput"};
+// Run's and Stop's steps as the log shows them: the calls into unbuilt parts, and the input's
+// real start and stop by the call each makes last (the views' logos hidden by a start that
+// succeeded, shown again by every stop).
+Calls Steps(const Calls& calls) {
+    static const std::map<std::string, std::string> steps = {
+        {"StopPlayback", "StopPlayback"},
+        {"HideViewLogos", "StartInput"},
+        {"ShowViewLogos", "StopInput"},
+        {"StartPostProcessing", "StartPostProcessing"},
+        {"StopPostProcessing", "StopPostProcessing"},
+        {"StopAlarms", "StopAlarms"},
+        {"StopSignalGenerator", "StopSignalGenerator"},
+    };
+    Calls found;
+    for (const std::string& call : calls)
+        if (const auto step = steps.find(call); step != steps.end()) found.push_back(step->second);
+    return found;
 }
 
-class RunStopTest : public RecordingFrameFixture {
+// Stop's steps; with the generator open the input's stop ends it too, then Stop's own step.
+const Calls kStop = {"StopPlayback", "StopInput", "StopPostProcessing", "StopAlarms"};
+const Calls kStopWithGenerator = {"StopPlayback",       "StopSignalGenerator", "StopInput",
+                                  "StopPostProcessing", "StopAlarms",          "StopSignalGenerator"};
+
+// Run's own steps after a possible stop: the alarms, then the start of the mode (the input's
+// start ends an open generator's output first).
+Calls RunSteps(int mode, bool generator = false) {
+    if (mode == kModePostProcess) return {"StopAlarms", "StartPostProcessing"};
+    return generator ? Calls{"StopAlarms", "StopSignalGenerator", "StartInput"} : Calls{"StopAlarms", "StartInput"};
+}
+
+class RunStopTest : public InputRunFixture {
 protected:
-    void SetUp() override {
-        RecordingFrameFixture::SetUp();
-        frame->m_pSigGen = nullptr;
-    }
     void TearDown() override {
-        frame->m_pSigGen = nullptr;
-        RecordingFrameFixture::TearDown();
+        frame->StopInput();
+        frame->m_bPlaybackRunning = 0;
+        InputRunFixture::TearDown();
     }
     // The generator "window": only its pointer is read.
-    void OpenGenerator() { frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn); }
-    int generatorStandIn = 0;
+    void OpenGenerator(bool open = true) {
+        frame->m_pSigGen = open ? reinterpret_cast<CSigGen*>(&generatorStandIn) : nullptr;
+    }
+    // A Real Time acquisition, started as Run starts it.
+    void StartRun() {
+        frame->StartInput();
+        ASSERT_EQ(frame->m_bRunning, 1);
+    }
+    Calls LoggedSteps() const { return Steps(log.Calls()); }
+    void ExpectStopped() const {
+        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+        EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+    }
 };
 
 TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
-    for (bool generator : {false, true}) {
-        SCOPED_TRACE(generator ? "generator open" : "no generator");
-        frame->m_pSigGen = nullptr;
-        if (generator) OpenGenerator();
-        frame->m_bRemoteRunRequest = 1;
-        log.Clear();
-        frame->OnCommand(kCmdStop);
-        Calls expected = kStopCommandCalls;
-        if (generator) expected.push_back("StopSignalGenerator");
-        EXPECT_EQ(log.Calls(), expected);
-        EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
-        // Stop again changes nothing more: each step is harmless when idle.
-        log.Clear();
-        frame->OnCommand(kCmdStop);
-        EXPECT_EQ(log.Calls(), expected);
+    for (bool running : {false, true}) {
+        for (bool generator : {false, true}) {
+            SCOPED_TRACE(std::string(running ? "running" : "idle") + (generator ? ", generator open" : ""));
+            OpenGenerator(generator);
+            if (running) StartRun();
+            frame->m_bRemoteRunRequest = 1;
+            log.Clear();
+            frame->OnCommand(kCmdStop);
+            const Calls& expected = generator ? kStopWithGenerator : kStop;
+            EXPECT_EQ(LoggedSteps(), expected);
+            ExpectStopped();
+            if (running) {
+                EXPECT_TRUE(Logged("in0.Close"));
+            }
+            // Stop again changes nothing more: each step is harmless when idle.
+            log.Clear();
+            frame->OnCommand(kCmdStop);
+            EXPECT_EQ(LoggedSteps(), expected);
+            ExpectStopped();
+        }
     }
 }
 
@@ -76,10 +117,12 @@ TEST_F(RunStopTest, RunStopsAPlaybackFirstAndStartsWhatTheModeRuns) {
             frame->m_bPlaybackRunning = playing;
             log.Clear();
             frame->OnCommand(kCmdRun);
-            EXPECT_EQ(log.Calls(), Join({playing ? kStopCommandCalls : Calls{}, RunSteps(mode)}));
+            EXPECT_EQ(LoggedSteps(), Join({playing ? kStop : Calls{}, RunSteps(mode)}));
+            EXPECT_EQ(frame->m_bRunning, mode == kModePostProcess ? 0 : 1);
+            frame->StopInput();
+            frame->m_bPlaybackRunning = 0;
         }
     }
-    frame->m_bPlaybackRunning = 0;
 }
 
 TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
@@ -87,29 +130,30 @@ TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
         const char* name;
         int command;
         uint8_t spacebar;
-        bool running;
+        bool running;  // a run with the generator open
         Calls expected;
+        bool runningAfter;
     } rows[] = {
-        {"F2 idle: Stop's steps, then Run", kCmdStopThenRun, 0, false, Join({kStopCommandCalls, RunSteps(kModeRealTime)})},
+        {"F2 idle: Stop's steps, then Run", kCmdStopThenRun, 0, false, Join({kStop, RunSteps(kModeRealTime)}), true},
         {"F2 running: everything stops, then runs", kCmdStopThenRun, 0, true,
-         Join({kStopCommandCalls, {"StopSignalGenerator"}, RunSteps(kModeRealTime)})},
-        {"F3: Stop's steps", kCmdStopHotKey, 0, true, Join({kStopCommandCalls, {"StopSignalGenerator"}})},
-        {"Space, disabled, running", kCmdToggleRunStop, 0, true, {}},
-        {"Space, disabled, idle", kCmdToggleRunStop, 0, false, {}},
-        {"Space while running stops", kCmdToggleRunStop, 1, true, Join({kStopCommandCalls, {"StopSignalGenerator"}})},
-        {"Space while idle runs", kCmdToggleRunStop, 1, false, RunSteps(kModeRealTime)},
+         Join({kStopWithGenerator, RunSteps(kModeRealTime, true)}), true},
+        {"F3: Stop's steps", kCmdStopHotKey, 0, true, kStopWithGenerator, false},
+        {"Space, disabled, running", kCmdToggleRunStop, 0, true, {}, true},
+        {"Space, disabled, idle", kCmdToggleRunStop, 0, false, {}, false},
+        {"Space while running stops", kCmdToggleRunStop, 1, true, kStopWithGenerator, false},
+        {"Space while idle runs", kCmdToggleRunStop, 1, false, RunSteps(kModeRealTime), true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         frame->m_RunControl.bEnableSpacebar = row.spacebar;
-        frame->m_bRunning = row.running;
-        frame->m_pSigGen = nullptr;
-        if (row.running) OpenGenerator();
+        OpenGenerator(row.running);
+        if (row.running) StartRun();
         log.Clear();
         frame->OnCommand(row.command);
-        EXPECT_EQ(log.Calls(), row.expected);
+        EXPECT_EQ(LoggedSteps(), row.expected);
+        EXPECT_EQ(frame->m_bRunning, row.runningAfter ? 1 : 0);
+        frame->StopInput();
     }
-    frame->m_bRunning = 0;
 }
 
 TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostProcessMode) {
@@ -134,14 +178,15 @@ TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostP
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         frame->m_OperatingMode = int16_t(row.mode);
-        delete frame->m_pWaveFile;
-        frame->m_pWaveFile = row.wave ? new TWaveFile(100, frame->m_FftSettings.Format, "") : nullptr;
+        frame->DestroyCurrentWave();
+        if (row.wave) frame->m_pWaveFile = new TWaveFile(100, frame->m_FftSettings.Format, "");
         log.Clear();
         EXPECT_EQ(frame->OnInstanceRun(row.sender, 0), row.answer);
-        EXPECT_EQ(log.Calls(), row.runs ? RunSteps(row.mode) : Calls{});
+        EXPECT_EQ(LoggedSteps(), row.runs ? RunSteps(row.mode) : Calls{});
+        EXPECT_EQ(frame->m_bRunning, row.runs && row.mode != kModePostProcess ? 1 : 0);
+        frame->StopInput();
     }
-    delete frame->m_pWaveFile;
-    frame->m_pWaveFile = nullptr;
+    frame->DestroyCurrentWave();
 }
 
 TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTheAlarms) {
@@ -153,26 +198,27 @@ TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTh
         Calls expected;
     } rows[] = {
         {kModeRealTime, false, false, {"StopInput"}},
-        {kModeRecorder, true, true, {"StopPlayback", "StopInput", "StopSignalGenerator"}},
+        {kModeRecorder, true, true, {"StopPlayback", "StopSignalGenerator", "StopInput", "StopSignalGenerator"}},
         {kModePostProcess, false, true, {"StopPostProcessing", "StopSignalGenerator"}},
         {kModePostProcess, true, false, {"StopPlayback", "StopPostProcessing"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.mode) + (row.playing ? " playing" : "") + (row.generator ? " generator" : ""));
         frame->m_OperatingMode = int16_t(row.mode);
-        frame->m_bPlaybackRunning = row.playing;
-        frame->m_pSigGen = nullptr;
-        if (row.generator) OpenGenerator();
+        OpenGenerator(row.generator);
         for (const int32_t sender : {4, 9}) {  // the sender's device does not matter
+            if (row.mode != kModePostProcess) StartRun();
+            frame->m_bPlaybackRunning = row.playing;
             log.Clear();
             EXPECT_EQ(frame->OnInstanceStop(sender, 0), 1);
-            EXPECT_EQ(log.Calls(), row.expected);
+            EXPECT_EQ(LoggedSteps(), row.expected);
+            EXPECT_EQ(frame->m_bRunning, 0);
         }
         log.Clear();
         EXPECT_EQ(frame->StopAll(), 0);
-        EXPECT_EQ(log.Calls(), row.expected);
+        EXPECT_EQ(LoggedSteps(), row.expected);
+        frame->m_bPlaybackRunning = 0;
     }
-    frame->m_bPlaybackRunning = 0;
 }
 
 // The frame as one instance among others on a bus of the test's own.
@@ -217,10 +263,13 @@ TEST_F(RunStopInstancesTest, RunAndStopReachTheOtherInstancesOnlyWithTheOption) 
 
     frame->m_RunControl.bStartMultipleInstances = 1;
     frame->OnCommand(kCmdRun);
-    frame->m_bRunning = 1;
-    frame->OnCommand(kCmdRun);  // already running: StartInput returns at once, Run still goes out
+    ASSERT_EQ(frame->m_bRunning, 1);
+    log.Clear();
+    frame->OnCommand(kCmdRun);  // already running: the input starts nothing, Run still goes out
+    EXPECT_EQ(LoggedSteps(), Calls{"StopAlarms"});
+    EXPECT_EQ(frame->m_bRunning, 1);
     frame->OnCommand(kCmdStop);
-    frame->m_bRunning = 0;
+    EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_EQ(record.Calls(), (Calls{"pid2 Run 3", "pid2 Run 3", "pid2 Stop 3"}));
 }
 
@@ -245,8 +294,8 @@ TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
         QDBusConnection::disconnectFromBus("run-stop-client");
     }
     EXPECT_EQ(answered, 2);
-    EXPECT_TRUE(log.Has("StartInput"));
-    EXPECT_TRUE(log.Has("StopInput"));
+    EXPECT_EQ(LoggedSteps(), Join({RunSteps(kModeRealTime), {"StopInput"}}));
+    EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_TRUE(record.Calls().empty());
     EXPECT_TRUE(none.Calls().empty());
 }

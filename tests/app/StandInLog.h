@@ -11,8 +11,10 @@
 
 #include "app/StandInCalls.h"
 
-// What the Stop command calls of parts that are not built yet, in its order.
-inline const std::vector<std::string> kStopCommandCalls = {"StopPlayback", "StopInput", "StopPostProcessing",
+// What the Stop command of an idle frame without a generator calls of parts that are not built
+// yet, in its order: the playback's stop, the input's (which shows the views' logos again), the
+// Post Process run's and the alarms'.
+inline const std::vector<std::string> kStopCommandCalls = {"StopPlayback", "ShowViewLogos", "StopPostProcessing",
                                                            "StopAlarms"};
 
 class StandInLog {

@@ -31,6 +31,7 @@ class StandInTimeView : public View {
 public:
     bool CanCut() override { return start < end; }
     bool CanCopy() override { return start < end; }
+    bool CanPlaySelection() override { return start < end; }
     void GetSelectedSampleRange(float* s, float* e) override {
         *s = start;
         *e = end;

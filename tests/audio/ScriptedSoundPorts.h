@@ -50,6 +50,8 @@ struct Script {
     int madeOutputs = 0;
     int liveObjects = 0;        // scripted wave-audio objects alive
     bool makeNothing = false;   // the factory makes no objects at all
+    int waveInputDevices = 3;   // capture devices the system lists
+    bool pacedCapture = false;  // the wave-audio input captures only the buffers a test allows
     // Callback driver
     int drivers = 0;            // driver ports made (each enumerated the drivers)
     int liveDrivers = 0;
@@ -118,6 +120,10 @@ public:
         ScriptedWaveDevice::Close();
         StopThread();
         m_HandOver.Drop();
+        // A closed device gives back every buffer it was given.
+        uint32_t index;
+        while (m_Free.Pop(&index)) {
+        }
         m_Started = false;
     }
     bool IsInputStarted() const override { return m_Started; }
@@ -139,6 +145,7 @@ public:
         m_Script.log.Add(m_Name + ".StartCapture");
         if (!m_Script.startResult) return false;
         m_Started = true;
+        m_Allowed.store(0);
         m_Run.store(true);
         m_Thread = std::thread([this] { Capture(); });
         return true;
@@ -148,14 +155,21 @@ public:
     InputRingBuffer& Ring() { return m_Ring; }
     const RecordingTarget& Target() const { return m_Target; }
     uint64_t Delivered() const { return m_Delivered; }
+    // With paced capture: lets the device capture `buffers` more since it was started.
+    void Allow(uint64_t buffers) { m_Allowed.fetch_add(buffers); }
 
 private:
     // The device's thread: fills each queued buffer with the next numbered frames and hands it
     // over; waits (briefly) while the GUI thread holds every buffer.
     void Capture() {
         uint64_t next = 0;
+        uint64_t captured = 0;
         while (m_Run.load()) {
             uint32_t index;
+            if (m_Script.pacedCapture && captured >= m_Allowed.load()) {
+                std::this_thread::yield();
+                continue;
+            }
             if (!m_Free.Pop(&index)) {
                 std::this_thread::yield();
                 continue;
@@ -163,6 +177,7 @@ private:
             const auto frames = ring_test::NumberedFrames(next, kScriptedBufferFrames, m_Format);
             std::copy(frames.begin(), frames.end(), m_Buffers[index].begin());
             next += kScriptedBufferFrames;
+            ++captured;
             m_HandOver.Post(index);
         }
     }
@@ -187,6 +202,7 @@ private:
     uint64_t m_Delivered = 0;
     platform::BufferHandOver m_HandOver;
     platform::IndexQueue m_Free;  // buffers queued to the device: GUI thread to capture thread
+    std::atomic<uint64_t> m_Allowed{0};  // buffers paced capture may take since the start
     std::atomic<bool> m_Run{false};
     std::thread m_Thread;  // last: ends (in Close) before the members it uses go
 };
@@ -356,6 +372,7 @@ public:
         if (script.makeNothing) return nullptr;
         return std::make_unique<ScriptedDriver>(script);
     }
+    int CountWaveAudioInputDevices() override { return script.waveInputDevices; }
     ScriptedDriver* Driver() const { return static_cast<ScriptedDriver*>(FindSharedCallbackDriver()); }
 
     Script script;

@@ -1,0 +1,65 @@
+#pragma once
+// A frame that acquires from scripted sound ports: its data folders exist, the clock and the
+// window timers are the test's, message boxes are answered by the test, and the calls into
+// unbuilt parts land in one log with the ports' calls.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/RecordingFrame.h"
+#include "audio/InputRingBuffer.h"
+#include "audio/TSoundInput.h"
+#include "platform/audio/BufferHandOver.h"
+#include "support/FakeTimerService.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+#include "support/TestClock.h"
+#include "wavedata/TWaveFile.h"
+
+class InputRunFixture : public RecordingFrameFixture {
+protected:
+    void SetUp() override {
+        RecordingFrameFixture::SetUp();
+        for (const auto& folder : frame->m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        frame->m_FftSettings.FFTsize = 1024;
+        frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+        ports.script.pacedCapture = true;
+    }
+    void TearDown() override {
+        frame->m_pSigGen = nullptr;
+        frame->m_pLeqView = nullptr;
+        frame->m_pSeriesPlot = nullptr;
+        RecordingFrameFixture::TearDown();
+    }
+
+    std::string Folder(DataFolder folder) const { return frame->m_DataPaths.Folders[folder]; }
+    // The files in a folder, by name.
+    std::vector<std::string> FilesIn(DataFolder folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder(folder)))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // The scripted device behind the frame's input port.
+    scripted::ScriptedWaveInput* Device() const {
+        TSoundInput* input = frame->m_Device.m_PSoundIn;
+        return input ? static_cast<scripted::ScriptedWaveInput*>(input->GetWaveAudioInput()) : nullptr;
+    }
+    // Lets the device capture `buffers` more and delivers them.
+    void Deliver(uint64_t buffers) {
+        const uint64_t wanted = Device()->Delivered() + buffers;
+        Device()->Allow(buffers);
+        while (Device()->Delivered() < wanted) platform::PumpHandOvers();
+    }
+    // The calls of the log from `first` on.
+    std::vector<std::string> CallsFrom(size_t first) const {
+        const auto& calls = log.Calls();
+        return std::vector<std::string>(calls.begin() + long(std::min(first, calls.size())), calls.end());
+    }
+    bool Logged(const std::string& call) const { return log.Has(call); }
+
+    testing_support::TestClock clock;
+    testing_support::FakeTimerClock timers;
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    int generatorStandIn = 0;  // the generator "window": only its pointer is read
+    int leqStandIn = 0;
+};

@@ -1,0 +1,77 @@
+// Edit › Filter: the FIR filter of the frame's FilterSettings over the selection of the active
+// time view, in place in the current wave, with the status bar's progress, Esc to cancel and
+// one undo copy; and the enabling that Filter shares with the play commands.
+#include <QProgressBar>
+#include <QString>
+#include <string>
+
+#include "analysis/WaveFilterPass.h"
+#include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/ui/FrameWindow.h"
+#include "plots/TPlotBase.h"
+#include "wavedata/CFilterDialog.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+constexpr const char* kFilteringCaption = "Filtering in progress... press <Esc> to cancel.";
+constexpr const char* kFilteringFailed =
+    "Filtering failed: the wave file could not be read or written. The selection is unchanged.";
+
+}  // namespace
+
+bool CMainFrame::OnUpdateSelectionCommand() const {
+    TPlotBase* view = GetActiveTimeView();
+    return view && view->CanPlaySelection();
+}
+
+void CMainFrame::OnEditFilter() {
+    TPlotBase* view = GetActiveTimeView();
+    if (!view || !m_pWaveFile) return;
+    float startSeconds = 0.0f;
+    float endSeconds = 0.0f;
+    view->GetSelectedSampleRange(&startSeconds, &endSeconds);
+    if (!ConfirmDiskFileEdit()) return;
+    CFilterDialog dialog(this, m_pWaveFile->GetFormat(), &m_FilterSettings);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    if (!ApplyFilter(m_pWaveFile, m_pWaveFile->SecondsToFrames(startSeconds), m_pWaveFile->SecondsToFrames(endSeconds)))
+        return;
+    // Both channels may have changed, so both channels' views are rebuilt, as after the other
+    // edits; the toolbar's position stays where the pass put it back.
+    RefreshViewsAfterEdit(false);
+}
+
+bool CMainFrame::ApplyFilter(TWaveFile* wave, unsigned start, unsigned end) {
+    QString caption;
+    FilterPassProgress progress;
+    progress.started = [this, &caption] {
+        if (m_pStatusbar) {
+            m_pStatusbar->ShowProgress();
+            // No events are handled until the pass ends, so the control is painted now.
+            if (QProgressBar* control = m_pStatusbar->ProgressControl()) control->repaint();
+        }
+        if (m_pFrameWindow) {
+            caption = m_pFrameWindow->windowTitle();
+            m_pFrameWindow->setWindowTitle(QString::fromLatin1(kFilteringCaption));
+        }
+    };
+    progress.step = [this](int percent) {
+        if (m_pStatusbar) m_pStatusbar->SetProgress(unsigned(percent));
+    };
+    progress.ended = [this, &caption] {
+        if (m_pStatusbar) m_pStatusbar->HideProgress();
+        if (m_pFrameWindow) m_pFrameWindow->setWindowTitle(caption);
+    };
+    FirDesignContext design;
+    design.programIniPath = std::string(FixedText(m_ProgramIniPath));
+
+    const FilterPassResult result = FilterWaveSegment(wave, start, end, m_FilterSettings, design, progress);
+    // A refused design has shown the reader's own message, and a cancel needs none.
+    if (result == FilterPassResult::StepFailed || result == FilterPassResult::NoUndoCopy)
+        platform::ShowMessageBox(kFilteringFailed, platform::kProductTitle, platform::MessageBoxIcon::Error,
+                                 platform::MessageBoxButtons::Ok);
+    return result == FilterPassResult::Filtered;
+}
