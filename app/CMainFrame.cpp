@@ -45,6 +45,7 @@ CMainFrame::CMainFrame() {
     m_WorkingDataPaths = m_DataPaths;
 
     ConnectDaqModule();
+    InstallCalibrationContext();
 }
 
 CMainFrame::~CMainFrame() {
@@ -58,5 +59,6 @@ CMainFrame::~CMainFrame() {
     WriteProgramIni(std::string(FixedText(m_ProgramIniPath)));
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
     CloseDaqLink();
+    RemoveCalibrationContext();
     ReleaseWindow();
 }

@@ -43,10 +43,12 @@
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/FilterSettings.h"
 
+class CalibrationContext;
 class CToolbar;
 class CToolbar2;
 class CStatusbar;
 class TDaqDevice;
+class TWaveData;
 class TWaveFile;
 class TSampleBlock;
 class TSmoothing;
@@ -541,6 +543,25 @@ public:
     // Records the placement of the main frame (slot 0), then of slots 1 to 5 for the left and
     // then the right channel.
     void StorePlotPlacements();
+
+    // ==== calibration capture and the calibration functions' context
+    // (analysis/MainFrameCalibration.cpp)
+    // Records a reference signal of `format`'s rate, channels and width (integer samples) from
+    // input device `inputDevice` of driver kind `driverKind` into `target`: one second and 32768
+    // frames, through a temporary input port. On the module it writes `daq` and `powerDown`
+    // first (a write that fails is reported and the capture goes on). With the generator window
+    // open the generator plays during the capture on `outputDevice` of that driver kind; the
+    // frame's own device choice is the same afterwards. False, with the target empty, for a
+    // null target, an input that cannot be opened, prepared or started, or one that delivers no
+    // frame for 5 seconds (reported). User input waits until the capture is over.
+    bool CaptureCalibrationSignal(TWaveFormat format, TWaveData* target, DaqInputSettings daq, bool powerDown,
+                                  int inputDevice, int outputDevice, short driverKind);
+    // The frame as what the calibration functions ask about the analyzer (mode, open wave, the
+    // module as input and its range, the calibration folder); made by the constructor, removed
+    // by the destructor.
+    void InstallCalibrationContext();
+    void RemoveCalibrationContext();
+    CalibrationContext* m_pCalibrationContext = nullptr;
 
     // ==== starting and stopping input (audio/MainFrameInput.cpp)
     // Starts an acquisition in Real Time or Recorder mode: checks the temporary folder, makes

@@ -4,6 +4,7 @@
 
 #include "audio/SoundDeviceList.h"
 #include "platform/audio/AlsaSoundMixer.h"
+#include "platform/audio/AudioDeviceList.h"
 #include "platform/core/DebugOutput.h"
 
 namespace {
@@ -50,7 +51,10 @@ void SetWaveOutMixerVolumeMax(int outputDevice) {
     const int card = FindModuleCard(mixer);
     if (card < 0) return;
     const std::string device = GetOutputDeviceName(outputDevice, kWaveAudioDriver);
-    if (device.empty() || mixer.CardOfDevice(device) != card) return;
+    // The device lists name one of the module's own devices after the module, which tells the
+    // mixer nothing of its card.
+    const bool onModule = device == platform::kDaqDeviceName || (!device.empty() && mixer.CardOfDevice(device) == card);
+    if (!onModule) return;
     for (const auto& control : mixer.Controls(card))
         if (control.playbackVolume) mixer.SetPlaybackVolumeMax(card, control);
 }

@@ -4,15 +4,31 @@
 
 #include "wavedata/TWaveFile.h"
 
-bool RecordingTarget::Append(const void* frames, uint32_t bytes) const {
-    if (!m_pFile) return true;
-    if (m_WrapLimit != 0 && m_pWrapPoint && m_pFile->m_Mode == TWaveFile::kMemoryMode)
-        return AppendWrapping(frames, bytes);
-    return m_pFile->AppendNext(frames, bytes);
+namespace {
+
+// The memory-mode append of a wave file, for a buffer without a file.
+bool AppendToBuffer(TWaveData& wave, const void* frames, uint32_t bytes) {
+    const uint32_t count = wave.BytesToFrames(bytes);
+    if (!frames || count == 0 || !wave.m_pData || wave.m_Position >= wave.m_FrameCapacity) return false;
+    const uint32_t fit = std::min(count, wave.m_FrameCapacity - wave.m_Position);
+    if (!wave.WriteBlock(frames, wave.m_Position, fit, 2)) return false;
+    wave.m_Position += fit;
+    wave.m_Length = std::max(wave.m_Length, wave.m_Position);
+    return true;
 }
 
-bool RecordingTarget::AppendWrapping(const void* frames, uint32_t bytes) const {
-    TWaveFile& file = *m_pFile;
+}  // namespace
+
+bool RecordingTarget::Append(const void* frames, uint32_t bytes) const {
+    if (!m_pWave) return true;
+    auto* file = dynamic_cast<TWaveFile*>(m_pWave);
+    if (!file) return AppendToBuffer(*m_pWave, frames, bytes);
+    if (m_WrapLimit != 0 && m_pWrapPoint && file->m_Mode == TWaveFile::kMemoryMode)
+        return AppendWrapping(*file, frames, bytes);
+    return file->AppendNext(frames, bytes);
+}
+
+bool RecordingTarget::AppendWrapping(TWaveFile& file, const void* frames, uint32_t bytes) const {
     const uint32_t frameBytes = uint32_t(file.m_Format.NumChannels) * file.m_Format.BytesPerSample;
     const uint32_t capacity = file.m_FrameCapacity;
     if (!frames || frameBytes == 0 || capacity == 0) return file.AppendNext(frames, bytes);

@@ -18,11 +18,13 @@ public:
     std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) override {
         return std::make_unique<TMMESoundOutput>(device);
     }
+    int CountWaveAudioDevices(SoundDirection direction) override {
+        return int(platform::SystemAudioDevices(direction == kSoundInput ? platform::PcmDirection::Capture
+                                                                          : platform::PcmDirection::Playback)
+                       .size());
+    }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
         return std::make_unique<TASIOSoundPort>(platform::SystemJackDriverHost());
-    }
-    int CountWaveAudioInputDevices() override {
-        return static_cast<int>(platform::SystemAudioDevices(platform::PcmDirection::Capture).size());
     }
 };
 
@@ -50,7 +52,7 @@ CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
 void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }
 
 bool AnyInputDevice(int portType) {
-    if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioInputDevices() > 0;
+    if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioDevices(kSoundInput) > 0;
     if (portType != kAsioPort) return false;
     const CallbackDriverPort* driver = GetSharedCallbackDriver();
     if (!driver) return false;

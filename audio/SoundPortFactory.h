@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/CallbackDriverPort.h"
+#include "audio/SoundPortType.h"
 #include "audio/WaveAudioInput.h"
 #include "audio/WaveAudioOutput.h"
 
@@ -17,9 +18,10 @@ public:
     virtual std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t device) = 0;
     // Its construction enumerates the drivers.
     virtual std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() = 0;
-    // How many capture devices the system has for wave-audio ports. A factory that cannot tell
-    // answers 1, so that nothing is refused on its account.
-    virtual int CountWaveAudioInputDevices() { return 1; }
+    // How many devices of `direction` the system has now for wave-audio ports: the device
+    // numbers 0 to count - 1. A factory that cannot tell answers 1, so that nothing is refused
+    // on its account.
+    virtual int CountWaveAudioDevices(SoundDirection /*direction*/) { return 1; }
 };
 
 // Installs `factory` (not owned; nullptr: the system's) and returns the previous one. Delete

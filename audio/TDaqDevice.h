@@ -55,6 +55,12 @@ public:
     bool WriteInputConfig(DaqInputConfig config, int inputDevice, int outputDevice, int skipVolumes);
     // Forgets the cached settings, so the next write goes to the module (after a device change).
     void ForgetCachedInputSettings() { m_CachedInputSettings = kNoCachedSettings; }
+    // Forgets the cached settings and the cached power-down flag, so the next write goes to the
+    // module whatever it held (a calibration capture).
+    void ForgetCachedInputConfig() {
+        m_CachedInputSettings = kNoCachedSettings;
+        m_CachedPowerDownFlag = 0;
+    }
 
     // False when no link is open; else sets the digital output lines to value & 7.
     bool SetDigitalOutputs(uint16_t value);

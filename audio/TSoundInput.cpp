@@ -5,6 +5,7 @@
 #include "audio/InputRingBuffer.h"
 #include "audio/SoundPortFactory.h"
 #include "platform/core/MessageBoxService.h"
+#include "wavedata/TWaveFile.h"
 
 TSoundInput::TSoundInput(int32_t deviceIndex, int32_t portType) : TSoundPort(kSoundInput, deviceIndex, portType) {
     if (IsAsio()) {
@@ -22,7 +23,7 @@ void TSoundInput::RecreateDevice() {
     SetWaveAudio(GetSoundPortFactory().MakeWaveAudioInput(m_DeviceIndex), m_pWaveInput);
 }
 
-bool TSoundInput::PrepareBuffers(TWaveFile* target, int32_t blockFrames, const TriggerSettings* trigger) {
+bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const TriggerSettings* trigger) {
     const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
     if (IsWaveAudio()) {
         if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;
@@ -74,8 +75,8 @@ void TSoundInput::SetRecordingFile(TWaveFile* file) {
 
 void TSoundInput::SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint) { m_Target.SetWrap(limitFrames, wrapPoint); }
 
-void TSoundInput::SetTarget(TWaveFile* file, const TriggerSettings* trigger) {
-    RecordingTarget target(file, trigger);
+void TSoundInput::SetTarget(TWaveData* wave, const TriggerSettings* trigger) {
+    RecordingTarget target(wave, trigger);
     target.SetWrap(m_Target.GetWrapLimit(), m_Target.GetWrapPoint());
     m_Target = target;
 }

@@ -10,6 +10,7 @@
 #include "audio/WaveAudioInput.h"
 
 class InputRingBuffer;
+class TWaveData;
 class TWaveFile;
 struct TriggerSettings;
 
@@ -21,12 +22,13 @@ public:
 
     void RecreateDevice() override;
 
-    // Makes `target` (or none) the file every captured buffer is appended to, keeping the
-    // caller's trigger settings beside it, and sizes the buffers and the ring for analysis
+    // Makes `target` (or none) the wave every captured buffer is appended to (a recording's
+    // wave file, or a plain buffer filled up to its capacity), keeping the caller's trigger
+    // settings beside it, and sizes the buffers and the ring for analysis
     // blocks of `blockFrames` (the ring holds at least 20 of them). Refused while the input is
     // started, and for the callback type unless its driver is loaded. A wave-audio device that
     // is not open is reported ("SoundIO - Failure opening device for input").
-    bool PrepareBuffers(TWaveFile* target, int32_t blockFrames, const TriggerSettings* trigger = nullptr);
+    bool PrepareBuffers(TWaveData* target, int32_t blockFrames, const TriggerSettings* trigger = nullptr);
     // Wave-audio: queues every capture buffer and starts the device; a device that will not
     // start is reported ("SoundIO - Failure starting input") and closed. Callback type: starts
     // the driver. False when the input is started already.
@@ -62,8 +64,8 @@ public:
 private:
     // Gives m_Target to the implementation object.
     void PassRecordingTarget();
-    // m_Target for `file` and `trigger`, keeping the wrap.
-    void SetTarget(TWaveFile* file, const TriggerSettings* trigger);
+    // m_Target for `wave` and `trigger`, keeping the wrap.
+    void SetTarget(TWaveData* wave, const TriggerSettings* trigger);
 
     WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
     RecordingTarget m_Target;

@@ -10,12 +10,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <poll.h>
 #include <vector>
+
+#include "platform/audio/BufferHandOver.h"
+#include "platform/ui/HandOverWatch.h"
 
 namespace platform {
 namespace {
 
-int g_pollDepth = 0;
+int g_pollDepth = 0;  // polls delivering events: timers skip their ticks
+int g_holdDepth = 0;  // polls and waits delivering events: the user's input is held back
 
 struct HeldEvent {
     QPointer<QObject> receiver;
@@ -29,10 +34,11 @@ std::vector<HeldEvent>& Held() {
 
 void ScheduleRelease();
 
-// Delivers the held input, unless a poll is running (a job is not over) or a modal window has
-// come up meanwhile (the input was meant for the windows under it); then it waits again.
+// Delivers the held input, unless a poll or a wait is running (a job is not over) or a modal
+// window has come up meanwhile (the input was meant for the windows under it); then it waits
+// again.
 void ReleaseHeld() {
-    if (g_pollDepth > 0 || QApplication::activeModalWidget()) {
+    if (g_holdDepth > 0 || QApplication::activeModalWidget()) {
         ScheduleRelease();
         return;
     }
@@ -112,16 +118,49 @@ private:
 
 bool InCancelPoll() { return g_pollDepth > 0; }
 
-bool PollForCancel(CancelKind kind) {
+namespace {
+
+bool OnApplicationThread() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return false;
-    InputHold hold;
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Delivers the waiting events (after waiting for one, with `wait`) with the input held back.
+void DeliverHoldingInput(InputHold& hold, bool wait) {
+    QCoreApplication* app = QCoreApplication::instance();
     app->installEventFilter(&hold);
-    ++g_pollDepth;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    --g_pollDepth;
+    ++g_holdDepth;
+    QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                         : QEventLoop::AllEvents);
+    --g_holdDepth;
     app->removeEventFilter(&hold);
+}
+
+}  // namespace
+
+bool PollForCancel(CancelKind kind) {
+    if (!OnApplicationThread()) return false;
+    InputHold hold;
+    ++g_pollDepth;
+    DeliverHoldingInput(hold, false);
+    --g_pollDepth;
     return hold.escape || (kind == CancelKind::EscapeOrLeftClick && hold.leftPress);
+}
+
+void WaitForEventsHoldingInput(unsigned maxWaitMs) {
+    if (!OnApplicationThread()) {
+        pollfd handOvers{HandOverEventFd(), POLLIN, 0};
+        ::poll(&handOvers, 1, int(maxWaitMs));
+        // The hand-overs belong to the application's thread, when there is an application.
+        if (!QCoreApplication::instance()) PumpHandOvers();
+        return;
+    }
+    WatchBufferHandOvers();
+    QTimer wake;  // ends the wait when nothing else does
+    wake.setSingleShot(true);
+    wake.start(int(maxWaitMs));
+    InputHold hold;
+    DeliverHoldingInput(hold, true);
 }
 
 void InstallCancelPoll(bool install) {

@@ -16,6 +16,13 @@ bool PollForCancel(CancelKind kind);
 // True while a poll is delivering events; timers by id skip their ticks then.
 bool InCancelPoll();
 
+// A wait on the GUI thread for a device: waits at most `maxWaitMs` for the next event (a buffer
+// hand-over, a timer, the window system's) and delivers what is waiting, the user's input held
+// back as by a poll. Unlike a poll it lets timers tick, which a device may need to deliver.
+// Without a QApplication it waits for a buffer hand-over and delivers the hand-overs only; off
+// the application's thread it only waits.
+void WaitForEventsHoldingInput(unsigned maxWaitMs);
+
 // Binds platform::CancelRequested to PollForCancel (and `false` restores the default).
 void InstallCancelPoll(bool install = true);
 

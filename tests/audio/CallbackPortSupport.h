@@ -39,7 +39,7 @@ inline TASIOSoundPort& Port(const TSoundPort& port) { return *static_cast<TASIOS
 
 // An input port of entry `entry`, opened in `format` and prepared for `block`-frame blocks.
 inline std::unique_ptr<TSoundInput> PreparedInput(const TWaveFormat& format, int entry = 0, int32_t block = 1024,
-                                                  TWaveFile* target = nullptr) {
+                                                  TWaveData* target = nullptr) {
     auto in = std::make_unique<TSoundInput>(entry, kAsioPort);
     EXPECT_TRUE(in->Open(format));
     EXPECT_TRUE(in->PrepareBuffers(target, block));

@@ -51,7 +51,8 @@ private:
     platform::SoundMixer* m_Previous = nullptr;
 };
 
-// Wave-audio output devices 0 (the built-in card), 1 (the module) and 2 (a sound server).
+// Wave-audio output devices 0 (the built-in card), 1 (the module), 2 (a sound server) and 3
+// (the module's device as the device lists name it).
 class Outputs : public SoundDeviceList {
 public:
     Outputs() { m_Previous = SetSoundDeviceList(this); }
@@ -60,8 +61,8 @@ public:
     int FindOutputDeviceIndex(std::string_view, int) override { return -1; }
     std::string GetInputDeviceName(int, int) override { return ""; }
     std::string GetOutputDeviceName(int index, int kind) override {
-        const char* names[] = {"hw:0", "hw:CARD=Audio,DEV=0", "pipewire"};
-        return kind == 0 && index >= 0 && index < 3 ? names[index] : "";
+        const char* names[] = {"hw:0", "hw:CARD=Audio,DEV=0", "pipewire", "Tormelin-200"};
+        return kind == 0 && index >= 0 && index < 4 ? names[index] : "";
     }
 
 private:
@@ -77,6 +78,7 @@ TEST(DaqModuleVolume, OnlyTheModuleCardIsTurnedUp) {
     };
     const Case cases[] = {
         {"output on the module", 1, 0, {{1, "Mic", true}, {1, "PCM", false}}},
+        {"output on the module's named device", 3, 0, {{1, "Mic", true}, {1, "PCM", false}}},
         {"output on the built-in card", 0, 0, {{1, "Mic", true}}},
         {"output through a sound server", 2, 0, {{1, "Mic", true}}},
         {"output device unknown", 7, 0, {{1, "Mic", true}}},

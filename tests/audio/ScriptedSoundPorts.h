@@ -36,6 +36,8 @@ struct CallLog {
     }
 };
 
+class ScriptedWaveInput;
+
 // What the scripted objects answer, and what outlives them.
 struct Script {
     CallLog log;
@@ -50,8 +52,10 @@ struct Script {
     int madeOutputs = 0;
     int liveObjects = 0;        // scripted wave-audio objects alive
     bool makeNothing = false;   // the factory makes no objects at all
-    int waveInputDevices = 3;   // capture devices the system lists
+    int waveInputDevices = 3;   // capture devices the system lists ("in0", ...)
+    int waveOutputDevices = 2;  // playback devices the system lists ("out0", ...)
     bool pacedCapture = false;  // the wave-audio input captures only the buffers a test allows
+    ScriptedWaveInput* lastInput = nullptr;  // the wave-audio input made last, while it lives
     // Callback driver
     int drivers = 0;            // driver ports made (each enumerated the drivers)
     int liveDrivers = 0;
@@ -113,8 +117,12 @@ public:
         : ScriptedWaveDevice(script, "in" + std::to_string(device)), m_HandOver(this, kWaveAudioBufferCount),
           m_Free(kWaveAudioBufferCount) {
         for (auto& b : m_Buffers) b.resize(kScriptedBufferFrames * 2 * 4);
+        script.lastInput = this;
     }
-    ~ScriptedWaveInput() override { Close(); }
+    ~ScriptedWaveInput() override {
+        Close();
+        if (m_Script.lastInput == this) m_Script.lastInput = nullptr;
+    }
 
     void Close() override {
         ScriptedWaveDevice::Close();
@@ -372,7 +380,9 @@ public:
         if (script.makeNothing) return nullptr;
         return std::make_unique<ScriptedDriver>(script);
     }
-    int CountWaveAudioInputDevices() override { return script.waveInputDevices; }
+    int CountWaveAudioDevices(SoundDirection direction) override {
+        return direction == kSoundInput ? script.waveInputDevices : script.waveOutputDevices;
+    }
     ScriptedDriver* Driver() const { return static_cast<ScriptedDriver*>(FindSharedCallbackDriver()); }
 
     Script script;

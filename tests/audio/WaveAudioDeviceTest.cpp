@@ -11,6 +11,7 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
+#include "audio/AlsaDeviceNumbers.h"
 #include "audio/CaptureFilters.h"
 #include "audio/TMMESoundInput.h"
 #include "audio/TMMESoundOutput.h"
@@ -25,17 +26,10 @@
 
 namespace {
 
+using alsa_test::DeviceNumber;
 using platform::PcmDirection;
 
 constexpr double kPi = 3.14159265358979323846;
-
-int32_t DeviceNumber(PcmDirection direction, const char* pcm) {
-    const auto devices = platform::SystemAudioDevices(direction);
-    for (size_t i = 0; i < devices.size(); ++i)
-        if (devices[i].pcmName == pcm) return int32_t(i);
-    ADD_FAILURE() << "no device " << pcm;
-    return -1;
-}
 
 // `frames` frames of a stereo sine of `frequency` Hz at half of full scale, inverted on the
 // right, in `format`'s sample form.

@@ -516,7 +516,9 @@ TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
     const int64_t afterSeek = thread->LoopPasses();
     SleepMs(100);
     EXPECT_EQ(thread->LoopPasses(), afterSeek);
-    // Resume: passes go on.
+    // Resume: passes go on. The sound card holds its blocks again, so the thread cannot play
+    // the rest of the file to its end before the next pause arrives.
+    m_Output->script->hold = true;
     ASSERT_TRUE(MP3Pause(0, true));
     ASSERT_TRUE(WaitForState(0, 3));
     for (int i = 0; i < 1000 && thread->LoopPasses() <= afterSeek + 1; ++i)

@@ -1,182 +1,28 @@
 // The real-time rule of the callback-driver port: nothing its period callback runs allocates,
-// frees, takes a mutex, opens a file or writes to one. This program replaces the allocator
-// functions, the global operator new and delete, pthread_mutex_lock, open and write with
-// versions that count their calls made under a RealTimeScope (the mark the callback sets),
-// and runs the port on the scripted server in each of its modes. The replacements take over
-// the process's allocator, which is why this program is not built with the sanitizers (they
-// own the allocator there).
+// frees, takes a mutex, opens a file or writes to one, not even an eventfd: the port hands
+// nothing over to the GUI thread, which services its buffers on a timer. This program links the
+// real-time call counter (support/RealTimeCallCounter.h), which counts those calls made under a
+// RealTimeScope (the mark the callback sets), and runs the port on the scripted server in each
+// of its modes.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdarg>
-#include <cstdlib>
-#include <mutex>
-#include <new>
 #include <string>
 
 #include "audio/CallbackPortSupport.h"
-#include "platform/core/RealTimeMark.h"
+#include "support/RealTimeCallCounter.h"
 #include "support/TestTempDir.h"
 #include "wavedata/TWaveFile.h"
 
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void __libc_free(void* p);
-int __open(const char* path, int flags, ...);
-ssize_t __write(int fd, const void* buffer, size_t count);
-}
-
 namespace {
 
-enum Call { kMalloc, kFree, kNew, kDelete, kLock, kOpen, kWrite, kCallKinds };
-const char* const kCallNames[kCallKinds] = {"malloc", "free", "operator new", "operator delete",
-                                             "pthread_mutex_lock", "open", "write"};
-std::atomic<int> g_Calls[kCallKinds];
-
-inline void Note(Call call) {
-    if (platform::InRealTimeCode()) g_Calls[call].fetch_add(1, std::memory_order_relaxed);
-}
-
-using LockFunction = int (*)(pthread_mutex_t*);
-LockFunction g_RealLock = nullptr;
-
-// Found before main, while one thread runs.
-__attribute__((constructor)) void FindRealLock() {
-    g_RealLock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-}
-
-void ResetCalls() {
-    for (auto& c : g_Calls) c.store(0);
-}
-
-// open and open64 alike: the mode argument comes only with flags that create a file.
-int OpenCounted(const char* path, int flags, va_list args) {
-    Note(kOpen);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
-    return __open(path, flags, mode);
-}
-
-std::string CallsMade() {
-    std::string made;
-    for (int c = 0; c < kCallKinds; ++c)
-        if (g_Calls[c].load() > 0) made += std::string(kCallNames[c]) + " x" + std::to_string(g_Calls[c].load()) + " ";
-    return made;
-}
-
-}  // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    Note(kMalloc);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    Note(kMalloc);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    Note(kMalloc);
-    return __libc_realloc(p, size);
-}
-void free(void* p) {
-    Note(kFree);
-    __libc_free(p);
-}
-int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    Note(kLock);
-    return g_RealLock(mutex);
-}
-int open(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const int fd = OpenCounted(path, flags, args);
-    va_end(args);
-    return fd;
-}
-int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const int fd = OpenCounted(path, flags, args);
-    va_end(args);
-    return fd;
-}
-ssize_t write(int fd, const void* buffer, size_t count) {
-    Note(kWrite);
-    return __write(fd, buffer, count);
-}
-}
-
-void* operator new(size_t size) {
-    Note(kNew);
-    if (void* p = __libc_malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-    Note(kNew);
-    if (void* p = __libc_malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    Note(kNew);
-    return __libc_malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-    Note(kNew);
-    return __libc_malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept {
-    Note(kDelete);
-    __libc_free(p);
-}
-void operator delete[](void* p) noexcept {
-    Note(kDelete);
-    __libc_free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    Note(kDelete);
-    __libc_free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    Note(kDelete);
-    __libc_free(p);
-}
-
-namespace {
+using testing_support::RealTimeCallsMade;
+using testing_support::ResetRealTimeCalls;
+using testing_support::WakeUps;
 
 const TWaveFormat kStereo16(48000, 2, 2);
 
 TEST(RealTimeRule, TheCountersSeeEveryCallUnderTheMarkAndNoneOutsideIt) {
-    testing_support::TestTempDir dir;
-    const std::string path = dir.File("probe.bin");
-    std::mutex mutex;
-    const auto everything = [&] {
-        void* volatile block = malloc(16);
-        free(block);
-        int* volatile number = new int(3);
-        delete number;
-        mutex.lock();
-        mutex.unlock();
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
-        const ssize_t written = write(fd, "x", 1);
-        EXPECT_EQ(written, 1);
-        close(fd);
-    };
-    ResetCalls();
-    everything();
-    EXPECT_EQ(CallsMade(), "");
-    {
-        platform::RealTimeScope mark;
-        everything();
-    }
-    for (int c = 0; c < kCallKinds; ++c) EXPECT_GE(g_Calls[c].load(), 1) << kCallNames[c];
-    ResetCalls();
+    testing_support::ExpectTheCounterCatchesPlantedCalls();
 }
 
 TEST(RealTimeRule, ThePeriodCallbackCallsNoneOfThemInAnyMode) {
@@ -218,7 +64,7 @@ TEST(RealTimeRule, ThePeriodCallbackCallsNoneOfThemInAnyMode) {
         if (capture) in = callback_test::PreparedInput(format, 0, 1024, c.mode == kMonitor ? nullptr : &target);
         ASSERT_TRUE(capture ? in->Start() : out.Start());
 
-        ResetCalls();
+        ResetRealTimeCalls();
         scripted::ScriptedDriverClient& client = *host.Client();
         const uint64_t periods = c.mode == kPlaybackUnderrun ? 48000 * TASIOSoundPort::kFifoSeconds / 250 + 50 : 300;
         client.RunPeriodsAsync(periods);
@@ -230,8 +76,8 @@ TEST(RealTimeRule, ThePeriodCallbackCallsNoneOfThemInAnyMode) {
         client.WaitForPeriods();
         client.ChangePeriod(c.mode == kTooLong ? TASIOSoundPort::kPreparedPeriodFrames + 1 : 100);
         client.RunPeriods(20);
-        EXPECT_EQ(CallsMade(), "");
-        ResetCalls();
+        EXPECT_EQ(RealTimeCallsMade(WakeUps::Listed), "");
+        ResetRealTimeCalls();
         if (c.mode == kPlaybackUnderrun) {
             EXPECT_GT(callback_test::Port(out).GetUnderruns(), 0u);
         }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/audio/BufferHandOver.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/CancelPoll.h"
 #include "platform/ui/TimerService.h"
@@ -132,6 +133,38 @@ TEST_F(CancelPollTest, TimerTicksSkipTheJob) {
     }
     EXPECT_EQ(ticks, before);
     timers->KillTimer(101);
+}
+
+// A wait for a device (a calibration capture) holds the user back as a poll does, but the
+// timers a device may need still tick and the sound ports' hand-overs come in.
+TEST_F(CancelPollTest, ADeviceWaitHoldsTheUserBackButLetsTimersAndHandOversThrough) {
+    struct Receiver : platform::HandOverReceiver {
+        std::vector<uint32_t> values;
+        void OnHandOver(uint32_t value) override { values.push_back(value); }
+    } receiver;
+    platform::BufferHandOver handOver(&receiver, 4);
+    int ticks = 0;
+    auto timers = platform::MakeTimerService([&](int) { ++ticks; });
+    timers->SetTimer(101, 1);
+    int opened = 0;
+    QShortcut open(QKeySequence(QStringLiteral("Ctrl+O")), window.get());
+    QObject::connect(&open, &QShortcut::activated, [&] { ++opened; });
+    PostClick(button, Qt::LeftButton);
+    PostKey(window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(handOver.Post(7));
+    for (int step = 0; step < 20; ++step) {
+        QTest::qSleep(2);
+        platform::WaitForEventsHoldingInput(5);
+    }
+    EXPECT_EQ(receiver.values, std::vector<uint32_t>{7});
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(opened, 0);
+    timers->KillTimer(101);
+    // The wait is over: the click comes through, the shortcut's key stays dropped.
+    QTest::qWait(10);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(opened, 0);
 }
 
 TEST(TimerService, SetReplacesTheRunningTimerOfTheSameId) {
