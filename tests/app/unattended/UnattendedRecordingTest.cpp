@@ -31,6 +31,7 @@
 #include "platform/core/MainWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
+#include "support/DcBlockReference.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -59,21 +60,6 @@ int Seconds() {
 float Ramp(int port, uint64_t frame) {
     return float(int64_t((frame + uint64_t(port) * 32768) % 65536) - 32768) / 32768.0f;
 }
-
-// The capture path's DC-blocking filter, y = x - x1 + 0.9999 y1, stored truncated and clipped.
-class DcBlock {
-public:
-    double operator()(double x) {
-        const double y = x - m_X1 + 0.9999 * m_Y1;
-        m_X1 = x;
-        m_Y1 = y;
-        return std::clamp(std::trunc(y), -32768.0, 32767.0);
-    }
-
-private:
-    double m_X1 = 0.0;
-    double m_Y1 = 0.0;
-};
 
 class UnattendedRecordingTest : public FrameFixture {
 protected:
@@ -171,7 +157,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     struct Channel {
         bool started = false;
         int64_t value = 0;
-        DcBlock filter;
+        testing_support::DcBlockReference filter;
         uint64_t mismatches = 0;
         uint32_t first = 0;
     } channels[2];
