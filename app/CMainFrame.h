@@ -29,6 +29,7 @@
 #include "automation/MacroOptions.h"
 #include "plots/MarkerSettings.h"
 #include "plots/PhasePlotSettings.h"
+#include "plots/PlotViewFactories.h"
 #include "plots/SpectrogramPlotSettings.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/SurfacePlotSettings.h"
@@ -383,13 +384,6 @@ public:
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
 
-    // ==== notices of the plot views (built with the frame's view management;
-    // app/MainFrameStandIns.cpp until then). `window` is the view (or the generator window)
-    // that sends them; each returns 1.
-    // A view's close box: the frame records its placement and destroys it.
-    int OnClosingView(const void* window);
-    // A view became the active MDI child: the frame refreshes its bars.
-    int OnRefreshBars(const void* window);
 
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
@@ -487,9 +481,6 @@ public:
     // ==== the window title (plots/MainFrameTitle.cpp)
     // The product title, and outside Real Time mode the current wave's name in brackets.
     void UpdateTitle();
-
-    // ---- the active plot view, as the views report their activation; null: none active
-    TPlotBase* m_pActivePlot = nullptr;
 
     // ==== operating modes and applying settings (app/MainFrameModes.cpp)
     // Checks the Mode menu item of the current mode and unchecks the other two.
@@ -616,8 +607,6 @@ public:
     void StopSignalGenerator();
     void StartSignalGenerator();
     void StartDataLogging();
-    void HideViewLogos();
-    void ShowViewLogos();
     void RefreshLeqView();
     void UpdateLeqView(bool final);
     void ShiftViewHistoryTimes(double seconds);
@@ -660,9 +649,6 @@ public:
     void RefreshUtilityWindows();
     bool QueryCloseUtility(WindowSlot slot);
     void DestroyUtilityWindow(WindowSlot slot);
-    // True with the kind (1 time series, 2 spectrum, 3 phase, 4 spectrogram, 5 3-D surface)
-    // and channel of the active plot view; false, the outputs unchanged, when none is active.
-    bool GetActivePlotKind(int* kind, int* channel) const;
     void PostProcessStep(int direction);
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
     // it shows, when it is open and holds one.
@@ -674,16 +660,6 @@ public:
 
     // ==== more calls into unbuilt parts, made by the mode switches and the configuration
     // commands (app/MainFrameStandIns.cpp)
-    // Views: reset and redraw them all; close those of a channel no longer shown; close all
-    // (command 57915); open one at its stored rectangle, or bring it to the front.
-    void ResetAndRefreshViews();
-    void CloseViewsOfUnusedChannel();
-    void OnCloseAllPlots();
-    void OpenTimeSeriesView();
-    void OpenSpectrumView(int channel);
-    void OpenPhaseView(int channel);
-    void OpenSpectrogramView(int channel);
-    void OpenSurfaceView(int channel);
     // Utility windows: close all (command 57830; a running macro processor stays); each
     // toggle opens its window when it is closed and closes it when it is open.
     void OnCloseAllUtilities();
@@ -715,7 +691,11 @@ public:
     void ShowProcessingSettings(int startPage);
     // Prints the active plot view; `ask` shows the print and annotation dialogs first.
     void PrintActivePlot(bool ask);
-    // Toggles of the views of a kind (commands 57863 to 57867).
+
+    // ==== plot views: opening, closing and refreshing them (plots/MainFrameViews.cpp)
+    // The View commands 57863 to 57867: close the open views of the kind (left, then right),
+    // or open them: the left view, and the right one too with independent channels, a stereo
+    // input and ChannelProcessing 1 or 2. Then the title.
     void OnViewTimeSeries();
     void OnViewSpectrum();
     void OnViewPhase();
@@ -811,4 +791,63 @@ public:
     void CheckAlerts(int channel);
     void UpdateUtilityWindows();
     void LogDataRow(int channel, float timeOfDay);
+    // One view of a kind and channel, made by the kind's factory at its stored rectangle (shown
+    // maximised when it was stored so) and bound to the frame's records and data; nothing when
+    // it is open already, when the channel's views are not allowed, or when the kind has no
+    // factory yet. Without a main window the view is made without a window of its own.
+    void OpenTimeSeriesView();
+    void OpenSpectrumView(int channel);
+    void OpenPhaseView(int channel);
+    void OpenSpectrogramView(int channel);
+    void OpenSurfaceView(int channel);
+    // Records an open view's placement, ends its window and deletes it; in every case then the
+    // View menu's checks and the secondary toolbar.
+    void CloseTimeSeriesView();
+    void CloseSpectrumView(int channel);
+    void ClosePhaseView(int channel);
+    void CloseSpectrogramView(int channel);
+    void CloseSurfaceView(int channel);
+    // Command 57915: every view closed, the time series first, then each channel's.
+    void OnCloseAllPlots();
+    // Deletes every view without recording placements (the main window is going).
+    void DestroyPlotViews();
+    // The open views in the frame's order: the time series, then the spectrum, phase,
+    // spectrogram and 3-D surface views of the left channel, then of the right.
+    std::vector<TPlotBase*> OpenPlotViews() const;
+    // Whether views of a channel may open: always without independent channels; with them
+    // ChannelProcessing 1 allows only the right channel, 2, 11 and 12 both, others the left.
+    bool IsChannelViewAllowed(int channel) const;
+    // After a change of mode or processing: closes the views of the channel no longer shown
+    // (with independent channels by ChannelProcessing: 1 the left, 2 none, others the right;
+    // without them the right), then the title.
+    void CloseViewsOfUnusedChannel();
+    // Both display blocks at their zero level, both channels' averages and peak hold cleared,
+    // every open view refreshed in the frame's order; a spectrum view showing quefrency goes
+    // back to frequency.
+    void ResetAndRefreshViews();
+    // The watermark of every open view shown (a run stopped) or hidden (a run started).
+    void ShowViewLogos();
+    void HideViewLogos();
+    // The View menu: 57863 to 57867 checked by the open views of each kind.
+    void UpdateViewMenuChecks();
+    // True with the kind (1 time series, 2 spectrum, 3 phase, 4 spectrogram, 5 3-D surface)
+    // and channel of the MDI area's active view; false, the outputs unchanged, when the active
+    // window is none of the plot views.
+    bool GetActivePlotKind(int* kind, int* channel) const;
+    // The system colours changed: every open view takes the new ones.
+    void OnSysColorChange();
+    // Notices of the views and utility windows, each with the sending window; each returns 1.
+    // 1435, a view's close box: the view is closed (the generator window toggled off), then
+    // the bars, the View menu and the title are brought up to date.
+    int OnClosingView(const void* window);
+    // 1436, a view became the active MDI child: the bars are brought up to date.
+    int OnRefreshBars(const void* window);
+    // 1444, a utility window asks to close: its toggle command closes it.
+    int OnClosingUtility(const void* window);
+    // Runs the toggle command of a utility window's slot (6 to 23; the noise figure with its
+    // stored polarity); nothing for other slots.
+    void ToggleUtilityWindow(WindowSlot slot);
+
+    // How new views are made, one factory per kind (DefaultPlotViewFactories).
+    PlotViewFactories m_ViewFactories = DefaultPlotViewFactories();
 };

@@ -47,6 +47,7 @@ public:
     int GetId() const { return m_Id; }
     QSize ButtonSize() const { return m_Size; }
     bool IsLatched() const { return m_bLatched; }
+    bool IsGrey() const { return m_bGrey; }
     bool IsTipShown() const { return m_bTipShown; }
     const std::string& GetTip() const { return m_Tip; }  // empty: no tip
     // The tip's window (exists while or after a tip was shown), for its owner and for tests.

@@ -31,6 +31,13 @@ const FrameCommand kCommandMap[] = {
     {kCmdStopThenRun, &CMainFrame::OnStopThenRun, nullptr},
     {kCmdStopHotKey, &CMainFrame::OnStopHotKey, nullptr},
     {kCmdToggleRunStop, &CMainFrame::OnToggleRunStop, nullptr},
+    // The plot views of the View menu.
+    {kCmdViewTimeSeries, &CMainFrame::OnViewTimeSeries, nullptr},
+    {kCmdViewSpectrum, &CMainFrame::OnViewSpectrum, nullptr},
+    {kCmdViewPhase, &CMainFrame::OnViewPhase, nullptr},
+    {kCmdViewSpectrogram, &CMainFrame::OnViewSpectrogram, nullptr},
+    {kCmdViewSurface, &CMainFrame::OnViewSurface, nullptr},
+    {kCmdCloseAllPlots, &CMainFrame::OnCloseAllPlots, nullptr},
 
     // File commands on the current wave and the four recent files.
     {kCmdFileNew, &CMainFrame::OnFileNew, nullptr},

@@ -137,32 +137,7 @@ void CMainFrame::ReopenStoredWindows() {
         reopen(kSlotSpectrogram, channel, [this, channel] { OpenSpectrogramView(channel); });
         reopen(kSlotSurface, channel, [this, channel] { OpenSurfaceView(channel); });
     }
-    struct Utility {
-        WindowSlot slot;
-        void (CMainFrame::*toggle)();
-    };
-    static constexpr Utility kBeforeNoiseFigure[] = {
-        {kSlotSignalGenerator, &CMainFrame::OnSignalGenerator},
-        {kSlotPeakFrequency, &CMainFrame::OnPeakFrequency},
-        {kSlotPeakAmplitude, &CMainFrame::OnPeakAmplitude},
-        {kSlotTotalPower, &CMainFrame::OnTotalPower},
-        {kSlotThd, &CMainFrame::OnThd},
-        {kSlotThdN, &CMainFrame::OnThdN},
-        {kSlotImd, &CMainFrame::OnImd},
-        {kSlotSnr, &CMainFrame::OnSnr},
-        {kSlotSinad, &CMainFrame::OnSinad},
-        {kSlotLeq, &CMainFrame::OnLeq},
-        {kSlotThdVsFrequency, &CMainFrame::OnThdNVsFrequency},
-        {kSlotReverb, &CMainFrame::OnReverberationTime},
-        {kSlotMacro, &CMainFrame::OnMacroProcessor},
-    };
-    static constexpr Utility kAfterNoiseFigure[] = {
-        {kSlotDelayFinder, &CMainFrame::OnDelayFinder},
-        {kSlotPhaseScope, &CMainFrame::OnPhaseScope},
-        {kSlotCsel, &CMainFrame::OnCsel},
-        {kSlotAlerts, &CMainFrame::OnAlerts},
-    };
-    for (const Utility& u : kBeforeNoiseFigure) reopen(u.slot, 0, [this, &u] { (this->*u.toggle)(); });
-    reopen(kSlotNoiseFigure, 0, [this] { ToggleNoiseFigureView(m_NoiseFigurePolarity); });
-    for (const Utility& u : kAfterNoiseFigure) reopen(u.slot, 0, [this, &u] { (this->*u.toggle)(); });
+    // The generator and the utility windows open in the order of their slots.
+    for (int slot = kSlotSignalGenerator; slot < kWindowSlotCount; ++slot)
+        reopen(static_cast<WindowSlot>(slot), 0, [this, slot] { ToggleUtilityWindow(static_cast<WindowSlot>(slot)); });
 }

@@ -4,11 +4,6 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "plots/TPhasePlot.h"
-#include "plots/TSeriesPlot.h"
-#include "plots/TSpectraPlot.h"
-#include "plots/TSpectrogram.h"
-#include "plots/TSurfacePlot.h"
 #include "app/StandInCalls.h"
 
 namespace {
@@ -60,26 +55,6 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will ask the MDI area for its active child; until the views are windows, the view that last
-// reported its activation (m_pActivePlot) stands for it.
-bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
-    if (!m_pActivePlot) return false;
-    int k = 0;
-    int c = 0;
-    if (m_pActivePlot == m_pSeriesPlot) k = 1;
-    for (int i = 0; i < 2 && k == 0; ++i) {
-        c = i;
-        if (m_pActivePlot == m_pSpectraPlot[i]) k = 2;
-        else if (m_pActivePlot == m_pPhasePlot[i]) k = 3;
-        else if (m_pActivePlot == m_pSpectrogram[i]) k = 4;
-        else if (m_pActivePlot == m_pSurfacePlot[i]) k = 5;
-    }
-    if (k == 0) return false;
-    *kind = k;
-    *channel = k == 1 ? 0 : c;
-    return true;
-}
-
 // Will analyse one block forward (1) or back (−1) in Post Process mode.
 void CMainFrame::PostProcessStep(int) {}
 
@@ -109,52 +84,6 @@ void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
-
-// Will record the closing view's placement and destroy it (or toggle the generator window off),
-// then refresh the bars, the view menu checks and the title.
-int CMainFrame::OnClosingView(const void*) {
-    NoteStandInCall("OnClosingView");
-    return 1;
-}
-
-// Will refill the averaging list and refresh the tool bars and the status bar.
-int CMainFrame::OnRefreshBars(const void*) {
-    NoteStandInCall("OnRefreshBars");
-    return 1;
-}
-
-// Will clear both time-series display blocks, reset the spectra's averages and peak hold and
-// redraw every open view.
-void CMainFrame::ResetAndRefreshViews() { NoteStandInCall("ResetAndRefreshViews"); }
-
-// Will close the views of a channel no longer shown (mono: every right-channel view).
-void CMainFrame::CloseViewsOfUnusedChannel() { NoteStandInCall("CloseViewsOfUnusedChannel"); }
-
-// Will close every plot view, recording its placement.
-void CMainFrame::OnCloseAllPlots() { NoteStandInCall("OnCloseAllPlots"); }
-
-// Will create the time-series view at its stored rectangle, or bring it to the front.
-void CMainFrame::OpenTimeSeriesView() { NoteWindowOpen(*this, "OpenTimeSeriesView", kSlotTimeSeries, 0); }
-
-// Will create the channel's spectrum view at its stored rectangle, or bring it to the front.
-void CMainFrame::OpenSpectrumView(int channel) {
-    NoteWindowOpen(*this, "OpenSpectrumView " + Text(channel), kSlotSpectrum, channel);
-}
-
-// Will create the channel's phase view at its stored rectangle, or bring it to the front.
-void CMainFrame::OpenPhaseView(int channel) {
-    NoteWindowOpen(*this, "OpenPhaseView " + Text(channel), kSlotPhase, channel);
-}
-
-// Will create the channel's spectrogram view at its stored rectangle, or bring it to the front.
-void CMainFrame::OpenSpectrogramView(int channel) {
-    NoteWindowOpen(*this, "OpenSpectrogramView " + Text(channel), kSlotSpectrogram, channel);
-}
-
-// Will create the channel's 3-D surface view at its stored rectangle, or bring it to the front.
-void CMainFrame::OpenSurfaceView(int channel) {
-    NoteWindowOpen(*this, "OpenSurfaceView " + Text(channel), kSlotSurface, channel);
-}
 
 // Will close every utility window, leaving a macro processor that runs a macro open.
 void CMainFrame::OnCloseAllUtilities() { NoteStandInCall("OnCloseAllUtilities"); }
@@ -231,21 +160,6 @@ void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfaceP
 // Will print the active plot view with its header, settings summary and comment block.
 void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
 
-// Will open the time-series view, or close it when it is open.
-void CMainFrame::OnViewTimeSeries() { NoteStandInCall("OnViewTimeSeries"); }
-
-// Will open the spectrum views, or close them when they are open.
-void CMainFrame::OnViewSpectrum() { NoteStandInCall("OnViewSpectrum"); }
-
-// Will open the phase views, or close them when they are open.
-void CMainFrame::OnViewPhase() { NoteStandInCall("OnViewPhase"); }
-
-// Will open the spectrogram views, or close them when they are open.
-void CMainFrame::OnViewSpectrogram() { NoteStandInCall("OnViewSpectrogram"); }
-
-// Will open the 3-D surface views, or close them when they are open.
-void CMainFrame::OnViewSurface() { NoteStandInCall("OnViewSurface"); }
-
 // Will stop the generator window's output.
 void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
 
@@ -254,12 +168,6 @@ void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"
 
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
-
-// Will hide the watermark logo of every open view while a run draws into them.
-void CMainFrame::HideViewLogos() { NoteStandInCall("HideViewLogos"); }
-
-// Will show the watermark logo of every open view again.
-void CMainFrame::ShowViewLogos() { NoteStandInCall("ShowViewLogos"); }
 
 // Will reset and redraw the Leq window for a new run.
 void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }

@@ -14,6 +14,7 @@
 #include "platform/ipc/PeerInstances.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
+#include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -87,6 +88,8 @@ int CMainFrame::OnCreate() {
     UpdateModeMenuChecks();
     UpdateBarMenuChecks();
     UpdateUtilityMenuChecks();
+    // The toolbars take a change of the system colours themselves; the views through the frame.
+    platform::OnSystemColoursChanged(window, [this] { OnSysColorChange(); });
 
     RefreshBarsForMode();
 
@@ -187,6 +190,8 @@ void CMainFrame::DestroyFrameWindow() {
     // Without its window the frame is no instance the others can reach.
     delete m_pInstancePeers;
     m_pInstancePeers = nullptr;
+    // The views' windows live in the MDI area; the views go first, while it is still there.
+    DestroyPlotViews();
     // The bars live in the window and go with it.
     m_pToolbar = nullptr;
     m_pToolbar2 = nullptr;
@@ -199,6 +204,7 @@ void CMainFrame::DestroyFrameWindow() {
 void CMainFrame::ReleaseWindow() {
     delete m_pInstancePeers;
     m_pInstancePeers = nullptr;
+    DestroyPlotViews();
     if (m_pFrameWindow) {
         m_pToolbar = nullptr;
         m_pToolbar2 = nullptr;

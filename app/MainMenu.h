@@ -19,6 +19,14 @@ inline constexpr int kCmdSaveConfiguration = 57785;
 inline constexpr int kCmdLoadConfiguration = 57786;
 inline constexpr int kCmdClearAllPlots = 57914;
 
+// The View menu's plot views and Close All Plots.
+inline constexpr int kCmdViewTimeSeries = 57863;
+inline constexpr int kCmdViewSpectrum = 57864;
+inline constexpr int kCmdViewPhase = 57865;
+inline constexpr int kCmdViewSpectrogram = 57866;
+inline constexpr int kCmdViewSurface = 57867;
+inline constexpr int kCmdCloseAllPlots = 57915;
+
 // The File menu's commands on the current wave; recent file n is kCmdRecentFile1 + n - 1.
 inline constexpr int kCmdFileNew = 57779;
 inline constexpr int kCmdFileOpen = 57776;

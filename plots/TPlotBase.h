@@ -195,6 +195,7 @@ public:
     // The plot scroll bar (platform::ScrollCode).
     virtual void OnHScroll(int code, int position);
     // The close box: the frame is told and destroys the view; the window does not close itself.
+    // The view may be gone when this returns.
     virtual void OnClose();
     // The window became the active MDI child: the frame refreshes its bars.
     virtual void OnMDIActivate();
@@ -220,6 +221,8 @@ public:
 
     // ---- the frame that made the view (set before CreatePlotWindow; null in tests)
     CMainFrame* m_pMainFrame = nullptr;
+    // The window title the frame gives the view ("Spectrum", "Spectrum - Left", ...).
+    std::string m_Title;
 
     // ---- drawing
     platform::FontSpec m_ReadoutFont;  // "Arial" 15 from OnCreatePlot; the print font while printing

@@ -10,6 +10,7 @@
 class CDataView;
 class TSampleBlock;
 class TWaveFile;
+struct TimeSeriesPlotSettings;
 
 class TSeriesPlot : public TPlotBase {
 public:
@@ -33,6 +34,7 @@ public:
         m_WaveSpanLast = m_LastVisible;
     }
 
+    TimeSeriesPlotSettings* m_pSettings = nullptr;  // the frame's record, not owned
     TSampleBlock* m_pLeftBlock = nullptr;
     TSampleBlock* m_pRightBlock = nullptr;
     TWaveFile* m_pWaveFile = nullptr;

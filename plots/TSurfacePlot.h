@@ -4,10 +4,13 @@
 // Whenever the frame rebuilds the processing chain it rewrites both spectrum pointers (not
 // owned) and the scaling copy, empties the history (the old rows belong to spectra that no
 // longer exist) and calls RefreshPlot.
+#include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "plots/TPlotBase.h"
 
 class TSpectralData;
+struct MarkerSettings;
+struct SurfacePlotSettings;
 
 class TSurfacePlot : public TPlotBase {
 public:
@@ -20,5 +23,8 @@ public:
     TSpectralData* m_pSpectrum = nullptr;
     TSpectralData* m_pSpectrum2 = nullptr;
     int m_Channel = 0;
+    FftSettings m_Fft;  // copies taken when the view is made
     ScalingSettings m_Scaling;
+    MarkerSettings* m_pMarkers = nullptr;  // the frame's records, not owned
+    SurfacePlotSettings* m_pSettings = nullptr;
 };

@@ -267,6 +267,12 @@ void FrameWindow::SetMdiGeometry(const ScreenRect& rect) {
 ScreenSize FrameWindow::ClientAreaSize() const { return {m_Client->width(), m_Client->height()}; }
 
 ScreenSize FrameWindow::ClientSize() const {
+    // An area placed before it was first shown has not laid out its viewport yet: the size it
+    // will have is its own less its frame.
+    if (m_Mdi->testAttribute(Qt::WA_PendingResizeEvent)) {
+        const QSize size = m_Mdi->contentsRect().size();
+        return {size.width(), size.height()};
+    }
     const QWidget* area = m_Mdi->viewport();
     return {area->width(), area->height()};
 }

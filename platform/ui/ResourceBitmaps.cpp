@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <iterator>
 #include <map>
 
 namespace platform {
@@ -46,5 +47,15 @@ const QCursor& ResourceCursor(int id) {
 }
 
 QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/quorvex.png")); }
+
+QIcon ResourceIcon(int id) {
+    static constexpr const char* kViewIcons[] = {"SpectrumView", "TimeSeriesView", "PhaseView", "SpectrogramView",
+                                                 "SurfaceView"};
+    constexpr int kFirst = 106;
+    if (id < kFirst || id >= kFirst + int(std::size(kViewIcons))) return QIcon();
+    const QString path = QStringLiteral(":/icons/") + QLatin1String(kViewIcons[id - kFirst]) + QStringLiteral(".png");
+    const QPixmap picture(path);
+    return picture.isNull() ? QIcon() : QIcon(picture);
+}
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// The program's bitmaps and icon, compiled into it from resources/ (drawn by our own program,
+// The program's bitmaps and icons, compiled into it from resources/ (drawn by our own program,
 // resources/draw). Bitmaps are found by the names window code gives them ("RunUp",
 // "FileNewGr"); each comes back as a 32-bit RGB image, or a null image for an unknown name.
 // Pictures drawn with transparency (the plot watermark, "WATERMARK_LOGO") keep it, and the
@@ -15,6 +15,9 @@ QImage LoadResourceBitmap(std::string_view name);
 // A picture with its transparency (premultiplied 32-bit ARGB), or a null image.
 QImage LoadResourcePicture(std::string_view name);
 QIcon ProgramIcon();
+// The icon of a plot view's window: 106 spectrum, 107 time series, 108 phase, 109 spectrogram,
+// 110 3-D surface; a null icon for other numbers and for icons not drawn.
+QIcon ResourceIcon(int id);
 
 // The plot cursors: 103 over a plot, 104 while a cursor is dragged, 105 in zoom mode; any other
 // number gives the standard arrow. Loaded once and shared for the process's lifetime; needs

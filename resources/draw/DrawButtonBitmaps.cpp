@@ -1,6 +1,6 @@
 // Draws the program's button bitmaps, its plot pictures and its icon into a folder:
 //   DrawButtonBitmaps <folder>   writes <folder>/bitmaps/<Name>.png, <folder>/pictures/<Name>.png,
-//                                <folder>/cursors/<Name>.png and <folder>/icons/quorvex.png
+//                                <folder>/cursors/<Name>.png and <folder>/icons/<Name>.png
 //
 // Every button is drawn on the four greys that the tool button recolours when it loads them:
 // light grey (192, 192, 192) for the face, white for the light edge, dark grey (128, 128, 128)
@@ -385,6 +385,112 @@ void ReverbPicture(QPainter& p) {
     Curve(p, 5, 13, 18, [](int i) { return -8.0 * std::exp(-i / 5.0) * std::cos(i * 1.4); }, kBlue);
 }
 
+// ---- the spectrum view's strip buttons, 28 × 28
+
+// A magnifying glass: the lens at (x, y), 13 pixels across, its handle down to the right.
+void Magnifier(QPainter& p, int x, int y) {
+    Disc(p, x, y, 13, 13, kPaper);
+    p.setPen(QPen(kOutline, 0));
+    p.drawEllipse(x + 1, y + 1, 10, 10);
+    for (int k = 0; k < 7; ++k) Fill(p, x + 11 + k, y + 11 + k, 3, 2, kBrown);
+}
+
+// A horizontal arrow along y from x0 to x1, its head at x1.
+void Arrow(QPainter& p, int x0, int x1, int y, const QColor& c) {
+    const int dir = x1 > x0 ? 1 : -1;
+    Line(p, x0, y, x1 - dir * 3, y, c);
+    Line(p, x0, y + 1, x1 - dir * 3, y + 1, c);
+    Shape(p, QPolygon({QPoint(x1, y), QPoint(x1 - dir * 4, y - 4), QPoint(x1 - dir * 4, y + 5), QPoint(x1, y + 1)}), c, c);
+}
+
+// A small spectrum under the strip pictures' arrows.
+void StripSpectrum(QPainter& p) {
+    Line(p, 3, 24, 24, 24, kOutline);
+    Bars(p, 4, 24, {2, 4, 3, 6, 2, 3, 5, 2, 3, 2}, 1, kBlue);
+}
+
+void ZoomInPicture(QPainter& p) {
+    Magnifier(p, 3, 3);
+    Fill(p, 6, 9, 7, 1, kOutline);
+    Fill(p, 9, 6, 1, 7, kOutline);
+}
+
+void ZoomFullPicture(QPainter& p) {
+    Fill(p, 3, 6, 1, 11, kOutline);
+    Fill(p, 24, 6, 1, 11, kOutline);
+    Arrow(p, 13, 5, 10, kNavy);
+    Arrow(p, 14, 22, 10, kNavy);
+    StripSpectrum(p);
+}
+
+void Zoom2xInPicture(QPainter& p) {
+    Arrow(p, 3, 12, 10, kNavy);
+    Arrow(p, 24, 15, 10, kNavy);
+    StripSpectrum(p);
+}
+
+void Zoom2xOutPicture(QPainter& p) {
+    Arrow(p, 12, 3, 10, kNavy);
+    Arrow(p, 15, 24, 10, kNavy);
+    StripSpectrum(p);
+}
+
+void GraphLinePicture(QPainter& p) {
+    Axes(p, 4, 4, 23, 23);
+    QPolygon trace({QPoint(5, 19), QPoint(8, 14), QPoint(10, 17), QPoint(13, 7), QPoint(15, 15), QPoint(18, 12),
+                    QPoint(20, 18), QPoint(23, 16)});
+    p.setPen(QPen(kBlue, 0));
+    p.drawPolyline(trace);
+}
+
+void GraphBarPicture(QPainter& p) {
+    Axes(p, 4, 4, 23, 23);
+    Bars(p, 6, 23, {6, 11, 15, 8, 12, 5}, 2, kBlue);
+}
+
+void GraphStepBarPicture(QPainter& p) {
+    Axes(p, 4, 4, 23, 23);
+    const int heights[] = {6, 11, 15, 8, 12, 5};
+    QPolygon steps;
+    steps << QPoint(5, 23);
+    for (int k = 0; k < 6; ++k) {
+        const int y = 23 - heights[k];
+        steps << QPoint(5 + k * 3, y) << QPoint(8 + k * 3, y);
+    }
+    steps << QPoint(23, 23 - heights[5]);
+    p.setPen(QPen(kBlue, 0));
+    p.drawPolyline(steps);
+}
+
+void OptionsPicture(QPainter& p) {
+    Box(p, 4, 4, 20, 20, kPaper);
+    for (int k = 0; k < 3; ++k) {
+        const int y = 8 + k * 5;
+        Box(p, 7, y, 4, 4, kPaper);
+        Line(p, 13, y + 1, 20, y + 1, kSteel);
+        Line(p, 13, y + 2, 18, y + 2, kSteel);
+    }
+    Line(p, 7, 10, 8, 11, kGreen);
+    Line(p, 8, 11, 11, 7, kGreen);
+    Line(p, 7, 20, 8, 21, kGreen);
+    Line(p, 8, 21, 11, 17, kGreen);
+}
+
+void AutoScalePicture(QPainter& p) {
+    Line(p, 3, 24, 17, 24, kOutline);
+    Bars(p, 4, 24, {4, 9, 16, 7, 11, 5, 3}, 1, kBlue);
+    Line(p, 21, 6, 21, 22, kRed);
+    Line(p, 22, 6, 22, 22, kRed);
+    Shape(p, QPolygon({QPoint(21, 3), QPoint(25, 8), QPoint(18, 8), QPoint(21, 4)}), kRed, kRed);
+    Shape(p, QPolygon({QPoint(21, 24), QPoint(25, 19), QPoint(18, 19), QPoint(21, 23)}), kRed, kRed);
+}
+
+void MarkerPicture(QPainter& p) {
+    Axes(p, 3, 4, 24, 24);
+    Curve(p, 4, 20, 20, [](int i) { return -12.0 * std::exp(-(i - 9) * (i - 9) / 10.0) - 1.0; }, kBlue);
+    Shape(p, QPolygon({QPoint(13, 9), QPoint(10, 4), QPoint(16, 4)}), kRed);
+}
+
 // ---- drawing a button
 
 void Bevel(QImage& image, bool sunken) {
@@ -439,6 +545,21 @@ QImage Draw(const Button& button, bool sunken, bool grey) {
     }
     Bevel(image, sunken);
     return image;
+}
+
+// The spectrum view's window icon, 32 × 32: bars on a light plot with a peak-hold line.
+QImage DrawSpectrumViewIcon() {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    Box(p, 1, 1, 30, 30, QColor(220, 255, 255), kNavy);
+    static const int heights[] = {10, 18, 14, 23, 12, 16, 8, 11, 6};
+    for (int k = 0; k < 9; ++k) Fill(p, 4 + k * 3, 28 - heights[k], 2, heights[k], kBlue);
+    QPolygon peak;
+    for (int k = 0; k < 9; ++k) peak << QPoint(4 + k * 3, 28 - heights[k] - 2) << QPoint(6 + k * 3, 28 - heights[k] - 2);
+    p.setPen(QPen(kRed, 0));
+    p.drawPolyline(peak);
+    return icon;
 }
 
 QImage DrawIcon() {
@@ -617,6 +738,25 @@ int main(int argc, char** argv) {
         {"Reverb", 28, 28, false, ReverbPicture},
     };
 
+    // The spectrum view's strip buttons carry names of their own: up, down and grey (none).
+    struct StripButton {
+        Button button;
+        const char* down;
+        const char* grey;
+    };
+    const std::vector<StripButton> strip = {
+        {{"ZoomInUp", 28, 28, true, ZoomInPicture}, "ZoomInDn", "ZoomInGry"},
+        {{"ZoomFullUp", 28, 28, true, ZoomFullPicture}, "ZoomFullDn", "ZoomFullGry"},
+        {{"Zoom2XInUp", 28, 28, true, Zoom2xInPicture}, "Zoom2XInDn", "Zoom2XInGry"},
+        {{"Zoom2XOutUp", 28, 28, true, Zoom2xOutPicture}, "Zoom2XOutDn", "Zoom2XOutGry"},
+        {{"GraphLineUp", 28, 28, false, GraphLinePicture}, "GraphLineDn", nullptr},
+        {{"GraphBarUp", 28, 28, false, GraphBarPicture}, "GraphBarDn", nullptr},
+        {{"GraphStepBarUp", 28, 28, false, GraphStepBarPicture}, "GraphStepBarDn", nullptr},
+        {{"OptionsUp", 28, 28, false, OptionsPicture}, "OptionsDn", nullptr},
+        {{"AutoScaleUp", 28, 28, true, AutoScalePicture}, "AutoScaleDn", "AutoGr"},
+        {{"MarkerUp", 28, 28, false, MarkerPicture}, "MarkerDown", nullptr},
+    };
+
     bool ok = true;
     auto save = [&](const QImage& image, const std::string& name) {
         const QString path = folder + "/bitmaps/" + QString::fromStdString(name) + ".png";
@@ -635,6 +775,11 @@ int main(int argc, char** argv) {
         save(Draw(b, true, false), b.name + "Dn");
         if (b.grey) save(Draw(b, false, true), b.name + "Gr");
     }
+    for (const StripButton& s : strip) {
+        save(Draw(s.button, false, false), s.button.name);
+        save(Draw(s.button, true, false), s.down);
+        if (s.grey) save(Draw(s.button, false, true), s.grey);
+    }
     auto saveIn = [&](const QImage& image, const char* sub, const char* name) {
         const QString path = folder + "/" + sub + "/" + name + ".png";
         if (!image.save(path, "PNG")) {
@@ -646,6 +791,7 @@ int main(int argc, char** argv) {
     saveIn(DrawCursor(PlotCursorShape, 15, 15), "cursors", "PlotCursor");
     saveIn(DrawCursor(TrackingCursorShape, 15, 15), "cursors", "TrackingCursor");
     saveIn(DrawCursor(ZoomCursorShape, 12, 12), "cursors", "ZoomCursor");
+    saveIn(DrawSpectrumViewIcon(), "icons", "SpectrumView");
     if (!DrawIcon().save(folder + "/icons/quorvex.png", "PNG")) {
         std::fprintf(stderr, "cannot write the icon\n");
         ok = false;

@@ -37,9 +37,8 @@ protected:
         log.onCall = [this](const std::string& call) {
             if (call == "UpdateUtilityWindows") {
                 if (steps++ == 0 && firstStepMs == 0) firstStepMs = clock.Now();
+                lastStepMs = clock.Now();
                 if (steady) Feed();
-            } else if (call == "ShowViewLogos" && stopMs == 0) {
-                stopMs = clock.Now();  // the input stopped
             }
         };
     }
@@ -84,7 +83,7 @@ protected:
     bool steady = false;
     int steps = 0;
     uint64_t firstStepMs = 0;  // the clock at the first step that refreshed
-    uint64_t stopMs = 0;       // the clock when the input stopped
+    uint64_t lastStepMs = 0;   // ... and at the last one
 };
 
 TEST_F(AcquisitionPollTest, TheIntervalGrowsWithoutDataAndATickStepsWhileBlocksComeWithinItsBudget) {
@@ -121,8 +120,8 @@ TEST_F(AcquisitionPollTest, TheBlockLimitStopsAfterExactlyItsBlocks) {
     EXPECT_EQ(frame->m_BlocksAnalysed, 100);
 }
 
-// Steps come every 10 ms from the first one on: the one at 10.15 s stops the input, with the
-// blocks of the steps before it analysed, whatever the time of day, midnight included.
+// Steps come every 10 ms from the first one on: the one at 10.15 s stops the input, the last
+// block analysed at 10.14 s, whatever the time of day, midnight included.
 TEST_F(AcquisitionPollTest, TheTimeLimitStopsAtTheFirstStepPastItOnTheMonotonicClock) {
     const struct {
         const char* name;
@@ -133,11 +132,11 @@ TEST_F(AcquisitionPollTest, TheTimeLimitStopsAtTheFirstStepPastItOnTheMonotonicC
         AdvanceToTimeOfDay(row.timeOfDayMs);
         frame->m_RunControl.Mode = kRunForSeconds;
         frame->m_RunControl.LimitSeconds = 10.0f;
-        firstStepMs = stopMs = 0;
+        firstStepMs = lastStepMs = 0;
         Start();
         RunTicks(1000);
         EXPECT_EQ(frame->m_bRunning, 0);
-        EXPECT_EQ(stopMs - firstStepMs, 10150u);
+        EXPECT_EQ(lastStepMs - firstStepMs, 10140u);
         EXPECT_EQ(frame->m_BlocksAnalysed, 1015);
     }
 }

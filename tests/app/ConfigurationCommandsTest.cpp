@@ -110,25 +110,18 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     return "";
 }
 
-std::string RectText(const platform::ScreenRect& r) {
-    return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + "}";
-}
-
 class ConfigurationCommandsTest : public RecordingFrameFixture {
 protected:
     std::string Elsewhere(const std::string& name) const { return dir.File("elsewhere/" + name); }
     std::string ConfigName() const { return std::string(FixedText(frame->m_CurrentConfigName)); }
-    // A closing command that the real one stands for: its windows' pointers go.
-    void CloseWindowsOnCloseAll() {
-        log.onCall = [this](const std::string& call) {
-            if (call != "OnCloseAllPlots") return;
-            frame->m_pSeriesPlot = nullptr;
-            for (int c = 0; c < 2; ++c) {
-                frame->m_pSpectraPlot[c] = nullptr;
-                frame->m_pSurfacePlot[c] = nullptr;
-            }
-        };
+    // The slot's placement as a window there would have recorded it.
+    void StorePlacement(WindowSlot slot, int channel, platform::ScreenRect rect) {
+        platform::WindowPlacement p;
+        p.showCmd = platform::kShowNormal;
+        p.minPosition = {-1, -1};
+        p.maxPosition = {-1, -1};
+        p.normalPosition = rect;
+        SetFixedText(frame->m_WindowPlacements[PlacementIndex(slot, channel)].Text, FormatWindowPlacement(p));
     }
 
     const std::string undo = ConfigFile("-Undo.cfg");
@@ -260,28 +253,26 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         frame->m_bRunning = c.running;
         frame->m_bPlaybackRunning = c.running;
         frame->CreateSoundPorts();
+        frame->OpenSpectrumView(0);
         log.Clear();
         frame->LoadConfiguration("steps.cfg");
 
         // The load's Stop ends the run first, its input port included; the playback's stand-in
-        // clears no flag, so each later step stops the playback again. Closing the wave in Real
-        // Time mode redraws the views; it keeps the name the first time.
-        Calls expected = {"StopPlayback", "in0.Close", "ShowViewLogos", "StopPostProcessing", "StopAlarms"};
+        // clears no flag, so each later step stops the playback again. Closing the wave keeps
+        // the name the first time.
+        Calls expected = {"StopPlayback", "in0.Close", "StopPostProcessing", "StopAlarms"};
         auto closeWave = [&] {
             if (c.running) expected.push_back("StopPlayback");
-            expected.push_back("ResetAndRefreshViews");
         };
         closeWave();
-        expected.insert(expected.end(), {"ResetAndRefreshViews"});
         if (c.running) expected.push_back("StopPlayback");
         closeWave();
-        expected.insert(expected.end(), {"ResetAndRefreshViews", "OnCloseAllPlots", "OnCloseAllUtilities"});
-        // The settings re-applied, from a new input port on.
+        // Every window closed; the settings re-applied, from a new input port on; the windows
+        // the file marks open (the reader's defaults: the left spectrum) open again.
+        expected.insert(expected.end(), {"Spectrum 0 closed", "OnCloseAllUtilities"});
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
-        expected.insert(expected.end(), {"CloseViewsOfUnusedChannel", "RefreshUtilityWindows", "UpdateBarMenuChecks",
+        expected.insert(expected.end(), {"RefreshUtilityWindows", "UpdateBarMenuChecks",
                                          "OpenSpectrumView 0 {0,0,1080,400}"});
-        // Outside Real Time mode the remembered wave (none here) is opened and shown.
-        if (c.mode != 1) expected.insert(expected.end(), {"ResetAndRefreshViews"});
         expected.insert(expected.end(), {"RefreshUtilityWindows"});
         EXPECT_EQ(log.Calls(), expected);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
@@ -339,8 +330,10 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
     for (int k = 1; k < 28; ++k)
-        expected.push_back(std::string(windows[k].call) + " " + RectText({k * 10, k * 5 + 1, k * 10 + 400, k * 5 + 300}));
-    WriteAll(ConfigFile("all.cfg"), status + statusR + placement);
+        expected.push_back(std::string(windows[k].call) + " " + StandInRectText({k * 10, k * 5 + 1, k * 10 + 400, k * 5 + 300}));
+    // The right channel's views open with independent channels and both channels processed.
+    const std::string settings = "[Settings]\nNumChannels=2\nChannelProcessing=2\nIndependentScalingAndCalibration=1\n";
+    WriteAll(ConfigFile("all.cfg"), settings + status + statusR + placement);
 
     frame->LoadConfiguration("all.cfg");
     Calls opened;
@@ -376,6 +369,7 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     fft.Format.Set(96000, 2, 3, false);
     fft.FFTsize = 16384;
     fft.ChannelProcessing = 2;
+    fft.IndependentScalingAndCalibration = 1;  // the right channel has views of its own
     fft.AverageBlocks = 20;
     fft.DelayTimeMsec = 2.5f;
     frame->m_SpectrumOpts[0].PeakHold = 2;
@@ -448,9 +442,8 @@ TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndUndoBringsThePrevio
         testing_support::ScriptedMessageBoxPresenter boxes;
         frame->m_FftSettings.FFTsize = 16384;
         frame->m_OperatingMode = kModeRecorder;
-        StandInPlot<TSpectraPlot> spectrum("spectrum L", ports.script.log.calls, {30, 40, 630, 440});
-        frame->m_pSpectraPlot[0] = &spectrum;
-        CloseWindowsOnCloseAll();
+        StorePlacement(kSlotSpectrum, 0, {30, 40, 630, 440});
+        if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
         log.Clear();
 
         frame->LoadConfiguration(name);
@@ -472,7 +465,6 @@ TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndUndoBringsThePrevio
         EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
         EXPECT_EQ(ReadAll(undo), undoText);
         EXPECT_EQ(boxes.Count(), 1u);
-        frame->m_pSpectraPlot[0] = nullptr;
     }
 }
 
@@ -523,7 +515,7 @@ TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceCont
     ASSERT_EQ(list->itemText(1), "B");
     emit list->activated(1);
     // The Stop, with the window's input port.
-    EXPECT_EQ(log.Calls(), (Calls{"StopPlayback", "in0.Close", "ShowViewLogos", "StopPostProcessing", "StopAlarms"}));
+    EXPECT_EQ(log.Calls(), (Calls{"StopPlayback", "in0.Close", "StopPostProcessing", "StopAlarms"}));
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
     QApplication::processEvents();
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk

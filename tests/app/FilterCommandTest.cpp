@@ -115,13 +115,13 @@ TEST_F(FilterCommandTest, EnabledOnlyForATimeViewWithASelection) {
         {"spectrum, though the time series has one", &spectrum, 0.05f, false},
     };
     for (const Case& c : cases) {
-        frame->m_pActivePlot = c.active;
+        ActivatePlot(*frame, c.active);
         series.end = c.seriesEnd;
         EXPECT_EQ(frame->IsCommandEnabled(kFilter), c.enabled) << c.name;
         EXPECT_EQ(frame->OnUpdateSelectionCommand(), c.enabled) << c.name;
     }
     // A disabled command does nothing, not even ask.
-    frame->m_pActivePlot = &surface[0];
+    ActivatePlot(*frame, &surface[0]);
     frame->OnCommand(kFilter);
     EXPECT_TRUE(dialogs.titles.empty());
 }
@@ -162,11 +162,12 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     frame->m_pSpectrogram[0] = &spectrogram[0];
     frame->m_pSurfacePlot[1] = &surface[1];
     frame->m_pSeriesPlot = &series;
-    frame->m_pActivePlot = &spectrogram[0];
+    ActivatePlot(*frame, &spectrogram[0]);
     spectrogram[0].start = 0.5f;
     spectrogram[0].end = 1.5f;
     wave->SetPosition(1234);
     StandInLog log;
+    const int refreshes = series.refreshes;  // opening the views' windows refreshed them
 
     dialogs.Queue(testing_support::ScriptedDialogs::Press(CFilterDialog::kStartId));
     frame->OnCommand(kFilter);
@@ -174,7 +175,7 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     EXPECT_EQ(wavetest::AllFrames(*wave), expected) << "frames 24000 to 72000, as the pass filters them";
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(wave->GetPosition(), 1234u);
-    EXPECT_EQ(series.refreshes, 1);
+    EXPECT_EQ(series.refreshes, refreshes + 1);
     EXPECT_EQ(log.Starting("Rebuild"), (std::vector<std::string>{"RebuildSpectrogram 0", "RebuildSurfacePlot 0",
                                                                  "RebuildSpectrogram 1", "RebuildSurfacePlot 1"}));
 
@@ -188,6 +189,7 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
     SelectInSeries(0.1f, 0.2f);
     StandInLog log;
+    const int refreshes = series.refreshes;  // opening the view's window refreshed it
     frame->OnCommand(kFilter);  // the dialog is cancelled
     ASSERT_EQ(dialogs.titles.size(), 1u);
 
@@ -201,7 +203,7 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
 
     EXPECT_EQ(wavetest::AllFrames(*wave), before);
     EXPECT_FALSE(wave->m_bModified);
-    EXPECT_EQ(series.refreshes, 0);
+    EXPECT_EQ(series.refreshes, refreshes);
     EXPECT_TRUE(log.Starting("Rebuild").empty());
 }
 

@@ -198,9 +198,10 @@ TEST_F(FrameWindowTest, LiveAutomationClientIsAskedAboutAndNoKeepsTheProgram) {
 TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtilities) {
     auto frame = StartedFrame();
     StandInWindow leq({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
-    StandInSpectrum spectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
+    // The frame owns its views: this one goes with the main window.
+    auto* spectrum = new StandInSpectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
     frame->m_pLeqView = leq.As<CLeqAnalysisView>();
-    frame->m_pSpectraPlot[1] = &spectrum;
+    frame->m_pSpectraPlot[1] = spectrum;
     frame->m_pMacro = new TMacro;
     StandInWindow macroPlace({0, 1, {-1, -1}, {-1, -1}, {600, 600, 1000, 750}});
     platform::RegisterPlacedWindow(frame->m_pMacro, &macroPlace);
@@ -216,12 +217,14 @@ TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtiliti
     EXPECT_EQ(text(kSlotLeq, 0), "0, 1, {-1,-1}, {-1,-1}, {20,440,180,600}");
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotMacro, 0));
     EXPECT_EQ(text(kSlotMacro, 0), "0, 1, {-1,-1}, {-1,-1}, {600,600,1000,750}");
-    // The views stay open (they go with the frame); their placement is recorded all the same.
+    // The views go with the main window; their placements are recorded first: the right view,
+    // and the left one the first start opened.
+    EXPECT_EQ(frame->m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(frame->m_pSpectraPlot[1], nullptr);
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 1));
     EXPECT_EQ(text(kSlotSpectrum, 1), "0, 3, {-1,-1}, {-1,-1}, {5,6,700,500}");
-    EXPECT_FALSE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));  // marked open, but not open
+    EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));
     EXPECT_FALSE(frame->IsWindowStoredOpen(kSlotReverb, 0));
-    frame->m_pSpectraPlot[1] = nullptr;
 }
 
 TEST_F(FrameWindowTest, HiddenBarsGiveTheirRoomToTheMdiArea) {

@@ -90,13 +90,10 @@ TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWh
         {kCmdRecorder, kModeRecorder, {}, false, false},
         {kCmdPostProcess, kModePostProcess, {}, false, true},
         // Back to Real Time the wave is closed (and forgotten) first, which redraws the views
-        // and the toolbar's file position, then the chain rebuilt.
-        {kCmdRealTime, kModeRealTime,
-         {"ResetAndRefreshViews", "ResetAndRefreshViews",
-          "CloseViewsOfUnusedChannel", "RefreshUtilityWindows"},
-         true, true},
+        // and the toolbar's file position, then the chain rebuilt and the utilities refreshed.
+        {kCmdRealTime, kModeRealTime, {"RefreshUtilityWindows"}, true, true},
         // In Real Time mode the close drops the wave (none here) and refreshes the analysis.
-        {kCmdRealTime, kModeRealTime, {"ResetAndRefreshViews"}, true, false},
+        {kCmdRealTime, kModeRealTime, {}, true, false},
         {kCmdPostProcess, kModePostProcess, {}, false, true},
     };
     for (const auto& step : steps) {
@@ -252,13 +249,15 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     frame->m_RunControl.bEnableSpacebar = 1;
     int generatorStandIn = 0;
     frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);  // "open": only its pointer is read
+    // A right-channel view, which the channel rules close.
+    frame->m_pSpectraPlot[1] = new NotingView<TSpectraPlot>("Spectrum 1");
     MarkChain();
 
     // What each step finds done when the next one runs.
     std::vector<std::string> seen;
     platform::FrameWindow* window = frame->MainWindow();
     log.onCall = [&](const std::string& call) {
-        if (call == "CloseViewsOfUnusedChannel")
+        if (call == "Spectrum 1 closed")
             seen.push_back("peak hold " + std::to_string(frame->m_SpectrumOpts[0].PeakHold));
         if (call == "RefreshUtilityWindows")
             seen.push_back(std::string("chain ") + (ChainRebuilt() && frame->m_pSpectrum[1] ? "new" : "old"));
@@ -281,7 +280,7 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
 
     EXPECT_EQ(log.Calls(),
               (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
-                     "CloseViewsOfUnusedChannel", "RefreshUtilityWindows", "UpdateBarMenuChecks", "RebuildSignalGenerator"}));
+                     "Spectrum 1 closed", "RefreshUtilityWindows", "UpdateBarMenuChecks", "RebuildSignalGenerator"}));
     EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "averaging list 0", "window pane 580",
                            "averaging list 30", "window pane 652", "keys 2"}));
     EXPECT_EQ(frame->m_AcceleratorTable, kAcceleratorTableSpacebar);

@@ -462,9 +462,10 @@ protected:
         }
     }
     void TearDown() override {
-        // The stand-ins belong to the test, not to the frame.
+        // The stand-ins belong to the test, not to the frame, and so do their data views.
         frame->m_pSeriesPlot = nullptr;
         for (int c = 0; c < 2; ++c) {
+            spectra[c].m_PDataView = nullptr;
             frame->m_pSpectraPlot[c] = nullptr;
             frame->m_pPhasePlot[c] = nullptr;
             frame->m_pSpectrogram[c] = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // A frame under test whose calls into unbuilt parts are recorded: scripted sound ports and a
-// fixed device list stand in for the system's, and the stand-ins' calls land in the ports' log,
-// so one list shows the order of both. The data root is the program folder's ("opt/product/"),
+// fixed device list stand in for the system's, stand-in views note their opening and closing,
+// and the stand-ins' calls land in the ports' log, so one list shows the order of all. The data root is the program folder's ("opt/product/"),
 // with its configuration folder made.
 #include <QApplication>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
 #include "app/StandInLog.h"
+#include "app/StandInViews.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "platform/core/MainWindow.h"
 #include "support/QtTestApp.h"
@@ -23,6 +24,7 @@ protected:
         testing_support::QtTestApp();
         platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1280, 800}; });
         frame = std::make_unique<CMainFrame>();
+        InstallNotingViews(*frame);
         std::filesystem::create_directories(ConfigFolder());
     }
     void TearDown() override {

@@ -31,13 +31,13 @@ Calls Join(std::initializer_list<Calls> parts) {
 }
 
 // Run's and Stop's steps as the log shows them: the calls into unbuilt parts, and the input's
-// real start and stop by the call each makes last (the views' logos hidden by a start that
-// succeeded, shown again by every stop).
+// real start and stop by what they do to the input port (its capture started, its device
+// closed; the tests make the port first, so that every stop closes it).
 Calls Steps(const Calls& calls) {
     static const std::map<std::string, std::string> steps = {
         {"StopPlayback", "StopPlayback"},
-        {"HideViewLogos", "StartInput"},
-        {"ShowViewLogos", "StopInput"},
+        {"in0.StartCapture", "StartInput"},
+        {"in0.Close", "StopInput"},
         {"StartPostProcessing", "StartPostProcessing"},
         {"StopPostProcessing", "StopPostProcessing"},
         {"StopAlarms", "StopAlarms"},
@@ -63,6 +63,10 @@ Calls RunSteps(int mode, bool generator = false) {
 
 class RunStopTest : public InputRunFixture {
 protected:
+    void SetUp() override {
+        InputRunFixture::SetUp();
+        frame->CreateSoundPorts();
+    }
     void TearDown() override {
         frame->StopInput();
         frame->m_bPlaybackRunning = 0;

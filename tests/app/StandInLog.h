@@ -11,11 +11,10 @@
 
 #include "app/StandInCalls.h"
 
-// What the Stop command of an idle frame without a generator calls of parts that are not built
-// yet, in its order: the playback's stop, the input's (which shows the views' logos again), the
-// Post Process run's and the alarms'.
-inline const std::vector<std::string> kStopCommandCalls = {"StopPlayback", "ShowViewLogos", "StopPostProcessing",
-                                                           "StopAlarms"};
+// What the Stop command of an idle frame without a generator or an input port calls of parts
+// that are not built yet, in its order: the playback's stop, the Post Process run's and the
+// alarms'.
+inline const std::vector<std::string> kStopCommandCalls = {"StopPlayback", "StopPostProcessing", "StopAlarms"};
 
 class StandInLog {
 public:

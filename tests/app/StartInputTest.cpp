@@ -92,13 +92,15 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     log.Clear();
 
     frame->StartInput();
-    // The view is refreshed for the live blocks, and again with the new chain.
+    // The view is refreshed for the live blocks, again with the new chain, and once more when
+    // the frame clears the views for the run.
     Calls expected = {"StopSignalGenerator", "in0.SetFormat 1 48000 2", "in0.SetFormat 1 48000 2", "in0.Open",
-                      "in0.IsFormatSupported 48000 2", "view.RefreshPlot", "view.RefreshPlot", "ResetAndRefreshViews",
+                      "in0.IsFormatSupported 48000 2", "view.RefreshPlot", "view.RefreshPlot", "view.RefreshPlot",
                       "RefreshLeqView", "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "StartSignalGenerator"};
     for (const auto& call : QueueAndStart()) expected.push_back(call);
-    expected.insert(expected.end(), {"StartDataLogging", "HideViewLogos"});
+    expected.push_back("StartDataLogging");
     EXPECT_EQ(log.Calls(), expected);
+    EXPECT_EQ(series.m_bShowLogo, 0);  // the run draws where the logo was
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_bRunning, 1);
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
@@ -125,11 +127,12 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     Deliver(4);
     frame->StopInput();
     EXPECT_EQ(CallsFrom(started),
-              (Calls{"StopSignalGenerator", "in0.Close", "ShowViewLogos",
+              (Calls{"StopSignalGenerator", "in0.Close",
                      "view.SetTimeSpan 0.000000 " + std::to_string(TSeriesPlot::kWholeSpanEnd), "view.RefreshPlot",
                      "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f), "UpdateLeqView final",
                      "StopDataLogging"}));
     EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(series.m_bShowLogo, 1);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the recorded data
     EXPECT_EQ(series.m_pWaveFile, frame->m_pWaveFile);

@@ -231,6 +231,7 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
     frame->m_RunControl.LimitFFT = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        frame->CloseTimeSeriesView();  // each confirmation opens it afresh
         frame->m_FftSettings.SmoothingWindow = c.window;
         frame->m_RunControl.Mode = c.runMode;
         PrepareMono16();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ActivePlotView.h"
 #include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/ScriptedDialogs.h"
@@ -110,12 +111,11 @@ protected:
             frame->m_pSpectrogram[c] = nullptr;
             frame->m_pSurfacePlot[c] = nullptr;
         }
-        frame->m_pActivePlot = nullptr;
     }
     // The time-series view, open and active.
     void ActivateSeries() {
         frame->m_pSeriesPlot = &series;
-        frame->m_pActivePlot = &series;
+        ActivatePlot(*frame, &series);
     }
 
     // A wave file of `frames` frames (deterministic samples), written to disk and returned by path.

@@ -116,7 +116,7 @@ TEST_F(WaveEditCommandsTest, EnablingFollowsTheActiveViewAndItsSelection) {
         {"spectrum", &spectrum, true, false, false, false, false},
     };
     for (const Case& c : cases) {
-        frame->m_pActivePlot = c.active;
+        ActivatePlot(*frame, c.active);
         series.start = 0.0f;
         series.end = c.selected ? 0.5f : 0.0f;
         EXPECT_EQ(frame->IsCommandEnabled(kCut), c.cut) << c.name;
@@ -128,7 +128,7 @@ TEST_F(WaveEditCommandsTest, EnablingFollowsTheActiveViewAndItsSelection) {
     }
 
     // Paste needs the wave on the clipboard, and a clipboard that can be opened.
-    frame->m_pActivePlot = &series;
+    ActivatePlot(*frame, &series);
     ClearClipboard();
     EXPECT_FALSE(frame->IsCommandEnabled(kPasteInsert));
     PutWaveOnClipboard(wavetest::Format(48000, 1, 2), 10);
@@ -156,15 +156,15 @@ TEST_F(WaveEditCommandsTest, UndoNeedsAPlotViewAWaveAndAnUnusedUndoCopy) {
     EXPECT_EQ(wave->m_Length, 36000u);
     EXPECT_TRUE(frame->IsCommandEnabled(kUndo));
 
-    frame->m_pActivePlot = &spectrum;  // any plot view
     frame->m_pSpectraPlot[0] = &spectrum;
+    ActivatePlot(*frame, &spectrum);  // any plot view
     EXPECT_TRUE(frame->IsCommandEnabled(kUndo));
-    frame->m_pActivePlot = nullptr;
+    ActivatePlot(*frame, nullptr);
     EXPECT_FALSE(frame->IsCommandEnabled(kUndo));
     frame->OnCommand(kUndo);
     EXPECT_EQ(wave->m_Length, 36000u) << "Undo does nothing without a plot view";
 
-    frame->m_pActivePlot = &series;
+    ActivatePlot(*frame, &series);
     const int refreshes = series.refreshes;
     frame->OnCommand(kUndo);
     EXPECT_EQ(wavetest::AllFrames(*wave), before);
@@ -395,7 +395,7 @@ TEST_F(WaveEditCommandsTest, SelectAllSelectsTheWholeVisibleRangeOfTheChannelsTi
         frame->m_pSpectrogram[c] = &spectrogram[c];
         frame->m_pSurfacePlot[c] = &surface[c];
     }
-    frame->m_pActivePlot = &spectrogram[1];
+    ActivatePlot(*frame, &spectrogram[1]);
     for (auto* view : std::vector<TPlotBase*>{&series, &spectrogram[1], &surface[1]}) {
         view->m_PlotArea = {72, 50, 700, 400};
         view->m_bZoomMode = 1;
@@ -429,6 +429,9 @@ TEST_F(WaveEditCommandsTest, LiveStereoBlocksSaveBothChannelsAndCopyOnlyTheFirst
     frame->m_FftSettings.FFTsize = 2048;
     frame->m_FftSettings.DecimationRatio = 1;
     frame->m_FftSettings.ChannelProcessing = 2;
+    // Activating the view makes the main window, which builds the chain; the blocks are filled
+    // after that.
+    ActivateSeries();
     frame->SetupProcessingChain();
     ASSERT_NE(frame->m_pSampleBlock[0], nullptr);
     ASSERT_NE(frame->m_pSampleBlock[1], nullptr);
@@ -439,7 +442,6 @@ TEST_F(WaveEditCommandsTest, LiveStereoBlocksSaveBothChannelsAndCopyOnlyTheFirst
         }
     OpenWave(format, 8000);
     frame->m_bLiveBlocksShown = 1;
-    ActivateSeries();
     series.start = 0.0625f;  // frames 500 to 1500
     series.end = 0.1875f;
     auto expected = [&](uint32_t i, int c) { return int16_t((c == 0 ? 1 : -1) * int((500 + i) * 7 % 30000)); };

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
-#include "app/StandInCalls.h"
+#include "app/CToolBtn.h"
+#include "app/CToolbar2.h"
+#include "platform/ui/FrameWindow.h"
 #include "app/TestFiles.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/ResourceBitmaps.h"
@@ -129,12 +131,9 @@ TEST_F(PlotBaseLayoutTest, ScrollBarMovesByLinesAndQuarterSpansAndFollowsTheThum
 }
 
 TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheWindowStays) {
+    // The frame's main window and bars show what its notices did.
     CMainFrame frame;
-    std::vector<std::string> calls;
-    const StandInRecorder previous = SetStandInRecorder([&](const std::string& call) {
-        calls.push_back(call);
-        return true;
-    });
+    ASSERT_TRUE(frame.CreateFrameWindow());
     TestPlotView view;
     view.m_pMainFrame = &frame;
     TestPlotView other;
@@ -142,13 +141,23 @@ TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheW
     Open(view, 400, 300);
     Open(other, 400, 300);
     QMdiSubWindow* sub = view.Window()->SubWindow();
-    calls.clear();
+    CToolBtn* trigger = frame.m_pToolbar2->Button(404);
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_FALSE(trigger->IsLatched());
+
+    // Activation: the frame brings its bars up to date (the trigger button shows the setting).
+    frame.m_Trigger.Enable = 1;
     area->setActiveSubWindow(sub);
+    EXPECT_TRUE(trigger->IsLatched());
+    // A refresh puts the frame's title back; so does the close box's notice. The window stays:
+    // it is no view of the frame's.
+    frame.MainWindow()->setWindowTitle(QStringLiteral("changed"));
     view.RefreshPlot();
+    EXPECT_EQ(frame.MainWindow()->windowTitle(), QStringLiteral("Quorvia-KV Tesmara"));
+    frame.MainWindow()->setWindowTitle(QStringLiteral("changed"));
     EXPECT_FALSE(sub->close());
     EXPECT_TRUE(sub->isVisible());
-    EXPECT_EQ(calls, (std::vector<std::string>{"OnRefreshBars", "OnClosingView"}));
-    SetStandInRecorder(previous);
+    EXPECT_EQ(frame.MainWindow()->windowTitle(), QStringLiteral("Quorvia-KV Tesmara"));
 
     // A window that goes while its view is in its own close handler is deleted afterwards.
     struct ClosingView : TestPlotView {

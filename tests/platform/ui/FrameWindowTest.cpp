@@ -35,7 +35,10 @@ public:
         ++enabledQueries;
         return enabled.count(id) != 0;
     }
-    void OnSize(int type, int width, int height) override { sizes.push_back({type, width, height}); }
+    void OnSize(int type, int width, int height) override {
+        sizes.push_back({type, width, height});
+        if (onSize) onSize();
+    }
     void OnKeyUp(unsigned key, unsigned, unsigned) override { keys.push_back(key); }
     void OnDropFiles(const std::vector<std::string>& paths) override { drops.push_back(paths); }
     void OnClose() override {
@@ -56,6 +59,7 @@ public:
     bool agreeToClose = false;
     FrameWindow* window = nullptr;
     std::function<void(int)> onCommand;
+    std::function<void()> onSize;
 };
 
 // Qt delivers drop events only during a real drag; the test hands them to the window directly.
@@ -316,6 +320,26 @@ TEST_F(FrameWindowTest, ClientAreaResizesReachTheFrame) {
     EXPECT_EQ(last.type, platform::kSizeRestored);
     EXPECT_EQ(last.width, 640);
     EXPECT_EQ(last.height, 480 - window->menuBar()->height());
+}
+
+TEST_F(FrameWindowTest, TheMdiAreaPlacedAtTheFirstResizeTellsItsSizeAtOnce) {
+    // The frame places the area and opens its windows in the first resize, while the area has
+    // not been shown and laid out yet: the size it tells is the one its viewport gets.
+    std::vector<platform::ScreenSize> told;
+    frame.onSize = [&] {
+        window->SetMdiGeometry({0, 40, 500, 340});
+        told.push_back(window->ClientSize());
+    };
+    window->resize(640, 480);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_FALSE(told.empty());
+    const QSize viewport = window->MdiArea()->viewport()->size();
+    EXPECT_EQ(told.front().width, viewport.width());
+    EXPECT_EQ(told.front().height, viewport.height());
+    EXPECT_LE(viewport.width(), 500);
+    EXPECT_GE(viewport.width(), 490);
+    EXPECT_EQ(window->ClientSize().width, viewport.width());
 }
 
 TEST_F(FrameWindowTest, PlacementReadAndAppliedAgainMovesNothing) {

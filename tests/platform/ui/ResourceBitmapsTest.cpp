@@ -30,6 +30,21 @@ const std::vector<Named> kButtons = {
     {"Reverb", false},
 };
 
+// The spectrum view's strip buttons, 28 × 28, with names of their own: up, down, grey (null:
+// none).
+struct StripNames {
+    const char* up;
+    const char* down;
+    const char* grey;
+};
+const std::vector<StripNames> kStrip = {
+    {"ZoomInUp", "ZoomInDn", "ZoomInGry"},         {"ZoomFullUp", "ZoomFullDn", "ZoomFullGry"},
+    {"Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry"},   {"Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry"},
+    {"GraphLineUp", "GraphLineDn", nullptr},       {"GraphBarUp", "GraphBarDn", nullptr},
+    {"GraphStepBarUp", "GraphStepBarDn", nullptr}, {"OptionsUp", "OptionsDn", nullptr},
+    {"AutoScaleUp", "AutoScaleDn", "AutoGr"},      {"MarkerUp", "MarkerDown", nullptr},
+};
+
 struct Expected {
     std::string name;
     int width;
@@ -47,6 +62,9 @@ std::vector<Expected> AllBitmaps() {
         all.push_back({std::string(b.base) + "Dn", 28, 28});
         if (b.grey) all.push_back({std::string(b.base) + "Gr", 28, 28});
     }
+    for (const StripNames& b : kStrip)
+        for (const char* name : {b.up, b.down, b.grey})
+            if (name) all.push_back({name, 28, 28});
     return all;
 }
 
@@ -57,7 +75,7 @@ protected:
 
 TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey) {
     const std::vector<Expected> all = AllBitmaps();
-    ASSERT_EQ(all.size(), 12u + 62u + 5u);
+    ASSERT_EQ(all.size(), 12u + 62u + 5u + 25u);
     for (const Expected& e : all) {
         const QImage image = platform::LoadResourceBitmap(e.name);
         ASSERT_FALSE(image.isNull()) << e.name;
@@ -73,6 +91,10 @@ TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey)
     EXPECT_TRUE(platform::LoadResourceBitmap("RunGr").isNull());
     EXPECT_TRUE(platform::LoadResourceBitmap("").isNull());
     EXPECT_FALSE(platform::ProgramIcon().isNull());
+    // The spectrum view's window icon; the other views' come with them.
+    EXPECT_EQ(platform::ResourceIcon(106).pixmap(32, 32).size(), QSize(32, 32));
+    EXPECT_TRUE(platform::ResourceIcon(105).isNull());
+    EXPECT_TRUE(platform::ResourceIcon(111).isNull());
 }
 
 TEST_F(ResourceBitmapsTest, CommittedBitmapsAreWhatOurDrawingProgramDraws) {
@@ -90,8 +112,9 @@ TEST_F(ResourceBitmapsTest, CommittedBitmapsAreWhatOurDrawingProgramDraws) {
     }
     EXPECT_EQ(QImage(QString::fromStdString(dir.File("icons/quorvex.png"))).size(), QSize(64, 64));
 
-    // The pictures with transparency, compared with it, and the cursors with their hot spots.
-    for (const char* folder : {"pictures", "cursors"}) {
+    // The pictures with transparency, compared with it, the cursors with their hot spots, and the
+    // icons.
+    for (const char* folder : {"pictures", "cursors", "icons"}) {
         const QDir drawnPictures(QString::fromStdString(dir.File(folder)));
         const QDir committedPictures(QStringLiteral(QUORVEX_SOURCE_DIR "/resources/") + folder);
         const QStringList pictures = committedPictures.entryList({"*.png"}, QDir::Files, QDir::Name);

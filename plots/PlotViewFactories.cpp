@@ -1,0 +1,12 @@
+#include "plots/PlotViewFactories.h"
+
+#include "app/CMainFrame.h"
+#include "plots/TSpectraPlot.h"
+
+PlotViewFactories DefaultPlotViewFactories() {
+    PlotViewFactories factories;
+    factories.spectrum = [](CMainFrame& frame, int) {
+        return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
+    };
+    return factories;
+}

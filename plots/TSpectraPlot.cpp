@@ -1,0 +1,600 @@
+#include "plots/TSpectraPlot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPaintDevice>
+#include <QPushButton>
+#include <QScrollBar>
+#include <string>
+
+#include "analysis/FftSettings.h"
+#include "analysis/ScalingSettings.h"
+#include "app/CToolBtn.h"
+#include "app/TLimitScroll.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/SystemColours.h"
+#include "plots/SpectrumPlotSettings.h"
+#include "plots/SpectrumReadouts.h"
+#include "utilities/CDataView.h"
+
+using platform::Canvas;
+using platform::PixelRect;
+
+namespace {
+
+// The strip's tool buttons: id, up, down and grey pictures, tip.
+struct ToolButtonSpec {
+    int id;
+    const char* up;
+    const char* down;
+    const char* grey;
+    const char* tip;
+};
+
+constexpr ToolButtonSpec kToolButtons[] = {
+    {kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along frequency axis"},
+    {kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show full frequency span"},
+    {kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x"},
+    {kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x"},
+    {kLineGraphButton, "GraphLineUp", "GraphLineDn", nullptr, "Display spectrum as line graph"},
+    {kBarGraphButton, "GraphBarUp", "GraphBarDn", nullptr, "Display spectrum as bar graph"},
+    {kSteppedBarGraphButton, "GraphStepBarUp", "GraphStepBarDn", nullptr, "Display spectrum as stepped bar graph"},
+    {kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional spectrum display options"},
+    {kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale current spectrum"},
+    {kMarkerButton, "MarkerUp", "MarkerDown", nullptr, "Marker Options"},
+};
+
+constexpr const char* kPeakHoldItems[] = {"Off", "Fast", "Medium", "Slow", "Forever"};
+
+// The closed peak-hold list's height: the strip holds it with a pixel to spare at each end.
+constexpr int kPeakHoldListHeight = 22;
+
+platform::ScreenPoint Point(const QPoint& p) { return platform::ScreenPoint{p.x(), p.y()}; }
+QPoint ToQPoint(const platform::ScreenPoint& p) { return QPoint(p.x, p.y); }
+
+void Place(QWidget* widget, const PixelRect& r) {
+    if (widget) widget->setGeometry(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+}
+
+void ApplySpin(TLimitScroll* spin, const SpinSettings& s) {
+    if (!spin) return;
+    spin->SetFormat(s.format);
+    spin->m_Mode = s.mode;
+    spin->m_Step = s.step;
+    spin->m_Maximum = s.maximum;
+    spin->m_Minimum = s.minimum;
+}
+
+std::string OverlayCaption(int slot) {
+    if (slot == kOverlaySlots - 2) return "C1";
+    if (slot == kOverlaySlots - 1) return "C2";
+    return std::to_string(slot + 1);
+}
+
+}  // namespace
+
+TSpectraPlot::TSpectraPlot(const std::string& overlayFolder) : m_OverlayFolder(overlayFolder) {
+    m_ControlStripHeight = kSpectrumStripHeight;
+    m_TopMargin = kSpectrumTopMargin;
+    m_LeftMargin = kSpectrumLeftMargin;
+    m_RightMargin = kSpectrumBaseRightMargin;
+    m_PaneGap = kSpectrumPaneGap;
+    m_XBoxWidth = kSpectrumXBoxWidth;
+    m_YBoxWidth = kSpectrumYBoxWidth;
+    m_XFormat = 4;
+    m_YFormat = kReadoutFormatTwoDecimals;
+    m_XUnit = " Hz";
+}
+
+TSpectraPlot::~TSpectraPlot() {
+    delete m_PDataView;
+    m_PDataView = nullptr;
+    // The children go before the view, so that none of them reaches it once it is gone; they
+    // are gone already when the window went first.
+    if (!Window()) return;
+    for (QWidget* w : StripControls()) delete w;
+    for (int pane = 0; pane < 2; ++pane) {
+        for (int n = 0; n < kOverlaySlots; ++n) {
+            delete m_pOverlayButtons[pane][n];
+            delete m_pOverlayChecks[pane][n];
+        }
+        delete m_pOverlayOptionsBtn[pane];
+    }
+    for (QPushButton* b : m_pToggleBtn) delete b;
+}
+
+// ---- what the scale rules work on
+
+SpectrumViewBindings TSpectraPlot::Bindings() const {
+    return SpectrumViewBindings{m_POptions, m_PScaling, m_PFftSettings, m_PSpectrum, m_PSecondSpectrum,
+                                m_QuefrencyMode != 0};
+}
+
+SpectrumPaneGeometry TSpectraPlot::PaneGeometry() const {
+    SpectrumPaneGeometry g;
+    g.PlotArea = m_PlotArea;
+    g.UpperPane = m_UpperPaneRect;
+    g.LowerPane = m_LowerPaneRect;
+    g.PaneCount = m_PaneCount;
+    g.Printing = m_bPrinting != 0;
+    return g;
+}
+
+const OverlaySlotSettings* TSpectraPlot::PaneSlots(int pane) const {
+    if (!m_POptions) return nullptr;
+    return pane == 0 ? m_POptions->Overlays1 : m_POptions->Overlays2;
+}
+
+VisibleBinRange TSpectraPlot::Range() const { return VisibleBinRange{int(m_FirstVisible), int(m_LastVisible)}; }
+
+void TSpectraPlot::SetRange(const VisibleBinRange& range) {
+    m_FirstVisible = uint32_t(std::max(range.First, 0));
+    m_LastVisible = uint32_t(std::max(range.Last, 0));
+}
+
+namespace {
+bool Bound(const TSpectraPlot& v) { return v.m_POptions && v.m_PScaling && v.m_PFftSettings; }
+}  // namespace
+
+// ---- creation
+
+void TSpectraPlot::OnCreatePlot() {
+    m_Creating = 1;
+    TPlotBase::OnCreatePlot();
+    CreateChildControls();
+    ApplyAmplitudeFields(true);
+    AllocateTraceBuffers();
+    if (m_POptions) ZoomToFrequencyRange(m_POptions->StartFreq, m_POptions->StopFreq);
+    LatchGraphButton();
+    // The check boxes were ticked by their shown flags as they were made; the overlays load
+    // with the refresh below.
+    CreateToggleButtons();
+    SetWindowTitle(m_Title);
+    m_Creating = 0;
+    RefreshPlot();
+}
+
+void TSpectraPlot::CreateChildControls() {
+    QWidget* parent = Window();
+    if (!parent || m_pZoomInBtn) return;
+    const QFont font = platform::ResolveFont(m_ReadoutFont);
+    auto name = [](QWidget* w, int id) { w->setObjectName(QString::number(id)); };
+
+    for (int pane = 0; pane < 2; ++pane) {
+        auto* options = new QPushButton(QStringLiteral("Options..."), parent);
+        name(options, kOverlayOptionsPane1 + pane);
+        options->setFont(font);
+        m_pOverlayOptionsBtn[pane] = options;
+    }
+    for (int pane = 0; pane < 2; ++pane) {
+        const OverlaySlotSettings* settings = PaneSlots(pane);
+        for (int n = 0; n < kOverlaySlots; ++n) {
+            auto* button = new QPushButton(platform::ToQString(OverlayCaption(n)), parent);
+            name(button, kOverlayButtonPane1 + kPaneControlIdStep * pane + n);
+            button->setFont(font);
+            m_pOverlayButtons[pane][n] = button;
+            auto* check = new QCheckBox(parent);
+            name(check, kOverlayCheckPane1 + kPaneControlIdStep * pane + n);
+            check->setChecked(settings && settings[n].Shown);
+            m_pOverlayChecks[pane][n] = check;
+        }
+    }
+
+    CToolBtn** buttons[] = {&m_pZoomInBtn,  &m_pZoomFullBtn,     &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pLineGraphBtn,
+                            &m_pBarGraphBtn, &m_pStepBarGraphBtn, &m_pOptionsBtn,  &m_pAutoScaleBtn, &m_pMarkerBtn};
+    for (std::size_t i = 0; i < std::size(kToolButtons); ++i) {
+        const ToolButtonSpec& spec = kToolButtons[i];
+        auto* button = new CToolBtn(parent, spec.id, spec.up, spec.down, spec.grey, spec.tip);
+        name(button, spec.id);
+        QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnStripCommand(id); });
+        *buttons[i] = button;
+    }
+
+    m_pTopEdit = new QLineEdit(parent);
+    name(m_pTopEdit, kPlotTopEdit);
+    m_pTopEdit->setFont(font);
+    m_pRangeEdit = new QLineEdit(parent);
+    name(m_pRangeEdit, kPlotRangeEdit);
+    m_pRangeEdit->setFont(font);
+    m_pTopSpin = new TLimitScroll(parent, kPlotTopSpin, m_pTopEdit, 300.0f, -300.0f, 5.0f);
+    m_pRangeSpin = new TLimitScroll(parent, kPlotRangeSpin, m_pRangeEdit, 200.0f, -200.0f, 5.0f);
+
+    m_pPeakHoldList = new QComboBox(parent);
+    name(m_pPeakHoldList, kPeakHoldList);
+    m_pPeakHoldList->setFont(font);
+    for (int d = 0; d < int(std::size(kPeakHoldItems)); ++d) m_pPeakHoldList->addItem(kPeakHoldItems[d], d);
+    m_pPeakHoldList->setMaxVisibleItems(int(std::size(kPeakHoldItems)));
+    SelectPeakHold();
+    // Made after the window was shown, they show only when told to; the layout shows them.
+    for (QWidget* w : StripControls()) w->setVisible(m_POptions && m_POptions->ShowToolbar);
+}
+
+void TSpectraPlot::CreateToggleButtons() {
+    QWidget* parent = Window();
+    if (!parent || m_pToggleBtn[0]) return;
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(QStringLiteral("+"), parent);
+        button->setObjectName(QString::number(kToggleStripButton + i));
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_pToggleBtn[i] = button;
+    }
+    PlaceToggleButtons();
+    for (QPushButton* b : m_pToggleBtn) b->show();
+}
+
+std::array<CToolBtn*, 10> TSpectraPlot::ToolButtons() const {
+    return {m_pZoomInBtn,  m_pZoomFullBtn,     m_pZoom2XInBtn, m_pZoom2XOutBtn, m_pLineGraphBtn,
+            m_pBarGraphBtn, m_pStepBarGraphBtn, m_pOptionsBtn,  m_pAutoScaleBtn, m_pMarkerBtn};
+}
+
+std::vector<QWidget*> TSpectraPlot::StripControls() const {
+    std::vector<QWidget*> controls;
+    for (CToolBtn* b : ToolButtons())
+        if (b) controls.push_back(b);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin, m_pPeakHoldList})
+        if (w) controls.push_back(w);
+    return controls;
+}
+
+QWidget* TSpectraPlot::Control(int id) const {
+    platform::PlotWindow* window = Window();
+    return window ? window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// ---- the fields, buttons and list as the options say
+
+void TSpectraPlot::ApplyAmplitudeFields(bool creating) {
+    if (!m_pTopEdit || !m_pRangeEdit || !m_POptions || !m_PScaling) return;
+    const AmplitudeFieldSettings f =
+        AmplitudeFields(m_PScaling->AmpScaleType, m_POptions->PlotTop, m_POptions->PlotRange, creating);
+    m_pTopEdit->setText(platform::ToQString(f.topText));
+    ApplySpin(m_pTopSpin, f.topSpin);
+    m_pRangeEdit->setText(platform::ToQString(f.rangeText));
+    m_pRangeEdit->setEnabled(f.rangeEnabled);
+    if (m_pRangeSpin) m_pRangeSpin->setEnabled(f.rangeEnabled);
+    if (f.rangeSpin) ApplySpin(m_pRangeSpin, *f.rangeSpin);
+}
+
+void TSpectraPlot::LatchGraphButton() {
+    if (!m_POptions) return;
+    const int type = m_POptions->PlotType;
+    if (m_pLineGraphBtn) m_pLineGraphBtn->SetPressed(type == 0 ? 1 : 0);
+    if (m_pBarGraphBtn) m_pBarGraphBtn->SetPressed(type == 1 ? 1 : 0);
+    if (m_pStepBarGraphBtn) m_pStepBarGraphBtn->SetPressed(type == 2 ? 1 : 0);
+}
+
+void TSpectraPlot::SelectPeakHold() {
+    if (!m_pPeakHoldList || !m_POptions) return;
+    m_pPeakHoldList->setCurrentIndex(m_pPeakHoldList->findData(int(m_POptions->PeakHold)));
+}
+
+void TSpectraPlot::PlaceToggleButtons() {
+    if (!m_POptions || !m_pToggleBtn[0]) return;
+    const auto places =
+        ::PlaceToggleButtons(*m_POptions, GetClientRect(), m_PlotArea, m_ControlStripHeight, m_RightMargin);
+    for (int i = 0; i < 3; ++i) {
+        Place(m_pToggleBtn[i], places[std::size_t(i)].rect);
+        m_pToggleBtn[i]->setText(QString::fromLatin1(places[std::size_t(i)].text));
+    }
+}
+
+void TSpectraPlot::ReleaseZoomIn() {
+    if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(0);
+    m_bZoomMode = 0;
+}
+
+// ---- refresh, strip and overlay controls
+
+void TSpectraPlot::RefreshPlot() {
+    if (m_Creating || m_Refreshing) return;
+    m_Refreshing = 1;
+    if (m_POptions) {
+        ShowControls(m_POptions->ShowToolbar != 0);
+        m_PaneGap = kSpectrumPaneGap;
+        m_RightMargin = SpectrumRightMargin(*m_POptions);
+    }
+    SetPaneLayout(m_PSpectrum && m_PSecondSpectrum ? 2 : 1);
+    if (m_POptions) ZoomToFrequencyRange(m_POptions->StartFreq, m_POptions->StopFreq);
+    if (m_pTopEdit && m_POptions && m_PScaling &&
+        ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != m_POptions->PlotTop)
+        m_pTopEdit->setText(platform::ToQString(RefreshedPlotTopText(m_PScaling->AmpScaleType, m_POptions->PlotTop)));
+    ApplyAmplitudeFields(false);
+    LatchGraphButton();
+    SelectPeakHold();
+    TPlotBase::RefreshPlot();
+    if (m_pZoomInBtn && m_pZoomInBtn->IsLatched()) ReleaseZoomIn();
+    PlaceToggleButtons();
+    AllocateTraceBuffers();
+    ReloadOverlays();
+    RedrawPlot(0.0f);
+    SetWindowTitle(m_Title);
+    PlaceWatermark();
+    Invalidate(true);
+    UpdateWindow();
+    m_Refreshing = 0;
+}
+
+void TSpectraPlot::ShowControls(bool show) {
+    if (m_POptions) m_POptions->ShowToolbar = show ? 1 : 0;
+    m_ControlStripHeight = show ? kSpectrumStripHeight : 0;
+    m_TopMargin = show ? kSpectrumTopMargin : kSpectrumTopMarginWithoutStrip;
+    for (QWidget* w : StripControls()) w->setVisible(show);
+    if (show) LayoutControlStrip();
+    RefreshPlot();
+}
+
+void TSpectraPlot::LayoutControlStrip() {
+    if (!m_POptions || !m_POptions->ShowToolbar || !m_pZoomInBtn) return;
+    for (const StripControlPlace& p : LayoutSpectrumStrip(m_ControlStripHeight, kPeakHoldListHeight))
+        Place(Control(p.id), p.rect);
+    ReleaseZoomIn();
+    InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
+}
+
+void TSpectraPlot::ReloadOverlays() {
+    if (m_Creating) return;
+    // The overlay files are not read yet: every slot starts empty, its check box ticked by its
+    // shown flag.
+    for (int pane = 0; pane < 2; ++pane) {
+        const OverlaySlotSettings* settings = PaneSlots(pane);
+        for (int n = 0; n < kOverlaySlots; ++n) {
+            m_Overlays[pane][n] = OverlayState{};
+            if (settings && settings[n].Shown && m_pOverlayChecks[pane][n]) m_pOverlayChecks[pane][n]->setChecked(true);
+        }
+    }
+    LayoutOverlayControls();
+}
+
+void TSpectraPlot::LayoutOverlayControls() {
+    if (!m_POptions) return;
+    m_OverlayLayout = ::LayoutOverlayControls(*m_POptions, PaneGeometry());
+    // Printing lays the rows out on the page for the legend; the controls stay on the screen.
+    if (m_bPrinting || !m_pOverlayOptionsBtn[0]) return;
+    const OverlayControlsLayout& l = m_OverlayLayout;
+    for (int pane = 0; pane < 2; ++pane) {
+        const bool paneShown = l.shown && l.paneShown[pane];
+        if (paneShown) Place(m_pOverlayOptionsBtn[pane], l.options[pane]);
+        m_pOverlayOptionsBtn[pane]->setVisible(paneShown);
+        for (int n = 0; n < kOverlaySlots; ++n) {
+            const OverlayRowPlace& row = l.rows[pane][n];
+            const bool shown = paneShown && row.shown;
+            if (shown) {
+                Place(m_pOverlayButtons[pane][n], row.button);
+                Place(m_pOverlayChecks[pane][n], row.check);
+            }
+            m_pOverlayButtons[pane][n]->setVisible(shown);
+            m_pOverlayChecks[pane][n]->setVisible(shown);
+        }
+    }
+}
+
+void TSpectraPlot::AllocateTraceBuffers() {
+    const int width = m_PlotArea.Width();
+    m_PointCapacity = width >= 1 ? kPointsPerColumn * width : 0;
+    for (PaneTraces& t : m_Traces) {
+        for (std::vector<QPoint>* points : {&t.live, &t.peak, &t.previousLive, &t.previousPeak})
+            points->assign(std::size_t(m_PointCapacity), QPoint());
+        t.liveCount = t.peakCount = t.previousLiveCount = t.previousPeakCount = 0;
+    }
+}
+
+void TSpectraPlot::OnSize(int type, int cx, int cy) {
+    TPlotBase::OnSize(type, cx, cy);
+    if (m_Creating) return;
+    LayoutControlStrip();
+    LayoutOverlayControls();
+}
+
+void TSpectraPlot::SetQuefrencyMode(bool on) {
+    if ((m_QuefrencyMode != 0) == on) return;
+    m_QuefrencyMode = on ? 1 : 0;
+    m_XUnit = on ? " msec" : " Hz";
+    RefreshPlot();
+}
+
+void TSpectraPlot::OnDataViewClosed() {
+    delete m_PDataView;
+    m_PDataView = nullptr;
+}
+
+// ---- visible range, zoom and scrolling
+
+void TSpectraPlot::ResetVisibleRange() {
+    if (!Bound(*this)) return;
+    VisibleBinRange range = Range();
+    const std::optional<VisibleRangeState> state = ::ResetVisibleRange(Bindings(), range);
+    if (state) {
+        SetRange(range);
+        // On paper the screen's scroll bar and buttons stay as they are.
+        if (!m_bPrinting) {
+            if (state->ScrollBarShown) ShowPlotScrollBar();
+            else HidePlotScrollBar();
+            // The clamp may have changed the span the scroll bar was set up for.
+            UpdateScrollLimit();
+            m_ScrollPos = state->ScrollPosition;
+            if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) {
+                bar->setRange(0, std::max(m_ScrollLimit, 0));
+                bar->setValue(state->ScrollPosition);
+            }
+            if (m_pZoomInBtn) m_pZoomInBtn->SetGrey(false);
+            if (m_pZoom2XInBtn) m_pZoom2XInBtn->SetGrey(false);
+            if (m_pZoom2XOutBtn) m_pZoom2XOutBtn->SetGrey(state->Zoom2xOutGreyed);
+            if (m_pZoomFullBtn) m_pZoomFullBtn->SetGrey(state->ZoomFullGreyed);
+        }
+    }
+    m_Scales = BuildSpectrumScales(Bindings(), PaneGeometry());
+    m_XFormat = m_Scales.XReadoutFormat;
+}
+
+void TSpectraPlot::UpdateScrollLimit() {
+    if (const std::optional<int> limit = ::UpdateScrollLimit(m_PSpectrum, Range())) m_ScrollLimit = *limit;
+}
+
+void TSpectraPlot::ZoomToFrequencyRange(double low, double high) {
+    if (!Bound(*this)) return;
+    VisibleBinRange range = Range();
+    ::ZoomToFrequencyRange(Bindings(), low, high, range);
+    SetRange(range);
+    RefreshPlot();
+}
+
+void TSpectraPlot::ZoomToRect(const PixelRect& rect) {
+    if (!Bound(*this) || !m_PSpectrum) return;
+    VisibleBinRange range = Range();
+    if (!::ZoomToRect(Bindings(), m_Scales.Columns, PaneGeometry(), rect, range)) return;
+    SetRange(range);
+    RefreshPlot();
+    ReleaseZoomIn();
+}
+
+void TSpectraPlot::ScrollFrequency(int code, int thumb) {
+    if (!Bound(*this)) return;
+    VisibleBinRange range = Range();
+    const std::optional<int> position = ::ScrollFrequency(Bindings(), ScrollAction(code), thumb, range);
+    if (!position) return;
+    SetRange(range);
+    m_ScrollPos = *position;
+    if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) bar->setValue(*position);
+    RefreshPlot();
+}
+
+void TSpectraPlot::OnHScroll(int code, int position) { ScrollFrequency(code, position); }
+
+void TSpectraPlot::OnStripCommand(int id) {
+    if (!Bound(*this) || !m_PSpectrum) return;
+    CToolBtn* button = qobject_cast<CToolBtn*>(Control(id));
+    if (button && button->IsGrey()) return;
+    VisibleBinRange range = Range();
+    bool changed = false;
+    switch (id) {
+    case kZoomInButton: {
+        const ZoomModeChange change = OnZoomIn(m_bZoomMode != 0);
+        if (change.ClearZoomBox) ClearSelection();
+        m_bZoomMode = change.ZoomMode ? 1 : 0;
+        if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(m_bZoomMode);
+        return;
+    }
+    case kZoom2xInButton: changed = OnZoom2xIn(Bindings(), range); break;
+    case kZoom2xOutButton: changed = OnZoom2xOut(Bindings(), range); break;
+    case kZoomFullButton: changed = OnZoomFull(Bindings(), range); break;
+    default: return;
+    }
+    if (!changed) return;
+    SetRange(range);
+    RefreshPlot();
+}
+
+// ---- the cursor answers
+
+double TSpectraPlot::GetXValueAt(int x, int y) {
+    if (!m_PSpectrum) return 0.0;
+    return ::GetXValueAt(m_Scales.Columns, PaneGeometry(), x, y);
+}
+
+double TSpectraPlot::GetYValueAt(int x, int y) {
+    if (!Bound(*this)) return 0.0;
+    const std::optional<YReadout> readout = ::GetYValueAt(Bindings(), m_Scales.Columns, PaneGeometry(), x, y);
+    if (!readout) return 0.0;
+    m_YFormat = readout->FormatCode;
+    return readout->Value;
+}
+
+int TSpectraPlot::GetHarmonicCount(int x, int y) {
+    if (!Bound(*this)) return 0;
+    return ::GetHarmonicCount(Bindings(), m_Scales.Columns, PaneGeometry(), x, y);
+}
+
+void TSpectraPlot::GetHarmonicPosition(QPoint& point, int k, int x, int y) {
+    point = ToQPoint(::GetHarmonicPosition(m_Scales.Columns, PaneGeometry(), k, x, y));
+}
+
+void TSpectraPlot::GetUpperSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y) {
+    point = ToQPoint(::GetUpperSidebandPosition(m_Scales.Columns, PaneGeometry(), k, {anchorX, anchorY}, {x, y}));
+}
+
+void TSpectraPlot::GetLowerSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y) {
+    point = ToQPoint(::GetLowerSidebandPosition(m_Scales.Columns, PaneGeometry(), k, {anchorX, anchorY}, {x, y}));
+}
+
+void TSpectraPlot::SnapCursorToTrace(QPoint& point) {
+    if (!Bound(*this)) return;
+    const std::optional<platform::ScreenPoint> snapped =
+        ::SnapCursorToTrace(Bindings(), m_Scales.Columns, PaneGeometry(), Point(point));
+    if (!snapped) return;
+    point = ToQPoint(*snapped);
+    if (platform::PlotWindow* window = Window()) {
+        m_SnappedTo = point;
+        QCursor::setPos(window->mapToGlobal(point));
+    }
+}
+
+void TSpectraPlot::OnPlotMouseMove(unsigned flags, int x, int y) {
+    if (m_SnappedTo) {
+        const QPoint snapped = *m_SnappedTo;
+        m_SnappedTo.reset();
+        if (snapped == QPoint(x, y)) return;  // the pointer's own move onto the trace
+    }
+    TPlotBase::OnPlotMouseMove(flags, x, y);
+}
+
+// ---- painting, colours, printing
+
+void TSpectraPlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
+    TPlotBase::PaintPlot(dc, flag, update);
+    DrawWatermark(dc, m_WatermarkRect, update);
+}
+
+void TSpectraPlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& update) {
+    TPlotBase::PaintControlStrip(dc, flag, update);
+    if (m_bPrinting || !m_POptions || !m_POptions->ShowToolbar || !m_PScaling) return;
+    if (!PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}.Intersects(update)) return;
+    const auto places = LayoutSpectrumStrip(m_ControlStripHeight, kPeakHoldListHeight);
+    auto placeOf = [&](int id) {
+        for (const StripControlPlace& p : places)
+            if (p.id == id) return p.rect;
+        return PixelRect{};
+    };
+    const PixelRect top = placeOf(kPlotTopEdit);
+    const PixelRect range = placeOf(kPlotRangeEdit);
+    const PixelRect list = placeOf(kPeakHoldList);
+    const int h = m_ReadoutFontHeight;
+    dc.Save();
+    dc.SetFont(m_ReadoutFont);
+    dc.SetTextColour(platform::SystemColour(platform::SystemColourRole::ButtonText));
+    dc.SetBackTransparent(true);
+    dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
+    dc.TextOut(top.left - 3, top.top + h / 2 - 4, "Plot Top:");
+    dc.TextOut(range.left - 3, range.top + h / 2 - 4, PlotRangeLabel(m_PScaling->AmpScaleType));
+    dc.TextOut(list.left - 3, list.top + h / 2 - 2, "Peak Hold:");
+    dc.Restore();
+}
+
+void TSpectraPlot::UpdateColors() {
+    TPlotBase::UpdateColors();
+    for (CToolBtn* b : ToolButtons())
+        if (b) b->LoadBitmaps();
+}
+
+void TSpectraPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
+    const QPaintDevice* device = dc.Painter().device();
+    if (!device) return;
+    const SpectrumPaneGeometry page =
+        LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
+                                options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
+                                m_PaneCount);
+    m_PlotArea = page.PlotArea;
+    m_UpperPaneRect = page.UpperPane;
+    if (m_PaneCount == 2) m_LowerPaneRect = page.LowerPane;
+    // The screen's scroll bar stays where it is; only the range it would scroll is needed.
+    UpdateScrollLimit();
+    ResetVisibleRange();
+    AllocateTraceBuffers();
+    ReloadOverlays();
+}
+
+bool TSpectraPlot::CanCopy() { return true; }

@@ -1,0 +1,91 @@
+// The analyzer's left spectrum view on a real X server, as a user sees it at a first start: its
+// strip, fields and overlay controls, and View > Spectrum closing it and opening it where it was.
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/MainMenu.h"
+#include "app/xvfb/ScreenTestSupport.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
+#include "platform/ui/SystemColours.h"
+#include "plots/TSpectraPlot.h"
+
+namespace {
+
+using screen_test::GrabScreen;
+using screen_test::InkBounds;
+using screen_test::InkPixels;
+using SpectrumViewScreenTest = screen_test::ScreenTest;
+
+QRect OnScreen(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
+
+int Differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpectrumBringsItBackThere) {
+    CMainFrame frame;
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(frame.m_pSpectraPlot[1], nullptr);
+    QMdiSubWindow* sub = view->Window()->SubWindow();
+    // At the first start's rectangle: the MDI area less 200 pixels across and 400 down.
+    const QSize client = window->MdiArea()->viewport()->size();
+    EXPECT_EQ(sub->geometry(), QRect(0, 0, client.width() - 200, client.height() - 400));
+    EXPECT_EQ(sub->windowTitle(), "Spectrum");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
+    QTest::qWait(200);
+
+    const QImage screen = GrabScreen(display, dir.File("spectrum-view.png"));
+    const QRect plot = OnScreen(*view->Window());
+    const QRgb face = platform::ToQRgb(platform::SystemColour(platform::SystemColourRole::ButtonFace));
+    const QPoint origin = plot.topLeft();
+    // Every strip button shows its picture; the labels stand before their fields.
+    for (int x : {2, 32, 62, 92, 129, 159, 189, 226, 256, 293})
+        EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(x + 3, 4), QSize(22, 22)), face), 20) << x;
+    for (int field : {381, 527, 673}) {
+        const QRect label = InkBounds(screen, QRect(origin + QPoint(field - 60, 6), QSize(58, 18)), face);
+        EXPECT_GT(label.width(), 30) << field;
+        EXPECT_LE(label.right(), origin.x() + field - 4) << field;
+    }
+    // The overlay buttons and check boxes stand right of the pane, the small buttons below it.
+    const int paneRight = view->m_PlotArea.right;
+    EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 73, view->m_PlotArea.top + 21), QSize(36, 14)), face), 20);
+    EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 16, plot.height() - 12), QSize(10, 10)), face), 2);
+
+    // View > Spectrum closes the view, leaving the area's background; again, it opens where the
+    // user had put it, looking as it did.
+    sub->move(90, 50);
+    QTest::qWait(200);
+    const QImage moved = GrabScreen(display, dir.File("moved.png")).copy(OnScreen(*view->Window()));
+    frame.OnCommand(kCmdViewSpectrum);
+    QTest::qWait(200);
+    EXPECT_EQ(frame.m_pSpectraPlot[0], nullptr);
+    const QImage closed = GrabScreen(display, dir.File("closed.png"));
+    const QRect where(window->MdiArea()->viewport()->mapToGlobal(QPoint(90, 50)), QSize(300, 100));
+    const QRgb background = closed.pixel(where.topLeft() + QPoint(150, 60));
+    EXPECT_EQ(InkPixels(closed, where, background), 0);
+
+    frame.OnCommand(kCmdViewSpectrum);
+    ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
+    platform::PlotWindow* again = frame.m_pSpectraPlot[0]->Window();
+    EXPECT_EQ(again->SubWindow()->pos(), QPoint(90, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+    QTest::qWait(200);
+    const QImage reopened = GrabScreen(display, dir.File("reopened.png")).copy(OnScreen(*again));
+    EXPECT_EQ(Differing(reopened, moved), 0);
+}
+
+}  // namespace

@@ -1,0 +1,557 @@
+// The spectrum view as a window, offscreen at 800 × 600: its strip controls and their places, the
+// overlay controls beside one or two panes, the margins the options give, the fields and spin
+// bars of each amplitude scale, the zoom buttons, the refresh's guard, and its printed layout.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/SpectrumTestSupport.h"
+#include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "app/TLimitScroll.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "plots/SpectrumReadouts.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TestPlotView.h"
+
+namespace {
+
+using platform::PixelRect;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+class SpectrumViewWindowTest : public plot_test::PlotViewTest {
+protected:
+    void SetUp() override {
+        PlotViewTest::SetUp();
+        // The options a first start gives the left channel.
+        options = CMainFrame().m_SpectrumOpts[0];
+        left = std::make_unique<TSpectralData>(fft, scaling, 0, false);
+        right = std::make_unique<TSpectralData>(fft, scaling, 1, false);
+    }
+
+    // A view bound as the frame binds it, with a second spectrum for the lower pane or none.
+    template <class View = TSpectraPlot>
+    std::unique_ptr<View> Make(bool stereo = false) {
+        auto view = std::make_unique<View>();
+        view->m_PFftSettings = &fft;
+        view->m_PScaling = &scaling;
+        view->m_PMarkers = &markers;
+        view->m_POptions = &options;
+        view->m_PSpectrum = left.get();
+        view->m_PSecondSpectrum = stereo ? right.get() : nullptr;
+        view->m_Title = "Spectrum";
+        return view;
+    }
+    template <class View = TSpectraPlot>
+    std::unique_ptr<View> OpenView(bool stereo = false) {
+        auto view = Make<View>(stereo);
+        Open(*view, kWidth, kHeight);
+        return view;
+    }
+
+    static PixelRect Place(const TSpectraPlot& view, int id) {
+        const QWidget* w = view.Control(id);
+        if (!w) return PixelRect{};
+        const QRect g = w->geometry();
+        return PixelRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    }
+    static bool Shown(const TSpectraPlot& view, int id) {
+        const QWidget* w = view.Control(id);
+        return w && w->isVisible();
+    }
+    static CToolBtn* Button(const TSpectraPlot& view, int id) { return qobject_cast<CToolBtn*>(view.Control(id)); }
+    static QString Text(const TSpectraPlot& view, int id) {
+        if (auto* edit = qobject_cast<QLineEdit*>(view.Control(id))) return edit->text();
+        if (auto* button = qobject_cast<QPushButton*>(view.Control(id))) return button->text();
+        return QString();
+    }
+
+    FftSettings fft = spectrum_test::MakeFft(48000, 8192);
+    ScalingSettings scaling = spectrum_test::MakeScaling(kAmpScaleDb);
+    SpectrumPlotSettings options;
+    MarkerSettings markers;
+    std::unique_ptr<TSpectralData> left;
+    std::unique_ptr<TSpectralData> right;
+};
+
+const int kStripIds[] = {kZoomInButton,       kZoomFullButton, kZoom2xInButton,  kZoom2xOutButton, kLineGraphButton,
+                         kBarGraphButton,     kSteppedBarGraphButton, kOptionsButton, kAutoScaleButton, kMarkerButton,
+                         kPlotTopEdit,        kPlotTopSpin,    kPlotRangeEdit,   kPlotRangeSpin,   kPeakHoldList};
+
+TEST_F(SpectrumViewWindowTest, TheStripHoldsItsButtonsFieldsAndListAtTheirPlaces) {
+    auto view = OpenView();
+    struct Tool {
+        int id;
+        int x;
+        const char* tip;
+    };
+    const Tool tools[] = {
+        {kZoomInButton, 2, "Zoom in along frequency axis"},
+        {kZoom2xInButton, 32, "Zoom in by a factor of 2x"},
+        {kZoom2xOutButton, 62, "Zoom out by a factor of 2x"},
+        {kZoomFullButton, 92, "Zoom out to show full frequency span"},
+        {kLineGraphButton, 129, "Display spectrum as line graph"},
+        {kSteppedBarGraphButton, 159, "Display spectrum as stepped bar graph"},
+        {kBarGraphButton, 189, "Display spectrum as bar graph"},
+        {kOptionsButton, 226, "Set additional spectrum display options"},
+        {kMarkerButton, 256, "Marker Options"},
+        {kAutoScaleButton, 293, "Autoscale current spectrum"},
+    };
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.id);
+        CToolBtn* button = Button(*view, t.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(Place(*view, t.id), (PixelRect{t.x, 1, t.x + 28, 29}));
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->GetTip(), t.tip);
+        EXPECT_EQ(button->ButtonSize(), QSize(28, 28)) << "its pictures loaded";
+    }
+    EXPECT_EQ(Place(*view, kPlotTopEdit), (PixelRect{381, 5, 437, 25}));
+    EXPECT_EQ(Place(*view, kPlotTopSpin), (PixelRect{439, 5, 451, 25}));
+    EXPECT_EQ(Place(*view, kPlotRangeEdit), (PixelRect{527, 5, 583, 25}));
+    EXPECT_EQ(Place(*view, kPlotRangeSpin), (PixelRect{585, 5, 597, 25}));
+    EXPECT_EQ(Place(*view, kPeakHoldList).left, 673);
+    EXPECT_EQ(Place(*view, kPeakHoldList).top, 4);
+    EXPECT_EQ(Place(*view, kPeakHoldList).Width(), 72);
+    for (int id : {kPlotTopSpin, kPlotRangeSpin}) EXPECT_TRUE(Shown(*view, id)) << id;
+
+    // The list holds the five modes with their codes and shows PeakHold; the line graph button
+    // shows the graph type; the readout font is the fields' font.
+    auto* list = qobject_cast<QComboBox*>(view->Control(kPeakHoldList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 5);
+    const char* modes[] = {"Off", "Fast", "Medium", "Slow", "Forever"};
+    for (int d = 0; d < 5; ++d) {
+        EXPECT_EQ(list->itemText(d), modes[d]);
+        EXPECT_EQ(list->itemData(d).toInt(), d);
+    }
+    EXPECT_EQ(list->currentData().toInt(), options.PeakHold);
+    EXPECT_TRUE(Button(*view, kLineGraphButton)->IsLatched());
+    EXPECT_FALSE(Button(*view, kBarGraphButton)->IsLatched());
+    EXPECT_FALSE(Button(*view, kSteppedBarGraphButton)->IsLatched());
+    EXPECT_EQ(view->Control(kPlotTopEdit)->font(), platform::ResolveFont(view->m_ReadoutFont));
+
+    // The margins of a strip shown: top 50, left 62, bottom 30 plus the scroll bar (the view
+    // shows 20 Hz to 20 kHz, part of the analysed range).
+    EXPECT_EQ(view->m_PlotArea, (PixelRect{62, 50, kWidth - 186, kHeight - 30 - 12}));
+    EXPECT_EQ(view->Window()->SubWindow()->windowTitle(), "Spectrum");
+}
+
+TEST_F(SpectrumViewWindowTest, TheStripLabelsStandRightAlignedBeforeTheirFields) {
+    // The ink of the strip's labels in a band left of each field: right-aligned 3 pixels before
+    // it. On the log-magnitude scale the range field is "Plot Bottom:", a longer label.
+    // Each field and where the control before it ends.
+    struct Field {
+        int left;
+        int after;
+    };
+    const Field fields[] = {{381, 322}, {527, 452}, {673, 598}};
+    auto inkLeft = [&](const QImage& picture, const Field& field, int top, int bottom) {
+        int leftmost = field.left;
+        int rightmost = -1;
+        const QRgb face = picture.pixel(field.left - 5, 2);
+        for (int y = top; y < bottom; ++y)
+            for (int x = field.after; x < field.left; ++x)
+                if (picture.pixel(x, y) != face) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        return std::pair<int, int>{leftmost, rightmost};
+    };
+    int rangeWidth[2] = {};
+    for (uint16_t scale : {kAmpScaleDb, kAmpScaleLogMagnitude}) {
+        scaling.AmpScaleType = scale;
+        options.PlotTop = scale == kAmpScaleDb ? 0.0f : 10.0f;
+        options.PlotRange = scale == kAmpScaleDb ? 120.0f : 0.001f;
+        auto view = OpenView();
+        const QImage picture = view->Window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const Field& field : fields) {
+            const auto [from, to] = inkLeft(picture, field, 3, 27);
+            EXPECT_LT(from, field.left - 40) << field.left;
+            EXPECT_LE(to, field.left - 4) << field.left;
+            EXPECT_GE(to, field.left - 7) << field.left;
+        }
+        const auto [from, to] = inkLeft(picture, fields[1], 3, 27);
+        rangeWidth[scale == kAmpScaleDb ? 0 : 1] = to - from;
+        view->DestroyPlotWindow();
+    }
+    EXPECT_GT(rangeWidth[1], rangeWidth[0]) << "\"Plot Bottom:\" is wider than \"Plot Range:\"";
+    EXPECT_STREQ(PlotRangeLabel(kAmpScaleLogMagnitude), "Plot Bottom:");
+    EXPECT_STREQ(PlotRangeLabel(kAmpScaleDb), "Plot Range:");
+    EXPECT_STREQ(PlotRangeLabel(kAmpScaleLinear), "Plot Range:");
+}
+
+TEST_F(SpectrumViewWindowTest, OverlayControlsStandBesideEachPaneAndPaneTwoOnlyWithTwoPanes) {
+    struct Case {
+        const char* name;
+        bool stereo;
+    };
+    for (const Case c : {Case{"one pane", false}, Case{"two panes", true}}) {
+        SCOPED_TRACE(c.name);
+        auto view = OpenView(c.stereo);
+        ASSERT_EQ(view->m_PaneCount, c.stereo ? 2 : 1);
+        for (int pane = 0; pane < 2; ++pane) {
+            const PixelRect r = c.stereo ? (pane == 0 ? view->m_UpperPaneRect : view->m_LowerPaneRect) : view->m_PlotArea;
+            const bool paneShown = pane == 0 || c.stereo;
+            const int options1 = kOverlayOptionsPane1 + pane;
+            EXPECT_EQ(Shown(*view, options1), paneShown) << pane;
+            EXPECT_EQ(Text(*view, options1), "Options...");
+            if (paneShown) {
+                EXPECT_EQ(Place(*view, options1), (PixelRect{r.right + 110, r.top, r.right + 170, r.top + 16}));
+            }
+            for (int n = 0; n < kOverlaySlots; ++n) {
+                SCOPED_TRACE(n);
+                const int button = kOverlayButtonPane1 + kPaneControlIdStep * pane + n;
+                const int check = kOverlayCheckPane1 + kPaneControlIdStep * pane + n;
+                const int y = r.top + 22 + 16 * n;
+                const bool shown = paneShown && y <= r.bottom;
+                EXPECT_EQ(Shown(*view, button), shown);
+                EXPECT_EQ(Shown(*view, check), shown);
+                EXPECT_EQ(Text(*view, button).toStdString(), n < 12 ? std::to_string(n + 1) : n == 12 ? "C1" : "C2");
+                if (!shown) continue;
+                EXPECT_EQ(Place(*view, button), (PixelRect{r.right + 73, y - 1, r.right + 93, y + 13}));
+                EXPECT_EQ(Place(*view, check), (PixelRect{r.right + 95, y, r.right + 109, y + 14}));
+            }
+        }
+        if (c.stereo) {
+            // Two panes of equal height with the gap between them.
+            EXPECT_EQ(view->m_UpperPaneRect.Height(), view->m_LowerPaneRect.Height());
+            EXPECT_GE(view->m_LowerPaneRect.top - view->m_UpperPaneRect.bottom, 19);
+        }
+    }
+    // A check box is ticked by its slot's shown flag.
+    options.Overlays1[3].Shown = 1;
+    auto view = OpenView();
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(view->Control(kOverlayCheckPane1 + 3))->isChecked());
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(view->Control(kOverlayCheckPane1 + 2))->isChecked());
+}
+
+TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButtons) {
+    auto view = OpenView();
+    const int bottom = kHeight - 30 - 12;  // the scroll bar shows
+    EXPECT_EQ(view->m_RightMargin, 40 + 8 * 10 + 66);
+    EXPECT_EQ(Text(*view, kToggleStripButton), "-");
+    EXPECT_EQ(Place(*view, kToggleStripButton), (PixelRect{4, 34, 14, 44}));
+    EXPECT_EQ(Place(*view, kTogglePowerMeterButton), (PixelRect{kWidth - 186 + 16, kHeight - 12, kWidth - 186 + 26, kHeight - 2}));
+    EXPECT_EQ(Place(*view, kToggleOverlayControlsButton), (PixelRect{kWidth - 12, kHeight - 12, kWidth - 2, kHeight - 2}));
+
+    // The strip hidden: the plot moves up 30 pixels, every strip control hides, its button reads +.
+    view->ShowControls(false);
+    EXPECT_EQ(options.ShowToolbar, 0);
+    EXPECT_EQ(view->m_TopMargin, 20);
+    EXPECT_EQ(view->m_ControlStripHeight, 0);
+    EXPECT_EQ(view->m_PlotArea, (PixelRect{62, 20, kWidth - 186, bottom}));
+    for (int id : kStripIds) EXPECT_FALSE(Shown(*view, id)) << id;
+    EXPECT_EQ(Text(*view, kToggleStripButton), "+");
+    EXPECT_EQ(Place(*view, kToggleStripButton), (PixelRect{4, 4, 14, 14}));
+    view->ShowControls(true);
+    EXPECT_EQ(view->m_PlotArea.top, 50);
+    for (int id : kStripIds) EXPECT_TRUE(Shown(*view, id)) << id;
+    EXPECT_EQ(Text(*view, kToggleStripButton), "-");
+
+    // The power meter off: the right margin 66 narrower, the overlay controls 66 further left
+    // of the plot's right edge (where they were on the screen).
+    const PixelRect button = Place(*view, kOverlayButtonPane1);
+    options.ShowPowerMeter = 0;
+    view->RefreshPlot();
+    EXPECT_EQ(view->m_RightMargin, 40 + 80);
+    EXPECT_EQ(view->m_PlotArea.right, kWidth - 120);
+    EXPECT_EQ(Place(*view, kOverlayButtonPane1).left - view->m_PlotArea.right, 73 - 66);
+    EXPECT_EQ(Place(*view, kOverlayButtonPane1), button);
+    EXPECT_EQ(Place(*view, kOverlayOptionsPane1).left, view->m_PlotArea.right + 110 - 66);
+    EXPECT_EQ(Text(*view, kTogglePowerMeterButton), "+");
+
+    // The overlay controls off: all of them hide and the margin loses the legend.
+    options.ShowPowerMeter = 1;
+    options.ShowOverlayControls = 0;
+    options.OverlayLegendSize = 14;
+    view->RefreshPlot();
+    EXPECT_EQ(view->m_RightMargin, 40 + 66);
+    for (int id : {int(kOverlayOptionsPane1), int(kOverlayButtonPane1), kOverlayCheckPane1 + 5})
+        EXPECT_FALSE(Shown(*view, id)) << id;
+    EXPECT_EQ(Text(*view, kToggleOverlayControlsButton), "+");
+    options.ShowOverlayControls = 1;
+    view->RefreshPlot();
+    EXPECT_EQ(view->m_RightMargin, 40 + 8 * 14 + 66);
+    EXPECT_TRUE(Shown(*view, kOverlayButtonPane1));
+}
+
+// A view that refreshes again from inside the refresh (as the strip's show or hide does), and
+// counts how often the base's refresh reached the visible range.
+class NestingView : public TSpectraPlot {
+public:
+    void ResetVisibleRange() override {
+        ++ranges;
+        TSpectraPlot::ResetVisibleRange();
+    }
+    void UpdateScrollLimit() override {
+        TSpectraPlot::UpdateScrollLimit();
+        RefreshPlot();
+    }
+    int ranges = 0;
+};
+
+TEST_F(SpectrumViewWindowTest, ARefreshFromInsideARefreshDoesNothing) {
+    auto view = OpenView<NestingView>();
+    view->ranges = 0;
+    view->RefreshPlot();
+    EXPECT_EQ(view->ranges, 1);
+    EXPECT_EQ(view->m_Refreshing, 0);
+    // While it is being made, a refresh does nothing at all.
+    auto made = Make<NestingView>();
+    made->RefreshPlot();
+    EXPECT_EQ(made->ranges, 0);
+}
+
+TEST_F(SpectrumViewWindowTest, EachAmplitudeScaleSetsItsFieldsAndSpinBars) {
+    struct Case {
+        const char* name;
+        uint16_t scale;
+        float top, range;
+        const char* topText;
+        const char* rangeText;
+        bool rangeEnabled;
+        SpinSettings topSpin, rangeSpin;
+        const char* topAfterStepUp;
+        const char* rangeAfterStepUp;
+    };
+    const SpinSettings made{"%1.0f", kLimitScrollAdd, 5.0f, 200.0f, -200.0f};  // as created
+    const Case cases[] = {
+        {"linear", kAmpScaleLinear, 2.5f, 120.0f, "2.500", "N/A", false, {"%1.3f", kLimitScrollAdd, 1.0f, 1e7f, 1e-9f},
+         made, "3.500", "5"},
+        {"dB", kAmpScaleDb, -10.0f, 80.0f, "-10.00", "80.0", true, {"%1.2f", kLimitScrollAdd, 5.0f, 300.0f, -400.0f},
+         {"%1.2f", kLimitScrollAdd, 5.0f, 400.0f, -400.0f}, "-5.00", "85.00"},
+        {"log magnitude", kAmpScaleLogMagnitude, 2.0f, 0.001f, "2.0000", "0.001000", true,
+         {"%1.4f", kLimitScrollMultiply, 2.0f, 10000.0f, 1e-6f}, {"%1.6f", kLimitScrollMultiply, 2.0f, 100.0f, 1e-6f},
+         "4.0000", "0.002000"},
+    };
+    auto expectSpin = [](const TLimitScroll& s, const SpinSettings& e) {
+        EXPECT_STREQ(s.GetFormat(), e.format);
+        EXPECT_EQ(s.m_Mode, e.mode);
+        EXPECT_FLOAT_EQ(s.m_Step, e.step);
+        EXPECT_FLOAT_EQ(s.m_Maximum, e.maximum);
+        EXPECT_FLOAT_EQ(s.m_Minimum, e.minimum);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scaling.AmpScaleType = c.scale;
+        options.PlotTop = c.top;
+        options.PlotRange = c.range;
+        auto view = OpenView();
+        EXPECT_EQ(Text(*view, kPlotTopEdit), c.topText);
+        EXPECT_EQ(Text(*view, kPlotRangeEdit), c.rangeText);
+        EXPECT_EQ(view->Control(kPlotRangeEdit)->isEnabled(), c.rangeEnabled);
+        EXPECT_EQ(view->Control(kPlotRangeSpin)->isEnabled(), c.rangeEnabled);
+        EXPECT_TRUE(view->Control(kPlotTopEdit)->isEnabled());
+        expectSpin(*view->m_pTopSpin, c.topSpin);
+        expectSpin(*view->m_pRangeSpin, c.rangeSpin);
+        view->m_pTopSpin->StepUp();
+        EXPECT_EQ(Text(*view, kPlotTopEdit), c.topAfterStepUp);
+        view->Control(kPlotRangeEdit)->setEnabled(true);
+        view->m_pRangeSpin->StepUp();
+        if (c.rangeEnabled) {
+            EXPECT_EQ(Text(*view, kPlotRangeEdit), c.rangeAfterStepUp);
+        }
+        // The refresh puts back what the options hold.
+        view->RefreshPlot();
+        EXPECT_EQ(Text(*view, kPlotTopEdit), c.topText);
+        view->DestroyPlotWindow();
+    }
+}
+
+TEST_F(SpectrumViewWindowTest, ZoomTwiceInThenFullThroughTheButtons) {
+    options.StartFreq = 0.0f;  // the whole analysed range
+    options.StopFreq = 1e9f;
+    auto view = OpenView();
+    const int first = int(left->GetFirstBin());
+    const int last = int(left->GetLastBin());
+    QScrollBar* bar = view->Window()->ScrollBar();
+    ASSERT_NE(bar, nullptr);
+    auto greyed = [&](int id) { return Button(*view, id)->IsGrey(); };
+    EXPECT_EQ(int(view->m_FirstVisible), first);
+    EXPECT_EQ(int(view->m_LastVisible), last);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(greyed(kZoom2xOutButton));
+    EXPECT_TRUE(greyed(kZoomFullButton));
+    EXPECT_FALSE(greyed(kZoom2xInButton));
+    EXPECT_FALSE(greyed(kZoomInButton));
+    // A greyed button does nothing.
+    QTest::mouseClick(Button(*view, kZoomFullButton), Qt::LeftButton);
+    EXPECT_EQ(int(view->m_LastVisible), last);
+
+    QTest::mouseClick(Button(*view, kZoom2xInButton), Qt::LeftButton);
+    const int q = (last - first) / 4;
+    EXPECT_EQ(int(view->m_FirstVisible), first + q);
+    EXPECT_EQ(int(view->m_LastVisible), last - q);
+    EXPECT_FLOAT_EQ(options.StartFreq, left->BinToFrequency(unsigned(first + q)));
+    EXPECT_FLOAT_EQ(options.StopFreq, left->BinToFrequency(unsigned(last - q)));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), q);
+    EXPECT_EQ(bar->maximum(), 2 * q);
+    EXPECT_FALSE(greyed(kZoom2xOutButton));
+    EXPECT_FALSE(greyed(kZoomFullButton));
+    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - 30 - 12);
+    // The column map follows the span.
+    ASSERT_FALSE(view->m_Scales.Columns.empty());
+    EXPECT_FLOAT_EQ(view->m_Scales.Columns.front().Frequency, options.StartFreq);
+
+    QTest::mouseClick(Button(*view, kZoomFullButton), Qt::LeftButton);
+    EXPECT_EQ(int(view->m_FirstVisible), first);
+    EXPECT_EQ(int(view->m_LastVisible), last);
+    EXPECT_FLOAT_EQ(options.StartFreq, left->GetLowerFrequencyLimit());
+    EXPECT_FLOAT_EQ(options.StopFreq, left->GetUpperFrequencyLimit());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(greyed(kZoom2xOutButton));
+    EXPECT_TRUE(greyed(kZoomFullButton));
+    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - 30);
+
+    // Zoom In latches and starts zoom mode; a second click ends it; a refresh ends it too.
+    QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
+    EXPECT_TRUE(Button(*view, kZoomInButton)->IsLatched());
+    EXPECT_EQ(view->m_bZoomMode, 1);
+    QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
+    EXPECT_EQ(view->m_bZoomMode, 0);
+    EXPECT_FALSE(Button(*view, kZoomInButton)->IsLatched());
+    QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
+    view->RefreshPlot();
+    EXPECT_EQ(view->m_bZoomMode, 0);
+    EXPECT_FALSE(Button(*view, kZoomInButton)->IsLatched());
+}
+
+TEST_F(SpectrumViewWindowTest, AZoomBoxAndTheScrollBarMoveTheSpan) {
+    auto view = OpenView();
+    platform::PlotWindow* window = view->Window();
+    const PixelRect plot = view->m_PlotArea;
+    // A zoom box dragged with the mouse over the middle third of the plot.
+    QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
+    const int x1 = plot.left + plot.Width() / 3;
+    const int x2 = plot.left + 2 * plot.Width() / 3;
+    const double f1 = view->m_Scales.Columns[std::size_t(x1 - plot.left)].Frequency;
+    const double f2 = view->m_Scales.Columns[std::size_t(x2 - plot.left)].Frequency;
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(x1, plot.top + 40));
+    QTest::mouseMove(window, QPoint(x2, plot.top + 60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x2, plot.top + 60));
+    EXPECT_FLOAT_EQ(options.StartFreq, float(f1));
+    EXPECT_FLOAT_EQ(options.StopFreq, float(f2));
+    EXPECT_EQ(view->m_bZoomMode, 0);
+    EXPECT_FALSE(Button(*view, kZoomInButton)->IsLatched());
+
+    // A box narrower than 4 bins changes nothing and zoom mode goes on.
+    QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
+    const uint32_t span[] = {view->m_FirstVisible, view->m_LastVisible};
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(x1, plot.top + 40));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x1 + 1, plot.top + 40));
+    EXPECT_EQ(view->m_FirstVisible, span[0]);
+    EXPECT_EQ(view->m_LastVisible, span[1]);
+    EXPECT_EQ(view->m_bZoomMode, 1);
+    QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
+
+    // The scroll bar's right arrow moves the span one bin up, its length kept.
+    QScrollBar* bar = window->ScrollBar();
+    const int position = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+    EXPECT_EQ(view->m_FirstVisible, span[0] + 1);
+    EXPECT_EQ(view->m_LastVisible, span[1] + 1);
+    EXPECT_EQ(bar->value(), position + 1);
+    EXPECT_FLOAT_EQ(options.StartFreq, left->BinToFrequency(span[0] + 1));
+}
+
+// A view that counts the mouse points it read a value at.
+class CountingView : public TSpectraPlot {
+public:
+    double GetYValueAt(int x, int y) override {
+        ++readings;
+        return TSpectraPlot::GetYValueAt(x, y);
+    }
+    int readings = 0;
+};
+
+TEST_F(SpectrumViewWindowTest, ThePullToTheTraceMovesThePointerAndIgnoresItsOwnMove) {
+    options.GrabCursorFlag = 1;
+    auto view = OpenView<CountingView>();
+    platform::PlotWindow* window = view->Window();
+    const PixelRect plot = view->m_PlotArea;
+    const QPoint press(plot.left + 100, plot.top + 30);
+    const SpectrumPaneGeometry geometry = view->PaneGeometry();
+    const auto snapped = SnapCursorToTrace(view->Bindings(), view->m_Scales.Columns, geometry, {press.x(), press.y()});
+    ASSERT_TRUE(snapped);
+    ASSERT_NE(snapped->y, press.y());
+    QTest::mousePress(window, Qt::LeftButton, {}, press);
+    EXPECT_EQ(QCursor::pos(), window->mapToGlobal(QPoint(snapped->x, snapped->y)));
+    EXPECT_EQ(view->m_LastCursor, QPoint(snapped->x, snapped->y));
+    // The pointer's move onto the trace is not the user's: it is not read; the next one is.
+    const int readings = view->readings;
+    QTest::mouseMove(window, QPoint(snapped->x, snapped->y));
+    EXPECT_EQ(view->readings, readings);
+    QTest::mouseMove(window, QPoint(snapped->x + 40, snapped->y));
+    EXPECT_EQ(view->readings, readings + 1);
+    EXPECT_EQ(view->m_LastCursor.x(), snapped->x + 40);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(snapped->x + 40, snapped->y));
+}
+
+// A view that keeps its plot rectangles as it lays itself out on a printed page.
+class PrintedView : public TSpectraPlot {
+public:
+    void PaintPlot(platform::Canvas& dc, int flag, const PixelRect& update) override {
+        if (m_bPrinting) {
+            plot = m_PlotArea;
+            upper = m_UpperPaneRect;
+            lower = m_LowerPaneRect;
+            columns = int(m_Scales.Columns.size());
+        }
+        TSpectraPlot::PaintPlot(dc, flag, update);
+    }
+    PixelRect plot, upper, lower;
+    int columns = 0;
+};
+
+TEST_F(SpectrumViewWindowTest, APrintedPageAt600DpiHoldsThePlotBetweenItsMargins) {
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo ? "two panes" : "one pane");
+        auto view = OpenView<PrintedView>(stereo);
+        const PixelRect screen = view->m_PlotArea;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(dir.File("spectrum.pdf")));
+        printer.setResolution(600);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+        PrintOptions margins;
+        margins.MarginLeft = margins.MarginRight = margins.MarginTop = margins.MarginBottom = 1.0f;
+        platform::Canvas dc(printer, true);
+        const int horzRes = dc.Width();
+        const int vertRes = dc.Height();
+        view->PrintPlot(dc, margins, true, 0);
+
+        EXPECT_EQ(view->plot, (PixelRect{1050, 1320, horzRes - 1500, vertRes - 900}));
+        EXPECT_EQ(view->columns, view->plot.Width()) << "the tables were made for the page";
+        if (stereo) {
+            const int top = 1320;
+            const int bottom = vertRes - 900;
+            EXPECT_EQ(view->upper, (PixelRect{1050, top, horzRes - 1500, bottom - (bottom - top) / 2 - 60}));
+            EXPECT_EQ(view->lower, (PixelRect{1050, bottom - (view->upper.bottom - top), horzRes - 1500, bottom}));
+            EXPECT_EQ(view->upper.Height(), view->lower.Height());
+        } else {
+            EXPECT_EQ(view->upper, view->plot);
+        }
+        // The screen gets its own layout back.
+        EXPECT_EQ(view->m_PlotArea, screen);
+        EXPECT_EQ(int(view->m_Scales.Columns.size()), screen.Width());
+    }
+}
+
+}  // namespace
