@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "ChainFixture.h"
+#include "StillClock.h"
 #include "analysis/TSpectralData.h"
 #include "audio/ConvertBlockToFloat.h"
 #include "audio/InputRingBuffer.h"
-#include "platform/core/Clock.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -76,18 +76,9 @@ struct Step {
     float t = 0.0f;
 };
 
-// A clock that stands still, so the newest period stays new however long the benchmark runs.
-class StillClock : public platform::ClockSource {
-public:
-    uint64_t MonotonicMs() const override { return 1000000; }
-    int64_t CalendarSeconds() const override { return 0; }
-    platform::LocalTime LocalTimeNow() const override { return {}; }
-};
-
 void BM_AcquisitionStep(benchmark::State& state) {
     const int n = int(state.range(0));
-    StillClock still;
-    const platform::ClockSource* previous = platform::SetClockSource(&still);
+    bench::StillClock still;
     InputRingBuffer ring;
     ring.Allocate(kRingFrames, kFormat, kPeriod);
     for (uint64_t f = 0; f < uint64_t(4 * n); f += kPeriod) ring.Append(Period(f).data(), kPeriod);
@@ -102,7 +93,6 @@ void BM_AcquisitionStep(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(Clock::now() - start).count() / double(state.iterations());
         state.counters["budget %"] = msPerStep;  // one ms is one percent of the 100 ms
     });
-    platform::SetClockSource(previous);
     if (!built) state.SkipWithError("the processing chain could not be built");
 }
 BENCHMARK(BM_AcquisitionStep)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);

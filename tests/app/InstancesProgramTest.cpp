@@ -18,6 +18,7 @@
 #include "platform/ipc/PeerInstances.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateSessionBus.h"
+#include "support/ServeUntil.h"
 #include "support/QtTestApp.h"
 #include "support/TestTempDir.h"
 
@@ -25,17 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::InstanceRequest;
-
-// Runs the event loop until `done`, for at most about twenty seconds.
-template <class F>
-bool ServeUntil(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class InstancesProgramTest : public ::testing::Test {
 protected:
@@ -71,9 +61,11 @@ protected:
                                                                        environment, dir.File(home + ".out"),
                                                                        dir.File(home + ".err"));
         const std::string name = platform::InstanceBusName(long(program->Pid()));
-        EXPECT_TRUE(ServeUntil([&] {
-            return bus->Call("NameHasOwner", {"string:" + name}).find("boolean true") != std::string::npos;
-        })) << ReadAll(dir.File(home + ".err"));
+        // A program starting on a busy machine: up to twenty seconds.
+        EXPECT_TRUE(testing_support::ServeUntil(
+            [&] { return bus->Call("NameHasOwner", {"string:" + name}).find("boolean true") != std::string::npos; },
+            std::chrono::seconds(20)))
+            << ReadAll(dir.File(home + ".err"));
         return program;
     }
     // Calls an instance's method and gives its answer, or −1 when there was none.
@@ -84,7 +76,7 @@ protected:
             QString::fromUtf8(method));
         call << device;
         QDBusPendingCall pending = client->asyncCall(call, 10000);
-        if (!ServeUntil([&] { return pending.isFinished(); })) return -1;
+        if (!testing_support::ServeUntil([&] { return pending.isFinished(); }, std::chrono::seconds(20))) return -1;
         const QDBusMessage reply = pending.reply();
         return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : -1;
     }

@@ -17,6 +17,7 @@
 #include "app/InputRunFixture.h"
 #include "platform/ipc/PeerInstances.h"
 #include "support/PrivateSessionBus.h"
+#include "support/ServeUntil.h"
 #include "support/TestInstancePeer.h"
 #include "wavedata/TWaveFile.h"
 
@@ -243,17 +244,6 @@ protected:
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         RunStopTest::TearDown();
     }
-    // Runs the event loop until `done`, for at most about ten seconds.
-    template <class F>
-    bool ServeUntil(F done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
     std::unique_ptr<testing_support::PrivateSessionBus> bus;
     testing_support::CallRecord record;
     std::unique_ptr<testing_support::TestPeer> other;
@@ -291,7 +281,7 @@ TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
             QString::fromUtf8(platform::kInstanceInterface), QString::fromUtf8(method));
         call << 5;
         QDBusPendingCall pending = client.asyncCall(call, 5000);
-        ASSERT_TRUE(ServeUntil([&] { return pending.isFinished(); }));
+        ASSERT_TRUE(testing_support::ServeUntil([&] { return pending.isFinished(); }));
         const QDBusMessage reply = pending.reply();
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         answered += reply.arguments().value(0).toInt();

@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +25,6 @@
 #include "audio/TASIOSoundPort.h"
 #include "audio/TSoundInput.h"
 #include "audio/jack/JackTestSupport.h"
-#include "platform/audio/JackDriverHost.h"
 #include "platform/core/MainWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
@@ -38,8 +35,6 @@
 #include "wavedata/TWaveFile.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Resident memory of this process in kB (VmRSS).
 long ResidentKb() {
@@ -82,12 +77,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     testing_support::ChildProcess jackd({"/usr/bin/jackd", "-S", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
                                         {}, dir.File("jackd.log"), dir.File("jackd.log"));
     ASSERT_NE(jackd.Pid(), 0);
-    platform::JackDriverHost host;
-    platform::DriverProbe probe;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!host.Probe(server, &probe) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(probe.name, server);
-    ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    ASSERT_TRUE(jack_test::UseServerOnceUp(server));
 
     platform::QtUiServices ui;  // the real timers of the ports, and the rest of the UI's services
     testing_support::ScriptedMessageBoxPresenter boxes;
@@ -139,12 +129,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     frame.reset();
 
     // sox, which no one here wrote, counts the frames of the file.
-    const std::string count = dir.File("count.txt");
-    ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, "--i", "-s", saved}, count), 0);
-    std::ifstream countFile(count);
-    uint64_t soxFrames = 0;
-    countFile >> soxFrames;
-    EXPECT_EQ(soxFrames, delivered);
+    EXPECT_EQ(testing_support::SoxFrameCount(saved, dir.File("count.txt")), static_cast<long long>(delivered));
 
     // Each channel is silent until the player's connection took, then the ramp through the DC
     // filter to the last frame. The file is read in pieces: an hour does not fit in memory.

@@ -20,6 +20,7 @@
 #include "platform/ipc/PeerInstances.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateSessionBus.h"
+#include "support/ServeUntil.h"
 #include "support/TestInstancePeer.h"
 #include "support/TestTempDir.h"
 
@@ -37,17 +38,6 @@ QCoreApplication& CoreApp() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     return *app;
-}
-
-// Runs the event loop until `done` holds, for at most about ten seconds.
-template <class F>
-bool ServeUntil(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class PeerInstancesTest : public ::testing::Test {
@@ -71,7 +61,7 @@ protected:
     int Client(const std::vector<std::string>& arguments, std::string* text) {
         const std::string out = dir.File("client.txt");
         testing_support::ChildProcess client(arguments, {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, out, out);
-        EXPECT_TRUE(ServeUntil([&] { return !client.Running(); }));
+        EXPECT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }));
         const int status = client.Wait();
         std::ifstream in(out);
         std::stringstream all;
@@ -171,7 +161,7 @@ TEST_F(PeerInstancesTest, ACallArrivingWhileItSendsWaitsUntilControlIsBackInTheE
     peers.SendToOthers(InstanceRequest::Run, 4);
     EXPECT_EQ(record.Calls(), (std::vector<std::string>{"pid2 Run 4"}));
     EXPECT_TRUE(handled.empty());  // not carried out in the middle of the send
-    EXPECT_TRUE(ServeUntil([&] { return !handled.empty(); }));
+    EXPECT_TRUE(testing_support::ServeUntil([&] { return !handled.empty(); }));
     EXPECT_EQ(handled, (std::vector<std::string>{"Stop 9"}));
 }
 
