@@ -11,10 +11,13 @@ struct FftKernels {
     const char* name;
     // 2^log2Points complex points in place (6 ≤ log2Points ≤ 20), natural order in and out,
     // exponent −i when forward, +i otherwise, every result multiplied by scale. tables[s] is the
-    // radix-4 table of span 2^s for every span the transform passes through.
-    void (*complexFft)(float* data, unsigned log2Points, bool forward, float scale, const float* const* tables);
-    // The split step of a real transform of 2^log2n points (log2n ≥ 7) with its table.
-    void (*split)(float* data, unsigned log2n, int direction, const float* table);
+    // radix-4 table of span 2^s for every span the transform passes through. A window (null
+    // for none) multiplies the 2^(log2Points+1) input floats first.
+    void (*complexFft)(float* data, unsigned log2Points, bool forward, float scale, const float* const* tables,
+                       const float* window);
+    // The split step of a real transform of 2^log2n points (log2n ≥ 7) with its table; with
+    // factors (null for none), pair k of the result is multiplied by factors[k] afterwards.
+    void (*split)(float* data, unsigned log2n, int direction, const float* table, const float* factors);
 };
 
 const FftKernels& BaselineFftKernels();
@@ -26,3 +29,5 @@ std::vector<const FftKernels*> AvailableFftKernels();
 void ComplexFftUsing(const FftKernels& kernels, float* data, int m, int direction);
 void RealFftSplitUsing(const FftKernels& kernels, float* data, int n, int direction);
 void RealFftUsing(const FftKernels& kernels, float* data, int n, int direction);
+void RealFftWindowedScaledUsing(const FftKernels& kernels, float* data, int n, const float* window,
+                                const float* pairFactors);

@@ -33,6 +33,15 @@ struct Avx2Ops {
     // Real parts from re, imaginary parts from im.
     static V BlendReIm(V re, V im) { return _mm256_blend_ps(re, im, 0xAA); }
     static V Reverse(V a) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(a), 0x1B)); }
+    // Four factors, each for both floats of its point.
+    static V LoadEachTwice(const float* p) {
+        return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    }
+    // The value as it stands: the compiler cannot fuse it into a multiply-add with what follows.
+    static V Apart(V a) {
+        asm("" : "+x"(a));
+        return a;
+    }
     // in[r][h]: points 4h … 4h + 3 of row r; out[c][g]: point c of rows 4g … 4g + 3.
     static void Transpose8(const V (&in)[8][2], V (&out)[8][2]) {
         for (int g = 0; g < 2; ++g) {
@@ -50,12 +59,13 @@ struct Avx2Ops {
     }
 };
 
-void ComplexFftAvx2(float* data, unsigned log2Points, bool forward, float scale, const float* const* tables) {
-    fftpasses::ComplexFft<Avx2Ops>(data, log2Points, forward, scale, tables);
+void ComplexFftAvx2(float* data, unsigned log2Points, bool forward, float scale, const float* const* tables,
+                    const float* window) {
+    fftpasses::ComplexFft<Avx2Ops>(data, log2Points, forward, scale, tables, window);
 }
 
-void SplitAvx2(float* data, unsigned log2n, int direction, const float* table) {
-    fftpasses::Split<Avx2Ops>(data, log2n, direction, table);
+void SplitAvx2(float* data, unsigned log2n, int direction, const float* table, const float* factors) {
+    fftpasses::Split<Avx2Ops>(data, log2n, direction, table, factors);
 }
 
 }  // namespace

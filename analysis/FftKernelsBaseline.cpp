@@ -30,6 +30,13 @@ struct Sse2Ops {
         return _mm_or_ps(_mm_and_ps(even, re), _mm_andnot_ps(even, im));
     }
     static V Reverse(V a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)); }
+    // Two factors, each for both floats of its point (p need not be 8-byte aligned).
+    static V LoadEachTwice(const float* p) {
+        const V two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        return _mm_unpacklo_ps(two, two);
+    }
+    // Without fused multiply-adds there is nothing to keep a product apart from.
+    static V Apart(V a) { return a; }
     // in[r][h]: points 2h, 2h + 1 of row r; out[c][g]: point c of rows 2g, 2g + 1.
     static void Transpose8(const V (&in)[8][4], V (&out)[8][4]) {
         for (int g = 0; g < 4; ++g) {

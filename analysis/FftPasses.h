@@ -64,12 +64,22 @@ inline typename Ops::V QuarterTurn(typename Ops::V x) {
     else return Ops::NegateEven(Ops::Swap(x));
 }
 
+// The value at `p` of the data, times the window's value at the same place when there is one.
+// The product is rounded on its own (Ops::Apart keeps it out of a fused multiply-add), so a
+// windowed pass reads exactly what multiplying by the window first would leave.
+template <class Ops, bool Windowed>
+inline typename Ops::V LoadWindowed(const float* p, const float* window) {
+    if constexpr (Windowed) return Ops::Apart(Ops::Mul(Ops::Load(p), Ops::Load(window)));
+    else return Ops::Load(p);
+}
+
 // One radix-4 pass of span L over `points` points (a whole number of spans). For each quarter
 // index k the four points a, b, c, d at k, k + L/4, k + L/2, k + 3L/4 become
 //   a + b + c + d,  (a + c − b − d)·W^2k,  (a − c − i(b − d))·W^k,  (a − c + i(b − d))·W^3k
-// (forward signs), the order two radix-2 stages would leave them in.
-template <class Ops, bool Forward>
-void Radix4Pass(float* data, size_t points, size_t span, const float* table) {
+// (forward signs), the order two radix-2 stages would leave them in. Windowed: every value is
+// first multiplied by window[i], the window laid out like the data.
+template <class Ops, bool Forward, bool Windowed = false>
+void Radix4Pass(float* data, size_t points, size_t span, const float* table, const float* window = nullptr) {
     using V = typename Ops::V;
     const size_t quarter = span / 4;
     for (size_t group = 0; group < points; group += span) {
@@ -77,10 +87,16 @@ void Radix4Pass(float* data, size_t points, size_t span, const float* table) {
         float* b = a + 2 * quarter;
         float* c = b + 2 * quarter;
         float* d = c + 2 * quarter;
+        const float* wa = Windowed ? window + 2 * group : nullptr;
+        const float* wb = Windowed ? wa + 2 * quarter : nullptr;
+        const float* wc = Windowed ? wb + 2 * quarter : nullptr;
+        const float* wd = Windowed ? wc + 2 * quarter : nullptr;
         for (size_t k = 0; k < quarter; k += Ops::kPoints) {
             const float* w = table + (k / 4) * kRadix4BlockFloats + (k % 4) * 2;
-            const V va = Ops::Load(a + 2 * k), vb = Ops::Load(b + 2 * k);
-            const V vc = Ops::Load(c + 2 * k), vd = Ops::Load(d + 2 * k);
+            const V va = LoadWindowed<Ops, Windowed>(a + 2 * k, wa + 2 * k);
+            const V vb = LoadWindowed<Ops, Windowed>(b + 2 * k, wb + 2 * k);
+            const V vc = LoadWindowed<Ops, Windowed>(c + 2 * k, wc + 2 * k);
+            const V vd = LoadWindowed<Ops, Windowed>(d + 2 * k, wd + 2 * k);
             const V t0 = Ops::Add(va, vc), t1 = Ops::Sub(va, vc);
             const V t2 = Ops::Add(vb, vd), t3 = QuarterTurn<Ops, Forward>(Ops::Sub(vb, vd));
             Ops::Store(a + 2 * k, Ops::Add(t0, t2));
@@ -91,17 +107,26 @@ void Radix4Pass(float* data, size_t points, size_t span, const float* table) {
     }
 }
 
+// The first pass of a transform, with the window when there is one.
+template <class Ops, bool Forward>
+void FirstRadix4Pass(float* data, size_t points, size_t span, const float* table, const float* window) {
+    if (window) Radix4Pass<Ops, Forward, true>(data, points, span, table, window);
+    else Radix4Pass<Ops, Forward>(data, points, span, table);
+}
+
 // The radix-4 passes of spans `span` … lastSpan over one sub-transform: breadth first once it
 // fits kCachePoints, else one pass and then each quarter in turn. tables[s] is the table of
-// span 2^s.
+// span 2^s. A window (null for none) multiplies the data in the first pass.
 template <class Ops, bool Forward>
-void Radix4Passes(float* data, size_t span, unsigned log2Span, unsigned log2Last, const float* const* tables) {
+void Radix4Passes(float* data, size_t span, unsigned log2Span, unsigned log2Last, const float* const* tables,
+                  const float* window = nullptr) {
     if (span <= kCachePoints) {
-        for (int s = int(log2Span); s >= int(log2Last); s -= 2)
+        FirstRadix4Pass<Ops, Forward>(data, span, span, tables[log2Span], window);
+        for (int s = int(log2Span) - 2; s >= int(log2Last); s -= 2)
             Radix4Pass<Ops, Forward>(data, span, size_t(1) << s, tables[s]);
         return;
     }
-    Radix4Pass<Ops, Forward>(data, span, span, tables[log2Span]);
+    FirstRadix4Pass<Ops, Forward>(data, span, span, tables[log2Span], window);
     if (log2Span < log2Last + 2) return;
     const size_t quarter = span / 4;
     for (int j = 0; j < 4; ++j)
@@ -196,9 +221,9 @@ void TilePass(float* data, unsigned log2Points, float scale) {
 }
 
 template <class Ops, bool Forward>
-void ComplexTransform(float* data, unsigned log2Points, float scale, const float* const* tables) {
+void ComplexTransform(float* data, unsigned log2Points, float scale, const float* const* tables, const float* window) {
     const bool odd = (log2Points & 1) != 0;
-    Radix4Passes<Ops, Forward>(data, size_t(1) << log2Points, log2Points, odd ? 5 : 4, tables);
+    Radix4Passes<Ops, Forward>(data, size_t(1) << log2Points, log2Points, odd ? 5 : 4, tables, window);
     const bool scaled = scale != 1.0f;
     if (odd) {
         if (scaled) TilePass<Ops, Forward, true, true>(data, log2Points, scale);
@@ -209,11 +234,13 @@ void ComplexTransform(float* data, unsigned log2Points, float scale, const float
     }
 }
 
-// m = 2^log2Points complex points in place, natural order in and out, every output times scale.
+// m = 2^log2Points complex points in place, natural order in and out, every output times scale;
+// the input first multiplied by the window (2m floats) when there is one.
 template <class Ops>
-void ComplexFft(float* data, unsigned log2Points, bool forward, float scale, const float* const* tables) {
-    if (forward) ComplexTransform<Ops, true>(data, log2Points, scale, tables);
-    else ComplexTransform<Ops, false>(data, log2Points, scale, tables);
+void ComplexFft(float* data, unsigned log2Points, bool forward, float scale, const float* const* tables,
+                const float* window) {
+    if (forward) ComplexTransform<Ops, true>(data, log2Points, scale, tables, window);
+    else ComplexTransform<Ops, false>(data, log2Points, scale, tables, window);
 }
 
 // The split step between the half-size complex transform and the packed real spectrum, for
@@ -222,9 +249,11 @@ void ComplexFft(float* data, unsigned log2Points, bool forward, float scale, con
 //   direction ≥ 0:  t + iu = (sumI + i·diffR)·iW
 //   direction < 0:  t + iu = conj((diffR + i·sumI)·W)
 //   point k ← (sumR + u, t + diffI),  point m − k ← (sumR − u, t − diffI).
-// A vector takes the points k … k + P − 1 and, reversed, m − k − P + 1 … m − k.
-template <class Ops>
-void Split(float* data, unsigned log2n, int direction, const float* table) {
+// A vector takes the points k … k + P − 1 and, reversed, m − k − P + 1 … m − k. With factors,
+// point k of the result is then multiplied by factors[k] (both floats; pair 0, DC and half the
+// rate, by factors[0]), as a multiplication after the step would.
+template <class Ops, bool Scaled>
+void SplitPoints(float* data, unsigned log2n, int direction, const float* table, const float* factors) {
     using V = typename Ops::V;
     constexpr size_t P = Ops::kPoints;
     const size_t m = size_t(1) << (log2n - 1);
@@ -232,6 +261,10 @@ void Split(float* data, unsigned log2n, int direction, const float* table) {
     const float a = data[0], b = data[1];
     data[0] = (a + b) * dcFactor;
     data[1] = (a - b) * dcFactor;
+    if constexpr (Scaled) {
+        data[0] *= factors[0];
+        data[1] *= factors[0];
+    }
     const bool negative = direction < 0;
 
     size_t k = 1;
@@ -252,8 +285,14 @@ void Split(float* data, unsigned log2n, int direction, const float* table) {
         }
         const V x = Ops::BlendReIm(sum, diff);
         const V ut = Ops::Swap(tu);
-        Ops::Store(low, Ops::Add(x, ut));
-        Ops::Store(high, Ops::Reverse(Ops::NegateOdd(Ops::Sub(x, ut))));
+        V lowPoints = Ops::Add(x, ut);
+        V highPoints = Ops::Reverse(Ops::NegateOdd(Ops::Sub(x, ut)));
+        if constexpr (Scaled) {
+            lowPoints = Ops::Mul(lowPoints, Ops::LoadEachTwice(factors + k));
+            highPoints = Ops::Mul(highPoints, Ops::LoadEachTwice(factors + m - k - P + 1));
+        }
+        Ops::Store(low, lowPoints);
+        Ops::Store(high, highPoints);
     }
     for (; k <= m / 2; ++k) {
         const size_t i = 2 * k, j = 2 * (m - k);
@@ -269,10 +308,25 @@ void Split(float* data, unsigned log2n, int direction, const float* table) {
             u = -sumI * wr - diffR * wi;
         }
         data[i] = sumR + u;
-        data[j] = sumR - u;
         data[i + 1] = t + diffI;
+        if constexpr (Scaled) {
+            data[i] *= factors[k];
+            data[i + 1] *= factors[k];
+        }
+        // For k = m/2 the same point: its value is this one.
+        data[j] = sumR - u;
         data[j + 1] = t - diffI;
+        if constexpr (Scaled) {
+            data[j] *= factors[m - k];
+            data[j + 1] *= factors[m - k];
+        }
     }
+}
+
+template <class Ops>
+void Split(float* data, unsigned log2n, int direction, const float* table, const float* factors) {
+    if (factors) SplitPoints<Ops, true>(data, log2n, direction, table, factors);
+    else SplitPoints<Ops, false>(data, log2n, direction, table, nullptr);
 }
 
 }  // namespace fftpasses

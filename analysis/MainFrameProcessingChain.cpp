@@ -38,6 +38,8 @@ enum ChannelProcessingMode : int {
 };
 
 constexpr uint16_t kVectorAveraging = 2;
+// The averaging of a result whose averaged power (and dB values) the next step replaces.
+constexpr TSpectralData::AveragedDb kDbReplacedNext = TSpectralData::AveragedDb::LeftToCaller;
 constexpr size_t kLabelChars = 60;  // the calibration record's label fields
 
 // The modes whose combined result is a transfer function, with the left channel as numerator.
@@ -312,15 +314,14 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
 
     TSmoothing* leftWindow = m_pWindow[0];
     TSmoothing* rightWindow = m_pWindow[1];
-    auto transform = [](TSpectralData* s, TSmoothing* window) {
-        if (s->m_pWork) window->Apply(s->m_pWork);
-        s->ComputeSpectrum();
-    };
+    auto transform = [](TSpectralData* s, TSmoothing* window) { s->ComputeWindowedSpectrum(*window); };
     const bool vector = m_FftSettings.AverageType == kVectorAveraging;
     auto setAveraging = [this](TSpectralData* s) {
         s->SetAveraging(m_FftSettings.AverageSpeed, unsigned(m_FftSettings.AverageBlocks));
     };
-    // Every mode checks all the objects it needs before it touches any of them.
+    // Every mode checks all the objects it needs before it touches any of them. The combined
+    // modes show the combined and coherence results only: the channels' averaged powers feed
+    // them, and what else a channel's Average would form for its own display is not formed.
     const bool haveLeft = left && leftWindow;
     const bool haveRight = right && rightWindow;
     const bool haveBoth = haveLeft && haveRight;
@@ -354,9 +355,9 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
     case kSum: {
         if (!haveBoth || !combined) return false;
         transform(left, leftWindow);
-        left->Average(false);
+        left->AverageReference();
         transform(right, rightWindow);
-        right->Average(false);
+        right->AverageReference();
         const bool sum = m_FftSettings.ChannelProcessing == kSum;
         if (left->m_pWork && right->m_pWork && combined->m_pWork) {
             const float* l = left->m_pWork;
@@ -389,11 +390,10 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         TSpectralData* num = leftOverRight ? left : right;
         TSpectralData* den = leftOverRight ? right : left;
         transform(left, leftWindow);
-        left->Average(false);
+        left->AverageReference();
         transform(right, rightWindow);
-        right->Average(false);
-        combined->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
-        combined->Average(false);
+        right->AverageReference();
+        combined->AverageCrossSpectrum(num->m_pWork, den->m_pWork, false);
         combined->ComputeRealTransferFunction(num->m_pAvgPower, den->m_pAvgPower, num->m_pAvgComplex, den->m_pAvgComplex);
         combined->UpdatePeakHold();
         return true;
@@ -404,8 +404,8 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         const bool leftTimesRight = m_FftSettings.ChannelProcessing == kCrossLeftRight;
         transform(left, leftWindow);
         transform(right, rightWindow);
-        combined->ComputeCrossSpectrum((leftTimesRight ? left : right)->m_pWork, (leftTimesRight ? right : left)->m_pWork);
-        combined->Average(false);
+        combined->AverageCrossSpectrum((leftTimesRight ? left : right)->m_pWork, (leftTimesRight ? right : left)->m_pWork,
+                                       false);
         combined->UpdatePeakHold();
         return true;
     }
@@ -417,14 +417,14 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         TSpectralData* den = leftOverRight ? right : left;
         transform(left, leftWindow);
         transform(right, rightWindow);
-        combined->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
-        combined->Average(false);
+        // The transfer magnitude replaces the averaged power and its dB values.
+        combined->AverageCrossSpectrum(num->m_pWork, den->m_pWork, false, kDbReplacedNext);
         if (vector) setAveraging(right);
         // The channels are averaged after the cross spectrum, so the reference power includes
         // this block.
-        left->Average(false);
-        right->Average(false);
-        combined->ComputeTransferMagnitude(den->m_pAvgPower);
+        left->AverageReference();
+        right->AverageReference();
+        if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();
         combined->UpdatePeakHold();
         return true;
     }
@@ -432,15 +432,15 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         if (!haveBoth || !combined || !coherence) return false;
         transform(left, leftWindow);
         transform(right, rightWindow);
-        coherence->ComputeCrossSpectrum(left->m_pWork, right->m_pWork);
-        coherence->Average(true);
+        // The coherence replaces the averaged power and its dB values.
+        coherence->AverageCrossSpectrum(left->m_pWork, right->m_pWork, true, kDbReplacedNext);
         if (vector) {
             setAveraging(left);
             setAveraging(right);
         }
-        left->Average(false);
-        right->Average(false);
-        coherence->ComputeCoherence(left->m_pAvgPower, right->m_pAvgPower);
+        left->AverageReference();
+        right->AverageReference();
+        if (!coherence->ComputeCoherence(left->m_pAvgPower, right->m_pAvgPower)) coherence->UpdateAveragedDb();
         coherence->UpdatePeakHold();
         return true;
     case kTransferLeftOverRightCoherence:
@@ -451,18 +451,20 @@ bool CMainFrame::ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpec
         TSpectralData* den = leftOverRight ? right : left;
         transform(left, leftWindow);
         transform(right, rightWindow);
-        coherence->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
-        coherence->Average(false);
+        // The coherence object's cross spectrum and averages, the channels' averages, the
+        // coherence, then the combined object's cross spectrum, averages and transfer
+        // magnitude: the objects are apart, so the channels are averaged first and the one
+        // cross spectrum is formed for both results in one pass. The coherence and the transfer
+        // magnitude replace the averaged power and its dB values.
         if (vector) {
             setAveraging(left);
             setAveraging(right);
         }
-        right->Average(false);
-        left->Average(false);
-        coherence->ComputeCoherence(num->m_pAvgPower, den->m_pAvgPower);
-        combined->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
-        combined->Average(true);
-        combined->ComputeTransferMagnitude(den->m_pAvgPower);
+        right->AverageReference();
+        left->AverageReference();
+        coherence->AverageCrossSpectrumWith(*combined, num->m_pWork, den->m_pWork, false, true, kDbReplacedNext);
+        if (!coherence->ComputeCoherence(num->m_pAvgPower, den->m_pAvgPower)) coherence->UpdateAveragedDb();
+        if (!combined->ComputeTransferMagnitude(den->m_pAvgPower)) combined->UpdateAveragedDb();
         combined->UpdatePeakHold();
         return true;
     }

@@ -190,22 +190,46 @@ int PowerOfTwoBits(long v, unsigned limit) {
 }
 
 // The vectorised transform; false (data untouched) when a table is missing.
-bool KernelComplexFft(const FftKernels& kernels, float* data, unsigned bits, bool forward, float scale) {
+bool KernelComplexFft(const FftKernels& kernels, float* data, unsigned bits, bool forward, float scale,
+                      const float* window) {
     const float* tables[kLargestBits + 1] = {};
     for (int s = int(bits); s >= 4; s -= 2) {
         tables[s] = Radix4Tables().Get(unsigned(s));
         if (!tables[s]) return false;
     }
-    kernels.complexFft(data, bits, forward, scale, tables);
+    kernels.complexFft(data, bits, forward, scale, tables, window);
     return true;
 }
 
-void ComplexTransform(const FftKernels& kernels, float* data, long m, bool forward, float scale) {
+// The transform of m points; a window (2m floats, null for none) multiplies the data first.
+void ComplexTransform(const FftKernels& kernels, float* data, long m, bool forward, float scale,
+                      const float* window = nullptr) {
     const int bits = PowerOfTwoBits(m, kLargestBits);
     if (bits < 0) return;  // not a size the transform knows: the data stay as they are
-    if (unsigned(bits) >= kSmallestKernelBits && KernelComplexFft(kernels, data, unsigned(bits), forward, scale))
+    if (unsigned(bits) >= kSmallestKernelBits && KernelComplexFft(kernels, data, unsigned(bits), forward, scale, window))
         return;
+    if (window)
+        for (long i = 0; i < 2 * m; ++i) data[i] *= window[i];
     PlainComplexFft(data, m, forward, scale);
+}
+
+// The split step of n points; factors (null for none) then multiply the pairs.
+void SplitStep(const FftKernels& kernels, float* data, int n, int direction, const float* factors) {
+    const int bits = PowerOfTwoBits(n, kLargestBits + 1);
+    if (!data || bits < 1) return;
+    if (unsigned(bits) > kSmallestKernelBits) {
+        if (const float* table = SplitTables().Get(unsigned(bits))) {
+            kernels.split(data, unsigned(bits), direction, table, factors);
+            return;
+        }
+    }
+    PlainSplit(data, n, direction);
+    if (factors) {
+        for (int k = 0; k < n / 2; ++k) {
+            data[2 * k] *= factors[k];
+            data[2 * k + 1] *= factors[k];
+        }
+    }
 }
 
 const FftKernels& ActiveKernels() {
@@ -229,15 +253,14 @@ void ComplexFftUsing(const FftKernels& kernels, float* data, int m, int directio
 }
 
 void RealFftSplitUsing(const FftKernels& kernels, float* data, int n, int direction) {
-    const int bits = PowerOfTwoBits(n, kLargestBits + 1);
-    if (!data || bits < 1) return;
-    if (unsigned(bits) > kSmallestKernelBits) {
-        if (const float* table = SplitTables().Get(unsigned(bits))) {
-            kernels.split(data, unsigned(bits), direction, table);
-            return;
-        }
-    }
-    PlainSplit(data, n, direction);
+    SplitStep(kernels, data, n, direction, nullptr);
+}
+
+void RealFftWindowedScaledUsing(const FftKernels& kernels, float* data, int n, const float* window,
+                                const float* pairFactors) {
+    if (!data || PowerOfTwoBits(n, kLargestBits + 1) < 1) return;
+    ComplexTransform(kernels, data, n / 2, true, 1.0f, window);
+    SplitStep(kernels, data, n, 1, pairFactors);
 }
 
 void RealFftUsing(const FftKernels& kernels, float* data, int n, int direction) {
@@ -259,3 +282,7 @@ void ComplexFft(float* data, int m, int direction) { ComplexFftUsing(ActiveKerne
 void RealFftSplit(float* data, int n, int direction) { RealFftSplitUsing(ActiveKernels(), data, n, direction); }
 
 void RealFft(float* data, int n, int direction) { RealFftUsing(ActiveKernels(), data, n, direction); }
+
+void RealFftWindowedScaled(float* data, int n, const float* window, const float* pairFactors) {
+    RealFftWindowedScaledUsing(ActiveKernels(), data, n, window, pairFactors);
+}

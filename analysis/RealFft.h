@@ -29,3 +29,10 @@ void RealFftSplit(float* data, int n, int direction);
 // Any other direction (callers pass −1): the inverse, so that forward then inverse returns the
 // input up to rounding.
 void RealFft(float* data, int n, int direction);
+
+// The forward real transform of data[i]·window[i] (n window values; null for none), with pair k
+// of the packed result then multiplied by pairFactors[k] (n/2 values, both floats of the pair;
+// pair 0, DC and half the rate, by pairFactors[0]; null for none): the very values that the
+// multiplication by the window, RealFft(data, n, 1) and the multiplication of the pairs give,
+// in fewer passes over the data.
+void RealFftWindowedScaled(float* data, int n, const float* window, const float* pairFactors);

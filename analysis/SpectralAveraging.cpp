@@ -13,14 +13,41 @@ namespace {
 
 constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
 
+// Where the running rule of `s` puts a cross spectrum averaged with c blocks.
+CrossAverageTarget RunningCrossTarget(TSpectralData& s, float c) {
+    return CrossAverageTarget{s.m_pWork, s.m_pAvgComplex, s.m_pAvgPower, c, s.m_AverageType == 2};
+}
+
 }  // namespace
 
 void TSpectralData::SetClock(uint64_t (*now)()) { m_pClock = now; }
 
-void TSpectralData::Average(bool bandsPerBin) {
-    if (m_bError || !m_pWork || !m_pAvgComplex || !m_pAvgPower) return;
-    if (m_AverageMode == 1 && m_AverageType == 1) m_AverageType = 0;
+void TSpectralData::Average(bool bandsPerBin) { AverageBlock(nullptr, nullptr, bandsPerBin, Derived::All); }
 
+void TSpectralData::AverageReference() { AverageBlock(nullptr, nullptr, false, Derived::None); }
+
+void TSpectralData::AverageCrossSpectrum(const float* a, const float* b, bool bandsPerBin, AveragedDb db) {
+    const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
+    if (!m_pWork || !a || !b) {
+        // No cross spectrum can be formed: the work buffer is averaged as it stands.
+        AverageBlock(nullptr, nullptr, bandsPerBin, derived);
+        return;
+    }
+    m_bComplexResult = true;
+    AverageBlock(a, b, bandsPerBin, derived);
+}
+
+void TSpectralData::UpdateAveragedDb() {
+    if (m_AmpScaleType == 1 && m_pAvgDb && m_pAvgPower && m_NumBins > 1)
+        SpectralKernels().powersToDb(m_pAvgPower, m_pAvgDb, m_NumBins - 1);
+}
+
+bool TSpectralData::CanAverage() const { return !m_bError && m_pWork && m_pAvgComplex && m_pAvgPower; }
+
+bool TSpectralData::UsesRing() const { return m_AverageType == 1 && m_AverageBlocks <= 1000.0f; }
+
+float TSpectralData::StepBlockCount() {
+    if (m_AverageMode == 1 && m_AverageType == 1) m_AverageType = 0;
     const int blockLimit = int(m_AverageBlocks);
     if (m_AverageType != 1) {
         m_AverageCount = m_AverageCount + 1 < blockLimit ? m_AverageCount + 1 : blockLimit;
@@ -33,25 +60,77 @@ void TSpectralData::Average(bool bandsPerBin) {
         if (float(m_RingSlot) >= m_AverageBlocks) m_RingSlot = 0;
     }
     if (m_AverageCount < 1) m_AverageCount = 1;
-    const float c = float(m_AverageCount);
-
-    const SpectralKernelSet& kernels = SpectralKernels();
-    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;  // bin B−1 is not averaged
-    const bool peakHoldOn = m_PeakHoldMode != 0;
-
-    if (m_AverageType == 1 && m_AverageBlocks <= 1000.0f) {
+    if (UsesRing()) {
         if (m_RingSlot < 0) m_RingSlot = 0;
         if (m_RingSlot > kRingSlots - 1) m_RingSlot = kRingSlots - 1;
         if (m_AverageBlocks < 0.0f) m_AverageBlocks = 1.0f;
         else if (m_AverageBlocks >= 1000.0f) m_AverageBlocks = 998.0f;
-        AverageRing(c);
+    }
+    return float(m_AverageCount);
+}
+
+void TSpectralData::AverageStep(const float* crossA, const float* crossB, float c, bool withComplex) {
+    const SpectralKernelSet& kernels = SpectralKernels();
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;  // bin B−1 is not averaged
+    if (UsesRing()) {
+        if (crossA) kernels.crossSpectrum(crossA, crossB, m_pWork, m_NumBins);
+        AverageRing(c, withComplex);
+    } else if (crossA) {
+        // The cross spectrum formed and averaged in one pass; the last bin is only formed.
+        const CrossAverageTarget target = RunningCrossTarget(*this, c);
+        kernels.runningCrossAverage(crossA, crossB, averaged, &target, 1);
+        kernels.crossSpectrum(crossA + 2 * size_t(averaged), crossB + 2 * size_t(averaged), m_pWork + 2 * size_t(averaged),
+                              m_NumBins - averaged);
     } else {
         // The running rule; vector averaging takes the power of the averaged complex value, so
         // that what is not correlated from block to block averages down.
-        kernels.runningAverage(m_pAvgComplex, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
+        kernels.runningAverage(withComplex ? m_pAvgComplex : nullptr, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
                                m_bComplexResult);
     }
+}
 
+void TSpectralData::AverageBlock(const float* crossA, const float* crossB, bool bandsPerBin, Derived derived) {
+    if (!CanAverage()) {
+        if (crossA && m_pWork) SpectralKernels().crossSpectrum(crossA, crossB, m_pWork, m_NumBins);
+        return;
+    }
+    // A reference channel's complex average serves nothing but the vector rule's power.
+    const bool withComplex = derived != Derived::None || m_AverageType == 2;
+    AverageStep(crossA, crossB, StepBlockCount(), withComplex);
+    if (derived != Derived::None) DeriveFromAverages(bandsPerBin, derived);
+}
+
+void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
+                                             bool otherBandsPerBin, AveragedDb db) {
+    if (&other == this || !a || !b || !CanAverage() || !other.CanAverage() || other.m_NumBins != m_NumBins) {
+        AverageCrossSpectrum(a, b, bandsPerBin, db);
+        other.AverageCrossSpectrum(a, b, otherBandsPerBin, db);
+        return;
+    }
+    m_bComplexResult = other.m_bComplexResult = true;
+    const float c = StepBlockCount(), otherC = other.StepBlockCount();
+    if (UsesRing() || other.UsesRing()) {
+        AverageStep(a, b, c, true);
+        other.AverageStep(a, b, otherC, true);
+    } else {
+        // Both by the running rule: the cross spectrum is formed once for both.
+        const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
+        const CrossAverageTarget targets[2] = {RunningCrossTarget(*this, c), RunningCrossTarget(other, otherC)};
+        const SpectralKernelSet& kernels = SpectralKernels();
+        kernels.runningCrossAverage(a, b, averaged, targets, 2);
+        for (TSpectralData* s : {this, &other})
+            kernels.crossSpectrum(a + 2 * size_t(averaged), b + 2 * size_t(averaged), s->m_pWork + 2 * size_t(averaged),
+                                  m_NumBins - averaged);
+    }
+    const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
+    DeriveFromAverages(bandsPerBin, derived);
+    other.DeriveFromAverages(otherBandsPerBin, derived);
+}
+
+void TSpectralData::DeriveFromAverages(bool bandsPerBin, Derived derived) {
+    const SpectralKernelSet& kernels = SpectralKernels();
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
+    const bool peakHoldOn = m_PeakHoldMode != 0;
     if (peakHoldOn && m_pLivePower) kernels.blockPowers(m_pWork, m_pLivePower, averaged, m_bComplexResult);
 
     // The peak: the largest positive averaged power strictly above the low limit's bin.
@@ -59,7 +138,7 @@ void TSpectralData::Average(bool bandsPerBin) {
     if (lowBin + 1 < averaged) m_PeakBin = unsigned(kernels.peakIndex(m_pAvgPower, lowBin + 1, averaged, m_PeakBin));
 
     if (m_AmpScaleType == 1 && m_pAvgDb) {
-        kernels.powersToDb(m_pAvgPower, m_pAvgDb, averaged);
+        if (derived == Derived::All) kernels.powersToDb(m_pAvgPower, m_pAvgDb, averaged);
         if (peakHoldOn && m_pLiveDb && m_pLivePower) kernels.powersToDb(m_pLivePower, m_pLiveDb, averaged);
     }
 
@@ -79,7 +158,7 @@ void TSpectralData::Average(bool bandsPerBin) {
     }
 }
 
-void TSpectralData::AverageRing(float c) {
+void TSpectralData::AverageRing(float c, bool withComplex) {
     const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
     const int slots = int(m_AverageBlocks);
     float* ringPower = m_pRingPower[m_RingSlot];
@@ -89,7 +168,8 @@ void TSpectralData::AverageRing(float c) {
         // again only when the block count changed with blocks stored.
         if (slots != m_RingSumSlots && m_RingHighWater > 0) SumRingAgain(slots);
         m_RingSumSlots = slots;
-        SpectralKernels().ringAverage(m_pWork, ringComplex, ringPower, m_pRingSums, m_pAvgComplex, m_pAvgPower,
+        SpectralKernels().ringAverage(m_pWork, withComplex ? ringComplex : nullptr, ringPower, m_pRingSums,
+                                      withComplex ? m_pAvgComplex : nullptr, m_pAvgPower,
                                       averaged, 1.0 / double(c), m_RingSlot >= m_RingHighWater, m_bComplexResult);
         if (m_RingSlot >= m_RingHighWater) m_RingHighWater = m_RingSlot + 1;
         return;
@@ -131,7 +211,8 @@ void TSpectralData::SumRingAgain(int slots) {
     const size_t bins = m_NumBins;
     double* sums = m_pRingSums;
     FillArray(sums, RingSumDoubles(bins), 0.0);
-    for (int slot = 0; slot < slots && slot < kRingSlots; ++slot) {
+    // Slots from the high-water mark on hold zeros.
+    for (int slot = 0; slot < slots && slot < m_RingHighWater && slot < kRingSlots; ++slot) {
         const float* power = m_pRingPower[slot];
         const float* complex = m_pRingComplex[slot];
         if (!power || !complex) continue;
@@ -167,7 +248,9 @@ void TSpectralData::ClearAverages() {
     if (m_pWork) FillArray(m_pWork, m_FftSize, 0.0f);
     if (m_pAvgComplex) FillArray(m_pAvgComplex, 2 * size_t(m_NumBins), 0.0f);
     if (m_pAvgPower) FillArray(m_pAvgPower, m_NumBins, 0.0f);
-    for (int slot = 0; slot < kRingSlots; ++slot) {
+    // Slots from the high-water mark on were never written since the ring was emptied and hold
+    // zeros: leaving them alone keeps their pages untouched.
+    for (int slot = 0; slot < m_RingHighWater && slot < kRingSlots; ++slot) {
         if (m_pRingPower[slot]) FillArray(m_pRingPower[slot], m_NumBins, 0.0f);
         if (m_pRingComplex[slot]) FillArray(m_pRingComplex[slot], 2 * size_t(m_NumBins), 0.0f);
     }

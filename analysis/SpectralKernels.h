@@ -13,6 +13,15 @@
 #include <cstdint>
 #include <vector>
 
+// Where a cross spectrum goes and is averaged by the running rule with c blocks.
+struct CrossAverageTarget {
+    float* cross;
+    float* avgPairs;
+    float* avgPower;
+    float c;
+    bool vectorRule;
+};
+
 struct SpectralKernelSet {
     const char* name;
 
@@ -33,9 +42,17 @@ struct SpectralKernelSet {
     void (*blockPowers)(const float* pairs, float* power, size_t count, bool magnitudes);
 
     // The running rule with c blocks, by the reciprocal r = 1/c: A = (A·(c−1) + X)·r and, unless
-    // vectorRule, P = (P·(c−1) + power(X))·r; with vectorRule P = power(A).
+    // vectorRule, P = (P·(c−1) + power(X))·r; with vectorRule P = power(A). avgPairs null: P
+    // alone (not with vectorRule).
     void (*runningAverage)(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c,
                            bool vectorRule, bool magnitudes);
+
+    // The running rule on the cross spectrum of two blocks, in one pass: X = a[k]·conj(b[k]) (as
+    // crossSpectrum) goes to each target's cross array and is averaged into it as
+    // runningAverage does with magnitudes (a cross spectrum averages its magnitudes); one or
+    // two targets, each with its own block count and rule.
+    void (*runningCrossAverage)(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
+                                size_t targetCount);
 
     // The ring step of linear averaging: block `pairs` goes into ring slot (slotPairs,
     // slotPower) and into the running double sums, the slot's previous block comes out, and the
@@ -44,7 +61,8 @@ struct SpectralKernelSet {
     // powers, and their rounding compensations. Every addition
     // keeps its rounding error, so a sum that once held a loud block is exact again once the
     // block has left. With freshSlot the slot is known to hold zeros, so there is nothing to
-    // take out.
+    // take out. slotPairs and avgPairs null: the powers alone (the sums of the real and
+    // imaginary parts are left as they are).
     void (*ringAverage)(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                         float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes);
 
@@ -56,15 +74,18 @@ struct SpectralKernelSet {
     double (*sumPowers)(const float* power, size_t from, size_t to, float psd2, const float* stdWeighting,
                         const float* totalWeighting);
 
-    // stored[k] = |avgPairs k|² ÷ (powerA[k]·powerB[k]) in double; a bin where the product is 0
-    // repeats the previous bin's value (0 before bin 0); with onlyGrow a value replaces the
-    // stored one only when larger.
-    void (*coherence)(const float* avgPairs, const float* powerA, const float* powerB, float* stored, size_t count,
-                      bool onlyGrow);
+    // stored[k] = |avgPairs k|² ÷ (powerA[k]·powerB[k]); a bin where the product is 0 repeats the
+    // previous bin's value (0 before bin 0); with onlyGrow a value replaces the stored one only
+    // when larger. The ratio is formed in float where its numerator and denominator are normal
+    // floats (within 3 units in the last place of the direct form), else by the direct form:
+    // squares and product in double, rounded once. With db set, db[k] = the dB value of
+    // stored[k], as powersToDb gives it.
+    void (*coherence)(const float* avgPairs, const float* powerA, const float* powerB, float* stored, float* db,
+                      size_t count, bool onlyGrow);
 
-    // stored[k] = |avgPairs k ÷ refPower[k]|² in double where refPower[k] > 0, else the previous
-    // bin's value (0 before bin 0); onlyGrow as above.
-    void (*transferMagnitude)(const float* avgPairs, const float* refPower, float* stored, size_t count,
+    // stored[k] = |avgPairs k ÷ refPower[k]|² where refPower[k] > 0, else the previous bin's
+    // value (0 before bin 0); the float form, onlyGrow and db as above.
+    void (*transferMagnitude)(const float* avgPairs, const float* refPower, float* stored, float* db, size_t count,
                               bool onlyGrow);
 };
 

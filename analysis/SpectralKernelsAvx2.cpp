@@ -20,11 +20,30 @@ using namespace spectralkernels;
 __m256i Int(int v) { return _mm256_set1_epi32(v); }
 __m256 Float(float v) { return _mm256_set1_ps(v); }
 
+// Values of eight bins taken from four pairs in a and four in b by a shuffle or a horizontal
+// add, which gives them in the order 0 1 4 5 2 3 6 7: back in bin order.
+__m256 InBinOrder(__m256 v) {
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
 // |pair|² of four pairs in a and four in b, in pair order: re·re + im·im as the scalar does.
 __m256 PairPowers(__m256 a, __m256 b, bool magnitudes) {
-    const __m256 sums = _mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
-    const __m256 ordered = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(sums), _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m256 ordered = InBinOrder(_mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b)));
     return magnitudes ? _mm256_sqrt_ps(ordered) : ordered;
+}
+
+// x·conj(y) of four pairs: (xr·yr, xi·yr) + (xi·yi, −xr·yi), the scalar's products and sums.
+__m256 CrossPairs(__m256 x, __m256 y) {
+    const __m256 negateOdd = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
+    const __m256 direct = _mm256_mul_ps(x, _mm256_moveldup_ps(y));
+    const __m256 crossed = _mm256_mul_ps(_mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)), _mm256_movehdup_ps(y));
+    return _mm256_add_ps(direct, _mm256_xor_ps(crossed, negateOdd));
+}
+
+// Lanes holding normal floats (not zero, subnormal, infinite or NaN; the sign must be +).
+__m256 NormalLanes(__m256 x) {
+    return _mm256_and_ps(_mm256_cmp_ps(x, Float(kSmallestNormal), _CMP_GE_OQ),
+                         _mm256_cmp_ps(x, Float(kLargestFloat), _CMP_LE_OQ));
 }
 
 // Each of four factors twice, for the two floats of a pair.
@@ -80,7 +99,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 NormalDb(__m256
 // number (zero, negative, subnormal), not a number, or infinite.
 inline __m256 UnusualLanes(__m256 x) {
     return _mm256_or_ps(_mm256_cmp_ps(x, Float(kSmallestNormal), _CMP_NGE_UQ),
-                        _mm256_cmp_ps(x, Float(3.40282347e38f), _CMP_GT_OQ));
+                        _mm256_cmp_ps(x, Float(kLargestFloat), _CMP_GT_OQ));
 }
 
 // The dB of eight powers of which some are unusual: −999 for those not above 0, the scalar
@@ -155,14 +174,8 @@ void ScalePairs(float* pairs, const float* factor, size_t count) {
 
 void CrossSpectrum(const float* a, const float* b, float* out, size_t count) {
     size_t k = 0;
-    const __m256 negateOdd = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
-    for (; k + 4 <= count; k += 4) {
-        const __m256 x = _mm256_loadu_ps(a + 2 * k), y = _mm256_loadu_ps(b + 2 * k);
-        // (ar·br, ai·br) + (ai·bi, −ar·bi)
-        const __m256 direct = _mm256_mul_ps(x, _mm256_moveldup_ps(y));
-        const __m256 crossed = _mm256_mul_ps(_mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)), _mm256_movehdup_ps(y));
-        _mm256_storeu_ps(out + 2 * k, _mm256_add_ps(direct, _mm256_xor_ps(crossed, negateOdd)));
-    }
+    for (; k + 4 <= count; k += 4)
+        _mm256_storeu_ps(out + 2 * k, CrossPairs(_mm256_loadu_ps(a + 2 * k), _mm256_loadu_ps(b + 2 * k)));
     if (k < count) BaselineSpectralKernels().crossSpectrum(a + 2 * k, b + 2 * k, out + 2 * k, count - k);
 }
 
@@ -173,92 +186,159 @@ void BlockPowers(const float* pairs, float* power, size_t count, bool magnitudes
     for (; k < count; ++k) power[k] = PowerOf(pairs[2 * k], pairs[2 * k + 1], magnitudes);
 }
 
-void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c, bool vectorRule,
-                    bool magnitudes) {
-    const float previous = c - 1.0f, r = 1.0f / c;
-    const __m256 vp = Float(previous), vr = Float(r);
-    size_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const __m256 x0 = _mm256_loadu_ps(pairs + 2 * k), x1 = _mm256_loadu_ps(pairs + 2 * k + 8);
-        const __m256 a0 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 2 * k), vp), x0), vr);
-        const __m256 a1 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 2 * k + 8), vp), x1), vr);
-        _mm256_storeu_ps(avgPairs + 2 * k, a0);
-        _mm256_storeu_ps(avgPairs + 2 * k + 8, a1);
-        __m256 p;
-        if (vectorRule) {
-            p = PairPowers(a0, a1, magnitudes);
-        } else {
-            const __m256 old = _mm256_loadu_ps(avgPower + k);
-            p = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(old, vp), PairPowers(x0, x1, magnitudes)), vr);
-        }
-        _mm256_storeu_ps(avgPower + k, p);
+// The running rule for eight bins whose new pairs are x0 (bins 0 to 3) and x1 (4 to 7), with
+// c − 1 and 1/c in every lane of previous and reciprocal.
+inline __attribute__((always_inline)) void AverageEight(float* avgPairs, float* avgPower, __m256 x0, __m256 x1,
+                                                        __m256 previous, __m256 reciprocal, bool vectorRule,
+                                                        bool magnitudes) {
+    const __m256 a0 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs), previous), x0), reciprocal);
+    const __m256 a1 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 8), previous), x1), reciprocal);
+    _mm256_storeu_ps(avgPairs, a0);
+    _mm256_storeu_ps(avgPairs + 8, a1);
+    __m256 p;
+    if (vectorRule) {
+        p = PairPowers(a0, a1, magnitudes);
+    } else {
+        const __m256 old = _mm256_loadu_ps(avgPower);
+        p = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(old, previous), PairPowers(x0, x1, magnitudes)), reciprocal);
     }
-    if (k < count)
-        BaselineSpectralKernels().runningAverage(avgPairs + 2 * k, avgPower + k, pairs + 2 * k, count - k, c, vectorRule,
-                                                 magnitudes);
+    _mm256_storeu_ps(avgPower, p);
 }
 
-void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
-                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c, bool vectorRule,
+                    bool magnitudes) {
+    const __m256 vp = Float(c - 1.0f), vr = Float(1.0f / c);
+    size_t k = 0;
+    if (avgPairs) {
+        for (; k + 8 <= count; k += 8)
+            AverageEight(avgPairs + 2 * k, avgPower + k, _mm256_loadu_ps(pairs + 2 * k),
+                         _mm256_loadu_ps(pairs + 2 * k + 8), vp, vr, vectorRule, magnitudes);
+    } else {
+        for (; k + 8 <= count; k += 8) {
+            const __m256 power = PairPowers(_mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8), magnitudes);
+            const __m256 old = _mm256_loadu_ps(avgPower + k);
+            _mm256_storeu_ps(avgPower + k, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(old, vp), power), vr));
+        }
+    }
+    if (k < count)
+        BaselineSpectralKernels().runningAverage(avgPairs ? avgPairs + 2 * k : nullptr, avgPower + k, pairs + 2 * k,
+                                                 count - k, c, vectorRule, magnitudes);
+}
+
+// The cross-spectrum averaging into `Targets` targets (one or two), eight bins at a time: the
+// products on split real and imaginary parts (in the lane order of a shuffle, 0 1 4 5 2 3 6 7),
+// which the interleaving puts back in bin order, and each target's running rule on them.
+template <int Targets>
+void CrossAverageInto(const float* a, const float* b, size_t count, const CrossAverageTarget* targets) {
+    __m256 previous[Targets], reciprocal[Targets];
+    for (int t = 0; t < Targets; ++t) {
+        previous[t] = Float(targets[t].c - 1.0f);
+        reciprocal[t] = Float(1.0f / targets[t].c);
+    }
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 a0 = _mm256_loadu_ps(a + 2 * k), a1 = _mm256_loadu_ps(a + 2 * k + 8);
+        const __m256 b0 = _mm256_loadu_ps(b + 2 * k), b1 = _mm256_loadu_ps(b + 2 * k + 8);
+        const __m256 ar = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)), ai = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 br = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)), bi = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 re = _mm256_add_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
+        const __m256 im = _mm256_sub_ps(_mm256_mul_ps(ai, br), _mm256_mul_ps(ar, bi));
+        const __m256 x0 = _mm256_unpacklo_ps(re, im), x1 = _mm256_unpackhi_ps(re, im);
+        const __m256 magnitude = InBinOrder(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
+        for (int t = 0; t < Targets; ++t) {
+            const CrossAverageTarget& target = targets[t];
+            _mm256_storeu_ps(target.cross + 2 * k, x0);
+            _mm256_storeu_ps(target.cross + 2 * k + 8, x1);
+            float* avgPairs = target.avgPairs + 2 * k;
+            const __m256 avg0 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs), previous[t]), x0), reciprocal[t]);
+            const __m256 avg1 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 8), previous[t]), x1), reciprocal[t]);
+            _mm256_storeu_ps(avgPairs, avg0);
+            _mm256_storeu_ps(avgPairs + 8, avg1);
+            const __m256 p = target.vectorRule
+                                 ? PairPowers(avg0, avg1, true)
+                                 : _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(target.avgPower + k), previous[t]), magnitude),
+                                                 reciprocal[t]);
+            _mm256_storeu_ps(target.avgPower + k, p);
+        }
+    }
+    if (k < count) {
+        CrossAverageTarget rest[Targets];
+        for (int t = 0; t < Targets; ++t)
+            rest[t] = {targets[t].cross + 2 * k, targets[t].avgPairs + 2 * k, targets[t].avgPower + k, targets[t].c,
+                       targets[t].vectorRule};
+        BaselineSpectralKernels().runningCrossAverage(a + 2 * k, b + 2 * k, count - k, rest, Targets);
+    }
+}
+
+void RunningCrossAverage(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
+                         size_t targetCount) {
+    if (targetCount == 2) CrossAverageInto<2>(a, b, count, targets);
+    else if (targetCount == 1) CrossAverageInto<1>(a, b, count, targets);
+    else BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount);
+}
+
+// The ring step for groups of four bins; with WithPairs false the powers alone (slotPairs and
+// avgPairs are null, the sums of the real and imaginary parts stay as they are).
+template <bool WithPairs>
+void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
+                       float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
     const __m256d vr = _mm256_set1_pd(reciprocal);
-    // Streamed only up to the last 16 bins before the tail: a cache line part streamed and part
-    // stored the ordinary way stalls the processor.
-    const bool aligned = ((reinterpret_cast<uintptr_t>(slotPairs) | reinterpret_cast<uintptr_t>(slotPower)) & 15) == 0;
-    const size_t streamEnd = aligned ? (count & ~(kSumGroup - 1)) & ~size_t(15) : 0;
+    const __m256d negate = _mm256_set1_pd(-0.0);
     size_t k = 0;
     for (; k + kSumGroup <= count; k += kSumGroup) {
-        double* group = sums + RingSumIndex(k, kSumRe);
+        double* group = sums + RingSumGroup(k);
         const __m128 a = _mm_loadu_ps(pairs + 2 * k), b = _mm_loadu_ps(pairs + 2 * k + 4);
         const __m128 re4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 im4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
         __m128 p4 = _mm_add_ps(_mm_mul_ps(re4, re4), _mm_mul_ps(im4, im4));
         if (magnitudes) p4 = _mm_sqrt_ps(p4);
-        __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
-        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup), fr = _mm256_loadu_pd(group + kFixRe * kSumGroup);
-        __m256d fi = _mm256_loadu_pd(group + kFixIm * kSumGroup), fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
-        AddExactly(sr, fr, _mm256_cvtps_pd(re4));
-        AddExactly(si, fi, _mm256_cvtps_pd(im4));
+        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup), fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
         AddExactly(sp, fp, _mm256_cvtps_pd(p4));
-        if (!freshSlot) {
-            const __m256d negate = _mm256_set1_pd(-0.0);
-            __m256d oldRe, oldIm;
-            SplitPairs(slotPairs + 2 * k, oldRe, oldIm);
-            const __m256d oldPower = _mm256_cvtps_pd(_mm_loadu_ps(slotPower + k));
-            AddExactly(sr, fr, _mm256_xor_pd(oldRe, negate));
-            AddExactly(si, fi, _mm256_xor_pd(oldIm, negate));
-            AddExactly(sp, fp, _mm256_xor_pd(oldPower, negate));
-        }
-        _mm256_storeu_pd(group + kSumRe * kSumGroup, sr);
-        _mm256_storeu_pd(group + kSumIm * kSumGroup, si);
+        if (!freshSlot) AddExactly(sp, fp, _mm256_xor_pd(_mm256_cvtps_pd(_mm_loadu_ps(slotPower + k)), negate));
         _mm256_storeu_pd(group + kSumPower * kSumGroup, sp);
-        _mm256_storeu_pd(group + kFixRe * kSumGroup, fr);
-        _mm256_storeu_pd(group + kFixIm * kSumGroup, fi);
         _mm256_storeu_pd(group + kFixPower * kSumGroup, fp);
-        // The slot is read again only when the ring comes round to it: store past the cache
-        // (where the slot is aligned for it, as allocated slots are). Only this thread reads the
-        // slots, and its own later loads see these stores.
-        if (k + kSumGroup <= streamEnd) {
-            _mm_stream_ps(slotPairs + 2 * k, a);
-            _mm_stream_ps(slotPairs + 2 * k + 4, b);
-            _mm_stream_ps(slotPower + k, p4);
-        } else {
+        // Plain stores: a slot's memory is fresh from the system (or written a ring ago), and
+        // the system has just cleared it through the cache.
+        _mm_storeu_ps(slotPower + k, p4);
+        _mm_storeu_ps(avgPower + k, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sp, fp), vr)));
+        if constexpr (WithPairs) {
+            __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
+            __m256d fr = _mm256_loadu_pd(group + kFixRe * kSumGroup), fi = _mm256_loadu_pd(group + kFixIm * kSumGroup);
+            AddExactly(sr, fr, _mm256_cvtps_pd(re4));
+            AddExactly(si, fi, _mm256_cvtps_pd(im4));
+            if (!freshSlot) {
+                __m256d oldRe, oldIm;
+                SplitPairs(slotPairs + 2 * k, oldRe, oldIm);
+                AddExactly(sr, fr, _mm256_xor_pd(oldRe, negate));
+                AddExactly(si, fi, _mm256_xor_pd(oldIm, negate));
+            }
+            _mm256_storeu_pd(group + kSumRe * kSumGroup, sr);
+            _mm256_storeu_pd(group + kSumIm * kSumGroup, si);
+            _mm256_storeu_pd(group + kFixRe * kSumGroup, fr);
+            _mm256_storeu_pd(group + kFixIm * kSumGroup, fi);
             _mm_storeu_ps(slotPairs + 2 * k, a);
             _mm_storeu_ps(slotPairs + 2 * k + 4, b);
-            _mm_storeu_ps(slotPower + k, p4);
+            const __m128 avgRe = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sr, fr), vr));
+            const __m128 avgIm = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(si, fi), vr));
+            _mm_storeu_ps(avgPairs + 2 * k, _mm_unpacklo_ps(avgRe, avgIm));
+            _mm_storeu_ps(avgPairs + 2 * k + 4, _mm_unpackhi_ps(avgRe, avgIm));
         }
-        const __m128 avgRe = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sr, fr), vr));
-        const __m128 avgIm = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(si, fi), vr));
-        _mm_storeu_ps(avgPairs + 2 * k, _mm_unpacklo_ps(avgRe, avgIm));
-        _mm_storeu_ps(avgPairs + 2 * k + 4, _mm_unpackhi_ps(avgRe, avgIm));
-        _mm_storeu_ps(avgPower + k, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sp, fp), vr)));
     }
     // The bins of the last, incomplete group through the baseline loop, which keeps the same
     // layout; it is told its first bin's group so that its indices land there.
     if (k < count) {
-        BaselineSpectralKernels().ringAverage(pairs + 2 * k, slotPairs + 2 * k, slotPower + k,
-                                              sums + RingSumIndex(k, kSumRe), avgPairs + 2 * k, avgPower + k,
-                                              count - k, reciprocal, freshSlot, magnitudes);
+        BaselineSpectralKernels().ringAverage(pairs + 2 * k, WithPairs ? slotPairs + 2 * k : nullptr, slotPower + k,
+                                              sums + RingSumGroup(k), WithPairs ? avgPairs + 2 * k : nullptr,
+                                              avgPower + k, count - k, reciprocal, freshSlot, magnitudes);
     }
+}
+
+void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
+                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+    if (slotPairs && avgPairs)
+        RingAverageGroups<true>(pairs, slotPairs, slotPower, sums, avgPairs, avgPower, count, reciprocal, freshSlot, magnitudes);
+    else
+        RingAverageGroups<false>(pairs, nullptr, slotPower, sums, nullptr, avgPower, count, reciprocal, freshSlot, magnitudes);
 }
 
 size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
@@ -314,61 +394,83 @@ double SumPowers(const float* power, size_t from, size_t to, float psd2, const f
     return CombineLanes(lanes);
 }
 
-// Stores four ratio values (the grow rule of StoreGrowing, in vectors) where every one of them
-// had its denominator, and otherwise bin by bin, carrying the last value over the bins that had
-// none. `valid` has a lane set for each bin with a denominator.
-inline __attribute__((always_inline)) void StoreRatios(float* stored, __m128 values, __m128 valid, bool onlyGrow, float& carried) {
-    if (_mm_movemask_ps(valid) == 0xF) {
-        const __m128 old = _mm_loadu_ps(stored);
-        _mm_storeu_ps(stored, onlyGrow ? _mm_blendv_ps(old, values, _mm_cmpgt_ps(values, old)) : values);
-        carried = _mm_cvtss_f32(_mm_shuffle_ps(values, values, _MM_SHUFFLE(3, 3, 3, 3)));
-        return;
-    }
-    alignas(16) float v[4];
-    _mm_store_ps(v, values);
-    const int have = _mm_movemask_ps(valid);
-    for (int j = 0; j < 4; ++j) {
-        if (have & (1 << j)) carried = v[j];
-        StoreGrowing(stored[j], carried, onlyGrow);
-    }
+// Whether eight ratios |pair|² ÷ denominator may all take PowerRatio's float form: every
+// denominator and every squared magnitude a normal float. (A zero pair takes the float form
+// too, but the scalar way gives it the same value.) A normal float denominator also means that
+// the bin has its denominator.
+inline __attribute__((always_inline)) bool FloatFormHolds(__m256 numerator, __m256 denominator) {
+    return _mm256_movemask_ps(_mm256_and_ps(NormalLanes(denominator), NormalLanes(numerator))) == 0xFF;
 }
 
-void Coherence(const float* avgPairs, const float* powerA, const float* powerB, float* stored, size_t count,
-               bool onlyGrow) {
+// The loop of the coherence and the transfer magnitude over eight bins at a time. Where the
+// float form holds for all eight, in vectors; elsewhere bin by bin through `scalar`, which
+// stores one bin and updates the carried value. The value carried into a run of bins without
+// denominator is the last value formed, taken from the vectors only when needed.
+template <class Denominators, class Scalar>
+inline __attribute__((target("avx2,fma"), always_inline)) void RatioLoop(const float* avgPairs, float* stored, float* db,
+                                                                         size_t count, bool onlyGrow,
+                                                                         Denominators denominators, Scalar scalar) {
     float carried = 0.0f;
+    __m256 last = _mm256_setzero_ps();
+    bool lastInVector = false;
     size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        __m256d re, im;
-        SplitPairs(avgPairs + 2 * k, re, im);
-        const __m256d product = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(powerA + k)), _mm256_cvtps_pd(_mm_loadu_ps(powerB + k)));
-        const __m256d v = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(re, re), _mm256_mul_pd(im, im)), product);
-        const __m128 valid = _mm256_cvtpd_ps(_mm256_cmp_pd(product, _mm256_setzero_pd(), _CMP_NEQ_UQ));
-        StoreRatios(stored + k, _mm256_cvtpd_ps(v), valid, onlyGrow, carried);
+    for (; k + 8 <= count; k += 8) {
+        const __m256 numerator = PairPowers(_mm256_loadu_ps(avgPairs + 2 * k), _mm256_loadu_ps(avgPairs + 2 * k + 8), false);
+        const __m256 denominator = denominators(k);
+        __m256 result;
+        if (FloatFormHolds(numerator, denominator)) {
+            last = _mm256_div_ps(numerator, denominator);
+            lastInVector = true;
+            result = last;
+            if (onlyGrow) {
+                const __m256 old = _mm256_loadu_ps(stored + k);
+                result = _mm256_blendv_ps(old, last, _mm256_cmp_ps(last, old, _CMP_GT_OQ));
+            }
+            _mm256_storeu_ps(stored + k, result);
+        } else {
+            if (lastInVector) carried = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
+            lastInVector = false;
+            for (size_t j = k; j < k + 8; ++j) scalar(j, carried);
+            result = _mm256_loadu_ps(stored + k);
+        }
+        if (db) _mm256_storeu_ps(db + k, Db(result));
     }
-    for (; k < count; ++k) {
-        const double product = double(powerA[k]) * double(powerB[k]);
-        if (product != 0.0) carried = float(CoherenceOf(avgPairs[2 * k], avgPairs[2 * k + 1], product));
-        StoreGrowing(stored[k], carried, onlyGrow);
-    }
+    if (lastInVector) carried = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
+    const size_t tail = k;
+    for (; k < count; ++k) scalar(k, carried);
+    if (db && tail < count) PowersToDb(stored + tail, db + tail, count - tail);
 }
 
-void TransferMagnitude(const float* avgPairs, const float* refPower, float* stored, size_t count, bool onlyGrow) {
-    float carried = 0.0f;
-    size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        __m256d re, im;
-        SplitPairs(avgPairs + 2 * k, re, im);
-        const __m256d reference = _mm256_cvtps_pd(_mm_loadu_ps(refPower + k));
-        const __m256d v = _mm256_div_pd(_mm256_add_pd(_mm256_mul_pd(re, re), _mm256_mul_pd(im, im)),
-                                        _mm256_mul_pd(reference, reference));
-        const __m128 valid = _mm256_cvtpd_ps(_mm256_cmp_pd(reference, _mm256_setzero_pd(), _CMP_GT_OQ));
-        StoreRatios(stored + k, _mm256_cvtpd_ps(v), valid, onlyGrow, carried);
-    }
-    for (; k < count; ++k) {
-        const double reference = refPower[k];
-        if (reference > 0.0) carried = float(TransferOf(avgPairs[2 * k], avgPairs[2 * k + 1], reference));
-        StoreGrowing(stored[k], carried, onlyGrow);
-    }
+__attribute__((target("avx2,fma"))) void Coherence(const float* avgPairs, const float* powerA, const float* powerB,
+                                                   float* stored, float* db, size_t count, bool onlyGrow) {
+    RatioLoop(
+        avgPairs, stored, db, count, onlyGrow,
+        [&](size_t k) { return _mm256_mul_ps(_mm256_loadu_ps(powerA + k), _mm256_loadu_ps(powerB + k)); },
+        [&](size_t k, float& carried) {
+            const double product = double(powerA[k]) * double(powerB[k]);
+            if (product != 0.0) carried = PowerRatio(avgPairs[2 * k], avgPairs[2 * k + 1], powerA[k] * powerB[k], product);
+            StoreGrowing(stored[k], carried, onlyGrow);
+        });
+}
+
+__attribute__((target("avx2,fma"))) void TransferMagnitude(const float* avgPairs, const float* refPower, float* stored,
+                                                           float* db, size_t count, bool onlyGrow) {
+    RatioLoop(
+        avgPairs, stored, db, count, onlyGrow,
+        [&](size_t k) {
+            // A reference that is not above 0 is no denominator: its square is made 0, which
+            // is not normal, so those bins go the scalar way.
+            const __m256 reference = _mm256_loadu_ps(refPower + k);
+            const __m256 positive = _mm256_cmp_ps(reference, _mm256_setzero_ps(), _CMP_GT_OQ);
+            return _mm256_and_ps(_mm256_mul_ps(reference, reference), positive);
+        },
+        [&](size_t k, float& carried) {
+            const float reference = refPower[k];
+            if (reference > 0.0f)
+                carried = PowerRatio(avgPairs[2 * k], avgPairs[2 * k + 1], reference * reference,
+                                     double(reference) * double(reference));
+            StoreGrowing(stored[k], carried, onlyGrow);
+        });
 }
 
 }  // namespace
@@ -377,8 +479,8 @@ void TransferMagnitude(const float* avgPairs, const float* refPower, float* stor
 
 namespace {
 const SpectralKernelSet kAvx2 = {
-    "AVX2+FMA",     PowersToDb,  Multiply,  ScalePairs, CrossSpectrum,    BlockPowers,
-    RunningAverage, RingAverage, PeakIndex, SumPowers, Coherence, TransferMagnitude,
+    "AVX2+FMA",  PowersToDb, Multiply,  ScalePairs, CrossSpectrum, BlockPowers,      RunningAverage,
+    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,    Coherence,     TransferMagnitude,
 };
 }
 

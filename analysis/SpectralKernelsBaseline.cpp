@@ -42,6 +42,10 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
     const float previous = c - 1.0f, r = 1.0f / c;
     for (size_t k = 0; k < count; ++k) {
         const float re = pairs[2 * k], im = pairs[2 * k + 1];
+        if (!avgPairs) {
+            avgPower[k] = (avgPower[k] * previous + PowerOf(re, im, magnitudes)) * r;
+            continue;
+        }
         const float avgRe = (avgPairs[2 * k] * previous + re) * r;
         const float avgIm = (avgPairs[2 * k + 1] * previous + im) * r;
         avgPairs[2 * k] = avgRe;
@@ -51,31 +55,53 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
     }
 }
 
+void RunningCrossAverage(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
+                         size_t targetCount) {
+    for (size_t t = 0; t < targetCount; ++t) {
+        const CrossAverageTarget& target = targets[t];
+        const float previous = target.c - 1.0f, r = 1.0f / target.c;
+        for (size_t k = 0; k < count; ++k) {
+            const float ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+            const float re = ar * br + ai * bi, im = ai * br - ar * bi;
+            target.cross[2 * k] = re;
+            target.cross[2 * k + 1] = im;
+            const float avgRe = (target.avgPairs[2 * k] * previous + re) * r;
+            const float avgIm = (target.avgPairs[2 * k + 1] * previous + im) * r;
+            target.avgPairs[2 * k] = avgRe;
+            target.avgPairs[2 * k + 1] = avgIm;
+            target.avgPower[k] = target.vectorRule ? PowerOf(avgRe, avgIm, true)
+                                                   : (target.avgPower[k] * previous + PowerOf(re, im, true)) * r;
+        }
+    }
+}
+
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                  float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+    const bool withPairs = slotPairs && avgPairs;
     for (size_t k = 0; k < count; ++k) {
-        double& sumRe = sums[RingSumIndex(k, kSumRe)];
-        double& sumIm = sums[RingSumIndex(k, kSumIm)];
         double& sumPower = sums[RingSumIndex(k, kSumPower)];
-        double& fixRe = sums[RingSumIndex(k, kFixRe)];
-        double& fixIm = sums[RingSumIndex(k, kFixIm)];
         double& fixPower = sums[RingSumIndex(k, kFixPower)];
         const float re = pairs[2 * k], im = pairs[2 * k + 1];
         const float p = PowerOf(re, im, magnitudes);
+        AddExactly(sumPower, fixPower, p);
+        if (!freshSlot) AddExactly(sumPower, fixPower, -double(slotPower[k]));
+        slotPower[k] = p;
+        avgPower[k] = float((sumPower + fixPower) * reciprocal);
+        if (!withPairs) continue;
+        double& sumRe = sums[RingSumIndex(k, kSumRe)];
+        double& sumIm = sums[RingSumIndex(k, kSumIm)];
+        double& fixRe = sums[RingSumIndex(k, kFixRe)];
+        double& fixIm = sums[RingSumIndex(k, kFixIm)];
         AddExactly(sumRe, fixRe, re);
         AddExactly(sumIm, fixIm, im);
-        AddExactly(sumPower, fixPower, p);
         if (!freshSlot) {
             AddExactly(sumRe, fixRe, -double(slotPairs[2 * k]));
             AddExactly(sumIm, fixIm, -double(slotPairs[2 * k + 1]));
-            AddExactly(sumPower, fixPower, -double(slotPower[k]));
         }
         slotPairs[2 * k] = re;
         slotPairs[2 * k + 1] = im;
-        slotPower[k] = p;
         avgPairs[2 * k] = float((sumRe + fixRe) * reciprocal);
         avgPairs[2 * k + 1] = float((sumIm + fixIm) * reciprocal);
-        avgPower[k] = float((sumPower + fixPower) * reciprocal);
     }
 }
 
@@ -100,28 +126,33 @@ double SumPowers(const float* power, size_t from, size_t to, float psd2, const f
     return CombineLanes(lanes);
 }
 
-void Coherence(const float* avgPairs, const float* powerA, const float* powerB, float* stored, size_t count,
+void Coherence(const float* avgPairs, const float* powerA, const float* powerB, float* stored, float* db, size_t count,
                bool onlyGrow) {
     float carried = 0.0f;
     for (size_t k = 0; k < count; ++k) {
         const double product = double(powerA[k]) * double(powerB[k]);
-        if (product != 0.0) carried = float(CoherenceOf(avgPairs[2 * k], avgPairs[2 * k + 1], product));
+        if (product != 0.0) carried = PowerRatio(avgPairs[2 * k], avgPairs[2 * k + 1], powerA[k] * powerB[k], product);
         StoreGrowing(stored[k], carried, onlyGrow);
+        if (db) db[k] = DbOfPower(stored[k]);
     }
 }
 
-void TransferMagnitude(const float* avgPairs, const float* refPower, float* stored, size_t count, bool onlyGrow) {
+void TransferMagnitude(const float* avgPairs, const float* refPower, float* stored, float* db, size_t count,
+                       bool onlyGrow) {
     float carried = 0.0f;
     for (size_t k = 0; k < count; ++k) {
-        const double reference = refPower[k];
-        if (reference > 0.0) carried = float(TransferOf(avgPairs[2 * k], avgPairs[2 * k + 1], reference));
+        const float reference = refPower[k];
+        if (reference > 0.0f)
+            carried = PowerRatio(avgPairs[2 * k], avgPairs[2 * k + 1], reference * reference,
+                                 double(reference) * double(reference));
         StoreGrowing(stored[k], carried, onlyGrow);
+        if (db) db[k] = DbOfPower(stored[k]);
     }
 }
 
 const SpectralKernelSet kBaseline = {
-    "baseline",     PowersToDb, Multiply,  ScalePairs, CrossSpectrum,    BlockPowers,
-    RunningAverage, RingAverage, PeakIndex, SumPowers, Coherence, TransferMagnitude,
+    "baseline",  PowersToDb, Multiply,  ScalePairs, CrossSpectrum, BlockPowers,      RunningAverage,
+    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,    Coherence,     TransferMagnitude,
 };
 
 }  // namespace

@@ -37,17 +37,23 @@ inline void AddExactly(double& sum, double& fix, double x) {
     sum = total;
 }
 
-// The running sums of the ring kept per bin: for each group of kSumGroup bins, the sums of their
-// real parts, imaginary parts and powers, then the rounding compensations of the three, each a
-// run of kSumGroup doubles, so that a group's six values lie together in memory.
-enum RingSumPart { kSumRe, kSumIm, kSumPower, kFixRe, kFixIm, kFixPower, kRingSumParts };
+// The running sums of the ring kept per bin: for each group of kSumGroup bins, the sum of their
+// powers and its rounding compensation, then the sums of their real and imaginary parts and
+// their compensations, each a run of kSumGroup doubles, so that a group's six values lie
+// together in memory and its powers' two (all that a powers-only average uses) in one place.
+enum RingSumPart { kSumPower, kFixPower, kSumRe, kSumIm, kFixRe, kFixIm, kRingSumParts };
 constexpr size_t kSumGroup = 4;
 
 // Doubles the sums of `bins` bins take, and where part `part` of bin k is.
 constexpr size_t RingSumDoubles(size_t bins) { return (bins + kSumGroup - 1) / kSumGroup * kSumGroup * kRingSumParts; }
+// Where the group of bin k starts.
+constexpr size_t RingSumGroup(size_t k) { return (k / kSumGroup) * kSumGroup * kRingSumParts; }
 constexpr size_t RingSumIndex(size_t k, RingSumPart part) {
-    return (k / kSumGroup) * kSumGroup * kRingSumParts + size_t(part) * kSumGroup + k % kSumGroup;
+    return RingSumGroup(k) + size_t(part) * kSumGroup + k % kSumGroup;
 }
+
+constexpr float kSmallestNormal = 1.17549435e-38f;
+constexpr float kLargestFloat = 3.40282347e38f;
 
 // A bin's power in the total: power·psd2, the displayed weighting taken off (where its factor is
 // not 0) and the total's weighting applied.
@@ -57,15 +63,19 @@ inline double WeightedPower(float power, float psd2, float stdWeighting, float t
     return e * (double(totalWeighting) * totalWeighting);
 }
 
-inline double CoherenceOf(float re, float im, double product) {
-    const double r = re, i = im;
-    return (r * r + i * i) / product;
-}
+inline bool IsNormalFloat(float x) { return x >= kSmallestNormal && x <= kLargestFloat; }
 
-// |X ÷ reference|², as |X|² ÷ reference² (one division; the squares cannot underflow in double).
-inline double TransferOf(float re, float im, double reference) {
+// |pair|² ÷ denominator, the ratio of the coherence and the transfer magnitude. In float when the
+// squared magnitude and the denominator are normal floats (or the pair is zero), which is
+// within 3 units in the last place of the direct form; that form, which squares in double,
+// divides by the exact product `wideDenominator` and rounds once, serves the rest (values so
+// small or large that float would lose them).
+inline float PowerRatio(float re, float im, float denominator, double wideDenominator) {
+    const float numerator = re * re + im * im;
+    if (IsNormalFloat(denominator) && (IsNormalFloat(numerator) || (re == 0.0f && im == 0.0f)))
+        return numerator / denominator;
     const double r = re, i = im;
-    return (r * r + i * i) / (reference * reference);
+    return float((r * r + i * i) / wideDenominator);
 }
 
 inline void StoreGrowing(float& stored, float value, bool onlyGrow) {
@@ -91,7 +101,6 @@ inline float FloatOf(uint32_t b) {
 // with k are exact, and a low part.
 constexpr uint32_t kSqrtHalfBits = 0x3f3504f3;        // √½
 constexpr uint32_t kExponentShift = 0x3f800000 - kSqrtHalfBits;
-constexpr float kSmallestNormal = 1.17549435e-38f;
 constexpr float kSubnormalScale = 33554432.0f;        // 2^25
 constexpr int kSubnormalBits = 25;
 constexpr float kR1 = 2.0f / 3.0f, kR2 = 2.0f / 5.0f, kR3 = 2.0f / 7.0f, kR4 = 2.0f / 9.0f;

@@ -338,6 +338,18 @@ void TSpectralData::ComputeSpectrum() {
     if (m_pBinFactor) SpectralKernels().scalePairs(m_pWork, m_pBinFactor, m_NumBins);
 }
 
+void TSpectralData::ComputeWindowedSpectrum(const TSmoothing& window) {
+    if (!m_pWork) return;
+    const bool unchanged = window.m_Type == kWindowUniform || !window.m_pCoefficients;
+    if (!unchanged && window.m_Length != m_FftSize) {
+        window.Apply(m_pWork);
+        ComputeSpectrum();
+        return;
+    }
+    FreeArray(m_pTimeSignal);
+    RealFftWindowedScaled(m_pWork, int(m_FftSize), unchanged ? nullptr : window.m_pCoefficients, m_pBinFactor);
+}
+
 void TSpectralData::InverseFft() {
     if (!m_pAvgComplex || !m_pAvgPower) return;
     FreeArray(m_pTimeSignal);
@@ -365,10 +377,10 @@ void TSpectralData::InverseFft() {
 }
 
 void TSpectralData::FreeRing() {
-    for (int i = 0; i < kRingSlots; ++i) {
-        FreeArray(m_pRingPower[i]);
-        FreeArray(m_pRingComplex[i]);
-    }
+    platform::FreeZeroedPages(m_pRingMemory, m_RingMemoryBytes);
+    m_pRingMemory = nullptr;
+    m_RingMemoryBytes = 0;
+    for (int i = 0; i < kRingSlots; ++i) m_pRingPower[i] = m_pRingComplex[i] = nullptr;
     FreeArray(m_pRingSums);
     m_RingSumSlots = 0;
     m_RingHighWater = 0;
@@ -384,12 +396,28 @@ void TSpectralData::AllocateLinearAverages() {
     // Above 1000 blocks the running rule serves the Linear type too: no ring is needed, and a
     // ring of 999 slots of a large FFT would hold gigabytes.
     if (m_AverageType != 1 || m_AverageBlocks > 1000.0f) return;
+    // All slots in one block of pages that get memory only as the blocks arrive: a ring is
+    // mostly written long after it is made, and a run may end before it is full. The complex
+    // spectra of all slots come first, then their powers: a channel that averages its powers
+    // alone never touches the first part.
+    const size_t bins = m_NumBins;
     bool ok = AllocateArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins));
-    for (unsigned i = 0; ok && i < slots; ++i)
-        ok = AllocateArray(m_pRingPower[i], m_NumBins) && AllocateArray(m_pRingComplex[i], 2 * size_t(m_NumBins));
+    if (ok) {
+        m_RingMemoryBytes = slots * 3 * bins * sizeof(float);
+        m_pRingMemory = static_cast<float*>(platform::AllocateZeroedPages(m_RingMemoryBytes));
+        ok = m_pRingMemory != nullptr;
+        if (!ok) m_RingMemoryBytes = 0;
+    }
     if (!ok) {
+        FreeArray(m_pRingSums);
         platform::ShowErrorMessage(kRingMemoryMessage);
         m_bError = true;
+        return;
+    }
+    float* powers = m_pRingMemory + slots * 2 * bins;
+    for (unsigned i = 0; i < slots; ++i) {
+        m_pRingComplex[i] = m_pRingMemory + i * 2 * bins;
+        m_pRingPower[i] = powers + i * bins;
     }
 }
 

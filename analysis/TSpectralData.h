@@ -14,12 +14,15 @@
 // sets m_bError for good: callers discard such an object. No exception leaves the class.
 //
 // Threads: the GUI thread only; the object has no locks and is never shared.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "wavedata/CalibrationSettings.h"
+
+class TSmoothing;
 
 // One octave band: exact and nominal centre, touching edges, two spare floats kept zero.
 struct TOctaveBand {
@@ -80,6 +83,9 @@ public:
     // --- Transforms ----------------------------------------------------------------------
     // Forward transform of m_pWork in place, scaled by the per-bin factors.
     void ComputeSpectrum();
+    // window.Apply(m_pWork) followed by ComputeSpectrum, with the same values, the window and
+    // the factors taken inside the transform's own passes.
+    void ComputeWindowedSpectrum(const TSmoothing& window);
     // Rebuilds the time signal of the averaged spectrum in m_pTimeSignal, with the per-bin
     // factors taken off each bin first.
     void InverseFft();
@@ -92,15 +98,17 @@ public:
     // Marks a power ratio. Nothing unless every input and array exists.
     void ComputeRealTransferFunction(const float* powerA, const float* powerB,
                                      const float* complexA, const float* complexB);
-    // Averaged power = |averaged complex ÷ refPower|²: the squared magnitude of a transfer
-    // function when the averaged complex value is a cross spectrum over the reference channel.
-    // A bin without reference power repeats the previous bin's value (0 for bin 0); with peak
-    // hold on the stored value only grows. Marks a transfer result.
-    void ComputeTransferMagnitude(const float* refPower);
-    // Averaged power = |averaged complex|² ÷ (powerA·powerB), the coherence when the averaged
-    // complex value is the cross spectrum of the two channels; zero products repeat the
-    // previous bin (0 for bin 0); the peak-hold rule as above. Marks a coherence.
-    void ComputeCoherence(const float* powerA, const float* powerB);
+    // Averaged power (and dB) = |averaged complex ÷ refPower|²: the squared magnitude of a
+    // transfer function when the averaged complex value is a cross spectrum over the reference
+    // channel. A bin without reference power repeats the previous bin's value (0 for bin 0);
+    // with peak hold on the stored value only grows. Marks a transfer result. False, with
+    // nothing changed, when an input or array is missing.
+    bool ComputeTransferMagnitude(const float* refPower);
+    // Averaged power (and dB) = |averaged complex|² ÷ (powerA·powerB), the coherence when the
+    // averaged complex value is the cross spectrum of the two channels; zero products repeat
+    // the previous bin (0 for bin 0); the peak-hold rule and the result as above. Marks a
+    // coherence.
+    bool ComputeCoherence(const float* powerA, const float* powerB);
 
     // --- Frequency, bin and band conversions ---------------------------------------------
     float BinToFrequency(unsigned k) const;
@@ -143,6 +151,27 @@ public:
     // Folds the work buffer's new spectrum into the averages, the peak bin, the dB values, the
     // band levels and the total powers. Nothing once the error flag is set.
     void Average(bool bandsPerBin);
+    // What averaging does with the dB values of the averaged power: convert them, or leave
+    // them to a caller that replaces the averaged power and its dB values right after
+    // (ComputeCoherence, ComputeTransferMagnitude) and, should that not happen, calls
+    // UpdateAveragedDb.
+    enum class AveragedDb { Convert, LeftToCaller };
+    // ComputeCrossSpectrum(a, b) followed by Average(bandsPerBin), the running rule in one pass
+    // over the bins; without a or b, Average alone.
+    void AverageCrossSpectrum(const float* a, const float* b, bool bandsPerBin, AveragedDb db = AveragedDb::Convert);
+    // AverageCrossSpectrum(a, b, …) on this object and then on `other` (with otherBandsPerBin),
+    // which averages the same cross spectrum: where both use the running rule, it is formed once
+    // and averaged into both in one pass.
+    void AverageCrossSpectrumWith(TSpectralData& other, const float* a, const float* b, bool bandsPerBin,
+                                  bool otherBandsPerBin, AveragedDb db);
+    // The dB values of the averaged power as averaging forms them (every bin but the last).
+    void UpdateAveragedDb();
+    // The averaging of a channel whose averaged power only feeds a two-channel result and is
+    // not shown itself: the block count, the ring and the averaged power, as Average forms
+    // them, and the averaged complex spectrum only where the vector rule forms the power from
+    // it. What Average derives from the averages (live power, peak bin, dB values, band levels,
+    // total powers) is not formed; it and the complex average otherwise keep their values.
+    void AverageReference();
     void UpdatePeakHold();
     void ComputeBandLevels(bool perBin, bool live);
     void ClearAverages();
@@ -264,7 +293,18 @@ private:
     void FreeRing();
     // Linear averaging over the ring: the running sums step by one block, or, where they do not
     // cover the ring as it stands, every stored block is summed again.
-    void AverageRing(float c);
+    void AverageRing(float c, bool withComplex);
+    // Average, with the cross spectrum crossA·conj(crossB) as the new block when crossA is set,
+    // and with all, all but the averaged dB values or none of the values derived from the
+    // averages. Its steps: the block count c of the new block (and the ring slot), the
+    // averaging by the ring or the running rule, and what is derived from the averages.
+    enum class Derived { All, AllButAveragedDb, None };
+    void AverageBlock(const float* crossA, const float* crossB, bool bandsPerBin, Derived derived);
+    bool CanAverage() const;
+    bool UsesRing() const;
+    float StepBlockCount();
+    void AverageStep(const float* crossA, const float* crossB, float c, bool withComplex);
+    void DeriveFromAverages(bool bandsPerBin, Derived derived);
     void SumRingAgain(int slots);
 
     // The highest peaks between a and b, strictly above five neighbours on each side; fills
@@ -282,6 +322,10 @@ private:
     // slots 0 … m_RingSumSlots − 1; slots from m_RingHighWater on hold zeros (nothing written
     // since the ring was emptied).
     double* m_pRingSums = nullptr;
+    // The memory of the ring's slots (zero pages from the system), which m_pRingPower and
+    // m_pRingComplex point into.
+    float* m_pRingMemory = nullptr;
+    size_t m_RingMemoryBytes = 0;
     int32_t m_RingSumSlots = 0;
     int32_t m_RingHighWater = 0;
 

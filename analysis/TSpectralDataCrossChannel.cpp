@@ -25,25 +25,21 @@ void TSpectralData::ComputeRealTransferFunction(const float* powerA, const float
     if (IsOctaveMode()) ComputeBandLevels(true, false);
 }
 
-void TSpectralData::ComputeTransferMagnitude(const float* refPower) {
-    if (!refPower || !m_pAvgComplex || !m_pAvgPower) return;
-    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return;
-    // In double: the reference power is squared, which would underflow in float for the
-    // quiet bins far below the signal. With peak hold on, the stored value only grows; the hold
-    // itself then works on it.
-    const SpectralKernelSet& kernels = SpectralKernels();
-    kernels.transferMagnitude(m_pAvgComplex, refPower, m_pAvgPower, m_NumBins, m_PeakHoldMode != 0);
-    if (m_pAvgDb) kernels.powersToDb(m_pAvgPower, m_pAvgDb, m_NumBins);
+bool TSpectralData::ComputeTransferMagnitude(const float* refPower) {
+    if (!refPower || !m_pAvgComplex || !m_pAvgPower) return false;
+    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return false;
+    // With peak hold on, the stored value only grows; the hold itself then works on it.
+    SpectralKernels().transferMagnitude(m_pAvgComplex, refPower, m_pAvgPower, m_pAvgDb, m_NumBins, m_PeakHoldMode != 0);
     m_bTransferResult = true;
     if (IsOctaveMode()) ComputeBandLevels(true, false);
+    return true;
 }
 
-void TSpectralData::ComputeCoherence(const float* powerA, const float* powerB) {
-    if (!powerA || !powerB || !m_pAvgComplex || !m_pAvgPower) return;
-    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return;
-    const SpectralKernelSet& kernels = SpectralKernels();
-    kernels.coherence(m_pAvgComplex, powerA, powerB, m_pAvgPower, m_NumBins, m_PeakHoldMode != 0);
-    if (m_pAvgDb) kernels.powersToDb(m_pAvgPower, m_pAvgDb, m_NumBins);
+bool TSpectralData::ComputeCoherence(const float* powerA, const float* powerB) {
+    if (!powerA || !powerB || !m_pAvgComplex || !m_pAvgPower) return false;
+    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return false;
+    SpectralKernels().coherence(m_pAvgComplex, powerA, powerB, m_pAvgPower, m_pAvgDb, m_NumBins, m_PeakHoldMode != 0);
     m_bCoherenceResult = true;
     if (IsOctaveMode()) ComputeBandLevels(true, false);
+    return true;
 }

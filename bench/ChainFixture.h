@@ -48,11 +48,8 @@ struct ChainSettings {
     int averageBlocks = 8;
 };
 
-// Builds the chain and runs `loop` on the frame; false when the chain could not be built.
-template <class Loop>
-bool WithChain(const ChainSettings& settings, Loop loop) {
-    ScratchRoot root;
-    CMainFrame frame;
+// Gives the frame the settings of the chain, without building it.
+inline void Configure(CMainFrame& frame, const ChainSettings& settings) {
     FftSettings& fft = frame.m_FftSettings;
     fft.Format.Set(48000, 2, 2, false);
     fft.FFTsize = settings.fftSize;
@@ -67,10 +64,24 @@ bool WithChain(const ChainSettings& settings, Loop loop) {
         s = ScalingSettings{};
         s.AmpScaleType = kAmpScaleDb;
     }
+}
+
+// Whether the frame's chain has both channels, the combined and the coherence objects, none of
+// them failed.
+inline bool ChainBuilt(const CMainFrame& frame) {
+    return frame.m_pSpectrum[0] && frame.m_pSpectrum[1] && !frame.m_pSpectrum[0]->m_bError &&
+           !frame.m_pSpectrum[1]->m_bError && frame.m_pCombinedSpectrum && frame.m_pCoherenceSpectrum &&
+           !frame.m_pCoherenceSpectrum->m_bError;
+}
+
+// Builds the chain and runs `loop` on the frame; false when the chain could not be built.
+template <class Loop>
+bool WithChain(const ChainSettings& settings, Loop loop) {
+    ScratchRoot root;
+    CMainFrame frame;
+    Configure(frame, settings);
     frame.SetupProcessingChain();
-    const bool built = frame.m_pSpectrum[0] && frame.m_pSpectrum[1] && !frame.m_pSpectrum[0]->m_bError &&
-                       !frame.m_pSpectrum[1]->m_bError && frame.m_pCombinedSpectrum && frame.m_pCoherenceSpectrum &&
-                       !frame.m_pCoherenceSpectrum->m_bError;
+    const bool built = ChainBuilt(frame);
     if (built) loop(frame);
     return built;
 }

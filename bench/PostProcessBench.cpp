@@ -1,9 +1,11 @@
 // Post processing of whole stereo 48 kHz 16-bit files of 1, 10 and 60 minutes that the benchmark
 // writes first: 8192 points, Hann windows, 50 % overlap, linear averaging over all blocks (the
-// block count set to the file's), both channels' spectra and their coherence, from opening the
-// file (in file mode, as long recordings are read) to the last block. Each block is read one
-// channel at a time into the chain's sample blocks, turned into floats less the zero level and
-// run through the frame's per-block computation, as a Post Process run does.
+// block count set to the file's), both channels' spectra and their coherence. Timed, as a Post
+// Process run of the program: opening the file (in file mode, as long recordings are read), the
+// build of the processing chain at the start of the run, and every block, read one channel at a
+// time into the chain's sample blocks, turned into floats less the zero level and run through
+// the frame's per-block computation. The frame itself exists before the run, as it does in the
+// program.
 //
 // Reported per file: seconds of audio per second, µs per block and the peak resident memory of
 // the run (each run is a child process of its own). After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
@@ -116,8 +118,12 @@ struct RunResult {
     bool ok = false;
 };
 
-RunResult PostProcess(const std::string& path) {
+// The run on a frame built beforehand; `seconds` is the time it took.
+RunResult PostProcess(const std::string& path, double& seconds) {
     RunResult result;
+    bench::ScratchRoot root;
+    CMainFrame frame;
+    const auto start = std::chrono::steady_clock::now();
     TWaveFile wave(path, TWaveFile::kFileMode, false, g_Folder);
     if (wave.m_bError || wave.GetLength() < uint32_t(kPoints)) return result;
     const uint32_t blocks = (wave.GetLength() - kPoints) / kHop + 1;
@@ -126,23 +132,25 @@ RunResult PostProcess(const std::string& path) {
     settings.channelProcessing = 10;  // both channels and their coherence
     settings.averageType = 1;         // linear
     settings.averageBlocks = int(blocks);
+    bench::Configure(frame, settings);
+    frame.SetupProcessingChain();
+    if (!bench::ChainBuilt(frame)) return result;
+    TSpectralData* spectra[2] = {frame.m_pSpectrum[0], frame.m_pSpectrum[1]};
     bool read = true;
-    const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
-        TSpectralData* spectra[2] = {frame.m_pSpectrum[0], frame.m_pSpectrum[1]};
-        for (uint32_t b = 0; b < blocks && read; ++b) {
-            const uint32_t start = b * kHop;
-            for (int c = 0; c < 2 && read; ++c) {
-                TSampleBlock* block = frame.m_pSampleBlock[c];
-                read = wave.ReadBlock(block->m_pSamples, start, kPoints, c);
-                ToFloats(reinterpret_cast<const int16_t*>(block->m_pSamples), spectra[c]->m_pWork, kPoints);
-            }
-            frame.ComputeSpectra(spectra[0], spectra[1], frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum,
-                                 float(start) / kRate);
+    for (uint32_t b = 0; b < blocks && read; ++b) {
+        const uint32_t first = b * kHop;
+        for (int c = 0; c < 2 && read; ++c) {
+            TSampleBlock* block = frame.m_pSampleBlock[c];
+            read = wave.ReadBlock(block->m_pSamples, first, kPoints, c);
+            ToFloats(reinterpret_cast<const int16_t*>(block->m_pSamples), spectra[c]->m_pWork, kPoints);
         }
-        result.blocks = blocks;
-        result.coherence = frame.m_pCoherenceSpectrum->m_pAvgPower[kCheckBin];
-    });
-    result.ok = built && read;
+        frame.ComputeSpectra(spectra[0], spectra[1], frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum,
+                             float(first) / kRate);
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.blocks = blocks;
+    result.coherence = frame.m_pCoherenceSpectrum->m_pAvgPower[kCheckBin];
+    result.ok = read;
     return result;
 }
 
@@ -162,9 +170,7 @@ bool RunInChild(const std::string& file, ChildRun& run) {
     if (pid == 0) {
         close(pipeFds[0]);
         ChildRun child;
-        const auto start = std::chrono::steady_clock::now();
-        child.result = PostProcess(file);
-        child.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        child.result = PostProcess(file, child.seconds);
         child.peakMb = PeakMemoryMb();
         const ssize_t written = write(pipeFds[1], &child, sizeof child);
         _exit(written == ssize_t(sizeof child) ? 0 : 1);

@@ -62,10 +62,7 @@ void BM_TwoTransformSteps(benchmark::State& state) {
         for (auto _ : state) {
             std::memcpy(frame.m_pSpectrum[0]->m_pWork, left.data(), n * sizeof(float));
             std::memcpy(frame.m_pSpectrum[1]->m_pWork, right.data(), n * sizeof(float));
-            for (int c = 0; c < 2; ++c) {
-                frame.m_pWindow[c]->Apply(frame.m_pSpectrum[c]->m_pWork);
-                frame.m_pSpectrum[c]->ComputeSpectrum();
-            }
+            for (int c = 0; c < 2; ++c) frame.m_pSpectrum[c]->ComputeWindowedSpectrum(*frame.m_pWindow[c]);
             benchmark::DoNotOptimize(frame.m_pSpectrum[0]->m_pWork);
             benchmark::ClobberMemory();
         }

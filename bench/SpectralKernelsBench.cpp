@@ -82,6 +82,26 @@ void BM_RunningAverage(benchmark::State& state) {
         });
 }
 
+// The plain form is the two passes the fused kernel replaced, with the processor's set.
+void BM_CrossAverage(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<float> a = Signed(2 * n, 12), b = Signed(2 * n, 13);
+    std::vector<float> cross(2 * n), avgPairs = Signed(2 * n, 14), avgPower = Positive(n, 15);
+    const float c = 8.0f;
+    Run(
+        state,
+        [&] {
+            SpectralKernels().crossSpectrum(a.data(), b.data(), cross.data(), n);
+            SpectralKernels().runningAverage(avgPairs.data(), avgPower.data(), cross.data(), n, c, false, true);
+            benchmark::DoNotOptimize(avgPower.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            const CrossAverageTarget target{cross.data(), avgPairs.data(), avgPower.data(), c, false};
+            s.runningCrossAverage(a.data(), b.data(), n, &target, 1);
+            benchmark::DoNotOptimize(avgPower.data());
+        });
+}
+
 void BM_Coherence(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     const std::vector<float> pairs = Signed(2 * n, 5), a = Positive(n, 6), b = Positive(n, 7);
@@ -101,7 +121,7 @@ void BM_Coherence(benchmark::State& state) {
             benchmark::DoNotOptimize(stored.data());
         },
         [&](const SpectralKernelSet& s) {
-            s.coherence(pairs.data(), a.data(), b.data(), stored.data(), n, false);
+            s.coherence(pairs.data(), a.data(), b.data(), stored.data(), nullptr, n, false);
             benchmark::DoNotOptimize(stored.data());
         });
 }
@@ -132,7 +152,7 @@ void PrintTable(const bench::MedianCollector& medians) {
     std::printf("Spectrum kernels, median ns per bin\n%-20s %8s %10s", "kernel", "bins", "plain");
     for (const SpectralKernelSet* s : sets) std::printf(" %10s", s->name);
     std::printf("\n");
-    for (const char* kernel : {"BM_PowersToDb", "BM_RunningAverage", "BM_Coherence", "BM_SumPowers"}) {
+    for (const char* kernel : {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_Coherence", "BM_SumPowers"}) {
         for (int n : kSizes) {
             std::printf("%-20s %8d", kernel + 3, n);
             for (int set = -1; set < int(sets.size()); ++set) {
@@ -148,6 +168,7 @@ void PrintTable(const bench::MedianCollector& medians) {
 
 BENCHMARK(BM_PowersToDb)->Apply(Sets);
 BENCHMARK(BM_RunningAverage)->Apply(Sets);
+BENCHMARK(BM_CrossAverage)->Apply(Sets);
 BENCHMARK(BM_Coherence)->Apply(Sets);
 BENCHMARK(BM_SumPowers)->Apply(Sets);
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -283,6 +284,36 @@ TEST(FftKernels, EverySetSplitsBothWaysWithEachDirectionsFormula)
             EXPECT_FLOAT_EQ(undoubled[0], forward[0] / 2);
             EXPECT_FLOAT_EQ(undoubled[1], forward[1] / 2);
             for (int i = 2; i < n; ++i) EXPECT_FLOAT_EQ(undoubled[i], forward[i]) << i;
+        }
+    }
+}
+
+TEST(FftKernels, WindowAndPairFactorsGiveTheValuesOfTheirOwnMultiplications)
+{
+    // The window taken in the first pass and the factors in the split must round exactly as the
+    // multiplications before and after the transform do, at the sizes of the plain form too.
+    for (const FftKernels* kernels : AvailableFftKernels()) {
+        SCOPED_TRACE(kernels->name);
+        for (int bits = 1; bits <= 20; ++bits) {
+            const int n = 1 << bits;
+            SCOPED_TRACE(n);
+            const std::vector<float> signal = RandomSignal(n, 500 + bits), window = RandomSignal(n, 600 + bits);
+            const std::vector<float> factors = RandomSignal(n / 2, 700 + bits);
+            for (bool withWindow : {false, true}) {
+                for (bool withFactors : {false, true}) {
+                    std::vector<float> expected = signal;
+                    if (withWindow)
+                        for (int i = 0; i < n; ++i) expected[i] *= window[i];
+                    RealFftUsing(*kernels, expected.data(), n, 1);
+                    if (withFactors)
+                        for (int i = 0; i < n; ++i) expected[i] *= factors[i / 2];
+                    std::vector<float> data = signal;
+                    RealFftWindowedScaledUsing(*kernels, data.data(), n, withWindow ? window.data() : nullptr,
+                                               withFactors ? factors.data() : nullptr);
+                    ASSERT_EQ(std::memcmp(data.data(), expected.data(), n * sizeof(float)), 0)
+                        << "window " << withWindow << ", factors " << withFactors;
+                }
+            }
         }
     }
 }

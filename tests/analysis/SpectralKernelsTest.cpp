@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -88,6 +90,29 @@ std::vector<KernelCase> Cases() {
                              return Wide(out);
                          }});
         for (bool vectorRule : {false, true}) {
+            if (magnitudes)
+                cases.push_back({"runningCrossAverage" + std::string(vectorRule ? " vector" : ""), [=](const SpectralKernelSet& s) {
+                                     auto avg = other;
+                                     auto avgPower = power;
+                                     std::vector<float> cross(2 * kBins);
+                                     // A second target with a count and rule of its own.
+                                     auto avg2 = pairs;
+                                     auto avgPower2 = power2;
+                                     std::vector<float> cross2(2 * kBins);
+                                     const CrossAverageTarget targets[2] = {
+                                         {cross.data(), avg.data(), avgPower.data(), 7.0f, vectorRule},
+                                         {cross2.data(), avg2.data(), avgPower2.data(), 3.0f, !vectorRule}};
+                                     s.runningCrossAverage(pairs.data(), factor.data(), kBins, targets, 2);
+                                     for (const auto* part : {&avgPower, &cross, &avg2, &avgPower2, &cross2})
+                                         avg.insert(avg.end(), part->begin(), part->end());
+                                     return Wide(avg);
+                                 }});
+            if (!vectorRule)
+                cases.push_back({"runningAverage powers" + m, [=](const SpectralKernelSet& s) {
+                                     auto avgPower = power;
+                                     s.runningAverage(nullptr, avgPower.data(), pairs.data(), kBins, 7.0f, false, magnitudes);
+                                     return Wide(avgPower);
+                                 }});
             cases.push_back({"runningAverage" + m + (vectorRule ? " vector" : ""), [=](const SpectralKernelSet& s) {
                                  auto avg = other;
                                  auto avgPower = power;
@@ -112,6 +137,20 @@ std::vector<KernelCase> Cases() {
                              }});
         }
     }
+    for (bool fresh : {true, false}) {
+        cases.push_back({std::string("ringAverage powers") + (fresh ? " fresh" : ""), [=](const SpectralKernelSet& s) {
+                             std::vector<double> sums(spectralkernels::RingSumDoubles(kBins));
+                             for (size_t i = 0; i < sums.size(); ++i) sums[i] = double(pairs[i % pairs.size()]) * 3.0;
+                             auto slotPower = power;
+                             std::vector<float> avgPower(kBins);
+                             s.ringAverage(pairs.data(), nullptr, slotPower.data(), sums.data(), nullptr, avgPower.data(),
+                                           kBins, 1.0 / 3.0, fresh, false);
+                             std::vector<double> out = Wide(slotPower);
+                             for (float v : avgPower) out.push_back(v);
+                             out.insert(out.end(), sums.begin(), sums.end());
+                             return out;
+                         }});
+    }
     for (size_t from : {size_t(0), size_t(3)}) {
         cases.push_back({"peakIndex from " + std::to_string(from), [=](const SpectralKernelSet& s) {
                              auto ties = power;
@@ -129,16 +168,30 @@ std::vector<KernelCase> Cases() {
                              return sums;
                          }});
     }
+    // The ratios' dB values differ between the sets as every dB conversion may; they are
+    // checked against the set's own conversion of the stored values.
     for (bool onlyGrow : {false, true}) {
         const std::string g = onlyGrow ? " growing" : "";
         cases.push_back({"coherence" + g, [=](const SpectralKernelSet& s) {
                              auto stored = power2;
-                             s.coherence(pairs.data(), power.data(), sparse.data(), stored.data(), kBins, onlyGrow);
+                             s.coherence(pairs.data(), power.data(), sparse.data(), stored.data(), nullptr, kBins, onlyGrow);
+                             auto withDb = power2;
+                             std::vector<float> db(kBins), expectedDb(kBins);
+                             s.coherence(pairs.data(), power.data(), sparse.data(), withDb.data(), db.data(), kBins, onlyGrow);
+                             s.powersToDb(withDb.data(), expectedDb.data(), kBins);
+                             ExpectSameValues(Wide(withDb), Wide(stored));
+                             ExpectSameValues(Wide(db), Wide(expectedDb));
                              return Wide(stored);
                          }});
         cases.push_back({"transferMagnitude" + g, [=](const SpectralKernelSet& s) {
                              auto stored = power2;
-                             s.transferMagnitude(pairs.data(), sparse.data(), stored.data(), kBins, onlyGrow);
+                             s.transferMagnitude(pairs.data(), sparse.data(), stored.data(), nullptr, kBins, onlyGrow);
+                             auto withDb = power2;
+                             std::vector<float> db(kBins), expectedDb(kBins);
+                             s.transferMagnitude(pairs.data(), sparse.data(), withDb.data(), db.data(), kBins, onlyGrow);
+                             s.powersToDb(withDb.data(), expectedDb.data(), kBins);
+                             ExpectSameValues(Wide(withDb), Wide(stored));
+                             ExpectSameValues(Wide(db), Wide(expectedDb));
                              return Wide(stored);
                          }});
     }
@@ -153,6 +206,77 @@ TEST(SpectralKernels, EverySetGivesTheBaselinesBits) {
         for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
             SCOPED_TRACE(set->name);
             ExpectSameValues(c.run(*set), expected);
+        }
+    }
+}
+
+TEST(SpectralKernels, CrossAverageIsTheCrossSpectrumAveragedByTheRunningRule) {
+    const std::vector<float> a = Values(2 * kBins, 11, false), b = Values(2 * kBins, 12, false);
+    const std::vector<float> startPairs = Values(2 * kBins, 13, false), startPower = Values(kBins, 14, true);
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        for (bool vectorRule : {false, true}) {
+            SCOPED_TRACE(std::string(set->name) + (vectorRule ? " vector" : ""));
+            // Into one target, and into two with different counts and rules: each must be what
+            // the two steps give it.
+            std::vector<float> cross[2] = {std::vector<float>(2 * kBins), std::vector<float>(2 * kBins)};
+            const std::array<std::vector<float>, 2> avg = {startPairs, Values(2 * kBins, 16, false)};
+            const std::array<std::vector<float>, 2> avgPower = {startPower, Values(kBins, 15, true)};
+            const float counts[2] = {5.0f, 2.0f};
+            const bool rules[2] = {vectorRule, !vectorRule};
+            std::vector<float> expectedCross(2 * kBins);
+            set->crossSpectrum(a.data(), b.data(), expectedCross.data(), kBins);
+            for (size_t targetCount : {size_t(1), size_t(2)}) {
+                auto avgNow = avg, powerNow = avgPower;
+                CrossAverageTarget targets[2];
+                for (size_t t = 0; t < 2; ++t)
+                    targets[t] = {cross[t].data(), avgNow[t].data(), powerNow[t].data(), counts[t], rules[t]};
+                set->runningCrossAverage(a.data(), b.data(), kBins, targets, targetCount);
+                for (size_t t = 0; t < targetCount; ++t) {
+                    SCOPED_TRACE(std::to_string(targetCount) + " targets, target " + std::to_string(t));
+                    auto expectedAvg = avg[t], expectedPower = avgPower[t];
+                    set->runningAverage(expectedAvg.data(), expectedPower.data(), expectedCross.data(), kBins, counts[t],
+                                        rules[t], true);
+                    ExpectSameValues(Wide(cross[t]), Wide(expectedCross));
+                    ExpectSameValues(Wide(avgNow[t]), Wide(expectedAvg));
+                    ExpectSameValues(Wide(powerNow[t]), Wide(expectedPower));
+                }
+            }
+        }
+    }
+}
+
+TEST(SpectralKernels, AveragingThePowersAloneGivesThePowersOfTheWholeAveraging) {
+    // The forms without the complex values leave those values and their sums alone and give
+    // every power exactly as the whole form does.
+    const std::vector<float> block = Values(2 * kBins, 21, false), startPairs = Values(2 * kBins, 22, false);
+    const std::vector<float> startPower = Values(kBins, 23, true);
+    std::vector<double> startSums(spectralkernels::RingSumDoubles(kBins));
+    for (size_t i = 0; i < startSums.size(); ++i) startSums[i] = double(startPairs[i % startPairs.size()]) * 5.0;
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        for (bool magnitudes : {false, true}) {
+            SCOPED_TRACE(std::string(set->name) + (magnitudes ? " magnitudes" : ""));
+            auto avg = startPairs, avgPower = startPower, powersOnly = startPower;
+            set->runningAverage(avg.data(), avgPower.data(), block.data(), kBins, 6.0f, false, magnitudes);
+            set->runningAverage(nullptr, powersOnly.data(), block.data(), kBins, 6.0f, false, magnitudes);
+            ExpectSameValues(Wide(powersOnly), Wide(avgPower));
+            for (bool fresh : {true, false}) {
+                auto sums = startSums, sumsPowersOnly = startSums;
+                auto slot = startPairs, slotPower = startPower, slotPowerOnly = startPower;
+                std::vector<float> ringAvg(2 * kBins), ringPower(kBins), ringPowerOnly(kBins);
+                set->ringAverage(block.data(), slot.data(), slotPower.data(), sums.data(), ringAvg.data(), ringPower.data(),
+                                 kBins, 0.25, fresh, magnitudes);
+                set->ringAverage(block.data(), nullptr, slotPowerOnly.data(), sumsPowersOnly.data(), nullptr,
+                                 ringPowerOnly.data(), kBins, 0.25, fresh, magnitudes);
+                ExpectSameValues(Wide(ringPowerOnly), Wide(ringPower));
+                ExpectSameValues(Wide(slotPowerOnly), Wide(slotPower));
+                for (size_t k = 0; k < kBins; ++k) {
+                    using namespace spectralkernels;
+                    for (RingSumPart part : {kSumPower, kFixPower})
+                        ASSERT_EQ(std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &sums[RingSumIndex(k, part)], 8), 0) << k;
+                    for (RingSumPart part : {kSumRe, kSumIm, kFixRe, kFixIm})
+                        ASSERT_EQ(std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &startSums[RingSumIndex(k, part)], 8), 0) << k;
+                }
+            }
         }
     }
 }
@@ -201,6 +325,56 @@ TEST(SpectralKernels, DecibelsLieWithinTwoUnitsInTheLastPlaceOfTheCorrectlyRound
         std::vector<float> out(edges.size());
         set->powersToDb(edges.data(), out.data(), edges.size());
         EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(SpectralKernels, RatiosLieWithinThreeUnitsInTheLastPlaceOfTheDoubleForm) {
+    // Pairs and powers over the whole range of floats, so that squares and products in float
+    // overflow and underflow in places: the ratio must still be the double form's, rounded.
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> exponent(-44.0f, 34.0f), unit(-1.0f, 1.0f);
+    const size_t n = 40000;
+    std::vector<float> pairs(2 * n), powerA(n), powerB(n);
+    for (size_t k = 0; k < n; ++k) {
+        // Mostly values of one signal (a cross spectrum no larger than its channels allow),
+        // every fourth bin anything at all.
+        const bool any = k % 4 == 0;
+        const float a = exponent(random);
+        const float b = any ? exponent(random) : std::clamp(a + 4.0f * unit(random), -44.0f, 34.0f);
+        powerA[k] = std::pow(10.0f, a);
+        powerB[k] = std::pow(10.0f, b);
+        const float scale = any ? std::pow(10.0f, exponent(random)) : std::sqrt(powerA[k]) * std::sqrt(powerB[k]);
+        pairs[2 * k] = scale * unit(random);
+        pairs[2 * k + 1] = scale * unit(random);
+        if (k % 97 == 0) pairs[2 * k] = pairs[2 * k + 1] = 0.0f;
+    }
+    auto check = [](const char* what, const std::vector<float>& got, const std::vector<double>& exact) {
+        int64_t worst = 0;
+        for (size_t k = 0; k < got.size(); ++k) {
+            const float expected = float(exact[k]);
+            if (!std::isfinite(expected)) {
+                if (got[k] != expected) ADD_FAILURE() << what << " " << k << ": " << got[k] << " not " << expected;
+                continue;
+            }
+            const int64_t d = UlpDistance(got[k], expected);
+            worst = d > worst ? d : worst;
+            if (d > 3) ADD_FAILURE() << what << " " << k << ": " << got[k] << " not " << expected;
+        }
+        EXPECT_LE(worst, 3) << what;
+    };
+    std::vector<double> coherence(n), transfer(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double re = pairs[2 * k], im = pairs[2 * k + 1], a = powerA[k], b = powerB[k];
+        coherence[k] = (re * re + im * im) / (a * b);
+        transfer[k] = (re * re + im * im) / (b * b);
+    }
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        SCOPED_TRACE(set->name);
+        std::vector<float> stored(n);
+        set->coherence(pairs.data(), powerA.data(), powerB.data(), stored.data(), nullptr, n, false);
+        check("coherence", stored, coherence);
+        set->transferMagnitude(pairs.data(), powerB.data(), stored.data(), nullptr, n, false);
+        check("transfer", stored, transfer);
     }
 }
 

@@ -87,16 +87,19 @@ TEST(SpectralDataLimits, FailedAllocationIsReportedAndSetsTheErrorFlag) {
 }
 
 TEST(SpectralDataLimits, LinearRingFailureNamesTheExponentialAlternative) {
-    testing_support::ScriptedMessageBoxPresenter boxes;
-    FftSettings fft = MakeFft(48000, 8192);
-    fft.AverageType = 1;
-    fft.AverageBlocks = 10;
-    platform::FailAllocationAfter(5);
-    TSpectralData s(fft, MakeScaling(1), 0, false);
-    platform::FailAllocationAfter(0);
-    EXPECT_TRUE(s.m_bError);
-    ASSERT_GE(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Texts()[0], "Insufficient memory for linear averaging - try using exponential average");
+    // The ring's first allocations are its running sums and then its slots.
+    for (int failing : {1, 2}) {
+        testing_support::ScriptedMessageBoxPresenter boxes;
+        FftSettings fft = MakeFft(48000, 8192);
+        fft.AverageType = 1;
+        fft.AverageBlocks = 10;
+        platform::FailAllocationAfter(failing);
+        TSpectralData s(fft, MakeScaling(1), 0, false);
+        platform::FailAllocationAfter(0);
+        EXPECT_TRUE(s.m_bError) << failing;
+        ASSERT_GE(boxes.Count(), 1u) << failing;
+        EXPECT_EQ(boxes.Texts()[0], "Insufficient memory for linear averaging - try using exponential average") << failing;
+    }
 }
 
 // --- Octave bands ---------------------------------------------------------------------------

@@ -212,4 +212,184 @@ TEST_F(ResultsTest, IdenticalChannelsAverageToEachChannelAndSumToTwiceIt) {
     }
 }
 
+// The chain forms the two-channel results in fewer passes than its steps read one by one (cross
+// spectra averaged as they are formed, one cross spectrum for the transfer function and the
+// coherence, the channels averaged first). Against the steps themselves, run in their order on
+// objects of their own: every value a result holds must be the same, to the bit, block after
+// block, for every averaging rule, with peak hold, in narrowband and octave mode.
+struct StepsCase {
+    int mode;
+    uint16_t averageType;
+    bool octave;
+};
+
+void PrintTo(const StepsCase& c, std::ostream* out) {
+    *out << "mode " << c.mode << ", averaging " << c.averageType << (c.octave ? ", octave bands" : "");
+}
+
+class StepByStepTest : public ChainFixture, public ::testing::WithParamInterface<StepsCase> {
+protected:
+    static uint64_t FixedClock() { return 5000; }
+
+    std::unique_ptr<TSpectralData> Reference(int channel) {
+        auto s = std::make_unique<TSpectralData>(frame->m_FftSettings, frame->m_Scaling[channel == 1 ? 1 : 0],
+                                                 channel, true);
+        s->SetClock(FixedClock);
+        return s;
+    }
+
+    static void ExpectSameFloats(const float* actual, const float* expected, size_t count, const char* what) {
+        if (!expected) {
+            EXPECT_EQ(actual, nullptr) << what;
+            return;
+        }
+        ASSERT_NE(actual, nullptr) << what;
+        EXPECT_EQ(std::memcmp(actual, expected, count * sizeof(float)), 0) << what;
+    }
+
+    static void ExpectSameResult(const TSpectralData* actual, const TSpectralData* expected) {
+        const size_t bins = expected->m_NumBins, bands = expected->m_NumBands;
+        ExpectSameFloats(actual->m_pWork, expected->m_pWork, 2 * bins, "work buffer");
+        ExpectSameFloats(actual->m_pAvgComplex, expected->m_pAvgComplex, 2 * bins, "averaged complex");
+        ExpectSameFloats(actual->m_pAvgPower, expected->m_pAvgPower, bins, "averaged power");
+        ExpectSameFloats(actual->m_pAvgDb, expected->m_pAvgDb, bins, "averaged dB");
+        ExpectSameFloats(actual->m_pLivePower, expected->m_pLivePower, bins, "live power");
+        ExpectSameFloats(actual->m_pLiveDb, expected->m_pLiveDb, bins, "live dB");
+        ExpectSameFloats(actual->m_pBandDb, expected->m_pBandDb, bands, "band levels");
+        ExpectSameFloats(actual->m_pBandLiveDb, expected->m_pBandLiveDb, bands, "live band levels");
+        const size_t held = expected->IsOctaveMode() ? bands : bins;
+        for (size_t k = 0; k < held; ++k) ASSERT_EQ(actual->m_pPeakHold[k].Value, expected->m_pPeakHold[k].Value) << k;
+        EXPECT_EQ(actual->m_PeakBin, expected->m_PeakBin);
+        EXPECT_EQ(actual->m_TotalPower, expected->m_TotalPower);
+        EXPECT_EQ(actual->m_TotalPowerPeak, expected->m_TotalPowerPeak);
+        EXPECT_EQ(actual->m_HeldTotalPower, expected->m_HeldTotalPower);
+        EXPECT_EQ(actual->m_AverageCount, expected->m_AverageCount);
+    }
+};
+
+TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
+    const StepsCase c = GetParam();
+    Configure(c.mode, 2, 1024);
+    FftSettings& fft = frame->m_FftSettings;
+    fft.SmoothingWindow = fft.SmoothingWindowR = kWindowHanning;
+    fft.AverageType = c.averageType;
+    fft.AverageBlocks = 3;  // the linear ring comes round twice in the blocks below
+    for (ScalingSettings& scaling : frame->m_Scaling) {
+        scaling.AmpScaleType = kAmpScaleDb;
+        if (c.octave) {
+            scaling.FreqScaleType = kFreqScaleOctave;
+            scaling.OctaveNumber = 3;
+        }
+    }
+    frame->SetupProcessingChain();
+    ASSERT_NE(C(), nullptr);
+    std::unique_ptr<TSpectralData> l = Reference(0), r = Reference(1), cr = Reference(0), hr;
+    TSpectralData* results[2] = {C(), H()};
+    if (H()) hr = Reference(0);
+    for (TSpectralData* s : {C(), H(), cr.get(), hr.get()}) {
+        if (!s) continue;
+        s->SetClock(FixedClock);
+        s->SetPeakHoldMode(4);
+    }
+    TSmoothing* windows[2] = {frame->m_pWindow[0], frame->m_pWindow[1]};
+    const bool vector = c.averageType == 2;
+    const bool rightOver = c.mode == 5 || c.mode == 9 || c.mode == 12;
+    TSpectralData* num = rightOver ? r.get() : l.get();
+    TSpectralData* den = rightOver ? l.get() : r.get();
+    std::mt19937 rng(71);
+    for (int block = 0; block < 7; ++block) {
+        SCOPED_TRACE(block);
+        const std::vector<float> x = Noise(1024, rng), y = Noise(1024, rng);
+        Feed(L(), x);
+        Feed(R(), y);
+        Feed(l.get(), x);
+        Feed(r.get(), y);
+        ASSERT_TRUE(Compute());
+
+        for (int ch = 0; ch < 2; ++ch) {
+            TSpectralData* s = ch == 0 ? l.get() : r.get();
+            windows[ch]->Apply(s->m_pWork);
+            s->ComputeSpectrum();
+        }
+        auto setAveraging = [&](TSpectralData* s) { s->SetAveraging(fft.AverageSpeed, unsigned(fft.AverageBlocks)); };
+        // The coherence modes' channel averages, in the chain's order; the vector rule first
+        // takes the averaging settings again.
+        auto averageBoth = [&](TSpectralData* first, TSpectralData* second) {
+            if (vector) {
+                setAveraging(l.get());
+                setAveraging(r.get());
+            }
+            first->Average(false);
+            second->Average(false);
+        };
+        switch (c.mode) {
+        case 4: case 5:
+            l->Average(false);
+            r->Average(false);
+            cr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
+            cr->Average(false);
+            cr->ComputeRealTransferFunction(num->m_pAvgPower, den->m_pAvgPower, num->m_pAvgComplex, den->m_pAvgComplex);
+            cr->UpdatePeakHold();
+            break;
+        case 6: case 7:
+            cr->ComputeCrossSpectrum((c.mode == 6 ? l : r)->m_pWork, (c.mode == 6 ? r : l)->m_pWork);
+            cr->Average(false);
+            cr->UpdatePeakHold();
+            break;
+        case 8: case 9:
+            cr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
+            cr->Average(false);
+            if (vector) setAveraging(r.get());
+            l->Average(false);
+            r->Average(false);
+            cr->ComputeTransferMagnitude(den->m_pAvgPower);
+            cr->UpdatePeakHold();
+            break;
+        case 10:
+            hr->ComputeCrossSpectrum(l->m_pWork, r->m_pWork);
+            hr->Average(true);
+            averageBoth(l.get(), r.get());
+            hr->ComputeCoherence(l->m_pAvgPower, r->m_pAvgPower);
+            hr->UpdatePeakHold();
+            break;
+        default:  // 11 and 12
+            hr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
+            hr->Average(false);
+            averageBoth(r.get(), l.get());
+            hr->ComputeCoherence(num->m_pAvgPower, den->m_pAvgPower);
+            cr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
+            cr->Average(true);
+            cr->ComputeTransferMagnitude(den->m_pAvgPower);
+            cr->UpdatePeakHold();
+            break;
+        }
+        if (c.mode != 6 && c.mode != 7) {
+            // The channels' averaged powers, which the results are formed from.
+            ExpectSameFloats(L()->m_pAvgPower, l->m_pAvgPower, l->m_NumBins, "left power");
+            ExpectSameFloats(R()->m_pAvgPower, r->m_pAvgPower, r->m_NumBins, "right power");
+        }
+        if (c.mode != 10) {
+            SCOPED_TRACE("combined");
+            ExpectSameResult(results[0], cr.get());
+        }
+        if (hr) {
+            SCOPED_TRACE("coherence");
+            ExpectSameResult(results[1], hr.get());
+        }
+    }
+}
+
+std::vector<StepsCase> StepsCases() {
+    std::vector<StepsCase> cases;
+    for (int mode = 4; mode <= 12; ++mode)
+        for (uint16_t type : {0, 1, 2}) cases.push_back({mode, type, false});
+    for (int mode : {4, 8, 10, 11}) cases.push_back({mode, 1, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StepByStepTest, ::testing::ValuesIn(StepsCases()), [](const auto& info) {
+    return "Mode" + std::to_string(info.param.mode) + "Averaging" + std::to_string(info.param.averageType) +
+           (info.param.octave ? "Octave" : "");
+});
+
 }  // namespace

@@ -239,4 +239,26 @@ TEST(ZeroedMemory, ZeroFilledAndInjectedFailure) {
     platform::FreeZeroed(third);
 }
 
+TEST(ZeroedMemory, PagesFromTheSystemReadAsZeroAndCountForInjectedFailures) {
+    // Written in places, read everywhere.
+    const size_t bytes = size_t(6) << 20;
+    auto* block = static_cast<unsigned char*>(platform::AllocateZeroedPages(bytes));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < bytes; i += 1 << 20) block[i + 7] = 5;
+    size_t nonZero = 0;
+    for (size_t i = 0; i < bytes; ++i) nonZero += block[i] != 0;
+    EXPECT_EQ(nonZero, 6u);
+    platform::FreeZeroedPages(block, bytes);
+
+    platform::FailAllocationAfter(2);
+    void* first = platform::AllocateZeroed(16);
+    void* second = platform::AllocateZeroedPages(4096);
+    void* third = platform::AllocateZeroedPages(4096);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    platform::FreeZeroed(first);
+    platform::FreeZeroedPages(third, 4096);
+}
+
 }  // namespace
