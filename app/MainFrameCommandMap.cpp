@@ -24,6 +24,9 @@ const FrameCommand kCommandMap[] = {
     {kCmdSaveConfiguration, &CMainFrame::OnSaveConfiguration, nullptr},
     {kCmdLoadConfiguration, &CMainFrame::OnLoadConfiguration, nullptr},
     {kCmdClearAllPlots, &CMainFrame::ApplySettings, nullptr},
+    {kCmdSignalGenerator, &CMainFrame::OnSignalGenerator, nullptr},
+    {kCmdSaveSignalToWaveFile, &CMainFrame::OnSaveSignalToWaveFile, &CMainFrame::IsSignalGeneratorOpen},
+    {kCmdLockGeneratorChannels, &CMainFrame::OnLockGeneratorChannels, nullptr},
 
     // Run and Stop: Alt+R, Alt+S, F2, F3 and Space (table 191 only).
     {kCmdRun, &CMainFrame::OnRun, nullptr},

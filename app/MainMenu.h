@@ -19,6 +19,11 @@ inline constexpr int kCmdSaveConfiguration = 57785;
 inline constexpr int kCmdLoadConfiguration = 57786;
 inline constexpr int kCmdClearAllPlots = 57914;
 
+// The signal generator's commands.
+inline constexpr int kCmdSignalGenerator = 57811;
+inline constexpr int kCmdSaveSignalToWaveFile = 57812;
+inline constexpr int kCmdLockGeneratorChannels = 57877;
+
 // The View menu's plot views and Close All Plots.
 inline constexpr int kCmdViewTimeSeries = 57863;
 inline constexpr int kCmdViewSpectrum = 57864;
