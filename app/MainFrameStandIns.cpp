@@ -203,5 +203,3 @@ void CMainFrame::UpdateUtilityWindows() { NoteStandInCall("UpdateUtilityWindows"
 // Will write the channel's logging row when its interval has passed.
 void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
 
-// Will tell whether the generator window's output plays.
-bool CMainFrame::IsSignalGeneratorRunning() const { return false; }
