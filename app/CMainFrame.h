@@ -75,6 +75,7 @@ class PrinterSetup;
 class FrameWindow;
 class FrameWindowHandler;
 class TimerService;
+class PeerInstances;
 }
 
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
@@ -203,13 +204,9 @@ public:
     // Deletes the output port, then the input port.
     void DeleteSoundPorts();
 
-    // ---- commands and states the status bar reaches (built with run control and the utility
-    // windows; app/MainFrameStandIns.cpp stands in until then). OnStop stands among the
-    // start-up's calls below; the mode switches and ApplySettings have a block of their own.
-    // Starts a run (records in Recorder mode).
-    void OnRun();
-    // Seconds since the run started, on the monotonic clock.
-    double GetRunElapsedSeconds() const;
+    // ---- a state the status bar reaches (built with the utility windows; app/MainFrameStandIns.cpp
+    // stands in until then). Run and Stop have a block of their own, and so have the mode
+    // switches and ApplySettings.
     // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
     // channel in percent, and true; false otherwise.
     bool GetMeasuringUtilityLevel(int channel, int& level) const;
@@ -672,13 +669,11 @@ public:
     bool QueryCloseUtility(WindowSlot slot);
     void DestroyUtilityWindow(WindowSlot slot);
     void PostProcessStep(int direction);
-    void OnStop();
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
     // it shows, when it is open and holds one.
     void RebuildSpectrogram(int view);
     void RebuildSurfacePlot(int view);
     void PlayRecording();
-    void OnTimer(unsigned id);
     void ConnectDaqModule();
     void CloseDaqLink();
 
@@ -721,6 +716,96 @@ public:
     void OnViewPhase();
     void OnViewSpectrogram();
     void OnViewSurface();
+
+    // ==== Run and Stop, the acquisition poll and the other instances (audio/MainFrameRunStop.cpp,
+    // audio/MainFrameAcquisition.cpp, automation/MainFrameStopAll.cpp)
+    // Command 57765 (Alt+R): a playback is stopped first and the alarms end; then input starts
+    // (Real Time, Recorder) or the Post Process run does, and the other instances are told when
+    // bStartMultipleInstances is 1. A start that fails has shown its own message.
+    void OnRun();
+    // Command 57766 (Alt+S): stops playback, input, the Post Process run, the alarms and the
+    // generator, clears the counted-run request and tells the other instances when that option
+    // is set. Harmless when nothing runs.
+    void OnStop();
+    // F2 (57919): Stop, then Run. F3 (57920): Stop. Space (57922): Stop while running, else Run;
+    // nothing unless bEnableSpacebar is 1.
+    void OnStopThenRun();
+    void OnStopHotKey();
+    void OnToggleRunStop();
+    // Run and Stop from another instance, wParam its input device index: Run is ignored (0)
+    // outside Post Process mode on the same input device; otherwise the local Run happens (in
+    // Post Process mode only with a wave open) and the answer is 1. Stop stops whatever runs and
+    // answers 1. Neither is sent on.
+    int64_t OnInstanceRun(int64_t wParam, int64_t lParam);
+    int64_t OnInstanceStop(int64_t wParam, int64_t lParam);
+    // Stops playback, then input (Real Time, Recorder) or the Post Process run, then the
+    // generator; 0 (S_OK). Unlike OnStop it leaves the alarms and tells no other instance.
+    int32_t StopAll();
+    // Sends Run or Stop (WM_INSTANCE_RUN, WM_INSTANCE_STOP) with this frame's input device index
+    // to every other instance in turn, each given at most 1000 ms; the answers are not used.
+    void SendToOtherInstances(unsigned message);
+    // Serves this instance's Run and Stop to the others on the session bus (from the window's
+    // creation on); nothing without a session bus.
+    void StartInstancePeers();
+
+    // Window timers: 101 the acquisition poll (Real Time, Recorder and its playback, Post
+    // Process), 103 and 104 playback, 105 the idle ports dropped after a device change.
+    void OnTimer(unsigned id);
+    // Timer 101. Steps while every step finds a block and no more than 100 ms (1 ms during a
+    // recorder playback) have passed, then re-arms: 10 ms when every step found a block, 20 ms
+    // otherwise, and not at all once the run was stopped inside.
+    void OnAcquisitionTimer();
+    // One acquisition step: run limits, start delay and trigger, one block read, converted and
+    // analysed, views, alerts and logging fed. True when a block was analysed.
+    bool ProcessInputTick();
+    // The checks after a step that left the run going; false when the handler is to end now.
+    bool AfterInputStep();
+    // The recorder playback's step: the block being heard is analysed; false once the playback
+    // reached the end of the recording (it has been stopped).
+    bool RecorderPlaybackStep();
+    // A disk recording past MaxDiskRecordingSizeBytes is saved as "recording_<local time>.wav"
+    // in the wave folder and recording goes on in a new file. A save that fails keeps the
+    // working file and names it to the user; a new file that cannot be made ends the run.
+    void RollOverDiskRecording();
+    // Before the input port is prepared: the real-time buffer is to wrap to frame 0 past
+    // RealTimeWaveBufferLengthSecs or at its capacity, as the port appends to it (so no frame
+    // is dropped at the wrap), m_RealTimeWrapFrames keeping the frames written before the last
+    // wrap; a recording is linear.
+    void ArmRealTimeBufferWrap();
+    // Timer 105: when nothing runs, both idle ports are deleted (the next Run makes them anew)
+    // and the module's cached input settings are forgotten.
+    void OnDeviceChangeTimer();
+    // Seconds since the run time began counting (the first step, the end of the start delay or
+    // the first accepted trigger), on the monotonic clock, so midnight changes nothing; 0 while
+    // it has not begun.
+    double GetRunElapsedSeconds() const;
+
+    // ---- the run time's start on the monotonic clock, beside m_RunStartTimeOfDay; 0: not yet
+    uint64_t m_RunStartMs = 0;
+    // ---- the other instances on the session bus (owned; null without a window or a bus)
+    platform::PeerInstances* m_pInstancePeers = nullptr;
+    // ---- recorder playback: tick (ms) at its start and the recording's position then (s)
+    uint32_t m_PlaybackStartTime = 0;
+    float m_PlaybackStartOffset = 0.0f;
+
+    // ==== Post Process, playback, generator and utility entry points that other parts build
+    // (app/MainFrameStandIns.cpp until they do)
+    // Post Process run: start, stop, and one block of the current wave analysed.
+    void StartPostProcessing();
+    void StopPostProcessing();
+    void ProcessNextFileBlock();
+    // Frames between analysis blocks: (100 − OverlapPercent) × FFT size / 100, at least 1.
+    uint32_t GetBlockAdvance() const;
+    // Playback timers 103 (cursor) and 104 (end of a segment).
+    void OnPlaybackCursorTimer();
+    void OnPlaybackEndTimer();
+    // Whether the generator window's output plays.
+    bool IsSignalGeneratorRunning() const;
+    // Alerts, utility windows and data logging fed after each analysed block; alarms ended.
+    void StopAlarms();
+    void CheckAlerts(int channel);
+    void UpdateUtilityWindows();
+    void LogDataRow(int channel, float timeOfDay);
     // One view of a kind and channel, made by the kind's factory at its stored rectangle (shown
     // maximised when it was stored so) and bound to the frame's records and data; nothing when
     // it is open already, when the channel's views are not allowed, or when the kind has no

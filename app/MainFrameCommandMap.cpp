@@ -28,6 +28,12 @@ const FrameCommand kCommandMap[] = {
     {kCmdSaveSignalToWaveFile, &CMainFrame::OnSaveSignalToWaveFile, &CMainFrame::IsSignalGeneratorOpen},
     {kCmdLockGeneratorChannels, &CMainFrame::OnLockGeneratorChannels, nullptr},
 
+    // Run and Stop: Alt+R, Alt+S, F2, F3 and Space (table 191 only).
+    {kCmdRun, &CMainFrame::OnRun, nullptr},
+    {kCmdStop, &CMainFrame::OnStop, nullptr},
+    {kCmdStopThenRun, &CMainFrame::OnStopThenRun, nullptr},
+    {kCmdStopHotKey, &CMainFrame::OnStopHotKey, nullptr},
+    {kCmdToggleRunStop, &CMainFrame::OnToggleRunStop, nullptr},
     // The plot views of the View menu.
     {kCmdViewTimeSeries, &CMainFrame::OnViewTimeSeries, nullptr},
     {kCmdViewSpectrum, &CMainFrame::OnViewSpectrum, nullptr},

@@ -55,14 +55,8 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
 // Will analyse one block forward (1) or back (−1) in Post Process mode.
 void CMainFrame::PostProcessStep(int) {}
 
-// Will stop playback, acquisition, the Post Process run, the alarms and the generator.
-void CMainFrame::OnStop() { NoteStandInCall("OnStop"); }
-
 // Will play the current recording in Recorder mode.
 void CMainFrame::PlayRecording() {}
-
-// Will serve timers 101 (acquisition), 103 and 104 (playback) and 105 (device refresh).
-void CMainFrame::OnTimer(unsigned) {}
 
 // Will serve the command set on the session bus under the configured service name.
 void CMainFrame::StartDdeServer() {}
@@ -84,12 +78,6 @@ void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
-
-// Will start acquisition, a recording or a Post Process run.
-void CMainFrame::OnRun() {}
-
-// Will give the seconds since Run from the monotonic clock.
-double CMainFrame::GetRunElapsedSeconds() const { return 0.0; }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
@@ -184,3 +172,34 @@ void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesV
 
 // Will zoom the time-series view out to its whole data.
 void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
+
+// Will start the block-by-block analysis of the current wave.
+void CMainFrame::StartPostProcessing() { NoteStandInCall("StartPostProcessing"); }
+
+// Will end the Post Process run.
+void CMainFrame::StopPostProcessing() { NoteStandInCall("StopPostProcessing"); }
+
+// Will analyse the current wave's next block.
+void CMainFrame::ProcessNextFileBlock() { NoteStandInCall("ProcessNextFileBlock"); }
+
+// Will give the frames between analysis blocks of stored data.
+uint32_t CMainFrame::GetBlockAdvance() const { return 1; }
+
+// Will move the playback cursor (timer 103).
+void CMainFrame::OnPlaybackCursorTimer() { NoteStandInCall("OnPlaybackCursorTimer"); }
+
+// Will end a segment playback (timer 104).
+void CMainFrame::OnPlaybackEndTimer() { NoteStandInCall("OnPlaybackEndTimer"); }
+
+// Will end every active alert alarm: states, sound and the module's digital outputs.
+void CMainFrame::StopAlarms() { NoteStandInCall("StopAlarms"); }
+
+// Will evaluate the channel's alert conditions on the newest results.
+void CMainFrame::CheckAlerts(int channel) { NoteStandInCall("CheckAlerts " + Text(channel)); }
+
+// Will feed the newest results to every open measurement window.
+void CMainFrame::UpdateUtilityWindows() { NoteStandInCall("UpdateUtilityWindows"); }
+
+// Will write the channel's logging row when its interval has passed.
+void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
+

@@ -11,6 +11,7 @@
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
+#include "platform/ipc/PeerInstances.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/SystemColours.h"
@@ -106,8 +107,10 @@ int CMainFrame::OnCreate() {
 
     UpdateDelaySamples();
 
-    // The command server starts once every object a command may reach exists.
+    // The command server starts once every object a command may reach exists, and so do Run
+    // and Stop from the other instances.
     StartDdeServer();
+    StartInstancePeers();
     return 0;
 }
 
@@ -184,6 +187,9 @@ bool CMainFrame::IsTimerSet(int id) const { return m_pTimers && m_pTimers->IsTim
 
 void CMainFrame::DestroyFrameWindow() {
     if (!m_pFrameWindow) return;
+    // Without its window the frame is no instance the others can reach.
+    delete m_pInstancePeers;
+    m_pInstancePeers = nullptr;
     // The views' windows live in the MDI area; the views go first, while it is still there.
     DestroyPlotViews();
     // The bars live in the window and go with it.
@@ -196,6 +202,8 @@ void CMainFrame::DestroyFrameWindow() {
 }
 
 void CMainFrame::ReleaseWindow() {
+    delete m_pInstancePeers;
+    m_pInstancePeers = nullptr;
     DestroyPlotViews();
     if (m_pFrameWindow) {
         m_pToolbar = nullptr;

@@ -82,11 +82,11 @@ const platform::MenuItemSpec kMenu[] = {
     {kMode, nullptr, 57774, "R&ecorder"},
     {kMode, nullptr, 57775, "&Post Process"},
     {kMode, nullptr, 0, nullptr},
-    {kMode, nullptr, 57765, "Run\tAlt+R"},
-    {kMode, nullptr, 57766, "Stop\tAlt+S"},
-    {kMode, nullptr, 57919, "Stop and Run\tF2"},
-    {kMode, nullptr, 57920, "Stop Everything\tF3"},
-    {kMode, nullptr, 57922, "Run or Stop\tSpace"},
+    {kMode, nullptr, kCmdRun, "Run\tAlt+R"},
+    {kMode, nullptr, kCmdStop, "Stop\tAlt+S"},
+    {kMode, nullptr, kCmdStopThenRun, "Stop and Run\tF2"},
+    {kMode, nullptr, kCmdStopHotKey, "Stop Everything\tF3"},
+    {kMode, nullptr, kCmdToggleRunStop, "Run or Stop\tSpace"},
 
     {kSettings, nullptr, 57769, "Processing Settings...\tF4"},
     {kSettings, nullptr, 57917, "Triggering...\tF6"},
@@ -163,11 +163,11 @@ const platform::AcceleratorSpec kAccelerators[] = {
     {"F9", 57916},
     {"F10", 57828},
     {"F11", 57811},
-    {"Alt+R", 57765},
-    {"Alt+S", 57766},
-    {"F2", 57919},
-    {"F3", 57920},
-    {"Space", 57922},
+    {"Alt+R", kCmdRun},
+    {"Alt+S", kCmdStop},
+    {"F2", kCmdStopThenRun},
+    {"F3", kCmdStopHotKey},
+    {"Space", kCmdToggleRunStop},
 };
 
 }  // namespace

@@ -55,6 +55,13 @@ inline constexpr int kCmdEditMetadata = 57923;
 inline constexpr int kCmdEditFilter = 57797;
 inline constexpr int kCmdSaveSelectionAsWave = 910;
 
+// Run and Stop, and the keys built on them.
+inline constexpr int kCmdRun = 57765;
+inline constexpr int kCmdStop = 57766;
+inline constexpr int kCmdStopThenRun = 57919;
+inline constexpr int kCmdStopHotKey = 57920;
+inline constexpr int kCmdToggleRunStop = 57922;
+
 inline constexpr int kAcceleratorTableNormal = 2;
 inline constexpr int kAcceleratorTableSpacebar = 191;
 

@@ -73,6 +73,11 @@ public:
     // empty. Only while the input is not started.
     virtual bool OpenInput(uint32_t blockFrames) = 0;
     virtual const InputRingBuffer& GetRing() const = 0;
+    // GUI side of the hand-over from the driver thread: appends the captured frames handed over
+    // so far to the recording target (and keeps the playback fed). The port also calls it on a
+    // timer of its own; the acquisition calls it before it reads the ring, so that the
+    // recording holds every frame the ring does.
+    virtual void ServiceBuffers() {}
     // The input monitor: while `passThrough` is set the output plays the input unchanged
     // instead of its source (`gain` is kept with it). SetSource ends it.
     virtual void SetInputMonitor(bool passThrough, float gain) = 0;

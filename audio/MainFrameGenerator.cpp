@@ -59,6 +59,8 @@ void CMainFrame::StartSignalGenerator() {
     if (m_pSigGen != nullptr) m_pSigGen->Start();
 }
 
+bool CMainFrame::IsSignalGeneratorRunning() const { return m_pSigGen != nullptr && m_pSigGen->IsRunning(); }
+
 void CMainFrame::OnSaveSignalToWaveFile() {
     if (m_pSigGen == nullptr) return;
     OnStop();

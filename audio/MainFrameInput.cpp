@@ -206,6 +206,7 @@ void CMainFrame::StartInput() {
         input->GetAsioPort()->SetInputMonitor(true, 1.0f);
 
     const int32_t blockFrames = m_FftSettings.FFTsize * m_FftSettings.DecimationRatio;
+    ArmRealTimeBufferWrap();
     // A port whose buffers or ring could not be prepared would run without its recording.
     if (!input->PrepareBuffers(m_pWaveFile, blockFrames, &m_Trigger)) return;
 

@@ -1,6 +1,5 @@
 #include "audio/RecordingFrames.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "wavedata/WaveFileLayout.h"
@@ -22,10 +21,7 @@ std::optional<uint32_t> RecordingFrames(int64_t seconds, const TWaveFormat& form
 
 std::optional<uint32_t> RealTimeBufferFrames(int32_t seconds, const TWaveFormat& format) {
     if (seconds < 1) return std::nullopt;
-    const double rate = format.SamplingRate;
-    const double sized = (double(seconds) - 1.0) * 1.1 * rate;
-    const double beyondWrap = (double(seconds) + 1.0) * rate;
-    const double frames = std::max(sized, beyondWrap);
+    const double frames = (double(seconds) - 1.0) * 1.1 * double(format.SamplingRate);
     if (!(frames < 18446744073709551616.0)) return std::nullopt;  // 2^64
     return WaveFileFrames(static_cast<uint64_t>(frames), format);
 }

@@ -13,7 +13,6 @@ std::optional<uint32_t> WaveFileFrames(uint64_t frames, const TWaveFormat& forma
 // `seconds` of frames at the format's rate (none for a negative time).
 std::optional<uint32_t> RecordingFrames(int64_t seconds, const TWaveFormat& format);
 // The real-time buffer of a run that wraps it after `seconds`: 1.1 × (seconds − 1) seconds of
-// frames, but at least one second beyond the wrap point, so that every frame that arrives
-// before the buffer wraps has its place (shorter buffers would fill before they wrap and drop
-// what follows).
+// frames. A buffer shorter than `seconds` (up to 11 s) wraps when it is full, as the port appends
+// to it, so that no frame is dropped.
 std::optional<uint32_t> RealTimeBufferFrames(int32_t seconds, const TWaveFormat& format);

@@ -21,6 +21,30 @@ bool AppendToBuffer(TWaveData& wave, const void* frames, uint32_t bytes) {
 
 bool RecordingTarget::Append(const void* frames, uint32_t bytes) const {
     if (!m_pWave) return true;
-    if (auto* file = dynamic_cast<TWaveFile*>(m_pWave)) return file->AppendNext(frames, bytes);
-    return AppendToBuffer(*m_pWave, frames, bytes);
+    auto* file = dynamic_cast<TWaveFile*>(m_pWave);
+    if (!file) return AppendToBuffer(*m_pWave, frames, bytes);
+    if (m_WrapLimit != 0 && m_pWrapPoint && file->m_Mode == TWaveFile::kMemoryMode)
+        return AppendWrapping(*file, frames, bytes);
+    return file->AppendNext(frames, bytes);
+}
+
+bool RecordingTarget::AppendWrapping(TWaveFile& file, const void* frames, uint32_t bytes) const {
+    const uint32_t frameBytes = uint32_t(file.m_Format.NumChannels) * file.m_Format.BytesPerSample;
+    const uint32_t capacity = file.m_FrameCapacity;
+    if (!frames || frameBytes == 0 || capacity == 0) return file.AppendNext(frames, bytes);
+    const auto wrap = [this, &file] {
+        *m_pWrapPoint = file.GetPosition();
+        file.Rewind();
+    };
+    const auto* next = static_cast<const uint8_t*>(frames);
+    uint32_t left = bytes / frameBytes;
+    while (left > 0) {
+        if (file.GetPosition() >= capacity) wrap();
+        const uint32_t run = std::min(left, capacity - file.GetPosition());
+        if (!file.AppendNext(next, run * frameBytes)) return false;
+        next += size_t(run) * frameBytes;
+        left -= run;
+        if (file.GetPosition() >= capacity || file.GetPosition() > m_WrapLimit) wrap();
+    }
+    return true;
 }

@@ -97,8 +97,8 @@ public:
     // one from its start frame on.
     void SetSource(TWaveData* source, bool loop, int32_t start, int32_t end) override;
 
-    // ---- GUI side of the hand-over; the port's timer calls it, tests call it directly.
-    void ServiceBuffers();
+    // ---- GUI side of the hand-over; the port's timer and the acquisition call it, tests too.
+    void ServiceBuffers() override;
 
     // Writes entry `index` as text.
     void DumpDeviceList(int index, std::FILE* file) const;

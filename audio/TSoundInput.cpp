@@ -5,6 +5,7 @@
 #include "audio/InputRingBuffer.h"
 #include "audio/SoundPortFactory.h"
 #include "platform/core/MessageBoxService.h"
+#include "wavedata/TWaveFile.h"
 
 TSoundInput::TSoundInput(int32_t deviceIndex, int32_t portType) : TSoundPort(kSoundInput, deviceIndex, portType) {
     if (IsAsio()) {
@@ -26,7 +27,8 @@ bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const T
     const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
     if (IsWaveAudio()) {
         if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;
-        m_pWaveInput->SetRecordingTarget(RecordingTarget(target, trigger));
+        SetTarget(target, trigger);
+        m_pWaveInput->SetRecordingTarget(m_Target);
         if (!m_pWaveInput->IsOpen()) {
             platform::ShowErrorMessage("SoundIO - Failure opening device for input");
             return false;
@@ -36,7 +38,8 @@ bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const T
     if (!IsAsio() || !m_pAsio || !m_pAsio->IsDriverLoaded()) return false;
     // The driver thread writes the ring while the input runs: it is never replaced under it.
     if (m_pAsio->IsInputStarted()) return false;
-    m_pAsio->SetRecordingTarget(RecordingTarget(target, trigger));
+    SetTarget(target, trigger);
+    m_pAsio->SetRecordingTarget(m_Target);
     m_pAsio->ActivateInput();
     m_pAsio->OpenInput(block);
     return true;
@@ -58,6 +61,28 @@ bool TSoundInput::Start() {
         return true;
     }
     return StartAsio();
+}
+
+void TSoundInput::PassRecordingTarget() {
+    if (IsWaveAudio() && m_pWaveInput) m_pWaveInput->SetRecordingTarget(m_Target);
+    if (IsAsio() && m_pAsio) m_pAsio->SetRecordingTarget(m_Target);
+}
+
+void TSoundInput::SetRecordingFile(TWaveFile* file) {
+    m_Target.SetFile(file);
+    PassRecordingTarget();
+}
+
+void TSoundInput::SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint) { m_Target.SetWrap(limitFrames, wrapPoint); }
+
+void TSoundInput::SetTarget(TWaveData* wave, const TriggerSettings* trigger) {
+    RecordingTarget target(wave, trigger);
+    target.SetWrap(m_Target.GetWrapLimit(), m_Target.GetWrapPoint());
+    m_Target = target;
+}
+
+void TSoundInput::ServiceBuffers() {
+    if (IsAsio() && m_pAsio) m_pAsio->ServiceBuffers();
 }
 
 const InputRingBuffer* TSoundInput::GetRing() const {

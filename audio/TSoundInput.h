@@ -5,11 +5,13 @@
 // rules of each read. GUI thread only.
 #include <cstdint>
 
+#include "audio/RecordingTarget.h"
 #include "audio/TSoundPort.h"
 #include "audio/WaveAudioInput.h"
 
 class InputRingBuffer;
 class TWaveData;
+class TWaveFile;
 struct TriggerSettings;
 
 class TSoundInput : public TSoundPort {
@@ -32,6 +34,18 @@ public:
     // the driver. False when the input is started already.
     bool Start();
 
+    // The recording target PrepareBuffers gave the implementation, as changed since.
+    const RecordingTarget& GetRecordingTarget() const { return m_Target; }
+    // Records into `file` from the next buffer on, keeping the trigger settings and the wrap.
+    // Allowed while the input runs: both kinds of port append on the GUI thread.
+    void SetRecordingFile(TWaveFile* file);
+    // Makes the recording that the next PrepareBuffers sets up circular past `limitFrames` or at
+    // the file's capacity, each wrap's position stored in `*wrapPoint` (0 or null: linear).
+    void SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint);
+    // Moves what the callback driver's thread has handed over to the GUI side (the captured
+    // frames to the recording target); nothing for a wave-audio port, which delivers itself.
+    void ServiceBuffers();
+
     int32_t GetFilledCount() const;
     int32_t GetRingSize() const;
     int32_t GetWriteIndex() const;
@@ -48,5 +62,11 @@ public:
     WaveAudioInput* GetWaveAudioInput() const { return m_pWaveInput; }
 
 private:
+    // Gives m_Target to the implementation object.
+    void PassRecordingTarget();
+    // m_Target for `wave` and `trigger`, keeping the wrap.
+    void SetTarget(TWaveData* wave, const TriggerSettings* trigger);
+
     WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
+    RecordingTarget m_Target;
 };

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "StillClock.h"
 #include "audio/InputRingBuffer.h"
-#include "platform/core/Clock.h"
 
 namespace {
 
@@ -78,17 +78,8 @@ void BM_RingRead8192(benchmark::State& state) {
 }
 BENCHMARK(BM_RingRead8192);
 
-// A clock that stands still, so the newest buffer stays new however long the benchmark runs.
-class StillClock : public platform::ClockSource {
-public:
-    uint64_t MonotonicMs() const override { return 1000000; }
-    int64_t CalendarSeconds() const override { return 0; }
-    platform::LocalTime LocalTimeNow() const override { return {}; }
-};
-
 void BM_RingLatest8192(benchmark::State& state) {
-    StillClock still;
-    const platform::ClockSource* previous = platform::SetClockSource(&still);
+    bench::StillClock still;
     auto full = FullRing();
     InputRingBuffer& ring = *full;
     std::vector<float> left(kBlock), right(kBlock);
@@ -96,7 +87,6 @@ void BM_RingLatest8192(benchmark::State& state) {
         if (!ring.GetLatestSamples(kBlock, left.data(), right.data())) state.SkipWithError("no samples");
         benchmark::ClobberMemory();
     }
-    platform::SetClockSource(previous);
     CountFrames(state, kBlock);
 }
 BENCHMARK(BM_RingLatest8192);

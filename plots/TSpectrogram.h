@@ -16,6 +16,9 @@ class TSpectrogram : public TPlotBase {
 public:
     // Empties the history of rows: every stored row zeroed, row count and write index 0.
     virtual void ResetHistory() {}
+    // After an analysed block: adds the newest spectrum as a row at run time `time` (seconds),
+    // labelled `label` (the run time, or the time of day when time stamps are shown).
+    virtual void AddLiveSpectrum(float, float) {}
 
     TSpectralData* m_pSpectrum = nullptr;
     TSpectralData* m_pSpectrum2 = nullptr;

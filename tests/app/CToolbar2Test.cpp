@@ -287,8 +287,10 @@ TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     frame->m_FftSettings.IndependentScalingAndCalibration = 1;
     for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
     main.Button(CToolbar::kStopButton)->click();
-    EXPECT_EQ(log.Calls(), (Calls{"ShowProcessingSettings 1", "ShowProcessingSettings 3", "ShowProcessingSettings 2",
-                                  "PrintActivePlot ask", "OnStop"}));
+    Calls expected = {"ShowProcessingSettings 1", "ShowProcessingSettings 3", "ShowProcessingSettings 2",
+                      "PrintActivePlot ask"};
+    expected.insert(expected.end(), kStopCommandCalls.begin(), kStopCommandCalls.end());
+    EXPECT_EQ(log.Calls(), expected);
     // The spectrum button's command opened the spectrum view (without a main window, a view
     // without a window of its own).
     EXPECT_NE(frame->m_pSpectraPlot[0], nullptr);

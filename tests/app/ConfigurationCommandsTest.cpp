@@ -235,7 +235,7 @@ TEST_F(ConfigurationCommandsTest, CancelAtTheSavePromptEndsTheLoadWithNothingCha
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->LoadConfiguration("other.cfg");
     EXPECT_EQ(boxes.Texts(), (Calls{"The wave file has changed.\r\rDo you want to save the file before closing?"}));
-    EXPECT_EQ(log.Calls(), (Calls{"OnStop"}));
+    EXPECT_EQ(log.Calls(), kStopCommandCalls);
     EXPECT_EQ(frame->m_pWaveFile, recording);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
     EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
@@ -258,17 +258,16 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         log.Clear();
         frame->LoadConfiguration("steps.cfg");
 
-        // Closing the wave in Real Time mode stops what is still marked running (the stand-in
-        // stops clear no flag); it keeps the name the first time.
-        Calls expected = {"OnStop"};
-        auto closeWave = [&](bool running) {
-            if (running) expected.push_back("OnStop");
+        // The load's Stop ends the run first, its input port included; the playback's stand-in
+        // clears no flag, so each later step stops the playback again. Closing the wave keeps
+        // the name the first time.
+        Calls expected = {"StopPlayback", "in0.Close", "StopPostProcessing", "StopAlarms"};
+        auto closeWave = [&] {
             if (c.running) expected.push_back("StopPlayback");
         };
-        closeWave(c.running);
-        // A run is stopped: its input port, then the playback.
-        if (c.running) expected.insert(expected.end(), {"in0.Close", "StopPlayback"});
-        closeWave(false);
+        closeWave();
+        if (c.running) expected.push_back("StopPlayback");
+        closeWave();
         // Every window closed; the settings re-applied, from a new input port on; the windows
         // the file marks open (the reader's defaults: the left spectrum) open again.
         expected.insert(expected.end(), {"Spectrum 0 closed", "OnCloseAllUtilities"});
@@ -523,7 +522,8 @@ TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceCont
     ASSERT_EQ(list->count(), 2);
     ASSERT_EQ(list->itemText(1), "B");
     emit list->activated(1);
-    EXPECT_EQ(log.Calls(), Calls{"OnStop"});
+    // The Stop, with the window's input port.
+    EXPECT_EQ(log.Calls(), (Calls{"StopPlayback", "in0.Close", "StopPostProcessing", "StopAlarms"}));
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
     QApplication::processEvents();
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk

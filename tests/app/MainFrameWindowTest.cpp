@@ -290,8 +290,8 @@ TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdAppExit));
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdWindowCascade));
     EXPECT_FALSE(window->IsMenuItemEnabled(57788));  // Import: its part is not built yet
-    EXPECT_FALSE(frame->IsCommandEnabled(57765));
-    frame->OnCommand(57765);  // no handler: nothing happens
+    EXPECT_FALSE(frame->IsCommandEnabled(57788));
+    frame->OnCommand(57788);  // no handler: nothing happens
 
     EXPECT_EQ(window->AcceleratorCommand("Ctrl+A"), 57780);
     EXPECT_EQ(window->AcceleratorCommand("Space"), 0);

@@ -395,7 +395,7 @@ TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) 
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Information);
     log.Clear();
     Button(generator, CSigGen::IDC_STOP)->click();
-    EXPECT_EQ(log.Starting("OnStop"), Calls{"OnStop"});
+    EXPECT_EQ(log.Starting("StopAlarms"), Calls{"StopAlarms"});  // the analyzer's Stop ran
     frame->m_bRunning = 0;
 }
 
@@ -620,7 +620,7 @@ TEST_F(SaveSignalTest, ThreeTimesTheSignalIsWrittenAsPythonReadsIt) {
     files.QueueAnswer(path);
     log.Clear();
     frame->OnCommand(kCmdSaveSignalToWaveFile);
-    EXPECT_EQ(log.Starting("OnStop"), Calls{"OnStop"});
+    EXPECT_EQ(log.Starting("StopAlarms"), Calls{"StopAlarms"});  // the analyzer's Stop ran
     EXPECT_EQ(dialogs.titles, Calls{"Signal Length Options"});
     ASSERT_EQ(files.asked.size(), 1u);
     const platform::FileDialogRequest& request = files.asked[0].request;

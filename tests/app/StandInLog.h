@@ -11,6 +11,11 @@
 
 #include "app/StandInCalls.h"
 
+// What the Stop command of an idle frame without a generator or an input port calls of parts
+// that are not built yet, in its order: the playback's stop, the Post Process run's and the
+// alarms'.
+inline const std::vector<std::string> kStopCommandCalls = {"StopPlayback", "StopPostProcessing", "StopAlarms"};
+
 class StandInLog {
 public:
     explicit StandInLog(std::vector<std::string>* shared = nullptr) : m_Calls(shared ? shared : &m_Own) {

@@ -261,12 +261,12 @@ TEST_F(StartInputTest, IniRecordingLengthsAreHeldBeforeTheySizeAnything) {
         int32_t ramSecs;
         int32_t bufferSecs;
         bool runs;
-        uint32_t capacitySecs;  // of the recording or buffer; 0: none
+        uint32_t capacity;  // frames of the recording or buffer; 0: none
     } cases[] = {
-        {kModeRecorder, -5, 60, true, 4},
-        {kModeRecorder, 0, 60, true, 4},
+        {kModeRecorder, -5, 60, true, 4 * 192000},
+        {kModeRecorder, 0, 60, true, 4 * 192000},
         {kModeRecorder, 100000, 60, false, 0},  // 3600 s of 192000 Hz stereo 32-bit passes 4 GB
-        {kModeRealTime, 60, 0, true, 5},        // 4 s, and the second beyond the wrap
+        {kModeRealTime, 60, 0, true, 633600},   // 4 s less 1, by 1.1
         {kModeRealTime, 60, 2147483647, true, 0},
     };
     for (const auto& c : cases) {
@@ -280,11 +280,11 @@ TEST_F(StartInputTest, IniRecordingLengthsAreHeldBeforeTheySizeAnything) {
         frame->StartInput();
         EXPECT_EQ(frame->m_bRunning, c.runs);
         EXPECT_EQ(boxes.Texts(), c.runs ? std::vector<std::string>{} : std::vector<std::string>{kRamRecordingFailed});
-        if (c.capacitySecs == 0) {
+        if (c.capacity == 0) {
             EXPECT_EQ(frame->m_pWaveFile, nullptr);
         } else {
             ASSERT_NE(frame->m_pWaveFile, nullptr);
-            EXPECT_EQ(frame->m_pWaveFile->m_FrameCapacity, c.capacitySecs * 192000);
+            EXPECT_EQ(frame->m_pWaveFile->m_FrameCapacity, c.capacity);
         }
         // The ini's numbers stay as they were read.
         EXPECT_EQ(frame->m_FileIo.MaxRamRecordingTimeSecs, c.ramSecs);
@@ -415,9 +415,11 @@ protected:
     void RecordPast(uint32_t frames) {
         while (frame->m_pWaveFile->GetPosition() <= frames) Deliver(1);
     }
-    void Wrap() {
-        frame->m_RealTimeWrapFrames = frame->m_pWaveFile->GetPosition();
-        frame->m_pWaveFile->Rewind();
+    // Delivers buffers until the buffer has wrapped, at its capacity: 4 s less 1, by 1.1, are
+    // shorter than the 4 s it wraps after.
+    void RecordUntilWrapped() {
+        while (frame->m_RealTimeWrapFrames == 0) Deliver(1);
+        EXPECT_EQ(frame->m_RealTimeWrapFrames, 26400u);
     }
 };
 
@@ -439,8 +441,7 @@ TEST_F(RealTimeBufferTest, WrappedBufferBecomesItsFramesInTimeOrderAndTheNextRun
         frame->StartInput();
         ASSERT_NE(frame->m_pWaveFile, nullptr);
         EXPECT_EQ(frame->m_pWaveFile->m_Mode, TWaveFile::kMemoryMode);
-        RecordPast(4 * 8000);
-        Wrap();
+        RecordUntilWrapped();
         const uint32_t wrap = frame->m_RealTimeWrapFrames;
         RecordPast(3000);
         const uint32_t position = frame->m_pWaveFile->GetPosition();

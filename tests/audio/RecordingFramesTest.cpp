@@ -42,27 +42,24 @@ TEST(RecordingFramesTest, RecordingsOfSecondsAtTheRate) {
     EXPECT_EQ(RecordingFrames(0, Format(48000, 1, 2)), 0u);
 }
 
-// The buffer wraps once it has grown past its length in seconds: it holds 10 % more than the
-// length less a second, and never less than a second beyond the wrap.
-TEST(RecordingFramesTest, RealTimeBufferHoldsEveryFrameUntilItWraps) {
+// The buffer holds 10 % more than its length less a second; one that is shorter than its length
+// wraps when it is full.
+TEST(RecordingFramesTest, RealTimeBufferHoldsATenthMoreThanItsLengthLessASecond) {
     const struct {
         int32_t seconds;
         uint32_t rate;
         std::optional<uint32_t> frames;
     } cases[] = {
-        {60, 48000, 3115200u},   // (60 - 1) × 1.1 × 48000
-        {21, 48000, 1056000u},   // both rules give 22 s
-        {10, 48000, 528000u},    // 9.9 s would fill before the wrap at 10 s
-        {4, 8000, 40000u},
+        {60, 48000, 3115200u},  // (60 - 1) × 1.1 × 48000
+        {12, 48000, 580800u},   // 12.1 s
+        {10, 48000, 475200u},   // 9.9 s: full before its length
+        {4, 8000, 26400u},
         {0, 48000, std::nullopt},
         {2147483647, 192000, std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<uint32_t> frames = RealTimeBufferFrames(c.seconds, Format(c.rate, 2, 4));
         EXPECT_EQ(frames, c.frames) << c.seconds;
-        if (frames) {
-            EXPECT_GT(*frames, uint64_t(c.seconds) * c.rate);
-        }
     }
 }
 

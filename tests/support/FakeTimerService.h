@@ -50,6 +50,13 @@ public:
         m_Now = end;
     }
 
+    // The interval of timer `id` as it was last set (the first set that has it); -1: not set.
+    long long IntervalOf(int id) const {
+        for (const Set* set : m_Sets)
+            if (const auto timer = set->m_Timers.find(id); timer != set->m_Timers.end()) return timer->second.interval;
+        return -1;
+    }
+
     // Every tick fired so far: (id, time).
     std::vector<std::pair<int, long long>> Fired() const {
         std::vector<std::pair<int, long long>> all;

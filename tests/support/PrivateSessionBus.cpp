@@ -8,13 +8,27 @@
 
 namespace testing_support {
 
-PrivateSessionBus::PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment)
+PrivateSessionBus::PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment,
+                                     bool anyUser)
     : m_Folder(folder) {
     std::filesystem::create_directories(folder);
     const std::string socket = folder + "/bus";
     m_Address = "unix:path=" + socket;
+    std::string config = "--session";
+    if (anyUser) {
+        // The session bus's own rules, and connections from every user.
+        const std::string file = folder + "/any-user.conf";
+        std::ofstream(file) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+                               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                               "<busconfig>\n  <type>session</type>\n  <listen>"
+                            << m_Address << "</listen>\n  <auth>EXTERNAL</auth>\n"
+                               "  <policy context=\"default\">\n    <allow user=\"*\"/>\n"
+                               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
+        config = "--config-file=" + file;
+    }
     m_Daemon = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + m_Address},
+        std::vector<std::string>{"/usr/bin/dbus-daemon", config, "--nofork", "--nopidfile", "--address=" + m_Address},
         environment);
     for (int i = 0; i < 500 && m_Daemon->Running(); ++i) {
         if (std::filesystem::exists(socket)) {

@@ -1,7 +1,9 @@
 #pragma once
 // A session bus of the test's own: dbus-daemon --session on a socket in `folder`, started with
 // the test's environment plus `environment` (which the services it starts inherit), ended by
-// its pid when the object goes.
+// its pid when the object goes. With `anyUser` the bus admits connections of every Unix user
+// (a session bus admits only its own user), for tests of what a program refuses to others;
+// `folder` and its parents must then be open to them.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +14,8 @@ namespace testing_support {
 
 class PrivateSessionBus {
 public:
-    PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment);
+    PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment,
+                      bool anyUser = false);
     bool Running() const { return m_Ready; }
     // The value for DBUS_SESSION_BUS_ADDRESS.
     const std::string& Address() const { return m_Address; }

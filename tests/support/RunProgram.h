@@ -11,4 +11,8 @@ namespace testing_support {
 int RunProgram(const std::vector<std::string>& arguments, const std::string& standardOutput = "",
                const std::string& standardError = "");
 
+// The frames that sox, which no one here wrote, counts in the wave file `wave` ("sox --i -s"),
+// its answer kept in the file `scratch`; −1 when it gave none.
+long long SoxFrameCount(const std::string& wave, const std::string& scratch);
+
 }  // namespace testing_support

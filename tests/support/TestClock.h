@@ -2,7 +2,8 @@
 // A clock that tests move by hand: installs itself as the platform clock for its lifetime.
 // Monotonic and calendar time advance together; local time is the calendar time shifted by a
 // fixed offset from UTC. Any thread may read it while the test moves it (atomics only), so a
-// port's thread may stamp its buffers with it.
+// port's thread may stamp its buffers with it. It can also move by itself, a step at every read
+// of the monotonic time, for code that loops until time has passed.
 #include <atomic>
 #include <cstdint>
 
@@ -27,8 +28,17 @@ public:
     }
     // Sets the monotonic time alone (a tick of a given value, wraps included).
     void SetMonotonic(uint64_t ms) { m_Monotonic.store(ms); }
+    // From now on every read of the monotonic time moves both times by `ms` first (0: never).
+    void AdvanceOnEveryRead(uint64_t ms) { m_Step.store(ms); }
+    // The monotonic time, without moving it.
+    uint64_t Now() const { return m_Monotonic.load(); }
 
-    uint64_t MonotonicMs() const override { return m_Monotonic.load(); }
+    uint64_t MonotonicMs() const override {
+        const uint64_t step = m_Step.load();
+        if (step == 0) return m_Monotonic.load();
+        m_Calendar.fetch_add(static_cast<int64_t>(step));
+        return m_Monotonic.fetch_add(step) + step;
+    }
     int64_t CalendarSeconds() const override { return FloorDiv(m_Calendar.load(), 1000); }
     platform::LocalTime LocalTimeNow() const override { return CivilTime(m_Calendar.load() + int64_t(m_Offset) * 60000); }
 
@@ -57,8 +67,9 @@ public:
 private:
     static int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-    std::atomic<uint64_t> m_Monotonic;
-    std::atomic<int64_t> m_Calendar;
+    mutable std::atomic<uint64_t> m_Monotonic;
+    mutable std::atomic<int64_t> m_Calendar;
+    std::atomic<uint64_t> m_Step{0};
     int m_Offset;
     const platform::ClockSource* m_Previous = nullptr;
 };

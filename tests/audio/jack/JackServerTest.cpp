@@ -13,7 +13,6 @@
 
 #include "audio/CallbackPortSupport.h"
 #include "audio/jack/JackTestSupport.h"
-#include "platform/audio/JackDriverHost.h"
 #include "support/ChildProcess.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -99,12 +98,7 @@ TEST_F(JackServerTest, ARampThroughEverySixteenBitValueIsRecordedFrameForFrame) 
     ASSERT_TRUE(target.Save());
 
     // sox counts the frames of the file as written.
-    const std::string count = dir.File("count.txt");
-    ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, "--i", "-s", saved}, count), 0);
-    std::ifstream countFile(count);
-    uint64_t soxFrames = 0;
-    countFile >> soxFrames;
-    EXPECT_EQ(soxFrames, delivered);
+    EXPECT_EQ(testing_support::SoxFrameCount(saved, dir.File("count.txt")), static_cast<long long>(delivered));
 
     // Each channel is silent until the player's connection took, then the ramp through the
     // capture path's DC filter, written out here, to the last frame.
@@ -155,12 +149,7 @@ TEST(JackServerOfItsOwn, AServerThatShutsDownStopsTheRunWithAMessage) {
     testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
                                         "/dev/null", "/dev/null");
     ASSERT_NE(jackd.Pid(), 0);
-    platform::JackDriverHost host;
-    platform::DriverProbe probe;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!host.Probe(name, &probe) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(probe.name, name);
-    ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    ASSERT_TRUE(jack_test::UseServerOnceUp(name));
 
     TSoundInput in(0, kAsioPort);
     ASSERT_TRUE(in.Open(TWaveFormat(48000, 2, 2)));

@@ -6,14 +6,31 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/audio/JackDriverHost.h"
+
 namespace jack_test {
+
+// Waits until a server the test started itself answers as `name` (at most 20 seconds) and
+// makes it the one the program's clients reach (JACK_DEFAULT_SERVER); false when it never did.
+inline bool UseServerOnceUp(const std::string& name) {
+    platform::JackDriverHost host;
+    platform::DriverProbe probe;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!host.Probe(name, &probe) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (probe.name != name) return false;
+    ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    return true;
+}
 
 // The run's server, which the program then reaches as its default (JACK_DEFAULT_SERVER). By
 // hand, without ctest, QUORVEX_JACK_SERVER names one. Empty when there is none.

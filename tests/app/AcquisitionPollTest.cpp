@@ -1,0 +1,380 @@
+// The acquisition poll of timer 101 on a frame with a scripted input port, the test's clock and
+// the timer fired by the test: the adaptive interval and the time budget, the run limits, the
+// start delay, the trigger modes, overloaded blocks, the Post Process interval and the disk
+// recording's roll-over to a new file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/TSpectralData.h"
+#include "app/InputRunFixture.h"
+#include "app/ScriptedModuleLink.h"
+#include "audio/TDaqDevice.h"
+#include "audio/RingTestSupport.h"
+#include "platform/core/FixedText.h"
+#include "wavedata/SharedUtilities.h"
+#include "wavedata/TSampleBlock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDeviceChangeTimer = 105;
+
+constexpr const char* kDiskRecordingFailed =
+    "Failure creating temporary wave file.  Please check that the wave file path is valid and is not write protected";
+
+// 2026-01-02 03:04:05 on the test clock, which starts at 2026-01-01 00:00:00 (UTC, no offset).
+constexpr uint64_t kToJanuary2At030405Ms = 86400000ull + 3 * 3600000ull + 4 * 60000ull + 5000ull;
+
+class AcquisitionPollTest : public InputRunFixture {
+protected:
+    void SetUp() override {
+        InputRunFixture::SetUp();
+        // Every step that gets as far as its refreshes counts; with a steady input it takes 10 ms
+        // of the test clock, in which the device captures two more buffers (512 frames, a little
+        // more than 10 ms at 48000 Hz), so that the next step finds a new block.
+        log.onCall = [this](const std::string& call) {
+            if (call == "UpdateUtilityWindows") {
+                if (steps++ == 0 && firstStepMs == 0) firstStepMs = clock.Now();
+                lastStepMs = clock.Now();
+                if (steady) Feed();
+            }
+        };
+    }
+    void TearDown() override {
+        frame->StopInput();
+        InputRunFixture::TearDown();
+    }
+
+    void Feed() {
+        clock.Advance(10);
+        Deliver(2);
+    }
+    // Starts a run with two blocks captured: the newest block lies a buffer before the newest
+    // frame.
+    void Start() {
+        frame->StartInput();
+        ASSERT_EQ(frame->m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
+        Deliver(8);
+    }
+    // One tick of timer 101; the steps it took.
+    int Tick() {
+        steps = 0;
+        frame->OnTimer(kAcquisitionTimer);
+        return steps;
+    }
+    // Ticks with a steady input until the run stops or `ticks` ticks have passed; a tick
+    // whose steps read nothing is followed by 10 ms more of input.
+    void RunTicks(int ticks) {
+        steady = true;
+        for (int i = 0; i < ticks && frame->m_bRunning; ++i)
+            if (Tick() == 0) Feed();
+    }
+    long long Interval() const { return timers.IntervalOf(kAcquisitionTimer); }
+    // Moves the test clock on to the next `ms` after midnight (it starts at midnight, at its
+    // monotonic time 1000000).
+    void AdvanceToTimeOfDay(uint64_t ms) {
+        constexpr uint64_t kDayMs = 86400000;
+        const uint64_t now = (clock.Now() - 1000000) % kDayMs;
+        clock.Advance((ms + kDayMs - now) % kDayMs);
+    }
+
+    bool steady = false;
+    int steps = 0;
+    uint64_t firstStepMs = 0;  // the clock at the first step that refreshed
+    uint64_t lastStepMs = 0;   // ... and at the last one
+};
+
+TEST_F(AcquisitionPollTest, TheIntervalGrowsWithoutDataAndATickStepsWhileBlocksComeWithinItsBudget) {
+    frame->StartInput();
+    // No data: one step a tick, re-armed at 20 ms each time.
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(Tick(), 1);
+        EXPECT_EQ(Interval(), 20);
+    }
+    EXPECT_EQ(frame->m_BlocksAnalysed, 0);
+
+    // A steady input: a block at every step, 10 ms each, until more than 100 ms are spent.
+    Deliver(8);
+    steady = true;
+    EXPECT_EQ(Tick(), 11);
+    EXPECT_EQ(frame->m_BlocksAnalysed, 11);
+    EXPECT_EQ(Interval(), 10);
+
+    // A stop inside the loop (the block limit, three blocks on) leaves the timer unarmed.
+    frame->m_RunControl.Mode = kRunForFftBlocks;
+    frame->m_RunControl.LimitFFT = 14;
+    EXPECT_EQ(Tick(), 3);
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_BlocksAnalysed, 14);
+    EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+}
+
+TEST_F(AcquisitionPollTest, TheBlockLimitStopsAfterExactlyItsBlocks) {
+    frame->m_RunControl.Mode = kRunForFftBlocks;
+    frame->m_RunControl.LimitFFT = 100;
+    Start();
+    RunTicks(1000);
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_BlocksAnalysed, 100);
+}
+
+// Steps come every 10 ms from the first one on: the one at 10.15 s stops the input, the last
+// block analysed at 10.14 s, whatever the time of day, midnight included.
+TEST_F(AcquisitionPollTest, TheTimeLimitStopsAtTheFirstStepPastItOnTheMonotonicClock) {
+    const struct {
+        const char* name;
+        uint64_t timeOfDayMs;  // when the run starts
+    } rows[] = {{"noon", 12 * 3600000ull}, {"23:59:55, across midnight", 86395000ull}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AdvanceToTimeOfDay(row.timeOfDayMs);
+        frame->m_RunControl.Mode = kRunForSeconds;
+        frame->m_RunControl.LimitSeconds = 10.0f;
+        firstStepMs = lastStepMs = 0;
+        Start();
+        RunTicks(1000);
+        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(lastStepMs - firstStepMs, 10140u);
+        EXPECT_EQ(frame->m_BlocksAnalysed, 1015);
+    }
+}
+
+TEST_F(AcquisitionPollTest, TheTimeLimitWaitsForABlock) {
+    frame->m_RunControl.Mode = kRunForSeconds;
+    frame->m_RunControl.LimitSeconds = 10.0f;
+    frame->StartInput();
+    // 12 s without data: the limit has passed but nothing was analysed.
+    for (int tick = 0; tick < 600; ++tick) {
+        Tick();
+        clock.Advance(20);
+    }
+    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_BlocksAnalysed, 0);
+    // The first block is analysed, the next step stops.
+    Deliver(8);
+    RunTicks(10);
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+}
+
+TEST_F(AcquisitionPollTest, AStartDelayReadsNoBlockUntilItHasPassedThenTheRecordingBegins) {
+    frame->m_RunControl.bEnableRunDelay = 1;
+    frame->m_RunControl.RunDelaySeconds = 2.0f;
+    Start();
+    ASSERT_NE(frame->m_pWaveFile, nullptr);
+    const uint64_t start = clock.Now();
+    while (clock.Now() - start < 1990) {
+        EXPECT_EQ(Tick(), 0);
+        EXPECT_EQ(Interval(), 20);
+        Feed();
+    }
+    EXPECT_EQ(frame->m_BlocksAnalysed, 0);
+    EXPECT_EQ(frame->m_pWaveFile->m_bPaused, 1);
+    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 0u);
+    Feed();  // 2 s
+    steady = true;
+    EXPECT_GT(Tick(), 0);
+    EXPECT_GT(frame->m_BlocksAnalysed, 0);
+    EXPECT_EQ(frame->m_pWaveFile->m_bPaused, 0);
+    EXPECT_GT(frame->m_pWaveFile->GetLength(), 0u);
+}
+
+// A rising ramp crosses the 25 % level once every 32768 frames (64 steps).
+TEST_F(AcquisitionPollTest, TriggerModesStopAfterTheFirstTriggerRearmOrRunFree) {
+    const struct {
+        int32_t mode;
+        bool running;  // after 300 steps' worth of input
+        bool blockPerTrigger;
+    } rows[] = {
+        {kTriggerModeRunOnce, false, true},
+        {kTriggerModeRearm, true, true},
+        {kTriggerModeContinue, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        frame->m_Trigger = TriggerSettings{};  // a level trigger on the left input, rising, no delay
+        frame->m_Trigger.Enable = 1;
+        frame->m_Trigger.Threshold = 25.0f;
+        frame->m_Trigger.Mode = row.mode;
+        Start();
+        RunTicks(300);
+        EXPECT_EQ(frame->m_bRunning, row.running ? 1 : 0);
+        EXPECT_GE(frame->m_TriggerCount, 1);
+        if (row.blockPerTrigger) {
+            EXPECT_EQ(frame->m_BlocksAnalysed, frame->m_TriggerCount);
+        } else {
+            EXPECT_EQ(frame->m_TriggerCount, 1);
+            EXPECT_GT(frame->m_BlocksAnalysed, 100);
+        }
+        if (row.mode == kTriggerModeRunOnce) {
+            EXPECT_EQ(frame->m_TriggerCount, 1);
+        }
+        frame->StopInput();
+    }
+}
+
+// An 8-bit ramp spans the whole range in every block: each block is overloaded.
+TEST_F(AcquisitionPollTest, AnOverloadedBlockIsNotConvertedWhenOverloadsAreExcluded) {
+    frame->m_FftSettings.Format.Set(48000, 1, 1, false);
+    for (const uint8_t exclude : {0, 1}) {
+        SCOPED_TRACE(int(exclude));
+        frame->m_FftSettings.ExcludeOverloadFlag = exclude;
+        Start();
+        TSpectralData& spectrum = *frame->m_pSpectrum[0];
+        const uint32_t points = uint32_t(frame->m_FftSettings.FFTsize);
+        std::fill(spectrum.m_pWork, spectrum.m_pWork + points, 0.0f);
+        steady = true;
+        EXPECT_GT(Tick(), 0);
+        EXPECT_EQ(frame->m_pSampleBlock[0]->PeakAbsolute(), 100);
+        EXPECT_EQ(frame->m_pSampleBlock[0]->m_Peak, 128.0f);  // the running peak rises either way
+        const bool transformedSamples =
+            std::any_of(spectrum.m_pWork, spectrum.m_pWork + points, [](float v) { return v != 0.0f; });
+        EXPECT_EQ(transformedSamples, exclude == 0);
+        frame->StopInput();
+    }
+}
+
+TEST_F(AcquisitionPollTest, PostProcessStepsAtItsUpdateIntervalHeldTo10To10000Ms) {
+    const struct {
+        uint8_t flag;
+        int32_t ms;
+        long long interval;
+    } rows[] = {{0, 500, 10}, {1, 5, 10}, {1, 250, 250}, {1, 20000, 10000}};
+    frame->m_OperatingMode = kModePostProcess;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ms);
+        frame->m_RunControl.bUpdateIntervalFlag = row.flag;
+        frame->m_RunControl.UpdateIntervalMilliseconds = row.ms;
+        log.Clear();
+        frame->OnTimer(kAcquisitionTimer);
+        EXPECT_EQ(log.Starting("ProcessNextFileBlock"), std::vector<std::string>{"ProcessNextFileBlock"});
+        EXPECT_EQ(Interval(), row.interval);
+    }
+}
+
+// Timer 105 after a device change: idle ports go (the next Run makes them anew) and the module
+// is written again at the next start; a run keeps its ports.
+TEST_F(AcquisitionPollTest, TheDeviceChangeTimerDropsIdlePortsAndTheModulesCachedSettings) {
+    ScriptedModuleLink module;
+    frame->ConnectDaqModule();
+    ASSERT_NE(frame->m_pDaqDevice, nullptr);
+    ASSERT_TRUE(frame->m_pDaqDevice->WriteInputConfig({0x0100, 0}, 0, 0, 1));
+    ASSERT_NE(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+
+    frame->CreateSoundPorts();
+    Start();
+    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    frame->OnTimer(kDeviceChangeTimer);
+    EXPECT_EQ(frame->m_Device.m_PSoundIn, input);
+    EXPECT_NE(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_NE(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+
+    frame->StopInput();
+    frame->OnTimer(kDeviceChangeTimer);
+    EXPECT_EQ(frame->m_Device.m_PSoundIn, nullptr);
+    EXPECT_EQ(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+    frame->StartInput();
+    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_NE(frame->m_Device.m_PSoundIn, nullptr);
+}
+
+// A disk recording in Recorder mode that grows past MaxDiskRecordingSizeBytes (20000 bytes:
+// 10000 mono 16-bit frames) is saved under a name from the local time and recording goes on in
+// a new file.
+class DiskRollOverTest : public AcquisitionPollTest {
+protected:
+    void SetUp() override {
+        AcquisitionPollTest::SetUp();
+        frame->m_OperatingMode = kModeRecorder;
+        frame->m_FileIo.WaveFileMode = kWaveFileOnDisk;
+        frame->m_FileIo.MaxDiskRecordingSizeBytes = 20000;
+        clock.Advance(kToJanuary2At030405Ms);
+    }
+    std::string SavedName() const { return Folder(kWaveFolder) + "/recording_2026_01_02_030405.wav"; }
+    // Ticks until the first recording has been replaced by another file, or the run ends.
+    void RunUntilRolledOver() {
+        TWaveFile* first = frame->m_pWaveFile;
+        for (int i = 0; i < 200 && frame->m_bRunning && frame->m_pWaveFile == first; ++i) RunTicks(1);
+    }
+};
+
+TEST_F(DiskRollOverTest, TheFullRecordingIsSavedByTheTimeOfDayAndRecordingGoesOnInANewFile) {
+    Start();
+    TWaveFile* first = frame->m_pWaveFile;
+    ASSERT_NE(first, nullptr);
+    RunUntilRolledOver();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(frame->m_bRunning, 1);
+    TWaveFile* next = frame->m_pWaveFile;
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->m_bUnnamed, 1);
+    EXPECT_EQ(Device()->Target().GetFile(), next);
+
+    // The saved file holds the run's frames from the first on, past the size.
+    ASSERT_TRUE(fs::exists(SavedName()));
+    TWaveFile saved(SavedName(), TWaveFile::kFileMode, false, Folder(kTempFolder));
+    ASSERT_FALSE(saved.m_bError);
+    const uint32_t length = saved.GetLength();
+    EXPECT_GT(length, 10000u);
+    std::vector<float> frames;
+    std::vector<float> numbers;
+    for (uint32_t f = 0; f < length; ++f) {
+        frames.push_back(saved.ReadSample(f, 0, false));
+        numbers.push_back(float(f % ring_test::NumberRange(saved.GetFormat())));
+    }
+    EXPECT_EQ(frames, numbers);
+
+    // The new file records.
+    const uint32_t before = next->GetLength();
+    RunTicks(1);
+    ASSERT_EQ(frame->m_pWaveFile, next);
+    EXPECT_GT(next->GetLength(), before);
+}
+
+TEST_F(DiskRollOverTest, ASaveThatFailsNamesTheKeptWorkingFileAndRecordingGoesOn) {
+    fs::create_directories(SavedName());  // the name is taken by a folder
+    Start();
+    const std::string working = frame->m_pWaveFile->m_WorkFileName;
+    RunUntilRolledOver();
+    const std::string named = "The recording could not be saved as \"" + SavedName() + "\".  It is kept in \"" +
+                              working + "\".";
+    const std::vector<std::string> texts = boxes.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), named), texts.end()) << (texts.empty() ? "" : texts.back());
+    // The kept file is a whole recording.
+    TWaveFile kept(working, TWaveFile::kFileMode, false, Folder(kTempFolder));
+    ASSERT_FALSE(kept.m_bError);
+    EXPECT_GT(kept.GetLength(), 10000u);
+    EXPECT_EQ(frame->m_bRunning, 1);
+    ASSERT_NE(frame->m_pWaveFile, nullptr);
+    EXPECT_NE(frame->m_pWaveFile->m_WorkFileName, working);
+}
+
+TEST_F(DiskRollOverTest, ANewFileThatCannotBeMadeEndsTheRun) {
+    Start();
+    // The wave folder is gone when the recording rolls over: it can be neither saved there nor
+    // replaced by a new file there.
+    SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], Root() + "gone");
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string previous = tmpdir ? tmpdir : "";
+    ::setenv("TMPDIR", (Root() + "gone").c_str(), 1);  // nor in the system's temporary folder
+    RunUntilRolledOver();
+    if (tmpdir)
+        ::setenv("TMPDIR", previous.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    const std::vector<std::string> texts = boxes.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), kDiskRecordingFailed);
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+}
+
+}  // namespace

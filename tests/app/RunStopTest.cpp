@@ -1,0 +1,304 @@
+// Run and Stop and the keys built on them, Run and Stop from another instance, the automation
+// stop, and what reaches the other instances on a session bus of the test's own.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainMenu.h"
+#include "app/InputRunFixture.h"
+#include "platform/ipc/PeerInstances.h"
+#include "support/PrivateSessionBus.h"
+#include "support/ServeUntil.h"
+#include "support/TestInstancePeer.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+Calls Join(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Run's and Stop's steps as the log shows them: the calls into unbuilt parts, and the input's
+// real start and stop by what they do to the input port (its capture started, its device
+// closed; the tests make the port first, so that every stop closes it).
+Calls Steps(const Calls& calls) {
+    static const std::map<std::string, std::string> steps = {
+        {"StopPlayback", "StopPlayback"},
+        {"in0.StartCapture", "StartInput"},
+        {"in0.Close", "StopInput"},
+        {"StartPostProcessing", "StartPostProcessing"},
+        {"StopPostProcessing", "StopPostProcessing"},
+        {"StopAlarms", "StopAlarms"},
+    };
+    Calls found;
+    for (const std::string& call : calls)
+        if (const auto step = steps.find(call); step != steps.end()) found.push_back(step->second);
+    return found;
+}
+
+// Stop's steps.
+const Calls kStop = {"StopPlayback", "StopInput", "StopPostProcessing", "StopAlarms"};
+
+// Run's own steps after a possible stop: the alarms, then the start of the mode.
+Calls RunSteps(int mode) {
+    if (mode == kModePostProcess) return {"StopAlarms", "StartPostProcessing"};
+    return {"StopAlarms", "StartInput"};
+}
+
+class RunStopTest : public InputRunFixture {
+protected:
+    void SetUp() override {
+        InputRunFixture::SetUp();
+        frame->CreateSoundPorts();
+    }
+    void TearDown() override {
+        frame->StopInput();
+        frame->m_bPlaybackRunning = 0;
+        InputRunFixture::TearDown();
+    }
+    // The generator window, open or not; its output plays with a run.
+    void Generator(bool open) {
+        if (!open) {
+            frame->DestroySignalGenerator();
+        } else if (!frame->m_pSigGen) {
+            ASSERT_NE(OpenGenerator(), nullptr);
+        }
+    }
+    bool GeneratorPlays() const { return frame->m_pSigGen && frame->m_pSigGen->IsRunning(); }
+    // A Real Time acquisition, started as Run starts it.
+    void StartRun() {
+        frame->StartInput();
+        ASSERT_EQ(frame->m_bRunning, 1);
+    }
+    Calls LoggedSteps() const { return Steps(log.Calls()); }
+    void ExpectStopped() const {
+        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+        EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+    }
+};
+
+TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
+    for (bool running : {false, true}) {
+        for (bool generator : {false, true}) {
+            SCOPED_TRACE(std::string(running ? "running" : "idle") + (generator ? ", generator open" : ""));
+            Generator(generator);
+            if (running) StartRun();
+            EXPECT_EQ(GeneratorPlays(), running && generator);  // a run plays the open generator
+            frame->m_bRemoteRunRequest = 1;
+            log.Clear();
+            frame->OnCommand(kCmdStop);
+            const Calls& expected = kStop;
+            EXPECT_EQ(LoggedSteps(), expected);
+            ExpectStopped();
+            EXPECT_FALSE(GeneratorPlays());
+            if (running) {
+                EXPECT_TRUE(Logged("in0.Close"));
+            }
+            // Stop again changes nothing more: each step is harmless when idle.
+            log.Clear();
+            frame->OnCommand(kCmdStop);
+            EXPECT_EQ(LoggedSteps(), expected);
+            ExpectStopped();
+        }
+    }
+}
+
+TEST_F(RunStopTest, RunStopsAPlaybackFirstAndStartsWhatTheModeRuns) {
+    for (int mode : {kModeRealTime, kModeRecorder, kModePostProcess}) {
+        for (bool playing : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (playing ? " playing" : ""));
+            frame->m_OperatingMode = int16_t(mode);
+            frame->m_bPlaybackRunning = playing;
+            log.Clear();
+            frame->OnCommand(kCmdRun);
+            EXPECT_EQ(LoggedSteps(), Join({playing ? kStop : Calls{}, RunSteps(mode)}));
+            EXPECT_EQ(frame->m_bRunning, mode == kModePostProcess ? 0 : 1);
+            frame->StopInput();
+            frame->m_bPlaybackRunning = 0;
+        }
+    }
+}
+
+TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
+    const struct {
+        const char* name;
+        int command;
+        uint8_t spacebar;
+        bool running;  // a run with the generator open
+        Calls expected;
+        bool runningAfter;
+    } rows[] = {
+        {"F2 idle: Stop's steps, then Run", kCmdStopThenRun, 0, false, Join({kStop, RunSteps(kModeRealTime)}), true},
+        {"F2 running: everything stops, then runs", kCmdStopThenRun, 0, true,
+         Join({kStop, RunSteps(kModeRealTime)}), true},
+        {"F3: Stop's steps", kCmdStopHotKey, 0, true, kStop, false},
+        {"Space, disabled, running", kCmdToggleRunStop, 0, true, {}, true},
+        {"Space, disabled, idle", kCmdToggleRunStop, 0, false, {}, false},
+        {"Space while running stops", kCmdToggleRunStop, 1, true, kStop, false},
+        {"Space while idle runs", kCmdToggleRunStop, 1, false, RunSteps(kModeRealTime), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        frame->m_RunControl.bEnableSpacebar = row.spacebar;
+        Generator(row.running);
+        if (row.running) StartRun();
+        log.Clear();
+        frame->OnCommand(row.command);
+        EXPECT_EQ(LoggedSteps(), row.expected);
+        EXPECT_EQ(frame->m_bRunning, row.runningAfter ? 1 : 0);
+        if (row.running) {
+            EXPECT_EQ(GeneratorPlays(), row.runningAfter);
+        }
+        frame->StopInput();
+    }
+}
+
+TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostProcessMode) {
+    const int32_t device = 4;
+    frame->m_Device.InputDeviceIndex = device;
+    const struct {
+        const char* name;
+        int mode;
+        int32_t sender;
+        bool wave;
+        int64_t answer;
+        bool runs;
+    } rows[] = {
+        {"Real Time, same device", kModeRealTime, device, false, 0, false},
+        {"Recorder, same device", kModeRecorder, device, true, 0, false},
+        {"Real Time, another device", kModeRealTime, 2, false, 1, true},
+        {"Recorder, another device", kModeRecorder, -1, false, 1, true},
+        {"Post Process, same device, a wave open", kModePostProcess, device, true, 1, true},
+        {"Post Process, another device, a wave open", kModePostProcess, 0, true, 1, true},
+        {"Post Process without a wave: nothing, and still 1", kModePostProcess, device, false, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        frame->m_OperatingMode = int16_t(row.mode);
+        frame->DestroyCurrentWave();
+        if (row.wave) frame->m_pWaveFile = new TWaveFile(100, frame->m_FftSettings.Format, "");
+        log.Clear();
+        EXPECT_EQ(frame->OnInstanceRun(row.sender, 0), row.answer);
+        EXPECT_EQ(LoggedSteps(), row.runs ? RunSteps(row.mode) : Calls{});
+        EXPECT_EQ(frame->m_bRunning, row.runs && row.mode != kModePostProcess ? 1 : 0);
+        frame->StopInput();
+    }
+    frame->DestroyCurrentWave();
+}
+
+TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTheAlarms) {
+    frame->m_Device.InputDeviceIndex = 4;
+    const struct {
+        int mode;
+        bool playing;
+        bool generator;
+        Calls expected;
+    } rows[] = {
+        {kModeRealTime, false, false, {"StopInput"}},
+        {kModeRecorder, true, true, {"StopPlayback", "StopInput"}},
+        {kModePostProcess, false, true, {"StopPostProcessing"}},
+        {kModePostProcess, true, false, {"StopPlayback", "StopPostProcessing"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + (row.playing ? " playing" : "") + (row.generator ? " generator" : ""));
+        frame->m_OperatingMode = int16_t(row.mode);
+        Generator(row.generator);
+        for (const int32_t sender : {4, 9}) {  // the sender's device does not matter
+            if (row.mode != kModePostProcess) StartRun();
+            frame->m_bPlaybackRunning = row.playing;
+            log.Clear();
+            EXPECT_EQ(frame->OnInstanceStop(sender, 0), 1);
+            EXPECT_EQ(LoggedSteps(), row.expected);
+            EXPECT_EQ(frame->m_bRunning, 0);
+            EXPECT_FALSE(GeneratorPlays());
+        }
+        log.Clear();
+        EXPECT_EQ(frame->StopAll(), 0);
+        EXPECT_EQ(LoggedSteps(), row.expected);
+        frame->m_bPlaybackRunning = 0;
+    }
+}
+
+// The frame as one instance among others on a bus of the test's own.
+class RunStopInstancesTest : public RunStopTest {
+protected:
+    void SetUp() override {
+        RunStopTest::SetUp();
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
+        ASSERT_TRUE(bus->Running());
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+        MakeWindow();
+        ASSERT_NE(frame->m_pInstancePeers, nullptr);
+        other = std::make_unique<testing_support::TestPeer>(
+            bus->Address(), std::string(platform::kInstanceNamePrefix) + "2", true, record);
+    }
+    void TearDown() override {
+        other.reset();
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        RunStopTest::TearDown();
+    }
+    std::unique_ptr<testing_support::PrivateSessionBus> bus;
+    testing_support::CallRecord record;
+    std::unique_ptr<testing_support::TestPeer> other;
+};
+
+TEST_F(RunStopInstancesTest, RunAndStopReachTheOtherInstancesOnlyWithTheOption) {
+    frame->m_Device.InputDeviceIndex = 3;
+    frame->OnRun();
+    frame->OnStop();
+    EXPECT_TRUE(record.Calls().empty());
+
+    frame->m_RunControl.bStartMultipleInstances = 1;
+    frame->OnCommand(kCmdRun);
+    ASSERT_EQ(frame->m_bRunning, 1);
+    log.Clear();
+    frame->OnCommand(kCmdRun);  // already running: the input starts nothing, Run still goes out
+    EXPECT_EQ(LoggedSteps(), Calls{"StopAlarms"});
+    EXPECT_EQ(frame->m_bRunning, 1);
+    frame->OnCommand(kCmdStop);
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(record.Calls(), (Calls{"pid2 Run 3", "pid2 Run 3", "pid2 Stop 3"}));
+}
+
+TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
+    frame->m_RunControl.bStartMultipleInstances = 1;
+    frame->m_Device.InputDeviceIndex = 3;
+    // A third instance asks this one to run and to stop, over the bus.
+    testing_support::CallRecord none;
+    testing_support::TestPeer third(bus->Address(), std::string(platform::kInstanceNamePrefix) + "1", true, none);
+    int answered = 0;
+    for (const char* method : {"Run", "Stop"}) {
+        QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus->Address()), "run-stop-client");
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromStdString(frame->m_pInstancePeers->OwnName()), QString::fromUtf8(platform::kInstanceObjectPath),
+            QString::fromUtf8(platform::kInstanceInterface), QString::fromUtf8(method));
+        call << 5;
+        QDBusPendingCall pending = client.asyncCall(call, 5000);
+        ASSERT_TRUE(testing_support::ServeUntil([&] { return pending.isFinished(); }));
+        const QDBusMessage reply = pending.reply();
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        answered += reply.arguments().value(0).toInt();
+        QDBusConnection::disconnectFromBus("run-stop-client");
+    }
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(LoggedSteps(), Join({RunSteps(kModeRealTime), {"StopInput"}}));
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_TRUE(record.Calls().empty());
+    EXPECT_TRUE(none.Calls().empty());
+}
+
+}  // namespace
