@@ -1,5 +1,6 @@
 // Runs of the frame on the test ALSA devices' capture file: a Real Time run's capture thread,
-// and a Recorder run on disk whose analysed blocks are checked against the saved recording.
+// a Recorder run on disk whose analysed blocks are checked against the saved recording, and the
+// live spectrum a run draws in the frame's spectrum view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,11 @@
 #include <string>
 #include <thread>
 
+#include <QApplication>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/RealPortRunFixture.h"
 #include "app/StandInLog.h"
@@ -20,6 +26,11 @@
 #include "audio/RingTestSupport.h"
 #include "platform/audio/AudioDeviceList.h"
 #include "platform/audio/BufferHandOver.h"
+#include "platform/core/MainWindow.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
+#include "plots/TSpectraPlot.h"
 #include "support/DcBlockReference.h"
 #include "support/TestAlsaDevices.h"
 #include "wavedata/TSampleBlock.h"
@@ -203,5 +214,75 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     EXPECT_GT(checked, 5u);
 }
 
-}  // namespace
+// A Real Time run of a 1 kHz sine of amplitude 0.5, 8192 points under the flat-top window,
+// with the frame's window and its left spectrum view open offscreen: after 20 analysed blocks
+// the live trace's highest pixel lies within a column of 1 kHz and a pixel of the height the
+// view gives the left spectrum's peak.
+TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
+    // The file device captures unpaced, ahead of the analysis: the sine lasts longer than the
+    // run reads.
+    constexpr uint32_t kFrames = (1u << 21) + 48000;
+    std::vector<int16_t> raw(2 * size_t(kFrames));
+    for (uint32_t i = 0; i < kFrames; ++i)
+        raw[2 * i] = raw[2 * i + 1] = int16_t(std::lround(16384.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0)));
+    {
+        std::ofstream input(testing_support::TestAlsaCaptureFile(), std::ios::binary | std::ios::trunc);
+        input.write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size() * 2));
+    }
+    const int32_t device = CaptureDeviceNumber("virt_in");
+    ASSERT_GE(device, 0);
+    MakeFrame(kDriverWaveAudio, device);
+    FftSettings& fft = frame->m_FftSettings;
+    fft.FFTsize = 8192;
+    fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
+    fft.AverageBlocks = 1;
+    for (ScalingSettings& scaling : frame->m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
+    frame->m_SpectrumOpts[0].PlotTop = 0.0f;
+    frame->m_SpectrumOpts[0].PlotRange = 120.0f;
+    platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1280, 800}; });
+    ASSERT_TRUE(frame->CreateFrameWindow());
+    frame->MainWindow()->resize(1280, 772);
+    frame->MainWindow()->show();
+    QApplication::processEvents();
+    TSpectraPlot* view = frame->m_pSpectraPlot[0];
+    ASSERT_NE(view, nullptr) << "a first start opens the left spectrum view";
+    ASSERT_NE(view->Window(), nullptr);
 
+    TSoundInput* input = Start();
+    ASSERT_NE(input, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frame->m_BlocksAnalysed < 20 && std::chrono::steady_clock::now() < deadline) {
+        platform::PumpHandOvers();
+        timers.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(frame->m_BlocksAnalysed, 20);
+    Stop();
+    view = frame->m_pSpectraPlot[0];
+    ASSERT_NE(view, nullptr);
+    view->UpdateWindow();
+    const QImage picture = view->Window()->Image().copy();
+    platform::SetDesktopSizeProvider({});
+
+    // The highest pixel of the live trace's colour in the pane.
+    const platform::PixelRect pane = view->m_PlotArea;
+    const uint32_t line = frame->m_SpectrumOpts[0].LineColor;
+    QPoint top(-1, pane.bottom);
+    for (int y = pane.top; y < pane.bottom && top.x() < 0; ++y)
+        for (int x = pane.left; x < pane.right; ++x)
+            if (platform::FromQRgb(picture.pixel(x, y)) == line) {
+                top = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(top.x(), 0) << "no live trace in the pane";
+    const TSpectralData& left = *view->m_PSpectrum;
+    float peak = -999.0f;
+    for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k) peak = std::max(peak, left.GetValue(k, false));
+    EXPECT_NEAR(peak, -6.02, 0.1);
+    const int column = FrequencyToColumn(view->m_Scales.Columns, 1000.0);
+    EXPECT_NEAR(top.x(), pane.left + column, 1);
+    const AmplitudeAxis axis = MakeAmplitudeAxis(frame->m_SpectrumOpts[0], kAmpScaleDb, false);
+    EXPECT_NEAR(top.y(), pane.bottom - BarHeight(axis, peak, pane.Height()).value_or(0), 1);
+}
+
+}  // namespace
