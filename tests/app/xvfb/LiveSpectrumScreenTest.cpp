@@ -1,0 +1,108 @@
+// The live spectrum on a real X server: the frame on the test run's JACK dummy server, the JACK
+// input under the flat-top window at 8192 points, dB from 0 to -120, and the tone program
+// playing 1 kHz at 0.5 into the first input. After Run the screen shows the trace peaking at
+// 1 kHz at -6.02 dB, which the left spectrum holds; the screenshot stays in the build's
+// test-artifacts folder.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "app/DeviceSettings.h"
+#include "app/MainMenu.h"
+#include "app/xvfb/ScreenTestSupport.h"
+#include "audio/jack/JackTestSupport.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
+#include "plots/TSpectraPlot.h"
+#include "support/ChildProcess.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+
+namespace {
+
+using LiveSpectrumScreenTest = screen_test::ScreenTest;
+
+bool Contains(const std::string& file, const std::string& text) {
+    std::ifstream in(file);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
+}
+
+TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
+    const std::string server = jack_test::FixtureServer();
+    ASSERT_FALSE(server.empty()) << "no JACK server for this run";
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    CMainFrame frame;
+    for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
+    frame.m_Device.SoundCardDriverMode = kDriverCallback;
+    frame.m_Device.InputDeviceIndex = 0;
+    frame.m_OperatingMode = kModeRealTime;
+    FftSettings& fft = frame.m_FftSettings;
+    fft.FFTsize = 8192;
+    fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
+    fft.AverageBlocks = 1;
+    for (ScalingSettings& scaling : frame.m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
+    frame.m_SpectrumOpts[0].PlotTop = 0.0f;
+    frame.m_SpectrumOpts[0].PlotRange = 120.0f;
+    ASSERT_NE(ShowMainWindow(frame), nullptr);
+    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    ASSERT_NE(view, nullptr) << "a first start opens the left spectrum view";
+
+    frame.OnCommand(kCmdRun);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    ASSERT_EQ(frame.m_bRunning, 1);
+    const std::string toneOutput = dir.File("tone.out");
+    testing_support::ChildProcess tone({QUORVEX_JACK_TONE, "1000", "0.5"}, {{"JACK_DEFAULT_SERVER", server}},
+                                       toneOutput);
+    ASSERT_NE(tone.Pid(), 0);
+    // Blocks analysed a while after the tone reached the input.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int32_t blocksThen = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        QTest::qWait(50);
+        if (blocksThen < 0 && Contains(toneOutput, "connected")) blocksThen = frame.m_BlocksAnalysed;
+        if (blocksThen >= 0 && frame.m_BlocksAnalysed > blocksThen + 8) break;
+    }
+    ASSERT_GT(frame.m_BlocksAnalysed, blocksThen + 8) << "no block analysed after the tone came";
+    QTest::qWait(300);
+
+    const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
+    std::filesystem::create_directories(artifacts);
+    const QImage screen = screen_test::GrabScreen(display, (artifacts / "live-spectrum.png").string());
+    view = frame.m_pSpectraPlot[0];
+    ASSERT_NE(view, nullptr);
+    const TSpectralData& left = *view->m_PSpectrum;
+    float peak = -999.0f;
+    for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k) peak = std::max(peak, left.GetValue(k, false));
+    const platform::PixelRect pane = view->m_PlotArea;
+    const int column = FrequencyToColumn(view->m_Scales.Columns, 1000.0);
+    const AmplitudeAxis axis = MakeAmplitudeAxis(frame.m_SpectrumOpts[0], kAmpScaleDb, false);
+    const int row = pane.bottom - BarHeight(axis, -6.02, pane.Height()).value_or(0);
+    const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
+    frame.OnCommand(kCmdStop);
+    tone.Stop();
+
+    EXPECT_NEAR(peak, -6.02, 0.1);
+    // The highest pixel of the live trace's colour in the pane, as the screen shows it.
+    const QRgb line = platform::ToQRgb(frame.m_SpectrumOpts[0].LineColor);
+    QPoint top(-1, -1);
+    for (int y = pane.top; y < pane.bottom && top.x() < 0; ++y)
+        for (int x = pane.left; x < pane.right; ++x)
+            if (screen.pixel(origin + QPoint(x, y)) == line) {
+                top = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(top.x(), 0) << "no live trace on the screen";
+    EXPECT_NEAR(top.x(), pane.left + column, 1);
+    EXPECT_NEAR(top.y(), row, 1);
+}
+
+}  // namespace
