@@ -1,6 +1,7 @@
-// The live spectrum on a real X server: the frame on the test run's JACK dummy server, the JACK
-// input under the flat-top window at 8192 points, dB from 0 to -120, and the tone program
-// playing 1 kHz at 0.5 into the first input. After Run the screen shows the trace peaking at
+// The live spectrum on a real X server: the frame on a JACK dummy server of the test's own (the
+// run's shared server carries other tests' clients of the same name), the JACK input under the
+// flat-top window at 8192 points, dB from 0 to -120, and the tone program playing 1 kHz at 0.5
+// into the first input. After Run the screen shows the trace peaking at
 // 1 kHz at -6.02 dB, which the left spectrum holds; the screenshot stays in the build's
 // test-artifacts folder.
 #include <QTest>
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "analysis/TSmoothing.h"
@@ -19,7 +22,6 @@
 #include "app/DeviceSettings.h"
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
-#include "audio/jack/JackTestSupport.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/TSpectraPlot.h"
@@ -37,8 +39,19 @@ bool Contains(const std::string& file, const std::string& text) {
 }
 
 TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
-    const std::string server = jack_test::FixtureServer();
-    ASSERT_FALSE(server.empty()) << "no JACK server for this run";
+    const std::string server = "quorvex-live-" + std::to_string(getpid());
+    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
+                                        {}, dir.File("jackd.log"), dir.File("jackd.err"));
+    ASSERT_NE(jackd.Pid(), 0);
+    const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server}, {"JACK_NO_START_SERVER", "1"}};
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        up = testing_support::RunProgramWithEnvironment({"/usr/bin/jack_lsp"}, onServer, dir.File("lsp.out"),
+                                                         dir.File("lsp.err")) == 0;
+        if (!up) QTest::qWait(50);
+    }
+    ASSERT_TRUE(up) << "the JACK dummy server did not start";
+    ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     testing_support::ScriptedMessageBoxPresenter boxes;
     CMainFrame frame;
     for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
@@ -60,8 +73,7 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     ASSERT_EQ(frame.m_bRunning, 1);
     const std::string toneOutput = dir.File("tone.out");
-    testing_support::ChildProcess tone({QUORVEX_JACK_TONE, "1000", "0.5"}, {{"JACK_DEFAULT_SERVER", server}},
-                                       toneOutput);
+    testing_support::ChildProcess tone({QUORVEX_JACK_TONE, "1000", "0.5"}, onServer, toneOutput);
     ASSERT_NE(tone.Pid(), 0);
     // Blocks analysed a while after the tone reached the input.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -89,6 +101,7 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     frame.OnCommand(kCmdStop);
     tone.Stop();
+    ::unsetenv("JACK_DEFAULT_SERVER");
 
     EXPECT_NEAR(peak, -6.02, 0.1);
     // The highest pixel of the live trace's colour in the pane, as the screen shows it.
