@@ -649,12 +649,10 @@ public:
     void RefreshUtilityWindows();
     bool QueryCloseUtility(WindowSlot slot);
     void DestroyUtilityWindow(WindowSlot slot);
-    void PostProcessStep(int direction);
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
     // it shows, when it is open and holds one.
     void RebuildSpectrogram(int view);
     void RebuildSurfacePlot(int view);
-    void PlayRecording();
     void ConnectDaqModule();
     void CloseDaqLink();
 
@@ -680,8 +678,6 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
-    // Playback: end a playback of the current wave.
-    void StopPlayback();
     // The open generator window rebuilds its waveform for the new settings.
     void RebuildSignalGenerator();
 
@@ -773,17 +769,72 @@ public:
     uint32_t m_PlaybackStartTime = 0;
     float m_PlaybackStartOffset = 0.0f;
 
-    // ==== Post Process, playback, generator and utility entry points that other parts build
-    // (app/MainFrameStandIns.cpp until they do)
-    // Post Process run: start, stop, and one block of the current wave analysed.
+    // ==== the Post Process run (audio/MainFramePostProcessRun.cpp)
+    // Run in Post Process mode: the current wave from its position, one block a tick of timer
+    // 101; while single-stepping one block between a start and a stop. Without a wave the user
+    // is told (not while single-stepping).
     void StartPostProcessing();
+    // Ends the run in any mode: the timer, the running flag, the views back on the wave, the
+    // wave's cSEL sums kept as the frame's.
     void StopPostProcessing();
-    void ProcessNextFileBlock();
-    // Frames between analysis blocks: (100 − OverlapPercent) × FFT size / 100, at least 1.
-    uint32_t GetBlockAdvance() const;
-    // Playback timers 103 (cursor) and 104 (end of a segment).
+    // One block of the current wave analysed, from a step key (+1) or back one block (−1).
+    void PostProcessStep(int direction);
+    // One step of the run: run limits, the trigger search in the wave, one block read,
+    // analysed and shown. A step that analyses no block ends the run. True once the run has
+    // analysed a block.
+    bool ProcessNextFileBlock();
+    // The wave's position to 0 (its energy count too), or to `sample` unless that lies beyond
+    // its capacity; the time-series marker follows. Nothing without a wave.
+    void Rewind();
+    void SeekToSample(uint32_t sample);
+    // What the trigger search in the wave left to the step: a block to analyse at the position,
+    // nothing found (the position moved on a block advance), or the step is over.
+    enum class FileTriggerStep { BlockReady, NotFound, StepEnded };
+    FileTriggerStep SearchFileTrigger();
+    // Shows the triggered block of the wave in the time-series view and asks the user: Yes
+    // gives the block, No the step's end, Cancel the run's end.
+    FileTriggerStep AskToAcceptFileTrigger();
+    // Reads and analyses the block at `position` (its middle at `time` seconds); false when
+    // no block was analysed (a read failure is told to the user).
+    bool AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time, bool triggered);
+    void ShowFileReadFailure() const;
+
+    // ---- Post Process run state; the run's start offset is m_PlaybackStartOffset
+    uint8_t m_bSingleStep = 0;  // the run in progress analyses one block only
+    uint8_t m_bSkipStep = 0;    // the next step request only clears it
+    uint32_t m_FileTriggerSearchPosition = 0;  // frame where the next trigger search begins
+
+    // ==== playback of the current wave (audio/MainFramePlayback.cpp)
+    // Recorder mode, neither playing nor running: the recording from its position to its end,
+    // analysed by timer 101 as it is heard.
+    void PlayRecording();
+    // The segment [start, end) seconds of the current wave at the playback rate (the wave's when
+    // 0); a second Play while playing stops the playback instead. False when nothing plays.
+    bool PlaySegment(float startSeconds, float endSeconds);
+    bool StartSegmentPlayback(uint32_t startFrame, uint32_t endFrame);
+    // Ends either playback; the running flag only when it ends a recorder playback.
+    void StopPlayback();
+    // Timers 103 (the cursor moves on) and 104 (the end of a segment).
     void OnPlaybackCursorTimer();
     void OnPlaybackEndTimer();
+    // A new output port opened and checked for the format; null, told to the user, when it
+    // cannot play it.
+    TSoundOutput* OpenPlaybackPort(const TWaveFormat& format, const char* rateRefused);
+
+    // ---- playback state
+    uint8_t m_bRecorderPlayback = 0;  // the playback is the recorder's (it set the running flag)
+    uint32_t m_PlaybackRate = 0;      // Hz of a segment playback; 0: not chosen yet
+    uint8_t m_bPlaybackLoop = 0;
+    double m_SegmentStart = 0.0;      // seconds
+    double m_PlaybackCursor = 0.0;
+    double m_SegmentEnd = 0.0;
+    double m_LastCursorTick = 0.0;    // time of day of the cursor's last tick; 0: none
+    uint32_t m_ArbitraryPlaybackRate = 0;  // the rate last entered for Arbitrary Speed
+
+    // ==== Post Process, playback, generator and utility entry points that other parts build
+    // (app/MainFrameStandIns.cpp until they do)
+    // Frames between analysis blocks: (100 − OverlapPercent) × FFT size / 100, at least 1.
+    uint32_t GetBlockAdvance() const;
     // Whether the generator window's output plays.
     bool IsSignalGeneratorRunning() const;
     // Alerts, utility windows and data logging fed after each analysed block; alarms ended.

@@ -91,7 +91,8 @@ void CMainFrame::OnAcquisitionTimer() {
             if (m_RunControl.bUpdateIntervalFlag == 1)
                 t = unsigned(std::clamp<int32_t>(m_RunControl.UpdateIntervalMilliseconds, int32_t(kPostProcessMinMs),
                                                  int32_t(kPostProcessMaxMs)));
-            SetTimer(kAcquisitionTimer, t);
+            // A step that ended the run leaves the timer off.
+            if (m_bRunning) SetTimer(kAcquisitionTimer, t);
             return;
         }
         timedOut = platform::TickCountMs() - start > budget;
