@@ -49,6 +49,8 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    // The generator window goes first: its build and its output use the frame's records.
+    DestroySignalGenerator();
     StopDataLogging();
     StopDdeServer();
     FreeProcessingChain();

@@ -535,6 +535,28 @@ public:
     // then the right channel.
     void StorePlotPlacements();
 
+    // ==== the signal generator's window and commands (audio/MainFrameGenerator.cpp)
+    // Command 57811 (F11): opens the generator window at its stored place (slot 6), which builds
+    // its signal at once, or closes it, recording its placement.
+    void OnSignalGenerator();
+    // Command 57877: the right channel plays the left one's signal, or its own again.
+    void OnLockGeneratorChannels();
+    // Command 57812, while the generator window is open: everything stops, the multiple of the
+    // signal's length and the file are asked for, and the signal is written that many times.
+    void OnSaveSignalToWaveFile();
+    bool IsSignalGeneratorOpen() const { return m_pSigGen != nullptr; }
+    // The open generator window rebuilds its signal for the new settings.
+    void RebuildSignalGenerator();
+    // The open generator window stops its output; starts it (after its build, if one runs).
+    void StopSignalGenerator();
+    void StartSignalGenerator();
+    // Deletes the generator window (its build ended first) without recording its placement.
+    void DestroySignalGenerator();
+
+    // ==== menu check marks (app/MainFrameMenuChecks.cpp)
+    // The Utilities menu: the generator, its channel lock and every utility window that is open.
+    void UpdateUtilityMenuChecks();
+
     // ==== calibration capture and the calibration functions' context
     // (analysis/MainFrameCalibration.cpp)
     // Records a reference signal of `format`'s rate, channels and width (integer samples) from
@@ -604,8 +626,6 @@ public:
     uint32_t m_RealTimeWrapFrames = 0;
 
     // ==== calls the acquisition makes into parts not built yet (app/MainFrameStandIns.cpp)
-    void StopSignalGenerator();
-    void StartSignalGenerator();
     void StartDataLogging();
     void RefreshLeqView();
     void UpdateLeqView(bool final);
@@ -643,7 +663,6 @@ public:
     void ShowSplash();
     void CreateBarControls();
     void UpdateBarMenuChecks();
-    void UpdateUtilityMenuChecks();
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
     void RefreshUtilityWindows();
@@ -661,7 +680,6 @@ public:
     // Utility windows: close all (command 57830; a running macro processor stays); each
     // toggle opens its window when it is closed and closes it when it is open.
     void OnCloseAllUtilities();
-    void OnSignalGenerator();
     void OnPeakFrequency();
     void OnPeakAmplitude();
     void OnTotalPower();
@@ -678,9 +696,6 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
-    // The open generator window rebuilds its waveform for the new settings.
-    void RebuildSignalGenerator();
-
     // ==== more calls into unbuilt parts, made by the toolbars' buttons
     // (app/MainFrameStandIns.cpp)
     // The Processing Settings sheet at a page code; -1 opens the page shown last.
@@ -814,6 +829,15 @@ public:
     bool StartSegmentPlayback(uint32_t startFrame, uint32_t endFrame);
     // Ends either playback; the running flag only when it ends a recorder playback.
     void StopPlayback();
+    // Commands 57798, 57801, 57799, 57800 and 57807: with a wave and a time series, spectrogram or
+    // 3-D surface view active, the view's selection plays at the wave's rate, in a loop, at half
+    // or double the rate, or at a rate the user enters in dialog 170 (nothing on Cancel).
+    void OnPlay();
+    void OnPlayLoop();
+    void OnPlayHalfSpeed();
+    void OnPlayDoubleSpeed();
+    void OnPlayArbitrarySpeed();
+    void PlayActiveSelection(uint32_t rate, bool loop);
     // Timers 103 (the cursor moves on) and 104 (the end of a segment).
     void OnPlaybackCursorTimer();
     void OnPlaybackEndTimer();

@@ -24,6 +24,9 @@ const FrameCommand kCommandMap[] = {
     {kCmdSaveConfiguration, &CMainFrame::OnSaveConfiguration, nullptr},
     {kCmdLoadConfiguration, &CMainFrame::OnLoadConfiguration, nullptr},
     {kCmdClearAllPlots, &CMainFrame::ApplySettings, nullptr},
+    {kCmdSignalGenerator, &CMainFrame::OnSignalGenerator, nullptr},
+    {kCmdSaveSignalToWaveFile, &CMainFrame::OnSaveSignalToWaveFile, &CMainFrame::IsSignalGeneratorOpen},
+    {kCmdLockGeneratorChannels, &CMainFrame::OnLockGeneratorChannels, nullptr},
 
     // Run and Stop: Alt+R, Alt+S, F2, F3 and Space (table 191 only).
     {kCmdRun, &CMainFrame::OnRun, nullptr},
@@ -31,6 +34,12 @@ const FrameCommand kCommandMap[] = {
     {kCmdStopThenRun, &CMainFrame::OnStopThenRun, nullptr},
     {kCmdStopHotKey, &CMainFrame::OnStopHotKey, nullptr},
     {kCmdToggleRunStop, &CMainFrame::OnToggleRunStop, nullptr},
+    // Play and Play Special: the active time view's selection.
+    {kCmdPlay, &CMainFrame::OnPlay, nullptr},
+    {kCmdPlayLoop, &CMainFrame::OnPlayLoop, nullptr},
+    {kCmdPlayHalfSpeed, &CMainFrame::OnPlayHalfSpeed, nullptr},
+    {kCmdPlayDoubleSpeed, &CMainFrame::OnPlayDoubleSpeed, nullptr},
+    {kCmdPlayArbitrarySpeed, &CMainFrame::OnPlayArbitrarySpeed, nullptr},
     // The plot views of the View menu.
     {kCmdViewTimeSeries, &CMainFrame::OnViewTimeSeries, nullptr},
     {kCmdViewSpectrum, &CMainFrame::OnViewSpectrum, nullptr},

@@ -13,6 +13,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "app/WindowPlacementText.h"
+#include "audio/MultitoneKeys.h"
 #include "audio/SoundDeviceList.h"
 #include "automation/TMacro.h"
 #include "platform/core/UserHooks.h"
@@ -679,16 +680,8 @@ static void VisitWaveformSections(GeneratorChannelSettings& c, int channel, Io& 
     io.Int("TimeMSec", c.LevelSweep.TimeMSec, "10000");
     io.Real("FreqHz", c.LevelSweep.FreqHz, "1000.0");
 
-    MultitoneSettings& mt = c.Tones;
     io.Section("Tones" + r);
-    io.Flag("ApplyDithering", mt.ApplyDithering, "1");
-    for (int k = 0; k < kMultitoneCount; ++k)
-        io.Flag("ToneEnable" + std::to_string(k), mt.Tones[k].Enabled, k == 0 ? "1" : "0");
-    for (int k = 0; k < kMultitoneCount; ++k)
-        io.Real("FreqHz" + std::to_string(k), mt.Tones[k].FreqHz, std::to_string(1000 * (k + 1)).c_str());
-    for (int k = 0; k < kMultitoneCount; ++k) io.Real("PwrDB" + std::to_string(k), mt.Tones[k].PwrDB, "0.0");
-    for (int k = 0; k < kMultitoneCount; ++k)
-        io.Real("PhaseDeg" + std::to_string(k), mt.Tones[k].PhaseDeg, "0.0");
+    VisitMultitoneKeys(c.Tones, io);
 
     io.Section("ToneBurst" + r);
     io.Int("FreqHz", c.ToneBurst.FreqHz, "1000");

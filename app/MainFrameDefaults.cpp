@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "audio/MultitoneKeys.h"
 #include "platform/core/FixedText.h"
 
 namespace {
@@ -182,15 +183,7 @@ void SetGeneratorChannelDefaults(GeneratorChannelSettings& c) {
     c.LevelSweep.StopDB = 0.0f;
     c.LevelSweep.FreqHz = 1000.0f;
     c.LevelSweep.TimeMSec = 10000;
-    for (int n = 0; n < kMultitoneCount; ++n) {
-        MultitoneEntry& tone = c.Tones.Tones[n];
-        tone.Enabled = n == 0 ? 1 : 0;
-        tone.FreqHz = 1000.0f * static_cast<float>(n + 1);
-        tone.PwrDB = 0.0f;
-        tone.LinearLevel = 1.0f;  // 10^(0/20)
-        tone.PhaseDeg = 0.0f;
-    }
-    c.Tones.ApplyDithering = 1;
+    c.Tones = DefaultMultitoneSettings();
     c.ToneBurst = {1000, 1000, 2000};
     c.IMD = {0, 100.0f, 5000.0f, 4.0f};
     c.Pulse = {200, 10000, 0};

@@ -26,9 +26,6 @@ void CMainFrame::ShowSplash() {}
 // Will set the checks of the bar and plot-toolbar items from the visibility flags.
 void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
 
-// Will set the checks of the Utilities menu from the open utility windows.
-void CMainFrame::UpdateUtilityMenuChecks() {}
-
 
 // Will re-lay out and recompute every open utility window.
 void CMainFrame::RefreshUtilityWindows() { NoteStandInCall("RefreshUtilityWindows"); }
@@ -36,11 +33,11 @@ void CMainFrame::RefreshUtilityWindows() { NoteStandInCall("RefreshUtilityWindow
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
 
-// Will destroy the slot's utility window (the generator after setting its abort flag); no such
-// window can be open yet, so only its pointer is cleared.
+// Will destroy the slot's utility window; only the generator's can be open yet, so the others'
+// pointers are only cleared.
 void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotSignalGenerator: m_pSigGen = nullptr; break;
+    case kSlotSignalGenerator: DestroySignalGenerator(); break;
     case kSlotLeq: m_pLeqView = nullptr; break;
     case kSlotThdVsFrequency: m_pThdFreq = nullptr; break;
     case kSlotReverb: m_pReverb = nullptr; break;
@@ -81,9 +78,6 @@ bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const
 
 // Will close every utility window, leaving a macro processor that runs a macro open.
 void CMainFrame::OnCloseAllUtilities() { NoteStandInCall("OnCloseAllUtilities"); }
-
-// Will toggle the signal generator window (slot 6).
-void CMainFrame::OnSignalGenerator() { NoteWindowOpen(*this, "OnSignalGenerator", kSlotSignalGenerator, 0); }
 
 // Will toggle the peak frequency view (slot 7).
 void CMainFrame::OnPeakFrequency() { NoteWindowOpen(*this, "OnPeakFrequency", kSlotPeakFrequency, 0); }
@@ -135,8 +129,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will let the open generator window rebuild its waveform.
-void CMainFrame::RebuildSignalGenerator() { NoteStandInCall("RebuildSignalGenerator"); }
 
 // Will stop acquisition and playback, run the Processing Settings sheet on copies of the
 // settings at the page and apply them on OK.
@@ -151,11 +143,6 @@ void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfaceP
 // Will print the active plot view with its header, settings summary and comment block.
 void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
 
-// Will stop the generator window's output.
-void CMainFrame::StopSignalGenerator() { NoteStandInCall("StopSignalGenerator"); }
-
-// Will start the generator window's output.
-void CMainFrame::StartSignalGenerator() { NoteStandInCall("StartSignalGenerator"); }
 
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
@@ -190,5 +177,3 @@ void CMainFrame::UpdateUtilityWindows() { NoteStandInCall("UpdateUtilityWindows"
 // Will write the channel's logging row when its interval has passed.
 void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
 
-// Will tell whether the generator window's output plays.
-bool CMainFrame::IsSignalGeneratorRunning() const { return false; }

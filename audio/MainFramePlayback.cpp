@@ -6,10 +6,14 @@
 
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
+#include "audio/CEnterPlaybackRateDlg.h"
 #include "audio/TSoundOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBoxService.h"
 #include "plots/TSeriesPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
+#include "platform/ui/FrameWindow.h"
 #include "plots/TSpectraPlot.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TWaveFile.h"
@@ -202,4 +206,49 @@ void CMainFrame::OnPlaybackEndTimer() {
     if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(float(m_SegmentEnd));
     m_SegmentStart = m_PlaybackCursor = m_SegmentEnd = 0.0;
     m_LastCursorTick = 0.0;
+}
+
+// ---------------------------------------------------------------- the Play commands
+
+void CMainFrame::PlayActiveSelection(uint32_t rate, bool loop) {
+    int kind = 0;
+    int channel = 0;
+    if (!m_pWaveFile || !GetActivePlotKind(&kind, &channel) || channel < 0 || channel > 1) return;
+    TPlotBase* view = nullptr;
+    if (kind == 1) view = m_pSeriesPlot;
+    if (kind == 4) view = m_pSpectrogram[channel];
+    if (kind == 5) view = m_pSurfacePlot[channel];
+    if (!view) return;
+    m_PlaybackRate = rate;
+    m_bPlaybackLoop = loop ? 1 : 0;
+    float start = 0.0f;
+    float end = 0.0f;
+    view->GetSelectedSampleRange(&start, &end);
+    PlaySegment(start, end);
+}
+
+void CMainFrame::OnPlay() {
+    if (m_pWaveFile) PlayActiveSelection(m_pWaveFile->m_Format.SamplingRate, false);
+}
+
+void CMainFrame::OnPlayLoop() {
+    if (m_pWaveFile) PlayActiveSelection(m_pWaveFile->m_Format.SamplingRate, true);
+}
+
+void CMainFrame::OnPlayHalfSpeed() {
+    if (m_pWaveFile) PlayActiveSelection(m_pWaveFile->m_Format.SamplingRate / 2, false);
+}
+
+void CMainFrame::OnPlayDoubleSpeed() {
+    if (m_pWaveFile) PlayActiveSelection(m_pWaveFile->m_Format.SamplingRate * 2, false);
+}
+
+void CMainFrame::OnPlayArbitrarySpeed() {
+    int kind = 0;
+    int channel = 0;
+    if (!m_pWaveFile || !GetActivePlotKind(&kind, &channel)) return;
+    if (m_ArbitraryPlaybackRate == 0) m_ArbitraryPlaybackRate = m_pWaveFile->m_Format.SamplingRate;
+    CEnterPlaybackRateDlg dialog(&m_ArbitraryPlaybackRate, m_pFrameWindow);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    PlayActiveSelection(m_ArbitraryPlaybackRate, false);
 }

@@ -137,6 +137,7 @@ SignalBuildResult WaveformBuilder::BuildWaveform() {
     m_pSignal->Rewind();
     result.Signal = std::move(m_pSignal);
     result.Length = static_cast<uint32_t>(length);
+    result.Interrupted = m_Aborted;
     return finish(BuildOutcome::Built);
 }
 

@@ -61,6 +61,9 @@ struct SignalBuildResult {
     std::unique_ptr<TWaveData> Signal;  // Built only: valid length and capacity Length, position 0
     uint32_t Length = 0;                // the signal length in frames
     uint32_t BuildNumber = 0;
+    // Built only: an abort request ended a waveform loop, so the signal is silent from that frame
+    // on (and its later channels are silent).
+    bool Interrupted = false;
     std::vector<platform::MessageBoxRequest> Messages;  // to show on the GUI thread, in order
 
     // Whether the window is told that the build is done (and swaps the new signal in).

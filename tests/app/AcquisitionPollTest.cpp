@@ -12,6 +12,8 @@
 
 #include "analysis/TSpectralData.h"
 #include "app/InputRunFixture.h"
+#include "app/ScriptedModuleLink.h"
+#include "audio/TDaqDevice.h"
 #include "audio/RingTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "wavedata/SharedUtilities.h"
@@ -20,6 +22,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kDeviceChangeTimer = 105;
 
 constexpr const char* kDiskRecordingFailed =
     "Failure creating temporary wave file.  Please check that the wave file path is valid and is not write protected";
@@ -266,6 +270,33 @@ TEST_F(AcquisitionPollTest, PostProcessStepsAtItsUpdateIntervalHeldTo10To10000Ms
     }
     frame->StopPostProcessing();
     EXPECT_EQ(Interval(), -1);
+}
+
+// Timer 105 after a device change: idle ports go (the next Run makes them anew) and the module
+// is written again at the next start; a run keeps its ports.
+TEST_F(AcquisitionPollTest, TheDeviceChangeTimerDropsIdlePortsAndTheModulesCachedSettings) {
+    ScriptedModuleLink module;
+    frame->ConnectDaqModule();
+    ASSERT_NE(frame->m_pDaqDevice, nullptr);
+    ASSERT_TRUE(frame->m_pDaqDevice->WriteInputConfig({0x0100, 0}, 0, 0, 1));
+    ASSERT_NE(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+
+    frame->CreateSoundPorts();
+    Start();
+    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    frame->OnTimer(kDeviceChangeTimer);
+    EXPECT_EQ(frame->m_Device.m_PSoundIn, input);
+    EXPECT_NE(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_NE(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+
+    frame->StopInput();
+    frame->OnTimer(kDeviceChangeTimer);
+    EXPECT_EQ(frame->m_Device.m_PSoundIn, nullptr);
+    EXPECT_EQ(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
+    frame->StartInput();
+    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_NE(frame->m_Device.m_PSoundIn, nullptr);
 }
 
 // A disk recording in Recorder mode that grows past MaxDiskRecordingSizeBytes (20000 bytes:

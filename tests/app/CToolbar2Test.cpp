@@ -296,8 +296,11 @@ TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     EXPECT_NE(frame->m_pSpectraPlot[0], nullptr);
     frame->OnCloseAllPlots();
     log.Clear();
+    // The generator's button opens its window, and closes it again.
     own.Button(501)->click();
-    EXPECT_EQ(log.Starting("OnSignalGenerator").size(), 1u);
+    EXPECT_NE(frame->m_pSigGen, nullptr);
+    own.Button(501)->click();
+    EXPECT_EQ(frame->m_pSigGen, nullptr);
 }
 
 TEST_F(Toolbar2Test, TheBarPaintsItsFaceBetweenBlackEdgeLines) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,8 @@
 #include "analysis/CalibrationRatio.h"
 #include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
-#include "app/StandInLog.h"
 #include "audio/AlsaDeviceNumbers.h"
+#include "audio/CSigGen.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/SystemSoundDeviceList.h"
 #include "audio/TDaqDevice.h"
@@ -264,31 +265,30 @@ TEST_F(ScriptedCaptureTest, AnInputThatWillNotStartEndsAtOnceWithTheTargetEmpty)
 }
 
 TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKeepsItsOwnChoice) {
-    int generatorStandIn = 0;
-    frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);  // "open": only its pointer is read
     frame->m_Device.OutputDeviceIndex = 2;
-    StandInLog standIns;
-    std::vector<std::string> atStart;
-    standIns.onCall = [&](const std::string& call) {
-        if (call != "StartSignalGenerator") return;
-        atStart.push_back(std::to_string(frame->m_Device.OutputDeviceIndex) + " " +
-                          std::to_string(frame->m_Device.SoundCardDriverMode));
-        // The input starts after the generator.
-        atStart.push_back(factory.script.log.Has("in1.StartCapture") ? "input started" : "input not started");
-    };
+    frame->OnSignalGenerator();
+    ASSERT_NE(frame->m_pSigGen, nullptr);
+    ASSERT_FALSE(frame->m_pSigGen->WaitForBuild());
+    factory.script.log.calls.clear();
     TWaveData target;
     ASSERT_TRUE(Capture(target, 5, 0));
-    frame->m_pSigGen = nullptr;
     EXPECT_EQ(target.GetLength(), kCaptured);
-    EXPECT_EQ(standIns.Calls(), (std::vector<std::string>{"StartSignalGenerator", "StopSignalGenerator"}));
-    EXPECT_EQ(atStart, (std::vector<std::string>{"5 0", "input not started"}));
+    // The generator played on the capture's output, started before the input, and stopped with
+    // the capture; the frame's own choice is the same afterwards.
+    const std::vector<std::string>& calls = factory.script.log.calls;
+    const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    ASSERT_LT(at("out5.StartPlayback"), std::ptrdiff_t(calls.size()));
+    EXPECT_LT(at("out5.StartPlayback"), at("in1.StartCapture"));
+    EXPECT_LT(at("in1.StartCapture"), at("out5.Close"));
+    EXPECT_FALSE(frame->m_pSigGen->IsRunning());
     EXPECT_EQ(frame->m_Device.OutputDeviceIndex, 2);
     EXPECT_EQ(frame->m_Device.SoundCardDriverMode, 0);
+    frame->OnSignalGenerator();
 
-    // Without the generator window the device choice is not touched at all.
-    standIns.Clear();
+    // Without the generator window the device choice is not touched and nothing plays.
+    factory.script.log.calls.clear();
     ASSERT_TRUE(Capture(target, 5, 0));
-    EXPECT_TRUE(standIns.Calls().empty());
+    EXPECT_EQ(at("out5.StartPlayback"), std::ptrdiff_t(calls.size()));
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

@@ -14,6 +14,7 @@
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
+#include "audio/CSigGen.h"
 #include "automation/TMacro.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/core/FileDialogService.h"
@@ -323,8 +324,12 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         p.normalPosition = rect;
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
+    // The generator's window is real: it opens at its rectangle's corner.
+    constexpr int kGenerator = 10;
     for (int k = 1; k < 28; ++k)
-        expected.push_back(std::string(windows[k].call) + " " + StandInRectText({k * 10, k * 5 + 1, k * 10 + 400, k * 5 + 300}));
+        if (k != kGenerator)
+            expected.push_back(std::string(windows[k].call) + " " +
+                               StandInRectText({k * 10, k * 5 + 1, k * 10 + 400, k * 5 + 300}));
     // The right channel's views open with independent channels and both channels processed.
     const std::string settings = "[Settings]\nNumChannels=2\nChannelProcessing=2\nIndependentScalingAndCalibration=1\n";
     WriteAll(ConfigFile("all.cfg"), settings + status + statusR + placement);
@@ -334,6 +339,8 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     for (const std::string& call : log.Calls())
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, expected);
+    ASSERT_NE(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(kGenerator * 10, kGenerator * 5 + 1));
 }
 
 TEST_F(ConfigurationCommandsTest, MacroProcessorThatRunsTheLoadStaysAndIsNotOpenedTwice) {
@@ -421,9 +428,10 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     for (const std::string& call : log.Calls())
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenTimeSeriesView {10,20,610,420}", "OpenSpectrumView 0 {30,40,630,440}",
-                             "OpenSurfaceView 1 {50,60,650,460}", "OnSignalGenerator {100,110,300,310}",
-                             "OnPeakFrequency {120,130,320,330}", "ToggleNoiseFigureView 7 {140,150,340,350}",
-                             "OnAlerts {160,170,360,370}"}));
+                             "OpenSurfaceView 1 {50,60,650,460}", "OnPeakFrequency {120,130,320,330}",
+                             "ToggleNoiseFigureView 7 {140,150,340,350}", "OnAlerts {160,170,360,370}"}));
+    ASSERT_NE(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(100, 110));
     EXPECT_EQ(frame->m_AcceleratorTable, 191);
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 240);
     EXPECT_EQ(ConfigName(), "bench 2");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/RecordingFrame.h"
+#include "audio/CSigGen.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/TSoundInput.h"
 #include "platform/audio/BufferHandOver.h"
@@ -25,7 +26,7 @@ protected:
         ports.script.pacedCapture = true;
     }
     void TearDown() override {
-        frame->m_pSigGen = nullptr;
+        frame->DestroySignalGenerator();
         frame->m_pLeqView = nullptr;
         frame->m_pSeriesPlot = nullptr;
         RecordingFrameFixture::TearDown();
@@ -60,6 +61,12 @@ protected:
     testing_support::TestClock clock;
     testing_support::FakeTimerClock timers;
     testing_support::ScriptedMessageBoxPresenter boxes;
-    int generatorStandIn = 0;  // the generator "window": only its pointer is read
+    // The generator's window, open with its signal built; its output port's calls land in the
+    // log as "out0..." (or "asio...").
+    CSigGen* OpenGenerator() {
+        frame->OnSignalGenerator();
+        if (frame->m_pSigGen != nullptr) frame->m_pSigGen->WaitForBuild();
+        return frame->m_pSigGen;
+    }
     int leqStandIn = 0;
 };

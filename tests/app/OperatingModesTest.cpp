@@ -10,6 +10,7 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
+#include "audio/CSigGen.h"
 #include "app/CStatusbar.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
@@ -235,6 +236,11 @@ TEST_F(OperatingModesTest, SwitchingBetweenRecorderAndPostProcessLeavesTheWaveAl
 
 TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     MakeWindow();
+    // The generator is open, built for the mono format.
+    frame->OnSignalGenerator();
+    ASSERT_NE(frame->m_pSigGen, nullptr);
+    frame->m_pSigGen->WaitForBuild();
+    log.Clear();
     ports.script.daq = true;  // the input is the module: its offsets follow the new port
     FftSettings& fft = frame->m_FftSettings;
     fft.Format.Set(48000, 2, 2, false);
@@ -247,8 +253,6 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     frame->m_bShowToolbar2 = 1;
     frame->m_bShowStatusbar = 0;
     frame->m_RunControl.bEnableSpacebar = 1;
-    int generatorStandIn = 0;
-    frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);  // "open": only its pointer is read
     // A right-channel view, which the channel rules close.
     frame->m_pSpectraPlot[1] = new NotingView<TSpectraPlot>("Spectrum 1");
     MarkChain();
@@ -266,13 +270,14 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
             seen.push_back(std::string("bars ") + (window->IsBarShown(101) ? "1" : "0") +
                            (window->IsBarShown(102) ? "1" : "0") + (window->IsBarShown(103) ? "1" : "0"));
         // The averaging list and the status bar follow the bar menu checks: the list is filled
-        // again, and the window pane widens for two different windows.
-        if (call == "UpdateBarMenuChecks" || call == "RebuildSignalGenerator") {
+        // again, and the window pane widens for two different windows; the generator rebuilds
+        // after them, and only then takes the stereo format.
+        if (call == "UpdateBarMenuChecks") {
             seen.push_back("averaging list " + std::to_string(frame->m_pToolbar->AveragingList()->count()));
             seen.push_back("window pane " +
                            std::to_string(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right));
+            seen.push_back("generator channels " + std::to_string(frame->m_pSigGen->GetFormat().NumChannels));
         }
-        if (call == "RebuildSignalGenerator") seen.push_back("keys " + std::to_string(frame->m_AcceleratorTable));
     };
 
     frame->m_pToolbar->AveragingList()->clear();
@@ -280,12 +285,15 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
 
     EXPECT_EQ(log.Calls(),
               (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
-                     "Spectrum 1 closed", "RefreshUtilityWindows", "UpdateBarMenuChecks", "RebuildSignalGenerator"}));
+                     "Spectrum 1 closed", "RefreshUtilityWindows", "UpdateBarMenuChecks"}));
     EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "averaging list 0", "window pane 580",
-                           "averaging list 30", "window pane 652", "keys 2"}));
+                           "generator channels 1"}));
+    EXPECT_EQ(frame->m_pToolbar->AveragingList()->count(), 30);
+    EXPECT_EQ(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right, 652);
+    EXPECT_TRUE(frame->m_pSigGen->IsBuilding());
+    EXPECT_EQ(frame->m_pSigGen->GetFormat().NumChannels, 2u);
     EXPECT_EQ(frame->m_AcceleratorTable, kAcceleratorTableSpacebar);
     EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
-    frame->m_pSigGen = nullptr;
 }
 
 TEST_F(OperatingModesTest, ApplySettingsHoldsTheChannelRulesAndRoundsTheDelay) {

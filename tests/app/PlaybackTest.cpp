@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+
+#include "app/MainMenu.h"
 #include "app/WaveCommandFixture.h"
+#include "audio/CEnterPlaybackRateDlg.h"
+#include "platform/ui/ModalDialog.h"
 #include "audio/TSoundOutput.h"
 #include "platform/audio/AudioDeviceList.h"
 #include "platform/audio/BufferHandOver.h"
@@ -201,3 +206,62 @@ TEST_F(PlaybackTest, StopPlaybackLeavesARunningAcquisitionRunning) {
 }
 
 }  // namespace
+
+TEST(PlaybackRateDialogTest, OkTakesOnlyARateOfOneOrMoreAndStaysOpenOtherwise) {
+    testing_support::QtTestApp();
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    const struct {
+        const char* text;
+        bool accepted;
+        uint32_t rate;
+    } cases[] = {{"0", false, 44100}, {"abc", false, 44100}, {"-5", false, 44100}, {"22050", true, 22050},
+                 {"96000 Hz", true, 96000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.Clear();
+        uint32_t rate = 44100;
+        CEnterPlaybackRateDlg dialog(&rate);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Sampling Rate for Playback");
+        dialog.OnInitDialog();
+        auto* edit = platform::FindControl<QLineEdit>(&dialog, CEnterPlaybackRateDlg::kRateId);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text().toStdString(), "44100");
+        edit->setText(QString::fromUtf8(c.text));
+        dialog.OnOK();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_EQ(boxes.Texts(), c.accepted ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"Sampling Rate must be greater than zero."});
+    }
+}
+
+TEST_F(PlaybackTest, ArbitrarySpeedPlaysTheActiveViewsSelectionOnlyAfterOk) {
+    IndexWave(48000, 2);
+    ActivateSeries();
+    series.start = 0.0f;
+    series.end = 0.5f;
+    const struct {
+        const char* what;
+        int result;
+        bool plays;
+    } cases[] = {{"Cancel", QDialog::Rejected, false}, {"OK", QDialog::Accepted, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.Queue([&](QDialog& dialog) {
+            auto* edit = platform::FindControl<QLineEdit>(&dialog, CEnterPlaybackRateDlg::kRateId);
+            EXPECT_EQ(edit->text().toStdString(), "48000");  // the wave's rate the first time
+            edit->setText("24000");
+            if (c.result == QDialog::Accepted) static_cast<CEnterPlaybackRateDlg&>(dialog).OnOK();
+            return c.result;
+        });
+        frame->m_ArbitraryPlaybackRate = 0;
+        frame->OnCommand(kCmdPlayArbitrarySpeed);
+        EXPECT_EQ(dialogs.titles.back(), "Sampling Rate for Playback");
+        EXPECT_EQ(frame->m_bPlaybackRunning, c.plays ? 1 : 0);
+        if (c.plays) {
+            EXPECT_EQ(frame->m_PlaybackRate, 24000u);
+            EXPECT_EQ(timers.IntervalOf(kEndTimer), 1100);  // half a second of frames at half the rate
+        }
+        frame->StopPlayback();
+    }
+}

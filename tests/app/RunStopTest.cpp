@@ -36,16 +36,15 @@ Calls Join(std::initializer_list<Calls> parts) {
 const std::string kPostProcessStop = "StopAlarms";
 
 // Run's and Stop's steps as the log shows them: the calls into unbuilt parts, the playback's stop
-// by its end of the output port, and the input's real start and stop by what they do to the
+// by its end of the output port (on device 1), and the input's real start and stop by what they do to the
 // input port (its capture started, its device closed). The tests give the frame both ports
 // before each command, so that every stop ends or closes them.
 Calls Steps(const Calls& calls) {
     static const std::map<std::string, std::string> steps = {
-        {"out0.Destroyed", "StopPlayback"},
+        {"out1.Destroyed", "StopPlayback"},
         {"in0.StartCapture", "StartInput"},
         {"in0.Close", "StopInput"},
         {"StopAlarms", "StopAlarms"},
-        {"StopSignalGenerator", "StopSignalGenerator"},
     };
     Calls found;
     for (const std::string& call : calls)
@@ -53,17 +52,14 @@ Calls Steps(const Calls& calls) {
     return found;
 }
 
-// Stop's steps; with the generator open the input's stop ends it too, then Stop's own step.
+// Stop's steps.
 const Calls kStop = {"StopPlayback", "StopInput", kPostProcessStop, "StopAlarms"};
-const Calls kStopWithGenerator = {"StopPlayback",   "StopSignalGenerator", "StopInput",
-                                  kPostProcessStop, "StopAlarms",          "StopSignalGenerator"};
 
-// Run's own steps after a possible stop: the alarms, then the start of the mode (the input's
-// start ends an open generator's output first; the Post Process run's start calls no unbuilt
-// part, the tests see it by the run it starts or the message it shows).
-Calls RunSteps(int mode, bool generator = false) {
+// Run's own steps after a possible stop: the alarms, then the start of the mode (the Post
+// Process run's start calls no unbuilt part; the tests see it by the run it starts).
+Calls RunSteps(int mode) {
     if (mode == kModePostProcess) return {"StopAlarms"};
-    return generator ? Calls{"StopAlarms", "StopSignalGenerator", "StartInput"} : Calls{"StopAlarms", "StartInput"};
+    return {"StopAlarms", "StartInput"};
 }
 
 class RunStopTest : public InputRunFixture {
@@ -77,15 +73,21 @@ protected:
         frame->m_bPlaybackRunning = 0;
         InputRunFixture::TearDown();
     }
-    // The generator "window": only its pointer is read.
-    void OpenGenerator(bool open = true) {
-        frame->m_pSigGen = open ? reinterpret_cast<CSigGen*>(&generatorStandIn) : nullptr;
+    // The generator window, open or not; its output plays with a run.
+    void Generator(bool open) {
+        if (!open) {
+            frame->DestroySignalGenerator();
+        } else if (!frame->m_pSigGen) {
+            ASSERT_NE(OpenGenerator(), nullptr);
+        }
     }
-    // An output port, as a playback leaves it, for the next stop to end.
+    // An output port, as a playback leaves it, for the next stop to end; on the second device,
+    // so that the generator window's port on the first is told apart.
     void GiveOutputPort() {
-        if (!frame->m_Device.m_PSoundOut)
-            frame->m_Device.m_PSoundOut = new TSoundOutput(frame->m_Device.OutputDeviceIndex, frame->m_Device.SoundCardDriverMode);
+        delete frame->m_Device.m_PSoundOut;
+        frame->m_Device.m_PSoundOut = new TSoundOutput(1, kDriverWaveAudio);
     }
+    bool GeneratorPlays() const { return frame->m_pSigGen && frame->m_pSigGen->IsRunning(); }
     // A Real Time acquisition, started as Run starts it.
     void StartRun() {
         frame->StartInput();
@@ -103,15 +105,17 @@ TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
     for (bool running : {false, true}) {
         for (bool generator : {false, true}) {
             SCOPED_TRACE(std::string(running ? "running" : "idle") + (generator ? ", generator open" : ""));
-            OpenGenerator(generator);
+            Generator(generator);
             if (running) StartRun();
+            EXPECT_EQ(GeneratorPlays(), running && generator);  // a run plays the open generator
             frame->m_bRemoteRunRequest = 1;
             GiveOutputPort();
             log.Clear();
             frame->OnCommand(kCmdStop);
-            const Calls& expected = generator ? kStopWithGenerator : kStop;
+            const Calls& expected = kStop;
             EXPECT_EQ(LoggedSteps(), expected);
             ExpectStopped();
+            EXPECT_FALSE(GeneratorPlays());
             if (running) {
                 EXPECT_TRUE(Logged("in0.Close"));
             }
@@ -158,23 +162,26 @@ TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
     } rows[] = {
         {"F2 idle: Stop's steps, then Run", kCmdStopThenRun, 0, false, Join({kStop, RunSteps(kModeRealTime)}), true},
         {"F2 running: everything stops, then runs", kCmdStopThenRun, 0, true,
-         Join({kStopWithGenerator, RunSteps(kModeRealTime, true)}), true},
-        {"F3: Stop's steps", kCmdStopHotKey, 0, true, kStopWithGenerator, false},
+         Join({kStop, RunSteps(kModeRealTime)}), true},
+        {"F3: Stop's steps", kCmdStopHotKey, 0, true, kStop, false},
         {"Space, disabled, running", kCmdToggleRunStop, 0, true, {}, true},
         {"Space, disabled, idle", kCmdToggleRunStop, 0, false, {}, false},
-        {"Space while running stops", kCmdToggleRunStop, 1, true, kStopWithGenerator, false},
+        {"Space while running stops", kCmdToggleRunStop, 1, true, kStop, false},
         {"Space while idle runs", kCmdToggleRunStop, 1, false, RunSteps(kModeRealTime), true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         frame->m_RunControl.bEnableSpacebar = row.spacebar;
-        OpenGenerator(row.running);
+        Generator(row.running);
         if (row.running) StartRun();
         GiveOutputPort();
         log.Clear();
         frame->OnCommand(row.command);
         EXPECT_EQ(LoggedSteps(), row.expected);
         EXPECT_EQ(frame->m_bRunning, row.runningAfter ? 1 : 0);
+        if (row.running) {
+            EXPECT_EQ(GeneratorPlays(), row.runningAfter);
+        }
         frame->StopInput();
     }
 }
@@ -222,14 +229,14 @@ TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTh
         Calls expected;
     } rows[] = {
         {kModeRealTime, false, false, {"StopInput"}},
-        {kModeRecorder, true, true, {"StopPlayback", "StopSignalGenerator", "StopInput", "StopSignalGenerator"}},
-        {kModePostProcess, false, true, {kPostProcessStop, "StopSignalGenerator"}},
+        {kModeRecorder, true, true, {"StopPlayback", "StopInput"}},
+        {kModePostProcess, false, true, {kPostProcessStop}},
         {kModePostProcess, true, false, {"StopPlayback", kPostProcessStop}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.mode) + (row.playing ? " playing" : "") + (row.generator ? " generator" : ""));
         frame->m_OperatingMode = int16_t(row.mode);
-        OpenGenerator(row.generator);
+        Generator(row.generator);
         for (const int32_t sender : {4, 9}) {  // the sender's device does not matter
             if (row.mode != kModePostProcess) StartRun();
             frame->m_bPlaybackRunning = row.playing;
@@ -238,6 +245,7 @@ TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTh
             EXPECT_EQ(frame->OnInstanceStop(sender, 0), 1);
             EXPECT_EQ(LoggedSteps(), row.expected);
             EXPECT_EQ(frame->m_bRunning, 0);
+            EXPECT_FALSE(GeneratorPlays());
         }
         frame->m_bPlaybackRunning = row.playing;
         GiveOutputPort();

@@ -83,7 +83,7 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     series.m_FirstVisible = 100;
     series.m_LastVisible = 900;
     frame->m_pSeriesPlot = &series;
-    frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);
+    ASSERT_NE(OpenGenerator(), nullptr);
     frame->m_pLeqView = reinterpret_cast<CLeqAnalysisView*>(&leqStandIn);
     frame->m_DataLogSettings.Enable = 1;
     frame->m_FftSettings.DelayTimeMsec = 0.3f;
@@ -93,10 +93,12 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
 
     frame->StartInput();
     // The view is refreshed for the live blocks, again with the new chain, and once more when
-    // the frame clears the views for the run.
-    Calls expected = {"StopSignalGenerator", "in0.SetFormat 1 48000 2", "in0.SetFormat 1 48000 2", "in0.Open",
+    // the frame clears the views for the run; the generator (stopped already) starts its output
+    // before the input starts.
+    Calls expected = {"in0.SetFormat 1 48000 2", "in0.SetFormat 1 48000 2", "in0.Open",
                       "in0.IsFormatSupported 48000 2", "view.RefreshPlot", "view.RefreshPlot", "view.RefreshPlot",
-                      "RefreshLeqView", "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "StartSignalGenerator"};
+                      "RefreshLeqView", "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "out0.SetFormat 1 48000 2",
+                      "out0.Open", "out0.IsFormatSupported 48000 2", "out0.SetSource 1 -1 -1", "out0.StartPlayback"};
     for (const auto& call : QueueAndStart()) expected.push_back(call);
     expected.push_back("StartDataLogging");
     EXPECT_EQ(log.Calls(), expected);
@@ -125,9 +127,11 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(CallsFrom(started), Calls{});
 
     Deliver(4);
+    EXPECT_TRUE(frame->m_pSigGen->IsRunning());
     frame->StopInput();
+    EXPECT_FALSE(frame->m_pSigGen->IsRunning());
     EXPECT_EQ(CallsFrom(started),
-              (Calls{"StopSignalGenerator", "in0.Close",
+              (Calls{"out0.Close", "out0.Destroyed", "in0.Close",
                      "view.SetTimeSpan 0.000000 " + std::to_string(TSeriesPlot::kWholeSpanEnd), "view.RefreshPlot",
                      "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f), "UpdateLeqView final",
                      "StopDataLogging"}));
@@ -505,7 +509,7 @@ TEST_F(StartInputTest, ModuleOffsetsAreReadAtTheStartAndImplausibleOnesIgnored) 
 }
 
 TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
-    frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generatorStandIn);
+    ASSERT_NE(OpenGenerator(), nullptr);
     frame->m_Trigger.Enable = 1;
     frame->m_Trigger.StartSigGenOnTrigger = 1;
     ports.script.entries = {scripted::Entry("system", 2, 2)};
@@ -520,8 +524,7 @@ TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
         log.Clear();
         frame->StartInput();
         ASSERT_EQ(frame->m_bRunning, 1);
-        EXPECT_EQ(log.Starting("St"), c.started ? (Calls{"StopSignalGenerator", "StartSignalGenerator"})
-                                                : Calls{"StopSignalGenerator"});
+        EXPECT_EQ(frame->m_pSigGen->IsRunning(), c.started);
         frame->StopInput();
     }
 }
@@ -533,7 +536,9 @@ TEST_F(StartInputTest, ModuleOnTheCallbackDriverMonitorsItsInputsUnlessTheGenera
     frame->m_Device.EnableInputMonitor = true;
     for (const bool generator : {false, true}) {
         SCOPED_TRACE(generator);
-        frame->m_pSigGen = generator ? reinterpret_cast<CSigGen*>(&generatorStandIn) : nullptr;
+        if (generator) {
+            ASSERT_NE(OpenGenerator(), nullptr);
+        }
         boxes.Clear();
         log.Clear();
         frame->StartInput();

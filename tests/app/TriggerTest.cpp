@@ -264,6 +264,7 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
         EXPECT_EQ(frame->m_bRunning, c.answer == MessageBoxAnswer::Cancel ? 0 : 1);
         EXPECT_EQ(Logged("in0.Close"), c.answer == MessageBoxAnswer::Cancel);
     }
+    frame->CloseTimeSeriesView();  // the frame made it, so the frame deletes it
     frame->m_bRunning = 0;
 }
 

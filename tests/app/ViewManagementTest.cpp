@@ -26,6 +26,7 @@
 #include "app/StandInLog.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
+#include "audio/CSigGen.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindow.h"
@@ -491,11 +492,10 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
 
 TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleCommands) {
     StandInLog log;
-    int leq = 0, noise = 0, generator = 0, unknown = 0;
+    int leq = 0, noise = 0, unknown = 0;
     frame->m_pLeqView = reinterpret_cast<CLeqAnalysisView*>(&leq);
     frame->m_pNoiseFigureView = reinterpret_cast<CAnalysisView*>(&noise);
     frame->m_NoiseFigurePolarity = 7;
-    frame->m_pSigGen = reinterpret_cast<CSigGen*>(&generator);
     std::string lines = CapturedDebugLines([&] {
         EXPECT_EQ(frame->OnClosingUtility(&leq), 1);
         EXPECT_EQ(frame->OnClosingUtility(&noise), 1);
@@ -508,17 +508,19 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
         ++count;
     EXPECT_EQ(count, 4u);
 
-    // The generator window's close box reaches the frame as a view's does.
-    log.Clear();
+    // The generator window's close box reaches the frame as a view's does: its toggle closes it.
+    frame->OnSignalGenerator();
+    CSigGen* generator = frame->m_pSigGen;
+    ASSERT_NE(generator, nullptr);
+    generator->WaitForBuild();
     lines = CapturedDebugLines([&] {
-        EXPECT_EQ(frame->OnClosingView(&generator), 1);
+        EXPECT_EQ(frame->OnClosingView(generator), 1);
         EXPECT_EQ(frame->OnClosingView(nullptr), 1);
     });
-    EXPECT_EQ(log.Starting("OnSignalGenerator"), (Calls{"OnSignalGenerator {696,444,100,100}"}));
+    EXPECT_EQ(frame->m_pSigGen, nullptr);
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
     frame->m_pLeqView = nullptr;
     frame->m_pNoiseFigureView = nullptr;
-    frame->m_pSigGen = nullptr;
 }
 
 TEST_F(ViewManagementTest, AColourChangeReachesEveryOpenView) {

@@ -81,6 +81,9 @@ protected:
         platform::DefaultClipboard().SetOpenFails(false);
         ClearClipboard();
         frame = std::make_unique<CMainFrame>();
+        // The tests put in views of their own and detach them at the end; the frame makes
+        // none itself, so none is lost when they are detached.
+        frame->m_ViewFactories = {};
         frame->m_OperatingMode = kModePostProcess;
         frame->m_FileIo.PromptMetadataOnSave = 0;
         SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);

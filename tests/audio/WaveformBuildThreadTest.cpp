@@ -85,6 +85,7 @@ TEST(WaveformBuildThread, BuildsOnItsOwnThreadAndReportsTheSignal) {
     const SignalBuildResult& r = *taken;
     EXPECT_EQ(r.BuildNumber, 1u);
     EXPECT_TRUE(r.DoneNotice());
+    EXPECT_FALSE(r.Interrupted);
     ASSERT_NE(r.Signal, nullptr);
     EXPECT_EQ(r.Length, 480000u);  // the longer channel: 60 s of white noise
     EXPECT_EQ(r.Signal->GetChannels(), 2u);
@@ -110,6 +111,7 @@ TEST(WaveformBuildThread, AnAbortInsideALoopLeavesTheRestSilentAndStillReportsDo
     const std::optional<SignalBuildResult> result = thread.TakeResult();
     ASSERT_TRUE(result);
     ASSERT_EQ(result->Outcome, BuildOutcome::Built);
+    EXPECT_TRUE(result->Interrupted);
     ASSERT_NE(result->Signal, nullptr);
     const std::vector<double> left = ChannelOf(*result->Signal, 0);
     const std::vector<double> right = ChannelOf(*result->Signal, 1);

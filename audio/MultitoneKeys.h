@@ -1,0 +1,28 @@
+#pragma once
+// The keys of a MultitoneSettings in the analyzer's text files, shared by the configuration
+// file's sections "Tones" and "TonesR" and by multitone files (.tones, section "Tones"), in the
+// order they are written: ApplyDithering, ToneEnable0-9, FreqHz0-9, PwrDB0-9, PhaseDeg0-9, each
+// with the default its reader takes for a missing key. The linear amplitudes are no keys: the
+// reader recomputes them. Also the record's defaults. Pure code; any thread.
+#include <string>
+
+#include "audio/GeneratorSettings.h"
+
+// Visits every key with `io.Flag(key, field, default)` or `io.Real(key, field, default)`.
+template <class Io>
+void VisitMultitoneKeys(MultitoneSettings& tones, Io& io) {
+    io.Flag("ApplyDithering", tones.ApplyDithering, "1");
+    for (int k = 0; k < kMultitoneCount; ++k)
+        io.Flag("ToneEnable" + std::to_string(k), tones.Tones[k].Enabled, k == 0 ? "1" : "0");
+    for (int k = 0; k < kMultitoneCount; ++k)
+        io.Real("FreqHz" + std::to_string(k), tones.Tones[k].FreqHz, (std::to_string(1000 * (k + 1)) + ".0").c_str());
+    for (int k = 0; k < kMultitoneCount; ++k) io.Real("PwrDB" + std::to_string(k), tones.Tones[k].PwrDB, "0.0");
+    for (int k = 0; k < kMultitoneCount; ++k) io.Real("PhaseDeg" + std::to_string(k), tones.Tones[k].PhaseDeg, "0.0");
+}
+
+// 10^(dB / 20) in single precision: the linear amplitude of a tone's relative level.
+float MultitoneAmplitude(float relativeLevelDb);
+
+// Tone 0 enabled at 1000 Hz, tones 1 to 9 disabled at 2000 to 10000 Hz, every level 0 dB (linear
+// amplitude 1) and phase 0, dithering on.
+MultitoneSettings DefaultMultitoneSettings();
