@@ -611,6 +611,11 @@ public:
     // Shows the triggered block in the time-series view and asks the user to accept it, when
     // the trigger settings ask for that; true when accepted. Cancel stops the input.
     bool ConfirmTrigger();
+    // The weight of sample i of a channel as a triggered block is shown for the user's decision
+    // (the window's shape without its normalisation), and the view that shows it: opened,
+    // active, both channels when it showed only the other one, zoomed out and redrawn.
+    float TriggerDisplayWeight(int channel, uint32_t i) const;
+    void ShowTriggeredBlock(bool stereo);
     // The trigger delay in samples of `block`'s rate: negative before the trigger point.
     int32_t GetTriggerDelaySamples(const TSampleBlock* block) const;
     // Fills the blocks given (null: none) with the newest block, or with the triggered block
@@ -754,6 +759,10 @@ public:
     // One acquisition step: run limits, start delay and trigger, one block read, converted and
     // analysed, views, alerts and logging fed. True when a block was analysed.
     bool ProcessInputTick();
+    // After an analysed block: the views redrawn at `redrawTime`, the spectrogram and surface
+    // histories given the block at `historyTime` with its label, each channel's alerts checked
+    // and its logging row written at `logTime`.
+    void ShowAnalysedBlock(float redrawTime, float historyTime, float historyLabel, float logTime);
     // The checks after a step that left the run going; false when the handler is to end now.
     bool AfterInputStep();
     // The recorder playback's step: the block being heard is analysed; false once the playback

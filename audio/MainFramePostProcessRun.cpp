@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
@@ -70,14 +69,6 @@ void AccumulateWaveEnergy(TWaveFile& wave, uint32_t upTo) {
         at += n;
     }
     wave.m_EnergyPosition = upTo;
-}
-
-// The weight of sample i under a channel's window, as a triggered block is shown for the user's
-// decision: the window's shape without its normalisation (1 for the Uniform window or none).
-float DisplayWeight(const TSmoothing* window, uint32_t i) {
-    if (!window || window->m_Type == kWindowUniform) return 1.0f;
-    if (!window->m_pCoefficients || i >= window->m_Length || window->m_NormFactor == 0.0f) return 0.0f;
-    return window->m_pCoefficients[i] / window->m_NormFactor;
 }
 
 }  // namespace
@@ -289,18 +280,9 @@ CMainFrame::FileTriggerStep CMainFrame::AskToAcceptFileTrigger() {
         const float level = float(block->m_Format.ZeroLevel);
         for (uint32_t i = 0; i < block->m_Count; ++i)
             if (uint8_t* p = block->GetSamplePointer(i))
-                EncodeSampleClipped(p, block->m_Format, (block->ReadSample(i, false) + level) * DisplayWeight(m_pWindow[c], i));
+                EncodeSampleClipped(p, block->m_Format, (block->ReadSample(i, false) + level) * TriggerDisplayWeight(c, i));
     }
-    if (!m_pSeriesPlot) OpenTimeSeriesView();
-    ActivateTimeSeriesView();
-    if (m_pSeriesPlot) {
-        const int16_t shown = m_SeriesOpts.PlotChannel;
-        const bool otherChannelOnly = (shown == 0 && m_Trigger.Channel == kTriggerChannelRight) ||
-                                      (shown == 1 && m_Trigger.Channel == kTriggerChannelLeft);
-        if (stereo && otherChannelOnly) m_SeriesOpts.PlotChannel = 2;
-        ZoomTimeSeriesFull();
-        m_pSeriesPlot->RedrawPlot(0.0f);
-    }
+    ShowTriggeredBlock(stereo);
     const platform::MessageBoxAnswer answer =
         platform::ShowMessageBox(kAcceptTrigger, std::string(FixedText(m_ProgramBaseName)),
                                  platform::MessageBoxIcon::Question, platform::MessageBoxButtons::YesNoCancel);
@@ -401,15 +383,7 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
     if (!ComputeSpectra(m_pSpectrum[0], m_pSpectrum[1], m_pCombinedSpectrum, m_pCoherenceSpectrum, time)) return false;
 
     const float label = wave.m_bUseTimeOffset && wave.m_bHasTimeStamp ? time + wave.m_TimeOffset : time;
-    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(label);
-    for (int channel = 0; channel < 2; ++channel) {
-        if (m_pSpectraPlot[channel]) m_pSpectraPlot[channel]->RedrawPlot(label);
-        if (m_pPhasePlot[channel]) m_pPhasePlot[channel]->RedrawPlot(label);
-        if (m_pSpectrogram[channel]) m_pSpectrogram[channel]->AddLiveSpectrum(time, label);
-        if (m_pSurfacePlot[channel]) m_pSurfacePlot[channel]->AddLiveSpectrum(time, label);
-        CheckAlerts(channel);
-        LogDataRow(channel, label);
-    }
+    ShowAnalysedBlock(label, time, label, label);
     ++m_BlocksAnalysed;
     return true;
 }
