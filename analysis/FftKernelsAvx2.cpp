@@ -5,8 +5,12 @@
 
 #include "analysis/FftKernels.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 #include "analysis/FftPasses.h"
 
@@ -70,7 +74,11 @@ void SplitAvx2(float* data, unsigned log2n, int direction, const float* table, c
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 const FftKernels kAvx2 = {"AVX2+FMA", ComplexFftAvx2, SplitAvx2};

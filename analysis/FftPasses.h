@@ -68,9 +68,10 @@ inline typename Ops::V QuarterTurn(typename Ops::V x) {
 // The product is rounded on its own (Ops::Apart keeps it out of a fused multiply-add), so a
 // windowed pass reads exactly what multiplying by the window first would leave.
 template <class Ops, bool Windowed>
-inline typename Ops::V LoadWindowed(const float* p, const float* window) {
-    if constexpr (Windowed) return Ops::Apart(Ops::Mul(Ops::Load(p), Ops::Load(window)));
-    else return Ops::Load(p);
+inline typename Ops::V LoadWindowed(const float* p, const float* window, size_t offset) {
+    // Without a window there is no window pointer to offset.
+    if constexpr (Windowed) return Ops::Apart(Ops::Mul(Ops::Load(p + offset), Ops::Load(window + offset)));
+    else return Ops::Load(p + offset);
 }
 
 // One radix-4 pass of span L over `points` points (a whole number of spans). For each quarter
@@ -93,10 +94,10 @@ void Radix4Pass(float* data, size_t points, size_t span, const float* table, con
         const float* wd = Windowed ? wc + 2 * quarter : nullptr;
         for (size_t k = 0; k < quarter; k += Ops::kPoints) {
             const float* w = table + (k / 4) * kRadix4BlockFloats + (k % 4) * 2;
-            const V va = LoadWindowed<Ops, Windowed>(a + 2 * k, wa + 2 * k);
-            const V vb = LoadWindowed<Ops, Windowed>(b + 2 * k, wb + 2 * k);
-            const V vc = LoadWindowed<Ops, Windowed>(c + 2 * k, wc + 2 * k);
-            const V vd = LoadWindowed<Ops, Windowed>(d + 2 * k, wd + 2 * k);
+            const V va = LoadWindowed<Ops, Windowed>(a, wa, 2 * k);
+            const V vb = LoadWindowed<Ops, Windowed>(b, wb, 2 * k);
+            const V vc = LoadWindowed<Ops, Windowed>(c, wc, 2 * k);
+            const V vd = LoadWindowed<Ops, Windowed>(d, wd, 2 * k);
             const V t0 = Ops::Add(va, vc), t1 = Ops::Sub(va, vc);
             const V t2 = Ops::Add(vb, vd), t3 = QuarterTurn<Ops, Forward>(Ops::Sub(vb, vd));
             Ops::Store(a + 2 * k, Ops::Add(t0, t2));

@@ -8,8 +8,12 @@
 #include "analysis/SpectralKernels.h"
 #include "analysis/SpectralKernelsCommon.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -475,7 +479,11 @@ __attribute__((target("avx2,fma"))) void TransferMagnitude(const float* avgPairs
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace {
 const SpectralKernelSet kAvx2 = {
