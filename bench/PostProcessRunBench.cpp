@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ChainFixture.h"
+#include "WaveHeader.h"
 #include "platform/core/FixedText.h"
 #include "wavedata/TWaveFile.h"
 
@@ -36,29 +37,13 @@ double ResidentMb() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void PutLe(std::ofstream& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(char((value >> (8 * i)) & 0xff));
-}
-
 // The one-hour file, written once per process.
 const std::string& HourFile() {
     static const std::string path = [] {
         const std::string file = std::filesystem::temp_directory_path().string() + "/quorvex-bench-hour-" +
                                  std::to_string(getpid()) + ".wav";
         std::ofstream out(file, std::ios::binary);
-        const uint32_t dataBytes = kRate * kSeconds * 4;
-        out.write("RIFF", 4);
-        PutLe(out, 36 + dataBytes, 4);
-        out.write("WAVEfmt ", 8);
-        PutLe(out, 16, 4);
-        PutLe(out, 1, 2);
-        PutLe(out, 2, 2);
-        PutLe(out, kRate, 4);
-        PutLe(out, kRate * 4, 4);
-        PutLe(out, 4, 2);
-        PutLe(out, 16, 2);
-        out.write("data", 4);
-        PutLe(out, dataBytes, 4);
+        bench::WriteStereo16WaveHeader(out, kRate, kRate * kSeconds);
         std::vector<int16_t> chunk(2 * kRate);
         uint32_t state = 12345;
         for (uint32_t s = 0; s < kSeconds; ++s) {
