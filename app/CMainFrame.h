@@ -611,6 +611,11 @@ public:
     // Shows the triggered block in the time-series view and asks the user to accept it, when
     // the trigger settings ask for that; true when accepted. Cancel stops the input.
     bool ConfirmTrigger();
+    // The weight of sample i of a channel as a triggered block is shown for the user's decision
+    // (the window's shape without its normalisation), and the view that shows it: opened,
+    // active, both channels when it showed only the other one, zoomed out and redrawn.
+    float TriggerDisplayWeight(int channel, uint32_t i) const;
+    void ShowTriggeredBlock(bool stereo);
     // The trigger delay in samples of `block`'s rate: negative before the trigger point.
     int32_t GetTriggerDelaySamples(const TSampleBlock* block) const;
     // Fills the blocks given (null: none) with the newest block, or with the triggered block
@@ -668,12 +673,10 @@ public:
     void RefreshUtilityWindows();
     bool QueryCloseUtility(WindowSlot slot);
     void DestroyUtilityWindow(WindowSlot slot);
-    void PostProcessStep(int direction);
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
     // it shows, when it is open and holds one.
     void RebuildSpectrogram(int view);
     void RebuildSurfacePlot(int view);
-    void PlayRecording();
     void ConnectDaqModule();
     void CloseDaqLink();
 
@@ -698,8 +701,6 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
-    // Playback: end a playback of the current wave.
-    void StopPlayback();
     // ==== more calls into unbuilt parts, made by the toolbars' buttons
     // (app/MainFrameStandIns.cpp)
     // The Processing Settings sheet at a page code; -1 opens the page shown last.
@@ -758,6 +759,10 @@ public:
     // One acquisition step: run limits, start delay and trigger, one block read, converted and
     // analysed, views, alerts and logging fed. True when a block was analysed.
     bool ProcessInputTick();
+    // After an analysed block: the views redrawn at `redrawTime`, the spectrogram and surface
+    // histories given the block at `historyTime` with its label, each channel's alerts checked
+    // and its logging row written at `logTime`.
+    void ShowAnalysedBlock(float redrawTime, float historyTime, float historyLabel, float logTime);
     // The checks after a step that left the run going; false when the handler is to end now.
     bool AfterInputStep();
     // The recorder playback's step: the block being heard is analysed; false once the playback
@@ -788,17 +793,81 @@ public:
     uint32_t m_PlaybackStartTime = 0;
     float m_PlaybackStartOffset = 0.0f;
 
-    // ==== Post Process, playback, generator and utility entry points that other parts build
-    // (app/MainFrameStandIns.cpp until they do)
-    // Post Process run: start, stop, and one block of the current wave analysed.
+    // ==== the Post Process run (audio/MainFramePostProcessRun.cpp)
+    // Run in Post Process mode: the current wave from its position, one block a tick of timer
+    // 101; while single-stepping one block between a start and a stop. Without a wave the user
+    // is told (not while single-stepping).
     void StartPostProcessing();
+    // Ends the run in any mode: the timer, the running flag, the views back on the wave, the
+    // wave's cSEL sums kept as the frame's.
     void StopPostProcessing();
-    void ProcessNextFileBlock();
-    // Frames between analysis blocks: (100 − OverlapPercent) × FFT size / 100, at least 1.
-    uint32_t GetBlockAdvance() const;
-    // Playback timers 103 (cursor) and 104 (end of a segment).
+    // One block of the current wave analysed, from a step key (+1) or back one block (−1).
+    void PostProcessStep(int direction);
+    // One step of the run: run limits, the trigger search in the wave, one block read,
+    // analysed and shown. A step that analyses no block ends the run. True once the run has
+    // analysed a block.
+    bool ProcessNextFileBlock();
+    // The wave's position to 0 (its energy count too), or to `sample` unless that lies beyond
+    // its capacity; the time-series marker follows. Nothing without a wave.
+    void Rewind();
+    void SeekToSample(uint32_t sample);
+    // What the trigger search in the wave left to the step: a block to analyse at the position,
+    // nothing found (the position moved on a block advance), or the step is over.
+    enum class FileTriggerStep { BlockReady, NotFound, StepEnded };
+    FileTriggerStep SearchFileTrigger();
+    // Shows the triggered block of the wave in the time-series view and asks the user: Yes
+    // gives the block, No the step's end, Cancel the run's end.
+    FileTriggerStep AskToAcceptFileTrigger();
+    // Reads and analyses the block at `position` (its middle at `time` seconds); false when
+    // no block was analysed (a read failure is told to the user).
+    bool AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time, bool triggered);
+    void ShowFileReadFailure() const;
+
+    // ---- Post Process run state; the run's start offset is m_PlaybackStartOffset
+    uint8_t m_bSingleStep = 0;  // the run in progress analyses one block only
+    uint8_t m_bSkipStep = 0;    // the next step request only clears it
+    uint32_t m_FileTriggerSearchPosition = 0;  // frame where the next trigger search begins
+
+    // ==== playback of the current wave (audio/MainFramePlayback.cpp)
+    // Recorder mode, neither playing nor running: the recording from its position to its end,
+    // analysed by timer 101 as it is heard.
+    void PlayRecording();
+    // The segment [start, end) seconds of the current wave at the playback rate (the wave's when
+    // 0); a second Play while playing stops the playback instead. False when nothing plays.
+    bool PlaySegment(float startSeconds, float endSeconds);
+    bool StartSegmentPlayback(uint32_t startFrame, uint32_t endFrame);
+    // Ends either playback; the running flag only when it ends a recorder playback.
+    void StopPlayback();
+    // Commands 57798, 57801, 57799, 57800 and 57807: with a wave and a time series, spectrogram or
+    // 3-D surface view active, the view's selection plays at the wave's rate, in a loop, at half
+    // or double the rate, or at a rate the user enters in dialog 170 (nothing on Cancel).
+    void OnPlay();
+    void OnPlayLoop();
+    void OnPlayHalfSpeed();
+    void OnPlayDoubleSpeed();
+    void OnPlayArbitrarySpeed();
+    void PlayActiveSelection(uint32_t rate, bool loop);
+    // Timers 103 (the cursor moves on) and 104 (the end of a segment).
     void OnPlaybackCursorTimer();
     void OnPlaybackEndTimer();
+    // A new output port opened and checked for the format; null, told to the user, when it
+    // cannot play it.
+    TSoundOutput* OpenPlaybackPort(const TWaveFormat& format, const char* rateRefused);
+
+    // ---- playback state
+    uint8_t m_bRecorderPlayback = 0;  // the playback is the recorder's (it set the running flag)
+    uint32_t m_PlaybackRate = 0;      // Hz of a segment playback; 0: not chosen yet
+    uint8_t m_bPlaybackLoop = 0;
+    double m_SegmentStart = 0.0;      // seconds
+    double m_PlaybackCursor = 0.0;
+    double m_SegmentEnd = 0.0;
+    double m_LastCursorTick = 0.0;    // time of day of the cursor's last tick; 0: none
+    uint32_t m_ArbitraryPlaybackRate = 0;  // the rate last entered for Arbitrary Speed
+
+    // ==== Post Process, playback, generator and utility entry points that other parts build
+    // (app/MainFrameStandIns.cpp until they do)
+    // Frames between analysis blocks: (100 − OverlapPercent) × FFT size / 100, at least 1.
+    uint32_t GetBlockAdvance() const;
     // Whether the generator window's output plays.
     bool IsSignalGeneratorRunning() const;
     // Alerts, utility windows and data logging fed after each analysed block; alarms ended.

@@ -34,6 +34,12 @@ const FrameCommand kCommandMap[] = {
     {kCmdStopThenRun, &CMainFrame::OnStopThenRun, nullptr},
     {kCmdStopHotKey, &CMainFrame::OnStopHotKey, nullptr},
     {kCmdToggleRunStop, &CMainFrame::OnToggleRunStop, nullptr},
+    // Play and Play Special: the active time view's selection.
+    {kCmdPlay, &CMainFrame::OnPlay, nullptr},
+    {kCmdPlayLoop, &CMainFrame::OnPlayLoop, nullptr},
+    {kCmdPlayHalfSpeed, &CMainFrame::OnPlayHalfSpeed, nullptr},
+    {kCmdPlayDoubleSpeed, &CMainFrame::OnPlayDoubleSpeed, nullptr},
+    {kCmdPlayArbitrarySpeed, &CMainFrame::OnPlayArbitrarySpeed, nullptr},
     // The plot views of the View menu.
     {kCmdViewTimeSeries, &CMainFrame::OnViewTimeSeries, nullptr},
     {kCmdViewSpectrum, &CMainFrame::OnViewSpectrum, nullptr},

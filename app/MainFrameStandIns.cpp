@@ -52,12 +52,6 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will analyse one block forward (1) or back (−1) in Post Process mode.
-void CMainFrame::PostProcessStep(int) {}
-
-// Will play the current recording in Recorder mode.
-void CMainFrame::PlayRecording() {}
-
 // Will serve the command set on the session bus under the configured service name.
 void CMainFrame::StartDdeServer() {}
 
@@ -135,8 +129,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 // Will toggle the alerts view (slot 23).
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
-// Will end a running playback: its timers, the output port, the play button and cursors.
-void CMainFrame::StopPlayback() { NoteStandInCall("StopPlayback"); }
 
 // Will stop acquisition and playback, run the Processing Settings sheet on copies of the
 // settings at the page and apply them on OK.
@@ -172,24 +164,6 @@ void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesV
 
 // Will zoom the time-series view out to its whole data.
 void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
-
-// Will start the block-by-block analysis of the current wave.
-void CMainFrame::StartPostProcessing() { NoteStandInCall("StartPostProcessing"); }
-
-// Will end the Post Process run.
-void CMainFrame::StopPostProcessing() { NoteStandInCall("StopPostProcessing"); }
-
-// Will analyse the current wave's next block.
-void CMainFrame::ProcessNextFileBlock() { NoteStandInCall("ProcessNextFileBlock"); }
-
-// Will give the frames between analysis blocks of stored data.
-uint32_t CMainFrame::GetBlockAdvance() const { return 1; }
-
-// Will move the playback cursor (timer 103).
-void CMainFrame::OnPlaybackCursorTimer() { NoteStandInCall("OnPlaybackCursorTimer"); }
-
-// Will end a segment playback (timer 104).
-void CMainFrame::OnPlaybackEndTimer() { NoteStandInCall("OnPlaybackEndTimer"); }
 
 // Will end every active alert alarm: states, sound and the module's digital outputs.
 void CMainFrame::StopAlarms() { NoteStandInCall("StopAlarms"); }

@@ -58,6 +58,12 @@ inline constexpr int kCmdSaveSelectionAsWave = 910;
 // Run and Stop, and the keys built on them.
 inline constexpr int kCmdRun = 57765;
 inline constexpr int kCmdStop = 57766;
+// Edit menu: Play and Play Special.
+inline constexpr int kCmdPlay = 57798;
+inline constexpr int kCmdPlayHalfSpeed = 57799;
+inline constexpr int kCmdPlayDoubleSpeed = 57800;
+inline constexpr int kCmdPlayLoop = 57801;
+inline constexpr int kCmdPlayArbitrarySpeed = 57807;
 inline constexpr int kCmdStopThenRun = 57919;
 inline constexpr int kCmdStopHotKey = 57920;
 inline constexpr int kCmdToggleRunStop = 57922;

@@ -91,7 +91,8 @@ void CMainFrame::OnAcquisitionTimer() {
             if (m_RunControl.bUpdateIntervalFlag == 1)
                 t = unsigned(std::clamp<int32_t>(m_RunControl.UpdateIntervalMilliseconds, int32_t(kPostProcessMinMs),
                                                  int32_t(kPostProcessMaxMs)));
-            SetTimer(kAcquisitionTimer, t);
+            // A step that ended the run leaves the timer off.
+            if (m_bRunning) SetTimer(kAcquisitionTimer, t);
             return;
         }
         timedOut = platform::TickCountMs() - start > budget;
@@ -186,15 +187,7 @@ bool CMainFrame::ProcessInputTick() {
         processed = ComputeSpectra(m_pSpectrum[0], m_pSpectrum[1], m_pCombinedSpectrum, m_pCoherenceSpectrum, now);
         if (processed) {
             const float label = m_FileIo.IncludeTimeStampData && m_FileIo.ApplyTimeStampToPlots ? now : runTime;
-            if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(now);
-            for (int channel = 0; channel < 2; ++channel) {
-                if (m_pSpectraPlot[channel]) m_pSpectraPlot[channel]->RedrawPlot(now);
-                if (m_pPhasePlot[channel]) m_pPhasePlot[channel]->RedrawPlot(now);
-                if (m_pSpectrogram[channel]) m_pSpectrogram[channel]->AddLiveSpectrum(runTime, label);
-                if (m_pSurfacePlot[channel]) m_pSurfacePlot[channel]->AddLiveSpectrum(runTime, label);
-                CheckAlerts(channel);
-                LogDataRow(channel, now);
-            }
+            ShowAnalysedBlock(now, runTime, label, now);
         }
     }
 
@@ -207,6 +200,18 @@ bool CMainFrame::ProcessInputTick() {
     UpdateUtilityWindows();
     PostAllDdeAdvise();
     return processed && m_BlocksAnalysed != 0;
+}
+
+void CMainFrame::ShowAnalysedBlock(float redrawTime, float historyTime, float historyLabel, float logTime) {
+    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(redrawTime);
+    for (int channel = 0; channel < 2; ++channel) {
+        if (m_pSpectraPlot[channel]) m_pSpectraPlot[channel]->RedrawPlot(redrawTime);
+        if (m_pPhasePlot[channel]) m_pPhasePlot[channel]->RedrawPlot(redrawTime);
+        if (m_pSpectrogram[channel]) m_pSpectrogram[channel]->AddLiveSpectrum(historyTime, historyLabel);
+        if (m_pSurfacePlot[channel]) m_pSurfacePlot[channel]->AddLiveSpectrum(historyTime, historyLabel);
+        CheckAlerts(channel);
+        LogDataRow(channel, logTime);
+    }
 }
 
 bool CMainFrame::AfterInputStep() {

@@ -106,10 +106,9 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
             }
             m_Device.DaqInput.DAQ_InputGain = uint16_t(DaqVoltageRangeToGainCode(m_Calibration[0].DAQVoltageRange));
         }
-        if (m_Calibration[0].IsEnabled)
-            wave->SetChannelScales(m_Calibration[0].CalRatio, m_Calibration[1].CalRatio);
-        else
-            wave->SetChannelScales(1.0f, 1.0f);
+        // Each channel scales by its own calibration: a calibrated right channel stays
+        // calibrated beside an uncalibrated left one, and the other way round.
+        wave->SetChannelScales(CalibratedChannelScale(m_Calibration[0]), CalibratedChannelScale(m_Calibration[1]));
         if (wave->m_Format.NumChannels == 1) {
             m_FftSettings.ChannelProcessing = 0;
         } else if (m_FftSettings.ChannelProcessing == 0) {
@@ -148,17 +147,9 @@ void CMainFrame::AttachWaveDataToTimeSeries() {
     const CalibrationSettings& left = m_Calibration[0];
     const CalibrationSettings& right = m_Calibration[1];
     if (m_pSampleBlock[0]) m_pSampleBlock[0]->SetCalibration(&left);
-    if (!left.IsEnabled || !m_pSampleBlock[0])
-        wave->SetChannelScales(1.0f, 1.0f);
-    else
-        wave->SetChannelScales(left.CalRatio, right.CalRatio);
-    if (wave->m_Format.NumChannels == 2 && m_pSampleBlock[1]) {
-        m_pSampleBlock[1]->SetCalibration(&right);
-        if (!right.IsEnabled)
-            wave->SetChannelScales(1.0f, 1.0f);
-        else
-            wave->SetChannelScales(left.CalRatio, right.CalRatio);
-    }
+    if (wave->m_Format.NumChannels == 2 && m_pSampleBlock[1]) m_pSampleBlock[1]->SetCalibration(&right);
+    // Each channel scales by its own calibration, as its display block does.
+    wave->SetChannelScales(CalibratedChannelScale(left), CalibratedChannelScale(right));
 
     // A run that stops at its first trigger keeps showing the blocks of that trigger.
     if (m_Trigger.Enable && m_Trigger.Mode == kTriggerModeRunOnce) return;

@@ -209,21 +209,8 @@ bool CMainFrame::ConfirmTrigger() {
     const std::vector<float>* channels[2] = {&left, &right};
     for (int c = 0; c < (stereo ? 2 : 1); ++c)
         for (int32_t i = 0; i < frames; ++i)
-            StoreRaw(*blocks[c], uint32_t(i), (*channels[c])[size_t(i)] * WindowWeight(m_pWindow[c], uint32_t(i)));
-
-    if (!m_pSeriesPlot) OpenTimeSeriesView();
-    ActivateTimeSeriesView();
-    if (m_pSeriesPlot) {
-        const int16_t shown = m_SeriesOpts.PlotChannel;
-        const bool otherChannelOnly = (shown == 0 && m_Trigger.Channel == kTriggerChannelRight) ||
-                                      (shown == 1 && m_Trigger.Channel == kTriggerChannelLeft);
-        if (stereo && otherChannelOnly) {
-            m_SeriesOpts.PlotChannel = 2;
-            m_pSeriesPlot->RefreshPlot();
-        }
-    }
-    ZoomTimeSeriesFull();
-    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(0.0f);
+            StoreRaw(*blocks[c], uint32_t(i), (*channels[c])[size_t(i)] * TriggerDisplayWeight(c, uint32_t(i)));
+    ShowTriggeredBlock(stereo);
 
     char text[128];
     if (m_RunControl.Mode == kRunForFftBlocks)
@@ -245,6 +232,26 @@ bool CMainFrame::ConfirmTrigger() {
     }
     StopInput();
     return false;
+}
+
+float CMainFrame::TriggerDisplayWeight(int channel, uint32_t i) const {
+    return channel == 0 || channel == 1 ? WindowWeight(m_pWindow[channel], i) : 0.0f;
+}
+
+void CMainFrame::ShowTriggeredBlock(bool stereo) {
+    if (!m_pSeriesPlot) OpenTimeSeriesView();
+    ActivateTimeSeriesView();
+    if (m_pSeriesPlot) {
+        const int16_t shown = m_SeriesOpts.PlotChannel;
+        const bool otherChannelOnly = (shown == 0 && m_Trigger.Channel == kTriggerChannelRight) ||
+                                      (shown == 1 && m_Trigger.Channel == kTriggerChannelLeft);
+        if (stereo && otherChannelOnly) {
+            m_SeriesOpts.PlotChannel = 2;
+            m_pSeriesPlot->RefreshPlot();
+        }
+    }
+    ZoomTimeSeriesFull();
+    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(0.0f);
 }
 
 bool CMainFrame::ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered) {

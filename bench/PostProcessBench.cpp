@@ -32,6 +32,7 @@
 
 #include "ChainFixture.h"
 #include "SideBySide.h"
+#include "WaveHeader.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -56,26 +57,11 @@ std::string File(int minutes) {
     return FileOf(minutes);
 }
 
-void PutLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(char((value >> (8 * i)) & 0xFF));
-}
-
 // A 1 kHz tone in both channels, a 3 kHz tone in the right one and noise of its own in each.
 void WriteFile(const std::string& path, int minutes) {
     const uint32_t frames = uint32_t(minutes) * 60u * kRate;
     std::ofstream out(path, std::ios::binary);
-    out.write("RIFF", 4);
-    PutLittleEndian(out, 36 + frames * 4, 4);
-    out.write("WAVEfmt ", 8);
-    PutLittleEndian(out, 16, 4);
-    PutLittleEndian(out, 1, 2);
-    PutLittleEndian(out, 2, 2);
-    PutLittleEndian(out, kRate, 4);
-    PutLittleEndian(out, kRate * 4, 4);
-    PutLittleEndian(out, 4, 2);
-    PutLittleEndian(out, 16, 2);
-    out.write("data", 4);
-    PutLittleEndian(out, frames * 4, 4);
+    bench::WriteStereo16WaveHeader(out, kRate, frames);
     std::mt19937 random{uint32_t(minutes)};
     std::normal_distribution<float> noise(0.0f, 1500.0f);
     std::vector<int16_t> chunk(2 * kRate);

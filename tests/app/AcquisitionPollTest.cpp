@@ -247,15 +247,29 @@ TEST_F(AcquisitionPollTest, PostProcessStepsAtItsUpdateIntervalHeldTo10To10000Ms
         long long interval;
     } rows[] = {{0, 500, 10}, {1, 5, 10}, {1, 250, 250}, {1, 20000, 10000}};
     frame->m_OperatingMode = kModePostProcess;
+    // A run on a wave of silence long enough for every tick to analyse a block.
+    constexpr uint32_t kFrames = 1u << 20;
+    auto* wave = new TWaveFile(kFrames, frame->m_FftSettings.Format, "");
+    wave->FillZero(0, kFrames);
+    wave->Seek(0);
+    frame->m_pWaveFile = wave;
+    frame->m_FftSettings.ChannelProcessing = 0;  // as a mono wave sets it
+    frame->SetupProcessingChain();
+    frame->m_bRunning = 1;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ms);
         frame->m_RunControl.bUpdateIntervalFlag = row.flag;
         frame->m_RunControl.UpdateIntervalMilliseconds = row.ms;
-        log.Clear();
+        const int32_t blocks = frame->m_BlocksAnalysed;
+        steps = 0;
+
         frame->OnTimer(kAcquisitionTimer);
-        EXPECT_EQ(log.Starting("ProcessNextFileBlock"), std::vector<std::string>{"ProcessNextFileBlock"});
+        EXPECT_EQ(steps, 1);  // one block a tick
+        EXPECT_EQ(frame->m_BlocksAnalysed, blocks + 1);
         EXPECT_EQ(Interval(), row.interval);
     }
+    frame->StopPostProcessing();
+    EXPECT_EQ(Interval(), -1);
 }
 
 // Timer 105 after a device change: idle ports go (the next Run makes them anew) and the module

@@ -258,16 +258,10 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         log.Clear();
         frame->LoadConfiguration("steps.cfg");
 
-        // The load's Stop ends the run first, its input port included; the playback's stand-in
-        // clears no flag, so each later step stops the playback again. Closing the wave keeps
-        // the name the first time.
-        Calls expected = {"StopPlayback", "in0.Close", "StopPostProcessing", "StopAlarms"};
-        auto closeWave = [&] {
-            if (c.running) expected.push_back("StopPlayback");
-        };
-        closeWave();
-        if (c.running) expected.push_back("StopPlayback");
-        closeWave();
+        // The load's Stop ends the playback and its output port first, then the run, its input
+        // port included; the Post Process run's stop and Stop itself end the alarms. The
+        // playback has stopped for good: no later step stops it again.
+        Calls expected = {"out0.Close", "out0.Destroyed", "in0.Close", "StopAlarms", "StopAlarms"};
         // Every window closed; the settings re-applied, from a new input port on; the windows
         // the file marks open (the reader's defaults: the left spectrum) open again.
         expected.insert(expected.end(), {"Spectrum 0 closed", "OnCloseAllUtilities"});
@@ -522,8 +516,8 @@ TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceCont
     ASSERT_EQ(list->count(), 2);
     ASSERT_EQ(list->itemText(1), "B");
     emit list->activated(1);
-    // The Stop, with the window's input port.
-    EXPECT_EQ(log.Calls(), (Calls{"StopPlayback", "in0.Close", "StopPostProcessing", "StopAlarms"}));
+    // The Stop, with the window's output and input ports.
+    EXPECT_EQ(log.Calls(), (Calls{"out0.Close", "out0.Destroyed", "in0.Close", "StopAlarms", "StopAlarms"}));
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
     QApplication::processEvents();
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);  // the file of that name on disk

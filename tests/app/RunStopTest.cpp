@@ -15,6 +15,7 @@
 
 #include "app/MainMenu.h"
 #include "app/InputRunFixture.h"
+#include "audio/TSoundOutput.h"
 #include "platform/ipc/PeerInstances.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ServeUntil.h"
@@ -31,16 +32,18 @@ Calls Join(std::initializer_list<Calls> parts) {
     return all;
 }
 
-// Run's and Stop's steps as the log shows them: the calls into unbuilt parts, and the input's
-// real start and stop by what they do to the input port (its capture started, its device
-// closed; the tests make the port first, so that every stop closes it).
+// The Post Process run's stop as the log shows it: it ends the alarms last.
+const std::string kPostProcessStop = "StopAlarms";
+
+// Run's and Stop's steps as the log shows them: the calls into unbuilt parts, the playback's stop
+// by its end of the output port (on device 1), and the input's real start and stop by what they do to the
+// input port (its capture started, its device closed). The tests give the frame both ports
+// before each command, so that every stop ends or closes them.
 Calls Steps(const Calls& calls) {
     static const std::map<std::string, std::string> steps = {
-        {"StopPlayback", "StopPlayback"},
+        {"out1.Destroyed", "StopPlayback"},
         {"in0.StartCapture", "StartInput"},
         {"in0.Close", "StopInput"},
-        {"StartPostProcessing", "StartPostProcessing"},
-        {"StopPostProcessing", "StopPostProcessing"},
         {"StopAlarms", "StopAlarms"},
     };
     Calls found;
@@ -50,11 +53,12 @@ Calls Steps(const Calls& calls) {
 }
 
 // Stop's steps.
-const Calls kStop = {"StopPlayback", "StopInput", "StopPostProcessing", "StopAlarms"};
+const Calls kStop = {"StopPlayback", "StopInput", kPostProcessStop, "StopAlarms"};
 
-// Run's own steps after a possible stop: the alarms, then the start of the mode.
+// Run's own steps after a possible stop: the alarms, then the start of the mode (the Post
+// Process run's start calls no unbuilt part; the tests see it by the run it starts).
 Calls RunSteps(int mode) {
-    if (mode == kModePostProcess) return {"StopAlarms", "StartPostProcessing"};
+    if (mode == kModePostProcess) return {"StopAlarms"};
     return {"StopAlarms", "StartInput"};
 }
 
@@ -76,6 +80,12 @@ protected:
         } else if (!frame->m_pSigGen) {
             ASSERT_NE(OpenGenerator(), nullptr);
         }
+    }
+    // An output port, as a playback leaves it, for the next stop to end; on the second device,
+    // so that the generator window's port on the first is told apart.
+    void GiveOutputPort() {
+        delete frame->m_Device.m_PSoundOut;
+        frame->m_Device.m_PSoundOut = new TSoundOutput(1, kDriverWaveAudio);
     }
     bool GeneratorPlays() const { return frame->m_pSigGen && frame->m_pSigGen->IsRunning(); }
     // A Real Time acquisition, started as Run starts it.
@@ -99,6 +109,7 @@ TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
             if (running) StartRun();
             EXPECT_EQ(GeneratorPlays(), running && generator);  // a run plays the open generator
             frame->m_bRemoteRunRequest = 1;
+            GiveOutputPort();
             log.Clear();
             frame->OnCommand(kCmdStop);
             const Calls& expected = kStop;
@@ -109,6 +120,7 @@ TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
                 EXPECT_TRUE(Logged("in0.Close"));
             }
             // Stop again changes nothing more: each step is harmless when idle.
+            GiveOutputPort();
             log.Clear();
             frame->OnCommand(kCmdStop);
             EXPECT_EQ(LoggedSteps(), expected);
@@ -123,11 +135,17 @@ TEST_F(RunStopTest, RunStopsAPlaybackFirstAndStartsWhatTheModeRuns) {
             SCOPED_TRACE(std::to_string(mode) + (playing ? " playing" : ""));
             frame->m_OperatingMode = int16_t(mode);
             frame->m_bPlaybackRunning = playing;
+            GiveOutputPort();
+            boxes.Clear();
             log.Clear();
             frame->OnCommand(kCmdRun);
             EXPECT_EQ(LoggedSteps(), Join({playing ? kStop : Calls{}, RunSteps(mode)}));
-            EXPECT_EQ(frame->m_bRunning, mode == kModePostProcess ? 0 : 1);
+            // Post Process mode runs on the recording the earlier runs left.
+            EXPECT_EQ(frame->m_bRunning, 1);
+            EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
+            EXPECT_EQ(boxes.Texts(), Calls{});
             frame->StopInput();
+            frame->StopPostProcessing();
             frame->m_bPlaybackRunning = 0;
         }
     }
@@ -156,6 +174,7 @@ TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
         frame->m_RunControl.bEnableSpacebar = row.spacebar;
         Generator(row.running);
         if (row.running) StartRun();
+        GiveOutputPort();
         log.Clear();
         frame->OnCommand(row.command);
         EXPECT_EQ(LoggedSteps(), row.expected);
@@ -194,8 +213,9 @@ TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostP
         log.Clear();
         EXPECT_EQ(frame->OnInstanceRun(row.sender, 0), row.answer);
         EXPECT_EQ(LoggedSteps(), row.runs ? RunSteps(row.mode) : Calls{});
-        EXPECT_EQ(frame->m_bRunning, row.runs && row.mode != kModePostProcess ? 1 : 0);
+        EXPECT_EQ(frame->m_bRunning, row.runs ? 1 : 0);
         frame->StopInput();
+        frame->StopPostProcessing();
     }
     frame->DestroyCurrentWave();
 }
@@ -210,8 +230,8 @@ TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTh
     } rows[] = {
         {kModeRealTime, false, false, {"StopInput"}},
         {kModeRecorder, true, true, {"StopPlayback", "StopInput"}},
-        {kModePostProcess, false, true, {"StopPostProcessing"}},
-        {kModePostProcess, true, false, {"StopPlayback", "StopPostProcessing"}},
+        {kModePostProcess, false, true, {kPostProcessStop}},
+        {kModePostProcess, true, false, {"StopPlayback", kPostProcessStop}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.mode) + (row.playing ? " playing" : "") + (row.generator ? " generator" : ""));
@@ -220,12 +240,15 @@ TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTh
         for (const int32_t sender : {4, 9}) {  // the sender's device does not matter
             if (row.mode != kModePostProcess) StartRun();
             frame->m_bPlaybackRunning = row.playing;
+            GiveOutputPort();
             log.Clear();
             EXPECT_EQ(frame->OnInstanceStop(sender, 0), 1);
             EXPECT_EQ(LoggedSteps(), row.expected);
             EXPECT_EQ(frame->m_bRunning, 0);
             EXPECT_FALSE(GeneratorPlays());
         }
+        frame->m_bPlaybackRunning = row.playing;
+        GiveOutputPort();
         log.Clear();
         EXPECT_EQ(frame->StopAll(), 0);
         EXPECT_EQ(LoggedSteps(), row.expected);

@@ -395,7 +395,8 @@ TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) 
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Information);
     log.Clear();
     Button(generator, CSigGen::IDC_STOP)->click();
-    EXPECT_EQ(log.Starting("StopAlarms"), Calls{"StopAlarms"});  // the analyzer's Stop ran
+    // The analyzer's Stop ran: its Post Process run's stop and its own step end the alarms.
+    EXPECT_EQ(log.Starting("StopAlarms"), (Calls{"StopAlarms", "StopAlarms"}));
     frame->m_bRunning = 0;
 }
 
@@ -620,7 +621,8 @@ TEST_F(SaveSignalTest, ThreeTimesTheSignalIsWrittenAsPythonReadsIt) {
     files.QueueAnswer(path);
     log.Clear();
     frame->OnCommand(kCmdSaveSignalToWaveFile);
-    EXPECT_EQ(log.Starting("StopAlarms"), Calls{"StopAlarms"});  // the analyzer's Stop ran
+    // The analyzer's Stop ran: its Post Process run's stop and its own step end the alarms.
+    EXPECT_EQ(log.Starting("StopAlarms"), (Calls{"StopAlarms", "StopAlarms"}));
     EXPECT_EQ(dialogs.titles, Calls{"Signal Length Options"});
     ASSERT_EQ(files.asked.size(), 1u);
     const platform::FileDialogRequest& request = files.asked[0].request;

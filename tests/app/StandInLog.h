@@ -11,10 +11,10 @@
 
 #include "app/StandInCalls.h"
 
-// What the Stop command of an idle frame without a generator or an input port calls of parts
-// that are not built yet, in its order: the playback's stop, the Post Process run's and the
-// alarms'.
-inline const std::vector<std::string> kStopCommandCalls = {"StopPlayback", "StopPostProcessing", "StopAlarms"};
+// What the Stop command of an idle frame without a generator or sound ports calls of parts that
+// are not built yet, in its order: the Post Process run's stop ends the alarms, then Stop's own
+// step does (the playback's stop calls none).
+inline const std::vector<std::string> kStopCommandCalls = {"StopAlarms", "StopAlarms"};
 
 class StandInLog {
 public:
