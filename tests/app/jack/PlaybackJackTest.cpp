@@ -1,6 +1,7 @@
-// A segment of a wave played through the JACK dummy server of the test run: a plain libjack
-// client records the analyzer's first output: from its connection on it hears the segment's
-// frames, each exactly, to the segment's end, then only silence.
+// Playback through the JACK dummy server of the test run, recorded by a plain libjack client on
+// the analyzer's first output: from its connection on it hears the played frames, each exactly,
+// to the last, then only silence. A segment of a wave, and a disk recording played from its
+// copy while the analysis reads the recording itself.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DataPaths.h"
 #include "app/RealPortRunFixture.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/TSoundOutput.h"
@@ -67,20 +69,49 @@ private:
     std::atomic<size_t> m_Count{0};
 };
 
+// Stereo float frames whose samples are 1 + their frame's index over 2^20: every frame heard is
+// known by its value.
+float IndexValue(int64_t frame) { return float(1 + frame) / 1048576.0f; }
+int64_t FrameOf(float value) { return int64_t(std::llround(double(value) * 1048576.0)) - 1; }
+std::vector<float> IndexFrames(uint32_t count) {
+    std::vector<float> frames(2 * size_t(count));
+    for (uint32_t f = 0; f < count; ++f) frames[2 * f] = frames[2 * f + 1] = IndexValue(f);
+    return frames;
+}
+
+// The connection took a few periods: the client heard the frames from some frame between
+// `from` and `before` on, each in turn, to a last frame between `lastFrom` and `end` (not
+// included), then only silence.
+void ExpectHeardInTurn(const RecordingClient& recorder, int64_t from, int64_t before, int64_t lastFrom, int64_t end) {
+    const std::vector<float>& heard = recorder.Samples();
+    const size_t count = recorder.Count();
+    size_t first = 0;
+    while (first < count && heard[first] == 0.0f) ++first;
+    ASSERT_LT(first, count) << "nothing was heard";
+    const int64_t start = FrameOf(heard[first]);
+    ASSERT_GE(start, from);
+    ASSERT_LT(start, before) << "the connection took too long";
+    size_t last = first;
+    while (last < count && start + int64_t(last - first) < end &&
+           heard[last] == IndexValue(start + int64_t(last - first)))
+        ++last;
+    const int64_t reached = start + int64_t(last - first);
+    ASSERT_GE(reached, lastFrom) << "frame " << reached << " was not heard in turn, but " << heard[last];
+    ASSERT_LT(last, count) << "nothing was heard after the last frame";
+    for (size_t i = last; i < count; ++i) ASSERT_EQ(heard[i], 0.0f) << "after the last frame, sample " << i;
+}
+
 TEST_F(RealPortRunFixture, ASegmentPlayedThroughJackReachesAnotherClientFrameForFrame) {
     const std::string server = jack_test::FixtureServer();
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
     frame->m_OperatingMode = kModePostProcess;
     frame->m_Device.OutputDeviceIndex = 0;
-    // A stereo float wave whose left samples are 1 + their frame's index over 2^20: every frame
-    // heard is known by its value.
     TWaveFormat format;
     format.Set(48000, 2, 4, true);
     constexpr uint32_t kFrames = 48000;
     auto* wave = new TWaveFile(kFrames, format, "");
-    std::vector<float> frames(2 * kFrames);
-    for (uint32_t f = 0; f < kFrames; ++f) frames[2 * f] = frames[2 * f + 1] = float(1 + f) / 1048576.0f;
+    const std::vector<float> frames = IndexFrames(kFrames);
     ASSERT_TRUE(wave->AppendNext(frames.data(), uint32_t(frames.size() * 4)));
     frame->m_pWaveFile = wave;
 
@@ -96,22 +127,66 @@ TEST_F(RealPortRunFixture, ASegmentPlayedThroughJackReachesAnotherClientFrameFor
         std::this_thread::sleep_for(10ms);
     frame->StopPlayback();
 
-    // The connection took a few periods: the client hears the segment from some frame on, each
-    // frame in turn to the segment's last, then only silence.
-    const std::vector<float>& heard = recorder.Samples();
-    const size_t count = recorder.Count();
-    size_t first = 0;
-    while (first < count && heard[first] == 0.0f) ++first;
-    ASSERT_LT(first, count) << "nothing was heard";
-    const auto frameOf = [](float v) { return int64_t(std::llround(double(v) * 1048576.0)) - 1; };
-    const int64_t start = frameOf(heard[first]);
-    ASSERT_GE(start, 12000);
-    ASSERT_LT(start, 24000) << "the connection took longer than a quarter of a second";
-    const size_t last = first + size_t(36000 - start);
-    ASSERT_LT(last, count) << "the segment was not heard to its end";
-    for (size_t i = first; i < last; ++i)
-        ASSERT_EQ(heard[i], float(1 + start + int64_t(i - first)) / 1048576.0f) << "sample " << i;
-    for (size_t i = last; i < count; ++i) ASSERT_EQ(heard[i], 0.0f) << "after the segment, sample " << i;
+    // The connection takes under a quarter of a second.
+    ExpectHeardInTurn(recorder, 12000, 24000, 36000, 36000);
+}
+
+// A disk recording played by the recorder: the port reads a copy of the working file, while the
+// analysis steps through the recording itself and the spectrum view shows what it finds.
+TEST_F(RealPortRunFixture, ARecordingPlayedFromItsCopyThroughJackReachesAnotherClientFrameForFrame) {
+    const std::string server = jack_test::FixtureServer();
+    ASSERT_FALSE(server.empty()) << "no JACK server for this run";
+    MakeFrame(kDriverCallback, 0);
+    frame->m_OperatingMode = kModeRecorder;
+    frame->m_Device.OutputDeviceIndex = 0;
+    TWaveFormat format;
+    format.Set(48000, 2, 4, true);
+    frame->m_FftSettings.Format = format;
+    // Two and a half seconds appended as a run appends them, in blocks of 4096 frames, the
+    // last one short.
+    constexpr uint32_t kFrames = 120000;
+    auto* wave = new TWaveFile(format, false, GetFolder(frame->m_DataPaths, kTempFolder));
+    frame->m_pWaveFile = wave;
+    ASSERT_FALSE(wave->m_bError);
+    const std::vector<float> frames = IndexFrames(kFrames);
+    for (uint32_t at = 0; at < kFrames; at += 4096) {
+        const uint32_t count = std::min<uint32_t>(4096, kFrames - at);
+        ASSERT_TRUE(wave->AppendNext(frames.data() + 2 * size_t(at), count * 8));
+    }
+    wave->Seek(0);
+    frame->SetupProcessingChain();
+    frame->OpenSpectrumView(0);
+    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
+
+    RecordingClient recorder(server, 48000 * 20);
+    ASSERT_TRUE(recorder.IsReady());
+    frame->PlayRecording();
+    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
+    ASSERT_EQ(frame->m_bPlaybackRunning, 1);
+    ASSERT_NE(frame->m_pPlaybackWave, nullptr) << "the port does not play from a copy";
+    auto* port = static_cast<TASIOSoundPort*>(frame->m_Device.m_PSoundOut->GetAsioPort());
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(recorder.Connect(port->GetClientPortName(kSoundOutput, 0)));
+    // The analysis's timer and the port's service run as the program's timers would run them,
+    // until the playback has reached the recording's end and stopped itself.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (frame->m_bPlaybackRunning && std::chrono::steady_clock::now() < deadline) {
+        if (frame->IsTimerSet(kAcquisitionTimer)) timers.Advance(100);
+        if (frame->m_bPlaybackRunning) port->ServiceBuffers();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(frame->m_bPlaybackRunning, 0) << "the playback did not end";
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_GT(frame->m_BlocksAnalysed, 0);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    // Half a second more of what follows.
+    const size_t ended = recorder.Count();
+    while (recorder.Count() < ended + 24000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+
+    // The playback ends by the analysis's clock, which does not wait for the frames still on
+    // their way through the server: the last few milliseconds may go unheard.
+    ExpectHeardInTurn(recorder, 0, 12000, kFrames - 4800, kFrames);
 }
 
 }  // namespace
