@@ -242,22 +242,6 @@ void CMainFrame::ArmRealTimeBufferWrap() {
 
 // ---------------------------------------------------------------- playback and roll-over
 
-bool CMainFrame::RecorderPlaybackStep() {
-    TWaveFile* wave = m_pWaveFile;
-    if (!m_Device.m_PSoundOut || !wave) return true;
-    const float elapsed = float(platform::TickCountMs() - m_PlaybackStartTime) / 1000.0f;
-    const float rate = float(wave->m_Format.SamplingRate);
-    uint32_t frame = uint32_t(rate * m_PlaybackStartOffset) + uint32_t(rate * elapsed);
-    if (frame % 2 != 0) ++frame;
-    if (frame <= wave->m_FrameCapacity) wave->Seek(frame);
-    ProcessNextFileBlock();
-    if (frame >= wave->GetLength()) {
-        StopPlayback();
-        return false;
-    }
-    return true;
-}
-
 void CMainFrame::RollOverDiskRecording() {
     OnStop();
     TWaveFile* wave = m_pWaveFile;

@@ -113,6 +113,29 @@ void CMainFrame::PlayRecording() {
     SetTimer(kAcquisitionTimer, kRecorderPlaybackIntervalMs);
 }
 
+bool CMainFrame::RecorderPlaybackStep() {
+    TWaveFile* wave = m_pWaveFile;
+    if (!m_Device.m_PSoundOut || !wave) return true;
+    const float elapsed = float(platform::TickCountMs() - m_PlaybackStartTime) / 1000.0f;
+    const float rate = float(wave->m_Format.SamplingRate);
+    uint32_t frame = uint32_t(rate * m_PlaybackStartOffset) + uint32_t(rate * elapsed);
+    if (frame % 2 != 0) ++frame;
+    // Once no whole block is left to analyse, the port still plays the recording's last frames:
+    // the playback ends when they have been heard, with a segment's slack, not a block early.
+    const int64_t blockFrames = int64_t(m_FftSettings.FFTsize) * m_FftSettings.DecimationRatio;
+    const int64_t length = wave->GetLength();
+    if (int64_t(frame) + blockFrames >= length) {
+        if (int64_t(frame) < length + int64_t(rate * kEndTimerSlackMs / 1000)) return true;
+        wave->Seek(wave->m_FrameCapacity);
+        ProcessNextFileBlock();  // ends the run as at the end of a file
+        if (m_bPlaybackRunning) StopPlayback();
+        return false;
+    }
+    if (frame <= wave->m_FrameCapacity) wave->Seek(frame);
+    ProcessNextFileBlock();
+    return m_bPlaybackRunning != 0;
+}
+
 bool CMainFrame::PlaySegment(float startSeconds, float endSeconds) {
     if (m_bRunning) OnStop();
     if (!m_pWaveFile) return false;

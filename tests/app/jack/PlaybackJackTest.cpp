@@ -101,14 +101,34 @@ void ExpectHeardInTurn(const RecordingClient& recorder, int64_t from, int64_t be
     for (size_t i = last; i < count; ++i) ASSERT_EQ(heard[i], 0.0f) << "after the last frame, sample " << i;
 }
 
-TEST_F(RealPortRunFixture, ASegmentPlayedThroughJackReachesAnotherClientFrameForFrame) {
-    const std::string server = jack_test::FixtureServer();
-    ASSERT_FALSE(server.empty()) << "no JACK server for this run";
-    MakeFrame(kDriverCallback, 0);
-    frame->m_OperatingMode = kModePostProcess;
-    frame->m_Device.OutputDeviceIndex = 0;
+// The frame on the run's JACK server, its output the server's first, and a stereo float wave
+// format; `server` is the server's name.
+class JackPlaybackTest : public RealPortRunFixture {
+protected:
+    void SetUp() override {
+        RealPortRunFixture::SetUp();
+        server = jack_test::FixtureServer();
+        ASSERT_FALSE(server.empty()) << "no JACK server for this run";
+        MakeFrame(kDriverCallback, 0);
+        frame->m_Device.OutputDeviceIndex = 0;
+        format.Set(48000, 2, 4, true);
+    }
+    // Connects `recorder` to the playing port's first output; the port.
+    TASIOSoundPort* ConnectOutput(RecordingClient& recorder) {
+        auto* port = static_cast<TASIOSoundPort*>(frame->m_Device.m_PSoundOut->GetAsioPort());
+        EXPECT_NE(port, nullptr);
+        if (port) {
+            EXPECT_TRUE(recorder.Connect(port->GetClientPortName(kSoundOutput, 0)));
+        }
+        return port;
+    }
+
+    std::string server;
     TWaveFormat format;
-    format.Set(48000, 2, 4, true);
+};
+
+TEST_F(JackPlaybackTest, ASegmentPlayedThroughJackReachesAnotherClientFrameForFrame) {
+    frame->m_OperatingMode = kModePostProcess;
     constexpr uint32_t kFrames = 48000;
     auto* wave = new TWaveFile(kFrames, format, "");
     const std::vector<float> frames = IndexFrames(kFrames);
@@ -118,9 +138,8 @@ TEST_F(RealPortRunFixture, ASegmentPlayedThroughJackReachesAnotherClientFrameFor
     RecordingClient recorder(server, 48000 * 20);
     ASSERT_TRUE(recorder.IsReady());
     ASSERT_TRUE(frame->StartSegmentPlayback(12000, 36000));
-    auto* port = static_cast<TASIOSoundPort*>(frame->m_Device.m_PSoundOut->GetAsioPort());
-    ASSERT_NE(port, nullptr);
-    ASSERT_TRUE(recorder.Connect(port->GetClientPortName(kSoundOutput, 0)));
+    ConnectOutput(recorder);
+    ASSERT_FALSE(HasFailure());
     // Half a second of segment, and as long again of what follows it.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (recorder.Count() < 48000 + 24000 && std::chrono::steady_clock::now() < deadline)
@@ -133,14 +152,8 @@ TEST_F(RealPortRunFixture, ASegmentPlayedThroughJackReachesAnotherClientFrameFor
 
 // A disk recording played by the recorder: the port reads a copy of the working file, while the
 // analysis steps through the recording itself and the spectrum view shows what it finds.
-TEST_F(RealPortRunFixture, ARecordingPlayedFromItsCopyThroughJackReachesAnotherClientFrameForFrame) {
-    const std::string server = jack_test::FixtureServer();
-    ASSERT_FALSE(server.empty()) << "no JACK server for this run";
-    MakeFrame(kDriverCallback, 0);
+TEST_F(JackPlaybackTest, ARecordingPlayedFromItsCopyThroughJackReachesAnotherClientFrameForFrame) {
     frame->m_OperatingMode = kModeRecorder;
-    frame->m_Device.OutputDeviceIndex = 0;
-    TWaveFormat format;
-    format.Set(48000, 2, 4, true);
     frame->m_FftSettings.Format = format;
     // Two and a half seconds appended as a run appends them, in blocks of 4096 frames, the
     // last one short.
@@ -164,9 +177,8 @@ TEST_F(RealPortRunFixture, ARecordingPlayedFromItsCopyThroughJackReachesAnotherC
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
     ASSERT_EQ(frame->m_bPlaybackRunning, 1);
     ASSERT_NE(frame->m_pPlaybackWave, nullptr) << "the port does not play from a copy";
-    auto* port = static_cast<TASIOSoundPort*>(frame->m_Device.m_PSoundOut->GetAsioPort());
-    ASSERT_NE(port, nullptr);
-    ASSERT_TRUE(recorder.Connect(port->GetClientPortName(kSoundOutput, 0)));
+    TASIOSoundPort* port = ConnectOutput(recorder);
+    ASSERT_FALSE(HasFailure());
     // The analysis's timer and the port's service run as the program's timers would run them,
     // until the playback has reached the recording's end and stopped itself.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -184,9 +196,8 @@ TEST_F(RealPortRunFixture, ARecordingPlayedFromItsCopyThroughJackReachesAnotherC
     while (recorder.Count() < ended + 24000 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
 
-    // The playback ends by the analysis's clock, which does not wait for the frames still on
-    // their way through the server: the last few milliseconds may go unheard.
-    ExpectHeardInTurn(recorder, 0, 12000, kFrames - 4800, kFrames);
+    // The analysis ends a block before the recording's end: the port plays on to its last frame.
+    ExpectHeardInTurn(recorder, 0, 12000, kFrames, kFrames);
 }
 
 }  // namespace
