@@ -71,6 +71,10 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditMetadata, &CMainFrame::OnEditMetadata, &CMainFrame::OnUpdateEditMetadata},
     {kCmdSaveSelectionAsWave, &CMainFrame::SaveSelectionAsWave, nullptr},
     {kCmdEditFilter, &CMainFrame::OnEditFilter, &CMainFrame::OnUpdateSelectionCommand},
+
+    // The utility windows built so far: the Leq viewer, and closing them all.
+    {57855, &CMainFrame::OnLeq, nullptr},
+    {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
 };
 
 const FrameCommand* FindCommand(int id) {
