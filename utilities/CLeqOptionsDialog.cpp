@@ -39,7 +39,7 @@ CLeqOptionsDialog::CLeqOptionsDialog(const LeqSettings& settings, QWidget* paren
     : QDialog(parent), m_Settings(settings) {
     setWindowTitle(QStringLiteral("Leq Analysis Options"));
     constexpr int kRowTop = 34, kRowStep = 28;
-    setFixedSize(430, 392);
+    setFixedSize(430, 372);
     platform::BuildDialogControls(*this, {{DialogControlKind::Text, 0, "Averaging", 130, 12, 130, 18},
                                           {DialogControlKind::Text, 0, "Weighting", 280, 12, 130, 18}});
     for (int g = 0; g < 6; ++g) {
