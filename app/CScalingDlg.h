@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "analysis/ScalingSettings.h"
+#include "app/DataPaths.h"
 #include "platform/ui/PropertyPage.h"
 
 class CScalingDlg : public platform::PropertyPage {
@@ -24,10 +25,22 @@ public:
     bool SaveControls();
     // The Defaults button while this page is active: the page's channel back to its defaults.
     void ResetToDefaults();
+    // The frame's last-browsed folders (not owned; null: the file dialogs start in no folder),
+    // whose mic entry the "Select..." buttons start in and update.
+    void SetBrowsedFolders(DataPaths* browsed);
 
 private:
     int16_t m_OperatingMode;
     ScalingSettings* m_pScaling;
     int m_Channel;
     bool m_bIndependent;
+    DataPaths* m_pBrowsed = nullptr;
+
+    void BuildControls();
+    void OnEnablePsd();
+    void OnEnableCompensation();
+    void OnSelectMicFileLeft();
+    void OnSelectMicFileRight();
+    // Browses for a .mic file and puts the chosen name in the file box.
+    void SelectMicFile(int fileBoxId);
 };
