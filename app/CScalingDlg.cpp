@@ -4,6 +4,7 @@
 
 #include "app/ScalingPageForm.h"
 #include "audio/DialogFormControls.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 
@@ -97,13 +98,27 @@ void CScalingDlg::SetChannel(int channel, bool independent) {
 void CScalingDlg::FillControls() {
     const DialogForm form = ScalingPageForm::Fill(m_pScaling, m_Channel);
     ShowDialogForm(*this, form);
+    m_ShownFileNames[0] = form.Text(I::kFileLeft);
+    m_ShownFileNames[1] = form.Text(I::kFileRight);
     EnableDialogControls(*this, ScalingPageForm::PsdEnables(form.Checked(I::kEnablePsd)));
 }
 
 bool CScalingDlg::SaveControls() {
     // A page whose controls were never made holds nothing to store.
     if (platform::FindControl(this, I::kEnablePsd) == nullptr) return true;
-    return ScalingPageForm::Store(ReadDialogForm(*this), m_pScaling, m_Channel);
+    DialogForm form = ReadDialogForm(*this);
+    // Both Scaling pages show both file names. A box left as this page showed it carries the
+    // record's name as it is now, so that this page does not undo a file chosen on the other.
+    const int boxes[2] = {I::kFileLeft, I::kFileRight};
+    for (int i = 0; i < 2; ++i) {
+        if (form.Text(boxes[i]) != m_ShownFileNames[i]) continue;
+        form.texts[boxes[i]] = std::string(FixedText(m_pScaling[i].MicCompFilename));
+        platform::SetControlText(*this, boxes[i], form.texts[boxes[i]]);
+    }
+    if (!ScalingPageForm::Store(form, m_pScaling, m_Channel)) return false;
+    m_ShownFileNames[0] = FixedText(m_pScaling[0].MicCompFilename);
+    m_ShownFileNames[1] = FixedText(m_pScaling[1].MicCompFilename);
+    return true;
 }
 
 void CScalingDlg::ResetToDefaults() {

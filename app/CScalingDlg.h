@@ -3,6 +3,7 @@
 // channels are scaled independently). It edits one channel of the sheet's two ScalingSettings;
 // its microphone-compensation file boxes show both channels' files. GUI thread only.
 #include <cstdint>
+#include <string>
 
 #include "analysis/ScalingSettings.h"
 #include "app/DataPaths.h"
@@ -35,6 +36,8 @@ private:
     int m_Channel;
     bool m_bIndependent;
     DataPaths* m_pBrowsed = nullptr;
+    // The file names the boxes were last filled with (left, right).
+    std::string m_ShownFileNames[2];
 
     void BuildControls();
     void OnEnablePsd();

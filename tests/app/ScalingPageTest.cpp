@@ -239,6 +239,26 @@ TEST_F(ScalingPageTest, EitherPageSavesBothFileNames) {
     }
 }
 
+// With independent channels both pages show both files; the sheet's OK saves the left page, then
+// the right one, which must not put back the name it showed before the left page changed it.
+TEST_F(ScalingPageTest, IndependentPagesKeepAFileChosenOnTheOther) {
+    CScalingDlg left(kModeRealTime, scaling, 0, true);
+    CScalingDlg right(kModeRealTime, scaling, 1, true);
+    Open(left);
+    Open(right);
+    Type(left, I::kFileLeft, "chosen left.mic");
+    Type(right, I::kFileRight, "chosen right.mic");
+    ASSERT_TRUE(left.SaveControls());
+    ASSERT_TRUE(right.SaveControls());
+    EXPECT_EQ(FixedText(scaling[0].MicCompFilename), "chosen left.mic");
+    EXPECT_EQ(FixedText(scaling[1].MicCompFilename), "chosen right.mic");
+    EXPECT_EQ(Text(right, I::kFileLeft), "chosen left.mic");
+    // And the other way round, a second time.
+    ASSERT_TRUE(left.SaveControls());
+    EXPECT_EQ(FixedText(scaling[1].MicCompFilename), "chosen right.mic");
+    EXPECT_EQ(Text(left, I::kFileRight), "chosen right.mic");
+}
+
 TEST_F(ScalingPageTest, DefaultsResetItsChannelAndEmptyBothFileNames) {
     scaling[1] = {kAmpScaleLinear, kFreqScaleOctave, 12, 1, 1, 2, 3, 1, {}};
     const ScalingSettings left = scaling[0];
