@@ -156,23 +156,28 @@ bool TriggeringPageForm::Store(const DialogForm& form, TriggerSettings& trigger,
     if (IsCalibrated(cal)) threshold = threshold * 100.0 / double(cal.CalRatio);
     trigger.Threshold = float(std::clamp(threshold, double(kTriggerThresholdMin), double(kTriggerThresholdMax)));
 
-    if (form.Checked(I::kDelayInMsec)) {
-        trigger.DelayUnits = kTriggerDelayInMsec;
-        const double delay = FormReal(form.Text(I::kDelayMsec), kFieldChars);
-        if (!(delay >= 0.0 && delay <= kTriggerDelayMsecMax)) {
-            ShowError("Invalid Trigger Delay Time.  Delay time must be less than 1000 milliseconds.");
+    // The delay of the checked unit: its box checked against its range and stored.
+    struct Delay {
+        int button, box;
+        int16_t units;
+        float max;
+        const char* message;
+        float& field;
+    } delays[] = {
+        {I::kDelayInMsec, I::kDelayMsec, kTriggerDelayInMsec, kTriggerDelayMsecMax,
+         "Invalid Trigger Delay Time.  Delay time must be less than 1000 milliseconds.", trigger.DelayMsec},
+        {I::kDelayInPctFft, I::kDelayPctFft, kTriggerDelayInPctFft, kTriggerDelayPctFftMax,
+         "Invalid trigger delay FFT percentage.  Delay must be between 0 and 100.", trigger.DelayPctFFT},
+    };
+    for (Delay& d : delays) {
+        if (!form.Checked(d.button)) continue;
+        trigger.DelayUnits = d.units;
+        const double delay = FormReal(form.Text(d.box), kFieldChars);
+        if (!(delay >= 0.0 && delay <= d.max)) {
+            ShowError(d.message);
             return false;
         }
-        trigger.DelayMsec = float(delay);
-    }
-    if (form.Checked(I::kDelayInPctFft)) {
-        trigger.DelayUnits = kTriggerDelayInPctFft;
-        const double delay = FormReal(form.Text(I::kDelayPctFft), kFieldChars);
-        if (!(delay >= 0.0 && delay <= kTriggerDelayPctFftMax)) {
-            ShowError("Invalid trigger delay FFT percentage.  Delay must be between 0 and 100.");
-            return false;
-        }
-        trigger.DelayPctFFT = float(delay);
+        d.field = float(delay);
     }
     StoreSelection(form, I::kDelayType, trigger.DelayType);
     trigger.bPromptUserToAccept = form.Checked(I::kPrompt) ? 1 : 0;
