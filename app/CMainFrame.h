@@ -45,6 +45,7 @@
 #include "wavedata/FilterSettings.h"
 
 class CalibrationContext;
+class QObject;
 class CToolbar;
 class CToolbar2;
 class CStatusbar;
@@ -946,6 +947,10 @@ public:
     void OnCloseAllUtilities();
     // Deletes the slot's utility window without recording its placement and clears its pointer.
     void DestroyUtilityWindow(WindowSlot slot);
+    // A utility window's close box: the frame runs the window's toggle command (OnClosingUtility)
+    // once control is back in the event loop, since the window cannot go from inside its own
+    // close event; nothing if the window has gone by then.
+    void PostUtilityCloseNotice(QObject* window);
     // The windows whose parts are not built yet (app/MainFrameStandIns.cpp): the per-block feed,
     // the refresh and the destruction of one of them.
     void FeedUtilityWindow(WindowSlot slot);

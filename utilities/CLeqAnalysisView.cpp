@@ -1,10 +1,8 @@
 #include "utilities/CLeqAnalysisView.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
@@ -319,17 +317,9 @@ void CLeqAnalysisView::OnOptions() {
 }
 
 void CLeqAnalysisView::closeEvent(QCloseEvent* event) {
-    // The frame closes the window through its toggle command, which records the placement, once
-    // control is back in the event loop: the window cannot go from inside its own close event.
+    // The frame closes the window through its toggle command, which records the placement.
     event->ignore();
-    QPointer<CLeqAnalysisView> self(this);
-    CMainFrame* frame = &m_Frame;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, frame] {
-            if (self) frame->OnClosingUtility(self.data());
-        },
-        Qt::QueuedConnection);
+    m_Frame.PostUtilityCloseNotice(this);
 }
 
 void CLeqAnalysisView::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,10 @@
 // The frame's side of the utility windows: the Leq viewer's toggle command, the per-block feed
 // and the refresh of every open utility window in their fixed orders, closing them all, and
 // destroying one.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
 #include "platform/core/MainWindow.h"
@@ -85,4 +89,14 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     }
     default: DestroyOtherUtilityWindow(slot); break;
     }
+}
+
+void CMainFrame::PostUtilityCloseNotice(QObject* window) {
+    QPointer<QObject> self(window);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, this] {
+            if (self) OnClosingUtility(self.data());
+        },
+        Qt::QueuedConnection);
 }
