@@ -1,40 +1,32 @@
 // The Leq viewer on a real X server, as a user tries it: a stereo wave of a 1 kHz tone at half
 // scale (left) and a 3 kHz tone at a tenth (right) opened in Post Process mode, the viewer opened
 // from the Utilities menu, Run to the end of the wave, and a grab of the screen
-// (QUORVEX_KEEP_SCREENSHOT names a copy to keep).
+// (QUORVEX_KEEP_LEQ_SCREENSHOT and QUORVEX_KEEP_DIALOG_SCREENSHOT name copies
+// to keep).
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
-#include "platform/core/FixedText.h"
 #include "platform/ui/ModalDialog.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/CLeqAnalysisView.h"
-#include "wavedata/TWaveFile.h"
 
 namespace {
 
 using LeqViewerScreenTest = screen_test::ScreenTest;
 
-
 TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     const std::string path = dir.File("tones.wav");
     screen_test::WriteToneWave(path, 3.0, {16383.5, 3276.7}, {1000.0, 3000.0});
     CMainFrame frame;
-    platform::FrameWindow* window = ShowMainWindow(frame);
+    platform::FrameWindow* window = ShowPostProcessing(frame, path);
     ASSERT_NE(window, nullptr);
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame.m_OpenFileName, path);
-    ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
 
     frame.OnCommand(57855);  // Utilities > Equivalent Noise Level (LEQ)
     CLeqAnalysisView* view = frame.m_pLeqView;
@@ -44,12 +36,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(window->IsMenuItemChecked(57855));
 
-    frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
-    for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
-        frame.OnTimer(kAcquisitionTimer);
-        QTest::qWait(1);
-    }
+    RunToTheEnd(frame, 2000);
     EXPECT_EQ(frame.m_bRunning, 0);
     QTest::qWait(300);
 
@@ -63,7 +50,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
 
     const std::string png = dir.File("leq-viewer.png");
     const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_LEQ_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     EXPECT_GT(screen.width(), 0);
 
     // The Options... button shows the options dialog over the viewer (grabbed, then cancelled).

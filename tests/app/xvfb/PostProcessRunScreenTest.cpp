@@ -25,21 +25,11 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     const std::string path = dir.File("tones.wav");
     screen_test::WriteToneWave(path, 2.0, {16383.5, 16383.5}, {1000.0, 3000.0});
     CMainFrame frame;
-    platform::FrameWindow* window = ShowMainWindow(frame);
-    ASSERT_NE(window, nullptr);
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame.m_OpenFileName, path);
-    ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
+    ASSERT_NE(ShowPostProcessing(frame, path), nullptr);
     TSpectraPlot* view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
-    frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
-    for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
-        frame.OnTimer(kAcquisitionTimer);
-        QTest::qWait(1);
-    }
+    RunToTheEnd(frame, 1000);
     EXPECT_EQ(frame.m_bRunning, 0);
     EXPECT_GT(frame.m_BlocksAnalysed, 10);
     QTest::qWait(300);

@@ -16,6 +16,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
@@ -108,6 +109,25 @@ protected:
         if (!QTest::qWaitForWindowExposed(window)) return nullptr;
         QTest::qWait(200);
         return window;
+    }
+    // The main window shown and the wave at `path` opened as the Post Process source, the
+    // calibration off; null when either fails.
+    static platform::FrameWindow* ShowPostProcessing(CMainFrame& frame, const std::string& path) {
+        platform::FrameWindow* window = ShowMainWindow(frame);
+        if (!window) return nullptr;
+        frame.m_OperatingMode = kModePostProcess;
+        frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
+        SetFixedText(frame.m_OpenFileName, path);
+        return frame.OpenWaveFileForPostProcessing() ? window : nullptr;
+    }
+    // Run, then the acquisition timer's ticks until the run ends itself (at most `ticks`).
+    static void RunToTheEnd(CMainFrame& frame, int ticks) {
+        frame.OnRun();
+        ASSERT_EQ(frame.m_bRunning, 1);
+        for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < ticks; ++tick) {
+            frame.OnTimer(kAcquisitionTimer);
+            QTest::qWait(1);
+        }
     }
 
     std::string display;
