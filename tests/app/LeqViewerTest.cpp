@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "FrameFixture.h"
+#include "app/RecordingFrame.h"
 #include "app/CMainFrame.h"
 #include "app/StandInCalls.h"
 #include "automation/TMacro.h"
@@ -37,27 +37,21 @@ constexpr int kCmdLeq = 57855;
 constexpr int kCmdCloseAllUtilities = 57830;
 constexpr double kPi = 3.14159265358979323846;
 
-class LeqViewerTest : public FrameFixture {
+class LeqViewerTest : public RecordingFrameFixture {
 protected:
     void SetUp() override {
-        FrameFixture::SetUp();
-        testing_support::QtTestApp();
-        platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1280, 800}; });
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame->CreateFrameWindow());
+        RecordingFrameFixture::SetUp();
+        MakeWindow();
         frame->MainWindow()->resize(1280, 772);
         frame->MainWindow()->show();
         QApplication::processEvents();
         frame->m_FftSettings.Format.Set(48000, 1, 2, false);
     }
     void TearDown() override {
-        if (frame) frame->OnCloseAllUtilities();
+        frame->OnCloseAllUtilities();
+        frame->m_pWaveFile = nullptr;
         delete wave;
-        if (frame) frame->m_pWaveFile = nullptr;
-        frame.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::SetDesktopSizeProvider({});
-        FrameFixture::TearDown();
+        RecordingFrameFixture::TearDown();
     }
     // A mono 16-bit wave of `seconds` holding a 1 kHz tone, as the frame's current wave in Post
     // Process mode at frame 0.
@@ -77,7 +71,6 @@ protected:
     }
     bool Checked(int command) const { return frame->MainWindow()->IsMenuItemChecked(command); }
 
-    std::unique_ptr<CMainFrame> frame;
     TWaveFile* wave = nullptr;
     testing_support::ScriptedMessageBoxPresenter boxes;
 };
