@@ -152,6 +152,8 @@ void CCalibrationDlg::SetChannel(int channel, bool independent) {
 }
 
 bool CCalibrationDlg::ValidateAndApply() {
+    // A page never shown has nothing of the user's to store.
+    if (!platform::FindControl(this, Id::kEnable)) return true;
     bool valid = true;
     Run([&] { valid = m_Model.ValidateAndApply(); });
     return valid;

@@ -313,6 +313,13 @@ TEST_F(CalibrationPageTest, TheControlsFollowMethodChannelAndDefaults) {
 }
 
 TEST_F(CalibrationPageTest, LeavingThePageChecksItUnlessTheSheetIsSettingUp) {
+    // A page the sheet never showed has no controls: it stores nothing over the records.
+    const CalibrationSettings before[2] = {pair[0], pair[1]};
+    CCalibrationDlg unseen(frame->m_OperatingMode, pair, 0, false, &fft, &device);
+    unseen.SetChannel(1, true);
+    EXPECT_TRUE(unseen.ValidateAndApply());
+    EXPECT_EQ(std::memcmp(before, pair, sizeof before), 0);
+
     Open();
     Type(Id::kLevel, "-2");
     bool initialising = true;
