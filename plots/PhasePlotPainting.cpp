@@ -1,6 +1,5 @@
 // The phase view's painting (background, axes with labels and grid, titles, the phase trace and
 // the frequency markers), its live redraw, and its answers to the cursors.
-#include <QCursor>
 #include <QLineEdit>
 #include <algorithm>
 #include <strings.h>
@@ -222,14 +221,7 @@ void TPhasePlot::DrawMarkers(Canvas& dc, const PixelRect& pane, const TSpectralD
 // ---- live redraw
 
 void TPhasePlot::RedrawPlot(float time) {
-    if (m_pSettings && m_pSettings->IntervalFlag && time > 0.0f) {
-        if (time >= m_LastRedrawTime + m_pSettings->IntervalSecs) {
-            m_LastRedrawTime = time;
-        } else {
-            if (time < m_LastRedrawTime) m_LastRedrawTime = 0.0f;  // a new run
-            return;
-        }
-    }
+    if (m_pSettings && !AcceptRedrawTime(m_pSettings->IntervalFlag != 0, m_pSettings->IntervalSecs, time)) return;
     if (m_pDataView) m_pDataView->InvalidateValues();
     if (m_PaneCount == 1) {
         InvalidateRect(m_PlotArea, false);
@@ -270,19 +262,7 @@ void TPhasePlot::SnapCursorToTrace(QPoint& point) {
     const int pane = PaneIndexAt(point.x(), point.y());
     if (pane < 0) return;
     point.setY(RowOfPhase(Axis(), PaneRect(pane), TracePhaseAt(point.x(), pane)));
-    if (platform::PlotWindow* window = Window()) {
-        m_SnappedTo = point;
-        QCursor::setPos(window->mapToGlobal(point));
-    }
-}
-
-void TPhasePlot::OnPlotMouseMove(unsigned flags, int x, int y) {
-    if (m_SnappedTo) {
-        const QPoint snapped = *m_SnappedTo;
-        m_SnappedTo.reset();
-        if (snapped == QPoint(x, y)) return;  // the pointer's own move onto the trace
-    }
-    TPlotBase::OnPlotMouseMove(flags, x, y);
+    MovePointerTo(point);
 }
 
 int TPhasePlot::GetHarmonicCount(int x, int y) {

@@ -61,9 +61,7 @@ constexpr int kLeastZoomInSpan = 7;
 constexpr int kLeastZoomBoxBins = 8;
 constexpr int kLeastPhaseLabelSpacing = 10;
 
-void Place(QWidget* widget, const PixelRect& r) {
-    if (widget) widget->setGeometry(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
-}
+void Place(QWidget* widget, const PixelRect& r) { TPlotBase::PlaceChild(widget, r); }
 
 std::string PlotTopText(float top) {
     char text[32];
@@ -131,10 +129,7 @@ int TPhasePlot::PaneIndexAt(int x, int y) const {
 
 int TPhasePlot::FrequencyToColumn(float f) const { return ::FrequencyToColumn(m_Columns, f); }
 
-QWidget* TPhasePlot::Control(int id) const {
-    platform::PlotWindow* window = Window();
-    return window ? window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
-}
+QWidget* TPhasePlot::Control(int id) const { return ChildControl(id); }
 
 // ---- creation and the strip
 
@@ -269,14 +264,7 @@ void TPhasePlot::ResetVisibleRange() {
     if (!state) return;
     SetRange(range);
     if (!m_bPrinting) {
-        if (state->ScrollBarShown) ShowPlotScrollBar();
-        else HidePlotScrollBar();
-        UpdateScrollLimit();
-        m_ScrollPos = state->ScrollPosition;
-        if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) {
-            bar->setRange(0, std::max(m_ScrollLimit, 0));
-            bar->setValue(state->ScrollPosition);
-        }
+        ShowScrollPosition(state->ScrollBarShown, state->ScrollPosition);
         if (m_pZoomInBtn) m_pZoomInBtn->SetGrey(false);
         if (m_pZoom2XInBtn) m_pZoom2XInBtn->SetGrey(false);
         if (m_pZoom2XOutBtn) m_pZoom2XOutBtn->SetGrey(state->Zoom2xOutGreyed);

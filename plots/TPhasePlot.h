@@ -98,7 +98,6 @@ public:
     void OnSize(int type, int cx, int cy) override;
     void OnHScroll(int code, int position) override;
     void OnRButtonDown(unsigned flags, int x, int y) override;
-    void OnPlotMouseMove(unsigned flags, int x, int y) override;
 
     // ---- the view's own operations
     virtual void FillPlotBackground(platform::Canvas& dc, const platform::PixelRect& pane,
@@ -193,7 +192,4 @@ private:
                         const platform::PixelRect& update);
     void DrawMarkers(platform::Canvas& dc, const platform::PixelRect& pane, const TSpectralData* spectrum,
                      const platform::PixelRect& update);
-
-    // Where SnapCursorToTrace last put the mouse pointer: its own move there is dropped.
-    std::optional<QPoint> m_SnappedTo;
 };
