@@ -55,29 +55,18 @@ TEST_F(PhaseViewScreenTest, ViewPhaseShowsTheLinearPhaseOfADelayInAPostProcessRu
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    frame.m_OperatingMode = kModePostProcess;
     frame.m_FftSettings.ChannelProcessing = 8;  // transfer function left over right
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame.m_OpenFileName, path);
-    ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
+    ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(kCmdViewPhase);
     TPhasePlot* view = frame.m_pPhasePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     view->Window()->OuterWindow()->raise();
 
-    frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
-    for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
-        frame.OnTimer(kAcquisitionTimer);
-        QTest::qWait(1);
-    }
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_TRUE(RunPostProcessToEnd(frame));
     QTest::qWait(300);
 
-    const std::string png = dir.File("phase-view.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    const QImage screen = GrabAndKeep("phase-view.png");
     ASSERT_GT(screen.width(), 0);
 
     // The trace, in its colour on the pane's background, crosses nearly every column of the
