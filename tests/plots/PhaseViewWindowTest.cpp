@@ -20,6 +20,7 @@
 #include "plots/PhasePlotSettings.h"
 #include "plots/PhaseTextCopy.h"
 #include "plots/TPhasePlot.h"
+#include "plots/RecordingDevice.h"
 #include "plots/TestPlotView.h"
 #include "utilities/CDataView.h"
 
@@ -400,6 +401,34 @@ TEST_F(PhaseViewWindowTest, PaintsTheTraceOfEachPaneOnItsBackgroundWithMarkersAn
     // The horizontal grid at -180 ... 180 in 45 degree steps, at the top of the upper pane.
     const PixelRect upper = view->m_UpperPaneRect;
     EXPECT_EQ(At(picture, upper.left + 7, upper.top + view->m_PhaseLabels[1].Position), settings.GridColor);
+}
+
+TEST_F(PhaseViewWindowTest, OnAMonochromePrinterTheScaledViewIsDrawnInBlackWithoutTheStrip) {
+    markers.MarkerEnable[0] = 1;
+    markers.MarkerFreq[0] = 3000.0f;
+    markers.LabelType[0] = 1;
+    settings.LineColor = 0xC08000;
+    settings.GridColor = 0x00C000;
+    auto view = OpenView();
+    plot_test::RecordingDevice device(4500, 6000, 600);
+    platform::Canvas dc(device, false);
+    PrintOptions options;
+    options.MarginLeft = options.MarginRight = options.MarginTop = options.MarginBottom = 0.5f;
+    view->PrintPlot(dc, options, false, 0);
+    for (const char* text : {"Left", "Phase (degrees)", "Frequency (Hz)", "180.0", "-180.0", "3000.00 Hz"})
+        EXPECT_NE(device.Find(text), nullptr) << text;
+    EXPECT_EQ(device.Find("Plot Top"), nullptr);  // the strip stays on the screen
+    // The trace and the marker in black, the grid in mid grey: nothing in the screen's colours.
+    bool trace = false;
+    for (const auto& stroke : device.strokes) {
+        const QRgb colour = stroke.pen.color().rgb() & 0xFFFFFF;
+        EXPECT_TRUE(colour == 0x000000 || colour == 0x808080) << std::hex << colour;
+        trace |= stroke.points.size() > 100;
+    }
+    EXPECT_TRUE(trace);
+    // The screen layout is back once the page is done.
+    EXPECT_EQ(view->m_bPrinting, 0);
+    EXPECT_EQ(view->m_ReadoutFontHeight, 15);
 }
 
 TEST_F(PhaseViewWindowTest, ALiveRedrawFollowsTheUpdateInterval) {
