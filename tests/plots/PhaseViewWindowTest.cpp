@@ -22,6 +22,7 @@
 #include "plots/TPhasePlot.h"
 #include "plots/RecordingDevice.h"
 #include "plots/TestPlotView.h"
+#include "support/HelpRecorder.h"
 #include "utilities/CDataView.h"
 
 namespace {
@@ -347,7 +348,7 @@ TEST_F(PhaseViewWindowTest, TheHeldCursorsMenuCopiesItsValuesAndEndsTheMeasureme
     EXPECT_EQ(view->m_bTracking, 0);
 }
 
-TEST_F(PhaseViewWindowTest, DataValuesOpenAndCloseFromTheMenu) {
+TEST_F(PhaseViewWindowTest, DataValuesOpenAndCloseFromTheMenuAndHelpShowsItsTopic) {
     auto view = OpenView(true);
     view->OnCommand(TPhasePlot::kViewDataValues);
     ASSERT_NE(view->m_pDataView, nullptr);
@@ -361,6 +362,11 @@ TEST_F(PhaseViewWindowTest, DataValuesOpenAndCloseFromTheMenu) {
     view->OnCommand(TPhasePlot::kViewDataValues);
     EXPECT_EQ(view->OnDataViewClosed(), 1);
     EXPECT_EQ(view->m_pDataView, nullptr);
+
+    // Help opens the view's topic.
+    testing_support::HelpRecorder help;
+    view->OnCommand(TPhasePlot::kHelp);
+    EXPECT_EQ(help.topics, std::vector<int>{100});
 }
 
 TEST_F(PhaseViewWindowTest, PaintsTheTraceOfEachPaneOnItsBackgroundWithMarkersAndGrid) {
