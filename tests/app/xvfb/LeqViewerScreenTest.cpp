@@ -25,8 +25,9 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     const std::string path = dir.File("tones.wav");
     screen_test::WriteToneWave(path, 3.0, {16383.5, 3276.7}, {1000.0, 3000.0});
     CMainFrame frame;
-    platform::FrameWindow* window = ShowPostProcessing(frame, path);
+    platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(OpenForPostProcessing(frame, path));
 
     frame.OnCommand(57855);  // Utilities > Equivalent Noise Level (LEQ)
     CLeqAnalysisView* view = frame.m_pLeqView;
@@ -36,8 +37,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(window->IsMenuItemChecked(57855));
 
-    RunToTheEnd(frame, 2000);
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_TRUE(RunPostProcessToEnd(frame));
     QTest::qWait(300);
 
     // Two channel rows; the tones' A-weighted levels: 1 kHz at half scale, 3 kHz at a tenth

@@ -25,18 +25,17 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     const std::string path = dir.File("tones.wav");
     screen_test::WriteToneWave(path, 2.0, {16383.5, 16383.5}, {1000.0, 3000.0});
     CMainFrame frame;
-    ASSERT_NE(ShowPostProcessing(frame, path), nullptr);
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(OpenForPostProcessing(frame, path));
     TSpectraPlot* view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
-    RunToTheEnd(frame, 1000);
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_TRUE(RunPostProcessToEnd(frame));
     EXPECT_GT(frame.m_BlocksAnalysed, 10);
     QTest::qWait(300);
 
-    const std::string png = dir.File("post-process-run.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    const QImage screen = GrabAndKeep("post-process-run.png");
     // The run has ended: the view shows its watermark again and the status bar says so.
     EXPECT_GT(screen.width(), 0);
     EXPECT_EQ(frame.m_bRunning, 0);

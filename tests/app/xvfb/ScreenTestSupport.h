@@ -18,6 +18,7 @@
 #include "app/FrameFixture.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
 #include "support/QtTestApp.h"
@@ -110,24 +111,35 @@ protected:
         QTest::qWait(200);
         return window;
     }
-    // The main window shown and the wave at `path` opened as the Post Process source, the
-    // calibration off; null when either fails.
-    static platform::FrameWindow* ShowPostProcessing(CMainFrame& frame, const std::string& path) {
-        platform::FrameWindow* window = ShowMainWindow(frame);
-        if (!window) return nullptr;
+    // The wave at `path` opened for a Post Process run, uncalibrated; false when it did not open.
+    static bool OpenForPostProcessing(CMainFrame& frame, const std::string& path) {
         frame.m_OperatingMode = kModePostProcess;
         frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
         SetFixedText(frame.m_OpenFileName, path);
-        return frame.OpenWaveFileForPostProcessing() ? window : nullptr;
+        return frame.OpenWaveFileForPostProcessing();
     }
-    // Run, then the acquisition timer's ticks until the run ends itself (at most `ticks`).
-    static void RunToTheEnd(CMainFrame& frame, int ticks) {
+
+    // Run, then the run's ticks fired by hand until it ends; true when it ran and ended.
+    static bool RunPostProcessToEnd(CMainFrame& frame) {
         frame.OnRun();
-        ASSERT_EQ(frame.m_bRunning, 1);
-        for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < ticks; ++tick) {
+        if (frame.m_bRunning != 1) return false;
+        for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
             frame.OnTimer(kAcquisitionTimer);
             QTest::qWait(1);
         }
+        return frame.m_bRunning == 0;
+    }
+
+    // A grab of the screen into the test folder's `name`, copied to QUORVEX_KEEP_SCREENSHOT
+    // when that names a file to keep.
+    QImage GrabAndKeep(const std::string& name) {
+        const std::string png = dir.File(name);
+        const QImage screen = GrabScreen(display, png);
+        if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
+            std::error_code ignored;
+            std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+        return screen;
     }
 
     std::string display;
