@@ -18,7 +18,6 @@
 #include "app/FrameFixture.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
-#include "platform/core/FixedText.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
 #include "support/QtTestApp.h"
