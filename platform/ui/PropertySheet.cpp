@@ -27,6 +27,7 @@ PropertySheet::PropertySheet(const std::string& caption, QWidget* parent) : QDia
     m_pTabs = new QTabBar(this);
     m_pTabs->setDrawBase(false);
     m_pTabs->setExpanding(false);
+    m_pTabs->setUsesScrollButtons(false);
     m_pPageArea = new QFrame(this);
     static_cast<QFrame*>(m_pPageArea)->setFrameShape(QFrame::StyledPanel);
     m_pOk = new QPushButton(QStringLiteral("OK"), this);
@@ -169,6 +170,8 @@ void PropertySheet::LayoutSheet() {
         pageWidth = std::max(pageWidth, used.right() + 1 + 2 * kMargin);
         pageHeight = std::max(pageHeight, used.bottom() + 1 + 2 * kMargin);
     }
+    // Every tab stays in sight: the sheet grows rather than scroll its tabs.
+    pageWidth = std::max(pageWidth, m_pTabs->sizeHint().width());
     const int tabHeight = m_pTabs->sizeHint().height();
     const int width = pageWidth + 2 * kMargin;
     const int height = kMargin + tabHeight + pageHeight + kButtonGap + kButtonHeight + 4;
