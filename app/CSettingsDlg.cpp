@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -356,7 +357,9 @@ bool CSettingsDlg::SaveControls() {
         const unsigned bytes = BytesPerSampleFromButtons(platform::IsControlChecked(*this, kBits8),
                                                          platform::IsControlChecked(*this, kBits16),
                                                          platform::IsControlChecked(*this, kBits24));
-        m_pFft->Format.Set(rate > 0 ? uint32_t(rate) : 0u, channels, bytes, false);
+        // A number beyond the record's range counts as none (48000), rather than wrapping.
+        const bool representable = rate > 0 && rate <= long(UINT32_MAX);
+        m_pFft->Format.Set(representable ? uint32_t(rate) : 0u, channels, bytes, false);
     }
     m_pFft->IndependentScalingAndCalibration = platform::IsControlChecked(*this, kIndependent) ? 1 : 0;
     auto takeSelection = [this](int id, auto& field) {

@@ -9,6 +9,9 @@
 #include "app/CDeviceDlg.h"
 #include "app/CSettingsDlg.h"
 #include "app/OperatingMode.h"
+#include "app/ScriptedModuleLink.h"
+#include "audio/TDaqDevice.h"
+#include "devicelink/client/DaqInputSettings.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
@@ -314,4 +317,29 @@ TEST_F(SettingsPagesTest, ADeviceChangeRefreshesBothListsOnceItSettles) {
     EXPECT_FALSE(page.IsDeviceChangePending());
     EXPECT_EQ(Count(page, D::kInputList), 5);
     EXPECT_EQ(Count(page, D::kOutputList), 4);
+}
+
+TEST_F(SettingsPagesTest, ControlTestChangesTheModuleAndLeavesItInThePagesSettings) {
+    ScriptedModuleLink module;
+    module.registers[4] = 20417;
+    TDaqDevice daq;
+    daq.Open();
+    ASSERT_TRUE(daq.IsOpen());
+    device.DaqInput = {16, 0, 1};
+    {
+        CDeviceDlg page(kModeRealTime, false, &device, &daq, "/tmp");
+        page.EnsureInitialised();
+        page.RunDaqControlTest();  // not the module
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], "The Tormelin-200 must be the selected input device");
+    }
+    boxes.Clear();
+    ports.script.daq = true;
+    CDeviceDlg page(kModeRealTime, false, &device, &daq, "/tmp");
+    page.EnsureInitialised();
+    EXPECT_EQ(platform::GetControlText(page, D::kSerialText), "Tormelin-200 Serial Number: 20417");
+    page.RunDaqControlTest();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "The Tormelin-200 control test was successful.\n\nSerial Number: 20417");
+    EXPECT_EQ(module.configWord, devicelink::ConfigWordForSettings(0, {16, 0, 1}));
 }
