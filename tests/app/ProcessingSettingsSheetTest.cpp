@@ -12,12 +12,14 @@
 
 #include "app/COptionsMain.h"
 #include "app/MainMenu.h"
+#include "app/OperatingMode.h"
 #include "app/RecordingFrame.h"
 #include "app/ScriptedDialogs.h"
 #include "platform/core/HelpService.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "wavedata/TWaveFile.h"
 
 namespace {
 
@@ -312,4 +314,31 @@ TEST_F(ProcessingSettingsSheetTest, ARunStoppedForTheSheetStaysStoppedAfterCance
     });
     EXPECT_FALSE(runningInSheet);
     EXPECT_EQ(frame->m_bRunning, 0);
+}
+
+TEST_F(ProcessingSettingsSheetTest, AnOpenRecordingKeepsTheRangeItsCalibrationWasMeasuredAt) {
+    ports.script.daq = true;
+    frame->CreateSoundPorts();
+    TWaveFormat format;
+    format.Set(48000, 2, 2, false);
+    const struct {
+        int16_t mode;
+        uint16_t gain;
+        float range;
+    } rows[] = {{kModePostProcess, 16, 0.5f}, {kModeRecorder, 16, 0.5f}, {kModeRealTime, 1, 10.0f}};
+    for (const auto& row : rows) {
+        TWaveFile wave(1000, format, dir.Path().string());
+        CalibrationSettings stored{};
+        stored.DAQVoltageRange = 0.625f;  // measured at gain 16
+        wave.SetChannelCalibrations(stored, stored);
+        frame->m_pWaveFile = &wave;
+        frame->m_OperatingMode = row.mode;
+        frame->m_Device.DaqInput.DAQ_InputGain = 1;
+        for (CalibrationSettings& c : frame->m_Calibration) c.DAQVoltageRange = 0.5f;
+        Run(-1, Ok);
+        frame->m_pWaveFile = nullptr;
+        EXPECT_EQ(frame->m_Device.DaqInput.DAQ_InputGain, row.gain) << row.mode;
+        EXPECT_FLOAT_EQ(frame->m_Calibration[0].DAQVoltageRange, row.range) << row.mode;
+        EXPECT_FLOAT_EQ(frame->m_Calibration[1].DAQVoltageRange, row.range) << row.mode;
+    }
 }
