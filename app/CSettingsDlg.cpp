@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/CSmoothingParametersDlg.h"
 #include "analysis/TSmoothing.h"
 #include "app/AverageBlockCounts.h"
 #include "app/FftPageRules.h"
 #include "app/OperatingMode.h"
-#include "app/StandInCalls.h"
 #include "app/TLimitScroll.h"
 #include "audio/TSoundInput.h"
 #include "platform/core/MessageBoxService.h"
@@ -345,10 +345,7 @@ void CSettingsDlg::OnAveragingModeChange() {
     FillSpeedBlocksList();
 }
 
-void CSettingsDlg::OnAdvancedSettings() {
-    // The smoothing parameters dialog edits the copy's Kaiser, Force and Exponential parameters.
-    NoteStandInCall("SmoothingParametersDialog");
-}
+void CSettingsDlg::OnAdvancedSettings() { CSmoothingParametersDlg::Run(this, *m_pFft); }
 
 bool CSettingsDlg::SaveControls() {
     if (!m_bFormatLocked) {

@@ -89,8 +89,11 @@ TEST_F(ProcessingSettingsSheetTest, CancelLeavesEveryRecordAndTheConfigurationNa
 }
 
 TEST_F(ProcessingSettingsSheetTest, OkAppliesAlwaysButClearsTheConfigurationNameOnlyOnAChange) {
+    // A first OK settles what OK recomputes (the calibration ratios); a second one changes nothing.
     Run(-1, Ok);
     EXPECT_TRUE(Applied());
+    std::strcpy(frame->m_CurrentConfigName, "Bench");
+    Run(-1, Ok);
     EXPECT_STREQ(frame->m_CurrentConfigName, "Bench");
 
     // Changing only the input device is a change.

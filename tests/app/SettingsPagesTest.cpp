@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "analysis/CSmoothingParametersDlg.h"
 #include "app/CDeviceDlg.h"
 #include "app/CSettingsDlg.h"
 #include "app/OperatingMode.h"
+#include "app/ScriptedDialogs.h"
 #include "app/ScriptedModuleLink.h"
 #include "audio/TDaqDevice.h"
 #include "devicelink/client/DaqInputSettings.h"
@@ -342,4 +344,19 @@ TEST_F(SettingsPagesTest, ControlTestChangesTheModuleAndLeavesItInThePagesSettin
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "The Tormelin-200 control test was successful.\n\nSerial Number: 20417");
     EXPECT_EQ(module.configWord, devicelink::ConfigWordForSettings(0, {16, 0, 1}));
+}
+
+TEST_F(SettingsPagesTest, AdvancedSettingsEditsTheCopysWindowParameters) {
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.Queue([](QDialog& dialog) {
+        platform::SetControlText(dialog, CSmoothingParametersDlg::kKaiserAlphaId, "7.5");
+        auto* ok = platform::FindControl<QAbstractButton>(&dialog, CSmoothingParametersDlg::kOkId);
+        ok->click();
+        return dialog.result();
+    });
+    CSettingsDlg page(kModeRealTime, false, &fft, &device);
+    page.EnsureInitialised();
+    Click(page, K::kAdvanced);
+    EXPECT_EQ(dialogs.titles.size(), 1u);
+    EXPECT_FLOAT_EQ(fft.KaiserWindowAlpha, 7.5f);
 }
