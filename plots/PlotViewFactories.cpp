@@ -1,6 +1,7 @@
 #include "plots/PlotViewFactories.h"
 
 #include "app/CMainFrame.h"
+#include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
 
 PlotViewFactories DefaultPlotViewFactories() {
@@ -8,5 +9,6 @@ PlotViewFactories DefaultPlotViewFactories() {
     factories.spectrum = [](CMainFrame& frame, int) {
         return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
     };
+    factories.phase = [](CMainFrame&, int) { return new TPhasePlot; };
     return factories;
 }
