@@ -694,10 +694,19 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
+    // ==== the Processing Settings sheet (app/MainFrameProcessingSettings.cpp)
+    // Stops acquisition and playback, runs the sheet at a page code (-1: the page of the last
+    // OK) on copies of the records, and only on OK writes them back, brings the right channel
+    // into line, recomputes the calibration ratios and applies the settings.
+    void ShowProcessingSettings(int startPage);
+    // Commands 57769 (F4, the page of the last OK), 57917 (F6, Triggering), 57916 (F9, the left
+    // Calibration page).
+    void OnProcessingSettings();
+    void OnTriggeringSettings();
+    void OnCalibrationSettings();
+
     // ==== more calls into unbuilt parts, made by the toolbars' buttons
     // (app/MainFrameStandIns.cpp)
-    // The Processing Settings sheet at a page code; -1 opens the page shown last.
-    void ShowProcessingSettings(int startPage);
     // Prints the active plot view; `ask` shows the print and annotation dialogs first.
     void PrintActivePlot(bool ask);
 

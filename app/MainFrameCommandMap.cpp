@@ -47,6 +47,10 @@ const FrameCommand kCommandMap[] = {
     {kCmdViewSpectrogram, &CMainFrame::OnViewSpectrogram, nullptr},
     {kCmdViewSurface, &CMainFrame::OnViewSurface, nullptr},
     {kCmdCloseAllPlots, &CMainFrame::OnCloseAllPlots, nullptr},
+    // The Settings menu: F4, F6 and F9.
+    {kCmdProcessingSettings, &CMainFrame::OnProcessingSettings, nullptr},
+    {kCmdTriggeringSettings, &CMainFrame::OnTriggeringSettings, nullptr},
+    {kCmdCalibrationSettings, &CMainFrame::OnCalibrationSettings, nullptr},
 
     // File commands on the current wave and the four recent files.
     {kCmdFileNew, &CMainFrame::OnFileNew, nullptr},

@@ -119,10 +119,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
 
-// Will stop acquisition and playback, run the Processing Settings sheet on copies of the
-// settings at the page and apply them on OK.
-void CMainFrame::ShowProcessingSettings(int startPage) { NoteStandInCall("ShowProcessingSettings " + Text(startPage)); }
-
 // Will rebuild the channel's spectrogram from the wave over the range the view shows.
 void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
 
