@@ -1,0 +1,433 @@
+#include "plots/TSeriesPlot.h"
+
+#include <QMdiSubWindow>
+#include <QPaintDevice>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "analysis/FftSettings.h"
+#include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "plots/SeriesAxes.h"
+#include "plots/SpectrumViewLayout.h"
+#include "plots/TimeSeriesPlotSettings.h"
+#include "utilities/CDataView.h"
+#include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveFile.h"
+
+using platform::Canvas;
+using platform::PixelRect;
+
+namespace {
+
+constexpr int kSelectButton = 410;
+constexpr int kPlayButton = 411;
+constexpr int kFilterButton = 412;
+// The zoom, Options and Autoscale buttons keep the ids they have in the spectrum view.
+
+constexpr int kStripHeight = 30;
+constexpr int kTopMarginWithStrip = 50;
+constexpr int kTopMarginWithoutStrip = 20;
+
+// The strip's buttons: id, up, down and grey pictures, tip, x position (28 by 28 at y = 1).
+struct ToolButtonSpec {
+    int id;
+    const char* up;
+    const char* down;
+    const char* grey;
+    const char* tip;
+    int x;
+};
+
+constexpr ToolButtonSpec kToolButtons[] = {
+    {kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing", 2},
+    {kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Play currently selected time segment", 32},
+    {kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment",
+     62},
+    {kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along time axis", 106},
+    {kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x", 136},
+    {kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x", 166},
+    {kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show entire data set", 196},
+    {kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional time series display options", 240},
+    {kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale Time Series display", 277},
+};
+
+void SetGrey(CToolBtn* button, bool grey) {
+    if (button) button->SetGrey(grey);
+}
+
+}  // namespace
+
+TSeriesPlot::TSeriesPlot() {
+    m_LeftMargin = 72;
+    m_RightMargin = 30;
+    m_XBoxWidth = 112;
+    m_XBoxHeight = 17;
+    m_ControlStripHeight = kStripHeight;
+    m_TopMargin = kTopMarginWithStrip;
+    m_XFormat = 202;
+    m_YFormat = 2;
+    m_XUnit = " sec";
+}
+
+TSeriesPlot::~TSeriesPlot() {
+    delete m_pDataView;
+    m_pDataView = nullptr;
+    // The children go before the view, so that none of them reaches it once it is gone; they
+    // are gone already when the window went first.
+    if (!Window()) return;
+    for (CToolBtn* b : ToolButtons()) delete b;
+}
+
+// ---- the data and its span
+
+SeriesSource TSeriesPlot::Source() const {
+    return SeriesSource{m_pSettings ? int(m_pSettings->SourceKind) : 0, m_pWaveFile, m_pLeftBlock};
+}
+
+bool TSeriesPlot::IsXYMode() const { return m_pSettings && (m_pSettings->PlotChannel == 6 || m_pSettings->PlotChannel == 7); }
+
+uint32_t TSeriesPlot::GetLastIndex() const { return SeriesLastIndex(Source()); }
+
+uint32_t TSeriesPlot::SecondsToIndex(double seconds) const { return SeriesSecondsToIndex(Source(), seconds); }
+
+void TSeriesPlot::BuildColumnMap() {
+    m_ColumnMap = BuildSeriesColumnMap(Source(), SeriesSpan{m_FirstVisible, m_LastVisible}, m_PlotArea.Width());
+}
+
+int TSeriesPlot::TimeToColumn(double t) const { return SeriesTimeToColumn(m_ColumnMap, t); }
+
+double TSeriesPlot::ColumnToSeconds(int x) const { return SeriesColumnToSeconds(m_ColumnMap, m_PlotArea.left, x); }
+
+void TSeriesPlot::SetTimeSpan(float start, float end) {
+    SeriesSpan span{m_FirstVisible, m_LastVisible};
+    if (!SetSeriesTimeSpan(Source(), m_pLeftBlock != nullptr, start, end, span)) return;
+    m_FirstVisible = span.First;
+    m_LastVisible = span.Last;
+}
+
+void TSeriesPlot::UpdateScrollLimit() {
+    m_ScrollLimit = SeriesScrollLimit(Source(), SeriesSpan{m_FirstVisible, m_LastVisible});
+}
+
+void TSeriesPlot::UpdateScrollBar() {
+    TPlotBase::UpdateScrollBar();
+    // The thumb stands at a fraction of the data, whatever its length.
+    if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) bar->setRange(0, kSeriesScrollRange);
+}
+
+void TSeriesPlot::ResetVisibleRange() {
+    if (!m_pLeftBlock) return;
+    SeriesSpan span{m_FirstVisible, m_LastVisible};
+    const SeriesSpanState state = ResetSeriesSpan(Source(), m_pSettings ? m_pSettings->PlotChannel : 0, span);
+    m_FirstVisible = span.First;
+    m_LastVisible = span.Last;
+    // On paper the screen's scroll bar and buttons stay as they are.
+    if (!m_bPrinting) {
+        if (state.ScrollBarShown) ShowPlotScrollBar();
+        else HidePlotScrollBar();
+        m_ScrollPos = state.ScrollPosition;
+        if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) bar->setValue(state.ScrollPosition);
+        SetGrey(m_pZoomInBtn, !state.ZoomInEnabled);
+        SetGrey(m_pZoom2XInBtn, !state.Zoom2xInEnabled);
+        SetGrey(m_pZoom2XOutBtn, !state.Zoom2xOutEnabled);
+        SetGrey(m_pZoomFullBtn, !state.ZoomFullEnabled);
+        if (!state.SelectEnabled) SetGrey(m_pSelectBtn, true);
+    }
+    BuildColumnMap();
+    BuildTimeTicks();
+    BuildAmplitudeTicks();
+    if (m_pSettings) {
+        m_pSettings->StartTime = m_ColumnMap.empty() ? 0.0f : float(m_ColumnMap.front().Seconds);
+        m_pSettings->StopTime = m_ColumnMap.empty() ? 0.0f : float(m_ColumnMap.back().Seconds);
+    }
+}
+
+void TSeriesPlot::OnHScroll(int code, int position) { OnTimeScroll(code, position); }
+
+void TSeriesPlot::OnTimeScroll(int code, int position) {
+    if (code < 0 || code > 5) return;
+    ClearSelection();
+    QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr;
+    const int current = bar ? bar->value() : m_ScrollPos;
+    const std::optional<SeriesScroll> scroll =
+        ScrollSeriesSpan(Source(), SeriesSpan{m_FirstVisible, m_LastVisible}, code, current, position);
+    if (!scroll) return;
+    m_ScrollPos = scroll->Position;
+    if (bar) bar->setValue(scroll->Position);
+    m_FirstVisible = scroll->Span.First;
+    m_LastVisible = scroll->Span.Last;
+    BuildColumnMap();
+    BuildTimeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::ReleaseZoomIn() {
+    if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(0);
+    if (m_pSelectBtn) m_pSelectBtn->SetPressed(0);
+    m_bZoomMode = 0;
+}
+
+void TSeriesPlot::ZoomToRect(const PixelRect& rect) {
+    if (!m_bZoomMode) {
+        TPlotBase::ZoomToRect(rect);
+        return;
+    }
+    const std::optional<SeriesSpan> span = SeriesZoomBox(Source(), m_ColumnMap, m_PlotArea.left, rect);
+    if (!span) return;  // too narrow: the zoom goes on
+    m_FirstVisible = span->First;
+    m_LastVisible = span->Last;
+    ReleaseZoomIn();
+    m_MarkedRect = PixelRect{};
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnZoomFull() {
+    ClearSelection();
+    if ((m_pZoomFullBtn && m_pZoomFullBtn->IsGrey()) || !m_pLeftBlock) return;
+    if (m_pWaveFile && m_pSettings && !(m_pMainFrame && m_pMainFrame->m_bRunning)) {
+        m_pSettings->SourceKind = 0;
+        SetTimeSpan(0.0f, kWholeSpanEnd);
+    }
+    m_FirstVisible = 0;
+    m_LastVisible = GetLastIndex();
+    m_bCselTrace = 0;
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnStripCommand(int id) {
+    CToolBtn* button = qobject_cast<CToolBtn*>(Control(id));
+    switch (id) {
+    case kZoomInButton: {
+        ClearSelection();
+        if (button && button->IsGrey()) return;
+        if (m_pZoomInBtn && m_pZoomInBtn->IsLatched()) {
+            ReleaseZoomIn();
+            return;
+        }
+        if (m_pSelectBtn) m_pSelectBtn->SetPressed(0);
+        m_MarkedRect = PixelRect{};
+        m_bZoomMode = 1;
+        if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(1);
+        return;
+    }
+    case kZoom2xInButton: {
+        ClearSelection();
+        if (button && button->IsGrey()) return;
+        SeriesSpan span{m_FirstVisible, m_LastVisible};
+        if (!ZoomSeriesIn2x(span)) return;
+        m_FirstVisible = span.First;
+        m_LastVisible = span.Last;
+        RefreshPlot();
+        return;
+    }
+    case kZoom2xOutButton: {
+        ClearSelection();
+        if ((button && button->IsGrey()) || !m_pLeftBlock) return;
+        SeriesSpan span{m_FirstVisible, m_LastVisible};
+        ZoomSeriesOut2x(span);
+        m_FirstVisible = span.First;
+        m_LastVisible = span.Last;
+        RefreshPlot();
+        return;
+    }
+    case kZoomFullButton: OnZoomFull(); return;
+    default: return;
+    }
+}
+
+// ---- selection (the segment itself is marked by the plot base)
+
+void TSeriesPlot::ClearSelection() {
+    if (!m_DrawnSelection.IsEmpty()) {
+        const PixelRect drawn = m_DrawnSelection;
+        m_DrawnSelection = PixelRect{};
+        WindowCanvas dc(*this);
+        if (dc) {
+            for (const PixelRect& pane : Panes()) {
+                const PixelRect strip{drawn.left, pane.top, drawn.right, pane.bottom};
+                dc->Save();
+                dc->SetDrawMode(platform::DrawMode::Invert);
+                dc->SetPen(platform::Pen{0, 1, platform::PenStyle::Null});
+                dc->SetBrush(platform::Brush::Solid(0));
+                dc->Rectangle(PixelRect{strip.left, strip.top, strip.right + 1, strip.bottom + 1});
+                dc->Restore();
+            }
+        }
+    }
+    TPlotBase::ClearSelection();
+    SetGrey(m_pPlayBtn, true);
+    SetGrey(m_pFilterBtn, true);
+}
+
+bool TSeriesPlot::CanCut() { return !m_MarkedRect.IsEmpty(); }
+bool TSeriesPlot::CanCopy() { return !m_MarkedRect.IsEmpty(); }
+bool TSeriesPlot::IsTimeView() { return true; }
+bool TSeriesPlot::HasMarkedRect() { return !m_MarkedRect.IsEmpty(); }
+bool TSeriesPlot::CanPlaySelection() { return !m_MarkedRect.IsEmpty(); }
+
+// ---- readouts
+
+double TSeriesPlot::GetXValueAt(int x, int) {
+    const SeriesReadout r = SeriesXReadout(Source(), m_ColumnMap, m_PlotArea, m_pSettings ? m_pSettings->PlotChannel : 0,
+                                           m_pSettings ? m_pSettings->PlotTop : 0.0f, x);
+    m_XFormat = r.Format;
+    return r.Value;
+}
+
+double TSeriesPlot::GetYValueAt(int x, int y) {
+    const PixelRect pane = GetPaneRectAt(x, y);
+    if (pane.IsEmpty() || !m_pSettings) return 0.0;
+    const TimeSeriesPlotSettings& s = *m_pSettings;
+    const SeriesReadout r = SeriesYReadout(s.AmpScaleType, s.PlotTop, s.PlotRange, s.PlotCenter, pane, y);
+    m_YFormat = r.Format;
+    return r.Value;
+}
+
+// ---- creation, refresh and the strip
+
+void TSeriesPlot::OnCreatePlot() {
+    m_Creating = 1;
+    TPlotBase::OnCreatePlot();
+    CreateChildControls();
+    AllocatePointArrays();
+    if (m_pSettings) SetTimeSpan(m_pSettings->StartTime, m_pSettings->StopTime);
+    SetWindowTitle(m_Title);
+    m_Creating = 0;
+    RefreshPlot();
+}
+
+std::array<CToolBtn*, 9> TSeriesPlot::ToolButtons() const {
+    return {m_pSelectBtn,   m_pPlayBtn,      m_pFilterBtn,  m_pZoomInBtn,   m_pZoom2XInBtn,
+            m_pZoom2XOutBtn, m_pZoomFullBtn, m_pOptionsBtn, m_pAutoScaleBtn};
+}
+
+void TSeriesPlot::CreateChildControls() {
+    QWidget* parent = Window();
+    if (!parent || m_pSelectBtn) return;
+    CToolBtn** buttons[] = {&m_pSelectBtn,   &m_pPlayBtn,      &m_pFilterBtn,  &m_pZoomInBtn,   &m_pZoom2XInBtn,
+                            &m_pZoom2XOutBtn, &m_pZoomFullBtn, &m_pOptionsBtn, &m_pAutoScaleBtn};
+    for (std::size_t i = 0; i < std::size(kToolButtons); ++i) {
+        const ToolButtonSpec& spec = kToolButtons[i];
+        auto* button = new CToolBtn(parent, spec.id, spec.up, spec.down, spec.grey, spec.tip);
+        button->setObjectName(QString::number(spec.id));
+        QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnStripCommand(id); });
+        *buttons[i] = button;
+    }
+    const bool shown = m_pSettings && m_pSettings->ShowToolbar;
+    for (CToolBtn* b : ToolButtons()) b->setVisible(shown);
+}
+
+QWidget* TSeriesPlot::Control(int id) const {
+    platform::PlotWindow* window = Window();
+    return window ? window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TSeriesPlot::ShowControls(bool show) {
+    if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
+    m_ControlStripHeight = show ? kStripHeight : 0;
+    m_TopMargin = show ? kTopMarginWithStrip : kTopMarginWithoutStrip;
+    for (CToolBtn* b : ToolButtons())
+        if (b) b->setVisible(show);
+    if (show) LayoutControls();
+    RefreshPlot();
+}
+
+void TSeriesPlot::LayoutControls() {
+    if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
+    const std::array<CToolBtn*, 9> buttons = ToolButtons();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setGeometry(kToolButtons[i].x, 1, 28, 28);
+        buttons[i]->update();
+    }
+    ReleaseZoomIn();
+    InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
+}
+
+void TSeriesPlot::UpdateColors() {
+    TPlotBase::UpdateColors();
+    for (CToolBtn* b : ToolButtons())
+        if (b) b->LoadBitmaps();
+}
+
+void TSeriesPlot::RefreshPlot() {
+    if (m_Creating || m_Refreshing) return;
+    m_Refreshing = 1;
+    if (m_pDataView) m_pDataView->InvalidateValues();
+    if (m_pSettings) ShowControls(m_pSettings->ShowToolbar != 0);
+    PlaceWatermark();
+    m_XFormat = 202;
+    const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    if (m_pSettings && channels == 1) m_pSettings->PlotChannel = 0;
+    SetPaneLayout(m_pSettings && channels == 2 && m_pSettings->PlotChannel == 2 ? 2 : 1);
+    ReleaseZoomIn();
+    m_XUnit = Source().Kind == 1 ? " msec" : " sec";
+    if (IsXYMode()) {
+        m_XUnit = " ";
+        if (m_pSettings->AmpScaleType == 1) m_pSettings->AmpScaleType = 0;
+    }
+    TPlotBase::RefreshPlot();
+    if (m_pSelectBtn) {
+        m_pSelectBtn->SetPressed(0);
+        m_pSelectBtn->SetGrey(!m_pWaveFile || IsXYMode());
+    }
+    SetGrey(m_pPlayBtn, true);
+    SetGrey(m_pFilterBtn, true);
+    PlaceWatermark();
+    AllocatePointArrays();
+    RedrawPlot(0.0f);
+    ClearSelection();
+    Invalidate(true);
+    UpdateWindow();
+    m_Refreshing = 0;
+}
+
+void TSeriesPlot::OnSize(int type, int cx, int cy) {
+    TPlotBase::OnSize(type, cx, cy);
+    if (!m_Creating) LayoutControls();
+}
+
+// ---- the axis tables
+
+void TSeriesPlot::BuildTimeTicks() {
+    const TimeSeriesPlotSettings* s = m_pSettings;
+    std::optional<SeriesTimeAxis> axis =
+        BuildSeriesTimeTicks(Source(), SeriesSpan{m_FirstVisible, m_LastVisible}, m_ColumnMap, s ? s->PlotChannel : 0,
+                             s ? s->PlotTop : 0.0f, m_PlotArea.Width(), m_bPrinting != 0);
+    if (!axis) {
+        m_TimeTicks.clear();
+        return;
+    }
+    m_TimeTicks = std::move(axis->Ticks);
+    m_XAxisTitle = std::move(axis->Title);
+}
+
+void TSeriesPlot::BuildAmplitudeTicks() {
+    if (!m_pSettings) return;
+    const TimeSeriesPlotSettings& s = *m_pSettings;
+    const int paneHeight = m_PaneCount == 2 ? m_UpperPaneRect.Height() : m_PlotArea.Height();
+    std::optional<std::vector<AxisLabel>> ticks =
+        BuildSeriesAmplitudeTicks(s.AmpScaleType, s.PlotTop, s.PlotRange, s.PlotCenter, s.PlotChannel, paneHeight,
+                                  m_PlotArea.Height(), m_bPrinting != 0);
+    if (ticks) m_AmplitudeTicks = std::move(*ticks);
+}
+
+// ---- printing
+
+void TSeriesPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
+    const QPaintDevice* device = dc.Painter().device();
+    if (!device) return;
+    const SpectrumPaneGeometry page =
+        LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
+                                options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
+                                m_PaneCount, 0.5);
+    m_PlotArea = page.PlotArea;
+    m_UpperPaneRect = page.UpperPane;
+    if (m_PaneCount == 2) m_LowerPaneRect = page.LowerPane;
+    UpdateScrollLimit();
+    ResetVisibleRange();
+    AllocatePointArrays();
+    FastRedraw(dc);
+}
