@@ -139,9 +139,11 @@ void TSeriesPlot::ResetVisibleRange() {
     BuildColumnMap();
     BuildTimeTicks();
     BuildAmplitudeTicks();
-    if (m_pSettings) {
-        m_pSettings->StartTime = m_ColumnMap.empty() ? 0.0f : float(m_ColumnMap.front().Seconds);
-        m_pSettings->StopTime = m_ColumnMap.empty() ? 0.0f : float(m_ColumnMap.back().Seconds);
+    // Without a map (no window, or one too narrow) the stored span stays as it was, so that it
+    // is not lost for the next time the view opens.
+    if (m_pSettings && !m_ColumnMap.empty()) {
+        m_pSettings->StartTime = float(m_ColumnMap.front().Seconds);
+        m_pSettings->StopTime = float(m_ColumnMap.back().Seconds);
     }
 }
 
@@ -326,13 +328,17 @@ QWidget* TSeriesPlot::Control(int id) const {
 }
 
 void TSeriesPlot::ShowControls(bool show) {
+    ApplyControls(show);
+    RefreshPlot();
+}
+
+void TSeriesPlot::ApplyControls(bool show) {
     if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
     m_ControlStripHeight = show ? kStripHeight : 0;
     m_TopMargin = show ? kTopMarginWithStrip : kTopMarginWithoutStrip;
     for (CToolBtn* b : ToolButtons())
         if (b) b->setVisible(show);
     if (show) LayoutControls();
-    RefreshPlot();
 }
 
 void TSeriesPlot::LayoutControls() {
@@ -356,7 +362,8 @@ void TSeriesPlot::RefreshPlot() {
     if (m_Creating || m_Refreshing) return;
     m_Refreshing = 1;
     if (m_pDataView) m_pDataView->InvalidateValues();
-    if (m_pSettings) ShowControls(m_pSettings->ShowToolbar != 0);
+    // The strip as ShowToolbar says (ShowControls's own refresh would return at once here).
+    if (m_pSettings) ApplyControls(m_pSettings->ShowToolbar != 0);
     PlaceWatermark();
     m_XFormat = 202;
     const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);

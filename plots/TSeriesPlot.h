@@ -178,6 +178,8 @@ private:
     bool IsXYMode() const;
     std::array<CToolBtn*, 9> ToolButtons() const;
     void CreateChildControls();
+    // Shows or hides the strip's controls and sets its height and the top margin.
+    void ApplyControls(bool show);
     void ReleaseZoomIn();
     // The trace of one pane's data into the given array; false when it cannot be computed.
     bool ComputePanePoints(bool lower, std::vector<QPoint>& points, int& count);
