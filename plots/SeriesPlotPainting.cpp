@@ -119,14 +119,7 @@ bool TSeriesPlot::ComputePanePoints(bool lower, std::vector<QPoint>& points, int
 // ---- live redraw
 
 void TSeriesPlot::RedrawPlot(float time) {
-    if (m_pSettings && m_pSettings->IntervalFlag && time > 0.0f) {
-        if (time >= m_LastRedrawTime + m_pSettings->IntervalSecs) {
-            m_LastRedrawTime = time;
-        } else {
-            if (time < m_LastRedrawTime) m_LastRedrawTime = 0.0f;  // a new run
-            return;
-        }
-    }
+    if (m_pSettings && !RedrawIntervalPassed(m_pSettings->IntervalFlag != 0, m_pSettings->IntervalSecs, time)) return;
     m_MarkerTime = time;
     if (m_pDataView) m_pDataView->InvalidateValues();
     platform::PlotWindow* window = Window();

@@ -196,6 +196,20 @@ void TPlotBase::SetPlotCursor(const QCursor* cursor) {
     if (cursor && m_pWindow) m_pWindow->setCursor(*cursor);
 }
 
+QWidget* TPlotBase::Control(int id) const {
+    return m_pWindow ? m_pWindow->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool TPlotBase::RedrawIntervalPassed(bool intervalFlag, float seconds, float time) {
+    if (!intervalFlag || time <= 0.0f) return true;
+    if (time >= m_LastRedrawTime + seconds) {
+        m_LastRedrawTime = time;
+        return true;
+    }
+    if (time < m_LastRedrawTime) m_LastRedrawTime = 0.0f;  // a new run
+    return false;
+}
+
 std::string TPlotBase::ProgramIniPath() const {
     return m_pMainFrame ? std::string(FixedText(m_pMainFrame->m_ProgramIniPath)) : std::string();
 }

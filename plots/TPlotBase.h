@@ -33,6 +33,7 @@ class CMainFrame;
 class QCursor;
 class QIcon;
 class QMdiArea;
+class QWidget;
 namespace platform {
 class Canvas;
 class PlotWindow;
@@ -211,6 +212,12 @@ public:
     virtual void OnKeyUp(unsigned key, unsigned repeat, unsigned flags);
 
     // ---- shared operations
+    // The child control of the window with an id (its object name); null without one.
+    QWidget* Control(int id) const;
+    // The update interval of a live redraw after a block at `time` seconds: true when it may
+    // draw (no interval, the view's own change at time 0, or `seconds` passed since the last
+    // drawn update, which then becomes `time`); a time before the last one starts a new run.
+    bool RedrawIntervalPassed(bool intervalFlag, float seconds, float time);
     // The program ini file of the frame that made the view; empty without a frame.
     std::string ProgramIniPath() const;
     // The watermark rectangle in the plot area's top right corner (empty without the logo).

@@ -322,10 +322,6 @@ void TSeriesPlot::CreateChildControls() {
     for (CToolBtn* b : ToolButtons()) b->setVisible(shown);
 }
 
-QWidget* TSeriesPlot::Control(int id) const {
-    platform::PlotWindow* window = Window();
-    return window ? window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
-}
 
 void TSeriesPlot::ShowControls(bool show) {
     ApplyControls(show);

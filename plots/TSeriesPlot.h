@@ -128,8 +128,6 @@ public:
     // Shows or hides the strip (storing ShowToolbar), then refreshes.
     void ShowControls(bool show);
     void LayoutControls();
-    // The child control with an id; null without one.
-    QWidget* Control(int id) const;
 
     // ---- bindings (set by the frame, never owned)
     TimeSeriesPlotSettings* m_pSettings = nullptr;

@@ -241,10 +241,6 @@ std::vector<QWidget*> TSpectraPlot::StripControls() const {
     return controls;
 }
 
-QWidget* TSpectraPlot::Control(int id) const {
-    platform::PlotWindow* window = Window();
-    return window ? window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
-}
 
 // ---- the fields, buttons and list as the options say
 

@@ -164,8 +164,6 @@ public:
     SpectrumViewBindings Bindings() const;
     SpectrumPaneGeometry PaneGeometry() const;
 
-    // The child control with an id of the strip or the overlay controls; null without one.
-    QWidget* Control(int id) const;
 
     // ---- bindings (set by the frame, never owned)
     const FftSettings* m_PFftSettings = nullptr;
