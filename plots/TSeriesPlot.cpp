@@ -1,16 +1,25 @@
 #include "plots/TSeriesPlot.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPaintDevice>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "analysis/FftSettings.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
+#include "app/LimitScrollStep.h"
+#include "app/TLimitScroll.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/SystemColours.h"
 #include "plots/SeriesAxes.h"
+#include "plots/SeriesControlStrip.h"
 #include "plots/SpectrumViewLayout.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "utilities/CDataView.h"
@@ -78,7 +87,8 @@ TSeriesPlot::~TSeriesPlot() {
     // The children go before the view, so that none of them reaches it once it is gone; they
     // are gone already when the window went first.
     if (!Window()) return;
-    for (CToolBtn* b : ToolButtons()) delete b;
+    for (QWidget* w : StripControls()) delete w;
+    delete m_pToggleBtn;
 }
 
 // ---- the data and its span
@@ -318,8 +328,177 @@ void TSeriesPlot::CreateChildControls() {
         QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnStripCommand(id); });
         *buttons[i] = button;
     }
-    const bool shown = m_pSettings && m_pSettings->ShowToolbar;
-    for (CToolBtn* b : ToolButtons()) b->setVisible(shown);
+    const QFont font = platform::ResolveFont(m_ReadoutFont);
+    auto field = [&](int id) {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(QString::number(id));
+        edit->setFont(font);
+        return edit;
+    };
+    m_pTopEdit = field(kSeriesPlotTopEdit);
+    m_pRangeEdit = field(kSeriesPlotRangeEdit);
+    m_pCenterEdit = field(kSeriesPlotCenterEdit);
+    m_pTopSpin = new TLimitScroll(parent, kSeriesPlotTopSpin, m_pTopEdit, 1000000.0f, -1000000.0f, 5.0f);
+    m_pRangeSpin = new TLimitScroll(parent, kSeriesPlotRangeSpin, m_pRangeEdit, 400.0f, -400.0f, 5.0f);
+    m_pCenterSpin = new TLimitScroll(parent, kSeriesPlotCenterSpin, m_pCenterEdit, 1000.0f, -1000.0f, 1.0f);
+    QObject::connect(m_pTopEdit, &QLineEdit::textChanged, parent, [this] { OnPlotTopChange(); });
+    QObject::connect(m_pRangeEdit, &QLineEdit::textChanged, parent, [this] { OnPlotRangeChange(); });
+    QObject::connect(m_pCenterEdit, &QLineEdit::textChanged, parent, [this] { OnPlotCenterChange(); });
+    m_pChannelList = new QComboBox(parent);
+    m_pChannelList->setObjectName(QString::number(kSeriesChannelList));
+    m_pChannelList->setFont(font);
+    for (const char* mode : kSeriesChannelModes) m_pChannelList->addItem(QString::fromLatin1(mode));
+    QObject::connect(m_pChannelList, &QComboBox::currentIndexChanged, parent,
+                     [this](int selection) { OnChannelModeChange(selection); });
+    m_pToggleBtn = new QPushButton(QStringLiteral("+"), parent);
+    m_pToggleBtn->setObjectName(QString::number(kSeriesToggleStripButton));
+    m_pToggleBtn->setFlat(true);
+    m_pToggleBtn->setFocusPolicy(Qt::NoFocus);
+    m_pToggleBtn->setFont(font);
+    QObject::connect(m_pToggleBtn, &QPushButton::clicked, parent, [this] { OnToggleControls(); });
+    m_pToggleBtn->show();
+    for (QWidget* w : StripControls()) w->setVisible(false);
+    ApplyFields(true);
+}
+
+std::vector<QWidget*> TSeriesPlot::StripControls() const {
+    std::vector<QWidget*> controls;
+    for (CToolBtn* b : ToolButtons())
+        if (b) controls.push_back(b);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin, m_pCenterEdit,
+                                                      m_pCenterSpin, m_pChannelList})
+        if (w) controls.push_back(w);
+    return controls;
+}
+
+void TSeriesPlot::ApplyFields(bool creating) {
+    if (!m_pSettings || !m_pTopEdit) return;
+    const TimeSeriesPlotSettings& s = *m_pSettings;
+    // Written without their handlers: the settings hold these values already.
+    auto write = [&](QLineEdit* edit, float value, const std::string& text) {
+        if (!creating && ReadLimitScrollValue(edit->text().toStdString()) == value) return;
+        const QSignalBlocker quiet(edit);
+        edit->setText(platform::ToQString(text));
+    };
+    write(m_pTopEdit, s.PlotTop, SeriesPlotTopText(s.AmpScaleType, s.PlotTop));
+    write(m_pRangeEdit, s.PlotRange, SeriesPlotRangeText(s.PlotRange));
+    write(m_pCenterEdit, s.PlotCenter, SeriesPlotCenterText(s.PlotCenter));
+    const bool shown = s.ShowToolbar != 0;
+    const bool db = s.AmpScaleType == 1;
+    m_pRangeEdit->setVisible(shown && db);
+    m_pRangeSpin->setVisible(shown && db);
+    m_pCenterEdit->setVisible(shown && !db);
+    m_pCenterSpin->setVisible(shown && !db);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pRangeEdit, m_pRangeSpin, m_pCenterEdit, m_pCenterSpin})
+        w->setEnabled(!IsXYMode());
+    const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    const QSignalBlocker quiet(m_pChannelList);
+    m_pChannelList->setCurrentIndex(channels == 1 ? 0 : std::clamp(int(s.PlotChannel), 0, 7));
+    m_pChannelList->setEnabled(channels != 1);
+}
+
+void TSeriesPlot::WriteField(QLineEdit* edit, const std::string& text) {
+    if (edit) edit->setText(platform::ToQString(text));
+}
+
+void TSeriesPlot::OnPlotTopChange() {
+    if (m_Creating || !m_pSettings || !m_pTopEdit) return;
+    TimeSeriesPlotSettings& s = *m_pSettings;
+    const float value = ReadLimitScrollValue(m_pTopEdit->text().left(40).toStdString());
+    if (s.AmpScaleType == 1) {
+        m_pTopSpin->SetFormat("%1.0f");
+        m_pTopSpin->m_Mode = kLimitScrollAdd;
+        m_pTopSpin->m_Step = 5.0f;
+        m_pTopSpin->m_Maximum = 400.0f;
+        m_pTopSpin->m_Minimum = -400.0f;
+        s.PlotTop = value;
+    } else {
+        const SeriesSpinStep step = SeriesPlotTopStep(value);
+        for (TLimitScroll* spin : {m_pTopSpin, m_pCenterSpin}) {
+            spin->m_Step = step.Step;
+            spin->m_Mode = kLimitScrollAdd;
+            spin->SetPrecision(step.Decimals);
+            spin->m_Maximum = 10000000.0f;
+            spin->m_Minimum = -10000000.0f;
+        }
+        s.PlotTop = value;
+        if (value < s.PlotCenter) {
+            WriteField(m_pCenterEdit, "0.000000");
+            return;
+        }
+    }
+    BuildAmplitudeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnPlotRangeChange() {
+    if (m_Creating || m_Refreshing || !m_pSettings || !m_pRangeEdit || m_pSettings->AmpScaleType != 1) return;
+    m_pRangeSpin->SetFormat("%1.2f");
+    m_pRangeSpin->m_Mode = kLimitScrollAdd;
+    m_pRangeSpin->m_Step = 5.0f;
+    m_pRangeSpin->m_Maximum = 400.0f;
+    m_pRangeSpin->m_Minimum = 0.1f;
+    float value = ReadLimitScrollValue(m_pRangeEdit->text().left(40).toStdString());
+    if (value < 0.1f) {
+        value = 0.1f;
+        const QSignalBlocker quiet(m_pRangeEdit);
+        m_pRangeEdit->setText(QStringLiteral("0.1"));
+    }
+    m_pSettings->PlotRange = value;
+    BuildAmplitudeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnPlotCenterChange() {
+    if (m_Creating || m_Refreshing || !m_pSettings || !m_pCenterEdit || m_pSettings->AmpScaleType == 1) return;
+    TimeSeriesPlotSettings& s = *m_pSettings;
+    m_pCenterSpin->SetFormat("%1.2f");
+    m_pCenterSpin->m_Maximum = 1000000.0f;
+    m_pCenterSpin->m_Minimum = -1000000.0f;
+    const float value = ReadLimitScrollValue(m_pCenterEdit->text().left(40).toStdString());
+    s.PlotCenter = value;
+    if (value >= s.PlotTop) {
+        const float top = value * 1.1f;
+        char text[64];
+        std::snprintf(text, sizeof text, top > 100.0f ? "%6.2f" : "%6.6f", double(top));
+        WriteField(m_pTopEdit, text);
+        return;
+    }
+    BuildAmplitudeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnChannelModeChange(int selection) {
+    if (m_Creating || !m_pSettings || selection < 0 || selection == m_pSettings->PlotChannel) return;
+    m_pSettings->PlotChannel = int16_t(selection);
+    Invalidate(true);
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnToggleControls() {
+    if (m_Creating || !m_pSettings) return;
+    m_pSettings->ShowToolbar = m_pSettings->ShowToolbar ? 0 : 1;
+    RefreshPlot();
+    if (m_pSelectBtn) m_pSelectBtn->setFocus();
+}
+
+void TSeriesPlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& update) {
+    TPlotBase::PaintControlStrip(dc, flag, update);
+    if (m_bPrinting || !m_pSettings || !m_pSettings->ShowToolbar) return;
+    if (update.top >= m_ControlStripHeight) return;
+    const bool db = m_pSettings->AmpScaleType == 1;
+    const int h = m_ReadoutFontHeight;
+    dc.Save();
+    dc.SetFont(m_ReadoutFont);
+    dc.SetTextColour(platform::SystemColour(platform::SystemColourRole::ButtonText));
+    dc.SetBackTransparent(true);
+    dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
+    const PixelRect top = SeriesStripPlace(kSeriesPlotTopEdit, m_ControlStripHeight);
+    dc.TextOut(top.left - 3, top.top + h / 2 - 4, "Plot Top");
+    const PixelRect second = SeriesStripPlace(db ? kSeriesPlotRangeEdit : kSeriesPlotCenterEdit, m_ControlStripHeight);
+    if (db) dc.TextOut(second.left - 3, second.top + h / 2 - 4, "Plot Range");
+    else dc.TextOut(second.left - 5, second.top + h / 2 - 4, "Plot Center");
+    dc.Restore();
 }
 
 
@@ -332,8 +511,9 @@ void TSeriesPlot::ApplyControls(bool show) {
     if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
     m_ControlStripHeight = show ? kStripHeight : 0;
     m_TopMargin = show ? kTopMarginWithStrip : kTopMarginWithoutStrip;
-    for (CToolBtn* b : ToolButtons())
-        if (b) b->setVisible(show);
+    for (QWidget* w : StripControls()) w->setVisible(show);
+    // One of the Range and Center pairs, by the amplitude scale.
+    ApplyFields(false);
     if (show) LayoutControls();
 }
 
@@ -343,6 +523,11 @@ void TSeriesPlot::LayoutControls() {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         buttons[i]->setGeometry(kToolButtons[i].x, 1, 28, 28);
         buttons[i]->update();
+    }
+    for (int id : {kSeriesPlotTopEdit, kSeriesPlotTopSpin, kSeriesPlotRangeEdit, kSeriesPlotRangeSpin,
+                   kSeriesPlotCenterEdit, kSeriesPlotCenterSpin, kSeriesChannelList}) {
+        const PixelRect r = SeriesStripPlace(id, m_ControlStripHeight);
+        if (QWidget* w = Control(id)) w->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
     ReleaseZoomIn();
     InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
@@ -371,6 +556,7 @@ void TSeriesPlot::RefreshPlot() {
         m_XUnit = " ";
         if (m_pSettings->AmpScaleType == 1) m_pSettings->AmpScaleType = 0;
     }
+    ApplyFields(false);
     TPlotBase::RefreshPlot();
     if (m_pSelectBtn) {
         m_pSelectBtn->SetPressed(0);
@@ -378,6 +564,11 @@ void TSeriesPlot::RefreshPlot() {
     }
     SetGrey(m_pPlayBtn, true);
     SetGrey(m_pFilterBtn, true);
+    if (m_pToggleBtn) {
+        const PixelRect client = GetClientRect();
+        m_pToggleBtn->setGeometry(client.left + 4, client.top + m_ControlStripHeight + 4, 10, 10);
+        m_pToggleBtn->setText(m_pSettings && m_pSettings->ShowToolbar ? QStringLiteral("-") : QStringLiteral("+"));
+    }
     PlaceWatermark();
     AllocatePointArrays();
     RedrawPlot(0.0f);

@@ -26,6 +26,10 @@
 
 class CDataView;
 class CToolBtn;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TLimitScroll;
 class TSampleBlock;
 class TWaveFile;
 struct TimeSeriesPlotSettings;
@@ -128,6 +132,14 @@ public:
     // Shows or hides the strip (storing ShowToolbar), then refreshes.
     void ShowControls(bool show);
     void LayoutControls();
+    // The strip's labels, once the base has filled it.
+    void PaintControlStrip(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
+    // The fields' and the list's change handlers and the "+"/"-" button; none while creating.
+    void OnPlotTopChange();
+    void OnPlotRangeChange();
+    void OnPlotCenterChange();
+    void OnChannelModeChange(int selection);
+    void OnToggleControls();
 
     // ---- bindings (set by the frame, never owned)
     TimeSeriesPlotSettings* m_pSettings = nullptr;
@@ -171,10 +183,25 @@ public:
     CToolBtn* m_pZoom2XOutBtn = nullptr;
     CToolBtn* m_pOptionsBtn = nullptr;
     CToolBtn* m_pAutoScaleBtn = nullptr;
+    QLineEdit* m_pTopEdit = nullptr;
+    QLineEdit* m_pRangeEdit = nullptr;
+    QLineEdit* m_pCenterEdit = nullptr;
+    TLimitScroll* m_pTopSpin = nullptr;
+    TLimitScroll* m_pRangeSpin = nullptr;
+    TLimitScroll* m_pCenterSpin = nullptr;
+    QComboBox* m_pChannelList = nullptr;
+    QPushButton* m_pToggleBtn = nullptr;  // shows or hides the strip; stays when it is hidden
 
 private:
     bool IsXYMode() const;
     std::array<CToolBtn*, 9> ToolButtons() const;
+    // The strip's controls (buttons, fields, spins, list) that exist.
+    std::vector<QWidget*> StripControls() const;
+    // The fields as the settings say (without their change handlers), which pair is shown, and
+    // the list's selection and state.
+    void ApplyFields(bool creating);
+    // Writes a field's text so that its change handler runs.
+    void WriteField(QLineEdit* edit, const std::string& text);
     void CreateChildControls();
     // Shows or hides the strip's controls and sets its height and the top margin.
     void ApplyControls(bool show);

@@ -1,11 +1,16 @@
 // The time-series view as a window, offscreen: bound as the frame binds it, it shows a stereo
 // wave and the live blocks, zooms and scrolls through its buttons and scroll bar, stores its
 // span, switches panes by channel mode and moves its inverted marker.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <cmath>
 
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
+#include "app/TLimitScroll.h"
+#include "plots/SeriesControlStrip.h"
 #include "plots/SeriesSpan.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TestPlotView.h"
@@ -183,6 +188,75 @@ TEST_F(SeriesViewWindowTest, TheMarkerIsInvertedAndMovesWithoutTraces) {
     const QImage live = Picture(*view);
     view->MoveTimeMarker(0.01f);
     EXPECT_EQ(Differing(live, Picture(*view)), 0);
+}
+
+TEST_F(SeriesViewWindowTest, TheStripFieldsSetTheAmplitudeAxis) {
+    auto view = OpenView(0);
+    auto* top = qobject_cast<QLineEdit*>(view->Control(kSeriesPlotTopEdit));
+    auto* center = qobject_cast<QLineEdit*>(view->Control(kSeriesPlotCenterEdit));
+    auto* range = qobject_cast<QLineEdit*>(view->Control(kSeriesPlotRangeEdit));
+    auto* topSpin = qobject_cast<TLimitScroll*>(view->Control(kSeriesPlotTopSpin));
+    auto* centerSpin = qobject_cast<TLimitScroll*>(view->Control(kSeriesPlotCenterSpin));
+    ASSERT_TRUE(top && center && range && topSpin && centerSpin);
+    EXPECT_EQ(top->text(), "100.000000");
+    EXPECT_TRUE(center->isVisible());
+    EXPECT_FALSE(range->isVisible());
+    // A small Plot Top: a fine step with five decimals on both spins, and new ticks.
+    top->setText("0.05");
+    EXPECT_FLOAT_EQ(settings.PlotTop, 0.05f);
+    EXPECT_FLOAT_EQ(topSpin->m_Step, 0.01f);
+    EXPECT_FLOAT_EQ(centerSpin->m_Step, 0.01f);
+    EXPECT_STREQ(topSpin->GetFormat(), "%1.5f");
+    EXPECT_EQ(view->m_AmplitudeTicks.front().Text, "0.05");
+    // A Plot Center at or above Plot Top lifts Plot Top to 1.1 times it; a Plot Top below Plot
+    // Center puts Plot Center back to 0.
+    top->setText("4");
+    center->setText("5");
+    EXPECT_FLOAT_EQ(settings.PlotCenter, 5.0f);
+    EXPECT_FLOAT_EQ(settings.PlotTop, 5.5f);
+    top->setText("3");
+    EXPECT_FLOAT_EQ(settings.PlotTop, 3.0f);
+    EXPECT_FLOAT_EQ(settings.PlotCenter, 0.0f);
+    // The spin arrow steps the field.
+    topSpin->StepUp();
+    EXPECT_FLOAT_EQ(settings.PlotTop, 4.0f);
+
+    // dB: the Range pair instead of the Center pair, and a range below 0.1 made 0.1.
+    settings.AmpScaleType = 1;
+    settings.PlotTop = 0.0f;
+    view->RefreshPlot();
+    EXPECT_TRUE(range->isVisible());
+    EXPECT_FALSE(center->isVisible());
+    EXPECT_EQ(top->text(), "0.0");
+    range->setText("0.01");
+    EXPECT_FLOAT_EQ(settings.PlotRange, 0.1f);
+    EXPECT_EQ(range->text(), "0.1");
+}
+
+TEST_F(SeriesViewWindowTest, TheListChoosesTheModeAndTheSmallButtonHidesTheStrip) {
+    auto view = OpenView(0);
+    auto* list = qobject_cast<QComboBox*>(view->Control(kSeriesChannelList));
+    auto* toggle = qobject_cast<QPushButton*>(view->Control(kSeriesToggleStripButton));
+    ASSERT_TRUE(list && toggle);
+    EXPECT_EQ(list->count(), 8);
+    EXPECT_EQ(list->itemText(6), "Left vs Right (X/Y)");
+    list->setCurrentIndex(2);
+    EXPECT_EQ(settings.PlotChannel, 2);
+    EXPECT_EQ(view->m_PaneCount, 2);
+    EXPECT_EQ(toggle->text(), "-");
+
+    const int plotTop = view->m_PlotArea.top;
+    toggle->click();
+    EXPECT_EQ(settings.ShowToolbar, 0);
+    EXPECT_EQ(toggle->text(), "+");
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_EQ(view->m_PlotArea.top, plotTop - 30);
+    for (int id : {401, 410, kSeriesPlotTopEdit, kSeriesPlotCenterEdit, kSeriesChannelList})
+        EXPECT_FALSE(view->Control(id)->isVisible()) << id;
+    toggle->click();
+    EXPECT_EQ(settings.ShowToolbar, 1);
+    EXPECT_EQ(view->m_PlotArea.top, plotTop);
+    EXPECT_TRUE(view->Control(kSeriesChannelList)->isVisible());
 }
 
 }  // namespace
