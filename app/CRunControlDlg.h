@@ -18,8 +18,15 @@ public:
     void FillControls();
     // The controls into the copy; false, after telling the user, when a value is not allowed.
     bool SaveControls();
+    // The Defaults button while this page is active: the record back to its defaults, then the
+    // controls refilled.
+    void ResetToDefaults();
 
 private:
     int16_t m_OperatingMode;
     RunControlSettings* m_pRunControl;
+
+    void BuildControls();
+    // In Post Process mode the interval box follows "Specific Interval".
+    void OnUpdateIntervalClick();
 };

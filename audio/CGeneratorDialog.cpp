@@ -1,12 +1,8 @@
 #include "audio/CGeneratorDialog.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 
+#include "audio/DialogFormControls.h"
 #include "audio/WaveformDialogForms.h"
 #include "platform/core/HelpService.h"
 #include "platform/ui/ModalDialog.h"
@@ -41,29 +37,9 @@ int CGeneratorDialog::DoModal() {
     return platform::RunModalDialog(*this);
 }
 
-DialogForm CGeneratorDialog::ReadForm() const {
-    DialogForm form;
-    for (QWidget* control : findChildren<QWidget*>()) {
-        const int id = platform::ControlId(control);
-        if (id == 0) continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            form.texts[id] = edit->text().toStdString();
-        } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
-            form.checks[id] = static_cast<QAbstractButton*>(control)->isChecked();
-        } else if (qobject_cast<QComboBox*>(control)) {
-            form.selections[id] = platform::GetDropListSelection(*this, id);
-        } else if (auto* label = qobject_cast<QLabel*>(control)) {
-            form.texts[id] = label->text().toStdString();
-        }
-    }
-    return form;
-}
+DialogForm CGeneratorDialog::ReadForm() const { return ReadDialogForm(*this); }
 
-void CGeneratorDialog::ShowForm(const DialogForm& form) {
-    for (const auto& [id, text] : form.texts) platform::SetControlText(*this, id, text);
-    for (const auto& [id, checked] : form.checks) platform::SetControlChecked(*this, id, checked);
-    for (const auto& [id, data] : form.selections) platform::SelectDropListData(*this, id, data);
-}
+void CGeneratorDialog::ShowForm(const DialogForm& form) { ShowDialogForm(*this, form); }
 
 void CGeneratorDialog::FinishOK(const std::string& failure, platform::MessageBoxIcon icon) {
     if (failure.empty()) {

@@ -42,6 +42,7 @@
 #include "platform/core/HelpService.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
+#include "support/HelpRecorder.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFileDialogPresenter.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -52,16 +53,7 @@ namespace {
 using platform::MessageBoxIcon;
 using testing_support::ScriptedDialogs;
 
-class HelpRecorder : public platform::HelpPresenter {
-public:
-    HelpRecorder() : m_Previous(platform::SetHelpPresenter(this)) {}
-    ~HelpRecorder() override { platform::SetHelpPresenter(m_Previous); }
-    void ShowTopic(int contextId) override { topics.push_back(contextId); }
-    std::vector<int> topics;
-
-private:
-    platform::HelpPresenter* m_Previous;
-};
+using testing_support::HelpRecorder;
 
 // A channel as a new frame holds it.
 GeneratorChannelSettings DefaultChannel() {
