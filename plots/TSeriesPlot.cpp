@@ -21,6 +21,7 @@
 #include "plots/SeriesAxes.h"
 #include "plots/SeriesControlStrip.h"
 #include "plots/SpectrumViewLayout.h"
+#include "plots/StripButtons.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "utilities/CDataView.h"
 #include "wavedata/TSampleBlock.h"
@@ -40,28 +41,20 @@ constexpr int kStripHeight = 30;
 constexpr int kTopMarginWithStrip = 50;
 constexpr int kTopMarginWithoutStrip = 20;
 
-// The strip's buttons: id, up, down and grey pictures, tip, x position (28 by 28 at y = 1).
-struct ToolButtonSpec {
-    int id;
-    const char* up;
-    const char* down;
-    const char* grey;
-    const char* tip;
-    int x;
+// The strip's buttons: id, up, down and grey pictures, tip; each 28 by 28 at y = 1 and the x
+// of the same place below.
+constexpr StripButtonSpec kToolButtons[] = {
+    {kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing"},
+    {kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Play currently selected time segment"},
+    {kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment"},
+    {kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along time axis"},
+    {kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x"},
+    {kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x"},
+    {kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show entire data set"},
+    {kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional time series display options"},
+    {kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale Time Series display"},
 };
-
-constexpr ToolButtonSpec kToolButtons[] = {
-    {kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing", 2},
-    {kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Play currently selected time segment", 32},
-    {kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment",
-     62},
-    {kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along time axis", 106},
-    {kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x", 136},
-    {kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x", 166},
-    {kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show entire data set", 196},
-    {kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional time series display options", 240},
-    {kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale Time Series display", 277},
-};
+constexpr int kToolButtonX[] = {2, 32, 62, 106, 136, 166, 196, 240, 277};
 
 void SetGrey(CToolBtn* button, bool grey) {
     if (button) button->SetGrey(grey);
@@ -321,13 +314,7 @@ void TSeriesPlot::CreateChildControls() {
     if (!parent || m_pSelectBtn) return;
     CToolBtn** buttons[] = {&m_pSelectBtn,   &m_pPlayBtn,      &m_pFilterBtn,  &m_pZoomInBtn,   &m_pZoom2XInBtn,
                             &m_pZoom2XOutBtn, &m_pZoomFullBtn, &m_pOptionsBtn, &m_pAutoScaleBtn};
-    for (std::size_t i = 0; i < std::size(kToolButtons); ++i) {
-        const ToolButtonSpec& spec = kToolButtons[i];
-        auto* button = new CToolBtn(parent, spec.id, spec.up, spec.down, spec.grey, spec.tip);
-        button->setObjectName(QString::number(spec.id));
-        QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnStripCommand(id); });
-        *buttons[i] = button;
-    }
+    MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnStripCommand(id); });
     const QFont font = platform::ResolveFont(m_ReadoutFont);
     auto field = [&](int id) {
         auto* edit = new QLineEdit(parent);
@@ -521,7 +508,7 @@ void TSeriesPlot::LayoutControls() {
     if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
     const std::array<CToolBtn*, 9> buttons = ToolButtons();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i]->setGeometry(kToolButtons[i].x, 1, 28, 28);
+        buttons[i]->setGeometry(kToolButtonX[i], 1, 28, 28);
         buttons[i]->update();
     }
     for (int id : {kSeriesPlotTopEdit, kSeriesPlotTopSpin, kSeriesPlotRangeEdit, kSeriesPlotRangeSpin,

@@ -838,8 +838,8 @@ int main(int argc, char** argv) {
     saveIn(DrawCursor(TrackingCursorShape, 15, 15), "cursors", "TrackingCursor");
     saveIn(DrawCursor(ZoomCursorShape, 12, 12), "cursors", "ZoomCursor");
     saveIn(DrawSpectrumViewIcon(), "icons", "SpectrumView");
-    // Play selection shows a stop symbol while it plays.
-    save(Draw(Button{"SelectStopUp", 28, 28, false, SelectStopPicture}, true, false), "SelectStopUp");
+    // Play selection shows a stop symbol, raised, while it plays.
+    save(Draw(Button{"SelectStopUp", 28, 28, false, SelectStopPicture}, false, false), "SelectStopUp");
     saveIn(DrawTimeSeriesViewIcon(), "icons", "TimeSeriesView");
     if (!DrawIcon().save(folder + "/icons/quorvex.png", "PNG")) {
         std::fprintf(stderr, "cannot write the icon\n");
