@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPaintDevice>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -598,15 +597,7 @@ void TSeriesPlot::BuildAmplitudeTicks() {
 // ---- printing
 
 void TSeriesPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
-    const QPaintDevice* device = dc.Painter().device();
-    if (!device) return;
-    const SpectrumPaneGeometry page =
-        LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
-                                options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
-                                m_PaneCount, 0.5);
-    m_PlotArea = page.PlotArea;
-    m_UpperPaneRect = page.UpperPane;
-    if (m_PaneCount == 2) m_LowerPaneRect = page.LowerPane;
+    if (!LayOutPrintedPlot(dc, options, 0.5)) return;
     UpdateScrollLimit();
     ResetVisibleRange();
     AllocatePointArrays();

@@ -565,17 +565,9 @@ void TSpectraPlot::UpdateColors() {
 }
 
 void TSpectraPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
-    const QPaintDevice* device = dc.Painter().device();
-    if (!device) return;
-    m_PrintDpiX = device->logicalDpiX();
-    m_PrintDpiY = device->logicalDpiY();
-    const SpectrumPaneGeometry page =
-        LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
-                                options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
-                                m_PaneCount);
-    m_PlotArea = page.PlotArea;
-    m_UpperPaneRect = page.UpperPane;
-    if (m_PaneCount == 2) m_LowerPaneRect = page.LowerPane;
+    if (!LayOutPrintedPlot(dc, options, 1.5)) return;
+    m_PrintDpiX = dc.Painter().device()->logicalDpiX();
+    m_PrintDpiY = dc.Painter().device()->logicalDpiY();
     // The screen's scroll bar stays where it is; only the range it would scroll is needed.
     UpdateScrollLimit();
     ResetVisibleRange();

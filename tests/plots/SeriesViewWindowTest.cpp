@@ -259,4 +259,24 @@ TEST_F(SeriesViewWindowTest, TheListChoosesTheModeAndTheSmallButtonHidesTheStrip
     EXPECT_TRUE(view->Control(kSeriesChannelList)->isVisible());
 }
 
+TEST_F(SeriesViewWindowTest, APrintedPageHoldsThePlotBetweenItsMarginsWithItsTrace) {
+    auto view = OpenView(0);
+    QImage page(1700, 2200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(int(200 / 0.0254 + 0.5));  // 200 dpi
+    page.setDotsPerMeterY(int(200 / 0.0254 + 0.5));
+    page.fill(Qt::white);
+    platform::Canvas dc(page);
+    PrintOptions options;
+    options.MarginLeft = options.MarginRight = options.MarginTop = options.MarginBottom = 1.0f;
+    view->m_bPrinting = 1;
+    view->LayoutPrintPage(dc, options);
+    // 1 inch + 0.75 on the left, 1 + 1.2 at the top, 1 + 0.5 on the right and at the bottom.
+    EXPECT_EQ(view->m_PlotArea, (PixelRect{350, 440, 1700 - 300, 2200 - 300}));
+    EXPECT_EQ(view->m_ColumnMap.size(), std::size_t(view->m_PlotArea.Width()));
+    EXPECT_EQ(view->m_UpperCount, 2 * view->m_PlotArea.Width());
+    view->PaintPlot(dc, 1, PixelRect{0, 0, 1700, 2200});
+    view->m_bPrinting = 0;
+    EXPECT_GT(Count(page, view->m_PlotArea, kRed), 1000);
+}
+
 }  // namespace
