@@ -1,6 +1,7 @@
 #include "plots/PlotViewFactories.h"
 
 #include "app/CMainFrame.h"
+#include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 
@@ -10,5 +11,6 @@ PlotViewFactories DefaultPlotViewFactories() {
     factories.spectrum = [](CMainFrame& frame, int) {
         return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
     };
+    factories.phase = [](CMainFrame&, int) { return new TPhasePlot; };
     return factories;
 }

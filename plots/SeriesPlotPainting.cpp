@@ -119,7 +119,7 @@ bool TSeriesPlot::ComputePanePoints(bool lower, std::vector<QPoint>& points, int
 // ---- live redraw
 
 void TSeriesPlot::RedrawPlot(float time) {
-    if (m_pSettings && !RedrawIntervalPassed(m_pSettings->IntervalFlag != 0, m_pSettings->IntervalSecs, time)) return;
+    if (m_pSettings && !AcceptRedrawTime(m_pSettings->IntervalFlag != 0, m_pSettings->IntervalSecs, time)) return;
     m_MarkerTime = time;
     if (m_pDataView) m_pDataView->InvalidateValues();
     platform::PlotWindow* window = Window();

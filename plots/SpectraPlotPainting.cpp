@@ -247,7 +247,7 @@ void TSpectraPlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
 void TSpectraPlot::RedrawPlot(float time) {
     if (!m_PSpectrum || !m_POptions || !m_PScaling || !m_PFftSettings) return;
     const SpectrumPlotSettings& o = *m_POptions;
-    if (!RedrawIntervalPassed(o.IntervalFlag != 0, o.IntervalSecs, time)) return;
+    if (!AcceptRedrawTime(o.IntervalFlag != 0, o.IntervalSecs, time)) return;
     if (m_PDataView) m_PDataView->InvalidateValues();
     platform::PlotWindow* window = Window();
     if (m_PointCapacity == 0 || !window || window->OuterWindow()->isMinimized()) return;

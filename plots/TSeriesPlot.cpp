@@ -202,7 +202,7 @@ void TSeriesPlot::OnZoomFull() {
 }
 
 void TSeriesPlot::OnStripCommand(int id) {
-    CToolBtn* button = qobject_cast<CToolBtn*>(Control(id));
+    CToolBtn* button = qobject_cast<CToolBtn*>(ChildControl(id));
     switch (id) {
     case kZoomInButton: {
         ClearSelection();
@@ -513,7 +513,7 @@ void TSeriesPlot::LayoutControls() {
     for (int id : {kSeriesPlotTopEdit, kSeriesPlotTopSpin, kSeriesPlotRangeEdit, kSeriesPlotRangeSpin,
                    kSeriesPlotCenterEdit, kSeriesPlotCenterSpin, kSeriesChannelList}) {
         const PixelRect r = SeriesStripPlace(id, m_ControlStripHeight);
-        if (QWidget* w = Control(id)) w->setGeometry(r.left, r.top, r.Width(), r.Height());
+        if (QWidget* w = ChildControl(id)) w->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
     ReleaseZoomIn();
     InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);

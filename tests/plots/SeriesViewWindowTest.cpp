@@ -91,8 +91,8 @@ TEST_F(SeriesViewWindowTest, TheWholeWaveFillsThePlotWithItsTrace) {
 
 TEST_F(SeriesViewWindowTest, ZoomButtonsAndScrollBarMoveTheSpan) {
     auto view = OpenView(0);
-    auto* zoomIn2x = qobject_cast<CToolBtn*>(view->Control(403));
-    auto* zoomFull = qobject_cast<CToolBtn*>(view->Control(402));
+    auto* zoomIn2x = qobject_cast<CToolBtn*>(view->ChildControl(403));
+    auto* zoomFull = qobject_cast<CToolBtn*>(view->ChildControl(402));
     ASSERT_TRUE(zoomIn2x && zoomFull);
     EXPECT_TRUE(zoomFull->IsGrey());
     view->OnStripCommand(403);
@@ -145,7 +145,7 @@ TEST_F(SeriesViewWindowTest, BothModeDrawsTwoPanesAndXYGreysTheZoom) {
     EXPECT_EQ(view->m_PaneCount, 1);
     EXPECT_EQ(view->m_LastVisible, 4096u);
     for (int id : {401, 402, 403, 404, 410})
-        EXPECT_TRUE(qobject_cast<CToolBtn*>(view->Control(id))->IsGrey()) << id;
+        EXPECT_TRUE(qobject_cast<CToolBtn*>(view->ChildControl(id))->IsGrey()) << id;
 }
 
 TEST_F(SeriesViewWindowTest, TheLiveBlocksRedrawOverTheOldTrace) {
@@ -192,11 +192,11 @@ TEST_F(SeriesViewWindowTest, TheMarkerIsInvertedAndMovesWithoutTraces) {
 
 TEST_F(SeriesViewWindowTest, TheStripFieldsSetTheAmplitudeAxis) {
     auto view = OpenView(0);
-    auto* top = qobject_cast<QLineEdit*>(view->Control(kSeriesPlotTopEdit));
-    auto* center = qobject_cast<QLineEdit*>(view->Control(kSeriesPlotCenterEdit));
-    auto* range = qobject_cast<QLineEdit*>(view->Control(kSeriesPlotRangeEdit));
-    auto* topSpin = qobject_cast<TLimitScroll*>(view->Control(kSeriesPlotTopSpin));
-    auto* centerSpin = qobject_cast<TLimitScroll*>(view->Control(kSeriesPlotCenterSpin));
+    auto* top = qobject_cast<QLineEdit*>(view->ChildControl(kSeriesPlotTopEdit));
+    auto* center = qobject_cast<QLineEdit*>(view->ChildControl(kSeriesPlotCenterEdit));
+    auto* range = qobject_cast<QLineEdit*>(view->ChildControl(kSeriesPlotRangeEdit));
+    auto* topSpin = qobject_cast<TLimitScroll*>(view->ChildControl(kSeriesPlotTopSpin));
+    auto* centerSpin = qobject_cast<TLimitScroll*>(view->ChildControl(kSeriesPlotCenterSpin));
     ASSERT_TRUE(top && center && range && topSpin && centerSpin);
     EXPECT_EQ(top->text(), "100.000000");
     EXPECT_TRUE(center->isVisible());
@@ -235,8 +235,8 @@ TEST_F(SeriesViewWindowTest, TheStripFieldsSetTheAmplitudeAxis) {
 
 TEST_F(SeriesViewWindowTest, TheListChoosesTheModeAndTheSmallButtonHidesTheStrip) {
     auto view = OpenView(0);
-    auto* list = qobject_cast<QComboBox*>(view->Control(kSeriesChannelList));
-    auto* toggle = qobject_cast<QPushButton*>(view->Control(kSeriesToggleStripButton));
+    auto* list = qobject_cast<QComboBox*>(view->ChildControl(kSeriesChannelList));
+    auto* toggle = qobject_cast<QPushButton*>(view->ChildControl(kSeriesToggleStripButton));
     ASSERT_TRUE(list && toggle);
     EXPECT_EQ(list->count(), 8);
     EXPECT_EQ(list->itemText(6), "Left vs Right (X/Y)");
@@ -252,11 +252,11 @@ TEST_F(SeriesViewWindowTest, TheListChoosesTheModeAndTheSmallButtonHidesTheStrip
     EXPECT_TRUE(toggle->isVisible());
     EXPECT_EQ(view->m_PlotArea.top, plotTop - 30);
     for (int id : {401, 410, kSeriesPlotTopEdit, kSeriesPlotCenterEdit, kSeriesChannelList})
-        EXPECT_FALSE(view->Control(id)->isVisible()) << id;
+        EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
     toggle->click();
     EXPECT_EQ(settings.ShowToolbar, 1);
     EXPECT_EQ(view->m_PlotArea.top, plotTop);
-    EXPECT_TRUE(view->Control(kSeriesChannelList)->isVisible());
+    EXPECT_TRUE(view->ChildControl(kSeriesChannelList)->isVisible());
 }
 
 TEST_F(SeriesViewWindowTest, APrintedPageHoldsThePlotBetweenItsMarginsWithItsTrace) {
