@@ -3,13 +3,11 @@
 // selection, the axes and the titles.
 #include <QMdiSubWindow>
 #include <QPaintDevice>
-#include <strings.h>
 
 #include <algorithm>
 
 #include "analysis/FftSettings.h"
 #include "app/CMainFrame.h"
-#include "platform/core/IniFile.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/SystemColours.h"
@@ -317,12 +315,7 @@ void TSeriesPlot::DrawSelection(Canvas& dc, const PixelRect& update) {
 // ---- axes and titles
 
 void TSeriesPlot::DrawPaneTitle(Canvas& dc, const PixelRect& pane, const PixelRect& update, const std::string& text) {
-    if (m_bPrinting) {
-        const std::string print = platform::IniFile(ProgramIniPath()).ReadString("FileIO", "PrintPlotTitle", "TRUE");
-        if (strcasecmp(print.c_str(), "FALSE") == 0) return;
-    } else if (pane.top < update.top) {
-        return;
-    }
+    if (!PlotTitleShown(pane, update)) return;
     dc.Save();
     dc.SetFont(m_ReadoutFont);
     dc.SetTextColour(TextColour(dc, m_bPrinting));

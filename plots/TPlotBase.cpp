@@ -638,6 +638,12 @@ void TPlotBase::PlaceChild(QWidget* widget, const PixelRect& r) {
 
 void TPlotBase::LayoutPrintPage(Canvas&, PrintOptions) {}
 
+bool TPlotBase::PlotTitleShown(const PixelRect& pane, const PixelRect& update) const {
+    if (!m_bPrinting) return pane.top >= update.top;
+    const std::string print = platform::IniFile(ProgramIniPath()).ReadString("FileIO", "PrintPlotTitle", "TRUE");
+    return strcasecmp(print.c_str(), "FALSE") != 0;
+}
+
 bool TPlotBase::LayOutPrintedPlot(Canvas& dc, const PrintOptions& options, double rightInches) {
     const QPaintDevice* device = dc.Painter().device();
     if (!device) return false;

@@ -183,6 +183,9 @@ public:
     // margins of `options`, `rightInches` kept free on the right (LayoutSpectrumPrintPage).
     // False, and nothing changed, when the canvas has no device.
     bool LayOutPrintedPlot(platform::Canvas& dc, const PrintOptions& options, double rightInches);
+    // Whether a title above `pane` is drawn: on screen when the update reaches the pane's top,
+    // on paper unless the program ini's [FileIO] PrintPlotTitle reads "FALSE" in any case.
+    bool PlotTitleShown(const platform::PixelRect& pane, const platform::PixelRect& update) const;
     // Whether the Cut and Mute, and the Copy, Gain Adjust and DC Offset commands may act on the
     // view: the time views while a selection exists, the spectrum and phase views for Copy.
     virtual bool CanCut();
