@@ -705,6 +705,14 @@ public:
     void OnTriggeringSettings();
     void OnCalibrationSettings();
 
+    // ==== the Plot Options sheet (plots/MainFramePlotOptions.cpp)
+    // Command 57768 (F5): the next key release is skipped (F5's own), then the sheet on the
+    // active view's kind and channel, or the time-series page and the left channel.
+    void OnPlotOptions();
+    // Runs the sheet on copies of the plot records; OK writes all of them back and refreshes the
+    // open views whose records changed, then the utility windows. Cancel changes nothing.
+    void ShowPlotOptions(int kind, int channel);
+
     // ==== more calls into unbuilt parts, made by the toolbars' buttons
     // (app/MainFrameStandIns.cpp)
     // Prints the active plot view; `ask` shows the print and annotation dialogs first.

@@ -47,6 +47,8 @@ const FrameCommand kCommandMap[] = {
     {kCmdViewSpectrogram, &CMainFrame::OnViewSpectrogram, nullptr},
     {kCmdViewSurface, &CMainFrame::OnViewSurface, nullptr},
     {kCmdCloseAllPlots, &CMainFrame::OnCloseAllPlots, nullptr},
+    // F5: the Plot Options sheet.
+    {kCmdPlotOptions, &CMainFrame::OnPlotOptions, nullptr},
     // The Settings menu: F4, F6 and F9.
     {kCmdProcessingSettings, &CMainFrame::OnProcessingSettings, nullptr},
     {kCmdTriggeringSettings, &CMainFrame::OnTriggeringSettings, nullptr},

@@ -32,6 +32,7 @@ inline constexpr int kCmdViewSpectrogram = 57866;
 inline constexpr int kCmdViewSurface = 57867;
 inline constexpr int kCmdCloseAllPlots = 57915;
 // The Settings menu: the Processing Settings sheet at its last, Triggering or Calibration page.
+inline constexpr int kCmdPlotOptions = 57768;
 inline constexpr int kCmdProcessingSettings = 57769;
 inline constexpr int kCmdTriggeringSettings = 57917;
 inline constexpr int kCmdCalibrationSettings = 57916;
