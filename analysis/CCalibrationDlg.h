@@ -5,10 +5,13 @@
 // the device choice. GUI thread only.
 #include <cstdint>
 
+#include "analysis/CalibrationPageModel.h"
 #include "analysis/FftSettings.h"
 #include "app/DeviceSettings.h"
 #include "platform/ui/PropertyPage.h"
 #include "wavedata/CalibrationSettings.h"
+
+class CMainFrame;
 
 class CCalibrationDlg : public platform::PropertyPage {
 public:
@@ -28,11 +31,41 @@ public:
     // The Defaults button while this page is active.
     void ResetToDefaults();
 
+    // The analyzer (not owned) that records a live reference signal, keeps the last-browsed
+    // folders and the calibration the Custom unit's labels come from. Without one the page edits
+    // and checks all the same, its file dialogs start in no particular folder, and a live
+    // measurement records nothing.
+    void SetFrame(CMainFrame* frame);
+
 private:
+    // The controls' state into the model before a rule runs, and the model onto the controls
+    // after it.
+    void ReadControls();
+    void ShowModel();
+    void DetectSensor();
+    void ConnectHandlers();
+    // Runs a rule of the model between ReadControls and ShowModel.
+    template <class Rule>
+    void Run(Rule rule);
+
+    void OnEnableCalibration();
+    void OnMethodChanged();
+    void OnUnitsChanged();
+    void OnLabelChoiceChanged();
+    void OnMeasureReferenceSignal();
+    void OnMeasureFromWaveFile();
+    void OnReadDeviceCalibration();
+    void OnLoadCalibration();
+    void OnSaveCalibration();
+    void EnableMeasureButtons(bool enabled);
+
     int16_t m_OperatingMode;
     CalibrationSettings* m_pCalibration;
     int m_Channel;
     bool m_bIndependent;
     FftSettings* m_pFftSettings;
     DeviceSettings* m_pDevice;
+    CMainFrame* m_pFrame = nullptr;
+    CalibrationPageModel m_Model;
+    bool m_bShowing = false;  // the model is being shown: the controls' signals are not the user's
 };

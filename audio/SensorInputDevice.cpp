@@ -9,14 +9,16 @@ namespace {
 
 bool InputNamesSensor(short driverKind, int inputDevice, SensorKind kind) {
     if (driverKind == kAsioPort) return false;
-    const TSoundInput port(inputDevice, kWaveAudioPort);
-    const WaveAudioPort* device = port.GetWaveAudio();
-    if (!device) return false;
-    const std::string name = device->GetDeviceName().substr(0, 256);
-    return FindSensorModel(name, kind) != std::string::npos;
+    return FindSensorModel(WaveAudioInputName(inputDevice), kind) != std::string::npos;
 }
 
 }  // namespace
+
+std::string WaveAudioInputName(int inputDevice) {
+    const TSoundInput port(inputDevice, kWaveAudioPort);
+    const WaveAudioPort* device = port.GetWaveAudio();
+    return device ? device->GetDeviceName().substr(0, 256) : std::string();
+}
 
 bool IsDigitalAccelerometerInput(short driverKind, int inputDevice) {
     return InputNamesSensor(driverKind, inputDevice, SensorKind::DigitalAccelerometer);

@@ -4,6 +4,10 @@
 // digital ICP sensor interface. Only wave-audio devices present such names: with the callback
 // driver (driver kind 1) neither is recognised. A temporary input port of the device reads its
 // name. GUI thread only.
+#include <string>
+
+// The name the wave-audio input device presents (at most 256 characters); "" when it has none.
+std::string WaveAudioInputName(int inputDevice);
 
 bool IsDigitalAccelerometerInput(short driverKind, int inputDevice);
 bool IsDigitalIcpInput(short driverKind, int inputDevice);

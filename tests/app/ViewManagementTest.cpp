@@ -56,6 +56,8 @@ public:
     void RefreshPlot() override {
         if constexpr (std::is_same_v<View, TSpectraPlot>) {
             if (!this->m_Refreshing && !this->m_Creating) m_Log.push_back(m_Name + " refresh");
+        } else if constexpr (std::is_same_v<View, TPhasePlot>) {
+            if (!this->m_bRefreshing && !this->m_bCreating) m_Log.push_back(m_Name + " refresh");
         } else {
             m_Log.push_back(m_Name + " refresh");
         }

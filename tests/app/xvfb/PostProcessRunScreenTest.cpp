@@ -42,26 +42,15 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame.m_OpenFileName, path);
-    ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
+    ASSERT_TRUE(OpenForPostProcessing(frame, path));
     TSpectraPlot* view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
-    frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
-    for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
-        frame.OnTimer(kAcquisitionTimer);
-        QTest::qWait(1);
-    }
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_TRUE(RunPostProcessToEnd(frame));
     EXPECT_GT(frame.m_BlocksAnalysed, 10);
     QTest::qWait(300);
 
-    const std::string png = dir.File("post-process-run.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    const QImage screen = GrabAndKeep("post-process-run.png");
     // The run has ended: the view shows its watermark again and the status bar says so.
     EXPECT_GT(screen.width(), 0);
     EXPECT_EQ(frame.m_bRunning, 0);

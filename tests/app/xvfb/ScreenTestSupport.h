@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
 #include "support/QtTestApp.h"
@@ -87,6 +89,37 @@ protected:
         if (!QTest::qWaitForWindowExposed(window)) return nullptr;
         QTest::qWait(200);
         return window;
+    }
+
+    // The wave at `path` opened for a Post Process run, uncalibrated; false when it did not open.
+    static bool OpenForPostProcessing(CMainFrame& frame, const std::string& path) {
+        frame.m_OperatingMode = kModePostProcess;
+        frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
+        SetFixedText(frame.m_OpenFileName, path);
+        return frame.OpenWaveFileForPostProcessing();
+    }
+
+    // Run, then the run's ticks fired by hand until it ends; true when it ran and ended.
+    static bool RunPostProcessToEnd(CMainFrame& frame) {
+        frame.OnRun();
+        if (frame.m_bRunning != 1) return false;
+        for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
+            frame.OnTimer(kAcquisitionTimer);
+            QTest::qWait(1);
+        }
+        return frame.m_bRunning == 0;
+    }
+
+    // A grab of the screen into the test folder's `name`, copied to QUORVEX_KEEP_SCREENSHOT
+    // when that names a file to keep.
+    QImage GrabAndKeep(const std::string& name) {
+        const std::string png = dir.File(name);
+        const QImage screen = GrabScreen(display, png);
+        if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
+            std::error_code ignored;
+            std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+        return screen;
     }
 
     std::string display;
