@@ -30,6 +30,15 @@ void Line(Canvas& dc, int x0, int y0, int x1, int y1) {
     dc.LineTo(x1, y1);
 }
 
+// Plain drawing of black ticks and transparent text in the axis colour.
+void BeginAxisText(Canvas& dc, const platform::FontSpec& font, bool printing) {
+    dc.SetDrawMode(platform::DrawMode::Copy);
+    dc.SetFont(font);
+    dc.SetTextColour(printing ? kBlack : platform::SystemColour(platform::SystemColourRole::ButtonText));
+    dc.SetBackTransparent(true);
+    dc.SetPen(platform::Pen{kBlack, 1, platform::PenStyle::Solid});
+}
+
 }  // namespace
 
 void TSpectrogram::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
@@ -102,11 +111,7 @@ void TSpectrogram::DrawTimeAxis(Canvas& dc, int pane, const PixelRect& update) {
     const TimeDivision division = SpectrogramTimeDivision(double(m_TimeRangeEnd) - double(m_TimeRangeStart));
     const std::string title = "Time" + division.caption;
     dc.Save();
-    dc.SetDrawMode(platform::DrawMode::Copy);
-    dc.SetFont(m_ReadoutFont);
-    dc.SetTextColour(m_bPrinting ? kBlack : platform::SystemColour(platform::SystemColourRole::ButtonText));
-    dc.SetBackTransparent(true);
-    dc.SetPen(platform::Pen{kBlack, 1, platform::PenStyle::Solid});
+    BeginAxisText(dc, m_ReadoutFont, m_bPrinting);
     const bool newestLow = direction == 1 || direction == 3;  // newest at the left or top edge
     if (alongX) {
         dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
@@ -155,11 +160,7 @@ void TSpectrogram::DrawFrequencyAxis(Canvas& dc, int pane, const PixelRect& upda
     const bool freqAlongX = m_pSettings && !TimeAlongX(m_pSettings->Direction);
     if (!m_bPrinting && (freqAlongX ? update.bottom <= rect.bottom : update.left >= rect.left)) return;
     dc.Save();
-    dc.SetDrawMode(platform::DrawMode::Copy);
-    dc.SetFont(m_ReadoutFont);
-    dc.SetTextColour(m_bPrinting ? kBlack : platform::SystemColour(platform::SystemColourRole::ButtonText));
-    dc.SetBackTransparent(true);
-    dc.SetPen(platform::Pen{kBlack, 1, platform::PenStyle::Solid});
+    BeginAxisText(dc, m_ReadoutFont, m_bPrinting);
     for (const AxisLabel& label : m_FreqLabels) {
         if (freqAlongX) {
             const int x = rect.left + label.Position;

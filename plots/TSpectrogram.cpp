@@ -319,10 +319,14 @@ void TSpectrogram::DrawLiveLine(QImage& bitmap, TSpectralData* spectrum, const P
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
     if (scrollType == 0) ScrollPicture(bitmap, direction, m_LineWidth);
-    const std::optional<std::vector<uint32_t>> colours = LineColors(*spectrum);
+    PaintLine(bitmap, *spectrum, pane, scrollType == 0 ? 0 : m_WritePos);
+}
+
+void TSpectrogram::PaintLine(QImage& bitmap, TSpectralData& spectrum, const PixelRect& pane, int offset) {
+    const std::optional<std::vector<uint32_t>> colours = LineColors(spectrum);
     if (!colours) return;
+    const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const int w = bitmap.width(), h = bitmap.height();
-    const int offset = scrollType == 0 ? 0 : m_WritePos;
     for (std::size_t d = 0; d < colours->size(); ++d) {
         const QRgb rgb = platform::ToQRgb((*colours)[d]);
         for (int i = 0; i < m_LineWidth; ++i) {
@@ -330,6 +334,7 @@ void TSpectrogram::DrawLiveLine(QImage& bitmap, TSpectralData* spectrum, const P
             if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) bitmap.setPixel(p.x, p.y, rgb);
         }
     }
+    // Only the pane reaches the screen.
     WindowCanvas canvas(*this);
     if (!canvas) return;
     canvas->CopyFrom(bitmap, PixelRect{0, 0, w, h}, pane.left, pane.top);
@@ -363,23 +368,8 @@ void TSpectrogram::DrawSpectrumColumn(int column, TSpectralData* main, TSpectral
     if (!main) return;
     ClearSelection();
     const int x0 = column * m_LineWidth;
-    const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const auto drawPane = [&](QImage& bitmap, TSpectralData* spectrum, const PixelRect& pane) {
-        if (!spectrum || bitmap.isNull() || m_FreqMap.empty()) return;
-        const std::optional<std::vector<uint32_t>> colours = LineColors(*spectrum);
-        if (!colours) return;
-        const int w = bitmap.width(), h = bitmap.height();
-        for (std::size_t d = 0; d < colours->size(); ++d) {
-            const QRgb rgb = platform::ToQRgb((*colours)[d]);
-            for (int j = 0; j < m_LineWidth; ++j) {
-                const LinePixel p = LinePixelAt(direction, w, h, x0, int(d), j);
-                if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) bitmap.setPixel(p.x, p.y, rgb);
-            }
-        }
-        WindowCanvas canvas(*this);
-        if (!canvas) return;
-        canvas->CopyFrom(bitmap, PixelRect{0, 0, w, h}, pane.left, pane.top);
-        canvas.Touched(pane);
+        if (spectrum && !bitmap.isNull() && !m_FreqMap.empty()) PaintLine(bitmap, *spectrum, pane, x0);
     };
     drawPane(m_PaneBitmap, main, PaneRect(0));
     if (m_PaneCount == 2) drawPane(m_PaneBitmap2, second, PaneRect(1));

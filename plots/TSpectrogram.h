@@ -124,6 +124,9 @@ private:
     // The line of `spectrum` into `bitmap` at the write position (after the scroll), then the
     // image to its pane on screen.
     void DrawLiveLine(QImage& bitmap, TSpectralData* spectrum, const platform::PixelRect& pane);
+    // The line's pixels `offset` pixels from the newest edge of `bitmap`, then the picture to
+    // its pane on screen.
+    void PaintLine(QImage& bitmap, TSpectralData& spectrum, const platform::PixelRect& pane, int offset);
     // The line's colours; none when the scale cannot place its levels.
     std::optional<std::vector<uint32_t>> LineColors(TSpectralData& spectrum);
     void RecordColumns(float elapsed, float stamp);
