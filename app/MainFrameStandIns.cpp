@@ -153,12 +153,6 @@ void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
 // Will bring the Leq window up to date; `final` at the end of a run.
 void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
 
-// Will add the offset to both times of every history row of each open spectrogram and 3-D
-// surface view, and relabel their time axes.
-void CMainFrame::ShiftViewHistoryTimes(double seconds) {
-    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
-}
-
 // Will restore the time-series view when it is minimised and make it the active view.
 void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
 
