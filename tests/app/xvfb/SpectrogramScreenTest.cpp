@@ -18,7 +18,8 @@
 
 namespace {
 
-using SpectrogramScreenTest = screen_test::ScreenTest;
+// The time axis's direction: 0 newest at the right, 3 newest at the top.
+class SpectrogramScreenTest : public screen_test::ScreenTest, public testing::WithParamInterface<int> {};
 
 // Four seconds of a mono sweep from 200 Hz to 10 kHz at half scale, 16-bit, 48 kHz.
 void WriteSweep(const std::string& path) {
@@ -37,7 +38,7 @@ void WriteSweep(const std::string& path) {
     ASSERT_TRUE(wave.Save());
 }
 
-TEST_F(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
+TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     const std::string path = dir.File("sweep.wav");
     WriteSweep(path);
     CMainFrame frame;
@@ -47,6 +48,7 @@ TEST_F(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
     SetFixedText(frame.m_OpenFileName, path);
     ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
+    frame.m_SpectrogramOpts[0].Direction = int16_t(GetParam());
     frame.OpenSpectrogramView(0);
     TSpectrogram* view = frame.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
@@ -62,16 +64,22 @@ TEST_F(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     EXPECT_EQ(frame.m_bRunning, 0);
     QTest::qWait(300);
 
-    const std::string png = dir.File("spectrogram-run.png");
+    const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam()) + ".png");
     const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam()) + ".png",
+                                    std::filesystem::copy_options::overwrite_existing);
     EXPECT_GT(screen.width(), 0);
-    // The newest line, at the right edge, is not all background, and the history holds times.
+    // The newest line, at the right (top) edge, is not all background, and the history holds times.
     const QImage& picture = view->m_PaneBitmap;
     int coloured = 0;
-    for (int y = 0; y < picture.height(); ++y) coloured += picture.pixel(picture.width() - 1, y) != background;
+    if (GetParam() == 0)
+        for (int y = 0; y < picture.height(); ++y) coloured += picture.pixel(picture.width() - 1, y) != background;
+    else
+        for (int x = 0; x < picture.width(); ++x) coloured += picture.pixel(x, 0) != background;
     EXPECT_GT(coloured, 0);
     EXPECT_GT(view->m_TimeRangeEnd, 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Directions, SpectrogramScreenTest, testing::Values(0, 3));
 
 }  // namespace
