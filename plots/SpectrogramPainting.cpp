@@ -1,11 +1,8 @@
 // The spectrogram's painting: the pane pictures, titles, time and frequency axes, markers and
 // the colour bar.
-#include <strings.h>
-
 #include <cmath>
 
 #include "analysis/TSpectralData.h"
-#include "platform/core/IniFile.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
@@ -79,11 +76,7 @@ void TSpectrogram::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
 void TSpectrogram::DrawPaneTitle(Canvas& dc, int pane, const PixelRect& update) {
     const PixelRect rect = PaneRect(pane);
     const TSpectralData* s = PaneSpectrum(pane);
-    if (!s || (!m_bPrinting && update.top >= rect.top)) return;
-    if (m_bPrinting) {
-        const std::string print = platform::IniFile(ProgramIniPath()).ReadString("FileIO", "PrintPlotTitle", "TRUE");
-        if (strcasecmp(print.c_str(), "FALSE") == 0) return;
-    }
+    if (!s || !PlotTitleShown(rect, update)) return;
     const PixelRect client = GetClientRect();
     const int y = rect.top - m_ReadoutFontHeight - 3;
     dc.Save();
