@@ -187,7 +187,7 @@ void TSpectraPlot::CreateChildControls() {
         const ToolButtonSpec& spec = kToolButtons[i];
         auto* button = new CToolBtn(parent, spec.id, spec.up, spec.down, spec.grey, spec.tip);
         name(button, spec.id);
-        QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnStripCommand(id); });
+        QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnCommand(id); });
         *buttons[i] = button;
     }
 
@@ -199,6 +199,8 @@ void TSpectraPlot::CreateChildControls() {
     m_pRangeEdit->setFont(font);
     m_pTopSpin = new TLimitScroll(parent, kPlotTopSpin, m_pTopEdit, 300.0f, -300.0f, 5.0f);
     m_pRangeSpin = new TLimitScroll(parent, kPlotRangeSpin, m_pRangeEdit, 200.0f, -200.0f, 5.0f);
+    QObject::connect(m_pTopEdit, &QLineEdit::textChanged, parent, [this] { OnPlotTopChange(); });
+    QObject::connect(m_pRangeEdit, &QLineEdit::textChanged, parent, [this] { OnPlotRangeChange(); });
 
     m_pPeakHoldList = new QComboBox(parent);
     name(m_pPeakHoldList, kPeakHoldList);
@@ -206,6 +208,7 @@ void TSpectraPlot::CreateChildControls() {
     for (int d = 0; d < int(std::size(kPeakHoldItems)); ++d) m_pPeakHoldList->addItem(kPeakHoldItems[d], d);
     m_pPeakHoldList->setMaxVisibleItems(int(std::size(kPeakHoldItems)));
     SelectPeakHold();
+    QObject::connect(m_pPeakHoldList, &QComboBox::currentIndexChanged, parent, [this] { OnPeakHoldChange(); });
     // Made after the window was shown, they show only when told to; the layout shows them.
     for (QWidget* w : StripControls()) w->setVisible(m_POptions && m_POptions->ShowToolbar);
 }
@@ -218,6 +221,7 @@ void TSpectraPlot::CreateToggleButtons() {
         button->setObjectName(QString::number(kToggleStripButton + i));
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QPushButton::clicked, parent, [this, i] { OnCommand(kToggleStripButton + i); });
         m_pToggleBtn[i] = button;
     }
     PlaceToggleButtons();
