@@ -1,7 +1,6 @@
 // The spectrum view's commands: the strip's fields, list and buttons, the "+"/"-" buttons, the
 // pop-up menus and what they reach, the text export and the autoscale.
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +23,7 @@
 #include "platform/core/HelpService.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
+#include "platform/core/UserHooks.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "plots/MarkerSettings.h"
@@ -37,25 +37,6 @@
 #include "utilities/CDataView.h"
 
 namespace {
-
-// A wait cursor while an export runs.
-class WaitCursor {
-public:
-    WaitCursor() {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            m_Shown = false;
-    }
-    ~WaitCursor() {
-        if (m_Shown) QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_Shown = true;
-};
 
 SpinSettings SpinOf(const TLimitScroll* spin) {
     return SpinSettings{spin->GetFormat(), spin->m_Mode, spin->m_Step, spin->m_Maximum, spin->m_Minimum};
@@ -383,7 +364,7 @@ void TSpectraPlot::CopyAsText() {
     clipboard->Empty();
     std::string text;
     try {
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         text = SpectrumClipboardText(*e);
     } catch (const std::bad_alloc&) {
         clipboard.Close();
@@ -407,7 +388,7 @@ void TSpectraPlot::SaveAsTextFile() {
     if (path.empty()) return;
     std::string text;
     {
-        const WaitCursor wait;
+        const platform::WaitCursor wait;
         text = SpectrumFileText(*e, m_Channel);
     }
     // Written beside the target and put in its place only when complete, so a failed write

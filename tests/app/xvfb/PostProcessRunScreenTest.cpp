@@ -21,24 +21,9 @@ namespace {
 
 using PostProcessRunScreenTest = screen_test::ScreenTest;
 
-// Two seconds of 1 kHz left and 3 kHz right at half scale, 16-bit, saved at `path`.
-void WriteTones(const std::string& path) {
-    TWaveFormat format;
-    format.Set(48000, 2, 2, false);
-    TWaveFile wave(2 * 48000, format, std::filesystem::path(path).parent_path().string());
-    std::vector<int16_t> frames(2 * 2 * 48000);
-    for (size_t f = 0; f < frames.size() / 2; ++f) {
-        frames[2 * f] = int16_t(std::lround(16383.5 * std::sin(2 * M_PI * 1000.0 * double(f) / 48000.0)));
-        frames[2 * f + 1] = int16_t(std::lround(16383.5 * std::sin(2 * M_PI * 3000.0 * double(f) / 48000.0)));
-    }
-    ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
-    wave.SetFileName(path);
-    ASSERT_TRUE(wave.Save());
-}
-
 TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     const std::string path = dir.File("tones.wav");
-    WriteTones(path);
+    screen_test::WriteToneWave(path, 2.0, {16383.5, 16383.5}, {1000.0, 3000.0});
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
