@@ -78,8 +78,15 @@ void CMainFrame::ShowPlotOptions(int kind, int channel) {
             }
         }
         if (m_pPhasePlot[c] && !(edited.phase[c] == kept.phase[c])) m_pPhasePlot[c]->RefreshPlot();
-        if (m_pSpectrogram[c] && !(edited.spectrogram[c] == kept.spectrogram[c])) m_pSpectrogram[c]->RefreshPlot();
-        if (m_pSurfacePlot[c] && !(edited.surface[c] == kept.surface[c])) m_pSurfacePlot[c]->RefreshPlot();
+        // A view showing a time range of the wave is built again from the wave over that range.
+        if (m_pSpectrogram[c] && !(edited.spectrogram[c] == kept.spectrogram[c])) {
+            m_pSpectrogram[c]->RefreshPlot();
+            RebuildSpectrogram(c);
+        }
+        if (m_pSurfacePlot[c] && !(edited.surface[c] == kept.surface[c])) {
+            m_pSurfacePlot[c]->RefreshPlot();
+            RebuildSurfacePlot(c);
+        }
     }
     RefreshUtilityWindows();
 }

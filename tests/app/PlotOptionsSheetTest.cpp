@@ -209,6 +209,8 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
               std::vector<std::string>({"Refresh TimeSeries", "Refresh Spectrum 0", "Refresh Spectrogram 1"}));
     EXPECT_EQ(frame->m_Markers[0].MarkerFreq[2], 997.0f);
     EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 3);
+    EXPECT_TRUE(log.Has("RebuildSpectrogram 1"));
+    EXPECT_FALSE(log.Has("RebuildSpectrogram 0"));
     EXPECT_EQ(frame->m_SeriesOpts.StopTime, 2.5f);
 }
 
