@@ -65,6 +65,19 @@ constexpr const char* kSpectrumRangeFormats[3] = {"N/A", "%3.1f", "%3.6f"};
 
 int Scale(int ampScale) { return ampScale >= 0 && ampScale <= 2 ? ampScale : 1; }
 
+// The interval buttons and the interval's text of a page's defaults.
+void DefaultInterval(DialogForm& form, bool specific, const char* seconds) {
+    form.checks[I::kAsOftenAsPossible] = !specific;
+    form.checks[I::kSpecificInterval] = specific;
+    form.texts[I::kInterval] = seconds;
+}
+
+// The frequency span of a page's defaults, 20 Hz to 20 kHz.
+void DefaultFrequencySpan(DialogForm& form) {
+    form.texts[I::kStartFreq] = "20.0";
+    form.texts[I::kStopFreq] = "20000.0";
+}
+
 void FillSpan(DialogForm& form, uint8_t fullSpan, float start, float stop) {
     form.checks[I::kFullSpan] = fullSpan != 0;
     form.checks[I::kCustomSpan] = fullSpan == 0;
@@ -224,9 +237,7 @@ DialogForm SeriesDefaults(TimeSeriesPlotSettings& s) {
     form.texts[I::kPlotRange] = "N/A";
     form.texts[I::kStartTime] = "0.000";
     form.texts[I::kStopTime] = "1.000";
-    form.checks[I::kAsOftenAsPossible] = true;
-    form.checks[I::kSpecificInterval] = false;
-    form.texts[I::kInterval] = "0.100";
+    DefaultInterval(form, false, "0.100");
     form.selections[I::kSeriesChannel] = 0;
     form.texts[I::kThresholdLevel] = "90.00";
     return form;
@@ -318,11 +329,8 @@ DialogForm SpectrumDefaults(SpectrumPlotSettings& s, int ampScale) {
     s.GridColor = 0x808080;
     form.texts[I::kPlotTop] = "0.0";
     form.texts[I::kPlotRange] = Scale(ampScale) == 0 ? "N/A" : "100.0";
-    form.texts[I::kStartFreq] = "20.0";
-    form.texts[I::kStopFreq] = "20000.0";
-    form.checks[I::kAsOftenAsPossible] = false;
-    form.checks[I::kSpecificInterval] = true;
-    form.texts[I::kInterval] = "0.020";
+    DefaultFrequencySpan(form);
+    DefaultInterval(form, true, "0.020");
     form.checks[I::kPullCursor] = true;
     form.checks[I::kPullToPeakHold] = false;
     form.checks[I::kPowerMeter] = true;
@@ -382,11 +390,8 @@ DialogForm PhaseDefaults(PhasePlotSettings& s) {
     s.GridColor = 0x808080;
     form.texts[I::kPlotTop] = "180.0";
     form.texts[I::kPlotRange] = "360.0";
-    form.texts[I::kStartFreq] = "20.0";
-    form.texts[I::kStopFreq] = "20000.0";
-    form.checks[I::kAsOftenAsPossible] = true;
-    form.checks[I::kSpecificInterval] = false;
-    form.texts[I::kInterval] = "0.020";
+    DefaultFrequencySpan(form);
+    DefaultInterval(form, false, "0.020");
     return form;
 }
 
@@ -449,8 +454,7 @@ bool SpectrogramStore(const DialogForm& form, SpectrogramPlotSettings& s) {
 DialogForm SpectrogramDefaults(SpectrogramPlotSettings& s, int ampScale) {
     DialogForm form;
     FillSpan(form, 1, 20.0f, 20000.0f);
-    form.texts[I::kStartFreq] = "20.0";
-    form.texts[I::kStopFreq] = "20000.0";
+    DefaultFrequencySpan(form);
     CheckCode(form, kDirectionIds, kDirectionCodes, 0);
     CheckCode(form, kSpectrogramColorIds, kSpectrogramColorCodes, 0);
     CheckCode(form, kScrollIds, kScrollCodes, 0);
@@ -459,9 +463,7 @@ DialogForm SpectrogramDefaults(SpectrogramPlotSettings& s, int ampScale) {
     form.texts[I::kPlotTop] = "0.0";
     form.texts[I::kPlotRange] = "60.0";
     form.texts[I::kRangeLabel] = RangeLabel(ampScale);
-    form.checks[I::kAsOftenAsPossible] = true;
-    form.checks[I::kSpecificInterval] = false;
-    form.texts[I::kInterval] = "2.0";
+    DefaultInterval(form, false, "2.0");
     return form;
 }
 
@@ -500,8 +502,7 @@ bool SurfaceStore(const DialogForm& form, SurfacePlotSettings& s) {
 DialogForm SurfaceDefaults(SurfacePlotSettings& s) {
     DialogForm form;
     FillSpan(form, 1, 20.0f, 20000.0f);
-    form.texts[I::kStartFreq] = "20.0";
-    form.texts[I::kStopFreq] = "20000.0";
+    DefaultFrequencySpan(form);
     CheckCode(form, kSurfaceColorIds, kSurfaceColorCodes, 0);
     s.BackgroundColor = 0x000000;
     s.LineColor = 0xFF0000;
@@ -509,9 +510,7 @@ DialogForm SurfaceDefaults(SurfacePlotSettings& s) {
     s.MinCustomColor = 0x00FFFF;
     form.texts[I::kPlotTop] = "0.0";
     form.texts[I::kPlotRange] = "60.0";
-    form.checks[I::kAsOftenAsPossible] = true;
-    form.checks[I::kSpecificInterval] = false;
-    form.texts[I::kInterval] = "0.1";
+    DefaultInterval(form, false, "0.1");
     return form;
 }
 
