@@ -2,11 +2,13 @@
 
 #include "app/CMainFrame.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/TSurfacePlot.h"
 
 PlotViewFactories DefaultPlotViewFactories() {
     PlotViewFactories factories;
     factories.spectrum = [](CMainFrame& frame, int) {
         return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
     };
+    factories.surface = [](CMainFrame&, int) { return new TSurfacePlot(); };
     return factories;
 }
