@@ -160,7 +160,7 @@ void TSurfacePlot::DrawFrequencyAxis(Canvas& dc, const PixelRect& pane, const Pi
         if (!label.Text.empty()) dc.TextOut(x, pane.bottom + 3, label.Text);
     }
     const PixelRect client = GetClientRect();
-    dc.TextOut(client.Width() / 2, client.bottom - 2 * m_ReadoutFontHeight, "Frequency (Hz) ");
+    dc.TextOut(client.Width() / 2, client.bottom - m_ReadoutFontHeight, "Frequency (Hz) ");
     dc.Restore();
 }
 

@@ -435,6 +435,33 @@ void Zoom2xOutPicture(QPainter& p) {
     StripSpectrum(p);
 }
 
+// The time views' selection buttons: a marked band between two edges, played, stopped or
+// filtered.
+void SelectPicture(QPainter& p) {
+    Fill(p, 5, 4, 1, 20, kOutline);
+    Fill(p, 22, 4, 1, 20, kOutline);
+    Fill(p, 6, 8, 16, 12, kBlue);
+}
+
+void SelectPlayPicture(QPainter& p) {
+    Fill(p, 4, 4, 1, 20, kOutline);
+    Fill(p, 23, 4, 1, 20, kOutline);
+    Shape(p, QPolygon({QPoint(9, 7), QPoint(20, 14), QPoint(9, 21)}), kBlue);
+}
+
+void SelectStopPicture(QPainter& p) {
+    Fill(p, 4, 4, 1, 20, kOutline);
+    Fill(p, 23, 4, 1, 20, kOutline);
+    Box(p, 9, 9, 10, 10, QColor(200, 30, 30));
+}
+
+void SelectFilterPicture(QPainter& p) {
+    Fill(p, 4, 4, 1, 20, kOutline);
+    Fill(p, 23, 4, 1, 20, kOutline);
+    Shape(p, QPolygon({QPoint(7, 7), QPoint(21, 7), QPoint(15, 14), QPoint(15, 21), QPoint(13, 21), QPoint(13, 14)}),
+          kNavy);
+}
+
 void GraphLinePicture(QPainter& p) {
     Axes(p, 4, 4, 23, 23);
     QPolygon trace({QPoint(5, 19), QPoint(8, 14), QPoint(10, 17), QPoint(13, 7), QPoint(15, 15), QPoint(18, 12),
@@ -755,6 +782,10 @@ int main(int argc, char** argv) {
         {{"OptionsUp", 28, 28, false, OptionsPicture}, "OptionsDn", nullptr},
         {{"AutoScaleUp", 28, 28, true, AutoScalePicture}, "AutoScaleDn", "AutoGr"},
         {{"MarkerUp", 28, 28, false, MarkerPicture}, "MarkerDown", nullptr},
+        {{"SelectUp", 28, 28, true, SelectPicture}, "SelectDn", "SelectGry"},
+        {{"SelectPlayUp", 28, 28, true, SelectPlayPicture}, "SelectPlayDn", "SelectPlayGry"},
+        {{"SelectStopUp", 28, 28, true, SelectStopPicture}, "SelectStopDn", "SelectStopGry"},
+        {{"SelectFilterUp", 28, 28, true, SelectFilterPicture}, "SelectFilterDn", "SelectFilterGry"},
     };
 
     bool ok = true;
