@@ -51,6 +51,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
+    DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records
     StopDataLogging();
     StopDdeServer();
     FreeProcessingChain();

@@ -45,6 +45,7 @@
 #include "wavedata/FilterSettings.h"
 
 class CalibrationContext;
+class QObject;
 class CToolbar;
 class CToolbar2;
 class CStatusbar;
@@ -632,8 +633,6 @@ public:
 
     // ==== calls the acquisition makes into parts not built yet (app/MainFrameStandIns.cpp)
     void StartDataLogging();
-    void RefreshLeqView();
-    void UpdateLeqView(bool final);
     void ShiftViewHistoryTimes(double seconds);
     void ActivateTimeSeriesView();
     void ZoomTimeSeriesFull();
@@ -670,9 +669,7 @@ public:
     void UpdateBarMenuChecks();
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
-    void RefreshUtilityWindows();
     bool QueryCloseUtility(WindowSlot slot);
-    void DestroyUtilityWindow(WindowSlot slot);
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
     // it shows, when it is open and holds one.
     void RebuildSpectrogram(int view);
@@ -682,9 +679,6 @@ public:
 
     // ==== more calls into unbuilt parts, made by the mode switches and the configuration
     // commands (app/MainFrameStandIns.cpp)
-    // Utility windows: close all (command 57830; a running macro processor stays); each
-    // toggle opens its window when it is closed and closes it when it is open.
-    void OnCloseAllUtilities();
     void OnPeakFrequency();
     void OnPeakAmplitude();
     void OnTotalPower();
@@ -693,7 +687,6 @@ public:
     void OnImd();
     void OnSnr();
     void OnSinad();
-    void OnLeq();
     void OnThdNVsFrequency();
     void OnReverberationTime();
     void ToggleNoiseFigureView(int direction);
@@ -701,10 +694,19 @@ public:
     void OnPhaseScope();
     void OnCsel();
     void OnAlerts();
+    // ==== the Processing Settings sheet (app/MainFrameProcessingSettings.cpp)
+    // Stops acquisition and playback, runs the sheet at a page code (-1: the page of the last
+    // OK) on copies of the records, and only on OK writes them back, brings the right channel
+    // into line, recomputes the calibration ratios and applies the settings.
+    void ShowProcessingSettings(int startPage);
+    // Commands 57769 (F4, the page of the last OK), 57917 (F6, Triggering), 57916 (F9, the left
+    // Calibration page).
+    void OnProcessingSettings();
+    void OnTriggeringSettings();
+    void OnCalibrationSettings();
+
     // ==== more calls into unbuilt parts, made by the toolbars' buttons
     // (app/MainFrameStandIns.cpp)
-    // The Processing Settings sheet at a page code; -1 opens the page shown last.
-    void ShowProcessingSettings(int startPage);
     // Prints the active plot view; `ask` shows the print and annotation dialogs first.
     void PrintActivePlot(bool ask);
 
@@ -873,7 +875,6 @@ public:
     // Alerts, utility windows and data logging fed after each analysed block; alarms ended.
     void StopAlarms();
     void CheckAlerts(int channel);
-    void UpdateUtilityWindows();
     void LogDataRow(int channel, float timeOfDay);
     // One view of a kind and channel, made by the kind's factory at its stored rectangle (shown
     // maximised when it was stored so) and bound to the frame's records and data; nothing when
@@ -934,4 +935,34 @@ public:
 
     // How new views are made, one factory per kind (DefaultPlotViewFactories).
     PlotViewFactories m_ViewFactories = DefaultPlotViewFactories();
+
+    // ==== utility windows on the frame (utilities/MainFrameUtilities.cpp)
+    // Command 57855: opens the Leq viewer at its stored place (hidden while the frame is
+    // minimised), or closes it, recording its placement; then the bars and menu checks.
+    void OnLeq();
+    // A run starts: the open Leq viewer restarts its measurement. A run ends (`final`) or a
+    // block was analysed: it takes a block and recalculates when due.
+    void RefreshLeqView();
+    void UpdateLeqView(bool final);
+    // After every analysed block: each open utility window gets the newest results, in a fixed
+    // order (the single-value viewers, Leq, noise figure, delay finder, phase scope, cSEL,
+    // alerts). Nothing when none is open.
+    void UpdateUtilityWindows();
+    // After a settings change: each open utility window is laid out and recomputed in the same
+    // order; the Leq viewer restarts its measurement.
+    void RefreshUtilityWindows();
+    // Command 57830: every open utility window closed by its toggle command (so its placement is
+    // recorded); a window that refuses stays, and so does a macro processor running a macro.
+    void OnCloseAllUtilities();
+    // Deletes the slot's utility window without recording its placement and clears its pointer.
+    void DestroyUtilityWindow(WindowSlot slot);
+    // A utility window's close box: the frame runs the window's toggle command (OnClosingUtility)
+    // once control is back in the event loop, since the window cannot go from inside its own
+    // close event; nothing if the window has gone by then.
+    void PostUtilityCloseNotice(QObject* window);
+    // The windows whose parts are not built yet (app/MainFrameStandIns.cpp): the per-block feed,
+    // the refresh and the destruction of one of them.
+    void FeedUtilityWindow(WindowSlot slot);
+    void RelayoutUtilityWindow(WindowSlot slot);
+    void DestroyOtherUtilityWindow(WindowSlot slot);
 };

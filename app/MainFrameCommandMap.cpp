@@ -47,6 +47,10 @@ const FrameCommand kCommandMap[] = {
     {kCmdViewSpectrogram, &CMainFrame::OnViewSpectrogram, nullptr},
     {kCmdViewSurface, &CMainFrame::OnViewSurface, nullptr},
     {kCmdCloseAllPlots, &CMainFrame::OnCloseAllPlots, nullptr},
+    // The Settings menu: F4, F6 and F9.
+    {kCmdProcessingSettings, &CMainFrame::OnProcessingSettings, nullptr},
+    {kCmdTriggeringSettings, &CMainFrame::OnTriggeringSettings, nullptr},
+    {kCmdCalibrationSettings, &CMainFrame::OnCalibrationSettings, nullptr},
 
     // File commands on the current wave and the four recent files.
     {kCmdFileNew, &CMainFrame::OnFileNew, nullptr},
@@ -71,6 +75,10 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditMetadata, &CMainFrame::OnEditMetadata, &CMainFrame::OnUpdateEditMetadata},
     {kCmdSaveSelectionAsWave, &CMainFrame::SaveSelectionAsWave, nullptr},
     {kCmdEditFilter, &CMainFrame::OnEditFilter, &CMainFrame::OnUpdateSelectionCommand},
+
+    // The utility windows built so far: the Leq viewer, and closing them all.
+    {57855, &CMainFrame::OnLeq, nullptr},
+    {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
 };
 
 const FrameCommand* FindCommand(int id) {

@@ -27,18 +27,13 @@ void CMainFrame::ShowSplash() {}
 void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
 
 
-// Will re-lay out and recompute every open utility window.
-void CMainFrame::RefreshUtilityWindows() { NoteStandInCall("RefreshUtilityWindows"); }
-
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
 
-// Will destroy the slot's utility window; only the generator's can be open yet, so the others'
-// pointers are only cleared.
-void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
+// Will destroy the slot's window (a utility window other than the generator and the Leq
+// viewer); none of them can be open yet, so their pointers are only cleared.
+void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotSignalGenerator: DestroySignalGenerator(); break;
-    case kSlotLeq: m_pLeqView = nullptr; break;
     case kSlotThdVsFrequency: m_pThdFreq = nullptr; break;
     case kSlotReverb: m_pReverb = nullptr; break;
     case kSlotNoiseFigure: m_pNoiseFigureView = nullptr; break;
@@ -62,7 +57,7 @@ void CMainFrame::StopDdeServer() {}
 void CMainFrame::PostDdeAdvise(int) {}
 
 // Will send every linked item's new value to its clients.
-void CMainFrame::PostAllDdeAdvise() {}
+void CMainFrame::PostAllDdeAdvise() { NoteStandInCall("PostAllDdeAdvise"); }
 
 // Will toggle the macro processor window (slot 18), asking it first before it closes.
 void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", kSlotMacro, 0); }
@@ -75,9 +70,6 @@ void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
-
-// Will close every utility window, leaving a macro processor that runs a macro open.
-void CMainFrame::OnCloseAllUtilities() { NoteStandInCall("OnCloseAllUtilities"); }
 
 // Will toggle the peak frequency view (slot 7).
 void CMainFrame::OnPeakFrequency() { NoteWindowOpen(*this, "OnPeakFrequency", kSlotPeakFrequency, 0); }
@@ -103,9 +95,6 @@ void CMainFrame::OnSnr() { NoteWindowOpen(*this, "OnSnr", kSlotSnr, 0); }
 // Will toggle the SINAD view (slot 14).
 void CMainFrame::OnSinad() { NoteWindowOpen(*this, "OnSinad", kSlotSinad, 0); }
 
-// Will toggle the Leq view (slot 15).
-void CMainFrame::OnLeq() { NoteWindowOpen(*this, "OnLeq", kSlotLeq, 0); }
-
 // Will toggle the THD+N-versus-frequency window (slot 16).
 void CMainFrame::OnThdNVsFrequency() { NoteWindowOpen(*this, "OnThdNVsFrequency", kSlotThdVsFrequency, 0); }
 
@@ -130,10 +119,6 @@ void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
 
-// Will stop acquisition and playback, run the Processing Settings sheet on copies of the
-// settings at the page and apply them on OK.
-void CMainFrame::ShowProcessingSettings(int startPage) { NoteStandInCall("ShowProcessingSettings " + Text(startPage)); }
-
 // Will rebuild the channel's spectrogram from the wave over the range the view shows.
 void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
 
@@ -146,12 +131,6 @@ void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActiveP
 
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
-
-// Will reset and redraw the Leq window for a new run.
-void CMainFrame::RefreshLeqView() { NoteStandInCall("RefreshLeqView"); }
-
-// Will bring the Leq window up to date; `final` at the end of a run.
-void CMainFrame::UpdateLeqView(bool final) { NoteStandInCall(final ? "UpdateLeqView final" : "UpdateLeqView"); }
 
 // Will add the offset to both times of every history row of each open spectrogram and 3-D
 // surface view, and relabel their time axes.
@@ -171,9 +150,12 @@ void CMainFrame::StopAlarms() { NoteStandInCall("StopAlarms"); }
 // Will evaluate the channel's alert conditions on the newest results.
 void CMainFrame::CheckAlerts(int channel) { NoteStandInCall("CheckAlerts " + Text(channel)); }
 
-// Will feed the newest results to every open measurement window.
-void CMainFrame::UpdateUtilityWindows() { NoteStandInCall("UpdateUtilityWindows"); }
-
 // Will write the channel's logging row when its interval has passed.
 void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
 
+// Will give the slot's open window (a single-value viewer, the noise-figure viewer, the delay
+// finder, the phase scope, the cSEL or the alerts viewer) the newest block's results.
+void CMainFrame::FeedUtilityWindow(WindowSlot slot) { NoteStandInCall("FeedUtilityWindow " + Text(slot)); }
+
+// Will re-lay out and recompute the slot's open window (the same windows) after a settings change.
+void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("RelayoutUtilityWindow " + Text(slot)); }

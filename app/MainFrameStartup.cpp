@@ -192,6 +192,8 @@ void CMainFrame::DestroyFrameWindow() {
     m_pInstancePeers = nullptr;
     // The views' windows live in the MDI area; the views go first, while it is still there.
     DestroyPlotViews();
+    // The Leq viewer is a window of the main window: it goes before it, with its pointer.
+    DestroyUtilityWindow(kSlotLeq);
     // The bars live in the window and go with it.
     m_pToolbar = nullptr;
     m_pToolbar2 = nullptr;

@@ -31,6 +31,10 @@ inline constexpr int kCmdViewPhase = 57865;
 inline constexpr int kCmdViewSpectrogram = 57866;
 inline constexpr int kCmdViewSurface = 57867;
 inline constexpr int kCmdCloseAllPlots = 57915;
+// The Settings menu: the Processing Settings sheet at its last, Triggering or Calibration page.
+inline constexpr int kCmdProcessingSettings = 57769;
+inline constexpr int kCmdTriggeringSettings = 57917;
+inline constexpr int kCmdCalibrationSettings = 57916;
 
 // The File menu's commands on the current wave; recent file n is kCmdRecentFile1 + n - 1.
 inline constexpr int kCmdFileNew = 57779;

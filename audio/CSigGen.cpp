@@ -2,11 +2,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QMetaObject>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 #include <QPushButton>
@@ -639,14 +637,7 @@ void CSigGen::closeEvent(QCloseEvent* event) {
     event->ignore();
     RequestAbort();
     StopOrStopAll();
-    QPointer<CSigGen> self(this);
-    CMainFrame* frame = &m_Frame;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, frame] {
-            if (self) frame->OnClosingUtility(self.data());
-        },
-        Qt::QueuedConnection);
+    m_Frame.PostUtilityCloseNotice(this);
 }
 
 // ---- operations of other parts of the program -------------------------------------------------

@@ -1,6 +1,7 @@
 #include "plots/PlotViewFactories.h"
 
 #include "app/CMainFrame.h"
+#include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSurfacePlot.h"
 
@@ -9,6 +10,7 @@ PlotViewFactories DefaultPlotViewFactories() {
     factories.spectrum = [](CMainFrame& frame, int) {
         return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
     };
+    factories.phase = [](CMainFrame&, int) { return new TPhasePlot; };
     factories.surface = [](CMainFrame&, int) { return new TSurfacePlot(); };
     return factories;
 }

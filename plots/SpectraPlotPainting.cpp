@@ -247,14 +247,7 @@ void TSpectraPlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
 void TSpectraPlot::RedrawPlot(float time) {
     if (!m_PSpectrum || !m_POptions || !m_PScaling || !m_PFftSettings) return;
     const SpectrumPlotSettings& o = *m_POptions;
-    if (o.IntervalFlag && time > 0.0f) {
-        if (time >= m_LastRedrawTime + o.IntervalSecs) {
-            m_LastRedrawTime = time;
-        } else {
-            if (time < m_LastRedrawTime) m_LastRedrawTime = 0.0f;  // a new run
-            return;
-        }
-    }
+    if (!AcceptRedrawTime(o.IntervalFlag != 0, o.IntervalSecs, time)) return;
     if (m_PDataView) m_PDataView->InvalidateValues();
     platform::PlotWindow* window = Window();
     if (m_PointCapacity == 0 || !window || window->OuterWindow()->isMinimized()) return;

@@ -11,9 +11,9 @@ int FirstBin(const TSpectralData& s) { return int(s.GetFirstBin()); }
 int LastBin(const TSpectralData& s) { return int(s.GetLastBin()); }
 
 // StartFreq and StopFreq of the range's ends, as the zoom and scroll commands store them.
-void StoreRangeFrequencies(const SpectrumViewBindings& view, const VisibleBinRange& range) {
-    view.Options->StartFreq = view.Spectrum->BinToFrequency(unsigned(std::max(range.First, 0)));
-    view.Options->StopFreq = view.Spectrum->BinToFrequency(unsigned(std::max(range.Last, 0)));
+void StoreRangeFrequencies(const FrequencySpan& span, const VisibleBinRange& range) {
+    *span.StartFreq = span.Spectrum->BinToFrequency(unsigned(std::max(range.First, 0)));
+    *span.StopFreq = span.Spectrum->BinToFrequency(unsigned(std::max(range.Last, 0)));
 }
 
 // True when less than the analysed range is shown, so that 2x Out and Full can widen it.
@@ -23,8 +23,12 @@ bool ShowsPartOfTheRange(const TSpectralData* s, const VisibleBinRange& range) {
 
 }  // namespace
 
-std::optional<VisibleRangeState> ResetVisibleRange(const SpectrumViewBindings& view, VisibleBinRange& range) {
-    const TSpectralData* s = view.Spectrum;
+FrequencySpan SpanOf(const SpectrumViewBindings& view) {
+    return FrequencySpan{view.Spectrum, &view.Options->StartFreq, &view.Options->StopFreq};
+}
+
+std::optional<VisibleRangeState> ResetVisibleRange(const FrequencySpan& span, VisibleBinRange& range) {
+    const TSpectralData* s = span.Spectrum;
     if (!s) return std::nullopt;
     const int f = FirstBin(*s), g = LastBin(*s);
     range.First = std::max(range.First, f);
@@ -42,12 +46,13 @@ std::optional<VisibleRangeState> ResetVisibleRange(const SpectrumViewBindings& v
     state.Zoom2xOutGreyed = full;
     state.ZoomFullGreyed = full;
 
-    SpectrumPlotSettings& o = *view.Options;
+    float& start = *span.StartFreq;
+    float& stop = *span.StopFreq;
     const float lower = s->GetLowerFrequencyLimit(), upper = s->GetUpperFrequencyLimit();
-    if (range.First == f) o.StartFreq = lower;
-    if (range.Last == g) o.StopFreq = upper;
-    if (!(o.StopFreq <= upper)) o.StopFreq = upper;
-    if (!(o.StartFreq >= lower)) o.StartFreq = lower;
+    if (range.First == f) start = lower;
+    if (range.Last == g) stop = upper;
+    if (!(stop <= upper)) stop = upper;
+    if (!(start >= lower)) start = lower;
     return state;
 }
 
@@ -57,8 +62,7 @@ std::optional<int> UpdateScrollLimit(const TSpectralData* spectrum, const Visibl
     return limit > 0 ? limit : 0;
 }
 
-void ZoomToFrequencyRange(const SpectrumViewBindings& view, double low, double high, VisibleBinRange& range) {
-    const TSpectralData* s = view.Spectrum;
+void ZoomToFrequencyRange(const TSpectralData* s, double low, double high, VisibleBinRange& range) {
     if (!s) return;
     const double lower = s->GetLowerFrequencyLimit(), upper = s->GetUpperFrequencyLimit();
     double lo = low > lower ? low : lower;
@@ -76,78 +80,83 @@ ZoomModeChange OnZoomIn(bool zoomMode) {
     return {true, true};
 }
 
-bool OnZoom2xIn(const SpectrumViewBindings& view, VisibleBinRange& range) {
-    if (!view.Spectrum || range.Last - range.First <= 3) return false;
+bool OnZoom2xIn(const FrequencySpan& span, VisibleBinRange& range, int leastSpan) {
+    if (!span.Spectrum || range.Last - range.First <= leastSpan) return false;
     const int q = (range.Last - range.First) / 4;
     range.First += q;
     range.Last -= q;
-    StoreRangeFrequencies(view, range);
+    StoreRangeFrequencies(span, range);
     return true;
 }
 
-bool OnZoom2xOut(const SpectrumViewBindings& view, VisibleBinRange& range) {
-    const TSpectralData* s = view.Spectrum;
+bool OnZoom2xOut(const FrequencySpan& span, VisibleBinRange& range) {
+    const TSpectralData* s = span.Spectrum;
     if (!ShowsPartOfTheRange(s, range)) return false;
     const int q = (range.Last - range.First) / 4;
     range.First = q < range.First ? range.First - q : FirstBin(*s);
     range.Last = std::min(range.Last + q, LastBin(*s));
-    StoreRangeFrequencies(view, range);
+    StoreRangeFrequencies(span, range);
     return true;
 }
 
-bool OnZoomFull(const SpectrumViewBindings& view, VisibleBinRange& range) {
-    const TSpectralData* s = view.Spectrum;
+bool OnZoomFull(const FrequencySpan& span, VisibleBinRange& range) {
+    const TSpectralData* s = span.Spectrum;
     if (!ShowsPartOfTheRange(s, range)) return false;
     range.First = FirstBin(*s);
     range.Last = LastBin(*s);
-    StoreRangeFrequencies(view, range);
+    StoreRangeFrequencies(span, range);
     return true;
 }
 
 bool ZoomToRect(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
                 const SpectrumPaneGeometry& geometry, const platform::ScreenRect& box, VisibleBinRange& range) {
-    const TSpectralData* s = view.Spectrum;
+    // Map values are displayed values; bins and StartFreq/StopFreq are in Hz.
+    return ZoomToColumns(SpanOf(view), columns, geometry.PlotArea.left, box, 4,
+                         QuefrencyFactor(*view.Fft, view.QuefrencyMode), range);
+}
+
+bool ZoomToColumns(const FrequencySpan& span, std::span<const FrequencyColumn> columns, int plotLeft,
+                   const platform::ScreenRect& box, int leastBins, double factor, VisibleBinRange& range) {
+    const TSpectralData* s = span.Spectrum;
     if (!s) return false;
     const int n = int(columns.size());
     // The base keeps the box's edges within the plot area, right border included: that edge
     // shows the last column.
     auto frequencyAt = [&](int x) -> double {
-        int c = x - geometry.PlotArea.left;
+        int c = x - plotLeft;
         if (c == n) c = n - 1;
         return (c >= 0 && c < n) ? columns[std::size_t(c)].Frequency : 0.0;
     };
-    // Map values are displayed values; bins and StartFreq/StopFreq are in Hz.
-    const double k = QuefrencyFactor(*view.Fft, view.QuefrencyMode);
-    const double f1 = frequencyAt(box.left) / k, f2 = frequencyAt(box.right) / k;
+    const double f1 = frequencyAt(box.left) / factor, f2 = frequencyAt(box.right) / factor;
     const int b1 = int(s->FrequencyToBin(float(f1))), b2 = int(s->FrequencyToBin(float(f2)));
-    if (b2 - b1 < 4) return false;
+    if (b2 - b1 < leastBins) return false;
     range.First = b1;
     range.Last = b2;
-    view.Options->StartFreq = float(f1);
-    view.Options->StopFreq = float(f2);
+    *span.StartFreq = float(f1);
+    *span.StopFreq = float(f2);
     return true;
 }
 
-std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, ScrollAction action, int thumb,
+std::optional<int> ScrollFrequency(const FrequencySpan& span, ScrollAction action, int thumb,
                                    VisibleBinRange& range) {
-    const TSpectralData* s = view.Spectrum;
+    const TSpectralData* s = span.Spectrum;
     if (!s) return std::nullopt;
     const int f = FirstBin(*s);
-    const int span = range.Last - range.First;
+    const int width = range.Last - range.First;
     const int limit = *UpdateScrollLimit(s, range);
     int p = range.First - f;
     switch (action) {
     case ScrollAction::LineLeft: p -= 1; break;
     case ScrollAction::LineRight: p += 1; break;
-    case ScrollAction::PageLeft: p -= span / 4; break;
-    case ScrollAction::PageRight: p += span / 4; break;
+    case ScrollAction::PageLeft: p -= width / 4; break;
+    case ScrollAction::PageRight: p += width / 4; break;
     case ScrollAction::ThumbPosition:
     case ScrollAction::ThumbTrack: p = thumb; break;
     default: break;
     }
     p = std::clamp(p, 0, limit);
     range.First = f + p;
-    range.Last = range.First + span;
-    StoreRangeFrequencies(view, range);
+    range.Last = range.First + width;
+    StoreRangeFrequencies(span, range);
     return p;
 }

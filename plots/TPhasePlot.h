@@ -1,28 +1,195 @@
 #pragma once
-// TPhasePlot: the phase view of one channel: the phase of its primary spectrum, and of a
-// secondary one in a second pane. The frame rewrites both pointers and hands over a copy of the
-// channel's scaling whenever it rebuilds the processing chain, then calls RefreshPlot; the
-// spectra are not owned.
+// TPhasePlot: the phase view of one channel: the phase in degrees of its primary spectrum (a
+// transfer function, a cross spectrum or a channel's own spectrum) against frequency, and of a
+// secondary one in a second pane. The frame makes it with pointers to the channel's spectra,
+// MarkerSettings and PhasePlotSettings and copies of FftSettings and the channel's scaling;
+// it rewrites both spectrum pointers and hands over a new copy of the scaling whenever it
+// rebuilds the processing chain, then calls RefreshPlot. Nothing it points to is owned.
+//
+// Its children: the control strip (Zoom In, Zoom 2x In, Zoom 2x Out, Zoom Full, Options, the
+// Plot Top field with its spin bar) and the small "+"/"-" button that shows or hides the strip.
+// The scales, trace, markers and text come from PhaseScales and PhaseTextCopy; the visible
+// range follows the rules it shares with the spectrum view (SpectrumZoom). A view without a
+// window has no children and lays nothing out. GUI thread only.
+#include <QPoint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "plots/FrequencyLabels.h"
+#include "plots/PhaseScales.h"
+#include "plots/SpectrumZoom.h"
 #include "plots/TPlotBase.h"
 
 class CDataView;
+class CToolBtn;
+class QLineEdit;
+class QPushButton;
+class TLimitScroll;
 class TSpectralData;
 struct MarkerSettings;
 struct PhasePlotSettings;
 
+// One item of the view's pop-up menus: a command with its text, or a separator (id 0).
+struct PhaseMenuItem {
+    int id = 0;
+    const char* text = "";
+    bool checked = false;
+};
+
 class TPhasePlot : public TPlotBase {
 public:
+    // Control ids of the strip, and the commands of the menus.
+    enum ControlId : int {
+        kZoomIn = 401,
+        kZoomFull = 402,
+        kZoom2xIn = 403,
+        kZoom2xOut = 404,
+        kOptions = 420,
+        kPlotTopEdit = 450,
+        kPlotTopSpin = 451,
+        kToggleStrip = 1410,
+        kCopyAsText = 802,
+        kViewDataValues = 804,
+        kPullCursorToTrace = 870,
+        kProperties = 1500,
+        kHelp = 1501,
+        kCopyBitmap = 1502,
+        kCopyCursorValues = 1503,
+        kWriteBitmapFile = 1521,
+    };
+    static constexpr int kPlotOptionsCommand = 57768;  // the frame's Plot Options
+    static constexpr int kHelpTopic = 100;
+    static constexpr int kStripHeight = 30;
+    static constexpr int kTopMarginWithStrip = 50;
+    static constexpr int kTopMarginWithoutStrip = 20;
+
+    // The view's geometry (the frame sets the same values when it makes it).
+    TPhasePlot();
+    // Deletes the data view and the child controls; the bindings are not touched.
+    ~TPhasePlot() override;
+
+    // ---- the plot base's operations
+    // The zoom box's left and right edges become the visible range, when 8 bins or more apart.
+    void ZoomToRect(const platform::PixelRect& rect) override;
+    // Clamps the visible bins, shows or hides the scroll bar, greys the zoom buttons, stores
+    // StartFreq/StopFreq and rebuilds the column table and both label sets.
+    void ResetVisibleRange() override;
+    void UpdateScrollLimit() override;
+    void UpdateColors() override;
+    void PaintControlStrip(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
+    double GetXValueAt(int x, int y) override;
+    double GetYValueAt(int x, int y) override;
+    int GetHarmonicCount(int x, int y) override;
+    void GetHarmonicPosition(QPoint& point, int k, int x, int y) override;
+    // With GrabCursorFlag: the point onto the trace, and the mouse pointer moved there.
+    void SnapCursorToTrace(QPoint& point) override;
+    void OnCreatePlot() override;
+    void PaintPlot(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
+    // Strip, panes, visible range, Plot Top field and toggle button, then a full repaint.
+    // Nothing while creating or refreshing.
+    void RefreshPlot() override;
+    // The live redraw after a block analysed at `time` seconds, at most one per IntervalSecs
+    // of data time when IntervalFlag is set.
+    void RedrawPlot(float time) override;
+    bool CanCopy() override;
+    void OnSize(int type, int cx, int cy) override;
+    void OnHScroll(int code, int position) override;
+    void OnRButtonDown(unsigned flags, int x, int y) override;
+
+    // ---- the view's own operations
+    virtual void FillPlotBackground(platform::Canvas& dc, const platform::PixelRect& pane,
+                                    const platform::PixelRect& update);
+    // The visible bins of start ... stop Hz, kept inside the analysed range (the whole of it
+    // when nothing is left); then a refresh. The DDE commands call it too.
+    virtual void ZoomToFrequencyRange(float startHz, float stopHz);
     // Takes a copy of the channel's scaling (the frequency axis follows it).
     virtual void SetScalingSettings(ScalingSettings scaling) { m_Scaling = scaling; }
+    // The visible bins and their phases on the clipboard as text, with the link to the phase
+    // data; nothing when the clipboard cannot be opened.
+    virtual void CopyAsText();
+    // A scroll-bar action (platform::ScrollCode) on the visible span; the thumb's drag is
+    // ignored until it is let go.
+    virtual void ScrollFrequency(int code, int position);
 
+    // Shows or hides the control strip (storing ShowToolbar), then refreshes.
+    void ShowControls(bool show);
+    void LayoutControls();
+    // A command of the strip, the toggle button or the menus (the ids above).
+    void OnCommand(int id);
+    // The Plot Top field changed.
+    void OnPlotTopChange();
+    // The data view has closed (its message 1125): it is deleted and forgotten.
+    int OnDataViewClosed();
+    // Shows a pop-up menu at the client point and returns the chosen command, 0 for none.
+    // Tests answer it.
+    virtual int TrackPopupMenu(const std::vector<PhaseMenuItem>& items, QPoint at);
+    // The menu of a right click in a pane, and the one while a measurement cursor is held.
+    std::vector<PhaseMenuItem> ContextMenu() const;
+    static std::vector<PhaseMenuItem> CursorMenu();
+
+    // The phase axis labels again (after a change of PlotTop or PlotRange).
+    void BuildPhaseLabels();
+    // The first column whose interval holds f, or kNoColumn.
+    int FrequencyToColumn(float f) const;
+    // The single or upper pane (0), the lower pane (1).
+    platform::PixelRect PaneRect(int pane) const;
+    TSpectralData* PaneSpectrum(int pane) const;
+    PhaseAxis Axis() const;
+    // The child control with an id; null without one.
+    QWidget* Control(int id) const;
+
+    // ---- bindings (set by the frame; the records and spectra are never owned)
     TSpectralData* m_pSpectrum = nullptr;
     TSpectralData* m_pSpectrum2 = nullptr;
     int m_Channel = 0;
     FftSettings m_Fft;  // copies taken when the view is made
     ScalingSettings m_Scaling;
-    MarkerSettings* m_pMarkers = nullptr;  // the frame's records, not owned
+    MarkerSettings* m_pMarkers = nullptr;
     PhasePlotSettings* m_pSettings = nullptr;
     CDataView* m_pDataView = nullptr;  // owned; null while closed
+
+    // ---- the axes, rebuilt at each refresh
+    std::vector<FrequencyColumn> m_Columns;  // one per pixel column of the plot
+    std::vector<AxisLabel> m_FreqLabels;
+    std::vector<AxisLabel> m_PhaseLabels;
+
+    uint8_t m_bCreating = 1;  // from construction until OnCreatePlot ends
+    uint8_t m_bRefreshing = 0;
+
+    // ---- children (owned by the window; null until OnCreatePlot and without a window)
+    CToolBtn* m_pZoomInBtn = nullptr;
+    CToolBtn* m_pZoomFullBtn = nullptr;
+    CToolBtn* m_pZoom2XInBtn = nullptr;
+    CToolBtn* m_pZoom2XOutBtn = nullptr;
+    CToolBtn* m_pOptionsBtn = nullptr;
+    QLineEdit* m_pTopEdit = nullptr;
+    TLimitScroll* m_pTopSpin = nullptr;
+    QPushButton* m_pToggleBtn = nullptr;
+
+private:
+    void CreateChildControls();
+    std::vector<QWidget*> StripControls() const;
+    void ReleaseZoomIn();
+    void PlaceToggleButton();
+    FrequencySpan Span() const;
+    VisibleBinRange Range() const;
+    void SetRange(const VisibleBinRange& range);
+    // The pane (0, 1) under a point, -1 for none.
+    int PaneIndexAt(int x, int y) const;
+    // The phase of the bin shown at column x - plot left in a pane's spectrum.
+    double TracePhaseAt(int x, int pane) const;
+
+    void DrawPhaseAxis(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
+    void DrawFrequencyAxis(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
+    void DrawHorizontalGrid(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
+    void DrawVerticalGrid(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
+    void DrawPlotTitle(platform::Canvas& dc, const platform::PixelRect& pane, const TSpectralData* spectrum,
+                       const platform::PixelRect& update);
+    void DrawPhaseTrace(platform::Canvas& dc, const platform::PixelRect& pane, const TSpectralData* spectrum,
+                        const platform::PixelRect& update);
+    void DrawMarkers(platform::Canvas& dc, const platform::PixelRect& pane, const TSpectralData* spectrum,
+                     const platform::PixelRect& update);
 };

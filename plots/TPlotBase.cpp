@@ -597,6 +597,44 @@ void TPlotBase::GetSelectedSampleRange(float* start, float* end) {
 
 void TPlotBase::SetSelectionMode() { m_bZoomMode = 0; }
 
+// ---- helpers of the views
+
+bool TPlotBase::AcceptRedrawTime(bool intervalFlag, float intervalSecs, float time) {
+    if (!intervalFlag || time <= 0.0f) return true;
+    if (time >= m_LastRedrawTime + intervalSecs) {
+        m_LastRedrawTime = time;
+        return true;
+    }
+    if (time < m_LastRedrawTime) m_LastRedrawTime = 0.0f;  // a new run
+    return false;
+}
+
+void TPlotBase::MovePointerTo(const QPoint& point) {
+    if (!m_pWindow) return;
+    m_PointerMovedTo = point;
+    QCursor::setPos(m_pWindow->mapToGlobal(point));
+}
+
+void TPlotBase::ShowScrollPosition(bool shown, int position) {
+    if (shown) ShowPlotScrollBar();
+    else HidePlotScrollBar();
+    // The range may have changed the span the scroll bar was set up for.
+    UpdateScrollLimit();
+    m_ScrollPos = position;
+    if (QScrollBar* bar = m_pWindow ? m_pWindow->ScrollBar() : nullptr) {
+        bar->setRange(0, std::max(m_ScrollLimit, 0));
+        bar->setValue(position);
+    }
+}
+
+QWidget* TPlotBase::ChildControl(int id) const {
+    return m_pWindow ? m_pWindow->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TPlotBase::PlaceChild(QWidget* widget, const PixelRect& r) {
+    if (widget) widget->setGeometry(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+}
+
 void TPlotBase::LayoutPrintPage(Canvas&, PrintOptions) {}
 
 // ---- creation, refresh, redraw
@@ -734,6 +772,11 @@ void TPlotBase::OnLButtonDown(unsigned flags, int x, int y) {
 }
 
 void TPlotBase::OnPlotMouseMove(unsigned, int x, int y) {
+    if (m_PointerMovedTo) {
+        const QPoint moved = *m_PointerMovedTo;
+        m_PointerMovedTo.reset();
+        if (moved == QPoint(x, y)) return;  // the pointer's own move onto the trace
+    }
     QPoint point(x, y);
     if (m_bTracking) point = ClampedInto(point, m_CursorClip);
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/PrintOptions.h"
@@ -33,6 +34,7 @@ class CMainFrame;
 class QCursor;
 class QIcon;
 class QMdiArea;
+class QWidget;
 namespace platform {
 class Canvas;
 class PlotWindow;
@@ -188,6 +190,21 @@ public:
     virtual void GetSelectedSampleRange(float* start, float* end);
     virtual void OnPlotMouseMove(unsigned flags, int x, int y);
 
+    // ---- helpers of the views
+    // The update-interval rule of a live redraw at acquisition `time`: true when it is to be
+    // drawn. With the interval on and a time above 0 only once `intervalSecs` have passed since
+    // the last drawn update (which then moves to `time`); a time below it starts over from 0.
+    bool AcceptRedrawTime(bool intervalFlag, float intervalSecs, float time);
+    // Moves the mouse pointer to a client point (a snap onto the trace); the move this causes is
+    // not taken as the user's. Nothing without a window.
+    void MovePointerTo(const QPoint& point);
+    // Shows or hides the scroll bar, and sets its range (the scroll limit) and position.
+    void ShowScrollPosition(bool shown, int position);
+    // The window's child with control id `id` (its object name); null without one.
+    QWidget* ChildControl(int id) const;
+    // Puts a child widget at a client rectangle (an empty one makes it 0 wide or high).
+    static void PlaceChild(QWidget* widget, const platform::PixelRect& rect);
+
     // Puts the view into selection mode, as its Select button does: selection mode on, zoom mode
     // off, Select shown pressed and Zoom released. The next ZoomToRect makes a selection.
     virtual void SetSelectionMode();
@@ -313,4 +330,6 @@ private:
     QPointer<platform::PlotWindow> m_pWindow;
     std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
     platform::Canvas* m_pOpenCanvas = nullptr;  // the open WindowCanvas's canvas
+    // Where MovePointerTo last put the mouse pointer: its own move there is dropped.
+    std::optional<QPoint> m_PointerMovedTo;
 };

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPushButton>
@@ -56,9 +55,7 @@ constexpr int kPeakHoldListHeight = 22;
 platform::ScreenPoint Point(const QPoint& p) { return platform::ScreenPoint{p.x(), p.y()}; }
 QPoint ToQPoint(const platform::ScreenPoint& p) { return QPoint(p.x, p.y); }
 
-void Place(QWidget* widget, const PixelRect& r) {
-    if (widget) widget->setGeometry(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
-}
+void Place(QWidget* widget, const PixelRect& r) { TPlotBase::PlaceChild(widget, r); }
 
 void ApplySpin(TLimitScroll* spin, const SpinSettings& s) {
     if (!spin) return;
@@ -241,10 +238,7 @@ std::vector<QWidget*> TSpectraPlot::StripControls() const {
     return controls;
 }
 
-QWidget* TSpectraPlot::Control(int id) const {
-    platform::PlotWindow* window = Window();
-    return window ? window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
-}
+QWidget* TSpectraPlot::Control(int id) const { return ChildControl(id); }
 
 // ---- the fields, buttons and list as the options say
 
@@ -418,15 +412,7 @@ void TSpectraPlot::ResetVisibleRange() {
         SetRange(range);
         // On paper the screen's scroll bar and buttons stay as they are.
         if (!m_bPrinting) {
-            if (state->ScrollBarShown) ShowPlotScrollBar();
-            else HidePlotScrollBar();
-            // The clamp may have changed the span the scroll bar was set up for.
-            UpdateScrollLimit();
-            m_ScrollPos = state->ScrollPosition;
-            if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) {
-                bar->setRange(0, std::max(m_ScrollLimit, 0));
-                bar->setValue(state->ScrollPosition);
-            }
+            ShowScrollPosition(state->ScrollBarShown, state->ScrollPosition);
             if (m_pZoomInBtn) m_pZoomInBtn->SetGrey(false);
             if (m_pZoom2XInBtn) m_pZoom2XInBtn->SetGrey(false);
             if (m_pZoom2XOutBtn) m_pZoom2XOutBtn->SetGrey(state->Zoom2xOutGreyed);
@@ -533,19 +519,7 @@ void TSpectraPlot::SnapCursorToTrace(QPoint& point) {
         ::SnapCursorToTrace(Bindings(), m_Scales.Columns, PaneGeometry(), Point(point));
     if (!snapped) return;
     point = ToQPoint(*snapped);
-    if (platform::PlotWindow* window = Window()) {
-        m_SnappedTo = point;
-        QCursor::setPos(window->mapToGlobal(point));
-    }
-}
-
-void TSpectraPlot::OnPlotMouseMove(unsigned flags, int x, int y) {
-    if (m_SnappedTo) {
-        const QPoint snapped = *m_SnappedTo;
-        m_SnappedTo.reset();
-        if (snapped == QPoint(x, y)) return;  // the pointer's own move onto the trace
-    }
-    TPlotBase::OnPlotMouseMove(flags, x, y);
+    MovePointerTo(point);
 }
 
 // ---- painting, colours, printing

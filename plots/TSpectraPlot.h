@@ -85,7 +85,6 @@ public:
     // them.
     void LayoutPrintPage(platform::Canvas& dc, PrintOptions options) override;
     bool CanCopy() override;
-    void OnPlotMouseMove(unsigned flags, int x, int y) override;
     void OnSize(int type, int cx, int cy) override;
     // The plot scroll bar moves the frequency span (ScrollFrequency).
     void OnHScroll(int code, int position) override;
@@ -274,7 +273,4 @@ private:
     const OverlaySlotSettings* PaneSlots(int pane) const;
     VisibleBinRange Range() const;
     void SetRange(const VisibleBinRange& range);
-
-    // Where SnapCursorToTrace last put the mouse pointer: its own move there is dropped.
-    std::optional<QPoint> m_SnappedTo;
 };

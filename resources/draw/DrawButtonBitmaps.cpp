@@ -589,6 +589,21 @@ QImage DrawSpectrumViewIcon() {
     return icon;
 }
 
+// The phase view's window icon, 32 x 32: a falling phase line that wraps twice on a cyan plot.
+QImage DrawPhaseViewIcon() {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    Box(p, 1, 1, 30, 30, QColor(0, 255, 255), kNavy);
+    p.setPen(QPen(Qt::black, 0));
+    for (int turn = 0; turn < 3; ++turn) {
+        const int x0 = 3 + turn * 9;
+        p.drawLine(x0, 5, x0 + 8, 27);
+        if (turn < 2) p.drawLine(x0 + 8, 27, x0 + 9, 5);
+    }
+    return icon;
+}
+
 QImage DrawIcon() {
     const int size = 64;
     QImage icon(size, size, QImage::Format_ARGB32);
@@ -823,6 +838,7 @@ int main(int argc, char** argv) {
     saveIn(DrawCursor(TrackingCursorShape, 15, 15), "cursors", "TrackingCursor");
     saveIn(DrawCursor(ZoomCursorShape, 12, 12), "cursors", "ZoomCursor");
     saveIn(DrawSpectrumViewIcon(), "icons", "SpectrumView");
+    saveIn(DrawPhaseViewIcon(), "icons", "PhaseView");
     if (!DrawIcon().save(folder + "/icons/quorvex.png", "PNG")) {
         std::fprintf(stderr, "cannot write the icon\n");
         ok = false;

@@ -39,7 +39,7 @@ protected:
         // of the test clock, in which the device captures two more buffers (512 frames, a little
         // more than 10 ms at 48000 Hz), so that the next step finds a new block.
         log.onCall = [this](const std::string& call) {
-            if (call == "UpdateUtilityWindows") {
+            if (call == "PostAllDdeAdvise") {
                 if (steps++ == 0 && firstStepMs == 0) firstStepMs = clock.Now();
                 lastStepMs = clock.Now();
                 if (steady) Feed();

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "app/COptionsMain.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
 #include "app/RecordingToolbarLinks.h"
+#include "app/ScriptedDialogs.h"
 #include "app/StandInLog.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
@@ -280,6 +282,14 @@ TEST_F(Toolbar2Test, CommandAndPageButtonsNeverStayLatched) {
 
 TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     StandInLog log;
+    // The settings buttons open the Processing Settings sheet at their pages.
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<int> pages;
+    for (int i = 0; i < 3; ++i)
+        dialogs.Queue([&pages](QDialog& dialog) {
+            pages.push_back(static_cast<COptionsMain&>(dialog).ActivePageCode());
+            return int(QDialog::Rejected);
+        });
     CToolbar2 own(*frame);
     own.CreateControls();
     CToolbar main(*frame);
@@ -287,8 +297,8 @@ TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     frame->m_FftSettings.IndependentScalingAndCalibration = 1;
     for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
     main.Button(CToolbar::kStopButton)->click();
-    Calls expected = {"ShowProcessingSettings 1", "ShowProcessingSettings 3", "ShowProcessingSettings 2",
-                      "PrintActivePlot ask"};
+    EXPECT_EQ(pages, (std::vector<int>{1, 3, 2}));
+    Calls expected = {"PrintActivePlot ask"};
     expected.insert(expected.end(), kStopCommandCalls.begin(), kStopCommandCalls.end());
     EXPECT_EQ(log.Calls(), expected);
     // The spectrum button's command opened the spectrum view (without a main window, a view

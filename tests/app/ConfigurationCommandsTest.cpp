@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
+#include "utilities/CLeqAnalysisView.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
@@ -248,6 +249,10 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         int mode;
         bool running;
     } cases[] = {{"real time", 1, false}, {"post process while running and playing", 2, true}};
+    // A stand-in for an open utility window (the cSEL viewer, whose toggle does not close it
+    // yet): the close of every utility window and their refresh show as its calls.
+    static int utilityStandIn = 0;
+    frame->m_pCselView = reinterpret_cast<CSELView*>(&utilityStandIn);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(ConfigFile("steps.cfg"), "[Mode]\nOpMode=" + std::to_string(c.mode) + "\n");
@@ -264,15 +269,16 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         Calls expected = {"out0.Close", "out0.Destroyed", "in0.Close", "StopAlarms", "StopAlarms"};
         // Every window closed; the settings re-applied, from a new input port on; the windows
         // the file marks open (the reader's defaults: the left spectrum) open again.
-        expected.insert(expected.end(), {"Spectrum 0 closed", "OnCloseAllUtilities"});
+        expected.insert(expected.end(), {"Spectrum 0 closed", "OnCsel {70,180,400,300}"});
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
-        expected.insert(expected.end(), {"RefreshUtilityWindows", "UpdateBarMenuChecks",
+        expected.insert(expected.end(), {"RelayoutUtilityWindow 22", "UpdateBarMenuChecks",
                                          "OpenSpectrumView 0 {0,0,1080,400}"});
-        expected.insert(expected.end(), {"RefreshUtilityWindows"});
+        expected.insert(expected.end(), {"RelayoutUtilityWindow 22"});
         EXPECT_EQ(log.Calls(), expected);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
         EXPECT_EQ(ConfigName(), "steps");
     }
+    frame->m_pCselView = nullptr;
 }
 
 TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRectangles) {
@@ -324,10 +330,11 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         p.normalPosition = rect;
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
-    // The generator's window is real: it opens at its rectangle's corner.
+    // The generator's and the Leq viewer's windows are real: they open at their rectangles.
     constexpr int kGenerator = 10;
+    constexpr int kLeq = 19;
     for (int k = 1; k < 28; ++k)
-        if (k != kGenerator)
+        if (k != kGenerator && k != kLeq)
             expected.push_back(std::string(windows[k].call) + " " +
                                StandInRectText({k * 10, k * 5 + 1, k * 10 + 400, k * 5 + 300}));
     // The right channel's views open with independent channels and both channels processed.
@@ -341,6 +348,9 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     EXPECT_EQ(opened, expected);
     ASSERT_NE(frame->m_pSigGen, nullptr);
     EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(kGenerator * 10, kGenerator * 5 + 1));
+    ASSERT_NE(frame->m_pLeqView, nullptr);
+    EXPECT_EQ(frame->m_pLeqView->pos(), QPoint(kLeq * 10, kLeq * 5 + 1));
+    frame->OnLeq();
 }
 
 TEST_F(ConfigurationCommandsTest, MacroProcessorThatRunsTheLoadStaysAndIsNotOpenedTwice) {

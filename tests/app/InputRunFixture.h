@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         frame->DestroySignalGenerator();
-        frame->m_pLeqView = nullptr;
+        if (frame->m_pLeqView) frame->DestroyUtilityWindow(kSlotLeq);
         frame->m_pSeriesPlot = nullptr;
         RecordingFrameFixture::TearDown();
     }
@@ -68,5 +68,4 @@ protected:
         if (frame->m_pSigGen != nullptr) frame->m_pSigGen->WaitForBuild();
         return frame->m_pSigGen;
     }
-    int leqStandIn = 0;
 };

@@ -466,6 +466,7 @@ protected:
         frame->m_pSeriesPlot = nullptr;
         for (int c = 0; c < 2; ++c) {
             spectra[c].m_PDataView = nullptr;
+            phase[c].m_pDataView = nullptr;
             frame->m_pSpectraPlot[c] = nullptr;
             frame->m_pPhasePlot[c] = nullptr;
             frame->m_pSpectrogram[c] = nullptr;

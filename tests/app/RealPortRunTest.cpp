@@ -130,7 +130,7 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     std::vector<Analysed> analysed;
     StandInLog log;
     log.onCall = [&](const std::string& call) {
-        if (call != "UpdateUtilityWindows" || frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
+        if (call != "PostAllDdeAdvise" || frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;
         for (int c = 0; c < 2; ++c) {
             for (uint32_t i = 0; i < kKey; ++i) a.key[c].push_back(int16_t(frame->m_pSampleBlock[c]->ReadSample(i, false)));

@@ -15,6 +15,9 @@
 #include "audio/RingTestSupport.h"
 #include "audio/TDaqDevice.h"
 #include "plots/TSeriesPlot.h"
+#include "utilities/CDataGrid.h"
+#include "utilities/CLeqAnalysisView.h"
+#include "utilities/TLeqEngine.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace fs = std::filesystem;
@@ -84,7 +87,10 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     series.m_LastVisible = 900;
     frame->m_pSeriesPlot = &series;
     ASSERT_NE(OpenGenerator(), nullptr);
-    frame->m_pLeqView = reinterpret_cast<CLeqAnalysisView*>(&leqStandIn);
+    frame->OnLeq();
+    ASSERT_NE(frame->m_pLeqView, nullptr);
+    frame->m_LeqSettings.RecalculationMode = 1;  // the readings come when the run stops
+    const TLeqEngine* engineBefore = frame->m_pLeqView->GetEngine(0);
     frame->m_DataLogSettings.Enable = 1;
     frame->m_FftSettings.DelayTimeMsec = 0.3f;
     frame->m_Trigger.bForceTrigger = 1;  // a request left from before the run
@@ -97,7 +103,7 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     // before the input starts.
     Calls expected = {"in0.SetFormat 1 48000 2", "in0.SetFormat 1 48000 2", "in0.Open",
                       "in0.IsFormatSupported 48000 2", "view.RefreshPlot", "view.RefreshPlot", "view.RefreshPlot",
-                      "RefreshLeqView", "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "out0.SetFormat 1 48000 2",
+                      "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "out0.SetFormat 1 48000 2",
                       "out0.Open", "out0.IsFormatSupported 48000 2", "out0.SetSource 1 -1 -1", "out0.StartPlayback"};
     for (const auto& call : QueueAndStart()) expected.push_back(call);
     expected.push_back("StartDataLogging");
@@ -105,6 +111,9 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(series.m_bShowLogo, 0);  // the run draws where the logo was
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_bRunning, 1);
+    // The Leq viewer starts a new measurement with the run.
+    EXPECT_NE(frame->m_pLeqView->GetEngine(0), engineBefore);
+    EXPECT_EQ(frame->m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);      // the view shows the live blocks
     EXPECT_EQ(series.m_bCselTrace, 0);
@@ -133,8 +142,9 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(CallsFrom(started),
               (Calls{"out0.Close", "out0.Destroyed", "in0.Close",
                      "view.SetTimeSpan 0.000000 " + std::to_string(TSeriesPlot::kWholeSpanEnd), "view.RefreshPlot",
-                     "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f), "UpdateLeqView final",
-                     "StopDataLogging"}));
+                     "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f), "StopDataLogging"}));
+    // The Leq viewer recalculates as the run stops.
+    EXPECT_NE(frame->m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_EQ(series.m_bShowLogo, 1);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));

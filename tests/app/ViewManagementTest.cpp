@@ -56,6 +56,8 @@ public:
     void RefreshPlot() override {
         if constexpr (std::is_same_v<View, TSpectraPlot>) {
             if (!this->m_Refreshing && !this->m_Creating) m_Log.push_back(m_Name + " refresh");
+        } else if constexpr (std::is_same_v<View, TPhasePlot>) {
+            if (!this->m_bRefreshing && !this->m_bCreating) m_Log.push_back(m_Name + " refresh");
         } else {
             m_Log.push_back(m_Name + " refresh");
         }
@@ -497,17 +499,17 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
 
 TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleCommands) {
     StandInLog log;
-    int leq = 0, noise = 0, unknown = 0;
-    frame->m_pLeqView = reinterpret_cast<CLeqAnalysisView*>(&leq);
+    int csel = 0, noise = 0, unknown = 0;
+    frame->m_pCselView = reinterpret_cast<CSELView*>(&csel);
     frame->m_pNoiseFigureView = reinterpret_cast<CAnalysisView*>(&noise);
     frame->m_NoiseFigurePolarity = 7;
     std::string lines = CapturedDebugLines([&] {
-        EXPECT_EQ(frame->OnClosingUtility(&leq), 1);
+        EXPECT_EQ(frame->OnClosingUtility(&csel), 1);
         EXPECT_EQ(frame->OnClosingUtility(&noise), 1);
         EXPECT_EQ(frame->OnClosingUtility(&unknown), 1);
         EXPECT_EQ(frame->OnClosingUtility(nullptr), 1);
     });
-    EXPECT_EQ(log.Calls(), (Calls{"OnLeq {20,440,160,160}", "ToggleNoiseFigureView 7 {600,435,120,84}"}));
+    EXPECT_EQ(log.Calls(), (Calls{"OnCsel {70,180,400,300}", "ToggleNoiseFigureView 7 {600,435,120,84}"}));
     std::size_t count = 0;
     for (std::size_t at = lines.find("Closing Utility\n"); at != std::string::npos; at = lines.find("Closing Utility\n", at + 1))
         ++count;
@@ -524,7 +526,7 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
     });
     EXPECT_EQ(frame->m_pSigGen, nullptr);
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
-    frame->m_pLeqView = nullptr;
+    frame->m_pCselView = nullptr;
     frame->m_pNoiseFigureView = nullptr;
 }
 

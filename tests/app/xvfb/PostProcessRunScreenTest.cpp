@@ -21,47 +21,21 @@ namespace {
 
 using PostProcessRunScreenTest = screen_test::ScreenTest;
 
-// Two seconds of 1 kHz left and 3 kHz right at half scale, 16-bit, saved at `path`.
-void WriteTones(const std::string& path) {
-    TWaveFormat format;
-    format.Set(48000, 2, 2, false);
-    TWaveFile wave(2 * 48000, format, std::filesystem::path(path).parent_path().string());
-    std::vector<int16_t> frames(2 * 2 * 48000);
-    for (size_t f = 0; f < frames.size() / 2; ++f) {
-        frames[2 * f] = int16_t(std::lround(16383.5 * std::sin(2 * M_PI * 1000.0 * double(f) / 48000.0)));
-        frames[2 * f + 1] = int16_t(std::lround(16383.5 * std::sin(2 * M_PI * 3000.0 * double(f) / 48000.0)));
-    }
-    ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
-    wave.SetFileName(path);
-    ASSERT_TRUE(wave.Save());
-}
-
 TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     const std::string path = dir.File("tones.wav");
-    WriteTones(path);
+    screen_test::WriteToneWave(path, 2.0, {16383.5, 16383.5}, {1000.0, 3000.0});
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    frame.m_OperatingMode = kModePostProcess;
-    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
-    SetFixedText(frame.m_OpenFileName, path);
-    ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
+    ASSERT_TRUE(OpenForPostProcessing(frame, path));
     TSpectraPlot* view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
-    frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
-    for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
-        frame.OnTimer(kAcquisitionTimer);
-        QTest::qWait(1);
-    }
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_TRUE(RunPostProcessToEnd(frame));
     EXPECT_GT(frame.m_BlocksAnalysed, 10);
     QTest::qWait(300);
 
-    const std::string png = dir.File("post-process-run.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    const QImage screen = GrabAndKeep("post-process-run.png");
     // The run has ended: the view shows its watermark again and the status bar says so.
     EXPECT_GT(screen.width(), 0);
     EXPECT_EQ(frame.m_bRunning, 0);

@@ -5,18 +5,23 @@
 #include <QImage>
 #include <QRect>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
 #include "support/QtTestApp.h"
+#include "wavedata/TWaveFile.h"
 
 namespace screen_test {
 
@@ -25,6 +30,23 @@ inline std::string XvfbDisplay() {
     std::string display;
     std::getline(in, display);
     return display;
+}
+
+// A 16-bit stereo wave of `seconds` at 48000 Hz saved at `path`: a sine of `frequency[c]` Hz and
+// `amplitude[c]` (peak, in sample counts) in each channel c.
+inline void WriteToneWave(const std::string& path, double seconds, const double (&amplitude)[2],
+                          const double (&frequency)[2]) {
+    TWaveFormat format;
+    format.Set(48000, 2, 2, false);
+    const auto count = size_t(seconds * 48000);
+    TWaveFile wave(uint32_t(count), format, std::filesystem::path(path).parent_path().string());
+    std::vector<int16_t> frames(2 * count);
+    for (size_t f = 0; f < count; ++f)
+        for (int c = 0; c < 2; ++c)
+            frames[2 * f + c] = int16_t(std::lround(amplitude[c] * std::sin(2 * M_PI * frequency[c] * double(f) / 48000.0)));
+    ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
+    wave.SetFileName(path);
+    ASSERT_TRUE(wave.Save());
 }
 
 // The root window as `import` (ImageMagick) grabs it from the X server.
@@ -87,6 +109,36 @@ protected:
         if (!QTest::qWaitForWindowExposed(window)) return nullptr;
         QTest::qWait(200);
         return window;
+    }
+    // The wave at `path` opened for a Post Process run, uncalibrated; false when it did not open.
+    static bool OpenForPostProcessing(CMainFrame& frame, const std::string& path) {
+        frame.m_OperatingMode = kModePostProcess;
+        frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
+        SetFixedText(frame.m_OpenFileName, path);
+        return frame.OpenWaveFileForPostProcessing();
+    }
+
+    // Run, then the run's ticks fired by hand until it ends; true when it ran and ended.
+    static bool RunPostProcessToEnd(CMainFrame& frame) {
+        frame.OnRun();
+        if (frame.m_bRunning != 1) return false;
+        for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
+            frame.OnTimer(kAcquisitionTimer);
+            QTest::qWait(1);
+        }
+        return frame.m_bRunning == 0;
+    }
+
+    // A grab of the screen into the test folder's `name`, copied to QUORVEX_KEEP_SCREENSHOT
+    // when that names a file to keep.
+    QImage GrabAndKeep(const std::string& name) {
+        const std::string png = dir.File(name);
+        const QImage screen = GrabScreen(display, png);
+        if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
+            std::error_code ignored;
+            std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+        return screen;
     }
 
     std::string display;
