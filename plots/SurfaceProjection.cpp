@@ -15,8 +15,6 @@ constexpr int RedOf(uint32_t c) { return int(c & 0xFF); }
 constexpr int GreenOf(uint32_t c) { return int((c >> 8) & 0xFF); }
 constexpr int BlueOf(uint32_t c) { return int((c >> 16) & 0xFF); }
 
-double Log10OrZero(double f) { return f > 0.0 ? std::log10(f) : 0.0; }
-
 // A height in pixels from a real one: truncated toward zero, kept within 0 … full (a value that
 // is not a number lies on the base line).
 int ClampHeight(double h, int full) {
@@ -29,26 +27,6 @@ int ClampHeight(double h, int full) {
 
 int SurfaceColumnCount(int plotWidth, int paneHeight, int spacing) {
     return plotWidth - paneHeight / std::max(spacing, 1);
-}
-
-std::vector<FrequencyColumn> BuildSurfaceColumns(float start, float stop, int count, int scaleType,
-                                                 const std::function<unsigned(float)>& toBin) {
-    std::vector<FrequencyColumn> columns;
-    if (count < 2) return columns;
-    columns.resize(std::size_t(count));
-    const double last = double(count - 1);
-    const bool logarithmic = scaleType == 1 || scaleType == 2;
-    const double logStart = Log10OrZero(start), logStop = Log10OrZero(stop);
-    for (int i = 0; i < count; ++i) {
-        float f;
-        if (!logarithmic) f = float(start + i * (double(stop) - start) / last);
-        else if (i == 0) f = start;
-        else if (i == count - 1) f = stop;
-        else f = float(std::pow(10.0, logStart + i * (logStop - logStart) / last));
-        columns[std::size_t(i)] = FrequencyColumn{int32_t(toBin(f)), f};
-    }
-    if (logarithmic) columns.back().Bin += 1;
-    return columns;
 }
 
 std::optional<SurfaceLevelScale> SurfaceLevelScale::Make(int ampScaleType, float top, float range, int fullHeight) {

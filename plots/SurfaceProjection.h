@@ -3,7 +3,7 @@
 // spectrum is a profile drawn at the bottom of the pane, after the picture has moved one pixel
 // right and `spacing` pixels up; a profile's height above its base line is its level, and its
 // inside is filled with the background so it hides the older rows behind it. These are the
-// pure rules the view draws with: the column table, the level-to-height scale, the outline of
+// pure rules the view draws with: the base line's length, the level-to-height scale, the outline of
 // one row, where a point of an older row lands, the colour table and the level labels.
 #include <array>
 #include <cstdint>
@@ -22,13 +22,6 @@ inline constexpr int kSurfaceColorEntries = 200;
 // The columns of a row's base line: the plot width less the horizontal drift of the oldest row
 // (one pixel per spectrum the pane holds).
 int SurfaceColumnCount(int plotWidth, int paneHeight, int spacing);
-
-// The column table from `start` to `stop` Hz over `count` columns (none below 2): linear on
-// scale type 0, logarithmic on 1 and 2 (the ends exactly start and stop; a non-positive
-// frequency counts as logarithm 0). Each column's bin is toBin(frequency); on a logarithmic
-// table the last column's bin is one more.
-std::vector<FrequencyColumn> BuildSurfaceColumns(float start, float stop, int count, int scaleType,
-                                                 const std::function<unsigned(float)>& toBin);
 
 // The height in pixels of a level on a profile of full height `fullHeight`, truncated toward zero
 // and kept within 0 … fullHeight. Linear (0): fullHeight · L / top; dB (1): (L − top + range) ·

@@ -17,6 +17,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RgbColour.h"
+#include "plots/PhaseScales.h"
 #include "plots/SurfaceControls.h"
 #include "plots/SurfacePlotSettings.h"
 #include "wavedata/SharedUtilities.h"
@@ -52,7 +53,7 @@ constexpr ToolButtonSpec kToolButtons[] = {
 };
 
 void Place(QWidget* widget, const platform::ScreenRect& r) {
-    if (widget) widget->setGeometry(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+    TPlotBase::PlaceChild(widget, PixelRect{r.left, r.top, r.right, r.bottom});
 }
 
 void ApplySpin(TLimitScroll* spin, const SpinSettings& s) {
@@ -97,11 +98,6 @@ std::vector<QWidget*> TSurfacePlot::StripControls() const {
                                                       m_pRangeSpin})
         if (w) controls.push_back(w);
     return controls;
-}
-
-QWidget* TSurfacePlot::Control(int id) const {
-    platform::PlotWindow* window = Window();
-    return window ? window->findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 bool TSurfacePlot::Running() const { return m_pMainFrame && m_pMainFrame->m_bRunning; }
@@ -218,7 +214,7 @@ void TSurfacePlot::ShowControls(bool show) {
 void TSurfacePlot::LayoutControls() {
     if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
     for (const StripControlPlace& p : LayoutSurfaceStrip(m_ControlStripHeight)) {
-        QWidget* control = Control(p.id);
+        QWidget* control = ChildControl(p.id);
         Place(control, p.rect);
         if (control) control->update();
     }
@@ -403,9 +399,7 @@ void TSurfacePlot::BuildColumnTable() {
         start = m_pSpectrum->GetLowerFrequencyLimit();
         stop = m_pSpectrum->GetUpperFrequencyLimit();
     }
-    const TSpectralData& s = *m_pSpectrum;
-    m_Columns = BuildSurfaceColumns(start, stop, count, m_Scaling.FreqScaleType,
-                                    [&s](float f) { return s.FrequencyToBin(f); });
+    m_Columns = BuildPhaseColumns(*m_pSpectrum, start, stop, count, m_Scaling.FreqScaleType);
 }
 
 void TSurfacePlot::BuildLevelLabels() {

@@ -130,9 +130,6 @@ public:
     void BlitPaneBitmap(platform::Canvas& dc, const QImage& bitmap, const platform::PixelRect& pane,
                         const platform::PixelRect& update);
 
-    // The child control with an id; null without one.
-    QWidget* Control(int id) const;
-
     // ---- bindings (set by the frame)
     FftSettings m_Fft;  // copies taken when the view is made
     ScalingSettings m_Scaling;

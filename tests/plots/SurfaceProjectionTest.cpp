@@ -110,32 +110,6 @@ TEST(SurfaceProjection, RowOutlineCarriesThePreviousColumnsHeightAndClosesBelowT
     EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 301}, {0, 301}}));
 }
 
-TEST(SurfaceProjection, ColumnTablesOnLinearLogarithmicAndOctaveScales) {
-    auto toBin = [](float f) { return unsigned(f / 10.0f); };
-    auto linear = BuildSurfaceColumns(0.0f, 1000.0f, 11, 0, toBin);
-    ASSERT_EQ(linear.size(), 11u);
-    for (int i = 0; i < 11; ++i) {
-        EXPECT_FLOAT_EQ(linear[std::size_t(i)].Frequency, 100.0f * i) << i;
-        EXPECT_EQ(linear[std::size_t(i)].Bin, 10 * i) << i;
-    }
-    for (int type : {1, 2}) {
-        SCOPED_TRACE(type);
-        auto log = BuildSurfaceColumns(20.0f, 20000.0f, 4, type, toBin);
-        ASSERT_EQ(log.size(), 4u);
-        EXPECT_EQ(log[0].Frequency, 20.0f);  // the ends are exact
-        EXPECT_FLOAT_EQ(log[1].Frequency, 200.0f);
-        EXPECT_FLOAT_EQ(log[2].Frequency, 2000.0f);
-        EXPECT_EQ(log[3].Frequency, 20000.0f);
-        EXPECT_EQ(log[0].Bin, 2);
-        EXPECT_EQ(log[3].Bin, 2001);  // one more than the last frequency's bin
-    }
-    // A start of 0 Hz counts as logarithm 0 (1 Hz) for the columns between the ends.
-    auto fromZero = BuildSurfaceColumns(0.0f, 100.0f, 3, 1, toBin);
-    EXPECT_EQ(fromZero[0].Frequency, 0.0f);
-    EXPECT_FLOAT_EQ(fromZero[1].Frequency, 10.0f);
-    EXPECT_TRUE(BuildSurfaceColumns(0.0f, 100.0f, 1, 0, toBin).empty());
-}
-
 TEST(SurfaceProjection, ColourTablesAndTheirBackgrounds) {
     const auto full = BuildSurfaceColorTable(0, 0, 0);
     const std::pair<int, uint32_t> fullCases[] = {

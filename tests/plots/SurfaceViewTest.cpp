@@ -90,6 +90,30 @@ TEST_F(SurfaceViewTest, RefreshSizesTheHistoryColumnsPicturesAndPolygonBufferToT
     }
 }
 
+TEST_F(SurfaceViewTest, TheBaseLineMapsColumnsToFrequenciesOnEachFrequencyScale) {
+    options.UseFullSpan = 0;
+    options.StartFreq = 100.0f;
+    options.StopFreq = 10000.0f;
+    for (uint16_t type : {0, 1, 2}) {
+        SCOPED_TRACE(type);
+        scaling = spectrum_test::MakeScaling(kAmpScaleDb, type, 3);
+        spectrum = std::make_unique<TSpectralData>(fft, scaling, 0, false);
+        auto view = OpenView();
+        const auto& c = view->m_Columns;
+        ASSERT_GE(c.size(), 3u);
+        EXPECT_EQ(c.front().Frequency, 100.0f);
+        EXPECT_EQ(c.back().Frequency, 10000.0f);
+        const std::size_t mid = (c.size() - 1) / 2;
+        const double fraction = double(mid) / double(c.size() - 1);
+        const double expected = type == 0 ? 100.0 + fraction * 9900.0 : std::pow(10.0, 2.0 + 2.0 * fraction);
+        EXPECT_NEAR(c[mid].Frequency, expected, expected * 1e-5);
+        EXPECT_EQ(c[mid].Bin, int(spectrum->FrequencyToBin(c[mid].Frequency)));
+        // The logarithmic layouts reach one bin further at the right end.
+        EXPECT_EQ(c.back().Bin, int(spectrum->FrequencyToBin(10000.0f)) + (type == 0 ? 0 : 1));
+        EXPECT_EQ(view->m_FirstVisible, spectrum->FrequencyToBin(100.0f));
+    }
+}
+
 TEST_F(SurfaceViewTest, ANewBlockBecomesTheNewestRowAndOlderRowsMoveUpAndRight) {
     auto view = OpenView();
     const uint32_t black = view->GetBackgroundColor();
@@ -202,15 +226,15 @@ TEST_F(SurfaceViewTest, APlotTooWideForThePolygonBufferDrawsNoRows) {
 
 TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
     auto view = OpenView();
-    auto* top = qobject_cast<QLineEdit*>(view->Control(TSurfacePlot::kPlotTopEdit));
-    auto* range = qobject_cast<QLineEdit*>(view->Control(TSurfacePlot::kPlotRangeEdit));
+    auto* top = qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotTopEdit));
+    auto* range = qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotRangeEdit));
     ASSERT_TRUE(top && range);
     EXPECT_EQ(top->text(), "0.0");
     EXPECT_EQ(range->text(), "120.0");
     EXPECT_TRUE(range->isEnabled());
-    EXPECT_EQ(view->Control(TSurfacePlot::kAutoScaleButton)->geometry(), QRect(272, 1, 28, 28));
+    EXPECT_EQ(view->ChildControl(TSurfacePlot::kAutoScaleButton)->geometry(), QRect(272, 1, 28, 28));
     EXPECT_EQ(top->geometry(), QRect(362, 5, 56, 20));
-    EXPECT_TRUE(static_cast<CToolBtn*>(view->Control(TSurfacePlot::kPlayButton))->IsGrey());
+    EXPECT_TRUE(static_cast<CToolBtn*>(view->ChildControl(TSurfacePlot::kPlayButton))->IsGrey());
 
     view->m_Scaling.AmpScaleType = kAmpScaleLinear;
     options.PlotTop = 2.0f;
@@ -218,9 +242,9 @@ TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
     EXPECT_EQ(top->text(), "2.000");
     EXPECT_EQ(range->text(), "N/A");
     EXPECT_FALSE(range->isEnabled());
-    EXPECT_FALSE(view->Control(TSurfacePlot::kPlotRangeSpin)->isEnabled());
+    EXPECT_FALSE(view->ChildControl(TSurfacePlot::kPlotRangeSpin)->isEnabled());
 
-    auto* toggle = qobject_cast<QPushButton*>(view->Control(TSurfacePlot::kToggleButton));
+    auto* toggle = qobject_cast<QPushButton*>(view->ChildControl(TSurfacePlot::kToggleButton));
     ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->text(), "-");
     toggle->click();
@@ -229,11 +253,11 @@ TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
     EXPECT_EQ(view->m_ControlStripHeight, 0);
     EXPECT_EQ(view->m_TopMargin, 20);
     for (int id : {410, 411, 412, 401, 402, 403, 404, 420, 450, 451, 452, 453, 480})
-        EXPECT_FALSE(view->Control(id)->isVisible()) << id;
+        EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
     EXPECT_TRUE(toggle->isVisible());
     EXPECT_EQ(toggle->geometry(), QRect(4, 4, 10, 10));
     toggle->click();
-    EXPECT_TRUE(view->Control(410)->isVisible());
+    EXPECT_TRUE(view->ChildControl(410)->isVisible());
 }
 
 TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
