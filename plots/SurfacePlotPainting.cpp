@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
+#include "plots/SurfaceControls.h"
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
 
@@ -65,14 +66,17 @@ void TSurfacePlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
 }
 
 void TSurfacePlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& update) {
+    if (m_bPrinting || update.top > m_ControlStripHeight) return;
     TPlotBase::PaintControlStrip(dc, flag, update);
-    if (!m_pSettings || !m_pSettings->ShowToolbar || m_bPrinting) return;
-    // The fields' captions, left of each field.
+    if (!m_pSettings || !m_pSettings->ShowToolbar) return;
+    // The fields' captions, right-aligned 3 pixels left of each field.
     BeginText(dc, m_ReadoutFont, false);
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-    const int y = m_ControlStripHeight / 2 - m_ReadoutFontHeight / 2;
-    dc.TextOut(358, y, "Plot Top:");
-    dc.TextOut(504, y, m_Scaling.AmpScaleType == 2 ? "Plot Bottom:" : "Plot Range:");
+    for (const StripControlPlace& p : LayoutSurfaceStrip(m_ControlStripHeight)) {
+        if (p.id != kPlotTopEdit && p.id != kPlotRangeEdit) continue;
+        const char* caption = p.id == kPlotTopEdit ? "Plot Top" : m_Scaling.AmpScaleType == 2 ? "Plot Bottom:" : "Plot Range:";
+        dc.TextOut(p.rect.left - 3, p.rect.top + m_ReadoutFontHeight / 2 - 4, caption);
+    }
     dc.Restore();
 }
 

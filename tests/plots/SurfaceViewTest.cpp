@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 
 #include "analysis/SpectrumTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
+#include "app/StandInLog.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/MarkerSettings.h"
@@ -258,6 +260,35 @@ TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
     EXPECT_EQ(toggle->geometry(), QRect(4, 4, 10, 10));
     toggle->click();
     EXPECT_TRUE(view->ChildControl(410)->isVisible());
+}
+
+TEST_F(SurfaceViewTest, OnlyAResizeOutsideARunRebuildsTheSurfaceHalfASecondLater) {
+    CMainFrame frame;
+    auto view = OpenView();
+    view->m_pMainFrame = &frame;
+    view->m_Channel = 1;
+    auto* timer = view->Window()->findChild<QTimer*>(QString::number(TSurfacePlot::kRebuildTimer));
+    ASSERT_NE(timer, nullptr);
+    StandInLog log;
+
+    frame.m_bRunning = 1;
+    view->OnSize(0, kWidth, kHeight);
+    EXPECT_FALSE(timer->isActive());
+    frame.m_bRunning = 0;
+    view->OnSize(0, kWidth, kHeight);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 500);
+
+    // Without a time range the timer only stops; with one the frame rebuilds this channel.
+    view->OnTimer(TSurfacePlot::kRebuildTimer);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(log.Starting("RebuildSurfacePlot").empty());
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    view->AddLiveSpectrum(2.0f, 2.0f);
+    view->OnTimer(TSurfacePlot::kRebuildTimer + 1);  // another timer: ignored
+    EXPECT_TRUE(log.Starting("RebuildSurfacePlot").empty());
+    view->OnTimer(TSurfacePlot::kRebuildTimer);
+    EXPECT_EQ(log.Starting("RebuildSurfacePlot"), std::vector<std::string>{"RebuildSurfacePlot 1"});
 }
 
 TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
