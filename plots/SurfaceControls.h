@@ -23,3 +23,13 @@ SurfaceFieldSettings SurfaceAmplitudeFields(int ampScaleType, float plotTop, flo
 // The strip's controls for a strip `stripHeight` high: buttons 28 × 28 at y = 1, the fields
 // 56 × 20 and their spin bars 12 × 20 centred on the strip.
 std::vector<StripControlPlace> LayoutSurfaceStrip(int stripHeight);
+
+// The scale that autoscale gives the levels of the history (`highest` peak, `lowest` minimum)
+// on amplitude scale `ampScaleType`: the new PlotTop and PlotRange (the bottom on the log
+// magnitude scale; unchanged on the linear scale), or none when the levels span nothing.
+struct SurfaceScale {
+    float PlotTop;
+    float PlotRange;
+};
+std::optional<SurfaceScale> SurfaceAutoscale(int ampScaleType, double highest, double lowest, float plotTop,
+                                             float plotRange);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
@@ -249,8 +250,45 @@ void TSurfacePlot::OnCommand(int id) {
         if (!Running() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
         if (m_pSelectBtn) m_pSelectBtn->setFocus();
         break;
+    case kAutoScaleButton:
+    case kAutoscaleCommand: OnAutoscale(); break;
     default: break;
     }
+}
+
+void TSurfacePlot::OnAutoscale() {
+    if (!m_pSpectrum || !m_pSettings || (m_PaneCount == 2 && !m_pSpectrum2)) return;
+    double highest = -999.9, lowest = 999.9;
+    for (int k = 0; k < m_Rows.Count(); ++k) {  // rows no block filled count with their zeros
+        highest = std::max(highest, m_Rows.Row(k).Peak);
+        lowest = std::min(lowest, m_Rows.Row(k).Minimum);
+    }
+    SurfacePlotSettings& o = *m_pSettings;
+    const std::optional<SurfaceScale> scale =
+        SurfaceAutoscale(m_Scaling.AmpScaleType, highest, lowest, o.PlotTop, o.PlotRange);
+    if (!scale || (scale->PlotTop == o.PlotTop && scale->PlotRange == o.PlotRange)) return;
+    o.PlotTop = scale->PlotTop;
+    o.PlotRange = scale->PlotRange;
+    if (Running()) {
+        BuildLevelLabels();
+        const PixelRect client = GetClientRect();
+        InvalidateRect(PixelRect{m_PlotArea.right + 1, 0, client.right, client.bottom}, true);
+        UpdateWindow();
+        if (m_pTopEdit) {
+            const char* format = m_Scaling.AmpScaleType == 1 ? "%3.1f" : m_Scaling.AmpScaleType == 2 ? "%3.5f" : "%3.3f";
+            char text[64];
+            std::snprintf(text, sizeof text, format, double(o.PlotTop));
+            m_pTopEdit->setText(QString::fromLatin1(text));
+        }
+        if (m_pRangeEdit && m_Scaling.AmpScaleType == 1) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%3.1f", double(o.PlotRange));
+            m_pRangeEdit->setText(QString::fromLatin1(text));
+        }
+        return;
+    }
+    RefreshPlot();
+    if (m_TimeRange.IsValid() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
 }
 
 // ---- selection (the commands that make one come with the mouse handling)

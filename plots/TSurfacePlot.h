@@ -42,7 +42,7 @@ public:
     static constexpr int kZoomInButton = 401, kZoomFullButton = 402, kZoom2xInButton = 403, kZoom2xOutButton = 404;
     static constexpr int kSelectButton = 410, kPlayButton = 411, kFilterButton = 412, kOptionsButton = 420;
     static constexpr int kPlotTopEdit = 450, kPlotTopSpin = 451, kPlotRangeEdit = 452, kPlotRangeSpin = 453;
-    static constexpr int kAutoScaleButton = 480, kToggleButton = 1410;
+    static constexpr int kAutoScaleButton = 480, kAutoscaleCommand = 820, kToggleButton = 1410;
     static constexpr int kRebuildTimer = 111;
     static constexpr int kRebuildDelayMs = 500;
     static constexpr int kMaxPolygonPoints = 4000;
@@ -93,6 +93,8 @@ public:
     void LayoutControls();
     // The strip's commands (control ids).
     void OnCommand(int id);
+    // Plot Top and Plot Range round the levels of the history (button 480, command 820).
+    void OnAutoscale();
     // The rebuild timer fired: the frame rebuilds the surface over the history's time range.
     void OnTimer(int id);
 

@@ -291,6 +291,22 @@ TEST_F(SurfaceViewTest, OnlyAResizeOutsideARunRebuildsTheSurfaceHalfASecondLater
     EXPECT_EQ(log.Starting("RebuildSurfacePlot"), std::vector<std::string>{"RebuildSurfacePlot 1"});
 }
 
+TEST_F(SurfaceViewTest, AutoscaleFitsTheHistorysLevelsUnfilledRowsIncluded) {
+    options.PlotTop = 20.0f;
+    options.PlotRange = 40.0f;
+    auto view = OpenView();
+    Flat(*spectrum, -80.0f);
+    Set(*spectrum, 100, -20.0f);
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    view->AddLiveSpectrum(2.0f, 2.0f);
+    view->OnCommand(TSurfacePlot::kAutoScaleButton);
+    // The rows no spectrum filled read 0 dB: the scale runs from 0 down 70 dB.
+    EXPECT_EQ(options.PlotTop, 0.0f);
+    EXPECT_EQ(options.PlotRange, 70.0f);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotRangeEdit))->text(), "70.0");
+    EXPECT_EQ(view->m_LevelLabels.size(), 8u);
+}
+
 TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
     CMainFrame frame;
     ASSERT_TRUE(frame.CreateFrameWindow());
