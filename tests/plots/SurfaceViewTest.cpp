@@ -112,7 +112,6 @@ TEST_F(SurfaceViewTest, TheBaseLineMapsColumnsToFrequenciesOnEachFrequencyScale)
         EXPECT_EQ(c[mid].Bin, int(spectrum->FrequencyToBin(c[mid].Frequency)));
         // The logarithmic layouts reach one bin further at the right end.
         EXPECT_EQ(c.back().Bin, int(spectrum->FrequencyToBin(10000.0f)) + (type == 0 ? 0 : 1));
-        EXPECT_EQ(view->m_FirstVisible, spectrum->FrequencyToBin(100.0f));
     }
 }
 

@@ -43,6 +43,8 @@ const std::vector<StripNames> kStrip = {
     {"GraphLineUp", "GraphLineDn", nullptr},       {"GraphBarUp", "GraphBarDn", nullptr},
     {"GraphStepBarUp", "GraphStepBarDn", nullptr}, {"OptionsUp", "OptionsDn", nullptr},
     {"AutoScaleUp", "AutoScaleDn", "AutoGr"},      {"MarkerUp", "MarkerDown", nullptr},
+    {"SelectUp", "SelectDn", "SelectGry"},         {"SelectPlayUp", "SelectPlayDn", "SelectPlayGry"},
+    {"SelectStopUp", "SelectStopDn", "SelectStopGry"}, {"SelectFilterUp", "SelectFilterDn", "SelectFilterGry"},
 };
 
 struct Expected {
@@ -75,7 +77,7 @@ protected:
 
 TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey) {
     const std::vector<Expected> all = AllBitmaps();
-    ASSERT_EQ(all.size(), 12u + 62u + 5u + 25u);
+    ASSERT_EQ(all.size(), 12u + 62u + 5u + 37u);
     for (const Expected& e : all) {
         const QImage image = platform::LoadResourceBitmap(e.name);
         ASSERT_FALSE(image.isNull()) << e.name;
