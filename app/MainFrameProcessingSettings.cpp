@@ -43,6 +43,12 @@ void CMainFrame::ShowProcessingSettings(int startPage) {
     {
         COptionsMain sheet(MainWindow(), m_OperatingMode, m_pWaveFile != nullptr, &edited, m_pDaqDevice, m_DataRoot,
                            startPage);
+        // The calibration pages measure through the frame and the file choices of the pages
+        // start in, and update, the frame's last-browsed folders.
+        sheet.m_CalibrationLeft.SetFrame(this);
+        sheet.m_CalibrationRight.SetFrame(this);
+        sheet.m_ScalingLeft.SetBrowsedFolders(&m_WorkingDataPaths);
+        sheet.m_ScalingRight.SetBrowsedFolders(&m_WorkingDataPaths);
         accepted = sheet.DoModal() == QDialog::Accepted;
     }
     if (!accepted) return;

@@ -2,11 +2,13 @@
 
 #include "app/CMainFrame.h"
 #include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSurfacePlot.h"
 
 PlotViewFactories DefaultPlotViewFactories() {
     PlotViewFactories factories;
+    factories.timeSeries = [](CMainFrame&) { return new TSeriesPlot(); };
     factories.spectrum = [](CMainFrame& frame, int) {
         return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
     };

@@ -100,14 +100,15 @@ std::array<ToggleButtonPlace, 3> PlaceToggleButtons(const SpectrumPlotSettings& 
 }
 
 SpectrumPaneGeometry LayoutSpectrumPrintPage(int px, int py, int horzRes, int vertRes, float marginLeft,
-                                             float marginRight, float marginTop, float marginBottom, int paneCount) {
+                                             float marginRight, float marginTop, float marginBottom, int paneCount,
+                                             double rightInches) {
     SpectrumPaneGeometry g;
     g.Printing = true;
     g.PaneCount = paneCount == 2 ? 2 : 1;
     auto part = [](double value) { return int(value); };
     g.PlotArea.left = part(px * double(marginLeft)) + part(0.75 * px);
     g.PlotArea.top = part(py * double(marginTop)) + part(1.2 * py);
-    g.PlotArea.right = horzRes - part(px * double(marginRight)) - part(1.5 * px);
+    g.PlotArea.right = horzRes - part(px * double(marginRight)) - part(rightInches * px);
     g.PlotArea.bottom = vertRes - part(py * double(marginBottom)) - part(0.5 * py);
     g.UpperPane = g.PlotArea;
     if (g.PaneCount == 2) {

@@ -96,10 +96,12 @@ std::array<ToggleButtonPlace, 3> PlaceToggleButtons(const SpectrumPlotSettings& 
 
 // The plot on a printed page of horzRes × vertRes printer pixels at px × py pixels an inch,
 // between the page margins in inches (each product truncated first): 0.75 inch more on the
-// left, 1.2 at the top, 1.5 on the right and 0.5 at the bottom. Two panes of equal height,
-// py/10 on each side of the middle apart.
+// left, 1.2 at the top, `rightInches` (1.5 for the spectrum's meter and legend) on the right
+// and 0.5 at the bottom. Two panes of equal height, py/10 on each side of the middle apart. The
+// time-series view lays its page out the same way with 0.5 inch on the right.
 SpectrumPaneGeometry LayoutSpectrumPrintPage(int px, int py, int horzRes, int vertRes, float marginLeft,
-                                             float marginRight, float marginTop, float marginBottom, int paneCount);
+                                             float marginRight, float marginTop, float marginBottom, int paneCount,
+                                             double rightInches = 1.5);
 
 // A spin bar's settings: its number format, add or multiply, step, maximum and minimum.
 struct SpinSettings {

@@ -30,6 +30,7 @@
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "plots/SpectrumViewLayout.h"
 #include "wavedata/SharedUtilities.h"
 
 using platform::Canvas;
@@ -636,6 +637,25 @@ void TPlotBase::PlaceChild(QWidget* widget, const PixelRect& r) {
 }
 
 void TPlotBase::LayoutPrintPage(Canvas&, PrintOptions) {}
+
+bool TPlotBase::PlotTitleShown(const PixelRect& pane, const PixelRect& update) const {
+    if (!m_bPrinting) return pane.top >= update.top;
+    const std::string print = platform::IniFile(ProgramIniPath()).ReadString("FileIO", "PrintPlotTitle", "TRUE");
+    return strcasecmp(print.c_str(), "FALSE") != 0;
+}
+
+bool TPlotBase::LayOutPrintedPlot(Canvas& dc, const PrintOptions& options, double rightInches) {
+    const QPaintDevice* device = dc.Painter().device();
+    if (!device) return false;
+    const SpectrumPaneGeometry page =
+        LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
+                                options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
+                                m_PaneCount, rightInches);
+    m_PlotArea = page.PlotArea;
+    m_UpperPaneRect = page.UpperPane;
+    if (m_PaneCount == 2) m_LowerPaneRect = page.LowerPane;
+    return true;
+}
 
 // ---- creation, refresh, redraw
 

@@ -179,6 +179,13 @@ public:
     // the lower half, anything else on the whole page.
     virtual void PrintPlot(platform::Canvas& dc, const PrintOptions& options, bool selfLayout, int pagePosition);
     virtual void LayoutPrintPage(platform::Canvas& dc, PrintOptions options);
+    // The views' common page layout: the plot rectangle and panes in printer pixels between the
+    // margins of `options`, `rightInches` kept free on the right (LayoutSpectrumPrintPage).
+    // False, and nothing changed, when the canvas has no device.
+    bool LayOutPrintedPlot(platform::Canvas& dc, const PrintOptions& options, double rightInches);
+    // Whether a title above `pane` is drawn: on screen when the update reaches the pane's top,
+    // on paper unless the program ini's [FileIO] PrintPlotTitle reads "FALSE" in any case.
+    bool PlotTitleShown(const platform::PixelRect& pane, const platform::PixelRect& update) const;
     // Whether the Cut and Mute, and the Copy, Gain Adjust and DC Offset commands may act on the
     // view: the time views while a selection exists, the spectrum and phase views for Copy.
     virtual bool CanCut();

@@ -18,6 +18,7 @@
 #include "platform/ui/SystemColours.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/SpectrumReadouts.h"
+#include "plots/StripButtons.h"
 #include "utilities/CDataView.h"
 
 using platform::Canvas;
@@ -26,15 +27,7 @@ using platform::PixelRect;
 namespace {
 
 // The strip's tool buttons: id, up, down and grey pictures, tip.
-struct ToolButtonSpec {
-    int id;
-    const char* up;
-    const char* down;
-    const char* grey;
-    const char* tip;
-};
-
-constexpr ToolButtonSpec kToolButtons[] = {
+constexpr StripButtonSpec kToolButtons[] = {
     {kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along frequency axis"},
     {kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show full frequency span"},
     {kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x"},
@@ -183,13 +176,7 @@ void TSpectraPlot::CreateChildControls() {
 
     CToolBtn** buttons[] = {&m_pZoomInBtn,  &m_pZoomFullBtn,     &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pLineGraphBtn,
                             &m_pBarGraphBtn, &m_pStepBarGraphBtn, &m_pOptionsBtn,  &m_pAutoScaleBtn, &m_pMarkerBtn};
-    for (std::size_t i = 0; i < std::size(kToolButtons); ++i) {
-        const ToolButtonSpec& spec = kToolButtons[i];
-        auto* button = new CToolBtn(parent, spec.id, spec.up, spec.down, spec.grey, spec.tip);
-        name(button, spec.id);
-        QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnStripCommand(id); });
-        *buttons[i] = button;
-    }
+    MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnStripCommand(id); });
 
     m_pTopEdit = new QLineEdit(parent);
     name(m_pTopEdit, kPlotTopEdit);
@@ -556,17 +543,9 @@ void TSpectraPlot::UpdateColors() {
 }
 
 void TSpectraPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
-    const QPaintDevice* device = dc.Painter().device();
-    if (!device) return;
-    m_PrintDpiX = device->logicalDpiX();
-    m_PrintDpiY = device->logicalDpiY();
-    const SpectrumPaneGeometry page =
-        LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
-                                options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
-                                m_PaneCount);
-    m_PlotArea = page.PlotArea;
-    m_UpperPaneRect = page.UpperPane;
-    if (m_PaneCount == 2) m_LowerPaneRect = page.LowerPane;
+    if (!LayOutPrintedPlot(dc, options, 1.5)) return;
+    m_PrintDpiX = dc.Painter().device()->logicalDpiX();
+    m_PrintDpiY = dc.Painter().device()->logicalDpiY();
     // The screen's scroll bar stays where it is; only the range it would scroll is needed.
     UpdateScrollLimit();
     ResetVisibleRange();

@@ -19,6 +19,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/PhaseScales.h"
+#include "plots/StripButtons.h"
 #include "plots/SurfaceControls.h"
 #include "plots/SurfacePlotSettings.h"
 #include "wavedata/SharedUtilities.h"
@@ -32,16 +33,8 @@ constexpr int kTopMargin = 50;
 constexpr int kTopMarginWithoutStrip = 20;
 constexpr int kToggleSize = 10;
 
-struct ToolButtonSpec {
-    int id;
-    const char* up;
-    const char* down;
-    const char* grey;
-    const char* tip;
-};
-
 // In the order of the view's button members.
-constexpr ToolButtonSpec kToolButtons[] = {
+constexpr StripButtonSpec kToolButtons[] = {
     {TSurfacePlot::kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing"},
     {TSurfacePlot::kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Playback currently selected time segment"},
     {TSurfacePlot::kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment"},
@@ -110,15 +103,9 @@ void TSurfacePlot::OnCreatePlot() {
     TPlotBase::OnCreatePlot();
     if (QWidget* parent = Window(); parent && !m_pSelectBtn) {
         const QFont font = platform::ResolveFont(m_ReadoutFont);
-        CToolBtn** buttons[] = {&m_pSelectBtn,  &m_pPlayBtn,     &m_pFilterBtn,    &m_pOptionsBtn,  &m_pZoomInBtn,
+        CToolBtn** const buttons[] = {&m_pSelectBtn,  &m_pPlayBtn,     &m_pFilterBtn,    &m_pOptionsBtn,  &m_pZoomInBtn,
                                 &m_pZoomFullBtn, &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pAutoScaleBtn};
-        for (std::size_t i = 0; i < std::size(kToolButtons); ++i) {
-            const ToolButtonSpec& spec = kToolButtons[i];
-            auto* button = new CToolBtn(parent, spec.id, spec.up, spec.down, spec.grey, spec.tip);
-            button->setObjectName(QString::number(spec.id));
-            QObject::connect(button, &CToolBtn::Command, parent, [this](int id) { OnCommand(id); });
-            *buttons[i] = button;
-        }
+        MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
         m_pTopEdit = new QLineEdit(parent);
         m_pTopEdit->setObjectName(QString::number(kPlotTopEdit));
         m_pTopEdit->setFont(font);

@@ -435,31 +435,36 @@ void Zoom2xOutPicture(QPainter& p) {
     StripSpectrum(p);
 }
 
-// The time views' selection buttons: a marked band between two edges, played, stopped or
-// filtered.
+// The time-series strip: a short wave with a shaded segment, and what is done with it.
+void StripWave(QPainter& p) {
+    Line(p, 3, 24, 24, 24, kOutline);
+    Curve(p, 4, 18, 20, [](int i) { return -4.0 * std::sin(i * 2.0 * kPi / 10.0); }, kBlue);
+}
+
 void SelectPicture(QPainter& p) {
-    Fill(p, 5, 4, 1, 20, kOutline);
-    Fill(p, 22, 4, 1, 20, kOutline);
-    Fill(p, 6, 8, 16, 12, kBlue);
+    Fill(p, 9, 4, 10, 19, QColor(150, 200, 255));
+    Fill(p, 9, 4, 1, 19, kNavy);
+    Fill(p, 18, 4, 1, 19, kNavy);
+    StripWave(p);
 }
 
 void SelectPlayPicture(QPainter& p) {
-    Fill(p, 4, 4, 1, 20, kOutline);
-    Fill(p, 23, 4, 1, 20, kOutline);
-    Shape(p, QPolygon({QPoint(9, 7), QPoint(20, 14), QPoint(9, 21)}), kBlue);
+    Fill(p, 4, 4, 20, 8, QColor(150, 200, 255));
+    Shape(p, QPolygon({QPoint(10, 4), QPoint(18, 8), QPoint(10, 12)}), kGreen);
+    StripWave(p);
 }
 
 void SelectStopPicture(QPainter& p) {
-    Fill(p, 4, 4, 1, 20, kOutline);
-    Fill(p, 23, 4, 1, 20, kOutline);
-    Box(p, 9, 9, 10, 10, QColor(200, 30, 30));
+    Fill(p, 4, 4, 20, 8, QColor(150, 200, 255));
+    Box(p, 10, 4, 8, 8, QColor(200, 30, 30));
+    StripWave(p);
 }
 
 void SelectFilterPicture(QPainter& p) {
-    Fill(p, 4, 4, 1, 20, kOutline);
-    Fill(p, 23, 4, 1, 20, kOutline);
-    Shape(p, QPolygon({QPoint(7, 7), QPoint(21, 7), QPoint(15, 14), QPoint(15, 21), QPoint(13, 21), QPoint(13, 14)}),
-          kNavy);
+    Fill(p, 4, 4, 20, 8, QColor(150, 200, 255));
+    QPolygon funnel({QPoint(8, 4), QPoint(20, 4), QPoint(15, 9), QPoint(15, 12), QPoint(13, 12), QPoint(13, 9)});
+    Shape(p, funnel, kOrange);
+    StripWave(p);
 }
 
 void GraphLinePicture(QPainter& p) {
@@ -572,6 +577,17 @@ QImage Draw(const Button& button, bool sunken, bool grey) {
     }
     Bevel(image, sunken);
     return image;
+}
+
+// The time-series view's window icon, 32 × 32: a red wave on a white plot.
+QImage DrawTimeSeriesViewIcon() {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    Box(p, 1, 1, 30, 30, QColor(255, 255, 255), kNavy);
+    Line(p, 3, 16, 29, 16, kShadow);
+    Curve(p, 3, 16, 26, [](int i) { return -10.0 * std::sin(i * 2.0 * kPi / 13.0) * (1.0 - i / 40.0); }, kRed);
+    return icon;
 }
 
 // The spectrum view's window icon, 32 × 32: bars on a light plot with a peak-hold line.
@@ -816,8 +832,7 @@ int main(int argc, char** argv) {
         {{"AutoScaleUp", 28, 28, true, AutoScalePicture}, "AutoScaleDn", "AutoGr"},
         {{"MarkerUp", 28, 28, false, MarkerPicture}, "MarkerDown", nullptr},
         {{"SelectUp", 28, 28, true, SelectPicture}, "SelectDn", "SelectGry"},
-        {{"SelectPlayUp", 28, 28, true, SelectPlayPicture}, "SelectPlayDn", "SelectPlayGry"},
-        {{"SelectStopUp", 28, 28, true, SelectStopPicture}, "SelectStopDn", "SelectStopGry"},
+        {{"SelectPlayUp", 28, 28, true, SelectPlayPicture}, nullptr, "SelectPlayGry"},
         {{"SelectFilterUp", 28, 28, true, SelectFilterPicture}, "SelectFilterDn", "SelectFilterGry"},
     };
 
@@ -841,7 +856,7 @@ int main(int argc, char** argv) {
     }
     for (const StripButton& s : strip) {
         save(Draw(s.button, false, false), s.button.name);
-        save(Draw(s.button, true, false), s.down);
+        if (s.down) save(Draw(s.button, true, false), s.down);
         if (s.grey) save(Draw(s.button, false, true), s.grey);
     }
     auto saveIn = [&](const QImage& image, const char* sub, const char* name) {
@@ -858,6 +873,9 @@ int main(int argc, char** argv) {
     saveIn(DrawSpectrumViewIcon(), "icons", "SpectrumView");
     saveIn(DrawPhaseViewIcon(), "icons", "PhaseView");
     saveIn(DrawSurfaceViewIcon(), "icons", "SurfaceView");
+    // Play selection shows a stop symbol, raised, while it plays.
+    save(Draw(Button{"SelectStopUp", 28, 28, false, SelectStopPicture}, false, false), "SelectStopUp");
+    saveIn(DrawTimeSeriesViewIcon(), "icons", "TimeSeriesView");
     if (!DrawIcon().save(folder + "/icons/quorvex.png", "PNG")) {
         std::fprintf(stderr, "cannot write the icon\n");
         ok = false;

@@ -334,7 +334,8 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     EXPECT_EQ(frame->m_pSurfacePlot[0]->m_pSettings, &frame->m_SurfaceOpts[0]);
     EXPECT_EQ(frame->m_pSpectrogram[0]->m_pSettings, &frame->m_SpectrogramOpts[0]);
     EXPECT_EQ(frame->m_pSeriesPlot->m_pSettings, &frame->m_SeriesOpts);
-    EXPECT_EQ(frame->m_pSeriesPlot->m_XUnit, " sec");
+    // No wave is open: the view shows the live blocks, whose readout is in milliseconds.
+    EXPECT_EQ(frame->m_pSeriesPlot->m_XUnit, " msec");
     EXPECT_EQ(frame->m_pSeriesPlot->m_LeftMargin, 72);
     EXPECT_EQ(frame->m_pSpectrogram[1]->m_YFormat, 201);
 

@@ -30,8 +30,8 @@ const std::vector<Named> kButtons = {
     {"Reverb", false},
 };
 
-// The spectrum view's strip buttons, 28 × 28, with names of their own: up, down, grey (null:
-// none).
+// The spectrum and time-series views' strip buttons, 28 × 28, with names of their own: up, down,
+// grey (null: none).
 struct StripNames {
     const char* up;
     const char* down;
@@ -43,8 +43,8 @@ const std::vector<StripNames> kStrip = {
     {"GraphLineUp", "GraphLineDn", nullptr},       {"GraphBarUp", "GraphBarDn", nullptr},
     {"GraphStepBarUp", "GraphStepBarDn", nullptr}, {"OptionsUp", "OptionsDn", nullptr},
     {"AutoScaleUp", "AutoScaleDn", "AutoGr"},      {"MarkerUp", "MarkerDown", nullptr},
-    {"SelectUp", "SelectDn", "SelectGry"},         {"SelectPlayUp", "SelectPlayDn", "SelectPlayGry"},
-    {"SelectStopUp", "SelectStopDn", "SelectStopGry"}, {"SelectFilterUp", "SelectFilterDn", "SelectFilterGry"},
+    {"SelectUp", "SelectDn", "SelectGry"},         {"SelectPlayUp", "SelectStopUp", "SelectPlayGry"},
+    {"SelectFilterUp", "SelectFilterDn", "SelectFilterGry"},
 };
 
 struct Expected {
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey) {
     const std::vector<Expected> all = AllBitmaps();
-    ASSERT_EQ(all.size(), 12u + 62u + 5u + 37u);
+    ASSERT_EQ(all.size(), 12u + 62u + 5u + 25u + 9u);
     for (const Expected& e : all) {
         const QImage image = platform::LoadResourceBitmap(e.name);
         ASSERT_FALSE(image.isNull()) << e.name;
@@ -93,8 +93,9 @@ TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey)
     EXPECT_TRUE(platform::LoadResourceBitmap("RunGr").isNull());
     EXPECT_TRUE(platform::LoadResourceBitmap("").isNull());
     EXPECT_FALSE(platform::ProgramIcon().isNull());
-    // The spectrum view's window icon; the other views' come with them.
+    // The spectrum and time-series views' window icons; the other views' come with them.
     EXPECT_EQ(platform::ResourceIcon(106).pixmap(32, 32).size(), QSize(32, 32));
+    EXPECT_EQ(platform::ResourceIcon(107).pixmap(32, 32).size(), QSize(32, 32));
     EXPECT_TRUE(platform::ResourceIcon(105).isNull());
     EXPECT_TRUE(platform::ResourceIcon(111).isNull());
 }

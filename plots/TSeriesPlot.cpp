@@ -1,0 +1,605 @@
+#include "plots/TSeriesPlot.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "analysis/FftSettings.h"
+#include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "app/LimitScrollStep.h"
+#include "app/TLimitScroll.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/SystemColours.h"
+#include "plots/SeriesAxes.h"
+#include "plots/SeriesControlStrip.h"
+#include "plots/SpectrumViewLayout.h"
+#include "plots/StripButtons.h"
+#include "plots/TimeSeriesPlotSettings.h"
+#include "utilities/CDataView.h"
+#include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveFile.h"
+
+using platform::Canvas;
+using platform::PixelRect;
+
+namespace {
+
+constexpr int kSelectButton = 410;
+constexpr int kPlayButton = 411;
+constexpr int kFilterButton = 412;
+// The zoom, Options and Autoscale buttons keep the ids they have in the spectrum view.
+
+constexpr int kStripHeight = 30;
+constexpr int kTopMarginWithStrip = 50;
+constexpr int kTopMarginWithoutStrip = 20;
+
+// The strip's buttons: id, up, down and grey pictures, tip; each 28 by 28 at y = 1 and the x
+// of the same place below.
+constexpr StripButtonSpec kToolButtons[] = {
+    {kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing"},
+    {kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Play currently selected time segment"},
+    {kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment"},
+    {kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along time axis"},
+    {kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x"},
+    {kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x"},
+    {kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show entire data set"},
+    {kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional time series display options"},
+    {kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale Time Series display"},
+};
+constexpr int kToolButtonX[] = {2, 32, 62, 106, 136, 166, 196, 240, 277};
+
+void SetGrey(CToolBtn* button, bool grey) {
+    if (button) button->SetGrey(grey);
+}
+
+}  // namespace
+
+TSeriesPlot::TSeriesPlot() {
+    m_LeftMargin = 72;
+    m_RightMargin = 30;
+    m_XBoxWidth = 112;
+    m_XBoxHeight = 17;
+    m_ControlStripHeight = kStripHeight;
+    m_TopMargin = kTopMarginWithStrip;
+    m_XFormat = 202;
+    m_YFormat = 2;
+    m_XUnit = " sec";
+}
+
+TSeriesPlot::~TSeriesPlot() {
+    delete m_pDataView;
+    m_pDataView = nullptr;
+    // The children go before the view, so that none of them reaches it once it is gone; they
+    // are gone already when the window went first.
+    if (!Window()) return;
+    for (QWidget* w : StripControls()) delete w;
+    delete m_pToggleBtn;
+}
+
+// ---- the data and its span
+
+SeriesSource TSeriesPlot::Source() const {
+    return SeriesSource{m_pSettings ? int(m_pSettings->SourceKind) : 0, m_pWaveFile, m_pLeftBlock};
+}
+
+bool TSeriesPlot::IsXYMode() const { return m_pSettings && (m_pSettings->PlotChannel == 6 || m_pSettings->PlotChannel == 7); }
+
+uint32_t TSeriesPlot::GetLastIndex() const { return SeriesLastIndex(Source()); }
+
+uint32_t TSeriesPlot::SecondsToIndex(double seconds) const { return SeriesSecondsToIndex(Source(), seconds); }
+
+void TSeriesPlot::BuildColumnMap() {
+    m_ColumnMap = BuildSeriesColumnMap(Source(), SeriesSpan{m_FirstVisible, m_LastVisible}, m_PlotArea.Width());
+}
+
+int TSeriesPlot::TimeToColumn(double t) const { return SeriesTimeToColumn(m_ColumnMap, t); }
+
+double TSeriesPlot::ColumnToSeconds(int x) const { return SeriesColumnToSeconds(m_ColumnMap, m_PlotArea.left, x); }
+
+void TSeriesPlot::SetTimeSpan(float start, float end) {
+    SeriesSpan span{m_FirstVisible, m_LastVisible};
+    if (!SetSeriesTimeSpan(Source(), m_pLeftBlock != nullptr, start, end, span)) return;
+    m_FirstVisible = span.First;
+    m_LastVisible = span.Last;
+}
+
+void TSeriesPlot::UpdateScrollLimit() {
+    m_ScrollLimit = SeriesScrollLimit(Source(), SeriesSpan{m_FirstVisible, m_LastVisible});
+}
+
+void TSeriesPlot::UpdateScrollBar() {
+    TPlotBase::UpdateScrollBar();
+    // The thumb stands at a fraction of the data, whatever its length.
+    if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) bar->setRange(0, kSeriesScrollRange);
+}
+
+void TSeriesPlot::ResetVisibleRange() {
+    if (!m_pLeftBlock) return;
+    SeriesSpan span{m_FirstVisible, m_LastVisible};
+    const SeriesSpanState state = ResetSeriesSpan(Source(), m_pSettings ? m_pSettings->PlotChannel : 0, span);
+    m_FirstVisible = span.First;
+    m_LastVisible = span.Last;
+    // On paper the screen's scroll bar and buttons stay as they are.
+    if (!m_bPrinting) {
+        if (state.ScrollBarShown) ShowPlotScrollBar();
+        else HidePlotScrollBar();
+        m_ScrollPos = state.ScrollPosition;
+        if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) bar->setValue(state.ScrollPosition);
+        SetGrey(m_pZoomInBtn, !state.ZoomInEnabled);
+        SetGrey(m_pZoom2XInBtn, !state.Zoom2xInEnabled);
+        SetGrey(m_pZoom2XOutBtn, !state.Zoom2xOutEnabled);
+        SetGrey(m_pZoomFullBtn, !state.ZoomFullEnabled);
+        if (!state.SelectEnabled) SetGrey(m_pSelectBtn, true);
+    }
+    BuildColumnMap();
+    BuildTimeTicks();
+    BuildAmplitudeTicks();
+    // Without a map (no window, or one too narrow) the stored span stays as it was, so that it
+    // is not lost for the next time the view opens.
+    if (m_pSettings && !m_ColumnMap.empty()) {
+        m_pSettings->StartTime = float(m_ColumnMap.front().Seconds);
+        m_pSettings->StopTime = float(m_ColumnMap.back().Seconds);
+    }
+}
+
+void TSeriesPlot::OnHScroll(int code, int position) { OnTimeScroll(code, position); }
+
+void TSeriesPlot::OnTimeScroll(int code, int position) {
+    if (code < 0 || code > 5) return;
+    ClearSelection();
+    QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr;
+    const int current = bar ? bar->value() : m_ScrollPos;
+    const std::optional<SeriesScroll> scroll =
+        ScrollSeriesSpan(Source(), SeriesSpan{m_FirstVisible, m_LastVisible}, code, current, position);
+    if (!scroll) return;
+    m_ScrollPos = scroll->Position;
+    if (bar) bar->setValue(scroll->Position);
+    m_FirstVisible = scroll->Span.First;
+    m_LastVisible = scroll->Span.Last;
+    BuildColumnMap();
+    BuildTimeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::ReleaseZoomIn() {
+    if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(0);
+    if (m_pSelectBtn) m_pSelectBtn->SetPressed(0);
+    m_bZoomMode = 0;
+}
+
+void TSeriesPlot::ZoomToRect(const PixelRect& rect) {
+    if (!m_bZoomMode) {
+        TPlotBase::ZoomToRect(rect);
+        return;
+    }
+    const std::optional<SeriesSpan> span = SeriesZoomBox(Source(), m_ColumnMap, m_PlotArea.left, rect);
+    if (!span) return;  // too narrow: the zoom goes on
+    m_FirstVisible = span->First;
+    m_LastVisible = span->Last;
+    ReleaseZoomIn();
+    m_MarkedRect = PixelRect{};
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnZoomFull() {
+    ClearSelection();
+    if ((m_pZoomFullBtn && m_pZoomFullBtn->IsGrey()) || !m_pLeftBlock) return;
+    if (m_pWaveFile && m_pSettings && !(m_pMainFrame && m_pMainFrame->m_bRunning)) {
+        m_pSettings->SourceKind = 0;
+        SetTimeSpan(0.0f, kWholeSpanEnd);
+    }
+    m_FirstVisible = 0;
+    m_LastVisible = GetLastIndex();
+    m_bCselTrace = 0;
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnStripCommand(int id) {
+    CToolBtn* button = qobject_cast<CToolBtn*>(ChildControl(id));
+    switch (id) {
+    case kZoomInButton: {
+        ClearSelection();
+        if (button && button->IsGrey()) return;
+        if (m_pZoomInBtn && m_pZoomInBtn->IsLatched()) {
+            ReleaseZoomIn();
+            return;
+        }
+        if (m_pSelectBtn) m_pSelectBtn->SetPressed(0);
+        m_MarkedRect = PixelRect{};
+        m_bZoomMode = 1;
+        if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(1);
+        return;
+    }
+    case kZoom2xInButton: {
+        ClearSelection();
+        if (button && button->IsGrey()) return;
+        SeriesSpan span{m_FirstVisible, m_LastVisible};
+        if (!ZoomSeriesIn2x(span)) return;
+        m_FirstVisible = span.First;
+        m_LastVisible = span.Last;
+        RefreshPlot();
+        return;
+    }
+    case kZoom2xOutButton: {
+        ClearSelection();
+        if ((button && button->IsGrey()) || !m_pLeftBlock) return;
+        SeriesSpan span{m_FirstVisible, m_LastVisible};
+        ZoomSeriesOut2x(span);
+        m_FirstVisible = span.First;
+        m_LastVisible = span.Last;
+        RefreshPlot();
+        return;
+    }
+    case kZoomFullButton: OnZoomFull(); return;
+    default: return;
+    }
+}
+
+// ---- selection (the segment itself is marked by the plot base)
+
+void TSeriesPlot::ClearSelection() {
+    if (!m_DrawnSelection.IsEmpty()) {
+        const PixelRect drawn = m_DrawnSelection;
+        m_DrawnSelection = PixelRect{};
+        WindowCanvas dc(*this);
+        if (dc) {
+            for (const PixelRect& pane : Panes()) {
+                const PixelRect strip{drawn.left, pane.top, drawn.right, pane.bottom};
+                dc->Save();
+                dc->SetDrawMode(platform::DrawMode::Invert);
+                dc->SetPen(platform::Pen{0, 1, platform::PenStyle::Null});
+                dc->SetBrush(platform::Brush::Solid(0));
+                dc->Rectangle(PixelRect{strip.left, strip.top, strip.right + 1, strip.bottom + 1});
+                dc->Restore();
+            }
+        }
+    }
+    TPlotBase::ClearSelection();
+    SetGrey(m_pPlayBtn, true);
+    SetGrey(m_pFilterBtn, true);
+}
+
+bool TSeriesPlot::CanCut() { return !m_MarkedRect.IsEmpty(); }
+bool TSeriesPlot::CanCopy() { return !m_MarkedRect.IsEmpty(); }
+bool TSeriesPlot::IsTimeView() { return true; }
+bool TSeriesPlot::HasMarkedRect() { return !m_MarkedRect.IsEmpty(); }
+bool TSeriesPlot::CanPlaySelection() { return !m_MarkedRect.IsEmpty(); }
+
+// ---- readouts
+
+double TSeriesPlot::GetXValueAt(int x, int) {
+    const SeriesReadout r = SeriesXReadout(Source(), m_ColumnMap, m_PlotArea, m_pSettings ? m_pSettings->PlotChannel : 0,
+                                           m_pSettings ? m_pSettings->PlotTop : 0.0f, x);
+    m_XFormat = r.Format;
+    return r.Value;
+}
+
+double TSeriesPlot::GetYValueAt(int x, int y) {
+    const PixelRect pane = GetPaneRectAt(x, y);
+    if (pane.IsEmpty() || !m_pSettings) return 0.0;
+    const TimeSeriesPlotSettings& s = *m_pSettings;
+    const SeriesReadout r = SeriesYReadout(s.AmpScaleType, s.PlotTop, s.PlotRange, s.PlotCenter, pane, y);
+    m_YFormat = r.Format;
+    return r.Value;
+}
+
+// ---- creation, refresh and the strip
+
+void TSeriesPlot::OnCreatePlot() {
+    m_Creating = 1;
+    TPlotBase::OnCreatePlot();
+    CreateChildControls();
+    AllocatePointArrays();
+    if (m_pSettings) SetTimeSpan(m_pSettings->StartTime, m_pSettings->StopTime);
+    SetWindowTitle(m_Title);
+    m_Creating = 0;
+    RefreshPlot();
+}
+
+std::array<CToolBtn*, 9> TSeriesPlot::ToolButtons() const {
+    return {m_pSelectBtn,   m_pPlayBtn,      m_pFilterBtn,  m_pZoomInBtn,   m_pZoom2XInBtn,
+            m_pZoom2XOutBtn, m_pZoomFullBtn, m_pOptionsBtn, m_pAutoScaleBtn};
+}
+
+void TSeriesPlot::CreateChildControls() {
+    QWidget* parent = Window();
+    if (!parent || m_pSelectBtn) return;
+    CToolBtn** buttons[] = {&m_pSelectBtn,   &m_pPlayBtn,      &m_pFilterBtn,  &m_pZoomInBtn,   &m_pZoom2XInBtn,
+                            &m_pZoom2XOutBtn, &m_pZoomFullBtn, &m_pOptionsBtn, &m_pAutoScaleBtn};
+    MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnStripCommand(id); });
+    const QFont font = platform::ResolveFont(m_ReadoutFont);
+    auto field = [&](int id) {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(QString::number(id));
+        edit->setFont(font);
+        return edit;
+    };
+    m_pTopEdit = field(kSeriesPlotTopEdit);
+    m_pRangeEdit = field(kSeriesPlotRangeEdit);
+    m_pCenterEdit = field(kSeriesPlotCenterEdit);
+    m_pTopSpin = new TLimitScroll(parent, kSeriesPlotTopSpin, m_pTopEdit, 1000000.0f, -1000000.0f, 5.0f);
+    m_pRangeSpin = new TLimitScroll(parent, kSeriesPlotRangeSpin, m_pRangeEdit, 400.0f, -400.0f, 5.0f);
+    m_pCenterSpin = new TLimitScroll(parent, kSeriesPlotCenterSpin, m_pCenterEdit, 1000.0f, -1000.0f, 1.0f);
+    QObject::connect(m_pTopEdit, &QLineEdit::textChanged, parent, [this] { OnPlotTopChange(); });
+    QObject::connect(m_pRangeEdit, &QLineEdit::textChanged, parent, [this] { OnPlotRangeChange(); });
+    QObject::connect(m_pCenterEdit, &QLineEdit::textChanged, parent, [this] { OnPlotCenterChange(); });
+    m_pChannelList = new QComboBox(parent);
+    m_pChannelList->setObjectName(QString::number(kSeriesChannelList));
+    m_pChannelList->setFont(font);
+    for (const char* mode : kSeriesChannelModes) m_pChannelList->addItem(QString::fromLatin1(mode));
+    QObject::connect(m_pChannelList, &QComboBox::currentIndexChanged, parent,
+                     [this](int selection) { OnChannelModeChange(selection); });
+    m_pToggleBtn = new QPushButton(QStringLiteral("+"), parent);
+    m_pToggleBtn->setObjectName(QString::number(kSeriesToggleStripButton));
+    m_pToggleBtn->setFlat(true);
+    m_pToggleBtn->setFocusPolicy(Qt::NoFocus);
+    m_pToggleBtn->setFont(font);
+    QObject::connect(m_pToggleBtn, &QPushButton::clicked, parent, [this] { OnToggleControls(); });
+    m_pToggleBtn->show();
+    for (QWidget* w : StripControls()) w->setVisible(false);
+    ApplyFields(true);
+}
+
+std::vector<QWidget*> TSeriesPlot::StripControls() const {
+    std::vector<QWidget*> controls;
+    for (CToolBtn* b : ToolButtons())
+        if (b) controls.push_back(b);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin, m_pCenterEdit,
+                                                      m_pCenterSpin, m_pChannelList})
+        if (w) controls.push_back(w);
+    return controls;
+}
+
+void TSeriesPlot::ApplyFields(bool creating) {
+    if (!m_pSettings || !m_pTopEdit) return;
+    const TimeSeriesPlotSettings& s = *m_pSettings;
+    // Written without their handlers: the settings hold these values already.
+    auto write = [&](QLineEdit* edit, float value, const std::string& text) {
+        if (!creating && ReadLimitScrollValue(edit->text().toStdString()) == value) return;
+        const QSignalBlocker quiet(edit);
+        edit->setText(platform::ToQString(text));
+    };
+    write(m_pTopEdit, s.PlotTop, SeriesPlotTopText(s.AmpScaleType, s.PlotTop));
+    write(m_pRangeEdit, s.PlotRange, SeriesPlotRangeText(s.PlotRange));
+    write(m_pCenterEdit, s.PlotCenter, SeriesPlotCenterText(s.PlotCenter));
+    const bool shown = s.ShowToolbar != 0;
+    const bool db = s.AmpScaleType == 1;
+    m_pRangeEdit->setVisible(shown && db);
+    m_pRangeSpin->setVisible(shown && db);
+    m_pCenterEdit->setVisible(shown && !db);
+    m_pCenterSpin->setVisible(shown && !db);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pRangeEdit, m_pRangeSpin, m_pCenterEdit, m_pCenterSpin})
+        w->setEnabled(!IsXYMode());
+    const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    const QSignalBlocker quiet(m_pChannelList);
+    m_pChannelList->setCurrentIndex(channels == 1 ? 0 : std::clamp(int(s.PlotChannel), 0, 7));
+    m_pChannelList->setEnabled(channels != 1);
+}
+
+void TSeriesPlot::WriteField(QLineEdit* edit, const std::string& text) {
+    if (edit) edit->setText(platform::ToQString(text));
+}
+
+void TSeriesPlot::OnPlotTopChange() {
+    if (m_Creating || !m_pSettings || !m_pTopEdit) return;
+    TimeSeriesPlotSettings& s = *m_pSettings;
+    const float value = ReadLimitScrollValue(m_pTopEdit->text().left(40).toStdString());
+    if (s.AmpScaleType == 1) {
+        m_pTopSpin->SetFormat("%1.0f");
+        m_pTopSpin->m_Mode = kLimitScrollAdd;
+        m_pTopSpin->m_Step = 5.0f;
+        m_pTopSpin->m_Maximum = 400.0f;
+        m_pTopSpin->m_Minimum = -400.0f;
+        s.PlotTop = value;
+    } else {
+        const SeriesSpinStep step = SeriesPlotTopStep(value);
+        for (TLimitScroll* spin : {m_pTopSpin, m_pCenterSpin}) {
+            spin->m_Step = step.Step;
+            spin->m_Mode = kLimitScrollAdd;
+            spin->SetPrecision(step.Decimals);
+            spin->m_Maximum = 10000000.0f;
+            spin->m_Minimum = -10000000.0f;
+        }
+        s.PlotTop = value;
+        if (value < s.PlotCenter) {
+            WriteField(m_pCenterEdit, "0.000000");
+            return;
+        }
+    }
+    BuildAmplitudeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnPlotRangeChange() {
+    if (m_Creating || m_Refreshing || !m_pSettings || !m_pRangeEdit || m_pSettings->AmpScaleType != 1) return;
+    m_pRangeSpin->SetFormat("%1.2f");
+    m_pRangeSpin->m_Mode = kLimitScrollAdd;
+    m_pRangeSpin->m_Step = 5.0f;
+    m_pRangeSpin->m_Maximum = 400.0f;
+    m_pRangeSpin->m_Minimum = 0.1f;
+    float value = ReadLimitScrollValue(m_pRangeEdit->text().left(40).toStdString());
+    if (value < 0.1f) {
+        value = 0.1f;
+        const QSignalBlocker quiet(m_pRangeEdit);
+        m_pRangeEdit->setText(QStringLiteral("0.1"));
+    }
+    m_pSettings->PlotRange = value;
+    BuildAmplitudeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnPlotCenterChange() {
+    if (m_Creating || m_Refreshing || !m_pSettings || !m_pCenterEdit || m_pSettings->AmpScaleType == 1) return;
+    TimeSeriesPlotSettings& s = *m_pSettings;
+    m_pCenterSpin->SetFormat("%1.2f");
+    m_pCenterSpin->m_Maximum = 1000000.0f;
+    m_pCenterSpin->m_Minimum = -1000000.0f;
+    const float value = ReadLimitScrollValue(m_pCenterEdit->text().left(40).toStdString());
+    s.PlotCenter = value;
+    if (value >= s.PlotTop) {
+        const float top = value * 1.1f;
+        char text[64];
+        std::snprintf(text, sizeof text, top > 100.0f ? "%6.2f" : "%6.6f", double(top));
+        WriteField(m_pTopEdit, text);
+        return;
+    }
+    BuildAmplitudeTicks();
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnChannelModeChange(int selection) {
+    if (m_Creating || !m_pSettings || selection < 0 || selection == m_pSettings->PlotChannel) return;
+    m_pSettings->PlotChannel = int16_t(selection);
+    Invalidate(true);
+    RefreshPlot();
+}
+
+void TSeriesPlot::OnToggleControls() {
+    if (m_Creating || !m_pSettings) return;
+    m_pSettings->ShowToolbar = m_pSettings->ShowToolbar ? 0 : 1;
+    RefreshPlot();
+    if (m_pSelectBtn) m_pSelectBtn->setFocus();
+}
+
+void TSeriesPlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& update) {
+    TPlotBase::PaintControlStrip(dc, flag, update);
+    if (m_bPrinting || !m_pSettings || !m_pSettings->ShowToolbar) return;
+    if (update.top >= m_ControlStripHeight) return;
+    const bool db = m_pSettings->AmpScaleType == 1;
+    const int h = m_ReadoutFontHeight;
+    dc.Save();
+    dc.SetFont(m_ReadoutFont);
+    dc.SetTextColour(platform::SystemColour(platform::SystemColourRole::ButtonText));
+    dc.SetBackTransparent(true);
+    dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
+    const PixelRect top = SeriesStripPlace(kSeriesPlotTopEdit, m_ControlStripHeight);
+    dc.TextOut(top.left - 3, top.top + h / 2 - 4, "Plot Top");
+    const PixelRect second = SeriesStripPlace(db ? kSeriesPlotRangeEdit : kSeriesPlotCenterEdit, m_ControlStripHeight);
+    if (db) dc.TextOut(second.left - 3, second.top + h / 2 - 4, "Plot Range");
+    else dc.TextOut(second.left - 5, second.top + h / 2 - 4, "Plot Center");
+    dc.Restore();
+}
+
+
+void TSeriesPlot::ShowControls(bool show) {
+    ApplyControls(show);
+    RefreshPlot();
+}
+
+void TSeriesPlot::ApplyControls(bool show) {
+    if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
+    m_ControlStripHeight = show ? kStripHeight : 0;
+    m_TopMargin = show ? kTopMarginWithStrip : kTopMarginWithoutStrip;
+    for (QWidget* w : StripControls()) w->setVisible(show);
+    // One of the Range and Center pairs, by the amplitude scale.
+    ApplyFields(false);
+    if (show) LayoutControls();
+}
+
+void TSeriesPlot::LayoutControls() {
+    if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
+    const std::array<CToolBtn*, 9> buttons = ToolButtons();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setGeometry(kToolButtonX[i], 1, 28, 28);
+        buttons[i]->update();
+    }
+    for (int id : {kSeriesPlotTopEdit, kSeriesPlotTopSpin, kSeriesPlotRangeEdit, kSeriesPlotRangeSpin,
+                   kSeriesPlotCenterEdit, kSeriesPlotCenterSpin, kSeriesChannelList}) {
+        const PixelRect r = SeriesStripPlace(id, m_ControlStripHeight);
+        if (QWidget* w = ChildControl(id)) w->setGeometry(r.left, r.top, r.Width(), r.Height());
+    }
+    ReleaseZoomIn();
+    InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
+}
+
+void TSeriesPlot::UpdateColors() {
+    TPlotBase::UpdateColors();
+    for (CToolBtn* b : ToolButtons())
+        if (b) b->LoadBitmaps();
+}
+
+void TSeriesPlot::RefreshPlot() {
+    if (m_Creating || m_Refreshing) return;
+    m_Refreshing = 1;
+    if (m_pDataView) m_pDataView->InvalidateValues();
+    // The strip as ShowToolbar says (ShowControls's own refresh would return at once here).
+    if (m_pSettings) ApplyControls(m_pSettings->ShowToolbar != 0);
+    PlaceWatermark();
+    m_XFormat = 202;
+    const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    if (m_pSettings && channels == 1) m_pSettings->PlotChannel = 0;
+    SetPaneLayout(m_pSettings && channels == 2 && m_pSettings->PlotChannel == 2 ? 2 : 1);
+    ReleaseZoomIn();
+    m_XUnit = Source().Kind == 1 ? " msec" : " sec";
+    if (IsXYMode()) {
+        m_XUnit = " ";
+        if (m_pSettings->AmpScaleType == 1) m_pSettings->AmpScaleType = 0;
+    }
+    ApplyFields(false);
+    TPlotBase::RefreshPlot();
+    if (m_pSelectBtn) {
+        m_pSelectBtn->SetPressed(0);
+        m_pSelectBtn->SetGrey(!m_pWaveFile || IsXYMode());
+    }
+    SetGrey(m_pPlayBtn, true);
+    SetGrey(m_pFilterBtn, true);
+    if (m_pToggleBtn) {
+        const PixelRect client = GetClientRect();
+        m_pToggleBtn->setGeometry(client.left + 4, client.top + m_ControlStripHeight + 4, 10, 10);
+        m_pToggleBtn->setText(m_pSettings && m_pSettings->ShowToolbar ? QStringLiteral("-") : QStringLiteral("+"));
+    }
+    PlaceWatermark();
+    AllocatePointArrays();
+    RedrawPlot(0.0f);
+    ClearSelection();
+    Invalidate(true);
+    UpdateWindow();
+    m_Refreshing = 0;
+}
+
+void TSeriesPlot::OnSize(int type, int cx, int cy) {
+    TPlotBase::OnSize(type, cx, cy);
+    if (!m_Creating) LayoutControls();
+}
+
+// ---- the axis tables
+
+void TSeriesPlot::BuildTimeTicks() {
+    const TimeSeriesPlotSettings* s = m_pSettings;
+    std::optional<SeriesTimeAxis> axis =
+        BuildSeriesTimeTicks(Source(), SeriesSpan{m_FirstVisible, m_LastVisible}, m_ColumnMap, s ? s->PlotChannel : 0,
+                             s ? s->PlotTop : 0.0f, m_PlotArea.Width(), m_bPrinting != 0);
+    if (!axis) {
+        m_TimeTicks.clear();
+        return;
+    }
+    m_TimeTicks = std::move(axis->Ticks);
+    m_XAxisTitle = std::move(axis->Title);
+}
+
+void TSeriesPlot::BuildAmplitudeTicks() {
+    if (!m_pSettings) return;
+    const TimeSeriesPlotSettings& s = *m_pSettings;
+    const int paneHeight = m_PaneCount == 2 ? m_UpperPaneRect.Height() : m_PlotArea.Height();
+    std::optional<std::vector<AxisLabel>> ticks =
+        BuildSeriesAmplitudeTicks(s.AmpScaleType, s.PlotTop, s.PlotRange, s.PlotCenter, s.PlotChannel, paneHeight,
+                                  m_PlotArea.Height(), m_bPrinting != 0);
+    if (ticks) m_AmplitudeTicks = std::move(*ticks);
+}
+
+// ---- printing
+
+void TSeriesPlot::LayoutPrintPage(Canvas& dc, PrintOptions options) {
+    if (!LayOutPrintedPlot(dc, options, 0.5)) return;
+    UpdateScrollLimit();
+    ResetVisibleRange();
+    AllocatePointArrays();
+    FastRedraw(dc);
+}

@@ -1,0 +1,282 @@
+// The time-series view as a window, offscreen: bound as the frame binds it, it shows a stereo
+// wave and the live blocks, zooms and scrolls through its buttons and scroll bar, stores its
+// span, switches panes by channel mode and moves its inverted marker.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <cmath>
+
+#include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "app/TLimitScroll.h"
+#include "plots/SeriesControlStrip.h"
+#include "plots/SeriesSpan.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TestPlotView.h"
+#include "plots/TimeSeriesPlotSettings.h"
+#include "tests/plots/SeriesTestData.h"
+
+namespace {
+
+using namespace series_test;
+using platform::PixelRect;
+
+class SeriesViewWindowTest : public plot_test::PlotViewTest {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 500;
+
+    void SetUp() override {
+        PlotViewTest::SetUp();
+        settings = CMainFrame().m_SeriesOpts;
+        settings.PlotTop = 100.0f;  // the whole of full scale
+        // A 1 kHz sine on the left, silence on the right: one second at 48 kHz.
+        std::vector<int16_t> sine(48);
+        for (int i = 0; i < 48; ++i) sine[std::size_t(i)] = int16_t(std::lround(16000 * std::sin(2 * M_PI * i / 48)));
+        wave = MakeWave(48000, 2, 48000, sine, {0});
+        left = MakeBlock(std::vector<int16_t>(4096, 8000));
+        right = MakeBlock(std::vector<int16_t>(4096, -8000));
+    }
+
+    std::unique_ptr<TSeriesPlot> OpenView(int source) {
+        settings.SourceKind = int16_t(source);
+        auto view = std::make_unique<TSeriesPlot>();
+        view->m_pSettings = &settings;
+        view->m_pLeftBlock = left.get();
+        view->m_pRightBlock = right.get();
+        view->m_pWaveFile = wave.get();
+        view->m_Title = "Time Series";
+        Open(*view, kWidth, kHeight);
+        view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
+        view->RefreshPlot();
+        return view;
+    }
+
+    // Pixels of a colour inside a rectangle of the picture.
+    static int Count(const QImage& image, const PixelRect& r, uint32_t colour) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += At(image, x, y) == colour;
+        return n;
+    }
+
+    TimeSeriesPlotSettings settings;
+    std::unique_ptr<TWaveFile> wave;
+    std::unique_ptr<TSampleBlock> left, right;
+};
+
+constexpr uint32_t kRed = 0x0000FF;  // the default LineColor
+
+TEST_F(SeriesViewWindowTest, TheWholeWaveFillsThePlotWithItsTrace) {
+    auto view = OpenView(0);
+    EXPECT_EQ(view->m_FirstVisible, 0u);
+    EXPECT_EQ(view->m_LastVisible, 47999u);
+    EXPECT_FALSE(view->m_bScrollBarShown);
+    EXPECT_EQ(view->m_PlotArea, (PixelRect{72, 50, kWidth - 30, kHeight - 30}));
+    const QImage image = Picture(*view);
+    // The dense sine shows as a band from +48.8 % to -48.8 % of full scale, centred.
+    const PixelRect plot = view->m_PlotArea;
+    const int h = plot.Height();
+    const int band = int(16000 / 32767.0 * 100 * h * 0.5 / 100.0);
+    EXPECT_GT(Count(image, PixelRect{plot.left, plot.bottom - h / 2 - band, plot.right, plot.bottom - h / 2 + band}, kRed),
+              plot.Width() * band);
+    EXPECT_EQ(Count(image, PixelRect{plot.left, plot.top, plot.right, plot.bottom - h / 2 - band - 2}, kRed), 0);
+    // The time axis in seconds, stored back into the settings.
+    EXPECT_EQ(view->m_XAxisTitle, "Time (seconds)");
+    EXPECT_FLOAT_EQ(settings.StartTime, 0.0f);
+    EXPECT_NEAR(settings.StopTime, 47999 / 48000.0, 1e-6);
+    EXPECT_TRUE(view->IsTimeView());
+}
+
+TEST_F(SeriesViewWindowTest, ZoomButtonsAndScrollBarMoveTheSpan) {
+    auto view = OpenView(0);
+    auto* zoomIn2x = qobject_cast<CToolBtn*>(view->ChildControl(403));
+    auto* zoomFull = qobject_cast<CToolBtn*>(view->ChildControl(402));
+    ASSERT_TRUE(zoomIn2x && zoomFull);
+    EXPECT_TRUE(zoomFull->IsGrey());
+    view->OnStripCommand(403);
+    EXPECT_EQ(view->m_FirstVisible, 11999u);
+    EXPECT_EQ(view->m_LastVisible, 36000u);
+    EXPECT_TRUE(view->m_bScrollBarShown);
+    EXPECT_FALSE(zoomFull->IsGrey());
+    QScrollBar* bar = view->Window()->ScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), kSeriesScrollRange);
+    EXPECT_EQ(bar->value(), 16384);  // 32767 / 23998 x 11999 + 0.5: the middle
+    // To the end by the thumb, the span kept.
+    view->OnTimeScroll(4, kSeriesScrollRange);
+    EXPECT_EQ(view->m_LastVisible, 47999u);
+    EXPECT_EQ(view->m_LastVisible - view->m_FirstVisible, 24001u);
+    // A zoom box narrower than 20 samples changes nothing; a wider one zooms to it.
+    view->OnStripCommand(401);
+    EXPECT_TRUE(view->m_bZoomMode);
+    const SeriesSpan before{view->m_FirstVisible, view->m_LastVisible};
+    view->ZoomToRect(PixelRect{100, 60, 100, 200});
+    EXPECT_EQ((SeriesSpan{view->m_FirstVisible, view->m_LastVisible}), before);
+    EXPECT_TRUE(view->m_bZoomMode);
+    view->ZoomToRect(PixelRect{100, 60, 400, 200});
+    EXPECT_FALSE(view->m_bZoomMode);
+    EXPECT_LT(view->m_LastVisible - view->m_FirstVisible, 24001u);
+    EXPECT_GT(view->m_LastVisible - view->m_FirstVisible, 19u);
+    view->OnStripCommand(402);
+    EXPECT_EQ(view->m_FirstVisible, 0u);
+    EXPECT_EQ(view->m_LastVisible, 47999u);
+    EXPECT_FALSE(view->m_bScrollBarShown);
+}
+
+TEST_F(SeriesViewWindowTest, BothModeDrawsTwoPanesAndXYGreysTheZoom) {
+    auto view = OpenView(1);
+    settings.PlotChannel = 2;
+    view->RefreshPlot();
+    EXPECT_EQ(view->m_PaneCount, 2);
+    const QImage image = Picture(*view);
+    // The left block's +24.4 % above the middle of the upper pane, the right's -24.4 % below the
+    // middle of the lower pane.
+    const PixelRect upper = view->m_UpperPaneRect, lower = view->m_LowerPaneRect;
+    const int upperRow = upper.bottom - std::clamp(int(8000 / 32767.0 * 100 * upper.Height() * 0.5 / 100 + upper.Height() / 2.0), 1, upper.Height() - 1);
+    const int lowerRow = lower.bottom - std::clamp(int(-8000 / 32767.0 * 100 * lower.Height() * 0.5 / 100 + lower.Height() / 2.0), 1, lower.Height() - 1);
+    EXPECT_GT(Count(image, PixelRect{upper.left, upperRow, upper.right, upperRow + 1}, kRed), upper.Width() / 2);
+    EXPECT_GT(Count(image, PixelRect{lower.left, lowerRow, lower.right, lowerRow + 1}, kRed), lower.Width() / 2);
+    EXPECT_EQ(view->m_XAxisTitle, "Time (milliseconds)");
+
+    settings.PlotChannel = 6;
+    view->RefreshPlot();
+    EXPECT_EQ(view->m_PaneCount, 1);
+    EXPECT_EQ(view->m_LastVisible, 4096u);
+    for (int id : {401, 402, 403, 404, 410})
+        EXPECT_TRUE(qobject_cast<CToolBtn*>(view->ChildControl(id))->IsGrey()) << id;
+}
+
+TEST_F(SeriesViewWindowTest, TheLiveBlocksRedrawOverTheOldTrace) {
+    auto view = OpenView(1);
+    const PixelRect plot = view->m_PlotArea;
+    auto rowOf = [&](int sample) {
+        const int h = plot.Height();
+        return plot.bottom - std::clamp(int(sample / 32767.0 * 100 * h * 0.5 / 100 + h / 2.0), 1, h - 1);
+    };
+    QImage image = Picture(*view);
+    EXPECT_GT(Count(image, PixelRect{plot.left, rowOf(8000), plot.right, rowOf(8000) + 1}, kRed), plot.Width() / 2);
+    // The next block: the old trace is painted over, the new one drawn.
+    std::fill_n(reinterpret_cast<int16_t*>(left->m_pSamples), 4096, int16_t(-16000));
+    view->RedrawPlot(0.1f);
+    image = Picture(*view);
+    EXPECT_EQ(Count(image, PixelRect{plot.left, rowOf(8000), plot.right, rowOf(8000) + 1}, kRed), 0);
+    EXPECT_GT(Count(image, PixelRect{plot.left, rowOf(-16000), plot.right, rowOf(-16000) + 1}, kRed), plot.Width() / 2);
+}
+
+TEST_F(SeriesViewWindowTest, TheMarkerIsInvertedAndMovesWithoutTraces) {
+    auto view = OpenView(0);
+    view->MoveTimeMarker(0.0f);
+    const QImage start = Picture(*view);
+    view->MoveTimeMarker(0.5f);
+    EXPECT_DOUBLE_EQ(view->m_DrawnMarkerTime, 0.5);
+    const QImage middle = Picture(*view);
+    const int x = view->m_PlotArea.left + view->TimeToColumn(0.5);
+    // Two inverted columns over the plot height at the new place, none left at the old one.
+    EXPECT_EQ(Differing(start, middle), 2 * 2 * view->m_PlotArea.Height());
+    EXPECT_NE(At(start, x, 60), At(middle, x, 60));
+    EXPECT_EQ(At(middle, x, 60), 0xFFFFFF ^ At(start, x, 60));
+    // Outside the span: the old marker goes and none is drawn.
+    view->OnStripCommand(403);
+    view->MoveTimeMarker(0.1f);
+    view->MoveTimeMarker(0.9f);
+    EXPECT_DOUBLE_EQ(view->m_DrawnMarkerTime, TSeriesPlot::kNoMarker);
+    // The live blocks have no marker.
+    settings.SourceKind = 1;
+    view->RefreshPlot();
+    const QImage live = Picture(*view);
+    view->MoveTimeMarker(0.01f);
+    EXPECT_EQ(Differing(live, Picture(*view)), 0);
+}
+
+TEST_F(SeriesViewWindowTest, TheStripFieldsSetTheAmplitudeAxis) {
+    auto view = OpenView(0);
+    auto* top = qobject_cast<QLineEdit*>(view->ChildControl(kSeriesPlotTopEdit));
+    auto* center = qobject_cast<QLineEdit*>(view->ChildControl(kSeriesPlotCenterEdit));
+    auto* range = qobject_cast<QLineEdit*>(view->ChildControl(kSeriesPlotRangeEdit));
+    auto* topSpin = qobject_cast<TLimitScroll*>(view->ChildControl(kSeriesPlotTopSpin));
+    auto* centerSpin = qobject_cast<TLimitScroll*>(view->ChildControl(kSeriesPlotCenterSpin));
+    ASSERT_TRUE(top && center && range && topSpin && centerSpin);
+    EXPECT_EQ(top->text(), "100.000000");
+    EXPECT_TRUE(center->isVisible());
+    EXPECT_FALSE(range->isVisible());
+    // A small Plot Top: a fine step with five decimals on both spins, and new ticks.
+    top->setText("0.05");
+    EXPECT_FLOAT_EQ(settings.PlotTop, 0.05f);
+    EXPECT_FLOAT_EQ(topSpin->m_Step, 0.01f);
+    EXPECT_FLOAT_EQ(centerSpin->m_Step, 0.01f);
+    EXPECT_STREQ(topSpin->GetFormat(), "%1.5f");
+    EXPECT_EQ(view->m_AmplitudeTicks.front().Text, "0.05");
+    // A Plot Center at or above Plot Top lifts Plot Top to 1.1 times it; a Plot Top below Plot
+    // Center puts Plot Center back to 0.
+    top->setText("4");
+    center->setText("5");
+    EXPECT_FLOAT_EQ(settings.PlotCenter, 5.0f);
+    EXPECT_FLOAT_EQ(settings.PlotTop, 5.5f);
+    top->setText("3");
+    EXPECT_FLOAT_EQ(settings.PlotTop, 3.0f);
+    EXPECT_FLOAT_EQ(settings.PlotCenter, 0.0f);
+    // The spin arrow steps the field.
+    topSpin->StepUp();
+    EXPECT_FLOAT_EQ(settings.PlotTop, 4.0f);
+
+    // dB: the Range pair instead of the Center pair, and a range below 0.1 made 0.1.
+    settings.AmpScaleType = 1;
+    settings.PlotTop = 0.0f;
+    view->RefreshPlot();
+    EXPECT_TRUE(range->isVisible());
+    EXPECT_FALSE(center->isVisible());
+    EXPECT_EQ(top->text(), "0.0");
+    range->setText("0.01");
+    EXPECT_FLOAT_EQ(settings.PlotRange, 0.1f);
+    EXPECT_EQ(range->text(), "0.1");
+}
+
+TEST_F(SeriesViewWindowTest, TheListChoosesTheModeAndTheSmallButtonHidesTheStrip) {
+    auto view = OpenView(0);
+    auto* list = qobject_cast<QComboBox*>(view->ChildControl(kSeriesChannelList));
+    auto* toggle = qobject_cast<QPushButton*>(view->ChildControl(kSeriesToggleStripButton));
+    ASSERT_TRUE(list && toggle);
+    EXPECT_EQ(list->count(), 8);
+    EXPECT_EQ(list->itemText(6), "Left vs Right (X/Y)");
+    list->setCurrentIndex(2);
+    EXPECT_EQ(settings.PlotChannel, 2);
+    EXPECT_EQ(view->m_PaneCount, 2);
+    EXPECT_EQ(toggle->text(), "-");
+
+    const int plotTop = view->m_PlotArea.top;
+    toggle->click();
+    EXPECT_EQ(settings.ShowToolbar, 0);
+    EXPECT_EQ(toggle->text(), "+");
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_EQ(view->m_PlotArea.top, plotTop - 30);
+    for (int id : {401, 410, kSeriesPlotTopEdit, kSeriesPlotCenterEdit, kSeriesChannelList})
+        EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
+    toggle->click();
+    EXPECT_EQ(settings.ShowToolbar, 1);
+    EXPECT_EQ(view->m_PlotArea.top, plotTop);
+    EXPECT_TRUE(view->ChildControl(kSeriesChannelList)->isVisible());
+}
+
+TEST_F(SeriesViewWindowTest, APrintedPageHoldsThePlotBetweenItsMarginsWithItsTrace) {
+    auto view = OpenView(0);
+    QImage page(1700, 2200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(int(200 / 0.0254 + 0.5));  // 200 dpi
+    page.setDotsPerMeterY(int(200 / 0.0254 + 0.5));
+    page.fill(Qt::white);
+    platform::Canvas dc(page);
+    PrintOptions options;
+    options.MarginLeft = options.MarginRight = options.MarginTop = options.MarginBottom = 1.0f;
+    view->m_bPrinting = 1;
+    view->LayoutPrintPage(dc, options);
+    // 1 inch + 0.75 on the left, 1 + 1.2 at the top, 1 + 0.5 on the right and at the bottom.
+    EXPECT_EQ(view->m_PlotArea, (PixelRect{350, 440, 1700 - 300, 2200 - 300}));
+    EXPECT_EQ(view->m_ColumnMap.size(), std::size_t(view->m_PlotArea.Width()));
+    EXPECT_EQ(view->m_UpperCount, 2 * view->m_PlotArea.Width());
+    view->PaintPlot(dc, 1, PixelRect{0, 0, 1700, 2200});
+    view->m_bPrinting = 0;
+    EXPECT_GT(Count(page, view->m_PlotArea, kRed), 1000);
+}
+
+}  // namespace
