@@ -4,6 +4,7 @@
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 
 PlotViewFactories DefaultPlotViewFactories() {
@@ -13,6 +14,7 @@ PlotViewFactories DefaultPlotViewFactories() {
         return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
     };
     factories.phase = [](CMainFrame&, int) { return new TPhasePlot; };
+    factories.spectrogram = [](CMainFrame&, int) { return new TSpectrogram(); };
     factories.surface = [](CMainFrame&, int) { return new TSurfacePlot(); };
     return factories;
 }
