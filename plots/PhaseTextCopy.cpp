@@ -4,14 +4,7 @@
 #include <cstring>
 
 #include "analysis/TSpectralData.h"
-
-namespace {
-
-constexpr std::size_t kLinkBytes = 128;
-constexpr std::size_t kLinkSeparatedBytes = 120;  // where ";" becomes a NUL
-constexpr const char* kLinkText = "Quorvex;Data;Phase;;";
-
-}  // namespace
+#include "plots/SeriesCommands.h"
 
 std::string PhaseValuesText(const TSpectralData& main, const TSpectralData* second, unsigned first, unsigned last) {
     std::string text = ";Freq(Hz)\tPhase (deg) ";
@@ -31,13 +24,7 @@ std::string PhaseValuesText(const TSpectralData& main, const TSpectralData* seco
     return text;
 }
 
-std::vector<uint8_t> PhaseLinkBlock() {
-    std::vector<uint8_t> block(kLinkBytes, 0);
-    std::memcpy(block.data(), kLinkText, std::strlen(kLinkText));
-    for (std::size_t i = 0; i < kLinkSeparatedBytes; ++i)
-        if (block[i] == ';') block[i] = 0;
-    return block;
-}
+std::vector<uint8_t> PhaseLinkBlock() { return DataLinkBlock("Phase"); }
 
 std::string CursorValuesText(double frequency, double phase) {
     char text[128];
