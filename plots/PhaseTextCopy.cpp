@@ -4,7 +4,13 @@
 #include <cstring>
 
 #include "analysis/TSpectralData.h"
-#include "plots/SeriesCommands.h"
+
+namespace {
+
+constexpr std::size_t kLinkBytes = 128;
+constexpr std::size_t kLinkItemChars = 100;
+
+}  // namespace
 
 std::string PhaseValuesText(const TSpectralData& main, const TSpectralData* second, unsigned first, unsigned last) {
     std::string text = ";Freq(Hz)\tPhase (deg) ";
@@ -22,6 +28,15 @@ std::string PhaseValuesText(const TSpectralData& main, const TSpectralData* seco
         text += line;
     }
     return text;
+}
+
+std::vector<uint8_t> DataLinkBlock(const std::string& item) {
+    // Service and topic, each ended by a NUL, then the item, its NUL and the closing NUL; the
+    // block is zeroed, so the NULs are the bytes left untouched.
+    std::vector<uint8_t> block(kLinkBytes, 0);
+    const std::string text = std::string("Quorvex") + '\0' + "Data" + '\0' + item.substr(0, kLinkItemChars);
+    std::memcpy(block.data(), text.data(), text.size());
+    return block;
 }
 
 std::vector<uint8_t> PhaseLinkBlock() { return DataLinkBlock("Phase"); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "analysis/LevelConversions.h"
 #include "app/TriggerSettings.h"
@@ -12,9 +11,6 @@
 #include "wavedata/TWaveFile.h"
 
 namespace {
-
-constexpr std::size_t kLinkBytes = 128;
-constexpr std::size_t kLinkSeparatedBytes = 120;  // where ";" becomes a NUL
 
 float MapSecondsAt(const std::vector<ColumnMapEntry>& map, int column) {
     if (map.empty()) return 0.0f;
@@ -127,15 +123,6 @@ std::string SeriesValuesText(const SeriesTextSource& s, uint32_t first, uint32_t
         text += line;
     }
     return text;
-}
-
-std::vector<uint8_t> DataLinkBlock(const char* item) {
-    std::vector<uint8_t> block(kLinkBytes, 0);
-    const std::string link = std::string("Quorvex;Data;") + item + ";;";
-    std::memcpy(block.data(), link.data(), std::min(link.size(), kLinkBytes - 1));
-    for (std::size_t i = 0; i < kLinkSeparatedBytes; ++i)
-        if (block[i] == ';') block[i] = 0;
-    return block;
 }
 
 std::string SeriesCursorValuesText(double time, double level) {

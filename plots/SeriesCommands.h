@@ -64,9 +64,5 @@ struct SeriesTextSource {
 // the calibrated unit with it, dB in the dB scale.
 std::string SeriesValuesText(const SeriesTextSource& source, uint32_t first, uint32_t last);
 
-// The 128-byte DDE link block: "Quorvex", "Data" and `item` as NUL-ended strings, then an empty
-// one, the rest zero.
-std::vector<uint8_t> DataLinkBlock(const char* item);
-
 // "Time=\t%5.4f\r\nLevel=\t%5.4f\r\n" of the cursor's readings.
 std::string SeriesCursorValuesText(double time, double level);

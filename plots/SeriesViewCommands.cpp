@@ -22,6 +22,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
+#include "plots/PhaseTextCopy.h"
 #include "plots/SeriesCommands.h"
 #include "plots/SeriesControlStrip.h"
 #include "plots/SpectrumViewLayout.h"

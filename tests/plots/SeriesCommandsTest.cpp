@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "plots/PhaseTextCopy.h"
 #include "plots/SeriesCommands.h"
 #include "tests/plots/SeriesTestData.h"
 #include "wavedata/CalibrationSettings.h"

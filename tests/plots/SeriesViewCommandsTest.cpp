@@ -11,6 +11,7 @@
 #include "app/CToolBtn.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/IniFile.h"
+#include "plots/PhaseTextCopy.h"
 #include "plots/SeriesCommands.h"
 #include "plots/SeriesControlStrip.h"
 #include "plots/TSeriesPlot.h"
