@@ -30,6 +30,7 @@
 #include "plots/SpectrumAutoScale.h"
 #include "plots/SpectrumFieldChanges.h"
 #include "plots/SpectrumPlotSettings.h"
+#include "plots/TMarkerOptionsDialog.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
@@ -277,9 +278,9 @@ bool TSpectraPlot::AskExportSource(bool& peakHold) {
     return true;
 }
 
-bool TSpectraPlot::RunMarkerOptionsDialog(MarkerSettings&) {
-    // The marker options dialog is not built yet: as if cancelled.
-    return false;
+bool TSpectraPlot::RunMarkerOptionsDialog(MarkerSettings& markers) {
+    TMarkerOptionsDialog dialog(Window(), &markers);
+    return dialog.DoModal() == QDialog::Accepted;
 }
 
 // ---- the menus
