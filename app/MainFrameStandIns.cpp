@@ -125,15 +125,8 @@ void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfaceP
 // Will print the active plot view with its header, settings summary and comment block.
 void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
 
-
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
-
-// Will add the offset to both times of every history row of each open spectrogram and 3-D
-// surface view, and relabel their time axes.
-void CMainFrame::ShiftViewHistoryTimes(double seconds) {
-    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
-}
 
 // Will restore the time-series view when it is minimised and make it the active view.
 void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
@@ -156,3 +149,20 @@ void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("Relay
 // Will run the marker options dialog on the marker set and, unless it is cancelled, repaint
 // that channel's spectrum, phase, spectrogram and 3-D surface windows.
 void CMainFrame::EditChannelMarkers(int markerSet) { NoteStandInCall("EditChannelMarkers " + Text(markerSet)); }
+
+// Will compute the cepstrum of the channel's spectrum and show it in quefrency mode.
+void CMainFrame::ComputeCepstrum(int channel) { NoteStandInCall("ComputeCepstrum " + Text(channel)); }
+
+// Will put the inverse FFT of the channel's spectrum into the time series.
+void CMainFrame::InverseFftToTimeSeries(int channel) { NoteStandInCall("InverseFftToTimeSeries " + Text(channel)); }
+
+// Will show the peak's half-power bandwidth and Q factor between the two frequencies.
+void CMainFrame::ShowBandwidthAndQ(int channel, float, float) { NoteStandInCall("ShowBandwidthAndQ " + Text(channel)); }
+
+// Will ask, then make the level of the bin the channel's 0 dBr reference.
+void CMainFrame::SetZeroDbrAtBin(int channel, unsigned bin) {
+    NoteStandInCall("SetZeroDbrAtBin " + Text(channel) + " " + Text(int(bin)));
+}
+
+// Will store the current spectra as ambient microphone-compensation files.
+void CMainFrame::StoreAmbientCompensation() { NoteStandInCall("StoreAmbientCompensation"); }

@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
+#include "utilities/CAlertsView.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
