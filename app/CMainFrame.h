@@ -322,6 +322,16 @@ public:
     DataLogSettings m_DataLogSettings;
     CAlertsView* m_pAlertsView = nullptr;
     AlertChannelSettings m_AlertSettings[2];
+    // ---- alerts (utilities/MainFrameAlerts.cpp)
+    uint16_t m_AlertOutputWord = 0;  // the digital output lines, rebuilt in every block
+    // The value of alert source `source` for the channel; false (value untouched) when none.
+    bool GetAlertValue(int channel, int source, float& value);
+    // Seconds: the wave's position in Post Process mode, else the tick count.
+    float AlertNow() const;
+    // The "Settings..." button of the alerts viewer: the "Alert Settings" sheet on a copy.
+    void EditAlertSettings();
+    // The marker options dialog on marker set 0 or 1 (app/MainFrameStandIns.cpp until it is built).
+    void EditChannelMarkers(int markerSet);
     // ---- print options, followed by the printer setup chosen last (not saved)
     PrintOptions m_PrintOptions;
     platform::PrinterSetup* m_pPrinterSetup = nullptr;

@@ -80,6 +80,7 @@ const FrameCommand kCommandMap[] = {
 
     // The utility windows built so far: the Leq viewer, and closing them all.
     {57855, &CMainFrame::OnLeq, nullptr},
+    {57928, &CMainFrame::OnAlerts, nullptr},
     {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "audio/MultitoneKeys.h"
 #include "platform/core/FixedText.h"
+#include "utilities/TAlertEngine.h"
 
 namespace {
 
@@ -299,19 +300,6 @@ void SetDataLogDefaults(DataLogSettings& d) {
     d.Channels[0].Items[1] = 1;  // the left channel logs item 1; the right one nothing
 }
 
-void SetAlertDefaults(AlertChannelSettings& a) {
-    a = AlertChannelSettings{};
-    a.Enable = 0;
-    a.AlertType = 1;
-    a.AlertThresholdLevel = 50.0f;
-    a.AlertThresholdDurationSec = 2.0f;
-    a.AlarmDurationSec = 4.0f;
-    SetFixedText(a.MessageOff, "Signal is below threshold");
-    SetFixedText(a.MessageOn, "ALERT - signal exceeds threshold!");
-    a.EnableBeep = 1;
-    a.DigitalOutput = 0;
-}
-
 void SetPrintDefaults(PrintOptions& p) {
     p = PrintOptions{};
     p.MarginLeft = p.MarginRight = p.MarginTop = p.MarginBottom = 1.0f;  // inches
@@ -433,6 +421,6 @@ void CMainFrame::SetConstructionDefaults() {
     m_CselSettings.ThresholdLimitDB_L = 150.0;
     m_CselSettings.ThresholdLimitDB_R = 150.0;
     SetDataLogDefaults(m_DataLogSettings);
-    for (int ch = 0; ch < 2; ++ch) SetAlertDefaults(m_AlertSettings[ch]);
+    for (int ch = 0; ch < 2; ++ch) TAlertEngine::SetDefaults(m_AlertSettings[ch]);
     SetPrintDefaults(m_PrintOptions);
 }

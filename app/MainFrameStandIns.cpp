@@ -40,7 +40,6 @@ void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     case kSlotDelayFinder: m_pDelayFinder = nullptr; break;
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     case kSlotCsel: m_pCselView = nullptr; break;
-    case kSlotAlerts: m_pAlertsView = nullptr; break;
     default:
         if (slot >= kSlotPeakFrequency && slot <= kSlotSinad) m_pAnalysisView[slot - kSlotPeakFrequency] = nullptr;
         break;
@@ -115,8 +114,6 @@ void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPha
 // Will toggle the cSEL view (slot 22).
 void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 
-// Will toggle the alerts view (slot 23).
-void CMainFrame::OnAlerts() { NoteWindowOpen(*this, "OnAlerts", kSlotAlerts, 0); }
 
 
 // Will rebuild the channel's spectrogram from the wave over the range the view shows.
@@ -137,11 +134,7 @@ void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesV
 // Will zoom the time-series view out to its whole data.
 void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
 
-// Will end every active alert alarm: states, sound and the module's digital outputs.
-void CMainFrame::StopAlarms() { NoteStandInCall("StopAlarms"); }
 
-// Will evaluate the channel's alert conditions on the newest results.
-void CMainFrame::CheckAlerts(int channel) { NoteStandInCall("CheckAlerts " + Text(channel)); }
 
 // Will write the channel's logging row when its interval has passed.
 void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
@@ -152,6 +145,10 @@ void CMainFrame::FeedUtilityWindow(WindowSlot slot) { NoteStandInCall("FeedUtili
 
 // Will re-lay out and recompute the slot's open window (the same windows) after a settings change.
 void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("RelayoutUtilityWindow " + Text(slot)); }
+
+// Will run the marker options dialog on the marker set and, unless it is cancelled, repaint
+// that channel's spectrum, phase, spectrogram and 3-D surface windows.
+void CMainFrame::EditChannelMarkers(int markerSet) { NoteStandInCall("EditChannelMarkers " + Text(markerSet)); }
 
 // The time-series view's segment analyses report their segment until their parts are built.
 static void NoteSegment(const std::string& call, float start, float end) {

@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
 #include "platform/core/MainWindow.h"
+#include "utilities/CAlertsView.h"
 #include "utilities/CLeqAnalysisView.h"
 
 namespace {
@@ -59,16 +60,18 @@ void CMainFrame::UpdateUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
         if (SlotWindowExists(slot, 0)) FeedUtilityWindow(slot);
     if (m_pLeqView) m_pLeqView->Update(false);
-    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel, kSlotAlerts})
+    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel})
         if (SlotWindowExists(slot, 0)) FeedUtilityWindow(slot);
+    if (m_pAlertsView) m_pAlertsView->UpdateGrid();
 }
 
 void CMainFrame::RefreshUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
         if (SlotWindowExists(slot, 0)) RelayoutUtilityWindow(slot);
     if (m_pLeqView) m_pLeqView->Refresh();
-    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel, kSlotAlerts})
+    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel})
         if (SlotWindowExists(slot, 0)) RelayoutUtilityWindow(slot);
+    if (m_pAlertsView) m_pAlertsView->LayoutGrid();
 }
 
 void CMainFrame::OnCloseAllUtilities() {
@@ -84,6 +87,12 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     case kSlotLeq: {
         CLeqAnalysisView* view = m_pLeqView;
         m_pLeqView = nullptr;
+        delete view;
+        break;
+    }
+    case kSlotAlerts: {
+        CAlertsView* view = m_pAlertsView;
+        m_pAlertsView = nullptr;
         delete view;
         break;
     }

@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
+#include "utilities/CAlertsView.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
@@ -330,11 +331,13 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         p.normalPosition = rect;
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
-    // The generator's and the Leq viewer's windows are real: they open at their rectangles.
+    // The generator's, the Leq viewer's and the alerts viewer's windows are real: they open at
+    // their rectangles.
     constexpr int kGenerator = 10;
     constexpr int kLeq = 19;
+    constexpr int kAlerts = 27;
     for (int k = 1; k < 28; ++k)
-        if (k != kGenerator && k != kLeq)
+        if (k != kGenerator && k != kLeq && k != kAlerts)
             expected.push_back(std::string(windows[k].call) + " " +
                                StandInRectText({k * 10, k * 5 + 1, k * 10 + 400, k * 5 + 300}));
     // The right channel's views open with independent channels and both channels processed.
@@ -351,6 +354,9 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     ASSERT_NE(frame->m_pLeqView, nullptr);
     EXPECT_EQ(frame->m_pLeqView->pos(), QPoint(kLeq * 10, kLeq * 5 + 1));
     frame->OnLeq();
+    ASSERT_NE(frame->m_pAlertsView, nullptr);
+    EXPECT_EQ(frame->m_pAlertsView->pos(), QPoint(kAlerts * 10, kAlerts * 5 + 1));
+    frame->OnAlerts();
 }
 
 TEST_F(ConfigurationCommandsTest, MacroProcessorThatRunsTheLoadStaysAndIsNotOpenedTwice) {
@@ -439,9 +445,12 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenTimeSeriesView {10,20,610,420}", "OpenSpectrumView 0 {30,40,630,440}",
                              "OpenSurfaceView 1 {50,60,650,460}", "OnPeakFrequency {120,130,320,330}",
-                             "ToggleNoiseFigureView 7 {140,150,340,350}", "OnAlerts {160,170,360,370}"}));
+                             "ToggleNoiseFigureView 7 {140,150,340,350}"}));
     ASSERT_NE(frame->m_pSigGen, nullptr);
     EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(100, 110));
+    ASSERT_NE(frame->m_pAlertsView, nullptr);
+    EXPECT_EQ(frame->m_pAlertsView->pos(), QPoint(160, 170));
+    frame->OnAlerts();
     EXPECT_EQ(frame->m_AcceleratorTable, 191);
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 240);
     EXPECT_EQ(ConfigName(), "bench 2");
