@@ -330,7 +330,7 @@ public:
     float AlertNow() const;
     // The "Settings..." button of the alerts viewer: the "Alert Settings" sheet on a copy.
     void EditAlertSettings();
-    // The marker options dialog on marker set 0 or 1 (app/MainFrameStandIns.cpp until it is built).
+    // The marker options dialog on marker set 0 or 1; OK repaints the views of that channel.
     void EditChannelMarkers(int markerSet);
     // ---- print options, followed by the printer setup chosen last (not saved)
     PrintOptions m_PrintOptions;

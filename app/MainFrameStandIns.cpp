@@ -146,10 +146,6 @@ void CMainFrame::FeedUtilityWindow(WindowSlot slot) { NoteStandInCall("FeedUtili
 // Will re-lay out and recompute the slot's open window (the same windows) after a settings change.
 void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("RelayoutUtilityWindow " + Text(slot)); }
 
-// Will run the marker options dialog on the marker set and, unless it is cancelled, repaint
-// that channel's spectrum, phase, spectrogram and 3-D surface windows.
-void CMainFrame::EditChannelMarkers(int markerSet) { NoteStandInCall("EditChannelMarkers " + Text(markerSet)); }
-
 // The time-series view's segment analyses report their segment until their parts are built.
 static void NoteSegment(const std::string& call, float start, float end) {
     NoteStandInCall(call + " " + std::to_string(start) + " " + std::to_string(end));

@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "platform/ui/FrameWindow.h"
 #include "plots/CPlotOptionsMain.h"
+#include "plots/TMarkerOptionsDialog.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
@@ -89,4 +90,15 @@ void CMainFrame::ShowPlotOptions(int kind, int channel) {
         }
     }
     RefreshUtilityWindows();
+}
+
+void CMainFrame::EditChannelMarkers(int markerSet) {
+    if (markerSet != 0 && markerSet != 1) markerSet = 0;
+    TMarkerOptionsDialog dialog(MainWindow(), &m_Markers[markerSet]);
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    // Every view that draws this channel's markers shows them anew.
+    if (m_pSpectraPlot[markerSet]) m_pSpectraPlot[markerSet]->RefreshPlot();
+    if (m_pPhasePlot[markerSet]) m_pPhasePlot[markerSet]->RefreshPlot();
+    if (m_pSpectrogram[markerSet]) m_pSpectrogram[markerSet]->RefreshPlot();
+    if (m_pSurfacePlot[markerSet]) m_pSurfacePlot[markerSet]->RefreshPlot();
 }

@@ -322,3 +322,31 @@ TEST_F(PlotOptionsSheetTest, EachPageOpensItsHelpTopicAndSwitchingTheSeriesScale
     });
     EXPECT_EQ(help.topics, std::vector<int>({70, 110, 90, 150, 170}));
 }
+
+TEST_F(PlotOptionsSheetTest, TheAlertsMarkerCommandEditsOneChannelsMarkersAndRepaintsItsViews) {
+    MakeWindow();
+    frame->OpenSpectrumView(0);
+    frame->OpenPhaseView(0);
+    const MarkerSettings kept = frame->m_Markers[0];
+    log.Clear();
+    dialogs.Queue([](QDialog& d) {
+        platform::SetControlChecked(d, MarkerOptionsIds::kEnable + 3, true);
+        platform::SetControlText(d, MarkerOptionsIds::kFrequency + 3, "1234");
+        d.reject();
+        return d.result();
+    });
+    frame->EditChannelMarkers(0);
+    EXPECT_TRUE(frame->m_Markers[0] == kept);
+    EXPECT_TRUE(Refreshes().empty());
+
+    dialogs.Queue([](QDialog& d) {
+        platform::SetControlChecked(d, MarkerOptionsIds::kEnable + 3, true);
+        platform::SetControlText(d, MarkerOptionsIds::kFrequency + 3, "1234");
+        Press(d, 1);
+        return d.result();
+    });
+    frame->EditChannelMarkers(0);
+    EXPECT_EQ(frame->m_Markers[0].MarkerEnable[3], 1);
+    EXPECT_EQ(frame->m_Markers[0].MarkerFreq[3], 1234.0f);
+    EXPECT_EQ(Refreshes(), std::vector<std::string>({"Refresh Spectrum 0", "Refresh Phase 0"}));
+}
