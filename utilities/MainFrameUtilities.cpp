@@ -8,7 +8,9 @@
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
 #include "platform/core/MainWindow.h"
+#include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
+#include "utilities/CSELView.h"
 
 namespace {
 
@@ -47,6 +49,23 @@ void CMainFrame::OnLeq() {
     UpdateUtilityMenuChecks();
 }
 
+void CMainFrame::OnCsel() {
+    if (m_pCselView) {
+        StoreWindowPlacement(kSlotCsel, 0);
+        DestroyUtilityWindow(kSlotCsel);
+    } else {
+        platform::ScreenRect rect;
+        GetStoredWindowRect(rect, kSlotCsel, 0);
+        m_pCselView = new CSELView(*this);
+        const bool minimized = FrameMinimized();
+        m_pCselView->Create(rect, minimized);
+        RestoreWindowPlacement(kSlotCsel);
+        if (minimized) m_pCselView->hide();
+    }
+    RefreshSecondaryToolbar();
+    UpdateUtilityMenuChecks();
+}
+
 void CMainFrame::RefreshLeqView() {
     if (m_pLeqView) m_pLeqView->Refresh();
 }
@@ -57,18 +76,24 @@ void CMainFrame::UpdateLeqView(bool final) {
 
 void CMainFrame::UpdateUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
-        if (SlotWindowExists(slot, 0)) FeedUtilityWindow(slot);
+        if (CAnalysisView* view = AnalysisViewPointer(slot)) view->UpdateValues();
     if (m_pLeqView) m_pLeqView->Update(false);
-    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel, kSlotAlerts})
+    if (m_pNoiseFigureView) m_pNoiseFigureView->UpdateValues();
+    for (WindowSlot slot : {kSlotDelayFinder, kSlotPhaseScope})
         if (SlotWindowExists(slot, 0)) FeedUtilityWindow(slot);
+    if (m_pCselView) m_pCselView->Update();
+    if (SlotWindowExists(kSlotAlerts, 0)) FeedUtilityWindow(kSlotAlerts);
 }
 
 void CMainFrame::RefreshUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
-        if (SlotWindowExists(slot, 0)) RelayoutUtilityWindow(slot);
+        if (CAnalysisView* view = AnalysisViewPointer(slot)) view->LayoutGrid();
     if (m_pLeqView) m_pLeqView->Refresh();
-    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel, kSlotAlerts})
+    if (m_pNoiseFigureView) m_pNoiseFigureView->LayoutGrid();
+    for (WindowSlot slot : {kSlotDelayFinder, kSlotPhaseScope})
         if (SlotWindowExists(slot, 0)) RelayoutUtilityWindow(slot);
+    if (m_pCselView) m_pCselView->LayoutGrid();
+    if (SlotWindowExists(kSlotAlerts, 0)) RelayoutUtilityWindow(kSlotAlerts);
 }
 
 void CMainFrame::OnCloseAllUtilities() {
@@ -87,7 +112,22 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
         delete view;
         break;
     }
-    default: DestroyOtherUtilityWindow(slot); break;
+    case kSlotCsel: {
+        CSELView* view = m_pCselView;
+        m_pCselView = nullptr;
+        delete view;
+        break;
+    }
+    default:
+        if (slot == kSlotNoiseFigure || (slot >= kSlotPeakFrequency && slot <= kSlotSinad)) {
+            CAnalysisView*& pointer = AnalysisViewPointer(slot);
+            CAnalysisView* view = pointer;
+            pointer = nullptr;
+            delete view;
+        } else {
+            DestroyOtherUtilityWindow(slot);
+        }
+        break;
     }
 }
 
