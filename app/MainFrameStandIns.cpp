@@ -92,15 +92,8 @@ void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfaceP
 // Will print the active plot view with its header, settings summary and comment block.
 void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
 
-
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
-
-// Will add the offset to both times of every history row of each open spectrogram and 3-D
-// surface view, and relabel their time axes.
-void CMainFrame::ShiftViewHistoryTimes(double seconds) {
-    NoteStandInCall("ShiftViewHistoryTimes " + std::to_string(seconds));
-}
 
 // Will restore the time-series view when it is minimised and make it the active view.
 void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }

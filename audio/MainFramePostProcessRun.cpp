@@ -161,6 +161,9 @@ void CMainFrame::StopPostProcessing() {
     UpdateTransportButtons();
     if (m_pStatusbar) m_pStatusbar->Refresh(2);
     ShowViewLogos();
+    // The spectrogram's time axis shows the times of the whole run.
+    for (TSpectrogram* view : m_pSpectrogram)
+        if (view) view->UpdateTimeAxisLabels();
 
     // Logging ends with the run but stays enabled for the next one.
     if (m_DataLogSettings.Enable == 1) {

@@ -4,6 +4,7 @@
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
 
 PlotViewFactories DefaultPlotViewFactories() {
     PlotViewFactories factories;
@@ -12,5 +13,6 @@ PlotViewFactories DefaultPlotViewFactories() {
         return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
     };
     factories.phase = [](CMainFrame&, int) { return new TPhasePlot; };
+    factories.spectrogram = [](CMainFrame&, int) { return new TSpectrogram(); };
     return factories;
 }

@@ -62,7 +62,8 @@ protected:
         sheet.CancelButton()->click();
         return sheet.result();
     }
-    bool Applied() const { return ports.script.log.Has("RefreshUtilityWindows"); }
+    // ApplySettings ends by bringing the bar menu checks up to date.
+    bool Applied() const { return ports.script.log.Has("UpdateBarMenuChecks"); }
 
     testing_support::ScriptedDialogs dialogs;
     testing_support::ScriptedMessageBoxPresenter boxes;

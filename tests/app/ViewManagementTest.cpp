@@ -56,7 +56,7 @@ public:
     void RefreshPlot() override {
         if constexpr (std::is_same_v<View, TSpectraPlot>) {
             if (!this->m_Refreshing && !this->m_Creating) m_Log.push_back(m_Name + " refresh");
-        } else if constexpr (std::is_same_v<View, TPhasePlot>) {
+        } else if constexpr (std::is_same_v<View, TPhasePlot> || std::is_same_v<View, TSpectrogram>) {
             if (!this->m_bRefreshing && !this->m_bCreating) m_Log.push_back(m_Name + " refresh");
         } else {
             m_Log.push_back(m_Name + " refresh");
@@ -337,7 +337,10 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     // No wave is open: the view shows the live blocks, whose readout is in milliseconds.
     EXPECT_EQ(frame->m_pSeriesPlot->m_XUnit, " msec");
     EXPECT_EQ(frame->m_pSeriesPlot->m_LeftMargin, 72);
-    EXPECT_EQ(frame->m_pSpectrogram[1]->m_YFormat, 201);
+    // The spectrogram's readout formats follow its time axis: along x by default, so time in x.
+    EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 0);
+    EXPECT_EQ(frame->m_pSpectrogram[1]->m_XFormat, 201);
+    EXPECT_EQ(frame->m_pSpectrogram[1]->m_YFormat, 2);
 
     TSpectraPlot* right = frame->m_pSpectraPlot[1];
     right->SetQuefrencyMode(true);

@@ -1,0 +1,392 @@
+#include "plots/TSpectrogram.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "app/CMainFrame.h"
+#include "app/OperatingMode.h"
+#include "analysis/TSpectralData.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
+#include "platform/ui/SystemColours.h"
+#include "plots/MarkerSettings.h"
+#include "plots/SpectrogramLines.h"
+#include "plots/SpectrogramPlotSettings.h"
+#include "wavedata/SharedUtilities.h"
+
+using platform::Canvas;
+using platform::PixelRect;
+
+namespace {
+
+// Moves the picture `by` pixels away from the newest edge of a direction; what comes in at the
+// newest edge keeps its old pixels until the new line covers them.
+void ScrollPicture(QImage& image, int direction, int by) {
+    const int w = image.width(), h = image.height();
+    if (by <= 0) return;
+    const std::size_t px = sizeof(QRgb);
+    switch (direction) {
+    case 0:
+        if (by >= w) return;
+        for (int y = 0; y < h; ++y) {
+            uchar* row = image.scanLine(y);
+            std::memmove(row, row + by * px, std::size_t(w - by) * px);
+        }
+        break;
+    case 1:
+        if (by >= w) return;
+        for (int y = 0; y < h; ++y) {
+            uchar* row = image.scanLine(y);
+            std::memmove(row + by * px, row, std::size_t(w - by) * px);
+        }
+        break;
+    case 2:
+        for (int y = 0; y + by < h; ++y) std::memcpy(image.scanLine(y), image.scanLine(y + by), std::size_t(w) * px);
+        break;
+    default:
+        for (int y = h - 1; y - by >= 0; --y) std::memcpy(image.scanLine(y), image.scanLine(y - by), std::size_t(w) * px);
+        break;
+    }
+}
+
+long long WallSecond() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+TSpectrogram::TSpectrogram() { m_Colors = SpectrogramColorTable(SpectrogramPlotSettings{}); }
+
+TSpectrogram::~TSpectrogram() = default;
+
+// ---- spans, maps and labels
+
+void TSpectrogram::VisibleSpan(float& low, float& high) const {
+    low = m_pSpectrum->GetLowerFrequencyLimit();
+    high = m_pSpectrum->GetUpperFrequencyLimit();
+    if (!m_pSettings || m_pSettings->UseFullSpan) return;
+    const float l = std::max(low, m_pSettings->StartFreq), h = std::min(high, m_pSettings->StopFreq);
+    if (l < h) {
+        low = l;
+        high = h;
+    }
+}
+
+int TSpectrogram::TimeSide() const {
+    const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
+    if (alongX) return m_PlotArea.Width();
+    return m_PaneCount == 2 ? m_UpperPaneRect.Height() : m_PlotArea.Height();
+}
+
+int TSpectrogram::FrequencySide() const {
+    const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
+    if (!alongX) return m_PlotArea.Width();
+    return m_PaneCount == 2 ? m_UpperPaneRect.Height() : m_PlotArea.Height();
+}
+
+void TSpectrogram::ResetVisibleRange() {
+    if (!m_pSpectrum) return;
+    float low, high;
+    VisibleSpan(low, high);
+    HidePlotScrollBar();
+    m_FirstVisible = m_pSpectrum->FrequencyToBin(low);
+    m_LastVisible = m_pSpectrum->FrequencyToBin(high);
+    BuildFrequencyMap();
+    BuildFrequencyLabels();
+    BuildLevelLabels();
+}
+
+void TSpectrogram::UpdateScrollLimit() { m_ScrollPos = 0; }
+
+int TSpectrogram::GetFrequencyAxis() { return !m_pSettings || TimeAlongX(m_pSettings->Direction) ? 1 : 0; }
+
+void TSpectrogram::BuildFrequencyMap() {
+    if (!m_pSpectrum) return;
+    float low = m_pSpectrum->GetLowerFrequencyLimit(), high = m_pSpectrum->GetUpperFrequencyLimit();
+    // A stored span that is empty or reversed would turn the map round: the visible span
+    // stands in for it.
+    if (m_pSettings && !m_pSettings->UseFullSpan) {
+        if (m_pSettings->StartFreq < m_pSettings->StopFreq) {
+            low = m_pSettings->StartFreq;
+            high = m_pSettings->StopFreq;
+        } else {
+            VisibleSpan(low, high);
+        }
+    }
+    TSpectralData* s = m_pSpectrum;
+    m_FreqMap = BuildSpectrogramFrequencyMap(FrequencySide(), low, high, m_Scaling.FreqScaleType,
+                                             [s](float f) { return s->FrequencyToBin(f); });
+}
+
+void TSpectrogram::BuildFrequencyLabels() {
+    m_FreqLabels.clear();
+    if (!m_pSpectrum || m_FreqMap.size() < 2) return;
+    float low, high;
+    VisibleSpan(low, high);
+    const bool alongX = m_pSettings && !TimeAlongX(m_pSettings->Direction);
+    const int gap = alongX ? 30 : m_ReadoutFontHeight + 2;
+    m_FreqLabels = BuildFrequencyTicks(low, high, m_FreqMap, m_Scaling.FreqScaleType, m_FreqMap.size(), gap);
+}
+
+SpectrogramLevelScale TSpectrogram::LevelScale() const {
+    const float top = m_pSettings ? m_pSettings->PlotTop : 0.0f, range = m_pSettings ? m_pSettings->PlotRange : 0.0f;
+    return SpectrogramLevelScale(m_Scaling.AmpScaleType, top, range, m_ColorCount);
+}
+
+void TSpectrogram::BuildLevelLabels() {
+    if (!m_pSpectrum) return;
+    if (auto labels = LevelScale().Labels(m_PlotArea.Height(), m_bPrinting ? 120 : 12)) m_LevelLabels = std::move(*labels);
+}
+
+std::string TSpectrogram::TimeAxisTitle() const {
+    return "Time" + SpectrogramTimeDivision(double(m_TimeRangeEnd) - double(m_TimeRangeStart)).caption;
+}
+
+// ---- colours and pictures
+
+void TSpectrogram::BuildPalette() {
+    // A true-colour display: colours that come out equal count once.
+    m_Colors = DistinctColors(SpectrogramColorTable(m_pSettings ? *m_pSettings : SpectrogramPlotSettings{}));
+    m_ColorCount = int(m_Colors.size());
+}
+
+void TSpectrogram::CreatePaneBitmaps() {
+    const auto make = [this](QImage& image, const PixelRect& pane) {
+        image = QImage();
+        if (pane.IsEmpty() || pane.Width() > kMaxPaneSide || pane.Height() >= kMaxPaneSide) return;
+        image = QImage(pane.Width(), pane.Height(), QImage::Format_RGB32);
+        if (image.isNull())
+            platform::ShowErrorMessage("Spectrogram Plot - Insufficient memory available for bitmap image");
+    };
+    make(m_PaneBitmap, PaneRect(0));
+    if (m_PaneCount == 2) make(m_PaneBitmap2, PaneRect(1));
+    else m_PaneBitmap2 = QImage();
+}
+
+void TSpectrogram::ClearPaneBitmap(QImage& bitmap) {
+    if (!bitmap.isNull())
+        bitmap.fill(platform::ToQColor(SpectrogramBackground(m_pSettings ? *m_pSettings : SpectrogramPlotSettings{})));
+}
+
+PixelRect TSpectrogram::PaneRect(int pane) const {
+    if (m_PaneCount != 2) return m_PlotArea;
+    return pane == 0 ? m_UpperPaneRect : m_LowerPaneRect;
+}
+
+TSpectralData* TSpectrogram::PaneSpectrum(int pane) const { return pane == 0 ? m_pSpectrum : m_pSpectrum2; }
+
+// ---- creation and refresh
+
+void TSpectrogram::OnCreatePlot() {
+    m_bCreating = 1;
+    TPlotBase::OnCreatePlot();
+    m_LineWidth = kLineWidth;
+    m_WritePos = 0;
+    BuildPalette();
+    if (platform::PlotWindow* w = Window()) {
+        m_pRebuildTimer = std::make_unique<QTimer>();
+        m_pRebuildTimer->setSingleShot(true);
+        QObject::connect(m_pRebuildTimer.get(), &QTimer::timeout, w, [this] { OnTimer(kRebuildTimer); });
+    }
+    SetWindowTitle(m_Title);
+    m_bCreating = 0;
+    RefreshPlot();
+}
+
+void TSpectrogram::RefreshPlot() {
+    if (m_bCreating || m_bRefreshing) return;
+    m_bRefreshing = 1;
+    m_Gate.Restart();
+    if (m_pSettings) ShowControls(m_pSettings->ShowToolbar != 0);
+    PlaceWatermark();
+    SetPaneLayout(m_pSpectrum && m_pSpectrum2 ? 2 : 1);
+    TPlotBase::RefreshPlot();
+    ClearSelection();
+    PlaceWatermark();
+    const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
+    m_XFormat = alongX ? 201 : 2;
+    m_YFormat = alongX ? 2 : 201;
+    BuildPalette();
+    CreatePaneBitmaps();
+    m_History.Resize(std::size_t(std::max(0, TimeSide())));
+    UpdateTimeAxisLabels();
+    ClearPaneBitmap(m_PaneBitmap);
+    ClearPaneBitmap(m_PaneBitmap2);
+    m_WritePos = 0;
+    Invalidate(true);
+    UpdateWindow();
+    m_bRefreshing = 0;
+}
+
+void TSpectrogram::OnSize(int type, int cx, int cy) {
+    TPlotBase::OnSize(type, cx, cy);
+    if (m_bCreating) return;
+    const bool minimized = type == 1;
+    const bool running = m_pMainFrame && m_pMainFrame->m_bRunning;
+    if (m_pRebuildTimer && !minimized && !running && !m_bRefreshing) m_pRebuildTimer->start(kRebuildDelayMs);
+    ClearSelection();
+}
+
+void TSpectrogram::OnTimer(int id) {
+    if (id != kRebuildTimer) return;
+    if (m_pRebuildTimer) m_pRebuildTimer->stop();
+    if (m_pMainFrame && m_pMainFrame->m_pSpectrogram[m_Channel] == this && m_TimeRangeStart < m_TimeRangeEnd)
+        m_pMainFrame->RebuildSpectrogram(m_Channel);
+}
+
+void TSpectrogram::SetSpectralData(TSpectralData* main, TSpectralData* second) {
+    m_pSpectrum = main;
+    m_pSpectrum2 = second;
+}
+
+void TSpectrogram::ShowControls(bool show) {
+    if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
+}
+
+// ---- history
+
+void TSpectrogram::ResetHistory() {
+    m_History.Clear();
+    m_TimeRangeStart = 0.0f;
+    m_TimeRangeEnd = 0.0f;
+}
+
+void TSpectrogram::ShiftHistoryTimes(double seconds) {
+    m_History.ShiftTimes(seconds);
+    UpdateTimeAxisLabels();
+}
+
+void TSpectrogram::UpdateTimeRange() {
+    const SpectrogramHistory::TimeRange range = m_History.ElapsedRange(std::size_t(m_LineWidth));
+    m_TimeRangeStart = float(range.start);
+    m_TimeRangeEnd = float(range.end);
+}
+
+void TSpectrogram::RecordLevels(std::size_t k) {
+    if (!m_pSpectrum || k >= m_History.Size()) return;
+    float low, high;
+    VisibleSpan(low, high);
+    const unsigned first = m_pSpectrum->FrequencyToBin(low), last = m_pSpectrum->FrequencyToBin(high);
+    float peak = 0.0f, minimum = 0.0f;
+    if (m_pSpectrum->IsOctaveMode()) m_pSpectrum->FindNthPeakBand(first, last, nullptr, &peak, 0);
+    else m_pSpectrum->FindNthPeakBin(first, last, nullptr, &peak, 0);
+    m_pSpectrum->FindMinimum(first, last, nullptr, &minimum);
+    m_History[k].peak = peak;
+    m_History[k].minimum = minimum;
+}
+
+void TSpectrogram::RecordColumns(float elapsed, float stamp) {
+    if (m_History.Size() == 0 || !m_pSpectrum) return;
+    const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
+    if (scrollType == 0) {
+        if (m_History[0].elapsed > elapsed && m_pMainFrame && m_pMainFrame->m_OperatingMode == kModePostProcess)
+            RefreshPlot();  // the data began again from an earlier time
+        m_History.Shift(std::size_t(m_LineWidth));
+    }
+    for (int i = 0; i < m_LineWidth; ++i) {
+        const std::size_t k = std::size_t(m_WritePos + i);
+        if (k >= m_History.Size()) break;
+        SpectrogramHistoryColumn& r = m_History[k];
+        r.tag = i;
+        r.elapsed = elapsed;
+        r.stamp = stamp;
+        r.spare = 0.0;
+        RecordLevels(k);
+    }
+    UpdateTimeRange();
+}
+
+// ---- lines
+
+std::optional<std::vector<uint32_t>> TSpectrogram::LineColors(TSpectralData& spectrum) {
+    if (m_pSettings && m_Scaling.AmpScaleType == 0 && m_pSettings->PlotTop <= 0.0f) m_pSettings->PlotTop = 1.0f;
+    const std::vector<float> levels =
+        LineLevels(m_FreqMap, [&spectrum](int a, int b) { return spectrum.GetMaxValue(a, b); });
+    const std::optional<std::vector<int>> indices = LineColorIndices(levels, LevelScale());
+    if (!indices) return std::nullopt;
+    std::vector<uint32_t> colours(indices->size());
+    for (std::size_t d = 0; d < colours.size(); ++d) colours[d] = m_Colors[std::size_t((*indices)[d])];
+    return colours;
+}
+
+void TSpectrogram::DrawLiveLine(QImage& bitmap, TSpectralData* spectrum, const PixelRect& pane) {
+    if (!spectrum || bitmap.isNull() || m_FreqMap.empty()) return;
+    const int direction = m_pSettings ? m_pSettings->Direction : 0;
+    const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
+    if (scrollType == 0) ScrollPicture(bitmap, direction, m_LineWidth);
+    PaintLine(bitmap, *spectrum, pane, scrollType == 0 ? 0 : m_WritePos);
+}
+
+void TSpectrogram::PaintLine(QImage& bitmap, TSpectralData& spectrum, const PixelRect& pane, int offset) {
+    const std::optional<std::vector<uint32_t>> colours = LineColors(spectrum);
+    if (!colours) return;
+    const int direction = m_pSettings ? m_pSettings->Direction : 0;
+    const int w = bitmap.width(), h = bitmap.height();
+    for (std::size_t d = 0; d < colours->size(); ++d) {
+        const QRgb rgb = platform::ToQRgb((*colours)[d]);
+        for (int i = 0; i < m_LineWidth; ++i) {
+            const LinePixel p = LinePixelAt(direction, w, h, offset, int(d), i);
+            if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) bitmap.setPixel(p.x, p.y, rgb);
+        }
+    }
+    // Only the pane reaches the screen.
+    WindowCanvas canvas(*this);
+    if (!canvas) return;
+    canvas->CopyFrom(bitmap, PixelRect{0, 0, w, h}, pane.left, pane.top);
+    canvas.Touched(pane);
+}
+
+void TSpectrogram::AddLiveSpectrum(float elapsed, float stamp) {
+    if (!m_pSpectrum) return;
+    if (!m_Gate.Accept(m_pSettings && m_pSettings->IntervalFlag, m_pSettings ? m_pSettings->IntervalSecs : 0.0f,
+                       elapsed))
+        return;
+    ClearSelection();
+    DrawLiveLine(m_PaneBitmap, m_pSpectrum, PaneRect(0));
+    if (m_PaneCount == 2) DrawLiveLine(m_PaneBitmap2, m_pSpectrum2, PaneRect(1));
+    const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
+    if (scrollType == 0) {
+        m_WritePos = 0;
+    } else {
+        m_WritePos += m_LineWidth;
+        if (m_WritePos >= int(m_History.Size()) - m_LineWidth) m_WritePos = 0;
+    }
+    RecordColumns(elapsed, stamp);
+    const long long second = WallSecond();
+    if (second != m_LabelSecond) {
+        m_LabelSecond = second;
+        UpdateTimeAxisLabels();
+    }
+}
+
+void TSpectrogram::DrawSpectrumColumn(int column, TSpectralData* main, TSpectralData* second) {
+    if (!main) return;
+    ClearSelection();
+    const int x0 = column * m_LineWidth;
+    const auto drawPane = [&](QImage& bitmap, TSpectralData* spectrum, const PixelRect& pane) {
+        if (spectrum && !bitmap.isNull() && !m_FreqMap.empty()) PaintLine(bitmap, *spectrum, pane, x0);
+    };
+    drawPane(m_PaneBitmap, main, PaneRect(0));
+    if (m_PaneCount == 2) drawPane(m_PaneBitmap2, second, PaneRect(1));
+    for (int j = 0; j < m_LineWidth; ++j) RecordLevels(std::size_t(x0 + j));
+}
+
+void TSpectrogram::UpdateTimeAxisLabels() {
+    if (m_History.Size() == 0) return;
+    m_FirstTimeLabel = FormatSeconds(true, false, m_History[0].stamp, 0);
+    m_LastTimeLabel = FormatSeconds(true, false, m_History[m_History.Size() - 1].stamp, 0);
+    if (!Window()) return;
+    const PixelRect client = GetClientRect();
+    const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
+    if (alongX) InvalidateRect({0, m_PlotArea.bottom, client.right, client.bottom}, true);
+    else
+        InvalidateRect({0, m_PlotArea.top - m_ReadoutFontHeight / 2, m_PlotArea.left,
+                        m_PlotArea.bottom + m_ReadoutFontHeight / 2},
+                       true);
+    UpdateWindow();
+}

@@ -1,0 +1,85 @@
+// The spectrogram view on a real X server: a wave of a rising sweep opened for Post Process,
+// the spectrogram view open, Run to the end; the picture must have filled with lines of the
+// sweep (QUORVEX_KEEP_SCREENSHOT names a copy of the screen grab to keep).
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "app/xvfb/ScreenTestSupport.h"
+#include "platform/core/FixedText.h"
+#include "plots/TSpectrogram.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+// The time axis's direction: 0 newest at the right, 3 newest at the top.
+class SpectrogramScreenTest : public screen_test::ScreenTest, public testing::WithParamInterface<int> {};
+
+// Four seconds of a mono sweep from 200 Hz to 10 kHz at half scale, 16-bit, 48 kHz.
+void WriteSweep(const std::string& path) {
+    TWaveFormat format;
+    format.Set(48000, 1, 2, false);
+    TWaveFile wave(4 * 48000, format, std::filesystem::path(path).parent_path().string());
+    std::vector<int16_t> frames(4 * 48000);
+    double phase = 0.0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const double hz = 200.0 + (10000.0 - 200.0) * double(f) / double(frames.size());
+        phase += 2 * M_PI * hz / 48000.0;
+        frames[f] = int16_t(std::lround(16383.5 * std::sin(phase)));
+    }
+    ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
+    wave.SetFileName(path);
+    ASSERT_TRUE(wave.Save());
+}
+
+TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
+    const std::string path = dir.File("sweep.wav");
+    WriteSweep(path);
+    CMainFrame frame;
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    frame.m_OperatingMode = kModePostProcess;
+    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
+    SetFixedText(frame.m_OpenFileName, path);
+    ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
+    frame.m_SpectrogramOpts[0].Direction = int16_t(GetParam());
+    frame.OpenSpectrogramView(0);
+    TSpectrogram* view = frame.m_pSpectrogram[0];
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->m_PaneBitmap.isNull());
+    const QRgb background = view->m_PaneBitmap.pixel(0, 0);
+
+    frame.OnRun();
+    ASSERT_EQ(frame.m_bRunning, 1);
+    for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
+        frame.OnTimer(kAcquisitionTimer);
+        QTest::qWait(1);
+    }
+    EXPECT_EQ(frame.m_bRunning, 0);
+    QTest::qWait(300);
+
+    const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam()) + ".png");
+    const QImage screen = screen_test::GrabScreen(display, png);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam()) + ".png",
+                                    std::filesystem::copy_options::overwrite_existing);
+    EXPECT_GT(screen.width(), 0);
+    // The newest line, at the right (top) edge, is not all background, and the history holds times.
+    const QImage& picture = view->m_PaneBitmap;
+    int coloured = 0;
+    if (GetParam() == 0)
+        for (int y = 0; y < picture.height(); ++y) coloured += picture.pixel(picture.width() - 1, y) != background;
+    else
+        for (int x = 0; x < picture.width(); ++x) coloured += picture.pixel(x, 0) != background;
+    EXPECT_GT(coloured, 0);
+    EXPECT_GT(view->m_TimeRangeEnd, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SpectrogramScreenTest, testing::Values(0, 3));
+
+}  // namespace
