@@ -699,7 +699,6 @@ public:
     float GetNoiseFigure() const;
     CAnalysisView*& AnalysisViewPointer(WindowSlot slot);  // slots 7 to 14 and 19
     void OpenAnalysisView(WindowSlot slot, AnalysisKind kind);
-    void CloseAnalysisView(WindowSlot slot);
     void ToggleAnalysisView(WindowSlot slot);
     // ==== the cSEL viewer's beep (app/MainFrameStandIns.cpp)
     void PlayAlertBeepOnce();

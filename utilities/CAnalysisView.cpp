@@ -8,16 +8,15 @@
 
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
-#include "platform/core/ClipboardService.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDataGrid.h"
+#include "utilities/UtilityClipboard.h"
 
 namespace {
 
-constexpr const char* kClipboardText = "text/plain";
 constexpr uint32_t kBlack = 0x000000;
 // The channel-processing modes with a second result: both channels, and the two transfer
 // functions with their coherence.
@@ -216,10 +215,7 @@ void CAnalysisView::CopyToClipboard() {
         platform::ShowErrorMessage("CopyToClipboard() - insufficient memory");
         return;
     }
-    platform::ClipboardSession clipboard;
-    if (!clipboard.IsOpen()) return;
-    clipboard->Empty();
-    clipboard->SetData(kClipboardText, std::vector<uint8_t>(text.begin(), text.end()));
+    PutTextOnClipboard(text);
 }
 
 void CAnalysisView::closeEvent(QCloseEvent* event) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
-#include "platform/core/ClipboardService.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDataGrid.h"
+#include "utilities/UtilityClipboard.h"
 #include "utilities/CSELSetStartLevelDialog.h"
 #include "utilities/CSELViewOptionsDialog.h"
 #include "utilities/CselRules.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kClipboardText = "text/plain";
 constexpr uint32_t kBlack = 0x000000;
 const platform::FontSpec kControlFont{"Arial", 15, 0};
 
@@ -205,10 +204,7 @@ void CSELView::CopyToClipboard() {
         platform::ShowErrorMessage("CopyToClipboard() - insufficient memory");
         return;
     }
-    platform::ClipboardSession clipboard;
-    if (!clipboard.IsOpen()) return;
-    clipboard->Empty();
-    clipboard->SetData(kClipboardText, std::vector<uint8_t>(text.begin(), text.end()));
+    PutTextOnClipboard(text);
 }
 
 void CSELView::closeEvent(QCloseEvent* event) {

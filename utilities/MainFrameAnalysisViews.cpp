@@ -2,15 +2,10 @@
 // direction, and the noise figure itself.
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
-#include "platform/core/MainWindow.h"
 #include "utilities/CAnalysisView.h"
+#include "utilities/UtilityWindowToggle.h"
 
 namespace {
-
-bool FrameMinimized() {
-    const platform::MainWindowService* window = platform::GetMainWindowService();
-    return window && window->IsMinimized();
-}
 
 // The kind shown in each single-value slot, peak frequency (slot 7) to SINAD (slot 14).
 constexpr AnalysisKind kSlotKinds[kAnalysisViewCount] = {
@@ -26,24 +21,15 @@ CAnalysisView*& CMainFrame::AnalysisViewPointer(WindowSlot slot) {
 }
 
 void CMainFrame::OpenAnalysisView(WindowSlot slot, AnalysisKind kind) {
-    platform::ScreenRect rect;
-    GetStoredWindowRect(rect, slot, 0);
-    CAnalysisView*& view = AnalysisViewPointer(slot);
-    view = new CAnalysisView(*this);
-    const bool minimized = FrameMinimized();
-    view->Create(kind, rect, minimized);
-    RestoreWindowPlacement(slot);
-    if (minimized) view->hide();
-}
-
-void CMainFrame::CloseAnalysisView(WindowSlot slot) {
-    StoreWindowPlacement(slot, 0);
-    DestroyUtilityWindow(slot);
+    OpenToolWindow(*this, AnalysisViewPointer(slot), slot,
+                   [kind](CAnalysisView& view, const platform::ScreenRect& rect, bool hidden) {
+                       view.Create(kind, rect, hidden);
+                   });
 }
 
 void CMainFrame::ToggleAnalysisView(WindowSlot slot) {
     if (AnalysisViewPointer(slot))
-        CloseAnalysisView(slot);
+        CloseToolWindow(*this, slot);
     else
         OpenAnalysisView(slot, kSlotKinds[slot - kSlotPeakFrequency]);
     RefreshSecondaryToolbar();
@@ -67,7 +53,7 @@ void CMainFrame::ToggleNoiseFigureView(int direction) {
         // A request for the other direction turns the viewer round instead of closing it.
         const bool turn = known && direction != m_NoiseFigurePolarity &&
                           (m_NoiseFigurePolarity == 6 || m_NoiseFigurePolarity == 7);
-        CloseAnalysisView(kSlotNoiseFigure);
+        CloseToolWindow(*this, kSlotNoiseFigure);
         if (!turn) {
             UpdateUtilityMenuChecks();
             return;

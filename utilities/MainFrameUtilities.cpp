@@ -11,13 +11,9 @@
 #include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/CSELView.h"
+#include "utilities/UtilityWindowToggle.h"
 
 namespace {
-
-bool FrameMinimized() {
-    const platform::MainWindowService* window = platform::GetMainWindowService();
-    return window && window->IsMinimized();
-}
 
 // The single-value viewers, peak frequency to SINAD, in the order the feed and refresh take them.
 constexpr WindowSlot kAnalysisViewSlots[kAnalysisViewCount] = {
@@ -32,39 +28,9 @@ constexpr WindowSlot kCloseAllOrder[] = {
 
 }  // namespace
 
-void CMainFrame::OnLeq() {
-    if (m_pLeqView) {
-        StoreWindowPlacement(kSlotLeq, 0);
-        DestroyUtilityWindow(kSlotLeq);
-    } else {
-        platform::ScreenRect rect;
-        GetStoredWindowRect(rect, kSlotLeq, 0);
-        m_pLeqView = new CLeqAnalysisView(*this);
-        const bool minimized = FrameMinimized();
-        m_pLeqView->Create(rect, minimized);
-        RestoreWindowPlacement(kSlotLeq);
-        if (minimized) m_pLeqView->hide();
-    }
-    RefreshSecondaryToolbar();
-    UpdateUtilityMenuChecks();
-}
+void CMainFrame::OnLeq() { ToggleToolWindow(*this, m_pLeqView, kSlotLeq); }
 
-void CMainFrame::OnCsel() {
-    if (m_pCselView) {
-        StoreWindowPlacement(kSlotCsel, 0);
-        DestroyUtilityWindow(kSlotCsel);
-    } else {
-        platform::ScreenRect rect;
-        GetStoredWindowRect(rect, kSlotCsel, 0);
-        m_pCselView = new CSELView(*this);
-        const bool minimized = FrameMinimized();
-        m_pCselView->Create(rect, minimized);
-        RestoreWindowPlacement(kSlotCsel);
-        if (minimized) m_pCselView->hide();
-    }
-    RefreshSecondaryToolbar();
-    UpdateUtilityMenuChecks();
-}
+void CMainFrame::OnCsel() { ToggleToolWindow(*this, m_pCselView, kSlotCsel); }
 
 void CMainFrame::RefreshLeqView() {
     if (m_pLeqView) m_pLeqView->Refresh();

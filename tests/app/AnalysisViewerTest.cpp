@@ -17,7 +17,8 @@
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
-#include "app/RecordingFrame.h"
+#include "app/ChainFixture.h"
+#include "app/UtilityViewerFixture.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/FrameWindow.h"
@@ -38,36 +39,14 @@ std::vector<float> Tones(const std::vector<std::pair<int, double>>& binsAndAmpli
     return x;
 }
 
-class AnalysisViewerTest : public RecordingFrameFixture {
+class AnalysisViewerTest : public UtilityViewerFixture {
 protected:
     void SetUp() override {
-        RecordingFrameFixture::SetUp();
-        MakeWindow();
-        frame->MainWindow()->resize(1280, 772);
-        frame->MainWindow()->show();
-        QApplication::processEvents();
+        UtilityViewerFixture::SetUp();
         Configure(0, 1);
     }
-    void TearDown() override {
-        frame->OnCloseAllUtilities();
-        frame->m_pWaveFile = nullptr;
-        delete wave;
-        RecordingFrameFixture::TearDown();
-    }
     void Configure(int mode, int channels) {
-        FftSettings& fft = frame->m_FftSettings;
-        fft.Format.Set(48000, unsigned(channels), 2, false);
-        fft.FFTsize = kSize;
-        fft.DecimationRatio = 1;
-        fft.ApplyLowPassFilter = 0;
-        fft.ChannelProcessing = uint16_t(mode);
-        fft.SmoothingWindow = kWindowUniform;
-        fft.SmoothingWindowR = kWindowUniform;
-        fft.AverageType = 0;
-        fft.AverageMode = 0;
-        fft.AverageBlocks = 1;
-        fft.IndependentScalingAndCalibration = 0;
-        for (ScalingSettings& s : frame->m_Scaling) s = ScalingSettings{};
+        ConfigureUniformChain(*frame, mode, channels, kSize);
         frame->m_Scaling[0].AmpScaleType = frame->m_Scaling[1].AmpScaleType = kAmpScaleDb;
         frame->SetupProcessingChain();
     }
@@ -85,8 +64,6 @@ protected:
     }
     std::string Text(WindowSlot slot, int row, int column) const { return View(slot)->Grid()->Cell(row, column)->Text; }
     bool Checked(int command) const { return frame->MainWindow()->IsMenuItemChecked(command); }
-
-    TWaveFile* wave = nullptr;
 };
 
 TEST_F(AnalysisViewerTest, EachMenuCommandOpensItsViewerWithItsTitleAndClosesIt) {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "app/RecordingFrame.h"
+#include "app/UtilityViewerFixture.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
@@ -33,23 +33,16 @@ namespace {
 constexpr int kCmdCsel = 57925;
 constexpr uint32_t kRed = 0x0000FF;
 
-class CselViewerTest : public RecordingFrameFixture {
+class CselViewerTest : public UtilityViewerFixture {
 protected:
     void SetUp() override {
-        RecordingFrameFixture::SetUp();
-        MakeWindow();
-        frame->MainWindow()->resize(1280, 772);
-        frame->MainWindow()->show();
-        QApplication::processEvents();
+        UtilityViewerFixture::SetUp();
         frame->m_FftSettings.Format.Set(48000, 2, 2, false);
         previousBoxes = platform::SetMessageBoxPresenter(&boxes);
     }
     void TearDown() override {
         platform::SetMessageBoxPresenter(previousBoxes);
-        frame->OnCloseAllUtilities();
-        frame->m_pWaveFile = nullptr;
-        delete wave;
-        RecordingFrameFixture::TearDown();
+        UtilityViewerFixture::TearDown();
     }
     // A stereo wave accumulating energy, as the frame's current wave.
     void AccumulatingWave() {
@@ -65,7 +58,6 @@ protected:
     std::string Text(int row, int column) const { return View()->Grid()->Cell(row, column)->Text; }
     uint32_t Colour(int row) const { return View()->Grid()->Cell(row, 0)->TextColour; }
 
-    TWaveFile* wave = nullptr;
     testing_support::ScriptedMessageBoxPresenter boxes;
     platform::MessageBoxPresenter* previousBoxes = nullptr;
 };
