@@ -29,6 +29,9 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
+    // Both channels processed, so that each viewer shows a row for each.
+    frame.m_FftSettings.ChannelProcessing = 2;
+    frame.SetupProcessingChain();
 
     const int commands[] = {57813, 57815, 57816, 57820, 57899, 57925};
     for (int command : commands) {
