@@ -977,4 +977,16 @@ public:
     void FeedUtilityWindow(WindowSlot slot);
     void RelayoutUtilityWindow(WindowSlot slot);
     void DestroyOtherUtilityWindow(WindowSlot slot);
+
+    // ---- what the spectrum view's menu asks of the frame (channel: the clicked one)
+    // The cepstrum of the channel's spectrum, shown in quefrency mode.
+    void ComputeCepstrum(int channel);
+    // The inverse FFT of the channel's spectrum into the time series.
+    void InverseFftToTimeSeries(int channel);
+    // The peak's half-power bandwidth and Q factor between startHz and stopHz.
+    void ShowBandwidthAndQ(int channel, float startHz, float stopHz);
+    // After asking, the level of `bin` becomes the channel's 0 dBr reference.
+    void SetZeroDbrAtBin(int channel, unsigned bin);
+    // The current spectra stored as ambient microphone-compensation files.
+    void StoreAmbientCompensation();
 };

@@ -119,3 +119,20 @@ void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("Relay
 
 // Will play "AlertBeep.wav" once, asynchronously, unless a sound is already playing.
 void CMainFrame::PlayAlertBeepOnce() { NoteStandInCall("PlayAlertBeepOnce"); }
+
+// Will compute the cepstrum of the channel's spectrum and show it in quefrency mode.
+void CMainFrame::ComputeCepstrum(int channel) { NoteStandInCall("ComputeCepstrum " + Text(channel)); }
+
+// Will put the inverse FFT of the channel's spectrum into the time series.
+void CMainFrame::InverseFftToTimeSeries(int channel) { NoteStandInCall("InverseFftToTimeSeries " + Text(channel)); }
+
+// Will show the peak's half-power bandwidth and Q factor between the two frequencies.
+void CMainFrame::ShowBandwidthAndQ(int channel, float, float) { NoteStandInCall("ShowBandwidthAndQ " + Text(channel)); }
+
+// Will ask, then make the level of the bin the channel's 0 dBr reference.
+void CMainFrame::SetZeroDbrAtBin(int channel, unsigned bin) {
+    NoteStandInCall("SetZeroDbrAtBin " + Text(channel) + " " + Text(int(bin)));
+}
+
+// Will store the current spectra as ambient microphone-compensation files.
+void CMainFrame::StoreAmbientCompensation() { NoteStandInCall("StoreAmbientCompensation"); }

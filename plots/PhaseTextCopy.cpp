@@ -8,8 +8,7 @@
 namespace {
 
 constexpr std::size_t kLinkBytes = 128;
-constexpr std::size_t kLinkSeparatedBytes = 120;  // where ";" becomes a NUL
-constexpr const char* kLinkText = "Quorvex;Data;Phase;;";
+constexpr std::size_t kLinkItemChars = 100;
 
 }  // namespace
 
@@ -31,13 +30,16 @@ std::string PhaseValuesText(const TSpectralData& main, const TSpectralData* seco
     return text;
 }
 
-std::vector<uint8_t> PhaseLinkBlock() {
+std::vector<uint8_t> DataLinkBlock(const std::string& item) {
+    // Service and topic, each ended by a NUL, then the item, its NUL and the closing NUL; the
+    // block is zeroed, so the NULs are the bytes left untouched.
     std::vector<uint8_t> block(kLinkBytes, 0);
-    std::memcpy(block.data(), kLinkText, std::strlen(kLinkText));
-    for (std::size_t i = 0; i < kLinkSeparatedBytes; ++i)
-        if (block[i] == ';') block[i] = 0;
+    const std::string text = std::string("Quorvex") + '\0' + "Data" + '\0' + item.substr(0, kLinkItemChars);
+    std::memcpy(block.data(), text.data(), text.size());
     return block;
 }
+
+std::vector<uint8_t> PhaseLinkBlock() { return DataLinkBlock("Phase"); }
 
 std::string CursorValuesText(double frequency, double phase) {
     char text[128];

@@ -12,8 +12,12 @@ class TSpectralData;
 // there is one, "%g"s separated by tabs, each line ended by "\r\n".
 std::string PhaseValuesText(const TSpectralData& main, const TSpectralData* second, unsigned first, unsigned last);
 
-// The 128-byte link that names the phase data: "Quorvex", "Data" and "Phase" as NUL-ended
-// strings (service, topic, item), two NULs after them, the rest zero.
+// The 128-byte link that names a view's data for a DDE client: "Quorvex", "Data" and `item`
+// (at most 100 characters) as NUL-ended strings (service, topic, item), two NULs after them,
+// the rest zero.
+std::vector<uint8_t> DataLinkBlock(const std::string& item);
+
+// The link to the phase data: DataLinkBlock("Phase").
 std::vector<uint8_t> PhaseLinkBlock();
 
 // "Freq=\t%5.4f\r\nPhase=\t%5.4f\r\n" of the cursor's readings.

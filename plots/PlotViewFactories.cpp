@@ -5,6 +5,7 @@
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 
 PlotViewFactories DefaultPlotViewFactories() {
     PlotViewFactories factories;
@@ -14,5 +15,6 @@ PlotViewFactories DefaultPlotViewFactories() {
     };
     factories.phase = [](CMainFrame&, int) { return new TPhasePlot; };
     factories.spectrogram = [](CMainFrame&, int) { return new TSpectrogram(); };
+    factories.surface = [](CMainFrame&, int) { return new TSurfacePlot(); };
     return factories;
 }

@@ -176,7 +176,7 @@ void TSpectraPlot::CreateChildControls() {
 
     CToolBtn** buttons[] = {&m_pZoomInBtn,  &m_pZoomFullBtn,     &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pLineGraphBtn,
                             &m_pBarGraphBtn, &m_pStepBarGraphBtn, &m_pOptionsBtn,  &m_pAutoScaleBtn, &m_pMarkerBtn};
-    MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnStripCommand(id); });
+    MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
 
     m_pTopEdit = new QLineEdit(parent);
     name(m_pTopEdit, kPlotTopEdit);
@@ -186,6 +186,8 @@ void TSpectraPlot::CreateChildControls() {
     m_pRangeEdit->setFont(font);
     m_pTopSpin = new TLimitScroll(parent, kPlotTopSpin, m_pTopEdit, 300.0f, -300.0f, 5.0f);
     m_pRangeSpin = new TLimitScroll(parent, kPlotRangeSpin, m_pRangeEdit, 200.0f, -200.0f, 5.0f);
+    QObject::connect(m_pTopEdit, &QLineEdit::textChanged, parent, [this] { OnPlotTopChange(); });
+    QObject::connect(m_pRangeEdit, &QLineEdit::textChanged, parent, [this] { OnPlotRangeChange(); });
 
     m_pPeakHoldList = new QComboBox(parent);
     name(m_pPeakHoldList, kPeakHoldList);
@@ -193,6 +195,7 @@ void TSpectraPlot::CreateChildControls() {
     for (int d = 0; d < int(std::size(kPeakHoldItems)); ++d) m_pPeakHoldList->addItem(kPeakHoldItems[d], d);
     m_pPeakHoldList->setMaxVisibleItems(int(std::size(kPeakHoldItems)));
     SelectPeakHold();
+    QObject::connect(m_pPeakHoldList, &QComboBox::currentIndexChanged, parent, [this] { OnPeakHoldChange(); });
     // Made after the window was shown, they show only when told to; the layout shows them.
     for (QWidget* w : StripControls()) w->setVisible(m_POptions && m_POptions->ShowToolbar);
 }
@@ -205,6 +208,7 @@ void TSpectraPlot::CreateToggleButtons() {
         button->setObjectName(QString::number(kToggleStripButton + i));
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QPushButton::clicked, parent, [this, i] { OnCommand(kToggleStripButton + i); });
         m_pToggleBtn[i] = button;
     }
     PlaceToggleButtons();

@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "plots/SpectrumMenus.h"
 #include "plots/SpectrumScales.h"
+#include "plots/SpectrumTextExport.h"
 #include "plots/SpectrumViewLayout.h"
 #include "plots/SpectrumTracePoints.h"
 #include "plots/SpectrumZoom.h"
@@ -107,10 +109,43 @@ public:
     // The strip's and the overlay controls' places (the strip's only while it is shown).
     void LayoutControlStrip();
     void LayoutOverlayControls();
-    // Commands of the strip's buttons (control ids); the zoom buttons 401 to 404 act.
+    // The zoom buttons' commands (401 to 404); OnCommand hands them here.
     void OnStripCommand(int id);
     // The data view has closed (its message 1125): it is deleted and forgotten.
     void OnDataViewClosed();
+
+    // ---- the strip's fields and list, the "+"/"-" buttons, the menus and their commands
+    // A command of the strip, the "+"/"-" buttons or the menus (control and menu ids).
+    void OnCommand(int id);
+    // The Plot Top or Plot Range field's text changed; the peak-hold list's choice changed.
+    void OnPlotTopChange();
+    void OnPlotRangeChange();
+    void OnPeakHoldChange();
+    void OnRButtonDown(unsigned flags, int x, int y) override;
+    // Shows a pop-up menu at the client point and returns the chosen command, 0 for none.
+    // Tests answer it.
+    virtual int TrackPopupMenu(const std::vector<SpectrumMenuItem>& items, QPoint at);
+    // The menu of a right click in a pane.
+    std::vector<SpectrumMenuItem> ContextMenu() const;
+    // The visible bins as text on the clipboard with the link to the spectrum data; nothing
+    // when the clipboard cannot be opened.
+    virtual void CopyAsText();
+    // The visible bins written to a text file the user names; a file that cannot be written is
+    // reported and leaves no partial file.
+    virtual void SaveAsTextFile();
+    // Fits PlotTop and PlotRange to the visible spectra (both panes), then refreshes; nothing
+    // changes when they span no range. The frame's cepstrum and the DDE commands call it too.
+    virtual void AutoScale();
+    // Asks whether an export lists peak-hold (true) or spectral data; false for Cancel. Asked
+    // only while peak hold is on.
+    virtual bool AskExportSource(bool& peakHold);
+    // The marker options dialog on `markers`; true for OK.
+    virtual bool RunMarkerOptionsDialog(MarkerSettings& markers);
+    // The channel of the last right click: the view's, or 1 in the lower of two panes.
+    int ClickedChannel() const;
+    // Each export's last source choice (true: peak-hold data).
+    bool m_CopyPeakHold = false;
+    bool m_SavePeakHold = false;
     // The trace buffers for the current plot width (four points a column); empty when the plot
     // is narrower than a column.
     void AllocateTraceBuffers();
@@ -267,6 +302,12 @@ private:
     void SelectPeakHold();
     void PlaceToggleButtons();
     void ReleaseZoomIn();
+    // The visible bins of the chosen source, for an export; none without a primary spectrum
+    // or when the source question was cancelled.
+    std::optional<SpectrumExport> PrepareExport(bool& peakHold);
+    void SetMarkerAtClick(int marker);
+    void ClearPeakHoldTraces();
+    void CopyCursorValues();
     std::array<CToolBtn*, 10> ToolButtons() const;
     std::vector<QWidget*> StripControls() const;
     // The overlay slots' settings of pane 0 or 1; null without options.

@@ -1,30 +1,184 @@
 #pragma once
-// TSurfacePlot: the 3-D surface view of one channel: a history of spectra drawn as stacked rows,
-// with a second pane for a second spectrum.
+// TSurfacePlot: the 3-D surface (waterfall) view of one channel: the most recent spectra as a
+// stack of level profiles, the newest at the bottom of the pane and each older one a few pixels
+// up and one pixel right, each hiding what lies behind it. A second pane shows a second spectrum
+// when the frame gives one. A colour bar with level labels stands right of the plot, the
+// frequency axis below it and the times of the newest and oldest row left of it.
+//
+// The picture lives only in one bitmap per pane: each new spectrum scrolls it and draws one new
+// row (SurfaceProjection has the rules); every RefreshPlot clears it. The row history keeps the
+// times and levels of the rows shown.
+//
 // Whenever the frame rebuilds the processing chain it rewrites both spectrum pointers (not
 // owned) and the scaling copy, empties the history (the old rows belong to spectra that no
-// longer exist) and calls RefreshPlot.
+// longer exist) and calls RefreshPlot. GUI thread only.
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "plots/FrequencyLabels.h"
+#include "plots/SurfaceProjection.h"
+#include "plots/SurfaceRowHistory.h"
 #include "plots/TPlotBase.h"
 
+class CToolBtn;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TLimitScroll;
 class TSpectralData;
 struct MarkerSettings;
 struct SurfacePlotSettings;
 
 class TSurfacePlot : public TPlotBase {
 public:
-    // Empties the history of rows: every stored row zeroed, row count and write index 0.
-    virtual void ResetHistory() {}
-    // After an analysed block: adds the newest spectrum as a row at run time `time` (seconds),
-    // labelled `label` (the run time, or the time of day when time stamps are shown).
-    virtual void AddLiveSpectrum(float, float) {}
+    // Control ids of the strip.
+    static constexpr int kZoomInButton = 401, kZoomFullButton = 402, kZoom2xInButton = 403, kZoom2xOutButton = 404;
+    static constexpr int kSelectButton = 410, kPlayButton = 411, kFilterButton = 412, kOptionsButton = 420;
+    static constexpr int kPlotTopEdit = 450, kPlotTopSpin = 451, kPlotRangeEdit = 452, kPlotRangeSpin = 453;
+    static constexpr int kAutoScaleButton = 480, kAutoscaleCommand = 820, kToggleButton = 1410;
+    static constexpr int kRebuildTimer = 111;
+    static constexpr int kRebuildDelayMs = 500;
+    static constexpr int kMaxPolygonPoints = 4000;
 
-    TSpectralData* m_pSpectrum = nullptr;
-    TSpectralData* m_pSpectrum2 = nullptr;
-    int m_Channel = 0;
+    TSurfacePlot();
+    ~TSurfacePlot() override;
+
+    // ---- the plot base's operations
+    // The visible bins from the frequency span, then the column table, frequency and level labels.
+    void ResetVisibleRange() override;
+    // The view has no scroll range.
+    void UpdateScrollLimit() override;
+    void ClearSelection() override;
+    void PaintControlStrip(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
+    void OnCreatePlot() override;
+    void PaintPlot(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
+    // Controls, layout, colour table, an empty picture, the history sized to the pane and the
+    // polygon buffer; nothing while creating or refreshing.
+    void RefreshPlot() override;
+    bool CanCut() override;
+    bool CanCopy() override;
+    bool HasMarkedRect() override;
+    bool CanPlaySelection() override;
+    bool IsTimeView() override { return true; }
+    void GetSelectedSampleRange(float* start, float* end) override;
+    // Outside a run a resize restarts the rebuild timer, so a series of resizes rebuilds once.
+    void OnSize(int type, int cx, int cy) override;
+
+    // ---- the view's own operations
+    // Empties the history of rows: every stored row zeroed, row count 0 (the next refresh sizes it).
+    virtual void ResetHistory();
+    // After an analysed block: adds the newest spectrum as a row at run time `elapsed` seconds,
+    // labelled `stamp` (the run time, or the time of day when time stamps are shown); honours
+    // the update interval.
+    virtual void AddLiveSpectrum(float elapsed, float stamp);
+    virtual void SetSpectralData(TSpectralData* main, TSpectralData* second);
+    // The frame's Copy command on this view: nothing to copy as text.
+    virtual void CopyAsText() {}
+    // A block of a rebuild, oldest first: draws its rows and writes its levels into the newest
+    // rows; the frame writes the times.
+    void AddSpectrum(TSpectralData* main, TSpectralData* second);
+    // The texts beside the newest and the oldest row, from the history's stamps; what changed is
+    // repainted.
+    void UpdateTimeAxisLabels();
+    // Shows or hides the control strip (storing ShowToolbar); only the "+" button stays.
+    void ShowControls(bool show);
+    // Places the strip's controls (only while the strip is shown).
+    void LayoutControls();
+    // The strip's commands (control ids).
+    void OnCommand(int id);
+    // Plot Top and Plot Range round the levels of the history (button 480, command 820).
+    void OnAutoscale();
+    // The rebuild timer fired: the frame rebuilds the surface over the history's time range.
+    void OnTimer(int id);
+
+    // ---- drawing
+    // One spectrum as the newest row of `bitmap`: the picture scrolled, the profile filled and
+    // outlined, the outline coloured by height. False when nothing was drawn (the scroll may
+    // have happened).
+    bool DrawRowInto(QImage& bitmap, const TSpectralData& spectrum);
+    // DrawRowInto, then the bitmap shown in `pane`.
+    void DrawRow(QImage& bitmap, TSpectralData* spectrum, const platform::PixelRect& pane);
+    // The colours of the current colour mode as this display shows them.
+    void BuildColorTable();
+    // One picture per pane, the pane's size, cleared to the background.
+    void CreateRowBitmaps();
+    void BuildColumnTable();
+    void BuildLevelLabels();
+    uint32_t GetBackgroundColor() const;
+    // The spectrum's visible span in Hz: its limits with UseFullSpan, else StartFreq and
+    // StopFreq kept inside them.
+    void VisibleSpan(float& start, float& stop) const;
+    // Peak and minimum of the main spectrum over the visible span.
+    void VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum) const;
+    void RecordRowHistory(float elapsed, float stamp);
+    // The upper (or only) pane and the lower pane.
+    platform::PixelRect PaneRect(int pane) const;
+    int PaneCountShown() const { return m_pSpectrum && m_pSpectrum2 ? 2 : 1; }
+    bool Running() const;
+
+    void DrawColorBar(platform::Canvas& dc, const platform::PixelRect& update);
+    void DrawPlotTitle(platform::Canvas& dc, const platform::PixelRect& pane, const std::string& text,
+                       const platform::PixelRect& update);
+    void DrawTimeAxis(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
+    void DrawFrequencyAxis(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
+    void DrawMarkers(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
+    void BlitPaneBitmap(platform::Canvas& dc, const QImage& bitmap, const platform::PixelRect& pane,
+                        const platform::PixelRect& update);
+
+    // ---- bindings (set by the frame)
     FftSettings m_Fft;  // copies taken when the view is made
     ScalingSettings m_Scaling;
     MarkerSettings* m_pMarkers = nullptr;  // the frame's records, not owned
     SurfacePlotSettings* m_pSettings = nullptr;
+    TSpectralData* m_pSpectrum = nullptr;
+    TSpectralData* m_pSpectrum2 = nullptr;
+    int m_Channel = 0;
+
+    // ---- picture
+    QImage m_RowBitmap;
+    QImage m_RowBitmap2;
+    int m_RowSpacing = kSurfaceRowSpacing;
+    int m_ColorCount = 0;
+    std::vector<uint32_t> m_Colors;  // lowest level first
+    std::string m_FirstTimeLabel = "00:00:00.00";
+    std::string m_LastTimeLabel = "00:00:00.00";
+    platform::PixelRect m_SelectionRect, m_SelectionRect2;
+    uint8_t m_bCreating = 1;
+    uint8_t m_bRefreshing = 0;
+    int m_PolygonCapacity = 0;
+    std::vector<AxisLabel> m_LevelLabels;
+    std::vector<AxisLabel> m_FreqLabels;
+    std::vector<FrequencyColumn> m_Columns;
+    SurfaceRowHistory m_Rows{kSurfaceRowSpacing};
+    SurfaceTimeRange m_TimeRange;
+    float m_LastLiveTime = 0.0f;  // the update-interval gate
+    int m_MouseMode = 0;
+
+    // ---- children (owned by the window; null until OnCreatePlot and without a window)
+    CToolBtn* m_pSelectBtn = nullptr;
+    CToolBtn* m_pPlayBtn = nullptr;
+    CToolBtn* m_pFilterBtn = nullptr;
+    CToolBtn* m_pOptionsBtn = nullptr;
+    CToolBtn* m_pZoomInBtn = nullptr;
+    CToolBtn* m_pZoomFullBtn = nullptr;
+    CToolBtn* m_pZoom2XInBtn = nullptr;
+    CToolBtn* m_pZoom2XOutBtn = nullptr;
+    CToolBtn* m_pAutoScaleBtn = nullptr;
+    QLineEdit* m_pTopEdit = nullptr;
+    QLineEdit* m_pRangeEdit = nullptr;
+    TLimitScroll* m_pTopSpin = nullptr;
+    TLimitScroll* m_pRangeSpin = nullptr;
+    QPushButton* m_pToggleBtn = nullptr;
+    QTimer* m_pRebuildTimer = nullptr;
+
+private:
+    std::vector<QWidget*> StripControls() const;
+    void ApplyAmplitudeFields(bool creating);
 };

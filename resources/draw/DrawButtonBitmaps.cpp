@@ -620,6 +620,24 @@ QImage DrawPhaseViewIcon() {
     return icon;
 }
 
+// The 3-D surface view's window icon, 32 x 32: stacked profiles, each older one up and right.
+QImage DrawSurfaceViewIcon() {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    Box(p, 1, 1, 30, 30, Qt::black, kNavy);
+    static const QColor colours[] = {QColor(0, 200, 255), QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 60, 0)};
+    for (int row = 3; row >= 0; --row) {
+        const int x = 3 + row * 2, base = 27 - row * 5;
+        QPolygon profile({QPoint(x, base), QPoint(x + 6, base - 2), QPoint(x + 9, base - 9 + row), QPoint(x + 12, base - 3),
+                          QPoint(x + 20, base - 1), QPoint(x + 20, base + 1), QPoint(x, base + 1)});
+        p.setBrush(Qt::black);
+        p.setPen(QPen(colours[row], 0));
+        p.drawPolygon(profile);
+    }
+    return icon;
+}
+
 QImage DrawIcon() {
     const int size = 64;
     QImage icon(size, size, QImage::Format_ARGB32);
@@ -854,6 +872,7 @@ int main(int argc, char** argv) {
     saveIn(DrawCursor(ZoomCursorShape, 12, 12), "cursors", "ZoomCursor");
     saveIn(DrawSpectrumViewIcon(), "icons", "SpectrumView");
     saveIn(DrawPhaseViewIcon(), "icons", "PhaseView");
+    saveIn(DrawSurfaceViewIcon(), "icons", "SurfaceView");
     // Play selection shows a stop symbol, raised, while it plays.
     save(Draw(Button{"SelectStopUp", 28, 28, false, SelectStopPicture}, false, false), "SelectStopUp");
     saveIn(DrawTimeSeriesViewIcon(), "icons", "TimeSeriesView");

@@ -330,9 +330,9 @@ TEST_F(SpectrumViewWindowTest, EachAmplitudeScaleSetsItsFieldsAndSpinBars) {
         if (c.rangeEnabled) {
             EXPECT_EQ(Text(*view, kPlotRangeEdit), c.rangeAfterStepUp);
         }
-        // The refresh puts back what the options hold.
+        // The stepped value is stored, so the refresh shows it again.
         view->RefreshPlot();
-        EXPECT_EQ(Text(*view, kPlotTopEdit), c.topText);
+        EXPECT_EQ(Text(*view, kPlotTopEdit), c.topAfterStepUp);
         view->DestroyPlotWindow();
     }
 }

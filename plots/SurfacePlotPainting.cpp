@@ -1,0 +1,199 @@
+// The 3-D surface view's painting: the pane bitmaps, the colour bar with its level labels, the
+// time and frequency axes, the frequency markers and the pane titles.
+#include <algorithm>
+#include <cctype>
+#include <utility>
+#include <string>
+
+#include "analysis/TSpectralData.h"
+#include "platform/core/IniFile.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/SystemColours.h"
+#include "plots/MarkerSettings.h"
+#include "plots/SurfaceControls.h"
+#include "plots/SurfacePlotSettings.h"
+#include "plots/TSurfacePlot.h"
+
+using platform::Canvas;
+using platform::PixelRect;
+
+namespace {
+
+constexpr uint32_t kBlackColour = 0x000000;
+constexpr uint32_t kRedColour = 0x0000FF;
+
+uint32_t TextColour(bool printing) {
+    return printing ? kBlackColour : platform::SystemColour(platform::SystemColourRole::ButtonText);
+}
+
+// Text drawn in the readout font (rotated by `escapement` tenths of a degree), transparent.
+void BeginText(Canvas& dc, const platform::FontSpec& font, bool printing, int escapement = 0) {
+    dc.Save();
+    dc.SetDrawMode(platform::DrawMode::Copy);
+    dc.SetTextColour(TextColour(printing));
+    dc.SetBackTransparent(true);
+    platform::FontSpec f = font;
+    f.escapement = escapement;
+    dc.SetFont(f);
+}
+
+}  // namespace
+
+void TSurfacePlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
+    TPlotBase::PaintPlot(dc, flag, update);
+    if (!m_pSpectrum) return;
+    DrawColorBar(dc, update);
+    if (PaneCountShown() == 1) {
+        const PixelRect pane = PaneRect(0);
+        DrawPlotTitle(dc, pane, m_pSpectrum->m_Name, update);
+        DrawTimeAxis(dc, pane, update);
+        DrawFrequencyAxis(dc, pane, update);
+        DrawMarkers(dc, pane, update);
+        BlitPaneBitmap(dc, m_RowBitmap, pane, update);
+    } else {
+        const PixelRect upper = PaneRect(0), lower = PaneRect(1);
+        DrawTimeAxis(dc, upper, update);
+        DrawTimeAxis(dc, lower, update);
+        DrawFrequencyAxis(dc, lower, update);
+        DrawMarkers(dc, upper, update);
+        DrawPlotTitle(dc, upper, m_pSpectrum->m_Name, update);
+        BlitPaneBitmap(dc, m_RowBitmap, upper, update);
+        DrawMarkers(dc, lower, update);
+        DrawPlotTitle(dc, lower, m_pSpectrum2 ? m_pSpectrum2->m_Name : "", update);
+        BlitPaneBitmap(dc, m_RowBitmap2, lower, update);
+    }
+    DrawWatermark(dc, m_WatermarkRect, update);
+}
+
+void TSurfacePlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& update) {
+    if (m_bPrinting || update.top > m_ControlStripHeight) return;
+    TPlotBase::PaintControlStrip(dc, flag, update);
+    if (!m_pSettings || !m_pSettings->ShowToolbar) return;
+    // The fields' captions, right-aligned 3 pixels left of each field.
+    BeginText(dc, m_ReadoutFont, false);
+    dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
+    for (const StripControlPlace& p : LayoutSurfaceStrip(m_ControlStripHeight)) {
+        if (p.id != kPlotTopEdit && p.id != kPlotRangeEdit) continue;
+        const char* caption = p.id == kPlotTopEdit ? "Plot Top" : m_Scaling.AmpScaleType == 2 ? "Plot Bottom:" : "Plot Range:";
+        dc.TextOut(p.rect.left - 3, p.rect.top + m_ReadoutFontHeight / 2 - 4, caption);
+    }
+    dc.Restore();
+}
+
+void TSurfacePlot::DrawColorBar(Canvas& dc, const PixelRect& update) {
+    if (!m_pSettings || m_pSettings->ColorMode == 1 || m_ColorCount <= 0) return;
+    const PixelRect plot = m_PlotArea;
+    const PixelRect area{plot.right + 10, plot.top - 4, plot.right + m_RightMargin, plot.bottom + 4};
+    if (!m_bPrinting && !area.Intersects(update)) return;
+    const int h = plot.Height();
+    if (h <= 0) return;
+    const PixelRect bar{plot.right + 10, plot.top, plot.right + 18, plot.bottom};
+    for (int k = 0; k < h; ++k) {
+        const int index = std::clamp(int(double(m_ColorCount) * k / h), 0, m_ColorCount - 1);
+        dc.FillRect(PixelRect{bar.left, plot.bottom - 1 - k, bar.right, plot.bottom - k}, m_Colors[std::size_t(index)]);
+    }
+    dc.FrameRect(PixelRect{bar.left - 1, bar.top - 1, bar.right + 1, bar.bottom + 1}, kBlackColour);
+
+    BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
+    dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
+    dc.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
+    for (const AxisLabel& label : m_LevelLabels) {
+        const int y = plot.top + label.Position;
+        dc.MoveTo(bar.right, y);
+        dc.LineTo(bar.right + 2, y);
+        if (!label.Text.empty()) dc.TextOut(bar.right + 4, y - m_ReadoutFontHeight / 2, label.Text);
+    }
+    dc.Restore();
+
+    BeginText(dc, m_ReadoutFont, m_bPrinting != 0, 900);
+    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    dc.TextOut(plot.right + m_RightMargin - m_ReadoutFontHeight - 4, (plot.top + plot.bottom) / 2,
+               m_pSpectrum->GetUnitsLabel(false));
+    dc.Restore();
+}
+
+void TSurfacePlot::DrawPlotTitle(Canvas& dc, const PixelRect& pane, const std::string& text, const PixelRect& update) {
+    if (m_bPrinting) {
+        std::string v = platform::IniFile(ProgramIniPath()).ReadString("FileIO", "PrintPlotTitle", "TRUE");
+        std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        if (v == "FALSE") return;
+    } else if (update.top >= pane.top) {
+        return;
+    }
+    BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
+    const int y = pane.top - (m_ReadoutFontHeight + 3);
+    if (m_Scaling.SpectralDensityFlag) {
+        dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
+        dc.TextOut(pane.right, y, m_Scaling.SpectralDensityType == 0 ? "PSD: Units^2/Hz" : "PSD: Units/sqrt(Hz)");
+        dc.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
+        dc.TextOut(pane.left, y, text);
+    } else {
+        dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+        dc.TextOut(GetClientRect().Width() / 2, y, text);
+    }
+    dc.Restore();
+}
+
+void TSurfacePlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRect& update) {
+    if (m_Rows.Count() == 0 || (!m_bPrinting && update.left > pane.left)) return;
+    BeginText(dc, m_ReadoutFont, m_bPrinting != 0, 900);
+    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    dc.TextOut(8, (m_PlotArea.top + m_PlotArea.bottom) / 2, "Time (sec)");
+    dc.Restore();
+    BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
+    dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
+    dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
+    const int half = m_ReadoutFontHeight / 2;
+    for (const auto& [y, text] : {std::pair{pane.bottom - 1, m_FirstTimeLabel}, std::pair{pane.top, m_LastTimeLabel}}) {
+        dc.MoveTo(pane.left - 3, y);
+        dc.LineTo(pane.left, y);
+        dc.TextOut(pane.left - 6, y - half, text);
+    }
+    dc.Restore();
+}
+
+void TSurfacePlot::DrawFrequencyAxis(Canvas& dc, const PixelRect& pane, const PixelRect& update) {
+    if (!m_bPrinting && update.bottom <= pane.bottom) return;
+    BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
+    dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
+    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    for (const AxisLabel& label : m_FreqLabels) {
+        const int x = pane.left + label.Position;
+        dc.MoveTo(x, pane.bottom);
+        dc.LineTo(x, pane.bottom + 3);
+        if (!label.Text.empty()) dc.TextOut(x, pane.bottom + 3, label.Text);
+    }
+    const PixelRect client = GetClientRect();
+    dc.TextOut(client.Width() / 2, client.bottom - m_ReadoutFontHeight, "Frequency (Hz) ");
+    dc.Restore();
+}
+
+void TSurfacePlot::DrawMarkers(Canvas& dc, const PixelRect& pane, const PixelRect& update) {
+    if (!m_pMarkers || (!m_bPrinting && update.bottom <= pane.bottom)) return;
+    dc.Save();
+    dc.SetDrawMode(platform::DrawMode::Copy);
+    dc.SetPen(platform::Pen{kRedColour, 1, platform::PenStyle::Solid});
+    for (int n = 0; n < kMarkerCount; ++n) {
+        if (!m_pMarkers->MarkerEnable[n]) continue;
+        const int column = FrequencyToColumn(m_Columns, m_pMarkers->MarkerFreq[n]);
+        const int x = pane.left + (column == kNoColumn ? -999 : column);
+        const int b = pane.bottom;
+        dc.MoveTo(x, b + 2);
+        dc.LineTo(x - 2, b + 8);
+        dc.LineTo(x + 2, b + 8);
+        dc.LineTo(x, b + 2);
+        dc.MoveTo(x, b + 8);
+        dc.LineTo(x, b + 16);
+    }
+    dc.Restore();
+}
+
+void TSurfacePlot::BlitPaneBitmap(Canvas& dc, const QImage& bitmap, const PixelRect& pane, const PixelRect& update) {
+    if (bitmap.isNull() || (!m_bPrinting && !pane.Intersects(update))) return;
+    if (!m_bPrinting) {
+        dc.CopyFrom(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()}, pane.left, pane.top);
+        return;
+    }
+    dc.Painter().drawImage(QRect(pane.left, pane.top, pane.Width(), pane.Height()), bitmap);
+    dc.FrameRect(pane, kBlackColour);
+}

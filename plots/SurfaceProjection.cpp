@@ -1,0 +1,216 @@
+#include "plots/SurfaceProjection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plots/FormatScaleLabel.h"
+
+namespace {
+
+// Colours as the settings records hold them, 0x00BBGGRR.
+constexpr uint32_t MakeRgb(int r, int g, int b) {
+    return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
+}
+constexpr int RedOf(uint32_t c) { return int(c & 0xFF); }
+constexpr int GreenOf(uint32_t c) { return int((c >> 8) & 0xFF); }
+constexpr int BlueOf(uint32_t c) { return int((c >> 16) & 0xFF); }
+
+// A height in pixels from a real one: truncated toward zero, kept within 0 … full (a value that
+// is not a number lies on the base line).
+int ClampHeight(double h, int full) {
+    if (!(h > 0.0)) return 0;
+    if (h >= double(full)) return full;
+    return int(h);
+}
+
+}  // namespace
+
+int SurfaceColumnCount(int plotWidth, int paneHeight, int spacing) {
+    return plotWidth - paneHeight / std::max(spacing, 1);
+}
+
+std::optional<SurfaceLevelScale> SurfaceLevelScale::Make(int ampScaleType, float top, float range, int fullHeight) {
+    if (fullHeight <= 0) return std::nullopt;
+    SurfaceLevelScale s;
+    s.m_Type = ampScaleType;
+    s.m_FullHeight = fullHeight;
+    if (ampScaleType == 1) {
+        if (!(range > 0.0f)) return std::nullopt;
+        s.m_Top = top;
+        s.m_Range = range;
+    } else if (ampScaleType == 2) {
+        const double t = top > 0.0f ? top : 10.0;
+        const double b = range > 0.0f && range < t ? range : 1e-6;
+        s.m_LogBottom = 10.0 * std::log10(b);
+        s.m_LogSpan = 10.0 * std::log10(t) - s.m_LogBottom;
+        if (!(s.m_LogSpan > 0.0)) return std::nullopt;
+    } else {
+        s.m_Type = 0;
+        s.m_Top = top > 0.0f ? top : 1.0;
+    }
+    return s;
+}
+
+int SurfaceLevelScale::Height(double level) const {
+    const double H = m_FullHeight;
+    switch (m_Type) {
+    case 1: return ClampHeight((level - m_Top + m_Range) * H / m_Range, m_FullHeight);
+    case 2:
+        if (!(level > 0.0)) return 0;
+        return ClampHeight((10.0 * std::log10(level) - m_LogBottom) * H / m_LogSpan, m_FullHeight);
+    default: return ClampHeight(H * level / m_Top, m_FullHeight);
+    }
+}
+
+std::vector<SurfacePoint> BuildRowOutline(std::span<const FrequencyColumn> columns,
+                                          const std::function<double(int, int)>& maxLevel,
+                                          const SurfaceLevelScale& scale, int bitmapHeight, bool octaveBands,
+                                          bool solid) {
+    const int B = bitmapHeight;
+    std::vector<SurfacePoint> points;
+    points.push_back({0, B + 1});
+    int previousBin = -1;
+    int previousColumn = -1;
+    int P = 0;
+    bool first = true;
+    for (int i = 0; i + 1 < int(columns.size()); ++i) {
+        const int bin = columns[std::size_t(i)].Bin;
+        if (solid && !first && bin == previousBin) continue;
+        const int D = scale.Height(maxLevel(previousBin, bin));
+        if (first) P = D;
+        if (octaveBands) {
+            points.push_back({i, B - 1 - P});
+            points.push_back({i, B - 1 - D});
+        } else {
+            const int r = first ? 1 : i - previousColumn;
+            points.push_back({i - r / 2, B - 1 - P});
+        }
+        P = D;
+        previousBin = bin;
+        previousColumn = i;
+        first = false;
+    }
+    points.push_back({points.back().x, B + 1});
+    points.push_back({0, B + 1});
+    return points;
+}
+
+SurfacePoint ProjectSurfacePoint(SurfacePoint drawn, int age, int spacing) {
+    return SurfacePoint{drawn.x + age, drawn.y - age * spacing};
+}
+
+SurfacePoint ProjectSurfaceLevel(int column, int height, int age, int paneHeight, int spacing) {
+    return ProjectSurfacePoint(SurfacePoint{column, paneHeight - 1 - height}, age, spacing);
+}
+
+int OutlineColourIndex(int bitmapHeight, int y, int colourCount, int fullHeight) {
+    if (colourCount <= 0 || fullHeight <= 0) return 0;
+    const int index = int(double(bitmapHeight - y) * colourCount / fullHeight);
+    return std::clamp(index, 0, colourCount - 1);
+}
+
+std::array<uint32_t, kSurfaceColorEntries> BuildSurfaceColorTable(int colorMode, uint32_t minColour,
+                                                                   uint32_t maxColour) {
+    std::array<uint32_t, kSurfaceColorEntries> table{};
+    for (int i = 0; i < kSurfaceColorEntries; ++i) {
+        uint32_t& c = table[std::size_t(i)];
+        if (colorMode == 0) {
+            const double v = 5.0 * i;
+            if (i <= 39) c = MakeRgb(0, 0, int(v * 1.28));
+            else if (i <= 79) c = MakeRgb(0, int((v - 200) * 1.28), 255);
+            else if (i <= 119) c = MakeRgb(0, 255, int(255 - (v - 400) * 1.28));
+            else if (i <= 159) c = MakeRgb(int((v - 600) * 1.28), 255, 0);
+            else c = MakeRgb(255, int(255 - (v - 800) * 1.28), 0);
+        } else if (colorMode == 2) {
+            auto run = [i](int lo, int hi) { return lo + i * (hi - lo) / kSurfaceColorEntries; };
+            c = MakeRgb(run(RedOf(minColour), RedOf(maxColour)),
+                        run(GreenOf(minColour), GreenOf(maxColour)),
+                        run(BlueOf(minColour), BlueOf(maxColour)));
+        } else if (colorMode == 3) {
+            const int g = int(255 - i * 1.28);
+            c = MakeRgb(g, g, g);
+        }
+    }
+    return table;
+}
+
+std::vector<uint32_t> MergeDisplayColours(std::span<const uint32_t> colours,
+                                          const std::function<uint32_t(uint32_t)>& nearest) {
+    std::vector<uint32_t> kept;
+    for (uint32_t c : colours) {
+        const uint32_t shown = nearest(c);
+        if (kept.empty() || kept.back() != shown) kept.push_back(shown);
+    }
+    return kept;
+}
+
+uint32_t SurfaceBackgroundColour(int colorMode, uint32_t background, uint32_t minCustom) {
+    switch (colorMode) {
+    case 1: return background;
+    case 2: return minCustom;
+    case 3: return MakeRgb(255, 255, 255);
+    default: return 0;
+    }
+}
+
+namespace {
+
+double LinearLabelStep(double span) {
+    constexpr double kLimits[] = {0.0001, 0.001, 0.01, 0.1, 1, 10, 100, 1000};
+    constexpr double kSteps[] = {0.00001, 0.0001, 0.001, 0.01, 0.1, 1, 10, 100};
+    for (std::size_t i = 0; i < std::size(kLimits); ++i)
+        if (span <= kLimits[i]) return kSteps[i];
+    return 1000;
+}
+
+double DbLabelStep(double span) {
+    constexpr double kLimits[] = {0.11, 1.01, 2.01, 5.01, 10.01, 20.01, 50.01};
+    constexpr double kSteps[] = {0.01, 0.1, 0.2, 0.5, 1, 2, 5};
+    for (std::size_t i = 0; i < std::size(kLimits); ++i)
+        if (span <= kLimits[i]) return kSteps[i];
+    return 10;
+}
+
+double LogLabelStep(double v) {
+    const double x = v * 1.00001;
+    constexpr double kLimits[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 0.1, 1, 10, 100, 1000, 10000, 100000, 1000000};
+    constexpr double kSteps[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 0.1, 1, 10, 100, 1000, 10000, 100000};
+    for (std::size_t i = 0; i < std::size(kLimits); ++i)
+        if (x < kLimits[i]) return kSteps[i];
+    return 10000;
+}
+
+std::vector<AxisLabel> BuildLogLevelLabels(float plotTop, float plotRange, int h, bool printing) {
+    std::vector<AxisLabel> labels;
+    const double top = plotTop > 0.0f ? plotTop : 10.0;
+    const double bottom = plotRange > 0.0f && plotRange < top ? plotRange : 1e-6;
+    const double lb = 10.0 * std::log10(bottom);
+    const double span = 10.0 * std::log10(top) - lb;
+    if (!(span > 0.0)) return labels;
+    for (double v = bottom;;) {
+        const int position = h - int((10.0 * std::log10(v) - lb) * h / span);
+        if (position >= 0) labels.push_back(AxisLabel{position, FormatScaleLabel(v)});
+        if (v >= top) break;
+        v += LogLabelStep(v);
+        if (v > top) v = top;
+    }
+    ThinAxisLabels(labels.rbegin(), labels.rend(), printing ? 120 : 12, 1);
+    return labels;
+}
+
+}  // namespace
+
+std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, float range, int plotHeight,
+                                               bool printing) {
+    if (ampScaleType == 2) return BuildLogLevelLabels(top, range, plotHeight, printing);
+    std::vector<AxisLabel> labels;
+    const double span = ampScaleType == 1 ? range : top;
+    if (!(span > 0.0)) return labels;
+    const double step = ampScaleType == 1 ? DbLabelStep(span) : LinearLabelStep(span);
+    const int count = int(span / step + 1e-6) + 1;
+    for (int k = 0; k < count; ++k) {
+        const double v = top - k * step;
+        labels.push_back(AxisLabel{int((top - v) * plotHeight / span), FormatScaleLabel(v)});
+    }
+    return labels;
+}

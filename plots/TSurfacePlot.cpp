@@ -1,0 +1,523 @@
+#include "plots/TSurfacePlot.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPolygon>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "app/LimitScrollStep.h"
+#include "app/TLimitScroll.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/RgbColour.h"
+#include "plots/PhaseScales.h"
+#include "plots/StripButtons.h"
+#include "plots/SurfaceControls.h"
+#include "plots/SurfacePlotSettings.h"
+#include "wavedata/SharedUtilities.h"
+
+using platform::PixelRect;
+
+namespace {
+
+constexpr int kStripHeight = 30;
+constexpr int kTopMargin = 50;
+constexpr int kTopMarginWithoutStrip = 20;
+constexpr int kToggleSize = 10;
+
+// In the order of the view's button members.
+constexpr StripButtonSpec kToolButtons[] = {
+    {TSurfacePlot::kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing"},
+    {TSurfacePlot::kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Playback currently selected time segment"},
+    {TSurfacePlot::kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment"},
+    {TSurfacePlot::kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional 3-D Surface display options"},
+    {TSurfacePlot::kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along frequency axis"},
+    {TSurfacePlot::kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show full frequency span"},
+    {TSurfacePlot::kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x"},
+    {TSurfacePlot::kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x"},
+    {TSurfacePlot::kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale 3-D Surface"},
+};
+
+void Place(QWidget* widget, const platform::ScreenRect& r) {
+    TPlotBase::PlaceChild(widget, PixelRect{r.left, r.top, r.right, r.bottom});
+}
+
+void ApplySpin(TLimitScroll* spin, const SpinSettings& s) {
+    if (!spin) return;
+    if (s.format) spin->SetFormat(s.format);
+    spin->m_Mode = s.mode;
+    spin->m_Step = s.step;
+    spin->m_Maximum = s.maximum;
+    spin->m_Minimum = s.minimum;
+}
+
+}  // namespace
+
+TSurfacePlot::TSurfacePlot() {
+    m_ControlStripHeight = kStripHeight;
+    m_TopMargin = kTopMargin;
+    m_BottomMargin = 30;
+    m_LeftMargin = 84;
+    m_RightMargin = 76;
+    m_PaneGap = 20;
+    m_XBoxWidth = 78;
+    m_YBoxWidth = 78;
+    m_XFormat = 2;
+    m_YFormat = 201;
+    m_XUnit = " Hz";
+}
+
+TSurfacePlot::~TSurfacePlot() {
+    // The children go before the view, so that none of them reaches it once it is gone; they
+    // are gone already when the window went first.
+    if (!Window()) return;
+    for (QWidget* w : StripControls()) delete w;
+    delete m_pToggleBtn;
+    delete m_pRebuildTimer;
+}
+
+std::vector<QWidget*> TSurfacePlot::StripControls() const {
+    std::vector<QWidget*> controls;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pSelectBtn, m_pPlayBtn, m_pFilterBtn, m_pOptionsBtn,
+                                                      m_pZoomInBtn, m_pZoomFullBtn, m_pZoom2XInBtn, m_pZoom2XOutBtn,
+                                                      m_pAutoScaleBtn, m_pTopEdit, m_pTopSpin, m_pRangeEdit,
+                                                      m_pRangeSpin})
+        if (w) controls.push_back(w);
+    return controls;
+}
+
+bool TSurfacePlot::Running() const { return m_pMainFrame && m_pMainFrame->m_bRunning; }
+
+// ---- creation
+
+void TSurfacePlot::OnCreatePlot() {
+    m_bCreating = 1;
+    TPlotBase::OnCreatePlot();
+    if (QWidget* parent = Window(); parent && !m_pSelectBtn) {
+        const QFont font = platform::ResolveFont(m_ReadoutFont);
+        CToolBtn** const buttons[] = {&m_pSelectBtn,  &m_pPlayBtn,     &m_pFilterBtn,    &m_pOptionsBtn,  &m_pZoomInBtn,
+                                &m_pZoomFullBtn, &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pAutoScaleBtn};
+        MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
+        m_pTopEdit = new QLineEdit(parent);
+        m_pTopEdit->setObjectName(QString::number(kPlotTopEdit));
+        m_pTopEdit->setFont(font);
+        m_pTopSpin = new TLimitScroll(parent, kPlotTopSpin, m_pTopEdit, 300.0f, -300.0f, 5.0f);
+        m_pRangeEdit = new QLineEdit(parent);
+        m_pRangeEdit->setObjectName(QString::number(kPlotRangeEdit));
+        m_pRangeEdit->setFont(font);
+        m_pRangeSpin = new TLimitScroll(parent, kPlotRangeSpin, m_pRangeEdit, 200.0f, -200.0f, 5.0f);
+        ApplyAmplitudeFields(true);
+        for (QWidget* w : StripControls()) w->setVisible(m_pSettings && m_pSettings->ShowToolbar);
+
+        m_pToggleBtn = new QPushButton(QStringLiteral("+"), parent);
+        m_pToggleBtn->setObjectName(QString::number(kToggleButton));
+        m_pToggleBtn->setFlat(true);
+        m_pToggleBtn->setFont(font);
+        m_pToggleBtn->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(m_pToggleBtn, &QPushButton::clicked, parent, [this] { OnCommand(kToggleButton); });
+        m_pToggleBtn->show();
+
+        m_pRebuildTimer = new QTimer(parent);
+        m_pRebuildTimer->setObjectName(QString::number(kRebuildTimer));
+        m_pRebuildTimer->setSingleShot(true);
+        QObject::connect(m_pRebuildTimer, &QTimer::timeout, parent, [this] { OnTimer(kRebuildTimer); });
+    }
+    BuildColorTable();
+    CreateRowBitmaps();
+    SetWindowTitle(m_Title);
+    m_bCreating = 0;
+    RefreshPlot();
+}
+
+void TSurfacePlot::ApplyAmplitudeFields(bool creating) {
+    if (!m_pTopEdit || !m_pRangeEdit || !m_pSettings) return;
+    const SurfaceFieldSettings f =
+        SurfaceAmplitudeFields(m_Scaling.AmpScaleType, m_pSettings->PlotTop, m_pSettings->PlotRange, creating);
+    const bool logScale = m_Scaling.AmpScaleType == 2;
+    if (creating || logScale || ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != m_pSettings->PlotTop)
+        m_pTopEdit->setText(platform::ToQString(f.topText));
+    if (f.topSpin) ApplySpin(m_pTopSpin, *f.topSpin);
+    m_pRangeEdit->setText(platform::ToQString(f.rangeText));
+    m_pRangeEdit->setEnabled(f.rangeEnabled);
+    if (m_pRangeSpin) m_pRangeSpin->setEnabled(f.rangeEnabled);
+    if (f.rangeSpin) ApplySpin(m_pRangeSpin, *f.rangeSpin);
+}
+
+// ---- refresh, controls and resizing
+
+void TSurfacePlot::RefreshPlot() {
+    if (m_bCreating || m_bRefreshing) return;
+    m_bRefreshing = 1;
+    m_LastLiveTime = 0.0f;
+    ShowControls(m_pSettings && m_pSettings->ShowToolbar);
+    PlaceWatermark();
+    SetPaneLayout(PaneCountShown());
+    ApplyAmplitudeFields(false);
+    if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(0);
+    if (m_pSelectBtn) {
+        m_pSelectBtn->SetPressed(0);
+        m_pSelectBtn->SetGrey(false);
+    }
+    m_bZoomMode = 0;
+    if (m_pPlayBtn) m_pPlayBtn->SetGrey(true);
+    if (m_pFilterBtn) m_pFilterBtn->SetGrey(true);
+    TPlotBase::RefreshPlot();
+    ClearSelection();
+    m_XFormat = 2;
+    m_YFormat = 201;
+    if (m_pToggleBtn) {
+        const PixelRect client = GetClientRect();
+        m_pToggleBtn->setGeometry(client.left + 4, client.top + m_ControlStripHeight + 4, kToggleSize, kToggleSize);
+        m_pToggleBtn->setText(m_pSettings && m_pSettings->ShowToolbar ? QStringLiteral("-") : QStringLiteral("+"));
+    }
+    PlaceWatermark();
+    LayoutControls();
+    BuildColorTable();
+    CreateRowBitmaps();
+    m_Rows.Resize(PaneRect(0).Height());
+    UpdateTimeAxisLabels();
+    const int capacity = 2 * m_PlotArea.Width();
+    m_PolygonCapacity = capacity >= 1 && capacity <= kMaxPolygonPoints ? capacity : 0;
+    Invalidate(true);
+    UpdateWindow();
+    m_bRefreshing = 0;
+}
+
+void TSurfacePlot::ShowControls(bool show) {
+    if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
+    m_ControlStripHeight = show ? kStripHeight : 0;
+    m_TopMargin = show ? kTopMargin : kTopMarginWithoutStrip;
+    for (QWidget* w : StripControls()) w->setVisible(show);
+    if (show) LayoutControls();
+}
+
+void TSurfacePlot::LayoutControls() {
+    if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
+    for (const StripControlPlace& p : LayoutSurfaceStrip(m_ControlStripHeight)) {
+        QWidget* control = ChildControl(p.id);
+        Place(control, p.rect);
+        if (control) control->update();
+    }
+    for (CToolBtn* latched : {m_pZoomInBtn, m_pSelectBtn, m_pPlayBtn, m_pFilterBtn})
+        if (latched && latched->IsLatched()) latched->SetPressed(0);
+    m_bZoomMode = 0;
+    InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
+}
+
+void TSurfacePlot::OnSize(int type, int cx, int cy) {
+    TPlotBase::OnSize(type, cx, cy);  // refreshes, places the watermark, repaints
+    if (m_bCreating) return;
+    constexpr int kMinimized = 1;
+    if (type != kMinimized && !Running() && !m_bRefreshing && m_pRebuildTimer) m_pRebuildTimer->start(kRebuildDelayMs);
+    LayoutControls();
+    ClearSelection();
+}
+
+void TSurfacePlot::OnTimer(int id) {
+    if (id != kRebuildTimer) return;
+    if (m_pRebuildTimer) m_pRebuildTimer->stop();
+    if (m_bCreating || m_bRefreshing) return;
+    if (m_TimeRange.IsValid() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
+}
+
+void TSurfacePlot::OnCommand(int id) {
+    switch (id) {
+    case kToggleButton:
+        if (m_bCreating || m_bRefreshing || !m_pSettings) return;
+        m_pSettings->ShowToolbar = m_pSettings->ShowToolbar ? 0 : 1;
+        RefreshPlot();
+        if (!Running() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
+        if (m_pSelectBtn) m_pSelectBtn->setFocus();
+        break;
+    case kAutoScaleButton:
+    case kAutoscaleCommand: OnAutoscale(); break;
+    default: break;
+    }
+}
+
+void TSurfacePlot::OnAutoscale() {
+    if (!m_pSpectrum || !m_pSettings || (m_PaneCount == 2 && !m_pSpectrum2)) return;
+    double highest = -999.9, lowest = 999.9;
+    for (int k = 0; k < m_Rows.Count(); ++k) {  // rows no block filled count with their zeros
+        highest = std::max(highest, m_Rows.Row(k).Peak);
+        lowest = std::min(lowest, m_Rows.Row(k).Minimum);
+    }
+    SurfacePlotSettings& o = *m_pSettings;
+    const std::optional<SurfaceScale> scale =
+        SurfaceAutoscale(m_Scaling.AmpScaleType, highest, lowest, o.PlotTop, o.PlotRange);
+    if (!scale || (scale->PlotTop == o.PlotTop && scale->PlotRange == o.PlotRange)) return;
+    o.PlotTop = scale->PlotTop;
+    o.PlotRange = scale->PlotRange;
+    if (Running()) {
+        BuildLevelLabels();
+        const PixelRect client = GetClientRect();
+        InvalidateRect(PixelRect{m_PlotArea.right + 1, 0, client.right, client.bottom}, true);
+        UpdateWindow();
+        if (m_pTopEdit) {
+            const char* format = m_Scaling.AmpScaleType == 1 ? "%3.1f" : m_Scaling.AmpScaleType == 2 ? "%3.5f" : "%3.3f";
+            char text[64];
+            std::snprintf(text, sizeof text, format, double(o.PlotTop));
+            m_pTopEdit->setText(QString::fromLatin1(text));
+        }
+        if (m_pRangeEdit && m_Scaling.AmpScaleType == 1) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%3.1f", double(o.PlotRange));
+            m_pRangeEdit->setText(QString::fromLatin1(text));
+        }
+        return;
+    }
+    RefreshPlot();
+    if (m_TimeRange.IsValid() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
+}
+
+// ---- selection (the commands that make one come with the mouse handling)
+
+void TSurfacePlot::ClearSelection() {
+    m_bZoomMode = 0;
+    m_SelectionRect = PixelRect{};
+    m_SelectionRect2 = PixelRect{};
+    m_MarkedRect = PixelRect{};
+}
+
+bool TSurfacePlot::HasMarkedRect() { return !m_SelectionRect.IsEmpty(); }
+bool TSurfacePlot::CanCut() { return HasMarkedRect(); }
+bool TSurfacePlot::CanCopy() { return HasMarkedRect(); }
+bool TSurfacePlot::CanPlaySelection() { return HasMarkedRect(); }
+
+void TSurfacePlot::GetSelectedSampleRange(float* start, float* end) {
+    if (start) *start = 0.0f;
+    if (end) *end = 0.0f;
+}
+
+void TSurfacePlot::UpdateScrollLimit() { m_ScrollPos = 0; }
+
+// ---- spectra in
+
+void TSurfacePlot::SetSpectralData(TSpectralData* main, TSpectralData* second) {
+    m_pSpectrum = main;
+    m_pSpectrum2 = second;
+}
+
+void TSurfacePlot::ResetHistory() {
+    m_Rows.Clear();
+    m_Rows.Resize(0);
+    m_TimeRange = SurfaceTimeRange{};
+}
+
+PixelRect TSurfacePlot::PaneRect(int pane) const {
+    if (PaneCountShown() == 1) return pane == 0 ? m_PlotArea : PixelRect{};
+    return pane == 0 ? m_UpperPaneRect : m_LowerPaneRect;
+}
+
+void TSurfacePlot::VisibleSpan(float& start, float& stop) const {
+    start = stop = 0.0f;
+    if (!m_pSpectrum) return;
+    const float lo = m_pSpectrum->GetLowerFrequencyLimit(), hi = m_pSpectrum->GetUpperFrequencyLimit();
+    start = lo;
+    stop = hi;
+    if (!m_pSettings || m_pSettings->UseFullSpan) return;
+    const float a = std::clamp(m_pSettings->StartFreq, lo, hi), b = std::clamp(m_pSettings->StopFreq, lo, hi);
+    if (a < b) {
+        start = a;
+        stop = b;
+    }
+}
+
+void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum) const {
+    float start = 0.0f, stop = 0.0f;
+    VisibleSpan(start, stop);
+    const unsigned a = spectrum.FrequencyToBin(start), b = spectrum.FrequencyToBin(stop);
+    float peakLevel = 0.0f, minLevel = 0.0f;
+    if (spectrum.IsOctaveMode()) spectrum.FindNthPeakBand(a, b, nullptr, &peakLevel, 0);
+    else spectrum.FindNthPeakBin(a, b, nullptr, &peakLevel, 0);
+    spectrum.FindMinimum(a, b, nullptr, &minLevel);
+    peak = peakLevel;
+    minimum = minLevel;
+}
+
+void TSurfacePlot::AddLiveSpectrum(float elapsed, float stamp) {
+    if (!m_pSpectrum || !m_pSettings) return;
+    if (m_pSettings->IntervalFlag) {
+        if (elapsed >= m_LastLiveTime + m_pSettings->IntervalSecs) {
+            m_LastLiveTime = elapsed;
+        } else {
+            if (elapsed < m_LastLiveTime) m_LastLiveTime = 0.0f;
+            return;
+        }
+    }
+    ClearSelection();
+    DrawRow(m_RowBitmap, m_pSpectrum, PaneRect(0));
+    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, m_pSpectrum2, PaneRect(1));
+    RecordRowHistory(elapsed, stamp);
+    UpdateTimeAxisLabels();
+}
+
+void TSurfacePlot::AddSpectrum(TSpectralData* main, TSpectralData* second) {
+    if (!main) return;
+    ClearSelection();
+    DrawRow(m_RowBitmap, main, PaneRect(0));
+    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, second, PaneRect(1));
+    double peak = 0.0, minimum = 0.0;
+    VisibleLevels(*main, peak, minimum);
+    m_Rows.SetNewestLevels(peak, minimum);
+}
+
+void TSurfacePlot::RecordRowHistory(float elapsed, float stamp) {
+    if (m_Rows.Count() == 0 || !m_pSpectrum) return;
+    if (m_Rows.Row(0).Elapsed > elapsed && m_pMainFrame && m_pMainFrame->m_OperatingMode == kModePostProcess)
+        RefreshPlot();
+    double peak = 0.0, minimum = 0.0;
+    VisibleLevels(*m_pSpectrum, peak, minimum);
+    m_Rows.Push(elapsed, stamp, peak, minimum);
+    m_TimeRange = m_Rows.TimeRange();
+}
+
+// ---- the rows
+
+uint32_t TSurfacePlot::GetBackgroundColor() const {
+    if (!m_pSettings) return 0;
+    return SurfaceBackgroundColour(m_pSettings->ColorMode, m_pSettings->BackgroundColor, m_pSettings->MinCustomColor);
+}
+
+void TSurfacePlot::BuildColorTable() {
+    if (!m_pSettings || m_pSettings->ColorMode == 1) return;
+    const auto table =
+        BuildSurfaceColorTable(m_pSettings->ColorMode, m_pSettings->MinCustomColor, m_pSettings->MaxCustomColor);
+    // A true-colour picture shows every colour as it is; merging equal neighbours keeps the
+    // count honest for tables with repeated entries.
+    m_Colors = MergeDisplayColours(table, [](uint32_t c) { return c; });
+    m_ColorCount = int(m_Colors.size());
+}
+
+void TSurfacePlot::CreateRowBitmaps() {
+    auto make = [this](QImage& bitmap, const PixelRect& pane) {
+        const int w = pane.Width(), h = pane.Height();
+        if (w < 1 || w > 3000 || h < 1 || h > 2999) {
+            bitmap = QImage();
+            return;
+        }
+        bitmap = QImage(w, h, QImage::Format_RGB32);
+        bitmap.fill(platform::ToQColor(GetBackgroundColor()));
+    };
+    make(m_RowBitmap, PaneRect(0));
+    if (PaneCountShown() == 2) make(m_RowBitmap2, PaneRect(1));
+    else m_RowBitmap2 = QImage();
+}
+
+void TSurfacePlot::BuildColumnTable() {
+    m_Columns.clear();
+    if (!m_pSpectrum) return;
+    const int count = SurfaceColumnCount(m_PlotArea.Width(), PaneRect(0).Height(), m_RowSpacing);
+    float start = 0.0f, stop = 0.0f;
+    if (m_pSettings && !m_pSettings->UseFullSpan) {
+        start = m_pSettings->StartFreq;
+        stop = m_pSettings->StopFreq;
+    } else {
+        start = m_pSpectrum->GetLowerFrequencyLimit();
+        stop = m_pSpectrum->GetUpperFrequencyLimit();
+    }
+    m_Columns = BuildPhaseColumns(*m_pSpectrum, start, stop, count, m_Scaling.FreqScaleType);
+}
+
+void TSurfacePlot::BuildLevelLabels() {
+    m_LevelLabels.clear();
+    if (!m_pSpectrum || !m_pSettings) return;
+    m_LevelLabels = BuildSurfaceLevelLabels(m_Scaling.AmpScaleType, m_pSettings->PlotTop, m_pSettings->PlotRange,
+                                            m_PlotArea.Height(), m_bPrinting != 0);
+}
+
+void TSurfacePlot::ResetVisibleRange() {
+    if (!m_pSpectrum) return;
+    float start = 0.0f, stop = 0.0f;
+    VisibleSpan(start, stop);
+    HidePlotScrollBar();
+    m_FirstVisible = m_pSpectrum->FrequencyToBin(start);
+    m_LastVisible = m_pSpectrum->FrequencyToBin(stop);
+    BuildColumnTable();
+    m_XFormat = FrequencyReadoutFormat(m_Fft.Format.SamplingRate);
+    m_FreqLabels = BuildFrequencyLabels(start, stop, m_Columns, m_PlotArea.Width(), m_Scaling.FreqScaleType);
+    BuildLevelLabels();
+}
+
+bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
+    if (!m_pSettings || bitmap.isNull() || m_Columns.size() < 2 || m_PolygonCapacity == 0) return false;
+    SurfacePlotSettings& o = *m_pSettings;
+    if (m_Scaling.AmpScaleType == 0 && o.PlotTop <= 0.0f) o.PlotTop = 1.0f;
+    const bool solid = o.ColorMode == 1;
+    const uint32_t background = GetBackgroundColor();
+    const QColor backColour = platform::ToQColor(background);
+    const int W = bitmap.width(), B = bitmap.height();
+
+    // The picture moves one pixel right and a spectrum's rows up; the strips it leaves are cleared.
+    {
+        const QImage old = bitmap.copy();
+        QPainter p(&bitmap);
+        p.drawImage(1, -m_RowSpacing, old);
+        p.fillRect(0, 0, 1, B, backColour);
+        p.fillRect(0, B - m_RowSpacing, W, m_RowSpacing, backColour);
+    }
+    const std::optional<SurfaceLevelScale> scale =
+        SurfaceLevelScale::Make(m_Scaling.AmpScaleType, o.PlotTop, o.PlotRange, B / 3);
+    if (!scale) return false;
+    const std::vector<SurfacePoint> outline = BuildRowOutline(
+        m_Columns, [&spectrum](int a, int b) { return double(spectrum.GetMaxValue(a, b)); }, *scale, B,
+        m_Scaling.FreqScaleType == 2, solid);
+    if (int(outline.size()) > m_PolygonCapacity) return false;
+
+    const uint32_t pen = solid ? o.LineColor : background == platform::MakeRgb(255, 255, 255) ? 0 : platform::MakeRgb(255, 255, 255);
+    QPolygon polygon;
+    for (const SurfacePoint& pt : outline) polygon << QPoint(pt.x, pt.y);
+    {
+        QPainter p(&bitmap);
+        p.setPen(QPen(platform::ToQColor(pen), 1));
+        p.setBrush(backColour);
+        p.drawPolygon(polygon, Qt::WindingFill);
+    }
+    if (solid || m_ColorCount <= 0) return true;
+    // The outline coloured by height, and the vertical runs of pen colour through each point
+    // with it, so that steep flanks shade from low to high.
+    const QRgb penRgb = platform::ToQRgb(pen);
+    const int H = scale->FullHeight();
+    auto colourAt = [&](int y) { return platform::ToQRgb(m_Colors[std::size_t(OutlineColourIndex(B, y, m_ColorCount, H))]); };
+    for (std::size_t j = 0; j + 2 < outline.size(); ++j) {
+        const int x = outline[j].x, y = outline[j].y;
+        if (x < 0 || x >= W || y < 0 || y >= B) continue;
+        bitmap.setPixel(x, y, colourAt(y));
+        for (int v = y + 1; v < B && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); ++v) bitmap.setPixel(x, v, colourAt(v));
+        for (int v = y - 1; v >= 0 && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); --v) bitmap.setPixel(x, v, colourAt(v));
+    }
+    return true;
+}
+
+void TSurfacePlot::DrawRow(QImage& bitmap, TSpectralData* spectrum, const PixelRect& pane) {
+    if (!spectrum || !DrawRowInto(bitmap, *spectrum)) return;
+    WindowCanvas dc(*this);
+    if (!dc) return;
+    dc->CopyFrom(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()}, pane.left, pane.top);
+    dc.Touched(pane);
+}
+
+void TSurfacePlot::UpdateTimeAxisLabels() {
+    if (m_Rows.Count() == 0) return;
+    const std::string first = FormatSeconds(true, false, m_Rows.Row(0).Stamp, 0);
+    const std::string last = FormatSeconds(true, false, m_Rows.OldestStamp(), 0);
+    const int half = std::max(m_ReadoutFontHeight / 2, 1);
+    bool changed = false;
+    for (int pane = 0; pane < PaneCountShown(); ++pane) {
+        const PixelRect r = PaneRect(pane);
+        if (first != m_FirstTimeLabel) InvalidateRect(PixelRect{r.left - m_LeftMargin, r.bottom - half, r.left, r.bottom + half}, true);
+        if (last != m_LastTimeLabel) InvalidateRect(PixelRect{r.left - m_LeftMargin, r.top - half, r.left, r.top + half}, true);
+    }
+    changed = first != m_FirstTimeLabel || last != m_LastTimeLabel;
+    m_FirstTimeLabel = first;
+    m_LastTimeLabel = last;
+    if (changed) UpdateWindow();
+}

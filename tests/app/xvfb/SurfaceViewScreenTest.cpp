@@ -1,0 +1,79 @@
+// The 3-D surface view on a real X server, as a user tries it: a wave of a rising sweep with a
+// steady tone opened for Post Process, the surface view opened from its command, Run to the end
+// of the wave, and a grab of the screen (QUORVEX_KEEP_SCREENSHOT names a copy to keep).
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "app/xvfb/ScreenTestSupport.h"
+#include "platform/core/FixedText.h"
+#include "platform/ui/PlotWindow.h"
+#include "plots/TSurfacePlot.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+using SurfaceViewScreenTest = screen_test::ScreenTest;
+
+// Four seconds, mono 16-bit at 48 kHz: a sweep from 500 Hz to 15 kHz and a 2 kHz tone.
+void WriteSweep(const std::string& path) {
+    constexpr int kRate = 48000, kSeconds = 4;
+    TWaveFormat format;
+    format.Set(kRate, 1, 2, false);
+    TWaveFile wave(kSeconds * kRate, format, std::filesystem::path(path).parent_path().string());
+    std::vector<int16_t> frames(kSeconds * kRate);
+    double phase = 0.0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const double t = double(f) / kRate;
+        phase += 2 * M_PI * (500.0 + (15000.0 - 500.0) * t / kSeconds) / kRate;
+        frames[f] = int16_t(std::lround(12000.0 * std::sin(phase) + 4000.0 * std::sin(2 * M_PI * 2000.0 * t)));
+    }
+    ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
+    wave.SetFileName(path);
+    ASSERT_TRUE(wave.Save());
+}
+
+TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
+    const std::string path = dir.File("sweep.wav");
+    WriteSweep(path);
+    CMainFrame frame;
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    frame.m_OperatingMode = kModePostProcess;
+    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
+    SetFixedText(frame.m_OpenFileName, path);
+    ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
+    frame.OnCloseAllPlots();
+    frame.OnViewSurface();
+    TSurfacePlot* view = frame.m_pSurfacePlot[0];
+    ASSERT_NE(view, nullptr);
+    if (QMdiSubWindow* sub = view->Window() ? view->Window()->SubWindow() : nullptr) sub->showMaximized();
+    QTest::qWait(200);
+
+    frame.OnRun();
+    ASSERT_EQ(frame.m_bRunning, 1);
+    for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
+        frame.OnTimer(kAcquisitionTimer);
+        QTest::qWait(1);
+    }
+    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_GT(frame.m_BlocksAnalysed, 10);
+    QTest::qWait(300);
+
+    // Rows were drawn and their times kept.
+    EXPECT_GT(view->m_Rows.Row(0).Elapsed, 1.0);
+    EXPECT_NE(view->m_FirstTimeLabel, "00:00:00.00");
+    const std::string png = dir.File("surface-run.png");
+    const QImage screen = screen_test::GrabScreen(display, png);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    EXPECT_GT(screen.width(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "plots/SurfaceProjection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
+
+std::vector<FrequencyColumn> Columns(std::vector<int> bins) {
+    std::vector<FrequencyColumn> c;
+    for (int b : bins) c.push_back(FrequencyColumn{b, float(b)});
+    return c;
+}
+
+TEST(SurfaceProjection, CornersOfTheOldestAndNewestRowsLandWhereTheScrollPutsThem) {
+    // A 600 × 300 pane holds 100 spectra; the base line is shortened by their drift.
+    const int columns = SurfaceColumnCount(600, 300, 3);
+    EXPECT_EQ(columns, 500);
+    struct Case {
+        int column, height, age;
+        SurfacePoint expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {0, 299}},         // newest row, base line, left end
+        {499, 0, 0, {499, 299}},     // newest row, right end
+        {0, 0, 99, {99, 2}},         // oldest row starts 100 pixels right, 297 up
+        {499, 0, 99, {598, 2}},      // and ends at the plot's right edge
+        {250, 100, 0, {250, 199}},   // full height (H = 300 / 3) on the newest row
+        {250, 100, 10, {260, 169}},  // ten spectra later
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << "," << c.height << "," << c.age);
+        EXPECT_EQ(ProjectSurfaceLevel(c.column, c.height, c.age, 300, 3), c.expected);
+    }
+    EXPECT_EQ(ProjectSurfacePoint({10, 50}, 2, 3), (SurfacePoint{12, 44}));
+    EXPECT_EQ(SurfaceColumnCount(600, 300, 0), 300);  // a spacing of 0 counts as 1
+}
+
+TEST(SurfaceProjection, LevelHeightsOnEachAmplitudeScale) {
+    struct Case {
+        int type;
+        float top, range;
+        double level;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 0.0f, 100.0f, 0.0, 100},     // dB: top of the scale
+        {1, 0.0f, 100.0f, -50.0, 50},
+        {1, 0.0f, 100.0f, -100.0, 0},    // the bottom lies on the base line
+        {1, 0.0f, 100.0f, 20.0, 100},    // above the top: full height
+        {1, 0.0f, 100.0f, -150.0, 0},    // below the bottom: base line
+        {1, -20.0f, 60.0f, -49.9, 50},   // truncated toward zero
+        {0, 2.0f, 0.0f, 1.0, 50},        // linear
+        {0, 2.0f, 0.0f, 3.0, 100},
+        {0, 0.0f, 0.0f, 0.5, 50},        // a top of 0 counts as 1
+        {2, 16.0f, 1.0f, 4.5, 54},       // log magnitude: 0 … 12.04 dB
+        {2, 16.0f, 1.0f, 16.0, 100},
+        {2, 16.0f, 1.0f, 0.5, 0},        // below the bottom
+        {2, 16.0f, 1.0f, 0.0, 0},        // no logarithm: the base line
+        {2, 0.0f, 0.0f, 1e-6, 0},        // top 10, bottom 1e-6
+        {2, 0.0f, 0.0f, 1.0, 85},        // 60 of 70 dB
+        {1, 0.0f, 100.0f, std::nan(""), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.top << " " << c.range << " " << c.level);
+        const auto scale = SurfaceLevelScale::Make(c.type, c.top, c.range, 100);
+        ASSERT_TRUE(scale);
+        EXPECT_EQ(scale->Height(c.level), c.expected);
+    }
+    EXPECT_FALSE(SurfaceLevelScale::Make(1, 0.0f, 100.0f, 0));       // no height
+    EXPECT_FALSE(SurfaceLevelScale::Make(1, 0.0f, 0.0f, 100));       // no dB range
+    EXPECT_FALSE(SurfaceLevelScale::Make(2, 1e-7f, -1.0f, 100));     // log top below the bottom
+}
+
+TEST(SurfaceProjection, RowOutlineCarriesThePreviousColumnsHeightAndClosesBelowTheBitmap) {
+    const auto scale = *SurfaceLevelScale::Make(0, 100.0f, 0.0f, 100);
+    std::vector<std::pair<int, int>> asked;
+    auto level = [&asked](int a, int b) {
+        asked.emplace_back(a, b);
+        return 10.0 * b + 5.0;
+    };
+    const int B = 300;
+
+    // Linear columns: one point a column, the last column unused.
+    auto points = BuildRowOutline(Columns({0, 1, 2, 3, 4}), level, scale, B, false, false);
+    EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 294}, {1, 294}, {2, 284}, {3, 274}, {3, 301}, {0, 301}}));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{-1, 0}, {0, 1}, {1, 2}, {2, 3}}));
+
+    // Octave bands: a vertical step at the start of each band.
+    points = BuildRowOutline(Columns({0, 1, 2, 3}), level, scale, B, true, false);
+    EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 294}, {0, 294}, {1, 294}, {1, 284}, {2, 284}, {2, 274},
+                                                 {2, 301}, {0, 301}}));
+
+    // Solid mode: columns that show the previous bin again make one vertex in their run.
+    asked.clear();
+    points = BuildRowOutline(Columns({0, 0, 0, 0, 1, 1, 2}), level, scale, B, false, true);
+    EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 294}, {2, 294}, {2, 301}, {0, 301}}));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{-1, 0}, {0, 1}}));
+
+    // Without solid mode every column counts, repeated bins included.
+    points = BuildRowOutline(Columns({0, 0, 1}), level, scale, B, false, false);
+    EXPECT_EQ(points.size(), 5u);
+
+    // Fewer than two columns: only the closing points.
+    points = BuildRowOutline(Columns({7}), level, scale, B, false, false);
+    EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 301}, {0, 301}}));
+}
+
+TEST(SurfaceProjection, ColourTablesAndTheirBackgrounds) {
+    const auto full = BuildSurfaceColorTable(0, 0, 0);
+    const std::pair<int, uint32_t> fullCases[] = {
+        {0, Rgb(0, 0, 0)},     {39, Rgb(0, 0, 249)},   {40, Rgb(0, 0, 255)},   {79, Rgb(0, 249, 255)},
+        {80, Rgb(0, 255, 255)}, {120, Rgb(0, 255, 0)}, {160, Rgb(255, 255, 0)}, {199, Rgb(255, 5, 0)},
+    };
+    for (const auto& [i, colour] : fullCases) EXPECT_EQ(full[std::size_t(i)], colour) << i;
+
+    const auto grey = BuildSurfaceColorTable(3, 0, 0);
+    EXPECT_EQ(grey[0], Rgb(255, 255, 255));  // white for the lowest level
+    EXPECT_EQ(grey[199], Rgb(0, 0, 0));
+    const auto custom = BuildSurfaceColorTable(2, Rgb(200, 0, 50), Rgb(0, 100, 50));
+    EXPECT_EQ(custom[0], Rgb(200, 0, 50));
+    EXPECT_EQ(custom[100], Rgb(100, 50, 50));
+    EXPECT_EQ(custom[199], Rgb(1, 99, 50));
+
+    EXPECT_EQ(SurfaceBackgroundColour(0, 1, 2), 0u);
+    EXPECT_EQ(SurfaceBackgroundColour(1, 1, 2), 1u);
+    EXPECT_EQ(SurfaceBackgroundColour(2, 1, 2), 2u);
+    EXPECT_EQ(SurfaceBackgroundColour(3, 1, 2), Rgb(255, 255, 255));
+
+    // A display of 16 levels a channel merges neighbours that look the same.
+    auto sixteen = [](uint32_t c) { return c & 0xF0F0F0; };
+    const auto merged = MergeDisplayColours(grey, sixteen);
+    EXPECT_EQ(merged.size(), 16u);
+    EXPECT_EQ(merged.front(), Rgb(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(MergeDisplayColours(full, [](uint32_t c) { return c; }).size(), 200u);
+}
+
+TEST(SurfaceProjection, OutlinePixelsTakeTheColourOfTheirHeight) {
+    EXPECT_EQ(OutlineColourIndex(300, 299, 200, 100), 2);
+    EXPECT_EQ(OutlineColourIndex(300, 250, 200, 100), 100);
+    EXPECT_EQ(OutlineColourIndex(300, 150, 200, 100), 199);  // above full height: the top colour
+    EXPECT_EQ(OutlineColourIndex(300, 301, 200, 100), 0);
+    EXPECT_EQ(OutlineColourIndex(300, 299, 200, 300), 0);    // more height than colours
+    EXPECT_EQ(OutlineColourIndex(300, 0, 200, 300), 199);
+}
+
+TEST(SurfaceProjection, LevelLabelsOnEachAmplitudeScale) {
+    // dB, 60 dB range: 10 dB apart from the top down.
+    auto db = BuildSurfaceLevelLabels(1, 0.0f, 60.0f, 300, false);
+    ASSERT_EQ(db.size(), 7u);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(db[std::size_t(k)].Position, 50 * k) << k;
+    EXPECT_EQ(db[0].Text, "0.0");
+    EXPECT_EQ(db[1].Text, "-10.00");
+    EXPECT_EQ(db[6].Text, "-60.00");
+
+    // Linear, top 1: tenths down to 0.
+    auto linear = BuildSurfaceLevelLabels(0, 1.0f, 0.0f, 200, false);
+    ASSERT_EQ(linear.size(), 11u);
+    EXPECT_EQ(linear.front().Text, "1.00");
+    EXPECT_EQ(linear.back().Text, "0.0");
+    EXPECT_EQ(linear.back().Position, 200);
+    EXPECT_EQ(BuildSurfaceLevelLabels(0, 0.0f, 0.0f, 200, false).size(), 0u);
+    EXPECT_EQ(BuildSurfaceLevelLabels(1, 0.0f, -5.0f, 200, false).size(), 0u);
+
+    // Log magnitude 0.01 … 10: 1 … 9 in each decade up from the bottom, crowded ones unlabelled.
+    auto log = BuildSurfaceLevelLabels(2, 10.0f, 0.01f, 300, false);
+    ASSERT_GE(log.size(), 28u);
+    EXPECT_EQ(log.front().Position, 300);
+    EXPECT_EQ(log.front().Text, "0.010");  // the float bottom lies just below 0.01
+    EXPECT_EQ(log[1].Position, 270);       // 0.02, 3 dB up a 30 dB scale of 300 pixels
+    EXPECT_EQ(log[9].Text, "0.10");        // the decade step changes at 0.1
+    EXPECT_EQ(log[10].Text, "0.20");
+    EXPECT_EQ(log.back().Position, 0);
+    EXPECT_EQ(log.back().Text, "10.00");
+    int kept = 9999;
+    for (auto it = log.rbegin(); it != log.rend(); ++it) {
+        if (it->Text.empty()) continue;
+        if (kept != 9999) {
+            EXPECT_GE(it->Position - kept, 12) << it->Text;
+        }
+        kept = it->Position;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The 3-D surface view as a window: what a refresh builds, how a new block becomes a row of the
+// picture and of the history, the control strip, and the frame's command that opens it.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+
+#include "analysis/SpectrumTestSupport.h"
+#include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "app/StandInLog.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/RgbColour.h"
+#include "plots/MarkerSettings.h"
+#include "plots/SurfacePlotSettings.h"
+#include "plots/TSurfacePlot.h"
+#include "plots/TestPlotView.h"
+
+namespace plot_test {
+namespace {
+
+class SurfaceViewTest : public PlotViewTest {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    void SetUp() override {
+        PlotViewTest::SetUp();
+        options = CMainFrame().m_SurfaceOpts[0];
+        options.ShowToolbar = 1;
+        options.PlotTop = 0.0f;
+        options.PlotRange = 120.0f;
+        options.UseFullSpan = 1;
+        spectrum = std::make_unique<TSpectralData>(fft, scaling, 0, false);
+        second = std::make_unique<TSpectralData>(fft, scaling, 1, false);
+        Flat(*spectrum, -200.0f);
+        Flat(*second, -200.0f);
+    }
+    // Levels go into the dB values the rows draw and the powers the peak search ranks.
+    static void Set(TSpectralData& s, unsigned k, float db) {
+        s.m_pAvgDb[k] = db;
+        s.m_pAvgPower[k] = std::pow(10.0f, db / 10.0f);
+    }
+    static void Flat(TSpectralData& s, float db) {
+        for (unsigned k = 0; k < s.m_NumBins; ++k) Set(s, k, db);
+    }
+    std::unique_ptr<TSurfacePlot> OpenView(bool twoPanes = false, int width = kWidth, int height = kHeight) {
+        auto view = std::make_unique<TSurfacePlot>();
+        view->m_Fft = fft;
+        view->m_Scaling = scaling;
+        view->m_pMarkers = &markers;
+        view->m_pSettings = &options;
+        view->m_pSpectrum = spectrum.get();
+        view->m_pSpectrum2 = twoPanes ? second.get() : nullptr;
+        view->m_Title = "3-D Surface";
+        Open(*view, width, height);
+        return view;
+    }
+    // The topmost pixel of the bitmap that is not background, scanning rows from the top.
+    static QPoint Highest(const QImage& image, uint32_t background) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (platform::FromQRgb(image.pixel(x, y)) != background) return QPoint(x, y);
+        return QPoint(-1, -1);
+    }
+
+    FftSettings fft = spectrum_test::MakeFft(48000, 1024);
+    ScalingSettings scaling = spectrum_test::MakeScaling(kAmpScaleDb);
+    SurfacePlotSettings options;
+    MarkerSettings markers;
+    std::unique_ptr<TSpectralData> spectrum;
+    std::unique_ptr<TSpectralData> second;
+};
+
+TEST_F(SurfaceViewTest, RefreshSizesTheHistoryColumnsPicturesAndPolygonBufferToThePanes) {
+    for (bool twoPanes : {false, true}) {
+        SCOPED_TRACE(twoPanes);
+        auto view = OpenView(twoPanes);
+        const PixelRect pane = view->PaneRect(0);
+        EXPECT_EQ(view->m_PlotArea.Width(), kWidth - 84 - 76);
+        EXPECT_EQ(view->m_Rows.Count(), pane.Height());
+        EXPECT_EQ(int(view->m_Columns.size()), view->m_PlotArea.Width() - pane.Height() / 3);
+        EXPECT_EQ(view->m_PolygonCapacity, 2 * view->m_PlotArea.Width());
+        EXPECT_EQ(view->m_RowBitmap.size(), QSize(pane.Width(), pane.Height()));
+        EXPECT_EQ(view->m_RowBitmap2.isNull(), !twoPanes);
+        EXPECT_EQ(view->m_ColorCount, 200);
+        EXPECT_FALSE(view->m_FreqLabels.empty());
+        EXPECT_EQ(view->m_LevelLabels.size(), 13u);  // 120 dB in steps of 10
+        EXPECT_EQ(view->m_Columns.front().Frequency, spectrum->GetLowerFrequencyLimit());
+    }
+}
+
+TEST_F(SurfaceViewTest, TheBaseLineMapsColumnsToFrequenciesOnEachFrequencyScale) {
+    options.UseFullSpan = 0;
+    options.StartFreq = 100.0f;
+    options.StopFreq = 10000.0f;
+    for (uint16_t type : {0, 1, 2}) {
+        SCOPED_TRACE(type);
+        scaling = spectrum_test::MakeScaling(kAmpScaleDb, type, 3);
+        spectrum = std::make_unique<TSpectralData>(fft, scaling, 0, false);
+        auto view = OpenView();
+        const auto& c = view->m_Columns;
+        ASSERT_GE(c.size(), 3u);
+        EXPECT_EQ(c.front().Frequency, 100.0f);
+        EXPECT_EQ(c.back().Frequency, 10000.0f);
+        const std::size_t mid = (c.size() - 1) / 2;
+        const double fraction = double(mid) / double(c.size() - 1);
+        const double expected = type == 0 ? 100.0 + fraction * 9900.0 : std::pow(10.0, 2.0 + 2.0 * fraction);
+        EXPECT_NEAR(c[mid].Frequency, expected, expected * 1e-5);
+        EXPECT_EQ(c[mid].Bin, int(spectrum->FrequencyToBin(c[mid].Frequency)));
+        // The logarithmic layouts reach one bin further at the right end.
+        EXPECT_EQ(c.back().Bin, int(spectrum->FrequencyToBin(10000.0f)) + (type == 0 ? 0 : 1));
+    }
+}
+
+TEST_F(SurfaceViewTest, ANewBlockBecomesTheNewestRowAndOlderRowsMoveUpAndRight) {
+    auto view = OpenView();
+    const uint32_t black = view->GetBackgroundColor();
+    ASSERT_EQ(Highest(view->m_RowBitmap, black), QPoint(-1, -1));  // an empty picture after a refresh
+
+    Set(*spectrum, 100, 0.0f);  // a full-scale tone at 4.7 kHz
+    view->AddLiveSpectrum(1.0f, 61.5f);
+    const QPoint peak = Highest(view->m_RowBitmap, black);
+    const int B = view->m_RowBitmap.height();
+    EXPECT_EQ(peak.y(), B - 1 - B / 3);  // full height, H = pane height / 3
+    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 1.0);
+    EXPECT_EQ(view->m_Rows.Row(2).Stamp, 61.5);
+    EXPECT_EQ(view->m_Rows.Row(0).Peak, 0.0);
+    EXPECT_EQ(view->m_Rows.Row(0).Minimum, -200.0);
+    EXPECT_EQ(view->m_FirstTimeLabel, "1:01.500");
+    // What was drawn is on the screen.
+    const QImage shown = Picture(*view);
+    const PixelRect pane = view->PaneRect(0);
+    EXPECT_EQ(shown.pixel(pane.left + peak.x(), pane.top + peak.y()), view->m_RowBitmap.pixel(peak));
+
+    Flat(*spectrum, -200.0f);
+    view->AddLiveSpectrum(2.0f, 62.0f);
+    EXPECT_EQ(Highest(view->m_RowBitmap, black), peak + QPoint(1, -3));
+    EXPECT_EQ(view->m_Rows.Row(3).Elapsed, 1.0);
+    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 2.0);
+    EXPECT_EQ(view->m_TimeRange.Start, 1.0);
+    EXPECT_EQ(view->m_TimeRange.End, 2.0);
+
+    // The picture is empty again after a refresh; the history stays.
+    view->RefreshPlot();
+    EXPECT_EQ(Highest(view->m_RowBitmap, black), QPoint(-1, -1));
+    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 2.0);
+}
+
+TEST_F(SurfaceViewTest, EachProfileHidesTheOlderRowsBehindIt) {
+    auto view = OpenView();
+    const int B = view->m_RowBitmap.height(), H = B / 3;
+    const int x = 200;
+    const uint32_t background = view->GetBackgroundColor();
+    auto at = [&](int px, int py) { return platform::FromQRgb(view->m_RowBitmap.pixel(px, py)); };
+
+    // A low row, then a high one in front of it: the low row's outline is covered.
+    Flat(*spectrum, -90.0f);  // a quarter of the scale
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    const int lowY = B - 1 - H / 4;
+    EXPECT_NE(at(x, lowY), background);
+    Flat(*spectrum, 0.0f);
+    view->AddLiveSpectrum(2.0f, 2.0f);
+    EXPECT_EQ(at(x + 1, lowY - 3), background);
+    EXPECT_NE(at(x, B - 1 - H), background);
+
+    // A low row in front of the high one: the high outline still shows above it.
+    Flat(*spectrum, -90.0f);
+    view->AddLiveSpectrum(3.0f, 3.0f);
+    EXPECT_NE(at(x + 1, B - 1 - H - 3), background);
+    EXPECT_NE(at(x, lowY), background);
+}
+
+TEST_F(SurfaceViewTest, OutlinesAreColouredByHeightExceptInSolidMode) {
+    for (int mode : {0, 1, 3}) {
+        SCOPED_TRACE(mode);
+        options.ColorMode = int16_t(mode);
+        options.LineColor = platform::MakeRgb(10, 20, 30);
+        auto view = OpenView();
+        const int B = view->m_RowBitmap.height(), H = B / 3;
+        Flat(*spectrum, 0.0f);
+        view->AddLiveSpectrum(1.0f, 1.0f);
+        const uint32_t top = platform::FromQRgb(view->m_RowBitmap.pixel(200, B - 1 - H));
+        EXPECT_EQ(top, mode == 1 ? options.LineColor : view->m_Colors.back());  // else the highest level's colour
+        if (mode == 3) {
+            EXPECT_EQ(view->GetBackgroundColor(), platform::MakeRgb(255, 255, 255));
+        }
+    }
+}
+
+TEST_F(SurfaceViewTest, TheUpdateIntervalDropsBlocksThatComeTooSoon) {
+    options.IntervalFlag = 1;
+    options.IntervalSecs = 1.0f;
+    auto view = OpenView();
+    struct Step {
+        float time;
+        double newest;
+    };
+    const Step steps[] = {{0.5f, 0.0}, {1.0f, 1.0}, {1.5f, 1.0}, {2.0f, 2.0}, {0.2f, 2.0}, {1.0f, 1.0}};
+    for (const Step& s : steps) {
+        view->AddLiveSpectrum(s.time, s.time);
+        EXPECT_EQ(view->m_Rows.Row(0).Elapsed, s.newest) << s.time;
+    }
+}
+
+TEST_F(SurfaceViewTest, RebuiltBlocksWriteTheirLevelsButNotTheirTimes) {
+    auto view = OpenView(true);
+    Set(*spectrum, 50, -10.0f);
+    view->AddSpectrum(spectrum.get(), second.get());
+    EXPECT_EQ(view->m_Rows.Row(0).Peak, -10.0);
+    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 0.0);
+    EXPECT_NE(Highest(view->m_RowBitmap, 0), QPoint(-1, -1));
+    EXPECT_NE(Highest(view->m_RowBitmap2, 0), QPoint(-1, -1));  // the lower pane's base line
+}
+
+TEST_F(SurfaceViewTest, APlotTooWideForThePolygonBufferDrawsNoRows) {
+    area->resize(2400, 900);
+    auto view = OpenView(false, 2200, 500);
+    EXPECT_EQ(view->m_PolygonCapacity, 0);
+    Set(*spectrum, 100, 0.0f);
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    EXPECT_EQ(Highest(view->m_RowBitmap, 0), QPoint(-1, -1));
+    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 1.0);  // the times are still kept
+}
+
+TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
+    auto view = OpenView();
+    auto* top = qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotTopEdit));
+    auto* range = qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotRangeEdit));
+    ASSERT_TRUE(top && range);
+    EXPECT_EQ(top->text(), "0.0");
+    EXPECT_EQ(range->text(), "120.0");
+    EXPECT_TRUE(range->isEnabled());
+    EXPECT_EQ(view->ChildControl(TSurfacePlot::kAutoScaleButton)->geometry(), QRect(272, 1, 28, 28));
+    EXPECT_EQ(top->geometry(), QRect(362, 5, 56, 20));
+    EXPECT_TRUE(static_cast<CToolBtn*>(view->ChildControl(TSurfacePlot::kPlayButton))->IsGrey());
+
+    view->m_Scaling.AmpScaleType = kAmpScaleLinear;
+    options.PlotTop = 2.0f;
+    view->RefreshPlot();
+    EXPECT_EQ(top->text(), "2.000");
+    EXPECT_EQ(range->text(), "N/A");
+    EXPECT_FALSE(range->isEnabled());
+    EXPECT_FALSE(view->ChildControl(TSurfacePlot::kPlotRangeSpin)->isEnabled());
+
+    auto* toggle = qobject_cast<QPushButton*>(view->ChildControl(TSurfacePlot::kToggleButton));
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->text(), "-");
+    toggle->click();
+    EXPECT_EQ(options.ShowToolbar, 0);
+    EXPECT_EQ(toggle->text(), "+");
+    EXPECT_EQ(view->m_ControlStripHeight, 0);
+    EXPECT_EQ(view->m_TopMargin, 20);
+    for (int id : {410, 411, 412, 401, 402, 403, 404, 420, 450, 451, 452, 453, 480})
+        EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_EQ(toggle->geometry(), QRect(4, 4, 10, 10));
+    toggle->click();
+    EXPECT_TRUE(view->ChildControl(410)->isVisible());
+}
+
+TEST_F(SurfaceViewTest, OnlyAResizeOutsideARunRebuildsTheSurfaceHalfASecondLater) {
+    CMainFrame frame;
+    auto view = OpenView();
+    view->m_pMainFrame = &frame;
+    view->m_Channel = 1;
+    auto* timer = view->Window()->findChild<QTimer*>(QString::number(TSurfacePlot::kRebuildTimer));
+    ASSERT_NE(timer, nullptr);
+    StandInLog log;
+
+    frame.m_bRunning = 1;
+    view->OnSize(0, kWidth, kHeight);
+    EXPECT_FALSE(timer->isActive());
+    frame.m_bRunning = 0;
+    view->OnSize(0, kWidth, kHeight);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 500);
+
+    // Without a time range the timer only stops; with one the frame rebuilds this channel.
+    view->OnTimer(TSurfacePlot::kRebuildTimer);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(log.Starting("RebuildSurfacePlot").empty());
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    view->AddLiveSpectrum(2.0f, 2.0f);
+    view->OnTimer(TSurfacePlot::kRebuildTimer + 1);  // another timer: ignored
+    EXPECT_TRUE(log.Starting("RebuildSurfacePlot").empty());
+    view->OnTimer(TSurfacePlot::kRebuildTimer);
+    EXPECT_EQ(log.Starting("RebuildSurfacePlot"), std::vector<std::string>{"RebuildSurfacePlot 1"});
+}
+
+TEST_F(SurfaceViewTest, AutoscaleFitsTheHistorysLevelsUnfilledRowsIncluded) {
+    options.PlotTop = 20.0f;
+    options.PlotRange = 40.0f;
+    auto view = OpenView();
+    Flat(*spectrum, -80.0f);
+    Set(*spectrum, 100, -20.0f);
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    view->AddLiveSpectrum(2.0f, 2.0f);
+    view->OnCommand(TSurfacePlot::kAutoScaleButton);
+    // The rows no spectrum filled read 0 dB: the scale runs from 0 down 70 dB.
+    EXPECT_EQ(options.PlotTop, 0.0f);
+    EXPECT_EQ(options.PlotRange, 70.0f);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotRangeEdit))->text(), "70.0");
+    EXPECT_EQ(view->m_LevelLabels.size(), 8u);
+}
+
+TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
+    CMainFrame frame;
+    ASSERT_TRUE(frame.CreateFrameWindow());
+    frame.MainWindow()->resize(1280, 772);
+    frame.MainWindow()->show();
+    QApplication::processEvents();
+    frame.SetupProcessingChain();
+    frame.OnViewSurface();
+    TSurfacePlot* view = frame.m_pSurfacePlot[0];
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Window(), nullptr);
+    EXPECT_EQ(view->m_pSpectrum, frame.GetViewSpectralData(0));
+    EXPECT_GT(view->m_Rows.Count(), 0);
+    view->AddLiveSpectrum(0.5f, 0.5f);
+    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 0.5);
+    frame.OnViewSurface();
+    EXPECT_EQ(frame.m_pSurfacePlot[0], nullptr);
+}
+
+}  // namespace
+}  // namespace plot_test
