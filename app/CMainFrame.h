@@ -978,6 +978,23 @@ public:
     void RelayoutUtilityWindow(WindowSlot slot);
     void DestroyOtherUtilityWindow(WindowSlot slot);
 
+    // ==== the time-series view's segment analyses, parts not built yet (app/MainFrameStandIns.cpp);
+    // start and end are seconds of the current wave
+    void ComputeSegmentAverageSpectrum(float start, float end);
+    void RebuildSpectrogramFromWave(float start, float end, int channel, int view);
+    void RebuildSurfacePlotFromWave(float start, float end, int channel, int view);
+    void ComputeReverbFromSegment(float start, float end);
+    void AnalyzeDtmf(float start, float end);
+    void ShowCalculationResults(float start, float end);
+    void ConvertToRms(float start, float end);
+    void ComputePsiT(float start, float end);
+    void ComputeCrestFactor(float start, float end);
+    void ComputeHilbertEnvelope(float start, float end);
+    void ComputeSchroederIntegration(float start, float end);
+    void ComputeCumulativeSel(float start, float end);
+    void ExportPeakValues(float start, float end, int channel);
+    void AnalyzeBlockAtTime(double seconds);
+
     // ---- what the spectrum view's menu asks of the frame (channel: the clicked one)
     // The cepstrum of the channel's spectrum, shown in quefrency mode.
     void ComputeCepstrum(int channel);

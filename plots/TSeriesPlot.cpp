@@ -179,6 +179,17 @@ void TSeriesPlot::ZoomToRect(const PixelRect& rect) {
         TPlotBase::ZoomToRect(rect);
         return;
     }
+    if (m_pSelectBtn && m_pSelectBtn->IsLatched() && !(m_pZoomInBtn && m_pZoomInBtn->IsLatched())) {
+        // The marked segment becomes the selection, shown inverted.
+        m_pSelectBtn->SetPressed(0);
+        m_bZoomMode = 0;
+        if (m_MarkedRect.IsEmpty()) return;
+        SetGrey(m_pPlayBtn, false);
+        SetGrey(m_pFilterBtn, false);
+        WindowCanvas dc(*this);
+        if (dc) DrawSelection(*dc, m_PlotArea);
+        return;
+    }
     const std::optional<SeriesSpan> span = SeriesZoomBox(Source(), m_ColumnMap, m_PlotArea.left, rect);
     if (!span) return;  // too narrow: the zoom goes on
     m_FirstVisible = span->First;
@@ -238,7 +249,7 @@ void TSeriesPlot::OnStripCommand(int id) {
         return;
     }
     case kZoomFullButton: OnZoomFull(); return;
-    default: return;
+    default: OnCommand(id); return;
     }
 }
 
@@ -550,6 +561,8 @@ void TSeriesPlot::RefreshPlot() {
     }
     SetGrey(m_pPlayBtn, true);
     SetGrey(m_pFilterBtn, true);
+    // Play stays down while the frame plays the segment; stopping refreshes the view.
+    if (m_pPlayBtn && !(m_pMainFrame && m_pMainFrame->m_bPlaybackRunning)) m_pPlayBtn->SetPressed(0);
     if (m_pToggleBtn) {
         const PixelRect client = GetClientRect();
         m_pToggleBtn->setGeometry(client.left + 4, client.top + m_ControlStripHeight + 4, 10, 10);

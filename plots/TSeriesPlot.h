@@ -36,6 +36,14 @@ struct TimeSeriesPlotSettings;
 
 class TSeriesPlot : public TPlotBase {
 public:
+    // One item of the view's pop-up menus: a command with its text, or a separator (id 0).
+    struct MenuItem {
+        int id = 0;
+        const char* text = "";
+        bool checked = false;
+        bool enabled = true;
+    };
+
     // A span end beyond any wave: SetTimeSpan(0, kWholeSpanEnd) shows all of it.
     static constexpr float kWholeSpanEnd = 999999.875f;
     // The marker time while no marker is on the screen.
@@ -101,6 +109,43 @@ public:
     bool CanPlaySelection() override;
     void OnSize(int type, int cx, int cy) override;
     void OnHScroll(int code, int position) override;
+
+    // ---- selection, menus and commands (SeriesViewCommands.cpp)
+    // The selection's times in seconds from the start of the data; both 0 without one.
+    void GetSelectedSampleRange(float* start, float* end) override;
+    // Starts marking a segment, as the Select button does (Select All uses it); nothing while
+    // Select is greyed.
+    void SetSelectionMode() override;
+    void SnapCursorToTrace(QPoint& point) override;
+    void OnLButtonDblClk(unsigned flags, int x, int y) override;
+    void OnRButtonDown(unsigned flags, int x, int y) override;
+    // Select (410): starts or ends marking a segment.
+    void OnSelectButton();
+    // Play (411, 805): plays the selection through the frame, Play latched while it plays.
+    void OnPlaySelection();
+    void OnFilterSelection();
+    // Every command of the strip and the menus; disabled ones do nothing.
+    void OnCommand(int id);
+    // Whether a menu command may run now: the segment commands need a selection.
+    bool IsCommandEnabled(int id);
+    void OnViewDataValues();
+    // The data view closed itself: it goes.
+    int OnDataViewClosed();
+    void OnCopyBitmap();
+    void OnHelp();
+    // Fits the amplitude axis to the visible samples of the shown channels; the settings stay
+    // as they are when a channel cannot be fitted.
+    void AutoScale();
+    bool FitChannelRange(int channel, uint32_t first, uint32_t last, float& top, float& bottom);
+    void OnPullCursorToTrace();
+    // The level at the last right-click becomes the trigger threshold of its channel.
+    void OnSetTriggerThreshold();
+    // The selected samples (the display blocks without a wave) as text, with the DDE link.
+    void OnCopyText();
+    std::vector<MenuItem> ContextMenu();
+    static std::vector<MenuItem> CursorMenu();
+    // Shows a pop-up menu at a client point and gives the chosen id, 0 for none.
+    virtual int TrackPopupMenu(const std::vector<MenuItem>& items, QPoint at);
 
     // ---- traces and marker
     // Moves the position marker to a time (wave data only, not in the X/Y modes).

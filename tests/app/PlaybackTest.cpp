@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <thread>
 #include <string>
@@ -264,4 +265,30 @@ TEST_F(PlaybackTest, ArbitrarySpeedPlaysTheActiveViewsSelectionOnlyAfterOk) {
         }
         frame->StopPlayback();
     }
+}
+
+TEST_F(PlaybackTest, TheTimeSeriesViewsPlayStartsItsSelectionAsTheFramesPlayDoes) {
+    IndexWave(48000, 2);
+    ActivateSeries();
+    series.start = 0.25f;
+    series.end = 0.75f;
+    const struct {
+        const char* what;
+        std::function<void()> play;
+    } routes[] = {
+        {"the view's Play", [&] { series.OnCommand(805); }},
+        {"the frame's Play", [&] { frame->OnPlay(); }},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.what);
+        r.play();
+        EXPECT_EQ(frame->m_bPlaybackRunning, 1);
+        EXPECT_DOUBLE_EQ(frame->m_SegmentStart, 0.25);
+        EXPECT_DOUBLE_EQ(frame->m_SegmentEnd, 0.75);
+        frame->StopPlayback();
+    }
+    // Without a selection the view's Play does nothing.
+    series.end = 0.0f;
+    series.OnCommand(805);
+    EXPECT_EQ(frame->m_bPlaybackRunning, 0);
 }

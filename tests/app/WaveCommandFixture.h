@@ -118,6 +118,7 @@ protected:
     // The time-series view, open and active.
     void ActivateSeries() {
         frame->m_pSeriesPlot = &series;
+        series.m_pMainFrame = frame.get();  // as the frame sets it on the views it makes
         ActivatePlot(*frame, &series);
     }
 

@@ -1,0 +1,453 @@
+// The time-series view's selection and commands as a window, offscreen: the segment marked by
+// Select and a drag or by Select All, its times at the data's edges, the two pop-up menus with
+// their items, checks and enabling, the commands' routes to the frame, the autoscale of the
+// visible data, the cursor pulled onto the trace, the threshold set by a right click, and the
+// text copy with an unavailable clipboard.
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+
+#include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "platform/core/ClipboardService.h"
+#include "platform/core/IniFile.h"
+#include "plots/PhaseTextCopy.h"
+#include "plots/SeriesCommands.h"
+#include "plots/SeriesControlStrip.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TestPlotView.h"
+#include "plots/TimeSeriesPlotSettings.h"
+#include "tests/app/StandInLog.h"
+#include "tests/plots/SeriesTestData.h"
+#include "utilities/CDataView.h"
+
+namespace {
+
+using namespace series_test;
+using platform::PixelRect;
+
+// The view with its menus scripted: it keeps the items it was asked to show and picks `choice`.
+class MenuSeriesPlot : public TSeriesPlot {
+public:
+    int TrackPopupMenu(const std::vector<MenuItem>& items, QPoint) override {
+        shown = items;
+        ++menus;
+        return choice;
+    }
+    std::vector<MenuItem> shown;
+    int menus = 0;
+    int choice = 0;
+};
+
+class SeriesViewCommandsTest : public plot_test::PlotViewTest {
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 500;
+
+    void SetUp() override {
+        PlotViewTest::SetUp();
+        frame = std::make_unique<CMainFrame>();
+        frame->m_FftSettings.Format.NumChannels = 2;
+        frame->m_FftSettings.FFTsize = 4;
+        settings = frame->m_SeriesOpts;
+        settings.PlotTop = 100.0f;
+        // One second at 1 kHz: left a square of +-50 %, right a steady -25 %.
+        wave = MakeWave(1000, 2, 1000, {16384, -16384}, {-8192});
+        left = MakeBlock(std::vector<int16_t>(4, 8192), 1000);
+        right = MakeBlock(std::vector<int16_t>(4, -8192), 1000);
+        previous = platform::SetClipboardService(&clipboard);
+    }
+    void TearDown() override {
+        platform::SetClipboardService(previous);
+        view.reset();
+        PlotViewTest::TearDown();
+    }
+
+    MenuSeriesPlot& OpenView(int mode = 2) {
+        settings.PlotChannel = int16_t(mode);
+        settings.SourceKind = 0;
+        view = std::make_unique<MenuSeriesPlot>();
+        view->m_pMainFrame = frame.get();
+        view->m_pSettings = &settings;
+        view->m_pLeftBlock = left.get();
+        view->m_pRightBlock = right.get();
+        view->m_pWaveFile = wave.get();
+        Open(*view, kWidth, kHeight);
+        view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
+        view->RefreshPlot();
+        return *view;
+    }
+    CToolBtn* Button(int id) const { return qobject_cast<CToolBtn*>(view->ChildControl(id)); }
+    // A drag across the plot from x0 to x1 in the upper half.
+    void Drag(int x0, int x1) {
+        const int y = view->m_PlotArea.top + 20;
+        view->OnLButtonDown(0, x0, y);
+        view->OnPlotMouseMove(platform::kMouseLeftButton, x1, y);
+        view->OnLButtonUp(0, x1, y);
+    }
+    std::pair<float, float> Selected() const {
+        float s = -1.0f, e = -1.0f;
+        view->GetSelectedSampleRange(&s, &e);
+        return {s, e};
+    }
+    const TSeriesPlot::MenuItem* Item(int id) const {
+        for (const auto& item : view->shown)
+            if (item.id == id) return &item;
+        return nullptr;
+    }
+
+    std::unique_ptr<CMainFrame> frame;
+    TimeSeriesPlotSettings settings;
+    std::unique_ptr<TWaveFile> wave;
+    std::unique_ptr<TSampleBlock> left, right;
+    std::unique_ptr<MenuSeriesPlot> view;
+    platform::InMemoryClipboard clipboard;
+    platform::ClipboardService* previous = nullptr;
+};
+
+TEST_F(SeriesViewCommandsTest, SelectAndADragMarkASegmentThatPlayAndFilterActOn) {
+    auto& v = OpenView();
+    CToolBtn* select = Button(410);
+    CToolBtn* play = Button(411);
+    CToolBtn* filter = Button(412);
+    ASSERT_TRUE(select && play && filter);
+    EXPECT_TRUE(play->IsGrey());
+    // Select twice without a drag: nothing selected.
+    v.OnStripCommand(410);
+    EXPECT_TRUE(select->IsLatched());
+    v.OnStripCommand(410);
+    EXPECT_FALSE(select->IsLatched());
+    EXPECT_FALSE(v.CanPlaySelection());
+    EXPECT_TRUE(play->IsGrey() && filter->IsGrey());
+    // A drag, forwards or backwards, selects what lies between its ends.
+    const PixelRect plot = v.m_PlotArea;
+    const double perColumn = 0.999 / plot.Width();
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        v.OnStripCommand(410);
+        if (reversed) Drag(plot.left + 300, plot.left + 100);
+        else Drag(plot.left + 100, plot.left + 300);
+        EXPECT_FALSE(select->IsLatched());
+        EXPECT_FALSE(v.m_bZoomMode);
+        EXPECT_TRUE(v.CanPlaySelection() && v.CanCut() && v.CanCopy() && v.HasMarkedRect());
+        EXPECT_FALSE(play->IsGrey() || filter->IsGrey());
+        const auto [s, e] = Selected();
+        EXPECT_NEAR(s, 100 * perColumn, 2 * perColumn);
+        EXPECT_NEAR(e, 300 * perColumn, 2 * perColumn);
+        // The segment shows inverted, and a scroll or refresh takes it away again.
+        EXPECT_EQ(v.m_DrawnSelection.left, plot.left + 100);
+        v.RefreshPlot();
+        EXPECT_FALSE(v.CanPlaySelection());
+        EXPECT_TRUE(v.m_DrawnSelection.IsEmpty());
+        EXPECT_TRUE(play->IsGrey());
+    }
+    // A click without a drag selects nothing.
+    v.OnStripCommand(410);
+    Drag(plot.left + 50, plot.left + 50);
+    EXPECT_FALSE(v.CanPlaySelection());
+    EXPECT_TRUE(play->IsGrey());
+}
+
+TEST_F(SeriesViewCommandsTest, SelectAllAndDragsPastThePlotReachTheDataEdges) {
+    auto& v = OpenView();
+    const PixelRect plot = v.m_PlotArea;
+    const struct {
+        const char* what;
+        int x0, x1;
+        float start, end;
+    } cases[] = {
+        {"from the start", plot.left, plot.left + 200, 0.0f, -1.0f},
+        {"beyond the end", plot.left + 200, plot.right + 40, -1.0f, 0.999f},
+        {"backwards past the start", plot.right - 1, plot.left - 30, 0.0f, -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        v.OnStripCommand(410);
+        Drag(c.x0, c.x1);
+        const auto [s, e] = Selected();
+        if (c.start >= 0) {
+            EXPECT_FLOAT_EQ(s, c.start);
+        }
+        if (c.end >= 0) {
+            EXPECT_NEAR(e, c.end, 1e-3);
+        }
+        EXPECT_LT(s, e);
+    }
+    // Select All, the way the frame asks for it: the whole wave.
+    v.ClearSelection();
+    v.SetSelectionMode();
+    v.m_MarkedRect = v.m_PlotArea;
+    v.ZoomToRect(v.m_MarkedRect);
+    const auto [s, e] = Selected();
+    EXPECT_FLOAT_EQ(s, 0.0f);
+    EXPECT_NEAR(e, 0.999f, 1e-3);
+    EXPECT_FALSE(Button(411)->IsGrey());
+    // In the X/Y modes Select is greyed and nothing can be selected.
+    settings.PlotChannel = 6;
+    v.RefreshPlot();
+    EXPECT_TRUE(Button(410)->IsGrey());
+    v.OnStripCommand(410);
+    v.SetSelectionMode();
+    EXPECT_FALSE(v.m_bZoomMode);
+    EXPECT_FALSE(Button(410)->IsLatched());
+}
+
+TEST_F(SeriesViewCommandsTest, TheContextMenuListsItsItemsEnabledByTheSelection) {
+    auto& v = OpenView();
+    const PixelRect plot = v.m_PlotArea;
+    v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
+    ASSERT_EQ(v.menus, 1);
+    std::vector<int> ids;
+    for (const auto& item : v.shown) ids.push_back(item.id);
+    const std::vector<int> expected = {800, 801, 902, 903, 1502, 1521, 910, 0,   803, 804, 805, 0,   820, 870,
+                                       0,   807, 808, 809, 0,    812,  811, 831, 909, 0,   821, 911, 0,   905,
+                                       906, 0,   907, 908, 0,    904,  0,   1500, 1501};
+    EXPECT_EQ(ids, expected);
+    EXPECT_STREQ(Item(1502)->text, "Copy as &Bitmap");
+    EXPECT_STREQ(Item(807)->text, "Com&pute and Display Average Spectrum");
+    // Without a selection the segment commands are disabled, the rest are not.
+    for (const auto& item : v.shown) {
+        if (item.id == 0) continue;
+        const bool always = item.id == 800 || item.id == 1502 || item.id == 1521 || item.id == 820 ||
+                            item.id == 870 || item.id == 911 || item.id == 904 || item.id >= 1500;
+        EXPECT_EQ(item.enabled, always) << item.id;
+    }
+    v.OnStripCommand(410);
+    Drag(plot.left + 100, plot.left + 200);
+    v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
+    for (const auto& item : v.shown) EXPECT_TRUE(item.enabled) << item.id;
+    // Checks follow the cursor pull and the data view.
+    EXPECT_FALSE(Item(870)->checked);
+    v.choice = 870;
+    v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
+    EXPECT_EQ(settings.GrabCursorFlag, 1);
+    v.choice = 904;
+    v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
+    EXPECT_NE(v.m_pDataView, nullptr);
+    v.choice = 0;
+    v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
+    EXPECT_TRUE(Item(870)->checked && Item(904)->checked);
+    // PSI time with the ini key; no threshold in the difference, sum and X/Y modes.
+    platform::IniFile(v.ProgramIniPath()).WriteString("SeriesOpts", "ShowPSITimeMenu", "1");
+    for (int mode : {3, 4, 5, 6, 7}) {
+        SCOPED_TRACE(mode);
+        settings.PlotChannel = int16_t(mode);
+        v.RefreshPlot();
+        v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
+        EXPECT_NE(Item(822), nullptr);
+        EXPECT_EQ(Item(911), nullptr);
+    }
+}
+
+TEST_F(SeriesViewCommandsTest, RightClicksOutsideThePanesOrOnAHeldCursor) {
+    auto& v = OpenView();
+    // Between the panes of the Both mode: no menu.
+    const int gap = (v.m_UpperPaneRect.bottom + v.m_LowerPaneRect.top) / 2;
+    v.OnRButtonDown(0, v.m_PlotArea.left + 10, gap);
+    EXPECT_EQ(v.menus, 0);
+    // While the left button holds a cursor: the cursor menu, whose copy takes its readings.
+    const int x = v.m_PlotArea.left + 400;
+    const int y = v.m_UpperPaneRect.top + 30;
+    v.OnLButtonDown(0, x, y);
+    ASSERT_TRUE(v.m_bTracking);
+    v.choice = 1503;
+    v.OnRButtonDown(0, x, y);
+    ASSERT_EQ(v.shown.size(), 3u);
+    EXPECT_STREQ(v.shown[0].text, "Copy measurement cursor Values to clipboard");
+    EXPECT_FALSE(v.m_bTracking);  // ended as if let go
+    clipboard.Open();
+    const auto text = clipboard.GetData(platform::kClipboardText);
+    clipboard.Close();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->begin(), text->end()), SeriesCursorValuesText(v.m_XValue, v.m_YValue));
+}
+
+TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTimes) {
+    auto& v = OpenView();
+    const PixelRect plot = v.m_PlotArea;
+    StandInLog log;
+    // Nothing before a segment is selected.
+    v.OnCommand(807);
+    EXPECT_TRUE(log.Calls().empty());
+    v.OnStripCommand(410);
+    Drag(plot.left + 100, plot.left + 300);
+    const auto [s, e] = Selected();
+    const std::string times = std::to_string(s) + " " + std::to_string(e);
+    const struct {
+        int id;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {807, {"ComputeSegmentAverageSpectrum " + times}},
+        {808, {"RebuildSpectrogramFromWave 0 1 " + times, "RebuildSpectrogramFromWave 1 1 " + times}},
+        {809, {"RebuildSurfacePlotFromWave 0 1 " + times, "RebuildSurfacePlotFromWave 1 1 " + times}},
+        {812, {"ComputeReverbFromSegment " + times}},
+        {811, {"AnalyzeDtmf " + times}},
+        {831, {"ShowCalculationResults " + times}},
+        {909, {"ConvertToRms " + times}},
+        {822, {"ComputePsiT " + times}},
+        {821, {"ComputeCrestFactor " + times}},
+        {905, {"ComputeHilbertEnvelope " + times}},
+        {906, {"ComputeSchroederIntegration " + times}},
+        {907, {"ComputeCumulativeSel " + times}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        log.Clear();
+        v.OnCommand(c.id);
+        EXPECT_EQ(log.Calls(), c.calls);
+    }
+    // Export Peak Values takes the channel of the pane last right-clicked.
+    const struct {
+        int y;
+        const char* channel;
+    } panes[] = {{v.m_UpperPaneRect.top + 5, "0"}, {v.m_LowerPaneRect.top + 5, "1"}};
+    for (const auto& p : panes) {
+        log.Clear();
+        v.OnRButtonDown(0, plot.left + 150, p.y);
+        v.OnCommand(908);
+        EXPECT_EQ(log.Calls(), std::vector<std::string>{std::string("ExportPeakValues ") + p.channel + " " + times});
+    }
+    // Play without a wave in the frame fails, and Play comes up again.
+    v.OnCommand(805);
+    EXPECT_FALSE(Button(411)->IsLatched());
+    // A double-click analyses the block at its time, and clears the selection; not on live blocks.
+    log.Clear();
+    v.OnLButtonDblClk(0, plot.left + 400, plot.top + 10);
+    EXPECT_EQ(log.Starting("AnalyzeBlockAtTime").size(), 1u);
+    EXPECT_FALSE(v.CanPlaySelection());
+    settings.SourceKind = 1;
+    log.Clear();
+    v.OnLButtonDblClk(0, plot.left + 400, plot.top + 10);
+    EXPECT_TRUE(log.Calls().empty());
+}
+
+TEST_F(SeriesViewCommandsTest, AutoscaleFitsTheAxisToTheVisibleSamples) {
+    auto& v = OpenView(0);
+    settings.PlotTop = 7.0f;
+    settings.PlotCenter = 3.0f;
+    v.OnStripCommand(480);
+    // +-50 % square: top rounded up to 60, bottom to -60, centred on 0.
+    EXPECT_FLOAT_EQ(settings.PlotTop, 60.0f);
+    EXPECT_FLOAT_EQ(settings.PlotCenter, 0.0f);
+    EXPECT_EQ(static_cast<QLineEdit*>(v.ChildControl(kSeriesPlotTopEdit))->text().toFloat(), 60.0f);
+    // dB: the louder channel's peak (-6 dB) under a top of 0, at most 200 dB shown.
+    settings.AmpScaleType = 1;
+    settings.PlotChannel = 2;
+    v.OnCommand(820);
+    EXPECT_FLOAT_EQ(settings.PlotTop, 0.0f);
+    EXPECT_FLOAT_EQ(settings.PlotRange, 110.0f);  // down to the -12 dB channel's -110
+    // A steady 25 % on the live blocks is a DC offset: kept by its extremes, 1 % outside them.
+    settings.AmpScaleType = 0;
+    settings.PlotChannel = 0;
+    settings.SourceKind = 1;
+    v.m_FirstVisible = 0;
+    v.m_LastVisible = 3;
+    v.AutoScale();
+    EXPECT_NEAR(settings.PlotTop, 25.0f * 1.01f, 0.01);
+    EXPECT_NEAR(settings.PlotCenter, 25.0f, 0.01);
+    // Silence: top 0.1, centre 0.05.
+    left->FillZero();
+    v.m_FirstVisible = 0;
+    v.m_LastVisible = 3;
+    v.AutoScale();
+    EXPECT_FLOAT_EQ(settings.PlotTop, 0.1f);
+    EXPECT_FLOAT_EQ(settings.PlotCenter, 0.05f);
+    // Without a wave for the wave source nothing changes.
+    settings.SourceKind = 0;
+    v.m_pWaveFile = nullptr;
+    settings.PlotTop = 33.0f;
+    v.AutoScale();
+    EXPECT_FLOAT_EQ(settings.PlotTop, 33.0f);
+}
+
+TEST_F(SeriesViewCommandsTest, ThePulledCursorSitsOnTheTraceOfItsPane) {
+    auto& v = OpenView(2);
+    settings.GrabCursorFlag = 1;
+    settings.PlotCenter = 0.0f;
+    v.RefreshPlot();
+    const struct {
+        const char* what;
+        PixelRect pane;
+        double value;  // percent at the time under the cursor
+    } cases[] = {
+        {"upper: the left channel", v.m_UpperPaneRect, 16384 / 32767.5 * 100},
+        {"lower: the right channel", v.m_LowerPaneRect, -8192 / 32767.5 * 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Column 0 is frame 0, where the left square is high.
+        QPoint point(v.m_PlotArea.left, c.pane.top + 3);
+        v.SnapCursorToTrace(point);
+        const double h = c.pane.Height();
+        const double expected = c.pane.bottom - h / 2 - c.value / 100.0 * h / 2;
+        EXPECT_NEAR(point.y(), expected, 1.0);
+    }
+    settings.GrabCursorFlag = 0;
+    QPoint free(v.m_PlotArea.left, v.m_UpperPaneRect.top + 3);
+    v.SnapCursorToTrace(free);
+    EXPECT_EQ(free.y(), v.m_UpperPaneRect.top + 3);
+}
+
+TEST_F(SeriesViewCommandsTest, ARightClickSetsTheTriggerThresholdOfItsChannel) {
+    auto& v = OpenView(2);
+    frame->m_Calibration[1].IsEnabled = 1;
+    frame->m_Calibration[1].RefUnits = 0;
+    frame->m_Calibration[1].CalRatio = 2.0f;  // volts
+    settings.PlotTop = 1.0f;
+    settings.PlotCenter = 0.0f;
+    v.RefreshPlot();
+    const PixelRect upper = v.m_UpperPaneRect;
+    const PixelRect lower = v.m_LowerPaneRect;
+    const struct {
+        const char* what;
+        QPoint at;
+        int channel;
+    } cases[] = {
+        {"upper pane: left, percent", {upper.left + 10, upper.top + upper.Height() / 4}, 0},
+        {"lower pane: right, volts", {lower.left + 10, lower.top + lower.Height() / 4}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->m_Trigger = TriggerSettings{};
+        v.choice = 911;
+        v.OnRButtonDown(0, c.at.x(), c.at.y());
+        const double level = std::fabs(v.GetYValueAt(c.at.x(), c.at.y()));  // about 0.5
+        EXPECT_EQ(frame->m_Trigger.Enable, 1);
+        EXPECT_EQ(frame->m_Trigger.Channel, c.channel);
+        // Percent read as it is; 0.5 V of 2 V is 25 %.
+        EXPECT_NEAR(frame->m_Trigger.Threshold, c.channel == 0 ? level : level * 100 / 2.0, 0.01);
+    }
+}
+
+TEST_F(SeriesViewCommandsTest, CopyAsTextPutsTheSelectionAndItsLinkOnTheClipboard) {
+    auto& v = OpenView(2);
+    const PixelRect plot = v.m_PlotArea;
+    v.OnStripCommand(410);
+    Drag(plot.left + 100, plot.left + 110);
+    const auto [s, e] = Selected();
+    const auto first = uint32_t(1000.0f * s);
+    const auto last = uint32_t(1000.0f * e);
+    ASSERT_GT(last, first);
+    v.OnCommand(903);
+    clipboard.Open();
+    const auto text = clipboard.GetData(platform::kClipboardText);
+    const auto link = clipboard.GetData(platform::kClipboardLink);
+    clipboard.Close();
+    ASSERT_TRUE(text && link);
+    const std::string copied(text->begin(), text->end());
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), long(last - first));
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\t'), 2 * long(last - first));
+    EXPECT_EQ(*link, DataLinkBlock("Time Series"));
+    // A clipboard held elsewhere: nothing changes and nothing is reported.
+    clipboard.Open();
+    clipboard.Empty();
+    clipboard.Close();
+    clipboard.SetOpenFails(true);
+    v.OnCommand(903);
+    clipboard.SetOpenFails(false);
+    clipboard.Open();
+    EXPECT_FALSE(clipboard.HasData(platform::kClipboardText));
+    clipboard.Close();
+}
+
+}  // namespace
