@@ -35,6 +35,7 @@
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "utilities/AlertChannelSettings.h"
+#include "utilities/AnalysisValueText.h"
 #include "utilities/CselSettings.h"
 #include "utilities/DelayFinderSettings.h"
 #include "utilities/LeqSettings.h"
@@ -700,6 +701,17 @@ public:
     void OnThdNVsFrequency();
     void OnReverberationTime();
     void ToggleNoiseFigureView(int direction);
+    // ==== the single-value viewers (utilities/MainFrameAnalysisViews.cpp)
+    void OnNoiseFigureLeftVsRight();
+    void OnNoiseFigureRightVsLeft();
+    // SNR(left) − SNR(right) with NoiseFigurePolarity 6, the other way round otherwise; 0
+    // unless both channel spectra exist.
+    float GetNoiseFigure() const;
+    CAnalysisView*& AnalysisViewPointer(WindowSlot slot);  // slots 7 to 14 and 19
+    void OpenAnalysisView(WindowSlot slot, AnalysisKind kind);
+    void ToggleAnalysisView(WindowSlot slot);
+    // ==== the cSEL viewer's beep (app/MainFrameStandIns.cpp)
+    void PlayAlertBeepOnce();
     void OnDelayFinder();
     void OnPhaseScope();
     void OnCsel();

@@ -82,6 +82,18 @@ const FrameCommand kCommandMap[] = {
     {57855, &CMainFrame::OnLeq, nullptr},
     {57928, &CMainFrame::OnAlerts, nullptr},
     {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
+    // The single-value viewers, the noise-figure viewer's two directions and the cSEL viewer.
+    {57813, &CMainFrame::OnPeakFrequency, nullptr},
+    {57814, &CMainFrame::OnPeakAmplitude, nullptr},
+    {57815, &CMainFrame::OnTotalPower, nullptr},
+    {57816, &CMainFrame::OnThd, nullptr},
+    {57817, &CMainFrame::OnThdN, nullptr},
+    {57819, &CMainFrame::OnImd, nullptr},
+    {57820, &CMainFrame::OnSnr, nullptr},
+    {57821, &CMainFrame::OnSinad, nullptr},
+    {57899, &CMainFrame::OnNoiseFigureLeftVsRight, nullptr},
+    {57900, &CMainFrame::OnNoiseFigureRightVsLeft, nullptr},
+    {57925, &CMainFrame::OnCsel, nullptr},
 };
 
 const FrameCommand* FindCommand(int id) {

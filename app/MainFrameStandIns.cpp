@@ -30,19 +30,15 @@ void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks");
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
 bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
 
-// Will destroy the slot's window (a utility window other than the generator and the Leq
-// viewer); none of them can be open yet, so their pointers are only cleared.
+// Will destroy the slot's window (a utility window other than the generator, the Leq viewer,
+// the single-value viewers and the cSEL viewer); none of them can be open yet, so their pointers are only cleared.
 void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
     case kSlotThdVsFrequency: m_pThdFreq = nullptr; break;
     case kSlotReverb: m_pReverb = nullptr; break;
-    case kSlotNoiseFigure: m_pNoiseFigureView = nullptr; break;
     case kSlotDelayFinder: m_pDelayFinder = nullptr; break;
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
-    case kSlotCsel: m_pCselView = nullptr; break;
-    default:
-        if (slot >= kSlotPeakFrequency && slot <= kSlotSinad) m_pAnalysisView[slot - kSlotPeakFrequency] = nullptr;
-        break;
+    default: break;
     }
 }
 
@@ -70,49 +66,17 @@ void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 // Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
 bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
 
-// Will toggle the peak frequency view (slot 7).
-void CMainFrame::OnPeakFrequency() { NoteWindowOpen(*this, "OnPeakFrequency", kSlotPeakFrequency, 0); }
-
-// Will toggle the peak amplitude view (slot 8).
-void CMainFrame::OnPeakAmplitude() { NoteWindowOpen(*this, "OnPeakAmplitude", kSlotPeakAmplitude, 0); }
-
-// Will toggle the total power view (slot 9).
-void CMainFrame::OnTotalPower() { NoteWindowOpen(*this, "OnTotalPower", kSlotTotalPower, 0); }
-
-// Will toggle the THD view (slot 10).
-void CMainFrame::OnThd() { NoteWindowOpen(*this, "OnThd", kSlotThd, 0); }
-
-// Will toggle the THD+N view (slot 11).
-void CMainFrame::OnThdN() { NoteWindowOpen(*this, "OnThdN", kSlotThdN, 0); }
-
-// Will toggle the IMD view (slot 12).
-void CMainFrame::OnImd() { NoteWindowOpen(*this, "OnImd", kSlotImd, 0); }
-
-// Will toggle the SNR view (slot 13).
-void CMainFrame::OnSnr() { NoteWindowOpen(*this, "OnSnr", kSlotSnr, 0); }
-
-// Will toggle the SINAD view (slot 14).
-void CMainFrame::OnSinad() { NoteWindowOpen(*this, "OnSinad", kSlotSinad, 0); }
-
 // Will toggle the THD+N-versus-frequency window (slot 16).
 void CMainFrame::OnThdNVsFrequency() { NoteWindowOpen(*this, "OnThdNVsFrequency", kSlotThdVsFrequency, 0); }
 
 // Will toggle the RT-60 window (slot 17).
 void CMainFrame::OnReverberationTime() { NoteWindowOpen(*this, "OnReverberationTime", kSlotReverb, 0); }
 
-// Will toggle the noise-figure view (slot 19) in a direction: 6 left vs right, 7 right vs left.
-void CMainFrame::ToggleNoiseFigureView(int direction) {
-    NoteWindowOpen(*this, "ToggleNoiseFigureView " + Text(direction), kSlotNoiseFigure, 0);
-}
-
 // Will toggle the delay finder (slot 20); it refuses in mono.
 void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotDelayFinder, 0); }
 
 // Will toggle the phase scope (slot 21); it refuses in mono.
 void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPhaseScope, 0); }
-
-// Will toggle the cSEL view (slot 22).
-void CMainFrame::OnCsel() { NoteWindowOpen(*this, "OnCsel", kSlotCsel, 0); }
 
 
 
@@ -145,6 +109,9 @@ void CMainFrame::FeedUtilityWindow(WindowSlot slot) { NoteStandInCall("FeedUtili
 
 // Will re-lay out and recompute the slot's open window (the same windows) after a settings change.
 void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("RelayoutUtilityWindow " + Text(slot)); }
+
+// Will play "AlertBeep.wav" once, asynchronously, unless a sound is already playing.
+void CMainFrame::PlayAlertBeepOnce() { NoteStandInCall("PlayAlertBeepOnce"); }
 
 // The time-series view's segment analyses report their segment until their parts are built.
 static void NoteSegment(const std::string& call, float start, float end) {

@@ -12,7 +12,6 @@
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "audio/TSoundInput.h"
-#include "platform/core/ClipboardService.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDataGrid.h"
+#include "utilities/UtilityClipboard.h"
 #include "utilities/CLeqOptionsDialog.h"
 #include "utilities/LeqReportText.h"
 #include "utilities/TLeqEngine.h"
@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kClipboardText = "text/plain";
 constexpr int kColumns = 11;
 // The read from the capture ring ends a little before its newest frame.
 constexpr int32_t kRingLookBack = 8448;
@@ -302,10 +301,7 @@ void CLeqAnalysisView::CopyToClipboard() {
         platform::ShowErrorMessage("CopyLeqToClipboard() - Insufficient Memory available");
         return;
     }
-    platform::ClipboardSession clipboard;
-    if (!clipboard.IsOpen()) return;
-    clipboard->Empty();
-    clipboard->SetData(kClipboardText, std::vector<uint8_t>(text.begin(), text.end()));
+    PutTextOnClipboard(text);
 }
 
 void CLeqAnalysisView::OnOptions() {

@@ -9,14 +9,12 @@
 #include "automation/TMacro.h"
 #include "platform/core/MainWindow.h"
 #include "utilities/CAlertsView.h"
+#include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
+#include "utilities/CSELView.h"
+#include "utilities/UtilityWindowToggle.h"
 
 namespace {
-
-bool FrameMinimized() {
-    const platform::MainWindowService* window = platform::GetMainWindowService();
-    return window && window->IsMinimized();
-}
 
 // The single-value viewers, peak frequency to SINAD, in the order the feed and refresh take them.
 constexpr WindowSlot kAnalysisViewSlots[kAnalysisViewCount] = {
@@ -31,22 +29,9 @@ constexpr WindowSlot kCloseAllOrder[] = {
 
 }  // namespace
 
-void CMainFrame::OnLeq() {
-    if (m_pLeqView) {
-        StoreWindowPlacement(kSlotLeq, 0);
-        DestroyUtilityWindow(kSlotLeq);
-    } else {
-        platform::ScreenRect rect;
-        GetStoredWindowRect(rect, kSlotLeq, 0);
-        m_pLeqView = new CLeqAnalysisView(*this);
-        const bool minimized = FrameMinimized();
-        m_pLeqView->Create(rect, minimized);
-        RestoreWindowPlacement(kSlotLeq);
-        if (minimized) m_pLeqView->hide();
-    }
-    RefreshSecondaryToolbar();
-    UpdateUtilityMenuChecks();
-}
+void CMainFrame::OnLeq() { ToggleToolWindow(*this, m_pLeqView, kSlotLeq); }
+
+void CMainFrame::OnCsel() { ToggleToolWindow(*this, m_pCselView, kSlotCsel); }
 
 void CMainFrame::RefreshLeqView() {
     if (m_pLeqView) m_pLeqView->Refresh();
@@ -58,19 +43,23 @@ void CMainFrame::UpdateLeqView(bool final) {
 
 void CMainFrame::UpdateUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
-        if (SlotWindowExists(slot, 0)) FeedUtilityWindow(slot);
+        if (CAnalysisView* view = AnalysisViewPointer(slot)) view->UpdateValues();
     if (m_pLeqView) m_pLeqView->Update(false);
-    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel})
+    if (m_pNoiseFigureView) m_pNoiseFigureView->UpdateValues();
+    for (WindowSlot slot : {kSlotDelayFinder, kSlotPhaseScope})
         if (SlotWindowExists(slot, 0)) FeedUtilityWindow(slot);
+    if (m_pCselView) m_pCselView->Update();
     if (m_pAlertsView) m_pAlertsView->UpdateGrid();
 }
 
 void CMainFrame::RefreshUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
-        if (SlotWindowExists(slot, 0)) RelayoutUtilityWindow(slot);
+        if (CAnalysisView* view = AnalysisViewPointer(slot)) view->LayoutGrid();
     if (m_pLeqView) m_pLeqView->Refresh();
-    for (WindowSlot slot : {kSlotNoiseFigure, kSlotDelayFinder, kSlotPhaseScope, kSlotCsel})
+    if (m_pNoiseFigureView) m_pNoiseFigureView->LayoutGrid();
+    for (WindowSlot slot : {kSlotDelayFinder, kSlotPhaseScope})
         if (SlotWindowExists(slot, 0)) RelayoutUtilityWindow(slot);
+    if (m_pCselView) m_pCselView->LayoutGrid();
     if (m_pAlertsView) m_pAlertsView->LayoutGrid();
 }
 
@@ -90,13 +79,28 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
         delete view;
         break;
     }
+    case kSlotCsel: {
+        CSELView* view = m_pCselView;
+        m_pCselView = nullptr;
+        delete view;
+        break;
+    }
     case kSlotAlerts: {
         CAlertsView* view = m_pAlertsView;
         m_pAlertsView = nullptr;
         delete view;
         break;
     }
-    default: DestroyOtherUtilityWindow(slot); break;
+    default:
+        if (slot == kSlotNoiseFigure || (slot >= kSlotPeakFrequency && slot <= kSlotSinad)) {
+            CAnalysisView*& pointer = AnalysisViewPointer(slot);
+            CAnalysisView* view = pointer;
+            pointer = nullptr;
+            delete view;
+        } else {
+            DestroyOtherUtilityWindow(slot);
+        }
+        break;
     }
 }
 

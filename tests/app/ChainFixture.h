@@ -12,6 +12,24 @@
 #include "platform/core/FixedText.h"
 #include "app/FrameFixture.h"
 
+// The chain's settings: the Uniform window, no decimation or filter, one block averaged, the
+// scaling records cleared.
+inline void ConfigureUniformChain(CMainFrame& frame, int mode, int channels, int fftSize = 256) {
+    FftSettings& fft = frame.m_FftSettings;
+    fft.Format.Set(48000, unsigned(channels), 2, false);
+    fft.FFTsize = fftSize;
+    fft.DecimationRatio = 1;
+    fft.ApplyLowPassFilter = 0;
+    fft.ChannelProcessing = uint16_t(mode);
+    fft.SmoothingWindow = kWindowUniform;
+    fft.SmoothingWindowR = kWindowUniform;
+    fft.AverageType = 0;
+    fft.AverageMode = 0;
+    fft.AverageBlocks = 1;
+    fft.IndependentScalingAndCalibration = 0;
+    for (ScalingSettings& s : frame.m_Scaling) s = ScalingSettings{};
+}
+
 class ChainFixture : public FrameFixture {
 protected:
     void SetUp() override {
@@ -23,21 +41,7 @@ protected:
         FrameFixture::TearDown();
     }
 
-    void Configure(int mode, int channels, int fftSize = 256) {
-        FftSettings& fft = frame->m_FftSettings;
-        fft.Format.Set(48000, unsigned(channels), 2, false);
-        fft.FFTsize = fftSize;
-        fft.DecimationRatio = 1;
-        fft.ApplyLowPassFilter = 0;
-        fft.ChannelProcessing = uint16_t(mode);
-        fft.SmoothingWindow = kWindowUniform;
-        fft.SmoothingWindowR = kWindowUniform;
-        fft.AverageType = 0;
-        fft.AverageMode = 0;
-        fft.AverageBlocks = 1;
-        fft.IndependentScalingAndCalibration = 0;
-        for (ScalingSettings& s : frame->m_Scaling) s = ScalingSettings{};
-    }
+    void Configure(int mode, int channels, int fftSize = 256) { ConfigureUniformChain(*frame, mode, channels, fftSize); }
 
     static void Calibrate(CalibrationSettings& cal, int refUnits, float ratio, const char* linear, const char* log,
                           const char* name, int conversion = 0) {

@@ -12,7 +12,9 @@
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
 #include "utilities/CAlertsView.h"
+#include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
+#include "utilities/CSELView.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
@@ -250,10 +252,10 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         int mode;
         bool running;
     } cases[] = {{"real time", 1, false}, {"post process while running and playing", 2, true}};
-    // A stand-in for an open utility window (the cSEL viewer, whose toggle does not close it
+    // A stand-in for an open utility window (the delay finder, whose toggle does not close it
     // yet): the close of every utility window and their refresh show as its calls.
     static int utilityStandIn = 0;
-    frame->m_pCselView = reinterpret_cast<CSELView*>(&utilityStandIn);
+    frame->m_pDelayFinder = reinterpret_cast<TDelayFinder*>(&utilityStandIn);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(ConfigFile("steps.cfg"), "[Mode]\nOpMode=" + std::to_string(c.mode) + "\n");
@@ -270,16 +272,16 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         Calls expected = {"out0.Close", "out0.Destroyed", "in0.Close", "StopAlarms", "StopAlarms"};
         // Every window closed; the settings re-applied, from a new input port on; the windows
         // the file marks open (the reader's defaults: the left spectrum) open again.
-        expected.insert(expected.end(), {"Spectrum 0 closed", "OnCsel {70,180,400,300}"});
+        expected.insert(expected.end(), {"Spectrum 0 closed", "OnDelayFinder {120,240,600,360}"});
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
-        expected.insert(expected.end(), {"RelayoutUtilityWindow 22", "UpdateBarMenuChecks",
+        expected.insert(expected.end(), {"RelayoutUtilityWindow 20", "UpdateBarMenuChecks",
                                          "OpenSpectrumView 0 {0,0,1080,400}"});
-        expected.insert(expected.end(), {"RelayoutUtilityWindow 22"});
+        expected.insert(expected.end(), {"RelayoutUtilityWindow 20"});
         EXPECT_EQ(log.Calls(), expected);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
         EXPECT_EQ(ConfigName(), "steps");
     }
-    frame->m_pCselView = nullptr;
+    frame->m_pDelayFinder = nullptr;
 }
 
 TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRectangles) {
@@ -331,13 +333,19 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         p.normalPosition = rect;
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
-    // The generator's, the Leq viewer's and the alerts viewer's windows are real: they open at
-    // their rectangles.
+    // The generator's, the single-value viewers', the Leq, noise-figure, cSEL and alerts viewers'
+    // windows are real: they open at their rectangles.
     constexpr int kGenerator = 10;
+    constexpr int kFirstAnalysis = 11;
     constexpr int kLeq = 19;
+    constexpr int kNoiseFigure = 23;
+    constexpr int kCsel = 26;
     constexpr int kAlerts = 27;
+    auto real = [&](int k) {
+        return k == kGenerator || (k >= kFirstAnalysis && k <= kLeq) || k == kNoiseFigure || k == kCsel || k == kAlerts;
+    };
     for (int k = 1; k < 28; ++k)
-        if (k != kGenerator && k != kLeq && k != kAlerts)
+        if (!real(k))
             expected.push_back(std::string(windows[k].call) + " " +
                                StandInRectText({k * 10, k * 5 + 1, k * 10 + 400, k * 5 + 300}));
     // The right channel's views open with independent channels and both channels processed.
@@ -353,6 +361,14 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(kGenerator * 10, kGenerator * 5 + 1));
     ASSERT_NE(frame->m_pLeqView, nullptr);
     EXPECT_EQ(frame->m_pLeqView->pos(), QPoint(kLeq * 10, kLeq * 5 + 1));
+    for (int k = kFirstAnalysis; k < kLeq; ++k) {
+        const QWidget* view = frame->m_pAnalysisView[k - kFirstAnalysis];
+        ASSERT_NE(view, nullptr) << k;
+        EXPECT_EQ(view->pos(), QPoint(k * 10, k * 5 + 1)) << k;
+    }
+    ASSERT_NE(frame->m_pNoiseFigureView, nullptr);
+    EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
+    ASSERT_NE(frame->m_pCselView, nullptr);
     frame->OnLeq();
     ASSERT_NE(frame->m_pAlertsView, nullptr);
     EXPECT_EQ(frame->m_pAlertsView->pos(), QPoint(kAlerts * 10, kAlerts * 5 + 1));
@@ -403,15 +419,15 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     StandInPlot<TSpectraPlot> spectrum("spectrum L", calls, {30, 40, 630, 440});
     StandInPlot<TSurfacePlot> surface("surface R", calls, {50, 60, 650, 460});
     StandInWindow generator("generator", calls, {100, 110, 300, 310});
-    StandInWindow peak("peak frequency", calls, {120, 130, 320, 330});
-    StandInWindow noise("noise figure", calls, {140, 150, 340, 350});
+    StandInWindow phase("phase scope", calls, {120, 130, 320, 330});
+    StandInWindow delay("delay finder", calls, {140, 150, 340, 350});
     StandInWindow alerts("alerts", calls, {160, 170, 360, 370});
     frame->m_pSeriesPlot = &series;
     frame->m_pSpectraPlot[0] = &spectrum;
     frame->m_pSurfacePlot[1] = &surface;
     frame->m_pSigGen = generator.As<CSigGen>();
-    frame->m_pAnalysisView[0] = peak.As<CAnalysisView>();
-    frame->m_pNoiseFigureView = noise.As<CAnalysisView>();
+    frame->m_pPhaseScope = phase.As<TPhaseScope>();
+    frame->m_pDelayFinder = delay.As<TDelayFinder>();
     frame->m_pAlertsView = alerts.As<CAlertsView>();
 
     const std::string saved = Elsewhere("bench 2.cfg");
@@ -419,11 +435,11 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     frame->SaveConfiguration(saved);
     EXPECT_EQ(log.Starting("placement"),
               (Calls{"placement series", "placement spectrum L", "placement series", "placement surface R",
-                     "placement generator", "placement peak frequency", "placement noise figure", "placement alerts"}));
+                     "placement generator", "placement delay finder", "placement phase scope", "placement alerts"}));
     EXPECT_EQ(ConfigName(), "bench 2");
     const std::string text = ReadAll(saved);
-    for (const char* line : {"\nSpectraPlot=1\r\n", "\nNF=1\r\n", "\nPeak Freq=1\r\n", "\nPhasePlot=0\r\n",
-                             "\nNF=0, 1, {-1,-1}, {-1,-1}, {140,150,340,350}\r\n"})
+    for (const char* line : {"\nSpectraPlot=1\r\n", "\nDelay Finder=1\r\n", "\nPhase Scope=1\r\n", "\nPhasePlot=0\r\n",
+                             "\nDelay Finder=0, 1, {-1,-1}, {-1,-1}, {140,150,340,350}\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     // Everything closed and changed; the file brings the settings and the windows back.
@@ -431,8 +447,8 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     frame->m_pSpectraPlot[0] = nullptr;
     frame->m_pSurfacePlot[1] = nullptr;
     frame->m_pSigGen = nullptr;
-    frame->m_pAnalysisView[0] = nullptr;
-    frame->m_pNoiseFigureView = nullptr;
+    frame->m_pPhaseScope = nullptr;
+    frame->m_pDelayFinder = nullptr;
     frame->m_pAlertsView = nullptr;
     frame->SetConstructionDefaults();
     log.Clear();
@@ -444,8 +460,8 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     for (const std::string& call : log.Calls())
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenTimeSeriesView {10,20,610,420}", "OpenSpectrumView 0 {30,40,630,440}",
-                             "OpenSurfaceView 1 {50,60,650,460}", "OnPeakFrequency {120,130,320,330}",
-                             "ToggleNoiseFigureView 7 {140,150,340,350}"}));
+                             "OpenSurfaceView 1 {50,60,650,460}", "OnDelayFinder {140,150,340,350}",
+                             "OnPhaseScope {120,130,320,330}"}));
     ASSERT_NE(frame->m_pSigGen, nullptr);
     EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(100, 110));
     ASSERT_NE(frame->m_pAlertsView, nullptr);

@@ -503,17 +503,16 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
 
 TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleCommands) {
     StandInLog log;
-    int csel = 0, noise = 0, unknown = 0;
-    frame->m_pCselView = reinterpret_cast<CSELView*>(&csel);
-    frame->m_pNoiseFigureView = reinterpret_cast<CAnalysisView*>(&noise);
-    frame->m_NoiseFigurePolarity = 7;
+    int delay = 0, phase = 0, unknown = 0;
+    frame->m_pDelayFinder = reinterpret_cast<TDelayFinder*>(&delay);
+    frame->m_pPhaseScope = reinterpret_cast<TPhaseScope*>(&phase);
     std::string lines = CapturedDebugLines([&] {
-        EXPECT_EQ(frame->OnClosingUtility(&csel), 1);
-        EXPECT_EQ(frame->OnClosingUtility(&noise), 1);
+        EXPECT_EQ(frame->OnClosingUtility(&delay), 1);
+        EXPECT_EQ(frame->OnClosingUtility(&phase), 1);
         EXPECT_EQ(frame->OnClosingUtility(&unknown), 1);
         EXPECT_EQ(frame->OnClosingUtility(nullptr), 1);
     });
-    EXPECT_EQ(log.Calls(), (Calls{"OnCsel {70,180,400,300}", "ToggleNoiseFigureView 7 {600,435,120,84}"}));
+    EXPECT_EQ(log.Calls(), (Calls{"OnDelayFinder {120,240,600,360}", "OnPhaseScope {70,80,400,400}"}));
     std::size_t count = 0;
     for (std::size_t at = lines.find("Closing Utility\n"); at != std::string::npos; at = lines.find("Closing Utility\n", at + 1))
         ++count;
@@ -530,8 +529,8 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
     });
     EXPECT_EQ(frame->m_pSigGen, nullptr);
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
-    frame->m_pCselView = nullptr;
-    frame->m_pNoiseFigureView = nullptr;
+    frame->m_pDelayFinder = nullptr;
+    frame->m_pPhaseScope = nullptr;
 }
 
 TEST_F(ViewManagementTest, AColourChangeReachesEveryOpenView) {

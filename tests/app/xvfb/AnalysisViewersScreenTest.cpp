@@ -1,0 +1,88 @@
+// The single-value viewers and the cSEL viewer on a real X server, as a user tries them: a
+// stereo wave of a 1 kHz tone at half scale (left) and a 3 kHz tone at a tenth (right) opened
+// in Post Process mode, the viewers opened from the Utilities menu, Run to the end of the wave,
+// and a grab of the screen (QUORVEX_KEEP_ANALYSIS_SCREENSHOT and QUORVEX_KEEP_CSEL_SCREENSHOT
+// name copies to keep).
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/xvfb/ScreenTestSupport.h"
+#include "platform/ui/ModalDialog.h"
+#include "utilities/CAnalysisView.h"
+#include "utilities/CDataGrid.h"
+#include "utilities/CSELView.h"
+
+namespace {
+
+using AnalysisViewersScreenTest = screen_test::ScreenTest;
+
+TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
+    const std::string path = dir.File("tones.wav");
+    screen_test::WriteToneWave(path, 3.0, {16383.5, 3276.7}, {1000.0, 3000.0});
+    CMainFrame frame;
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(OpenForPostProcessing(frame, path));
+    // Both channels processed, so that each viewer shows a row for each.
+    frame.m_FftSettings.ChannelProcessing = 2;
+    frame.SetupProcessingChain();
+
+    const int commands[] = {57813, 57815, 57816, 57820, 57899, 57925};
+    for (int command : commands) {
+        frame.OnCommand(command);
+        EXPECT_TRUE(window->IsMenuItemChecked(command)) << command;
+    }
+    QWidget* placed[] = {frame.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency],
+                         frame.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
+                         frame.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
+                         frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency], frame.m_pNoiseFigureView,
+                         frame.m_pCselView};
+    int y = 380;
+    for (QWidget* view : placed) {
+        ASSERT_NE(view, nullptr);
+        view->move(view == frame.m_pCselView ? 700 : 60, view == frame.m_pCselView ? 420 : y);
+        if (view != frame.m_pCselView) y += view->frameGeometry().height() + 8;
+    }
+    QTest::qWait(100);
+
+    EXPECT_TRUE(RunPostProcessToEnd(frame));
+    QTest::qWait(300);
+
+    // The peak frequencies of the two tones, left then right.
+    const CDataGrid* grid = frame.m_pAnalysisView[0]->Grid();
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_NEAR(std::stod(grid->Cell(0, 0)->Text), 1000.0, 30.0);
+    EXPECT_NEAR(std::stod(grid->Cell(1, 0)->Text), 3000.0, 30.0);
+
+    const std::string png = dir.File("analysis-viewers.png");
+    const QImage screen = screen_test::GrabScreen(display, png);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_ANALYSIS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
+    EXPECT_GT(screen.width(), 0);
+
+    // The cSEL viewer's Options... shows its dialog over the viewer (grabbed, then cancelled).
+    std::string dialogTitle;
+    auto previous = platform::SetModalDialogScript([&](QDialog& dialog) {
+        dialog.show();
+        QTest::qWait(300);
+        dialogTitle = dialog.windowTitle().toStdString();
+        const std::string dialogPng = dir.File("csel-options.png");
+        screen_test::GrabScreen(display, dialogPng);
+        if (const char* keep = std::getenv("QUORVEX_KEEP_CSEL_SCREENSHOT")) std::filesystem::copy_file(dialogPng, keep);
+        dialog.reject();
+        return int(QDialog::Rejected);
+    });
+    platform::FindControl<QPushButton>(frame.m_pCselView, CSELView::IDC_OPTIONS)->click();
+    platform::SetModalDialogScript(previous);
+    EXPECT_EQ(dialogTitle, "cSEL options");
+    frame.OnCommand(57830);
+    EXPECT_EQ(frame.m_pCselView, nullptr);
+    EXPECT_EQ(frame.m_pNoiseFigureView, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "utilities/CAnalysisView.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/WidgetPlacement.h"
+#include "utilities/CDataGrid.h"
+#include "utilities/UtilityClipboard.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+// The channel-processing modes with a second result: both channels, and the two transfer
+// functions with their coherence.
+constexpr int kBothChannels = 2;
+constexpr int kTransferLeftOverRightCoherence = 11;
+constexpr int kTransferRightOverLeftCoherence = 12;
+
+}  // namespace
+
+CAnalysisView::CAnalysisView(CMainFrame& frame)
+    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_Frame(frame) {
+    setObjectName(QStringLiteral("Analysis Viewer"));
+    m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
+    const platform::IniFile ini(frame.m_ProgramIniPath);
+    m_DisplayTimeInsteadOfSINAD = ini.ReadInt("Special", "DisplayTimeInsteadOfSINAD", 0);
+    m_DisplayTimeOffset = std::strtof(ini.ReadString("Special", "DisplayTimeOffset", "0.0").c_str(), nullptr);
+}
+
+CAnalysisView::~CAnalysisView() = default;
+
+void CAnalysisView::Create(AnalysisKind kind, const platform::ScreenRect& rect, bool hidden) {
+    m_Kind = kind;
+    // A stored or default rectangle may be empty; the size handler grows it to fit the grid.
+    move(rect.left, rect.top);
+    resize(std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    m_pGrid = new CDataGrid(this, IDC_GRID);
+    InitializeWindow();
+    if (!hidden) show();
+}
+
+void CAnalysisView::InitializeWindow() {
+    setWindowTitle(QString::fromUtf8(AnalysisTitle(m_Kind, m_DisplayTimeInsteadOfSINAD == 1)));
+    LayoutGrid();
+    LayoutWindow();
+    UpdateValues();
+}
+
+int CAnalysisView::CountRows() {
+    const int mode = m_Frame.m_FftSettings.ChannelProcessing;
+    m_bResultA = m_Frame.GetChannelSpectralData(0) != nullptr;
+    m_bResultB = (mode == kBothChannels && m_Frame.m_pSpectrum[1]) ||
+                 ((mode == kTransferLeftOverRightCoherence || mode == kTransferRightOverLeftCoherence) &&
+                  m_Frame.m_pCoherenceSpectrum);
+    if (ShowsTime()) return 1;
+    return int(m_bResultA) + int(m_bResultB);
+}
+
+PeakHoldViews CAnalysisView::PeakHoldSettings() const {
+    return {m_Frame.m_SpectrumOpts[0].PeakHold, m_Frame.m_SpectrumOpts[1].PeakHold,
+            m_Frame.m_FftSettings.IndependentScalingAndCalibration != 0};
+}
+
+void CAnalysisView::LayoutGrid() {
+    if (!m_pGrid) return;
+    m_pGrid->setGeometry(0, 0, width(), height());
+    const int rows = CountRows();
+    if (m_Kind == kAnalysisNoiseFigure) {
+        m_pGrid->SetColumnCount(1);
+        m_pGrid->SetRowCount(1);
+    } else {
+        int columns = 1;
+        if (AnalysisHasUnitColumn(m_Kind)) columns = AnalysisPeakHoldColumn(PeakHoldSettings(), rows) ? 3 : 2;
+        m_pGrid->SetColumnCount(columns);
+        m_pGrid->SetRowCount(rows);
+    }
+    const bool coloured = m_pGrid->ColumnCount() == 3;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) m_pGrid->Cell(row, column)->TextColour = kBlack;
+        if (coloured) {
+            m_pGrid->Cell(row, 0)->TextColour = m_Frame.m_SpectrumOpts[row].LineColor;
+            m_pGrid->Cell(row, 1)->TextColour = m_Frame.m_SpectrumOpts[row].PeakColor;
+        }
+    }
+    UpdateValues();
+}
+
+void CAnalysisView::UpdateValues() {
+    if (!m_pGrid) return;
+    if (m_Kind == kAnalysisNoiseFigure) {
+        if (m_Frame.m_FftSettings.Format.NumChannels == 2)
+            m_pGrid->SetCellValue(m_Frame.GetNoiseFigure(), 0, 0);
+        else
+            m_pGrid->SetCellText(0, 0, "N/A - Stereo Required");
+        m_pGrid->InvalidateColumns(0, 0);
+        return;
+    }
+    CountRows();
+    const PeakHoldViews views = PeakHoldSettings();
+    const bool peakHoldColumn = m_pGrid->ColumnCount() == 3;
+    int row = 0;
+    TSpectralData* results[2] = {m_bResultA ? m_Frame.GetChannelSpectralData(0) : nullptr,
+                                 m_bResultB ? m_Frame.GetChannelSpectralData(1) : nullptr};
+    for (int channel = 0; channel < 2; ++channel) {
+        if (!results[channel]) continue;
+        FillRow(row, channel, *results[channel], peakHoldColumn, AnalysisRowHasPeakHold(views, channel));
+        ++row;
+    }
+    m_pGrid->InvalidateColumns(0, peakHoldColumn ? 1 : 0);
+}
+
+void CAnalysisView::FillRow(int row, int channel, TSpectralData& spectrum, bool peakHoldColumn, bool rowHeld) {
+    CDataGrid& grid = *m_pGrid;
+    if (!AnalysisHasUnitColumn(m_Kind)) {
+        float value = 0.0f;
+        switch (m_Kind) {
+        case kAnalysisThd: value = spectrum.GetThd(); break;
+        case kAnalysisThdN: value = spectrum.GetThdN(); break;
+        case kAnalysisImd: value = spectrum.GetImd(); break;
+        case kAnalysisSnr: value = spectrum.GetSnr(); break;
+        default: value = spectrum.GetSinad(); break;
+        }
+        if (ShowsTime()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%6.6f", m_Frame.GetFilePositionTime(false) + m_DisplayTimeOffset);
+            grid.SetCellText(row, 0, text);
+        } else {
+            grid.SetCellText(row, 0, FormatDistortionText(m_Kind, value));
+        }
+        return;
+    }
+    // Bands in octave mode, bins otherwise.
+    const unsigned first = spectrum.GetFirstBin();
+    const unsigned last = spectrum.GetLastBin();
+    const ScalingSettings& scaling = m_Frame.m_Scaling[channel];
+    const bool logarithmic = scaling.AmpScaleType == kAmpScaleDb;
+    std::string value, held, unit;
+    if (m_Kind == kAnalysisPeakFrequency) {
+        float frequency = 0.0f;
+        spectrum.FindNthPeak(first, last, &frequency, nullptr, 0);
+        value = FormatFrequencyText(frequency);
+        held = FormatFrequencyText(HeldPeakFrequency(frequency, spectrum.GetPeakHoldMaxFrequency(int(first), int(last))));
+        unit = "Hz";
+    } else if (m_Kind == kAnalysisPeakAmplitude) {
+        float level = 0.0f;
+        spectrum.FindNthPeak(first, last, nullptr, &level, 0);
+        value = FormatLevelText(level, logarithmic);
+        held = FormatLevelText(spectrum.GetPeakHoldMax(int(first), int(last)), logarithmic);
+        unit = FormatWeightedUnit(spectrum.GetUnitsLabel(true), scaling.StandardWeighting);
+    } else {
+        const int weighting = spectrum.m_TotalPowerWeighting;
+        // Averaging never forms the last bin, and its live power keeps the reset marker −999:
+        // summed in, it would make every live total read −999. The averaged total is 0 there.
+        const unsigned lastFormed =
+            spectrum.IsOctaveMode() || spectrum.m_NumBins < 2 ? last : std::min(last, spectrum.m_NumBins - 2);
+        const float live =
+            spectrum.GetTotalPower(first, lastFormed, static_cast<unsigned short>(spectrum.m_AmpScaleType), weighting, true);
+        value = FormatLevelText(live, logarithmic);
+        held = FormatLevelText(std::max(live, spectrum.GetPeakHoldTotalPower(first, lastFormed, weighting)), logarithmic);
+        unit = FormatWeightedUnit(spectrum.GetUnitsLabel(true), scaling.TotalPowerWeighting);
+    }
+    grid.SetCellText(row, 0, value);
+    if (peakHoldColumn) {
+        grid.SetCellText(row, 1, rowHeld ? held : std::string("Off"));
+        grid.SetCellText(row, 2, unit);
+    } else {
+        grid.SetCellText(row, 1, unit);
+    }
+}
+
+void CAnalysisView::LayoutWindow() {
+    if (!m_pGrid || m_bLayingOut) return;
+    m_bLayingOut = true;
+    const int rows = std::max(m_pGrid->RowCount(), 1);
+    const int columns = std::max(m_pGrid->ColumnCount(), 1);
+    m_RowHeight = std::clamp(height() / rows, kMinRowHeight, kMaxRowHeight);
+    const int minWidth = columns * (3 * m_RowHeight + 20);
+    const int minHeight = rows * m_RowHeight;
+    if (width() < minWidth || height() < minHeight) resize(std::max(width(), minWidth), std::max(height(), minHeight));
+    LayoutGrid();
+    m_bLayingOut = false;
+}
+
+std::string CAnalysisView::ClipboardText() {
+    std::string text;
+    if (!m_pGrid) return text;
+    const int columns = m_pGrid->ColumnCount();
+    if (columns != 2 && columns != 3) return text;
+    const int rows = CountRows();
+    for (int row = 0; row <= rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0) text += '\t';
+            text += m_pGrid->Cell(row, column)->Text;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+void CAnalysisView::CopyToClipboard() {
+    std::string text;
+    try {
+        text = ClipboardText();
+    } catch (const std::bad_alloc&) {
+        platform::ShowErrorMessage("CopyToClipboard() - insufficient memory");
+        return;
+    }
+    PutTextOnClipboard(text);
+}
+
+void CAnalysisView::closeEvent(QCloseEvent* event) {
+    // The frame closes the window through its toggle command, which records the placement.
+    event->ignore();
+    m_Frame.PostUtilityCloseNotice(this);
+}
+
+void CAnalysisView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutWindow();
+}
+
+bool CAnalysisView::event(QEvent* event) {
+    if (event->type() == DataGridEvent::EventType()) {
+        const auto* notice = static_cast<const DataGridEvent*>(event);
+        if (notice->Message() == kDataGridRightClick && m_pGrid) {
+            QMenu menu(this);
+            QAction* copy = menu.addAction(QStringLiteral("Copy to clipboard"));
+            if (menu.exec(m_pGrid->mapToGlobal(QPoint(notice->WParam(), notice->LParam()))) == copy) CopyToClipboard();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// CAnalysisView: the small tool window of one single-value measurement (THD, THD+N, IMD, SNR,
+// SINAD, noise figure, peak frequency, peak amplitude or total power). It shows one grid row per
+// channel result of the current channel-processing mode, filled after every analysed block;
+// peak frequency, peak amplitude and total power add a unit column and, when the spectrum views
+// hold peaks, a peak-hold column.
+//
+// The frame creates and deletes the window (m_pAnalysisView, m_pNoiseFigureView); the close
+// box asks the frame to run its toggle command, which records the placement. GUI thread only.
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "platform/core/WindowGeometry.h"
+#include "utilities/AnalysisValueText.h"
+
+class CDataGrid;
+class CMainFrame;
+class TSpectralData;
+namespace platform {
+class WidgetPlacement;
+}
+
+class CAnalysisView : public QWidget {
+    Q_OBJECT
+public:
+    enum ControlId : int { IDC_GRID = 102, IDM_COPY = 101 };
+    static constexpr int kMinRowHeight = 16;
+    static constexpr int kMaxRowHeight = 48;
+
+    // A hidden tool window of the frame's main window; reads "DisplayTimeInsteadOfSINAD" and
+    // "DisplayTimeOffset" of the program ini's section "Special".
+    explicit CAnalysisView(CMainFrame& frame);
+    ~CAnalysisView() override;
+    CAnalysisView(const CAnalysisView&) = delete;
+    CAnalysisView& operator=(const CAnalysisView&) = delete;
+
+    // Places the window, makes the grid and runs InitializeWindow; shown unless `hidden`.
+    void Create(AnalysisKind kind, const platform::ScreenRect& rect, bool hidden);
+    // The title by kind, the layout, the size handler and the values.
+    void InitializeWindow();
+    // The number of result rows (result A, result B); stores which are present.
+    int CountRows();
+    // Columns, rows and colours of the grid, then UpdateValues.
+    void LayoutGrid();
+    // The newest block's values into the grid.
+    void UpdateValues();
+    // One tab-separated line per grid row up to the row count, as clipboard text.
+    std::string ClipboardText();
+    void CopyToClipboard();
+
+    AnalysisKind Kind() const { return m_Kind; }
+    CDataGrid* Grid() const { return m_pGrid; }
+    int RowHeight() const { return m_RowHeight; }
+    bool TimeInsteadOfSinad() const { return m_DisplayTimeInsteadOfSINAD != 0; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void LayoutWindow();
+    PeakHoldViews PeakHoldSettings() const;
+    bool ShowsTime() const { return m_Kind == kAnalysisSinad && m_DisplayTimeInsteadOfSINAD != 0; }
+    void FillRow(int row, int channel, TSpectralData& spectrum, bool peakHoldColumn, bool rowHeld);
+
+    CMainFrame& m_Frame;
+    CDataGrid* m_pGrid = nullptr;  // a child: Qt deletes it with the window
+    AnalysisKind m_Kind = kAnalysisThd;
+    bool m_bResultA = false;
+    bool m_bResultB = false;
+    int m_DisplayTimeInsteadOfSINAD = 0;
+    float m_DisplayTimeOffset = 0.0f;
+    int m_RowHeight = kMinRowHeight;
+    bool m_bLayingOut = false;
+    std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
+};

@@ -1,0 +1,72 @@
+// The frame's side of the single-value viewers: their toggle commands, the noise-figure viewer's
+// direction, and the noise figure itself.
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "utilities/CAnalysisView.h"
+#include "utilities/UtilityWindowToggle.h"
+
+namespace {
+
+// The kind shown in each single-value slot, peak frequency (slot 7) to SINAD (slot 14).
+constexpr AnalysisKind kSlotKinds[kAnalysisViewCount] = {
+    kAnalysisPeakFrequency, kAnalysisPeakAmplitude, kAnalysisTotalPower, kAnalysisThd,
+    kAnalysisThdN,          kAnalysisImd,           kAnalysisSnr,        kAnalysisSinad,
+};
+
+}  // namespace
+
+CAnalysisView*& CMainFrame::AnalysisViewPointer(WindowSlot slot) {
+    if (slot == kSlotNoiseFigure) return m_pNoiseFigureView;
+    return m_pAnalysisView[slot - kSlotPeakFrequency];
+}
+
+void CMainFrame::OpenAnalysisView(WindowSlot slot, AnalysisKind kind) {
+    OpenToolWindow(*this, AnalysisViewPointer(slot), slot,
+                   [kind](CAnalysisView& view, const platform::ScreenRect& rect, bool hidden) {
+                       view.Create(kind, rect, hidden);
+                   });
+}
+
+void CMainFrame::ToggleAnalysisView(WindowSlot slot) {
+    if (AnalysisViewPointer(slot))
+        CloseToolWindow(*this, slot);
+    else
+        OpenAnalysisView(slot, kSlotKinds[slot - kSlotPeakFrequency]);
+    RefreshSecondaryToolbar();
+    UpdateUtilityMenuChecks();
+}
+
+void CMainFrame::OnPeakFrequency() { ToggleAnalysisView(kSlotPeakFrequency); }
+void CMainFrame::OnPeakAmplitude() { ToggleAnalysisView(kSlotPeakAmplitude); }
+void CMainFrame::OnTotalPower() { ToggleAnalysisView(kSlotTotalPower); }
+void CMainFrame::OnThd() { ToggleAnalysisView(kSlotThd); }
+void CMainFrame::OnThdN() { ToggleAnalysisView(kSlotThdN); }
+void CMainFrame::OnImd() { ToggleAnalysisView(kSlotImd); }
+void CMainFrame::OnSnr() { ToggleAnalysisView(kSlotSnr); }
+void CMainFrame::OnSinad() { ToggleAnalysisView(kSlotSinad); }
+void CMainFrame::OnNoiseFigureLeftVsRight() { ToggleNoiseFigureView(6); }
+void CMainFrame::OnNoiseFigureRightVsLeft() { ToggleNoiseFigureView(7); }
+
+void CMainFrame::ToggleNoiseFigureView(int direction) {
+    const bool known = direction == 6 || direction == 7;
+    if (m_pNoiseFigureView) {
+        // A request for the other direction turns the viewer round instead of closing it.
+        const bool turn = known && direction != m_NoiseFigurePolarity &&
+                          (m_NoiseFigurePolarity == 6 || m_NoiseFigurePolarity == 7);
+        CloseToolWindow(*this, kSlotNoiseFigure);
+        if (!turn) {
+            UpdateUtilityMenuChecks();
+            return;
+        }
+    }
+    if (known) m_NoiseFigurePolarity = int16_t(direction);
+    OpenAnalysisView(kSlotNoiseFigure, kAnalysisNoiseFigure);
+    UpdateUtilityMenuChecks();
+}
+
+float CMainFrame::GetNoiseFigure() const {
+    if (!m_pSpectrum[0] || !m_pSpectrum[1]) return 0.0f;
+    const float left = m_pSpectrum[0]->GetSnr();
+    const float right = m_pSpectrum[1]->GetSnr();
+    return m_NoiseFigurePolarity == 6 ? left - right : right - left;
+}
