@@ -47,7 +47,8 @@ void TLimitScroll::StepDown() {
 void TLimitScroll::SetPrecision(int decimals) { SetFormat(LimitScrollPrecisionFormat(decimals)); }
 
 void TLimitScroll::SetFormat(const char* format) {
-    if (!format) return;
+    // The format handed back from GetFormat is already in place.
+    if (!format || format == m_Format) return;
     std::strncpy(m_Format, format, sizeof m_Format - 1);
     m_Format[sizeof m_Format - 1] = '\0';
 }

@@ -406,38 +406,38 @@ TEST_F(CalibrationPageModelTest, ValidationStoresThePageIntoTheRecords) {
     Type(Id::kMeasuredRight, "12.5");
     ASSERT_TRUE(model->ValidateAndApply());
     const CalibrationSettings& r = pair[0];
-    EXPECT_EQ(r.IsEnabled, 1);
-    EXPECT_FLOAT_EQ(r.RefLevel, 2.5f);
-    EXPECT_EQ(r.RefType, 0);
-    EXPECT_EQ(r.RefUnits, 3);
-    EXPECT_EQ(r.ConversionType, 7);
-    EXPECT_EQ(r.IntegrationType, 1);
+    EXPECT_EQ(+r.IsEnabled, 1);
+    EXPECT_FLOAT_EQ(+r.RefLevel, 2.5f);
+    EXPECT_EQ(+r.RefType, 0);
+    EXPECT_EQ(+r.RefUnits, 3);
+    EXPECT_EQ(+r.ConversionType, 7);
+    EXPECT_EQ(+r.IntegrationType, 1);
     EXPECT_EQ(std::string(r.LabelLinear), std::string(59, 'x'));
     EXPECT_STREQ(r.LabelLog, "dB mils/sec");
-    EXPECT_EQ(r.LabelType, 2);
+    EXPECT_EQ(+r.LabelType, 2);
     EXPECT_EQ(std::string(r.ChannelName), std::string(39, 'L'));
     EXPECT_STREQ(pair[1].ChannelName, "Right");  // an empty name takes the channel's
-    EXPECT_EQ(r.CalCreateMode, 0);
-    EXPECT_EQ(r.CalVersion, 5100);
-    EXPECT_FLOAT_EQ(r.PctFullScale, 0.4f);
-    EXPECT_FLOAT_EQ(pair[1].PctFullScale, 0.125f);
-    EXPECT_FLOAT_EQ(r.CalRatio, 2.5f / 0.4f);  // a peak reference
-    EXPECT_NEAR(pair[1].CalRatio, 1.0 * std::sqrt(2.0) / 0.125, 1e-5);  // the right record's own ratio
+    EXPECT_EQ(+r.CalCreateMode, 0);
+    EXPECT_EQ(+r.CalVersion, 5100);
+    EXPECT_FLOAT_EQ(+r.PctFullScale, 0.4f);
+    EXPECT_FLOAT_EQ(+pair[1].PctFullScale, 0.125f);
+    EXPECT_FLOAT_EQ(+r.CalRatio, 2.5f / 0.4f);  // a peak reference
+    EXPECT_NEAR(+pair[1].CalRatio, 1.0 * std::sqrt(2.0) / 0.125, 1e-5);  // the right record's own ratio
 
     // The Direct method: millivolts per unit in the field, volts per unit in the record, rms.
     ChooseMethod(Id::kMethodDirect);
     ChooseUnit(8);
     Type(Id::kLevel, "50");
     ASSERT_TRUE(model->ValidateAndApply());
-    EXPECT_FLOAT_EQ(r.TransducerSensitivityVolts, 0.05f);
-    EXPECT_EQ(r.CalCreateMode, 2);
-    EXPECT_EQ(r.RefType, 1);
-    EXPECT_EQ(r.ConversionType, 0);
-    EXPECT_FLOAT_EQ(r.CalRatio, 10.0f / 0.05f);
+    EXPECT_FLOAT_EQ(+r.TransducerSensitivityVolts, 0.05f);
+    EXPECT_EQ(+r.CalCreateMode, 2);
+    EXPECT_EQ(+r.RefType, 1);
+    EXPECT_EQ(+r.ConversionType, 0);
+    EXPECT_FLOAT_EQ(+r.CalRatio, 10.0f / 0.05f);
     ChooseUnit(10);
     Type(Id::kLevel, "-180");
     ASSERT_TRUE(model->ValidateAndApply());
-    EXPECT_FLOAT_EQ(r.TransducerSensitivityVolts, -180.0f);
+    EXPECT_FLOAT_EQ(+r.TransducerSensitivityVolts, -180.0f);
 }
 
 TEST_F(CalibrationPageModelTest, AnIndependentPageEditsOnlyItsOwnChannel) {
@@ -459,11 +459,11 @@ TEST_F(CalibrationPageModelTest, AnIndependentPageEditsOnlyItsOwnChannel) {
     const CalibrationSettings left = pair[0];
     ASSERT_TRUE(model->ValidateAndApply());
     EXPECT_STREQ(pair[1].ChannelName, "Hydrophone B");
-    EXPECT_FLOAT_EQ(pair[1].PctFullScale, 0.1f);
+    EXPECT_FLOAT_EQ(+pair[1].PctFullScale, 0.1f);
     // The left record only gets the name every record must have.
     EXPECT_STREQ(pair[0].ChannelName, "Left");
-    EXPECT_FLOAT_EQ(pair[0].PctFullScale, left.PctFullScale);
-    EXPECT_FLOAT_EQ(pair[0].CalRatio, left.CalRatio);
+    EXPECT_FLOAT_EQ(+pair[0].PctFullScale, +left.PctFullScale);
+    EXPECT_FLOAT_EQ(+pair[0].CalRatio, +left.CalRatio);
 
     // Back to one page for both channels: every name and level field is the page's again.
     model->SetChannel(0, false);
@@ -489,21 +489,21 @@ TEST_F(CalibrationPageModelTest, DefaultsResetThePagesRecordAndKeepItsMethodAndH
     Open(1, true);
     model->ResetToDefaults();
     const CalibrationSettings& r = pair[1];
-    EXPECT_EQ(r.IsEnabled, 0);
-    EXPECT_FLOAT_EQ(r.RefLevel, 1.0f);
-    EXPECT_EQ(r.RefType, 1);
-    EXPECT_EQ(r.RefUnits, 0);
+    EXPECT_EQ(+r.IsEnabled, 0);
+    EXPECT_FLOAT_EQ(+r.RefLevel, 1.0f);
+    EXPECT_EQ(+r.RefType, 1);
+    EXPECT_EQ(+r.RefUnits, 0);
     EXPECT_STREQ(r.LabelLinear, "Volts rms");
     EXPECT_STREQ(r.LabelLog, "dBV rms");
-    EXPECT_EQ(r.LabelType, 1);
-    EXPECT_EQ(r.ConversionType, 0);
-    EXPECT_EQ(r.IntegrationType, 0);
-    EXPECT_FLOAT_EQ(r.PctFullScale, 0.5f);
-    EXPECT_FLOAT_EQ(r.CalRatio, 1.0f);
+    EXPECT_EQ(+r.LabelType, 1);
+    EXPECT_EQ(+r.ConversionType, 0);
+    EXPECT_EQ(+r.IntegrationType, 0);
+    EXPECT_FLOAT_EQ(+r.PctFullScale, 0.5f);
+    EXPECT_FLOAT_EQ(+r.CalRatio, 1.0f);
     EXPECT_STREQ(r.ChannelName, "Right");
-    EXPECT_EQ(r.CalCreateMode, 2);
-    EXPECT_FLOAT_EQ(r.TransducerSensitivityVolts, 0.012f);
-    EXPECT_FLOAT_EQ(r.DAQVoltageRange, 2.5f);
+    EXPECT_EQ(+r.CalCreateMode, 2);
+    EXPECT_FLOAT_EQ(+r.TransducerSensitivityVolts, 0.012f);
+    EXPECT_FLOAT_EQ(+r.DAQVoltageRange, 2.5f);
     EXPECT_EQ(std::memcmp(&pair[0], &left, sizeof left), 0);  // the other page's record, name and all
     // The page shows the reset record, its labels those of the unit it shows.
     EXPECT_FALSE(C(Id::kEnable).checked);
@@ -574,7 +574,7 @@ TEST_F(CalibrationPageModelTest, AMeasurementReportsOverloadAndTooLowAndOtherwis
         const double measured = c.channel == 0 ? c.left : c.right;
         EXPECT_NEAR(pair[c.channel].PctFullScale, std::min(measured, 1.0), 0.002);
         if (c.independent) {
-            EXPECT_FLOAT_EQ(pair[0].PctFullScale, 0.5f);
+            EXPECT_FLOAT_EQ(+pair[0].PctFullScale, 0.5f);
         }
         model->ShowMeasuredLevels();
         EXPECT_EQ(C(Id::kMeasuredLeft).text, FormatConfigFixed(pair[0].PctFullScale * 100.0, 6, 4));
@@ -601,12 +601,12 @@ TEST_F(CalibrationPageModelTest, AWaveFileNeedsTwoSecondsOfData) {
         EXPECT_EQ(model->MeasureWaveFile(path, dir.Path().string()), c.measured);
         if (c.measured) {
             EXPECT_EQ(boxes.Count(), 0u);
-            EXPECT_NEAR(pair[0].PctFullScale, 0.5, 0.002);
-            EXPECT_NEAR(pair[1].PctFullScale, 0.5, 0.002);
+            EXPECT_NEAR(+pair[0].PctFullScale, 0.5, 0.002);
+            EXPECT_NEAR(+pair[1].PctFullScale, 0.5, 0.002);
         } else {
             EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The selected wave file must have at least 2 seconds of data."});
-            EXPECT_FLOAT_EQ(pair[0].PctFullScale, 0.5f);
-            EXPECT_FLOAT_EQ(pair[1].PctFullScale, 0.25f);
+            EXPECT_FLOAT_EQ(+pair[0].PctFullScale, 0.5f);
+            EXPECT_FLOAT_EQ(+pair[1].PctFullScale, 0.25f);
         }
     }
     const std::string damaged = dir.File("damaged.wav");
@@ -634,7 +634,7 @@ TEST_F(CalibrationPageModelTest, ASensorsCalibrationDataFillsBothRecordsAndThePa
     EXPECT_TRUE(C(Id::kEnable).checked);
     EXPECT_EQ(model->SelectedUnit(), 3);
     EXPECT_EQ(C(Id::kLabelLinear).text, "Acceleration (G) rms");
-    EXPECT_EQ(pair[1].RefUnits, 3);
+    EXPECT_EQ(+pair[1].RefUnits, 3);
     EXPECT_TRUE(C(Id::kMeasure).enabled);
 
     // The ICP interface with a hardware method fills the records but leaves the page's fields.
@@ -646,7 +646,7 @@ TEST_F(CalibrationPageModelTest, ASensorsCalibrationDataFillsBothRecordsAndThePa
     EXPECT_EQ(boxes.Texts()[0],
               "Digital ICP calibration data read successfully.\r\rSerial Number: 123456\rCalibration Date: January 01, "
               "2021");
-    EXPECT_EQ(pair[0].CalCreateMode, 1);
+    EXPECT_EQ(+pair[0].CalCreateMode, 1);
     EXPECT_EQ(C(Id::kLabelLinear).text, "typed");
 }
 

@@ -108,8 +108,8 @@ TEST_F(CalibrationPageTest, SavesBothChannelsWhereTheUserChoosesAndRemembersTheF
     ASSERT_TRUE(LoadCalibrationFile(path.c_str(), &read[0], &read[1], false));
     EXPECT_STREQ(read[0].ChannelName, "Mic A");
     EXPECT_STREQ(read[1].ChannelName, "Right");
-    EXPECT_FLOAT_EQ(read[0].PctFullScale, 0.25f);
-    EXPECT_NEAR(read[0].CalRatio, std::sqrt(2.0) / 0.25, 1e-4);  // the ratio of what was saved
+    EXPECT_FLOAT_EQ(+read[0].PctFullScale, 0.25f);
+    EXPECT_NEAR(+read[0].CalRatio, std::sqrt(2.0) / 0.25, 1e-4);  // the ratio of what was saved
     EXPECT_EQ(boxes.Count(), 0u);
 
     // A refused value is told, and the file still gets the records as they were stored.
@@ -119,7 +119,7 @@ TEST_F(CalibrationPageTest, SavesBothChannelsWhereTheUserChoosesAndRemembersTheF
     Click(Id::kSave);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The Reference Signal Level cannot be less than zero"});
     ASSERT_TRUE(LoadCalibrationFile(path.c_str(), &read[0], &read[1], false));
-    EXPECT_FLOAT_EQ(read[0].RefLevel, -1.0f);
+    EXPECT_FLOAT_EQ(+read[0].RefLevel, -1.0f);
     EXPECT_STREQ(read[0].ChannelName, "Mic A");  // stored after the refusal: not reached
 
     // A cancelled dialog writes nothing.
@@ -150,7 +150,7 @@ TEST_F(CalibrationPageTest, TheRightPageOfIndependentCalibrationLoadsOnlyTheRigh
     EXPECT_EQ(files.asked[0].request.title, "Open Calibration File");
     EXPECT_EQ(files.asked[0].request.initialFolder, dir.File("cal"));
     EXPECT_EQ(std::memcmp(&pair[0], &left, sizeof left), 0);
-    EXPECT_EQ(pair[1].RefUnits, 2);
+    EXPECT_EQ(+pair[1].RefUnits, 2);
     EXPECT_STREQ(pair[1].ChannelName, "File Right");
     // The page shows the loaded record, switched on and editable.
     EXPECT_TRUE(platform::IsControlChecked(*page, Id::kEnable));
@@ -194,11 +194,11 @@ TEST_F(CalibrationPageTest, ADigitalAccelerometersOwnDataCalibratesBothChannels)
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Information);
     EXPECT_EQ(boxes.Texts()[0].rfind("Velmaro accelerometer calibration data read successfully.", 0), 0u);
     for (const CalibrationSettings& r : pair) {
-        EXPECT_EQ(r.RefUnits, 3);
-        EXPECT_EQ(r.IsEnabled, 1);
+        EXPECT_EQ(+r.RefUnits, 3);
+        EXPECT_EQ(+r.IsEnabled, 1);
     }
-    EXPECT_NEAR(pair[0].PctFullScale, 1.4142135 * 12345 * 9.80665 / 8388608, 1e-6);
-    EXPECT_NEAR(pair[1].PctFullScale, 1.4142135 * 24690 * 9.80665 / 8388608, 1e-6);
+    EXPECT_NEAR(+pair[0].PctFullScale, 1.4142135 * 12345 * 9.80665 / 8388608, 1e-6);
+    EXPECT_NEAR(+pair[1].PctFullScale, 1.4142135 * 24690 * 9.80665 / 8388608, 1e-6);
     EXPECT_EQ(Text(Id::kUnits), "Acceleration (G)");
     EXPECT_EQ(Text(Id::kLabelLog), "Acceleration (dB re 1G) rms");
 }
@@ -239,13 +239,13 @@ TEST_F(CalibrationPageTest, MeasuresALiveReferenceAndNotesTheModulesRange) {
         boxes.Clear();
         Click(Id::kMeasure);
         EXPECT_EQ(boxes.Texts(), c.messages);
-        EXPECT_NEAR(pair[0].PctFullScale, 0.25, 0.001);
-        EXPECT_NEAR(pair[1].PctFullScale, 0.125, 0.001);
+        EXPECT_NEAR(+pair[0].PctFullScale, 0.25, 0.001);
+        EXPECT_NEAR(+pair[1].PctFullScale, 0.125, 0.001);
         EXPECT_NEAR(std::stod(Text(Id::kMeasuredLeft)), 25.0, 0.1);
         EXPECT_NEAR(std::stod(Text(Id::kMeasuredRight)), 12.5, 0.1);
         EXPECT_TRUE(platform::IsControlChecked(*page, Id::kEnable));
-        EXPECT_FLOAT_EQ(pair[0].DAQVoltageRange, c.range);
-        EXPECT_NEAR(pair[0].CalRatio, std::sqrt(2.0) / pair[0].PctFullScale, 1e-3);
+        EXPECT_FLOAT_EQ(+pair[0].DAQVoltageRange, c.range);
+        EXPECT_NEAR(+pair[0].CalRatio, std::sqrt(2.0) / pair[0].PctFullScale, 1e-3);
         EXPECT_TRUE(Control(Id::kMeasure)->isEnabled());
         EXPECT_TRUE(Control(Id::kMeasureWave)->isEnabled());
     }
@@ -270,15 +270,15 @@ TEST_F(CalibrationPageTest, MeasuresAReferenceRecordedInAWaveFile) {
     EXPECT_EQ(asked.initialFolder, dir.File("wave"));
     EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kWaveFolder), dir.File("recordings"));
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_NEAR(pair[0].PctFullScale, 0.1, 0.001);
+    EXPECT_NEAR(+pair[0].PctFullScale, 0.1, 0.001);
     EXPECT_NEAR(std::stod(Text(Id::kMeasuredRight)), 10.0, 0.1);
-    EXPECT_NEAR(pair[1].CalRatio, std::sqrt(2.0) / pair[1].PctFullScale, 1e-3);
-    EXPECT_FLOAT_EQ(pair[0].DAQVoltageRange, frame->m_Calibration[0].DAQVoltageRange);  // not a live input
+    EXPECT_NEAR(+pair[1].CalRatio, std::sqrt(2.0) / pair[1].PctFullScale, 1e-3);
+    EXPECT_FLOAT_EQ(+pair[0].DAQVoltageRange, +frame->m_Calibration[0].DAQVoltageRange);  // not a live input
 
     // Cancelled: the typed level still counts, as after a measurement.
     Type(Id::kMeasuredLeft, "40");
     Click(Id::kMeasureWave);
-    EXPECT_FLOAT_EQ(pair[0].PctFullScale, 0.4f);
+    EXPECT_FLOAT_EQ(+pair[0].PctFullScale, 0.4f);
     EXPECT_EQ(Text(Id::kMeasuredLeft), "40.0000");
     EXPECT_TRUE(Control(Id::kMeasureWave)->isEnabled());
 }
@@ -331,7 +331,7 @@ TEST_F(CalibrationPageTest, LeavingThePageChecksItUnlessTheSheetIsSettingUp) {
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The Reference Signal Level cannot be less than zero"});
     Type(Id::kLevel, "2");
     EXPECT_TRUE(page->OnKillActive());
-    EXPECT_FLOAT_EQ(pair[0].RefLevel, 2.0f);
+    EXPECT_FLOAT_EQ(+pair[0].RefLevel, 2.0f);
 }
 
 }  // namespace

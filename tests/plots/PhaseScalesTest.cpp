@@ -27,7 +27,7 @@ std::unique_ptr<TSpectralData> MakeSpectrum(unsigned short freqScale = kFreqScal
 // Bin k gets the phase the test names (degrees), at unit magnitude.
 template <class Phase>
 void SetPhases(TSpectralData& s, Phase phase) {
-    for (int k = 0; k <= kFftSize / 2; ++k) {
+    for (int k = 0; k < int(s.m_NumBins); ++k) {
         const double rad = phase(k) * M_PI / 180.0;
         s.m_pAvgComplex[2 * k] = float(std::cos(rad));
         s.m_pAvgComplex[2 * k + 1] = float(std::sin(rad));

@@ -67,7 +67,7 @@ protected:
     }
 
     static void SetDelay(TSpectralData& s, double samples) {
-        for (int k = 0; k <= 4096; ++k) {
+        for (int k = 0; k < int(s.m_NumBins); ++k) {
             const double rad = -2.0 * M_PI * k * samples / 8192.0;
             s.m_pAvgComplex[2 * k] = float(std::cos(rad));
             s.m_pAvgComplex[2 * k + 1] = float(std::sin(rad));
