@@ -134,13 +134,20 @@ inline QImage LookAtWindow(QWidget& window, const std::string& display, const st
 
 // A test of windows and dialogs on the X server without a frame: the display set for Qt's X11
 // platform, the QApplication started, and the folder its screenshots are kept in.
+// Points Qt's X11 platform at the fixture's display; the display, "" when it did not start.
+inline std::string UseXvfbDisplay() {
+    const std::string display = XvfbDisplay();
+    if (display.empty()) return display;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return display;
+}
+
 class WindowScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = XvfbDisplay();
+        display = UseXvfbDisplay();
         ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         testing_support::QtTestApp();
         shots = std::string(QUORVEX_XVFB_STATE) + "/shots";
         std::filesystem::create_directories(shots);
@@ -160,10 +167,8 @@ protected:
 class ScreenTest : public FrameFixture {
 protected:
     void SetUp() override {
-        display = XvfbDisplay();
+        display = UseXvfbDisplay();
         ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         FrameFixture::SetUp();
         testing_support::QtTestApp();
         SetDocuments("Documents");
