@@ -241,12 +241,12 @@ TEST_F(ImportExportCommandsTest, DefinedValuesGiveACalibratedWave) {
     Import(s, Source("volts.txt", Bytes("0.5\n-0.5\n0.25\n")), target);
     TWaveFile read(target, TWaveFile::kMemoryMode, false, temp);
     ASSERT_TRUE(read.m_bHasCalibration);
-    EXPECT_EQ(read.m_Calibration.Left.IsEnabled, 1);
-    EXPECT_FLOAT_EQ(read.m_Calibration.Left.CalRatio, 1.0f);
-    EXPECT_FLOAT_EQ(read.m_Calibration.Left.PctFullScale, 2.0f);
+    EXPECT_EQ(int32_t(read.m_Calibration.Left.IsEnabled), 1);
+    EXPECT_FLOAT_EQ(float(read.m_Calibration.Left.CalRatio), 1.0f);
+    EXPECT_FLOAT_EQ(float(read.m_Calibration.Left.PctFullScale), 2.0f);
     EXPECT_STREQ(read.m_Calibration.Left.LabelLinear, "Volts");
-    EXPECT_EQ(read.m_Calibration.Right.IsEnabled, 1);
-    EXPECT_FLOAT_EQ(read.m_Calibration.Right.CalRatio, 1.0f);
+    EXPECT_EQ(int32_t(read.m_Calibration.Right.IsEnabled), 1);
+    EXPECT_FLOAT_EQ(float(read.m_Calibration.Right.CalRatio), 1.0f);
     EXPECT_STREQ(read.m_Calibration.Right.LabelLog, "dBV");
     EXPECT_EQ(read.ReadSample(0, 0, false), 32767.0f);
 }
