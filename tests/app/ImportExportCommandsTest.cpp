@@ -331,6 +331,29 @@ TEST_F(ImportExportCommandsTest, FailedWriteIsReportedOnceAndOpensNothing) {
     EXPECT_FALSE(TempHoldsAWave());
 }
 
+TEST_F(ImportExportCommandsTest, SourceThatShrinksDuringTheImportIsReportedAndNothingIsOpened) {
+    std::string lines;
+    for (int i = 0; i < 400000; ++i) lines += "1234\n";  // more than the reader holds at once
+    const std::string source = Source("shrinks.txt", Bytes(lines));
+    const std::string target = dir.File("shrinks.wav");
+    frame->m_ImportSettings = Settings(kSampleAsciiInteger, 1, 2, kImportTruncate);
+    dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
+    files.QueueAnswer(source);
+    files.QueueAnswer(target);
+    testing_support::TestClock slow;
+    slow.AdvanceOnEveryRead(S::kTickBudgetMs);
+    QueueStatusDialog(1000, [&](CProcessStatusDlg&, int tick) {
+        if (tick == 1) fs::resize_file(source, 0);
+        return true;
+    });
+    frame->OnCommand(kCmdFileImport);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure reading import data file: " + source +
+                                                      ".  The file changed while it was imported; nothing was imported."});
+    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(TempHoldsAWave());
+}
+
 TEST_F(ImportExportCommandsTest, SourceTooLargeForOneWaveFileIsRefusedBeforeWriting) {
     // 2^30 bytes, each a frame of four bytes: 4 GiB of samples (a sparse file: nothing on disk).
     const std::string source = dir.File("huge.bin");
