@@ -74,8 +74,8 @@ protected:
         return values;
     }
     uint32_t BlockLength() const { return uint32_t(frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio); }
-    TSampleBlock& Left() { return *frame->m_pSampleBlock[0]; }
-    TSampleBlock& Right() { return *frame->m_pSampleBlock[1]; }
+    TSampleBlock& Left() { return *frame->m_Chain.Block(0); }
+    TSampleBlock& Right() { return *frame->m_Chain.Block(1); }
 };
 
 TEST_F(TriggerTest, WithoutTriggeringTheNewestBlockIsReadAtOnce) {
