@@ -328,26 +328,28 @@ TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableBut
 
 TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) {
     frame->StartDdeServer();
-    auto linked = StartClient({"--connections", "2", "--link", "Pass String", "--events", "2"}, "linked.txt");
+    auto linked = StartClient({"--connections", "2", "--link", "Pass String", "--events", "4"}, "linked.txt");
     ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("linked.txt", "ready"); }, std::chrono::seconds(120)))
         << ReadText(dir.File("linked.txt.err"));
-    log.Clear();
     // Nothing is asked for items no one is linked to.
+    log.Clear();
     frame->PostAllDdeAdvise();
     EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 57"});
 
+    // The pass string empties itself as it is read: read once, both clients get it.
     SetFixedText(frame->m_DdeServer.PassStringText, "Batch 4711 done");
     log.Clear();
     frame->PostDdeAdvise(kDdeItemPassString);
     EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 57"});
-    EXPECT_EQ(FixedText(frame->m_DdeServer.PassStringText), "");  // read once
+    EXPECT_EQ(FixedText(frame->m_DdeServer.PassStringText), "");
     ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)));
     Lines advises = ClientLines("linked.txt");
     advises.erase(advises.begin());  // "ready"
-    std::sort(advises.begin(), advises.end());
-    // The first post found an empty pass string: the client's first advise of each link.
-    EXPECT_EQ(advises, (Lines{"advise 0 Pass String\t", "advise 1 Pass String\t"}))
-        << "the first post sends the empty text";
+    // Each client's advises come in the order of the posts.
+    Lines first, second;
+    for (const std::string& line : advises) (line.rfind("advise 0", 0) == 0 ? first : second).push_back(line);
+    EXPECT_EQ(first, (Lines{"advise 0 Pass String\t", "advise 0 Pass String\tBatch 4711 done"}));
+    EXPECT_EQ(second, (Lines{"advise 1 Pass String\t", "advise 1 Pass String\tBatch 4711 done"}));
 }
 
 TEST_F(DdeServerTest, ClosingTheWaveAdvisesTheFileClosedItem) {
