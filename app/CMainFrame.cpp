@@ -32,6 +32,9 @@ CMainFrame::CMainFrame() {
     m_WorkingDataPaths = m_DataPaths;
 
     FillDefaultPlacements();
+    // The first-start values, before any file changes them.
+    m_FirstStartConfig = ConfigFileText();
+    m_FirstStartFileIo = m_FileIo;
 
     CopyDataFoldersOnFirstRun();
 

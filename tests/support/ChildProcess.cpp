@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -72,11 +73,14 @@ int ChildProcess::Wait() {
     return m_Status;
 }
 
-void ChildProcess::Stop() {
+void ChildProcess::Stop(int graceSeconds) {
     if (!Running()) return;
     ::kill(m_Pid, SIGTERM);
-    for (int i = 0; i < 200 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(graceSeconds);
+    while (Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (Running()) {
+        std::fprintf(stderr, "ChildProcess: %d did not end %d s after SIGTERM; it is killed\n", int(m_Pid), graceSeconds);
         ::kill(m_Pid, SIGKILL);
         Wait();
     }

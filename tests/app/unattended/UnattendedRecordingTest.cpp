@@ -77,7 +77,8 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     testing_support::ChildProcess jackd({"/usr/bin/jackd", "-S", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
                                         {}, dir.File("jackd.log"), dir.File("jackd.log"));
     ASSERT_NE(jackd.Pid(), 0);
-    ASSERT_TRUE(jack_test::UseServerOnceUp(server));
+    const std::string failure = jack_test::UseServerOnceUp(server, jackd.Pid(), dir.File("jackd.log"));
+    ASSERT_TRUE(failure.empty()) << failure;
 
     platform::QtUiServices ui;  // the real timers of the ports, and the rest of the UI's services
     testing_support::ScriptedMessageBoxPresenter boxes;
