@@ -51,6 +51,18 @@ IniDocument::IniDocument(std::string_view text) {
         m_Lines.push_back(ParseLine(std::string(text.substr(at, length))));
         at = next;
     }
+    RebuildSectionIndex();
+}
+
+void IniDocument::RebuildSectionIndex() {
+    m_Sections.clear();
+    for (std::size_t i = 0; i < m_Lines.size(); ++i)
+        if (m_Lines[i].kind == LineKind::Section) m_Sections.push_back(i);
+}
+
+void IniDocument::ShiftSections(std::size_t from, long by) {
+    for (std::size_t& line : m_Sections)
+        if (line >= from) line = std::size_t(long(line) + by);
 }
 
 bool IniDocument::Load(const std::string& path, IniDocument& document, bool* notAFile) {
@@ -119,11 +131,9 @@ std::string_view IniDocument::Value(const Line& line) {
 }
 
 bool IniDocument::FindSection(std::string_view section, Range& range) const {
-    for (std::size_t i = 0; i < m_Lines.size(); ++i) {
-        if (m_Lines[i].kind != LineKind::Section || !EqualNoCase(Name(m_Lines[i]), section)) continue;
-        std::size_t end = i + 1;
-        while (end < m_Lines.size() && m_Lines[end].kind != LineKind::Section) ++end;
-        range = {i, end};
+    for (std::size_t s = 0; s < m_Sections.size(); ++s) {
+        if (!EqualNoCase(Name(m_Lines[m_Sections[s]]), section)) continue;
+        range = {m_Sections[s], s + 1 < m_Sections.size() ? m_Sections[s + 1] : m_Lines.size()};
         return true;
     }
     return false;
@@ -166,20 +176,26 @@ bool IniDocument::HasKey(std::string_view section, std::string_view key) const {
 void IniDocument::SetEntry(const IniEntry& e) {
     Line entry = ParseLine(e.key + "=" + e.value);
     Range range;
+    // A key or value of brackets may make the line another kind; the index is made again then.
+    const bool plain = entry.kind != LineKind::Section;
     if (!FindSection(e.section, range)) {
         m_Lines.push_back(ParseLine("[" + e.section + "]"));
         m_Lines.push_back(std::move(entry));
+        RebuildSectionIndex();
         return;
     }
     std::size_t at = 0;
     if (FindKey(range, e.key, at)) {
         m_Lines[at] = std::move(entry);
+        if (!plain) RebuildSectionIndex();
         return;
     }
     // After the section's last non-blank line, so the blank line before the next section stays.
     std::size_t insert = range.end;
     while (insert > range.header + 1 && Trim(m_Lines[insert - 1].text).empty()) --insert;
     m_Lines.insert(m_Lines.begin() + static_cast<long>(insert), std::move(entry));
+    if (plain) ShiftSections(insert, 1);
+    else RebuildSectionIndex();
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
@@ -187,6 +203,7 @@ bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
     std::size_t at = 0;
     if (!FindSection(section, range) || !FindKey(range, key, at)) return false;
     m_Lines.erase(m_Lines.begin() + static_cast<long>(at));
+    ShiftSections(at, -1);
     return true;
 }
 
@@ -194,13 +211,13 @@ bool IniDocument::DeleteSection(std::string_view section) {
     Range range;
     if (!FindSection(section, range)) return false;
     m_Lines.erase(m_Lines.begin() + static_cast<long>(range.header), m_Lines.begin() + static_cast<long>(range.end));
+    RebuildSectionIndex();
     return true;
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
-    for (const Line& line : m_Lines)
-        if (line.kind == LineKind::Section) names.emplace_back(Name(line));
+    for (std::size_t line : m_Sections) names.emplace_back(Name(m_Lines[line]));
     return names;
 }
 

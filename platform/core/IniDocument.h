@@ -3,8 +3,9 @@
 // of the analyzer's files expect: sections and keys compared without case, only the first
 // section of a name is used, a key's first line in it wins, a write replaces the value in place
 // and keeps every other line (comments and foreign keys too). Each line is parsed once, when it
-// is read or set, so a lookup costs one pass over the line records and reading a whole file
-// costs time in proportion to its size however many keys are read. Pure code; one thread at a
+// is read or set, and the section lines are indexed, so a lookup costs a pass over the section
+// lines and the lines of one section, and reading a whole file costs time in proportion to its
+// size however many keys are read. Pure code; one thread at a
 // time per object.
 #include <cstddef>
 #include <cstdint>
@@ -72,9 +73,13 @@ private:
     static std::string_view Name(const Line& line);
     static std::string_view Value(const Line& line);
     bool FindSection(std::string_view section, Range& range) const;
+    void RebuildSectionIndex();
+    // Moves the indexed section lines at or after `from` by `by` lines.
+    void ShiftSections(std::size_t from, long by);
     bool FindKey(const Range& range, std::string_view key, std::size_t& at) const;
 
     std::vector<Line> m_Lines;
+    std::vector<std::size_t> m_Sections;  // the section lines, in text order
 };
 
 }  // namespace platform

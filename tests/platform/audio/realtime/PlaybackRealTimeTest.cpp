@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/audio/AlsaPcmOutput.h"
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "support/RealTimeCallCounter.h"
 #include "support/TestAlsaDevices.h"
 
