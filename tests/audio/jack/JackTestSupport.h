@@ -44,10 +44,12 @@ inline std::string UseServerOnceUp(const std::string& name, pid_t pid, const std
     platform::JackDriverHost host;
     platform::DriverProbe probe;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    // Looked at without reaping it: the test's ChildProcess does that.
+    // Looked at without reaping it (the test's ChildProcess does that): one that has ended but is
+    // not reaped yet still answers kill, so waitid tells.
     const auto alive = [pid] {
+        if (pid <= 0 || ::kill(pid, 0) != 0) return false;
         siginfo_t info{};
-        return pid > 0 && ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        return !(::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid);
     };
     while (!host.Probe(name, &probe) && alive() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
