@@ -157,7 +157,8 @@ void CMainFrame::OnSize(int, int, int) {
         m_pMacro->OnRun();
     }
     UpdateTitle();
-    ReportUnsavedRecordings();
+    // Once the window is on the screen, so that the message stands over it.
+    m_pFrameWindow->Post([this] { ReportUnsavedRecordings(); });
 }
 
 void CMainFrame::ReportUnsavedRecordings() {
