@@ -54,8 +54,7 @@ void ShowOpenFailure(const std::string& path, int error, bool notAFile, const st
     ShowRefusal(std::string(kCannotOpen) + " (" + std::strerror(error) + ")", fileName);
 }
 
-// The program's three chunks with their headers, as a save writes them after the RIFF chunk.
-constexpr int64_t kProgramChunksBytes = 3 * 8 + 2048 + 16 + 2000;
+using wavefile::kProgramChunksBytes;
 
 struct ChunkMessages {
     const char* create;
