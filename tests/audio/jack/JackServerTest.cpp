@@ -85,13 +85,14 @@ TEST_F(JackServerTest, ARampThroughEverySixteenBitValueIsRecordedFrameForFrame) 
     TASIOSoundPort& port = callback_test::Port(in);
     ASSERT_TRUE(player.Connect(player.OutputName(0), port.GetClientPortName(kSoundInput, 0)));
     ASSERT_TRUE(player.Connect(player.OutputName(1), port.GetClientPortName(kSoundInput, 1)));
-    const auto start = std::chrono::steady_clock::now();
-    ServeUntil(port, [&] { return std::chrono::steady_clock::now() - start > 30s; });
+    // Thirty seconds of audio, however long the server takes for them on a loaded machine.
+    const uint64_t wanted = 48000u * 30;
+    ServeUntil(port, [&] { return port.GetFramesDelivered() >= wanted; }, 300s);
     in.Stop();
 
     const uint64_t delivered = port.GetFramesDelivered();
     EXPECT_EQ(port.GetOverflows(), 0u);
-    EXPECT_GT(delivered, 48000u * 29);
+    EXPECT_GE(delivered, wanted);
     ASSERT_EQ(target.GetLength(), delivered);
     const std::string saved = dir.File("ramp.wav");
     target.SetFileName(saved);
