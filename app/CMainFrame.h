@@ -8,6 +8,7 @@
 // without a display. Every pointer member refers to an object the frame owns; null means
 // "none". All members are used on the GUI thread only.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "analysis/FftSettings.h"
 #include "analysis/OperatingMode.h"
 #include "analysis/ScalingSettings.h"
+#include "analysis/TProcessingChain.h"
 #include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/FileIoSettings.h"
@@ -24,6 +26,7 @@
 #include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
 #include "automation/DataLogSettings.h"
+#include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
 #include "platform/core/MainWindow.h"
 #include "plots/MarkerSettings.h"
@@ -61,7 +64,6 @@ class TDaqDevice;
 class TWaveData;
 class TWaveFile;
 class TSampleBlock;
-class TSmoothing;
 class TSpectralData;
 class TPlotBase;
 class TSeriesPlot;
@@ -181,25 +183,24 @@ public:
     // new objects to the open views and refreshes them. Objects whose allocation failed stay in
     // the chain with their error flags set (they have shown their own messages).
     void SetupProcessingChain();
-    // Deletes every chain object and clears its pointer.
+    // Deletes every chain object (m_Chain.Free).
     void FreeProcessingChain();
-    // The per-block computation of the current channel-processing mode, after each channel's
-    // block has been copied into its spectrum's work buffer; the arguments are the chain's left,
-    // right, combined and coherence objects, t the block's time stamp in seconds. False, with
-    // nothing computed, when an object the mode needs is missing; true otherwise.
+    // The per-block computation of the current channel-processing mode (m_Chain.Compute), after
+    // each channel's block has reached its spectrum's work buffer; the arguments are the
+    // chain's left, right, combined and coherence objects, t the block's time stamp in seconds.
+    // False, with nothing computed, when an object the mode needs is missing; true otherwise.
     bool ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpectralData* combined,
                         TSpectralData* coherence, float t);
-    // The linear and dB unit labels of the transfer function of modes 4, 5, 8, 9, 11 and 12,
-    // each into a buffer of 60 characters (cut to fit). Nothing for null buffers or other modes.
+    // The chain's answers (TProcessingChain) for the current settings: the linear and dB unit
+    // labels of the transfer function of modes 4, 5, 8, 9, 11 and 12, each into a buffer of 60
+    // characters (nothing for null buffers or other modes); the object standing for channel A
+    // (k 0) or B (k 1) of the current mode, for the utilities, data logging and remote control;
+    // the primary and the second trace of plot window 0 or 1 of a kind. Null when none.
     void GetTransferFunctionLabels(char* linear, char* log) const;
-    // The object standing for channel A (k 0) or B (k 1) of the current mode, for the
-    // utilities, data logging and remote control; null when the mode has none.
     TSpectralData* GetChannelSpectralData(int k) const;
-    // The primary and the second trace of plot window 0 or 1 of a kind; null when none.
     TSpectralData* GetViewSpectralData(int view) const;
     TSpectralData* GetViewSecondarySpectralData(int view) const;
-    // Steps of SetupProcessingChain: one channel's block, window and spectrum; the hand-over.
-    void BuildChannelChain(int channel);
+    // The last step of SetupProcessingChain: the chain's objects to the open views.
     void HandChainToViews();
 
     // ---- construction defaults (app/MainFrameDefaults.cpp)
@@ -207,15 +208,36 @@ public:
     // file and the start-up configuration are read. The constructor calls it once, first.
     void SetConstructionDefaults();
 
-    // ---- command server, macro processor and data logging
-    // Starts the D-Bus command server under the program ini's [DDE] ServerName.
+    // ---- command server (automation/MainFrameDdeServer.cpp, automation/DdeCallback.cpp),
+    // macro processor and data logging
+    // Starts the D-Bus command server under the program ini's [DDE] ServerName: the state reset
+    // (the pass string and "File Closed" text kept), the bus connected, the service name asked
+    // for. No bus: no server, silently; a bus that refuses: "DdeInitialize failed."; a name the
+    // bus refuses: "DDE setup failed." (the server then has no name). A server running is
+    // stopped first.
     void StartDdeServer();
-    // Stops the command server, ending its conversations.
+    // Stops the command server: each recorded conversation's client is told Disconnected, the
+    // name and the connection go. Nothing when it is not running. Called from inside one of its
+    // transactions, it lets that transaction be answered first.
     void StopDdeServer();
-    // Tells the clients linked to item `item` (below 156) of the topic "Data" that it changed.
+    // Tells the clients linked to item `item` of the topic "Data" its new text, asked of
+    // OnDdeRequest once; nothing for a number of 153 or more, or when no client is linked.
     void PostDdeAdvise(int item);
-    // The same for every item of the topic "Data".
+    // The same for every item of the topic "Data", in table order.
     void PostAllDdeAdvise();
+    // Whether `topic` is "Data" and `item` one of its 153 items (case ignored); poke items are not.
+    bool IsDdeTopicItem(const std::string& topic, const std::string& item) const;
+    // The number of the item; 0 (also "Peak Frequency") when it is none.
+    uint16_t FindDdeItem(const std::string& item) const;
+    // One command of the command language: its bytes up to the first zero, at most 279 of them,
+    // matched against the command table; the matched entry's action runs. 0x8000 when it was
+    // carried out, 0 when no entry matched, the entry has no action yet or it refused.
+    uint32_t OnDdeExecute(std::string_view data);
+    // The text of item `number`; none: no data.
+    std::optional<std::string> OnDdeRequest(int number);
+    // Data poked into `item`: 0x8000 taken, 0x4000 busy, 0 not taken.
+    uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item);
+    DdeServerState m_DdeServer;
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();
     // Command 57828: runs the "Data Logging Settings" sheet.
@@ -288,11 +310,7 @@ public:
     TWaveFile* m_pPlaybackWave = nullptr;
     // ---- processing chain: per channel the sample block (also the channel's time-series
     // display block), the window and the spectrum; then the combined and coherence results
-    TSampleBlock* m_pSampleBlock[2] = {};
-    TSmoothing* m_pWindow[2] = {};
-    TSpectralData* m_pSpectrum[2] = {};
-    TSpectralData* m_pCombinedSpectrum = nullptr;
-    TSpectralData* m_pCoherenceSpectrum = nullptr;
+    TProcessingChain m_Chain;
     // ---- plot windows
     TSeriesPlot* m_pSeriesPlot = nullptr;
     TSpectraPlot* m_pSpectraPlot[2] = {};
@@ -704,10 +722,11 @@ public:
     void ShowTriggeredBlock(bool stereo);
     // The trigger delay in samples of `block`'s rate: negative before the trigger point.
     int32_t GetTriggerDelaySamples(const TSampleBlock* block) const;
-    // Fills the blocks given (null: none) with the newest block, or with the triggered block
-    // from the trigger's block start, each channel shifted by its delay, and decimates them.
-    // False when the ring does not hold the frames.
-    bool ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered);
+    // Reads the newest block, or the triggered block from the trigger's block start, into the
+    // chain's frame buffers and feeds it to the chain (TProcessingChain::Feed: each channel
+    // shifted by its delay, decimated, and on to the spectra's work buffers). False, with the
+    // chain's blocks unchanged, when the ring does not hold the frames.
+    bool ReadInputBlock(bool triggered);
 
     // ---- trigger search position and the real-time buffer's wrap point
     int32_t m_TriggerBlockStart = 0;   // ring index of the first frame of the triggered block
