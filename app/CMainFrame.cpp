@@ -34,7 +34,6 @@ CMainFrame::CMainFrame() {
     FillDefaultPlacements();
     // The first-start values, before any file changes them.
     m_FirstStartConfig = ConfigFileText();
-    m_FirstStartFileIo = m_FileIo;
 
     CopyDataFoldersOnFirstRun();
 

@@ -337,10 +337,9 @@ public:
     DataPaths m_WorkingDataPaths;
     // ---- current configuration name: base name of the configuration last loaded or saved
     char m_CurrentConfigName[kPathChars] = {};
-    // What the configuration and the file I/O options hold at a first start, taken right after
-    // the construction defaults: the values an out-of-range setting is reset to.
+    // The configuration at a first start, written right after the construction defaults: the
+    // values an out-of-range setting is reset to.
     std::string m_FirstStartConfig;
-    FileIoSettings m_FirstStartFileIo;
     // ---- window placements
     WindowPlacementEntry m_WindowPlacements[kPlacementEntries];
     // ---- key-up skip flag: the next key release is to be ignored

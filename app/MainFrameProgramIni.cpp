@@ -104,7 +104,8 @@ void CMainFrame::ApplyProgramIni(const platform::IniDocument& ini, const std::st
     TSpectralData::SetMicCompensationFolder(GetFolder(m_DataPaths, kMicCompFolder));
 
     FileIoSettings& io = m_FileIo;
-    FileIoReader read(ini, m_FirstStartFileIo);
+    const FileIoSettings firstStart = FileIoSettings::Defaults();
+    FileIoReader read(ini, firstStart);
     using F = FileIoSettings;
     read.Int("WaveFileMode", io.WaveFileMode, "1", ConfigRange{kWaveFileInRam, kWaveFileOnDisk}, &F::WaveFileMode);
     read.Int("MaxRamRecordingTimeSecs", io.MaxRamRecordingTimeSecs, "3600",
