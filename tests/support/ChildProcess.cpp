@@ -44,7 +44,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_init(&actions);
     if (!standardOutput.empty())
         posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!standardError.empty())
+    // One file for both shares one descriptor: opened twice, the child's buffered stdout written
+    // at its exit would overwrite from offset 0 what stderr wrote first (the error that says why).
+    if (!standardError.empty() && standardError == standardOutput)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!standardError.empty())
         posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) m_Pid = pid;

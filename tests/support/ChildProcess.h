@@ -14,7 +14,7 @@ class ChildProcess {
 public:
     // `environment`: variables to set ("" values unset them) on top of the test's own.
     // `standardOutput`, `standardError`: files for the child's stdout and stderr, or "" to keep
-    // the test's.
+    // the test's; the same file for both gets them in the order written.
     ChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
                  const std::string& standardOutput = "", const std::string& standardError = "");
     ~ChildProcess();
