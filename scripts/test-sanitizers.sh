@@ -85,7 +85,8 @@ run_built_tests() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${args[@]}" "$@")
 }
 
-# 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test. Whatever of the tree builds
+# 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test but the unattended
+# recording (see asan_exclude). Whatever of the tree builds
 # is tested, so that a build failure in one program still lets the others run.
 asan_part() {
   configure "$asan" -DQUORVEX_SANITIZE=address,undefined || return 1
