@@ -66,8 +66,10 @@ public:
     const AsioDeviceEntry* GetEntry(int index) const override;
     int GetSelectedInput() const override { return m_SelectedInput; }
     int GetSelectedOutput() const override { return m_SelectedOutput; }
-    void SetSelectedInput(int index) override { m_SelectedInput = index; }
-    void SetSelectedOutput(int index) override { m_SelectedOutput = index; }
+    // Selecting a direction's entry while the client lives connects that direction's new ports
+    // (see ConnectNewPorts).
+    void SetSelectedInput(int index) override;
+    void SetSelectedOutput(int index) override;
     void SetCurrentEntry(int index) override { m_CurrentEntry = index; }
     // The client is open and its server has not shut down.
     bool IsDriverLoaded() const override;
@@ -150,8 +152,14 @@ private:
     // The buffers of both directions for periods up to the prepared length.
     bool CreateBuffers();
     bool PrepareInputRun();
-    bool ConnectDirection(int direction);
-    void DisconnectDirection(int direction);
+    // Connects the first `channels` ports of `direction` to the selected entry's server ports;
+    // false when one of them could not be connected.
+    bool ConnectDirection(int direction, unsigned channels);
+    // The first time a direction of a new client is selected (its port opened) or started:
+    // connects its ports to the selected entry's server ports, unless someone connected one of
+    // them already. Connections are made once in a client's life, so those the user makes
+    // stay across Stop and Run.
+    void ConnectNewPorts(int direction);
     // Takes `directions` from the callback and returns once it no longer touches them.
     void WithdrawFromCallback(int directions);
     void WaitForCallbackOutside() const;
@@ -191,6 +199,7 @@ private:
     int m_DecimationFactor = 1;
     unsigned m_DecimationFilterLength = 99;
     bool m_bDriverLoaded = false;
+    int m_UnconnectedDirections = 0;  // directions of the client whose ports were never connected
     bool m_bFormatSet = false;
     bool m_bStopRequested = true;
     bool m_bStarted = false;

@@ -241,7 +241,8 @@ TEST_F(CallbackPortTest, FormatsDecimateBelow48000HzAndTheModuleTakesItsOwnRates
 TEST_F(CallbackPortTest, StartChecksTheServersRateAgainstTheFormat) {
     auto in = PreparedInput(TWaveFormat(44100, 2, 2));  // the server runs at 48000 Hz
     EXPECT_FALSE(in->Start());
-    EXPECT_FALSE(Client().IsActive());
+    EXPECT_FALSE(in->GetAsioPort()->IsInputStarted());
+    EXPECT_TRUE(Client().IsActive());  // from its open on, so that its ports can be connected
     ASSERT_TRUE(in->Open(TWaveFormat(8000, 2, 2)));  // 6 x 8000 Hz
     ASSERT_TRUE(in->PrepareBuffers(nullptr, 1024));
     EXPECT_TRUE(in->Start());
@@ -560,17 +561,20 @@ TEST_F(CallbackPortTest, StoppingTheOutputLeavesCaptureRunning) {
     const uint64_t delivered = port.GetFramesDelivered();
     while (port.GetFramesDelivered() < delivered + 20 * 256) std::this_thread::yield();
     Client().StopPeriods();
+    // The ports keep their connections: the output's stay for its next start.
     EXPECT_TRUE(Client().IsActive());
-    EXPECT_EQ(Client().OutputDestination(0), "");
+    EXPECT_EQ(Client().OutputDestination(0), "system:playback_1");
     EXPECT_EQ(Client().InputSource(0), "system:capture_1");
     // Once stopped, the output only plays silence: the last periods are all zero.
     const std::vector<float>& played = Client().Played(0);
     ASSERT_GE(played.size(), 20u * 256);
     for (size_t k = played.size() - 10 * 256; k < played.size(); ++k) ASSERT_EQ(played[k], 0.0f) << k;
 
-    // The last direction to stop takes the client off the server's graph.
+    // The last direction to stop leaves the client in the server's graph with its connections,
+    // so that connections made by hand stay for the next run.
     in->Stop();
-    EXPECT_FALSE(Client().IsActive());
+    EXPECT_TRUE(Client().IsActive());
+    EXPECT_EQ(Client().InputSource(0), "system:capture_1");
     EXPECT_FALSE(port.IsStarted());
 }
 
