@@ -26,6 +26,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/SpectrumViewWindowFixture.h"
 #include "plots/TestPlotView.h"
+#include "plots/TextLayoutCheck.h"
 
 namespace {
 
@@ -268,6 +269,36 @@ public:
     }
     int ranges = 0;
 };
+
+// At the smallest size the view allows, with two panes, the power meter and the overlay
+// controls, every text stands apart inside the window, every overlay row is shown, and the
+// window cannot be made smaller.
+TEST_F(SpectrumViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
+    options.ShowPowerMeter = 1;
+    options.ShowOverlayControls = 1;
+    options.ShowToolbar = 1;
+    auto view = OpenView(true);
+    const platform::ScreenSize least = view->MinimumClientSize();
+    ASSERT_GT(least.width, 0);
+    ASSERT_GT(least.height, 0);
+    QWidget* outer = view->Window()->OuterWindow();
+    const QSize frame = outer->size() - view->Window()->size();
+    outer->resize(QSize(100, 100));  // smaller than it allows
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Window()->size(), QSize(least.width, least.height));
+    outer->resize(QSize(least.width, least.height) + frame);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->Window()->size(), QSize(least.width, least.height));
+
+    const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+    plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
+    for (int pane = 0; pane < 2; ++pane)
+        for (int n = 0; n < kOverlaySlots; ++n) {
+            EXPECT_TRUE(view->m_OverlayLayout.rows[pane][n].shown) << pane << " " << n;
+            if (n > 0)
+                EXPECT_GE(view->m_OverlayLayout.rows[pane][n].button.top, view->m_OverlayLayout.rows[pane][n - 1].button.bottom);
+        }
+}
 
 TEST_F(SpectrumViewWindowTest, ARefreshFromInsideARefreshDoesNothing) {
     auto view = OpenView<NestingView>();
