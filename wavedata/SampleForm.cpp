@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -101,11 +100,20 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
     // The inputs of a run of outputs are decoded once into doubles, and eight outputs are summed
     // side by side, each over its taps in order, so every output is the same sum as one taken
     // alone. Output m is written after its inputs (from sample m x ratio on) have been read, and
-    // later runs decode only samples beyond m, so the block is filtered in place.
-    constexpr uint64_t kRun = 4096;
+    // later runs decode only samples beyond m, so the block is filtered in place. The decoded run
+    // lives on the stack: the live chain filters every block here and must not allocate.
+    constexpr uint64_t kBuffered = 8192;
     constexpr uint64_t kSideBySide = 8;
-    std::vector<double> x(size_t(std::min(outputs, kRun) * step + length));
-    std::vector<double> h(taps, taps + length);
+    if (length >= kBuffered) {
+        for (uint64_t m = 0; m < outputs; ++m) {
+            double y = 0.0;
+            for (uint32_t k = 0; k < length; ++k) y += double(taps[k]) * DecodeSample(first + (m * step + k) * stride, format);
+            EncodeSampleClipped(first + m * stride, format, y);
+        }
+        return;
+    }
+    const uint64_t kRun = (kBuffered - length) / step + 1;
+    double x[kBuffered];
     for (uint64_t run = 0; run < outputs; run += kRun) {
         const uint64_t n = std::min(kRun, outputs - run);
         const uint64_t begin = run * step;
@@ -113,10 +121,10 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
         for (uint64_t i = begin; i < end; ++i) x[size_t(i - begin)] = DecodeSample(first + i * stride, format);
         uint64_t j = 0;
         for (; j + kSideBySide <= n; j += kSideBySide) {
-            const double* p = x.data() + j * step;
+            const double* p = x + j * step;
             double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0, y5 = 0.0, y6 = 0.0, y7 = 0.0;
             for (uint32_t k = 0; k < length; ++k) {
-                const double t = h[k];
+                const double t = double(taps[k]);
                 const double* q = p + k;
                 y0 += t * q[0];
                 y1 += t * q[step];
@@ -131,9 +139,9 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
             for (uint64_t o = 0; o < kSideBySide; ++o) EncodeSampleClipped(first + (run + j + o) * stride, format, y[o]);
         }
         for (; j < n; ++j) {
-            const double* p = x.data() + j * step;
+            const double* p = x + j * step;
             double y = 0.0;
-            for (uint32_t k = 0; k < length; ++k) y += h[k] * p[k];
+            for (uint32_t k = 0; k < length; ++k) y += double(taps[k]) * p[k];
             EncodeSampleClipped(first + (run + j) * stride, format, y);
         }
     }

@@ -38,7 +38,7 @@ TEST(SampleFormFilter, EveryOutputIsTheDirectFormSumOfItsInputs) {
     };
     const Case cases[] = {
         {Format(48000, 1, 2), 1, 4, 4000 + 199},   // a decimation block
-        {Format(48000, 1, 2), 1, 4, 4 * 4096 * 3 + 77 + 199},  // runs of 4096 outputs and a rest
+        {Format(48000, 1, 2), 1, 4, 4 * 4096 * 3 + 77 + 199},  // several stack-sized runs and a rest
         {Format(48000, 2, 2), 2, 2, 2000 + 99},    // one channel of stereo frames
         {Format(8000, 1, 1), 1, 3, 3001 + 149},
         {Format(96000, 2, 3), 2, 10, 10003 + 499},
