@@ -397,12 +397,14 @@ void TASIOSoundPort::SetSource(TWaveData* source, bool loop, int32_t start, int3
     m_StartFrame = start;
     m_EndFrame = end;
     m_CurrentFrame = start;
+    m_FifoStartFrame = start;
     m_PassThrough.store(false, std::memory_order_release);
     m_ActiveDirections |= kSoundOutput;
     const uint32_t rate = m_Format.SamplingRate * uint32_t(m_DecimationFactor);
     const uint32_t frames = rate * kFifoSeconds;
     if (m_PlayFifo.Capacity() != frames) m_PlayFifo.Allocate(frames, 2 * sizeof(float));
     m_PlayFifo.Reset();
+    m_FramesPlayed.store(0, std::memory_order_release);
     FillPlayback();
     if (playing) m_Running.fetch_or(kSoundOutput, std::memory_order_seq_cst);
 }
@@ -549,6 +551,12 @@ bool TASIOSoundPort::IsInputStarted() const {
 
 bool TASIOSoundPort::IsOutputStarted() const {
     return m_bStarted && (m_Running.load(std::memory_order_acquire) & kSoundOutput) != 0;
+}
+
+bool TASIOSoundPort::HasPlayedToEnd() const {
+    if (!IsOutputStarted() || m_bLoop || !m_pSource || m_PassThrough.load(std::memory_order_acquire)) return true;
+    const int64_t played = int64_t(m_FramesPlayed.load(std::memory_order_acquire));
+    return m_FifoStartFrame + played >= m_EndFrame;
 }
 
 // ---- GUI side of the hand-over
@@ -728,6 +736,7 @@ void TASIOSoundPort::FillOutputFromSource(float* const out[2], uint32_t frames) 
     float* pairs = m_PlayScratch.data();
     const uint32_t got = m_PlayFifo.Read(pairs, frames);
     if (got < frames) m_Underruns.fetch_add(frames - got, std::memory_order_relaxed);
+    m_FramesPlayed.fetch_add(got, std::memory_order_release);
     const bool stereo = m_OutChannels == 2;
     for (uint32_t f = 0; f < frames; ++f) {
         const bool have = f < got;

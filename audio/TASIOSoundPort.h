@@ -98,6 +98,9 @@ public:
     // Also fills the playback FIFO; a source given while the output plays replaces the old
     // one from its start frame on.
     void SetSource(TWaveData* source, bool loop, int32_t start, int32_t end) override;
+    // The callback has taken the end frame's predecessor out of the playback FIFO into a
+    // period (other clients hear that period in the same cycle).
+    bool HasPlayedToEnd() const override;
 
     // ---- GUI side of the hand-over; the port's timer and the acquisition call it, tests too.
     void ServiceBuffers() override;
@@ -218,6 +221,7 @@ private:
     int32_t m_StartFrame = -1;
     int32_t m_EndFrame = -1;
     int64_t m_CurrentFrame = -1;
+    int64_t m_FifoStartFrame = -1;  // the source frame at the playback FIFO's start
 
     // Between the threads
     std::atomic<int> m_Running{0};         // the directions the callback serves
@@ -230,6 +234,7 @@ private:
     std::atomic<uint64_t> m_FramesDelivered{0};
     std::atomic<uint64_t> m_Overflows{0};
     std::atomic<uint64_t> m_Underruns{0};
+    std::atomic<uint64_t> m_FramesPlayed{0};  // taken from the playback FIFO since its reset
     std::atomic<uint64_t> m_Xruns{0};
     platform::FrameFifo m_RecordFifo;  // captured frames in the run format, to the GUI thread
     platform::FrameFifo m_PlayFifo;    // float pairs at the driver's rate, from the GUI thread

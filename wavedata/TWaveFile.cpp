@@ -39,15 +39,20 @@ constexpr const char* kNoFrames = "TWaveFile - the wave file holds no samples (e
 // While a file is only checked, its refusal is kept here instead of shown.
 thread_local std::string* t_RefusalSink = nullptr;
 
+// Shows `text`, or keeps it (the first only) while a file is only checked.
+void ShowFileMessage(const std::string& text) {
+    if (t_RefusalSink) {
+        if (t_RefusalSink->empty()) *t_RefusalSink = text;
+        return;
+    }
+    platform::ShowErrorMessage(text);
+}
+
 // A refused file: the cause, then the file's name, so that the user knows which file it was.
 // No cause, no message.
 void ShowRefusal(const std::string& cause, const std::string& fileName) {
     if (cause.empty()) return;
-    if (t_RefusalSink) {
-        if (t_RefusalSink->empty()) *t_RefusalSink = cause + "\n\n" + fileName;
-        return;
-    }
-    platform::ShowErrorMessage(cause + "\n\n" + fileName);
+    ShowFileMessage(cause + "\n\n" + fileName);
 }
 
 // Tells why `path` (the working file of `fileName`, or that file itself) could not be opened:
@@ -56,7 +61,7 @@ void ShowRefusal(const std::string& cause, const std::string& fileName) {
 void ShowOpenFailure(const std::string& path, int error, bool notAFile, const std::string& fileName) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return ShowRefusal(kFolderNotFile, fileName);
-    if (notAFile) return platform::ShowErrorMessage(platform::NotAFileMessage(fileName));
+    if (notAFile) return ShowFileMessage(platform::NotAFileMessage(fileName));
     if (error == ENOENT) return;
     ShowRefusal(std::string(kCannotOpen) + " (" + std::strerror(error) + ")", fileName);
 }
@@ -134,7 +139,7 @@ TWaveFile::TWaveFile(CheckOnly, const std::string& name, std::string* refusal) {
         ShowRefusal(kFolderNotFile, name);
         m_bError = 1;
     } else if (!file.Open(name, RiffFile::Mode::Read)) {
-        ShowRefusal(OpenFailureCause(name, errno), name);
+        ShowOpenFailure(name, errno, file.NotAFile(), name);
         m_bError = 1;
     } else if (!ReadWaveFile(file, &dataOffset, &frames)) {
         m_bError = 1;

@@ -473,6 +473,41 @@ TEST_F(CallbackPortTest, PlaybackFollowsTheLoopStartAndEndRules) {
     }
 }
 
+// The caller ends a playback by the port's own clock: a server behind the wall clock has not
+// played the last frames yet however long ago the playback started.
+TEST_F(CallbackPortTest, TheOutputHasPlayedToItsEndOnlyOnceAPeriodTookItsLastFrame) {
+    auto source = callback_test::Source(10000, 2, [](uint32_t f, unsigned) { return double(f); });
+    TSoundOutput out(0, kAsioPort);
+    ASSERT_TRUE(out.Open(kStereo16));
+    // Frames [100, 1124) fill exactly four periods of 256; [100, 1125) needs a fifth.
+    for (const int32_t end : {1124, 1125}) {
+        SCOPED_TRACE(end);
+        ASSERT_TRUE(out.SetSource(source.get(), false, 100, end));
+        ASSERT_TRUE(out.Start());
+        EXPECT_FALSE(out.HasPlayedToEnd());
+        Client().RunPeriods(3);
+        EXPECT_FALSE(out.HasPlayedToEnd()) << "three periods";
+        Client().RunPeriods(1);
+        EXPECT_EQ(out.HasPlayedToEnd(), end == 1124) << "four periods";
+        Client().RunPeriods(1);
+        EXPECT_TRUE(out.HasPlayedToEnd()) << "five periods";
+        // A source given again starts its count again.
+        ASSERT_TRUE(out.SetSource(source.get(), false, 0, 512));
+        EXPECT_FALSE(out.HasPlayedToEnd());
+        Client().RunPeriods(2);
+        EXPECT_TRUE(out.HasPlayedToEnd());
+        out.Stop();
+    }
+    // A loop has no end of its own; a stopped output plays nothing more.
+    ASSERT_TRUE(out.SetSource(source.get(), true, 0, 5000));
+    ASSERT_TRUE(out.Start());
+    EXPECT_TRUE(out.HasPlayedToEnd());
+    ASSERT_TRUE(out.SetSource(source.get(), false, 0, 5000));
+    EXPECT_FALSE(out.HasPlayedToEnd());
+    out.Stop();
+    EXPECT_TRUE(out.HasPlayedToEnd());
+}
+
 TEST_F(CallbackPortTest, ASourceGivenWhilePlayingReplacesTheOldOneFromItsStart) {
     auto first = callback_test::Source(10000, 2, [](uint32_t, unsigned) { return 1000.0; });
     auto second = callback_test::Source(10000, 2, [](uint32_t f, unsigned) { return double(f); });
