@@ -235,8 +235,17 @@ public:
     uint32_t OnDdeExecute(std::string_view data);
     // The text of item `number`; none: no data.
     std::optional<std::string> OnDdeRequest(int number);
-    // Data poked into `item`: 0x8000 taken, 0x4000 busy, 0 not taken.
+    // Data poked into `item` (automation/MainFrameDdePoke.cpp): 0x8000 taken, 0x4000 busy (not
+    // in Real Time mode), 0 not taken. Items are matched ignoring case.
     uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item);
+    // 16-bit values analysed as the newest block (a run is stopped first); twice the FFT size
+    // of them are interleaved left and right.
+    uint32_t PokeTimeSeriesData(const std::optional<std::vector<uint8_t>>& data);
+    // A 2048-byte calibration block: both channels' records, their ratios, the settings applied.
+    uint32_t PokeCalibrationData(const std::optional<std::vector<uint8_t>>& data);
+    // Frames of the analyzer's wave format as a new unnamed current wave (none when the
+    // real-time wave buffer is off).
+    uint32_t PokeWaveData(const std::optional<std::vector<uint8_t>>& data);
     DdeServerState m_DdeServer;
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();
@@ -1118,4 +1127,10 @@ public:
     void SetZeroDbrAtBin(int channel, unsigned bin);
     // The current spectra stored as ambient microphone-compensation files.
     void StoreAmbientCompensation();
+
+    // ==== overlays of the frame, not built yet (app/MainFrameStandIns.cpp)
+    // The channel's live (source 1: peak-hold) spectrum over bins first … end − 1 against its
+    // overlay n: 0 every bin above it, 1 every bin at or below it, 2 both; −1 the overlay is not
+    // available, −2 no data or no bin.
+    int TestSpectrumAgainstOverlay(int channel, int source, int n, int firstBin, int endBin);
 };
