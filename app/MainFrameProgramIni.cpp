@@ -9,6 +9,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/UserHooks.h"
+#include "plots/TOverlayData.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ void CMainFrame::ReadProgramIni(const std::string& path) {
     }
     // Microphone-compensation and filter response files named without a folder lie here.
     TSpectralData::SetMicCompensationFolder(GetFolder(m_DataPaths, kMicCompFolder));
+    // Overlay files named without a folder lie here.
+    TOverlayData::SetOverlayFolder(GetFolder(m_DataPaths, kOverlayFolder));
 
     FileIoSettings& io = m_FileIo;
     ReadInt(ini, "WaveFileMode", io.WaveFileMode, "1");

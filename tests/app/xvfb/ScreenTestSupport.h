@@ -2,7 +2,10 @@
 // What the tests on the real X server share: the display the Xvfb fixture started, a grab of
 // its root window, the ink of text drawn on a background, and the fixture of a frame test on
 // that server. Header only.
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QRect>
 #include <QTest>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include "app/FrameFixture.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/QtUiServices.h"
 #include "support/ChildProcess.h"
 #include "support/QtTestApp.h"
@@ -79,6 +83,54 @@ inline QRect InkBounds(const QImage& image, const QRect& rect, QRgb background) 
         for (int x = r.left(); x <= r.right(); ++x)
             if (InkPixels(image, QRect(x, y, 1, 1), background)) bounds |= QRect(x, y, 1, 1);
     return bounds;
+}
+
+// Shows `window` at (20, 20), grabs the screen into `png` and checks what a user would see:
+// every control with an id and every label whole inside the window and over no other, no
+// button's text cut, every label's text drawn and every group's title whole. Returns the grab.
+inline QImage Look(QWidget& window, const std::string& display, const std::string& png) {
+    auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    window.move(20, 20);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(300);
+    const QImage screen = GrabScreen(display, png);
+    const QRect shown = onScreen(&window);
+    const QRgb background = screen.pixel(shown.topLeft() + QPoint(2, 2));
+    std::vector<QWidget*> controls;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisible() && !qobject_cast<QGroupBox*>(w) && w->parentWidget() &&
+            !w->parentWidget()->inherits("QComboBox") && !w->inherits("QComboBoxPrivateContainer"))
+            if (platform::ControlId(w) != 0 || qobject_cast<QLabel*>(w)) controls.push_back(w);
+    EXPECT_FALSE(controls.empty());
+    auto describe = [](const QWidget* w) {
+        const int id = platform::ControlId(w);
+        if (auto* label = qobject_cast<const QLabel*>(w)) return label->text().toStdString();
+        return std::to_string(id);
+    };
+    for (QWidget* w : controls) {
+        EXPECT_TRUE(shown.contains(onScreen(w))) << describe(w) << " outside the window";
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_GE(w->width(), button->sizeHint().width()) << describe(w) << ": text cut";
+        }
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (!label->text().isEmpty()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << describe(w) << ": text cut";
+                EXPECT_GT(InkPixels(screen, onScreen(w), background), 20) << describe(w) << ": not drawn";
+            }
+        }
+        for (QWidget* other : controls) {
+            if (other == w) continue;
+            EXPECT_FALSE(onScreen(w).intersects(onScreen(other))) << describe(w) << " over " << describe(other);
+        }
+    }
+    // A group's title fits its frame.
+    for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
+        const int title = group->fontMetrics().horizontalAdvance(group->title()) + 16;
+        EXPECT_LE(title, group->width()) << group->title().toStdString() << ": title cut";
+    }
+    window.hide();
+    return screen;
 }
 
 // A frame test on the X server: the display set for Qt's X11 platform, the documents folder
