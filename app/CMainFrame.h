@@ -13,20 +13,19 @@
 #include <vector>
 
 #include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
 #include "analysis/ScalingSettings.h"
 #include "app/CommandLine.h"
 #include "app/DataPaths.h"
-#include "app/DeviceSettings.h"
 #include "app/FileIoSettings.h"
-#include "app/OperatingMode.h"
 #include "app/PrintOptions.h"
 #include "app/RunControlSettings.h"
-#include "app/TriggerSettings.h"
 #include "app/WindowSlot.h"
-#include "platform/core/MainWindow.h"
+#include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
 #include "automation/DataLogSettings.h"
 #include "automation/MacroOptions.h"
+#include "platform/core/MainWindow.h"
 #include "plots/MarkerSettings.h"
 #include "plots/PhasePlotSettings.h"
 #include "plots/PlotViewFactories.h"
@@ -44,6 +43,7 @@
 #include "utilities/ThdFreqSettings.h"
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/FilterSettings.h"
+#include "wavedata/TriggerSettings.h"
 
 class CalibrationContext;
 class QObject;

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 
 #include "app/TLimitScroll.h"
-#include "audio/DialogFormControls.h"
 #include "platform/core/HelpService.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/RgbColour.h"

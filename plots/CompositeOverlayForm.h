@@ -7,7 +7,7 @@
 #include <array>
 #include <map>
 
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 #include "plots/SpectrumPlotSettings.h"
 
 struct CompositeOverlayIds {

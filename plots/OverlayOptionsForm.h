@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 #include "plots/SpectrumPlotSettings.h"
 
 struct OverlayOptionsIds {

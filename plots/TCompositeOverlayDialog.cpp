@@ -4,8 +4,8 @@
 #include <QButtonGroup>
 #include <string>
 
-#include "audio/DialogFormControls.h"
 #include "platform/core/HelpService.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 #include "plots/CompositeOverlayForm.h"

@@ -13,7 +13,7 @@
 #include <poll.h>
 #include <vector>
 
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "platform/ui/HandOverWatch.h"
 
 namespace platform {

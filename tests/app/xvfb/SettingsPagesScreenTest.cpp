@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "analysis/CSmoothingParametersDlg.h"
+#include "analysis/OperatingMode.h"
 #include "app/CRunControlDlg.h"
 #include "app/CScalingDlg.h"
 #include "app/CTriggeringDlg.h"
-#include "app/OperatingMode.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/ModalDialog.h"
