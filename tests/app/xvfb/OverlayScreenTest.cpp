@@ -159,7 +159,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
 
 // ---- the dialogs
 
-using OverlayDialogsScreenTest = screen_test::ScreenTest;
+using OverlayDialogsScreenTest = screen_test::WindowScreenTest;
 
 TEST_F(OverlayDialogsScreenTest, TheOverlayOptionsDialogShowsEveryRowWhole) {
     const std::string folder = dir.File("overlays");
@@ -174,7 +174,7 @@ TEST_F(OverlayDialogsScreenTest, TheOverlayOptionsDialogShowsEveryRowWhole) {
     context.folder = folder;
     TOverlayDialog dialog(nullptr, &options, context);
     dialog.OnInitDialog();
-    const QImage screen = screen_test::Look(dialog, display, Shot("overlay-options"));
+    const QImage screen = Look(dialog, "overlay-options");
     // The swatches show their colours.
     for (int row : {1, 4, 13, 14}) {
         QWidget* swatch = platform::FindControl(&dialog, OverlayRowControls(row).swatch);
@@ -190,12 +190,12 @@ TEST_F(OverlayDialogsScreenTest, TheCompositeAndDataSourceDialogsShowEveryContro
     composite.SecondIndex = 10;
     TCompositeOverlayDialog setup(nullptr, &composite);
     setup.OnInitDialog();
-    screen_test::Look(setup, display, Shot("composite-overlay"));
+    Look(setup, "composite-overlay");
 
     uint8_t choice = 1;
     TOverlaySourceSelectDialog source(nullptr, &choice);
     source.OnInitDialog();
-    screen_test::Look(source, display, Shot("select-data-source"));
+    Look(source, "select-data-source");
 }
 
 }  // namespace

@@ -85,10 +85,11 @@ inline QRect InkBounds(const QImage& image, const QRect& rect, QRgb background) 
     return bounds;
 }
 
-// Shows `window` at (20, 20), grabs the screen into `png` and checks what a user would see:
-// every control with an id and every label whole inside the window and over no other, no
-// button's text cut, every label's text drawn and every group's title whole. Returns the grab.
-inline QImage Look(QWidget& window, const std::string& display, const std::string& png) {
+// Shows `window` at (20, 20), grabs the screen into `png` and checks what a user would see: every
+// control (one with a dialog id, or a text) whole inside the window, none over another, no
+// button's caption cut, every text drawn and as tall as its lines need, and each group's title
+// within its frame. Gives the grab; the window is hidden again.
+inline QImage LookAtWindow(QWidget& window, const std::string& display, const std::string& png) {
     auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
     window.move(20, 20);
     window.show();
@@ -104,9 +105,8 @@ inline QImage Look(QWidget& window, const std::string& display, const std::strin
             if (platform::ControlId(w) != 0 || qobject_cast<QLabel*>(w)) controls.push_back(w);
     EXPECT_FALSE(controls.empty());
     auto describe = [](const QWidget* w) {
-        const int id = platform::ControlId(w);
         if (auto* label = qobject_cast<const QLabel*>(w)) return label->text().toStdString();
-        return std::to_string(id);
+        return std::to_string(platform::ControlId(w));
     };
     for (QWidget* w : controls) {
         EXPECT_TRUE(shown.contains(onScreen(w))) << describe(w) << " outside the window";
@@ -124,7 +124,6 @@ inline QImage Look(QWidget& window, const std::string& display, const std::strin
             EXPECT_FALSE(onScreen(w).intersects(onScreen(other))) << describe(w) << " over " << describe(other);
         }
     }
-    // A group's title fits its frame.
     for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
         const int title = group->fontMetrics().horizontalAdvance(group->title()) + 16;
         EXPECT_LE(title, group->width()) << group->title().toStdString() << ": title cut";
@@ -133,16 +132,43 @@ inline QImage Look(QWidget& window, const std::string& display, const std::strin
     return screen;
 }
 
+// A test of windows and dialogs on the X server without a frame: the display set for Qt's X11
+// platform, the QApplication started, and the folder its screenshots are kept in.
+// Points Qt's X11 platform at the fixture's display; the display, "" when it did not start.
+inline std::string UseXvfbDisplay() {
+    const std::string display = XvfbDisplay();
+    if (display.empty()) return display;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return display;
+}
+
+class WindowScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = UseXvfbDisplay();
+        ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
+        testing_support::QtTestApp();
+        shots = std::string(QUORVEX_XVFB_STATE) + "/shots";
+        std::filesystem::create_directories(shots);
+    }
+    // LookAtWindow with the grab kept as shots/<name>.png.
+    QImage Look(QWidget& window, const std::string& name) {
+        return LookAtWindow(window, display, shots + "/" + name + ".png");
+    }
+
+    std::string display;
+    std::string shots;
+};
+
 // A frame test on the X server: the display set for Qt's X11 platform, the documents folder
 // made, the one QApplication of the binary started and the platform services bound to Qt as
 // the program has them (the desktop is the screen).
 class ScreenTest : public FrameFixture {
 protected:
     void SetUp() override {
-        display = XvfbDisplay();
+        display = UseXvfbDisplay();
         ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         FrameFixture::SetUp();
         testing_support::QtTestApp();
         SetDocuments("Documents");

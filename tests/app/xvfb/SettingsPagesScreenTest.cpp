@@ -27,24 +27,7 @@
 
 namespace {
 
-class SettingsPagesScreenTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        display = screen_test::XvfbDisplay();
-        ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        testing_support::QtTestApp();
-        shots = std::string(QUORVEX_XVFB_STATE) + "/shots";
-        std::filesystem::create_directories(shots);
-    }
-
-    // Shows `window`, grabs the screen into shots/<name>.png and checks what a user would see.
-    void Look(QWidget& window, const std::string& name) { screen_test::Look(window, display, shots + "/" + name + ".png"); }
-
-    std::string display;
-    std::string shots;
-};
+using SettingsPagesScreenTest = screen_test::WindowScreenTest;
 
 // A page in a window the size of the sheet's tab area.
 struct PageWindow {
