@@ -24,6 +24,7 @@
 #include "plots/TOverlaySourceSelectDialog.h"
 #include "plots/TSpectraPlot.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "support/TestTempDir.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
 using OverlayDialogsScreenTest = screen_test::WindowScreenTest;
 
 TEST_F(OverlayDialogsScreenTest, TheOverlayOptionsDialogShowsEveryRowWhole) {
+    testing_support::TestTempDir dir;
     const std::string folder = dir.File("overlays");
     std::filesystem::create_directories(folder);
     std::ofstream(OverlaySlotFile(folder, true, 1)) << ";Mains hum\n50\t-60\n100\t-62\n150\t-64\n";
