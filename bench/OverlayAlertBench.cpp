@@ -39,7 +39,7 @@ void BM_CheckOverlayAlert(benchmark::State& state) {
     CMainFrame frame;
     bench::Configure(frame, bench::ChainSettings{65536, 2, 0, 1});
     frame.SetupProcessingChain();
-    TSpectralData* spectrum = frame.m_pSpectrum[0];
+    TSpectralData* spectrum = frame.m_Chain.Spectrum(0);
     if (!spectrum || spectrum->m_bError) {
         state.SkipWithError("the chain could not be built");
         return;

@@ -48,7 +48,7 @@ void CMainFrame::SaveAmbientMicFiles() {
     static constexpr AmbientFile kFiles[2] = {{"AmbientLeft.mic", "Ambient Left"}, {"AmbientRight.mic", "Ambient Right"}};
     const std::string folder = GetFolder(m_DataPaths, kMicCompFolder);
     for (int channel = 0; channel < 2; ++channel) {
-        TSpectralData* spectrum = m_pSpectrum[channel];
+        TSpectralData* spectrum = m_Chain.Spectrum(channel);
         if (!spectrum) continue;
         TOverlayData overlay;
         overlay.FromSpectrum(0.0f, spectrum, false);

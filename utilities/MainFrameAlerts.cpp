@@ -144,7 +144,7 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
             return TestSpectrumAgainstOverlay(channel, peakHold ? 1 : 0, overlay, int(range.first), int(range.last) + 1);
         }) ? 1.0f : 0.0f;
     } else if (source == kTimeSeriesLevelSource) {
-        const TSampleBlock* block = m_pSampleBlock[channel];
+        const TSampleBlock* block = m_Chain.Block(channel);
         if (!block) return false;
         float max = 0.0f, min = 0.0f;
         block->MinMax(0, block->GetOutputCount(), &max, &min, true, false);

@@ -168,7 +168,7 @@ TEST_F(OverlayFrameTest, OddOverlaySourcesCompareBetweenTheMarkers) {
 }
 
 TEST_F(OverlayFrameTest, TheTimeSeriesLevelFollowsTheSeriesScale) {
-    TSampleBlock* block = frame->m_pSampleBlock[0];
+    TSampleBlock* block = frame->m_Chain.Block(0);
     ASSERT_NE(block, nullptr);
     for (uint32_t i = 0; i < block->m_Count; ++i) {
         const int16_t v = i % 4 == 1 ? 16384 : (i % 4 == 3 ? -8192 : 0);
@@ -212,7 +212,7 @@ TEST_F(OverlayFrameTest, AmbientFilesHoldTheSpectraAndBecomeTheCompensation) {
         EXPECT_EQ(TOverlayData(0.0f, mic + "/" + f.file, 0, true, false).Name(), f.name);
         EXPECT_EQ(frame->m_Scaling[f.channel].MicCompEnable, 1);
         EXPECT_STREQ(frame->m_Scaling[f.channel].MicCompFilename, f.file);
-        TSpectralData* s = frame->m_pSpectrum[f.channel];
+        TSpectralData* s = frame->m_Chain.Spectrum(f.channel);
         EXPECT_NE(s->m_pMicComp, nullptr);
         std::vector<float> read(s->m_NumBins);
         ASSERT_TRUE(s->ReadCompensationTable(f.file, read.data()));
