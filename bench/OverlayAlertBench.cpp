@@ -1,10 +1,12 @@
 // Cost of an overlay alert: CheckAlerts of one channel after a block, with the alert source
 // "Spectrum Exceeds Overlay 1 at ALL frequencies" (56, the live trace) or its peak-hold form
 // (66), on a 65536-point analysis (32769 bins) against a 16384-point overlay file. Each check
-// loads the slot's overlay and compares every bin with it. Reported as blocks a second.
+// compares every bin with the slot's overlay, read from its file when the file changed (here
+// once). Reported as blocks a second.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -52,7 +54,10 @@ void BM_CheckOverlayAlert(benchmark::State& state) {
     }
     const std::string folder = GetFolder(frame.m_DataPaths, kOverlayFolder);
     std::filesystem::create_directories(folder);
-    WriteOverlay(OverlaySlotFile(folder, true, 1));
+    const std::string file = OverlaySlotFile(folder, true, 1);
+    WriteOverlay(file);
+    // Stored before the run, as a limit curve is: not one just rewritten, which is read anew.
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
     frame.m_SpectrumOpts[0].Overlays1[0].Shown = 1;
     frame.m_SpectrumOpts[0].PeakHold = 1;
     AlertChannelSettings& alert = frame.m_AlertSettings[0];

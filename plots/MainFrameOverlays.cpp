@@ -6,6 +6,7 @@
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "platform/core/FixedText.h"
+#include "plots/OverlayFileCache.h"
 #include "plots/OverlaySlots.h"
 #include "plots/TOverlayData.h"
 
@@ -32,8 +33,10 @@ int CMainFrame::TestSpectrumAgainstOverlay(int channel, int source, int n, int f
     if (!slot.Shown) return -1;
     const TSpectralData* spectrum = GetChannelSpectralData(channel);
     if (!spectrum) return -2;
-    const TOverlayData overlay(slot.OffsetDb, OverlaySlotFile(GetFolder(m_DataPaths, kOverlayFolder), channel == 0, n),
-                               scaling->FreqScaleType, false, false);
+    // The alerts ask at every block: the curve is read again only when its file changed.
+    static OverlayFileCache overlays;
+    const TOverlayData& overlay = overlays.Load(
+        OverlaySlotFile(GetFolder(m_DataPaths, kOverlayFolder), channel == 0, n), slot.OffsetDb, scaling->FreqScaleType);
     if (overlay.m_bError) return -1;
     const bool peakHold = source == 1;
     if (peakHold && options->PeakHold == 0) return -2;
