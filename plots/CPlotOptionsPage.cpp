@@ -91,18 +91,18 @@ void CPlotOptionsPage::OnClicked(int id) {
     }
     for (const PlotOptionsColour& colour : Colours())
         if (colour.button == id) {
-            ChooseColour(colour);
+            if (ChooseColour(this, *colour.colour)) PaintSwatches();
             return;
         }
     OnControlClicked(id);
 }
 
-void CPlotOptionsPage::ChooseColour(const PlotOptionsColour& colour) {
-    QColorDialog dialog(platform::ToQColor(*colour.colour), this);
+bool CPlotOptionsPage::ChooseColour(QWidget* parent, uint32_t& colour) {
+    QColorDialog dialog(platform::ToQColor(colour), parent);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (platform::RunModalDialog(dialog) != QDialog::Accepted) return;
-    *colour.colour = platform::FromQColor(dialog.currentColor());
-    PaintSwatches();
+    if (platform::RunModalDialog(dialog) != QDialog::Accepted) return false;
+    colour = platform::FromQColor(dialog.currentColor());
+    return true;
 }
 
 void CPlotOptionsPage::BuildIntervalGroup(int x, int y, int width) {
