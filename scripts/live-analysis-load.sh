@@ -45,7 +45,8 @@ fi
 pinned() {  # pinned CORE COMMAND...: COMMAND on CORE, or as it is without a core
   local core=$1
   shift
-  if [ -n "$core" ]; then taskset -c "$core" "$@"; else "$@"; fi
+  # exec: started in the background, the subshell becomes the program, so that $! is its PID.
+  if [ -n "$core" ]; then exec taskset -c "$core" "$@"; else exec "$@"; fi
 }
 
 mkdir -p "$out"
@@ -146,7 +147,7 @@ run_setting() {
   local jackd=$!
   started+=("$jackd")
   local up=0
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do  # up to 30 s on a busy machine
     if JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; then
       up=1
       break
