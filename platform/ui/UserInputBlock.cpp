@@ -44,9 +44,9 @@ protected:
         case QEvent::TouchEnd:
             return !InModalWindow(receiver);
         case QEvent::Close:
-            // Only the window system's requests: the program's own closes (a message box that
-            // was answered) go on.
-            if (event->spontaneous() && !InModalWindow(receiver)) {
+            // Only the window system's requests, as they reach a widget: the program's own closes
+            // (a message box that was answered) pass through its window unhindered.
+            if (event->spontaneous() && receiver->isWidgetType() && !InModalWindow(receiver)) {
                 event->ignore();
                 return true;
             }
