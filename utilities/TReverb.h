@@ -167,6 +167,8 @@ public:
 
     // ---- state the frame and the status bar read
     bool IsMeasuring() const { return m_bMeasuring != 0; }
+    // The program takes no input but this window's Esc key.
+    bool IsInputBlocked() const { return m_pInputBlock != nullptr; }
     int LevelMeterValue() const { return m_LevelMeter; }
     ReverbSettings& Settings() const;
     // The decay start slice under the current offset.
