@@ -1,6 +1,7 @@
 #include "utilities/CReverbOptionsDialog.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,11 +94,18 @@ CReverbOptionsDialog::CReverbOptionsDialog(ReverbSettings& record, QWidget* pare
                 {K::Edit, kPlotTopEdit, "", 530, 212, 88, 24},
                 {K::Text, 0, "Plot Range", 434, 248, 90, 18},
                 {K::Edit, kPlotRangeEdit, "", 530, 246, 88, 24},
-                {K::Text, 0, kBurstAdvice, 420, 346, 210, 160},
+                {K::Text, 0, kBurstAdvice, 420, 346, 210, 210},
                 {K::DefaultButton, kOkButton, "OK", 10, 520, 90, 28},
                 {K::Button, kCancelButton, "Cancel", 110, 520, 90, 28},
                 {K::Button, kDefaultsButton, "Defaults", 210, 520, 90, 28},
                 {K::Button, kHelpButton, "Help", 310, 520, 90, 28}});
+    // The long texts wrap in their boxes; their "\r" line breaks show as line breaks.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->height() <= 24) continue;
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setText(label->text().replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    }
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };
     connect(button(kOkButton), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(button(kCancelButton), &QAbstractButton::clicked, this, &QDialog::reject);

@@ -202,10 +202,14 @@ void TReverb::FillLists() {
         const QSignalBlocker block(m_pDecayTimeList);
         m_pDecayTimeList->clear();
         const int selected = reverb_view::DecayTimeSpanValue(s.DisplayedDecayTime);
+        int index = -1;
         for (const reverb_view::ListEntry& e : reverb_view::DecayTimeSpanEntries(m_Data.m_MaxDecayTime)) {
             m_pDecayTimeList->addItem(platform::ToQString(e.text), e.value);
-            if (e.value == selected) m_pDecayTimeList->setCurrentIndex(m_pDecayTimeList->count() - 1);
+            if (e.value == selected) index = m_pDecayTimeList->count() - 1;
         }
+        // A span the list does not hold (a segment's is its length + 1 s) selects none, rather
+        // than the first entry the list would otherwise show.
+        m_pDecayTimeList->setCurrentIndex(index);
     }
     {
         const QSignalBlocker block(m_pKindList);
