@@ -102,7 +102,7 @@ CCalibrationDlg::CCalibrationDlg(int16_t operatingMode, CalibrationSettings* cal
       m_bIndependent(independent),
       m_pFftSettings(fft),
       m_pDevice(device),
-      m_Model(calibration, channel, independent, device) {
+      m_Model(calibration, channel, independent, device ? &device->DaqInput.DAQ_InputGain : nullptr) {
     for (const platform::DialogControl& c : PageTemplate()) {
         if (c.id == 0) continue;
         CalibrationControl& control = m_Model.Control(c.id);

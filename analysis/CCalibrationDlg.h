@@ -7,7 +7,7 @@
 
 #include "analysis/CalibrationPageModel.h"
 #include "analysis/FftSettings.h"
-#include "app/DeviceSettings.h"
+#include "audio/DeviceSettings.h"
 #include "platform/ui/PropertyPage.h"
 #include "wavedata/CalibrationSettings.h"
 

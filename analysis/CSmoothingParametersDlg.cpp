@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <cstddef>
 
-#include "audio/DialogFormText.h"
 #include "platform/core/ConfigNumbers.h"
+#include "platform/core/DialogFormText.h"
 #include "platform/core/HelpService.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/DialogTemplate.h"

@@ -235,8 +235,8 @@ bool DefaultCalibrationLabels(int unit, int conversion, int labelType, DefaultLa
 // ---------------------------------------------------------------- the model
 
 CalibrationPageModel::CalibrationPageModel(CalibrationSettings* pair, int channel, bool independent,
-                                           const DeviceSettings* device)
-    : m_pCalibration(pair), m_pDevice(device), m_Channel(channel == 1 ? 1 : 0), m_bIndependent(independent) {
+                                           const uint16_t* inputGain)
+    : m_pCalibration(pair), m_pInputGain(inputGain), m_Channel(channel == 1 ? 1 : 0), m_bIndependent(independent) {
     for (int id : kAllControls) m_Controls[id];
 }
 
@@ -513,7 +513,7 @@ bool CalibrationPageModel::ValidateAndApply() {
         const int id = channel == 0 ? Id::kMeasuredLeft : Id::kMeasuredRight;
         m_pCalibration[channel].PctFullScale = float(ReadReal(Control(id).text, kMeasuredChars) / 100.0);
     }
-    ComputeRatios(m_pDevice ? m_pDevice->DaqInput.DAQ_InputGain : -1);
+    ComputeRatios(m_pInputGain ? *m_pInputGain : -1);
     return true;
 }
 

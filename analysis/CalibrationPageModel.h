@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/DeviceSettings.h"
 #include "wavedata/CalibrationSettings.h"
 
 class TWaveData;
@@ -108,9 +107,10 @@ bool DefaultCalibrationLabels(int unit, int conversion, int labelType, DefaultLa
 
 class CalibrationPageModel {
 public:
-    // `pair` (left, right) is the sheet's copy, not owned; `device` the sheet's copy of the
-    // device choice (its gain code is the one the ratios are computed for), not owned.
-    CalibrationPageModel(CalibrationSettings* pair, int channel, bool independent, const DeviceSettings* device);
+    // `pair` (left, right) is the sheet's copy, not owned; `inputGain` the module's input gain
+    // code in the sheet's copy of the device choice (the code the ratios are computed for), not
+    // owned; null: no module gain.
+    CalibrationPageModel(CalibrationSettings* pair, int channel, bool independent, const uint16_t* inputGain);
 
     // The analyzer's own calibration pair (not the sheet's copy), whose labels the Custom unit
     // takes; none: the Custom unit gets empty labels.
@@ -185,7 +185,7 @@ private:
 
     CalibrationSettings* m_pCalibration;
     const CalibrationSettings* m_pCurrent = nullptr;
-    const DeviceSettings* m_pDevice;
+    const uint16_t* m_pInputGain;
     int m_Channel;
     bool m_bIndependent;
     bool m_bLayoutLocked = true;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/OperatingMode.h"
+#include "analysis/OperatingMode.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "analysis/OperatingMode.h"
 #include "app/DevicePageRules.h"
-#include "app/OperatingMode.h"
 #include "audio/SoundPortFactory.h"
 #include "audio/TDaqDevice.h"
 #include "audio/TSoundInput.h"

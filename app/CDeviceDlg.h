@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DeviceSettings.h"
+#include "audio/DeviceSettings.h"
 #include "platform/ui/PropertyPage.h"
 
 class TDaqDevice;

@@ -9,25 +9,26 @@
 // "none". All members are used on the GUI thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
 #include "analysis/ScalingSettings.h"
 #include "app/CommandLine.h"
 #include "app/DataPaths.h"
-#include "app/DeviceSettings.h"
 #include "app/FileIoSettings.h"
-#include "app/OperatingMode.h"
 #include "app/PrintOptions.h"
 #include "app/RunControlSettings.h"
-#include "app/TriggerSettings.h"
 #include "app/WindowSlot.h"
-#include "platform/core/MainWindow.h"
+#include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
 #include "automation/DataLogSettings.h"
+#include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
+#include "platform/core/MainWindow.h"
 #include "plots/MarkerSettings.h"
 #include "plots/PhasePlotSettings.h"
 #include "plots/PlotViewFactories.h"
@@ -44,7 +45,10 @@
 #include "utilities/ReverbSettings.h"
 #include "utilities/ThdFreqSettings.h"
 #include "wavedata/CalibrationSettings.h"
+#include "wavedata/ExportSettings.h"
 #include "wavedata/FilterSettings.h"
+#include "wavedata/ImportSettings.h"
+#include "wavedata/TriggerSettings.h"
 
 class CalibrationContext;
 class QObject;
@@ -183,15 +187,36 @@ public:
     // file and the start-up configuration are read. The constructor calls it once, first.
     void SetConstructionDefaults();
 
-    // ---- command server, macro processor and data logging
-    // Starts the D-Bus command server under the program ini's [DDE] ServerName.
+    // ---- command server (automation/MainFrameDdeServer.cpp, automation/DdeCallback.cpp),
+    // macro processor and data logging
+    // Starts the D-Bus command server under the program ini's [DDE] ServerName: the state reset
+    // (the pass string and "File Closed" text kept), the bus connected, the service name asked
+    // for. No bus: no server, silently; a bus that refuses: "DdeInitialize failed."; a name the
+    // bus refuses: "DDE setup failed." (the server then has no name). A server running is
+    // stopped first.
     void StartDdeServer();
-    // Stops the command server, ending its conversations.
+    // Stops the command server: each recorded conversation's client is told Disconnected, the
+    // name and the connection go. Nothing when it is not running. Called from inside one of its
+    // transactions, it lets that transaction be answered first.
     void StopDdeServer();
-    // Tells the clients linked to item `item` (below 156) of the topic "Data" that it changed.
+    // Tells the clients linked to item `item` of the topic "Data" its new text, asked of
+    // OnDdeRequest once; nothing for a number of 153 or more, or when no client is linked.
     void PostDdeAdvise(int item);
-    // The same for every item of the topic "Data".
+    // The same for every item of the topic "Data", in table order.
     void PostAllDdeAdvise();
+    // Whether `topic` is "Data" and `item` one of its 153 items (case ignored); poke items are not.
+    bool IsDdeTopicItem(const std::string& topic, const std::string& item) const;
+    // The number of the item; 0 (also "Peak Frequency") when it is none.
+    uint16_t FindDdeItem(const std::string& item) const;
+    // One command of the command language: its bytes up to the first zero, at most 279 of them,
+    // matched against the command table; the matched entry's action runs. 0x8000 when it was
+    // carried out, 0 when no entry matched, the entry has no action yet or it refused.
+    uint32_t OnDdeExecute(std::string_view data);
+    // The text of item `number`; none: no data.
+    std::optional<std::string> OnDdeRequest(int number);
+    // Data poked into `item`: 0x8000 taken, 0x4000 busy, 0 not taken.
+    uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item);
+    DdeServerState m_DdeServer;
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();
     // Command 57828: runs the "Data Logging Settings" sheet.
@@ -481,6 +506,47 @@ public:
     // status bar's progress and a caption that says Esc cancels. True when the pass ran to its
     // end; a cancelled or failed pass leaves the wave as it was (a failure is reported).
     bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end);
+
+    // ==== file processing: decimation and merge (wavedata/MainFrameDecimateMerge.cpp), import
+    // and export (wavedata/MainFrameImportExport.cpp), gain and DC offset
+    // (wavedata/MainFrameGainOffset.cpp)
+    // Command 57874: with a wave open outside Real Time mode, stops any run, asks for the ratio,
+    // the filter and the target's name, then DecimateFile.
+    void OnFileDecimate();
+    // Writes a copy of the current wave at its rate ÷ ratio under `targetName`, through the
+    // decimation low-pass when `lowPass` is set; with calibration on either channel and
+    // IncludeCalibrationData both calibrations go with it. Nothing without a wave or for a ratio
+    // outside 2 to 50; a failure is reported and leaves no file (an existing target stays).
+    void DecimateFile(const std::string& targetName, int ratio, bool lowPass);
+    // Command 57875: refused while a wave is open outside Real Time mode; stops everything,
+    // explains, asks for the left and the right source, then MergeFiles.
+    void OnFileMerge();
+    // The two mono files as one new stereo wave that becomes the current wave, unnamed and
+    // modified; nothing while a wave is open. Sources that cannot be merged, and a read or write
+    // that fails, are reported and leave no wave; Esc keeps what was merged by then.
+    void MergeFiles(const std::string& leftPath, const std::string& rightPath);
+    // Command 57788: the import options, the source and the target, the conversion in its status
+    // dialog, and the new file opened as the current wave.
+    void OnFileImport();
+    // Command 57789: the export options and the target, then the conversion in its status dialog.
+    void OnFileExport();
+    // Commands 57804 and 57805, enabled as Copy: a gain in dB, or an offset, over the selection of
+    // the active time view in one channel of the current wave, with an undo copy.
+    void OnEditGainAdjust();
+    void OnEditDcOffset();
+    void AdjustSelection(bool gain);
+    // The channel of a stereo wave that Gain Adjust and DC Offset process: the one the active view
+    // shows (kind and channel as GetActivePlotKind gives them), else the user's choice; -1 when
+    // the user closed the question.
+    int ChannelToAdjust(int kind, int channel);
+
+    // ---- the options and folders of these commands, kept for the program run
+    ImportSettings m_ImportSettings;
+    std::string m_LastImportFolder;
+    ExportSettings m_ExportSettings;
+    std::string m_LastExportFolder;
+    float m_GainAdjustDb = 0.0f;
+    float m_DcOffsetValue = 0.0f;
 
     // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "app/RunControlPageForm.h"
-#include "audio/DialogFormControls.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 
 #include "app/ScalingPageForm.h"
-#include "audio/DialogFormControls.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "analysis/CSmoothingParametersDlg.h"
+#include "analysis/OperatingMode.h"
 #include "analysis/TSmoothing.h"
 #include "app/AverageBlockCounts.h"
 #include "app/FftPageRules.h"
-#include "app/OperatingMode.h"
 #include "app/TLimitScroll.h"
 #include "audio/TSoundInput.h"
 #include "platform/core/MessageBoxService.h"

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "analysis/FftSettings.h"
-#include "app/DeviceSettings.h"
+#include "audio/DeviceSettings.h"
 #include "platform/ui/PropertyPage.h"
 
 class TLimitScroll;

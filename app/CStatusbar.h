@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/PixelRect.h"
 #include "platform/ui/CanvasBacking.h"
 #include "platform/ui/PendingRepaint.h"
-#include "platform/ui/PixelRect.h"
 
 class CMainFrame;
 class QProgressBar;

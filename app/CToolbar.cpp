@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "analysis/OperatingMode.h"
 #include "analysis/TSpectralData.h"
 #include "app/AverageBlockCounts.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
-#include "app/OperatingMode.h"
 #include "app/ToolbarLinks.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/Canvas.h"

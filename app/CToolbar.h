@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/ConfigurationList.h"
+#include "platform/core/PixelRect.h"
 #include "platform/ui/CanvasBacking.h"
 #include "platform/ui/CanvasFont.h"
 #include "platform/ui/PendingRepaint.h"
-#include "platform/ui/PixelRect.h"
 
 class CMainFrame;
 class CToolBtn;

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "app/TriggeringPageForm.h"
-#include "audio/DialogFormControls.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 

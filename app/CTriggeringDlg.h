@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TriggerSettings.h"
 #include "platform/ui/PropertyPage.h"
 #include "wavedata/CalibrationSettings.h"
+#include "wavedata/TriggerSettings.h"
 
 class CTriggeringDlg : public platform::PropertyPage {
 public:

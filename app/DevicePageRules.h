@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/DeviceSettings.h"
+#include "audio/DeviceSettings.h"
 #include "audio/TDaqDevice.h"
 
 // The module's input ranges in list order: text and gain code.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "app/OperatingMode.h"
+#include "analysis/OperatingMode.h"
 
 std::vector<int> SettingsPageTabOrder(bool independent) {
     if (independent)

@@ -9,10 +9,10 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
-#include "app/DeviceSettings.h"
 #include "app/RunControlSettings.h"
-#include "app/TriggerSettings.h"
+#include "audio/DeviceSettings.h"
 #include "wavedata/CalibrationSettings.h"
+#include "wavedata/TriggerSettings.h"
 
 // The codes by which callers name a page of the sheet.
 enum SettingsPageCode : int {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "app/OperatingMode.h"
-#include "audio/DialogFormText.h"
+#include "analysis/OperatingMode.h"
 #include "platform/core/ConfigNumbers.h"
+#include "platform/core/DialogFormText.h"
 #include "platform/core/MessageBoxService.h"
 
 namespace {

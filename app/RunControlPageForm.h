@@ -10,7 +10,7 @@
 #include <map>
 
 #include "app/RunControlSettings.h"
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 
 struct RunControlPageIds {
     enum : int {

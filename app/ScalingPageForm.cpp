@@ -1,6 +1,6 @@
 #include "app/ScalingPageForm.h"
 
-#include "audio/DialogFormText.h"
+#include "platform/core/DialogFormText.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"

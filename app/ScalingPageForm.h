@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "app/DataPaths.h"
-#include "audio/DialogForm.h"
 #include "analysis/ScalingSettings.h"
+#include "app/DataPaths.h"
+#include "platform/core/DialogForm.h"
 
 struct ScalingPageIds {
     enum : int {

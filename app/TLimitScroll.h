@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <cstdint>
 
-#include "app/LimitScrollStep.h"
+#include "plots/LimitScrollStep.h"
 
 class QLineEdit;
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/TriggerSettings.h"
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 #include "wavedata/CalibrationSettings.h"
+#include "wavedata/TriggerSettings.h"
 
 struct TriggeringPageIds {
     enum : int {

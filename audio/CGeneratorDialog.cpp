@@ -2,9 +2,9 @@
 
 #include <QAbstractButton>
 
-#include "audio/DialogFormControls.h"
 #include "audio/WaveformDialogForms.h"
 #include "platform/core/HelpService.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/ModalDialog.h"
 
 CGeneratorDialog::CGeneratorDialog(int dialogId, const char* title, int helpContext, int width, int height,

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/DialogTemplate.h"
 

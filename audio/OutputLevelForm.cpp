@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "audio/DialogFormText.h"
 #include "audio/GeneratorCodes.h"
 #include "platform/core/ConfigNumbers.h"
+#include "platform/core/DialogFormText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/DialogForm.h"
 #include "audio/GeneratorSettings.h"
+#include "platform/core/DialogForm.h"
 
 struct OutputLevelIds {
     enum : int {

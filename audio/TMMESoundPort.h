@@ -20,7 +20,7 @@
 #include "audio/WaveAudioInput.h"
 #include "audio/WaveAudioOutput.h"
 #include "platform/audio/AudioDeviceList.h"
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "wavedata/TWaveFormat.h"
 
 // One buffer as the port and its device share it.

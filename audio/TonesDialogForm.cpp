@@ -1,8 +1,8 @@
 #include "audio/TonesDialogForm.h"
 
-#include "audio/DialogFormText.h"
 #include "audio/MultitoneKeys.h"
 #include "platform/core/ConfigNumbers.h"
+#include "platform/core/DialogFormText.h"
 
 namespace {
 

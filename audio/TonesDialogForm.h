@@ -3,8 +3,8 @@
 // for a set of tones, and the validation that OK and Save run. Pure code; any thread.
 #include <string>
 
-#include "audio/DialogForm.h"
 #include "audio/GeneratorSettings.h"
+#include "platform/core/DialogForm.h"
 
 struct TonesIds {
     enum : int {

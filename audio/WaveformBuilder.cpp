@@ -7,11 +7,11 @@
 #include <limits>
 #include <new>
 
+#include "audio/DtmfFrequencies.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/WaveformBuilderSupport.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/MessageBoxCollector.h"
-#include "utilities/DtmfFrequencies.h"
 #include "wavedata/TWaveFile.h"
 
 using namespace waveform_support;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "audio/DialogFormText.h"
 #include "platform/core/ConfigNumbers.h"
+#include "platform/core/DialogFormText.h"
 #include "platform/core/FixedText.h"
 
 namespace {

@@ -12,8 +12,8 @@
 // generator's sampling rate / 2. Pure code; any thread.
 #include <string>
 
-#include "audio/DialogForm.h"
 #include "audio/GeneratorSettings.h"
+#include "platform/core/DialogForm.h"
 
 // Control ids shared by every dialog of the family.
 struct GeneratorDialogIds {

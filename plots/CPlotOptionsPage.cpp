@@ -4,9 +4,9 @@
 #include <QLineEdit>
 
 #include "app/TLimitScroll.h"
-#include "audio/DialogFormControls.h"
 #include "platform/core/HelpService.h"
 #include "platform/ui/ColourSwatch.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 

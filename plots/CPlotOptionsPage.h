@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/DialogForm.h"
-#include "plots/PlotOptionsForm.h"
+#include "platform/core/DialogForm.h"
 #include "platform/ui/PropertyPage.h"
+#include "plots/PlotOptionsForm.h"
 
 class TLimitScroll;
 

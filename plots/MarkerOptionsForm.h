@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 #include "plots/MarkerSettings.h"
 
 struct MarkerOptionsIds {

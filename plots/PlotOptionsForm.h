@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 #include "plots/PhasePlotSettings.h"
 #include "plots/SpectrogramPlotSettings.h"
 #include "plots/SpectrumPlotSettings.h"

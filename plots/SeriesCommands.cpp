@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "analysis/LevelConversions.h"
-#include "app/TriggerSettings.h"
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/TriggerSettings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/PixelRect.h"
 #include "plots/SeriesSpan.h"
-#include "platform/ui/PixelRect.h"
 
 struct CalibrationSettings;
 class TSampleBlock;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/PixelRect.h"
+#include "platform/core/PixelRect.h"
 #include "plots/SeriesSpan.h"
 
 class TSampleBlock;

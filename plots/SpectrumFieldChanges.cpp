@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/LimitScrollStep.h"
+#include "plots/LimitScrollStep.h"
 #include "plots/SpectrumPlotSettings.h"
 
 namespace {

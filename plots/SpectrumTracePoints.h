@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <span>
 
-#include "platform/ui/PixelRect.h"
+#include "platform/core/PixelRect.h"
 #include "plots/FrequencyLabels.h"
 #include "plots/SpectrumAmplitudeScale.h"
 

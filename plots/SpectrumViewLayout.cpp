@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "analysis/ScalingSettings.h"
-#include "app/LimitScrollStep.h"
+#include "plots/LimitScrollStep.h"
 
 using platform::ScreenRect;
 

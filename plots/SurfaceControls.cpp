@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/LimitScrollStep.h"
+#include "plots/LimitScrollStep.h"
 
 namespace {
 

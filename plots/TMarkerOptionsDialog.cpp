@@ -4,10 +4,10 @@
 #include <QComboBox>
 #include <string>
 
-#include "audio/DialogFormControls.h"
-#include "plots/MarkerOptionsForm.h"
+#include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
+#include "plots/MarkerOptionsForm.h"
 
 namespace {
 using K = platform::DialogControlKind;

@@ -26,9 +26,9 @@
 #include <string>
 
 #include "app/PrintOptions.h"
+#include "platform/core/PixelRect.h"
 #include "platform/core/WindowGeometry.h"
 #include "platform/ui/CanvasFont.h"
-#include "platform/ui/PixelRect.h"
 
 class CMainFrame;
 class QCursor;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/CMainFrame.h"
-#include "app/OperatingMode.h"
+#include "analysis/OperatingMode.h"
 #include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"

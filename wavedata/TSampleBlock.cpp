@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/TriggerSettings.h"
 #include "platform/core/ZeroedMemory.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/SharedUtilities.h"
+#include "wavedata/TriggerSettings.h"
 
 TSampleBlock::TSampleBlock(uint32_t count, const TWaveFormat& format, uint32_t ratio, bool lowPass)
     : m_Format(format), m_Count(count), m_DecimationRatio(ratio), m_bLowPass(lowPass ? 1 : 0)

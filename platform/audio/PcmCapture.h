@@ -18,9 +18,9 @@
 #include <memory>
 #include <thread>
 
-#include "platform/audio/BufferHandOver.h"
-#include "platform/audio/IndexQueue.h"
 #include "platform/audio/PcmStream.h"
+#include "platform/core/BufferHandOver.h"
+#include "platform/core/IndexQueue.h"
 
 namespace platform {
 

@@ -13,7 +13,7 @@
 #include <poll.h>
 #include <vector>
 
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "platform/ui/HandOverWatch.h"
 
 namespace platform {
@@ -117,6 +117,8 @@ private:
 }  // namespace
 
 bool InCancelPoll() { return g_pollDepth > 0; }
+
+bool HoldingUserInput() { return g_holdDepth > 0; }
 
 namespace {
 

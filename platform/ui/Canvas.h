@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/PixelRect.h"
 #include "platform/ui/CanvasFont.h"
-#include "platform/ui/PixelRect.h"
 #include "platform/ui/RgbColour.h"
 
 class QImage;

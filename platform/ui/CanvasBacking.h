@@ -7,8 +7,8 @@
 #include <QImage>
 #include <functional>
 
+#include "platform/core/PixelRect.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/PixelRect.h"
 
 class QPaintEvent;
 class QWidget;

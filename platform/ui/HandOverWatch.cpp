@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "platform/ui/PixelRect.h"
+#include "platform/core/PixelRect.h"
 
 namespace platform {
 

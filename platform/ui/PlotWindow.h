@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/PixelRect.h"
 #include "platform/core/WindowGeometry.h"
-#include "platform/ui/PixelRect.h"
 #include "platform/ui/PlotWindowHandler.h"
 
 class QIcon;

@@ -1,7 +1,7 @@
 #pragma once
 // What a plot window passes on to the view that owns it. Every call comes on the GUI thread;
 // coordinates are the window's client pixels.
-#include "platform/ui/PixelRect.h"
+#include "platform/core/PixelRect.h"
 
 namespace platform {
 class Canvas;

@@ -50,7 +50,7 @@ protected:
 
     // A model as the page's initialisation leaves it.
     CalibrationPageModel& Open(int channel = 0, bool independent = false) {
-        model = std::make_unique<CalibrationPageModel>(pair, channel, independent, &device);
+        model = std::make_unique<CalibrationPageModel>(pair, channel, independent, &inputGain);
         model->Control(Id::kLevelLabel).place = kLevelLabel;
         model->Control(Id::kLevel).place = kLevel;
         model->Control(Id::kUnitsLabel).place = kUnitsLabel;
@@ -75,7 +75,7 @@ protected:
     const CalibrationControl& C(int id) const { return model->Control(id); }
 
     alignas(4) CalibrationSettings pair[2];
-    DeviceSettings device;
+    uint16_t inputGain = 1;  // the device choice's gain code
     CalibrationSensor sensor = CalibrationSensor::None;
     std::unique_ptr<CalibrationPageModel> model;
     testing_support::ScriptedMessageBoxPresenter boxes;

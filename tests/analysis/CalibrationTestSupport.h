@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/CalibrationContext.h"
-#include "app/OperatingMode.h"
+#include "analysis/OperatingMode.h"
 #include "wavedata/CalibrationSettings.h"
 
 namespace caltest {

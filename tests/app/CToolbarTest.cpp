@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis/OperatingMode.h"
+#include "analysis/TSpectralData.h"
 #include "app/AverageBlockCounts.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/FrameFixture.h"
-#include "app/OperatingMode.h"
 #include "app/PaintEvents.h"
 #include "app/RecordingToolbarLinks.h"
-#include "analysis/TSpectralData.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"

@@ -18,7 +18,7 @@
 #include "audio/GeneratorCodes.h"
 #include "audio/TMMESoundOutput.h"
 #include "audio/TSoundOutput.h"
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/TimerService.h"

@@ -10,7 +10,7 @@
 #include "audio/CSigGen.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/TSoundInput.h"
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "support/FakeTimerService.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestClock.h"

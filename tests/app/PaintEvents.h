@@ -8,7 +8,7 @@
 #include <QRegion>
 #include <vector>
 
-#include "platform/ui/PixelRect.h"
+#include "platform/core/PixelRect.h"
 
 // Install it as the widget's event filter; it lets every event through.
 struct PaintEventRecorder : QObject {

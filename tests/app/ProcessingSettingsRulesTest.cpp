@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/OperatingMode.h"
 #include "app/DevicePageRules.h"
 #include "app/FftPageRules.h"
-#include "app/OperatingMode.h"
 #include "app/ProcessingSettingsRules.h"
 
 TEST(ProcessingSettingsRules, TabAndCheckOrdersPutTheDevicePageBeforeCalibration) {

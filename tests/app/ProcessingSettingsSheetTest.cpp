@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/OperatingMode.h"
 #include "app/COptionsMain.h"
 #include "app/MainMenu.h"
-#include "app/OperatingMode.h"
 #include "app/RecordingFrame.h"
 #include "app/ScriptedDialogs.h"
 #include "platform/core/HelpService.h"

@@ -21,11 +21,11 @@
 #include "app/RealPortRunFixture.h"
 #include "app/StandInLog.h"
 #include "audio/ConvertBlockToFloat.h"
-#include "audio/TMMESoundInput.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/RingTestSupport.h"
+#include "audio/TMMESoundInput.h"
 #include "platform/audio/AudioDeviceList.h"
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
@@ -129,8 +129,8 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     };
     std::vector<Analysed> analysed;
     StandInLog log;
-    log.onCall = [&](const std::string& call) {
-        if (call != "PostAllDdeAdvise" || frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
+    frame->m_DdeServer.AfterPostAll = [&] {
+        if (frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;
         for (int c = 0; c < 2; ++c) {
             for (uint32_t i = 0; i < kKey; ++i) a.key[c].push_back(int16_t(frame->m_pSampleBlock[c]->ReadSample(i, false)));

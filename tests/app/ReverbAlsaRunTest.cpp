@@ -20,7 +20,7 @@
 #include "audio/PinkNoiseRecording.h"
 #include "audio/TMMESoundOutput.h"
 #include "audio/TSoundOutput.h"
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "support/CombRoom.h"
 #include "support/RunProgram.h"
 #include "support/TestAlsaDevices.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "analysis/OperatingMode.h"
 #include "app/CRunControlDlg.h"
-#include "app/OperatingMode.h"
 #include "app/RunControlPageForm.h"
 #include "app/SettingsPageFixture.h"
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "analysis/OperatingMode.h"
 #include "app/CScalingDlg.h"
-#include "app/OperatingMode.h"
 #include "app/ScalingPageForm.h"
 #include "app/SettingsPageFixture.h"
 #include "platform/core/FixedText.h"

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "analysis/CSmoothingParametersDlg.h"
+#include "analysis/OperatingMode.h"
 #include "app/CDeviceDlg.h"
 #include "app/CSettingsDlg.h"
-#include "app/OperatingMode.h"
 #include "app/ScriptedDialogs.h"
 #include "app/ScriptedModuleLink.h"
+#include "audio/ScriptedSoundPorts.h"
 #include "audio/TDaqDevice.h"
 #include "devicelink/client/DaqInputSettings.h"
-#include "audio/ScriptedSoundPorts.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
 #include "support/QtTestApp.h"

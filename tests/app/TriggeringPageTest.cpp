@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "analysis/OperatingMode.h"
 #include "app/CTriggeringDlg.h"
-#include "app/OperatingMode.h"
 #include "app/SettingsPageFixture.h"
 #include "app/TriggeringPageForm.h"
 #include "platform/core/FixedText.h"

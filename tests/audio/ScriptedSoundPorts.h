@@ -14,8 +14,8 @@
 #include "audio/InputRingBuffer.h"
 #include "audio/RingTestSupport.h"
 #include "audio/SoundPortFactory.h"
-#include "platform/audio/BufferHandOver.h"
-#include "platform/audio/IndexQueue.h"
+#include "platform/core/BufferHandOver.h"
+#include "platform/core/IndexQueue.h"
 
 namespace scripted {
 

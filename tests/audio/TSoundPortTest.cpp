@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/TriggerSettings.h"
 #include "audio/ScriptedSoundPorts.h"
 #include "audio/TSoundInput.h"
 #include "audio/TSoundOutput.h"
@@ -10,6 +9,7 @@
 #include "support/TestClock.h"
 #include "support/TestTempDir.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/TriggerSettings.h"
 
 namespace {
 

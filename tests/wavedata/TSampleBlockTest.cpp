@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/TriggerSettings.h"
 #include "platform/core/ZeroedMemory.h"
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
+#include "wavedata/TriggerSettings.h"
 
 namespace {
 

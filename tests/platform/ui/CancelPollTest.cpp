@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/CancelPoll.h"
 #include "platform/ui/TimerService.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 #include "platform/ui/HandOverWatch.h"
 #include "support/QtTestApp.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// How the generator's dialogs read and show numbers: a field is read like a text buffer of a
+// How the dialogs' pure halves read and show numbers: a field is read like a text buffer of a
 // few characters (only its first characters count) and converted like the C library's atof and
 // atoi, whatever the process locale (numbers are shown through platform/core/ConfigNumbers.h,
 // in printf's forms with a decimal point). Pure functions; any thread.

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <map>
 
-#include "audio/DialogForm.h"
+#include "platform/core/DialogForm.h"
 
 // Every control of `dialog` (or below it) that has an id.
 DialogForm ReadDialogForm(const QWidget& dialog);

@@ -13,7 +13,7 @@
 // thread at a time (the port's capture, playback or driver thread).
 #include <cstdint>
 
-#include "platform/audio/IndexQueue.h"
+#include "platform/core/IndexQueue.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "audio/DialogFormText.h"
+#include "platform/core/DialogFormText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "audio/DialogFormControls.h"
+#include "platform/ui/DialogFormControls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

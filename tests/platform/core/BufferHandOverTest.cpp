@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// What a settings dialog's controls hold, by control id, as plain values: the pure half of the
-// generator's dialogs fills one from a settings record and checks one the user has edited, and
-// the dialog widget only moves it to and from its controls. A plain value record.
+// What a settings dialog's controls hold, by control id, as plain values: the pure half of a
+// dialog (the generator's, the settings pages, the plot options) fills one from a settings
+// record and checks one the user has edited, and the dialog widget only moves it to and from
+// its controls (platform/ui/DialogFormControls.h). A plain value record.
 #include <map>
 #include <string>
 

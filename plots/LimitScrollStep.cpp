@@ -1,4 +1,4 @@
-#include "app/LimitScrollStep.h"
+#include "plots/LimitScrollStep.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/audio/BufferHandOver.h"
+#include "platform/core/BufferHandOver.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
