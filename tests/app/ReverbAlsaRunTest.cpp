@@ -6,6 +6,10 @@
 // to three slices and 2 %, the bands from 100 Hz to 10 kHz to 30 %, their mean to 5 %.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -182,6 +186,53 @@ TEST_F(ReverbAlsaRunTest, TheRoomsDecayIsReadInEveryBandAndTheStimulusIsPlayedWh
         EXPECT_EQ(std::memcmp(bytes.data(), stimulus.data(), stimulus.size()), 0);
         fs::remove(played);
     }
+}
+
+TEST_F(ReverbAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseItsBuffers) {
+    MakeStimulus();
+    WriteRoom(1.0);
+    Run();
+    ASSERT_EQ(view->m_ViewMode, 1);
+    TSoundOutput* output = frame->m_Device.m_PSoundOut;
+    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    ASSERT_NE(output, nullptr);
+    ASSERT_NE(input, nullptr);
+    // The window goes with its stimulus and recording: the ports stop first and stay, closed.
+    frame->OnReverberationTime();
+    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Device.m_PSoundOut, output);
+    EXPECT_EQ(frame->m_Device.m_PSoundIn, input);
+    EXPECT_FALSE(output->GetWaveAudioOutput()->IsOpen());
+    EXPECT_FALSE(input->GetWaveAudioInput()->IsOpen());
+    EXPECT_EQ(input->GetRecordingTarget().GetFile(), nullptr);
+    // What arrives after does not reach the freed buffers (ASan would tell).
+    for (int k = 0; k < 50; ++k) platform::PumpHandOvers();
+    // The next run takes the ports again.
+    frame->OnReverberationTime();
+    view = frame->m_pReverb;
+    WriteRoom(1.0);
+    Run();
+    EXPECT_EQ(view->m_ViewMode, 1);
+}
+
+TEST_F(ReverbAlsaRunTest, EscThatTheProgressPollSeesEndsTheRunAsEscAtTheWindowDoes) {
+    MakeStimulus();
+    WriteRoom(1.0);
+    view->OnStart();
+    ASSERT_TRUE(view->IsMeasuring());
+    EXPECT_TRUE(view->IsInputBlocked());
+    // The user presses Esc while the poll's progress report holds the program's input.
+    QWidget anywhere;
+    QCoreApplication::postEvent(&anywhere, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    timers.Advance(100);
+    EXPECT_FALSE(view->IsMeasuring());
+    EXPECT_FALSE(view->IsInputBlocked());
+    EXPECT_EQ(view->m_ViewMode, 0);
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
+    EXPECT_FALSE(frame->m_Device.m_PSoundIn->GetWaveAudioInput()->IsOpen());
+    EXPECT_FALSE(frame->m_Device.m_PSoundOut->GetWaveAudioOutput()->IsOpen());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
 TEST_F(ReverbAlsaRunTest, ARateOutsideTheRunsRangeAndAMissingDeviceAreToldAndNothingRuns) {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "audio/PinkNoiseRecording.h"
+#include "platform/core/ZeroedMemory.h"
 #include "app/RecordingFrame.h"
 #include "app/WindowPlacementText.h"
 #include "platform/core/ClipboardService.h"
@@ -390,6 +392,31 @@ TEST_F(ReverbWindowTest, FilesLoadWithTheirOwnTimingAndDamagedOnesLeaveNothing) 
     EXPECT_EQ(boxes.Boxes()[0].caption, "quorvex");
     EXPECT_TRUE(view->SaveFile("again.rvb"));
     EXPECT_EQ(view->m_FileName, Folder() + "/again.rvb");
+}
+
+TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtOnce) {
+    frame->OnReverberationTime();
+    TReverb* view = frame->m_pReverb;
+    const auto clip = PinkNoiseRecording::Load();  // held, so the run allocates nothing for it
+    ASSERT_TRUE(clip);
+    // The allocations of a start: the slice table, the stimulus, the recording.
+    for (int failing : {2, 3}) {
+        SCOPED_TRACE(failing);
+        boxes.Clear();
+        platform::FailAllocationAfter(failing);
+        view->OnStart();
+        platform::FailAllocationAfter(0);
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<std::string>{"Reverb Error - insufficient memory avaiable to continue processing."});
+        EXPECT_FALSE(view->IsMeasuring());
+        EXPECT_FALSE(view->IsInputBlocked());
+        EXPECT_EQ(view->m_ViewMode, 0);
+        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
+        EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
+        EXPECT_TRUE(view->Control(TReverb::kStart)->isEnabled());
+        EXPECT_TRUE(view->Control(TReverb::kProgress)->isHidden());
+    }
 }
 
 TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
