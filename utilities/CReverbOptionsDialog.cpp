@@ -158,21 +158,13 @@ void CReverbOptionsDialog::OnColourButton(int button) {
 }
 
 void CReverbOptionsDialog::OnDefaults() {
-    ReverbSettings& s = m_Settings;
-    s.BarColor = 0xff0000;
-    s.DecayColor = 128;
-    s.BackgroundColor = 0xc4ffff;
-    s.GridColor = 0x808080;
-    s.SurfaceColor = 0xff0000;
-    s.OctaveNumber = 3;
-    s.PlotTop = 20.0f;
-    s.PlotRange = 80.0f;
-    s.MaxDecayTime = 10.0f;
-    s.StartTimeOffsetMsec = 0;
-    s.AutoResetStartOffsetFlag = 1;
-    s.ExtrapolationMethod = 1;
-    s.SmoothingMethod = 1;
-    s.PromptToSave = 1;
+    // The first-start values, but for the averaging time and what the views show.
+    const ReverbSettings kept = m_Settings;
+    m_Settings = ReverbSettings::Defaults();
+    m_Settings.SmoothingAverageTime = kept.SmoothingAverageTime;
+    m_Settings.DisplayedDecayTime = kept.DisplayedDecayTime;
+    m_Settings.DisplayedRTTime = kept.DisplayedRTTime;
+    m_Settings.DisplayedDecayBand = kept.DisplayedDecayBand;
     ShowSettings();
     update();
 }
