@@ -58,6 +58,8 @@ protected:
     }
     void TearDown() override {
         loop.reset();
+        // The window goes as the user closes it, before the frame (which leaves that to its close).
+        if (frame && frame->m_pReverb) frame->OnReverberationTime();
         frame.reset();
         boxes.reset();
         ui.reset();
