@@ -1,6 +1,7 @@
 // The poke items of the command server's topic "Data": a time-series block analysed as if just
 // acquired, both channels' calibration records, and sample frames as a new current wave. Each
 // works in Real Time mode only; a poke in another mode is answered busy.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 

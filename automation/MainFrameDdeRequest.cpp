@@ -2,9 +2,11 @@
 // text, read at the moment of the request. Nothing is cached or changed, except the two texts
 // ("File Closed", "Pass String") that a read empties and the time segment that "Wave Segment"
 // takes from the time-series view when it has none.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "analysis/LevelConversions.h"
 #include "analysis/TSmoothing.h"

@@ -192,7 +192,7 @@ TEST_F(DdePokeItemsTest, WaveDataBecomesAnUnnamedWaveOfWholeFrames) {
         EXPECT_EQ(frame->m_pWaveFile->GetChannels(), c.channels);
         // The last frame's first sample is the poked one.
         const uint8_t* p = &data[size_t(c.frames - 1) * c.channels * c.bytes];
-        const double expected = c.bytes == 1 ? double(p[0]) - 128.0
+        const double expected = c.bytes == 1 ? double(p[0])
                                 : c.bytes == 2 ? double(int16_t(p[0] | p[1] << 8))
                                                : double(int32_t(uint32_t(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8);
         EXPECT_EQ(frame->m_pWaveFile->ReadSample(c.frames - 1, 0, false), float(expected));

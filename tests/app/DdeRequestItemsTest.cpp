@@ -13,6 +13,7 @@
 
 #include "analysis/LevelConversions.h"
 #include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
 #include "automation/DdeItemNames.h"
@@ -55,10 +56,11 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class DdeRequestItemsTest : public WaveCommandFixture {
 protected:
-    void SetUp() override {
-        WaveCommandFixture::SetUp();
-        path = dir.File("tones.wav");
-        rmsFile = dir.File("rms.txt");
+    // The file is written once for every test of the suite.
+    static void SetUpTestSuite() {
+        suiteDir = std::make_unique<testing_support::TestTempDir>();
+        path = suiteDir->File("tones.wav");
+        const std::string rmsFile = suiteDir->File("rms.txt");
         // Left 0.5 at 750 Hz and 0.05 at 1500 Hz, right 0.25 at 3000 Hz: bins 128, 256 and 512
         // at 8192 points. Python also gives the rms of each channel from 1 s to 2 s as the
         // program normalises samples (half the 16-bit range is 32767.5).
@@ -79,8 +81,14 @@ protected:
             "w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)\n"
             "w.writeframes(bytes(frames)); w.close()\n"
             "print(math.sqrt(sums[0] / rate), math.sqrt(sums[1] / rate))\n";
-        ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, path}, rmsFile), 0);
+        written = testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, path}, rmsFile) == 0;
         std::istringstream(ReadAll(rmsFile)) >> rms[0] >> rms[1];
+    }
+    static void TearDownTestSuite() { suiteDir.reset(); }
+
+    void SetUp() override {
+        WaveCommandFixture::SetUp();
+        ASSERT_TRUE(written) << "Python could not write " << path;
 
         FftSettings& fft = frame->m_FftSettings;
         fft.FFTsize = 8192;
@@ -125,9 +133,10 @@ protected:
         return text ? Numbers(*text) : std::vector<double>{};
     }
 
-    std::string path;
-    std::string rmsFile;
-    double rms[2] = {};
+    static inline std::unique_ptr<testing_support::TestTempDir> suiteDir;
+    static inline std::string path;
+    static inline bool written = false;
+    static inline double rms[2] = {};
 };
 
 TEST_F(DdeRequestItemsTest, TheTonesReadAsTheirFrequenciesLevelsAndDistortion) {
