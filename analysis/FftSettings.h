@@ -43,6 +43,9 @@ struct FftSettings {
     float ForceWindowWidth = 50.0f;       // width of the Force window in percent
     float ExponentialWindowTimeConstant = 10.0f;  // decay constant of the Exponential window
 
+    // The first-start values.
+    static FftSettings Defaults();
+
     // Whole-record comparison; the format compares by its given values (the derived ones follow).
     bool operator==(const FftSettings& o) const;
 

@@ -17,6 +17,9 @@ struct ScalingSettings {
     // compensation folder.
     char MicCompFilename[260] = {};
 
+    // The first-start values: dB amplitude, logarithmic frequency, third-octave bands.
+    static ScalingSettings Defaults();
+
     bool operator==(const ScalingSettings&) const = default;
 };
 

@@ -16,6 +16,7 @@
 #include "analysis/FftSettings.h"
 #include "analysis/OperatingMode.h"
 #include "analysis/ScalingSettings.h"
+#include "analysis/TProcessingChain.h"
 #include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/FileIoSettings.h"
@@ -58,7 +59,6 @@ class TDaqDevice;
 class TWaveData;
 class TWaveFile;
 class TSampleBlock;
-class TSmoothing;
 class TSpectralData;
 class TPlotBase;
 class TSeriesPlot;
@@ -159,25 +159,24 @@ public:
     // new objects to the open views and refreshes them. Objects whose allocation failed stay in
     // the chain with their error flags set (they have shown their own messages).
     void SetupProcessingChain();
-    // Deletes every chain object and clears its pointer.
+    // Deletes every chain object (m_Chain.Free).
     void FreeProcessingChain();
-    // The per-block computation of the current channel-processing mode, after each channel's
-    // block has been copied into its spectrum's work buffer; the arguments are the chain's left,
-    // right, combined and coherence objects, t the block's time stamp in seconds. False, with
-    // nothing computed, when an object the mode needs is missing; true otherwise.
+    // The per-block computation of the current channel-processing mode (m_Chain.Compute), after
+    // each channel's block has reached its spectrum's work buffer; the arguments are the
+    // chain's left, right, combined and coherence objects, t the block's time stamp in seconds.
+    // False, with nothing computed, when an object the mode needs is missing; true otherwise.
     bool ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpectralData* combined,
                         TSpectralData* coherence, float t);
-    // The linear and dB unit labels of the transfer function of modes 4, 5, 8, 9, 11 and 12,
-    // each into a buffer of 60 characters (cut to fit). Nothing for null buffers or other modes.
+    // The chain's answers (TProcessingChain) for the current settings: the linear and dB unit
+    // labels of the transfer function of modes 4, 5, 8, 9, 11 and 12, each into a buffer of 60
+    // characters (nothing for null buffers or other modes); the object standing for channel A
+    // (k 0) or B (k 1) of the current mode, for the utilities, data logging and remote control;
+    // the primary and the second trace of plot window 0 or 1 of a kind. Null when none.
     void GetTransferFunctionLabels(char* linear, char* log) const;
-    // The object standing for channel A (k 0) or B (k 1) of the current mode, for the
-    // utilities, data logging and remote control; null when the mode has none.
     TSpectralData* GetChannelSpectralData(int k) const;
-    // The primary and the second trace of plot window 0 or 1 of a kind; null when none.
     TSpectralData* GetViewSpectralData(int view) const;
     TSpectralData* GetViewSecondarySpectralData(int view) const;
-    // Steps of SetupProcessingChain: one channel's block, window and spectrum; the hand-over.
-    void BuildChannelChain(int channel);
+    // The last step of SetupProcessingChain: the chain's objects to the open views.
     void HandChainToViews();
 
     // ---- construction defaults (app/MainFrameDefaults.cpp)
@@ -291,11 +290,7 @@ public:
     TWaveFile* m_pPlaybackWave = nullptr;
     // ---- processing chain: per channel the sample block (also the channel's time-series
     // display block), the window and the spectrum; then the combined and coherence results
-    TSampleBlock* m_pSampleBlock[2] = {};
-    TSmoothing* m_pWindow[2] = {};
-    TSpectralData* m_pSpectrum[2] = {};
-    TSpectralData* m_pCombinedSpectrum = nullptr;
-    TSpectralData* m_pCoherenceSpectrum = nullptr;
+    TProcessingChain m_Chain;
     // ---- plot windows
     TSeriesPlot* m_pSeriesPlot = nullptr;
     TSpectraPlot* m_pSpectraPlot[2] = {};
@@ -707,10 +702,11 @@ public:
     void ShowTriggeredBlock(bool stereo);
     // The trigger delay in samples of `block`'s rate: negative before the trigger point.
     int32_t GetTriggerDelaySamples(const TSampleBlock* block) const;
-    // Fills the blocks given (null: none) with the newest block, or with the triggered block
-    // from the trigger's block start, each channel shifted by its delay, and decimates them.
-    // False when the ring does not hold the frames.
-    bool ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered);
+    // Reads the newest block, or the triggered block from the trigger's block start, into the
+    // chain's frame buffers and feeds it to the chain (TProcessingChain::Feed: each channel
+    // shifted by its delay, decimated, and on to the spectra's work buffers). False, with the
+    // chain's blocks unchanged, when the ring does not hold the frames.
+    bool ReadInputBlock(bool triggered);
 
     // ---- trigger search position and the real-time buffer's wrap point
     int32_t m_TriggerBlockStart = 0;   // ring index of the first frame of the triggered block

@@ -157,7 +157,7 @@ void CStatusbar::UpdateStateText() {
                 std::snprintf(text, sizeof text, "Start Delay (%1.1f)...", std::max(0.0, delayLeft()));
                 SetStateText(text, false);
             } else if (m_pLinks->HasInputPort()) {
-                const int64_t block = int64_t(f.m_FftSettings.DecimationRatio) * f.m_FftSettings.FFTsize;
+                const int64_t block = TProcessingChain::BlockFrames(f.m_FftSettings);
                 const int64_t percent =
                     block > 0 ? std::min<int64_t>(m_pLinks->InputFilledFrames() * 100 / block, 100) : 100;
                 std::snprintf(text, sizeof text, "Acquiring FFT (%d%%)", int(percent));
@@ -174,7 +174,7 @@ void CStatusbar::UpdateLevelMeters() {
     CMainFrame& f = m_Frame;
     for (int ch = 0; ch < 2; ++ch) {
         m_PreviousLevel[ch] = m_Level[ch];
-        int level = f.m_pSampleBlock[ch] != nullptr ? f.m_pSampleBlock[ch]->PeakAbsolute() : 0;
+        int level = f.m_Chain.Block(ch) != nullptr ? f.m_Chain.Block(ch)->PeakAbsolute() : 0;
         int measured = 0;
         if (m_pLinks->MeasuringUtilityLevel(ch, measured)) level = measured;
         if (f.m_bRunning == 0) {

@@ -22,6 +22,9 @@ struct FileIoSettings {
     uint8_t ApplyTimeStampToPlots = 0;    // absolute times on the plots
     uint8_t IncludeMetadata = 1;          // write the metadata chunk
     uint8_t PromptMetadataOnSave = 0;
+
+    // The first-start values are the ones above.
+    static FileIoSettings Defaults() { return {}; }
 };
 
 inline constexpr int32_t kMinRamRecordingSecs = 4;

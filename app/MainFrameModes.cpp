@@ -127,16 +127,12 @@ void CMainFrame::ApplySettings() {
 }
 
 void CMainFrame::ApplyAveragingSettings() {
-    for (TSpectralData* spectrum : m_pSpectrum) {
-        if (!spectrum) continue;
-        spectrum->m_AverageSpeed = m_FftSettings.AverageSpeed;
-        spectrum->m_AverageBlocks = static_cast<float>(m_FftSettings.AverageBlocks);
-        spectrum->AllocateLinearAverages();
-    }
+    m_Chain.ApplyAveraging(m_FftSettings.AverageSpeed, m_FftSettings.AverageBlocks);
 }
 
 void CMainFrame::ResetAveragesAndPeakHold() {
-    for (TSpectralData* spectrum : m_pSpectrum) {
+    for (int c = 0; c < 2; ++c) {
+        TSpectralData* spectrum = m_Chain.Spectrum(c);
         if (!spectrum) continue;
         spectrum->ClearAverages();
         spectrum->ResetPeakHold();

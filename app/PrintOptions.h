@@ -14,4 +14,12 @@ struct PrintOptions {
     float MarginBottom = 0.0f;
     uint8_t EnableCommentBlock = 0;
     char Comment[kPrintCommentLines][256] = {};  // Comment1 to Comment10
+
+    // The first-start values: one-inch margins, no comment block.
+    static PrintOptions Defaults() {
+        PrintOptions p{};
+        p.MarginLeft = p.MarginRight = p.MarginTop = p.MarginBottom = 1.0f;  // inches
+        p.EnableCommentBlock = 0;
+        return p;
+    }
 };

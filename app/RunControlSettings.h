@@ -20,6 +20,9 @@ struct RunControlSettings {
     int32_t UpdateIntervalMilliseconds = 0;
     uint8_t bStartMultipleInstances = 0;
     uint8_t bEnableSpacebar = 0;
+
+    // The first-start values: run until stopped, 500 blocks, 10 s, a 2 s delay, 100 ms updates.
+    static RunControlSettings Defaults();
 };
 
 // The ranges the Run Control page keeps (LimitFFT, LimitSeconds and an enabled run delay must

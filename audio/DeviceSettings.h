@@ -31,4 +31,8 @@ struct DeviceSettings {
     DaqInputSettings DaqInput;
     uint8_t DAQ_PowerDownFlag = 1;  // put the module into low power when the program closes
     uint8_t Spare = 0;
+
+    // The first-start values are the ones above: the first wave-audio devices, gain 1, no
+    // transducer power, no ports.
+    static DeviceSettings Defaults() { return {}; }
 };

@@ -143,6 +143,9 @@ struct GeneratorChannelSettings {
     UserDefinedSettings UserDefined;
     DtmfSettings DTMF;
 
+    // The first-start values of one channel's signals.
+    static GeneratorChannelSettings Defaults();
+
     bool operator==(const GeneratorChannelSettings&) const = default;
 };
 
@@ -155,6 +158,9 @@ struct GeneratorSettings {
     GeneratorChannelSettings Left;
     GeneratorChannelSettings Right;
     uint8_t LockSignalGeneratorChannels = 0;  // the right channel plays the left one's signal
+
+    // The first-start values: both channels with the first-start signals, -6 dB output.
+    static GeneratorSettings Defaults();
 
     bool operator==(const GeneratorSettings&) const = default;
 };

@@ -11,7 +11,6 @@
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
-#include "audio/ConvertBlockToFloat.h"
 #include "audio/TDaqDevice.h"
 #include "audio/TSoundInput.h"
 #include "audio/TSoundOutput.h"
@@ -39,8 +38,6 @@ constexpr uint32_t kPlaybackBudgetMs = 1;      // ... while a recording is playe
 constexpr unsigned kPostProcessMinMs = 10;
 constexpr unsigned kPostProcessMaxMs = 10000;
 
-// A block reads as overloaded from this level meter reading on.
-constexpr int kOverloadLevel = 100;
 // The time limit is reached this much after LimitSeconds: the block in progress is counted.
 constexpr float kTimeLimitSlack = 0.15f;
 
@@ -172,19 +169,8 @@ bool CMainFrame::ProcessInputTick() {
     }
 
     bool processed = false;
-    TSampleBlock* const blocks[2] = {m_pSampleBlock[0], m_pSampleBlock[1]};
-    if (ReadInputBlock(blocks[0], blocks[1], triggered)) {
-        bool overloaded = false;
-        for (TSampleBlock* block : blocks) {
-            if (!block) continue;
-            overloaded = overloaded || block->PeakAbsolute() >= kOverloadLevel;
-            block->m_Peak = std::max(block->m_Peak, BlockPeakMagnitude(*block));
-        }
-        if (!(overloaded && m_FftSettings.ExcludeOverloadFlag)) {
-            ConvertBlockToFloat(m_pSpectrum[0], blocks[0]);
-            ConvertBlockToFloat(m_pSpectrum[1], blocks[1]);
-        }
-        processed = ComputeSpectra(m_pSpectrum[0], m_pSpectrum[1], m_pCombinedSpectrum, m_pCoherenceSpectrum, now);
+    if (ReadInputBlock(triggered)) {
+        processed = m_Chain.Compute(m_FftSettings.ChannelProcessing, now);
         if (processed) {
             const float label = m_FileIo.IncludeTimeStampData && m_FileIo.ApplyTimeStampToPlots ? now : runTime;
             ShowAnalysedBlock(now, runTime, label, now);

@@ -60,10 +60,10 @@ int32_t CMainFrame::ChannelDelaySamples(int channel) const {
 
 int32_t CMainFrame::InputBlockReadFrames() const {
     const FftSettings& fft = m_FftSettings;
-    int64_t frames = int64_t(std::max(fft.FFTsize, 0)) * fft.DecimationRatio;
+    int64_t frames = TProcessingChain::BlockFrames(fft);
     // A block that decimates through its filter holds the filter's look-ahead beyond the
     // analysis block; those samples are read too, or the filter's last outputs would see none.
-    if (const TSampleBlock* left = m_pSampleBlock[0]) frames = std::max<int64_t>(frames, left->m_Count);
+    if (const TSampleBlock* left = m_Chain.Block(0)) frames = std::max<int64_t>(frames, left->m_Count);
     frames += int64_t(ChannelDelaySamples(0)) + ChannelDelaySamples(1);
     return static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX));
 }
@@ -205,7 +205,7 @@ void CMainFrame::StartInput() {
     if (isModule && !m_pSigGen && m_Device.EnableInputMonitor && input->GetAsioPort())
         input->GetAsioPort()->SetInputMonitor(true, 1.0f);
 
-    const int32_t blockFrames = m_FftSettings.FFTsize * m_FftSettings.DecimationRatio;
+    const int32_t blockFrames = int32_t(std::min<uint32_t>(TProcessingChain::BlockFrames(m_FftSettings), INT32_MAX));
     ArmRealTimeBufferWrap();
     // A port whose buffers or ring could not be prepared would run without its recording.
     if (!input->PrepareBuffers(m_pWaveFile, blockFrames, &m_Trigger)) return;
@@ -317,8 +317,8 @@ void CMainFrame::StopInput() {
     const bool acquiring = m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder;
     if (acquiring && m_pSeriesPlot) {
         TSeriesPlot& view = *m_pSeriesPlot;
-        view.m_pLeftBlock = m_pSampleBlock[0];
-        view.m_pRightBlock = m_pSampleBlock[1];
+        view.m_pLeftBlock = m_Chain.Block(0);
+        view.m_pRightBlock = m_Chain.Block(1);
         view.m_pWaveFile = m_pWaveFile;
         if (!m_pWaveFile) {
             view.ClearSelection();

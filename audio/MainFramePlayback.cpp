@@ -10,11 +10,11 @@
 #include "audio/TSoundOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBoxService.h"
+#include "platform/ui/FrameWindow.h"
 #include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
-#include "platform/ui/FrameWindow.h"
-#include "plots/TSpectraPlot.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TWaveFile.h"
 
@@ -122,7 +122,7 @@ bool CMainFrame::RecorderPlaybackStep() {
     if (frame % 2 != 0) ++frame;
     // Once no whole block is left to analyse, the port still plays the recording's last frames:
     // the playback ends when they have been heard, with a segment's slack, not a block early.
-    const int64_t blockFrames = int64_t(m_FftSettings.FFTsize) * m_FftSettings.DecimationRatio;
+    const int64_t blockFrames = TProcessingChain::BlockFrames(m_FftSettings);
     const int64_t length = wave->GetLength();
     if (int64_t(frame) + blockFrames >= length) {
         if (int64_t(frame) < length + int64_t(rate * kEndTimerSlackMs / 1000)) return true;

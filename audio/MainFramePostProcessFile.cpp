@@ -15,8 +15,8 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
 #include "plots/TSeriesPlot.h"
-#include "wavedata/TSampleBlock.h"
 #include "wavedata/SharedUtilities.h"
+#include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -134,8 +134,8 @@ void CMainFrame::AttachWaveDataToTimeSeries() {
     if (!view) return;
     TWaveFile* wave = m_pWaveFile;
     if (!wave) {
-        view->m_pLeftBlock = m_pSampleBlock[0];
-        view->m_pRightBlock = m_pSampleBlock[1];
+        view->m_pLeftBlock = m_Chain.Block(0);
+        view->m_pRightBlock = m_Chain.Block(1);
         view->m_pWaveFile = nullptr;
         m_SeriesOpts.SourceKind = 1;
         view->ClearSelection();
@@ -146,15 +146,15 @@ void CMainFrame::AttachWaveDataToTimeSeries() {
 
     const CalibrationSettings& left = m_Calibration[0];
     const CalibrationSettings& right = m_Calibration[1];
-    if (m_pSampleBlock[0]) m_pSampleBlock[0]->SetCalibration(&left);
-    if (wave->m_Format.NumChannels == 2 && m_pSampleBlock[1]) m_pSampleBlock[1]->SetCalibration(&right);
+    if (m_Chain.Block(0)) m_Chain.Block(0)->SetCalibration(&left);
+    if (wave->m_Format.NumChannels == 2 && m_Chain.Block(1)) m_Chain.Block(1)->SetCalibration(&right);
     // Each channel scales by its own calibration, as its display block does.
     wave->SetChannelScales(CalibratedChannelScale(left), CalibratedChannelScale(right));
 
     // A run that stops at its first trigger keeps showing the blocks of that trigger.
     if (m_Trigger.Enable && m_Trigger.Mode == kTriggerModeRunOnce) return;
-    view->m_pLeftBlock = m_pSampleBlock[0];
-    view->m_pRightBlock = m_pSampleBlock[1];
+    view->m_pLeftBlock = m_Chain.Block(0);
+    view->m_pRightBlock = m_Chain.Block(1);
     view->m_pWaveFile = wave;
     m_SeriesOpts.SourceKind = 0;
     view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);

@@ -13,7 +13,6 @@
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
-#include "audio/ConvertBlockToFloat.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
@@ -29,8 +28,6 @@
 namespace {
 
 constexpr unsigned kPostProcessIntervalMs = 10;
-// A block reads as overloaded from this level meter reading on.
-constexpr int kOverloadLevel = 100;
 // Frames read at a time while a wave on disk adds to its energy sums.
 constexpr uint32_t kEnergyChunkFrames = 8192;
 
@@ -221,7 +218,7 @@ void CMainFrame::SeekToSample(uint32_t sample) {
 
 CMainFrame::FileTriggerStep CMainFrame::SearchFileTrigger() {
     TWaveFile& wave = *m_pWaveFile;
-    const int64_t blockFrames = int64_t(m_FftSettings.FFTsize) * m_FftSettings.DecimationRatio;
+    const int64_t blockFrames = TProcessingChain::BlockFrames(m_FftSettings);
     const uint32_t searchFrames = uint32_t(std::min<int64_t>(2 * blockFrames, UINT32_MAX));
     const auto refreshStatus = [this] {
         UpdateToolbarFilePosition();
@@ -277,7 +274,7 @@ CMainFrame::FileTriggerStep CMainFrame::AskToAcceptFileTrigger() {
     TWaveFile& wave = *m_pWaveFile;
     const bool stereo = wave.m_Format.NumChannels == 2;
     for (int c = 0; c < (stereo ? 2 : 1); ++c) {
-        TSampleBlock* block = m_pSampleBlock[c];
+        TSampleBlock* block = m_Chain.Block(c);
         if (!block) continue;
         ReadWaveChannel(wave, wave.GetPosition(), block->m_Count, c, *block);
         // Each stored number weighted as the live trigger's block is shown.
@@ -325,7 +322,7 @@ bool CMainFrame::ProcessNextFileBlock() {
 
     bool processed = false;
     if (wave && m_bRunning) {
-        const int64_t blockFrames = int64_t(m_FftSettings.FFTsize) * m_FftSettings.DecimationRatio;
+        const int64_t blockFrames = TProcessingChain::BlockFrames(m_FftSettings);
         const uint32_t position = wave->GetPosition();
         const float positionSeconds = wave->GetPositionSeconds();
         if (int64_t(position) + blockFrames >= wave->GetLength()) {
@@ -359,7 +356,7 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
     AccumulateWaveEnergy(wave, position);
 
     const bool stereo = wave.m_Format.NumChannels == 2;
-    TSampleBlock* const blocks[2] = {m_pSampleBlock[0], stereo ? m_pSampleBlock[1] : nullptr};
+    TSampleBlock* const blocks[2] = {m_Chain.Block(0), stereo ? m_Chain.Block(1) : nullptr};
     // While a recording plays with triggering both channels come from the block start; otherwise
     // the delayed channel comes from as many frames earlier.
     const bool fromBlockStart = m_bPlaybackRunning && triggered;
@@ -373,18 +370,8 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
     }
     if (m_OperatingMode == kModePostProcess) wave.Advance(GetBlockAdvance() * m_FftSettings.DecimationRatio);
 
-    bool overloaded = false;
-    for (TSampleBlock* block : blocks) {
-        if (!block) continue;
-        block->Decimate();
-        overloaded = overloaded || block->PeakAbsolute() >= kOverloadLevel;
-        block->m_Peak = std::max(block->m_Peak, BlockPeakMagnitude(*block));
-    }
-    if (!(overloaded && m_FftSettings.ExcludeOverloadFlag)) {
-        ConvertBlockToFloat(m_pSpectrum[0], blocks[0]);
-        ConvertBlockToFloat(m_pSpectrum[1], blocks[1]);
-    }
-    if (!ComputeSpectra(m_pSpectrum[0], m_pSpectrum[1], m_pCombinedSpectrum, m_pCoherenceSpectrum, time)) return false;
+    m_Chain.TakeWaveBlocks(stereo ? 2 : 1);
+    if (!m_Chain.Compute(m_FftSettings.ChannelProcessing, time)) return false;
 
     const float label = wave.m_bUseTimeOffset && wave.m_bHasTimeStamp ? time + wave.m_TimeOffset : time;
     ShowAnalysedBlock(label, time, label, label);

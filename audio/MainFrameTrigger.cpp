@@ -96,7 +96,7 @@ bool CMainFrame::CheckTrigger() {
     const TriggerSettings& t = m_Trigger;
     if (t.Enable != 1) return true;
 
-    const int32_t blockLength = m_FftSettings.FFTsize * m_FftSettings.DecimationRatio;
+    const int32_t blockLength = int32_t(std::min<uint32_t>(TProcessingChain::BlockFrames(m_FftSettings), INT32_MAX));
     // What the block read takes from the block start: the block, its filter's look-ahead and
     // the channel delay, and one frame more, since a read stops short of the write index. A
     // trigger counts only once all of it has arrived, or its block would be lost.
@@ -198,7 +198,7 @@ bool CMainFrame::ConfirmTrigger() {
     if (!m_Trigger.bPromptUserToAccept) return true;
     TSoundInput* input = m_Device.m_PSoundIn;
     const bool stereo = m_FftSettings.Format.NumChannels == 2;
-    TSampleBlock* blocks[2] = {m_pSampleBlock[0], stereo ? m_pSampleBlock[1] : nullptr};
+    TSampleBlock* blocks[2] = {m_Chain.Block(0), stereo ? m_Chain.Block(1) : nullptr};
     if (!input || !blocks[0] || (stereo && !blocks[1])) return false;
 
     const int32_t frames = std::max(m_FftSettings.FFTsize, 0);
@@ -235,7 +235,7 @@ bool CMainFrame::ConfirmTrigger() {
 }
 
 float CMainFrame::TriggerDisplayWeight(int channel, uint32_t i) const {
-    return channel == 0 || channel == 1 ? WindowWeight(m_pWindow[channel], i) : 0.0f;
+    return channel == 0 || channel == 1 ? WindowWeight(m_Chain.Window(channel), i) : 0.0f;
 }
 
 void CMainFrame::ShowTriggeredBlock(bool stereo) {
@@ -254,33 +254,21 @@ void CMainFrame::ShowTriggeredBlock(bool stereo) {
     if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(0.0f);
 }
 
-bool CMainFrame::ReadInputBlock(TSampleBlock* leftBlock, TSampleBlock* rightBlock, bool triggered) {
+bool CMainFrame::ReadInputBlock(bool triggered) {
     if (m_OperatingMode == kModePostProcess) return false;
     TSoundInput* input = m_Device.m_PSoundIn;
     if (!input) return false;
 
-    const int32_t delayLeft = ChannelDelaySamples(0);
-    const int32_t delayRight = ChannelDelaySamples(1);
+    const ChannelDelays delays{ChannelDelaySamples(0), ChannelDelaySamples(1)};
     const int32_t total = InputBlockReadFrames();
-    const int32_t count = total - delayLeft - delayRight;
-    if (input->GetFilledCount() < total) return false;
+    if (total <= 0 || input->GetFilledCount() < total) return false;
 
-    std::vector<float> left = leftBlock ? FloatArray(total) : std::vector<float>();
-    std::vector<float> right = rightBlock ? FloatArray(total) : std::vector<float>();
-    if ((leftBlock && left.empty()) || (rightBlock && right.empty())) return false;
-    float* l = leftBlock ? left.data() : nullptr;
-    float* r = rightBlock ? right.data() : nullptr;
-
-    const bool read = triggered ? input->Read(m_TriggerBlockStart, total, l, r) : input->GetLatestSamples(total, l, r);
-    if (read) {
-        // The delayed channel's samples come from the start of the frames read, the other's
-        // from as many frames later: the delayed channel is older by its delay.
-        for (int32_t i = 0; i < count; ++i) {
-            if (leftBlock) StoreRaw(*leftBlock, uint32_t(i), left[size_t(i + delayRight)]);
-            if (rightBlock) StoreRaw(*rightBlock, uint32_t(i), right[size_t(i + delayLeft)]);
-        }
-    }
-    if (leftBlock) leftBlock->Decimate();
-    if (rightBlock) rightBlock->Decimate();
+    // The ring's frames go into the chain's own buffers, one conversion from the ring's bytes.
+    float* left = m_Chain.Block(0) ? m_Chain.FrameBuffer(0, uint32_t(total)) : nullptr;
+    float* right = m_Chain.Block(1) ? m_Chain.FrameBuffer(1, uint32_t(total)) : nullptr;
+    if ((m_Chain.Block(0) && !left) || (m_Chain.Block(1) && !right)) return false;
+    const bool read = triggered ? input->Read(m_TriggerBlockStart, total, left, right)
+                                : input->GetLatestSamples(total, left, right);
+    if (read) m_Chain.Feed(left, right, uint32_t(total - delays.left - delays.right), delays);
     return read;
 }

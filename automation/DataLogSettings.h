@@ -29,5 +29,8 @@ struct DataLogSettings {
     char LogViewerProgram[260] = {};
     DataLogChannelSettings Channels[2];
 
+    // The first-start values: logging off, the left channel set to log item 1.
+    static DataLogSettings Defaults();
+
     bool operator==(const DataLogSettings&) const = default;
 };

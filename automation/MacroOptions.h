@@ -13,5 +13,8 @@ struct MacroOptions {
     char BtnLabel[kMacroButtons][12] = {};      // BtnLabel_1 to BtnLabel_6
     char BtnFilename[kMacroButtons][260] = {};  // BtnFilename_1 to BtnFilename_6
 
+    // The first-start values: buttons "Test 1" to "Test N", overwrite on.
+    static MacroOptions Defaults();
+
     bool operator==(const MacroOptions&) const = default;
 };

@@ -1,6 +1,6 @@
 // Speed of one acquisition step, stereo 16-bit 48 kHz, at 8192 and 65536 points: the newest
-// block read from the capture ring into both channels' sample blocks, converted to floats and
-// analysed by the processing chain (stereo, transfer function and coherence, 8-block averaging,
+// block read from the capture ring as floats, fed to both channels of the processing chain and
+// analysed by it (stereo, transfer function and coherence, 8-block averaging,
 // dB spectra). "budget %" is one step's time as a share of the 100 ms a poll tick may spend.
 //
 // The latency benchmark adds a writer thread that plays the callback driver: 256-frame periods
@@ -21,10 +21,7 @@
 #include "ChainFixture.h"
 #include "StillClock.h"
 #include "analysis/TSpectralData.h"
-#include "audio/ConvertBlockToFloat.h"
 #include "audio/InputRingBuffer.h"
-#include "wavedata/SampleForm.h"
-#include "wavedata/TSampleBlock.h"
 
 namespace {
 
@@ -53,24 +50,17 @@ std::vector<int16_t> Period(uint64_t frame) {
     return samples;
 }
 
-// The step: the newest block into the frame's sample blocks, as floats into the spectra, and
-// the chain's computation. False when the ring has no whole block.
+// The step: the newest block read from the ring into floats, fed to the frame's chain (the
+// channels' blocks and the spectra's work buffers) and computed. False when the ring has no
+// whole block.
 struct Step {
     explicit Step(int n) : left(size_t(n)), right(size_t(n)) {}
     bool operator()(CMainFrame& frame, const InputRingBuffer& ring, uint64_t* firstFrame) {
         const int32_t n = int32_t(left.size());
         if (!ring.GetLatestSamples(n, left.data(), right.data(), firstFrame)) return false;
-        TSampleBlock& l = *frame.m_pSampleBlock[0];
-        TSampleBlock& r = *frame.m_pSampleBlock[1];
-        for (int32_t i = 0; i < n; ++i) {
-            EncodeSampleClipped(l.GetSamplePointer(uint32_t(i)), l.m_Format, left[size_t(i)]);
-            EncodeSampleClipped(r.GetSamplePointer(uint32_t(i)), r.m_Format, right[size_t(i)]);
-        }
-        ConvertBlockToFloat(frame.m_pSpectrum[0], &l);
-        ConvertBlockToFloat(frame.m_pSpectrum[1], &r);
+        frame.m_Chain.Feed(left.data(), right.data(), uint32_t(n), {});
         t += 0.01f;
-        return frame.ComputeSpectra(frame.m_pSpectrum[0], frame.m_pSpectrum[1], frame.m_pCombinedSpectrum,
-                                    frame.m_pCoherenceSpectrum, t);
+        return frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, t);
     }
     std::vector<float> left, right;
     float t = 0.0f;

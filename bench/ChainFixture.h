@@ -69,9 +69,9 @@ inline void Configure(CMainFrame& frame, const ChainSettings& settings) {
 // Whether the frame's chain has both channels, the combined and the coherence objects, none of
 // them failed.
 inline bool ChainBuilt(const CMainFrame& frame) {
-    return frame.m_pSpectrum[0] && frame.m_pSpectrum[1] && !frame.m_pSpectrum[0]->m_bError &&
-           !frame.m_pSpectrum[1]->m_bError && frame.m_pCombinedSpectrum && frame.m_pCoherenceSpectrum &&
-           !frame.m_pCoherenceSpectrum->m_bError;
+    return frame.m_Chain.Spectrum(0) && frame.m_Chain.Spectrum(1) && !frame.m_Chain.Spectrum(0)->m_bError &&
+           !frame.m_Chain.Spectrum(1)->m_bError && frame.m_Chain.Combined() && frame.m_Chain.Coherence() &&
+           !frame.m_Chain.Coherence()->m_bError;
 }
 
 // Builds the chain and runs `loop` on the frame; false when the chain could not be built.

@@ -14,7 +14,6 @@
 
 #include "ChainFixture.h"
 #include "SideBySide.h"
-#include "audio/ConvertBlockToFloat.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/SoundPortFactory.h"
 #include "audio/TSoundInput.h"
@@ -79,13 +78,10 @@ std::vector<int16_t> TwoTones(uint32_t frames) {
 }
 
 // One block as the acquisition tick takes it: read from the ring at the triggered block's
-// start, made ready for the transform and computed.
+// start into the chain, and computed.
 bool LiveBlock(CMainFrame& frame, float t) {
-    if (!frame.ReadInputBlock(frame.m_pSampleBlock[0], frame.m_pSampleBlock[1], true)) return false;
-    ConvertBlockToFloat(frame.m_pSpectrum[0], frame.m_pSampleBlock[0]);
-    ConvertBlockToFloat(frame.m_pSpectrum[1], frame.m_pSampleBlock[1]);
-    return frame.ComputeSpectra(frame.m_pSpectrum[0], frame.m_pSpectrum[1], frame.m_pCombinedSpectrum,
-                                frame.m_pCoherenceSpectrum, t);
+    if (!frame.ReadInputBlock(true)) return false;
+    return frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, t);
 }
 
 void BM_LiveBlock(benchmark::State& state) {

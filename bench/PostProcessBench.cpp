@@ -121,21 +121,21 @@ RunResult PostProcess(const std::string& path, double& seconds) {
     bench::Configure(frame, settings);
     frame.SetupProcessingChain();
     if (!bench::ChainBuilt(frame)) return result;
-    TSpectralData* spectra[2] = {frame.m_pSpectrum[0], frame.m_pSpectrum[1]};
+    TSpectralData* spectra[2] = {frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1)};
     bool read = true;
     for (uint32_t b = 0; b < blocks && read; ++b) {
         const uint32_t first = b * kHop;
         for (int c = 0; c < 2 && read; ++c) {
-            TSampleBlock* block = frame.m_pSampleBlock[c];
+            TSampleBlock* block = frame.m_Chain.Block(c);
             read = wave.ReadBlock(block->m_pSamples, first, kPoints, c);
             ToFloats(reinterpret_cast<const int16_t*>(block->m_pSamples), spectra[c]->m_pWork, kPoints);
         }
-        frame.ComputeSpectra(spectra[0], spectra[1], frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum,
+        frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
                              float(first) / kRate);
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.blocks = blocks;
-    result.coherence = frame.m_pCoherenceSpectrum->m_pAvgPower[kCheckBin];
+    result.coherence = frame.m_Chain.Coherence()->m_pAvgPower[kCheckBin];
     result.ok = read;
     return result;
 }

@@ -40,11 +40,11 @@ void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
     const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
         float t = 0.0f;
         for (auto _ : state) {
-            std::memcpy(frame.m_pSpectrum[0]->m_pWork, left.data(), n * sizeof(float));
-            std::memcpy(frame.m_pSpectrum[1]->m_pWork, right.data(), n * sizeof(float));
+            std::memcpy(frame.m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
+            std::memcpy(frame.m_Chain.Spectrum(1)->m_pWork, right.data(), n * sizeof(float));
             t += 0.1f;
-            const bool ok = frame.ComputeSpectra(frame.m_pSpectrum[0], frame.m_pSpectrum[1],
-                                                 frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum, t);
+            const bool ok = frame.ComputeSpectra(frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1),
+                                                 frame.m_Chain.Combined(), frame.m_Chain.Coherence(), t);
             benchmark::DoNotOptimize(ok);
             benchmark::ClobberMemory();
         }
@@ -60,10 +60,10 @@ void BM_TwoTransformSteps(benchmark::State& state) {
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
     const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
         for (auto _ : state) {
-            std::memcpy(frame.m_pSpectrum[0]->m_pWork, left.data(), n * sizeof(float));
-            std::memcpy(frame.m_pSpectrum[1]->m_pWork, right.data(), n * sizeof(float));
-            for (int c = 0; c < 2; ++c) frame.m_pSpectrum[c]->ComputeWindowedSpectrum(*frame.m_pWindow[c]);
-            benchmark::DoNotOptimize(frame.m_pSpectrum[0]->m_pWork);
+            std::memcpy(frame.m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
+            std::memcpy(frame.m_Chain.Spectrum(1)->m_pWork, right.data(), n * sizeof(float));
+            for (int c = 0; c < 2; ++c) frame.m_Chain.Spectrum(c)->ComputeWindowedSpectrum(*frame.m_Chain.Window(c));
+            benchmark::DoNotOptimize(frame.m_Chain.Spectrum(0)->m_pWork);
             benchmark::ClobberMemory();
         }
     });

@@ -73,9 +73,9 @@ void CMainFrame::ShowPlotOptions(int kind, int channel) {
     for (int c = 0; c < 2; ++c) {
         if (m_pSpectraPlot[c] && (!(edited.spectrum[c] == kept.spectrum[c]) || !(edited.markers[c] == kept.markers[c]))) {
             m_pSpectraPlot[c]->RefreshPlot();
-            if (m_FftSettings.IndependentScalingAndCalibration && m_pSpectrum[c]) {
-                m_pSpectrum[c]->SetPeakHoldMode(uint16_t(m_SpectrumOpts[c].PeakHold));
-                m_pSpectrum[c]->ResetPeakHold();
+            if (m_FftSettings.IndependentScalingAndCalibration && m_Chain.Spectrum(c)) {
+                m_Chain.Spectrum(c)->SetPeakHoldMode(uint16_t(m_SpectrumOpts[c].PeakHold));
+                m_Chain.Spectrum(c)->ResetPeakHold();
             }
         }
         if (m_pPhasePlot[c] && !(edited.phase[c] == kept.phase[c])) m_pPhasePlot[c]->RefreshPlot();

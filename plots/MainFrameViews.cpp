@@ -200,8 +200,8 @@ void CMainFrame::OpenTimeSeriesView() {
         *this, m_pSeriesPlot, m_ViewFactories.timeSeries(*this), kTimeSeriesKind, 0,
         [this](TSeriesPlot& v) {
             v.m_pSettings = &m_SeriesOpts;
-            v.m_pLeftBlock = m_pSampleBlock[0];
-            v.m_pRightBlock = m_pSampleBlock[1];
+            v.m_pLeftBlock = m_Chain.Block(0);
+            v.m_pRightBlock = m_Chain.Block(1);
             v.m_pWaveFile = m_pWaveFile;
         },
         maximized);
@@ -371,9 +371,10 @@ std::vector<TPlotBase*> CMainFrame::OpenPlotViews() const {
 }
 
 void CMainFrame::ResetAndRefreshViews() {
-    for (TSampleBlock* block : m_pSampleBlock)
-        if (block) block->FillZero();
-    for (TSpectralData* spectrum : m_pSpectrum) {
+    for (int c = 0; c < 2; ++c)
+        if (TSampleBlock* block = m_Chain.Block(c)) block->FillZero();
+    for (int c = 0; c < 2; ++c) {
+        TSpectralData* spectrum = m_Chain.Spectrum(c);
         if (!spectrum) continue;
         spectrum->ClearAverages();
         spectrum->ResetPeakHold();

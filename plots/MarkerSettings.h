@@ -13,5 +13,8 @@ struct MarkerSettings {
     char CustomLabel[kMarkerCount][kMarkerLabelChars] = {};
     uint8_t PeakHoldFlag = 0;
 
+    // The first-start values: eight markers off at 1 kHz.
+    static MarkerSettings Defaults();
+
     bool operator==(const MarkerSettings&) const = default;
 };

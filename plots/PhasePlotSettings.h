@@ -18,5 +18,8 @@ struct PhasePlotSettings {
     uint8_t IntervalFlag = 0;
     float IntervalSecs = 0.0f;
 
+    // The first-start values.
+    static PhasePlotSettings Defaults();
+
     bool operator==(const PhasePlotSettings&) const = default;
 };

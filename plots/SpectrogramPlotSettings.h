@@ -19,5 +19,8 @@ struct SpectrogramPlotSettings {
     int16_t Direction = 0;  // 0 left, 1 right, 2 up, 3 down
     int16_t ScrollType = 0;  // 0 smooth, 1 overlapped
 
+    // The first-start values.
+    static SpectrogramPlotSettings Defaults();
+
     bool operator==(const SpectrogramPlotSettings&) const = default;
 };

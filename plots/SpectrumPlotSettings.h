@@ -25,6 +25,9 @@ struct CompositeOverlaySettings {
     int16_t FirstIndex = 0;   // zero-based slot indexes of the subtraction
     int16_t SecondIndex = 0;
 
+    // The first-start values: overlays 0 and 1.
+    static CompositeOverlaySettings Defaults();
+
     bool operator==(const CompositeOverlaySettings&) const = default;
 };
 
@@ -61,6 +64,9 @@ struct SpectrumPlotSettings {
     uint8_t DrawThickPeakHold = 0;
     uint8_t DrawThickOverlays = 0;
     uint8_t DrawThickMarkers = 0;
+
+    // The first-start values.
+    static SpectrumPlotSettings Defaults();
 
     bool operator==(const SpectrumPlotSettings&) const = default;
 };

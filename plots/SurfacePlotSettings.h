@@ -19,5 +19,8 @@ struct SurfacePlotSettings {
     int32_t Intensity = 0;  // kept and saved; no view reads it
     int16_t ColorMode = 0;  // 0 full colour, 1 solid, 2 custom colour, 3 grey scale
 
+    // The first-start values.
+    static SurfacePlotSettings Defaults();
+
     bool operator==(const SurfacePlotSettings&) const = default;
 };

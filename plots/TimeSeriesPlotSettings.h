@@ -26,5 +26,8 @@ struct TimeSeriesPlotSettings {
     float ThresholdLevel = 0.0f;
     uint32_t ThresholdColor = 0;
 
+    // The first-start values.
+    static TimeSeriesPlotSettings Defaults();
+
     bool operator==(const TimeSeriesPlotSettings&) const = default;
 };

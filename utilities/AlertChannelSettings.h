@@ -18,5 +18,8 @@ struct AlertChannelSettings {
     float AlarmStartSec = 0.0f;        // not saved
     uint8_t BeepPlaying = 0;           // not saved
 
+    // The first-start values: alert on the spectrum's peak level above 50 for 2 s, a 4 s alarm.
+    static AlertChannelSettings Defaults();
+
     bool operator==(const AlertChannelSettings&) const = default;
 };

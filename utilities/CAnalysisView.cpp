@@ -59,9 +59,9 @@ void CAnalysisView::InitializeWindow() {
 int CAnalysisView::CountRows() {
     const int mode = m_Frame.m_FftSettings.ChannelProcessing;
     m_bResultA = m_Frame.GetChannelSpectralData(0) != nullptr;
-    m_bResultB = (mode == kBothChannels && m_Frame.m_pSpectrum[1]) ||
+    m_bResultB = (mode == kBothChannels && m_Frame.m_Chain.Spectrum(1)) ||
                  ((mode == kTransferLeftOverRightCoherence || mode == kTransferRightOverLeftCoherence) &&
-                  m_Frame.m_pCoherenceSpectrum);
+                  m_Frame.m_Chain.Coherence());
     if (ShowsTime()) return 1;
     return int(m_bResultA) + int(m_bResultB);
 }

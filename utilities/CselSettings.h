@@ -11,5 +11,13 @@ struct CselSettings {
     double SumLeft = 0.0;   // not saved
     double SumRight = 0.0;  // not saved
 
+    // The first-start values: both thresholds at 150 dB.
+    static CselSettings Defaults() {
+        CselSettings s{};
+        s.ThresholdLimitDB_L = 150.0;
+        s.ThresholdLimitDB_R = 150.0;
+        return s;
+    }
+
     bool operator==(const CselSettings&) const = default;
 };

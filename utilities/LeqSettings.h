@@ -20,5 +20,8 @@ struct LeqSettings {
     float UpdateIntervalSec = 0.0f;
     int16_t RecalculationMode = 0;  // 0 every interval, 1 only when the analyzer stops
 
+    // The first-start values.
+    static LeqSettings Defaults();
+
     bool operator==(const LeqSettings&) const = default;
 };

@@ -65,8 +65,8 @@ void CMainFrame::ToggleNoiseFigureView(int direction) {
 }
 
 float CMainFrame::GetNoiseFigure() const {
-    if (!m_pSpectrum[0] || !m_pSpectrum[1]) return 0.0f;
-    const float left = m_pSpectrum[0]->GetSnr();
-    const float right = m_pSpectrum[1]->GetSnr();
+    if (!m_Chain.Spectrum(0) || !m_Chain.Spectrum(1)) return 0.0f;
+    const float left = m_Chain.Spectrum(0)->GetSnr();
+    const float right = m_Chain.Spectrum(1)->GetSnr();
     return m_NoiseFigurePolarity == 6 ? left - right : right - left;
 }

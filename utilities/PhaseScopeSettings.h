@@ -14,6 +14,9 @@ struct PhaseScopeSettings {
     float ReservedScale0 = 0.0f;
     float ReservedScale1 = 0.0f;
 
+    // The first-start values: a stereo image, yellow on black with a silver grid.
+    static PhaseScopeSettings Defaults();
+
     bool operator==(const PhaseScopeSettings&) const = default;
 };
 
@@ -25,4 +28,14 @@ inline void ResetPhaseScopeUnsavedMembers(PhaseScopeSettings& s) {
     s.ReservedFlag = 1;
     s.ReservedScale0 = 100.0f;
     s.ReservedScale1 = 100.0f;
+}
+
+inline PhaseScopeSettings PhaseScopeSettings::Defaults() {
+    PhaseScopeSettings s{};
+    s.LineColor = 65535;
+    s.BackgroundColor = 0;
+    s.GridColor = 12632256;
+    s.DisplayFormat = 0;
+    ResetPhaseScopeUnsavedMembers(s);
+    return s;
 }

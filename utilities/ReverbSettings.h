@@ -22,5 +22,8 @@ struct ReverbSettings {
     uint8_t AutoResetStartOffsetFlag = 0;
     int32_t OctaveNumber = 0;  // 1 or 3
 
+    // The first-start values.
+    static ReverbSettings Defaults();
+
     bool operator==(const ReverbSettings&) const = default;
 };

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "platform/core/DebugOutput.h"
-#include "platform/core/FixedText.h"
 
 uint16_t TAlertEngine::OutputBit(int32_t line) {
     switch (line) {
@@ -63,16 +62,7 @@ AlertCheckResult TAlertEngine::Check(AlertChannelSettings& alert, bool hasValue,
     return result;
 }
 
-void TAlertEngine::SetDefaults(AlertChannelSettings& a) {
-    a = AlertChannelSettings{};
-    a.AlertType = 1;
-    a.AlertThresholdLevel = 50.0f;
-    a.AlertThresholdDurationSec = 2.0f;
-    a.AlarmDurationSec = 4.0f;
-    SetFixedText(a.MessageOff, "Signal is below threshold");
-    SetFixedText(a.MessageOn, "ALERT - signal exceeds threshold!");
-    a.EnableBeep = 1;
-}
+void TAlertEngine::SetDefaults(AlertChannelSettings& a) { a = AlertChannelSettings::Defaults(); }
 
 void TAlertEngine::Stop(AlertChannelSettings& alert) {
     alert.AlarmActive = 0;

@@ -28,5 +28,8 @@ struct ThdFreqSettings {
     char LimitFilenameB[260] = {};
     uint8_t THD_only = 0;
 
+    // The first-start values.
+    static ThdFreqSettings Defaults();
+
     bool operator==(const ThdFreqSettings&) const = default;
 };

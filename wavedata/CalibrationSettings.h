@@ -28,6 +28,9 @@ struct CalibrationSettings {
     float DAQVoltageRange;             // module full-scale input voltage; 0 when not the module
     int16_t CalVersion;                // 5100 when this program writes the record
     uint8_t Reserved2[154];            // carried along, never interpreted
+
+    // The first-start values of channel 0 (left, "Left") or 1 ("Right"): not enabled, volts rms.
+    static CalibrationSettings Defaults(int channel);
 };
 #pragma pack(pop)
 

@@ -25,4 +25,7 @@ struct FilterSettings {
     float FilterGainDB = 0.0f;
     uint8_t DoLeft = 0;   // filter the left (or only) channel
     uint8_t DoRight = 0;  // filter the right channel of a stereo wave
+
+    // The first-start values: a 499-tap 1 kHz low-pass on both channels.
+    static FilterSettings Defaults();
 };

@@ -152,7 +152,7 @@ void CMainFrame::OnEditCopy() {
     if (start >= end) return;
     const uint32_t count = end - start;
     // The live blocks belong to the time-series view; the other time views show the wave.
-    TSampleBlock* block = m_pSampleBlock[0];
+    TSampleBlock* block = m_Chain.Block(0);
     if (kind == kKindTimeSeries && m_bLiveBlocksShown && block) {
         TWaveFile copy(count, m_pWaveFile->m_Format, GetFolder(m_DataPaths, kTempFolder));
         if (copy.m_bError) return;
@@ -307,9 +307,9 @@ void CMainFrame::SaveSelectionAsWave() {
     if (ok) {
         if (m_bLiveBlocksShown) {
             selection.Silence();
-            if (m_pSampleBlock[0]) WriteBlockSamples(*m_pSampleBlock[0], start, count, selection, 0);
-            if (selection.m_Format.NumChannels == 2 && m_pSampleBlock[1])
-                WriteBlockSamples(*m_pSampleBlock[1], start, count, selection, 1);
+            if (m_Chain.Block(0)) WriteBlockSamples(*m_Chain.Block(0), start, count, selection, 0);
+            if (selection.m_Format.NumChannels == 2 && m_Chain.Block(1))
+                WriteBlockSamples(*m_Chain.Block(1), start, count, selection, 1);
             selection.m_Length = count;
         } else {
             ok = selection.CopySegment(m_pWaveFile, &selection, start, 0, count);

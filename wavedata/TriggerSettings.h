@@ -37,6 +37,9 @@ struct TriggerSettings {
     uint8_t bForceTrigger = 0;
     uint8_t StartSigGenOnTrigger = 0;  // the generator must be open; wave-audio driver only
     uint8_t bPromptUserToAccept = 0;
+
+    // The first-start values: off, 25 % threshold, a post-trigger delay of 5 ms.
+    static TriggerSettings Defaults();
 };
 
 // The ranges the Triggering page keeps.

@@ -13,8 +13,8 @@
 #include "analysis/TSpectralData.h"
 #include "app/InputRunFixture.h"
 #include "app/ScriptedModuleLink.h"
-#include "audio/TDaqDevice.h"
 #include "audio/RingTestSupport.h"
+#include "audio/TDaqDevice.h"
 #include "platform/core/FixedText.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TSampleBlock.h"
@@ -224,13 +224,13 @@ TEST_F(AcquisitionPollTest, AnOverloadedBlockIsNotConvertedWhenOverloadsAreExclu
         SCOPED_TRACE(int(exclude));
         frame->m_FftSettings.ExcludeOverloadFlag = exclude;
         Start();
-        TSpectralData& spectrum = *frame->m_pSpectrum[0];
+        TSpectralData& spectrum = *frame->m_Chain.Spectrum(0);
         const uint32_t points = uint32_t(frame->m_FftSettings.FFTsize);
         std::fill(spectrum.m_pWork, spectrum.m_pWork + points, 0.0f);
         steady = true;
         EXPECT_GT(Tick(), 0);
-        EXPECT_EQ(frame->m_pSampleBlock[0]->PeakAbsolute(), 100);
-        EXPECT_EQ(frame->m_pSampleBlock[0]->m_Peak, 128.0f);  // the running peak rises either way
+        EXPECT_EQ(frame->m_Chain.Block(0)->PeakAbsolute(), 100);
+        EXPECT_EQ(frame->m_Chain.Block(0)->m_Peak, 128.0f);  // the running peak rises either way
         const bool transformedSamples =
             std::any_of(spectrum.m_pWork, spectrum.m_pWork + points, [](float v) { return v != 0.0f; });
         EXPECT_EQ(transformedSamples, exclude == 0);

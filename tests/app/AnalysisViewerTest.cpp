@@ -52,12 +52,12 @@ protected:
     }
     // One block per channel through the chain.
     void Analyse(const std::vector<float>& left, const std::vector<float>& right = {}) {
-        std::memcpy(frame->m_pSpectrum[0]->m_pWork, left.data(), left.size() * sizeof(float));
-        if (frame->m_pSpectrum[1])
-            std::memcpy(frame->m_pSpectrum[1]->m_pWork, (right.empty() ? left : right).data(),
+        std::memcpy(frame->m_Chain.Spectrum(0)->m_pWork, left.data(), left.size() * sizeof(float));
+        if (frame->m_Chain.Spectrum(1))
+            std::memcpy(frame->m_Chain.Spectrum(1)->m_pWork, (right.empty() ? left : right).data(),
                         left.size() * sizeof(float));
-        ASSERT_TRUE(frame->ComputeSpectra(frame->m_pSpectrum[0], frame->m_pSpectrum[1], frame->m_pCombinedSpectrum,
-                                          frame->m_pCoherenceSpectrum, 0.1f));
+        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1), frame->m_Chain.Combined(),
+                                          frame->m_Chain.Coherence(), 0.1f));
     }
     CAnalysisView* View(WindowSlot slot) const {
         return slot == kSlotNoiseFigure ? frame->m_pNoiseFigureView : frame->m_pAnalysisView[slot - kSlotPeakFrequency];
@@ -156,7 +156,7 @@ TEST_F(AnalysisViewerTest, DistortionReadingsOfKnownSignals) {
     }
     // The text carries the getter's value to six decimals.
     char expected[64];
-    std::snprintf(expected, sizeof expected, "%6.6f %%", frame->m_pSpectrum[0]->GetThd());
+    std::snprintf(expected, sizeof expected, "%6.6f %%", frame->m_Chain.Spectrum(0)->GetThd());
     EXPECT_EQ(Text(kSlotThd, 0, 0), expected);
 }
 
@@ -169,7 +169,7 @@ TEST_F(AnalysisViewerTest, StereoRowsShowLeftThenRight) {
     EXPECT_NEAR(std::stod(Text(kSlotThd, 0, 0)), 10.0, 0.05);
     EXPECT_NEAR(std::stod(Text(kSlotThd, 1, 0)), 1.0, 0.05);
     char snr[2][64];
-    for (int c = 0; c < 2; ++c) std::snprintf(snr[c], sizeof snr[c], "%6.2f dB", frame->m_pSpectrum[c]->GetSnr());
+    for (int c = 0; c < 2; ++c) std::snprintf(snr[c], sizeof snr[c], "%6.2f dB", frame->m_Chain.Spectrum(c)->GetSnr());
     EXPECT_EQ(Text(kSlotSnr, 0, 0), snr[0]);
     EXPECT_EQ(Text(kSlotSnr, 1, 0), snr[1]);
 }
@@ -184,7 +184,7 @@ TEST_F(AnalysisViewerTest, PeakFrequencyAndAmplitudeOfATone) {
     EXPECT_NEAR(std::stod(Text(kSlotPeakFrequency, 0, 0)), 20 * kBinHz, 0.5 * kBinHz);
     EXPECT_EQ(Text(kSlotPeakFrequency, 0, 1), "Hz");
     float level = 0.0f;
-    TSpectralData* s = frame->m_pSpectrum[0];
+    TSpectralData* s = frame->m_Chain.Spectrum(0);
     s->FindNthPeak(s->GetFirstBin(), s->GetLastBin(), nullptr, &level, 0);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%0.2f", level);
@@ -223,7 +223,7 @@ TEST_F(AnalysisViewerTest, NoiseFigureNeedsTwoChannels) {
     frame->OnNoiseFigureLeftVsRight();
     Analyse(Tones({{8, 10000.0}, {40, 100.0}}), Tones({{8, 10000.0}, {40, 1000.0}}));
     frame->UpdateUtilityWindows();
-    const float nf = frame->m_pSpectrum[0]->GetSnr() - frame->m_pSpectrum[1]->GetSnr();
+    const float nf = frame->m_Chain.Spectrum(0)->GetSnr() - frame->m_Chain.Spectrum(1)->GetSnr();
     EXPECT_FLOAT_EQ(frame->GetNoiseFigure(), nf);
     EXPECT_NEAR(std::stod(Text(kSlotNoiseFigure, 0, 0)), nf, 0.01);
     frame->m_NoiseFigurePolarity = 7;
@@ -255,7 +255,7 @@ TEST_F(AnalysisViewerTest, TotalPowerLiveAndHeldAndItsCopy) {
     ASSERT_EQ(View(kSlotTotalPower)->Grid()->ColumnCount(), 3);
     Analyse(Tones({{20, 10000.0}}));
     frame->UpdateUtilityWindows();
-    TSpectralData* s = frame->m_pSpectrum[0];
+    TSpectralData* s = frame->m_Chain.Spectrum(0);
     char averaged[32];
     std::snprintf(averaged, sizeof averaged, "%0.2f", s->GetTotalPower(s->GetFirstBin(), s->GetLastBin(), 1, 0, false));
     EXPECT_EQ(Text(kSlotTotalPower, 0, 0), averaged);

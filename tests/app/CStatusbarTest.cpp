@@ -62,9 +62,8 @@ struct ScriptedLinks : StatusbarLinks {
 
 
 // 16-bit samples whose peak gives the level meter reading `level` (percent of full scale).
-TSampleBlock* BlockAtLevel(int level) {
-    const TWaveFormat format(48000, 1, 2);
-    auto* block = new TSampleBlock(16, format, 1, false);
+// Writes one sample at `level` (0 … 100 on the meter) into a zeroed block.
+void SetBlockLevel(TSampleBlock& block, int level) {
     int16_t peak = level >= 100 ? int16_t(32767) : int16_t(1);
     for (int s = 1; s < 32767 && level < 100; ++s) {
         if (int(100.0 * std::log10(double(s)) / std::log10(32767.0)) >= level) {
@@ -72,12 +71,22 @@ TSampleBlock* BlockAtLevel(int level) {
             break;
         }
     }
-    std::memcpy(block->GetSamplePointer(3), &peak, sizeof peak);
-    return block;
+    block.FillZero();
+    std::memcpy(block.GetSamplePointer(3), &peak, sizeof peak);
 }
 
 class StatusbarTest : public FrameFixture {
 protected:
+    // Channel `channel`'s block of the frame's chain at `level` on the meter; a chain without
+    // that channel is built first (for two channels when it is the right one).
+    void SetChannelLevel(int channel, int level) {
+        if (!frame->m_Chain.Block(channel)) {
+            if (channel == 1) frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+            frame->SetupProcessingChain();
+        }
+        SetBlockLevel(*frame->m_Chain.Block(channel), level);
+    }
+
     // A bar 986 pixels wide: with the mono window pane ending at 580 its meter is 400 wide.
     static constexpr int kWidth = 986;
 
@@ -131,8 +140,8 @@ protected:
 
 TEST_F(StatusbarTest, MeterDrawsGreenToOrangeSegmentsUpToTheLevel) {
     frame->m_bRunning = 1;
-    frame->m_pSampleBlock[0] = BlockAtLevel(50);
-    ASSERT_EQ(frame->m_pSampleBlock[0]->PeakAbsolute(), 50);
+    SetChannelLevel(0, 50);
+    ASSERT_EQ(frame->m_Chain.Block(0)->PeakAbsolute(), 50);
     bar->UpdateLevelMeters();
     ASSERT_EQ(bar->GetLevel(0), 50);
     const PixelRect meter = bar->GetMeterRect();
@@ -172,8 +181,7 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
         frame->m_bRunning = 1;
         frame->m_OverloadCount[1] = 0;
         frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-        delete frame->m_pSampleBlock[1];
-        frame->m_pSampleBlock[1] = BlockAtLevel(c.level);
+        SetChannelLevel(1, c.level);
         bar->Refresh(2);
         ASSERT_EQ(bar->GetLevel(1), c.level);
         EXPECT_EQ(frame->m_OverloadCount[1], c.overloads) << c.level;
@@ -200,7 +208,7 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
 
 TEST_F(StatusbarTest, AMeterFourPixelsWideOrLessDrawsNothing) {
     frame->m_bRunning = 1;
-    frame->m_pSampleBlock[0] = BlockAtLevel(100);
+    SetChannelLevel(0, 100);
     for (int width : {580 + 3 + 4 + 3, 580 + 3 + 5 + 3}) {
         bar->resize(width, CStatusbar::kBarHeight);
         bar->Refresh(2);
@@ -435,11 +443,10 @@ TEST_F(StatusbarRepaintTest, RefreshRepaintsOnlyWhatChanged) {
     barPaints.rects.clear();
     frame->m_bRunning = 1;
     frame->m_BlocksAnalysed = 1;
-    frame->m_pSampleBlock[0] = BlockAtLevel(0);
+    SetChannelLevel(0, 0);
     bar->Refresh(3);  // 0 before, 0 now
     EXPECT_TRUE(barPaints.rects.empty());
-    delete frame->m_pSampleBlock[0];
-    frame->m_pSampleBlock[0] = BlockAtLevel(60);
+    SetChannelLevel(0, 60);
     bar->Refresh(3);
     ASSERT_EQ(barPaints.rects.size(), 1u);
     EXPECT_EQ(barPaints.rects[0], ToQRect(bar->GetMeterRect()));

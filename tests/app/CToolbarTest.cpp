@@ -610,11 +610,11 @@ TEST_F(ToolbarTest, TheRedFrameMarksMultipleInstanceStartInEveryMode) {
 
 TEST_F(ToolbarTest, APressOnTheBarRestartsAveragesAndPeakHoldAndADoubleClickOpensTheSettings) {
     frame->SetupProcessingChain();
-    ASSERT_NE(frame->m_pSpectrum[0], nullptr);
+    ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
     Create(kModeRealTime);
     ShowSettled();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
-        TSpectralData* spectrum = frame->m_pSpectrum[0];
+        TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
         spectrum->m_AverageCount = 12;
         spectrum->m_TotalPowerPeak = -3.0f;
         QTest::mousePress(bar->Client(), button, Qt::NoModifier, QPoint(800, 20));
@@ -623,9 +623,9 @@ TEST_F(ToolbarTest, APressOnTheBarRestartsAveragesAndPeakHoldAndADoubleClickOpen
         EXPECT_EQ(spectrum->m_TotalPowerPeak, -999.0f);
     }
     // A press on a control is the control's own.
-    frame->m_pSpectrum[0]->m_AverageCount = 12;
+    frame->m_Chain.Spectrum(0)->m_AverageCount = 12;
     QTest::mouseClick(bar->Button(CToolbar::kRunButton), Qt::LeftButton);
-    EXPECT_EQ(frame->m_pSpectrum[0]->m_AverageCount, 12);
+    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_AverageCount, 12);
     EXPECT_EQ(links.calls, Calls{"OnRun"});
 
     links.calls.clear();

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "app/FrameFixture.h"
 #include "audio/TDaqDevice.h"
 #include "platform/core/FixedText.h"
-#include "app/FrameFixture.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
         {"current wave", Addr(&frame.m_pWaveFile)},
         {"file I/O options", Addr(&frame.m_FileIo)},
         {"playback copy", Addr(&frame.m_pPlaybackWave)},
-        {"processing chain", Addr(&frame.m_pSampleBlock)},
+        {"processing chain", Addr(&frame.m_Chain)},
         {"plot windows", Addr(&frame.m_pSeriesPlot)},
         {"plot options", Addr(&frame.m_SeriesOpts)},
         {"file names", Addr(&frame.m_ProgramFilePath)},
@@ -72,9 +72,9 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
     const void* owned[] = {frame.m_pToolbar, frame.m_pToolbar2, frame.m_pStatusbar,
                            frame.m_Device.m_PSoundIn, frame.m_Device.m_PSoundOut,
                            frame.m_pWaveFile, frame.m_pPlaybackWave,
-                           frame.m_pSampleBlock[0], frame.m_pSampleBlock[1], frame.m_pWindow[0],
-                           frame.m_pWindow[1], frame.m_pSpectrum[0], frame.m_pSpectrum[1],
-                           frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum,
+                           frame.m_Chain.Block(0), frame.m_Chain.Block(1), frame.m_Chain.Window(0),
+                           frame.m_Chain.Window(1), frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1),
+                           frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
                            frame.m_pSeriesPlot, frame.m_pSpectraPlot[0], frame.m_pSpectraPlot[1],
                            frame.m_pSigGen, frame.m_pMacro, frame.m_pAlertsView,
                            frame.m_pPrinterSetup};

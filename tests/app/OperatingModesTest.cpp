@@ -10,12 +10,12 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "audio/CSigGen.h"
 #include "app/CStatusbar.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
+#include "audio/CSigGen.h"
 #include "platform/ui/FrameWindow.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/TWaveFile.h"
@@ -74,10 +74,10 @@ protected:
     // A chain that is rebuilt starts with empty averages: a mark on the old one shows whether
     // the chain in place is still that one.
     void MarkChain() {
-        for (TSpectralData* s : frame->m_pSpectrum)
+        for (TSpectralData* s : frame->m_Chain.Spectra())
             if (s) s->m_AverageCount = 99;
     }
-    bool ChainRebuilt() const { return frame->m_pSpectrum[0] && frame->m_pSpectrum[0]->m_AverageCount != 99; }
+    bool ChainRebuilt() const { return frame->m_Chain.Spectrum(0) && frame->m_Chain.Spectrum(0)->m_AverageCount != 99; }
     std::vector<bool> ModeChecks() const {
         const platform::FrameWindow* w = frame->MainWindow();
         return {w->IsMenuItemChecked(kCmdRealTime), w->IsMenuItemChecked(kCmdRecorder),
@@ -151,8 +151,8 @@ TEST_F(OperatingModesTest, StatusBarModeMenuSwitchesAndItsSettingsMenusApply) {
     frame->m_pToolbar->AveragingList()->clear();
     frame->m_pStatusbar->OnQuickSetting(101);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 32);
-    ASSERT_NE(frame->m_pSpectrum[0], nullptr);
-    EXPECT_EQ(frame->m_pSpectrum[0]->m_FftSize, 32u);
+    ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
+    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_FftSize, 32u);
     EXPECT_EQ(frame->m_pToolbar->AveragingList()->count(), 30);
 }
 
@@ -275,7 +275,7 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
         if (call == "Spectrum 1 closed")
             seen.push_back("peak hold " + std::to_string(frame->m_SpectrumOpts[0].PeakHold));
         if (call == "RelayoutUtilityWindow 20")
-            seen.push_back(std::string("chain ") + (ChainRebuilt() && frame->m_pSpectrum[1] ? "new" : "old"));
+            seen.push_back(std::string("chain ") + (ChainRebuilt() && frame->m_Chain.Spectrum(1) ? "new" : "old"));
         if (call == "UpdateBarMenuChecks") seen.push_back("delay " + std::to_string(frame->m_FftSettings.DelaySamples));
         if (call == "UpdateBarMenuChecks")
             seen.push_back(std::string("bars ") + (window->IsBarShown(101) ? "1" : "0") +
@@ -404,34 +404,34 @@ TEST_F(OperatingModesTest, AveragingAndItsResetReachBothChannelsButNotTheCombine
     fft.AverageType = 1;        // linear: a ring of one slot a block
     fft.AverageBlocks = 4;
     frame->SetupProcessingChain();
-    ASSERT_NE(frame->m_pCombinedSpectrum, nullptr);
+    ASSERT_NE(frame->m_Chain.Combined(), nullptr);
 
     fft.AverageBlocks = 16;
     fft.AverageSpeed = 2;
     frame->ApplyAveragingSettings();
-    for (TSpectralData* s : frame->m_pSpectrum) {
+    for (TSpectralData* s : frame->m_Chain.Spectra()) {
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->m_AverageBlocks, 16.0f);
         EXPECT_EQ(s->m_AverageSpeed, 2u);
         EXPECT_NE(s->m_pRingPower[15], nullptr);
         EXPECT_EQ(s->m_pRingPower[16], nullptr);
     }
-    EXPECT_EQ(frame->m_pCombinedSpectrum->m_AverageBlocks, 4.0f);
+    EXPECT_EQ(frame->m_Chain.Combined()->m_AverageBlocks, 4.0f);
 
-    TSpectralData* all[] = {frame->m_pSpectrum[0], frame->m_pSpectrum[1], frame->m_pCombinedSpectrum};
+    TSpectralData* all[] = {frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1), frame->m_Chain.Combined()};
     for (TSpectralData* s : all) {
         s->m_AverageCount = 7;
         s->m_pAvgPower[3] = 1.0f;
         s->m_pPeakHold[3].Value = 20.0f;
     }
     frame->ResetAveragesAndPeakHold();
-    for (TSpectralData* s : frame->m_pSpectrum) {
+    for (TSpectralData* s : frame->m_Chain.Spectra()) {
         EXPECT_EQ(s->m_AverageCount, 0);
         EXPECT_EQ(s->m_pAvgPower[3], 0.0f);
         EXPECT_EQ(s->m_pPeakHold[3].Value, -999.0f);
     }
-    EXPECT_EQ(frame->m_pCombinedSpectrum->m_AverageCount, 7);
-    EXPECT_EQ(frame->m_pCombinedSpectrum->m_pPeakHold[3].Value, 20.0f);
+    EXPECT_EQ(frame->m_Chain.Combined()->m_AverageCount, 7);
+    EXPECT_EQ(frame->m_Chain.Combined()->m_pPeakHold[3].Value, 20.0f);
 }
 
 }  // namespace

@@ -18,12 +18,12 @@
 #include "app/ScriptedDialogs.h"
 #include "app/StandInViews.h"
 #include "app/TLimitScroll.h"
-#include "plots/CPlotOptionsMain.h"
-#include "plots/MarkerOptionsForm.h"
-#include "plots/PlotOptionsForm.h"
 #include "platform/core/HelpService.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
+#include "plots/CPlotOptionsMain.h"
+#include "plots/MarkerOptionsForm.h"
+#include "plots/PlotOptionsForm.h"
 #include "support/HelpRecorder.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
@@ -299,13 +299,13 @@ TEST_F(PlotOptionsSheetTest, PeakHoldOfAnIndependentChannelIsSetOnItsSpectrum) {
     Independent(0);
     MakeWindow();
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_pSpectrum[0], nullptr);
+    ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
     Run(2, 0, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_SpectrumPage, I::kPeakHold, 4);
         return Ok(sheet);
     });
     EXPECT_EQ(frame->m_SpectrumOpts[0].PeakHold, 4);
-    EXPECT_EQ(frame->m_pSpectrum[0]->m_PeakHoldMode, 4);
+    EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_PeakHoldMode, 4);
 }
 
 TEST_F(PlotOptionsSheetTest, EachPageOpensItsHelpTopicAndSwitchingTheSeriesScaleSetsTheTopLimits) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ConvertBlockToFloat.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/StandInLog.h"
 #include "app/WaveCommandFixture.h"
-#include "audio/ConvertBlockToFloat.h"
 #include "support/RunProgram.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -51,13 +51,13 @@ protected:
             if (call != "CheckAlerts 0") return;
             Block b;
             for (int c = 0; c < 2; ++c) {
-                const TSampleBlock* block = frame->m_pSampleBlock[c];
+                const TSampleBlock* block = frame->m_Chain.Block(c);
                 if (!block) continue;
                 b.first[c] = block->ReadSample(0, false);
                 b.at48[c] = block->ReadSample(48, false);
                 b.count = block->m_Count;
                 b.start = frame->m_pWaveFile->GetPosition() - frame->GetBlockAdvance() * frame->m_FftSettings.DecimationRatio;
-                if (const TSpectralData* s = frame->m_pSpectrum[c]) b.power[c].assign(s->m_pAvgPower, s->m_pAvgPower + s->m_NumBins);
+                if (const TSpectralData* s = frame->m_Chain.Spectrum(c)) b.power[c].assign(s->m_pAvgPower, s->m_pAvgPower + s->m_NumBins);
             }
             blocks.push_back(std::move(b));
         };
@@ -366,17 +366,17 @@ TEST_F(PostProcessRunTest, BlocksAndCselSumsAreThoseOfTheSameFramesThroughTheCha
         frame->SetupProcessingChain();
         for (size_t k = 0; k < blocks.size(); ++k) {
             for (int c = 0; c < 2; ++c) {
-                TSampleBlock& b = *frame->m_pSampleBlock[c];
+                TSampleBlock& b = *frame->m_Chain.Block(c);
                 for (uint32_t i = 0; i < n; ++i) {
                     const int16_t v = sample(uint32_t(k) * advance + i, c);
                     std::memcpy(b.GetSamplePointer(i), &v, 2);
                 }
-                ConvertBlockToFloat(frame->m_pSpectrum[c], &b);
+                ConvertBlockToFloat(frame->m_Chain.Spectrum(c), &b);
             }
-            ASSERT_TRUE(frame->ComputeSpectra(frame->m_pSpectrum[0], frame->m_pSpectrum[1],
-                                              frame->m_pCombinedSpectrum, frame->m_pCoherenceSpectrum, 0.0f));
+            ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
+                                              frame->m_Chain.Combined(), frame->m_Chain.Coherence(), 0.0f));
             for (int c = 0; c < 2; ++c) {
-                const TSpectralData& s = *frame->m_pSpectrum[c];
+                const TSpectralData& s = *frame->m_Chain.Spectrum(c);
                 ASSERT_EQ(blocks[k].power[c].size(), s.m_NumBins);
                 EXPECT_EQ(std::memcmp(blocks[k].power[c].data(), s.m_pAvgPower, s.m_NumBins * sizeof(float)), 0)
                     << "block " << k << " channel " << c;
@@ -433,7 +433,7 @@ TEST_F(PostProcessRunTest, ASoxFileRunToItsEndShowsBothTonesAtTheirLevel) {
         const double binHz = 48000.0 / fft.FFTsize;
         const double tones[2] = {1000.0, 3000.0};
         for (int c = 0; c < 2; ++c) {
-            const TSpectralData& s = *frame->m_pSpectrum[c];
+            const TSpectralData& s = *frame->m_Chain.Spectrum(c);
             unsigned peak = 1;
             for (unsigned k = 1; k < unsigned(fft.FFTsize / 2 - 1); ++k)
                 if (s.GetValue(k, false) > s.GetValue(peak, false)) peak = k;

@@ -16,11 +16,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/ConvertBlockToFloat.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/RealPortRunFixture.h"
 #include "app/StandInLog.h"
-#include "audio/ConvertBlockToFloat.h"
 #include "audio/InputRingBuffer.h"
 #include "audio/RingTestSupport.h"
 #include "audio/TMMESoundInput.h"
@@ -133,8 +133,8 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
         if (frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;
         for (int c = 0; c < 2; ++c) {
-            for (uint32_t i = 0; i < kKey; ++i) a.key[c].push_back(int16_t(frame->m_pSampleBlock[c]->ReadSample(i, false)));
-            const TSpectralData& s = *frame->m_pSpectrum[c];
+            for (uint32_t i = 0; i < kKey; ++i) a.key[c].push_back(int16_t(frame->m_Chain.Block(c)->ReadSample(i, false)));
+            const TSpectralData& s = *frame->m_Chain.Spectrum(c);
             a.power[c].assign(s.m_pAvgPower, s.m_pAvgPower + s.m_NumBins);
         }
         analysed.push_back(std::move(a));
@@ -199,14 +199,14 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
         ASSERT_LE(first + n, length);
         ASSERT_TRUE(file.ReadBlock(block.data(), first, n, 2));
         for (int c = 0; c < 2; ++c) {
-            TSampleBlock& b = *frame->m_pSampleBlock[c];
+            TSampleBlock& b = *frame->m_Chain.Block(c);
             for (uint32_t i = 0; i < n; ++i) std::memcpy(b.GetSamplePointer(i), &block[2 * size_t(i) + c], 2);
-            ConvertBlockToFloat(frame->m_pSpectrum[c], &b);
+            ConvertBlockToFloat(frame->m_Chain.Spectrum(c), &b);
         }
-        ASSERT_TRUE(frame->ComputeSpectra(frame->m_pSpectrum[0], frame->m_pSpectrum[1], frame->m_pCombinedSpectrum,
-                                          frame->m_pCoherenceSpectrum, 0.0f));
+        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1), frame->m_Chain.Combined(),
+                                          frame->m_Chain.Coherence(), 0.0f));
         for (int c = 0; c < 2; ++c) {
-            const TSpectralData& s = *frame->m_pSpectrum[c];
+            const TSpectralData& s = *frame->m_Chain.Spectrum(c);
             ASSERT_EQ(a.power[c].size(), s.m_NumBins);
             EXPECT_EQ(std::memcmp(a.power[c].data(), s.m_pAvgPower, s.m_NumBins * sizeof(float)), 0) << "channel " << c;
         }

@@ -150,7 +150,7 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the recorded data
     EXPECT_EQ(series.m_pWaveFile, frame->m_pWaveFile);
-    EXPECT_EQ(series.m_pLeftBlock, frame->m_pSampleBlock[0]);
+    EXPECT_EQ(series.m_pLeftBlock, frame->m_Chain.Block(0));
     EXPECT_EQ(frame->m_pWaveFile->GetLength(), 4u * 256);
 }
 

@@ -329,7 +329,7 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     EXPECT_EQ(phase->m_pSettings, &frame->m_PhaseOpts[1]);
     EXPECT_EQ(phase->m_pMarkers, &frame->m_Markers[1]);
     EXPECT_EQ(phase->m_Fft.FFTsize, frame->m_FftSettings.FFTsize);
-    EXPECT_EQ(phase->m_pSpectrum, frame->m_pSpectrum[1]);
+    EXPECT_EQ(phase->m_pSpectrum, frame->m_Chain.Spectrum(1));
     EXPECT_EQ(Sub(phase)->windowTitle(), "Phase - Right");
     EXPECT_EQ(frame->m_pSurfacePlot[0]->m_pSettings, &frame->m_SurfaceOpts[0]);
     EXPECT_EQ(frame->m_pSpectrogram[0]->m_pSettings, &frame->m_SpectrogramOpts[0]);
@@ -345,8 +345,8 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     TSpectraPlot* right = frame->m_pSpectraPlot[1];
     right->SetQuefrencyMode(true);
     EXPECT_EQ(right->m_XUnit, " msec");
-    for (TSampleBlock* block : frame->m_pSampleBlock) std::memset(block->GetSamplePointer(0), 0x55, 2);
-    for (TSpectralData* s : frame->m_pSpectrum) s->m_AverageCount = 7;
+    for (int c = 0; c < 2; ++c) std::memset(frame->m_Chain.Block(c)->GetSamplePointer(0), 0x55, 2);
+    for (int c = 0; c < 2; ++c) frame->m_Chain.Spectrum(c)->m_AverageCount = 7;
     refreshes.clear();
 
     frame->ResetAndRefreshViews();
@@ -356,12 +356,12 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
                                 "Surface 1 refresh"}));
     EXPECT_EQ(right->m_QuefrencyMode, 0);
     EXPECT_EQ(right->m_XUnit, " Hz");
-    for (TSampleBlock* block : frame->m_pSampleBlock) {
+    for (TSampleBlock* block : frame->m_Chain.Blocks()) {
         int16_t sample = 1;
         std::memcpy(&sample, block->GetSamplePointer(0), 2);
         EXPECT_EQ(sample, 0);
     }
-    for (TSpectralData* s : frame->m_pSpectrum) {
+    for (TSpectralData* s : frame->m_Chain.Spectra()) {
         EXPECT_EQ(s->m_AverageCount, 0);
         EXPECT_FLOAT_EQ(s->m_TotalPowerPeak, -999.0f);
     }

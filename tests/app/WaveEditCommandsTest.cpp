@@ -433,12 +433,12 @@ TEST_F(WaveEditCommandsTest, LiveStereoBlocksSaveBothChannelsAndCopyOnlyTheFirst
     // after that.
     ActivateSeries();
     frame->SetupProcessingChain();
-    ASSERT_NE(frame->m_pSampleBlock[0], nullptr);
-    ASSERT_NE(frame->m_pSampleBlock[1], nullptr);
+    ASSERT_NE(frame->m_Chain.Block(0), nullptr);
+    ASSERT_NE(frame->m_Chain.Block(1), nullptr);
     for (int c = 0; c < 2; ++c)
         for (uint32_t i = 0; i < 2048; ++i) {
             const int16_t value = int16_t((c == 0 ? 1 : -1) * int(i * 7 % 30000));
-            std::memcpy(frame->m_pSampleBlock[c]->GetSamplePointer(i), &value, 2);
+            std::memcpy(frame->m_Chain.Block(c)->GetSamplePointer(i), &value, 2);
         }
     OpenWave(format, 8000);
     frame->m_bLiveBlocksShown = 1;

@@ -88,7 +88,7 @@ TEST_F(RealPortRunFixture, ASinePlayedIntoTheFirstInputIsAnalysedAtItsFrequencyA
     }
     ASSERT_GT(frame->m_BlocksAnalysed, blocksThen + 2) << "no block analysed after the connection";
 
-    const TSpectralData& left = *frame->m_pSpectrum[0];
+    const TSpectralData& left = *frame->m_Chain.Spectrum(0);
     unsigned peak = 1;
     for (unsigned k = 1; k < kPoints / 2 - 1; ++k)
         if (left.GetValue(k, false) > left.GetValue(peak, false)) peak = k;

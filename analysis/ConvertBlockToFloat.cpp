@@ -1,4 +1,4 @@
-#include "audio/ConvertBlockToFloat.h"
+#include "analysis/ConvertBlockToFloat.h"
 
 #include <algorithm>
 #include <bit>

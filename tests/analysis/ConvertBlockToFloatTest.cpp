@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/ConvertBlockToFloat.h"
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "audio/ConvertBlockToFloat.h"
 #include "wavedata/TSampleBlock.h"
 
 namespace {

@@ -65,8 +65,8 @@ class TransferFunctionTest : public ChainFixture, public ::testing::WithParamInt
 TEST_P(TransferFunctionTest, KnownFilterBetweenTheChannelsGivesItsMagnitudeAndPhase) {
     const TransferCase tc = GetParam();
     Configure(tc.mode, 2, kSize);
-    frame->m_FftSettings.AverageBlocks = 4;
-    frame->SetupProcessingChain();
+    fft.AverageBlocks = 4;
+    Build();
     std::mt19937 rng(21);
     for (int block = 0; block < 4; ++block) {
         const std::vector<float> x = Noise(kSize, rng), y = Fir(x);
@@ -93,9 +93,9 @@ protected:
     // Returns the direct coherence of the blocks: |Σ X·conj(Y)|² ÷ (Σ|X|²·Σ|Y|²).
     std::vector<double> Run(int blocks, bool sameNoise) {
         Configure(GetParam(), 2, kSize);
-        frame->m_FftSettings.AverageType = 1;  // Linear: the plain mean of the stored blocks
-        frame->m_FftSettings.AverageBlocks = blocks;
-        frame->SetupProcessingChain();
+        fft.AverageType = 1;  // Linear: the plain mean of the stored blocks
+        fft.AverageBlocks = blocks;
+        Build();
         std::mt19937 rng(31);
         std::vector<Complex> cross(kBins);
         std::vector<double> powerX(kBins), powerY(kBins);
@@ -155,8 +155,8 @@ TEST_F(ResultsTest, CrossSpectrumPhaseOfADelayedCopyRisesLinearlyWithFrequency) 
     constexpr size_t kDelay = 5;
     for (int mode : {6, 7}) {
         Configure(mode, 2, kSize);
-        frame->m_FftSettings.AverageBlocks = 3;
-        frame->SetupProcessingChain();
+        fft.AverageBlocks = 3;
+        Build();
         std::mt19937 rng(41);
         for (int b = 0; b < 3; ++b) {
             const std::vector<float> x = Noise(kSize, rng);
@@ -176,7 +176,7 @@ TEST_F(ResultsTest, CrossSpectrumPhaseOfADelayedCopyRisesLinearlyWithFrequency) 
 
 TEST_F(ResultsTest, AverageOfTheChannelsIsTheirMeanPowerAtTheirMeanPhase) {
     Configure(3, 2, kSize);
-    frame->SetupProcessingChain();
+    Build();
     std::mt19937 rng(51);
     const std::vector<float> x = Noise(kSize, rng), y = Noise(kSize, rng);
     Feed(L(), x);
@@ -199,7 +199,7 @@ TEST_F(ResultsTest, IdenticalChannelsAverageToEachChannelAndSumToTwiceIt) {
     const std::vector<float> x = Noise(kSize, rng);
     for (int mode : {3, 13}) {
         Configure(mode, 2, kSize);
-        frame->SetupProcessingChain();
+        Build();
         Feed(L(), x);
         Feed(R(), x);
         ASSERT_TRUE(Compute());
@@ -232,7 +232,7 @@ protected:
     static uint64_t FixedClock() { return 5000; }
 
     std::unique_ptr<TSpectralData> Reference(int channel) {
-        auto s = std::make_unique<TSpectralData>(frame->m_FftSettings, frame->m_Scaling[channel == 1 ? 1 : 0],
+        auto s = std::make_unique<TSpectralData>(fft, scaling[channel == 1 ? 1 : 0],
                                                  channel, true);
         s->SetClock(FixedClock);
         return s;
@@ -270,18 +270,17 @@ protected:
 TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
     const StepsCase c = GetParam();
     Configure(c.mode, 2, 1024);
-    FftSettings& fft = frame->m_FftSettings;
     fft.SmoothingWindow = fft.SmoothingWindowR = kWindowHanning;
     fft.AverageType = c.averageType;
     fft.AverageBlocks = 3;  // the linear ring comes round twice in the blocks below
-    for (ScalingSettings& scaling : frame->m_Scaling) {
-        scaling.AmpScaleType = kAmpScaleDb;
+    for (ScalingSettings& s : scaling) {
+        s.AmpScaleType = kAmpScaleDb;
         if (c.octave) {
-            scaling.FreqScaleType = kFreqScaleOctave;
-            scaling.OctaveNumber = 3;
+            s.FreqScaleType = kFreqScaleOctave;
+            s.OctaveNumber = 3;
         }
     }
-    frame->SetupProcessingChain();
+    Build();
     ASSERT_NE(C(), nullptr);
     std::unique_ptr<TSpectralData> l = Reference(0), r = Reference(1), cr = Reference(0), hr;
     TSpectralData* results[2] = {C(), H()};
@@ -291,7 +290,7 @@ TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
         s->SetClock(FixedClock);
         s->SetPeakHoldMode(4);
     }
-    TSmoothing* windows[2] = {frame->m_pWindow[0], frame->m_pWindow[1]};
+    TSmoothing* windows[2] = {chain.Window(0), chain.Window(1)};
     const bool vector = c.averageType == 2;
     const bool rightOver = c.mode == 5 || c.mode == 9 || c.mode == 12;
     TSpectralData* num = rightOver ? r.get() : l.get();
