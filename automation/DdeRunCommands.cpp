@@ -21,8 +21,6 @@ constexpr int32_t kAverageBlocksBeyondAsked = 10000000;
 constexpr int32_t kMeterAverageBlocksMost = 4;
 constexpr int kOverlapMost = 99;
 
-bool ReadsStoredData(const CMainFrame& frame) { return frame.m_OperatingMode != kModeRealTime; }
-
 void RefreshStatusSettings(CMainFrame& frame) {
     if (frame.m_pStatusbar) frame.m_pStatusbar->Refresh(2);
 }
@@ -40,9 +38,8 @@ void SetRecordingPause(CMainFrame& frame, bool paused) {
 // The peak-hold mode of both channels' views and of every spectrum of the chain.
 void SetPeakHold(CMainFrame& frame, int16_t mode) {
     for (SpectrumPlotSettings& options : frame.m_SpectrumOpts) options.PeakHold = mode;
-    const std::array<TSpectralData*, 4> spectra = {frame.m_pSpectrum[0], frame.m_pSpectrum[1],
-                                                   frame.m_pCombinedSpectrum, frame.m_pCoherenceSpectrum};
-    for (TSpectralData* spectrum : spectra)
+    const ChainSpectra chain = frame.m_Chain.OwnSpectra();
+    for (TSpectralData* spectrum : {chain.left, chain.right, chain.combined, chain.coherence})
         if (spectrum) spectrum->SetPeakHoldMode(uint16_t(mode));
     for (TSpectraPlot* view : frame.m_pSpectraPlot)
         if (view) view->Invalidate(true);
@@ -120,9 +117,9 @@ DdeAnswer SetChannelProcessing(CMainFrame& frame, const DdeArgument& argument) {
     return DdeAnswer::Ack;
 }
 
+// The block advance follows from the overlap wherever it is asked for (GetBlockAdvance).
 DdeAnswer SetOverlap(CMainFrame& frame, const DdeArgument& argument) {
     frame.m_FftSettings.OverlapPercent = uint16_t(std::clamp(argument.Integer(), 0, kOverlapMost));
-    frame.GetBlockAdvance();
     return DdeAnswer::Ack;
 }
 

@@ -116,7 +116,7 @@ TEST_F(DdeEditCommandsTest, TheFilterRunsOverTheSegmentOfTheChannelsChosen) {
     const struct {
         const char* text;
         int left, right;
-    } channels[] = {{"[Set Filter Channel 3]", 1, 1}, {"[Set Filter Channel]", 1, 1},
+    } channels[] = {{"[Set Filter Channel 3]", 1, 1}, {"[Set Filter Channel ]", 1, 1},
                     {"[Set Filter Channel 0]", 1, 0}, {"[Set Filter Channel 1]", 0, 1},
                     {"[Set Filter Channel 2]", 1, 1}, {"[Set Filter Channel -1]", 1, 1}};
     for (const auto& c : channels) {

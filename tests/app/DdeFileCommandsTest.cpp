@@ -72,8 +72,8 @@ TEST_F(DdeFileCommandsTest, FileOpenTakesEveryKindItsNameHoldsEachFromItsOwnFold
     EXPECT_EQ(answer.waitedMs, 0u);
     EXPECT_STREQ(frame->m_FilterSettings.FilterFilename, In(kFilterFolder, "lowpass.flt").c_str());
     EXPECT_EQ(frame->m_FilterSettings.Type, kFilterCustom);
-    EXPECT_EQ(Execute("[File Open a.flt]"), kAck);  // three characters: used as it stands
-    EXPECT_STREQ(frame->m_FilterSettings.FilterFilename, "a.flt");
+    EXPECT_EQ(Execute("[File Open /filters/a.flt]"), kAck);  // absolute: used as it stands
+    EXPECT_STREQ(frame->m_FilterSettings.FilterFilename, "/filters/a.flt");
 
     // A name of no known kind does nothing.
     frame->m_FilterSettings.Type = kFilterLowPass;
@@ -81,8 +81,8 @@ TEST_F(DdeFileCommandsTest, FileOpenTakesEveryKindItsNameHoldsEachFromItsOwnFold
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 0u);
     EXPECT_EQ(frame->m_FilterSettings.Type, kFilterLowPass);
-    // A name too long for its folder opens nothing.
-    EXPECT_EQ(Execute("[File Open " + std::string(300, 'n') + ".flt]"), 0u);
+    // A name too long for its folder (yet short enough to arrive whole) opens nothing.
+    EXPECT_EQ(Execute("[File Open " + std::string(250, 'n') + ".flt]"), 0u);
     EXPECT_EQ(frame->m_FilterSettings.Type, kFilterLowPass);
 }
 
@@ -199,7 +199,7 @@ TEST_F(DdeFileCommandsTest, DecimateWritesACopyAndMergeNeedsNoWaveOpen) {
     EXPECT_EQ(frame->m_pWaveFile->m_FileName, left);
     EXPECT_EQ(Execute("[File Decimate half.wav 2]"), kAck);
     EXPECT_EQ(testing_support::SoxFrameCount(WavePath("half.wav"), dir.File("sox.txt")), 4800);
-    EXPECT_EQ(Execute("[File Decimate]"), kAck);  // nothing named: nothing written
+    EXPECT_EQ(Execute("[File Decimate ]"), kAck);  // nothing named: nothing written
     EXPECT_EQ(boxes.Count(), 0u);
 
     frame->CloseWaveFile(true);

@@ -39,7 +39,9 @@ TEST_F(DdeRunCommandsTest, ACountedRunStartsAFreeRunAndEveryStopEndsItsRequest) 
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
 
-    // Post Process: the run over the wave; its end, a stop of its own, ends the request too.
+    // Post Process: the run over the wave; its end, a stop of its own, ends the request too. What
+    // the real-time buffer took in is not kept when the wave opens.
+    boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     OpenMonoWave(0.5);
     frame->m_FftSettings.FFTsize = 4096;
     frame->ApplySettings();
@@ -110,8 +112,8 @@ TEST_F(DdeRunCommandsTest, PeakHoldReachesBothRecordsAndAllFourSpectra) {
     frame->m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->m_FftSettings.ChannelProcessing = 11;  // transfer with coherence: four spectra
     frame->SetupProcessingChain();
-    const std::vector<const TSpectralData*> spectra = {frame->m_pSpectrum[0], frame->m_pSpectrum[1],
-                                                       frame->m_pCombinedSpectrum, frame->m_pCoherenceSpectrum};
+    const std::vector<const TSpectralData*> spectra = {frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
+                                                       frame->m_Chain.Combined(), frame->m_Chain.Coherence()};
     for (const TSpectralData* spectrum : spectra) ASSERT_NE(spectrum, nullptr);
     const struct {
         const char* text;

@@ -107,7 +107,7 @@ TEST_F(DdeScalingCommandsTest, SpectralDensitySwitchesAndTheRightOnAppliesInMono
 
 TEST_F(DdeScalingCommandsTest, CompensationLoadsAtOnceOnlyWhereTheCommandAppliesIt) {
     std::ofstream(Folder(kMicCompFolder) + "/capsule.mic") << "20\t-1\n1000\t0\n20000\t3\n";
-    const auto loaded = [&](int channel) { return frame->m_pSpectrum[channel]->m_pMicComp != nullptr; };
+    const auto loaded = [&](int channel) { return frame->m_Chain.Spectrum(channel)->m_pMicComp != nullptr; };
     SetFixedText(Left().MicCompFilename, Folder(kMicCompFolder) + "/capsule.mic");
     SetFixedText(Right().MicCompFilename, Folder(kMicCompFolder) + "/capsule.mic");
 
