@@ -112,8 +112,10 @@ TEST_F(DdeFileCommandsTest, CompensationCalibrationAndOverlayFilesBecomeTheChann
     boxes.Clear();
     EXPECT_EQ(Command("[File Open probe.cal]").waitedMs, 500u);
     EXPECT_STREQ(frame->m_Calibration[0].ChannelName, "Probe");
-    EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 1);
-    EXPECT_EQ(frame->m_Calibration[1].IsEnabled, 1);
+    // The records are packed: their fields are copied out, not bound to references.
+    const int leftEnabled = frame->m_Calibration[0].IsEnabled, rightEnabled = frame->m_Calibration[1].IsEnabled;
+    EXPECT_EQ(leftEnabled, 1);
+    EXPECT_EQ(rightEnabled, 1);
 }
 
 TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting) {
@@ -164,7 +166,8 @@ TEST_F(DdeFileCommandsTest, SaveCloseAndDeleteTheCurrentWave) {
         EXPECT_EQ(wavetest::AllFrames(reread), frames);
         CalibrationSettings calibration{};
         reread.GetChannelCalibration(&calibration, 0);
-        EXPECT_EQ(calibration.CalRatio, 3.0f);
+        const float ratio = calibration.CalRatio;
+        EXPECT_EQ(ratio, 3.0f);
     }
     // Without a name the wave is saved under its own.
     frame->m_pWaveFile->MuteSegment(4800, 9600);
@@ -269,8 +272,8 @@ TEST_F(DdeFileCommandsTest, TheMainWindowAndTheToolWindowsAreShownHiddenAndArran
     EXPECT_FALSE(window.isMinimized());
 
     // The Window menu's arrangements run from the window's queue after the answer.
-    frame->OpenTimeSeriesView();
     frame->OpenSpectrumView(0);
+    frame->OpenPhaseView(0);
     const QList<QMdiSubWindow*> children = window.MdiArea()->subWindowList();
     ASSERT_EQ(children.size(), 2);
     for (QMdiSubWindow* child : children) child->setGeometry(0, 0, 200, 150);
