@@ -30,6 +30,8 @@ tsan="$root/build-tsan"
 fuzz="$root/build-fuzz"
 
 export QT_QPA_PLATFORM=offscreen
+# The tests start buses of their own; none of them may reach the session bus of whoever runs them.
+unset DBUS_SESSION_BUS_ADDRESS
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
