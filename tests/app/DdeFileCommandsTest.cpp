@@ -276,7 +276,7 @@ TEST_F(DdeFileCommandsTest, TheMainWindowAndTheToolWindowsAreShownHiddenAndArran
     frame->OpenPhaseView(0);
     const QList<QMdiSubWindow*> children = window.MdiArea()->subWindowList();
     ASSERT_EQ(children.size(), 2);
-    for (QMdiSubWindow* child : children) child->setGeometry(0, 0, 200, 150);
+    for (QMdiSubWindow* child : children) child->setGeometry(0, 0, 800, 500);  // above the views' least sizes
     EXPECT_EQ(Command("[Tile Windows Vertical]").waitedMs, 500u);
     EXPECT_EQ(children[0]->geometry(), children[1]->geometry());
     Pump();
