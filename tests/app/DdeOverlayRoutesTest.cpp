@@ -20,7 +20,7 @@ protected:
         std::filesystem::create_directories(folder);
     }
     void WriteOverlay(bool left, int n, const std::string& name) {
-        std::ofstream(OverlaySlotFile(folder, left, n)) << name << "\n20\t-3\n1000\t0\n20000\t3\n";
+        std::ofstream(OverlaySlotFile(folder, left, n)) << ";" << name << "\n20\t-3\n1000\t0\n20000\t3\n";
     }
     std::string NameOf(bool left, int n) const {
         return TOverlayData(0.0f, OverlaySlotFile(folder, left, n), 0, true, false).Name();
