@@ -11,6 +11,7 @@
 
 #include "analysis/CalibrationFile.h"
 #include "app/CMainFrame.h"
+#include "utilities/TReverb.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "automation/TMacro.h"
@@ -103,8 +104,8 @@ void OpenFileOfKind(CMainFrame& frame, OpenKind kind, const std::string& path) {
         return;
     case OpenKind::Macro: RunMacroFile(frame, path); return;
     case OpenKind::Reverb:
-        // The window's own file reader comes with the window.
         if (!frame.m_pReverb) frame.OnReverberationTime();
+        if (frame.m_pReverb) frame.m_pReverb->LoadFile(path.c_str());
         return;
     case OpenKind::ThdFreq:
         if (!frame.m_pThdFreq) frame.OnThdNVsFrequency();

@@ -13,6 +13,8 @@
 
 #include "analysis/CalibrationFile.h"
 #include "app/DdeCommandFixture.h"
+#include "utilities/ReverbFile.h"
+#include "utilities/TReverb.h"
 #include "automation/TMacro.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/FrameWindow.h"
@@ -119,6 +121,16 @@ TEST_F(DdeFileCommandsTest, CompensationCalibrationAndOverlayFilesBecomeTheChann
 }
 
 TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting) {
+    // A measurement of 40 slices 10 ms apart, the wideband falling 20 dB.
+    std::vector<ReverbSlice> slices(40);
+    for (int j = 0; j < 40; ++j) {
+        ClearReverbSlice(slices[j]);
+        slices[j].Time = 0.01f * float(j);
+        slices[j].Frequency[30] = kReverbNoValue;
+        slices[j].Level[30] = -0.5f * float(j);
+    }
+    std::filesystem::create_directories(Folder(kReverbFolder));
+    ASSERT_EQ(WriteReverbFile(In(kReverbFolder, "hall.rvb"), slices.data(), 40, 31, 0), ReverbWriteResult::Ok);
     log.Clear();
     for (const char* text : {"[File Open run.mac]", "[File Open hall.rvb]", "[File Open amp.thd]"}) {
         SCOPED_TRACE(text);
@@ -127,7 +139,11 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
         EXPECT_EQ(answer.waitedMs, 0u);
     }
     EXPECT_EQ(log.Starting("OnMacroProcessor").size(), 1u);
-    EXPECT_EQ(log.Starting("OnReverberationTime").size(), 1u);
+    // The RT-60 window opens with the file's measurement in it.
+    ASSERT_NE(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_pReverb->m_Data.m_SliceCount, 40);
+    EXPECT_EQ(frame->m_pReverb->m_Data.m_BandCount, 31);
+    EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(log.Starting("OnThdNVsFrequency").size(), 1u);
     // An open macro window is used as it is; a running macro stops for the new one.
     frame->m_pMacro = new TMacro;
