@@ -33,7 +33,6 @@ void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks");
 // yet, so their pointers are only cleared.
 void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotThdVsFrequency: m_pThdFreq = nullptr; break;
     case kSlotDelayFinder: m_pDelayFinder = nullptr; break;
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     default: break;
@@ -74,9 +73,6 @@ void CMainFrame::OnDataLoggingSetup() {}
 
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
-
-// Will toggle the THD+N-versus-frequency window (slot 16).
-void CMainFrame::OnThdNVsFrequency() { NoteWindowOpen(*this, "OnThdNVsFrequency", kSlotThdVsFrequency, 0); }
 
 // Will toggle the delay finder (slot 20); it refuses in mono.
 void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotDelayFinder, 0); }
