@@ -578,6 +578,8 @@ public:
     // takes its format, calibration and channel layout into the analyzer. False in Real Time
     // mode and when the file cannot be opened or read (reported to the user).
     bool OpenWaveFileForPostProcessing();
+    // `name` as the open of a wave file reads it: a bare name in the wave folder.
+    std::string WaveFolderPath(const std::string& name) const;
     // Gives the current wave with its calibration, or the live blocks, to the time-series view.
     void AttachWaveDataToTimeSeries();
     // Moves the current wave and the time-series marker to a time.
@@ -1129,6 +1131,15 @@ public:
     void ShowBandwidthAndQ(int channel, float startHz, float stopHz);
     // After asking, the level of `bin` becomes the channel's 0 dBr reference.
     void SetZeroDbrAtBin(int channel, unsigned bin);
-    // The current spectra stored as ambient microphone-compensation files.
-    void StoreAmbientCompensation();
+
+    // ==== overlays of the frame (plots/MainFrameOverlays.cpp)
+    // The channel's live (source 1: peak-hold) spectrum over bins first … end − 1 against its
+    // overlay n (1 to 14, with the slot's offset): 0 every bin above it, 1 every bin at or
+    // below it, 2 both; −1 for a bad n or an overlay not shown or not loadable; −2 for another
+    // channel, no spectrum, peak hold asked while the slot's view has it off, or no bin.
+    int TestSpectrumAgainstOverlay(int channel, int source, int n, int firstBin, int endBin);
+    // Each existing channel spectrum's live trace written as "AmbientLeft.mic" / "AmbientRight.mic"
+    // (named "Ambient Left" / "Ambient Right") in the microphone-compensation folder, then
+    // enabled as that channel's compensation file and loaded by its spectrum.
+    void SaveAmbientMicFiles();
 };

@@ -189,6 +189,3 @@ void CMainFrame::ShowBandwidthAndQ(int channel, float, float) { NoteStandInCall(
 void CMainFrame::SetZeroDbrAtBin(int channel, unsigned bin) {
     NoteStandInCall("SetZeroDbrAtBin " + Text(channel) + " " + Text(int(bin)));
 }
-
-// Will store the current spectra as ambient microphone-compensation files.
-void CMainFrame::StoreAmbientCompensation() { NoteStandInCall("StoreAmbientCompensation"); }

@@ -34,6 +34,10 @@ public:
     // the driver. False when the input is started already.
     bool Start();
 
+    // The input this port started has ended without a Stop: its device failed or its server
+    // went away (the port said so in a message box).
+    bool HasInputEnded() const;
+
     // The recording target PrepareBuffers gave the implementation, as changed since.
     const RecordingTarget& GetRecordingTarget() const { return m_Target; }
     // Records into `file` from the next buffer on, keeping the trigger settings and the wrap.
@@ -53,6 +57,13 @@ public:
     int32_t GetFramesPerBuffer() const;
     int32_t GetAvailable(int32_t readIndex, int32_t count) const;
     bool GetLatestSamples(int32_t n, float* left, float* right, uint64_t* firstFrame = nullptr) const;
+    // GetLatestSamples for the acquisition's next block: only when at least one capture
+    // buffer of frames has been written since the last block read so (since the last
+    // PrepareBuffers or Start, any count will do), so the same frames are never analysed, or
+    // averaged, twice. False, reading nothing, when there are not that many new frames.
+    bool GetNewSamples(int32_t n, float* left, float* right);
+    // True when GetNewSamples would find a capture buffer of new frames now.
+    bool HasNewFrames() const;
     bool ReadFrom(int32_t start, int32_t count, float* left, float* right, int32_t* next,
                   uint64_t* firstFrame = nullptr) const;
     bool Read(int32_t start, int32_t count, float* left, float* right, uint64_t* firstFrame = nullptr) const;
@@ -69,4 +80,7 @@ private:
 
     WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
     RecordingTarget m_Target;
+    // The ring's count of frames written when GetNewSamples last read; none yet.
+    static constexpr uint64_t kNoNewSamplesRead = ~uint64_t(0);
+    uint64_t m_NewSamplesWritten = kNoNewSamplesRead;
 };

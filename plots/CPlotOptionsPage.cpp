@@ -78,14 +78,14 @@ void CPlotOptionsPage::OnClicked(int id) {
     }
     for (const PlotOptionsColour& colour : Colours())
         if (colour.button == id) {
-            ChooseColour(colour);
+            if (ChooseColour(this, *colour.colour)) PaintSwatches();
             return;
         }
     OnControlClicked(id);
 }
 
-void CPlotOptionsPage::ChooseColour(const PlotOptionsColour& colour) {
-    if (platform::ChooseColour(*this, *colour.colour)) PaintSwatches();
+bool CPlotOptionsPage::ChooseColour(QWidget* parent, uint32_t& colour) {
+    return parent && platform::ChooseColour(*parent, colour);
 }
 
 void CPlotOptionsPage::BuildIntervalGroup(int x, int y, int width) {

@@ -17,6 +17,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
+#include "plots/OverlaySlots.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
 #include "utilities/CDataView.h"
@@ -425,7 +426,12 @@ void TSpectraPlot::DrawFrequencyAxis(Canvas& dc, int pane, const PixelRect& upda
     for (const AxisLabel& tick : m_Scales.FrequencyTicks) {
         const int x = rect.left + tick.Position;
         Line(dc, x, line, x, line + 3);
-        if (!tick.Text.empty()) dc.TextOut(x, line + (m_bPrinting ? 20 : 3), tick.Text);
+        if (tick.Text.empty()) continue;
+        // A label at the pane's right end stays under the pane: centred there it would run into
+        // what stands right of it (the power meter's weighting).
+        const int half = dc.TextExtent(tick.Text).width / 2;
+        const int labelX = std::min(x, rect.right - half);
+        dc.TextOut(labelX, line + (m_bPrinting ? 20 : 3), tick.Text);
     }
     const char* title = m_QuefrencyMode ? "Quefrency (msec)" : "Frequency (Hz)";
     if (m_bPrinting) dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + 50, title);
@@ -778,9 +784,7 @@ void TSpectraPlot::DrawOverlayLegend(Canvas& dc, int pane, const PixelRect& upda
         const int y = first.check.top + n * step;
         if (y < rect.top || y >= rect.bottom) continue;
         if (m_bPrinting && !paneSlots[n].Shown) continue;
-        std::string name = "Overlay " + std::to_string(n + 1);
-        if (n == kOverlaySlots - 2) name = "Composite 1";
-        if (n == kOverlaySlots - 1) name = "Composite 2";
+        const std::string name = OverlayLegendName(n, TOverlayData(0.0f, OverlayFile(pane, n), 0, true, false).Name());
         dc.SetTextColour(m_bPrinting ? OnPaper(dc, paneSlots[n].Color) : paneSlots[n].Color);
         if (m_bPrinting) {
             dc.TextOut(x + int(0.6 * dpiX), y + fontHeight / 2 - 8, name);

@@ -2,20 +2,24 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <string>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SystemColours.h"
+#include "plots/OverlaySlots.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/SpectrumReadouts.h"
 #include "plots/StripButtons.h"
@@ -111,12 +115,13 @@ SpectrumPaneGeometry TSpectraPlot::PaneGeometry() const {
     g.LowerPane = m_LowerPaneRect;
     g.PaneCount = m_PaneCount;
     g.Printing = m_bPrinting != 0;
+    g.LabelHeight = m_ReadoutFontHeight;
     return g;
 }
 
-const OverlaySlotSettings* TSpectraPlot::PaneSlots(int pane) const {
+OverlaySlotSettings* TSpectraPlot::PaneSlots(int pane) const {
     if (!m_POptions) return nullptr;
-    return pane == 0 ? m_POptions->Overlays1 : m_POptions->Overlays2;
+    return PaneOverlaySlots(*m_POptions, pane);
 }
 
 VisibleBinRange TSpectraPlot::Range() const { return VisibleBinRange{int(m_FirstVisible), int(m_LastVisible)}; }
@@ -158,6 +163,7 @@ void TSpectraPlot::CreateChildControls() {
         auto* options = new QPushButton(QStringLiteral("Options..."), parent);
         name(options, kOverlayOptionsPane1 + pane);
         options->setFont(font);
+        QObject::connect(options, &QPushButton::clicked, parent, [this, pane] { OnOverlayOptions(pane + 1); });
         m_pOverlayOptionsBtn[pane] = options;
     }
     for (int pane = 0; pane < 2; ++pane) {
@@ -166,10 +172,16 @@ void TSpectraPlot::CreateChildControls() {
             auto* button = new QPushButton(platform::ToQString(OverlayCaption(n)), parent);
             name(button, kOverlayButtonPane1 + kPaneControlIdStep * pane + n);
             button->setFont(font);
+            // The numbered buttons store a trace, C1 and C2 edit their composites.
+            QObject::connect(button, &QPushButton::clicked, parent, [this, pane, n] {
+                if (n < kStoredOverlaySlots) StoreOverlay(pane + 1, n, true, false);
+                else EditCompositeOverlay(n, pane + 1);
+            });
             m_pOverlayButtons[pane][n] = button;
             auto* check = new QCheckBox(parent);
             name(check, kOverlayCheckPane1 + kPaneControlIdStep * pane + n);
             check->setChecked(settings && settings[n].Shown);
+            QObject::connect(check, &QCheckBox::clicked, parent, [this, pane, n] { ApplyOverlayCheck(pane + 1, n); });
             m_pOverlayChecks[pane][n] = check;
         }
     }
@@ -283,6 +295,8 @@ void TSpectraPlot::RefreshPlot() {
         m_PaneGap = kSpectrumPaneGap;
         m_RightMargin = SpectrumRightMargin(*m_POptions);
     }
+    // Below the plot: the scroll bar, a row of frequency labels, and the axis title under them.
+    m_BottomMargin = 2 * m_ReadoutFontHeight + 6;
     SetPaneLayout(m_PSpectrum && m_PSecondSpectrum ? 2 : 1);
     if (m_POptions) ZoomToFrequencyRange(m_POptions->StartFreq, m_POptions->StopFreq);
     if (m_pTopEdit && m_POptions && m_PScaling &&
@@ -304,6 +318,23 @@ void TSpectraPlot::RefreshPlot() {
     m_Refreshing = 0;
 }
 
+platform::ScreenSize TSpectraPlot::MinimumClientSize() const {
+    if (!m_POptions) return {0, 0};
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    // A pane holds its turned amplitude title, a few amplitude labels and, with the overlay
+    // controls, all of their rows (the legend's rows are a font height apart).
+    const std::string unit = m_PSpectrum ? m_PSpectrum->GetUnitsLabel(false) : std::string("Relative Amplitude (dBFS)");
+    int pane = std::max(metrics.horizontalAdvance(platform::ToQString(unit)) + m_PaneGap, 4 * (m_ReadoutFontHeight + 1));
+    if (m_POptions->ShowOverlayControls) pane = std::max(pane, kOverlayRowTop + kOverlaySlots * (m_ReadoutFontHeight + 1));
+    const int panes = m_PSpectrum && m_PSecondSpectrum ? 2 : 1;
+    const int height = m_TopMargin + panes * pane + (panes - 1) * kSpectrumPaneGap + kScrollBarHeight + m_BottomMargin;
+    // Across: the left margin, a plot wide enough for a few frequency labels, the right margin;
+    // and the control strip's controls when it is shown.
+    int width = kSpectrumLeftMargin + 8 * metrics.horizontalAdvance(QStringLiteral("20.0k")) + SpectrumRightMargin(*m_POptions);
+    if (m_POptions->ShowToolbar) width = std::max(width, kSpectrumStripWidth);
+    return {width, height};
+}
+
 void TSpectraPlot::ShowControls(bool show) {
     if (m_POptions) m_POptions->ShowToolbar = show ? 1 : 0;
     m_ControlStripHeight = show ? kSpectrumStripHeight : 0;
@@ -319,26 +350,6 @@ void TSpectraPlot::LayoutControlStrip() {
         Place(Control(p.id), p.rect);
     ReleaseZoomIn();
     InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
-}
-
-void TSpectraPlot::ReloadOverlays() {
-    if (m_Creating) return;
-    // The overlay files are not read yet: a slot keeps the curve it holds, mapped onto the
-    // current axes, its check box ticked by its shown flag.
-    for (int pane = 0; pane < 2; ++pane) {
-        const OverlaySlotSettings* settings = PaneSlots(pane);
-        for (int n = 0; n < kOverlaySlots; ++n) {
-            OverlayState& slot = m_Overlays[pane][n];
-            slot.count = 0;
-            slot.meterTick = -999;
-            if (slot.curve) {
-                slot.totalPower = slot.curve->m_TotalPower;
-                BuildOverlayPoints(*slot.curve, pane, slot.points, slot.count);
-            }
-            if (settings && settings[n].Shown && m_pOverlayChecks[pane][n]) m_pOverlayChecks[pane][n]->setChecked(true);
-        }
-    }
-    LayoutOverlayControls();
 }
 
 void TSpectraPlot::LayoutOverlayControls() {
