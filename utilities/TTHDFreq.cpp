@@ -23,6 +23,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/TimerService.h"
 #include "platform/ui/UserInputBlock.h"
+#include "plots/TOverlayData.h"
 #include "utilities/CTHDFreqOptionsDialog.h"
 #include "utilities/ThdFreqFile.h"
 #include "utilities/UtilityClipboard.h"
@@ -412,13 +413,19 @@ void TTHDFreq::OnOptions() {
 
 // ---- limits
 
-int TTHDFreq::CompareWithLimitFile(int channel) {
-    const int results = m_Data.CompareWithLimit(channel, [](float) { return 0.0f; });
-    if (results == -1) return -1;
+std::unique_ptr<TOverlayData> TTHDFreq::ReadLimit(int channel) const {
     const ThdFreqSettings& s = Settings();
     const bool enabled = channel == 0 ? s.LimitEnableA : s.LimitEnableB;
     const char* name = channel == 0 ? s.LimitFilenameA : s.LimitFilenameB;
-    if (!enabled || !name[0]) return -2;
-    // Limit curves are overlay files, which this program cannot read yet: unreadable.
-    return -2;
+    if (!enabled || !name[0]) return nullptr;
+    // Plain frequency/level pairs, spline on, no offset; a name without a folder is looked up
+    // in the overlay folder.
+    return std::make_unique<TOverlayData>(0.0f, std::string(name), 0, false, false);
+}
+
+int TTHDFreq::CompareWithLimitFile(int channel) {
+    if (m_Data.CompareWithLimit(channel, [](float) { return 0.0f; }) == -1) return -1;
+    const std::unique_ptr<TOverlayData> limit = ReadLimit(channel);
+    if (!limit || limit->m_bError) return -2;
+    return m_Data.CompareWithLimit(channel, [&](float f) { return limit->LevelAt(f); });
 }

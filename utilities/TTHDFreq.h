@@ -22,6 +22,7 @@
 #include "utilities/ThdFreqScales.h"
 
 class CMainFrame;
+class TOverlayData;
 class QProgressBar;
 class QPushButton;
 struct ThdFreqSettings;
@@ -144,13 +145,15 @@ private:
     void PlaceControls();
     void BuildTables();
     void ReleasePorts();
+    // The channel's limit curve read from its file, or null when the limit is off or unnamed.
+    std::unique_ptr<TOverlayData> ReadLimit(int channel) const;
     void ReleaseUserInput();
     std::string FullThdPath(const char* name) const;
     void DrawProgressCaption(platform::Canvas& dc);
     void PaintPane(platform::Canvas& dc, const platform::PixelRect& pane, int channel, bool lower,
-                   const class TOverlayData* limit);
+                   const TOverlayData* limit);
     void DrawResultCurve(platform::Canvas& dc, const platform::PixelRect& pane, const ThdFreqPoint* points);
-    void DrawLimitCurve(platform::Canvas& dc, const platform::PixelRect& pane, const class TOverlayData* limit);
+    void DrawLimitCurve(platform::Canvas& dc, const platform::PixelRect& pane, const TOverlayData* limit);
 
     std::unique_ptr<platform::TimerService> m_pTimers;
     std::unique_ptr<platform::UserInputBlock> m_pInputBlock;

@@ -65,16 +65,15 @@ void TTHDFreq::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
     PaintPaneFrames(dc, flag, update);
     PaintControlStrip(dc, flag, update);
     if (m_bMeasuring && !m_ProgressCaption.empty()) DrawProgressCaption(dc);
-    const ThdFreqSettings& s = Settings();
-    // Limit curves are overlay files; until they can be read, an enabled limit draws at 0 %.
-    const TOverlayData none;
-    const TOverlayData* limitA = s.LimitEnableA ? &none : nullptr;
-    const TOverlayData* limitB = s.LimitEnableB && m_PaneCount == 2 ? &none : nullptr;
+    // The limit files are read at every paint, so an edited file shows at once; one that cannot
+    // be read draws its curve at 0 %.
+    const std::unique_ptr<TOverlayData> limitA = ReadLimit(0);
+    const std::unique_ptr<TOverlayData> limitB = m_PaneCount == 2 ? ReadLimit(1) : nullptr;
     if (m_PaneCount == 2) {
-        PaintPane(dc, m_UpperPaneRect, 0, false, limitA);
-        PaintPane(dc, m_LowerPaneRect, 1, true, limitB);
+        PaintPane(dc, m_UpperPaneRect, 0, false, limitA.get());
+        PaintPane(dc, m_LowerPaneRect, 1, true, limitB.get());
     } else {
-        PaintPane(dc, m_PlotArea, 0, true, limitA);
+        PaintPane(dc, m_PlotArea, 0, true, limitA.get());
     }
     if (!m_bMeasuring) DrawWatermark(dc, m_WatermarkRect, update);
     (void)update;
@@ -175,7 +174,7 @@ void TTHDFreq::DrawLimitCurve(Canvas& dc, const PixelRect& pane, const TOverlayD
     const ThdFreqSettings& s = Settings();
     std::vector<QPoint> line;
     for (size_t i = 0; i < m_FreqTable.size(); ++i) {
-        const float level = limit ? limit->LevelAt(m_FreqTable[i]) : 0.0f;
+        const float level = limit->m_bError ? 0.0f : limit->LevelAt(m_FreqTable[i]);
         const int row = ThdFreqPixelOf(m_ValueTable, level);
         const int x = std::clamp(pane.left + int(i), pane.left, pane.right);
         const int y = row == kThdFreqNoPixel ? pane.bottom : std::clamp(pane.bottom - row, pane.top, pane.bottom);

@@ -258,6 +258,9 @@ void TTHDFreq::AbortMeasurement() {
     m_Data.FreeSignal();
     m_Data.FreeRecording();
     m_Data.FreeResults();
+    // Without results the window says there are none, not why the aborted run's were poor.
+    m_Data.m_bOverload = 0;
+    m_Data.m_bTooLow = 0;
     m_Level[0] = m_Level[1] = ThdFreqMeasurement::kNoLevel;
     HideProgress();
     m_bMeasuring = 0;

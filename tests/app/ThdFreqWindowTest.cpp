@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,13 +137,19 @@ TEST_F(ThdFreqWindowTest, FilesCarryTheirKindRangeAndChannels) {
     EXPECT_EQ(Title(*view), "THD+N vs Frequency - " + old);
     EXPECT_EQ(view->m_Data.m_Count, 3);
 
-    // A stored start of 0 and a stop below it keep the settings; two channels give two panes.
-    WriteResults("odd.thd", 2, 1.0f, true, 5200, 0.0f, 10.0f);
-    ASSERT_TRUE(view->LoadFile("odd.thd"));
-    EXPECT_EQ(s.StartFreq, 30.0f);
-    EXPECT_EQ(s.StopFreq, 15000.0f);
-    EXPECT_EQ(s.NumChannels, 2);
-    EXPECT_EQ(view->m_PaneCount, 2);
+    // A stored start of 0 keeps the start, a stored stop below the stored start keeps the stop;
+    // two channels give two panes.
+    struct Row {
+        float storedStart, storedStop, start, stop;
+    };
+    for (const Row& r : {Row{0.0f, 16000.0f, 30.0f, 16000.0f}, Row{500.0f, 100.0f, 500.0f, 16000.0f}}) {
+        WriteResults("odd.thd", 2, 1.0f, true, 5200, r.storedStart, r.storedStop);
+        ASSERT_TRUE(view->LoadFile("odd.thd"));
+        EXPECT_EQ(s.StartFreq, r.start) << r.storedStart;
+        EXPECT_EQ(s.StopFreq, r.stop) << r.storedStop;
+        EXPECT_EQ(s.NumChannels, 2);
+        EXPECT_EQ(view->m_PaneCount, 2);
+    }
 
     // A relative name is saved in the THD folder, and a save is no longer a change.
     view->m_bDataChanged = 1;
@@ -182,8 +189,9 @@ TEST_F(ThdFreqWindowTest, PanesLabelsAndTheCurveInItsColour) {
     EXPECT_EQ(frequencies.back(), "20.0k");
 
     const QImage image = Picture(*view);
-    // The result points of both panes at their column and row, in the line colour.
-    for (int i = 0; i < 5; ++i) {
+    // The result points of both panes at their column and row, in the line colour (the line's
+    // last point is its end, which a line leaves out).
+    for (int i = 0; i < 4; ++i) {
         const int x = upper.left + ThdFreqPixelOf(view->FrequencyTable(), (i + 1) * 1000.0f);
         const int yl = upper.bottom - ThdFreqPixelOf(view->ValueTable(), 0.1f + i / 10.0f);
         const int yr = lower.bottom - ThdFreqPixelOf(view->ValueTable(), 0.2f + i / 10.0f);
@@ -191,11 +199,53 @@ TEST_F(ThdFreqWindowTest, PanesLabelsAndTheCurveInItsColour) {
         EXPECT_EQ(At(image, x, yr), s.LineColor) << i;
     }
     // The background between curves and grid lines.
-    EXPECT_EQ(At(image, upper.left + 2, upper.top + 2), s.BackgroundColor);
+    EXPECT_EQ(At(image, upper.left + 3, upper.bottom - 3), s.BackgroundColor);
 
     EXPECT_EQ(view->ResultsText(), "1000\t0.1\t0.2\r\n2000\t0.2\t0.3\r\n3000\t0.3\t0.4\r\n4000\t0.4\t0.5\r\n5000\t0.5\t0.6\r\n");
     view->OnCopyAsText();
     EXPECT_EQ(ClipboardText(), view->ResultsText());
+}
+
+TEST_F(ThdFreqWindowTest, ResultsAreComparedWithTheLimitFilesAndTheirCurvesDrawn) {
+    ThdFreqSettings& s = frame->m_ThdFreqSettings;
+    s.NumChannels = 1;
+    s.LimitEnableA = 0;
+    s.LimitEnableB = 0;
+    TTHDFreq* view = Open();
+    EXPECT_EQ(view->CompareWithLimitFile(0), -1);  // no results
+    const std::string limit = Folder() + "/limit.ovl";
+    std::ofstream(limit) << ";one percent\n100\t1\n1000\t1\n10000\t1\n";
+    std::snprintf(s.LimitFilenameA, sizeof s.LimitFilenameA, "%s", limit.c_str());
+    struct Row {
+        float second;  // the value at 2 kHz; 1 kHz is at 0.5 %
+        uint8_t enabled;
+        const char* name;
+        int channel, expected;
+    };
+    const Row rows[] = {
+        {1.0f, 1, nullptr, 0, 0},     // exactly the limit passes
+        {1.01f, 1, nullptr, 0, 1},
+        {1.01f, 0, nullptr, 0, -2},   // not enabled
+        {1.01f, 1, "", 0, -2},        // no name
+        {1.01f, 1, "missing.ovl", 0, -2},
+        {1.01f, 1, nullptr, 1, -1},   // no right results
+        {1.01f, 1, nullptr, 2, -1},
+    };
+    for (const Row& r : rows) {
+        const ThdFreqPoint points[2] = {{1000.0f, 0.5f}, {2000.0f, r.second}};
+        ASSERT_TRUE(view->m_Data.SetResults(2, points, nullptr));
+        s.LimitEnableA = r.enabled;
+        std::snprintf(s.LimitFilenameA, sizeof s.LimitFilenameA, "%s", r.name ? r.name : limit.c_str());
+        EXPECT_EQ(view->CompareWithLimitFile(r.channel), r.expected) << r.second << " " << (r.name ? r.name : "");
+    }
+    // The limit curve at 1 %, across the pane in the limit colour.
+    std::snprintf(s.LimitFilenameA, sizeof s.LimitFilenameA, "%s", limit.c_str());
+    s.LimitEnableA = 1;
+    view->RefreshPlot();
+    const QImage image = Picture(*view);
+    const platform::PixelRect pane = view->m_PlotArea;
+    const int y = pane.bottom - ThdFreqPixelOf(view->ValueTable(), 1.0f);
+    for (int x : {pane.left + 10, (pane.left + pane.right) / 2, pane.right - 10}) EXPECT_EQ(At(image, x, y), s.LimitColor) << x;
 }
 
 TEST_F(ThdFreqWindowTest, TheLaterStatusMessageWins) {

@@ -147,8 +147,9 @@ TEST_F(ThdFreqJackRunTest, EscWhileTheSignalIsBuiltOpensNoPort) {
     // The user presses Esc while the steps are being built ("Building Signal...").
     std::string caption;
     CancelPollScript esc([&](int call) {
-        if (call == 5000) caption = view->m_ProgressCaption;
-        return call == 5000;
+        // The first poll is the start's own, the next 4506 the sync tone's; then the steps.
+        if (call == 4600) caption = view->m_ProgressCaption;
+        return call == 4600;
     });
     view->OnStart();
     EXPECT_EQ(caption, "Building Signal...");
