@@ -21,11 +21,7 @@ void NoteWindowOpen(const CMainFrame& frame, const std::string& call, WindowSlot
 
 }  // namespace
 
-// Will run the About box modally as the start-up splash, closing itself after two seconds.
-void CMainFrame::ShowSplash() {}
 
-// Will set the checks of the bar and plot-toolbar items from the visibility flags.
-void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
 
 
 // Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
@@ -100,9 +96,6 @@ void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrog
 
 // Will rebuild the channel's 3-D surface from the wave over the range the view shows.
 void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
-
-// Will print the active plot view with its header, settings summary and comment block.
-void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
 
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
