@@ -1,12 +1,14 @@
 // Printing the active plot view on one page: the framed header with the settings summary, the
 // printer's line and the date, the two title lines, the optional comment block, and the view's
-// own drawing between the margins. Print Setup and the annotations dialog.
+// own drawing between the margins; the measurement windows' pages with the same elements.
+// Print Setup and the annotations dialog.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "analysis/TSmoothing.h"
@@ -138,6 +140,35 @@ platform::PrinterSetup& CMainFrame::PrinterSetupHeld() {
     return *m_pPrinterSetup;
 }
 
+std::string CMainFrame::CurrentWaveMetadata() const {
+    if (!m_pWaveFile || !m_pWaveFile->m_bHasMetadata) return "";
+    return FieldText(m_pWaveFile->m_Metadata, sizeof m_pWaveFile->m_Metadata);
+}
+
+bool CMainFrame::AskPrintAndAnnotations() {
+    if (!PrinterSetupHeld().AskPrint(m_pFrameWindow)) return false;
+    CPrintAnnotationDialog annotations(m_pFrameWindow, &m_PrintOptions, CurrentWaveMetadata());
+    return annotations.DoModal() == QDialog::Accepted;
+}
+
+void CMainFrame::PrintPage(TPlotBase& view, const char* document, bool selfLayout,
+                           const std::function<void(Canvas&)>& draw) {
+    if (m_pFrameWindow) m_pFrameWindow->setEnabled(false);
+    const float bottomMargin = m_PrintOptions.MarginBottom;
+    QPrinter& printer = PrinterSetupHeld().Printer();
+    printer.setDocName(QString::fromUtf8(document));
+    {
+        Canvas dc(printer, printer.colorMode() == QPrinter::Color);
+        if (dc.Painter().isActive()) {
+            draw(dc);
+            if (m_PrintOptions.EnableCommentBlock) PrintCommentBlock(dc);
+            view.PrintPlot(dc, m_PrintOptions, selfLayout, 0);
+        }
+    }
+    m_PrintOptions.MarginBottom = bottomMargin;
+    if (m_pFrameWindow) m_pFrameWindow->setEnabled(true);
+}
+
 void CMainFrame::PrintActivePlot(bool ask) {
     if (m_bRunning) OnStop();
     int kind = 0;
@@ -151,37 +182,28 @@ void CMainFrame::PrintActivePlot(bool ask) {
             if (m_pFrameWindow && window->SubWindow()) m_pFrameWindow->MdiArea()->setActiveSubWindow(window->SubWindow());
         }
     }
-
-    platform::PrinterSetup& setup = PrinterSetupHeld();
     if (ask) {
-        if (!setup.AskPrint(m_pFrameWindow)) return;
-        std::string metadata;
-        if (m_pWaveFile && m_pWaveFile->m_bHasMetadata)
-            metadata = FieldText(m_pWaveFile->m_Metadata, sizeof m_pWaveFile->m_Metadata);
-        CPrintAnnotationDialog annotations(m_pFrameWindow, &m_PrintOptions, metadata);
-        if (annotations.DoModal() != QDialog::Accepted) return;
-    } else if (!setup.TakeDefaultPrinter()) {
+        if (!AskPrintAndAnnotations()) return;
+    } else if (!PrinterSetupHeld().TakeDefaultPrinter()) {
         // Nothing to draw on: say so rather than print nowhere.
         platform::ShowMessageBox(kNoDefaultPrinter, platform::kProductTitle, platform::MessageBoxIcon::Error);
         return;
     }
+    PrintPage(*view, platform::kProductTitle, kind == 1 || kind == 2, [&](Canvas& dc) {
+        PrintHeader(dc);
+        PrintSettingsSummary(dc, kind, channel);
+        PrintAnnotations(dc);
+    });
+}
 
-    if (m_pFrameWindow) m_pFrameWindow->setEnabled(false);
-    const float bottomMargin = m_PrintOptions.MarginBottom;
-    QPrinter& printer = setup.Printer();
-    printer.setDocName(QString::fromLatin1(platform::kProductTitle));
-    {
-        Canvas dc(printer, printer.colorMode() == QPrinter::Color);
-        if (dc.Painter().isActive()) {
-            PrintHeader(dc);
-            PrintSettingsSummary(dc, kind, channel);
-            PrintAnnotations(dc);
-            if (m_PrintOptions.EnableCommentBlock) PrintCommentBlock(dc);
-            view->PrintPlot(dc, m_PrintOptions, kind == 1 || kind == 2, 0);
-        }
-    }
-    m_PrintOptions.MarginBottom = bottomMargin;
-    if (m_pFrameWindow) m_pFrameWindow->setEnabled(true);
+void CMainFrame::PrintUtilityWindow(TPlotBase& view, const char* document,
+                                    const std::function<void(Canvas&, const PrintOptions&)>& extras) {
+    if (!AskPrintAndAnnotations()) return;
+    PrintPage(view, document, false, [&](Canvas& dc) {
+        PrintHeader(dc);
+        PrintAnnotations(dc);
+        if (extras) extras(dc, m_PrintOptions);
+    });
 }
 
 void CMainFrame::OnPrint() { PrintActivePlot(true); }
@@ -193,10 +215,7 @@ void CMainFrame::OnPrintSetup() {
 
 void CMainFrame::OnPrintAnnotations() {
     if (m_bRunning) OnStop();
-    std::string metadata;
-    if (m_pWaveFile && m_pWaveFile->m_bHasMetadata)
-        metadata = FieldText(m_pWaveFile->m_Metadata, sizeof m_pWaveFile->m_Metadata);
-    CPrintAnnotationDialog dialog(m_pFrameWindow, &m_PrintOptions, metadata);
+    CPrintAnnotationDialog dialog(m_pFrameWindow, &m_PrintOptions, CurrentWaveMetadata());
     dialog.DoModal();
 }
 
