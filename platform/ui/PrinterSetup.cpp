@@ -35,6 +35,14 @@ bool PrinterSetup::AskPrint(QWidget* parent) {
 }
 
 bool PrinterSetup::AskPageSetup(QWidget* parent) {
+    if (m_Printer->outputFormat() != QPrinter::NativeFormat) {
+        // Qt's page-setup dialog refuses a PDF printer (the only one without a print server);
+        // the print dialog sets its paper and orientation under Properties, and nothing prints.
+        QPrintDialog dialog(m_Printer.get(), parent);
+        dialog.setWindowTitle(QStringLiteral("Print Setup"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        return RunModalDialog(dialog) == QDialog::Accepted;
+    }
     QPageSetupDialog dialog(m_Printer.get(), parent);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     return RunModalDialog(dialog) == QDialog::Accepted;

@@ -25,7 +25,9 @@ public:
     // The print dialog on the held printer: copies and the page size may be chosen, no page
     // range and no selection. True when the user chose Print.
     bool AskPrint(QWidget* parent);
-    // The page-setup dialog on the held printer (paper, orientation, margins). True on OK.
+    // The page-setup dialog on the held printer (paper, orientation, margins); for a PDF file
+    // printer, which that dialog refuses, the print dialog, whose Properties set the same. True
+    // on OK.
     bool AskPageSetup(QWidget* parent);
     // The default printer replaces the held one, as a print without dialogs leaves it. False,
     // with the held printer kept, when the system has no default printer.

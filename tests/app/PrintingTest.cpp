@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -20,6 +21,7 @@
 #include "app/ActivePlotView.h"
 #include "app/CMainFrame.h"
 #include "app/CPrintAnnotationDialog.h"
+#include "app/CToolBtn.h"
 #include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
 #include "app/ScriptedDialogs.h"
@@ -119,6 +121,11 @@ protected:
         EXPECT_EQ(testing_support::RunProgram({"/usr/bin/pdftoppm", "-r", std::to_string(kDpi), "-gray", "-png",
                                                "-aa", "no", "-aaVector", "no", "-singlefile", pdf, prefix}),
                   0);
+        // QUORVEX_KEEP_SCREENSHOT names a file to keep the page in, to look at it.
+        if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
+            std::error_code ignored;
+            std::filesystem::copy_file(prefix + ".png", keep, std::filesystem::copy_options::overwrite_existing, ignored);
+        }
         return QImage(QString::fromStdString(prefix + ".png"));
     }
 
@@ -160,8 +167,9 @@ TEST_F(PrintingTest, APrintedSpectrumPageCarriesHeaderSummaryTitlesCommentsAndTh
     EXPECT_TRUE(frame->MainWindow()->isEnabled());
 
     const std::string text = Output({"/usr/bin/pdftotext", "-layout", pdf, "-"});
+    // (pdftotext gives the date's two blanks as one; the header's texts are checked exactly below)
     for (const char* expected :
-         {"Printed By: Quorvia-KV Tesmara", "Fri Jan  2 03:04:05 2026", "Cross Spectrum of Left and Right Channels",
+         {"Printed By: Quorvia-KV Tesmara", "Fri Jan 2 03:04:05 2026", "Cross Spectrum of Left and Right Channels",
           "Sampling Rate: 48000", "FFT size: 8192", "Averaging: Infinite", "Window L: Hanning, R: Flattop",
           "Loudspeaker A", "Room 4, 1 m", "first remark", "second remark"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
@@ -172,16 +180,38 @@ TEST_F(PrintingTest, APrintedSpectrumPageCarriesHeaderSummaryTitlesCommentsAndTh
     EXPECT_NEAR(height, 612, 1);
 
     // Printable area from half an inch; one-inch margins inside it. Lines across the whole
-    // width: the header frame at the top margin and 0.75 inch below (the plot's border starts
-    // there too), the plot's end together with the comment block's top 2.4 inches above the
-    // printable bottom, and the block's bottom at the bottom margin.
+    // width: the header frame from the top margin down 0.75 inch (its last row; the plot's
+    // border starts on the next), the plot's end together with the comment block's top 2.4
+    // inches above the printable bottom, and the block's bottom row above the bottom margin.
     const QImage page = Render(pdf);
     ASSERT_EQ(page.size(), QSize(11 * kDpi, 8 * kDpi + kDpi / 2));
     const int origin = kDpi / 2;
     const int printableBottom = origin + (7 * kDpi + kDpi / 2);
-    std::vector<int> expected = {origin + kDpi, origin + kDpi + int(0.75 * kDpi),
-                                 printableBottom - int(2.4 * kDpi), printableBottom - kDpi};
+    const int headerEnd = origin + kDpi + int(0.75 * kDpi);
+    std::vector<int> expected = {origin + kDpi, headerEnd - 1, headerEnd, printableBottom - int(2.4 * kDpi),
+                                 printableBottom - kDpi - 1};
     EXPECT_EQ(FullWidthLines(page, origin + kDpi + 2, page.width() - origin - kDpi - 2), expected);
+}
+
+TEST_F(PrintingTest, TheHeaderNamesTheProgramAndTheClocksDateRightAlignedAtTheRightMargin) {
+    testing_support::TestClock clock(1000000, kPrintTimeMs);
+    frame->m_PrintOptions = PrintOptions::Defaults();
+    QImage image(1056, 816, QImage::Format_RGB32);  // Letter turned, 96 pixels an inch
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    std::vector<platform::DrawnText> texts;
+    platform::Canvas::RecordTexts(&texts);
+    {
+        platform::Canvas dc(image);
+        frame->PrintHeader(dc);
+    }
+    platform::Canvas::RecordTexts(nullptr);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Printed By: Quorvia-KV Tesmara");
+    EXPECT_EQ(texts[1].text, "Fri Jan  2 03:04:05 2026");
+    for (const auto& t : texts) EXPECT_NEAR(t.rect.right() + 1, 1056 - 96 - 10, 1) << t.text;
+    EXPECT_EQ(texts[0].rect.top(), 96 + 6);
+    EXPECT_GT(texts[1].rect.top(), texts[0].rect.bottom() - 2);
 }
 
 TEST_F(PrintingTest, TheSummaryNamesTheChannelsOfEachViewAndModeAndTheAveragingAndWindows) {
@@ -297,8 +327,10 @@ TEST_F(PrintingTest, PrintSetupChoosesTheNextPagesPaperAndAPrintWithoutDialogsUs
     ScriptedDialogs dialogs;
     // Print Setup answered with A5 portrait.
     dialogs.Queue([](QDialog& dialog) {
-        auto* setup = qobject_cast<QPageSetupDialog*>(&dialog);
+        // The test's printer is a PDF file, which the print dialog sets up.
+        auto* setup = qobject_cast<QPrintDialog*>(&dialog);
         EXPECT_NE(setup, nullptr);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Print Setup");
         if (!setup) return int(QDialog::Rejected);
         setup->printer()->setPageSize(QPageSize(QPageSize::A5));
         setup->printer()->setPageOrientation(QPageLayout::Portrait);

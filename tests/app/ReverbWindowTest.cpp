@@ -447,8 +447,8 @@ TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
     const std::string infoText{std::istreambuf_iterator<char>(info), {}};
     EXPECT_NE(infoText.find("Reverberation Plot"), std::string::npos) << infoText;
     ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdftotext", pdf, text}), 0);
-    std::ifstream page(text);
-    const std::string pageText{std::istreambuf_iterator<char>(page), {}};
+    std::ifstream printedText(text);
+    const std::string pageText{std::istreambuf_iterator<char>(printedText), {}};
     EXPECT_NE(pageText.find("Printed By: Quorvia-KV Tesmara"), std::string::npos) << pageText;
     EXPECT_NE(pageText.find("Extrapolation Method: RT"), std::string::npos) << pageText;
     std::filesystem::remove(pdf);
