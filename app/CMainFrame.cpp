@@ -5,6 +5,7 @@
 
 #include "platform/core/FixedText.h"
 #include "platform/core/SystemFolders.h"
+#include "platform/ui/PrinterSetup.h"
 #include "wavedata/TWaveFile.h"
 
 CMainFrame::CMainFrame() {
@@ -69,5 +70,7 @@ CMainFrame::~CMainFrame() {
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
     CloseDaqLink();
     RemoveCalibrationContext();
+    delete m_pPrinterSetup;  // the printer setup lives for the run only
+    m_pPrinterSetup = nullptr;
     ReleaseWindow();
 }
