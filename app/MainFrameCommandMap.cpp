@@ -117,6 +117,9 @@ const FrameCommand kCommandMap[] = {
     {57823, &CMainFrame::OnReverberationTime, nullptr},
     {57928, &CMainFrame::OnAlerts, nullptr},
     {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
+    // Data logging on and off.
+    {57826, &CMainFrame::OnDataLoggingOn, nullptr},
+    {57827, &CMainFrame::OnDataLoggingOff, nullptr},
     // The single-value viewers, the noise-figure viewer's two directions and the cSEL viewer.
     {57813, &CMainFrame::OnPeakFrequency, nullptr},
     {57814, &CMainFrame::OnPeakAmplitude, nullptr},
