@@ -1,6 +1,7 @@
 // The spectrogram view on a real X server: a wave of a rising sweep opened for Post Process,
-// the spectrogram view open, Run to the end; the picture must have filled with lines of the
-// sweep (QUORVEX_KEEP_SCREENSHOT names a copy of the screen grab to keep).
+// the spectrogram view open, Run to the end; on the screen the sweep's line rises across the
+// picture from its oldest line to its newest (QUORVEX_KEEP_SCREENSHOT names a copy of the
+// screen grab to keep).
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/PlotWindow.h"
 #include "plots/TSpectrogram.h"
 #include "wavedata/TWaveFile.h"
 
@@ -68,16 +70,46 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam()) + ".png",
                                     std::filesystem::copy_options::overwrite_existing);
-    EXPECT_GT(screen.width(), 0);
-    // The newest line, at the right (top) edge, is not all background, and the history holds times.
-    const QImage& picture = view->m_PaneBitmap;
-    int coloured = 0;
-    if (GetParam() == 0)
-        for (int y = 0; y < picture.height(); ++y) coloured += picture.pixel(picture.width() - 1, y) != background;
-    else
-        for (int x = 0; x < picture.width(); ++x) coloured += picture.pixel(x, 0) != background;
-    EXPECT_GT(coloured, 0);
     EXPECT_GT(view->m_TimeRangeEnd, 0.0f);
+
+    // On the screen, across the picture from its oldest line to its newest: where along the
+    // frequency axis the line's coloured pixels lie, as the fraction of the way from the low to
+    // the high end. Newest at the right (0): lines are columns, high frequencies at the top.
+    // Newest at the top (3): lines are rows, high frequencies at the right.
+    ASSERT_NE(view->Window(), nullptr);
+    const QImage& picture = view->m_PaneBitmap;
+    const QPoint origin = view->Window()->mapToGlobal(QPoint(view->m_UpperPaneRect.left, view->m_UpperPaneRect.top));
+    const QRect onScreen(origin, picture.size());
+    ASSERT_TRUE(screen.rect().contains(onScreen));
+    const bool columns = GetParam() == 0;
+    const int lines = columns ? onScreen.width() : onScreen.height();
+    const int length = columns ? onScreen.height() : onScreen.width();
+    std::vector<double> heights;  // per line that shows the sweep, oldest first
+    for (int n = 0; n < lines; ++n) {
+        const int line = columns ? n : lines - 1 - n;  // rows: the oldest at the bottom
+        double sum = 0.0;
+        int count = 0;
+        for (int i = 0; i < length; ++i) {
+            const QPoint p = columns ? QPoint(onScreen.left() + line, onScreen.top() + i)
+                                     : QPoint(onScreen.left() + i, onScreen.top() + line);
+            if (screen_test::NearColour(screen.pixel(p), background, 30)) continue;
+            sum += columns ? double(length - 1 - i) / (length - 1) : double(i) / (length - 1);
+            ++count;
+        }
+        if (count > 0 && count < length / 2) heights.push_back(sum / count);
+    }
+    ASSERT_GT(heights.size(), size_t(lines / 4)) << "the sweep's lines fill a quarter of the picture at least";
+    // From the oldest tenth of the lines to the newest the sweep climbs, step by step.
+    const size_t tenth = heights.size() / 10;
+    double oldest = 0.0, newest = 0.0;
+    for (size_t i = 0; i < tenth; ++i) {
+        oldest += heights[i] / double(tenth);
+        newest += heights[heights.size() - 1 - i] / double(tenth);
+    }
+    EXPECT_GT(newest - oldest, 0.3);
+    int falls = 0;
+    for (size_t i = tenth; i < heights.size(); ++i) falls += heights[i] < heights[i - tenth] - 0.02;
+    EXPECT_LT(falls, int(heights.size() / 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, SpectrogramScreenTest, testing::Values(0, 3));
