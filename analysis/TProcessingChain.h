@@ -15,6 +15,7 @@
 // Threads: one thread at a time (the GUI thread in the program). Once built, Feed,
 // TakeWaveBlocks and Compute allocate nothing; FrameBuffer allocates only when the block read
 // grows beyond what it held.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -117,6 +118,9 @@ public:
     TSpectralData* Spectrum(int channel) const { return channel == 0 || channel == 1 ? m_Spectrum[channel] : nullptr; }
     TSpectralData* Combined() const { return m_Combined; }
     TSpectralData* Coherence() const { return m_Coherence; }
+    // The two channels' blocks and spectra (null where none), for a loop over both.
+    std::array<TSampleBlock*, 2> Blocks() const { return {m_Block[0], m_Block[1]}; }
+    std::array<TSpectralData*, 2> Spectra() const { return {m_Spectrum[0], m_Spectrum[1]}; }
     ChainSpectra OwnSpectra() const { return {m_Spectrum[0], m_Spectrum[1], m_Combined, m_Coherence}; }
 
     // The object standing for channel A (k 0) or B (k 1) of `mode`; null when the mode has none.

@@ -404,7 +404,7 @@ void CToolbar::OnHScroll(ScrollCode code, int trackPosition) {
 // ---- the bar itself
 
 void CToolbar::OnBarMouseDown() {
-    for (TSpectralData* spectrum : m_Frame.m_pSpectrum) {
+    for (TSpectralData* spectrum : m_Frame.m_Chain.Spectra()) {
         if (spectrum == nullptr) continue;
         spectrum->ClearAverages();
         spectrum->ResetPeakHold();

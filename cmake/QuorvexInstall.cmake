@@ -2,10 +2,18 @@
 # library of a C interface as a developer expects it under the prefix P of
 # `cmake --install build --prefix P`: P/lib/lib<target>.so.1 with its development link,
 # the header in P/include and P/lib/pkgconfig/<pc-name>.pc. The .pc file finds the prefix from
-# its own place, so the files work wherever they were installed.
+# its own place, so the files work wherever they were installed. All of it belongs to the
+# install component "libraries" (`cmake --install build --component libraries` installs the
+# libraries alone). Except from a Debug build the installed library is stripped, as
+# `--strip` would do; the build tree keeps the debug information.
 function(quorvex_install_c_library target header pcname description)
-  install(TARGETS ${target} LIBRARY DESTINATION lib)
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${header} DESTINATION include)
+  install(TARGETS ${target} LIBRARY DESTINATION lib COMPONENT libraries)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_STRIP)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\"
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/$<TARGET_FILE_NAME:${target}>\" COMMAND_ERROR_IS_FATAL ANY)"
+      COMPONENT libraries)
+  endif()
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${header} DESTINATION include COMPONENT libraries)
   set(pc ${CMAKE_CURRENT_BINARY_DIR}/${pcname}.pc)
   # Written only when its text changes, so that a build with nothing changed rebuilds nothing.
   file(CONFIGURE OUTPUT ${pc} CONTENT [=[
@@ -19,5 +27,5 @@ Version: 1.0.0
 Libs: -L${libdir} -l@target@
 Cflags: -I${includedir}
 ]=] @ONLY)
-  install(FILES ${pc} DESTINATION lib/pkgconfig)
+  install(FILES ${pc} DESTINATION lib/pkgconfig COMPONENT libraries)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "devicelink/HidPacketLink.h"
 #include "devicelink/Trevlink.h"
 
 namespace devicelink {
@@ -50,7 +51,10 @@ BootSpiChannel& BootSpiChannel::Instance() {
     return channel;
 }
 
-bool BootSpiChannel::HandshakeHigh() const { return (GetGPIOIn() & m_Mask.load()) != 0; }
+// The stored input word, not GetGPIOIn: polling the line must not change the last error.
+bool BootSpiChannel::HandshakeHigh() const {
+    return (HidPacketLink::Instance().DigitalInput() & m_Mask.load()) != 0;
+}
 
 uint32_t BootSpiChannel::WaitWhileHigh(uint32_t stepMs, uint32_t maxSteps) const {
     uint32_t steps = 0;

@@ -8,7 +8,12 @@ using devicelink::HidPacketLink;
 
 extern "C" {
 
-void SendCommand(uint16_t code) { HidPacketLink::Instance().SendCommand(code); }
+void SendCommand(uint16_t code) {
+    HidPacketLink& link = HidPacketLink::Instance();
+    auto session = link.ReadySession();
+    const bool sent = session && link.SendCommandOn(*session, code);
+    devicelink::SetLinkLastError(sent ? devicelink::kErrorSuccess : devicelink::kErrorInvalidHandle);
+}
 
 int InitializeHIDUSBPacketPath(const char16_t* path) {
     if (!path) {

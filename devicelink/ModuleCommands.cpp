@@ -206,23 +206,28 @@ void FillSpiHeader(uint8_t* r, uint16_t selector, uint16_t selector2, int flag, 
 extern "C" {
 
 void GetProductNameStruct(ProductNameStruct* record) {
+    auto s = Link().ReadySession();
     bool empty = Link().WithReplies([](LinkReplies& r) { return r.productName[0] == 0; });
-    if (empty) {
-        if (auto s = Link().ReadySession()) {
-            if (Link().SendCommandOn(*s, kCommandInit)) s->reply.WaitFor(kCommandInit, 1000);
-        }
-    }
-    if (!record) return;
-    Link().WithReplies([&](LinkReplies& r) { return std::memcpy(record, r.productName.data(), kProductNameSize); });
+    if (s && empty && Link().SendCommandOn(*s, kCommandInit)) s->reply.WaitFor(kCommandInit, 1000);
+    // The record is kept across links: it is copied with or without one.
+    if (record)
+        Link().WithReplies([&](LinkReplies& r) { return std::memcpy(record, r.productName.data(), kProductNameSize); });
+    SetLinkLastError(s ? kErrorSuccess : kErrorInvalidHandle);
 }
 
-void RequestLayoutStruct(void) { Link().SendCommand(0xF001); }
+void RequestLayoutStruct(void) {
+    auto s = ModuleCommand::RequireLink();
+    if (!s) return;
+    SetLinkLastError(Link().SendCommandOn(*s, 0xF001) ? kErrorSuccess : kErrorInvalidHandle);
+}
 
 uint32_t GetLayoutStruct(LayoutStruct* record) {
     uint32_t result = kWaitTimedOut;
-    if (auto s = Link().ReadySession()) result = s->reply.Wait(kReplyWaitMs) ? 0 : kWaitTimedOut;
+    auto s = ModuleCommand::RequireLink();
+    if (s) result = s->reply.Wait(kReplyWaitMs) ? 0 : kWaitTimedOut;
     // No reply fills the layout record.
     if (record) std::memset(record, 0, sizeof *record);
+    if (s) SetLinkLastError(kErrorSuccess);
     return result;
 }
 
@@ -248,21 +253,35 @@ int WriteHalvorin(uint32_t value32, uint16_t value16, uint8_t value8) {
     return 0;
 }
 
+// The digital output word is kept without a link too; it goes out with the next report.
 void SetGPIOOut(uint16_t word) {
     Link().SetDigitalOutput(word);
-    Link().SendCommand(kCommandNone);
+    auto s = ModuleCommand::RequireLink();
+    if (!s) return;
+    SetLinkLastError(Link().SendCommandOn(*s, kCommandNone) ? kErrorSuccess : kErrorInvalidHandle);
 }
 
-uint16_t GetGPIOIn(void) { return Link().DigitalInput(); }
+// The readings below are the last report's; without a link they are stale or 0, and last
+// error 6 says so.
+uint16_t GetGPIOIn(void) {
+    SetLinkLastError(Link().ReadySession() ? kErrorSuccess : kErrorInvalidHandle);
+    return Link().DigitalInput();
+}
 
 uint16_t GetADCIn(int channel) {
-    if (channel < 0 || channel >= 4) return 0xFFFF;
+    if (channel < 0 || channel >= 4) {
+        SetLinkLastError(kErrorInvalidParameter);
+        return 0xFFFF;
+    }
+    SetLinkLastError(Link().ReadySession() ? kErrorSuccess : kErrorInvalidHandle);
     return Link().AnalogSample(channel);
 }
 
 uint32_t XMOS_EnableADC(int enable) {
-    auto s = Link().ReadySession();
-    if (!s || !Link().SendCommandOn(*s, enable ? 0xF00B : 0xF00C)) return kWaitTimedOut;
+    auto s = ModuleCommand::RequireLink();
+    if (!s) return kWaitTimedOut;
+    if (!Link().SendCommandOn(*s, enable ? 0xF00B : 0xF00C)) return LinkClosed(), kWaitTimedOut;
+    SetLinkLastError(kErrorSuccess);
     return s->report.Wait(kFreshReportWaitMs) ? 0 : kWaitTimedOut;
 }
 

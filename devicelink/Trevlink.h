@@ -14,8 +14,16 @@
 #define TREVLINK_H
 
 #include <stdint.h>
-#ifndef __cplusplus
+
+/* A UTF-16 code unit: char16_t in C++11 and C11 (where it is uint_least16_t), and the same
+ * uint_least16_t in C89, C99 and C++98. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+typedef char16_t TrevlinkChar16;
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #include <uchar.h>
+typedef char16_t TrevlinkChar16;
+#else
+typedef uint_least16_t TrevlinkChar16;
 #endif
 
 #ifdef __cplusplus
@@ -28,7 +36,7 @@ extern "C" {
 typedef struct HidDeviceEntry {
     uint32_t MatchNumber;    /* 0-based number among the matches of one enumeration */
     uint32_t InterfaceIndex; /* index among all present HID interfaces at enumeration time */
-    char16_t DevicePath[TREVLINK_PATH_CHARS];
+    TrevlinkChar16 DevicePath[TREVLINK_PATH_CHARS];
 } HidDeviceEntry;
 
 /* The module's product record; from byte 16 the product name as 8-bit text ending in 0. */
@@ -98,24 +106,24 @@ TrevlinkResult DllGetVersion(TrevlinkVersionInfo* info);
  * productId 0xFFFF matches every product of the vendor. At most 64 interfaces are looked at. */
 uint32_t EnumUSBHIDDevices(uint16_t vendorId, uint16_t productId, HidDeviceEntry* entries, uint32_t capacity);
 TrevlinkHandle OpenUSBHIDDevice(const HidDeviceEntry* entry);
-TrevlinkHandle OpenUSBHIDDevicePath(const char16_t* path);
+TrevlinkHandle OpenUSBHIDDevicePath(const TrevlinkChar16* path);
 /* Report lengths in bytes, report id included; each out may be null. 1 when they were read. */
 int GetHIDUSBSizes(TrevlinkHandle device, uint16_t* inputLength, uint16_t* outputLength,
                    uint16_t* featureLength);
 /* The serial port of the same USB device: port device name (260 characters) and friendly
  * name (64 characters), both empty texts but the "/dev/" prefix when there is none. Returns 1. */
-int GetMatchingHID_COMDevice(const char16_t* hidPath, char16_t* portName, char16_t* friendlyName);
+int GetMatchingHID_COMDevice(const TrevlinkChar16* hidPath, TrevlinkChar16* portName, TrevlinkChar16* friendlyName);
 /* Another interface of the same USB device, of `interfaceClass` or of any class (null);
  * `outPath` (260 characters) must hold an empty text on entry. 1 when a path was found. */
-int GetMatchingHID_Device(const char16_t* hidPath, char16_t* outPath, const TrevlinkGuid* interfaceClass);
+int GetMatchingHID_Device(const TrevlinkChar16* hidPath, TrevlinkChar16* outPath, const TrevlinkGuid* interfaceClass);
 /* Reads the "vid_", "pid_" and "mi_" fields; returns the instance text or null. */
-const char16_t* ParseDeviceName(const char16_t* path, uint16_t* vendorId, uint16_t* productId,
+const TrevlinkChar16* ParseDeviceName(const TrevlinkChar16* path, uint16_t* vendorId, uint16_t* productId,
                                 uint16_t* interfaceNumber);
 
 /* ---- The packet link ---- */
 void SendCommand(uint16_t code);
 int InitializeHIDUSBPacket(const HidDeviceEntry* entry);
-int InitializeHIDUSBPacketPath(const char16_t* path);
+int InitializeHIDUSBPacketPath(const TrevlinkChar16* path);
 int DestroyHIDUSBPacket(void);
 int IsOnline(void);
 
@@ -167,10 +175,10 @@ void XMOSSPI_SetReadPrefix(int mode); /* 1 on, anything else off */
 int XMOSSPI_GetReadPrefix(void);
 void XMOSBoot_Flush(void);
 /* Texts in static buffers, valid until the next call of the same function. */
-const char16_t* XMOSBoot_GetVersionType(void);
-const char16_t* XMOSBoot_GetProductType(void);
-const char16_t* XMOSBoot_GetDSPType(void);
-const char16_t* XMOSBoot_GetMemoryType(void);
+const TrevlinkChar16* XMOSBoot_GetVersionType(void);
+const TrevlinkChar16* XMOSBoot_GetProductType(void);
+const TrevlinkChar16* XMOSBoot_GetDSPType(void);
+const TrevlinkChar16* XMOSBoot_GetMemoryType(void);
 /* Memory size in bytes; 0 for no memory chip or an unknown one. */
 uint32_t XMOSBoot_GetMemorySize(void);
 /* Reads the file table afresh; 0 (and a "FAI Error" box) when the board does not send it. */
@@ -184,7 +192,7 @@ int XMOSBoot_SetFileType(int slot, int type);
 int XMOSBoot_Commit(void);
 /* Slots 0 to 14; `name` may be null (the slot keeps its name). The date becomes the creation
  * date of a slot that has none, and the modification date when it is above 1.0. */
-int XMOSBoot_SetFileNameDate(int slot, const char16_t* name, double date);
+int XMOSBoot_SetFileNameDate(int slot, const TrevlinkChar16* name, double date);
 /* Sends the data in packets of 256 bytes, calling `callback` (may be null) with progress from
  * `progressStart` to `progressEnd`; 0 at the first packet whose transfer fails. */
 int XMOSBoot_SendFile(int slot, const uint8_t* data, uint32_t length, int progressStart, int progressEnd,
@@ -202,20 +210,20 @@ int BootLoader_Init(uint16_t selector, uint16_t mask);
  * the code of an erase or allocation that failed (nothing written), 222 type not set, 7 file
  * table not read back, 11 format failed (nothing written), a data packet's transfer code,
  * 0x80010138 not closed, 123 name not set, 0x8009700D checksums differ. */
-int BootLoader_Send(int slot, int type, uint32_t start, uint32_t end, const char16_t* name, const uint8_t* data,
+int BootLoader_Send(int slot, int type, uint32_t start, uint32_t end, const TrevlinkChar16* name, const uint8_t* data,
                     uint32_t length, int errorBoxes, BootLoaderProgress callback, void* value);
 int BootLoader_MaxFiles(void); /* 15 */
 /* One slot of the file table: type, start, end and third address in bytes, name (cut to the
  * capacity, in characters), dates; each out may be null. 0 for a slot outside 0 to 14. */
-int BootLoader_GetFileDesc(int slot, uint16_t* type, uint32_t* start, uint32_t* end, uint32_t* third, char16_t* name,
+int BootLoader_GetFileDesc(int slot, uint16_t* type, uint32_t* start, uint32_t* end, uint32_t* third, TrevlinkChar16* name,
                            uint32_t capacity, double* created, double* modified);
 /* "Data", "Boot", "FPGA", "Link" for types 0 to 3, else an empty text. */
-const char16_t* BootLoader_GetTypeName(int type);
+const TrevlinkChar16* BootLoader_GetTypeName(int type);
 int BootLoader_Boot(void);
 /* What BootLoader_Init read. */
-const char16_t* BootLoader_GetVersion(void);
-const char16_t* BootLoader_GetProduct(void);
-const char16_t* BootLoader_GetDSP(void);
+const TrevlinkChar16* BootLoader_GetVersion(void);
+const TrevlinkChar16* BootLoader_GetProduct(void);
+const TrevlinkChar16* BootLoader_GetDSP(void);
 uint32_t BootLoader_GetMemory(void);
 /* The sum of the bytes modulo 65536. */
 uint16_t BootLoader_ComputeFileChecksum(const uint8_t* data, uint32_t length);
@@ -235,7 +243,7 @@ uint16_t Ostrafin_LineOut(int on);
 uint16_t Ostrafin_Source(int number);
 /* The name (cut to the capacity in characters; untouched when it is 0) and dates of one of the
  * program's files; 1 when the program sent a file record, else 0 with an empty name and dates 0. */
-int Ostrafin_LoadFilename(int number, char16_t* name, uint32_t capacity, double* created, double* modified);
+int Ostrafin_LoadFilename(int number, TrevlinkChar16* name, uint32_t capacity, double* created, double* modified);
 /* 1 when the program sends the data back unchanged; at most 400 bytes, an odd last byte is not
  * sent. */
 int Ostrafin_Echo(const uint8_t* data, uint32_t length);

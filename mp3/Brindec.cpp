@@ -11,8 +11,9 @@
 #include "mp3/TPlayerThread.h"
 #include "mp3/TProgressCallback.h"
 #include "mp3/TSynthesisFilter.h"
-#include "platform/audio/PcmOutput.h"
+#include "mp3/TWaveOutSink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,59 @@ int32_t Truncate(double value)
     if (value >= double(INT32_MAX))
         return INT32_MAX;
     return static_cast<int32_t>(std::trunc(value));
+}
+
+// Frame `frame` + `offset`, saturated like Truncate.
+int32_t AddFrames(int32_t frame, int32_t offset)
+{
+    const int64_t sum = int64_t(frame) + offset;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+// The frame number of `time` ms on the file's time line, which starts at the first audio frame
+// (after the encoder's Info frame, which holds none).
+int32_t FrameOfTime(const PlayerContext& context, double time, double ms)
+{
+    return ms > 0.0 ? AddFrames(Truncate(time / ms), context.m_InfoFrames) : 0;
+}
+
+// The time of frame `frame`: minus one frame time before the first audio frame.
+int32_t TimeOfFrame(const PlayerContext& context, int32_t frame, double ms)
+{
+    if (frame < context.m_InfoFrames)
+        return Truncate(-ms);
+    return Truncate(ms * (double(frame) - context.m_InfoFrames));
+}
+
+// How many audio frames the file holds, at open, and whether that is the file's own count. The
+// count of the Info tag stands when the file can hold it (the bytes the tag gives are there,
+// and the frames fit the file at this rate's shortest frame). Frames are counted by walking
+// their headers when the tag claims more, or when the first frames differ in bit rate (an
+// estimate from the first frame would be wrong, and could be short). Else the file size and
+// the first frame give an estimate.
+int64_t MeasureFrames(PlayerContext& context, bool& exact)
+{
+    constexpr int kFramesLookedAt = 16;
+    TMpegFileStream& stream = *context.m_Stream;
+    TMpegHeader& header = *context.m_Header;
+    const int64_t available = stream.FileSize() - stream.FirstFrameOffset();
+    const uint32_t declared = stream.InfoTagFrames();
+    context.m_DeclaredFrames = declared > 0 ? int64_t(declared) : -1;
+    exact = true;
+    if (declared > 0) {
+        const int smallest = header.SmallestFrameBytes();
+        if (smallest > 0 && int64_t(declared) + 1 <= available / smallest &&
+            int64_t(stream.InfoTagBytes()) <= available)
+            return declared;
+    } else {
+        header.WalkAhead(stream, kFramesLookedAt, true);
+    }
+    if (declared > 0 || stream.VariableBitrate()) {
+        header.WalkAhead(stream, INT32_MAX);
+        return std::max(0, stream.WholeFrames() - context.m_InfoFrames);
+    }
+    exact = false;
+    return header.FrameCount(stream);
 }
 
 // Opens the stream and reads the first frame into the context; 0 or the error code.
@@ -208,6 +262,9 @@ bool MP3Init(int32_t player)
     context.m_ChannelSelection = 0;
     context.m_ChannelMode = 0;
     context.m_Repeat = false;
+    context.m_InfoFrames = 0;
+    context.m_DeclaredFrames = -1;
+    context.m_LengthExact = false;
     context.m_Args = args;
     SetLastError(context, 0);
     PlayerSlot& slot = g_Slots[player];
@@ -257,20 +314,18 @@ bool MP3Open(int32_t player, const char* fileName)
     const int32_t error = OpenStream(*context, player);
     if (error != 0) {
         CloseStream(*context);
-        slot.m_Length = -1;
+        AtomicStore(slot.m_Length, -1);
         AtomicStore(args.m_State, 0);
         SetLastError(*context, error);
         return false;
     }
     args.m_NotSeekable = context->m_Stream->NotSeekable();
-    // The encoder's Info tag counts the frames of a file whose frames differ in length (its own
-    // frame, at a bit rate of its own, would give a wrong estimate); else the estimate from
-    // the file size and the first frame.
-    const TMpegFileStream& stream = *context->m_Stream;
-    const double frames = stream.InfoTagFrames() > 0 ? double(stream.InfoTagFrames())
-                                                     : double(context->m_Header->FrameCount(stream));
+    context->m_InfoFrames = context->m_Stream->FirstFrameIsInfoTag() ? 1 : 0;
+    bool exact = false;
+    const double frames = double(MeasureFrames(*context, exact));
     const int32_t length = Truncate(context->m_Header->MillisecondsPerFrame() * frames);
-    slot.m_Length = length;
+    AtomicStore(slot.m_Length, length);
+    AtomicStore(context->m_LengthExact, exact);
     args.m_EndFrame = length;
     args.m_StartFrame = 0;
     AtomicStore(args.m_CurrentFrame, -1);
@@ -293,7 +348,7 @@ bool MP3Close(int32_t player)
     context->m_Thread.reset();
     SetLastError(*context, 0);
     CloseStream(*context);
-    g_Slots[player].m_Length = -1;
+    AtomicStore(g_Slots[player].m_Length, -1);
     MPEG_Args& args = *context->m_Args;
     AtomicStore(args.m_CurrentFrame, -1);
     AtomicStore(args.m_State, 0);
@@ -323,14 +378,16 @@ int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* do
     if (done != nullptr)
         AtomicStore(*done, false);
 
-    const int32_t length = g_Slots[player].m_Length;
+    const int32_t length = AtomicLoad(g_Slots[player].m_Length);
+    // An estimated length may fall short of the file: it bounds no range.
+    const bool exact = AtomicLoad(context->m_LengthExact);
     const double ms = context->m_Header->MillisecondsPerFrame();
     if (ms > 0.0) {
-        if (startTime > 0 && startTime < endTime && startTime < length)
-            args.m_StartFrame = Truncate(startTime / ms);
-        // End 0 plays to the end of the stream, which the length only estimates for a file
-        // whose frames differ in length; a range ends at its end or the estimated length.
-        args.m_EndFrame = endTime == 0 ? kPlayToTheEnd : Truncate(std::min(endTime, length) / ms);
+        if (startTime > 0 && startTime < endTime && (startTime < length || !exact))
+            args.m_StartFrame = FrameOfTime(*context, startTime, ms);
+        // End 0 plays to the end of the stream; a range ends at its end or at the length.
+        args.m_EndFrame = endTime == 0 ? kPlayToTheEnd
+                                       : FrameOfTime(*context, exact ? std::min(endTime, length) : endTime, ms);
     }
     return TPlayerThread::StartRun(*context);
 }
@@ -411,8 +468,8 @@ bool MP3Restart(int32_t player)
     PublishHeader(*context, *context->m_Header);
     AtomicStore(args.m_State, 1);
     const double ms = context->m_Header->MillisecondsPerFrame();
-    const int32_t end = args.m_EndFrame == kPlayToTheEnd ? 0 : Truncate(args.m_EndFrame * ms);
-    return MP3Play(player, Truncate(args.m_StartFrame * ms), end, context->m_DoneFlag) == 0;
+    const int32_t end = args.m_EndFrame == kPlayToTheEnd ? 0 : TimeOfFrame(*context, args.m_EndFrame, ms);
+    return MP3Play(player, TimeOfFrame(*context, args.m_StartFrame, ms), end, context->m_DoneFlag) == 0;
 }
 
 bool MP3Seek(int32_t player, uint32_t time)
@@ -430,11 +487,11 @@ bool MP3Seek(int32_t player, uint32_t time)
         SetLastError(*context, 4);
         return false;
     }
-    const int32_t length = g_Slots[player].m_Length;
-    if (length < 0 || time > static_cast<uint32_t>(length))
+    // Past an exact length there is nothing to seek to; an estimate may fall short.
+    const int32_t length = AtomicLoad(g_Slots[player].m_Length);
+    if (length < 0 || (time > static_cast<uint32_t>(length) && AtomicLoad(context->m_LengthExact)))
         return false;
-    const double ms = context->m_MsPerFrame.load();
-    context->RequestSeek(ms > 0.0 ? Truncate(time / ms) : 0);
+    context->RequestSeek(FrameOfTime(*context, time, context->m_MsPerFrame.load()));
     Notify(*context);
     return true;
 }
@@ -456,14 +513,14 @@ int32_t MP3GetCurrentPos(int32_t player)
         SetLastError(*context, 2);
         return -1;
     }
-    return Truncate(context->m_MsPerFrame.load() * AtomicLoad(context->m_Args->m_CurrentFrame));
+    return TimeOfFrame(*context, AtomicLoad(context->m_Args->m_CurrentFrame), context->m_MsPerFrame.load());
 }
 
 int32_t MP3GetLength(int32_t player)
 {
     if (!ValidPlayer(player))
         return -1;
-    return g_Slots[player].m_Length;
+    return AtomicLoad(g_Slots[player].m_Length);
 }
 
 // One of the header values the playback thread publishes; `failure` for a missing player, and
@@ -536,8 +593,7 @@ bool MP3SetCard(int32_t player, int32_t device)
     PlayerContext* context = Begin(player);
     if (context == nullptr)
         return false;
-    const int32_t count = static_cast<int32_t>(platform::PlaybackDeviceNames().size());
-    if (device < -1 || device > count - 1) {
+    if (device < -1 || device > TWaveOutSink::CardCount() - 1) {
         SetLastError(*context, 5);
         return false;
     }

@@ -1,11 +1,14 @@
 /* The exported interface of the MP3 library (libBrindec.so): 27 plain functions with C linkage
  * that play MPEG-1 and MPEG-2 Layer III files on the sound card or write them to 16-bit PCM WAV
- * files, for up to three players numbered 0 to 2. Usable from C and C++; link with
- * `pkg-config --cflags --libs brindec`.
+ * files, for up to three players numbered 0 to 2. Usable from C (C89 on) and C++ (C++98 on);
+ * link with `pkg-config --cflags --libs brindec`. MPEG 2.5 files (8, 11.025 and 12 kHz) are
+ * not supported: MP3Open refuses them with error 3.
  *
  * Every function takes the player number first. Failures are reported only by results and the
  * player's last error code, which MP3LastError reads and clears; no exception leaves the
- * library. The functions run on the caller's thread; each playing player has a playback thread
+ * library. Most functions clear the code first (all but MP3GetLength and MP3LastError), so an
+ * error that ends playback (error 3 or 5, left by the playback thread before it sets the done
+ * flag) is read with MP3LastError before any other call. The functions run on the caller's thread; each playing player has a playback thread
  * of its own. Players still playing when the process exits (or the library is unloaded) are
  * stopped first, and their WAV files finished.
  *
@@ -16,13 +19,20 @@
  *   1  out of memory, the input file cannot be opened, or no playback thread
  *   2  no such player, or the call is not allowed in the player's state
  *   3  no file name, no MPEG audio stream in the file (a file is taken only when its first
- *      frame header is followed by a second one), the file cannot be rewound, or no name for
- *      a WAV output
+ *      frame header is followed by a second one; MPEG 2.5 is not supported), the file cannot
+ *      be rewound, or no name for a WAV output; at the end of playback (state 2): the frames
+ *      ended before the count that the file's Info tag declares (a cut or damaged file), or
+ *      a stream of another sampling rate follows, which is not played
  *   4  the stream cannot seek
  *   5  bad sound-card device number, or the output (sound card or WAV file) cannot be opened
+ *      (so on a machine without a sound card, where the "default" device does not exist)
  *
  * Player states (MP3GetPlayerMode):
  *   0 no file open, 1 file open, 2 playback ended (the done flag is 1), 3 playing, 4 paused.
+ *
+ * Times: time 0 is the file's first audio frame (the encoder's Info frame, which holds none,
+ * comes before it). A frame lasts 1152 samples (576 at the MPEG-2 rates), so a seek or a range
+ * starts at the beginning of the frame that holds the time asked for.
  *
  * Usual order: MP3Init; settings (MP3SetCard or MP3SetDevice, MP3UseScaleFactor,
  * MP3SetPriority, MP3SetExternalValues); MP3Open; MP3Play; while playing MP3Pause, MP3Seek and
@@ -31,8 +41,18 @@
 #ifndef BRINDEC_H
 #define BRINDEC_H
 
-#include <stdbool.h>
 #include <stdint.h>
+
+/* The library's one-byte truth value: bool in C99 and C++, an unsigned char (the same byte)
+ * in C89. */
+#if defined(__cplusplus)
+typedef bool MP3Bool;
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L
+#include <stdbool.h>
+typedef bool MP3Bool;
+#else
+typedef unsigned char MP3Bool;
+#endif
 
 #ifdef __cplusplus
 class MPEG_Args;
@@ -53,33 +73,39 @@ typedef struct TPlayerThread TPlayerThread;
 typedef int32_t (*MP3ProgressCallback)(int32_t counter);
 
 /* Creates player 0, 1 or 2. False with error 2 if it exists already, error 1 out of memory. */
-bool MP3Init(int32_t player);
+MP3Bool MP3Init(int32_t player);
 /* Closes the player's file (stopping playback) and destroys the player; true. */
-bool MP3DeInit(int32_t player);
+MP3Bool MP3DeInit(int32_t player);
 
-/* Opens an MPEG audio file (states 0 and 1). Error 1: it cannot be opened; error 3: no name,
- * or no frame stream in it. Its length is known from then on (MP3GetLength). */
-bool MP3Open(int32_t player, const char* fileName);
+/* Opens an MPEG audio file (states 0 and 1). Error 1: it cannot be opened or is not a regular
+ * file (a FIFO is refused at once); error 3: no name, or no frame stream in it. Its length is
+ * known from then on (MP3GetLength). */
+MP3Bool MP3Open(int32_t player, const char* fileName);
 /* Stops playback and closes the file (states 1 to 4); state 0. */
-bool MP3Close(int32_t player);
+MP3Bool MP3Close(int32_t player);
 
 /* Plays from `startTime` to `endTime` ms on the output chosen (states 1 and 2); `endTime` 0
- * plays to the end of the file, and then the start time is not applied (playback starts at the
- * start frame of the last play, 0 after MP3Open). `done` (may be null) is set to 1 when
- * playback ends by itself. Bit 31 of `player` repeats the range until MP3Stop. Returns 0 when
- * playback started; 1 otherwise, with error 2 (state), 5 (no output) or 1 (no thread). */
-int32_t MP3Play(int32_t player, int32_t startTime, int32_t endTime, bool* done);
+ * plays to the end of the file. The start time applies only when it is above 0 and below both
+ * the end time and the length: otherwise, so with a start of 0 or an end of 0, playback starts
+ * where the last play started (0 after MP3Open). To play from the beginning again after a
+ * range, give a start of 1 ms (it lies in the first frame) with an end time (MP3GetLength for
+ * the whole file), or open the file again. `done` (may be null) is set to 1 when playback ends
+ * by itself. Bit 31 of `player` repeats the range until MP3Stop. Returns 0 when playback
+ * started; 1 otherwise, with error 2 (state), 5 (no output) or 1 (no thread). */
+int32_t MP3Play(int32_t player, int32_t startTime, int32_t endTime, MP3Bool* done);
 /* Ends playback (states 2, 3 and 4); state 1, the done flag 0. Waits for the playback thread. */
-bool MP3Stop(int32_t player);
+MP3Bool MP3Stop(int32_t player);
 /* Pauses (resume false, state 3) or resumes (resume true, state 4); the playback thread
  * carries the change out at its next frame. False with error 2 when nothing plays. */
-bool MP3Pause(int32_t player, bool resume);
+MP3Bool MP3Pause(int32_t player, MP3Bool resume);
 /* Plays the range of the last MP3Play again from the start of the file (states 1 and 2). */
-bool MP3Restart(int32_t player);
-/* Moves playback to `time` ms (states 3 and 4); false without error past the length. */
-bool MP3Seek(int32_t player, uint32_t time);
+MP3Bool MP3Restart(int32_t player);
+/* Moves playback to `time` ms (states 3 and 4): the frame that holds it is the next one
+ * played. False without error past the length, unless the length is only an estimate (see
+ * MP3GetLength); a seek past the last frame ends playback (state 2). */
+MP3Bool MP3Seek(int32_t player, uint32_t time);
 /* True when the stream can seek (always for a file). */
-bool MP3Seekable(int32_t player);
+MP3Bool MP3Seekable(int32_t player);
 /* Back from state 2 to 1, with the done flag cleared. */
 void MP3ResetPlayerMode(int32_t player);
 /* Holds and releases the playback thread. */
@@ -88,8 +114,11 @@ void MP3Resume(int32_t player);
 
 /* Position of the frame being played in ms; minus one frame time before the first frame. */
 int32_t MP3GetCurrentPos(int32_t player);
-/* Length of the open file in ms (from the encoder's Info tag, else estimated from the file
- * size and the first frame), -1 with no file open. Does not touch the last error. */
+/* Length of the open file in ms, -1 with no file open: from the encoder's Info tag when the
+ * file can hold the frames it declares; else counted frame by frame when the frames differ in
+ * bit rate or the tag claims too much; else estimated from the file size and the first frame.
+ * Once playback has met the end of the frames, the length found there. Does not touch the
+ * last error. */
 int32_t MP3GetLength(int32_t player);
 /* Bit rate of the current frame in bit/s (0 for free format). */
 int32_t MP3GetBitrate(int32_t player);
@@ -103,20 +132,21 @@ int32_t MP3GetPlayerMode(int32_t player);
 /* The last error code above, cleared by reading it. */
 int32_t MP3LastError(int32_t player);
 
-/* Sound-card device: -1 the system's default, else a number into the playback device list
- * (the list the analyzer's output port shows: playable devices, "default" first). Error 5 for
- * a number past the last device. */
-bool MP3SetCard(int32_t player, int32_t device);
+/* Sound card: 0 (the default) and -1 are the system's "default" device; 1 and on the other
+ * playable devices, in the order of the list the analyzer's output port shows. Error 5 for a
+ * number past the last device; where there is no "default" device (no sound card), MP3Play
+ * on card 0 fails with error 5. */
+MP3Bool MP3SetCard(int32_t player, int32_t device);
 /* Output kind: MP3_OUTPUT_SOUND_CARD (0 or 1), or MP3_OUTPUT_WAV_FILE (2) written to `fileName`
  * (fewer than 260 bytes; error 3 without a name). Another kind changes nothing. */
-bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName);
+MP3Bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName);
 /* Output scale of the decoder: full scale 32768 unless `use` is true, then `value`. */
-bool MP3UseScaleFactor(int32_t player, bool use, float value);
+MP3Bool MP3UseScaleFactor(int32_t player, MP3Bool use, float value);
 /* Playback thread priority: -15 idle, -2 to 2 lowest to highest, 15 time critical. */
-bool MP3SetPriority(int32_t player, int32_t priority);
+MP3Bool MP3SetPriority(int32_t player, int32_t priority);
 /* The byte order of the stream words (true on this processor, the default) and the player's
  * progress callback with its byte counter (both may be null). */
-void MP3SetExternalValues(int32_t player, bool byteOrder, MP3ProgressCallback callback, int32_t* counter);
+void MP3SetExternalValues(int32_t player, MP3Bool byteOrder, MP3ProgressCallback callback, int32_t* counter);
 
 /* The player's record and playback thread (null when there is none); C++ callers of this
  * library's own build only. */
@@ -124,7 +154,7 @@ MPEG_Args* MP3GetMPEG_Args(int32_t player);
 TPlayerThread* MP3GetPlayer(int32_t player);
 
 #ifdef __cplusplus
-}  // extern "C"
+}  /* extern "C" */
 #endif
 
 #endif

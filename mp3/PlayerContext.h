@@ -27,6 +27,12 @@ struct PlayerSlot {
     int32_t m_Length = -1;                 // milliseconds; -1 while no file is open
 };
 
+// Owns a player's playback thread: joins the thread before its object is destroyed, so that
+// the thread never runs on an object being torn down.
+struct JoinAndDeleteThread {
+    void operator()(TPlayerThread* thread) const;
+};
+
 struct PlayerContext {
     PlayerContext();
     ~PlayerContext();
@@ -42,9 +48,20 @@ struct PlayerContext {
     std::unique_ptr<TSynthesisFilter> m_Filters[2];
     std::unique_ptr<TAudioSink> m_Sink;
     std::unique_ptr<TLayer3Decoder> m_Decoder;
-    std::unique_ptr<TPlayerThread> m_Thread;
+    std::unique_ptr<TPlayerThread, JoinAndDeleteThread> m_Thread;
     MPEG_Args* m_Args = nullptr;
     bool m_Repeat = false;
+
+    // The open file's time line: 1 when frame 0 is the encoder's Info frame, which holds no
+    // audio (time 0 is the frame after it), else 0. Set by MP3Open.
+    int32_t m_InfoFrames = 0;
+    // Audio frames that the file's Info tag declares (-1 when it declares none): frames ending
+    // before that count make the end of playback an error.
+    int64_t m_DeclaredFrames = -1;
+    // Whether the length is the file's own (from a tag the file can hold, or counted frame by
+    // frame); an estimate limits no seek and no range. The playback thread sets it, with the
+    // length, once it has met the end of the frames.
+    bool m_LengthExact = false;
 
     // Header values for the getters, published at open and by the playback thread after each
     // frame, so that the caller never reads the header while the thread updates it.

@@ -475,7 +475,33 @@ void TLayer3Decoder::DecodeFrame() {
     m_Reservoir->SkipBytes(drop);
 
     for (int gr = 0; gr < m_Granules; ++gr) DecodeGranule(gr);
-    m_Sink.EndOfFrame();
+    if (!m_Muted) m_Sink.EndOfFrame();
+}
+
+namespace {
+
+// Where the samples of a frame decoded only for what later frames need go.
+class DiscardingSink : public TAudioSink {
+public:
+    void PutSample(int, int16_t) override {}
+    void PutSamples(int, const int16_t*, int) override {}
+    void EndOfFrame() override {}
+    void Reset() override {}
+    void Abort() override {}
+};
+
+// Stateless, so every player's decoder may share it.
+TAudioSink& Discard() {
+    static DiscardingSink sink;
+    return sink;
+}
+
+}  // namespace
+
+void TLayer3Decoder::PrimeFrame() {
+    m_Muted = true;
+    DecodeFrame();
+    m_Muted = false;
 }
 
 void TLayer3Decoder::DecodeGranule(int granule) {
@@ -516,7 +542,7 @@ void TLayer3Decoder::DecodeGranule(int granule) {
         if (filter == nullptr) continue;
         for (int slot = 0; slot < 18; ++slot) {
             filter->InputSlot(m_Output[slot]);
-            filter->Synthesise(m_Sink);
+            filter->Synthesise(m_Muted ? Discard() : m_Sink);
         }
     }
 }

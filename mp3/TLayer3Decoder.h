@@ -73,6 +73,9 @@ public:
     // Decodes the frame the stream holds and ends with the sink's end of frame, unless the frame
     // is skipped.
     void DecodeFrame();
+    // Decodes the frame as DecodeFrame does, into the reservoir, the overlap and the filters,
+    // but puts out nothing: a frame before a seek's target.
+    void PrimeFrame();
 
     // --- The steps of a granule, on plain arrays. bandTable: 0 22.05, 1 24, 2 16 kHz (MPEG-2),
     // 3 44.1, 4 48, 5 32 kHz (MPEG-1).
@@ -111,6 +114,7 @@ private:
     TMpegHeader& m_Header;
     TSynthesisFilter* m_Filter[2];
     TAudioSink& m_Sink;
+    bool m_Muted = false;  // PrimeFrame: samples go nowhere
     int m_ChannelSelection;
 
     int m_Granules = 2;

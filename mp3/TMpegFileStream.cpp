@@ -1,6 +1,7 @@
 #include "mp3/TMpegFileStream.h"
 
 #include "mp3/TMp3Error.h"
+#include "mp3/TMpegHeader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +55,8 @@ int64_t Id3v2TagSize(const uint8_t* b)
 
 TMpegFileStream::TMpegFileStream(const std::string& fileName)
 {
-    m_File = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO for reading would wait for a writer.
+    m_File = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
     if (m_File < 0 || ::fstat(m_File, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (m_File >= 0)
@@ -108,21 +110,43 @@ int TMpegFileStream::ReadBytes(uint8_t* destination, int count)
     return done;
 }
 
+bool TMpegFileStream::StartsOtherStream(const uint8_t* b, int64_t start) const
+{
+    if ((BigEndianWord(b) & kSyncMask) == m_SyncPattern)
+        return false;  // same version and rate: another channel mode only, which is junk
+    const int bytes = MpegFrameBytes(BigEndianWord(b));
+    uint8_t next[4];
+    if (bytes <= 4 || PeekAt(start + bytes, next, 4) < 4 || !CanBeHeader(next))
+        return false;
+    // The follower has the candidate's version, layer and sampling rate.
+    return (next[1] & 0x0E) == (b[1] & 0x0E) && (next[2] & 0x0C) == (b[2] & 0x0C);
+}
+
 bool TMpegFileStream::FindHeader(bool synced, uint32_t& headerWord)
 {
     uint8_t b[4];
     for (;;) {
         const int64_t start = m_Position;
-        if (ReadBytes(b, 4) < 4)
+        if (ReadBytes(b, 4) < 4) {
+            NoteEnd(StreamEnd::EndOfData, m_FrameNumber + 1);
             return false;
+        }
         bool accept = CanBeHeader(b);
         if (accept && synced) {
-            accept = (BigEndianWord(b) & kSyncMask) == m_SyncPattern &&
-                     ((b[3] >> 6) == 3) == m_SingleChannel;
+            const bool matches = (BigEndianWord(b) & kSyncMask) == m_SyncPattern &&
+                                 ((b[3] >> 6) == 3) == m_SingleChannel;
+            if (!matches && StartsOtherStream(b, start)) {
+                m_Position = start;
+                NoteEnd(StreamEnd::OtherStream, m_FrameNumber + 1);
+                return false;
+            }
+            accept = matches;
         }
         if (accept) {
+            m_LastHeaderWord = BigEndianWord(b);
+            m_LastHeaderStart = start;
             if (g_Mp3SwapByteOrder.load(std::memory_order_relaxed))
-                headerWord = BigEndianWord(b);
+                headerWord = m_LastHeaderWord;
             else
                 std::memcpy(&headerWord, b, 4);
             ++m_FrameNumber;
@@ -130,6 +154,13 @@ bool TMpegFileStream::FindHeader(bool synced, uint32_t& headerWord)
                 m_HighestFrame = m_FrameNumber;
             if (m_FrameNumber == 0)
                 m_FirstFrameOffset = start;
+            // Frames found one after the other from frame 0 join the index.
+            if (m_FrameNumber == m_IndexedFrames && (m_FrameNumber == 0 || start > m_LastIndexedStart)) {
+                if (m_FrameNumber % kIndexStride == 0)
+                    m_IndexStarts.push_back(start);
+                m_LastIndexedStart = start;
+                ++m_IndexedFrames;
+            }
             return true;
         }
         m_Position = start + 1;  // one byte past the last start
@@ -219,12 +250,77 @@ void TMpegFileStream::RestartSearchAt(int64_t position)
     m_FrameNumber = -1;
     m_HighestFrame = -1;
     m_FirstFrameOffset = -1;
+    ClearIndex();
 }
 
-void TMpegFileStream::SetInfoTag(bool tagged, uint32_t frames)
+void TMpegFileStream::ClearIndex()
+{
+    m_IndexStarts.clear();
+    m_IndexedFrames = 0;
+    m_LastIndexedStart = -1;
+    m_End = StreamEnd::None;
+    m_WholeFrames = -1;
+    m_FirstBitrateIndex = -1;
+    m_VariableBitrate = false;
+}
+
+void TMpegFileStream::SeekToFrameStart(int64_t start, int frameNumber)
+{
+    m_Position = start;
+    m_FrameNumber = frameNumber;
+}
+
+bool TMpegFileStream::HeaderAt(int64_t offset, int bitrateIndex) const
+{
+    uint8_t b[4];
+    if (offset < 0 || PeekAt(FirstFrameOffset() + offset, b, 4) < 4 || !CanBeHeader(b))
+        return false;
+    return (BigEndianWord(b) & kSyncMask) == m_SyncPattern && ((b[3] >> 6) == 3) == m_SingleChannel &&
+           (bitrateIndex < 0 || (b[2] >> 4) == bitrateIndex);
+}
+
+bool TMpegFileStream::NearestKnownFrame(int frame, int& known, int64_t& start) const
+{
+    if (m_IndexedFrames == 0 || frame < 0)
+        return false;
+    if (frame >= m_IndexedFrames - 1) {
+        known = m_IndexedFrames - 1;
+        start = m_LastIndexedStart;
+        return true;
+    }
+    const size_t entry = static_cast<size_t>(frame / kIndexStride);
+    known = static_cast<int>(entry) * kIndexStride;
+    start = m_IndexStarts[entry];
+    return true;
+}
+
+void TMpegFileStream::NoteEnd(StreamEnd how, int wholeFrames)
+{
+    if (wholeFrames < 0)
+        return;
+    if (m_WholeFrames < 0 || wholeFrames < m_WholeFrames) {
+        m_WholeFrames = wholeFrames;
+        m_End = how;
+    }
+}
+
+void TMpegFileStream::NoteBitrate(int frame, int bitrateIndex)
+{
+    if (frame < 0 || (frame == 0 && m_InfoTagged))
+        return;
+    if (m_FirstBitrateIndex < 0)
+        m_FirstBitrateIndex = bitrateIndex;
+    else if (bitrateIndex != m_FirstBitrateIndex)
+        m_VariableBitrate = true;
+}
+
+void TMpegFileStream::SetInfoTag(bool tagged, uint32_t frames, uint32_t bytes, bool variable)
 {
     m_InfoTagged = tagged;
     m_InfoTagFrames = tagged ? frames : 0;
+    m_InfoTagBytes = tagged ? bytes : 0;
+    if (tagged && variable)
+        m_VariableBitrate = true;
 }
 
 void TMpegFileStream::SetSyncPattern(uint32_t pattern, bool singleChannel)

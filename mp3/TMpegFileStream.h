@@ -4,13 +4,20 @@
 // One stream belongs to one player; it is used by that player's calls and playback thread,
 // never by two threads at once.
 //
-// Edges: the constructor throws TMp3Error("Stream error") when the file cannot be opened; every
-// other failure (end of file, short read, a position past the end) is a false result. An ID3v2
-// tag at the start of the file is skipped by its declared size, so that its binary data cannot
-// be taken for a frame.
+// Edges: the constructor throws TMp3Error("Stream error") when the file cannot be opened or is
+// not a regular file (a FIFO is refused without blocking); every other failure (end of file,
+// short read, a position past the end) is a false result. An ID3v2 tag at the start of the file
+// is skipped by its declared size, so that its binary data cannot be taken for a frame.
+//
+// The stream keeps an index of frame starts, built whenever frames are found in order from
+// frame 0 (by reading them or by walking their headers), so that a seek reaches the exact
+// frame in a file whose frames differ in length. It also records how the frames ended once the
+// end was met: at the end of the data (or a frame cut short by it), or where a stream of
+// another version or sampling rate begins, which is not read on.
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The library-wide byte-order flag: when set (the default), header words and frame words are
 // byte-swapped after reading, which turns the big-endian stream into values that a
@@ -26,11 +33,23 @@ public:
     TMpegFileStream(const TMpegFileStream&) = delete;
     TMpegFileStream& operator=(const TMpegFileStream&) = delete;
 
+    enum class StreamEnd {
+        None,         // not met yet
+        EndOfData,    // the data ended (or cut the last frame short)
+        OtherStream,  // frames of another version or sampling rate follow
+    };
+
     // Searches the next frame header from the current position, one byte at a time. Before the
     // first header (`synced` false) any header that can be real is accepted; after it only one
     // with the first header's sync word, version, sampling rate and single-channel flag.
-    // Counts the frame number up on success; false at the end of the file.
+    // Counts the frame number up on success; false at the end of the file, or (synced) where a
+    // stream of another version or sampling rate starts: a header of its own followed by
+    // another one at its frame length.
     bool FindHeader(bool synced, uint32_t& headerWord);
+    // The last header found, in stream byte order (whatever the byte-order flag).
+    uint32_t LastHeaderWord() const { return m_LastHeaderWord; }
+    // Offset of the last header found from the start of the file.
+    int64_t LastHeaderStart() const { return m_LastHeaderStart; }
 
     // Reads `byteCount` bytes (the frame after its 4-byte header) into the buffer and restarts
     // the bit reader; false on a short read or a count the buffer cannot hold.
@@ -47,6 +66,31 @@ public:
     // next header read yields frame `frameNumber` + 1. False when the stream cannot seek or the
     // position lies past the end of the file.
     bool SeekToOffset(int64_t offset, int frameNumber);
+
+    // Moves to `start` (from the start of the file), the start of frame `frameNumber` + 1.
+    void SeekToFrameStart(int64_t start, int frameNumber);
+    // Steps over `count` bytes without reading them.
+    void Skip(int64_t count) { m_Position += count; }
+    // True when a header of the stream's sync pattern and single-channel flag with bit-rate
+    // index `bitrateIndex` (-1: any) starts `offset` bytes past the start of frame 0.
+    bool HeaderAt(int64_t offset, int bitrateIndex) const;
+
+    // The frame whose start is known that is nearest below or at `frame`, and its start; false
+    // when no frame start is known yet.
+    bool NearestKnownFrame(int frame, int& known, int64_t& start) const;
+    // Frames 0 to IndexedFrames() - 1 have known starts.
+    int IndexedFrames() const { return m_IndexedFrames; }
+
+    // The end of the frames: how they ended and how many whole frames came before it (-1 while
+    // not met). The first end met counts, or a shorter count met later.
+    void NoteEnd(StreamEnd how, int wholeFrames);
+    StreamEnd End() const { return m_End; }
+    int WholeFrames() const { return m_WholeFrames; }
+
+    // Records the bit-rate index of frame `frame` (the Info frame aside): true from the first
+    // frame that differs from the first audio frame on, or when the Info tag says so.
+    void NoteBitrate(int frame, int bitrateIndex);
+    bool VariableBitrate() const { return m_VariableBitrate; }
 
     // Sets the sync pattern of the first header (sync word, version bit and sampling-rate index
     // of the header word, every other bit zero) and its single-channel flag.
@@ -65,11 +109,14 @@ public:
     // first frame goes on from `position`, with the frame numbers back at -1.
     void RestartSearchAt(int64_t position);
 
-    // The encoder's Info (or Xing) tag in frame 0: that frame carries no audio, and `frames`
-    // (0 when the tag gives no count) is the number of audio frames after it.
-    void SetInfoTag(bool tagged, uint32_t frames);
+    // The encoder's Info (or Xing) tag in frame 0: that frame carries no audio, `frames` (0 when
+    // the tag gives no count) is the number of audio frames after it and `bytes` (0 when not
+    // given) the bytes of all frames, the tag's own included. A "Xing" tag marks a variable
+    // bit rate.
+    void SetInfoTag(bool tagged, uint32_t frames, uint32_t bytes = 0, bool variable = false);
     bool FirstFrameIsInfoTag() const { return m_InfoTagged; }
     uint32_t InfoTagFrames() const { return m_InfoTagFrames; }
+    uint32_t InfoTagBytes() const { return m_InfoTagBytes; }
 
     int64_t FileSize() const { return m_FileSize; }
     // Bytes from the start of the file to the first frame header (the ID3v2 tag, junk).
@@ -85,6 +132,10 @@ public:
 
 private:
     int ReadBytes(uint8_t* destination, int count);
+    // Whether the candidate header `b` at `start`, refused by the sync pattern, begins frames of
+    // another version or sampling rate.
+    bool StartsOtherStream(const uint8_t* b, int64_t start) const;
+    void ClearIndex();
 
     int m_File = -1;
     int64_t m_FileSize = 0;
@@ -103,6 +154,20 @@ private:
     bool m_NotSeekable = false;      // always false for a file
     bool m_InfoTagged = false;       // frame 0 is the encoder's Info or Xing tag
     uint32_t m_InfoTagFrames = 0;
+    uint32_t m_InfoTagBytes = 0;
+    uint32_t m_LastHeaderWord = 0;
+    int64_t m_LastHeaderStart = -1;
+
+    // The index: the start of every kIndexStride-th frame, and of the last frame found in order.
+    static constexpr int kIndexStride = 32;
+    std::vector<int64_t> m_IndexStarts;
+    int m_IndexedFrames = 0;
+    int64_t m_LastIndexedStart = -1;
+
+    StreamEnd m_End = StreamEnd::None;
+    int m_WholeFrames = -1;
+    int m_FirstBitrateIndex = -1;
+    bool m_VariableBitrate = false;
 
     // Read-ahead cache: the sync search reads 4 bytes per candidate and steps back 3.
     static constexpr int kCacheBytes = 16384;

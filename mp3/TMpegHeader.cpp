@@ -31,6 +31,28 @@ constexpr int32_t kSamplingRates[2][3] = {
 
 }  // namespace
 
+int MpegFrameBytes(uint32_t word)
+{
+    const int version = (word >> 19) & 1;
+    const int layerField = (word >> 17) & 3;
+    const int bitrateIndex = (word >> 12) & 15;
+    const int rateIndex = (word >> 10) & 3;
+    const int padding = (word >> 9) & 1;
+    if (layerField == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return 0;
+    const int layer = 4 - layerField;
+    const int64_t bitrate = int64_t(kBitrates[version][layer - 1][bitrateIndex]) * 1000;
+    const int64_t rate = kSamplingRates[version][rateIndex];
+    if (layer == 1)
+        return static_cast<int>((12 * bitrate / rate + padding) * 4);
+    // An MPEG-2 Layer II frame holds 1152 samples like MPEG-1; only MPEG-2 Layer III frames
+    // (576 samples) are half as long.
+    int64_t slots = 144 * bitrate / rate;
+    if (version == 0 && layer == 3)
+        slots /= 2;
+    return static_cast<int>(slots + padding);
+}
+
 int32_t TMpegHeader::Bitrate() const
 {
     if (m_Layer < 1 || m_Layer > 3 || m_BitrateIndex < 0 || m_BitrateIndex > 15)
@@ -58,6 +80,13 @@ double TMpegHeader::MillisecondsPerFrame() const
 {
     const int32_t rate = SamplingRate();
     return rate > 0 ? SamplesPerFrame() * 1000.0 / rate : 0.0;
+}
+
+int TMpegHeader::SmallestFrameBytes() const
+{
+    const uint32_t fields = (uint32_t(m_Version) << 19) | (uint32_t(4 - m_Layer) << 17) | (1u << 12) |
+                            (uint32_t(m_SamplingRateIndex) << 10);
+    return m_Layer >= 1 && m_Layer <= 3 ? MpegFrameBytes(fields) : 0;
 }
 
 int32_t TMpegHeader::FrameCount(const TMpegFileStream& stream) const
@@ -95,9 +124,11 @@ bool FollowedByAFrame(const TMpegFileStream& stream, int64_t start, int frameByt
 }
 
 // The encoder's Info or Xing tag at the start of frame 0's data, after the side information
-// (some encoders count a checksum before it, others not): the audio frames it counts, 0 when
-// it gives no count. False when the frame carries no tag.
-bool ReadInfoTag(const TMpegFileStream& stream, const TMpegHeader& header, uint32_t& frames)
+// (some encoders count a checksum before it, others not): the audio frames and the bytes it
+// counts (0 when it gives no count), and whether it is a "Xing" tag. False when the frame
+// carries no tag.
+bool ReadInfoTag(const TMpegFileStream& stream, const TMpegHeader& header, uint32_t& frames, uint32_t& bytes,
+                 bool& xing)
 {
     const bool single = header.Mode() == 3;
     const int sideInfo = header.Version() == 1 ? (single ? 17 : 32) : (single ? 9 : 17);
@@ -108,12 +139,20 @@ bool ReadInfoTag(const TMpegFileStream& stream, const TMpegHeader& header, uint3
         const int at = 4 + sideInfo + checksum;
         if (at + 12 > header.FrameLength() + 4)
             return false;
-        uint8_t tag[12];
+        uint8_t tag[16] = {};
         if (stream.PeekAt(frameStart + at, tag, 12) < 12)
             return false;
-        if (std::memcmp(tag, "Xing", 4) != 0 && std::memcmp(tag, "Info", 4) != 0)
+        xing = std::memcmp(tag, "Xing", 4) == 0;
+        if (!xing && std::memcmp(tag, "Info", 4) != 0)
             continue;
-        frames = (BigEndian32(tag + 4) & 1) ? BigEndian32(tag + 8) : 0;
+        const uint32_t flags = BigEndian32(tag + 4);
+        frames = (flags & 1) ? BigEndian32(tag + 8) : 0;
+        bytes = 0;
+        // The byte count follows the frame count when both are there.
+        const int bytesAt = at + 8 + ((flags & 1) ? 4 : 0);
+        if ((flags & 2) && bytesAt + 4 <= header.FrameLength() + 4 &&
+            stream.PeekAt(frameStart + bytesAt, tag + 12, 4) == 4)
+            bytes = BigEndian32(tag + 12);
         return true;
     }
     return false;
@@ -138,8 +177,11 @@ bool TMpegHeader::Read(TMpegFileStream& stream, uint16_t& checksum)
         stream.RestartSearchAt(start + 1);
     }
 
-    if (!stream.ReadFrame(m_FrameLength))
+    if (!stream.ReadFrame(m_FrameLength)) {
+        // A frame cut short by the end of the file is not one.
+        stream.NoteEnd(TMpegFileStream::StreamEnd::EndOfData, stream.FrameNumber());
         return false;
+    }
 
     AddPlayerProgress(stream.Player(), m_FrameLength);
 
@@ -148,12 +190,14 @@ bool TMpegHeader::Read(TMpegFileStream& stream, uint16_t& checksum)
     checksum = m_Checksum;
 
     if (stream.FrameNumber() == 0) {
-        uint32_t frames = 0;
-        const bool tagged = m_Layer == 3 && ReadInfoTag(stream, *this, frames);
-        stream.SetInfoTag(tagged, frames);
+        uint32_t frames = 0, bytes = 0;
+        bool xing = false;
+        const bool tagged = m_Layer == 3 && ReadInfoTag(stream, *this, frames, bytes, xing);
+        stream.SetInfoTag(tagged, frames, bytes, xing);
     }
 
-    UpdatePaddingTable(stream);
+    stream.NoteBitrate(stream.FrameNumber(), m_BitrateIndex);
+    UpdatePaddingTable(stream, m_PaddingBit);
     return true;
 }
 
@@ -188,18 +232,11 @@ bool TMpegHeader::Decode(TMpegFileStream& stream)
     m_Copyright = (word >> 3) & 1;
     m_Original = (word >> 2) & 1;
 
-    const int64_t bitrate = Bitrate();
-    const int64_t rate = SamplingRate();
-    if (m_Layer == 1) {
-        m_FrameLength = static_cast<int>((12 * bitrate / rate + m_PaddingBit) * 4 - 4);
-    } else {
-        // An MPEG-2 Layer II frame holds 1152 samples like MPEG-1; only MPEG-2 Layer III
-        // frames (576 samples) are half as long.
-        int64_t slots = 144 * bitrate / rate;
-        if (m_Version == 0 && m_Layer == 3)
-            slots /= 2;
-        m_FrameLength = static_cast<int>(slots + m_PaddingBit - 4);
-    }
+    // The fields above, in stream order, give the frame length.
+    const uint32_t fields = (uint32_t(m_Version) << 19) | (uint32_t(layerField) << 17) |
+                            (uint32_t(m_BitrateIndex) << 12) | (uint32_t(m_SamplingRateIndex) << 10) |
+                            (uint32_t(m_PaddingBit) << 9);
+    m_FrameLength = MpegFrameBytes(fields) - 4;
 
     if (m_Layer == 3) {
         const bool single = m_Mode == 3;
@@ -213,7 +250,7 @@ bool TMpegHeader::Decode(TMpegFileStream& stream)
     return true;
 }
 
-void TMpegHeader::UpdatePaddingTable(const TMpegFileStream& stream)
+void TMpegHeader::UpdatePaddingTable(const TMpegFileStream& stream, int paddingBit)
 {
     if (m_SamplingRateIndex != 0)
         return;
@@ -227,39 +264,70 @@ void TMpegHeader::UpdatePaddingTable(const TMpegFileStream& stream)
         m_PaddingTable.reserve(static_cast<size_t>(std::min(FrameCount(stream), kMostReserved)) + 1);
     if (static_cast<size_t>(n) >= m_PaddingTable.size())
         m_PaddingTable.resize(static_cast<size_t>(n) + 1, 0);
-    m_PaddingTable[n] = (n == 0 ? 0 : m_PaddingTable[n - 1]) + m_PaddingBit;
+    m_PaddingTable[n] = (n == 0 ? 0 : m_PaddingTable[n - 1]) + paddingBit;
+}
+
+bool TMpegHeader::SkipFrame(TMpegFileStream& stream)
+{
+    uint32_t word = 0;
+    if (!stream.FindHeader(true, word))
+        return false;
+    const uint32_t header = stream.LastHeaderWord();
+    const int bytes = MpegFrameBytes(header);
+    if (bytes <= 4 || stream.LastHeaderStart() + bytes > stream.FileSize()) {
+        stream.NoteEnd(TMpegFileStream::StreamEnd::EndOfData, stream.FrameNumber());
+        return false;
+    }
+    stream.NoteBitrate(stream.FrameNumber(), static_cast<int>((header >> 12) & 15));
+    UpdatePaddingTable(stream, static_cast<int>((header >> 9) & 1));
+    stream.Skip(bytes - 4);
+    return true;
+}
+
+int TMpegHeader::WalkAhead(TMpegFileStream& stream, int limit, bool contiguous)
+{
+    const int64_t position = stream.Position();
+    const int frame = stream.FrameNumber();
+    int walked = 0;
+    while (walked < limit) {
+        if (contiguous && !stream.HeaderAt(stream.Position() - stream.FirstFrameOffset(), -1))
+            break;
+        if (!SkipFrame(stream))
+            break;
+        ++walked;
+    }
+    stream.SeekToFrameStart(position, frame);
+    return walked;
+}
+
+bool TMpegHeader::PositionAt(TMpegFileStream& stream, int target)
+{
+    // Constant frame lengths (no padding at 48 and 32 kHz) lead straight to frames beyond the
+    // index, where a header of this bit rate confirms the place.
+    if (m_SamplingRateIndex != 0 && target > stream.IndexedFrames() && !stream.VariableBitrate()) {
+        const int64_t offset = int64_t(target) * (m_FrameLength + 4);
+        if (stream.HeaderAt(offset, m_BitrateIndex))
+            return stream.SeekToOffset(offset, target - 1);
+    }
+    int known = 0;
+    int64_t start = 0;
+    if (!stream.NearestKnownFrame(target, known, start))
+        return false;
+    stream.SeekToFrameStart(start, known - 1);
+    for (int frame = known; frame < target; ++frame)
+        if (!SkipFrame(stream))
+            return false;
+    return true;
 }
 
 bool TMpegHeader::Seek(TMpegFileStream& stream, int target)
 {
-    if (stream.NotSeekable() || target < 0)
+    if (stream.NotSeekable() || target < 0 || !m_Synced)
         return false;
-    if (m_SamplingRateIndex != 0) {
-        const int64_t offset = int64_t(target) * (m_FrameLength + 4);
-        return stream.SeekToOffset(offset, target - 1);
-    }
-
-    // Frames of 44.1 and 22.05 kHz streams differ by their padding slot (4 bytes in Layer I,
-    // 1 byte otherwise); the table counts the padded frames before each one.
-    const int64_t slot = m_Layer == 1 ? 4 : 1;
-    const int64_t unpadded = m_FrameLength - slot * m_PaddingBit + 4;
+    if (!PositionAt(stream, target))
+        return false;
+    if (m_SamplingRateIndex != 0)
+        return true;  // the next header read is the target's
     uint16_t checksum = 0;
-    // Frames whose padding is known: all frames read so far, unless a read failed after its
-    // header was found.
-    const int known = std::min(stream.HighestFrame(), static_cast<int>(m_PaddingTable.size()) - 1);
-    if (target <= known) {
-        const int64_t padded = target < 1 ? 0 : m_PaddingTable[target - 1];
-        if (!stream.SeekToOffset(padded * slot + target * unpadded, target - 1))
-            return false;
-        return Read(stream, checksum);
-    }
-
-    const int64_t padded = known < 0 ? 0 : m_PaddingTable[known];
-    if (!stream.SeekToOffset(padded * slot + (known + 1) * unpadded, known))
-        return false;
-    while (stream.FrameNumber() < target) {
-        if (!Read(stream, checksum))
-            return false;
-    }
-    return true;
+    return Read(stream, checksum);
 }

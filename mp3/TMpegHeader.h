@@ -9,6 +9,11 @@
 
 class TMpegFileStream;
 
+// Bytes of the whole frame that `headerWord` (in stream byte order) starts, its header
+// included; 0 when the header gives no frame length (layer field 00, free format, bit-rate
+// index 15, sampling-rate index 3).
+int MpegFrameBytes(uint32_t headerWord);
+
 class TMpegHeader {
 public:
     // Finds the next header in `stream`, decodes it, reads its frame, adds the frame to the
@@ -21,10 +26,25 @@ public:
     bool Read(TMpegFileStream& stream, uint16_t& checksum);
 
     // Positions `stream` so that frame `target` is the next one read (sampling-rate index 1
-    // or 2: by the constant frame length), or reads it at once (index 0: by the padding
-    // table, reading forward frame by frame past the frames read so far). False when the
-    // stream cannot seek or a read fails first.
+    // or 2), or reads it at once (index 0). The exact frame: from the nearest frame whose start
+    // is known, by walking frame headers (4 bytes a frame, nothing decoded). A stream of
+    // constant bit rate at 48 or 32 kHz, whose frames are all as long as this one, lands by
+    // that length when a header is found there. False when the stream cannot seek or its
+    // frames end before the target.
     bool Seek(TMpegFileStream& stream, int target);
+
+    // Reads the next frame's header as Read does, but steps over its data: the frame number,
+    // the highest frame, the index and the padding table advance as if it were read. False at
+    // the end of the frames, and for a frame the end of the file cuts short.
+    bool SkipFrame(TMpegFileStream& stream);
+    // Walks the headers of up to `limit` frames after the current one and puts the stream back
+    // where it was; the number of frames walked, fewer when the frames end first. With
+    // `contiguous` the walk also stops at a frame that does not start where the one before it
+    // ends (it does not search on through junk).
+    int WalkAhead(TMpegFileStream& stream, int limit, bool contiguous = false);
+    // Bytes of the shortest frame of this version, layer and sampling rate (its lowest bit
+    // rate, no padding): no file holds more frames than its size divided by this.
+    int SmallestFrameBytes() const;
 
     // Time of one frame in milliseconds: its samples (384 in Layer I, 1152 in Layer II and in
     // MPEG-1 Layer III, 576 in MPEG-2 Layer III) divided by the sampling rate.
@@ -58,7 +78,9 @@ private:
     // Finds the next header and decodes its fields; false at the end of the file or on a
     // header that cannot be decoded.
     bool Decode(TMpegFileStream& stream);
-    void UpdatePaddingTable(const TMpegFileStream& stream);
+    void UpdatePaddingTable(const TMpegFileStream& stream, int paddingBit);
+    // Places the stream so that the next header found is frame `target`.
+    bool PositionAt(TMpegFileStream& stream, int target);
 
     int m_Layer = 0;
     int m_ProtectionBit = 1;

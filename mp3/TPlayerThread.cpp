@@ -11,13 +11,40 @@
 #include "mp3/TWavFileSink.h"
 #include "mp3/TWaveOutSink.h"
 
+#include <algorithm>
 #include <new>
+
+namespace {
+
+// Frames decoded without output before a seek's target, so that the target's main data (which
+// may begin in the frames before it) and the overlap of its first samples are there.
+constexpr int kPrimingFrames = 3;
+
+}  // namespace
+
+void JoinAndDeleteThread::operator()(TPlayerThread* thread) const
+{
+    thread->Wait(-1);
+    delete thread;
+}
 
 TPlayerThread::TPlayerThread(MPEG_Args& args, PlayerContext& context) : m_Args(args), m_Context(context) {}
 
-TPlayerThread::~TPlayerThread()
+TPlayerThread::~TPlayerThread() = default;
+
+void TPlayerThread::NoteStreamEnd(PlayerContext& context)
 {
-    Wait(-1);
+    const TMpegFileStream& stream = *context.m_Stream;
+    if (stream.End() == TMpegFileStream::StreamEnd::None || stream.WholeFrames() < 0)
+        return;
+    const int64_t frames = std::max<int64_t>(0, stream.WholeFrames() - context.m_InfoFrames);
+    if (stream.End() == TMpegFileStream::StreamEnd::OtherStream ||
+        (context.m_DeclaredFrames >= 0 && frames < context.m_DeclaredFrames))
+        SetLastError(context, 3);
+    const double length = context.m_Header->MillisecondsPerFrame() * double(frames);
+    AtomicStore(Mp3PlayerSlot(context.m_Player).m_Length,
+                length >= double(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(length));
+    AtomicStore(context.m_LengthExact, true);
 }
 
 int32_t TPlayerThread::CreateRunObjects(PlayerContext& context)
@@ -76,7 +103,7 @@ int32_t TPlayerThread::StartRun(PlayerContext& context)
     }
 
     try {
-        context.m_Thread = std::make_unique<TPlayerThread>(args, context);
+        context.m_Thread.reset(new TPlayerThread(args, context));
     } catch (const std::bad_alloc&) {
         EndRun(context, true);
         AtomicStore(args.m_State, 1);
@@ -170,24 +197,32 @@ bool TPlayerThread::PlayRange()
         uint64_t seekTicket = 0;
         if (!stream.NotSeekable() && context.TakeSeek(seekTarget, seekTicket)) {
             context.m_Sink->Reset();
-            bool sought = header.Seek(stream, seekTarget);
-            // A seek by fixed frame length only positions the stream: read the target frame
-            // now, so that the frame decoded next is the target and not the one read before.
-            if (sought && header.SamplingRateIndex() != 0) {
-                uint16_t checksum = 0;
+            const int first = std::max(0, seekTarget - kPrimingFrames);
+            uint16_t checksum = 0;
+            bool sought = header.Seek(stream, first);
+            // A seek by fixed frame length only positions the stream: read the frame now, so
+            // that the frame decoded next is the one sought and not the one read before.
+            if (sought && header.SamplingRateIndex() != 0)
                 sought = header.Read(stream, checksum);
-            }
-            if (!sought) {
-                EndRun(context, false);
-                context.FinishSeek(seekTicket);
-                AtomicStore(args.m_State, endedState);
-                return true;
-            }
             for (auto& filter : context.m_Filters)
                 if (filter)
                     filter->Reset();
             if (context.m_Decoder)
                 context.m_Decoder->Reset();
+            // The frames before the target are decoded without output, up to the target.
+            while (sought && stream.FrameNumber() < seekTarget) {
+                const bool infoFrame = stream.FrameNumber() == 0 && stream.FirstFrameIsInfoTag();
+                if (context.m_Decoder && header.Layer() == 3 && !infoFrame)
+                    context.m_Decoder->PrimeFrame();
+                sought = header.Read(stream, checksum);
+            }
+            if (!sought) {
+                EndRun(context, false);
+                NoteStreamEnd(context);
+                context.FinishSeek(seekTicket);
+                AtomicStore(args.m_State, endedState);
+                return true;
+            }
             AtomicStore(args.m_CurrentFrame, stream.FrameNumber());
             PublishHeader(context, header);
             context.FinishSeek(seekTicket);
@@ -243,6 +278,7 @@ bool TPlayerThread::PlayRange()
         AtomicStore(args.m_CurrentFrame, stream.FrameNumber());
         if (!read) {
             EndRun(context, false);
+            NoteStreamEnd(context);
             AtomicStore(args.m_State, endedState);
             return true;
         }

@@ -8,7 +8,8 @@
 // then plays the range again itself, until stopped.
 //
 // StartRun is called on the caller's thread by MP3Play; the run objects (filters, sink,
-// decoder) then belong to the playback thread until it ends.
+// decoder) then belong to the playback thread until it ends. The owner joins the thread before
+// it destroys the object (JoinAndDeleteThread).
 #include "mp3/TThread.h"
 
 #include <atomic>
@@ -35,6 +36,10 @@ protected:
     void Run() override;
 
 private:
+    // At the end of the stream's frames (a read or a seek met it): the length found becomes the
+    // player's, exact; data that ends before the frames the Info tag declares, or a stream of
+    // another sampling rate after the frames, is last error 3.
+    static void NoteStreamEnd(PlayerContext& context);
     // Creates the filters and the sink of a run; 0, or the last error code (5 or 1).
     static int32_t CreateRunObjects(PlayerContext& context);
     // Ends a run: the sink is told to abort (when asked), destroyed, and the filters and the

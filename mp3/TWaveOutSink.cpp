@@ -9,6 +9,31 @@
 #include <cstring>
 #include <thread>
 
+namespace {
+
+// The device list's number of card `card` (-1: the system's default PCM), with `names` the
+// playable devices, "default" first when it is listed.
+int DeviceOfCard(int card, const std::vector<std::string>& names)
+{
+    if (card <= 0)
+        return -1;
+    const bool defaultListed = !names.empty() && names.front() == "default";
+    return defaultListed ? card : card - 1;
+}
+
+int CardCountOf(const std::vector<std::string>& names)
+{
+    const bool defaultListed = !names.empty() && names.front() == "default";
+    return static_cast<int>(names.size()) + (defaultListed ? 0 : 1);
+}
+
+}  // namespace
+
+int TWaveOutSink::CardCount()
+{
+    return CardCountOf(platform::PlaybackDeviceNames());
+}
+
 TWaveOutSink::TWaveOutSink(int channels, MPEG_Args& args)
     : m_Channels(channels), m_Handle(args.m_WaveOutHandle)
 {
@@ -18,11 +43,11 @@ TWaveOutSink::TWaveOutSink(int channels, MPEG_Args& args)
     const int samplesPerFrame = header != nullptr ? header->SamplesPerFrame() : 1152;
     m_BlockBytes = static_cast<size_t>(channels) * kFramesPerBlock * samplesPerFrame * 2;
 
-    const int device = args.m_WaveOutDevice;
-    const int count = static_cast<int>(platform::PlaybackDeviceNames().size());
-    if (device < -1 || device > count - 1)
+    const int card = args.m_WaveOutDevice;
+    const std::vector<std::string> names = platform::PlaybackDeviceNames();
+    if (card < -1 || card > CardCountOf(names) - 1)
         throw TMp3Error("Output device failure");
-    m_Output = platform::OpenPcmOutput(device, m_Format);
+    m_Output = platform::OpenPcmOutput(DeviceOfCard(card, names), m_Format);
     if (!m_Output)
         throw TMp3Error("Output device failure");
     if (m_Handle != nullptr)

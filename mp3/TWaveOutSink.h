@@ -9,8 +9,12 @@
 // bounded by the queued audio's duration plus a margin; a device that never finishes a block
 // is reset and its queue dropped. Used on the playback thread only.
 //
-// Edges: construction throws TMp3Error("Output device failure") for a device number outside
-// -1 .. count - 1 or a device that cannot be opened. Destruction after Abort drops the queued
+// Sound cards by number: 0 (and -1) is the system's "default" PCM, listed or not; 1 and on are
+// the other playable devices in the order of the device list. Without a "default" PCM (no
+// sound card, only ALSA's "null" device) card 0 cannot be opened.
+//
+// Edges: construction throws TMp3Error("Output device failure") for a card number outside
+// -1 .. CardCount() - 1 or a device that cannot be opened. Destruction after Abort drops the queued
 // audio at once; otherwise the part-filled block is padded with zeros and queued, and the sink
 // waits for everything queued to play out.
 #include "mp3/TAudioSink.h"
@@ -36,6 +40,9 @@ public:
     void Abort() override;
 
     size_t BlockBytes() const { return m_BlockBytes; }
+
+    // The number of cards: "default" and the other playable devices.
+    static int CardCount();
 
 private:
     struct Block {

@@ -55,17 +55,17 @@ const TrevlinkFunctions kNoModule = [] {
         t_LastError = 55;
         return 0;
     };
-    t.GetProductNameStruct = [](ProductNameStruct*) {};
+    t.GetProductNameStruct = [](ProductNameStruct*) { Fail(); };
     t.WriteSPIEx = [](uint16_t, uint16_t, int, uint16_t, uint16_t, const uint8_t*, uint32_t, uint8_t*,
                       uint32_t) -> int { return static_cast<int>(Fail()); };
     t.BootDevice = [](int) { Fail(); };
     t.SuspendDevice = [] { Fail(); };
     t.IsDeviceInitialized = []() -> int { return static_cast<int>(Fail()); };
-    t.GetGPIOIn = []() -> uint16_t { return 0; };
+    t.GetGPIOIn = []() -> uint16_t { return static_cast<uint16_t>(Fail()); };
     t.IsOnline = []() -> int { return 0; };
     t.SetPIN = [](uint16_t, uint16_t) -> int { return static_cast<int>(Fail()); };
     t.GetPIN = []() -> uint16_t { return static_cast<uint16_t>(Fail()); };
-    t.SetGPIOOut = [](uint16_t) {};
+    t.SetGPIOOut = [](uint16_t) { Fail(); };
     t.GetLastError = []() -> uint32_t { return t_LastError; };
     return t;
 }();

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <hidapi.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,13 +144,44 @@ std::vector<std::string> HidRawBackend::ListInterfacePaths() {
     return paths;
 }
 
+namespace {
+
+// Whether the character device `device` belongs to the hidraw subsystem in sysfs.
+bool IsHidRawDevice(dev_t device, const std::string& sysfsRoot) {
+    const std::string entry = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    std::error_code ec;
+    const fs::path subsystem = fs::canonical(fs::path(sysfsRoot) / "dev/char" / entry / "subsystem", ec);
+    return !ec && subsystem.filename() == "hidraw";
+}
+
+}  // namespace
+
+bool HidRawBackend::IsHidRawNode(const std::string& node, const std::string& sysfsRoot) {
+    struct stat info {};
+    return !node.empty() && stat(node.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+           IsHidRawDevice(info.st_rdev, sysfsRoot);
+}
+
 std::unique_ptr<HidConnection> HidRawBackend::OpenExclusive(const std::string& path, int& error) {
     std::string node = InterfacePathNode(path);
+    struct stat checked {};
+    if (node.empty() || stat(node.c_str(), &checked) != 0 || !S_ISCHR(checked.st_mode) ||
+        !IsHidRawDevice(checked.st_rdev, m_SysfsRoot)) {
+        error = ENOENT;
+        return nullptr;
+    }
     // hidraw has no exclusive open of its own: an advisory lock on the node keeps a second
-    // opener that plays by the same rule (another link of ours) out.
-    int lockFd = open(node.c_str(), O_RDWR | O_CLOEXEC);
+    // opener that plays by the same rule (another link of ours) out. The node opened must be
+    // the device checked.
+    int lockFd = open(node.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (lockFd < 0) {
         error = errno;
+        return nullptr;
+    }
+    struct stat opened {};
+    if (fstat(lockFd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != checked.st_rdev) {
+        close(lockFd);
+        error = ENOENT;
         return nullptr;
     }
     if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {

@@ -17,6 +17,12 @@ public:
     std::unique_ptr<HidConnection> OpenExclusive(const std::string& path, int& error) override;
     std::vector<SerialPortInfo> ListSerialPorts() override;
 
+    // Whether `node` is a character device of the kernel's hidraw class: its entry under
+    // <sysfsRoot>/dev/char/<major>:<minor> belongs to the "hidraw" subsystem. Decided by stat
+    // alone, since opening another device can act on it, and hidapi is unsafe on what is not
+    // hidraw.
+    static bool IsHidRawNode(const std::string& node, const std::string& sysfsRoot);
+
 private:
     std::string m_SysfsRoot;
 };

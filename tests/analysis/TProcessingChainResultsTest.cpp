@@ -270,15 +270,14 @@ protected:
 TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
     const StepsCase c = GetParam();
     Configure(c.mode, 2, 1024);
-    FftSettings& fft = fft;
     fft.SmoothingWindow = fft.SmoothingWindowR = kWindowHanning;
     fft.AverageType = c.averageType;
     fft.AverageBlocks = 3;  // the linear ring comes round twice in the blocks below
-    for (ScalingSettings& scaling : scaling) {
-        scaling.AmpScaleType = kAmpScaleDb;
+    for (ScalingSettings& s : scaling) {
+        s.AmpScaleType = kAmpScaleDb;
         if (c.octave) {
-            scaling.FreqScaleType = kFreqScaleOctave;
-            scaling.OctaveNumber = 3;
+            s.FreqScaleType = kFreqScaleOctave;
+            s.OctaveNumber = 3;
         }
     }
     Build();

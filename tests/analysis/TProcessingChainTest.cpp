@@ -125,7 +125,6 @@ TEST_F(ChainTest, UnnamedChannelsAreCalledSpectrum) {
 
 TEST_F(ChainTest, ChannelChainsFollowFormatWindowAndScaling) {
     Configure(2, 2, 1024);
-    FftSettings& fft = fft;
     fft.DecimationRatio = 4;
     fft.ApplyLowPassFilter = 1;
     fft.SmoothingWindow = kWindowKaiser;

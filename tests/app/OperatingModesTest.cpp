@@ -74,7 +74,7 @@ protected:
     // A chain that is rebuilt starts with empty averages: a mark on the old one shows whether
     // the chain in place is still that one.
     void MarkChain() {
-        for (TSpectralData* s : frame->m_pSpectrum)
+        for (TSpectralData* s : frame->m_Chain.Spectra())
             if (s) s->m_AverageCount = 99;
     }
     bool ChainRebuilt() const { return frame->m_Chain.Spectrum(0) && frame->m_Chain.Spectrum(0)->m_AverageCount != 99; }
@@ -409,7 +409,7 @@ TEST_F(OperatingModesTest, AveragingAndItsResetReachBothChannelsButNotTheCombine
     fft.AverageBlocks = 16;
     fft.AverageSpeed = 2;
     frame->ApplyAveragingSettings();
-    for (TSpectralData* s : frame->m_pSpectrum) {
+    for (TSpectralData* s : frame->m_Chain.Spectra()) {
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->m_AverageBlocks, 16.0f);
         EXPECT_EQ(s->m_AverageSpeed, 2u);
@@ -425,7 +425,7 @@ TEST_F(OperatingModesTest, AveragingAndItsResetReachBothChannelsButNotTheCombine
         s->m_pPeakHold[3].Value = 20.0f;
     }
     frame->ResetAveragesAndPeakHold();
-    for (TSpectralData* s : frame->m_pSpectrum) {
+    for (TSpectralData* s : frame->m_Chain.Spectra()) {
         EXPECT_EQ(s->m_AverageCount, 0);
         EXPECT_EQ(s->m_pAvgPower[3], 0.0f);
         EXPECT_EQ(s->m_pPeakHold[3].Value, -999.0f);

@@ -83,13 +83,13 @@ TEST_F(TriggerTest, WithoutTriggeringTheNewestBlockIsReadAtOnce) {
     PrepareMono16();
     AppendNumbered(8192);
     EXPECT_TRUE(frame->CheckTrigger());
-    ASSERT_TRUE(frame->ReadInputBlock(&Left(), nullptr, false));
+    ASSERT_TRUE(frame->ReadInputBlock(false));
     std::vector<float> newest(1024);
     ASSERT_TRUE(Ring().GetLatestSamples(1024, newest.data(), nullptr));
     EXPECT_EQ(Raw(Left(), 1024), newest);
     // Nothing to read without a port, and nothing in Post Process mode.
     frame->m_OperatingMode = kModePostProcess;
-    EXPECT_FALSE(frame->ReadInputBlock(&Left(), nullptr, false));
+    EXPECT_FALSE(frame->ReadInputBlock(false));
     frame->m_OperatingMode = kModeRealTime;
     frame->DeleteSoundPorts();
     EXPECT_FALSE(frame->CheckTrigger());
@@ -127,7 +127,7 @@ TEST_F(TriggerTest, LevelTriggerPlacesTheBlockByItsDelay) {
         EXPECT_EQ(frame->m_TriggerBlockStart, c.blockStart);
         EXPECT_EQ(frame->m_TriggerCount, 1);
         EXPECT_EQ(frame->m_bTriggerDetected, 1);
-        ASSERT_TRUE(frame->ReadInputBlock(&Left(), nullptr, true));
+        ASSERT_TRUE(frame->ReadInputBlock(true));
         EXPECT_EQ(Raw(Left(), 8192), Numbers(c.blockStart, 8192, 32768));
     }
 }
@@ -154,7 +154,7 @@ TEST_F(TriggerTest, WaitsForTheWholeBlockShowingHowMuchHasArrived) {
     EXPECT_EQ(frame->m_PostTriggerFillPct, 0.0f);
     EXPECT_EQ(frame->m_TriggerCount, 1);
     EXPECT_EQ(frame->m_TriggerSearchIndex, 8192 + 1024);  // the search goes on after the block
-    ASSERT_TRUE(frame->ReadInputBlock(&Left(), nullptr, true));
+    ASSERT_TRUE(frame->ReadInputBlock(true));
     EXPECT_EQ(Raw(Left(), 1024), Numbers(8192, 1024, 32768));
 }
 
@@ -345,7 +345,7 @@ TEST_F(RingWrapTriggerTest, BlocksNearTheRingsEndsHoldTheFramesAroundTheirTrigge
             continue;
         }
         EXPECT_EQ(frame->m_TriggerBlockStart, ((c.pulse + c.offset) % size + size) % size);
-        ASSERT_TRUE(frame->ReadInputBlock(&Left(), &Right(), true));
+        ASSERT_TRUE(frame->ReadInputBlock(true));
         EXPECT_EQ(Raw(Left(), 1024), Numbers(c.pulse + c.offset, 1024, 8388608));
     }
 }
@@ -362,9 +362,9 @@ TEST_F(TriggerTest, DelayedChannelIsReadOlderByItsDelay) {
         ASSERT_EQ(frame->m_FftSettings.DelaySamples, 48);
         // One frame short of the block and its delay: no block.
         AppendNumbered(1024 + 48 - 1);
-        EXPECT_FALSE(frame->ReadInputBlock(&Left(), &Right(), false));
+        EXPECT_FALSE(frame->ReadInputBlock(false));
         AppendNumbered(4096);
-        ASSERT_TRUE(frame->ReadInputBlock(&Left(), &Right(), false));
+        ASSERT_TRUE(frame->ReadInputBlock(false));
         const std::vector<float> left = Raw(Left(), 1024);
         const std::vector<float> right = Raw(Right(), 1024);
         for (uint32_t i = 0; i < 1024; ++i)
@@ -387,7 +387,7 @@ TEST_F(TriggerTest, TriggeredBlockWithAChannelDelayIsReadWheneverItsTriggerIsTak
         if (!taken) AppendNumbered(kChunk);
     }
     ASSERT_TRUE(taken);
-    ASSERT_TRUE(frame->ReadInputBlock(&Left(), &Right(), true));
+    ASSERT_TRUE(frame->ReadInputBlock(true));
     EXPECT_EQ(Raw(Left(), 1024), Numbers(8192, 1024, 32768));
     EXPECT_EQ(Raw(Right(), 1024), Numbers(8192 + 48, 1024, 32768));
 }
@@ -400,7 +400,7 @@ TEST_F(TriggerTest, DecimatedBlockIsFilteredToItsLastSample) {
     frame->m_FftSettings.ApplyLowPassFilter = 1;
     PrepareMono16();
     AppendLevel(16384, 10000.0);
-    ASSERT_TRUE(frame->ReadInputBlock(&Left(), nullptr, false));
+    ASSERT_TRUE(frame->ReadInputBlock(false));
     ASSERT_EQ(Left().GetOutputCount(), 1024u);
     for (uint32_t i = 0; i < 1024; ++i) ASSERT_NEAR(Left().ReadSample(i, false), 10000.0, 100.0) << i;
 }

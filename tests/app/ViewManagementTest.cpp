@@ -356,12 +356,12 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
                                 "Surface 1 refresh"}));
     EXPECT_EQ(right->m_QuefrencyMode, 0);
     EXPECT_EQ(right->m_XUnit, " Hz");
-    for (TSampleBlock* block : frame->m_pSampleBlock) {
+    for (TSampleBlock* block : frame->m_Chain.Blocks()) {
         int16_t sample = 1;
         std::memcpy(&sample, block->GetSamplePointer(0), 2);
         EXPECT_EQ(sample, 0);
     }
-    for (TSpectralData* s : frame->m_pSpectrum) {
+    for (TSpectralData* s : frame->m_Chain.Spectra()) {
         EXPECT_EQ(s->m_AverageCount, 0);
         EXPECT_FLOAT_EQ(s->m_TotalPowerPeak, -999.0f);
     }

@@ -1,5 +1,5 @@
-// The DSP program's status and the Ostrafin commands on the simulated boot loader, and every
-// boot-loader and product-line export without a link.
+// The DSP program's status and the Ostrafin commands on the simulated boot loader (without a
+// link: NoLinkExportsTest.cpp).
 #include <cstring>
 
 #include "BootLoaderTestFixture.h"
@@ -188,70 +188,6 @@ TEST_F(BootLoaderTest, ReadsTheDspStatus) {
     EXPECT_EQ(1, XMOS_DSP_STAT(nullptr));
     m_Loader.SetProcessingMs(SimulatedBootLoader::kStat, 2600);
     EXPECT_EQ(0, XMOS_DSP_STAT(nullptr));
-}
-
-// Every export of the boot loader and the product line with no link open: the failure its
-// result says, last error 6, no crash.
-TEST_F(LinkTest, BootLoaderExportsWithoutALinkFail) {
-    ResetBootLoaderState();
-    char16_t name[16] = u"untouched";
-    double created = 5, modified = 5;
-    const uint8_t data[4] = {1, 2, 3, 4};
-    struct Case {
-        const char* name;
-        std::function<int64_t()> call;
-        int64_t result;
-    };
-    const Case cases[] = {
-        {"GetVersionType", [] { return int64_t(Narrow(XMOSBoot_GetVersionType()) == "0.00"); }, 1},
-        {"GetProductType", [] { return int64_t(Narrow(XMOSBoot_GetProductType()) == "00 00 00 00 [00000000]"); }, 1},
-        {"GetDSPType", [] { return int64_t(Narrow(XMOSBoot_GetDSPType()) == "00 00 00 00"); }, 1},
-        {"GetMemoryType", [] { return int64_t(Narrow(XMOSBoot_GetMemoryType()) == "00 00 00 00"); }, 1},
-        {"GetMemorySize", [] { return int64_t(XMOSBoot_GetMemorySize()); }, 0},
-        {"BuildFAI", [] { return int64_t(XMOSBoot_BuildFAI()); }, 0},
-        {"EraseFile", [] { return int64_t(XMOSBoot_EraseFile(0)); }, 0},
-        {"AllocateFile", [] { return int64_t(XMOSBoot_AllocateFile(0, 0, 4096)); }, 0},
-        {"FormatFile", [] { return int64_t(XMOSBoot_FormatFile(0)); }, 0},
-        {"FormatBootFile", [] { return int64_t(XMOSBoot_FormatBootFile(31415)); }, 0},
-        {"CloseFile", [] { return int64_t(XMOSBoot_CloseFile(0)); }, 0},
-        {"SetFileType", [] { return int64_t(XMOSBoot_SetFileType(0, 1)); }, 0},
-        {"Commit", [] { return int64_t(XMOSBoot_Commit()); }, 0},
-        {"SetFileNameDate", [] { return int64_t(XMOSBoot_SetFileNameDate(0, u"x", 2.0)); }, 0},
-        {"SendFile", [&] { return int64_t(XMOSBoot_SendFile(0, data, 4, 0, 100, nullptr, nullptr)); }, 0},
-        {"Run", [] { return int64_t(XMOSBoot_Run()); }, 0},
-        {"GetChecksum", [] { return int64_t(XMOSBoot_GetChecksum(0)); }, 0},
-        {"Init", [] { return int64_t(BootLoader_Init(2, 2)); }, 0},
-        {"Send", [&] { return int64_t(BootLoader_Send(0, 0, 0, 4096, u"x", data, 4, 1, nullptr, nullptr)); }, 0},
-        {"Boot", [] { return int64_t(BootLoader_Boot()); }, 0},
-        {"GetFileChecksum", [] { return int64_t(BootLoader_GetFileChecksum(0)); }, 0},
-        {"DSP_STAT", [] { return int64_t(XMOS_DSP_STAT(nullptr)); }, 0},
-        {"Mute", [] { return int64_t(Ostrafin_Mute(1)); }, 0xFFFF},
-        {"LoadFilter", [] { return int64_t(Ostrafin_LoadFilter(1)); }, 0xFFFF},
-        {"LoadAlgorithm", [] { return int64_t(Ostrafin_LoadAlgorithm(1)); }, 0xFFFF},
-        {"LineOut", [] { return int64_t(Ostrafin_LineOut(1)); }, 0xFFFF},
-        {"Source", [] { return int64_t(Ostrafin_Source(1)); }, 0xFFFF},
-        {"Reset", [] { return Ostrafin_Reset(), int64_t(0); }, 0},
-        {"LoadFilename", [&] { return int64_t(Ostrafin_LoadFilename(1, name, 16, &created, &modified)); }, 0},
-        {"Echo", [&] { return int64_t(Ostrafin_Echo(data, 4)); }, 0},
-        {"Flush", [] { return XMOSBoot_Flush(), int64_t(0); }, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TrevlinkSetLastError(0);
-        EXPECT_EQ(c.result, c.call());
-        EXPECT_EQ(6u, TrevlinkGetLastError());
-    }
-    EXPECT_EQ("", Narrow(name));
-    EXPECT_EQ(0.0, created);
-    // Only the file table's own box: the upload asked for boxes but stopped at its allocation.
-    EXPECT_EQ(std::vector<std::string>({"FAI Error"}), m_Boxes.Texts());
-    // What needs no link still answers.
-    EXPECT_EQ(15, BootLoader_MaxFiles());
-    EXPECT_EQ(10, BootLoader_ComputeFileChecksum(data, 4));
-    EXPECT_EQ(1, BootLoader_GetFileDesc(0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr));
-    EXPECT_EQ("Boot", Narrow(BootLoader_GetTypeName(1)));
-    EXPECT_EQ(0xFFFF, BootLoader_GetFileChecksum(15));
-    ResetBootLoaderState();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses only what was installed: the files are
-# where a developer looks for them, C programs build with pkg-config alone and work (one plays
-# LAME files of every bit-rate kind to WAV at their full length, one exits while playing, one
-# asks the device link library for modules and finds none), and Python's ctypes plays a file.
+# where a developer looks for them (the libraries stripped; their component alone installs
+# nothing else), C programs build with pkg-config alone and work (one plays LAME files of every
+# bit-rate kind to WAV at their full length, one exits while playing, one finds no sound card
+# where ALSA has none; one asks the device link library for modules and finds none, and gives
+# it paths that are no HID device), and Python's ctypes plays a file.
 #   install-test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -19,6 +21,22 @@ done
 [ -L "$prefix/usr/lib/libBrindec.so" ] && [ -L "$prefix/usr/lib/libTrevlink.so" ] || fail "no development links"
 [ "$(readelf -d "$prefix/usr/lib/libBrindec.so.1" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')" = libBrindec.so.1 ] ||
   fail "libBrindec has no SONAME libBrindec.so.1"
+# Stripped when installed, except from a Debug build; the build tree keeps the debug information.
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+for lib in libBrindec.so.1 libTrevlink.so.1; do
+  if [ "$build_type" != Debug ] && readelf -S "$prefix/usr/lib/$lib" | grep -q '\.debug_info'; then
+    fail "$lib is installed with its debug information"
+  fi
+done
+if [ "$build_type" = RelWithDebInfo ]; then
+  readelf -S "$build/mp3/libBrindec.so.1" | grep -q '\.debug_info' || fail "the build tree's libBrindec has no debug information"
+fi
+# The component "libraries": the two libraries, their headers and .pc files, nothing else.
+cmake --install "$build" --component libraries --prefix "$prefix/libs" >/dev/null
+listed="$(cd "$prefix/libs" && find . ! -type d | sort | tr '\n' ' ')"
+expected="./include/Brindec.h ./include/Trevlink.h ./lib/libBrindec.so ./lib/libBrindec.so.1 ./lib/libBrindec.so.1.0.0 \
+./lib/libTrevlink.so ./lib/libTrevlink.so.1 ./lib/libTrevlink.so.1.0.0 ./lib/pkgconfig/brindec.pc ./lib/pkgconfig/trevlink.pc "
+[ "$listed" = "$expected" ] || fail "the libraries component installs: $listed"
 
 export PKG_CONFIG_PATH="$prefix/usr/lib/pkgconfig"
 export LD_LIBRARY_PATH="$prefix/usr/lib"
@@ -72,6 +90,18 @@ grep -q "error 3" "$work/err.txt" || fail "a WAV file opened as MP3 gave $(cat "
 
 out=$("$work/devicelink") || fail "device link program failed"
 [ "$(echo "$out" | cut -d' ' -f1)" = 0 ] || fail "device link program found modules: $out"
+# Paths that name no HID device fail as "not found" (2); the program lives on.
+mkfifo "$work/fifo"
+out=$("$work/devicelink" /dev/null /dev/zero "$work/tone.wav" "$work/fifo" /proc/self/status) ||
+  fail "device link program failed on paths that are no HID device"
+[ "$(echo "$out" | grep -c 'open=0 error=2 init=0 error=2$')" = 5 ] || fail "paths that are no HID device: $out"
+
+# A machine whose only ALSA device is "null" has no sound card: card 0 (the default) fails.
+printf 'pcm.null { type null }\n' > "$work/alsa-null.conf"
+if ALSA_CONFIG_PATH="$work/alsa-null.conf" "$work/play" "$work/tone.mp3" - >/dev/null 2>"$work/err.txt"; then
+  fail "playing on the sound card of a machine without one succeeded"
+fi
+grep -q "error 5" "$work/err.txt" || fail "playing without a sound card gave $(cat "$work/err.txt")"
 
 python3 - "$prefix/usr/lib/libBrindec.so.1" "$work/tone.mp3" "$work/python.wav" <<'PY'
 import ctypes, sys, time
@@ -81,7 +111,16 @@ assert lib.MP3Init(0) and lib.MP3SetDevice(0, 2, sys.argv[3].encode()) and lib.M
 assert lib.MP3Play(0, 0, 0, ctypes.byref(done)) == 0
 while not done.value:
     time.sleep(0.01)
-assert lib.MP3GetPlayerMode(0) == 2 and lib.MP3Stop(0) and lib.MP3DeInit(0)
+assert lib.MP3GetPlayerMode(0) == 2 and lib.MP3LastError(0) == 0 and lib.MP3Stop(0) and lib.MP3DeInit(0)
+PY
+python3 - "$prefix/usr/lib/libTrevlink.so.1" <<'PY'
+import ctypes, sys
+lib = ctypes.CDLL(sys.argv[1])
+lib.OpenUSBHIDDevicePath.restype = ctypes.c_void_p
+path = ctypes.create_string_buffer("/dev/null".encode("utf-16-le") + b"\0\0")
+assert lib.OpenUSBHIDDevicePath(path) is None and lib.TrevlinkGetLastError() == 2
+assert lib.InitializeHIDUSBPacketPath(path) == 0 and lib.TrevlinkGetLastError() == 2
+assert lib.GetADCIn(0) == 0 and lib.TrevlinkGetLastError() == 6
 PY
 [ "$(wav_frames "$work/python.wav")" -ge 132300 ] || fail "ctypes played a short file"
 echo "install test: 1 passed, 0 failed"

@@ -5,6 +5,7 @@
 #include "mp3/Brindec.h"
 #include "mp3/MPEG_Args.h"
 #include "mp3/TPlayerThread.h"
+#include "mp3/TWaveOutSink.h"
 #include "support/TestTempDir.h"
 
 #include <algorithm>
@@ -35,16 +36,9 @@ bool WaitForState(int player, int state, int limitMs = 20000)
 }
 
 // Every test starts and ends with no player.
-class Mp3Library : public testing::Test {
+class Mp3Library : public mp3test::PlayerTest {
 public:
-    void TearDown() override
-    {
-        if (m_Output)
-            m_Output->script->hold = false;
-        for (int p = 0; p < 3; ++p)
-            MP3DeInit(p);
-        m_Output.reset();
-    }
+    void TearDown() override { PlayerTest::TearDown(); }
 
     const mp3test::EncodedTone& LongTone()
     {
@@ -93,7 +87,6 @@ public:
 
     testing_support::TestTempDir m_Dir;
     mp3test::EncodedTone m_Long, m_Short;
-    std::unique_ptr<mp3test::ScopedScriptedOutput> m_Output;
     bool m_Done = false;
 };
 
@@ -111,7 +104,7 @@ struct CallRow {
 // What each export returns and leaves in the last error, by the player's state.
 TEST_F(Mp3Library, ExportResultsAndErrorsByState)
 {
-    const int devices = static_cast<int>(platform::PlaybackDeviceNames().size());
+    const int devices = TWaveOutSink::CardCount();
     const std::vector<CallRow> rows = {
         {"MP3Close", [](int p, Mp3Library&) { return int64_t(MP3Close(p)); },
          {{0, 2}, {0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
@@ -347,17 +340,13 @@ TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)
     MP3ResetPlayerMode(1);
     EXPECT_EQ(MP3GetPlayerMode(1), 1);
     EXPECT_FALSE(m_Done);
-    // A range: 200 ms to 400 ms are frames 7 to 15.
+    // A range: 200 ms to 400 ms are audio frames 7 to 15, which follow the Info frame 0.
     ASSERT_EQ(MP3Play(1, 200, 400, &m_Done), 0);
     ASSERT_TRUE(mp3test::WaitForEnd(1, m_Done));
-    EXPECT_EQ(MP3GetMPEG_Args(1)->m_StartFrame, 7);
-    EXPECT_EQ(MP3GetMPEG_Args(1)->m_EndFrame, 15);
-    // Frames 7 to 15; the first one or two after the seek lack the main data that earlier
-    // frames carry, and give no samples.
-    const size_t rangeSamples = mp3test::WavSamples(m_Dir.File("out.wav")).size();
-    EXPECT_EQ(rangeSamples % (1152 * 2), 0u);
-    EXPECT_GE(rangeSamples, 7u * 1152 * 2);
-    EXPECT_LE(rangeSamples, 9u * 1152 * 2);
+    EXPECT_EQ(MP3GetMPEG_Args(1)->m_StartFrame, 8);
+    EXPECT_EQ(MP3GetMPEG_Args(1)->m_EndFrame, 16);
+    // All nine of them: the frames before the first are decoded for its main data, silently.
+    EXPECT_EQ(mp3test::WavSamples(m_Dir.File("out.wav")).size(), 9u * 1152 * 2);
     EXPECT_TRUE(MP3Stop(1));
     EXPECT_EQ(MP3GetPlayerMode(1), 1);
 }
@@ -397,7 +386,8 @@ TEST_F(Mp3Library, SeekAskedForDuringASeekIsNotLost)
     std::atomic_ref<int32_t>(counter).store(102400);
     g_SeekAgain = true;
     ASSERT_TRUE(MP3Seek(0, 100));
-    const int32_t wanted = static_cast<int32_t>(500 / (1152.0 * 1000.0 / 44100.0));
+    // The frame of 500 ms, counted from the Info frame 0.
+    const int32_t wanted = static_cast<int32_t>(500 / (1152.0 * 1000.0 / 44100.0)) + 1;
     int32_t frame = -2;
     for (int i = 0; i < 2500 && frame != wanted; ++i) {
         SleepMs(2);
@@ -481,7 +471,7 @@ TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
     EXPECT_EQ(MP3LastError(0), 0);
     EXPECT_TRUE(MP3Seek(0, static_cast<uint32_t>(MP3GetLength(0))));
     EXPECT_EQ(std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_SeekTarget).load(),
-              static_cast<int32_t>(MP3GetLength(0) / (1152.0 * 1000.0 / 44100.0)));
+              static_cast<int32_t>(MP3GetLength(0) / (1152.0 * 1000.0 / 44100.0)) + 1);  // after the Info frame
 }
 
 TEST_F(Mp3Library, CurrentPositionBeforeTheFirstFrameIsMinusOneFrameTime)
@@ -511,7 +501,7 @@ TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
     for (int i = 0; i < 1000 && std::atomic_ref<bool>(MP3GetMPEG_Args(0)->m_SeekPending).load(); ++i)
         SleepMs(2);
     EXPECT_EQ(std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_CurrentFrame).load(),
-              static_cast<int32_t>(2000 / (1152.0 * 1000.0 / 44100.0)));
+              static_cast<int32_t>(2000 / (1152.0 * 1000.0 / 44100.0)) + 1);  // after the Info frame
     EXPECT_EQ(MP3GetPlayerMode(0), 4);
     const int64_t afterSeek = thread->LoopPasses();
     SleepMs(100);
@@ -597,7 +587,7 @@ TEST_F(Mp3Library, FailedOutputLeavesThePlayerOpen)
     EXPECT_EQ(MP3GetPlayerMode(0), 1);
     // A device number past the last one, set in the record directly.
     ASSERT_TRUE(MP3SetDevice(0, 0, nullptr));
-    MP3GetMPEG_Args(0)->m_WaveOutDevice = static_cast<int32_t>(platform::PlaybackDeviceNames().size());
+    MP3GetMPEG_Args(0)->m_WaveOutDevice = TWaveOutSink::CardCount();
     EXPECT_EQ(MP3Play(0, 0, 0, &m_Done), 1);
     EXPECT_EQ(MP3LastError(0), 5);
     EXPECT_EQ(MP3GetPlayerMode(0), 1);

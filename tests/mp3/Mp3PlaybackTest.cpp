@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <sched.h>
+#include <thread>
 
 namespace {
 
@@ -159,7 +160,8 @@ TEST_F(Mp3Playback, DecodedToneMatchesTheEncodedPcmWithinATenthOfADecibel)
 
 // Files of every bit-rate kind the encoder makes, each with its Info tag and without (-t):
 // played with end 0 each gives the whole source, its first audio frame where the other file's
-// is, and the tagged file's length at open is the source's.
+// is, and the length at open is the source's (counted from the frames without a tag when
+// they differ in bit rate).
 TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
 {
     struct Case {
@@ -167,16 +169,15 @@ TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
         int rate;
         int channels;
         std::vector<std::string> options;
-        bool constantRate;  // without a tag, the length estimate holds only for these
     };
     const Case cases[] = {
-        {"CBR 128", 44100, 2, {"-b", "128"}, true},
-        {"CBR 320", 44100, 2, {"-b", "320"}, true},
-        {"VBR -V0", 44100, 2, {"-V", "0"}, false},
-        {"VBR -V5", 44100, 2, {"-V", "5"}, false},
-        {"ABR 96", 44100, 2, {"--abr", "96"}, false},
-        {"mono", 44100, 1, {"-b", "64", "-m", "m"}, true},
-        {"22.05 kHz", 22050, 2, {"-b", "64"}, true},
+        {"CBR 128", 44100, 2, {"-b", "128"}},
+        {"CBR 320", 44100, 2, {"-b", "320"}},
+        {"VBR -V0", 44100, 2, {"-V", "0"}},
+        {"VBR -V5", 44100, 2, {"-V", "5"}},
+        {"ABR 96", 44100, 2, {"--abr", "96"}},
+        {"mono", 44100, 1, {"-b", "64", "-m", "m"}},
+        {"22.05 kHz", 22050, 2, {"-b", "64"}},
     };
     const double seconds = 3.0;
     for (const Case& c : cases) {
@@ -205,11 +206,9 @@ TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
             const int samplesPerFrame = rate < 32000 ? 576 : 1152;
             const double frameMs = 1000.0 * samplesPerFrame / rate;
             const double audioSamples = double(info.frames) * samplesPerFrame;
-            // The length: the audio frames the tag counts (without a tag, estimated from the
-            // file size, which holds for a constant bit rate only).
-            if (tagged || c.constantRate) {
-                EXPECT_NEAR(MP3GetLength(0), 1000.0 * audioSamples / rate, frameMs);
-            }
+            // The length: the audio frames the tag counts, or (without a tag) those the frames
+            // or the file size give.
+            EXPECT_NEAR(MP3GetLength(0), 1000.0 * audioSamples / rate, frameMs);
             ASSERT_EQ(MP3Play(0, 0, 0, &done), 0);
             ASSERT_TRUE(mp3test::WaitForEnd(0, done));
             MP3DeInit(0);
@@ -286,6 +285,31 @@ TEST_F(Mp3Playback, ThreePlayersAtOnceDecodeAsEachDoesAlone)
     }
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(mp3test::ReadBytes(m_Dir.File("together" + std::to_string(p) + ".wav")), alone[p]) << p;
+}
+
+// Three players, each driven from a thread of its own, opened, started and closed at once, over
+// and over: each close meets its playback thread starting, running or done (run under a race
+// detector, scripts/test-sanitizers.sh).
+TEST_F(Mp3Playback, PlayersClosedAsTheirThreadsStartFromThreeCallers)
+{
+    const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "short", 44100, 2, 0.3, 440.0, {"-b", "128"});
+    std::vector<std::thread> callers;
+    std::atomic<int> failures{0};
+    for (int p = 0; p < 3; ++p) {
+        callers.emplace_back([&, p] {
+            bool done = false;
+            if (!MP3Init(p) || !MP3SetDevice(p, 2, m_Dir.File("close" + std::to_string(p) + ".wav").c_str()))
+                ++failures;
+            for (int round = 0; round < 25; ++round) {
+                if (!MP3Open(p, tone.mp3.c_str()) || MP3Play(p, 0, 0, &done) != 0 || !MP3Close(p))
+                    ++failures;
+            }
+            MP3DeInit(p);
+        });
+    }
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)

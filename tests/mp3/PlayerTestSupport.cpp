@@ -50,6 +50,16 @@ bool WaitForEnd(int player, bool& done, int limitMs)
     return false;
 }
 
+bool WaitForDoneFlag(bool& done, int limitMs)
+{
+    for (int waited = 0; waited < limitMs; waited += 5) {
+        if (std::atomic_ref<bool>(done).load())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 std::vector<int16_t> WavSamples(const std::string& path)
 {
     const std::vector<uint8_t> b = ReadBytes(path);
@@ -119,6 +129,15 @@ ScopedScriptedOutput::ScopedScriptedOutput() : script(std::make_shared<ScriptedP
         }
         return std::unique_ptr<platform::PcmOutput>(new ScriptedPcmOutput(shared));
     });
+}
+
+void PlayerTest::TearDown()
+{
+    if (m_Output)
+        m_Output->script->hold = false;
+    for (int p = 0; p < 3; ++p)
+        MP3DeInit(p);
+    m_Output.reset();
 }
 
 ScopedScriptedOutput::~ScopedScriptedOutput()

@@ -4,6 +4,8 @@
 // and finishes its blocks only when the test lets it.
 #include "platform/audio/PcmOutput.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,9 @@ EncodedTone EncodeTone(const std::string& folder, const std::string& name, int r
 
 // Polls the done flag (and the player's state) until the run ended; false after `limitMs`.
 bool WaitForEnd(int player, bool& done, int limitMs = 60000);
+// Polls only the done flag, calling nothing of the library (every call clears the last error
+// that the run may have left); false after `limitMs`.
+bool WaitForDoneFlag(bool& done, int limitMs = 60000);
 
 // The interleaved samples of a WAV file's "data" chunk, and its whole bytes.
 std::vector<int16_t> WavSamples(const std::string& path);
@@ -68,6 +73,14 @@ public:
     ScopedScriptedOutput();
     ~ScopedScriptedOutput();
     std::shared_ptr<ScriptedPcmOutput::Script> script;
+};
+
+// A test of the players: every test ends with no player and the sound card routed back, its
+// scripted output (when the test made one) let go first.
+class PlayerTest : public testing::Test {
+protected:
+    void TearDown() override;
+    std::unique_ptr<ScopedScriptedOutput> m_Output;
 };
 
 }  // namespace mp3test

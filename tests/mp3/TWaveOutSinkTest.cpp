@@ -187,7 +187,7 @@ TEST_F(WaveOutSinkTest, StreamShorterThanOneBlockPlaysZeroPadded)
 
 TEST_F(WaveOutSinkTest, DeviceNumberOutsideTheListFails)
 {
-    const int count = static_cast<int>(platform::PlaybackDeviceNames().size());
+    const int count = TWaveOutSink::CardCount();
     for (int device : {count, count + 5, -2}) {
         SCOPED_TRACE(device);
         m_Args.m_WaveOutDevice = device;

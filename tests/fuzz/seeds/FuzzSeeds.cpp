@@ -219,6 +219,21 @@ void DevicePathSeeds() {
     }
 }
 
+// Names of the entries that the path-export target plants in its folder, as UTF-16, some with
+// the fields of an interface path after them.
+void PathExportSeeds() {
+    const std::string names[] = {"null", "zero", "status", "file", "fifo", "dir", "loop", "missing", "..",
+                                 "null#vid_20b1&pid_0101&mi_03#1-1", "fifo#vid_20b1&pid_0101#x"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        Bytes seed;
+        for (char c : names[i]) {
+            seed.push_back(static_cast<uint8_t>(c));
+            seed.push_back(0);
+        }
+        Write("DevicePathFuzz", "name-" + std::to_string(i) + ".bin", seed);
+    }
+}
+
 // Report descriptors of the shapes HID devices declare: the module's vendor reports of 511
 // bytes, numbered reports, and the published boot mouse.
 void DescriptorSeeds() {
@@ -316,6 +331,7 @@ int main(int argc, char** argv) {
     PlacementSeeds();
     ResponseSeeds();
     DevicePathSeeds();
+    PathExportSeeds();
     DescriptorSeeds();
     ModuleReplySeeds();
     BootLoaderSeeds();
