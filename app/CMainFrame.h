@@ -44,7 +44,9 @@
 #include "utilities/ReverbSettings.h"
 #include "utilities/ThdFreqSettings.h"
 #include "wavedata/CalibrationSettings.h"
+#include "wavedata/ExportSettings.h"
 #include "wavedata/FilterSettings.h"
+#include "wavedata/ImportSettings.h"
 #include "wavedata/TriggerSettings.h"
 
 class CalibrationContext;
@@ -475,6 +477,47 @@ public:
     // status bar's progress and a caption that says Esc cancels. True when the pass ran to its
     // end; a cancelled or failed pass leaves the wave as it was (a failure is reported).
     bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end);
+
+    // ==== file processing: decimation and merge (wavedata/MainFrameDecimateMerge.cpp), import
+    // and export (wavedata/MainFrameImportExport.cpp), gain and DC offset
+    // (wavedata/MainFrameGainOffset.cpp)
+    // Command 57874: with a wave open outside Real Time mode, stops any run, asks for the ratio,
+    // the filter and the target's name, then DecimateFile.
+    void OnFileDecimate();
+    // Writes a copy of the current wave at its rate ÷ ratio under `targetName`, through the
+    // decimation low-pass when `lowPass` is set; with calibration on either channel and
+    // IncludeCalibrationData both calibrations go with it. Nothing without a wave or for a ratio
+    // outside 2 to 50; a failure is reported and leaves no file (an existing target stays).
+    void DecimateFile(const std::string& targetName, int ratio, bool lowPass);
+    // Command 57875: refused while a wave is open outside Real Time mode; stops everything,
+    // explains, asks for the left and the right source, then MergeFiles.
+    void OnFileMerge();
+    // The two mono files as one new stereo wave that becomes the current wave, unnamed and
+    // modified; nothing while a wave is open. Sources that cannot be merged, and a read or write
+    // that fails, are reported and leave no wave; Esc keeps what was merged by then.
+    void MergeFiles(const std::string& leftPath, const std::string& rightPath);
+    // Command 57788: the import options, the source and the target, the conversion in its status
+    // dialog, and the new file opened as the current wave.
+    void OnFileImport();
+    // Command 57789: the export options and the target, then the conversion in its status dialog.
+    void OnFileExport();
+    // Commands 57804 and 57805, enabled as Copy: a gain in dB, or an offset, over the selection of
+    // the active time view in one channel of the current wave, with an undo copy.
+    void OnEditGainAdjust();
+    void OnEditDcOffset();
+    void AdjustSelection(bool gain);
+    // The channel of a stereo wave that Gain Adjust and DC Offset process: the one the active view
+    // shows (kind and channel as GetActivePlotKind gives them), else the user's choice; -1 when
+    // the user closed the question.
+    int ChannelToAdjust(int kind, int channel);
+
+    // ---- the options and folders of these commands, kept for the program run
+    ImportSettings m_ImportSettings;
+    std::string m_LastImportFolder;
+    ExportSettings m_ExportSettings;
+    std::string m_LastExportFolder;
+    float m_GainAdjustDb = 0.0f;
+    float m_DcOffsetValue = 0.0f;
 
     // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and

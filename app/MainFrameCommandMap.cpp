@@ -65,6 +65,11 @@ const FrameCommand kCommandMap[] = {
     {kCmdRecentFile1 + 1, &CMainFrame::OnRecentFile2, nullptr},
     {kCmdRecentFile1 + 2, &CMainFrame::OnRecentFile3, nullptr},
     {kCmdRecentFile1 + 3, &CMainFrame::OnRecentFile4, nullptr},
+    // File processing: import, export, decimation and merge.
+    {kCmdFileImport, &CMainFrame::OnFileImport, nullptr},
+    {kCmdFileExport, &CMainFrame::OnFileExport, nullptr},
+    {kCmdFileDecimate, &CMainFrame::OnFileDecimate, nullptr},
+    {kCmdFileMerge, &CMainFrame::OnFileMerge, nullptr},
 
     // Edit commands on the current wave; the time-series view's "Save to Wave File...".
     {kCmdEditUndo, &CMainFrame::OnEditUndo, &CMainFrame::OnUpdateEditUndo},
@@ -77,6 +82,9 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditMetadata, &CMainFrame::OnEditMetadata, &CMainFrame::OnUpdateEditMetadata},
     {kCmdSaveSelectionAsWave, &CMainFrame::SaveSelectionAsWave, nullptr},
     {kCmdEditFilter, &CMainFrame::OnEditFilter, &CMainFrame::OnUpdateSelectionCommand},
+    // Gain Adjust and DC Offset: enabled where Copy is.
+    {kCmdEditGainAdjust, &CMainFrame::OnEditGainAdjust, &CMainFrame::OnUpdateEditCopy},
+    {kCmdEditDcOffset, &CMainFrame::OnEditDcOffset, &CMainFrame::OnUpdateEditCopy},
 
     // The utility windows built so far: the Leq viewer, and closing them all.
     {kCmdLeq, &CMainFrame::OnLeq, nullptr},

@@ -46,6 +46,11 @@ inline constexpr int kCmdFileSaveAs = 57780;
 inline constexpr int kCmdFileDelete = 57781;
 inline constexpr int kCmdRecentFile1 = 57868;
 inline constexpr int kRecentFileCount = 4;
+// The File menu's file processing.
+inline constexpr int kCmdFileImport = 57788;
+inline constexpr int kCmdFileExport = 57789;
+inline constexpr int kCmdFileDecimate = 57874;
+inline constexpr int kCmdFileMerge = 57875;
 
 // The Edit menu's commands on the current wave, and the time-series view's "Save to Wave
 // File...".
@@ -58,6 +63,8 @@ inline constexpr int kCmdEditMute = 57803;
 inline constexpr int kCmdEditSelectAll = 57806;
 inline constexpr int kCmdEditMetadata = 57923;
 inline constexpr int kCmdEditFilter = 57797;
+inline constexpr int kCmdEditGainAdjust = 57804;
+inline constexpr int kCmdEditDcOffset = 57805;
 inline constexpr int kCmdSaveSelectionAsWave = 910;
 
 // Run and Stop, and the keys built on them.

@@ -1,13 +1,11 @@
 // Edit › Filter: the FIR filter of the frame's FilterSettings over the selection of the active
 // time view, in place in the current wave, with the status bar's progress, Esc to cancel and
 // one undo copy; and the enabling that Filter shares with the play commands.
-#include <QProgressBar>
-#include <QString>
 #include <string>
 
 #include "analysis/WaveFilterPass.h"
 #include "app/CMainFrame.h"
-#include "app/CStatusbar.h"
+#include "app/InlineJobDisplay.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
@@ -45,26 +43,11 @@ void CMainFrame::OnEditFilter() {
 }
 
 bool CMainFrame::ApplyFilter(TWaveFile* wave, unsigned start, unsigned end) {
-    QString caption;
+    InlineJobDisplay display(m_pStatusbar, m_pFrameWindow);
     FilterPassProgress progress;
-    progress.started = [this, &caption] {
-        if (m_pStatusbar) {
-            m_pStatusbar->ShowProgress();
-            // No events are handled until the pass ends, so the control is painted now.
-            if (QProgressBar* control = m_pStatusbar->ProgressControl()) control->repaint();
-        }
-        if (m_pFrameWindow) {
-            caption = m_pFrameWindow->windowTitle();
-            m_pFrameWindow->setWindowTitle(QString::fromLatin1(kFilteringCaption));
-        }
-    };
-    progress.step = [this](int percent) {
-        if (m_pStatusbar) m_pStatusbar->SetProgress(unsigned(percent));
-    };
-    progress.ended = [this, &caption] {
-        if (m_pStatusbar) m_pStatusbar->HideProgress();
-        if (m_pFrameWindow) m_pFrameWindow->setWindowTitle(caption);
-    };
+    progress.started = [&display] { display.Begin(kFilteringCaption); };
+    progress.step = [&display](int percent) { display.Step(percent); };
+    progress.ended = [&display] { display.End(); };
     FirDesignContext design;
     design.programIniPath = std::string(FixedText(m_ProgramIniPath));
 

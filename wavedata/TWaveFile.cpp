@@ -52,8 +52,7 @@ std::string OpenFailureCause(const std::string& path, int error) {
     return std::string(kCannotOpen) + " (" + std::strerror(error) + ")";
 }
 
-// The program's three chunks with their headers, as a save writes them after the RIFF chunk.
-constexpr int64_t kProgramChunksBytes = 3 * 8 + 2048 + 16 + 2000;
+using wavefile::kProgramChunksBytes;
 
 struct ChunkMessages {
     const char* create;

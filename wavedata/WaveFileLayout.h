@@ -24,6 +24,12 @@ inline constexpr uint32_t kCalibrationChunkBytes = 2048;
 inline constexpr uint32_t kOldCalibrationChunkBytes = 1024;
 inline constexpr uint32_t kTimeStampChunkBytes = 16;
 inline constexpr uint32_t kMetadataChunkBytes = 2000;
+// The program's three chunks with their headers, as a save writes them after the RIFF chunk.
+inline constexpr int64_t kProgramChunksBytes =
+    3 * 8 + kCalibrationChunkBytes + kTimeStampChunkBytes + kMetadataChunkBytes;
+// The most frame data a new wave file takes: sizes and offsets in the file are 32-bit, and the
+// header, a pad byte and the program's chunks must fit beside the data.
+inline constexpr uint64_t kMaxNewDataBytes = UINT32_MAX - kHeaderBytes - 1 - uint64_t(kProgramChunksBytes);
 
 inline constexpr uint16_t kFormatTagPcm = 1;
 inline constexpr uint16_t kFormatTagFloat = 3;

@@ -12,6 +12,7 @@
 
 #include "analysis/WaveFilterPass.h"
 #include "app/CStatusbar.h"
+#include "app/CancelPollScript.h"
 #include "app/StandInLog.h"
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
@@ -43,19 +44,6 @@ FilterSettings LowPass() {
     s.DoRight = 1;
     return s;
 }
-
-// The cancel poll for its lifetime: `answer` gets the number of the call (from 1).
-class CancelPollScript {
-public:
-    explicit CancelPollScript(std::function<bool(int)> answer) {
-        platform::SetCancelPoll([this, answer](platform::CancelKind kind) {
-            kinds.push_back(kind);
-            return answer(int(kinds.size()));
-        });
-    }
-    ~CancelPollScript() { platform::SetCancelPoll({}); }
-    std::vector<platform::CancelKind> kinds;
-};
 
 class FilterCommandTest : public WaveCommandFixture {
 protected:

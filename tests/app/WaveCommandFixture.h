@@ -156,6 +156,12 @@ protected:
         return platform::IniFile(std::string(FixedText(frame->m_ProgramIniPath)))
             .ReadString("FileHistory", std::to_string(n), "");
     }
+    // Whether a temporary wave file ("wav…") is in the temporary folder.
+    bool TempHoldsAWave() const {
+        for (const std::string& name : wavetest::FolderEntries(temp))
+            if (name.rfind("wav", 0) == 0) return true;
+        return false;
+    }
     std::string Remembered() const { return std::string(FixedText(frame->m_OpenFileName)); }
 
     testing_support::ScriptedMessageBoxPresenter boxes;

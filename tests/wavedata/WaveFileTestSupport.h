@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "wavedata/ImportSettings.h"
 #include "wavedata/TWaveFile.h"
 
 namespace wavetest {
@@ -21,6 +22,16 @@ inline TWaveFormat Format(uint32_t rate, unsigned channels, unsigned bytes, bool
     TWaveFormat format;
     format.Set(rate, channels, bytes, isFloat);
     return format;
+}
+
+// Import options of a data type into a wave of `channels` and `bytes`, scaled as `scaling` says.
+inline ImportSettings ImportOptions(uint16_t type, uint16_t channels, uint16_t bytes, uint16_t scaling) {
+    ImportSettings s;
+    s.DataType = type;
+    s.NumChannels = channels;
+    s.BytesPerSample = bytes;
+    s.ScalingOption = scaling;
+    return s;
 }
 
 inline uint32_t Block(const TWaveFormat& f) { return uint32_t(f.NumChannels) * f.BytesPerSample; }

@@ -2,7 +2,10 @@
 // What the tests on the real X server share: the display the Xvfb fixture started, a grab of
 // its root window, the ink of text drawn on a background, and the fixture of a frame test on
 // that server. Header only.
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QRect>
 #include <QWidget>
 #include <QTest>
@@ -19,6 +22,7 @@
 #include "app/FrameFixture.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/QtUiServices.h"
 #include "platform/ui/RgbColour.h"
 #include "support/ChildProcess.h"
@@ -104,16 +108,90 @@ int CellInk(const QImage& screen, const Grid& grid, int row, int column) {
     return InkPixels(screen, cell, platform::ToQRgb(grid.Cell(row, column)->BackColour));
 }
 
+// Shows `window` at (20, 20), grabs the screen into `png` and checks what a user would see: every
+// control (one with a dialog id, or a text) whole inside the window, none over another, no
+// button's caption cut, every text drawn and as tall as its lines need, and each group's title
+// within its frame. Gives the grab; the window is hidden again.
+inline QImage LookAtWindow(QWidget& window, const std::string& display, const std::string& png) {
+    auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    window.move(20, 20);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(300);
+    const QImage screen = GrabScreen(display, png);
+    const QRect shown = onScreen(&window);
+    const QRgb background = screen.pixel(shown.topLeft() + QPoint(2, 2));
+    std::vector<QWidget*> controls;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisible() && !qobject_cast<QGroupBox*>(w) && w->parentWidget() &&
+            !w->parentWidget()->inherits("QComboBox") && !w->inherits("QComboBoxPrivateContainer"))
+            if (platform::ControlId(w) != 0 || qobject_cast<QLabel*>(w)) controls.push_back(w);
+    EXPECT_FALSE(controls.empty());
+    auto describe = [](const QWidget* w) {
+        if (auto* label = qobject_cast<const QLabel*>(w)) return label->text().toStdString();
+        return std::to_string(platform::ControlId(w));
+    };
+    for (QWidget* w : controls) {
+        EXPECT_TRUE(shown.contains(onScreen(w))) << describe(w) << " outside the window";
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_GE(w->width(), button->sizeHint().width()) << describe(w) << ": text cut";
+        }
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (!label->text().isEmpty()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << describe(w) << ": text cut";
+                EXPECT_GT(InkPixels(screen, onScreen(w), background), 20) << describe(w) << ": not drawn";
+            }
+        }
+        for (QWidget* other : controls) {
+            if (other == w) continue;
+            EXPECT_FALSE(onScreen(w).intersects(onScreen(other))) << describe(w) << " over " << describe(other);
+        }
+    }
+    for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
+        const int title = group->fontMetrics().horizontalAdvance(group->title()) + 16;
+        EXPECT_LE(title, group->width()) << group->title().toStdString() << ": title cut";
+    }
+    window.hide();
+    return screen;
+}
+
+// A test of windows and dialogs on the X server without a frame: the display set for Qt's X11
+// platform, the QApplication started, and the folder its screenshots are kept in.
+// Points Qt's X11 platform at the fixture's display; the display, "" when it did not start.
+inline std::string UseXvfbDisplay() {
+    const std::string display = XvfbDisplay();
+    if (display.empty()) return display;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return display;
+}
+
+class WindowScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = UseXvfbDisplay();
+        ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
+        testing_support::QtTestApp();
+        shots = std::string(QUORVEX_XVFB_STATE) + "/shots";
+        std::filesystem::create_directories(shots);
+    }
+    // LookAtWindow with the grab kept as shots/<name>.png.
+    QImage Look(QWidget& window, const std::string& name) {
+        return LookAtWindow(window, display, shots + "/" + name + ".png");
+    }
+
+    std::string display;
+    std::string shots;
+};
+
 // A frame test on the X server: the display set for Qt's X11 platform, the documents folder
 // made, the one QApplication of the binary started and the platform services bound to Qt as
 // the program has them (the desktop is the screen).
 class ScreenTest : public FrameFixture {
 protected:
     void SetUp() override {
-        display = XvfbDisplay();
+        display = UseXvfbDisplay();
         ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         FrameFixture::SetUp();
         testing_support::QtTestApp();
         SetDocuments("Documents");

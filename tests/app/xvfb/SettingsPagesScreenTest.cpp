@@ -27,70 +27,7 @@
 
 namespace {
 
-using screen_test::GrabScreen;
-using screen_test::InkPixels;
-
-QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
-
-class SettingsPagesScreenTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        display = screen_test::XvfbDisplay();
-        ASSERT_FALSE(display.empty()) << "the Xvfb fixture did not start";
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        testing_support::QtTestApp();
-        shots = std::string(QUORVEX_XVFB_STATE) + "/shots";
-        std::filesystem::create_directories(shots);
-    }
-
-    // Shows `window`, grabs the screen into shots/<name>.png and checks what a user would see.
-    void Look(QWidget& window, const std::string& name) {
-        window.move(20, 20);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(300);
-        const QImage screen = GrabScreen(display, shots + "/" + name + ".png");
-        const QRect shown = OnScreen(&window);
-        const QRgb background = screen.pixel(shown.topLeft() + QPoint(2, 2));
-        std::vector<QWidget*> controls;
-        for (QWidget* w : window.findChildren<QWidget*>())
-            if (w->isVisible() && !qobject_cast<QGroupBox*>(w) && w->parentWidget() &&
-                !w->parentWidget()->inherits("QComboBox") && !w->inherits("QComboBoxPrivateContainer"))
-                if (platform::ControlId(w) != 0 || qobject_cast<QLabel*>(w)) controls.push_back(w);
-        ASSERT_FALSE(controls.empty());
-        auto describe = [](const QWidget* w) {
-            const int id = platform::ControlId(w);
-            if (auto* label = qobject_cast<const QLabel*>(w)) return label->text().toStdString();
-            return std::to_string(id);
-        };
-        for (QWidget* w : controls) {
-            EXPECT_TRUE(shown.contains(OnScreen(w))) << describe(w) << " outside the window";
-            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-                EXPECT_GE(w->width(), button->sizeHint().width()) << describe(w) << ": text cut";
-            }
-            if (auto* label = qobject_cast<QLabel*>(w)) {
-                if (!label->text().isEmpty()) {
-                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << describe(w) << ": text cut";
-                    EXPECT_GT(InkPixels(screen, OnScreen(w), background), 20) << describe(w) << ": not drawn";
-                }
-            }
-            for (QWidget* other : controls) {
-                if (other == w) continue;
-                EXPECT_FALSE(OnScreen(w).intersects(OnScreen(other))) << describe(w) << " over " << describe(other);
-            }
-        }
-        // A group's title fits its frame, and its controls lie inside it.
-        for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
-            const int title = group->fontMetrics().horizontalAdvance(group->title()) + 16;
-            EXPECT_LE(title, group->width()) << group->title().toStdString() << ": title cut";
-        }
-        window.hide();
-    }
-
-    std::string display;
-    std::string shots;
-};
+using SettingsPagesScreenTest = screen_test::WindowScreenTest;
 
 // A page in a window the size of the sheet's tab area.
 struct PageWindow {
