@@ -8,6 +8,7 @@
 // without a display. Every pointer member refers to an object the frame owns; null means
 // "none". All members are used on the GUI thread only.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
 #include "automation/DataLogSettings.h"
+#include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
 #include "platform/core/MainWindow.h"
 #include "plots/FrameActions.h"
@@ -183,15 +185,36 @@ public:
     // file and the start-up configuration are read. The constructor calls it once, first.
     void SetConstructionDefaults();
 
-    // ---- command server, macro processor and data logging
-    // Starts the D-Bus command server under the program ini's [DDE] ServerName.
+    // ---- command server (automation/MainFrameDdeServer.cpp, automation/DdeCallback.cpp),
+    // macro processor and data logging
+    // Starts the D-Bus command server under the program ini's [DDE] ServerName: the state reset
+    // (the pass string and "File Closed" text kept), the bus connected, the service name asked
+    // for. No bus: no server, silently; a bus that refuses: "DdeInitialize failed."; a name the
+    // bus refuses: "DDE setup failed." (the server then has no name). A server running is
+    // stopped first.
     void StartDdeServer();
-    // Stops the command server, ending its conversations.
+    // Stops the command server: each recorded conversation's client is told Disconnected, the
+    // name and the connection go. Nothing when it is not running. Called from inside one of its
+    // transactions, it lets that transaction be answered first.
     void StopDdeServer();
-    // Tells the clients linked to item `item` (below 156) of the topic "Data" that it changed.
+    // Tells the clients linked to item `item` of the topic "Data" its new text, asked of
+    // OnDdeRequest once; nothing for a number of 153 or more, or when no client is linked.
     void PostDdeAdvise(int item);
-    // The same for every item of the topic "Data".
+    // The same for every item of the topic "Data", in table order.
     void PostAllDdeAdvise();
+    // Whether `topic` is "Data" and `item` one of its 153 items (case ignored); poke items are not.
+    bool IsDdeTopicItem(const std::string& topic, const std::string& item) const;
+    // The number of the item; 0 (also "Peak Frequency") when it is none.
+    uint16_t FindDdeItem(const std::string& item) const;
+    // One command of the command language: its bytes up to the first zero, at most 279 of them,
+    // matched against the command table; the matched entry's action runs. 0x8000 when it was
+    // carried out, 0 when no entry matched, the entry has no action yet or it refused.
+    uint32_t OnDdeExecute(std::string_view data);
+    // The text of item `number`; none: no data.
+    std::optional<std::string> OnDdeRequest(int number);
+    // Data poked into `item`: 0x8000 taken, 0x4000 busy, 0 not taken.
+    uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item);
+    DdeServerState m_DdeServer;
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();
     // Command 57828: runs the "Data Logging Settings" sheet.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <clocale>
 #include <cstdio>
 
 #include "app/CMainFrame.h"
@@ -66,6 +67,9 @@ bool CQuorviaApp::InitInstance() {
     }
 
     m_Qt = std::make_unique<QApplication>(m_argc, m_argv);
+    // Qt takes the user's locale for the C library; numbers the program reads and writes (the
+    // command language, the item texts) keep the point as their decimal mark.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("quorvex"));
     // The frame ends the event loop when its window goes, after the close has been agreed.
     QApplication::setQuitOnLastWindowClosed(false);

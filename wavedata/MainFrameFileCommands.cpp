@@ -7,6 +7,7 @@
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
 #include "app/MainMenu.h"
+#include "automation/DdeItemNames.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
@@ -25,7 +26,7 @@ using platform::MessageBoxIcon;
 
 constexpr int kFirstRecentFileCommand = kCmdRecentFile1;
 constexpr int kRecentFiles = kRecentFileCount;
-constexpr int kFileClosedAdvise = 58;  // the DDE item "File Closed"
+constexpr int kFileClosedAdvise = kDdeItemFileClosed;
 constexpr std::size_t kMaxPathChars = kPathChars - 1;
 constexpr const char* kHistorySection = "FileHistory";
 

@@ -57,6 +57,17 @@ LocalTime LocalTimeNow() {
     return source ? source->LocalTimeNow() : SystemLocalTime();
 }
 
-void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void ClockSource::SleepMs(uint32_t milliseconds) const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SleepMs(uint32_t milliseconds) {
+    const ClockSource* source = g_Source.load(std::memory_order_acquire);
+    if (source) {
+        source->SleepMs(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
 
 }  // namespace platform

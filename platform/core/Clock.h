@@ -30,6 +30,8 @@ public:
     virtual uint64_t MonotonicMs() const = 0;
     virtual int64_t CalendarSeconds() const = 0;
     virtual LocalTime LocalTimeNow() const = 0;
+    // Sleeps on the calling thread; a replacement may move its own time instead.
+    virtual void SleepMs(uint32_t milliseconds) const;
 };
 
 // Installs `source` (not owned; nullptr: the system clock again) and returns the previous one.

@@ -1,5 +1,7 @@
 #include "platform/ipc/PeerInstances.h"
 
+#include "platform/ipc/SessionBusAccess.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -10,8 +12,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,18 +20,6 @@ namespace {
 constexpr const char* kBusService = "org.freedesktop.DBus";
 constexpr const char* kBusPath = "/org/freedesktop/DBus";
 constexpr const char* kBusInterface = "org.freedesktop.DBus";
-
-// The session bus's address as libdbus finds it, but without its last resort of launching a
-// bus: the variable, or the user's bus socket. "" when there is none.
-std::string SessionBusAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        const std::string socket = std::string(runtime) + "/bus";
-        struct stat info {};
-        if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + socket;
-    }
-    return "";
-}
 
 QDBusMessage BusCall(const char* method) {
     return QDBusMessage::createMethodCall(kBusService, kBusPath, kBusInterface, method);
@@ -82,13 +70,7 @@ private:
         }
         return m_Handler ? m_Handler(request, deviceIndex) : 0;
     }
-    // The bus's word on the calling connection's user.
-    bool FromThisUser() {
-        QDBusMessage ask = BusCall("GetConnectionUnixUser");
-        ask << message().service();
-        const QDBusReply<uint> reply = connection().call(ask, QDBus::Block, kInstanceCallTimeoutMs);
-        return reply.isValid() && reply.value() == uint(::getuid());
-    }
+    bool FromThisUser() { return IsCallerThisUser(connection(), message().service(), kInstanceCallTimeoutMs); }
 
     const PeerInstances::Handler& m_Handler;
     QDBusConnection m_Bus;

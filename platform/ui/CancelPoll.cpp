@@ -118,6 +118,8 @@ private:
 
 bool InCancelPoll() { return g_pollDepth > 0; }
 
+bool HoldingUserInput() { return g_holdDepth > 0; }
+
 namespace {
 
 bool OnApplicationThread() {

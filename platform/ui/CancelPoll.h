@@ -16,6 +16,10 @@ bool PollForCancel(CancelKind kind);
 // True while a poll is delivering events; timers by id skip their ticks then.
 bool InCancelPoll();
 
+// True while a poll or a device wait holds the user's input back: work that arrives from
+// outside (a command server's calls) waits then, as the held input does.
+bool HoldingUserInput();
+
 // A wait on the GUI thread for a device: waits at most `maxWaitMs` for the next event (a buffer
 // hand-over, a timer, the window system's) and delivers what is waiting, the user's input held
 // back as by a poll. Unlike a poll it lets timers tick, which a device may need to deliver.

@@ -38,12 +38,10 @@ protected:
         // Every step that gets as far as its refreshes counts; with a steady input it takes 10 ms
         // of the test clock, in which the device captures two more buffers (512 frames, a little
         // more than 10 ms at 48000 Hz), so that the next step finds a new block.
-        log.onCall = [this](const std::string& call) {
-            if (call == "PostAllDdeAdvise") {
-                if (steps++ == 0 && firstStepMs == 0) firstStepMs = clock.Now();
-                lastStepMs = clock.Now();
-                if (steady) Feed();
-            }
+        frame->m_DdeServer.AfterPostAll = [this] {
+            if (steps++ == 0 && firstStepMs == 0) firstStepMs = clock.Now();
+            lastStepMs = clock.Now();
+            if (steady) Feed();
         };
     }
     void TearDown() override {

@@ -129,8 +129,8 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     };
     std::vector<Analysed> analysed;
     StandInLog log;
-    log.onCall = [&](const std::string& call) {
-        if (call != "PostAllDdeAdvise" || frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
+    frame->m_DdeServer.AfterPostAll = [&] {
+        if (frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;
         for (int c = 0; c < 2; ++c) {
             for (uint32_t i = 0; i < kKey; ++i) a.key[c].push_back(int16_t(frame->m_Chain.Block(c)->ReadSample(i, false)));

@@ -17,6 +17,11 @@ public:
     PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment,
                       bool anyUser = false);
     bool Running() const { return m_Ready; }
+    // Ends the daemon (by its pid), as a bus that dies under its clients.
+    void Stop() {
+        if (m_Daemon) m_Daemon->Stop();
+        m_Ready = false;
+    }
     // The value for DBUS_SESSION_BUS_ADDRESS.
     const std::string& Address() const { return m_Address; }
 

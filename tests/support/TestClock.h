@@ -3,7 +3,8 @@
 // Monotonic and calendar time advance together; local time is the calendar time shifted by a
 // fixed offset from UTC. Any thread may read it while the test moves it (atomics only), so a
 // port's thread may stamp its buffers with it. It can also move by itself, a step at every read
-// of the monotonic time, for code that loops until time has passed.
+// of the monotonic time, for code that loops until time has passed. A sleep on it moves it by
+// the sleep's length at once, and is counted.
 #include <atomic>
 #include <cstdint>
 
@@ -39,6 +40,15 @@ public:
         m_Calendar.fetch_add(static_cast<int64_t>(step));
         return m_Monotonic.fetch_add(step) + step;
     }
+    void SleepMs(uint32_t milliseconds) const override {
+        m_Monotonic.fetch_add(milliseconds);
+        m_Calendar.fetch_add(static_cast<int64_t>(milliseconds));
+        m_SleptMs.fetch_add(milliseconds);
+        m_Sleeps.fetch_add(1);
+    }
+    // The sleeps taken on this clock: their count and their milliseconds in all.
+    uint64_t Sleeps() const { return m_Sleeps.load(); }
+    uint64_t SleptMs() const { return m_SleptMs.load(); }
     int64_t CalendarSeconds() const override { return FloorDiv(m_Calendar.load(), 1000); }
     platform::LocalTime LocalTimeNow() const override { return CivilTime(m_Calendar.load() + int64_t(m_Offset) * 60000); }
 
@@ -70,6 +80,8 @@ private:
     mutable std::atomic<uint64_t> m_Monotonic;
     mutable std::atomic<int64_t> m_Calendar;
     std::atomic<uint64_t> m_Step{0};
+    mutable std::atomic<uint64_t> m_SleptMs{0};
+    mutable std::atomic<uint64_t> m_Sleeps{0};
     int m_Offset;
     const platform::ClockSource* m_Previous = nullptr;
 };

@@ -19,6 +19,7 @@
 
 #include "platform/ipc/PeerInstances.h"
 #include "support/ChildProcess.h"
+#include "support/CoreTestApp.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ServeUntil.h"
 #include "support/TestInstancePeer.h"
@@ -32,18 +33,10 @@ using platform::PeerInstances;
 using testing_support::CallRecord;
 using testing_support::TestPeer;
 
-QCoreApplication& CoreApp() {
-    static int argc = 1;
-    static char name[] = "quorvex-test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
 class PeerInstancesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CoreApp();
+        testing_support::CoreTestApp();
         // The bus admits other users, who must reach its socket.
         fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
@@ -166,7 +159,7 @@ TEST_F(PeerInstancesTest, ACallArrivingWhileItSendsWaitsUntilControlIsBackInTheE
 }
 
 TEST(PeerInstancesWithoutABus, StartsNothingAndSendsNothing) {
-    CoreApp();
+    testing_support::CoreTestApp();
     const char* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string address = saved ? saved : "";
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");

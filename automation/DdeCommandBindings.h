@@ -1,0 +1,52 @@
+#pragma once
+// The actions behind the entries of the command language, bound by row (1 to 281, the order of
+// DdeCommandTable). Each family of commands binds its rows in its own file
+// (automation/DdeRunCommands.cpp ... DdeBarCommands.cpp) with its Bind... function; the program's
+// bindings are all of them. An entry without an action answers 0.
+//
+// An action answers Ack (the command was carried out, also when it found nothing to do),
+// Refused (the answer 0), or RefusedGoOn: refused in a way that lets the later entries try the
+// text, which only the entries marked so in the table do (for others it is Refused).
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/DdeArgument.h"
+#include "automation/DdeCommandTable.h"
+
+class CMainFrame;
+
+enum class DdeAnswer { Ack, Refused, RefusedGoOn };
+
+using DdeAction = std::function<DdeAnswer(CMainFrame& frame, const DdeArgument& argument)>;
+
+class DdeCommandBindings {
+public:
+    // Binds `row`, whose command text must be `text` exactly: a row bound under another text is
+    // not bound, and is listed by Misbound (a test of each family checks it stays empty).
+    void Bind(int row, std::string_view text, DdeAction action);
+    // The action of `row`; nullptr when it has none.
+    const DdeAction* Find(int row) const;
+    // The rows Bind refused, and the texts given for them.
+    const std::vector<std::string>& Misbound() const { return m_Misbound; }
+
+private:
+    std::array<DdeAction, kDdeCommandCount + 1> m_Actions;  // by row; 0 unused
+    std::vector<std::string> m_Misbound;
+};
+
+// The program's bindings, every family's rows (built on first use; GUI thread).
+const DdeCommandBindings& ProgramDdeCommands();
+
+// The families, each binding the rows of its own file.
+void BindDdeRunCommands(DdeCommandBindings& commands);       // 1-49: run, modes, analysis settings
+void BindDdeEditCommands(DdeCommandBindings& commands);      // 50-69: editing, tool windows
+void BindDdeOverlayCommands(DdeCommandBindings& commands);   // 70-97: overlays, markers
+void BindDdeFileCommands(DdeCommandBindings& commands);      // 98-117: files, main window, logging
+void BindDdeScalingCommands(DdeCommandBindings& commands);   // 118-157: scaling, compensation, trigger
+void BindDdePlotCommands(DdeCommandBindings& commands);      // 158-194: plots, devices, calibration, configuration
+void BindDdeViewCommands(DdeCommandBindings& commands);      // 195-231: views, print texts
+void BindDdeGeneratorCommands(DdeCommandBindings& commands); // 232-267: generator, measurement windows, macros
+void BindDdeBarCommands(DdeCommandBindings& commands);       // 268-281: pass string, menu, bars, ambient

@@ -1,0 +1,447 @@
+// The frame's command server on a session bus of the test's own, the frame offscreen in this
+// process and the clients other programs no one here wrote (gdbus, Python's dbus module), run
+// as children while the test serves the bus: the service's name, its topic and items, the
+// conversation table, advise posts, callers of another user, calls during a long job, and the
+// bus going away.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app/RecordingFrame.h"
+#include "app/TestFiles.h"
+#include "automation/DdeCommandBindings.h"
+#include "automation/DdeItemNames.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/IniFile.h"
+#include "platform/ipc/BusTopicServer.h"
+#include "platform/ui/CancelPoll.h"
+#include "support/ChildProcess.h"
+#include "support/PrivateSessionBus.h"
+#include "support/RunUnprivileged.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+#include "support/ServeUntil.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kService = "org.quorvia_kv.Quorvex.Dde.quorvex";
+constexpr const char* kTopic = "/org/quorvia_kv/Quorvex/Dde/Data";
+const std::string kClientScript = std::string(QUORVEX_SOURCE_DIR) + "/tests/support/dde-client.py";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class DdeServerTest : public RecordingFrameFixture {
+protected:
+    void SetUp() override {
+        RecordingFrameFixture::SetUp();
+        OpenBus(false);
+    }
+    void TearDown() override {
+        frame->StopDdeServer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bus.reset();
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        RecordingFrameFixture::TearDown();
+    }
+    // A bus of the test's own; `anyUser` admits other users too (its folder open to them).
+    void OpenBus(bool anyUser) {
+        bus.reset();
+        if (anyUser)
+            fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File(anyUser ? "anybus" : "bus"),
+                                                                   std::map<std::string, std::string>{}, anyUser);
+        ASSERT_TRUE(bus->Running());
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+    }
+    void SetServerName(const std::string& name) {
+        ASSERT_TRUE(platform::IniFile(frame->m_ProgramIniPath).WriteString("DDE", "ServerName", name));
+    }
+    bool NameOwned(const std::string& name) const {
+        return bus->Call("NameHasOwner", {"string:" + name}).find("boolean true") != std::string::npos;
+    }
+    // Runs a client to its end while this thread serves the bus: its exit status; its output
+    // and errors in `text`.
+    int Run(const std::vector<std::string>& arguments, std::string* text = nullptr) {
+        const std::string out = dir.File("client" + std::to_string(++clients) + ".txt");
+        testing_support::ChildProcess client(arguments, {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, out, out);
+        EXPECT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(120)));
+        const int status = client.Wait();
+        if (text) *text = ReadText(out);
+        return status;
+    }
+    std::vector<std::string> Gdbus(const std::string& path, const std::string& method,
+                                   const std::vector<std::string>& arguments, const std::string& service = kService) {
+        std::vector<std::string> call = {"/usr/bin/gdbus", "call", "--session", "--dest", service, "--object-path",
+                                         path, "--method", method};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        return call;
+    }
+    // gdbus's answer to a topic method: its output, or its error's name after "Error ".
+    std::string Topic(const std::string& method, const std::vector<std::string>& arguments = {},
+                      const std::string& path = kTopic) {
+        std::string text;
+        const int status = Run(Gdbus(path, "org.quorvia_kv.Quorvex.Dde." + method, arguments), &text);
+        return status == 0 ? Trim(text) : "Error " + ErrorName(text);
+    }
+    static std::string Trim(const std::string& text) {
+        const auto end = text.find_last_not_of("\n ");
+        return end == std::string::npos ? "" : text.substr(0, end + 1);
+    }
+    static std::string ErrorName(const std::string& text) {
+        const std::string marker = "GDBus.Error:";
+        const auto at = text.find(marker);
+        if (at == std::string::npos) return text;
+        const auto start = at + marker.size();
+        return text.substr(start, text.find(':', start) - start);
+    }
+    // The Python client, started; its lines are read with Lines().
+    std::unique_ptr<testing_support::ChildProcess> StartClient(const std::vector<std::string>& options,
+                                                               const std::string& name) {
+        std::vector<std::string> arguments = {"/usr/bin/python3", kClientScript, bus->Address(), kService};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return std::make_unique<testing_support::ChildProcess>(arguments, std::map<std::string, std::string>{},
+                                                               dir.File(name), dir.File(name + ".err"));
+    }
+    Lines ClientLines(const std::string& name) const { return SplitLines(ReadText(dir.File(name))); }
+    bool ClientSaid(const std::string& name, const std::string& line) const {
+        for (const std::string& l : ClientLines(name))
+            if (l == line) return true;
+        return false;
+    }
+    int RecordedConversations() const {
+        int n = 0;
+        for (uint32_t slot : frame->m_DdeServer.Conversations) n += slot != 0;
+        return n;
+    }
+
+    std::unique_ptr<testing_support::PrivateSessionBus> bus;
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    int clients = 0;
+};
+
+TEST_F(DdeServerTest, TheServiceIsNamedAfterTheServerNameWhichTheBusMayRefuseOrWhichMayBeEmpty) {
+    // No key: "Quorvex".
+    frame->StartDdeServer();
+    ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_STREQ(frame->m_DdeServer.ServiceName, "Quorvex");
+    EXPECT_TRUE(NameOwned(kService));
+
+    const std::string letters(79, 'q');
+    SetServerName(letters);
+    frame->StartDdeServer();
+    EXPECT_FALSE(NameOwned(kService));  // the restart let the old name go
+    EXPECT_TRUE(NameOwned("org.quorvia_kv.Quorvex.Dde." + letters));
+    SetServerName("Lab 2");
+    frame->StartDdeServer();
+    EXPECT_TRUE(NameOwned("org.quorvia_kv.Quorvex.Dde.lab_202"));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // 79 "#" make a name of 264 characters, more than the bus allows.
+    SetServerName(std::string(79, '#'));
+    frame->StartDdeServer();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "DDE setup failed.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, platform::kProductTitle);
+    EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::None);
+    EXPECT_NE(frame->m_DdeServer.pServer, nullptr);  // connected, but without a name
+
+    SetServerName("");
+    frame->StartDdeServer();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(bus->Call("ListNames", {}).find("Quorvex.Dde"), std::string::npos);
+}
+
+TEST_F(DdeServerTest, ASecondAnalyzerWaitsForTheNameAndTakesItOverWhenTheFirstLetsGo) {
+    frame->StartDdeServer();
+    ASSERT_TRUE(NameOwned(kService));
+    // The program itself, headless, in a home of its own on the same bus.
+    fs::create_directories(dir.File("second/Quorvia_KV"));
+    fs::create_directories(dir.File("runtime"));
+    fs::permissions(dir.File("runtime"), fs::perms::owner_all);
+    const std::map<std::string, std::string> environment = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"},
+        {"HOME", dir.File("second")}, {"XDG_DATA_HOME", dir.File("second/data")},
+        {"XDG_CONFIG_HOME", dir.File("second/.config")}, {"XDG_DOCUMENTS_DIR", dir.File("second")},
+        {"XDG_RUNTIME_DIR", dir.File("runtime")}, {"DBUS_SESSION_BUS_ADDRESS", bus->Address()}};
+    testing_support::ChildProcess second({QUORVEX_PROGRAM}, environment, dir.File("second.out"), dir.File("second.err"));
+    // Two owners of the name: the frame, and the program in the queue behind it.
+    const auto queued = [&] {
+        const std::string owners = bus->Call("ListQueuedOwners", {std::string("string:") + kService});
+        size_t count = 0;
+        for (size_t at = owners.find("string \":"); at != std::string::npos; at = owners.find("string \":", at + 1)) ++count;
+        return count == 2;
+    };
+    ASSERT_TRUE(testing_support::ServeUntil(queued, std::chrono::seconds(60))) << ReadText(dir.File("second.err"));
+    const std::string pid = "uint32 " + std::to_string(second.Pid());
+    EXPECT_EQ(bus->Call("GetConnectionUnixProcessID", {std::string("string:") + kService}).find(pid), std::string::npos);
+    frame->StopDdeServer();
+    EXPECT_TRUE(testing_support::ServeUntil(
+        [&] {
+            return bus->Call("GetConnectionUnixProcessID", {std::string("string:") + kService}).find(pid) !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(DdeServerTest, WithoutABusTheServerStaysOffSilentlyAndABusThatRefusesIsTold) {
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    ::setenv("XDG_RUNTIME_DIR", dir.File("no-runtime").c_str(), 1);
+    frame->StartDdeServer();
+    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(boxes.Count(), 0u);
+    frame->PostAllDdeAdvise();  // nothing to post to
+    if (savedRuntime.empty()) {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    } else {
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    }
+
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir.File("nobody-listens")).c_str(), 1);
+    frame->StartDdeServer();
+    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(boxes.Texts(), Lines{"DdeInitialize failed."});
+}
+
+TEST_F(DdeServerTest, ServesTheDataTopicInAnyCaseAndAnswersWildConnectsAndItems) {
+    frame->StartDdeServer();
+    EXPECT_EQ(Topic("Request", {"Version Number"}), "('5.3.0.16',)");
+    EXPECT_EQ(Topic("Request", {"version number"}, "/org/quorvia_kv/Quorvex/Dde/data"), "('5.3.0.16',)");
+    EXPECT_EQ(Topic("Request", {"Version Number"}, "/org/quorvia_kv/Quorvex/Dde/Other"),
+              "Error org.quorvia_kv.Quorvex.Dde.Error.UnknownTopic");
+    // A poke item and a name outside the table are no items; an item without data has none.
+    EXPECT_EQ(Topic("Request", {"WaveData"}), "Error org.quorvia_kv.Quorvex.Dde.Error.UnknownItem");
+    EXPECT_EQ(Topic("StartAdvise", {"Nonsense"}), "Error org.quorvia_kv.Quorvex.Dde.Error.UnknownItem");
+    EXPECT_EQ(Topic("Request", {"Peak Frequency"}), "Error org.quorvia_kv.Quorvex.Dde.Error.NoData");
+    EXPECT_EQ(Topic("StopAdvise", {"Nonsense"}), "()");
+    // A command without an action yet is not processed; a poke nobody takes neither.
+    EXPECT_EQ(Topic("Execute", {"'[Run]'"}), "Error org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
+    EXPECT_EQ(Topic("Poke", {"TimeSeriesData", "@ay []"}), "Error org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
+
+    const std::string wild = "org.quorvia_kv.Quorvex.DdeService.WildConnect";
+    const struct {
+        const char* service;
+        const char* topic;
+        const char* answer;
+    } rows[] = {{"''", "''", "([('Quorvex', 'Data')],)"},
+                {"''", "'DATA'", "([('Quorvex', 'Data')],)"},
+                {"'QUORVEX'", "''", "([('Quorvex', 'Data')],)"},
+                {"'Other'", "''", "(@a(ss) [],)"},
+                {"''", "'Other'", "(@a(ss) [],)"}};
+    for (const auto& row : rows) {
+        std::string text;
+        EXPECT_EQ(Run(Gdbus(platform::kTopicServerPath, wild, {row.service, row.topic}), &text), 0) << text;
+        EXPECT_EQ(Trim(text), row.answer) << row.service << " " << row.topic;
+    }
+
+    // The interface as other programs discover it.
+    std::string text;
+    ASSERT_EQ(Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", kService, "--object-path", kTopic}, &text),
+              0)
+        << text;
+    for (const char* part : {"interface org.quorvia_kv.Quorvex.Dde", "Execute(in  s command);",
+                             "Request(in  s item,", "out s text);", "Poke(in  s item,", "in  ay data);",
+                             "Advise(s item,", "Disconnected();"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    ASSERT_EQ(Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", kService, "--object-path",
+                   platform::kTopicServerPath},
+                  &text),
+              0);
+    EXPECT_NE(text.find("WildConnect(in  s service,"), std::string::npos) << text;
+    EXPECT_NE(text.find("node Data"), std::string::npos) << text;
+}
+
+TEST_F(DdeServerTest, TwentyConversationsAreRecordedAndToldOfTheStopAndATwentyFirstIsServedUnrecorded) {
+    frame->StartDdeServer();
+    auto client = StartClient({"--connections", "21", "--events", "20"}, "many.txt");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("many.txt", "ready"); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("many.txt.err"));
+    EXPECT_EQ(RecordedConversations(), 20);
+
+    frame->StopDdeServer();
+    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !client->Running(); }, std::chrono::seconds(120)));
+    Lines told;
+    for (const std::string& line : ClientLines("many.txt"))
+        if (line.rfind("disconnected", 0) == 0) told.push_back(line);
+    Lines expected;
+    for (int i = 0; i < 20; ++i) expected.push_back("disconnected " + std::to_string(i));
+    std::sort(told.begin(), told.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(told, expected);  // the 21st was never told
+}
+
+TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableButKeepsTheTexts) {
+    frame->StartDdeServer();
+    SetFixedText(frame->m_DdeServer.PassStringText, "for the others");
+    SetFixedText(frame->m_DdeServer.FileClosedText, "/tmp/out.txt");
+    auto stays = StartClient({"--events", "1"}, "stays.txt");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("stays.txt", "ready"); }, std::chrono::seconds(120)));
+    std::string text;
+    EXPECT_EQ(Run({"/usr/bin/python3", kClientScript, bus->Address(), kService}, &text), 0) << text;
+    // The one that ended has left its slot.
+    EXPECT_TRUE(testing_support::ServeUntil([&] { return RecordedConversations() == 1; }, std::chrono::seconds(120)));
+
+    frame->m_DdeServer.PeakSearchLowHz = 100.0f;
+    frame->m_DdeServer.TimeSegmentEnd = 3.0f;
+    frame->StartDdeServer();
+    EXPECT_EQ(RecordedConversations(), 0);
+    EXPECT_EQ(frame->m_DdeServer.PeakSearchLowHz, 0.0f);
+    EXPECT_EQ(frame->m_DdeServer.PeakSearchHighHz, 9999999.0f);
+    EXPECT_EQ(frame->m_DdeServer.TimeSegmentEnd, 0.0f);
+    EXPECT_EQ(FixedText(frame->m_DdeServer.PassStringText), "for the others");
+    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "/tmp/out.txt");
+    // The stop told the client that stayed.
+    EXPECT_TRUE(testing_support::ServeUntil([&] { return !stays->Running(); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(ClientSaid("stays.txt", "disconnected 0"));
+}
+
+TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) {
+    frame->StartDdeServer();
+    auto linked = StartClient({"--connections", "2", "--link", "Pass String", "--events", "4"}, "linked.txt");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("linked.txt", "ready"); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("linked.txt.err"));
+    // Nothing is asked for items no one is linked to.
+    log.Clear();
+    frame->PostAllDdeAdvise();
+    EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 57"});
+
+    // The pass string empties itself as it is read: read once, both clients get it.
+    SetFixedText(frame->m_DdeServer.PassStringText, "Batch 4711 done");
+    log.Clear();
+    frame->PostDdeAdvise(kDdeItemPassString);
+    EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 57"});
+    EXPECT_EQ(FixedText(frame->m_DdeServer.PassStringText), "");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)));
+    Lines advises = ClientLines("linked.txt");
+    advises.erase(advises.begin());  // "ready"
+    // Each client's advises come in the order of the posts.
+    Lines first, second;
+    for (const std::string& line : advises) (line.rfind("advise 0", 0) == 0 ? first : second).push_back(line);
+    EXPECT_EQ(first, (Lines{"advise 0 Pass String\t", "advise 0 Pass String\tBatch 4711 done"}));
+    EXPECT_EQ(second, (Lines{"advise 1 Pass String\t", "advise 1 Pass String\tBatch 4711 done"}));
+}
+
+TEST_F(DdeServerTest, ClosingTheWaveAdvisesTheFileClosedItem) {
+    frame->StartDdeServer();
+    auto linked = StartClient({"--link", "File Closed", "--events", "1"}, "closed.txt");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("closed.txt", "ready"); }, std::chrono::seconds(120)));
+    SetFixedText(frame->m_DdeServer.FileClosedText, "/data/macro-output.txt");
+    frame->m_OperatingMode = kModePostProcess;
+    frame->m_pWaveFile = new TWaveFile(4800, frame->m_FftSettings.Format, "");
+    log.Clear();
+    frame->CloseWaveFile(true);
+    EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 56"});
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)));
+    EXPECT_TRUE(ClientSaid("closed.txt", "advise 0 File Closed\t/data/macro-output.txt"));
+}
+
+TEST_F(DdeServerTest, CallsOfAnotherUserAreRefused) {
+    OpenBus(true);
+    frame->StartDdeServer();
+    std::atomic<bool> done{false};
+    int status = 0;
+    const std::string out = dir.File("other-user.txt");
+    std::ofstream(out).close();
+    fs::permissions(out, fs::perms::all);
+    const std::string address = bus->Address();
+    std::thread other([&] {
+        status = testing_support::RunUnprivileged([&] {
+            return testing_support::RunProgramWithEnvironment(
+                Gdbus(kTopic, "org.quorvia_kv.Quorvex.Dde.Request", {"Version Number"}),
+                {{"DBUS_SESSION_BUS_ADDRESS", address}}, out, out);
+        });
+        done = true;
+    });
+    EXPECT_TRUE(testing_support::ServeUntil([&] { return done.load(); }, std::chrono::seconds(120)));
+    other.join();
+    if (::geteuid() != 0) GTEST_SKIP() << "the tests run as an ordinary user: no other user to call";
+    EXPECT_NE(status, 0);
+    EXPECT_NE(ReadText(out).find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << ReadText(out);
+    EXPECT_EQ(RecordedConversations(), 0);
+}
+
+TEST_F(DdeServerTest, ACommandArrivingDuringALongJobIsCarriedOutAfterIt) {
+    DdeCommandBindings commands;
+    bool ranInJob = false;
+    int runs = 0;
+    bool inJob = false;
+    commands.Bind(100, "[File Close]", [&](CMainFrame&, const DdeArgument&) {
+        ranInJob = inJob;
+        ++runs;
+        return DdeAnswer::Ack;
+    });
+    frame->m_DdeServer.pCommands = &commands;
+    frame->StartDdeServer();
+    testing_support::ChildProcess client(Gdbus(kTopic, "org.quorvia_kv.Quorvex.Dde.Execute", {"'[File Close]'"}),
+                                         {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, dir.File("job.txt"),
+                                         dir.File("job.txt"));
+    // The job polls for its cancel key until the call has arrived, and a while longer.
+    inJob = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (frame->m_DdeServer.pServer->WaitingCalls() == 0 && std::chrono::steady_clock::now() < deadline)
+        platform::PollForCancel(platform::CancelKind::EscapeOnly);
+    ASSERT_EQ(frame->m_DdeServer.pServer->WaitingCalls(), 1u);
+    for (int i = 0; i < 20; ++i) platform::PollForCancel(platform::CancelKind::EscapeOnly);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(client.Running());
+    inJob = false;
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(client.Wait(), 0) << ReadText(dir.File("job.txt"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(ranInJob);
+    frame->m_DdeServer.pCommands = nullptr;
+}
+
+TEST_F(DdeServerTest, ABusThatGoesAwayIsToldOnceAtTheNextPostAndTheServerStops) {
+    frame->StartDdeServer();
+    ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
+    bus->Stop();
+    // The loss reaches the connection in its own time; each post looks.
+    EXPECT_TRUE(testing_support::ServeUntil(
+        [&] {
+            frame->PostAllDdeAdvise();
+            return boxes.Count() > 0;
+        },
+        std::chrono::seconds(120)));
+    EXPECT_EQ(frame->m_DdeServer.pServer, nullptr);
+    frame->PostAllDdeAdvise();
+    frame->PostDdeAdvise(kDdeItemPassString);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "A critical DDE error has occured.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, platform::kProductTitle);
+    EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Information);
+}
+
+}  // namespace

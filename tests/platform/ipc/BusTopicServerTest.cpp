@@ -1,0 +1,122 @@
+// The topic server on a session bus of the test's own, with a handler of the test: the bus name
+// of a label, a text too large for a bus message, and a server deleted by its own handler. The
+// clients are gdbus, run while this thread serves the bus.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ipc/BusTopicServer.h"
+#include "platform/ipc/SessionBusAccess.h"
+#include "support/ChildProcess.h"
+#include "support/CoreTestApp.h"
+#include "support/PrivateSessionBus.h"
+#include "support/ServeUntil.h"
+#include "support/TestTempDir.h"
+
+namespace {
+
+using platform::BusTopicServer;
+using platform::TopicAnswer;
+using platform::TopicTransaction;
+using platform::TopicTransactionType;
+
+TEST(TopicServiceBusName, KeepsLowerCaseLettersAndDigitsAndWritesEveryOtherByteInHex) {
+    EXPECT_EQ(platform::TopicServiceBusName("Quorvex"), "org.quorvia_kv.Quorvex.Dde.quorvex");
+    EXPECT_EQ(platform::TopicServiceBusName("Lab 2"), "org.quorvia_kv.Quorvex.Dde.lab_202");
+    EXPECT_EQ(platform::TopicServiceBusName("2nd"), "org.quorvia_kv.Quorvex.Dde._32nd");
+    EXPECT_EQ(platform::TopicServiceBusName("a_b.c-d"), "org.quorvia_kv.Quorvex.Dde.a_5fb_2ec_2dd");
+    EXPECT_EQ(platform::TopicServiceBusName("\xc3\xa9"), "org.quorvia_kv.Quorvex.Dde._c3_a9");
+    // Distinct labels stay distinct names.
+    EXPECT_NE(platform::TopicServiceBusName("a_20"), platform::TopicServiceBusName("a "));
+}
+
+class BusTopicServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::CoreTestApp();
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
+        ASSERT_TRUE(bus->Running());
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // gdbus's call of a topic method: its exit status, its output in `text`.
+    int Call(const std::string& method, const std::vector<std::string>& arguments, std::string* text) {
+        std::vector<std::string> call = {"/usr/bin/gdbus", "call", "--session", "--dest",
+                                         platform::TopicServiceBusName("test"), "--object-path",
+                                         "/org/quorvia_kv/Quorvex/Dde/Data", "--method",
+                                         std::string(platform::kTopicInterface) + "." + method};
+        call.insert(call.end(), arguments.begin(), arguments.end());
+        const std::string out = dir.File("gdbus.txt");
+        testing_support::ChildProcess client(call, {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, out, out);
+        EXPECT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(120)));
+        const int status = client.Wait();
+        std::ifstream in(out);
+        std::stringstream all;
+        all << in.rdbuf();
+        *text = all.str();
+        return status;
+    }
+    // A server that accepts every topic and answers with `answer`.
+    std::unique_ptr<BusTopicServer> Serve(std::function<TopicAnswer(const TopicTransaction&)> answer) {
+        auto server = std::make_unique<BusTopicServer>(
+            [answer](const TopicTransaction& t) {
+                if (t.type == TopicTransactionType::Connect) {
+                    TopicAnswer yes;
+                    yes.code = 1;
+                    return yes;
+                }
+                return answer(t);
+            },
+            nullptr);
+        EXPECT_TRUE(server->Connect(bus->Address()));
+        std::string error;
+        EXPECT_TRUE(server->RegisterService("test", error)) << error;
+        return server;
+    }
+
+    testing_support::TestTempDir dir;
+    std::unique_ptr<testing_support::PrivateSessionBus> bus;
+};
+
+TEST_F(BusTopicServerTest, ATextTooLargeForABusMessageIsRefusedAndTheConnectionGoesOn) {
+    bool large = true;
+    auto server = Serve([&](const TopicTransaction& t) {
+        TopicAnswer answer;
+        if (t.type == TopicTransactionType::Request) answer.text = large ? std::string(platform::kBusMessageLimit, 'x') : "small";
+        return answer;
+    });
+    std::string text;
+    EXPECT_NE(Call("Request", {"Spectrum"}, &text), 0);
+    EXPECT_NE(text.find("org.quorvia_kv.Quorvex.Dde.Error.TooLarge"), std::string::npos) << text;
+    large = false;
+    EXPECT_EQ(Call("Request", {"Spectrum"}, &text), 0) << text;
+    EXPECT_EQ(text, "('small',)\n");
+}
+
+TEST_F(BusTopicServerTest, AServerDeletedByItsOwnHandlerAnswersThatCallFirstAndThenLeavesTheBus) {
+    std::unique_ptr<BusTopicServer> server;
+    const std::string name = platform::TopicServiceBusName("test");
+    server = Serve([&](const TopicTransaction& t) {
+        TopicAnswer answer;
+        if (t.type == TopicTransactionType::Execute) {
+            server.reset();
+            answer.code = platform::kTopicProcessed;
+        }
+        return answer;
+    });
+    std::string text;
+    EXPECT_EQ(Call("Execute", {"'[Exit]'"}, &text), 0) << text;
+    EXPECT_EQ(server, nullptr);
+    EXPECT_TRUE(testing_support::ServeUntil(
+        [&] { return bus->Call("NameHasOwner", {"string:" + name}).find("boolean false") != std::string::npos; },
+        std::chrono::seconds(120)));
+}
+
+}  // namespace
