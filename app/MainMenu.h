@@ -80,20 +80,13 @@ inline constexpr int kCmdStopThenRun = 57919;
 inline constexpr int kCmdStopHotKey = 57920;
 inline constexpr int kCmdToggleRunStop = 57922;
 
-// More of the File menu: import and export, decimate and merge, printing, and the options.
-inline constexpr int kCmdFileImport = 57788;
-inline constexpr int kCmdFileExport = 57789;
-inline constexpr int kCmdFileDecimate = 57874;
-inline constexpr int kCmdFileMerge = 57875;
+// More of the File menu: printing and the options.
 inline constexpr int kCmdFilePrint = 57782;
 inline constexpr int kCmdFilePrintSetup = 57783;
 inline constexpr int kCmdAnnotationsAndMargins = 57791;
 inline constexpr int kCmdFileIoOptions = 57790;
 inline constexpr int kCmdSetPaths = 57792;
 
-// More of the Edit menu.
-inline constexpr int kCmdEditGainAdjust = 57804;
-inline constexpr int kCmdEditDcOffset = 57805;
 
 // The View menu's bars and the plot views' own toolbars.
 inline constexpr int kCmdViewMainToolbar = 57808;
