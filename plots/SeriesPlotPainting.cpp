@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "analysis/FftSettings.h"
-#include "analysis/FftSettings.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/SystemColours.h"

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "analysis/FftSettings.h"
-#include "analysis/FftSettings.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/ui/Canvas.h"

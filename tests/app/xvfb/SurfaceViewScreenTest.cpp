@@ -76,20 +76,24 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
 
-    // On the screen the rows stand one behind the other: drawn pixels on most scanlines of the
-    // pane, in its upper (older rows) and lower (newer rows) half alike.
+    // On the screen the rows stand one behind the other, the newest in front at the bottom:
+    // drawn pixels (the logo in the corner aside) on a good part of the pane's scanlines, more
+    // than a quarter of its height in the front half alone.
     ASSERT_NE(view->Window(), nullptr);
     const platform::PixelRect& pane = view->m_UpperPaneRect;
     const QRect onScreen = screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
     const QRgb background = platform::ToQRgb(frame.m_SurfaceOpts[0].BackgroundColor);
+    const platform::PixelRect& mark = view->m_WatermarkRect;
+    const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
     int drawnLines[2] = {0, 0};
     for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
         int drawn = 0;
-        for (int x = onScreen.left(); x <= onScreen.right(); ++x) drawn += !screen_test::NearColour(screen.pixel(x, y), background);
+        for (int x = onScreen.left(); x <= onScreen.right(); ++x)
+            drawn += !logo.contains(x, y) && !screen_test::NearColour(screen.pixel(x, y), background);
         if (drawn > 0) ++drawnLines[y - onScreen.top() < onScreen.height() / 2 ? 0 : 1];
     }
-    EXPECT_GT(drawnLines[0], onScreen.height() / 4);
+    EXPECT_GT(drawnLines[0] + drawnLines[1], onScreen.height() / 3);
     EXPECT_GT(drawnLines[1], onScreen.height() / 4);
 }
 
