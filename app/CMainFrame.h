@@ -45,6 +45,7 @@
 #include "utilities/PhaseScopeSettings.h"
 #include "utilities/ReverbSettings.h"
 #include "utilities/ThdFreqSettings.h"
+#include "utilities/UtilityWindowActions.h"
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/ExportSettings.h"
 #include "wavedata/FilterSettings.h"
@@ -88,7 +89,7 @@ class PeerInstances;
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
 inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
-class CMainFrame final : public FrameActions {
+class CMainFrame final : public FrameActions, public UtilityWindowActions {
 public:
     // Sets every settings record to its first-start value, builds the program's file names,
     // finds the data root and sets the data folders from it, copies the shipped data folders
@@ -734,7 +735,7 @@ public:
     // The current wave's position and length in seconds (0 without a wave or rate); with
     // `withTimeOfDay`, plus the wave's time of day when it carries a time stamp and shows
     // absolute times.
-    float GetFilePositionTime(bool withTimeOfDay) const;
+    float GetFilePositionTime(bool withTimeOfDay) const override;
     float GetFileEndTime(bool withTimeOfDay) const;
 
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
@@ -769,7 +770,7 @@ public:
     void OnNoiseFigureRightVsLeft();
     // SNR(left) − SNR(right) with NoiseFigurePolarity 6, the other way round otherwise; 0
     // unless both channel spectra exist.
-    float GetNoiseFigure() const;
+    float GetNoiseFigure() const override;
     CAnalysisView*& AnalysisViewPointer(WindowSlot slot);  // slots 7 to 14 and 19
     void OpenAnalysisView(WindowSlot slot, AnalysisKind kind);
     void ToggleAnalysisView(WindowSlot slot);
@@ -1052,7 +1053,7 @@ public:
     // A utility window's close box: the frame runs the window's toggle command (OnClosingUtility)
     // once control is back in the event loop, since the window cannot go from inside its own
     // close event; nothing if the window has gone by then.
-    void PostUtilityCloseNotice(QObject* window);
+    void PostUtilityCloseNotice(QObject* window) override;
     // The windows whose parts are not built yet (app/MainFrameStandIns.cpp): the per-block feed,
     // the refresh and the destruction of one of them.
     void FeedUtilityWindow(WindowSlot slot);
