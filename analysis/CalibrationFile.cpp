@@ -1,13 +1,17 @@
 #include "analysis/CalibrationFile.h"
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/CalibrationContext.h"
 #include "platform/core/ConfigNumbers.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
+#include "platform/core/IniDocument.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
 #include "wavedata/CalibrationFields.h"
@@ -27,18 +31,32 @@ std::string Quoted(const char* pattern, const std::string& name) {
     return text.replace(text.find("%s"), 2, name);
 }
 
-// Reads each key of one section into the record, or its default when it is missing.
+// Reads each key of one section into the record, or its default when it is missing. A number
+// that its field cannot hold (beyond the field's width, not finite) takes the default too, and
+// its key is noted for the warning.
 class CalReader {
 public:
-    CalReader(const platform::IniFile& ini, const char* section) : m_Ini(ini), m_Section(section) {}
+    CalReader(const platform::IniDocument& ini, const char* section, std::vector<std::string>& reset)
+        : m_Ini(ini), m_Section(section), m_Reset(reset) {}
 
     template <class T>
     void Int(const char* key, T& field, const char* defaultText) {
-        field = static_cast<T>(ConfigToInt(Number(key, defaultText)));
+        int64_t value = 0;
+        if (!ConfigToIntChecked(Number(key, defaultText), &value) || value < int64_t(std::numeric_limits<T>::min()) ||
+            (value > 0 && uint64_t(value) > uint64_t(std::numeric_limits<T>::max()))) {
+            value = ConfigToInt(defaultText);
+            Note(key);
+        }
+        field = static_cast<T>(value);
     }
     template <class T>
     void Real(const char* key, T& field, const char* defaultText) {
-        field = static_cast<T>(ConfigToReal(Number(key, defaultText)));
+        double value = ConfigToReal(Number(key, defaultText));
+        if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<T>::max())) {
+            value = ConfigToReal(defaultText);
+            Note(key);
+        }
+        field = static_cast<T>(value);
     }
     template <size_t N>
     void Text(const char* key, char (&field)[N], const char* defaultText) {
@@ -49,9 +67,13 @@ private:
     std::string Number(const char* key, const char* defaultText) const {
         return m_Ini.ReadString(m_Section, key, defaultText).substr(0, kNumberChars);
     }
+    void Note(const char* key) {
+        if (std::find(m_Reset.begin(), m_Reset.end(), key) == m_Reset.end()) m_Reset.push_back(key);
+    }
 
-    const platform::IniFile& m_Ini;
+    const platform::IniDocument& m_Ini;
     const char* m_Section;
+    std::vector<std::string>& m_Reset;
 };
 
 // Collects each key of one section in its written form.
@@ -118,28 +140,36 @@ bool SaveCalibrationFile(const char* name, CalibrationSettings* left, Calibratio
     right->IsEnabled = 1;
     CalWriter rightWriter(entries, kRightSection);
     VisitCalibrationKeys(rightWriter, *right, true);
-    if (platform::IniFile(path).WriteEntries(entries)) return true;
-    platform::ShowErrorMessage(Quoted("Failure saving calibration file: \"%s\".", path));
+    platform::IniFile file(path);
+    if (file.WriteEntries(entries)) return true;
+    std::string text = Quoted("Failure saving calibration file: \"%s\".", path);
+    if (!file.WriteFailure().empty()) text += "\n\n" + file.WriteFailure();
+    platform::ShowErrorMessage(text);
     return false;
 }
 
 bool LoadCalibrationFile(const char* name, CalibrationSettings* left, CalibrationSettings* right,
                          bool reportErrors) {
     const std::string path = ResolveCalibrationFileName(name ? name : "");
-    // A folder opens for reading too, but holds no keys: every record would take the defaults.
-    std::error_code ec;
-    if (!std::ifstream(path) || std::filesystem::is_directory(path, ec)) {
-        if (reportErrors) platform::ShowErrorMessage(Quoted("Failure opening calibration file: \"%s\".", path));
+    // Read once, without waiting on a FIFO; a folder or a device is no calibration file either.
+    std::string text;
+    bool notAFile = false;
+    if (!platform::ReadRegularFile(path, text, &notAFile)) {
+        if (reportErrors)
+            platform::ShowErrorMessage(notAFile ? platform::NotAFileMessage(path)
+                                                : Quoted("Failure opening calibration file: \"%s\".", path));
         return false;
     }
-    const platform::IniFile ini(path);
+    const platform::IniDocument ini(text);
+    std::vector<std::string> reset;
     if (left) {
-        CalReader reader(ini, kLeftSection);
+        CalReader reader(ini, kLeftSection, reset);
         VisitCalibrationKeys(reader, *left, false);
     }
     if (right) {
-        CalReader reader(ini, kRightSection);
+        CalReader reader(ini, kRightSection, reset);
         VisitCalibrationKeys(reader, *right, true);
     }
+    if (reportErrors) ReportOutOfRangeSettings(path, reset);
     return true;
 }

@@ -32,6 +32,8 @@ CMainFrame::CMainFrame() {
     m_WorkingDataPaths = m_DataPaths;
 
     FillDefaultPlacements();
+    // The first-start values, before any file changes them.
+    m_FirstStartConfig = ConfigFileText();
 
     CopyDataFoldersOnFirstRun();
 

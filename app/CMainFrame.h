@@ -53,6 +53,11 @@
 #include "wavedata/TriggerSettings.h"
 
 class CalibrationContext;
+struct ConfigRow;
+namespace platform {
+class IniDocument;
+struct IniEntry;
+}  // namespace platform
 class QObject;
 class CToolbar;
 class CToolbar2;
@@ -122,8 +127,22 @@ public:
 
     // ---- configuration files (.cfg)
     // Sets every setting the file holds and every one it lacks to the reader's default. A file
-    // that cannot be opened or read changes nothing and gives false.
+    // that cannot be opened or read, or that is no configuration, changes nothing and gives
+    // false.
     bool ReadConfigFile(const std::string& path);
+    // The rows of a configuration file, read before anything is changed for it. False when the
+    // file cannot be opened or read (the user is told only with `reportUnreadable`), and when
+    // it is not a file or holds no section of a configuration (the user is told, naming it).
+    bool ReadConfigurationRows(const std::string& path, std::vector<ConfigRow>& rows, bool reportUnreadable = false);
+    // Whether the rows hold at least one section of a configuration.
+    bool IsConfiguration(const std::vector<ConfigRow>& rows);
+    // Sets every setting from the rows of ReadConfigurationRows (of the file `source`). A value
+    // its field cannot hold or does not accept takes the field's first-start value, and one
+    // warning lists every setting reset so ("Some settings in x.cfg were out of range and were
+    // reset: SamplingRate, ...").
+    void ApplyConfigRows(const std::vector<ConfigRow>& rows, const std::string& source);
+    // The text WriteConfigFile writes.
+    std::string ConfigFileText();
     // Writes every setting; a file that cannot be written is left as it was, the user is told
     // and the result is false.
     bool WriteConfigFile(const std::string& path);
@@ -131,6 +150,11 @@ public:
     // ---- program ini file: folders, file I/O options, current configuration name
     void ReadProgramIni(const std::string& path);
     void WriteProgramIni(const std::string& path);
+    // What ReadProgramIni takes from the file, and the keys WriteProgramIni sets in it (every
+    // other key of the file stays).
+    // Out-of-range numbers are reset as in a configuration file, and the warning names `source`.
+    void ApplyProgramIni(const platform::IniDocument& ini, const std::string& source);
+    std::vector<platform::IniEntry> ProgramIniEntries() const;
 
     // ---- window placements
     // Every entry closed and empty, except the main frame's (open, filling the desktop less
@@ -315,6 +339,9 @@ public:
     DataPaths m_WorkingDataPaths;
     // ---- current configuration name: base name of the configuration last loaded or saved
     char m_CurrentConfigName[kPathChars] = {};
+    // The configuration at a first start, written right after the construction defaults: the
+    // values an out-of-range setting is reset to.
+    std::string m_FirstStartConfig;
     // ---- window placements
     WindowPlacementEntry m_WindowPlacements[kPlacementEntries];
     // ---- key-up skip flag: the next key release is to be ignored
@@ -371,6 +398,9 @@ public:
     // Lays the frame out; the first call once the MDI area exists finishes the start-up: the
     // configuration or macro named on the command line, or the windows open at the last exit.
     void OnSize(int type, int cx, int cy);
+    // Names, in one message, the recordings an earlier run left unsaved in the temporary-file
+    // folder (UnsavedRecordings.h); they stay where they are.
+    void ReportUnsavedRecordings();
     // Places the bars that exist and the MDI area in the client area (hidden bars take none).
     void RecalcLayout();
     // The close request: asks what may refuse, records every window's placement, destroys the

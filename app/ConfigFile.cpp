@@ -3,10 +3,10 @@
 #include "platform/core/FileSystem.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <unistd.h>
 
@@ -44,27 +44,86 @@ ConfigRow ParseLine(std::string_view line) {
 
 }  // namespace
 
-bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows) {
-    rows.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    try {
-        std::string line;
-        while (rows.size() < kConfigMaxRows && std::getline(file, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            rows.push_back(ParseLine(line));
+namespace {
+
+// Turns text, given in pieces as it is read, into rows: one a line, at most kConfigMaxRows.
+class ConfigRowsBuilder {
+public:
+    explicit ConfigRowsBuilder(std::vector<ConfigRow>& rows) : m_Rows(rows) {}
+
+    bool Full() const { return m_Rows.size() >= kConfigMaxRows; }
+
+    void Add(std::string_view piece) {
+        std::size_t searchFrom = m_Pending.size();  // earlier bytes hold no line end
+        m_Pending.append(piece);
+        std::size_t start = 0;
+        for (std::size_t end; !Full() && (end = m_Pending.find('\n', searchFrom)) != std::string::npos;) {
+            AddLine(std::string_view(m_Pending).substr(start, end - start));
+            start = searchFrom = end + 1;
         }
+        m_Pending.erase(0, start);
+    }
+
+    // The text has ended: a last line without a line end is read like any other.
+    void Finish() {
+        if (!m_Pending.empty() && !Full()) AddLine(m_Pending);
+        m_Pending.clear();
+    }
+
+private:
+    void AddLine(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        m_Rows.push_back(ParseLine(line));
+    }
+
+    std::vector<ConfigRow>& m_Rows;
+    std::string m_Pending;
+};
+
+}  // namespace
+
+bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows) {
+    rows.clear();
+    try {
+        ConfigRowsBuilder builder(rows);
+        builder.Add(text);
+        builder.Finish();
     } catch (const std::bad_alloc&) {
         rows.clear();
         return false;
     }
-    // A read error (a folder given as the file, a failing disk) is no file: reading a part of
-    // it would reset every setting it did not reach to its default.
-    if (file.bad()) {
-        rows.clear();
-        return false;
-    }
     return true;
+}
+
+bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows, bool* notAFile) {
+    rows.clear();
+    const int fd = platform::OpenRegularFile(path, O_RDONLY, notAFile);
+    if (fd < 0) return false;
+    // A read error (a failing disk) is no file: reading a part of it would reset every setting
+    // it did not reach to its default.
+    bool ok = true;
+    try {
+        ConfigRowsBuilder builder(rows);
+        char buffer[65536];
+        while (!builder.Full()) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            if (got == 0) {
+                builder.Finish();
+                break;
+            }
+            builder.Add(std::string_view(buffer, static_cast<std::size_t>(got)));
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ::close(fd);
+    if (!ok) rows.clear();
+    return ok;
 }
 
 std::string LookupConfigValue(std::string_view section, std::string_view key,
@@ -85,24 +144,48 @@ std::string LookupConfigValue(std::string_view section, std::string_view key,
     return std::string(found.substr(0, std::min(found.size(), limit)));
 }
 
+bool HasConfigSection(const std::vector<ConfigRow>& rows, std::string_view section) {
+    for (const ConfigRow& row : rows)
+        if (row.flag != 0 && NamesEqual(row.section, section)) return true;
+    return false;
+}
+
 ConfigWriter::~ConfigWriter() { Abandon(); }
 
 bool ConfigWriter::Open(const std::string& path) {
     Abandon();
+    m_Failure.clear();
     // The file is put in place whole by Close; refuse here what could never be written: a
-    // missing folder, a folder in the file's place, or a file the user may not write (one made read-only to keep a set-up).
+    // missing folder, a folder or a FIFO in the file's place, or a file the user may not write
+    // (one made read-only to keep a set-up).
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
     if (ec) real = path;
     std::filesystem::path folder = real.parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return false;
-    if (std::filesystem::is_directory(real, ec)) return false;  // a folder is no file to replace
-    if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) return false;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        m_Failure = "The folder " + folder.string() + " does not exist.";
+        return false;
+    }
+    if (platform::IsNotAFile(real.string())) {
+        m_Failure = "It is not a file.";
+        return false;
+    }
+    if (::access(real.c_str(), F_OK) == 0 && ::access(real.c_str(), W_OK) != 0) {
+        m_Failure = "It may not be written. The file there is unchanged.";
+        return false;
+    }
     m_Path = path;
     m_Text.clear();
     m_LastSection.clear();
     m_bOpen = true;
     return true;
+}
+
+void ConfigWriter::OpenText() {
+    Abandon();
+    m_Failure.clear();
+    m_Path.clear();
+    m_bOpen = true;
 }
 
 void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key,
@@ -121,7 +204,7 @@ void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view k
 }
 
 bool ConfigWriter::Close() {
-    if (!m_bOpen) return false;
+    if (!m_bOpen || m_Path.empty()) return false;
     const bool ok = platform::ReplaceFileSafely(m_Path, [this](const std::string& file) {
         std::FILE* out = std::fopen(file.c_str(), "wb");
         if (!out) return false;
@@ -129,6 +212,7 @@ bool ConfigWriter::Close() {
         written = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0 && written;
         return std::fclose(out) == 0 && written;
     });
+    if (!ok) m_Failure = platform::ReplaceFailureReason();
     Abandon();
     return ok;
 }

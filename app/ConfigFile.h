@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,14 @@
 
 inline constexpr std::size_t kConfigMaxRows = 10000;
 inline constexpr std::size_t kConfigNameChars = 40;  // names compare on this many characters
+
+// The values a number setting accepts, both ends included.
+struct ConfigRange {
+    double min;
+    double max;
+};
+inline constexpr ConfigRange kAnyConfigValue{-std::numeric_limits<double>::infinity(),
+                                             std::numeric_limits<double>::infinity()};
 
 // One line of the file. Ignored lines (no "=", or "=" first) are rows with no key.
 struct ConfigRow {
@@ -28,14 +37,19 @@ struct ConfigRow {
 // Reads the file into `rows`, one row a line, at most kConfigMaxRows. Lines are read whole
 // whatever their length; CR LF and LF both end a line, and a last line without a line end is
 // read like any other. False (rows empty) when the file cannot be opened or read, or memory
-// runs out.
-bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows);
+// runs out; a FIFO, a folder or a device is never opened, nor waited for, and sets *notAFile.
+bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows, bool* notAFile = nullptr);
+// The same rows from a text in memory.
+bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows);
 
 // The value of `key` in the first section named `section`, or `defaultText` when either is
 // missing; cut to outSize - 1 characters as a text field of outSize characters would hold it.
 std::string LookupConfigValue(std::string_view section, std::string_view key,
                               std::string_view defaultText, const std::vector<ConfigRow>& rows,
                               std::size_t outSize = 256);
+
+// Whether the rows hold a section line of that name (compared as the lookup compares).
+bool HasConfigSection(const std::vector<ConfigRow>& rows, std::string_view section);
 
 // Writes one configuration file. The text goes to a temporary file beside the target, which
 // replaces the target only when everything was written, so a failed write never leaves a
@@ -49,11 +63,16 @@ public:
     ConfigWriter& operator=(const ConfigWriter&) = delete;
 
     bool Open(const std::string& path);
+    // Collects the text in memory only, for Text(); Close then writes nothing.
+    void OpenText();
+    const std::string& Text() const { return m_Text; }
     // Writes "key=value", after "[section]" when the section differs from the last one
     // written (an exact comparison). Does nothing when no file is open.
     void WriteConfigValue(std::string_view section, std::string_view key, std::string_view value);
     // Puts the file in place. False (and the target untouched) when anything failed.
     bool Close();
+    // Why Open or Close failed, as a sentence for the user.
+    const std::string& Failure() const { return m_Failure; }
 
 private:
     void Abandon();
@@ -61,5 +80,6 @@ private:
     std::string m_Path;
     std::string m_Text;  // the whole file, put in place by Close
     std::string m_LastSection;
+    std::string m_Failure;
     bool m_bOpen = false;
 };

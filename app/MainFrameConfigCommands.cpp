@@ -2,12 +2,15 @@
 // Save Configuration, their dialogs (F8, F7), the configuration list's request, and the
 // reopening of the windows a configuration marks open.
 #include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
+#include "app/ConfigFile.h"
 #include "app/ConfigurationNames.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
+#include "platform/core/UserHooks.h"
 #include "platform/ui/FrameWindow.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -27,12 +30,19 @@ platform::FileDialogRequest ConfigurationDialog(const char* title, const DataPat
 
 void CMainFrame::LoadConfiguration(const std::string& path) {
     if (path.empty()) return;
+    const std::string folder = GetFolder(m_DataPaths, kConfigFolder);
+    const std::string file = MakeConfigurationPath(path, folder);
+    // The file is read before anything is closed: one that cannot be read, or that is no
+    // configuration, leaves the wave, the windows and every setting as they are.
+    std::vector<ConfigRow> rows;
+    {
+        platform::WaitCursor wait;
+        if (!ReadConfigurationRows(file, rows, true)) return;
+    }
     OnStop();
     if (!CloseWaveFile(false)) return;
     AttachWaveDataToTimeSeries();
 
-    const std::string folder = GetFolder(m_DataPaths, kConfigFolder);
-    const std::string file = MakeConfigurationPath(path, folder);
     const std::string undo = folder + "/" + kUndoConfigurationFile;
     if (!IsSameConfigurationFile(undo, file)) SaveConfiguration(undo);
 
@@ -47,10 +57,7 @@ void CMainFrame::LoadConfiguration(const std::string& path) {
     OnCloseAllPlots();
     OnCloseAllUtilities();
 
-    // A file that cannot be read leaves the settings as they are; the windows then reopen by
-    // the flags they have, and "-Undo.cfg" holds the state before the load.
-    const bool read = ReadConfigFile(file);
-    if (!read) platform::ShowErrorMessage("Failure reading configuration file: " + file);
+    ApplyConfigRows(rows, file);
 
     ApplySettings();
     AttachWaveDataToTimeSeries();
@@ -72,8 +79,7 @@ void CMainFrame::LoadConfiguration(const std::string& path) {
     UpdateTitle();
     RefreshUtilityWindows();
 
-    // Named after the file only when it was read: the settings are not that file's otherwise.
-    SetFixedText(m_CurrentConfigName, read ? ConfigurationNameOf(file) : "");
+    SetFixedText(m_CurrentConfigName, ConfigurationNameOf(file));
     ShowConfigurationInToolbar();
 }
 

@@ -3,16 +3,27 @@
 // filter, the measurement utilities, the macro processor and the signal generator.
 // Each section is described once, by a visitor that a reader and a writer both walk, so the
 // keys, their order, their forms and their reader defaults cannot drift apart.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
+#include "app/AverageBlockCounts.h"
+#include "app/ConfigLookup.h"
+#include "app/FftPageRules.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
+#include "analysis/TSmoothing.h"
 #include "app/WindowPlacementText.h"
+#include "audio/GeneratorCodes.h"
 #include "audio/MultitoneKeys.h"
 #include "audio/SoundDeviceList.h"
 #include "automation/TMacro.h"
@@ -21,16 +32,25 @@
 
 namespace {
 
-// Looks each key up in the rows of the file and stores it converted by its form.
+// The rates a configuration's format may hold: the analyzer's own, and those of wave files it
+// opened, from 1 kHz to 400 kHz.
+constexpr ConfigRange kConfigSamplingRates{1000, 400000};
+
+// Looks each key up in the rows of the file and stores it converted by its form. A number that
+// its field cannot hold (an integer beyond the field's width, a real that is not finite or
+// beyond a float) or that lies outside the values the field accepts (`range`) is out of range:
+// the field takes its first-start value instead, the value the frame's configuration at a first
+// start holds for the key, and the key is noted for the warning.
 class ConfigReadIo {
 public:
-    explicit ConfigReadIo(const std::vector<ConfigRow>& rows) : m_Rows(rows) {}
+    ConfigReadIo(const std::vector<ConfigRow>& rows, const std::string& firstStartText)
+        : m_Lookup(rows), m_FirstStartRows(FirstStartRows(firstStartText)), m_FirstStart(m_FirstStartRows) {}
 
     void Section(const std::string& name) { m_Section = name; }
 
     template <class T>
-    void Int(const std::string& key, T& field, const char* defaultText) {
-        field = static_cast<T>(ConfigToInt(Value(key, defaultText)));
+    void Int(const std::string& key, T& field, const char* defaultText, ConfigRange range = kAnyConfigValue) {
+        if (!IntInRange(Value(key, defaultText), range, &field)) ResetInt(key, field, defaultText, range);
     }
     template <class T>
     void Flag(const std::string& key, T& field, const char* defaultText) {
@@ -39,22 +59,37 @@ public:
     // Reals are read from the whole value: six decimals of a large double take more than the
     // 255 characters a text value keeps, and cut short they would read back as another number.
     template <class T>
-    void Real(const std::string& key, T& field, const char* defaultText) {
-        field = static_cast<T>(ConfigToReal(Value(key, defaultText, kWholeValue)));
+    void Real(const std::string& key, T& field, const char* defaultText, ConfigRange range = kAnyConfigValue) {
+        if (RealInRange(Value(key, defaultText, kWholeValue), range, &field)) return;
+        if (!RealInRange(FirstStart(key, defaultText, kWholeValue), range, &field))
+            field = static_cast<T>(ConfigToReal(defaultText));
+        NoteReset(key);
     }
-    // A flag read as a real number: any non-zero value, 0.5 too, sets it.
+    // A flag read as a real number: any non-zero value, 0.5 too, sets it; NaN is no number.
     template <class T>
     void RealFlag(const std::string& key, T& field, const char* defaultText) {
-        field = static_cast<T>(ConfigToReal(Value(key, defaultText, kWholeValue)) != 0.0 ? 1 : 0);
+        double value = 0.0;
+        if (!RealInRange(Value(key, defaultText, kWholeValue), kAnyConfigValue, &value)) {
+            if (!RealInRange(FirstStart(key, defaultText, kWholeValue), kAnyConfigValue, &value))
+                value = ConfigToReal(defaultText);
+            NoteReset(key);
+        }
+        field = static_cast<T>(value != 0.0 ? 1 : 0);
     }
-    // A colour 0x00BBGGRR, written as a signed 32-bit number.
+    // A colour 0x00BBGGRR, written as a signed 32-bit number (an unsigned one reads too).
     template <class T>
     void Colour(const std::string& key, T& field, const char* defaultText) {
-        field = static_cast<T>(static_cast<uint32_t>(ConfigToInt(Value(key, defaultText))));
+        int64_t value = 0;
+        if (!IntInRange(Value(key, defaultText), ConfigRange{double(INT32_MIN), double(UINT32_MAX)}, &value)) {
+            value = ConfigToInt(FirstStart(key, defaultText));
+            NoteReset(key);
+        }
+        field = static_cast<T>(static_cast<uint32_t>(value));
     }
     template <class T>
-    void Fixed(const std::string& key, T& field, const char* defaultText, int, int) {
-        Real(key, field, defaultText);
+    void Fixed(const std::string& key, T& field, const char* defaultText, int, int,
+               ConfigRange range = kAnyConfigValue) {
+        Real(key, field, defaultText, range);
     }
     template <std::size_t N>
     void Text(const std::string& key, char (&field)[N], const char* defaultText) {
@@ -72,22 +107,77 @@ public:
     // The sampling format goes through the format's own clamps. A file without the float key
     // (every file older than it) reads as integer samples.
     void SampleFormat(TWaveFormat& format) {
-        uint32_t rate = static_cast<uint32_t>(ConfigToInt(Value("SamplingRate", "48000")));
-        unsigned bytes = static_cast<unsigned>(ConfigToInt(Value("BytesPerSample", "2")));
+        uint32_t rate = 0;
+        unsigned bytes = 0, channels = 0;
+        // 0 stands for 48000 Hz.
+        if (ConfigToInt(Value("SamplingRate", "48000")) != 0 || !IntInRange(Value("SamplingRate", "48000"), kAnyConfigValue, &rate))
+            Int("SamplingRate", rate, "48000", kConfigSamplingRates);
+        Int("BytesPerSample", bytes, "2", ConfigRange{1, 4});
+        Int("NumChannels", channels, "1", ConfigRange{1, 2});
         bool isFloat = ConfigToInt(Value("FloatSamples", "0")) != 0;
-        unsigned channels = static_cast<unsigned>(ConfigToInt(Value("NumChannels", "1")));
         format.Set(rate, channels, bytes, isFloat);
     }
+
+    // The field's first-start value, for a value that a later rule refuses.
+    template <class T>
+    void ResetToFirstStart(const std::string& section, const std::string& key, T& field, const char* defaultText) {
+        const std::string current = m_Section;
+        m_Section = section;
+        ResetInt(key, field, defaultText, kAnyConfigValue);
+        m_Section = current;
+    }
+    // The keys whose values were reset, each once, in the order met.
+    const std::vector<std::string>& ResetKeys() const { return m_Reset; }
 
 private:
     static constexpr std::size_t kWholeValue = std::string::npos;
 
+    static std::vector<ConfigRow> FirstStartRows(const std::string& text) {
+        std::vector<ConfigRow> rows;
+        ParseConfigRows(text, rows);
+        return rows;
+    }
+    template <class T>
+    static bool IntInRange(const std::string& text, ConfigRange range, T* field) {
+        static_assert(std::is_integral_v<T>, "a number field of an integer type");
+        int64_t value = 0;
+        if (!ConfigToIntChecked(text, &value)) return false;
+        if (value < int64_t(std::numeric_limits<T>::min())) return false;
+        if (value > 0 && uint64_t(value) > uint64_t(std::numeric_limits<T>::max())) return false;
+        if (double(value) < range.min || double(value) > range.max) return false;
+        *field = static_cast<T>(value);
+        return true;
+    }
+    template <class T>
+    static bool RealInRange(const std::string& text, ConfigRange range, T* field) {
+        static_assert(std::is_arithmetic_v<T>, "a number field");
+        const double value = ConfigToReal(text);
+        if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<T>::max())) return false;
+        if (value < range.min || value > range.max) return false;
+        *field = static_cast<T>(value);
+        return true;
+    }
+    template <class T>
+    void ResetInt(const std::string& key, T& field, const char* defaultText, ConfigRange range) {
+        if (!IntInRange(FirstStart(key, defaultText), range, &field))
+            field = static_cast<T>(ConfigToInt(defaultText));
+        NoteReset(key);
+    }
+    void NoteReset(const std::string& key) {
+        if (std::find(m_Reset.begin(), m_Reset.end(), key) == m_Reset.end()) m_Reset.push_back(key);
+    }
     std::string Value(const std::string& key, const char* defaultText, std::size_t size = 256) {
-        return LookupConfigValue(m_Section, key, defaultText, m_Rows, size);
+        return m_Lookup.Value(m_Section, key, defaultText, size);
+    }
+    std::string FirstStart(const std::string& key, const char* defaultText, std::size_t size = 256) {
+        return m_FirstStart.Value(m_Section, key, defaultText, size);
     }
 
-    const std::vector<ConfigRow>& m_Rows;
+    ConfigLookup m_Lookup;
+    std::vector<ConfigRow> m_FirstStartRows;
+    ConfigLookup m_FirstStart;
     std::string m_Section;
+    std::vector<std::string> m_Reset;
 };
 
 // Writes each key in its form.
@@ -98,7 +188,7 @@ public:
     void Section(const std::string& name) { m_Section = name; }
 
     template <class T>
-    void Int(const std::string& key, T& field, const char*) {
+    void Int(const std::string& key, T& field, const char*, ConfigRange = kAnyConfigValue) {
         Put(key, FormatConfigInt(static_cast<int64_t>(field)));
     }
     template <class T>
@@ -106,7 +196,7 @@ public:
         Put(key, FormatConfigInt(field ? 1 : 0));
     }
     template <class T>
-    void Real(const std::string& key, T& field, const char*) {
+    void Real(const std::string& key, T& field, const char*, ConfigRange = kAnyConfigValue) {
         Put(key, FormatConfigReal(static_cast<double>(field)));
     }
     template <class T>
@@ -118,7 +208,7 @@ public:
         Put(key, FormatConfigInt(static_cast<int32_t>(static_cast<uint32_t>(field))));
     }
     template <class T>
-    void Fixed(const std::string& key, T& field, const char*, int width, int precision) {
+    void Fixed(const std::string& key, T& field, const char*, int width, int precision, ConfigRange = kAnyConfigValue) {
         Put(key, FormatConfigFixed(static_cast<double>(field), width, precision));
     }
     template <std::size_t N>
@@ -198,10 +288,10 @@ bool IsRightChannelRow(const ViewRow& row) {
 template <class Io>
 static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
     io.Section("Device");
-    io.Int("SoundCardDriverMode", f.m_Device.SoundCardDriverMode, "0");
+    io.Int("SoundCardDriverMode", f.m_Device.SoundCardDriverMode, "0", ConfigRange{0, 1});
     io.InputDevice("InputDeviceName", f.m_Device.InputDeviceIndex, f.m_Device.SoundCardDriverMode);
     io.OutputDevice("OutputDeviceName", f.m_Device.OutputDeviceIndex, f.m_Device.SoundCardDriverMode);
-    io.Int("DAQ_InputGain", f.m_Device.DaqInput.DAQ_InputGain, "1");
+    io.Int("DAQ_InputGain", f.m_Device.DaqInput.DAQ_InputGain, "1", ConfigRange{1, 64});
     io.Flag("DAQ_IEPE_Left", f.m_Device.DaqInput.DAQ_IEPE_Left, "0");
     io.Flag("DAQ_IEPE_Right", f.m_Device.DaqInput.DAQ_IEPE_Right, "0");
     io.Flag("DAQ_PowerDownFlag", f.m_Device.DAQ_PowerDownFlag, "1");
@@ -228,42 +318,42 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
         io.Text("Comment" + std::to_string(i + 1), print.Comment[i], "");
 
     io.Section("Mode");
-    io.Int("OpMode", f.m_OperatingMode, "1");
+    io.Int("OpMode", f.m_OperatingMode, "1", ConfigRange{kModeRealTime, kModeRecorder});
 
     FftSettings& s = f.m_FftSettings;
     io.Section("Settings");
-    io.Int("FFTsize", s.FFTsize, "8192");
+    io.Int("FFTsize", s.FFTsize, "8192", ConfigRange{kFftSizeMin, kFftSizeMax});
     io.SampleFormat(s.Format);
-    io.Int("AverageBlocks", s.AverageBlocks, "4");
-    io.Int("AverageType", s.AverageType, "0");
-    io.Int("AverageMode", s.AverageMode, "0");
-    io.Int("AverageSpeed", s.AverageSpeed, "0");
-    io.Int("DecimationRatio", s.DecimationRatio, "1");
+    io.Int("AverageBlocks", s.AverageBlocks, "4", ConfigRange{1, kInfiniteAverageBlocks});
+    io.Int("AverageType", s.AverageType, "0", ConfigRange{0, double(AveragingTypeNames().size() - 1)});
+    io.Int("AverageMode", s.AverageMode, "0", ConfigRange{0, double(AveragingModeNames().size() - 1)});
+    io.Int("AverageSpeed", s.AverageSpeed, "0", ConfigRange{0, kAverageSpeedChoices - 1});
+    io.Int("DecimationRatio", s.DecimationRatio, "1", ConfigRange{1, kDecimationRatioMax});
     io.Flag("ApplyLowPassFilter", s.ApplyLowPassFilter, "1");
-    io.Int("SmoothingWindow", s.SmoothingWindow, "4");
+    io.Int("SmoothingWindow", s.SmoothingWindow, "4", ConfigRange{kWindowBartlett, kWindowForce});
     io.Int("SmoothingWindowR", s.SmoothingWindowR, "99");
-    io.Int("OverlapPercent", s.OverlapPercent, "75");
-    io.Int("ChannelProcessing", s.ChannelProcessing, "0");
-    io.Int("DelayChannel", s.DelayChannel, "0");
-    io.Fixed("DelayTimeMsec", s.DelayTimeMsec, "0", 9, 7);
+    io.Int("OverlapPercent", s.OverlapPercent, "75", ConfigRange{0, 99});
+    io.Int("ChannelProcessing", s.ChannelProcessing, "0", ConfigRange{0, 13});
+    io.Int("DelayChannel", s.DelayChannel, "0", ConfigRange{0, 1});
+    io.Fixed("DelayTimeMsec", s.DelayTimeMsec, "0", 9, 7, ConfigRange{0, 1000});
     io.Flag("EnableOverloadDetection", s.EnableOverloadDetection, "1");
     io.Flag("ExcludeOverloadFlag", s.ExcludeOverloadFlag, "0");
     io.Flag("IndependentScalingAndCalibration", s.IndependentScalingAndCalibration, "0");
-    io.Real("KaiserWindowAlpha", s.KaiserWindowAlpha, "5.0");
-    io.Real("ForceWindowWidth", s.ForceWindowWidth, "50.0");
-    io.Real("ExponentialWindowTimeConstant", s.ExponentialWindowTimeConstant, "10.0");
+    io.Real("KaiserWindowAlpha", s.KaiserWindowAlpha, "5.0", ConfigRange{0, 100});
+    io.Real("ForceWindowWidth", s.ForceWindowWidth, "50.0", ConfigRange{1, 99});
+    io.Real("ExponentialWindowTimeConstant", s.ExponentialWindowTimeConstant, "10.0", ConfigRange{0, 100});
     io.Flag("LockSignalGeneratorChannels", f.m_GeneratorSettings.LockSignalGeneratorChannels, "0");
 
     for (int ch = 0; ch < 2; ++ch) {
         ScalingSettings& sc = f.m_Scaling[ch];
         io.Section(ch == 0 ? "Scaling" : "Scaling2");
-        io.Int("AmpScaleType", sc.AmpScaleType, "1");
-        io.Int("FreqScaleType", sc.FreqScaleType, "1");
-        io.Int("OctaveNumber", sc.OctaveNumber, "3");
+        io.Int("AmpScaleType", sc.AmpScaleType, "1", ConfigRange{0, 2});
+        io.Int("FreqScaleType", sc.FreqScaleType, "1", ConfigRange{0, 2});
+        io.Int("OctaveNumber", sc.OctaveNumber, "3", ConfigRange{1, 96});
         io.Flag("SpectralDensityFlag", sc.SpectralDensityFlag, "0");
-        io.Int("SpectralDensityType", sc.SpectralDensityType, "0");
-        io.Int("StandardWeighting", sc.StandardWeighting, "0");
-        io.Int("TotalPowerWeighting", sc.TotalPowerWeighting, "0");
+        io.Int("SpectralDensityType", sc.SpectralDensityType, "0", ConfigRange{0, 1});
+        io.Int("StandardWeighting", sc.StandardWeighting, "0", ConfigRange{0, 3});
+        io.Int("TotalPowerWeighting", sc.TotalPowerWeighting, "0", ConfigRange{0, 3});
         io.Flag("MicCompEnable", sc.MicCompEnable, "0");
         io.Text(ch == 0 ? "MicCompFilenameLeft" : "MicCompFilenameRight", sc.MicCompFilename, "");
     }
@@ -303,19 +393,20 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
     io.Int("DelayType", t.DelayType, "0");
     io.Int("DelayUnits", t.DelayUnits, "0");
     io.Real("DelayMsec", t.DelayMsec, "5.0");
-    io.Real("DelayPctFFT", t.DelayPctFFT, "25.0");
+    io.Real("DelayPctFFT", t.DelayPctFFT, "25.0", ConfigRange{0, 100});
     io.Flag("StartSigGenOnTrigger", t.StartSigGenOnTrigger, "0");
     io.Flag("bPromptUserToAccept", t.bPromptUserToAccept, "0");
 
     RunControlSettings& r = f.m_RunControl;
     io.Section("RunControl");
-    io.Int("Mode", r.Mode, "0");
-    io.Int("LimitFFT", r.LimitFFT, "100");
-    io.Real("LimitSeconds", r.LimitSeconds, "10.0");
+    io.Int("Mode", r.Mode, "0", ConfigRange{0, kRunControlModeMax});
+    io.Int("LimitFFT", r.LimitFFT, "100", ConfigRange{1, kAnyConfigValue.max});
+    io.Real("LimitSeconds", r.LimitSeconds, "10.0", ConfigRange{0, kAnyConfigValue.max});
     io.Flag("bEnableRunDelay", r.bEnableRunDelay, "0");
     io.Real("RunDelaySeconds", r.RunDelaySeconds, "2.0");
     io.Flag("bUpdateIntervalFlag", r.bUpdateIntervalFlag, "0");
-    io.Int("UpdateIntervalMilliseconds", r.UpdateIntervalMilliseconds, "100");
+    io.Int("UpdateIntervalMilliseconds", r.UpdateIntervalMilliseconds, "100",
+           ConfigRange{0, kUpdateIntervalMaxMs});
     io.Flag("bStartMultipleInstances", r.bStartMultipleInstances, "0");
     io.Flag("bEnableSpacebar", r.bEnableSpacebar, "0");
 }
@@ -733,8 +824,8 @@ static void VisitGeneratorSections(CMainFrame& f, Io& io) {
     io.Real("FSVoltage", g.FSVoltage, "1.0");
 
     io.Section("Main");
-    io.Int("SigType", g.Left.SigType, "3");
-    io.Int("SigTypeR", g.Right.SigType, "3");
+    io.Int("SigType", g.Left.SigType, "3", ConfigRange{0, kLastWaveformType});
+    io.Int("SigTypeR", g.Right.SigType, "3", ConfigRange{0, kLastWaveformType});
 
     VisitWaveformSections(g.Left, 0, io);
     VisitWaveformSections(g.Right, 1, io);
@@ -767,26 +858,85 @@ static void AdjustViewAndUtilitySettings(CMainFrame& f) {
             tone.LinearLevel = static_cast<float>(std::pow(10.0, tone.PwrDB / 20.0));
 }
 
+// Notes the name of every section the configuration holds.
+class ConfigSectionList {
+public:
+    void Section(const std::string& name) { m_Names.push_back(name); }
+    template <class T>
+    void Int(const std::string&, T&, const char*, ConfigRange = kAnyConfigValue) {}
+    template <class T>
+    void Flag(const std::string&, T&, const char*) {}
+    template <class T>
+    void Real(const std::string&, T&, const char*, ConfigRange = kAnyConfigValue) {}
+    template <class T>
+    void RealFlag(const std::string&, T&, const char*) {}
+    template <class T>
+    void Colour(const std::string&, T&, const char*) {}
+    template <class T>
+    void Fixed(const std::string&, T&, const char*, int, int, ConfigRange = kAnyConfigValue) {}
+    template <std::size_t N>
+    void Text(const std::string&, char (&)[N], const char*) {}
+    void InputDevice(const std::string&, int32_t&, int) {}
+    void OutputDevice(const std::string&, int32_t&, int) {}
+    void SampleFormat(TWaveFormat&) {}
+
+    // Whether one of the rows is the section line of a configuration section.
+    bool AnyIn(const std::vector<ConfigRow>& rows) const {
+        for (const std::string& name : m_Names)
+            if (HasConfigSection(rows, name)) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string> m_Names;
+};
+
+bool CMainFrame::IsConfiguration(const std::vector<ConfigRow>& rows) {
+    ConfigSectionList sections;
+    VisitConfigSections(*this, sections);
+    return sections.AnyIn(rows);
+}
+
+bool CMainFrame::ReadConfigurationRows(const std::string& path, std::vector<ConfigRow>& rows,
+                                       bool reportUnreadable) {
+    bool notAFile = false;
+    if (!ReadConfigRows(path, rows, &notAFile)) {
+        if (notAFile) platform::ShowErrorMessage(platform::NotAFileMessage(path));
+        else if (reportUnreadable) platform::ShowErrorMessage("Failure reading configuration file: " + path);
+        return false;
+    }
+    // Random bytes or some other text would set every setting to its default; a configuration
+    // holds at least one of the sections the reader knows.
+    if (!IsConfiguration(rows)) {
+        platform::ShowErrorMessage(path + " is not a configuration file: it holds no section of one. Nothing was "
+                                          "changed.");
+        rows.clear();
+        return false;
+    }
+    return true;
+}
+
 bool CMainFrame::ReadConfigFile(const std::string& path) {
     platform::WaitCursor wait;
     std::vector<ConfigRow> rows;
-    if (!ReadConfigRows(path, rows)) return false;
+    if (!ReadConfigurationRows(path, rows)) return false;
+    ApplyConfigRows(rows, path);
+    return true;
+}
+
+void CMainFrame::ApplyConfigRows(const std::vector<ConfigRow>& rows, const std::string& source) {
+    platform::WaitCursor wait;
     // A configuration that a running macro loads leaves the macro options alone.
     const bool macroRunning = m_pMacro != nullptr && m_pMacro->m_bRunning != 0;
     const MacroOptions macroOptions = m_MacroOptions;
-    ConfigReadIo io(rows);
+    ConfigReadIo io(rows, m_FirstStartConfig);
     VisitConfigSections(*this, io);
 
     if (m_FftSettings.SmoothingWindowR >= 12) m_FftSettings.SmoothingWindowR = m_FftSettings.SmoothingWindow;
-    // The FFT size and the decimation ratio size every sample block, ratio × size samples: out
-    // of their ranges a hand-edited value would ask for gigabytes or wrap the block length past
-    // 32 bits. A size the analyzer does not offer takes the reader's default; the ratio is held
-    // to 1 ... 50.
+    // The FFT size and the decimation ratio size every sample block, ratio × size samples: a
+    // size the analyzer does not offer (a power of two in its range) is out of range too.
     FftSettings& fft = m_FftSettings;
-    if (fft.FFTsize < kFftSizeMin || fft.FFTsize > kFftSizeMax || (fft.FFTsize & (fft.FFTsize - 1)) != 0)
-        fft.FFTsize = 8192;
-    if (fft.DecimationRatio < 1) fft.DecimationRatio = 1;
-    if (fft.DecimationRatio > kDecimationRatioMax) fft.DecimationRatio = kDecimationRatioMax;
+    if ((fft.FFTsize & (fft.FFTsize - 1)) != 0) io.ResetToFirstStart("Settings", "FFTsize", fft.FFTsize, "8192");
     if (m_Calibration[0].ChannelName[0] == '\0') SetFixedText(m_Calibration[0].ChannelName, "Left");
     if (m_Calibration[1].ChannelName[0] == '\0') SetFixedText(m_Calibration[1].ChannelName, "Right");
 
@@ -794,7 +944,15 @@ bool CMainFrame::ReadConfigFile(const std::string& path) {
     if (macroRunning) m_MacroOptions = macroOptions;
     else if (m_MacroOptions.OutputFilename[0] == '\0')
         SetFixedText(m_MacroOptions.OutputFilename, GetFolder(m_DataPaths, kMacroFolder) + "/macro_output.txt");
-    return true;
+    ReportOutOfRangeSettings(source, io.ResetKeys());
+}
+
+std::string CMainFrame::ConfigFileText() {
+    ConfigWriter writer;
+    writer.OpenText();
+    ConfigWriteIo io(writer);
+    VisitConfigSections(*this, io);
+    return writer.Text();
 }
 
 bool CMainFrame::WriteConfigFile(const std::string& path) {
@@ -802,16 +960,17 @@ bool CMainFrame::WriteConfigFile(const std::string& path) {
     ConfigWriter writer;
     // A target that cannot be written is reported once: at once when it can never be written
     // (before any work), else when putting the file in place failed. The old file stays.
-    const auto report = [&path] {
-        platform::ShowErrorMessage("The configuration file could not be written:\n\n" + path);
+    const auto report = [&path](const std::string& reason) {
+        platform::ShowErrorMessage("The configuration file could not be written:\n\n" + path +
+                                   (reason.empty() ? std::string() : "\n\n" + reason));
     };
     if (!writer.Open(path)) {
-        report();
+        report(writer.Failure());
         return false;
     }
     ConfigWriteIo io(writer);
     VisitConfigSections(*this, io);
     if (writer.Close()) return true;
-    report();
+    report(writer.Failure());
     return false;
 }

@@ -2,6 +2,7 @@
 // finishes the start-up, the layout of the bars and the MDI area, and the frame's timers.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/FrameLayout.h"
@@ -9,6 +10,7 @@
 #include "app/ModuleInputOffset.h"
 #include "audio/TSoundInput.h"
 #include "automation/TMacro.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ipc/PeerInstances.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
 #include "wavedata/SharedUtilities.h"
+#include "wavedata/UnsavedRecordings.h"
 
 namespace {
 
@@ -154,6 +157,17 @@ void CMainFrame::OnSize(int, int, int) {
         m_pMacro->OnRun();
     }
     UpdateTitle();
+    // Once the window is on the screen, so that the message stands over it.
+    m_pFrameWindow->Post([this] { ReportUnsavedRecordings(); });
+}
+
+void CMainFrame::ReportUnsavedRecordings() {
+    // Recordings go to the temporary-file folder. (Without that folder they go to the system's,
+    // which other programs and users share: that one is not searched.)
+    const std::vector<UnsavedRecording> found = FindUnsavedRecordings(GetFolder(m_DataPaths, kTempFolder));
+    if (!found.empty())
+        platform::ShowMessageBox(UnsavedRecordingsMessage(found), platform::kProductTitle,
+                                 platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
 }
 
 void CMainFrame::RecalcLayout() {

@@ -243,8 +243,10 @@ void CMainFrame::RollOverDiskRecording() {
     const std::string intended = wave->m_FileName;
     if (!wave->SaveAndClose()) {
         // The working file, which holds the recording, stays where it is: the user learns where.
-        platform::ShowErrorMessage("The recording could not be saved as \"" + intended + "\".  It is kept in \"" +
-                                   wave->m_WorkFileName + "\".");
+        std::string text = "The recording could not be saved as \"" + intended + "\".  It is kept in \"" +
+                           wave->m_WorkFileName + "\".";
+        if (!wave->SaveFailure().empty()) text += "\n\n" + wave->SaveFailure();
+        platform::ShowErrorMessage(text);
     }
     if (input && input->GetRecordingTarget().GetFile() == wave) input->SetRecordingFile(nullptr);
     if (m_pSeriesPlot && m_pSeriesPlot->m_pWaveFile == wave) m_pSeriesPlot->m_pWaveFile = nullptr;

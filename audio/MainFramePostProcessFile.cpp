@@ -11,6 +11,7 @@
 #include "analysis/CalibrationRatio.h"
 #include "app/CMainFrame.h"
 #include "audio/TDaqDevice.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
@@ -27,14 +28,13 @@ constexpr const char* kBadWave =
     "\r\r2) Check that the \\Wave and \\Temp paths in the <File><Set Paths> dialog box are valid and not write "
     "proteced.";
 
-// Whether the path names a regular file this process may read.
+// Whether the path names a regular file this process may read; a FIFO or a device is never
+// opened, so that it cannot block the program.
 bool IsReadableFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
     if (fd < 0) return false;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    return regular;
+    return true;
 }
 
 }  // namespace
@@ -52,11 +52,14 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
         // A bare name is looked up in the wave folder.
         if (name.size() > 3 && name.front() != '/') name = GetFolder(m_DataPaths, kWaveFolder) + "/" + name;
         if (name.size() >= kPathChars || !IsReadableFile(name)) {
-            platform::ShowMessageBox(FormatWithName(kCannotOpen, name), platform::kProductTitle,
+            const bool notAFile = name.size() < kPathChars && platform::IsNotAFile(name);
+            platform::ShowMessageBox(notAFile ? platform::NotAFileMessage(name) : FormatWithName(kCannotOpen, name),
+                                     platform::kProductTitle,
                                      platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
             // The name stays: a file on a drive that is away now opens at the next start. A name
-            // too long to keep whole is not kept cut short, as another file's.
-            SetFixedText(m_OpenFileName, name.size() < kPathChars ? name : "");
+            // too long to keep whole is not kept cut short, as another file's, and a FIFO or a
+            // folder never becomes a wave.
+            SetFixedText(m_OpenFileName, name.size() < kPathChars && !notAFile ? name : "");
             return false;
         }
         SetFixedText(m_OpenFileName, name);

@@ -308,8 +308,6 @@ void HidPacketLink::PollThread(std::shared_ptr<LinkSession> sessionPointer) {
         }
         if (got < inputLength) break;  // stopped while waiting for the report
 
-        const uint8_t* in = input.data();
-        m_Status = in[5];
         reopenCount = 0;
         failures = 0;
         if (firstReport) {
@@ -319,26 +317,31 @@ void HidPacketLink::PollThread(std::shared_ptr<LinkSession> sessionPointer) {
             LinkTrace("HID: Sending INIT Command.\n");
             Stamp(s, kCommandInit);
         }
-        const uint16_t magic = GetU16(in + 2);
-        const uint16_t digital = GetU16(in + 8);
-        const uint16_t analog = GetU16(in + 6);
-        if (magic == kReportMagic) {
-            // Stored before the report event wakes a command, so that a command reading the
-            // digital inputs after its report (the boot loader's handshake line) sees this
-            // report's word and not the one before.
-            m_DigitalIn = digital;
-            m_Analog[analog >> 14] = static_cast<uint16_t>(analog & 0x3FFF);
-        }
-        s.report.Set();
-        if (magic != kReportMagic) continue;
-        const uint16_t replyCode = GetU16(in + 10);
-        if (GetU16(in + 12) != ReportChecksum(analog, replyCode, magic, digital)) continue;
-        if (in[4] == lastSequence) continue;
-        lastSequence = in[4];
-        if (in[5] & kStatusReply) TakeReply(s, in);
-        std::memset(input.data() + kPayloadOffset, 0, kPayloadSize);
+        TakeInputReport(s, input.data(), lastSequence);
     }
     finish(true);
+}
+
+void HidPacketLink::TakeInputReport(LinkSession& s, uint8_t* in, uint8_t& lastSequence) {
+    m_Status = in[5];
+    const uint16_t magic = GetU16(in + 2);
+    const uint16_t digital = GetU16(in + 8);
+    const uint16_t analog = GetU16(in + 6);
+    if (magic == kReportMagic) {
+        // Stored before the report event wakes a command, so that a command reading the
+        // digital inputs after its report (the boot loader's handshake line) sees this
+        // report's word and not the one before.
+        m_DigitalIn = digital;
+        m_Analog[analog >> 14] = static_cast<uint16_t>(analog & 0x3FFF);
+    }
+    s.report.Set();
+    if (magic != kReportMagic) return;
+    const uint16_t replyCode = GetU16(in + 10);
+    if (GetU16(in + 12) != ReportChecksum(analog, replyCode, magic, digital)) return;
+    if (in[4] == lastSequence) return;
+    lastSequence = in[4];
+    if (in[5] & kStatusReply) TakeReply(s, in);
+    std::memset(in + kPayloadOffset, 0, kPayloadSize);
 }
 
 }  // namespace devicelink

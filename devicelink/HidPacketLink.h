@@ -110,6 +110,13 @@ public:
     // The open link whose poll thread has made its shared output report, or nullptr.
     std::shared_ptr<LinkSession> ReadySession();
 
+    // One complete input report (at least kMinInputReportLength bytes) as the poll thread takes
+    // it: the status, the digital and analogue inputs of a report with the link's magic, the
+    // report event, and the reply of one whose checksum holds and whose sequence number is new
+    // (`lastSequence` carries it from report to report); the payload is cleared after a reply.
+    // Poll thread; the fuzz target of the module's replies calls it on reports of its own.
+    void TakeInputReport(LinkSession& session, uint8_t* report, uint8_t& lastSequence);
+
     void SetDigitalOutput(uint16_t word) { m_DigitalOut.store(word); }
     uint8_t LastStatus() const { return m_Status.load(); }
     uint16_t DigitalInput() const { return m_DigitalIn.load(); }

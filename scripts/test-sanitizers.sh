@@ -6,17 +6,18 @@
 #      (--repeat until-fail:5);
 #   3. build-fuzz (when clang is installed): every fuzz target of tests/fuzz for 20 seconds
 #      from its seed corpus, so that a reader that crashes on its own seeds fails.
-# The exit status is that of the first part that failed. QUORVEX_JOBS limits the parallel
-# jobs; QUORVEX_FUZZ_SECONDS changes the fuzzing time of each target.
+# Every part runs, whatever became of the others, so that one part's failure never hides
+# another's; the script then fails with the list of the parts that failed. QUORVEX_JOBS limits
+# the parallel jobs; QUORVEX_FUZZ_SECONDS changes the fuzzing time of each target.
 #
 # The threaded suites are the test programs whose names match QUORVEX_TSAN_SUITES: the device
 # link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio), and any
 # test program with "tsan" in its name. A new threaded suite joins by its name. The ports on a
 # real JACK server (test_audio_jack) stay out: libjack cancels its threads asynchronously,
 # which now and then hangs ThreadSanitizer's runtime without any report.
-set -euo pipefail
+set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" || exit 1
 jobs="${QUORVEX_JOBS:-$(nproc)}"
 tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio)$|tsan}"
 # Tests of those suites that run on one thread only (the waveform formulas, the decoder's
@@ -34,12 +35,23 @@ export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-# The time of each part, printed at the end.
+# The time of each part, printed at the end, and the parts that failed.
 timings=()
+failed=()
 started=$SECONDS
 lap() {
   timings+=("$(printf '%-34s %4d s' "$1" $((SECONDS - started)))")
   started=$SECONDS
+}
+# Runs one step of a part; a failed step marks the part failed and the script goes on.
+step() {
+  local part="$1"
+  shift
+  if ! "$@"; then
+    echo "test-sanitizers: $part failed" >&2
+    failed+=("$part")
+    return 1
+  fi
 }
 
 configure() {
@@ -57,7 +69,7 @@ run_built_tests() {
   export XDG_RUNTIME_DIR="$dir/xdg-runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   local unbuilt
-  unbuilt="$( (cd "$dir" && ctest --show-only=json-v1) | "$root/scripts/select-built-tests.py")"
+  unbuilt="$( (cd "$dir" && ctest --show-only=json-v1) | "$root/scripts/select-built-tests.py")" || return 1
   if [ -n "$unbuilt" ] && [ -n "$exclude" ]; then
     exclude="($exclude)|($unbuilt)"
   elif [ -n "$unbuilt" ]; then
@@ -68,37 +80,51 @@ run_built_tests() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${args[@]}" "$@")
 }
 
-# 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test.
-configure "$asan" -DQUORVEX_SANITIZE=address,undefined
-cmake --build "$asan" -j "$jobs"
-lap "ASan+UBSan build"
-run_built_tests "$asan" ""
-lap "ASan+UBSan tests"
+# 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test. Whatever of the tree builds
+# is tested, so that a build failure in one program still lets the others run.
+asan_part() {
+  configure "$asan" -DQUORVEX_SANITIZE=address,undefined || return 1
+  local built=0
+  cmake --build "$asan" -j "$jobs" || built=1
+  lap "ASan+UBSan build"
+  run_built_tests "$asan" "" || return 1
+  lap "ASan+UBSan tests"
+  return $built
+}
+step "ASan+UBSan" asan_part
 
 # 2. ThreadSanitizer, the threaded suites, five times each.
-configure "$tsan" -DQUORVEX_SANITIZE=thread
-mapfile -t suites < <(ninja -C "$tsan" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*\): phony$/\1/p' |
-  grep -E "$tsan_suites" | sort -u)
-if [ ${#suites[@]} -eq 0 ]; then
-  echo "test-sanitizers: no threaded suite matches $tsan_suites" >&2
-  exit 1
-fi
-echo "test-sanitizers: ThreadSanitizer suites: ${suites[*]}"
-cmake --build "$tsan" -j "$jobs" --target "${suites[@]}"
-lap "TSan build"
-run_built_tests "$tsan" "$tsan_exclude" --repeat until-fail:5
-lap "TSan tests (x5)"
+tsan_part() {
+  configure "$tsan" -DQUORVEX_SANITIZE=thread || return 1
+  local suites
+  mapfile -t suites < <(ninja -C "$tsan" -t targets all | sed -n 's/^\(test_[A-Za-z0-9_]*\): phony$/\1/p' |
+    grep -E "$tsan_suites" | sort -u)
+  if [ ${#suites[@]} -eq 0 ]; then
+    echo "test-sanitizers: no threaded suite matches $tsan_suites" >&2
+    return 1
+  fi
+  echo "test-sanitizers: ThreadSanitizer suites: ${suites[*]}"
+  local built=0
+  cmake --build "$tsan" -j "$jobs" --target "${suites[@]}" || built=1
+  lap "TSan build"
+  run_built_tests "$tsan" "$tsan_exclude" --repeat until-fail:5 || return 1
+  lap "TSan tests (x5)"
+  return $built
+}
+step "TSan" tsan_part
 
-# 3. The fuzz targets from their seeds, when clang is there to build them.
-if command -v clang++ >/dev/null 2>&1; then
-  seeds="$fuzz/seeds"
-  bash "$root/scripts/make-fuzz-seeds.sh" "$seeds" "$asan"
+# 3. The fuzz targets from their seeds, when clang is there to build them. The seeds come from
+# the ASan tree's programs.
+fuzz_part() {
+  local seeds="$fuzz/seeds"
+  bash "$root/scripts/make-fuzz-seeds.sh" "$seeds" "$asan" || return 1
   lap "Fuzz seeds"
-  CC=clang CXX=clang++ configure "$fuzz" -DQUORVEX_FUZZ=ON -DQUORVEX_SANITIZE=address,undefined
+  CC=clang CXX=clang++ configure "$fuzz" -DQUORVEX_FUZZ=ON -DQUORVEX_SANITIZE=address,undefined || return 1
+  local targets
   mapfile -t targets < <(cd "$root/tests/fuzz" && ls -- *Fuzz.cpp | sed 's/\.cpp$//')
-  cmake --build "$fuzz" -j "$jobs" --target "${targets[@]}"
+  cmake --build "$fuzz" -j "$jobs" --target "${targets[@]}" || return 1
   lap "Fuzz build"
-  logs="$fuzz/smoke-logs"
+  local logs="$fuzz/smoke-logs"
   rm -rf "$logs" "$fuzz/smoke-corpus"
   mkdir -p "$logs"
   # Each target in parallel on a scratch corpus (its seeds stay as they were); a fixed seed
@@ -109,14 +135,22 @@ if command -v clang++ >/dev/null 2>&1; then
         -artifact_prefix="$0/smoke-logs/{}-" "$0/smoke-corpus/{}" "$2/{}" >"$0/smoke-logs/{}.log" 2>&1; then
       echo "test-sanitizers: fuzz target {} failed:" >&2
       tail -n 40 "$0/smoke-logs/{}.log" >&2
-      exit 255
+      exit 1
     fi
-    echo "test-sanitizers: fuzz target {}: $(grep -o "cov: [0-9]*" "$0/smoke-logs/{}.log" | tail -n 1)"
-  ' "$fuzz" "$fuzz_seconds" "$seeds"
+    echo "test-sanitizers: fuzz target {}: $(grep -o "cov: [0-9]*" "$0/smoke-logs/{}.log" | tail -n 1)" \
+      "$(grep -o "exec/s: [0-9]*" "$0/smoke-logs/{}.log" | tail -n 1)"
+  ' "$fuzz" "$fuzz_seconds" "$seeds" || return 1
   lap "Fuzz smoke (${fuzz_seconds} s a target)"
+}
+if command -v clang++ >/dev/null 2>&1; then
+  step "Fuzz smoke" fuzz_part
 else
   echo "test-sanitizers: clang is not installed; the fuzz smoke is skipped"
 fi
 
-echo "test-sanitizers: all parts passed"
 printf '  %s\n' "${timings[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test-sanitizers: failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "test-sanitizers: all parts passed"

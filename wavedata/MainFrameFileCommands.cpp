@@ -50,6 +50,14 @@ void Tell(const std::string& text, MessageBoxIcon icon) {
     platform::ShowMessageBox(text, platform::kProductTitle, icon, MessageBoxButtons::Ok);
 }
 
+// A save's failure message, with the reason the file could not be put in place when there is
+// one: the user learns that the old file is still there, and why the save was refused.
+std::string SaveFailedText(const char* pattern, const std::string& path, const TWaveFile* wave) {
+    std::string text = FormatWithName(pattern, path);
+    if (wave && !wave->SaveFailure().empty()) text += "\r\r" + wave->SaveFailure();
+    return text;
+}
+
 // What a save changes in the wave and the frame, so that a failed save can put it back.
 struct SaveState {
     std::string fileName;
@@ -138,7 +146,7 @@ bool CMainFrame::CloseWaveFile(bool forgetName) {
                     if (forgetName) forget();
                 } else {
                     // The edits stay: the wave stays open, changed and unnamed as it was.
-                    Tell(FormatWithName(kSaveOnCloseFailed, path), MessageBoxIcon::Error);
+                    Tell(SaveFailedText(kSaveOnCloseFailed, path, m_pWaveFile), MessageBoxIcon::Error);
                     m_pWaveFile->m_FileName = before.fileName;
                     m_pWaveFile->m_bUnnamed = before.unnamed;
                     m_pWaveFile->m_bModified = 1;
@@ -164,7 +172,7 @@ bool CMainFrame::CloseWaveFile(bool forgetName) {
                 dropWave();
                 if (forgetName) forget();
             } else {
-                Tell(FormatWithName(kSaveOnCloseFailed, name), MessageBoxIcon::Error);
+                Tell(SaveFailedText(kSaveOnCloseFailed, name, m_pWaveFile), MessageBoxIcon::Error);
                 m_pWaveFile->m_bModified = 1;
             }
         } else {
@@ -222,7 +230,7 @@ bool CMainFrame::SaveWaveAs() {
         }
         if (!saved) {
             // The wave keeps its edits, its name and its changed state.
-            Tell(FormatWithName(kSaveAsFailed, path), MessageBoxIcon::Error);
+            Tell(SaveFailedText(kSaveAsFailed, path, m_pWaveFile), MessageBoxIcon::Error);
             m_pWaveFile->m_FileName = before.fileName;
             m_pWaveFile->m_bUnnamed = before.unnamed;
             m_pWaveFile->m_bModified = modified;
@@ -271,7 +279,7 @@ void CMainFrame::OnFileSave() {
         return;
     }
     if (!SaveCurrentWave()) {
-        Tell(FormatWithName(kSaveAsFailed, m_pWaveFile->m_FileName), MessageBoxIcon::Error);
+        Tell(SaveFailedText(kSaveAsFailed, m_pWaveFile->m_FileName, m_pWaveFile), MessageBoxIcon::Error);
         m_pWaveFile->m_bModified = 1;
     }
     UpdateTitle();

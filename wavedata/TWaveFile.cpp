@@ -43,13 +43,15 @@ void ShowRefusal(const std::string& cause, const std::string& fileName) {
     platform::ShowErrorMessage(cause + "\n\n" + fileName);
 }
 
-// The cause of a failed open of `path`: a folder, or the system's reason. A file that does not
-// exist gives none: every caller tells the user that in words of its own.
-std::string OpenFailureCause(const std::string& path, int error) {
+// Tells why `path` (the working file of `fileName`, or that file itself) could not be opened:
+// a folder, something else that is not a file, or the system's reason. A file that does not
+// exist gives no message: every caller tells the user that in words of its own.
+void ShowOpenFailure(const std::string& path, int error, bool notAFile, const std::string& fileName) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return kFolderNotFile;
-    if (error == ENOENT) return "";
-    return std::string(kCannotOpen) + " (" + std::strerror(error) + ")";
+    if (std::filesystem::is_directory(path, ignored)) return ShowRefusal(kFolderNotFile, fileName);
+    if (notAFile) return platform::ShowErrorMessage(platform::NotAFileMessage(fileName));
+    if (error == ENOENT) return;
+    ShowRefusal(std::string(kCannotOpen) + " (" + std::strerror(error) + ")", fileName);
 }
 
 using wavefile::kProgramChunksBytes;
@@ -92,20 +94,19 @@ TWaveFile::TWaveFile(const std::string& name, uint16_t mode, bool tempCopy, cons
         m_bTempCopy = tempCopy ? 1 : 0;
         if (tempCopy) {
             // The named file must be readable before a copy of it is worth making.
-            const int readable = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-            const int openError = errno;
-            struct stat info {};
-            if (readable < 0 || ::fstat(readable, &info) != 0 || !S_ISREG(info.st_mode)) {
-                ShowRefusal(OpenFailureCause(name, readable < 0 ? openError : EISDIR), name);
+            bool notAFile = false;
+            const int readable = platform::OpenRegularFile(name, O_RDONLY, &notAFile);
+            if (readable < 0) {
+                ShowOpenFailure(name, errno, notAFile, name);
                 ok = false;
             } else {
+                ::close(readable);
                 m_WorkFileName = platform::CreateTempFile(m_TempFolder, "wav");
                 ok = !m_WorkFileName.empty() && platform::CopyFile(name, m_WorkFileName);
                 // The copy takes the named file's permissions; the working copy of a file the
                 // user may only read must still be writable for the edits.
                 if (ok) ok = ::chmod(m_WorkFileName.c_str(), S_IRUSR | S_IWUSR) == 0;
             }
-            if (readable >= 0) ::close(readable);
         } else {
             m_WorkFileName = name;
             ok = true;
@@ -391,7 +392,7 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
 bool TWaveFile::LoadIntoMemory() {
     RiffFile file;
     if (!file.Open(m_FileName, RiffFile::Mode::Read)) {
-        ShowRefusal(OpenFailureCause(m_FileName, errno), m_FileName);
+        ShowOpenFailure(m_FileName, errno, file.NotAFile(), m_FileName);
         return false;
     }
     uint32_t dataOffset = 0, frames = 0;
@@ -412,7 +413,7 @@ bool TWaveFile::LoadIntoMemory() {
 
 bool TWaveFile::OpenWorkingFile() {
     if (!m_hFile.Open(m_WorkFileName, RiffFile::Mode::ReadWrite)) {
-        ShowRefusal(OpenFailureCause(m_WorkFileName, errno), m_FileName);
+        ShowOpenFailure(m_WorkFileName, errno, m_hFile.NotAFile(), m_FileName);
         m_bError = 1;
         return false;
     }
@@ -641,6 +642,16 @@ bool TWaveFile::WriteDataSize(uint32_t size) {
     }
     m_DataChunk.size = size;
     m_DataChunk.dirty = false;
+    // The RIFF chunk must hold the data too: a reader that keeps within the RIFF size (Python's
+    // wave module among them) finds no frame of a recording cut off before its save otherwise.
+    // Data that grew past the RIFF end moves it; what lies inside it stays as it was.
+    const int64_t riffSize = int64_t(m_DataOffset) + size + (size & 1) - int64_t(m_RiffChunk.dataOffset);
+    if (m_RiffChunk.dataOffset >= 4 && riffSize > int64_t(m_RiffChunk.size) && riffSize <= int64_t(UINT32_MAX)) {
+        const uint32_t value = uint32_t(riffSize);
+        const uint8_t riff[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        if (!m_hFile.WriteAt(int64_t(m_RiffChunk.dataOffset) - 4, riff, 4)) return false;
+        m_RiffChunk.size = value;
+    }
     return true;
 }
 
@@ -749,7 +760,10 @@ bool TWaveFile::AppendMetadataChunk(const std::string& fileName) {
 
 // ---------------------------------------------------------------- saving
 
-bool TWaveFile::Save() { return m_Mode == kFileMode ? SaveStreamed() : SaveMemory(); }
+bool TWaveFile::Save() {
+    m_SaveFailure.clear();
+    return m_Mode == kFileMode ? SaveStreamed() : SaveMemory();
+}
 
 bool TWaveFile::SaveMemory() {
     if (m_Mode == kFileMode || m_bUnnamed) return false;
@@ -774,6 +788,7 @@ bool TWaveFile::SaveMemory() {
         return !closeFailed;
     };
     if (!platform::ReplaceFileSafely(m_FileName, write)) {
+        m_SaveFailure = platform::ReplaceFailureReason();
         if (closeFailed) platform::ShowErrorMessage(kCloseFailed);
         m_bError = 1;
         return false;
@@ -826,6 +841,7 @@ bool TWaveFile::DeliverWorkingFile(bool closing) {
         } else {
             auto copy = [this](const std::string& path) { return platform::CopyFile(m_WorkFileName, path); };
             if (!platform::ReplaceFileSafely(m_FileName, copy)) {
+                m_SaveFailure = platform::ReplaceFailureReason();
                 platform::ShowErrorMessage(copyFailed);
                 return false;
             }
@@ -893,6 +909,7 @@ bool TWaveFile::SaveStreamed() {
 }
 
 bool TWaveFile::SaveAndClose() {
+    m_SaveFailure.clear();
     if (m_Mode != kFileMode) return SaveMemory();
     if (!m_hFile.IsOpen()) return true;
     m_bSaveFailed = true;
@@ -949,7 +966,10 @@ void TWaveFile::ClearAfterClose() {
 bool TWaveFile::CopyToTarget(const std::string& workName, const std::string& targetName, uint32_t) {
     // The working file already ends with this wave's own chunks, so the target is its copy.
     platform::WaitCursor wait;
-    return platform::ReplaceFileSafely(targetName, [&workName](const std::string& path) { return platform::CopyFile(workName, path); });
+    const bool copied = platform::ReplaceFileSafely(
+        targetName, [&workName](const std::string& path) { return platform::CopyFile(workName, path); });
+    if (!copied) m_SaveFailure = platform::ReplaceFailureReason();
+    return copied;
 }
 
 // ---------------------------------------------------------------- calibration

@@ -6,10 +6,11 @@
 // - memory mode (0): the whole file is read into the sample block and written back whole;
 // - file mode (1): the frames stay on disk in a working file that the object keeps open. The
 //   working file is the named file itself, a temporary copy of it, or a new temporary file
-//   for a recording. Every appended block rewrites the data chunk size, so a recording cut off
-//   at any moment leaves a file whose data chunk is readable; the RIFF size and the program's
-//   chunks (calibration 102, time stamp 103, metadata 104, after the RIFF chunk) are written
-//   when the wave is saved.
+//   for a recording. Every appended block rewrites the data chunk size, and the RIFF size with
+//   it when the data reaches past the RIFF chunk's end, so a recording cut off at any moment
+//   leaves a file that every reader reads up to the last block; the final RIFF size and the
+//   program's chunks (calibration 102, time stamp 103, metadata 104, after the RIFF chunk) are
+//   written when the wave is saved.
 //
 // Ownership: the object owns its working file while it is a temporary one, and its undo file;
 // both are deleted when it is destroyed. Temporary files are made with the prefix "wav" in the
@@ -100,6 +101,9 @@ public:
     bool RawWrite(const void* src, uint32_t bytes);
 
     bool Save();
+    // Why the last Save or SaveAndClose could not put the file in place, as a sentence for the
+    // user (empty when it did, or failed otherwise).
+    const std::string& SaveFailure() const { return m_SaveFailure; }
     bool SaveMemory();
     bool SaveStreamed();
     // Ends a disk recording: saves, closes and leaves the object empty and without names.
@@ -151,7 +155,8 @@ private:
     // The frames [start, end) of the file in a buffer of this wave's format and scales.
     std::unique_ptr<TWaveData> LoadRange(uint32_t start, uint32_t end) const;
     bool StoreFrames(uint32_t start, const TWaveData& frames);
-    // Writes the data chunk size, and the pad byte after odd-sized data; the position stays.
+    // Writes the data chunk size, and the pad byte after odd-sized data, and makes the RIFF size
+    // cover them; the position stays.
     bool WriteDataSize(uint32_t bytes);
     // Writes the RIFF size, ending the RIFF chunk after the data chunk and the chunks that
     // followed the data when the file was read; with cutAfter those chunks are written again
@@ -190,4 +195,6 @@ private:
     // The last file-mode save failed: the destructor keeps the working file of a named wave,
     // which may hold the only copy of a recording.
     bool m_bSaveFailed = false;
+    std::string m_SaveFailure;
+    int m_UndoLock = -1;  // the undo file, open (and locked) while it exists
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FileSystem.h"
@@ -150,6 +152,10 @@ void TWaveFile::SaveUndo(uint16_t kind, uint32_t start, uint32_t end) {
             return;
         }
         m_UndoFileName = name;
+        // Held with a shared lock while it lives, like every open working file: a scan for
+        // left-behind files leaves it alone.
+        m_UndoLock = platform::OpenRegularFile(name, O_RDONLY);
+        if (m_UndoLock >= 0) ::flock(m_UndoLock, LOCK_SH | LOCK_NB);
     }
     m_UndoStart = start;
     m_UndoEnd = end;
@@ -159,6 +165,8 @@ void TWaveFile::SaveUndo(uint16_t kind, uint32_t start, uint32_t end) {
 }
 
 void TWaveFile::DropUndo() {
+    if (m_UndoLock >= 0) ::close(m_UndoLock);
+    m_UndoLock = -1;
     if (!m_UndoFileName.empty()) platform::DeleteFile(m_UndoFileName);
     m_UndoFileName.clear();
     m_bCanUndo = 0;

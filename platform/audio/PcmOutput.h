@@ -39,7 +39,8 @@ public:
     // opening unless it is paused.
     virtual void Pause() = 0;
     virtual void Resume() = 0;
-    // Called on the playback thread after each block has finished (not for dropped ones).
+    // Called on the playback thread after each block has finished (not for dropped ones). Set
+    // it before the first block is queued.
     virtual void SetBlockDoneHandler(std::function<void(const PcmBlock*)> handler) = 0;
 };
 

@@ -1,19 +1,44 @@
 #include "platform/core/ConfigNumbers.h"
 
+#include "platform/core/MessageBoxService.h"
+
 #include <cctype>
 #include <charconv>
+#include <filesystem>
+#include <cstdint>
+#include <limits>
 
-int64_t ConfigToInt(std::string_view text) {
+namespace {
+
+// The leading integer; *fits false when its magnitude passes what 64 bits hold.
+int64_t LeadingInteger(std::string_view text, bool* fits) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // Accumulate in unsigned arithmetic: an overlong number wraps instead of overflowing, and
-    // the caller truncates to the field's width anyway.
+    // Accumulate in unsigned arithmetic: an overlong number wraps instead of overflowing.
     uint64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    *fits = true;
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        if (value > (limit - digit) / 10) *fits = false;
+        value = value * 10 + digit;
+    }
     return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+}  // namespace
+
+int64_t ConfigToInt(std::string_view text) {
+    bool fits = true;
+    return LeadingInteger(text, &fits);
+}
+
+bool ConfigToIntChecked(std::string_view text, int64_t* value) {
+    bool fits = true;
+    *value = LeadingInteger(text, &fits);
+    return fits;
 }
 
 double ConfigToReal(std::string_view text) {
@@ -26,7 +51,15 @@ double ConfigToReal(std::string_view text) {
     double value = 0.0;
     const char* first = text.data() + i;
     auto result = std::from_chars(first, text.data() + text.size(), value);
-    if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) return 0.0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // As atof: a magnitude too large is infinite, one too small is zero.
+        const std::string_view number(first, std::size_t(result.ptr - first));
+        const std::size_t exponent = number.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (result.ec != std::errc()) {
+        return 0.0;
+    }
     return negative ? -value : value;
 }
 
@@ -42,3 +75,14 @@ std::string FormatConfigFixed(double value, int width, int precision) {
 }
 
 std::string FormatConfigReal(double value) { return FormatConfigFixed(value, 0, 6); }
+
+void ReportOutOfRangeSettings(const std::string& source, const std::vector<std::string>& keys) {
+    if (keys.empty()) return;
+    std::string list;
+    for (const std::string& key : keys) list += (list.empty() ? "" : ", ") + key;
+    const std::string name = std::filesystem::path(source).filename().string();
+    platform::ShowMessageBox("Some settings in " + (name.empty() ? source : name) +
+                                 " were out of range and were reset: " + list,
+                             platform::kProductTitle, platform::MessageBoxIcon::Warning,
+                             platform::MessageBoxButtons::Ok);
+}

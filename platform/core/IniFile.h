@@ -3,18 +3,16 @@
 // expect: sections and keys compared without case, only the first section of a name is used,
 // a write replaces the value in place and keeps every other line (comments and foreign keys
 // too), a missing file or key gives the default, the file is created on the first write, and
-// lines end in CR LF. Every call reads the file afresh, so several writers can share a file.
+// lines end in CR LF. Every call reads the file afresh, so several writers can share a file;
+// a reader of many keys loads an IniDocument once instead. A FIFO or anything else that is not
+// a file reads as missing and is never written, and opening never blocks.
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace platform {
+#include "platform/core/IniDocument.h"
 
-struct IniEntry {
-    std::string section;
-    std::string key;
-    std::string value;
-};
+namespace platform {
 
 class IniFile {
 public:
@@ -31,7 +29,7 @@ public:
     bool HasKey(const std::string& section, const std::string& key) const;
 
     // Sets the value; adds the key at the end of the section, or the section at the end of the
-    // file. Returns false when the file cannot be written.
+    // file. Returns false when the file cannot be written (WriteFailure() says why).
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInt(const std::string& section, const std::string& key, int value);
     // Sets each entry as WriteString would, in order, and replaces the file once: a failure
@@ -40,12 +38,20 @@ public:
     bool DeleteKey(const std::string& section, const std::string& key);
     bool DeleteSection(const std::string& section);
 
+    // Why the last write of this object failed, as a sentence for the user; empty after a success.
+    const std::string& WriteFailure() const { return m_WriteFailure; }
+
     std::vector<std::string> SectionNames() const;
     // The key=value entries of the first section of the name, in file order.
     std::vector<std::pair<std::string, std::string>> SectionEntries(const std::string& section) const;
 
 private:
+    // The file as it is now; false (with WriteFailure() set) when it exists but cannot be read.
+    bool LoadForWriting(IniDocument& document);
+    bool Save(const IniDocument& document);
+
     std::string m_Path;
+    std::string m_WriteFailure;
 };
 
 }  // namespace platform

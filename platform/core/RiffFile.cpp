@@ -1,7 +1,10 @@
 #include "platform/core/RiffFile.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,19 +33,18 @@ RiffFile::~RiffFile() {
 
 bool RiffFile::Open(const std::string& path, Mode mode) {
     if (m_Fd >= 0) return false;
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::Read: flags = O_RDONLY; break;
+    case Mode::ReadWrite: flags = O_RDWR; break;
+    case Mode::Create: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
+    // A FIFO, a device or a folder is refused before it can block or be emptied.
+    const int fd = OpenRegularFile(path, flags, &m_bNotAFile);
     if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    // A shared lock for as long as the file is open: a scan for left-behind working files
+    // (wavXXXXXX.tmp) then tells a file a running program works on from one that was left.
+    ::flock(fd, LOCK_SH | LOCK_NB);
     m_Fd = fd;
     m_Position = 0;
     return true;

@@ -9,7 +9,9 @@
 // and ascends: ascending a chunk marked dirty writes the size up to the current position into
 // its header.
 //
-// One object owns one open file descriptor; it is not shared between threads.
+// One object owns one open file descriptor; it is not shared between threads. While open it
+// holds a shared advisory lock (flock) on the file, so that another program can tell that the
+// file is in use.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +52,9 @@ public:
     RiffFile(const RiffFile&) = delete;
     RiffFile& operator=(const RiffFile&) = delete;
 
+    // Opens without blocking; anything but a regular file is refused (NotAFile() then says so).
     bool Open(const std::string& path, Mode mode);
+    bool NotAFile() const { return m_bNotAFile; }  // the last Open's refusal was of that kind
     bool Close();  // false when closing (flushing) fails; the file is closed in any case
     bool IsOpen() const { return m_Fd >= 0; }
 
@@ -84,6 +88,7 @@ public:
 private:
     int m_Fd = -1;
     int64_t m_Position = 0;
+    bool m_bNotAFile = false;
 };
 
 }  // namespace platform

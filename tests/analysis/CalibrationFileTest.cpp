@@ -150,7 +150,10 @@ TEST_F(CalibrationFile, FileThatCannotBeOpenedChangesNothing) {
             EXPECT_EQ(std::memcmp(&right, &before[1], sizeof right), 0);
             if (report) {
                 ASSERT_EQ(m_Boxes.Count(), 1u);
-                EXPECT_EQ(m_Boxes.Texts()[0], "Failure opening calibration file: \"" + path + "\".");
+                // A folder is no file at all; a missing file cannot be opened.
+                EXPECT_EQ(m_Boxes.Texts()[0], path == Path("folder.cal")
+                                                  ? path + " is not a file"
+                                                  : "Failure opening calibration file: \"" + path + "\".");
                 EXPECT_EQ(m_Boxes.Boxes()[0].icon, platform::MessageBoxIcon::Error);
                 EXPECT_EQ(m_Boxes.Boxes()[0].caption, platform::kProductTitle);
             } else {
@@ -201,7 +204,9 @@ TEST_F(CalibrationFile, RefusedSaveKeepsTheEarlierFile) {
             alignas(4) CalibrationSettings left = Unusual(0), right = Unusual(1);
             boxes.Clear();
             if (SaveCalibrationFile(path.c_str(), &left, &right)) bits |= 1;
-            if (boxes.Count() != 1 || boxes.Texts()[0] != "Failure saving calibration file: \"" + path + "\".") bits |= 2;
+            // The message, with the reason after it.
+            const std::string message = "Failure saving calibration file: \"" + path + "\".\n\n";
+            if (boxes.Count() != 1 || boxes.Texts()[0].rfind(message, 0) != 0) bits |= 2;
         }
         return bits;
     });

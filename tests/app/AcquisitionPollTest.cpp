@@ -355,8 +355,9 @@ TEST_F(DiskRollOverTest, ASaveThatFailsNamesTheKeptWorkingFileAndRecordingGoesOn
     Start();
     const std::string working = frame->m_pWaveFile->m_WorkFileName;
     RunUntilRolledOver();
+    // With the reason: a folder has the name.
     const std::string named = "The recording could not be saved as \"" + SavedName() + "\".  It is kept in \"" +
-                              working + "\".";
+                              working + "\".\n\nIt is not a file. The file there is unchanged.";
     const std::vector<std::string> texts = boxes.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), named), texts.end()) << (texts.empty() ? "" : texts.back());
     // The kept file is a whole recording.

@@ -130,7 +130,8 @@ TEST_F(AnalyzerConfigTest, SaveOntoAFolderIsReportedOnceAndChangesNothing) {
     std::filesystem::create_directory(cfg);
     testing_support::ScriptedMessageBoxPresenter boxes;
     a.WriteConfigFile(cfg);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The configuration file could not be written:\n\n" + cfg});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"The configuration file could not be written:\n\n" + cfg + "\n\nIt is not a file."});
     EXPECT_TRUE(std::filesystem::is_directory(cfg));
     EXPECT_TRUE(std::filesystem::is_empty(cfg));
 }
@@ -378,29 +379,39 @@ TEST_F(AnalyzerConfigTest, EditedFilesReadAsTheLineRulesSay) {
 }
 
 TEST_F(AnalyzerConfigTest, BlockSizesOutOfRangeAreRefusedOnReading) {
-    // Ratio × size is the length of every sample block: 4096 × 1048576 wraps to 0 in 32 bits.
+    // Ratio × size is the length of every sample block: 4096 × 1048576 wraps to 0 in 32 bits. A
+    // size or ratio out of range takes its first-start value (8192, 1), and the warning names it.
     struct Case {
         const char* fftSize;
         const char* ratio;
         int32_t expectedSize;
         uint16_t expectedRatio;
+        const char* reset;
     } cases[] = {
-        {"1048576", "4096", 1048576, kDecimationRatioMax},
-        {"32", "50", 32, 50},
-        {"1073741824", "1", 8192, 1},
-        {"2097152", "1", 8192, 1},
-        {"16", "1", 8192, 1},
-        {"1000", "2", 8192, 2},
-        {"-4096", "0", 8192, 1},
-        {"4096", "65535", 4096, kDecimationRatioMax},
+        {"1048576", "4096", 1048576, 1, "DecimationRatio"},
+        {"32", "50", 32, 50, ""},
+        {"1073741824", "1", 8192, 1, "FFTsize"},
+        {"2097152", "1", 8192, 1, "FFTsize"},
+        {"16", "1", 8192, 1, "FFTsize"},
+        {"1000", "2", 8192, 2, "FFTsize"},
+        {"-4096", "0", 8192, 1, "FFTsize, DecimationRatio"},
+        {"4096", "65535", 4096, 1, "DecimationRatio"},
     };
     FixedSoundDeviceList devices;
     CMainFrame f;
+    ASSERT_EQ(f.m_FftSettings.FFTsize, 8192);
+    ASSERT_EQ(f.m_FftSettings.DecimationRatio, 1);
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fftSize) + " x " + c.ratio);
+        testing_support::ScriptedMessageBoxPresenter boxes;
         WriteConfig(std::string("[Settings]\nFFTsize=") + c.fftSize + "\nDecimationRatio=" + c.ratio + "\n");
         f.ReadConfigFile(cfg);
-        EXPECT_EQ(f.m_FftSettings.FFTsize, c.expectedSize) << c.fftSize;
-        EXPECT_EQ(f.m_FftSettings.DecimationRatio, c.expectedRatio) << c.ratio;
+        EXPECT_EQ(f.m_FftSettings.FFTsize, c.expectedSize);
+        EXPECT_EQ(f.m_FftSettings.DecimationRatio, c.expectedRatio);
+        EXPECT_EQ(boxes.Texts(), *c.reset ? std::vector<std::string>{std::string("Some settings in saved.cfg were out "
+                                                                                 "of range and were reset: ") +
+                                                                     c.reset}
+                                          : std::vector<std::string>{});
     }
 }
 
@@ -417,11 +428,12 @@ TEST_F(AnalyzerConfigTest, FileThatCannotBeOpenedChangesNothing) {
         EXPECT_EQ(FixedText(f.m_Calibration[0].ChannelName), "Front mic");
     }
 
-    // An empty file is a file: every setting takes its reader default.
+    // An empty file holds no section of a configuration: it is refused like any other text that
+    // is none, and the settings stay.
     WriteConfig("");
-    f.ReadConfigFile(cfg);
-    EXPECT_EQ(f.m_FftSettings.FFTsize, 8192);
-    EXPECT_EQ(f.m_RunControl.LimitFFT, 100);
+    EXPECT_FALSE(f.ReadConfigFile(cfg));
+    EXPECT_EQ(f.m_FftSettings.FFTsize, 16384);
+    EXPECT_EQ(f.m_RunControl.LimitFFT, 64);
 }
 
 TEST_F(AnalyzerConfigTest, StartupConfigurationCarriesTheStateToTheNextStart) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/ConfigLookup.h"
 #include "app/TestFiles.h"
 #include "support/RunUnprivileged.h"
 #include "support/TestTempDir.h"
@@ -117,6 +119,59 @@ TEST_F(ConfigFileTest, FileThatCannotBeReadReadsNothing) {
         std::vector<ConfigRow> rows(3);
         EXPECT_FALSE(ReadConfigRows(dir.File(name), rows)) << name;
         EXPECT_TRUE(rows.empty()) << name;
+    }
+}
+
+// The indexed lookup the reader uses gives what the row-by-row lookup gives, on tables of
+// random sections and keys that repeat, differ in case, run past 40 characters and lie before
+// any section, asked for names that are there and names that are not.
+TEST(ConfigLookupTest, GivesWhatTheLookupOfEveryRowGives) {
+    std::mt19937 rng(50);
+    const std::vector<std::string> names = {"Device", "device", "DEVICE ", "Settings", "", "S",
+                                            std::string(40, 'x'), std::string(40, 'x') + "tail", "Trigger"};
+    const auto pick = [&] { return names[rng() % names.size()]; };
+    for (int table = 0; table < 200; ++table) {
+        std::vector<ConfigRow> rows;
+        const int count = int(rng() % 60);
+        for (int i = 0; i < count; ++i) {
+            ConfigRow row;
+            if (rng() % 5 == 0) {
+                row.flag = 1;
+                row.section = pick();
+            } else if (rng() % 7 != 0) {
+                row.key = pick();
+                row.value = "v" + std::to_string(i) + std::string(rng() % 300, 'z');
+            }
+            rows.push_back(row);
+        }
+        const ConfigLookup lookup(rows);
+        for (const std::string& section : names)
+            for (const std::string& key : names)
+                for (std::size_t size : {std::size_t(256), std::size_t(1), std::string::npos}) {
+                    ASSERT_EQ(lookup.Value(section, key, "dflt", size), LookupConfigValue(section, key, "dflt", rows, size))
+                        << "table " << table << " [" << section << "] " << key << " size " << size;
+                }
+    }
+}
+
+// The same rows from a text in memory as from a file, whatever its line ends and last line.
+TEST_F(ConfigFileTest, RowsFromTextInMemoryAreTheRowsOfTheFile) {
+    std::mt19937 rng(7);
+    const char pieces[] = {'[', ']', '=', '\r', '\n', 'a', 'B', ' ', '\0'};
+    for (int round = 0; round < 100; ++round) {
+        // Every tenth text is long enough to cross the reader's 64 KiB pieces.
+        std::string text(round % 10 == 0 ? 150000 : rng() % 400, '\0');
+        for (char& c : text) c = pieces[rng() % sizeof pieces];
+        std::vector<ConfigRow> fromText;
+        ASSERT_TRUE(ParseConfigRows(text, fromText));
+        const std::vector<ConfigRow> fromFile = Load(text);
+        ASSERT_EQ(fromText.size(), fromFile.size());
+        for (std::size_t i = 0; i < fromText.size(); ++i) {
+            ASSERT_EQ(fromText[i].flag, fromFile[i].flag);
+            ASSERT_EQ(fromText[i].section, fromFile[i].section);
+            ASSERT_EQ(fromText[i].key, fromFile[i].key);
+            ASSERT_EQ(fromText[i].value, fromFile[i].value);
+        }
     }
 }
 

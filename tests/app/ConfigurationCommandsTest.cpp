@@ -172,11 +172,13 @@ TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersA
         std::string name;
         int fftSize;
         const char* shown;
+        size_t boxes;
     } cases[] = {
-        {"bench.cfg", 4096, "bench"},
-        {"\"abs.cfg\"", 8192, ""},  // no such file in the configuration folder
-        {"\"" + Elsewhere("abs.cfg") + "\"", 2048, "abs"},
-        {"\"bench.cfg\"", 4096, "bench"},
+        {"bench.cfg", 4096, "bench", 0},
+        // No such file in the configuration folder: nothing is loaded, the name stays.
+        {"\"abs.cfg\"", 8192, "bench", 1},
+        {"\"" + Elsewhere("abs.cfg") + "\"", 2048, "abs", 0},
+        {"\"bench.cfg\"", 4096, "bench", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +189,7 @@ TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersA
         EXPECT_EQ(ConfigName(), c.shown);
         // The main toolbar shows the name too.
         EXPECT_STREQ(frame->m_pToolbar->GetConfigurationName(), c.shown);
-        EXPECT_EQ(boxes.Count(), *c.shown ? 0u : 1u);
+        EXPECT_EQ(boxes.Count(), c.boxes);
     }
     // An empty name does nothing at all.
     log.Clear();
@@ -197,6 +199,7 @@ TEST_F(ConfigurationCommandsTest, BareNamesLieInTheConfigurationFolderAndOthersA
 
 TEST_F(ConfigurationCommandsTest, UndoIsWrittenBeforeEveryLoadButNotWhenItIsTheFileLoaded) {
     WriteAll(ConfigFile("other.cfg"), "[Settings]\nFFTsize=2048\n");
+    WriteAll(ConfigFile("-UNDO.cfg"), "[Settings]\nFFTsize=2048\n");
     fs::create_directories(Elsewhere(""));
     fs::create_symlink(undo, Elsewhere("link.cfg"));
     const std::string previous = "[Settings]\r\nFFTsize=1024\r\n";
@@ -472,40 +475,40 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     EXPECT_EQ(ConfigName(), "bench 2");
 }
 
-TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndUndoBringsThePreviousStateBack) {
+// A load that cannot read its file is no load: it says so and leaves everything as it was
+// (settings, name, windows, the undo configuration), not a half-done one that closed the views.
+TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndNothingChanges) {
     fs::create_directories(ConfigFile("x.cfg"));
-    for (const char* name : {"absent.cfg", "x.cfg"}) {
-        SCOPED_TRACE(name);
+    SetFixedText(frame->m_CurrentConfigName, "bench");
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"absent.cfg", "Failure reading configuration file: " + ConfigFile("absent.cfg")},
+        {"x.cfg", ConfigFile("x.cfg") + " is not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         testing_support::ScriptedMessageBoxPresenter boxes;
         frame->m_FftSettings.FFTsize = 16384;
         frame->m_OperatingMode = kModeRecorder;
-        StorePlacement(kSlotSpectrum, 0, {30, 40, 630, 440});
         if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
         log.Clear();
 
-        frame->LoadConfiguration(name);
+        frame->LoadConfiguration(c.name);
         ASSERT_EQ(boxes.Count(), 1u);
-        EXPECT_EQ(boxes.Boxes()[0].text, "Failure reading configuration file: " + ConfigFile(name));
+        EXPECT_EQ(boxes.Boxes()[0].text, c.message);
         EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Error);
         EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
         EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
-        EXPECT_EQ(ConfigName(), "");
-        // The windows reopen by the open flags the frame had.
-        EXPECT_EQ(log.Starting("OpenSpectrumView"), (Calls{"OpenSpectrumView 0 {30,40,630,440}"}));
-
-        // The user changes a setting; the undo configuration still holds the state before.
-        frame->m_FftSettings.FFTsize = 512;
-        frame->m_OperatingMode = kModeRealTime;
-        const std::string undoText = ReadAll(undo);
-        frame->LoadConfiguration("-Undo.cfg");
-        EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
-        EXPECT_EQ(frame->m_OperatingMode, kModeRecorder);
-        EXPECT_EQ(ReadAll(undo), undoText);
-        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(ConfigName(), "bench");
+        EXPECT_EQ(log.Calls(), Calls{});  // no window closed or opened
+        EXPECT_FALSE(fs::exists(undo));
     }
 }
 
-TEST_F(ConfigurationCommandsTest, RandomBytesGiveTheReaderDefaultsAndReopenByTheirFlags) {
+// Random bytes are no configuration: refused by name, and nothing changes.
+TEST_F(ConfigurationCommandsTest, RandomBytesAreRefusedAndNothingChanges) {
     std::mt19937 rng(22);
     std::uniform_int_distribution<int> byte(0, 255);
     std::string noise(8192, '\0');
@@ -514,16 +517,15 @@ TEST_F(ConfigurationCommandsTest, RandomBytesGiveTheReaderDefaultsAndReopenByThe
     testing_support::ScriptedMessageBoxPresenter boxes;
     frame->m_FftSettings.FFTsize = 16384;
     frame->m_RunControl.LimitFFT = 64;
+    log.Clear();
     frame->LoadConfiguration("noise.cfg");
-    EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
-    EXPECT_EQ(frame->m_RunControl.LimitFFT, 100);
-    // The reader's defaults mark the main frame and the left spectrum open.
-    Calls opened;
-    for (const std::string& call : log.Calls())
-        if (call.find(" {") != std::string::npos) opened.push_back(call);
-    EXPECT_EQ(opened, (Calls{"OpenSpectrumView 0 {0,0,1080,400}"}));
-    EXPECT_EQ(ConfigName(), "noise");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ConfigFile("noise.cfg") +
+                                                      " is not a configuration file: it holds no section of one. "
+                                                      "Nothing was changed."});
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
+    EXPECT_EQ(frame->m_RunControl.LimitFFT, 64);
+    EXPECT_EQ(log.Calls(), Calls{});
+    EXPECT_EQ(ConfigName(), "");
 }
 
 TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesTheWindowWhereItWas) {
@@ -541,7 +543,8 @@ TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesT
     EXPECT_LT(placed.width(), 1020);
     EXPECT_GE(placed.height(), 700);
     EXPECT_LT(placed.height(), 720);
-    EXPECT_NE(ReadAll(undo).find("\nMain=0, 1, {-1,-1}, {-1,-1}, {40,30,"), std::string::npos);
+    // The load did not happen: no undo configuration was written for it.
+    EXPECT_FALSE(fs::exists(undo));
 }
 
 TEST_F(ConfigurationCommandsTest, AnEntryChosenInTheToolbarsListIsLoadedOnceControlIsBack) {

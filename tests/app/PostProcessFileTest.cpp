@@ -204,7 +204,8 @@ TEST_F(PostProcessFileTest, ReadOnlyFileOpensAndItsFailedSaveKeepsTheEdits) {
         frame->OnFileSave();
         if (boxes.Texts() != std::vector<std::string>{
                 "Failure saving wave file: " + path +
-                ".  Please check that the wave file path is valid and is not write protected"})
+                ".  Please check that the wave file path is valid and is not write protected\r\r"
+                "It may not be written: Permission denied. The file there is unchanged."})
             return 3;
         if (!wave->m_bModified || frame->m_pWaveFile != wave || wave->ReadSample(50, 0, false) != 0.0f) return 4;
         return 0;

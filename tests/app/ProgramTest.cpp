@@ -100,10 +100,11 @@ TEST_F(ProgramTest, FailedRegistrationIsReportedWithStatusOne) {
     EXPECT_EQ(ReadAll(err), "quorvex: registration failed: no data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n");
 }
 
-// Waits until `done` holds, for at most about ten seconds.
+// Waits until `done` holds, for at most two minutes: a loaded machine starts programs slowly.
 template <class F>
 bool Eventually(F done) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

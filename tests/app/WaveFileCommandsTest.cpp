@@ -25,13 +25,16 @@ constexpr const char* kUnnamedQuestion = "The wave file has changed.\r\rDo you w
 std::string NamedQuestion(const std::string& path) {
     return "The wave file (" + path + ") has changed.\r\rDo you want to save the file before closing?";
 }
-std::string CloseSaveFailed(const std::string& path) {
+// The failure messages of a save, with the reason the file could not be made where there is one.
+std::string CloseSaveFailed(const std::string& path, const std::string& reason = "") {
     return "Failure saving wave file " + path +
-           ".  Please check that the wave file path is valid and is not write protected";
+           ".  Please check that the wave file path is valid and is not write protected" +
+           (reason.empty() ? "" : "\r\r" + reason);
 }
-std::string SaveAsFailed(const std::string& path) {
+std::string SaveAsFailed(const std::string& path, const std::string& reason = "") {
     return "Failure saving wave file: " + path +
-           ".  Please check that the wave file path is valid and is not write protected";
+           ".  Please check that the wave file path is valid and is not write protected" +
+           (reason.empty() ? "" : "\r\r" + reason);
 }
 
 class WaveFileCommandsTest : public WaveCommandFixture {
@@ -40,6 +43,10 @@ protected:
     std::string Unwritable(const std::string& name) {
         WriteAll(dir.File("plain"), "not a folder");
         return dir.File("plain/" + name);
+    }
+    // Why a save there fails.
+    std::string UnwritableReason() const {
+        return "No file can be made beside it in " + dir.File("plain") + ": Not a directory.";
     }
 };
 
@@ -182,7 +189,7 @@ TEST_F(WaveFileCommandsTest, FailedSavesKeepTheEdits) {
     EXPECT_EQ(Remembered(), "earlier.wav");
     EXPECT_EQ(History(1), "");
     ASSERT_EQ(boxes.Count(), 2u);
-    EXPECT_EQ(boxes.Boxes()[1].text, CloseSaveFailed(target));
+    EXPECT_EQ(boxes.Boxes()[1].text, CloseSaveFailed(target, UnwritableReason()));
     EXPECT_EQ(boxes.Boxes()[1].icon, MessageBoxIcon::Error);
     // ... so a close that would end the program stops, and the wave can still be saved.
     boxes.Clear();
@@ -201,12 +208,12 @@ TEST_F(WaveFileCommandsTest, FailedSavesKeepTheEdits) {
     EXPECT_FALSE(frame->CloseWaveFile(true));
     EXPECT_EQ(frame->m_pWaveFile, wave);
     EXPECT_TRUE(wave->m_bModified);
-    EXPECT_EQ(boxes.Texts().back(), CloseSaveFailed(target));
+    EXPECT_EQ(boxes.Texts().back(), CloseSaveFailed(target, UnwritableReason()));
 
     // Save of the named wave: the Save As message, and it stays changed.
     boxes.Clear();
     frame->OnFileSave();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{SaveAsFailed(target)});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{SaveAsFailed(target, UnwritableReason())});
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(frame->m_pWaveFile, wave);
 
@@ -215,7 +222,7 @@ TEST_F(WaveFileCommandsTest, FailedSavesKeepTheEdits) {
     const std::string other = Unwritable("other.wav");
     files.QueueAnswer(other);
     frame->OnFileSaveAs();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{SaveAsFailed(other)});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{SaveAsFailed(other, UnwritableReason())});
     EXPECT_EQ(wave->m_FileName, target);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(frame->m_pWaveFile, wave);

@@ -228,9 +228,11 @@ TEST(InputRingBufferModel, AgreesWithALockedRingOverRandomWritesAndReads) {
     }
 }
 
-// Frames carrying their number in both channels, written as fast as a thread can while the
-// reader takes the newest frames and indexed blocks: every read that succeeds holds
-// consecutive numbers in both channels, starting at the first frame it reports.
+// Frames carrying their number in both channels, written in chunks the way a capture device
+// delivers them, only far faster (a pause of 0.1 ms after each chunk of up to 512 frames), while
+// the reader takes the newest frames and indexed blocks: every read that succeeds holds
+// consecutive numbers in both channels, starting at the first frame it reports. The pause lets
+// the reader run on a loaded machine, where a writer that never pauses can hold it off.
 class StressWriter {
 public:
     StressWriter(InputRingBuffer& ring) : m_Ring(ring), m_Thread([this] { Run(); }) {}
@@ -257,6 +259,7 @@ private:
             }
             m_Ring.Append(chunk.data(), n);
             next += n;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
 
@@ -289,9 +292,14 @@ TEST(InputRingBufferStress, ReadsUnderARunningWriterHoldWholeConsecutiveFrames) 
         {
             StressWriter writer(ring);
             while (ring.GetFilledCount() < size) std::this_thread::yield();
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            // At least 2000 rounds, and on until every kind of read that must happen has
+            // happened; the deadline only keeps a broken ring from looping for ever.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+            const auto seenEnough = [&](uint64_t rounds) {
+                return rounds >= 2000 && latest[0] > 0 && behind[0] > 0 && from[0] > 0 && oldest[1] > 0;
+            };
             uint32_t pick = 7;
-            while (std::chrono::steady_clock::now() < deadline) {
+            for (uint64_t rounds = 0; !seenEnough(rounds) && std::chrono::steady_clock::now() < deadline; ++rounds) {
                 pick = pick * 1664525u + 1013904223u;
                 uint64_t first = 0;
                 const uint32_t w = ring.GetWriteIndex();

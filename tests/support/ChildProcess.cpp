@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -43,7 +44,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_init(&actions);
     if (!standardOutput.empty())
         posix_spawn_file_actions_addopen(&actions, 1, standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!standardError.empty())
+    // One file for both shares one descriptor: opened twice, the child's buffered stdout written
+    // at its exit would overwrite from offset 0 what stderr wrote first (the error that says why).
+    if (!standardError.empty() && standardError == standardOutput)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else if (!standardError.empty())
         posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) m_Pid = pid;
@@ -72,11 +77,14 @@ int ChildProcess::Wait() {
     return m_Status;
 }
 
-void ChildProcess::Stop() {
+void ChildProcess::Stop(int graceSeconds) {
     if (!Running()) return;
     ::kill(m_Pid, SIGTERM);
-    for (int i = 0; i < 200 && Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(graceSeconds);
+    while (Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (Running()) {
+        std::fprintf(stderr, "ChildProcess: %d did not end %d s after SIGTERM; it is killed\n", int(m_Pid), graceSeconds);
         ::kill(m_Pid, SIGKILL);
         Wait();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A program a test starts and ends itself (a bus daemon, an X server, the analyzer), by argument
-// vector, with extra environment variables. The destructor ends it (SIGTERM, then SIGKILL) by
-// its pid and reaps it.
+// vector, with extra environment variables. The destructor ends it by its pid and reaps it:
+// SIGTERM, and SIGKILL only when it has not ended after a generous wait, so that a server that
+// cleans up on its way out (a JACK server leaves its registry entry behind when killed) can.
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -13,7 +14,7 @@ class ChildProcess {
 public:
     // `environment`: variables to set ("" values unset them) on top of the test's own.
     // `standardOutput`, `standardError`: files for the child's stdout and stderr, or "" to keep
-    // the test's.
+    // the test's; the same file for both gets them in the order written.
     ChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
                  const std::string& standardOutput = "", const std::string& standardError = "");
     ~ChildProcess();
@@ -24,7 +25,8 @@ public:
     bool Running();
     // Waits for the child to end by itself; its exit status, or −1 when it did not exit normally.
     int Wait();
-    void Stop();
+    // SIGTERM, then waits for the end, up to `graceSeconds` on a loaded machine; SIGKILL after.
+    void Stop(int graceSeconds = 120);
 
 private:
     pid_t m_Pid = 0;

@@ -11,12 +11,28 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& sta
     return RunProgramWithEnvironment(arguments, {}, standardOutput, standardError);
 }
 
-long long SoxFrameCount(const std::string& wave, const std::string& scratch) {
-    if (RunProgram({QUORVEX_SOX, "--i", "-s", wave}, scratch) != 0) return -1;
+namespace {
+
+long long NumberAnswer(const std::vector<std::string>& arguments, const std::string& scratch) {
+    if (RunProgram(arguments, scratch) != 0) return -1;
     std::ifstream answer(scratch);
-    long long frames = -1;
-    answer >> frames;
-    return answer ? frames : -1;
+    long long number = -1;
+    answer >> number;
+    return answer ? number : -1;
+}
+
+}  // namespace
+
+long long SoxFrameCount(const std::string& wave, const std::string& scratch) {
+    return NumberAnswer({QUORVEX_SOX, "--i", "-s", wave}, scratch);
+}
+
+long long PythonWaveFramesRead(const std::string& wave, const std::string& scratch) {
+    static const char* const kRead =
+        "import sys, wave\n"
+        "w = wave.open(sys.argv[1], 'rb')\n"
+        "print(len(w.readframes(w.getnframes())) // (w.getsampwidth() * w.getnchannels()))\n";
+    return NumberAnswer({QUORVEX_PYTHON3, "-c", kRead, wave}, scratch);
 }
 
 }  // namespace testing_support

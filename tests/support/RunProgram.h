@@ -14,5 +14,8 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& sta
 // The frames that sox, which no one here wrote, counts in the wave file `wave` ("sox --i -s"),
 // its answer kept in the file `scratch`; −1 when it gave none.
 long long SoxFrameCount(const std::string& wave, const std::string& scratch);
+// The frames that Python's wave module, which no one here wrote either, reads from `wave` (its
+// readframes of every frame the file claims), kept likewise; −1 when it could not read the file.
+long long PythonWaveFramesRead(const std::string& wave, const std::string& scratch);
 
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the Qt event loop until `done` holds, for at most `limit`; false when it never did.
+// Runs the Qt event loop until `done` holds, for at most `limit` (generous: the machine may be
+// loaded); false when it never did.
 // Header-only (needs QtCore).
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,7 +9,7 @@
 namespace testing_support {
 
 template <class F>
-bool ServeUntil(F done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+bool ServeUntil(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

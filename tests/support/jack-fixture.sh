@@ -3,7 +3,8 @@
 #   jack-fixture.sh start STATE   starts `jackd -S -n NAME -d dummy -r 48000 -p 256 -C 8 -P 2`
 #       with a NAME of this build folder and run, waits until jack_lsp reaches it, and writes
 #       NAME and its PID into STATE/run-RUN;
-#   jack-fixture.sh stop STATE    ends that server by its PID and waits for it.
+#   jack-fixture.sh stop STATE    ends that server by its PID with SIGTERM and waits for it (a
+#       killed server leaves its entry in the machine's registry of 8 servers).
 # RUN is the process id of the ctest run (this script's parent), which is also the parent of
 # every test it runs: each test finds its run's server, and runs side by side in one build
 # folder keep theirs apart. Starting again within a run keeps the server that runs.
@@ -29,7 +30,8 @@ start)
   name="quorvex-$(printf '%s' "$state" | md5sum | cut -c1-8)-$PPID-$$"
   jackd -S -n "$name" -d dummy -r 48000 -p 256 -C 8 -P 2 </dev/null >"$run/jackd.log" 2>&1 &
   pid=$!
-  for _ in $(seq 200); do
+  # Up to two minutes: a loaded machine starts it slowly. A server that ended stops the wait.
+  for _ in $(seq 2400); do
     if JACK_DEFAULT_SERVER="$name" JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; then
       echo "$name" >"$run/name"
       echo "$pid" >"$run/pid"
@@ -38,20 +40,31 @@ start)
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  echo "jack-fixture: the server $name did not come up:" >&2
-  cat "$run/jackd.log" >&2
+  if grep -qi "too many servers already active" "$run/jackd.log"; then
+    echo "jack-fixture: the server $name cannot start: this machine's JACK server registry is full" \
+      "(8 servers; servers that were killed leave their entries in /dev/shm/jack-shm-registry)." \
+      "End the JACK servers that run, or remove that file while none runs." >&2
+  else
+    echo "jack-fixture: the server $name did not come up:" >&2
+    cat "$run/jackd.log" >&2
+  fi
   kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   exit 1
   ;;
 stop)
   if [ -f "$run/pid" ]; then
     pid=$(cat "$run/pid")
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 200); do
+    # It needs a second or two, more on a loaded machine; killed, it would leave its entry.
+    for _ in $(seq 2400); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.05
     done
-    kill -9 "$pid" 2>/dev/null || true
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "jack-fixture: the server $pid did not end 2 minutes after SIGTERM; it is killed" >&2
+      kill -9 "$pid" 2>/dev/null || true
+    fi
   fi
   rm -rf "$run"
   ;;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,34 @@ TEST(WaveFileDamagedInput, FileModeSavesKeepTheTimeStampAfterAnOddSizedRiffChunk
         }
     }
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO without a writer, or a device, named as a wave: opening it must neither wait for a
+// writer nor read the device; it is refused with the name, in every mode.
+TEST(WaveFileDamagedInput, AFifoOrADeviceIsRefusedAtOnceAsNotAFile) {
+    testing_support::TestTempDir dir;
+    const std::string fifo = dir.File("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Mode {
+        const char* what;
+        uint16_t mode;
+        bool copy;
+    };
+    for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+        for (const Mode& m : {Mode{"memory", TWaveFile::kMemoryMode, false}, Mode{"file", TWaveFile::kFileMode, false},
+                              Mode{"working copy", TWaveFile::kFileMode, true}}) {
+            SCOPED_TRACE(name + ", " + m.what);
+            testing_support::ScriptedMessageBoxPresenter boxes;
+            TWaveFile wave(name, m.mode, m.copy, dir.Path().string());
+            EXPECT_TRUE(wave.m_bError);
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{name + " is not a file"});
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a working copy was left";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/core/FileSystem.h"
+#include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
 #include "tests/wavedata/WaveFileTestSupport.h"
@@ -406,14 +407,17 @@ TEST(WaveFile, KilledRecordingLeavesAReadableDataChunk) {
     auto b = ReadBytes(path);
     EXPECT_EQ(Le32(b, 40), 40960u * 4);
     EXPECT_EQ(b.size(), 44u + 40960 * 4);
-    EXPECT_EQ(Le32(b, 4), 36u);  // the RIFF size waits for a save
+    // The RIFF size moves with the data size, so that a reader that keeps within the RIFF
+    // chunk reads every frame too.
+    EXPECT_EQ(Le32(b, 4), 36u + 40960 * 4);
+    EXPECT_EQ(testing_support::PythonWaveFramesRead(path, dir.File("python.txt")), 40960);
     for (uint16_t mode : {TWaveFile::kMemoryMode, TWaveFile::kFileMode}) {
         TWaveFile read(path, mode, true, dir.Path().string());
         ASSERT_FALSE(read.m_bError);
         EXPECT_EQ(read.m_Length, 40960u);
         EXPECT_EQ(read.ReadSample(4096 * 9, 0, false), float(int16_t(9 | b[45 + 4096 * 4 * 9] << 8)));
     }
-    // A save repairs the RIFF size.
+    // A save keeps it.
     {
         TWaveFile repair(path, TWaveFile::kFileMode, false, dir.Path().string());
         ASSERT_TRUE(repair.Save());

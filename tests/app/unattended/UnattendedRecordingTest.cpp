@@ -77,7 +77,8 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     testing_support::ChildProcess jackd({"/usr/bin/jackd", "-S", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
                                         {}, dir.File("jackd.log"), dir.File("jackd.log"));
     ASSERT_NE(jackd.Pid(), 0);
-    ASSERT_TRUE(jack_test::UseServerOnceUp(server));
+    const std::string failure = jack_test::UseServerOnceUp(server, jackd.Pid(), dir.File("jackd.log"));
+    ASSERT_TRUE(failure.empty()) << failure;
 
     platform::QtUiServices ui;  // the real timers of the ports, and the rest of the UI's services
     testing_support::ScriptedMessageBoxPresenter boxes;
@@ -101,9 +102,18 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     for (int channel = 0; channel < 2; ++channel)
         ASSERT_TRUE(player.Connect(player.OutputName(channel), port.GetClientPortName(kSoundInput, channel)));
 
+    // Until the server has delivered `seconds` of audio: a loaded machine's server may run slower
+    // than real time (its periods wait for their clients), so the run is measured in frames, with
+    // a deadline of four times that long only against a server that stops.
     const long residentAtStart = ResidentKb();
+    const uint64_t wanted = 48000ull * uint64_t(seconds);
     QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (port.GetFramesDelivered() >= wanted) loop.quit();
+    });
+    check.start(100);
+    QTimer::singleShot(seconds * 4000, &loop, &QEventLoop::quit);
     loop.exec();
     const long residentAtEnd = ResidentKb();
     const int32_t blocks = frame->m_BlocksAnalysed;
@@ -116,7 +126,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
                 seconds, static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(overflows),
                 static_cast<unsigned long long>(xruns), int(blocks), residentAtStart, residentAtEnd);
     EXPECT_EQ(overflows, 0u);
-    EXPECT_GT(delivered, 48000ull * (seconds - 1));
+    EXPECT_GE(delivered, wanted);
     EXPECT_GT(blocks, 0);
     EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Texts()[0] : "");
 

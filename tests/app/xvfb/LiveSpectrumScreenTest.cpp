@@ -22,6 +22,7 @@
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "audio/DeviceSettings.h"
+#include "audio/jack/JackTestSupport.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/TSpectraPlot.h"
@@ -41,17 +42,11 @@ bool Contains(const std::string& file, const std::string& text) {
 TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     const std::string server = "quorvex-live-" + std::to_string(getpid());
     testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
-                                        {}, dir.File("jackd.log"), dir.File("jackd.err"));
+                                        {}, dir.File("jackd.log"), dir.File("jackd.log"));
     ASSERT_NE(jackd.Pid(), 0);
     const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server}, {"JACK_NO_START_SERVER", "1"}};
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
-        up = testing_support::RunProgramWithEnvironment({"/usr/bin/jack_lsp"}, onServer, dir.File("lsp.out"),
-                                                         dir.File("lsp.err")) == 0;
-        if (!up) QTest::qWait(50);
-    }
-    ASSERT_TRUE(up) << "the JACK dummy server did not start";
-    ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const std::string failure = jack_test::UseServerOnceUp(server, jackd.Pid(), dir.File("jackd.log"));
+    ASSERT_TRUE(failure.empty()) << failure;
     testing_support::ScriptedMessageBoxPresenter boxes;
     CMainFrame frame;
     for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);

@@ -143,7 +143,9 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     frame.OnCommand(57778);
     ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[2], "Failure saving wave file " + path +
-                                  ".  Please check that the wave file path is valid and is not write protected");
+                                  ".  Please check that the wave file path is valid and is not write protected\n\n"
+                                  "No file can be made beside it in " + dir.File("Documents/takes") +
+                                  ": Not a directory.");
     ASSERT_EQ(frame.m_pWaveFile, wave);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(wave->ReadSample(100, 0, false), 0.0f);

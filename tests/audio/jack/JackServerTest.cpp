@@ -85,13 +85,14 @@ TEST_F(JackServerTest, ARampThroughEverySixteenBitValueIsRecordedFrameForFrame) 
     TASIOSoundPort& port = callback_test::Port(in);
     ASSERT_TRUE(player.Connect(player.OutputName(0), port.GetClientPortName(kSoundInput, 0)));
     ASSERT_TRUE(player.Connect(player.OutputName(1), port.GetClientPortName(kSoundInput, 1)));
-    const auto start = std::chrono::steady_clock::now();
-    ServeUntil(port, [&] { return std::chrono::steady_clock::now() - start > 30s; });
+    // Thirty seconds of audio, however long the server takes for them on a loaded machine.
+    const uint64_t wanted = 48000u * 30;
+    ServeUntil(port, [&] { return port.GetFramesDelivered() >= wanted; }, 300s);
     in.Stop();
 
     const uint64_t delivered = port.GetFramesDelivered();
     EXPECT_EQ(port.GetOverflows(), 0u);
-    EXPECT_GT(delivered, 48000u * 29);
+    EXPECT_GE(delivered, wanted);
     ASSERT_EQ(target.GetLength(), delivered);
     const std::string saved = dir.File("ramp.wav");
     target.SetFileName(saved);
@@ -146,10 +147,13 @@ TEST_F(JackServerTest, At8000HzAToneOf1kHzIsCapturedAt1kHz) {
 TEST(JackServerOfItsOwn, AServerThatShutsDownStopsTheRunWithAMessage) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     const std::string name = "quorvex-shutdown-" + std::to_string(getpid());
+    testing_support::TestTempDir dir;
+    const std::string log = dir.File("jackd.log");
     testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
-                                        "/dev/null", "/dev/null");
+                                        log, log);
     ASSERT_NE(jackd.Pid(), 0);
-    ASSERT_TRUE(jack_test::UseServerOnceUp(name));
+    const std::string failure = jack_test::UseServerOnceUp(name, jackd.Pid(), log);
+    ASSERT_TRUE(failure.empty()) << failure;
 
     TSoundInput in(0, kAsioPort);
     ASSERT_TRUE(in.Open(TWaveFormat(48000, 2, 2)));
@@ -158,7 +162,7 @@ TEST(JackServerOfItsOwn, AServerThatShutsDownStopsTheRunWithAMessage) {
     TASIOSoundPort& port = callback_test::Port(in);
     ASSERT_TRUE(ServeUntil(port, [&] { return port.GetFramesDelivered() > 4800; }));
     jackd.Stop();
-    ASSERT_TRUE(ServeUntil(port, [&] { return !port.IsInputStarted(); }, 20s));
+    ASSERT_TRUE(ServeUntil(port, [&] { return !port.IsInputStarted(); }));
     EXPECT_FALSE(port.IsDriverLoaded());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"SoundIO - The JACK server \"" + name +
                                                       "\" has shut down. The run was stopped."});

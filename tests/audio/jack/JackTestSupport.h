@@ -3,6 +3,8 @@
 // fixture, tests/support/jack-fixture.sh), a client of our own on plain libjack that plays a
 // signal into the program's ports, and the measurements the tests make on what came back.
 #include <jack/jack.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,17 +22,40 @@
 
 namespace jack_test {
 
-// Waits until a server the test started itself answers as `name` (at most 20 seconds) and
-// makes it the one the program's clients reach (JACK_DEFAULT_SERVER); false when it never did.
-inline bool UseServerOnceUp(const std::string& name) {
+// Why a JACK server did not come up, from what it wrote into `log`: a machine whose JACK
+// server registry is full (it has room for 8 servers, and a server that was killed leaves its
+// entry behind) is named as such, anything else by the log's last lines.
+inline std::string ServerStartFailure(const std::string& name, const std::string& log) {
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("oo many servers already active") != std::string::npos)
+        return "the JACK server \"" + name + "\" cannot start: this machine's JACK server registry is full (8 "
+               "servers; servers that were killed leave their entries in /dev/shm/jack-shm-registry). End the JACK "
+               "servers that run, or remove that file while none runs.";
+    if (text.size() > 2000) text.erase(0, text.size() - 2000);
+    return "the JACK server \"" + name + "\" did not come up; its log ends:\n" + text;
+}
+
+// Waits until a server the test started itself (`pid`, writing into `log`) answers as `name`
+// and makes it the one the program's clients reach (JACK_DEFAULT_SERVER). The wait ends when
+// the server answers, when it has ended, or after a deadline generous for a loaded machine;
+// empty when it is up, otherwise why not.
+inline std::string UseServerOnceUp(const std::string& name, pid_t pid, const std::string& log) {
     platform::JackDriverHost host;
     platform::DriverProbe probe;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!host.Probe(name, &probe) && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    // Looked at without reaping it (the test's ChildProcess does that): one that has ended but is
+    // not reaped yet still answers kill, so waitid tells.
+    const auto alive = [pid] {
+        if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+        siginfo_t info{};
+        return !(::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid);
+    };
+    while (!host.Probe(name, &probe) && alive() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (probe.name != name) return false;
+    if (probe.name != name) return ServerStartFailure(name, log);
     ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    return true;
+    return "";
 }
 
 // The run's server, which the program then reaches as its default (JACK_DEFAULT_SERVER). By

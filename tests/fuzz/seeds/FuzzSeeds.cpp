@@ -252,68 +252,38 @@ void DescriptorSeeds() {
 
 // The module's side of a link: report lengths, then records of the simulated module's input
 // reports, raw (kind 0) and as well-formed replies to each command code (kind 1).
+// The reply fuzzer's reports: for each reply code, two raw reports (one with the link's
+// magic, one without), then a well-formed reply with eight words of payload, the same report
+// again (its sequence number is not new), and a reply of another code.
 void ModuleReplySeeds() {
-    constexpr uint16_t kLength = 64;
     for (int replyIndex = 0; replyIndex < 12; ++replyIndex) {
-        Bytes seed = {kLength, 0, kLength, 0, 0};
-        for (uint8_t sequence = 1; sequence <= 3; ++sequence) {
-            const Bytes report = devicelink::sim::SimulatedModule::MakeInputReport(kLength, sequence, 0, 0x1234,
-                                                                                   0x0400, 0x0000);
-            seed.push_back(0);
-            seed.push_back(static_cast<uint8_t>(report.size()));
-            seed.insert(seed.end(), report.begin(), report.end());
-        }
-        // A reply: status idle, the command's reply code, eight words of payload.
-        seed.insert(seed.end(), {1, 0, static_cast<uint8_t>(replyIndex), 8});
+        Bytes seed = {0};
+        const Bytes report = devicelink::sim::SimulatedModule::MakeInputReport(64, 1, 0, 0x1234, 0x0400, 0x0000);
+        seed.push_back(0);
+        seed.push_back(static_cast<uint8_t>(report.size() / 3));
+        seed.insert(seed.end(), report.begin(), report.begin() + (report.size() / 3) * 3);
+        seed.insert(seed.end(), {0, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        seed.insert(seed.end(), {1, 0x04, static_cast<uint8_t>(replyIndex), 4});
         for (int i = 0; i < 16; ++i) seed.push_back(static_cast<uint8_t>('A' + i));
-        seed.insert(seed.end(), {3, 1, 0, static_cast<uint8_t>(replyIndex), 0, 2, 64});
+        seed.push_back(2);
+        seed.insert(seed.end(), {1, 0x04, static_cast<uint8_t>((replyIndex + 1) % 12), 1, 0, 64, 0, 1});
         Write("ModuleReplyFuzz", "reply-" + std::to_string(replyIndex) + ".bin", seed);
     }
 }
 
-// The boot loader's turn of the reply fuzzer: the answers of a board with 1 MiB of memory, a
-// file table of 15 slots holding named files with dates, a DSP program's file name and status,
-// in the order BootLoader_Init and the calls after it read them (one control byte a message,
-// then the answer's bytes; tags and acknowledgements are put in by the fuzzer's loader).
+// The boot loader's file records and dates as the reply fuzzer decodes them: each record in wire
+// form, then a date text.
 void BootLoaderSeeds() {
-    Bytes answers;
-    auto message = [&](size_t length, const std::function<void(Bytes&)>& fill) {
-        answers.push_back(0x01);  // acknowledged, the line high for 1 ms
-        Bytes a(length, 0);
-        fill(a);
-        answers.insert(answers.end(), a.begin(), a.end());
-    };
-    message(22, [](Bytes& a) { a[8] = 0x1F, a[9] = 0xEF, a[10] = 0xC7, a[11] = 0x01; });  // memory size
-    message(14, [](Bytes& a) { a[8] = 0x04, a[9] = 0xD2; });                             // version 12.34
-    message(12, [](Bytes& a) { a[8] = 0x4F, a[9] = 0x53, a[10] = 0, a[11] = 1; });      // board model
-    message(12, [](Bytes& a) { a[8] = 0xA3, a[9] = 0xB2, a[10] = 0xC1, a[11] = 0xD0; }); // DSP
-    message(168, [](Bytes& a) {
-        for (int slot = 0; slot < 15; ++slot) {
-            a[8 + 10 * slot + 1] = static_cast<uint8_t>(slot + 1);
-            a[8 + 10 * slot + 3] = static_cast<uint8_t>(16 * slot);
-            a[8 + 10 * slot + 5] = static_cast<uint8_t>(16 * slot + 15);
-        }
-    });
+    Bytes seed = {1};
     for (int slot = 0; slot < 15; ++slot) {
-        message(278, [slot](Bytes& a) {
-            a[17] = static_cast<uint8_t>(slot % 4);
-            const auto record = devicelink::EncodeFileRecord(
-                {u"File " + std::u16string(1, static_cast<char16_t>(u'A' + slot)) + u".bin", 45351.5 + slot, 45000.25});
-            std::copy(record.begin(), record.end(), a.begin() + 138);
-        });
+        const auto record = devicelink::EncodeFileRecord(
+            {u"File " + std::u16string(1, static_cast<char16_t>(u'A' + slot)) + u".bin", 45351.5 + slot, 45000.25});
+        seed.insert(seed.end(), record.begin(), record.end());
+        const std::string date = slot % 2 ? "2024-03-01 12:34:56" : "1999-12-31-23:59:59";
+        seed.push_back(static_cast<uint8_t>(date.size()));
+        seed.insert(seed.end(), date.begin(), date.end());
     }
-    message(136, [](Bytes& a) {
-        const auto record = devicelink::EncodeFileRecord({u"Hall 3.flt", 45351.573, 45350.5});
-        std::copy(record.begin(), record.begin() + 126, a.begin() + 10);
-    });
-    message(72, [](Bytes& a) {
-        for (size_t i = 6; i < 70; ++i) a[i] = static_cast<uint8_t>(i);
-    });
-    for (uint8_t flags : {2, 6}) {
-        Bytes seed = {64, 0, 64, 0, flags};
-        seed.insert(seed.end(), answers.begin(), answers.end());
-        Write("ModuleReplyFuzz", flags == 2 ? "bootloader-prefix.bin" : "bootloader-plain.bin", seed);
-    }
+    Write("ModuleReplyFuzz", "bootloader-records.bin", seed);
 }
 
 }  // namespace

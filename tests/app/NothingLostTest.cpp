@@ -1,0 +1,194 @@
+// What a user meets when a save cannot be made or a file is no file: each saver of the frame
+// (wave, configuration, calibration, program ini) on a full disk keeps the old file byte for
+// byte and says why; each reader given a FIFO (which no one writes) or a folder says so at once
+// and changes nothing; a configuration that is not one is refused before anything is closed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "analysis/CalibrationFile.h"
+#include "app/CMainFrame.h"
+#include "app/TestFiles.h"
+#include "app/WaveCommandFixture.h"
+#include "platform/core/FixedText.h"
+#include "support/SmallFileSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFull = "Writing it failed: No space left on device. The file there is unchanged.";
+
+class NothingLostTest : public WaveCommandFixture {
+protected:
+    std::string Fifo(const std::string& name) {
+        const std::string path = dir.File(name);
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+    bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+    testing_support::SmallFileSystem disk(1024 * 1024, 256);
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+    struct Saver {
+        const char* what;
+        std::string file;
+        std::function<void()> save;
+        const char* message;  // how the box starts
+    };
+    const std::string wave = disk.File("take.wav");
+    const std::string config = disk.File("setup.cfg");
+    const std::string cal = disk.File("mic.cal");
+    const std::string ini = disk.File("quorvex.ini");
+    const std::vector<Saver> savers = {
+        {"wave", wave, [&] { frame->OnFileSave(); }, "Failure saving wave file: "},
+        {"configuration", config, [&] { frame->SaveConfiguration(config); }, "The configuration file could not be written:"},
+        {"calibration", cal,
+         [&] { SaveCalibrationFile(cal.c_str(), &frame->m_Calibration[0], &frame->m_Calibration[1]); },
+         "Failure saving calibration file: "},
+        {"program ini", ini, [&] { frame->WriteProgramIni(ini); }, "The program settings could not be saved in "},
+    };
+    // Each file as a first save made it, then the disk fills up.
+    const std::string recorded = WriteWave("take.wav", wavetest::Format(48000, 2, 2), 48000);
+    fs::copy_file(recorded, wave);
+    OpenChanged(wave);
+    frame->WriteConfigFile(config);
+    SaveCalibrationFile(cal.c_str(), &frame->m_Calibration[0], &frame->m_Calibration[1]);
+    frame->WriteProgramIni(ini);
+    std::vector<std::string> before;
+    for (const Saver& s : savers) before.push_back(ReadAll(s.file));
+    frame->m_FftSettings.FFTsize = 1024;  // every file would change
+    frame->m_Calibration[0].RefLevel = 94.0f;
+    SetFolder(frame->m_DataPaths, kLogFolder, "/elsewhere");
+    disk.FillSpace();
+    for (size_t i = 0; i < savers.size(); ++i) {
+        SCOPED_TRACE(savers[i].what);
+        boxes.Clear();
+        savers[i].save();
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::string text = boxes.Texts()[0];
+        EXPECT_EQ(text.rfind(savers[i].message, 0), 0u) << text;
+        EXPECT_TRUE(Mentions(text, savers[i].file)) << text;
+        EXPECT_TRUE(Mentions(text, kFull)) << text;
+        EXPECT_EQ(ReadAll(savers[i].file), before[i]);
+    }
+    // The wave stays changed, and nothing but the files and the filler lies on the disk.
+    EXPECT_TRUE(frame->m_pWaveFile->m_bModified);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "mic.cal", "quorvex.ini", "setup.cfg", "take.wav"}));
+}
+
+TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChangesNothing) {
+    const std::string current = WriteWave("current.wav", wavetest::Format(48000, 1, 2), 4800);
+    fs::create_directory(dir.File("folder"));
+    for (const std::string& path : {Fifo("pipe"), dir.File("folder")}) {
+        SCOPED_TRACE(path);
+        frame->OpenWaveFile(current);
+        ASSERT_NE(frame->m_pWaveFile, nullptr);
+        TWaveFile* open = frame->m_pWaveFile;
+        frame->m_FftSettings.FFTsize = 2048;
+        const std::vector<std::pair<const char*, std::function<void()>>> readers = {
+            {"configuration", [&] { frame->LoadConfiguration(path); }},
+            {"calibration", [&] {
+                 CalibrationSettings left = frame->m_Calibration[0], right = frame->m_Calibration[1];
+                 EXPECT_FALSE(LoadCalibrationFile(path.c_str(), &left, &right, true));
+             }},
+            {"program ini", [&] { frame->ReadProgramIni(path); }},
+        };
+        for (const auto& [what, read] : readers) {
+            SCOPED_TRACE(what);
+            boxes.Clear();
+            read();
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{path + " is not a file"});
+            EXPECT_EQ(frame->m_pWaveFile, open);
+            EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
+        }
+    }
+    // A wave: the message at once.
+    const std::string pipe = dir.File("pipe");
+    boxes.Clear();
+    frame->OpenWaveFile(pipe);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{pipe + " is not a file"});
+}
+
+TEST_F(NothingLostTest, AFifoAsTheProgramIniOrTheStartUpConfigurationLetsTheProgramStart) {
+    const std::string ini(FixedText(frame->m_ProgramIniPath));
+    const std::string startup(FixedText(frame->m_StartupConfigPath));
+    frame.reset();
+    for (const std::string& path : {ini, startup}) {
+        SCOPED_TRACE(path);
+        fs::remove(ini);
+        fs::remove(startup);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        boxes.Clear();
+        {
+            CMainFrame started;
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{path + " is not a file"});
+            EXPECT_EQ(started.m_FftSettings.FFTsize, 8192);
+            boxes.Clear();
+        }
+        // At the exit the FIFO is not replaced: the save is refused with the reason.
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(Mentions(boxes.Texts()[0], path)) << boxes.Texts()[0];
+        EXPECT_TRUE(Mentions(boxes.Texts()[0], "It is not a file.")) << boxes.Texts()[0];
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+    fs::remove(ini);
+    fs::remove(startup);
+    frame = std::make_unique<CMainFrame>();
+}
+
+TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClosed) {
+    std::mt19937 rng(22);
+    std::string noise(8192, '\0');
+    for (char& c : noise) c = static_cast<char>(rng());
+    const std::string folder = GetFolder(frame->m_DataPaths, kConfigFolder);
+    fs::create_directories(folder);
+    const std::string undo = folder + "/-Undo.cfg";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"noise.cfg", noise},
+        {"notes.cfg", "Settings for Monday:\r\nSamplingRate=44100\r\n"},
+        {"empty.cfg", ""},
+        {"other.cfg", "[Colours]\r\nBackground=1\r\n[ Device ]\r\nx=1\r\n"},
+    };
+    const std::string current = WriteWave("current.wav", wavetest::Format(48000, 1, 2), 4800);
+    frame->OpenWaveFile(current);
+    TWaveFile* open = frame->m_pWaveFile;
+    ASSERT_NE(open, nullptr);
+    frame->m_FftSettings.FFTsize = 2048;
+    frame->m_OperatingMode = kModePostProcess;
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        WriteAll(folder + "/" + name, text);
+        boxes.Clear();
+        frame->LoadConfiguration(name);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{folder + "/" + name +
+                                                          " is not a configuration file: it holds no section of one. "
+                                                          "Nothing was changed."});
+        EXPECT_EQ(frame->m_pWaveFile, open);
+        EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
+        EXPECT_EQ(frame->m_OperatingMode, kModePostProcess);
+        EXPECT_FALSE(fs::exists(undo)) << "an undo configuration was written for a load that did not happen";
+    }
+    // One section the reader knows is a configuration.
+    WriteAll(folder + "/one.cfg", "[Settings]\r\nFFTsize=4096\r\n");
+    boxes.Clear();
+    frame->LoadConfiguration("one.cfg");
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
+    EXPECT_TRUE(fs::exists(undo));
+}
+
+}  // namespace
