@@ -26,6 +26,12 @@ namespace {
 
 using Items = std::vector<std::pair<std::string, int>>;
 
+// The mixer the gain buttons start, as the user knows it: the sound server's volume control
+// where it is installed, else ALSA's mixer in a terminal.
+std::string MixerProgramName() {
+    return platform::ProgramOnPath("pavucontrol") ? "PulseAudio Volume Control" : "the ALSA Mixer (alsamixer)";
+}
+
 // The module's register that holds its serial number.
 constexpr int kSerialRegister = 4;
 
@@ -67,18 +73,21 @@ CDeviceDlg::CDeviceDlg(int16_t operatingMode, bool waveFileOpen, DeviceSettings*
 
 void CDeviceDlg::BuildControls() {
     using K = platform::DialogControlKind;
+    const std::string mixer = MixerProgramName();
+    const std::string inputMixer = "Adjust Input Gain using " + mixer;
+    const std::string outputMixer = "Adjust Output Gain using " + mixer;
     platform::BuildDialogControls(
         *this,
         {
             {K::GroupBox, 0, "Driver", 8, 6, 700, 78},
             {K::RadioButton, kDriverWaveButton,
-             "Standard Windows Multimedia Driver (MME) - used by the majority of sound cards.", 18, 26, 682, 22, true},
+             "Standard Linux Sound Driver (ALSA) - used by the majority of sound cards.", 18, 26, 682, 22, true},
             {K::RadioButton, kDriverCallbackButton,
-             "Audio Stream Input Output (ASIO) - available on certain models for direct hardware access.", 18, 52, 682,
+             "JACK Audio Connection Kit (JACK) - a sound server with direct, low-latency hardware access.", 18, 52, 682,
              22},
             {K::GroupBox, 0, "Input Device", 8, 90, 700, 150},
             {K::DropList, kInputList, "", 18, 112, 682, 26},
-            {K::Button, kInputMixer, "Adjust Input Gain using Windows Mixer Utility ", 18, 146, 360, 26},
+            {K::Button, kInputMixer, inputMixer.c_str(), 18, 146, 360, 26},
             {K::Text, kRangeLabel, "Input Range", 18, 150, 90, 20},
             {K::DropList, kRangeList, "", 110, 146, 268, 26},
             {K::Text, kSerialText, "Tormelin-200 Serial Number:", 396, 150, 304, 20},
@@ -89,7 +98,7 @@ void CDeviceDlg::BuildControls() {
              682, 22},
             {K::GroupBox, 0, "Output Device", 8, 246, 700, 112},
             {K::DropList, kOutputList, "", 18, 268, 682, 26},
-            {K::Button, kOutputMixer, "Adjust Output Gain using Windows Mixer Utility ", 18, 302, 360, 26},
+            {K::Button, kOutputMixer, outputMixer.c_str(), 18, 302, 360, 26},
             {K::Text, kMaxOutputText, "Maximum Output Level:   +/-1.4 Volts  (1.0 Vrms)", 18, 306, 400, 20},
             {K::CheckBox, kInputMonitor, "Enable live monitoring - route the input channels to the output channels",
              18, 330, 682, 22},
@@ -208,7 +217,7 @@ void CDeviceDlg::UpdateDeviceControls() {
     } else {
         SetShown(kInputMixer, wave);
         for (int id : {kRangeList, kRangeLabel, kIepeLeft, kIepeRight, kSerialText, kLowPower}) SetShown(id, false);
-        platform::SetControlText(*this, kNoteText, kMixerNote);
+        platform::SetControlText(*this, kNoteText, MixerNote(MixerProgramName()));
     }
 
     bool outputIsModule = false;
@@ -247,12 +256,12 @@ void CDeviceDlg::ResetDriverKind() {
 // The desktop's volume control at its recording or playback devices; a terminal mixer when
 // there is none. Neither reports a failure.
 void CDeviceDlg::OnInputMixer() {
-    if (!platform::StartProgram("pavucontrol", {"--tab=4"}))
+    if (!platform::ProgramOnPath("pavucontrol") || !platform::StartProgram("pavucontrol", {"--tab=4"}))
         platform::StartProgram("x-terminal-emulator", {"-e", "alsamixer", "-V", "capture"});
 }
 
 void CDeviceDlg::OnOutputMixer() {
-    if (!platform::StartProgram("pavucontrol", {"--tab=3"}))
+    if (!platform::ProgramOnPath("pavucontrol") || !platform::StartProgram("pavucontrol", {"--tab=3"}))
         platform::StartProgram("x-terminal-emulator", {"-e", "alsamixer", "-V", "playback"});
 }
 
@@ -273,7 +282,7 @@ std::vector<std::pair<int, std::string>> CDeviceDlg::ContextMenuItems() {
     std::vector<std::pair<int, std::string>> items;
     if (InputIsModule()) items.push_back({kControlTestCommand, "Tormelin-200 device check"});
     if (platform::IsControlChecked(*this, kDriverCallbackButton))
-        items.push_back({kDebugFileCommand, "Write ASIO device and driver information to debug file..."});
+        items.push_back({kDebugFileCommand, "Write JACK device and driver information to debug file..."});
     return items;
 }
 
@@ -313,9 +322,9 @@ void CDeviceDlg::RunDaqControlTest() {
 
 void CDeviceDlg::WriteAsioDebugFile() {
     platform::FileDialogRequest request;
-    request.title = "Save ASIO Debug Information";
+    request.title = "Save JACK Debug Information";
     request.initialName = "*.txt";
-    request.filter = "ASIO Debug File (*.txt)";
+    request.filter = "JACK Debug File (*.txt)";
     request.defaultExtension = "txt";
     request.initialFolder = m_DataRoot;
     request.promptOverwrite = true;

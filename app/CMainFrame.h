@@ -578,6 +578,8 @@ public:
     // takes its format, calibration and channel layout into the analyzer. False in Real Time
     // mode and when the file cannot be opened or read (reported to the user).
     bool OpenWaveFileForPostProcessing();
+    // `name` as the open of a wave file reads it: a bare name in the wave folder.
+    std::string WaveFolderPath(const std::string& name) const;
     // Gives the current wave with its calibration, or the live blocks, to the time-series view.
     void AttachWaveDataToTimeSeries();
     // Moves the current wave and the time-series marker to a time.

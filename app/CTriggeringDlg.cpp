@@ -54,7 +54,7 @@ void CTriggeringDlg::BuildControls() {
             {K::DropList, I::kDelayType, "", 128, 232, 200, 24},
             {K::CheckBox, I::kPrompt, "Prompt User to Accept/Reject Trigger Waveform", 12, 262, 418, 20},
             {K::CheckBox, I::kStartGenerator,
-             "Start signal generator on initial trigger event\n(generator must be open - MME mode only)", 12, 284,
+             "Start signal generator on initial trigger event\n(generator must be open - ALSA mode only)", 12, 284,
              418, 36},
             {K::Text, 0, "* Tip: You can quickly set the threshold by right clicking on the Time Series plot", 12,
              324, 418, 32},

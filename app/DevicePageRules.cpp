@@ -4,6 +4,10 @@
 
 int DeviceIndexToSelect(int stored, int count) { return stored >= 0 && stored < count ? stored : 0; }
 
+std::string MixerNote(const std::string& mixer) {
+    return "* Not all sound cards are adjustable using " + mixer + " - see your hardware documentation for details.";
+}
+
 std::string SerialNumberText(int32_t registerValue) {
     if (registerValue == -1 || registerValue == 0) return "";
     return "Tormelin-200 Serial Number: " + std::to_string(registerValue);

@@ -25,15 +25,14 @@ inline constexpr int kMaxListedWaveDevices = 64;
 int DeviceIndexToSelect(int stored, int count);
 
 inline constexpr const char* kSameAsioCardMessage =
-    "You must select the same physical sound card for both Input and Output. This is an ASIO requirement.";
+    "You must select the same physical sound card for both Input and Output. This is a JACK requirement.";
 inline constexpr const char* kGainLockedByFileMessage =
     "A wave file is currently open - you cannot change the Tormelin-200 input gain within the file.  Please "
     "close the file and then change the gain.";
 inline constexpr const char* kModuleNotSelectedMessage = "The Tormelin-200 must be the selected input device";
-inline constexpr const char* kModuleNote = "ASIO driver mode is recommended for best performance with the Tormelin-200 hardware";
-inline constexpr const char* kMixerNote =
-    "* Not all sound cards are adjustable using the Windows Mixer utility - see your hardware documentation for "
-    "details.";
+inline constexpr const char* kModuleNote = "JACK driver mode is recommended for best performance with the Tormelin-200 hardware";
+// The note under the gain buttons, for the mixer that they start.
+std::string MixerNote(const std::string& mixer);
 
 // "Tormelin-200 Serial Number: %d" for a register value that is a serial number; "" for -1 and 0.
 std::string SerialNumberText(int32_t registerValue);

@@ -15,6 +15,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ipc/PeerInstances.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/WidgetPlacement.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
@@ -66,8 +67,7 @@ bool CMainFrame::CreateFrameWindow() {
     // before anything has placed the window, and a file that cannot be read leaves it there.
     platform::ScreenRect rect;
     GetStoredWindowRect(rect, kSlotMainFrame, 0);
-    m_pFrameWindow->move(rect.left, rect.top);
-    m_pFrameWindow->resize(std::max(rect.right - rect.left, 1), std::max(rect.bottom - rect.top, 1));
+    platform::PlaceWindow(*m_pFrameWindow, rect);
     SelectAcceleratorTable(kAcceleratorTableNormal);
     if (OnCreate() == -1) {
         DestroyFrameWindow();

@@ -102,6 +102,17 @@ void CorrectWindowPlacement(platform::WindowPlacement& p, platform::ScreenSize d
         if (*c < 0) *c = 0;
     if (p.normalPosition.left > desktop.width) p.normalPosition.left = desktop.width / 2;
     if (p.normalPosition.top > desktop.height) p.normalPosition.top = desktop.height / 2;
+    // A rectangle larger than the desktop (stored on a larger screen, or grown by an older
+    // version that counted a window manager's frame in it) is fitted to the desktop.
+    platform::ScreenRect& n = p.normalPosition;
+    if (desktop.width > 0 && n.right - n.left > desktop.width) {
+        n.left = 0;
+        n.right = desktop.width;
+    }
+    if (desktop.height > 0 && n.bottom - n.top > desktop.height) {
+        n.top = 0;
+        n.bottom = desktop.height;
+    }
     if (mainFrameMinimized) {
         p.showCmd = platform::kShowMinimize;
     } else if (p.showCmd == platform::kShowMinimized) {

@@ -17,7 +17,8 @@ bool ScanWindowPlacement(std::string_view text, platform::WindowPlacement& place
 
 // Negative coordinates become 0; a normal left (top) beyond the desktop's width (height)
 // becomes half of it; a window stored minimised comes back normal, unless the main frame
-// itself is minimised, when it is shown minimised.
+// itself is minimised, when it is shown minimised. A rectangle wider (taller) than the desktop
+// is fitted to its width (height), from its left (top) edge.
 void CorrectWindowPlacement(platform::WindowPlacement& placement, platform::ScreenSize desktop,
                             bool mainFrameMinimized);
 

@@ -131,8 +131,7 @@ CSigGen::CSigGen(CMainFrame& frame, QWidget* owner, int left, int top)
     m_Format.NumChannels = frame.m_FftSettings.Format.NumChannels;
     m_pTimers = platform::MakeTimerService([this](int id) { OnTimer(id); });
     m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
-    move(left, top);
-    resize(kIdleWidth, kIdleHeight);
+    platform::PlaceWindow(*this, {left, top, left + kIdleWidth, top + kIdleHeight});
 
     // The build thread's reports come to this window's queue; the progress goes on to the
     // status bar from there, so that no report can reach a bar that has gone.
@@ -228,7 +227,7 @@ void CSigGen::CreatePanel() {
 }
 
 void CSigGen::ResizeWindow(int width, int height) {
-    // A window manager's frame counts in the size, as it does for the window's placement.
+    // The layout's sizes are the window's with its frame: a window manager's frame counts in them.
     const QSize frame = frameGeometry().size() - size();
     resize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
 }
@@ -419,7 +418,7 @@ bool CSigGen::StartOutput() {
     const DeviceSettings& device = m_Frame.m_Device;
     if (device.SoundCardDriverMode == kDriverCallback && m_Frame.m_bRunning) {
         platform::ShowMessageBox(
-            "ASIO driver mode - the signal generator cannot start while the analyzer is running.  Please stop and "
+            "JACK driver mode - the signal generator cannot start while the analyzer is running.  Please stop and "
             "restart the main analyzer.",
             platform::kProductTitle, platform::MessageBoxIcon::Information);
         return false;

@@ -87,4 +87,8 @@ public:
     // caller), from the start again at the end when `loop` is set; ends the input monitor's
     // pass-through and marks the output direction active.
     virtual void SetSource(TWaveData* source, bool loop, int32_t start, int32_t end) = 0;
+    // The driver has played the source's last frame, by its own clock: a server that runs
+    // slower than the wall clock has played less than the time since the start. True when the
+    // output does not run or loops.
+    virtual bool HasPlayedToEnd() const { return true; }
 };

@@ -71,6 +71,13 @@ void CMainFrame::OnAcquisitionTimer() {
     const uint32_t start = platform::TickCountMs();
     // The recording holds every frame the ring does before a block is taken from the ring.
     if (m_Device.m_PSoundIn) m_Device.m_PSoundIn->ServiceBuffers();
+    // An input whose device failed or whose server went away delivers nothing more: the run
+    // stops (the port has said why) instead of polling on.
+    if (m_bRunning && (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) && m_Device.m_PSoundIn &&
+        m_Device.m_PSoundIn->HasInputEnded()) {
+        StopInput();
+        return;
+    }
     bool timedOut = false;
     do {
         if (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) {
@@ -221,7 +228,10 @@ void CMainFrame::ArmRealTimeBufferWrap() {
         input->SetRecordingWrap(0, nullptr);  // a recording is never circular
         return;
     }
-    const float frames = float(m_FileIo.RealTimeWaveBufferLengthSecs) * float(m_pWaveFile->m_Format.SamplingRate);
+    // The length that sized the buffer, not the ini's raw number: a length below the shortest
+    // would wrap after every capture buffer and keep only the last one.
+    const float frames =
+        float(HeldRealTimeBufferSecs(m_FileIo.RealTimeWaveBufferLengthSecs)) * float(m_pWaveFile->m_Format.SamplingRate);
     // At least 1, so that the target counts as circular; the capacity then decides.
     input->SetRecordingWrap(std::max(1u, unsigned(frames)), &m_RealTimeWrapFrames);
 }

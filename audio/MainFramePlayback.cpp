@@ -121,11 +121,13 @@ bool CMainFrame::RecorderPlaybackStep() {
     uint32_t frame = uint32_t(rate * m_PlaybackStartOffset) + uint32_t(rate * elapsed);
     if (frame % 2 != 0) ++frame;
     // Once no whole block is left to analyse, the port still plays the recording's last frames:
-    // the playback ends when they have been heard, with a segment's slack, not a block early.
+    // the playback ends when they have been heard, with a segment's slack, not a block early,
+    // and not before the port's own clock has played them (a JACK server behind the wall clock).
     const int64_t blockFrames = TProcessingChain::BlockFrames(m_FftSettings);
     const int64_t length = wave->GetLength();
     if (int64_t(frame) + blockFrames >= length) {
         if (int64_t(frame) < length + int64_t(rate * kEndTimerSlackMs / 1000)) return true;
+        if (!m_Device.m_PSoundOut->HasPlayedToEnd()) return true;
         wave->Seek(wave->m_FrameCapacity);
         ProcessNextFileBlock();  // ends the run as at the end of a file
         if (m_bPlaybackRunning) StopPlayback();
@@ -223,6 +225,12 @@ void CMainFrame::OnPlaybackCursorTimer() {
 }
 
 void CMainFrame::OnPlaybackEndTimer() {
+    // A port whose clock runs behind the wall clock (a loaded JACK server) has not played the
+    // segment's last frames yet: the end waits for them.
+    if (m_Device.m_PSoundOut && !m_Device.m_PSoundOut->HasPlayedToEnd()) {
+        SetTimer(kPlaybackEndTimer, unsigned(kEndTimerSlackMs));
+        return;
+    }
     KillTimer(kPlaybackEndTimer);
     KillTimer(kPlaybackCursorTimer);
     StopPlayback();

@@ -39,6 +39,12 @@ bool IsReadableFile(const std::string& path) {
 
 }  // namespace
 
+std::string CMainFrame::WaveFolderPath(const std::string& name) const {
+    // A bare name is looked up in the wave folder.
+    if (name.size() > 3 && name.front() != '/') return GetFolder(m_DataPaths, kWaveFolder) + "/" + name;
+    return name;
+}
+
 bool CMainFrame::OpenWaveFileForPostProcessing() {
     if (m_OperatingMode == kModeRealTime) return false;
     std::string name(FixedText(m_OpenFileName));
@@ -49,8 +55,7 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
 
     bool openedHere = false;
     if (!m_pWaveFile) {
-        // A bare name is looked up in the wave folder.
-        if (name.size() > 3 && name.front() != '/') name = GetFolder(m_DataPaths, kWaveFolder) + "/" + name;
+        name = WaveFolderPath(name);
         if (name.size() >= kPathChars || !IsReadableFile(name)) {
             const bool notAFile = name.size() < kPathChars && platform::IsNotAFile(name);
             platform::ShowMessageBox(notAFile ? platform::NotAFileMessage(name) : FormatWithName(kCannotOpen, name),
@@ -90,6 +95,14 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
     }
 
     m_FftSettings.Format = wave->m_Format;
+    if (openedHere && wave->m_DeclaredFrames > wave->GetLength()) {
+        // The file ends before its data does: what is there opens, and the user is told.
+        platform::ShowMessageBox(name + " is damaged: its header claims " + std::to_string(wave->m_DeclaredFrames) +
+                                     " frames, " + std::to_string(wave->GetLength()) +
+                                     " were found; the rest is not opened",
+                                 platform::kProductTitle, platform::MessageBoxIcon::Warning,
+                                 platform::MessageBoxButtons::Ok);
+    }
     if (openedHere) {
         wave->m_bUseTimeOffset = m_FileIo.ApplyTimeStampToPlots;
         if (!wave->m_bHasCalibration) {

@@ -284,6 +284,10 @@ bool TASIOSoundPort::LoadCurrentDriver() {
         m_ServerGone.store(false, std::memory_order_release);
         m_Client = m_Host.Open(entry->asioDriverName, kClientName, this);
     }
+    // The client stays active while the device is selected: a client that leaves the server's
+    // graph loses every connection of its ports, and ports of an inactive client cannot be
+    // connected. Outside a run its periods only play silence.
+    if (m_Client && !m_Client->Activate()) m_Client.reset();
     if (!m_Client) {
         m_CurrentEntry = -1;
         return false;
@@ -291,7 +295,31 @@ bool TASIOSoundPort::LoadCurrentDriver() {
     m_bDriverLoaded = true;
     m_bStarted = false;
     m_bStopRequested = false;
+    m_UnconnectedDirections = kSoundInput | kSoundOutput;
+    if (m_SelectedInput >= 0) ConnectNewPorts(kSoundInput);
+    if (m_SelectedOutput >= 0) ConnectNewPorts(kSoundOutput);
     return true;
+}
+
+void TASIOSoundPort::SetSelectedInput(int index) {
+    m_SelectedInput = index;
+    if (index >= 0 && m_bDriverLoaded && m_Client) ConnectNewPorts(kSoundInput);
+}
+
+void TASIOSoundPort::SetSelectedOutput(int index) {
+    m_SelectedOutput = index;
+    if (index >= 0 && m_bDriverLoaded && m_Client) ConnectNewPorts(kSoundOutput);
+}
+
+void TASIOSoundPort::ConnectNewPorts(int direction) {
+    if (!(m_UnconnectedDirections & direction) || !m_Client) return;
+    m_UnconnectedDirections &= ~direction;
+    const bool input = direction == kSoundInput;
+    for (int c = 0; c < platform::kDriverClientChannels; ++c)
+        if (input ? m_Client->IsInputConnected(c) : m_Client->IsOutputConnected(c)) return;  // someone else's
+    // Both ports, whatever the format: a mono run reads the first only, and one in stereo
+    // later finds the second connected too. A port the server lacks stays unconnected.
+    ConnectDirection(direction, platform::kDriverClientChannels);
 }
 
 void TASIOSoundPort::DropDriver() { Close(); }
@@ -369,12 +397,14 @@ void TASIOSoundPort::SetSource(TWaveData* source, bool loop, int32_t start, int3
     m_StartFrame = start;
     m_EndFrame = end;
     m_CurrentFrame = start;
+    m_FifoStartFrame = start;
     m_PassThrough.store(false, std::memory_order_release);
     m_ActiveDirections |= kSoundOutput;
     const uint32_t rate = m_Format.SamplingRate * uint32_t(m_DecimationFactor);
     const uint32_t frames = rate * kFifoSeconds;
     if (m_PlayFifo.Capacity() != frames) m_PlayFifo.Allocate(frames, 2 * sizeof(float));
     m_PlayFifo.Reset();
+    m_FramesPlayed.store(0, std::memory_order_release);
     FillPlayback();
     if (playing) m_Running.fetch_or(kSoundOutput, std::memory_order_seq_cst);
 }
@@ -428,7 +458,7 @@ bool TASIOSoundPort::PrepareInputRun() {
     return true;
 }
 
-bool TASIOSoundPort::ConnectDirection(int direction) {
+bool TASIOSoundPort::ConnectDirection(int direction, unsigned channels) {
     const bool input = direction == kSoundInput;
     const int selected = input ? m_SelectedInput : m_SelectedOutput;
     // An entry outside the list (the input monitor's output without an output port) plays
@@ -438,24 +468,14 @@ bool TASIOSoundPort::ConnectDirection(int direction) {
     const int driver = listed >= 0 && listed < m_EntryCount ? m_EntryDriver[listed] : -1;
     if (driver < 0) return false;
     const std::vector<std::string>& ports = input ? m_DriverPorts[driver].capture : m_DriverPorts[driver].playback;
-    const unsigned channels = input ? m_RunFormat.NumChannels : m_OutChannels;
+    bool all = true;
     for (unsigned c = 0; c < channels; ++c) {
         const size_t port = size_t(first) + c;
-        if (port >= ports.size()) return false;
-        const bool connected = input ? m_Client->ConnectInput(int(c), ports[port]) : m_Client->ConnectOutput(int(c), ports[port]);
-        if (!connected) return false;
+        const bool connected = port < ports.size() &&
+                               (input ? m_Client->ConnectInput(int(c), ports[port]) : m_Client->ConnectOutput(int(c), ports[port]));
+        all = all && connected;
     }
-    return true;
-}
-
-void TASIOSoundPort::DisconnectDirection(int direction) {
-    if (!m_Client) return;
-    for (int c = 0; c < platform::kDriverClientChannels; ++c) {
-        if (direction == kSoundInput)
-            m_Client->DisconnectInput(c);
-        else
-            m_Client->DisconnectOutput(c);
-    }
+    return all;
 }
 
 bool TASIOSoundPort::Start() {
@@ -473,16 +493,12 @@ bool TASIOSoundPort::Start() {
         m_Underruns.store(0, std::memory_order_relaxed);
     }
     if (!m_bStarted) m_Xruns.store(0, std::memory_order_relaxed);
+    // The ports keep the connections they have: the program's own from when they were made,
+    // or the user's. A direction first started here (the input monitor's output without a port
+    // of its own) is connected now.
     if (!m_Client->Activate()) return false;
-    bool connected = true;
     for (int direction : {int(kSoundInput), int(kSoundOutput)})
-        if (wanted & direction) connected = connected && ConnectDirection(direction);
-    if (!connected) {
-        for (int direction : {int(kSoundInput), int(kSoundOutput)})
-            if (wanted & direction) DisconnectDirection(direction);
-        if (running == 0) m_Client->Deactivate();
-        return false;
-    }
+        if (wanted & direction) ConnectNewPorts(direction);
     // Both directions begin in the same period.
     m_Running.fetch_or(wanted, std::memory_order_seq_cst);
     m_bStarted = true;
@@ -508,15 +524,11 @@ void TASIOSoundPort::Stop(SoundDirection direction) {
     if (wasRunning) WithdrawFromCallback(bit);
     m_ActiveDirections &= ~bit;
     if (bit == kSoundOutput) m_pSource = nullptr;  // the caller may delete it from now on
-    if (wasRunning) {
-        if (bit == kSoundInput) DrainRecording();
-        DisconnectDirection(bit);
-    }
+    if (wasRunning && bit == kSoundInput) DrainRecording();
     if (m_Running.load(std::memory_order_acquire) != 0) return;
     if (m_bStarted) {
-        // Nothing runs any more: the client leaves the server's graph.
-        if (m_Client) m_Client->Deactivate();
-        m_CycleCount.store(0, std::memory_order_release);
+        // Nothing runs any more; the client stays in the server's graph with its connections,
+        // its periods playing silence.
         m_bStarted = false;
         m_ServiceTimer.reset();
     }
@@ -539,6 +551,12 @@ bool TASIOSoundPort::IsInputStarted() const {
 
 bool TASIOSoundPort::IsOutputStarted() const {
     return m_bStarted && (m_Running.load(std::memory_order_acquire) & kSoundOutput) != 0;
+}
+
+bool TASIOSoundPort::HasPlayedToEnd() const {
+    if (!IsOutputStarted() || m_bLoop || !m_pSource || m_PassThrough.load(std::memory_order_acquire)) return true;
+    const int64_t played = int64_t(m_FramesPlayed.load(std::memory_order_acquire));
+    return m_FifoStartFrame + played >= m_EndFrame;
 }
 
 // ---- GUI side of the hand-over
@@ -718,6 +736,7 @@ void TASIOSoundPort::FillOutputFromSource(float* const out[2], uint32_t frames) 
     float* pairs = m_PlayScratch.data();
     const uint32_t got = m_PlayFifo.Read(pairs, frames);
     if (got < frames) m_Underruns.fetch_add(frames - got, std::memory_order_relaxed);
+    m_FramesPlayed.fetch_add(got, std::memory_order_release);
     const bool stereo = m_OutChannels == 2;
     for (uint32_t f = 0; f < frames; ++f) {
         const bool have = f < got;

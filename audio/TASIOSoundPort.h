@@ -66,8 +66,10 @@ public:
     const AsioDeviceEntry* GetEntry(int index) const override;
     int GetSelectedInput() const override { return m_SelectedInput; }
     int GetSelectedOutput() const override { return m_SelectedOutput; }
-    void SetSelectedInput(int index) override { m_SelectedInput = index; }
-    void SetSelectedOutput(int index) override { m_SelectedOutput = index; }
+    // Selecting a direction's entry while the client lives connects that direction's new ports
+    // (see ConnectNewPorts).
+    void SetSelectedInput(int index) override;
+    void SetSelectedOutput(int index) override;
     void SetCurrentEntry(int index) override { m_CurrentEntry = index; }
     // The client is open and its server has not shut down.
     bool IsDriverLoaded() const override;
@@ -96,6 +98,9 @@ public:
     // Also fills the playback FIFO; a source given while the output plays replaces the old
     // one from its start frame on.
     void SetSource(TWaveData* source, bool loop, int32_t start, int32_t end) override;
+    // The callback has taken the end frame's predecessor out of the playback FIFO into a
+    // period (other clients hear that period in the same cycle).
+    bool HasPlayedToEnd() const override;
 
     // ---- GUI side of the hand-over; the port's timer and the acquisition call it, tests too.
     void ServiceBuffers() override;
@@ -150,8 +155,14 @@ private:
     // The buffers of both directions for periods up to the prepared length.
     bool CreateBuffers();
     bool PrepareInputRun();
-    bool ConnectDirection(int direction);
-    void DisconnectDirection(int direction);
+    // Connects the first `channels` ports of `direction` to the selected entry's server ports;
+    // false when one of them could not be connected.
+    bool ConnectDirection(int direction, unsigned channels);
+    // The first time a direction of a new client is selected (its port opened) or started:
+    // connects its ports to the selected entry's server ports, unless someone connected one of
+    // them already. Connections are made once in a client's life, so those the user makes
+    // stay across Stop and Run.
+    void ConnectNewPorts(int direction);
     // Takes `directions` from the callback and returns once it no longer touches them.
     void WithdrawFromCallback(int directions);
     void WaitForCallbackOutside() const;
@@ -191,6 +202,7 @@ private:
     int m_DecimationFactor = 1;
     unsigned m_DecimationFilterLength = 99;
     bool m_bDriverLoaded = false;
+    int m_UnconnectedDirections = 0;  // directions of the client whose ports were never connected
     bool m_bFormatSet = false;
     bool m_bStopRequested = true;
     bool m_bStarted = false;
@@ -209,6 +221,7 @@ private:
     int32_t m_StartFrame = -1;
     int32_t m_EndFrame = -1;
     int64_t m_CurrentFrame = -1;
+    int64_t m_FifoStartFrame = -1;  // the source frame at the playback FIFO's start
 
     // Between the threads
     std::atomic<int> m_Running{0};         // the directions the callback serves
@@ -221,6 +234,7 @@ private:
     std::atomic<uint64_t> m_FramesDelivered{0};
     std::atomic<uint64_t> m_Overflows{0};
     std::atomic<uint64_t> m_Underruns{0};
+    std::atomic<uint64_t> m_FramesPlayed{0};  // taken from the playback FIFO since its reset
     std::atomic<uint64_t> m_Xruns{0};
     platform::FrameFifo m_RecordFifo;  // captured frames in the run format, to the GUI thread
     platform::FrameFifo m_PlayFifo;    // float pairs at the driver's rate, from the GUI thread

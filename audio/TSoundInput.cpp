@@ -63,6 +63,12 @@ bool TSoundInput::Start() {
     return StartAsio();
 }
 
+bool TSoundInput::HasInputEnded() const {
+    if (!m_bStarted) return false;
+    if (IsWaveAudio()) return !m_pWaveInput || !m_pWaveInput->IsInputStarted();
+    return IsAsio() && (!m_pAsio || !m_pAsio->IsInputStarted());
+}
+
 void TSoundInput::PassRecordingTarget() {
     if (IsWaveAudio() && m_pWaveInput) m_pWaveInput->SetRecordingTarget(m_Target);
     if (IsAsio() && m_pAsio) m_pAsio->SetRecordingTarget(m_Target);

@@ -34,6 +34,10 @@ public:
     // the driver. False when the input is started already.
     bool Start();
 
+    // The input this port started has ended without a Stop: its device failed or its server
+    // went away (the port said so in a message box).
+    bool HasInputEnded() const;
+
     // The recording target PrepareBuffers gave the implementation, as changed since.
     const RecordingTarget& GetRecordingTarget() const { return m_Target; }
     // Records into `file` from the next buffer on, keeping the trigger settings and the wrap.

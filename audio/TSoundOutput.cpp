@@ -29,6 +29,8 @@ bool TSoundOutput::SetSource(TWaveData* source, bool loop, int32_t start, int32_
     return true;
 }
 
+bool TSoundOutput::HasPlayedToEnd() const { return !IsAsio() || !m_pAsio || m_pAsio->HasPlayedToEnd(); }
+
 bool TSoundOutput::Start() {
     if (IsWaveAudio()) {
         if (!m_pWaveOutput || !m_pWaveOutput->IsOpen()) return false;

@@ -23,6 +23,9 @@ public:
     // Wave-audio: lets the paused device play; one that will not is reported
     // ("SoundIO - Failure Starting output") and closed. Callback type: starts the driver.
     bool Start();
+    // The device has played the source's last frame. Callback type: by the driver's clock;
+    // wave-audio: always (its end is timed by the caller).
+    bool HasPlayedToEnd() const;
 
     WaveAudioOutput* GetWaveAudioOutput() const { return m_pWaveOutput; }
 

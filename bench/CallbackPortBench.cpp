@@ -34,6 +34,8 @@ public:
     bool ConnectOutput(int, const std::string&) override { return true; }
     void DisconnectInput(int) override {}
     void DisconnectOutput(int) override {}
+    bool IsInputConnected(int) const override { return true; }
+    bool IsOutputConnected(int) const override { return true; }
     std::string InputPortName(int) const override { return {}; }
     std::string OutputPortName(int) const override { return {}; }
     const float* InputBuffer(int channel, uint32_t) override { return m_In[channel].data(); }

@@ -42,17 +42,7 @@ const std::string& HourFile() {
     static const std::string path = [] {
         const std::string file = std::filesystem::temp_directory_path().string() + "/quorvex-bench-hour-" +
                                  std::to_string(getpid()) + ".wav";
-        std::ofstream out(file, std::ios::binary);
-        bench::WriteStereo16WaveHeader(out, kRate, kRate * kSeconds);
-        std::vector<int16_t> chunk(2 * kRate);
-        uint32_t state = 12345;
-        for (uint32_t s = 0; s < kSeconds; ++s) {
-            for (int16_t& v : chunk) {
-                state = state * 1664525u + 1013904223u;
-                v = int16_t(int32_t(state >> 16) - 32768) / 4;
-            }
-            out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * 2));
-        }
+        bench::WriteStereo16NoiseWave(file, kRate, kSeconds, 12345);
         return file;
     }();
     return path;

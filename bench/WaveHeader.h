@@ -1,7 +1,10 @@
 #pragma once
-// The 44-byte header of a PCM wave file that a benchmark writes before its frames.
+// The 44-byte header of a PCM wave file that a benchmark writes before its frames, and a
+// file of noise written with it.
 #include <cstdint>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -23,6 +26,22 @@ inline void WriteStereo16WaveHeader(std::ofstream& out, uint32_t rate, uint32_t 
     PutLittleEndian(out, 16, 2);
     out.write("data", 4);
     PutLittleEndian(out, frames * 4, 4);
+}
+
+// A 16-bit stereo file at `path` of `seconds` of noise at a quarter of full scale at `rate`,
+// the same for the same `seed`.
+inline void WriteStereo16NoiseWave(const std::string& path, uint32_t rate, uint32_t seconds, uint32_t seed) {
+    std::ofstream out(path, std::ios::binary);
+    WriteStereo16WaveHeader(out, rate, rate * seconds);
+    std::vector<int16_t> chunk(2 * size_t(rate));
+    uint32_t state = seed;
+    for (uint32_t s = 0; s < seconds; ++s) {
+        for (int16_t& v : chunk) {
+            state = state * 1664525u + 1013904223u;
+            v = int16_t(int32_t(state >> 16) - 32768) / 4;
+        }
+        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * 2));
+    }
 }
 
 }  // namespace bench

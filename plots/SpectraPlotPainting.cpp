@@ -425,7 +425,12 @@ void TSpectraPlot::DrawFrequencyAxis(Canvas& dc, int pane, const PixelRect& upda
     for (const AxisLabel& tick : m_Scales.FrequencyTicks) {
         const int x = rect.left + tick.Position;
         Line(dc, x, line, x, line + 3);
-        if (!tick.Text.empty()) dc.TextOut(x, line + (m_bPrinting ? 20 : 3), tick.Text);
+        if (tick.Text.empty()) continue;
+        // A label at the pane's right end stays under the pane: centred there it would run into
+        // what stands right of it (the power meter's weighting).
+        const int half = dc.TextExtent(tick.Text).width / 2;
+        const int labelX = std::min(x, rect.right - half);
+        dc.TextOut(labelX, line + (m_bPrinting ? 20 : 3), tick.Text);
     }
     const char* title = m_QuefrencyMode ? "Quefrency (msec)" : "Frequency (Hz)";
     if (m_bPrinting) dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + 50, title);

@@ -46,7 +46,11 @@ double DecadeOf(double u) {
     return 1e5;
 }
 
-int Spacing(bool printing) { return printing ? kPrintedTickSpacing : kTickSpacing; }
+// The least distance between two labels kept: the rule's, or more for a font taller than it.
+int Spacing(int rule, int labelHeight) { return std::max(rule, labelHeight + 1); }
+int Spacing(bool printing, int labelHeight) {
+    return Spacing(printing ? kPrintedTickSpacing : kTickSpacing, labelHeight);
+}
 
 double Level(double v) { return 10.0 * std::log10(v); }
 
@@ -120,9 +124,9 @@ double HeightToValue(const AmplitudeAxis& axis, double a, int height) {
     return a * axis.Top / h;
 }
 
-std::vector<AxisLabel> BuildAmplitudeTicks(const AmplitudeAxis& axis, int height, bool printing) {
-    if (axis.kind == AmplitudeAxis::Kind::LogMagnitude) return BuildLogMagnitudeTicks(axis, height, printing);
-    if (axis.kind == AmplitudeAxis::Kind::Coherence) return BuildCoherenceTicks(height);
+std::vector<AxisLabel> BuildAmplitudeTicks(const AmplitudeAxis& axis, int height, bool printing, int labelHeight) {
+    if (axis.kind == AmplitudeAxis::Kind::LogMagnitude) return BuildLogMagnitudeTicks(axis, height, printing, labelHeight);
+    if (axis.kind == AmplitudeAxis::Kind::Coherence) return BuildCoherenceTicks(height, labelHeight);
     std::vector<AxisLabel> labels;
     const bool db = axis.kind == AmplitudeAxis::Kind::Db;
     const double span = db ? axis.Range : axis.Top;
@@ -136,11 +140,11 @@ std::vector<AxisLabel> BuildAmplitudeTicks(const AmplitudeAxis& axis, int height
     const double count = std::min(std::floor(span / step + kSlack) + 1, double(height) + 1);
     for (int i = 0; i < int(count); ++i)
         labels.push_back({int((i + kSlack) * step * height / span), FormatScaleLabel(axis.Top - i * step)});
-    ThinAxisLabels(labels.begin(), labels.end(), Spacing(printing), +1);
+    ThinAxisLabels(labels.begin(), labels.end(), Spacing(printing, labelHeight), +1);
     return labels;
 }
 
-std::vector<AxisLabel> BuildLogMagnitudeTicks(const AmplitudeAxis& axis, int height, bool printing) {
+std::vector<AxisLabel> BuildLogMagnitudeTicks(const AmplitudeAxis& axis, int height, bool printing, int labelHeight) {
     std::vector<AxisLabel> labels;
     if (axis.kind != AmplitudeAxis::Kind::LogMagnitude || axis.IsEmpty() || height <= 0) return labels;
     const std::size_t capacity = std::size_t(height);
@@ -156,11 +160,11 @@ std::vector<AxisLabel> BuildLogMagnitudeTicks(const AmplitudeAxis& axis, int hei
         v += DecadeOf(v * 1.00001);
         if (v > axis.Top) v = axis.Top;
     }
-    ThinAxisLabels(labels.rbegin(), labels.rend(), Spacing(printing), +1);
+    ThinAxisLabels(labels.rbegin(), labels.rend(), Spacing(printing, labelHeight), +1);
     return labels;
 }
 
-std::vector<AxisLabel> BuildCoherenceTicks(int height) {
+std::vector<AxisLabel> BuildCoherenceTicks(int height, int labelHeight) {
     std::vector<AxisLabel> labels;
     if (height <= 0) return labels;
     for (int k = 0; k <= 12; ++k) {
@@ -168,6 +172,6 @@ std::vector<AxisLabel> BuildCoherenceTicks(int height) {
         std::snprintf(text, sizeof text, "%3.2f", (12 - k) / 10.0);
         labels.push_back({k * height / 12, text});
     }
-    ThinAxisLabels(labels.begin(), labels.end(), kCoherenceTickSpacing, +1);
+    ThinAxisLabels(labels.begin(), labels.end(), Spacing(kCoherenceTickSpacing, labelHeight), +1);
     return labels;
 }

@@ -46,13 +46,16 @@ double HeightToValue(const AmplitudeAxis& axis, double a, int height);
 // in the plot number format. Linear and dB: from PlotTop down by a round step over the span
 // (PlotTop on a linear axis, PlotRange on a dB axis), at most one a pixel row, nothing when the
 // span is not positive. Log magnitude goes to BuildLogMagnitudeTicks, coherence to
-// BuildCoherenceTicks. Walking down, a label closer than 12 pixels (120 when printing) to the
-// last one kept loses its text.
-std::vector<AxisLabel> BuildAmplitudeTicks(const AmplitudeAxis& axis, int height, bool printing);
+// BuildCoherenceTicks. Walking down, a label closer than 12 pixels (120 when printing), or
+// than `labelHeight` + 1 where that is more (the labels' font), to the last one kept loses its
+// text, so that no two labels overlap.
+std::vector<AxisLabel> BuildAmplitudeTicks(const AmplitudeAxis& axis, int height, bool printing, int labelHeight = 0);
 
 // Log magnitude: ticks at 1, 2 … 9 times each power of ten from the bottom value up, and at
 // the top value; at most `height` of them; thinned like the others, from the top down.
-std::vector<AxisLabel> BuildLogMagnitudeTicks(const AmplitudeAxis& axis, int height, bool printing);
+std::vector<AxisLabel> BuildLogMagnitudeTicks(const AmplitudeAxis& axis, int height, bool printing,
+                                              int labelHeight = 0);
 
-// Coherence: 1.20 down to 0.00 in steps of 0.1 ("%3.2f"), labels at least 10 pixels apart.
-std::vector<AxisLabel> BuildCoherenceTicks(int height);
+// Coherence: 1.20 down to 0.00 in steps of 0.1 ("%3.2f"), labels at least 10 pixels (or
+// `labelHeight` + 1) apart.
+std::vector<AxisLabel> BuildCoherenceTicks(int height, int labelHeight = 0);

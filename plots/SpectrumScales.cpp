@@ -99,7 +99,7 @@ SpectrumScaleTables BuildSpectrumScales(const SpectrumViewBindings& view, const 
         geometry.Printing ? kPrintedFrequencyTickSpacing : kFrequencyTickSpacing);
     const int height = geometry.TickHeight();
     const AmplitudeAxis axis = MakeAmplitudeAxis(*view.Options, view.Scaling->AmpScaleType, false);
-    tables.AmplitudeTicks = BuildAmplitudeTicks(axis, height, geometry.Printing);
-    tables.CoherenceTicks = BuildCoherenceTicks(height);
+    tables.AmplitudeTicks = BuildAmplitudeTicks(axis, height, geometry.Printing, geometry.LabelHeight);
+    tables.CoherenceTicks = BuildCoherenceTicks(height, geometry.LabelHeight);
     return tables;
 }

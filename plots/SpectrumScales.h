@@ -35,6 +35,7 @@ struct SpectrumPaneGeometry {
     platform::ScreenRect LowerPane;
     int PaneCount = 1;
     bool Printing = false;
+    int LabelHeight = 0;  // the axis labels' font height; 0: the spacing rules alone
 
     int PlotWidth() const { return PlotArea.right - PlotArea.left; }
     // The height the tick tables are laid out for: the plot area's with one pane, the upper

@@ -18,7 +18,7 @@ constexpr int kListWidth = 72;
 
 constexpr int kToggleSize = 10;
 
-constexpr int kRowTop = 22;
+constexpr int kRowTop = kOverlayRowTop;
 constexpr int kRowHeight = 16;
 constexpr int kOverlayButtonWidth = 20;
 constexpr int kOverlayButtonHeight = 14;

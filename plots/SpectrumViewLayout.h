@@ -24,6 +24,10 @@ inline constexpr int kSpectrumPaneGap = 20;
 inline constexpr int kSpectrumXBoxWidth = 90;
 inline constexpr int kSpectrumYBoxWidth = 58;
 inline constexpr int kPowerMeterMargin = 66;
+// The strip's controls end at this x; the overlay controls' first row is this far below the
+// pane's top.
+inline constexpr int kSpectrumStripWidth = 750;
+inline constexpr int kOverlayRowTop = 22;
 
 // 40, plus 8 × OverlayLegendSize with the overlay controls, plus 66 with the power meter.
 int SpectrumRightMargin(const SpectrumPlotSettings& options);

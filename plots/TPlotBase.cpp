@@ -131,6 +131,16 @@ bool TPlotBase::CreatePlotWindow(QMdiArea& area, const std::string& title, const
     return true;
 }
 
+void TPlotBase::ApplyMinimumSize() {
+    if (!m_pWindow) return;
+    const platform::ScreenSize least = MinimumClientSize();
+    QWidget* outer = m_pWindow->OuterWindow();
+    // What the sub-window adds round the client area: its frame and title bar.
+    const QSize frame = outer->size() - m_pWindow->size();
+    outer->setMinimumSize(least.width > 0 ? least.width + std::max(frame.width(), 0) : 0,
+                          least.height > 0 ? least.height + std::max(frame.height(), 0) : 0);
+}
+
 void TPlotBase::DestroyPlotWindow() {
     m_pPlacement.reset();
     if (m_pWindow) m_pWindow->Destroy();
@@ -674,6 +684,7 @@ void TPlotBase::OnCreatePlot() {
 
 void TPlotBase::RefreshPlot() {
     m_LastRedrawTime = 0.0f;
+    ApplyMinimumSize();
     LayoutPlotArea();
     UpdateScrollBar();
     ResetVisibleRange();

@@ -105,6 +105,11 @@ public:
     // ---- the plot operations, in the order the views know them
     // The plot area and panes from the client rectangle and the margins.
     virtual void LayoutPlotArea();
+    // The smallest client area the view allows with its current options: at that size its
+    // texts still stand apart. A zero extent sets no limit.
+    virtual platform::ScreenSize MinimumClientSize() const { return {0, 0}; }
+    // Keeps the window from being made smaller than MinimumClientSize (its frame added).
+    void ApplyMinimumSize();
     // The scroll limit, then the scroll bar under the plot (made the first time), its range
     // 0 .. limit; the position is read back into m_ScrollPos.
     virtual void UpdateScrollBar();

@@ -2,14 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <string>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/ui/Canvas.h"
@@ -111,6 +114,7 @@ SpectrumPaneGeometry TSpectraPlot::PaneGeometry() const {
     g.LowerPane = m_LowerPaneRect;
     g.PaneCount = m_PaneCount;
     g.Printing = m_bPrinting != 0;
+    g.LabelHeight = m_ReadoutFontHeight;
     return g;
 }
 
@@ -283,6 +287,8 @@ void TSpectraPlot::RefreshPlot() {
         m_PaneGap = kSpectrumPaneGap;
         m_RightMargin = SpectrumRightMargin(*m_POptions);
     }
+    // Below the plot: the scroll bar, a row of frequency labels, and the axis title under them.
+    m_BottomMargin = 2 * m_ReadoutFontHeight + 6;
     SetPaneLayout(m_PSpectrum && m_PSecondSpectrum ? 2 : 1);
     if (m_POptions) ZoomToFrequencyRange(m_POptions->StartFreq, m_POptions->StopFreq);
     if (m_pTopEdit && m_POptions && m_PScaling &&
@@ -302,6 +308,23 @@ void TSpectraPlot::RefreshPlot() {
     Invalidate(true);
     UpdateWindow();
     m_Refreshing = 0;
+}
+
+platform::ScreenSize TSpectraPlot::MinimumClientSize() const {
+    if (!m_POptions) return {0, 0};
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    // A pane holds its turned amplitude title, a few amplitude labels and, with the overlay
+    // controls, all of their rows (the legend's rows are a font height apart).
+    const std::string unit = m_PSpectrum ? m_PSpectrum->GetUnitsLabel(false) : std::string("Relative Amplitude (dBFS)");
+    int pane = std::max(metrics.horizontalAdvance(platform::ToQString(unit)) + m_PaneGap, 4 * (m_ReadoutFontHeight + 1));
+    if (m_POptions->ShowOverlayControls) pane = std::max(pane, kOverlayRowTop + kOverlaySlots * (m_ReadoutFontHeight + 1));
+    const int panes = m_PSpectrum && m_PSecondSpectrum ? 2 : 1;
+    const int height = m_TopMargin + panes * pane + (panes - 1) * kSpectrumPaneGap + kScrollBarHeight + m_BottomMargin;
+    // Across: the left margin, a plot wide enough for a few frequency labels, the right margin;
+    // and the control strip's controls when it is shown.
+    int width = kSpectrumLeftMargin + 8 * metrics.horizontalAdvance(QStringLiteral("20.0k")) + SpectrumRightMargin(*m_POptions);
+    if (m_POptions->ShowToolbar) width = std::max(width, kSpectrumStripWidth);
+    return {width, height};
 }
 
 void TSpectraPlot::ShowControls(bool show) {

@@ -83,6 +83,7 @@ public:
     // The whole refresh: strip, margins and panes, the visible range, the fields, the buttons,
     // the scroll bar and the tables, then a full repaint. Nothing while creating or refreshing.
     void RefreshPlot() override;
+    platform::ScreenSize MinimumClientSize() const override;
     // The plot rectangle and panes on the printed page, in printer pixels, and the tables for
     // them.
     void LayoutPrintPage(platform::Canvas& dc, PrintOptions options) override;

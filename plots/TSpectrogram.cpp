@@ -1,5 +1,6 @@
 #include "plots/TSpectrogram.h"
 
+#include <QFontMetrics>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/FrameActions.h"
@@ -128,7 +130,10 @@ void TSpectrogram::BuildFrequencyLabels() {
     float low, high;
     VisibleSpan(low, high);
     const bool alongX = m_pSettings && !TimeAlongX(m_pSettings->Direction);
-    const int gap = alongX ? 30 : m_ReadoutFontHeight + 2;
+    // Labels along x at least a label's width apart (and the rule's 30 pixels), along y a font
+    // height apart.
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    const int gap = alongX ? std::max(30, metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4) : m_ReadoutFontHeight + 2;
     m_FreqLabels = BuildFrequencyTicks(low, high, m_FreqMap, m_Scaling.FreqScaleType, m_FreqMap.size(), gap);
 }
 
@@ -139,7 +144,9 @@ SpectrogramLevelScale TSpectrogram::LevelScale() const {
 
 void TSpectrogram::BuildLevelLabels() {
     if (!m_pSpectrum) return;
-    if (auto labels = LevelScale().Labels(m_PlotArea.Height(), m_bPrinting ? 120 : 12)) m_LevelLabels = std::move(*labels);
+    // Labels a font height apart at least, so that none runs into the next.
+    const int spacing = m_bPrinting ? 120 : std::max(12, m_ReadoutFontHeight + 1);
+    if (auto labels = LevelScale().Labels(m_PlotArea.Height(), spacing)) m_LevelLabels = std::move(*labels);
 }
 
 std::string TSpectrogram::TimeAxisTitle() const {
@@ -197,6 +204,27 @@ void TSpectrogram::OnCreatePlot() {
     RefreshPlot();
 }
 
+platform::ScreenSize TSpectrogram::MinimumClientSize() const {
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    // The plot holds the turned axis title along its height and a few labels along its width.
+    const int panes = m_pSpectrum && m_pSpectrum2 ? 2 : 1;
+    const int plotHeight = std::max(metrics.horizontalAdvance(QStringLiteral("Frequency (Hz)")) + 8,
+                                    panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
+    const int plotWidth = 6 * (metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4);
+    return {m_LeftMargin + plotWidth + std::max(m_RightMargin, ColorBarMargin()),
+            m_TopMargin + plotHeight + std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2)};
+}
+
+int TSpectrogram::ColorBarMargin() const {
+    // The bar, its ticks and labels (the widest the scale gives, or a typical one), and the
+    // turned units a font height wide beside them.
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    int widest = metrics.horizontalAdvance(QStringLiteral("-120.0"));
+    for (const AxisLabel& label : m_LevelLabels)
+        widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(label.Text)));
+    return 10 + 8 + 4 + widest + 4 + m_ReadoutFontHeight + 4;
+}
+
 void TSpectrogram::RefreshPlot() {
     if (m_bCreating || m_bRefreshing) return;
     m_bRefreshing = 1;
@@ -204,6 +232,9 @@ void TSpectrogram::RefreshPlot() {
     if (m_pSettings) ShowControls(m_pSettings->ShowToolbar != 0);
     PlaceWatermark();
     SetPaneLayout(m_pSpectrum && m_pSpectrum2 ? 2 : 1);
+    m_RightMargin = std::max(m_RightMargin, ColorBarMargin());
+    // Below the plot: the time or frequency labels, and the axis title under them.
+    m_BottomMargin = std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2);
     TPlotBase::RefreshPlot();
     ClearSelection();
     PlaceWatermark();

@@ -51,6 +51,9 @@ public:
     // Layout, labels, colour table, empty pane pictures and the history's length for the current
     // geometry. Nothing while creating or refreshing.
     void RefreshPlot() override;
+    // The right margin the colour bar needs: bar, level labels and the turned units beside them.
+    int ColorBarMargin() const;
+    platform::ScreenSize MinimumClientSize() const override;
     bool IsTimeView() override { return true; }
     // A refresh, and outside a run a rebuild of the picture half a second after the last resize.
     void OnSize(int type, int cx, int cy) override;

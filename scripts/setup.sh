@@ -10,7 +10,7 @@ packages=(
   python3 python3-numpy python3-scipy python3-dbus python3-gi
   libfftw3-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation2 fontconfig
-  xvfb xdotool imagemagick poppler-utils
+  xvfb xdotool imagemagick poppler-utils openbox
   dbus-daemon dbus-bin libglib2.0-bin
   locales
   libjack-jackd2-dev jackd2

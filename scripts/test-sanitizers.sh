@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the suite under the sanitizers, each build in a folder of its own beside build/:
 #   1. build-asan: everything with AddressSanitizer and UndefinedBehaviorSanitizer (the first
-#      report stops the program), every test;
+#      report stops the program), every test but the two-minute unattended recording;
 #   2. build-tsan: the suites that start threads, with ThreadSanitizer, each test five times
 #      (--repeat until-fail:5);
 #   3. build-fuzz (when clang is installed): every fuzz target of tests/fuzz for 20 seconds
@@ -24,12 +24,17 @@ tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio)$
 # streams) and cost minutes under ThreadSanitizer without being able to race, and the JACK
 # port's thirty-second ramp, whose threads and hand-overs the loop test repeats in seconds.
 tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream|JackServerTest\.ARamp)}"
+# The two-minute unattended recording stays out of the AddressSanitizer run: the plain run
+# records it already, and slowed down twice over it measures the machine, not the memory.
+asan_exclude="${QUORVEX_ASAN_EXCLUDE:-^UnattendedRecordingTest\.}"
 fuzz_seconds="${QUORVEX_FUZZ_SECONDS:-20}"
 asan="$root/build-asan"
 tsan="$root/build-tsan"
 fuzz="$root/build-fuzz"
 
 export QT_QPA_PLATFORM=offscreen
+# The tests start buses of their own; none of them may reach the session bus of whoever runs them.
+unset DBUS_SESSION_BUS_ADDRESS
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -80,14 +85,15 @@ run_built_tests() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "${args[@]}" "$@")
 }
 
-# 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test. Whatever of the tree builds
+# 1. AddressSanitizer and UndefinedBehaviorSanitizer, every test but the unattended
+# recording (see asan_exclude). Whatever of the tree builds
 # is tested, so that a build failure in one program still lets the others run.
 asan_part() {
   configure "$asan" -DQUORVEX_SANITIZE=address,undefined || return 1
   local built=0
   cmake --build "$asan" -j "$jobs" || built=1
   lap "ASan+UBSan build"
-  run_built_tests "$asan" "" || return 1
+  run_built_tests "$asan" "$asan_exclude" || return 1
   lap "ASan+UBSan tests"
   return $built
 }

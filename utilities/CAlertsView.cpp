@@ -39,8 +39,7 @@ CAlertsView::CAlertsView(CMainFrame& frame)
 CAlertsView::~CAlertsView() = default;
 
 void CAlertsView::Create(const platform::ScreenRect& rect, bool hidden) {
-    move(rect.left, rect.top);
-    resize(std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    platform::PlaceWindow(*this, rect);
     m_pGrid = new CDataGrid(this, IDC_GRID);
     m_pSettings = new QPushButton(QStringLiteral("Settings..."), this);
     m_pSettings->setAutoDefault(false);

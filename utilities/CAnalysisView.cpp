@@ -47,8 +47,7 @@ CAnalysisView::~CAnalysisView() = default;
 void CAnalysisView::Create(AnalysisKind kind, const platform::ScreenRect& rect, bool hidden) {
     m_Kind = kind;
     // A stored or default rectangle may be empty; the size handler grows it to fit the grid.
-    move(rect.left, rect.top);
-    resize(std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    platform::PlaceWindow(*this, rect);
     m_pGrid = new CDataGrid(this, IDC_GRID);
     InitializeWindow();
     if (!hidden) show();

@@ -65,8 +65,7 @@ void CLeqAnalysisView::DeleteChannels() {
 
 void CLeqAnalysisView::Create(const platform::ScreenRect& rect, bool hidden) {
     // A stored or default rectangle may be empty; the size handler grows it to fit the grid.
-    move(rect.left, rect.top);
-    resize(std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    platform::PlaceWindow(*this, rect);
     m_pGrid = new CDataGrid(this, IDC_GRID);
     const char* const captions[3] = {"Options...", "Reset", "Copy to Clipboard"};
     const int ids[3] = {IDC_OPTIONS, IDC_RESET, IDC_COPY};
@@ -192,11 +191,21 @@ bool CLeqAnalysisView::ReadWaveBlock(int channel) {
     const uint32_t position = wave->GetPosition();
     const uint32_t length = wave->GetLength();
     if (position > length || length - position < TLeqEngine::kBlockSize) return false;
+    // One read of the block's frames: a file streamed from disk costs one file read a fetch,
+    // not one a sample.
+    const TWaveFormat format = wave->GetFormat();
+    if (!m_pWaveFrames || m_pWaveFrames->m_Format.NumChannels != format.NumChannels ||
+        m_pWaveFrames->m_Format.BytesPerSample != format.BytesPerSample ||
+        m_pWaveFrames->m_Format.IsFloat != format.IsFloat || m_pWaveFrames->m_Format.ZeroLevel != format.ZeroLevel)
+        m_pWaveFrames = std::make_unique<TWaveData>(TLeqEngine::kBlockSize, format, false);
+    TWaveData& frames = *m_pWaveFrames;
+    if (frames.m_bError || !wave->ReadFrames(position, frames) || frames.m_Length < TLeqEngine::kBlockSize)
+        return false;
     // The wave gives samples relative to its zero level; the block stores them with its own.
     const double zero = block.m_Format.ZeroLevel;
     for (uint32_t i = 0; i < TLeqEngine::kBlockSize; ++i)
         EncodeSampleClipped(block.GetSamplePointer(i), block.m_Format,
-                            double(wave->ReadSample(position + i, channel, false)) + zero);
+                            double(frames.ReadSample(i, channel, false)) + zero);
     return true;
 }
 

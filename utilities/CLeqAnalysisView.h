@@ -23,6 +23,7 @@ class CMainFrame;
 class QPushButton;
 class TLeqEngine;
 class TSampleBlock;
+class TWaveData;
 namespace platform {
 class WidgetPlacement;
 }
@@ -101,5 +102,6 @@ private:
     int m_RowHeight = kMinRowHeight;
     bool m_bLayingOut = false;
     std::vector<float> m_ReadBuffer;  // one channel's frames from the capture ring
+    std::unique_ptr<TWaveData> m_pWaveFrames;  // one block of the wave file's frames, read at once
     std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
 };

@@ -49,8 +49,7 @@ CSELView::~CSELView() = default;
 
 void CSELView::Create(const platform::ScreenRect& rect, bool hidden) {
     // A stored or default rectangle may be empty; the size handler grows it to fit the grid.
-    move(rect.left, rect.top);
-    resize(std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    platform::PlaceWindow(*this, rect);
     m_pGrid = new CDataGrid(this, IDC_GRID);
     m_pOptions = new QPushButton(QStringLiteral("Options..."), this);
     m_pReset = new QPushButton(QStringLiteral("Reset"), this);

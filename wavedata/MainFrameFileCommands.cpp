@@ -197,6 +197,16 @@ void CMainFrame::OpenWaveFile(const std::string& path) {
         Tell(FormatWithName(kOpenFailed, path), MessageBoxIcon::Warning);
         return;
     }
+    // The new file is read before the current one is closed: a file that cannot be opened
+    // leaves the current wave as it is, with one box that names the file and says why.
+    if (m_OperatingMode != kModeRealTime) {
+        const std::string full = WaveFolderPath(path);
+        const TWaveFile::FileCheck check = TWaveFile::CheckFile(full);
+        if (!check.readable) {
+            Tell(check.refusal.empty() ? FormatWithName(kOpenFailed, full) : check.refusal, MessageBoxIcon::Warning);
+            return;
+        }
+    }
     if (!CloseWaveFile(true)) return;
     SetFixedText(m_OpenFileName, path);
     SetFolder(m_WorkingDataPaths, kWaveFolder, ExtractFolder(path));

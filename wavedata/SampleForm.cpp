@@ -95,13 +95,55 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
     if (ratio < 2 || first == nullptr || taps == nullptr || length == 0) return;
     if (uint64_t(count) <= uint64_t(length) + 1) return;
     const uint64_t limit = uint64_t(count) - length - 1;
-    // Output m is written after its inputs (from sample m x ratio on) have been read, and later
-    // outputs read only samples beyond m, so the block is filtered in place.
-    uint64_t out = 0;
-    for (uint64_t n = 0; n < limit; n += uint64_t(ratio), ++out) {
-        double y = 0.0;
-        for (uint64_t k = 0; k < length; ++k) y += double(taps[k]) * DecodeSample(first + (n + k) * stride, format);
-        EncodeSampleClipped(first + out * stride, format, y);
+    const uint64_t step = uint64_t(ratio);
+    const uint64_t outputs = (limit + step - 1) / step;
+    // The inputs of a run of outputs are decoded once into doubles, and eight outputs are summed
+    // side by side, each over its taps in order, so every output is the same sum as one taken
+    // alone. Output m is written after its inputs (from sample m x ratio on) have been read, and
+    // later runs decode only samples beyond m, so the block is filtered in place. The decoded run
+    // lives on the stack: the live chain filters every block here and must not allocate.
+    constexpr uint64_t kBuffered = 8192;
+    constexpr uint64_t kSideBySide = 8;
+    if (length >= kBuffered) {
+        for (uint64_t m = 0; m < outputs; ++m) {
+            double y = 0.0;
+            for (uint32_t k = 0; k < length; ++k) y += double(taps[k]) * DecodeSample(first + (m * step + k) * stride, format);
+            EncodeSampleClipped(first + m * stride, format, y);
+        }
+        return;
+    }
+    const uint64_t kRun = (kBuffered - length) / step + 1;
+    double x[kBuffered];
+    for (uint64_t run = 0; run < outputs; run += kRun) {
+        const uint64_t n = std::min(kRun, outputs - run);
+        const uint64_t begin = run * step;
+        const uint64_t end = std::min<uint64_t>(begin + (n - 1) * step + length, count);
+        for (uint64_t i = begin; i < end; ++i) x[size_t(i - begin)] = DecodeSample(first + i * stride, format);
+        uint64_t j = 0;
+        for (; j + kSideBySide <= n; j += kSideBySide) {
+            const double* p = x + j * step;
+            double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0, y5 = 0.0, y6 = 0.0, y7 = 0.0;
+            for (uint32_t k = 0; k < length; ++k) {
+                const double t = double(taps[k]);
+                const double* q = p + k;
+                y0 += t * q[0];
+                y1 += t * q[step];
+                y2 += t * q[2 * step];
+                y3 += t * q[3 * step];
+                y4 += t * q[4 * step];
+                y5 += t * q[5 * step];
+                y6 += t * q[6 * step];
+                y7 += t * q[7 * step];
+            }
+            const double y[kSideBySide] = {y0, y1, y2, y3, y4, y5, y6, y7};
+            for (uint64_t o = 0; o < kSideBySide; ++o) EncodeSampleClipped(first + (run + j + o) * stride, format, y[o]);
+        }
+        for (; j < n; ++j) {
+            const double* p = x + j * step;
+            double y = 0.0;
+            for (uint32_t k = 0; k < length; ++k) y += double(taps[k]) * p[k];
+            EncodeSampleClipped(first + (run + j) * stride, format, y);
+        }
     }
 }
 

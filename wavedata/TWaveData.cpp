@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "platform/core/UserHooks.h"
 #include "platform/core/ZeroedMemory.h"
@@ -62,10 +63,13 @@ void CopyStereoChannel(uint8_t* out, const uint8_t* frames, uint32_t count, unsi
 
 TWaveData::TWaveData() { ResetNormalisation(); }
 
-TWaveData::TWaveData(uint32_t frames, const TWaveFormat& format) : m_Format(format) {
+TWaveData::TWaveData(uint32_t frames, const TWaveFormat& format) : TWaveData(frames, format, true) {}
+
+TWaveData::TWaveData(uint32_t frames, const TWaveFormat& format, bool showWaitCursor) : m_Format(format) {
     ResetNormalisation();
     if (frames == 0) return;
-    platform::WaitCursor wait;
+    std::optional<platform::WaitCursor> wait;
+    if (showWaitCursor) wait.emplace();
     uint32_t bytes = 0;
     m_pData = AllocateFrames(frames, &bytes);
     if (!m_pData) {

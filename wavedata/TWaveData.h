@@ -57,6 +57,9 @@ public:
     TWaveData();
     // The given format unchanged; frames > 0 allocates zero-filled storage (m_bError on failure).
     TWaveData(uint32_t frames, const TWaveFormat& format);
+    // The same, with the wait cursor shown while allocating only when `showWaitCursor` is set (a
+    // buffer made for a read is no long job).
+    TWaveData(uint32_t frames, const TWaveFormat& format, bool showWaitCursor);
     // Virtual so that a derived wave file deleted through this type is cleaned up whole.
     virtual ~TWaveData();
     TWaveData(const TWaveData&) = delete;

@@ -36,11 +36,23 @@ constexpr const char* kEmptyRiff = "TWaveFile - the RIFF chunk of the file is em
 constexpr const char* kNotWave = "TWaveFile - the RIFF file holds no WAVE form";
 constexpr const char* kNoFrames = "TWaveFile - the wave file holds no samples (empty DATA section)";
 
+// While a file is only checked, its refusal is kept here instead of shown.
+thread_local std::string* t_RefusalSink = nullptr;
+
+// Shows `text`, or keeps it (the first only) while a file is only checked.
+void ShowFileMessage(const std::string& text) {
+    if (t_RefusalSink) {
+        if (t_RefusalSink->empty()) *t_RefusalSink = text;
+        return;
+    }
+    platform::ShowErrorMessage(text);
+}
+
 // A refused file: the cause, then the file's name, so that the user knows which file it was.
 // No cause, no message.
 void ShowRefusal(const std::string& cause, const std::string& fileName) {
     if (cause.empty()) return;
-    platform::ShowErrorMessage(cause + "\n\n" + fileName);
+    ShowFileMessage(cause + "\n\n" + fileName);
 }
 
 // Tells why `path` (the working file of `fileName`, or that file itself) could not be opened:
@@ -49,7 +61,7 @@ void ShowRefusal(const std::string& cause, const std::string& fileName) {
 void ShowOpenFailure(const std::string& path, int error, bool notAFile, const std::string& fileName) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return ShowRefusal(kFolderNotFile, fileName);
-    if (notAFile) return platform::ShowErrorMessage(platform::NotAFileMessage(fileName));
+    if (notAFile) return ShowFileMessage(platform::NotAFileMessage(fileName));
     if (error == ENOENT) return;
     ShowRefusal(std::string(kCannotOpen) + " (" + std::strerror(error) + ")", fileName);
 }
@@ -115,6 +127,34 @@ TWaveFile::TWaveFile(const std::string& name, uint16_t mode, bool tempCopy, cons
     }
     if (!ok) m_bError = 1;
     m_Length = m_FrameCapacity;
+}
+
+TWaveFile::TWaveFile(CheckOnly, const std::string& name, std::string* refusal) {
+    m_FileName = name;
+    t_RefusalSink = refusal;
+    RiffFile file;
+    uint32_t dataOffset = 0, frames = 0;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) {
+        ShowRefusal(kFolderNotFile, name);
+        m_bError = 1;
+    } else if (!file.Open(name, RiffFile::Mode::Read)) {
+        ShowOpenFailure(name, errno, file.NotAFile(), name);
+        m_bError = 1;
+    } else if (!ReadWaveFile(file, &dataOffset, &frames)) {
+        m_bError = 1;
+    }
+    t_RefusalSink = nullptr;
+    m_Length = frames;
+}
+
+TWaveFile::FileCheck TWaveFile::CheckFile(const std::string& name) {
+    FileCheck check;
+    const TWaveFile probe(CheckOnly{}, name, &check.refusal);
+    check.readable = probe.m_bError == 0;
+    check.declaredFrames = probe.m_DeclaredFrames;
+    check.foundFrames = probe.m_Length;
+    return check;
 }
 
 TWaveFile::TWaveFile(uint32_t frames, const TWaveFormat& format, const std::string& tempFolder)
@@ -379,6 +419,7 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
     }
     *dataOffset = data.dataOffset;
     *frames = bytes / BlockBytes();
+    m_DeclaredFrames = data.size / BlockBytes();
     m_RiffChunk = riff;
     m_DataChunk = data;
     m_DataChunk.size = *frames * BlockBytes();
@@ -464,7 +505,7 @@ void TWaveFile::SetPosition(uint32_t frame) {
 }
 
 std::unique_ptr<TWaveData> TWaveFile::LoadRange(uint32_t start, uint32_t end) const {
-    auto range = std::make_unique<TWaveData>(end - start, m_Format);
+    auto range = std::make_unique<TWaveData>(end - start, m_Format, false);
     if (range->m_bError || !range->m_pData) return nullptr;
     range->m_Scale[0] = m_Scale[0];
     range->m_Scale[1] = m_Scale[1];
@@ -505,6 +546,26 @@ bool TWaveFile::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel
     if (!m_hFile.IsOpen() || uint64_t(start) + count > m_FrameCapacity) return false;
     auto range = LoadRange(start, start + count);
     return range && range->ReadBlock(dst, 0, count, channel);
+}
+
+bool TWaveFile::ReadFrames(uint32_t start, TWaveData& frames) const {
+    frames.m_Length = 0;
+    const uint32_t block = BlockBytes();
+    if (!frames.m_pData || block == 0 || frames.m_Format.NumChannels != m_Format.NumChannels ||
+        frames.m_Format.BytesPerSample != m_Format.BytesPerSample || start >= m_FrameCapacity)
+        return false;
+    const uint32_t count = std::min(frames.m_FrameCapacity, m_FrameCapacity - start);
+    if (m_Mode != kFileMode) {
+        if (!m_pData) return false;
+        std::memcpy(frames.m_pData, m_pData + size_t(start) * block, size_t(count) * block);
+        frames.m_Length = count;
+        return count > 0;
+    }
+    if (!m_hFile.IsOpen()) return false;
+    const int64_t got = m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * block, frames.m_pData, size_t(count) * block);
+    if (got <= 0) return false;
+    frames.m_Length = uint32_t(got) / block;
+    return frames.m_Length > 0;
 }
 
 bool TWaveFile::WriteBlock(const void* src, uint32_t start, uint32_t count, int channel) {

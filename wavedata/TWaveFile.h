@@ -54,10 +54,23 @@ public:
     uint32_t m_UndoEnd = 0;
     uint16_t m_UndoKind = kUndoInsert;
     uint32_t m_DataOffset = 44;  // byte offset of frame 0 in the working file
+    // The frames the data chunk declared when the file was read; more than the length when the
+    // file ends before its data does (a damaged or cut-off file, opened with what it has).
+    uint32_t m_DeclaredFrames = 0;
     CalibrationBlock m_Calibration{};
     platform::RiffFile m_hFile;  // the open working file (file mode)
     platform::RiffChunk m_RiffChunk;
     platform::RiffChunk m_DataChunk;
+
+    // What reading a wave file's headers found, without loading its frames or telling anyone.
+    struct FileCheck {
+        bool readable = false;     // it opens as a wave file with frames
+        std::string refusal;       // why not, as the open would say it (cause, blank line, name);
+                                   // empty for a file that does not exist
+        uint32_t declaredFrames = 0;
+        uint32_t foundFrames = 0;  // fewer than declared when the file ends early
+    };
+    static FileCheck CheckFile(const std::string& name);
 
     // Opens an existing file in memory or file mode; tempCopy makes file mode work on a
     // temporary copy. An empty tempFolder means the system's temporary folder. Failure sets
@@ -79,6 +92,10 @@ public:
     float ReadSample(uint32_t frame, int channel, bool normalise) const;
     bool WriteSample(uint32_t frame, int channel, float value);
     bool ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const;
+    // Copies the frames from `start` into `frames` (a buffer of this file's channels and sample
+    // width), as many as it holds and the data has, in one read; its length becomes the number
+    // copied. False when none could be copied. The position does not move.
+    bool ReadFrames(uint32_t start, TWaveData& frames) const;
     bool WriteBlock(const void* src, uint32_t start, uint32_t count, int channel);
     void MinMax(uint32_t start, uint32_t end, float* max, float* min, int channel, bool normalise,
                 bool rms) const;
@@ -138,6 +155,9 @@ public:
 
 private:
     enum class ProgramChunk { Calibration, TimeStamp, Metadata };
+    struct CheckOnly {};
+    // Reads the headers of `name` as CheckFile does; m_bError when it cannot be opened.
+    TWaveFile(CheckOnly, const std::string& name, std::string* refusal);
 
     bool LoadIntoMemory();
     bool OpenWorkingFile();

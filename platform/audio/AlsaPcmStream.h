@@ -18,6 +18,7 @@ public:
     ~AlsaPcmStream() override;
 
     uint32_t BufferFrames() const override { return m_BufferFrames; }
+    uint32_t FramesPerSecond() const override { return uint32_t(m_Format.rate > 0 ? m_Format.rate : 0); }
     int Start() override;
     long Read(void* frames, uint32_t count) override;
     long Write(const void* frames, uint32_t count) override;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace platform {
 
@@ -27,7 +29,79 @@ int DaqNamePreference(const std::string& pcmName)
     return 2;
 }
 
+// How deep a chain of plugins is followed: a configuration that refers to itself ends here.
+constexpr int kMaxPluginDepth = 16;
+
+std::string StringOf(snd_config_t* node)
+{
+    const char* text = nullptr;
+    return node != nullptr && snd_config_get_string(node, &text) >= 0 && text != nullptr ? text : std::string();
+}
+
+snd_config_t* Child(snd_config_t* node, const char* key)
+{
+    snd_config_t* child = nullptr;
+    return snd_config_search(node, key, &child) >= 0 ? child : nullptr;
+}
+
+bool DefinitionCapturesNothing(snd_config_t* definition, int depth);
+
+// A PCM named by its definition's text or defined in place.
+bool ReferenceCapturesNothing(snd_config_t* reference, int depth)
+{
+    if (reference == nullptr || depth > kMaxPluginDepth)
+        return false;
+    if (snd_config_get_type(reference) == SND_CONFIG_TYPE_COMPOUND)
+        return DefinitionCapturesNothing(reference, depth + 1);
+    const std::string name = StringOf(reference);
+    if (name.empty())
+        return false;
+    snd_config_t* definition = nullptr;
+    if (snd_config_search_definition(snd_config, "pcm", name.c_str(), &definition) < 0)
+        return false;
+    const bool nothing = DefinitionCapturesNothing(definition, depth + 1);
+    snd_config_delete(definition);
+    return nothing;
+}
+
+bool DefinitionCapturesNothing(snd_config_t* definition, int depth)
+{
+    const std::string type = StringOf(Child(definition, "type"));
+    if (type == "null")
+        return true;
+    if (type == "asym") {
+        snd_config_t* capture = Child(definition, "capture.pcm");
+        return capture == nullptr || ReferenceCapturesNothing(capture, depth);  // none: it cannot capture
+    }
+    if (type == "file" && Child(definition, "infile") != nullptr)
+        return false;
+    // The plugins that pass their slave's capture on: the slave decides. A slave given as a
+    // compound names its device under "pcm"; one given as a text is a slave definition's name,
+    // which is not followed.
+    static constexpr const char* kPassOn[] = {"file", "plug", "route", "rate", "linear", "lfloat", "copy",
+                                              "softvol", "mulaw", "alaw", "adpcm", "iec958"};
+    if (std::find(std::begin(kPassOn), std::end(kPassOn), type) == std::end(kPassOn))
+        return false;
+    snd_config_t* slave = Child(definition, "slave");
+    if (slave == nullptr || snd_config_get_type(slave) != SND_CONFIG_TYPE_COMPOUND)
+        return false;
+    return ReferenceCapturesNothing(Child(slave, "pcm"), depth);
+}
+
 }  // namespace
+
+bool PcmCapturesNothing(const std::string& name)
+{
+    AlsaQuietScope quiet;
+    if (name.empty() || snd_config_update() < 0 || snd_config == nullptr)
+        return false;
+    snd_config_t* definition = nullptr;
+    if (snd_config_search_definition(snd_config, "pcm", name.c_str(), &definition) < 0)
+        return false;
+    const bool nothing = DefinitionCapturesNothing(definition, 0);
+    snd_config_delete(definition);
+    return nothing;
+}
 
 std::vector<AudioDevice> AudioDevicesOf(const std::vector<AudioDeviceHint>& hints, PcmDirection direction)
 {
@@ -35,6 +109,8 @@ std::vector<AudioDevice> AudioDevicesOf(const std::vector<AudioDeviceHint>& hint
     std::vector<AudioDevice> devices;
     for (const AudioDeviceHint& hint : hints) {
         if (hint.direction == other || hint.name.empty())
+            continue;
+        if (direction == PcmDirection::Capture && hint.capturesNothing)
             continue;
         // A bare hardware device takes only its own formats: its converting form stands for it.
         const std::string name = StartsWith(hint.name, "hw:") ? "plug" + hint.name : hint.name;
@@ -81,7 +157,8 @@ std::vector<AudioDeviceHint> SystemPcmDeviceHints()
         char* io = snd_device_name_get_hint(*hint, "IOID");
         char* description = snd_device_name_get_hint(*hint, "DESC");
         if (name != nullptr)
-            hints.push_back({name, io != nullptr ? io : "", description != nullptr ? description : ""});
+            hints.push_back({name, io != nullptr ? io : "", description != nullptr ? description : "",
+                             PcmCapturesNothing(name)});
         free(name);
         free(io);
         free(description);

@@ -1,8 +1,8 @@
 #pragma once
 // The sound devices of each direction, numbered as the user picks them: a device number
 // indexes this list. The MP3 library's card numbers and the analyzer's output port index the
-// playback list, its input port the capture list. Only devices of the direction are listed,
-// "default" first, and the converting devices (plughw:, sysdefault:, the sound server's) in
+// playback list, its input port the capture list. Only devices of the direction are listed
+// (for capture, none that captures nothing), "default" first, and the converting devices (plughw:, sysdefault:, the sound server's) in
 // place of a bare hw: device, which takes only its hardware's own formats and rates.
 //
 // Each device has the PCM name that opens it and a full name that tells it apart from every
@@ -24,6 +24,9 @@ struct AudioDeviceHint {
     std::string name;
     std::string direction;
     std::string description;
+    // Its capture gives nothing: it ends in ALSA's "null" device, with no file to read from on
+    // the way. Such a device is no input, so the capture list leaves it out.
+    bool capturesNothing = false;
 };
 
 struct AudioDevice {
@@ -42,6 +45,11 @@ std::vector<std::string> PlaybackDevicesOf(const std::vector<AudioDeviceHint>& h
 
 // The system's PCM device hints (.asoundrc devices included), ALSA's messages kept off stderr.
 std::vector<AudioDeviceHint> SystemPcmDeviceHints();
+// Whether the PCM `name` captures nothing, read from the system's ALSA configuration: its
+// definition (through plugin slaves and the capture side of a split device) ends in a "null"
+// device with no capture file on the way. A device the configuration does not define, or of a
+// kind not followed, counts as one that captures.
+bool PcmCapturesNothing(const std::string& name);
 // The system's devices for `direction`.
 std::vector<AudioDevice> SystemAudioDevices(PcmDirection direction);
 

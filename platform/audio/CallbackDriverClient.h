@@ -35,6 +35,9 @@ public:
     // Removes every connection of input or output `channel`.
     virtual void DisconnectInput(int channel) = 0;
     virtual void DisconnectOutput(int channel) = 0;
+    // Whether input or output `channel` has any connection, made by us or by anyone else.
+    virtual bool IsInputConnected(int channel) const = 0;
+    virtual bool IsOutputConnected(int channel) const = 0;
     // The full name of our own port, as other clients connect to it ("quorvex:in_1").
     virtual std::string InputPortName(int channel) const = 0;
     virtual std::string OutputPortName(int channel) const = 0;

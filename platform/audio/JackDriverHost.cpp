@@ -115,6 +115,12 @@ public:
     void DisconnectOutput(int channel) override {
         if (Valid(channel)) jack_port_disconnect(m_Client, m_Out[channel]);
     }
+    bool IsInputConnected(int channel) const override {
+        return Valid(channel) && jack_port_connected(m_In[channel]) > 0;
+    }
+    bool IsOutputConnected(int channel) const override {
+        return Valid(channel) && jack_port_connected(m_Out[channel]) > 0;
+    }
     std::string InputPortName(int channel) const override { return Valid(channel) ? jack_port_name(m_In[channel]) : ""; }
     std::string OutputPortName(int channel) const override {
         return Valid(channel) ? jack_port_name(m_Out[channel]) : "";

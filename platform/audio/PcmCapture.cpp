@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,8 @@ namespace platform {
 
 PcmCapture::PcmCapture(std::unique_ptr<PcmStream> stream, uint32_t frameBytes, BufferHandOver* handOver)
     : m_Stream(std::move(stream)), m_FrameBytes(frameBytes), m_DeviceBuffer(m_Stream->BufferFrames()),
-      m_HandOver(handOver), m_Lent(kMaxBuffers), m_WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+      m_HandOver(handOver), m_Lent(kMaxBuffers), m_WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_Rate(m_Stream->FramesPerSecond()) {}
 
 PcmCapture::~PcmCapture() {
     m_Stop.store(true, std::memory_order_release);
@@ -73,6 +75,40 @@ void PcmCapture::Sleep(bool onDevice) {
     [[maybe_unused]] ssize_t got = read(m_WakeFd, &count, sizeof count);
 }
 
+namespace {
+
+int64_t SteadyNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+void PcmCapture::Pace(uint64_t frames) {
+    if (m_Rate == 0 || frames == 0) return;
+    RealTimeExemption clock;
+    const int64_t now = SteadyNs();
+    if (m_StartNs < 0) m_StartNs = now;
+    m_FramesSinceStart += frames;
+    // A real device never gets a buffer ahead of its clock; one that does is not paced by its
+    // hardware, and waits here until the frames it gave would have arrived.
+    const uint64_t lead = std::max<uint32_t>(m_DeviceBuffer, 1);
+    while (!m_Stop.load(std::memory_order_acquire)) {
+        const int64_t elapsed = SteadyNs() - m_StartNs;
+        const uint64_t due = uint64_t(double(std::max<int64_t>(elapsed, 0)) * 1e-9 * m_Rate);
+        if (m_FramesSinceStart <= due + lead) return;
+        const uint64_t ahead = m_FramesSinceStart - due - lead;
+        const int waitMs = int(std::min<uint64_t>(ahead * 1000 / m_Rate + 1, 1000));
+        pollfd fd{m_WakeFd, POLLIN, 0};
+        poll(&fd, 1, waitMs);  // a stop (or an added buffer) wakes it early; the loop checks again
+        if (fd.revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t got = read(m_WakeFd, &count, sizeof count);
+        }
+    }
+}
+
 void PcmCapture::CaptureLoop() {
     AlsaQuietScope quiet;  // set up before the mark: its first use looks ALSA up
     RealTimeScope realTime;
@@ -112,9 +148,11 @@ void PcmCapture::CaptureLoop() {
                 break;
             }
             m_Dropped.fetch_add(static_cast<uint64_t>(lost), std::memory_order_relaxed);
+            m_FramesSinceStart += static_cast<uint64_t>(lost);
             continue;
         }
         filled += static_cast<uint32_t>(std::min<long>(got, long(want)));
+        Pace(static_cast<uint64_t>(std::min<long>(got, long(want))));
         if (filled < slot.frames) continue;
         slot.recorded = filled;
         slot.lent.store(false, std::memory_order_release);

@@ -5,8 +5,13 @@
 // (BufferHandOver, the value posted is the buffer's index). The owner adds it again once it has
 // used it. With no buffer to fill the thread sleeps on an eventfd until one is added.
 //
+// A device that returns its frames at once instead of as they arrive (a file device, ALSA's
+// "null") is paced by the clock: the thread never runs more than one device buffer ahead of the
+// frames the device's rate gives since the capture started, and waits a period at a time, so
+// no such device makes it spin.
+//
 // The capture thread runs as real-time code (RealTimeMark): it takes no lock, allocates nothing
-// and makes no system call but the device's reads and waits and the wake-ups. It never reads
+// and makes no system call but the device's reads and waits, the pacing waits and the wake-ups. It never reads
 // more than the device buffer in one read. Frames the device loses meanwhile (an overrun, which
 // it recovers from) are counted; a device that cannot go on ends the thread, which then hands
 // over kFailureNotice instead of a buffer index (HasFailed).
@@ -69,6 +74,8 @@ private:
     // Sleeps until the device can be read (or, without a buffer to fill, until one is added),
     // then clears the wake-up.
     void Sleep(bool onDevice);
+    // After `frames` more were read: waits while the capture is ahead of the device's clock.
+    void Pace(uint64_t frames);
     void Wake();
 
     std::unique_ptr<PcmStream> m_Stream;
@@ -81,6 +88,9 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Failed{false};
     std::atomic<uint64_t> m_Dropped{0};
+    uint32_t m_Rate = 0;             // frames a second of the device's clock; 0: not paced
+    int64_t m_StartNs = -1;          // the steady clock when the first frames came
+    uint64_t m_FramesSinceStart = 0; // frames read (and lost) since then
     std::thread m_Thread;
 };
 

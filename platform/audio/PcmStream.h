@@ -37,6 +37,8 @@ public:
 
     // The device buffer, in frames.
     virtual uint32_t BufferFrames() const = 0;
+    // The frames a second the device runs at; 0 when it keeps its own time (nothing paces it).
+    virtual uint32_t FramesPerSecond() const { return 0; }
     // Capture: starts recording. Negative errno on failure.
     virtual int Start() = 0;
     // Frames read (capture) or written (playback), at most `count`; -EAGAIN when the device has

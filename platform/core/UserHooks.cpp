@@ -10,6 +10,7 @@ std::function<bool(CancelKind)> g_cancelPoll;
 std::function<void()> g_waitBegin;
 std::function<void()> g_waitEnd;
 thread_local int t_workerDepth = 0;
+thread_local int t_waitDepth = 0;  // wait cursors alive on this thread; only the outermost shows it
 
 }  // namespace
 
@@ -38,7 +39,7 @@ void SetWaitCursorHooks(std::function<void()> begin, std::function<void()> end) 
 }
 
 WaitCursor::WaitCursor() {
-    if (t_workerDepth > 0) return;
+    if (t_workerDepth > 0 || t_waitDepth++ > 0) return;
     std::function<void()> begin;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -49,6 +50,7 @@ WaitCursor::WaitCursor() {
 }
 
 WaitCursor::~WaitCursor() {
+    if (t_workerDepth == 0 && t_waitDepth > 0) --t_waitDepth;
     if (!m_Shown) return;
     std::function<void()> end;
     {

@@ -28,7 +28,8 @@ public:
     WorkerThreadScope& operator=(const WorkerThreadScope&) = delete;
 };
 
-// Shows the wait cursor for its lifetime.
+// Shows the wait cursor for its lifetime. Nested ones on the same thread show it once, for
+// the outermost one's lifetime.
 class WaitCursor {
 public:
     WaitCursor();

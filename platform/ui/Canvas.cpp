@@ -284,6 +284,17 @@ void Canvas::FrameRect(const PixelRect& rect, uint32_t colour) {
     m_Painter.fillRect(QRect(rect.right - 1, rect.top, 1, rect.Height()), c);
 }
 
+namespace {
+
+std::vector<DrawnText>*& RecordedTexts() {
+    thread_local std::vector<DrawnText>* texts = nullptr;
+    return texts;
+}
+
+}  // namespace
+
+void Canvas::RecordTexts(std::vector<DrawnText>* texts) { RecordedTexts() = texts; }
+
 void Canvas::TextOut(int x, int y, std::string_view text, const PixelRect* clip) {
     if (text.empty()) return;
     const QString s = ToQString(text);
@@ -312,6 +323,14 @@ void Canvas::TextOut(int x, int y, std::string_view text, const PixelRect* clip)
     }
     m_Painter.setPen(ToQColor(m_State.textColour));
     m_Painter.drawText(QPoint(dx, baseline), s);
+    if (std::vector<DrawnText>* texts = RecordedTexts()) {
+        const QRect cell = m_Painter.combinedTransform().mapRect(QRectF(dx, baseline - ascent, width, ascent + descent)).toAlignedRect();
+        // A clip in logical units, mapped to the device as the cell was.
+        const QRegion visible =
+            m_Painter.hasClipping() ? m_Painter.combinedTransform().map(m_Painter.clipRegion()) : QRegion(cell);
+        const QRegion device(0, 0, Width(), Height());
+        texts->push_back({std::string(text), cell, !(QRegion(cell) - (visible & device)).isEmpty()});
+    }
     m_Painter.restore();
 }
 

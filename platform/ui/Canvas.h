@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,14 @@ enum class TextVAlign { Top, Baseline, Bottom };
 struct TextSize {
     int width = 0;
     int height = 0;  // ascent + descent of the font
+};
+
+// One text a canvas drew, for a check of a layout: the text and the rectangle its cell covers
+// on the device (turned text: the bounding box of the turned cell), and whether a clip cut it.
+struct DrawnText {
+    std::string text;
+    QRect rect;
+    bool clipped = false;
 };
 
 struct FontMetrics {
@@ -146,6 +155,9 @@ public:
     void TextOut(int x, int y, std::string_view text, const PixelRect* clip = nullptr);
     TextSize TextExtent(std::string_view text) const;
     FontMetrics Metrics() const;
+    // From now on every text that a canvas of the calling thread draws is added to `texts`
+    // (null: none is), so that a test can see whether a layout keeps its texts apart.
+    static void RecordTexts(std::vector<DrawnText>* texts);
 
     // ---- pixels and copies
     void SetPixel(int x, int y, uint32_t colour);

@@ -1,6 +1,7 @@
 #include "platform/ui/ProgramLauncher.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -13,6 +14,10 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     QStringList list;
     for (const std::string& argument : arguments) list.append(QString::fromStdString(argument));
     return QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+bool ProgramOnPath(const std::string& program) {
+    return !program.empty() && !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
 }
 
 bool OpenWithDesktop(const std::string& target) {

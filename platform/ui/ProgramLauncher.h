@@ -13,6 +13,9 @@ namespace platform {
 // not be started.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// Whether `program` is a program on PATH (or a path to one).
+bool ProgramOnPath(const std::string& program);
+
 // Opens a file or URL with xdg-open, the target its only argument. False, with nothing started,
 // for an empty target or one that starts with "-" (xdg-open would take it for an option).
 bool OpenWithDesktop(const std::string& target);

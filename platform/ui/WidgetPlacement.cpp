@@ -11,7 +11,7 @@ namespace platform {
 WidgetPlacement::WidgetPlacement(QWidget* widget, const void* owner)
     : m_Widget(widget), m_Owner(owner) {
     if (widget) {
-        m_NormalRect = OuterRect();
+        m_NormalRect = PlacedRect();
         widget->installEventFilter(this);
     }
     RegisterPlacedWindow(m_Owner, this);
@@ -24,32 +24,37 @@ bool WidgetPlacement::IsNormalState() const {
                                                      Qt::WindowFullScreen));
 }
 
-QRect WidgetPlacement::OuterRect() const {
+QRect WidgetPlacement::PlacedRect() const {
     if (!m_Widget) return {};
-    // A sub-window is its own frame; a top-level window's frame comes from the window manager
-    // (none without one, where both rectangles agree).
-    return m_Widget->isWindow() ? m_Widget->frameGeometry() : m_Widget->geometry();
+    // A top-level window: where its frame's corner is and how large its client area is. Both
+    // are what Qt's move and resize take, whatever frame a window manager adds.
+    return m_Widget->isWindow() ? QRect(m_Widget->pos(), m_Widget->size()) : m_Widget->geometry();
 }
 
-void WidgetPlacement::SetOuterRect(const QRect& rect) {
+void WidgetPlacement::SetPlacedRect(const QRect& rect) {
     if (!m_Widget) return;
     if (!m_Widget->isWindow()) {
         m_Widget->setGeometry(rect);
         return;
     }
-    // Qt positions a top-level window by its frame but sizes it by its client area.
-    const QRect frame = m_Widget->frameGeometry();
-    const QRect client = m_Widget->geometry();
-    const int extraW = frame.width() - client.width();
-    const int extraH = frame.height() - client.height();
     m_Widget->move(rect.topLeft());
-    m_Widget->resize(std::max(rect.width() - extraW, 1), std::max(rect.height() - extraH, 1));
+    m_Widget->resize(rect.size());
+}
+
+void PlaceWindow(QWidget& widget, const ScreenRect& rect) {
+    const QRect placed(rect.left, rect.top, std::max(rect.right - rect.left, 1), std::max(rect.bottom - rect.top, 1));
+    if (!widget.isWindow()) {
+        widget.setGeometry(placed);
+        return;
+    }
+    widget.move(placed.topLeft());
+    widget.resize(placed.size());
 }
 
 bool WidgetPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_Widget && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
         IsNormalState()) {
-        m_NormalRect = OuterRect();
+        m_NormalRect = PlacedRect();
     }
     return false;
 }
@@ -68,7 +73,7 @@ WindowPlacement WidgetPlacement::GetPlacement() const {
     } else {
         p.showCmd = kShowNormal;
     }
-    const QRect r = IsNormalState() ? OuterRect() : m_NormalRect;
+    const QRect r = IsNormalState() ? PlacedRect() : m_NormalRect;
     p.normalPosition = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return p;
 }
@@ -78,8 +83,8 @@ void WidgetPlacement::SetPlacement(const WindowPlacement& placement) {
     const ScreenRect& n = placement.normalPosition;
     const QRect rect(n.left, n.top, std::max(n.right - n.left, 1), std::max(n.bottom - n.top, 1));
     if (!IsNormalState()) m_Widget->showNormal();
-    SetOuterRect(rect);
-    m_NormalRect = OuterRect();
+    SetPlacedRect(rect);
+    m_NormalRect = PlacedRect();
     switch (placement.showCmd) {
     case kShowMaximized: m_Widget->showMaximized(); break;
     case kShowMinimized:

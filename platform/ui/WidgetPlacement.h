@@ -1,6 +1,10 @@
 #pragma once
 // The placement of one of our Qt windows: a top-level window in screen coordinates, or an MDI
-// sub-window in the coordinates of its MDI area. It follows the widget's moves and resizes, so
+// sub-window in the coordinates of its MDI area. A top-level window's rectangle starts at its
+// frame's corner and has its client area's size, without the frame a window manager adds:
+// that frame is unknown until the window is shown, and differs between window managers, so a
+// rectangle that counted it would grow or shrink by it at every store and restore. A
+// sub-window's rectangle is the sub-window with its frame, which is ours. It follows the widget's moves and resizes, so
 // that it knows the normal rectangle also while the window is maximised or minimised (Qt keeps
 // none for MDI sub-windows). Reading a placement and applying it again moves nothing.
 //
@@ -35,13 +39,18 @@ protected:
 
 private:
     bool IsNormalState() const;
-    QRect OuterRect() const;  // the window with its frame, in its placement coordinates
-    void SetOuterRect(const QRect& rect);
+    QRect PlacedRect() const;  // the rectangle stored, in its placement coordinates
+    void SetPlacedRect(const QRect& rect);
 
     QPointer<QWidget> m_Widget;
     const void* m_Owner = nullptr;
-    QRect m_NormalRect;  // outer rectangle while last shown normal
+    QRect m_NormalRect;  // placed rectangle while last shown normal
     bool m_KeepShown = false;
 };
+
+// Places a window at `rect` as a placement stores it: a top-level window's frame corner at its
+// corner and its client area of its size; a sub-window with its frame at `rect`. Empty sizes
+// become 1.
+void PlaceWindow(QWidget& widget, const ScreenRect& rect);
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -620,6 +621,28 @@ QImage DrawPhaseViewIcon() {
     return icon;
 }
 
+// The spectrogram view's window icon, 32 x 32: time running down, frequency across, the level
+// of each cell as a colour from blue (low) through green and yellow to red (high), with a
+// tone's red track and its harmonic.
+QImage DrawSpectrogramViewIcon() {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    Box(p, 1, 1, 30, 30, QColor(0, 0, 128), kNavy);
+    static const QColor scale[] = {QColor(0, 0, 160), QColor(0, 90, 255), QColor(0, 200, 120), QColor(240, 240, 0),
+                                   QColor(255, 60, 0)};
+    for (int row = 0; row < 13; ++row) {
+        const int tone = 8 + (row % 6 < 3 ? row % 6 : 6 - row % 6);  // a slowly warbling tone
+        for (int column = 0; column < 13; ++column) {
+            const int distance = std::abs(column - tone / 2);
+            int level = distance == 0 ? 4 : distance == 1 ? 2 : ((row * 7 + column * 3) % 5 == 0 ? 1 : 0);
+            if (column == tone - 2 && level < 3) level = 3;  // the harmonic
+            Fill(p, 3 + column * 2, 3 + row * 2, 2, 2, scale[level]);
+        }
+    }
+    return icon;
+}
+
 // The 3-D surface view's window icon, 32 x 32: stacked profiles, each older one up and right.
 QImage DrawSurfaceViewIcon() {
     QImage icon(32, 32, QImage::Format_ARGB32);
@@ -873,6 +896,7 @@ int main(int argc, char** argv) {
     saveIn(DrawSpectrumViewIcon(), "icons", "SpectrumView");
     saveIn(DrawPhaseViewIcon(), "icons", "PhaseView");
     saveIn(DrawSurfaceViewIcon(), "icons", "SurfaceView");
+    saveIn(DrawSpectrogramViewIcon(), "icons", "SpectrogramView");
     // Play selection shows a stop symbol, raised, while it plays.
     save(Draw(Button{"SelectStopUp", 28, 28, false, SelectStopPicture}, false, false), "SelectStopUp");
     saveIn(DrawTimeSeriesViewIcon(), "icons", "TimeSeriesView");

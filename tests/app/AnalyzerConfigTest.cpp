@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "app/ConfigFile.h"
 #include "platform/core/FixedText.h"
 #include "app/TestFiles.h"
 #include "app/FixedSoundDeviceList.h"
@@ -457,6 +458,30 @@ TEST_F(AnalyzerConfigTest, ReopenIsForgottenWhenAutoReopenIsOff) {
     }
     CMainFrame second;
     EXPECT_EQ(FixedText(second.m_OpenFileName), "");
+}
+
+// A frame's own configuration, read back, gives the same text again: on a machine with sound
+// devices, and on one with none at all (no capture or playback device to name). The frame has
+// read a configuration once, as a started program has (reading fills in the macro output name).
+TEST_F(AnalyzerConfigTest, AFramesOwnTextReadsBackToTheSameText) {
+    const auto readBack = [](CMainFrame& f, const std::string& text) {
+        std::vector<ConfigRow> rows;
+        EXPECT_TRUE(ParseConfigRows(text, rows));
+        EXPECT_TRUE(f.IsConfiguration(rows));
+        f.ApplyConfigRows(rows, "own.cfg");
+        return f.ConfigFileText();
+    };
+    for (const bool withDevices : {true, false}) {
+        SCOPED_TRACE(withDevices ? "devices" : "no devices");
+        testing_support::ScriptedMessageBoxPresenter boxes;
+        FixedSoundDeviceList devices;
+        if (!withDevices)
+            for (int kind = 0; kind < 2; ++kind) devices.inputs[kind].clear(), devices.outputs[kind].clear();
+        CMainFrame f;
+        const std::string first = readBack(f, f.ConfigFileText());
+        EXPECT_EQ(readBack(f, first), first);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -155,8 +155,8 @@ TEST_F(DecimateMergeCommandsTest, DecimatedFileCarriesTheCalibrationsWhenTheyAre
         frame->DecimateFile(target, 2, true);
         TWaveFile read(target, TWaveFile::kMemoryMode, false, temp);
         ASSERT_FALSE(read.m_bError);
-        EXPECT_EQ(read.m_Calibration.Right.IsEnabled, include);
-        EXPECT_EQ(read.m_Calibration.Right.CalRatio, include ? 3.5f : 0.0f);
+        EXPECT_EQ(int32_t(read.m_Calibration.Right.IsEnabled), include);
+        EXPECT_EQ(float(read.m_Calibration.Right.CalRatio), include ? 3.5f : 0.0f);
     }
 }
 

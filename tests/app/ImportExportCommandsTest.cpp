@@ -241,12 +241,12 @@ TEST_F(ImportExportCommandsTest, DefinedValuesGiveACalibratedWave) {
     Import(s, Source("volts.txt", Bytes("0.5\n-0.5\n0.25\n")), target);
     TWaveFile read(target, TWaveFile::kMemoryMode, false, temp);
     ASSERT_TRUE(read.m_bHasCalibration);
-    EXPECT_EQ(read.m_Calibration.Left.IsEnabled, 1);
-    EXPECT_FLOAT_EQ(read.m_Calibration.Left.CalRatio, 1.0f);
-    EXPECT_FLOAT_EQ(read.m_Calibration.Left.PctFullScale, 2.0f);
+    EXPECT_EQ(int32_t(read.m_Calibration.Left.IsEnabled), 1);
+    EXPECT_FLOAT_EQ(float(read.m_Calibration.Left.CalRatio), 1.0f);
+    EXPECT_FLOAT_EQ(float(read.m_Calibration.Left.PctFullScale), 2.0f);
     EXPECT_STREQ(read.m_Calibration.Left.LabelLinear, "Volts");
-    EXPECT_EQ(read.m_Calibration.Right.IsEnabled, 1);
-    EXPECT_FLOAT_EQ(read.m_Calibration.Right.CalRatio, 1.0f);
+    EXPECT_EQ(int32_t(read.m_Calibration.Right.IsEnabled), 1);
+    EXPECT_FLOAT_EQ(float(read.m_Calibration.Right.CalRatio), 1.0f);
     EXPECT_STREQ(read.m_Calibration.Right.LabelLog, "dBV");
     EXPECT_EQ(read.ReadSample(0, 0, false), 32767.0f);
 }
@@ -326,6 +326,29 @@ TEST_F(ImportExportCommandsTest, FailedWriteIsReportedOnceAndOpensNothing) {
         Import(Settings(kSampleAsciiInteger, 1, 2, kImportTruncate), source, target);
     }
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure writing to wave file during import process"});
+    EXPECT_EQ(frame->m_pWaveFile, nullptr);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(TempHoldsAWave());
+}
+
+TEST_F(ImportExportCommandsTest, SourceThatShrinksDuringTheImportIsReportedAndNothingIsOpened) {
+    std::string lines;
+    for (int i = 0; i < 400000; ++i) lines += "1234\n";  // more than the reader holds at once
+    const std::string source = Source("shrinks.txt", Bytes(lines));
+    const std::string target = dir.File("shrinks.wav");
+    frame->m_ImportSettings = Settings(kSampleAsciiInteger, 1, 2, kImportTruncate);
+    dialogs.Queue(testing_support::ScriptedDialogs::Press(1));
+    files.QueueAnswer(source);
+    files.QueueAnswer(target);
+    testing_support::TestClock slow;
+    slow.AdvanceOnEveryRead(S::kTickBudgetMs);
+    QueueStatusDialog(1000, [&](CProcessStatusDlg&, int tick) {
+        if (tick == 1) fs::resize_file(source, 0);
+        return true;
+    });
+    frame->OnCommand(kCmdFileImport);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure reading import data file: " + source +
+                                                      ".  The file changed while it was imported; nothing was imported."});
     EXPECT_EQ(frame->m_pWaveFile, nullptr);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(TempHoldsAWave());

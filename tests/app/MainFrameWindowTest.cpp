@@ -111,7 +111,9 @@ TEST_F(FrameWindowTest, FirstStartThenCloseWritesTheFilesTheNextStartReads) {
         platform::FrameWindow* window = frame->MainWindow();
         window->show();
         QApplication::processEvents();
-        EXPECT_EQ(window->frameGeometry(), QRect(0, 0, 1280, 772));
+        // The stored rectangle: the frame's corner and the client size.
+        EXPECT_EQ(window->pos(), QPoint(0, 0));
+        EXPECT_EQ(window->size(), QSize(1280, 772));
         EXPECT_EQ(window->windowTitle().toStdString(), "Quorvia-KV Tesmara");
 
         window->close();
@@ -159,7 +161,7 @@ TEST_F(FrameWindowTest, FirstResizeFollowsTheFileNamedOnTheCommandLine) {
         frame.MainWindow()->resize(640, 400);
         frame.MainWindow()->show();
         QApplication::processEvents();
-        EXPECT_EQ(frame.MainWindow()->frameGeometry().width() == 1280, c.reopened) << c.file;
+        EXPECT_EQ(frame.MainWindow()->size().width() == 1280, c.reopened) << c.file;
         EXPECT_EQ(frame.m_pMacro != nullptr, c.macro) << c.file;
         frame.OnClose();
         EXPECT_EQ(frame.m_pMacro, nullptr);

@@ -14,7 +14,10 @@
 #include "analysis/TSpectralData.h"
 #include "app/StandInLog.h"
 #include "app/WaveCommandFixture.h"
+#include "platform/core/UserHooks.h"
 #include "support/RunProgram.h"
+#include "utilities/CLeqAnalysisView.h"
+#include "utilities/TLeqEngine.h"
 #include "wavedata/TSampleBlock.h"
 
 namespace {
@@ -442,6 +445,76 @@ TEST_F(PostProcessRunTest, ASoxFileRunToItsEndShowsBothTonesAtTheirLevel) {
         }
         frame->DestroyCurrentWave();
     }
+}
+
+// The Leq window reads a block of the wave every 0.1 s of a run. It leaves the run's blocks as
+// they are, reads the same readings from a wave streamed from disk as from one in memory, and
+// shows no wait cursor while the run steps.
+TEST_F(PostProcessRunTest, TheLeqWindowLeavesTheRunAloneAndReadsTheSameFromDiskAsFromMemory) {
+    const TWaveFormat format = wavetest::Format(kRate, 2, 2);
+    constexpr uint32_t kFrames = 3 * kRate;
+    std::vector<uint8_t> bytes(size_t(kFrames) * 4);
+    uint32_t noise = 99;
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        noise = noise * 1664525u + 1013904223u;
+        const auto left = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * 1000.0 * f / kRate)));
+        const auto right = int16_t(int32_t(noise >> 16) / 3 - 10922);
+        std::memcpy(&bytes[size_t(f) * 4], &left, 2);
+        std::memcpy(&bytes[size_t(f) * 4 + 2], &right, 2);
+    }
+    const std::string path = SaveWave("leq.wav", format, bytes);
+    frame->m_LeqSettings.RecalculationMode = 1;  // one reading of the whole run, at its end
+
+    int waitCursors = 0;
+    platform::SetWaitCursorHooks([&] { ++waitCursors; }, [] {});
+    struct Run {
+        std::vector<Block> blocks;
+        std::vector<float> readings;  // both channels' nine readings
+    };
+    const auto run = [&](int mode, bool leq) {
+        frame->CloseWaveFile(true);  // the next run opens the file afresh
+        Open(path, mode);
+        if (leq) frame->OnLeq();
+        EXPECT_EQ(frame->m_pLeqView != nullptr, leq);
+        blocks.clear();
+        frame->OnRun();
+        waitCursors = 0;
+        int ticks = 0;
+        while (frame->IsTimerSet(kAcquisitionTimer) && frame->m_bRunning && ticks++ < 100000)
+            frame->ProcessNextFileBlock();
+        EXPECT_LE(waitCursors, 1) << "while the run steps: once, for its end";
+        frame->OnStop();
+        Run r;
+        r.blocks = blocks;
+        if (leq) {
+            for (int c = 0; c < 2; ++c) {
+                const TLeqEngine* e = frame->m_pLeqView->GetEngine(c);
+                if (!e) {
+                    ADD_FAILURE() << "no engine for channel " << c;
+                    continue;
+                }
+                r.readings.insert(r.readings.end(), {e->m_LeqT, e->m_Leq, e->m_Lsel, e->m_Lpk, e->m_Lmax, e->m_Lmin,
+                                                     e->m_L10, e->m_L50, e->m_L90});
+            }
+            frame->OnLeq();  // closes it
+        }
+        return r;
+    };
+    const Run memoryLeq = run(kWaveFileInRam, true);
+    const Run diskLeq = run(kWaveFileOnDisk, true);
+    const Run diskAlone = run(kWaveFileOnDisk, false);
+    platform::SetWaitCursorHooks({}, {});
+
+    ASSERT_GT(diskAlone.blocks.size(), 10u);
+    ASSERT_EQ(diskLeq.blocks.size(), diskAlone.blocks.size());
+    for (size_t i = 0; i < diskAlone.blocks.size(); ++i) {
+        EXPECT_EQ(diskLeq.blocks[i].start, diskAlone.blocks[i].start) << i;
+        EXPECT_EQ(diskLeq.blocks[i].power[0], diskAlone.blocks[i].power[0]) << i;
+        EXPECT_EQ(diskLeq.blocks[i].power[1], diskAlone.blocks[i].power[1]) << i;
+    }
+    ASSERT_EQ(diskLeq.readings.size(), 18u);
+    EXPECT_EQ(diskLeq.readings, memoryLeq.readings);
+    EXPECT_NE(diskLeq.readings[1], 0.0f);  // a Leq was measured
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/DataPaths.h"
@@ -177,6 +180,47 @@ TEST_F(ProgramTest, BusStartsTheRegisteredProgramWhichOwnsTheName) {
         }));
         EXPECT_TRUE(Eventually([&] { return !fs::exists("/proc/" + std::to_string(pid) + "/exe"); }));
     }
+}
+
+// On a machine whose ALSA configuration defines only the "null" device the analyzer waits idle:
+// nothing of it spins. The process's processor time is read over 10 s windows until one of them
+// follows its start-up; it must stay under 5 % of a core.
+TEST_F(ProgramTest, WithoutACaptureDeviceTheProgramWaitsIdle) {
+    std::ofstream(dir.File("home/.asoundrc")) << "pcm.null { type null }\n";
+    auto env = Environment();
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    env["XDG_RUNTIME_DIR"] = dir.File("runtime");
+    fs::create_directories(dir.File("runtime"));
+    fs::permissions(dir.File("runtime"), fs::perms::owner_all);
+    testing_support::ChildProcess program({QUORVEX_PROGRAM}, env, dir.File("out.txt"), dir.File("err.txt"));
+    ASSERT_NE(program.Pid(), 0);
+    const std::string stat = "/proc/" + std::to_string(program.Pid()) + "/stat";
+    // User and system time of the process, in seconds.
+    const auto cpuSeconds = [&] {
+        std::ifstream file(stat);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) return -1.0;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        for (int n = 3; fields >> field; ++n) {
+            if (n == 14 || n == 15) ticks += std::stod(field);
+            if (n == 15) break;
+        }
+        return ticks / double(sysconf(_SC_CLK_TCK));
+    };
+    double share = 1.0;
+    for (int window = 0; window < 4 && share >= 0.05; ++window) {
+        const double before = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        ASSERT_TRUE(program.Running()) << ReadAll(dir.File("err.txt"));
+        const double used = cpuSeconds() - before;
+        share = used / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    EXPECT_LT(share, 0.05);
+    program.Stop();
 }
 
 }  // namespace

@@ -219,7 +219,7 @@ TEST_F(SettingsPagesTest, SwitchingDriverKeepsTheDeviceOfTheSameName) {
     EXPECT_FALSE(page.SaveControls());
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0],
-              "You must select the same physical sound card for both Input and Output. This is an ASIO requirement.");
+              "You must select the same physical sound card for both Input and Output. This is a JACK requirement.");
     platform::SelectDropListData(page, D::kOutputList, 1);
     EXPECT_TRUE(page.SaveControls());
     EXPECT_EQ(device.InputDeviceIndex, 1);
@@ -259,7 +259,7 @@ TEST_F(SettingsPagesTest, ModuleControlsShowOnlyForTheModuleButAreAlwaysSaved) {
     EXPECT_TRUE(Hidden(page, D::kInputMixer));
     EXPECT_TRUE(Hidden(page, D::kInputMonitor));  // wave-audio: no live monitoring
     EXPECT_EQ(platform::GetControlText(page, D::kNoteText),
-              "ASIO driver mode is recommended for best performance with the Tormelin-200 hardware");
+              "JACK driver mode is recommended for best performance with the Tormelin-200 hardware");
 }
 
 TEST_F(SettingsPagesTest, LiveMonitoringShowsOnlyForACallbackOutputThatIsTheModule) {

@@ -144,12 +144,15 @@ TEST_F(SigGenWindowTest, F11OpensTheWindowBuildingAtOnceAndF11AgainClosesItRecor
     EXPECT_EQ(generator->GetSignalLength(), 480000u);  // ten seconds of the 1 kHz tone
 
     generator->move(300, 200);
+    const QSize client = generator->size();  // the placement leaves a window manager's frame out
     frame->OnCommand(window->AcceleratorCommand("F11"));
     EXPECT_EQ(frame->m_pSigGen, nullptr);
     EXPECT_FALSE(window->IsMenuItemChecked(kCmdSignalGenerator));
     EXPECT_FALSE(frame->IsCommandEnabled(kCmdSaveSignalToWaveFile));
     const WindowPlacementEntry& entry = frame->m_WindowPlacements[PlacementIndex(kSlotSignalGenerator, 0)];
-    EXPECT_NE(std::string(entry.Text).find("{300,200,532,336}"), std::string::npos) << entry.Text;
+    const std::string stored = "{300,200," + std::to_string(300 + client.width()) + "," +
+                               std::to_string(200 + client.height()) + "}";
+    EXPECT_NE(std::string(entry.Text).find(stored), std::string::npos) << entry.Text;
     generator = OpenByKey();
     ASSERT_NE(generator, nullptr);
     EXPECT_EQ(generator->pos(), QPoint(300, 200));
@@ -390,7 +393,7 @@ TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) 
     EXPECT_FALSE(generator->IsRunning());
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text,
-              "ASIO driver mode - the signal generator cannot start while the analyzer is running.  Please stop and "
+              "JACK driver mode - the signal generator cannot start while the analyzer is running.  Please stop and "
               "restart the main analyzer.");
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Information);
     log.Clear();

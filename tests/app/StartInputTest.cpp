@@ -444,6 +444,24 @@ TEST_F(RealTimeBufferTest, BufferThatNeverWrappedStaysTheRecording) {
     EXPECT_EQ(Frames(*buffer, 0, 2560), Numbers(0, 2560, buffer->GetFormat()));
 }
 
+// A length below the shortest sizes the buffer at the shortest, and the buffer wraps there too:
+// a 3 s run into a 4 s buffer keeps all of it, not only the last capture buffer or the last 2 s.
+TEST_F(RealTimeBufferTest, LengthBelowTheShortestWrapsWhereTheBufferWasSized) {
+    for (const int32_t secs : {0, 2}) {
+        SCOPED_TRACE(secs);
+        frame->m_FileIo.RealTimeWaveBufferLengthSecs = secs;
+        frame->StartInput();
+        ASSERT_NE(frame->m_pWaveFile, nullptr);
+        EXPECT_EQ(frame->m_pWaveFile->m_FrameCapacity, 26400u);
+        Deliver(94);  // 24064 frames, 3 s at 8000 Hz
+        EXPECT_EQ(frame->m_RealTimeWrapFrames, 0u);
+        frame->StopInput();
+        ASSERT_NE(frame->m_pWaveFile, nullptr);
+        EXPECT_EQ(frame->m_pWaveFile->GetLength(), 24064u);
+        EXPECT_EQ(Frames(*frame->m_pWaveFile, 0, 24064), Numbers(0, 24064, frame->m_pWaveFile->GetFormat()));
+    }
+}
+
 TEST_F(RealTimeBufferTest, WrappedBufferBecomesItsFramesInTimeOrderAndTheNextRunLeavesNothing) {
     for (const int32_t mode : {kWaveFileInRam, kWaveFileOnDisk}) {
         SCOPED_TRACE(mode);

@@ -46,6 +46,13 @@
 
 namespace {
 
+// A view's sub-window at a stored rectangle: grown, where the view needs more, to the smallest
+// size the view allows.
+QRect AtLeastItsMinimum(const QWidget* sub, const QRect& stored) {
+    return QRect(stored.topLeft(), stored.size().expandedTo(sub->minimumSize()));
+}
+
+
 using Calls = std::vector<std::string>;
 
 // A view of a kind that notes each refresh the frame asks of it (not the ones it makes itself).
@@ -188,7 +195,7 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
             EXPECT_EQ(view->m_pActions, frame.get());
             // Where the channel's view was last, or at the channel's default place.
             const platform::ScreenRect& r = stored[ch];
-            EXPECT_EQ(Sub(view)->geometry(), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+            EXPECT_EQ(Sub(view)->geometry(), AtLeastItsMinimum(Sub(view), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)));
             Sub(view)->move(10 + 30 * ch, 20 + 10 * ch);
             placed[ch] = frame->SlotPlacedWindow(kSlotSpectrum, ch)->GetPlacement();
         }
@@ -220,8 +227,8 @@ TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces
     frame->LoadConfiguration(config);
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
     ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), QRect(15, 25, 700, 400));
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), QRect(45, 55, 800, 450));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(15, 25, 700, 400)));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     // The program closed with both open: the next start reopens both at their places.
     frame->OnClose();
@@ -230,7 +237,7 @@ TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces
     Start();
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
     ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), QRect(45, 55, 800, 450));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
@@ -243,13 +250,13 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     ASSERT_NE(view, nullptr) << "the first start opens the left spectrum view";
     EXPECT_TRUE(Checked(kCmdViewSpectrum));
     QPointer<QMdiSubWindow> sub = Sub(view);
-    sub->setGeometry(30, 40, 500, 300);
+    sub->setGeometry(30, 40, 800, 420);  // above the smallest size the view allows
     const std::string lines = CapturedDebugLines([&] { EXPECT_FALSE(sub->close()); });
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
     EXPECT_EQ(frame->m_pSpectraPlot[0], nullptr);
     EXPECT_FALSE(Checked(kCmdViewSpectrum));
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));
-    EXPECT_EQ(PlacementText(kSlotSpectrum, 0), "0, 1, {-1,-1}, {-1,-1}, {30,40,530,340}");
+    EXPECT_EQ(PlacementText(kSlotSpectrum, 0), "0, 1, {-1,-1}, {-1,-1}, {30,40,830,460}");
     // The window goes once control is back in the event loop.
     ASSERT_FALSE(sub.isNull());
     EXPECT_FALSE(sub->isVisible());
@@ -260,14 +267,14 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     // place stays where it was.
     frame->OnCommand(kCmdViewSpectrum);
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), QRect(30, 40, 500, 300));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(30, 40, 800, 420)));
     Sub(frame->m_pSpectraPlot[0])->showMaximized();
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
     QMdiSubWindow* again = Sub(frame->m_pSpectraPlot[0]);
     EXPECT_TRUE(again->isMaximized());
     again->showNormal();
-    EXPECT_EQ(again->geometry(), QRect(30, 40, 500, 300));
+    EXPECT_EQ(again->geometry(), AtLeastItsMinimum(again, QRect(30, 40, 800, 420)));
 
     // Moved once more and the program closed: the next start opens it there.
     again->setGeometry(60, 70, 640, 360);
@@ -276,7 +283,7 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Start();
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), QRect(60, 70, 640, 360));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(60, 70, 640, 360)));
 }
 
 TEST_F(ViewManagementTest, TheTitleNamesTheWaveOutsideRealTimeWhenItsPathIsShortEnough) {

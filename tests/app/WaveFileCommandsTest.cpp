@@ -269,6 +269,63 @@ TEST_F(WaveFileCommandsTest, OpenMakesTheChosenFileCurrentInPostProcessAndRecord
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// A good file open, then one that cannot be opened: the good one stays open and unchanged, and
+// one box names the refused file and says why.
+TEST_F(WaveFileCommandsTest, AFileThatCannotBeOpenedLeavesTheCurrentWaveWithOneBox) {
+    frame->m_OperatingMode = kModePostProcess;
+    const std::string good = WriteWave("good.wav", wavetest::Format(48000, 2, 2), 4800);
+    WriteAll(dir.File("random.wav"), std::string("\x13\x9a\x00\xfe garbage of no kind \x7f\x01", 28));
+    WriteAll(dir.File("text.wav"), "RIFF and a line of text that is no wave\n");
+    std::filesystem::create_directories(dir.File("folder.wav"));
+    struct Case {
+        std::string path;
+        std::string why;  // the start of the one box
+    } cases[] = {
+        {dir.File("random.wav"), "TWaveFile - the file is not a RIFF file"},
+        {dir.File("text.wav"), "TWaveFile - "},
+        {dir.File("folder.wav"), "TWaveFile - the name is a folder, not a wave file"},
+        {dir.File("missing.wav"), "Failure opening file: " + dir.File("missing.wav")},
+    };
+    frame->OpenWaveFile(good);
+    TWaveFile* wave = frame->m_pWaveFile;
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->GetLength(), 4800u);
+    const float sample = wave->ReadSample(1000, 1, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        boxes.Clear();
+        frame->OpenWaveFile(c.path);
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::string text = boxes.Texts()[0];
+        EXPECT_EQ(text.rfind(c.why, 0), 0u) << text;
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+        EXPECT_EQ(frame->m_pWaveFile, wave);
+        EXPECT_EQ(wave->GetLength(), 4800u);
+        EXPECT_EQ(wave->ReadSample(1000, 1, false), sample);
+        EXPECT_EQ(Remembered(), good);
+        EXPECT_EQ(History(1), good);
+    }
+}
+
+// A file that ends before its data chunk does opens with the frames it has, and a warning says
+// how many its header claims and how many were found.
+TEST_F(WaveFileCommandsTest, AShortFileOpensWithAWarningGivingTheFramesFound) {
+    frame->m_OperatingMode = kModePostProcess;
+    const std::string path = WriteWave("cut.wav", wavetest::Format(48000, 1, 2), 1440000);
+    std::filesystem::resize_file(path, 44 + 24960 * 2);
+    for (int mode : {kWaveFileInRam, kWaveFileOnDisk}) {
+        SCOPED_TRACE(mode);
+        frame->m_FileIo.WaveFileMode = mode;
+        boxes.Clear();
+        frame->OpenWaveFile(path);
+        ASSERT_NE(frame->m_pWaveFile, nullptr);
+        EXPECT_EQ(frame->m_pWaveFile->GetLength(), 24960u);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{path + " is damaged: its header claims 1440000 frames, 24960 "
+                                                                 "were found; the rest is not opened"});
+        frame->CloseWaveFile(true);
+    }
+}
+
 TEST_F(WaveFileCommandsTest, OpenAsksAboutAChangedWaveBeforeTheDialog) {
     TWaveFile* wave = NewRecording();
     boxes.QueueAnswer(MessageBoxAnswer::Cancel);

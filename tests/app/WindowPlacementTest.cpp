@@ -70,7 +70,20 @@ TEST(PlacementTextTest, CorrectionsKeepWindowsOnTheDesktop) {
     const platform::ScreenSize desktop{1920, 1080};
     WindowPlacement p{0, 1, {-5, 3}, {-1, -1}, {3000, 1200, 3000, 1500}};
     CorrectWindowPlacement(p, desktop, false);
-    EXPECT_TRUE(SamePlacement(p, WindowPlacement{0, 1, {0, 3}, {0, 0}, {960, 540, 3000, 1500}}));
+    // Moved to the middle, and then wider than the desktop: fitted to its width.
+    EXPECT_TRUE(SamePlacement(p, WindowPlacement{0, 1, {0, 3}, {0, 0}, {0, 540, 1920, 1500}}));
+
+    // A rectangle larger than the desktop is fitted to it; one that fits is left as it is.
+    const struct {
+        platform::ScreenRect stored, fitted;
+    } fits[] = {{{0, 0, 1620, 1222}, {0, 0, 1620, 1080}},
+                {{10, 20, 2400, 1300}, {0, 0, 1920, 1080}},
+                {{100, 50, 1900, 1000}, {100, 50, 1900, 1000}}};
+    for (const auto& f : fits) {
+        WindowPlacement w{0, 1, {}, {}, f.stored};
+        CorrectWindowPlacement(w, desktop, false);
+        EXPECT_TRUE(SamePlacement(w, WindowPlacement{0, 1, {}, {}, f.fitted})) << f.stored.right << "x" << f.stored.bottom;
+    }
 
     WindowPlacement edge{0, 1, {}, {}, {1920, 1080, 2000, 1100}};  // on the edge: kept
     CorrectWindowPlacement(edge, desktop, false);
@@ -170,9 +183,10 @@ TEST_F(FramePlacementTest, StoredRectangleIsCorrectedForTheDesktop) {
     platform::ScreenRect rect;
     bool maximized = false;
     frame.GetStoredWindowRect(rect, kSlotPhase, 1, &maximized);
-    EXPECT_EQ(rect.left, 960);  // half the desktop: the window is then 2040 pixels wide
+    // Moved to half the desktop, the window would be 2040 pixels wide: fitted to the desktop.
+    EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
-    EXPECT_EQ(rect.right, 3000);
+    EXPECT_EQ(rect.right, 1920);
     EXPECT_EQ(rect.bottom, 700);
     EXPECT_TRUE(maximized);
 
@@ -265,8 +279,8 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
     frame.RestoreWindowPlacement(kSlotSpectrum);
     EXPECT_EQ(left.applied, 1);
     EXPECT_EQ(left.placement.showCmd, platform::kShowMaximized);
-    EXPECT_EQ(left.placement.normalPosition.left, 960);
-    EXPECT_EQ(left.placement.normalPosition.right, 3400);
+    EXPECT_EQ(left.placement.normalPosition.left, 0);  // moved to half the desktop, then fitted
+    EXPECT_EQ(left.placement.normalPosition.right, 1920);
 
     // A window without a registered placement is recorded open; its text stays.
     frame.m_pReverb = reinterpret_cast<TReverb*>(&frame);

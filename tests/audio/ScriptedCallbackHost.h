@@ -73,6 +73,14 @@ public:
         std::lock_guard<std::mutex> period(m_PeriodLock);
         m_Outputs[channel].clear();
     }
+    bool IsInputConnected(int channel) const override {
+        std::lock_guard<std::mutex> period(m_PeriodLock);
+        return channel >= 0 && channel < 2 && !m_Inputs[channel].empty();
+    }
+    bool IsOutputConnected(int channel) const override {
+        std::lock_guard<std::mutex> period(m_PeriodLock);
+        return channel >= 0 && channel < 2 && !m_Outputs[channel].empty();
+    }
     std::string InputPortName(int channel) const override { return m_Name + ":in_" + std::to_string(channel + 1); }
     std::string OutputPortName(int channel) const override { return m_Name + ":out_" + std::to_string(channel + 1); }
     const float* InputBuffer(int channel, uint32_t) override {
@@ -158,7 +166,7 @@ private:
     platform::CallbackDriverEvents* m_Events;
     std::atomic<bool> m_Alive{true};
     std::atomic<uint32_t> m_Period;
-    std::mutex m_PeriodLock;  // held by a period; Deactivate waits for it
+    mutable std::mutex m_PeriodLock;  // held by a period; Deactivate waits for it
     bool m_Active = false;
     std::string m_Inputs[2];
     std::string m_Outputs[2];

@@ -241,7 +241,8 @@ TEST_F(CallbackPortTest, FormatsDecimateBelow48000HzAndTheModuleTakesItsOwnRates
 TEST_F(CallbackPortTest, StartChecksTheServersRateAgainstTheFormat) {
     auto in = PreparedInput(TWaveFormat(44100, 2, 2));  // the server runs at 48000 Hz
     EXPECT_FALSE(in->Start());
-    EXPECT_FALSE(Client().IsActive());
+    EXPECT_FALSE(in->GetAsioPort()->IsInputStarted());
+    EXPECT_TRUE(Client().IsActive());  // from its open on, so that its ports can be connected
     ASSERT_TRUE(in->Open(TWaveFormat(8000, 2, 2)));  // 6 x 8000 Hz
     ASSERT_TRUE(in->PrepareBuffers(nullptr, 1024));
     EXPECT_TRUE(in->Start());
@@ -472,6 +473,41 @@ TEST_F(CallbackPortTest, PlaybackFollowsTheLoopStartAndEndRules) {
     }
 }
 
+// The caller ends a playback by the port's own clock: a server behind the wall clock has not
+// played the last frames yet however long ago the playback started.
+TEST_F(CallbackPortTest, TheOutputHasPlayedToItsEndOnlyOnceAPeriodTookItsLastFrame) {
+    auto source = callback_test::Source(10000, 2, [](uint32_t f, unsigned) { return double(f); });
+    TSoundOutput out(0, kAsioPort);
+    ASSERT_TRUE(out.Open(kStereo16));
+    // Frames [100, 1124) fill exactly four periods of 256; [100, 1125) needs a fifth.
+    for (const int32_t end : {1124, 1125}) {
+        SCOPED_TRACE(end);
+        ASSERT_TRUE(out.SetSource(source.get(), false, 100, end));
+        ASSERT_TRUE(out.Start());
+        EXPECT_FALSE(out.HasPlayedToEnd());
+        Client().RunPeriods(3);
+        EXPECT_FALSE(out.HasPlayedToEnd()) << "three periods";
+        Client().RunPeriods(1);
+        EXPECT_EQ(out.HasPlayedToEnd(), end == 1124) << "four periods";
+        Client().RunPeriods(1);
+        EXPECT_TRUE(out.HasPlayedToEnd()) << "five periods";
+        // A source given again starts its count again.
+        ASSERT_TRUE(out.SetSource(source.get(), false, 0, 512));
+        EXPECT_FALSE(out.HasPlayedToEnd());
+        Client().RunPeriods(2);
+        EXPECT_TRUE(out.HasPlayedToEnd());
+        out.Stop();
+    }
+    // A loop has no end of its own; a stopped output plays nothing more.
+    ASSERT_TRUE(out.SetSource(source.get(), true, 0, 5000));
+    ASSERT_TRUE(out.Start());
+    EXPECT_TRUE(out.HasPlayedToEnd());
+    ASSERT_TRUE(out.SetSource(source.get(), false, 0, 5000));
+    EXPECT_FALSE(out.HasPlayedToEnd());
+    out.Stop();
+    EXPECT_TRUE(out.HasPlayedToEnd());
+}
+
 TEST_F(CallbackPortTest, ASourceGivenWhilePlayingReplacesTheOldOneFromItsStart) {
     auto first = callback_test::Source(10000, 2, [](uint32_t, unsigned) { return 1000.0; });
     auto second = callback_test::Source(10000, 2, [](uint32_t f, unsigned) { return double(f); });
@@ -560,17 +596,20 @@ TEST_F(CallbackPortTest, StoppingTheOutputLeavesCaptureRunning) {
     const uint64_t delivered = port.GetFramesDelivered();
     while (port.GetFramesDelivered() < delivered + 20 * 256) std::this_thread::yield();
     Client().StopPeriods();
+    // The ports keep their connections: the output's stay for its next start.
     EXPECT_TRUE(Client().IsActive());
-    EXPECT_EQ(Client().OutputDestination(0), "");
+    EXPECT_EQ(Client().OutputDestination(0), "system:playback_1");
     EXPECT_EQ(Client().InputSource(0), "system:capture_1");
     // Once stopped, the output only plays silence: the last periods are all zero.
     const std::vector<float>& played = Client().Played(0);
     ASSERT_GE(played.size(), 20u * 256);
     for (size_t k = played.size() - 10 * 256; k < played.size(); ++k) ASSERT_EQ(played[k], 0.0f) << k;
 
-    // The last direction to stop takes the client off the server's graph.
+    // The last direction to stop leaves the client in the server's graph with its connections,
+    // so that connections made by hand stay for the next run.
     in->Stop();
-    EXPECT_FALSE(Client().IsActive());
+    EXPECT_TRUE(Client().IsActive());
+    EXPECT_EQ(Client().InputSource(0), "system:capture_1");
     EXPECT_FALSE(port.IsStarted());
 }
 

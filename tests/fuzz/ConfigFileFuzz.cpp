@@ -28,7 +28,9 @@ std::string ReadAndWrite(CMainFrame& frame, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TMacro macro;
     CMainFrame& frame = fuzz_support::Frame();
-    static const std::string whole = frame.ConfigFileText();  // before any input has changed the frame
+    // The frame as a started program has it, having read a configuration once (reading fills in
+    // what a first start leaves empty, such as the macro output name), before any input.
+    static const std::string whole = ReadAndWrite(frame, frame.ConfigFileText());
     const uint8_t mode = size > 0 ? data[0] : 0;
     std::string text(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
     if (mode & 2) text += "\r\n" + whole;
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string first = ReadAndWrite(frame, text);
     const std::string second = ReadAndWrite(frame, first);
-    if (first != second) fuzz_support::Fail("a configuration read back from its own text differs");
+    fuzz_support::ExpectSameText(first, second, "a configuration read back from its own text differs");
     frame.m_pMacro = nullptr;
     fuzz_support::Boxes().Clear();
     return 0;

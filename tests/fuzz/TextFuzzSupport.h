@@ -43,6 +43,18 @@ inline std::string ReadAll(const std::string& path) {
     std::abort();
 }
 
+// Fails unless `first` and `second` are the same text, naming the first line where they part.
+inline void ExpectSameText(const std::string& first, const std::string& second, const char* what) {
+    if (first == second) return;
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    const size_t start = first.rfind('\n', at) == std::string::npos ? 0 : first.rfind('\n', at) + 1;
+    const auto line = [start](const std::string& text) { return text.substr(start, text.find('\n', start) - start); };
+    std::fprintf(stderr, "fuzz check failed: %s, from \"%s\" to \"%s\"\n", what, line(first).c_str(),
+                 line(second).c_str());
+    std::abort();
+}
+
 }  // namespace fuzz_support
 
 // Every target is one translation unit including this header once. The safe file replacement

@@ -178,6 +178,7 @@ TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
         {"ABR 96", 44100, 2, {"--abr", "96"}},
         {"mono", 44100, 1, {"-b", "64", "-m", "m"}},
         {"22.05 kHz", 22050, 2, {"-b", "64"}},
+        {"ID3v2 and ID3v1 tags", 44100, 2, {"-V", "2", "--add-id3v2", "--tt", "Tone", "--ta", "Test"}},
     };
     const double seconds = 3.0;
     for (const Case& c : cases) {

@@ -146,9 +146,16 @@ bool RunLame(const std::vector<std::string>& arguments)
     return RunProgram(args);
 }
 
-LameInfo ReadLameInfo(const std::vector<uint8_t>& file)
+LameInfo ReadLameInfo(const std::vector<uint8_t>& whole)
 {
     LameInfo info;
+    // An ID3v2 tag first: "ID3", version, flags, then its size in four 7-bit bytes.
+    size_t first = 0;
+    if (whole.size() >= 10 && whole[0] == 'I' && whole[1] == 'D' && whole[2] == '3')
+        first = 10 + ((size_t(whole[6]) << 21) | (size_t(whole[7]) << 14) | (size_t(whole[8]) << 7) | whole[9]);
+    if (first >= whole.size())
+        return info;
+    const std::vector<uint8_t> file(whole.begin() + static_cast<std::ptrdiff_t>(first), whole.end());
     if (file.size() < 64 || file[0] != 0xFF)
         return info;
     const bool mpeg1 = (file[1] >> 3) & 1;

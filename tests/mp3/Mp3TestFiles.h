@@ -49,7 +49,8 @@ bool RunProgram(const std::vector<std::string>& arguments, const std::string& st
 // Runs the LAME encoder with `arguments`; true on exit code 0.
 bool RunLame(const std::vector<std::string>& arguments);
 
-// What the encoder recorded in its Info (or Xing) frame, the first frame of its files.
+// What the encoder recorded in its Info (or Xing) frame, the first frame of its files (after
+// an ID3v2 tag, if any).
 struct LameInfo {
     bool found = false;
     uint32_t frames = 0;    // audio frames after the Info frame

@@ -16,6 +16,7 @@
 #include "plots/SpectrogramPlotSettings.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TestPlotView.h"
+#include "plots/TextLayoutCheck.h"
 
 namespace {
 
@@ -175,6 +176,26 @@ TEST_F(SpectrogramViewWindowTest, PanesTooLargeForAPictureGetNone) {
     view.m_PlotArea = {0, 0, 3000, 100};
     view.CreatePaneBitmaps();
     EXPECT_FALSE(view.m_PaneBitmap.isNull());
+}
+
+// At the smallest size the view allows, with time along x and along y, the axis labels and
+// titles, the colour bar's labels and its turned units stand apart inside the window.
+TEST_F(SpectrogramViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
+    for (const int direction : {0, 2}) {
+        SCOPED_TRACE(direction);
+        settings.Direction = int16_t(direction);
+        auto view = Open();
+        view->RefreshPlot();
+        const platform::ScreenSize least = view->MinimumClientSize();
+        QWidget* outer = view->Window()->OuterWindow();
+        const QSize frame = outer->size() - view->Window()->size();
+        outer->resize(QSize(least.width, least.height) + frame);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->Window()->size(), QSize(least.width, least.height));
+        for (int i = 0; i < 3; ++i) view->AddLiveSpectrum(float(i), float(i));
+        const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+        plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
+    }
 }
 
 }  // namespace

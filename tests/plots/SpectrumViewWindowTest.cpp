@@ -26,6 +26,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/SpectrumViewWindowFixture.h"
 #include "plots/TestPlotView.h"
+#include "plots/TextLayoutCheck.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ protected:
 const int kStripIds[] = {kZoomInButton,       kZoomFullButton, kZoom2xInButton,  kZoom2xOutButton, kLineGraphButton,
                          kBarGraphButton,     kSteppedBarGraphButton, kOptionsButton, kAutoScaleButton, kMarkerButton,
                          kPlotTopEdit,        kPlotTopSpin,    kPlotRangeEdit,   kPlotRangeSpin,   kPeakHoldList};
+
+// Below the plot: the scroll bar, a row of frequency labels and the axis title, each a font
+// height (15) high.
+constexpr int kBottomMargin = 2 * 15 + 6;
 
 TEST_F(SpectrumViewWindowTest, TheStripHoldsItsButtonsFieldsAndListAtTheirPlaces) {
     auto view = OpenView();
@@ -111,7 +116,7 @@ TEST_F(SpectrumViewWindowTest, TheStripHoldsItsButtonsFieldsAndListAtTheirPlaces
 
     // The margins of a strip shown: top 50, left 62, bottom 30 plus the scroll bar (the view
     // shows 20 Hz to 20 kHz, part of the analysed range).
-    EXPECT_EQ(view->m_PlotArea, (PixelRect{62, 50, kWidth - 186, kHeight - 30 - 12}));
+    EXPECT_EQ(view->m_PlotArea, (PixelRect{62, 50, kWidth - 186, kHeight - kBottomMargin - 12}));
     EXPECT_EQ(view->Window()->SubWindow()->windowTitle(), "Spectrum");
 }
 
@@ -206,7 +211,7 @@ TEST_F(SpectrumViewWindowTest, OverlayControlsStandBesideEachPaneAndPaneTwoOnlyW
 
 TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButtons) {
     auto view = OpenView();
-    const int bottom = kHeight - 30 - 12;  // the scroll bar shows
+    const int bottom = kHeight - kBottomMargin - 12;  // the scroll bar shows
     EXPECT_EQ(view->m_RightMargin, 40 + 8 * 10 + 66);
     EXPECT_EQ(Text(*view, kToggleStripButton), "-");
     EXPECT_EQ(Place(*view, kToggleStripButton), (PixelRect{4, 34, 14, 44}));
@@ -268,6 +273,37 @@ public:
     }
     int ranges = 0;
 };
+
+// At the smallest size the view allows, with two panes, the power meter and the overlay
+// controls, every text stands apart inside the window, every overlay row is shown, and the
+// window cannot be made smaller.
+TEST_F(SpectrumViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
+    options.ShowPowerMeter = 1;
+    options.ShowOverlayControls = 1;
+    options.ShowToolbar = 1;
+    auto view = OpenView(true);
+    const platform::ScreenSize least = view->MinimumClientSize();
+    ASSERT_GT(least.width, 0);
+    ASSERT_GT(least.height, 0);
+    QWidget* outer = view->Window()->OuterWindow();
+    const QSize frame = outer->size() - view->Window()->size();
+    outer->resize(QSize(100, 100));  // smaller than it allows
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->Window()->size(), QSize(least.width, least.height));
+    outer->resize(QSize(least.width, least.height) + frame);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->Window()->size(), QSize(least.width, least.height));
+
+    const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+    plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
+    for (int pane = 0; pane < 2; ++pane)
+        for (int n = 0; n < kOverlaySlots; ++n) {
+            EXPECT_TRUE(view->m_OverlayLayout.rows[pane][n].shown) << pane << " " << n;
+            if (n > 0) {
+                EXPECT_GE(view->m_OverlayLayout.rows[pane][n].button.top, view->m_OverlayLayout.rows[pane][n - 1].button.bottom);
+            }
+        }
+}
 
 TEST_F(SpectrumViewWindowTest, ARefreshFromInsideARefreshDoesNothing) {
     auto view = OpenView<NestingView>();
@@ -368,7 +404,7 @@ TEST_F(SpectrumViewWindowTest, ZoomTwiceInThenFullThroughTheButtons) {
     EXPECT_EQ(bar->maximum(), 2 * q);
     EXPECT_FALSE(greyed(kZoom2xOutButton));
     EXPECT_FALSE(greyed(kZoomFullButton));
-    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - 30 - 12);
+    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - kBottomMargin - 12);
     // The column map follows the span.
     ASSERT_FALSE(view->m_Scales.Columns.empty());
     EXPECT_FLOAT_EQ(view->m_Scales.Columns.front().Frequency, options.StartFreq);
@@ -381,7 +417,7 @@ TEST_F(SpectrumViewWindowTest, ZoomTwiceInThenFullThroughTheButtons) {
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(greyed(kZoom2xOutButton));
     EXPECT_TRUE(greyed(kZoomFullButton));
-    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - 30);
+    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - kBottomMargin);
 
     // Zoom In latches and starts zoom mode; a second click ends it; a refresh ends it too.
     QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);

@@ -6,6 +6,7 @@ items given, prints "ready" (and ends there without --events) and then one line 
 lines, and then first asks the bus once on every connection, so that nothing sent to one before
 the last event is still on its way."""
 import argparse
+import time
 
 import dbus
 import dbus.bus
@@ -45,6 +46,20 @@ def event(line):
         loop.quit()
 
 
+def topic_of(bus):
+    """The service's topic object. The analyzer may take its name a moment after the test has
+    started this client (it queues behind an instance that is ending): until the name has an
+    owner, the client asks again."""
+    deadline = time.monotonic() + 120
+    while True:
+        try:
+            return dbus.Interface(bus.get_object(args.service, args.path, introspect=False), TOPIC)
+        except dbus.exceptions.DBusException as error:
+            if error.get_dbus_name() != 'org.freedesktop.DBus.Error.NameHasNoOwner' or time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+
+
 for i in range(args.connections):
     bus = dbus.bus.BusConnection(args.address)
     connections.append(bus)
@@ -52,7 +67,7 @@ for i in range(args.connections):
                             signal_name='Advise', dbus_interface=TOPIC)
     bus.add_signal_receiver(lambda i=i: event('disconnected %d' % i),
                             signal_name='Disconnected', dbus_interface=TOPIC)
-    topic = dbus.Interface(bus.get_object(args.service, args.path, introspect=False), TOPIC)
+    topic = topic_of(bus)
     topic.Request('Version Number')
     for item in args.link:
         topic.StartAdvise(item)

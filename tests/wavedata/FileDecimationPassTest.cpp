@@ -49,7 +49,7 @@ protected:
     // A 16-bit memory-mode source of the samples.
     std::unique_ptr<TWaveFile> Source(const TWaveFormat& f, const std::vector<int16_t>& samples) {
         auto wave = std::make_unique<TWaveFile>(uint32_t(samples.size() / f.NumChannels), f, Temp());
-        std::memcpy(wave->m_pData, samples.data(), samples.size() * 2);
+        if (!samples.empty()) std::memcpy(wave->m_pData, samples.data(), samples.size() * 2);
         wave->m_Length = wave->m_FrameCapacity;
         return wave;
     }
@@ -194,7 +194,7 @@ TEST_F(FileDecimationPassTest, CalibrationsGoWithTheNewFileWhenGiven) {
 
     ASSERT_EQ(DecimateWaveFile(source.get(), Request("plain.wav", 2, true)), DecimationResult::Written);
     TWaveFile plain(dir.File("plain.wav"), TWaveFile::kMemoryMode, false, Temp());
-    EXPECT_FALSE(plain.m_Calibration.Left.IsEnabled);
+    EXPECT_FALSE(int32_t(plain.m_Calibration.Left.IsEnabled));
 }
 
 TEST_F(FileDecimationPassTest, NoSourceOrARatioOutsideTwoToFiftyMakesNothing) {

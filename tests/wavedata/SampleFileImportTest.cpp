@@ -195,24 +195,25 @@ TEST_F(SampleFileImportTest, DefinedValuesCalibrateBothChannels) {
     EXPECT_EQ(import.Scale(), 65534.0);
     EXPECT_EQ(samples, (std::vector<double>{32767, -16383, 8191}));
     const CalibrationSettings& left = calibration.Left;
-    EXPECT_EQ(left.IsEnabled, 1);
-    EXPECT_EQ(left.RefLevel, 2.0f);
-    EXPECT_EQ(left.RefType, 0);
-    EXPECT_EQ(left.RefUnits, 0);
+    // The record is packed: its fields are copied before they are compared.
+    EXPECT_EQ(int32_t(left.IsEnabled), 1);
+    EXPECT_EQ(float(left.RefLevel), 2.0f);
+    EXPECT_EQ(int32_t(left.RefType), 0);
+    EXPECT_EQ(int32_t(left.RefUnits), 0);
     EXPECT_STREQ(left.LabelLinear, "Volts");
     EXPECT_STREQ(left.LabelLog, "dBV");
-    EXPECT_EQ(left.LabelType, 1);
-    EXPECT_FLOAT_EQ(left.PctFullScale, 2.0f);
-    EXPECT_FLOAT_EQ(left.CalRatio, 1.0f);
-    EXPECT_EQ(left.CalVersion, 5100);
+    EXPECT_EQ(int32_t(left.LabelType), 1);
+    EXPECT_FLOAT_EQ(float(left.PctFullScale), 2.0f);
+    EXPECT_FLOAT_EQ(float(left.CalRatio), 1.0f);
+    EXPECT_EQ(int(left.CalVersion), 5100);
     EXPECT_EQ(std::memcmp(&calibration.Right, &left, sizeof left), 0);
     EXPECT_EQ(calibration.Text[0], 0);
 
     // The other options leave both channels uncalibrated.
     SampleFileImport plain(Settings(kSampleAsciiFloat, 1, 2, kImportAutoRescale));
     Import(plain, Write("0.5\n-0.25\n"), &calibration);
-    EXPECT_EQ(calibration.Left.IsEnabled, 0);
-    EXPECT_EQ(calibration.Right.IsEnabled, 0);
+    EXPECT_EQ(int32_t(calibration.Left.IsEnabled), 0);
+    EXPECT_EQ(int32_t(calibration.Right.IsEnabled), 0);
 }
 
 TEST_F(SampleFileImportTest, SourceWithoutValuesHasNoFramesAndAUnitRange) {

@@ -81,7 +81,7 @@ TEST_F(RealPortRunFixture, ARunWithTheGeneratorOpenPlaysItsToneIntoTheInputAndIt
     generator->Start();
     EXPECT_FALSE(generator->IsRunning());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
-                                 "ASIO driver mode - the signal generator cannot start while the analyzer is running.  "
+                                 "JACK driver mode - the signal generator cannot start while the analyzer is running.  "
                                  "Please stop and restart the main analyzer."});
     Stop();
 }

@@ -3,11 +3,14 @@
 // first input is analysed at its frequency and level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSmoothing.h"
@@ -16,6 +19,8 @@
 #include "audio/InputRingBuffer.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/jack/JackTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/TestTempDir.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -96,6 +101,120 @@ TEST_F(RealPortRunFixture, ASinePlayedIntoTheFirstInputIsAnalysedAtItsFrequencyA
     EXPECT_LE(std::fabs(peak * binHz - 1000.0), binHz / 2) << peak;
     EXPECT_NEAR(left.GetValue(peak, false), -6.02, 0.1);
     Stop();
+}
+
+// The frame's ports exist as soon as the callback driver is chosen: a client connected to in_1
+// before the first Run stays connected through Run, Stop and Run, the program adds no system
+// port to it, and the second run's recording holds the client's signal.
+TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
+    const std::string server = jack_test::FixtureServer();
+    ASSERT_FALSE(server.empty()) << "no JACK server for this run";
+    MakeFrame(kDriverCallback, 0);
+    frame->CreateSoundPorts();  // the device chosen: its client and ports are made
+    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    ASSERT_NE(input, nullptr);
+    auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
+    ASSERT_NE(port, nullptr);
+    const std::string in1 = port->GetClientPortName(kSoundInput, 0);
+    ASSERT_FALSE(in1.empty()) << "no ports while stopped";
+
+    jack_test::SignalClient player(server, 1, [](int, uint64_t frame) {
+        return float(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(frame) / 48000.0));
+    });
+    ASSERT_TRUE(player.IsReady());
+    jack_client_t* probe = player.Raw();
+    // The program connected the system's capture ports when it made its ports; the user
+    // replaces them on in_1 by the player.
+    jack_port_t* ours = jack_port_by_name(probe, in1.c_str());
+    ASSERT_NE(ours, nullptr);
+    const char** before = jack_port_get_all_connections(probe, ours);
+    ASSERT_NE(before, nullptr) << "in_1 was not connected to the system's capture port";
+    for (const char** p = before; *p; ++p) jack_disconnect(probe, *p, in1.c_str());
+    jack_free(before);
+    ASSERT_TRUE(player.Connect(player.OutputName(0), in1));
+
+    const auto connections = [&] {
+        std::vector<std::string> names;
+        const char** list = jack_port_get_all_connections(probe, ours);
+        for (const char** p = list; list && *p; ++p) names.emplace_back(*p);
+        if (list) jack_free(list);
+        return names;
+    };
+    const std::vector<std::string> userOnly = {player.OutputName(0)};
+    EXPECT_EQ(connections(), userOnly);
+
+    const auto record = [&] {
+        frame->StartInput();
+        ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
+        ASSERT_EQ(frame->m_bRunning, 1);
+        ASSERT_EQ(frame->m_Device.m_PSoundIn, input);  // the port made when the device was chosen
+        const InputRingBuffer* ring = input->GetRing();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (ring->GetFramesWritten() < 9600 && std::chrono::steady_clock::now() < deadline) {
+            port->ServiceBuffers();
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_GE(ring->GetFramesWritten(), 9600u);
+        Stop();
+    };
+    record();
+    EXPECT_EQ(connections(), userOnly) << "after the first Stop";
+    record();
+    EXPECT_EQ(connections(), userOnly) << "after the second run";
+
+    // The recording of the second run: the player's sine at half of full scale on the left,
+    // silence on the right.
+    ASSERT_NE(frame->m_pWaveFile, nullptr);
+    const TWaveFile& wave = *frame->m_pWaveFile;
+    ASSERT_GE(wave.GetLength(), 9600u);
+    std::vector<float> left, right;
+    for (uint32_t f = 4800; f < 9600; ++f) {
+        left.push_back(wave.ReadSample(f, 0, false));
+        right.push_back(wave.ReadSample(f, 1, false));
+    }
+    EXPECT_NEAR(jack_test::SineLevelDb(left, 32768), -6.02, 0.1);
+    EXPECT_NEAR(jack_test::ZeroCrossingFrequency(left, 48000), 1000.0, 0.5);
+    EXPECT_EQ(*std::max_element(right.begin(), right.end()), 0.0f);
+}
+
+// A server that goes away during a run: the port says so in a message box, and the frame's run
+// stops instead of polling an input that delivers nothing.
+TEST_F(RealPortRunFixture, AServerThatGoesAwayStopsTheFramesRun) {
+    const std::string name = "quorvex-frame-gone-" + std::to_string(getpid());
+    testing_support::TestTempDir dir;
+    const std::string log = dir.File("jackd.log");
+    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
+                                        log, log);
+    ASSERT_NE(jackd.Pid(), 0);
+    const std::string failure = jack_test::UseServerOnceUp(name, jackd.Pid(), log);
+    ASSERT_TRUE(failure.empty()) << failure;
+    MakeFrame(kDriverCallback, 0);
+    TSoundInput* input = Start();
+    ASSERT_NE(input, nullptr);
+    auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
+    const InputRingBuffer* ring = input->GetRing();
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (ring->GetFramesWritten() < 4800 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        timers.Advance(10);
+    }
+    ASSERT_GE(ring->GetFramesWritten(), 4800u);
+    jackd.Stop();
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (frame->m_bRunning && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        port->ServiceBuffers();
+        timers.Advance(10);
+    }
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"SoundIO - The JACK server \"" + name +
+                                                      "\" has shut down. The run was stopped."});
+    boxes.Clear();
+    frame.reset();
+    const std::string leftover = "jack_sem." + std::to_string(getuid()) + "_" + name + "_";
+    for (const auto& file : std::filesystem::directory_iterator("/dev/shm"))
+        if (file.path().filename().string().rfind(leftover, 0) == 0) std::filesystem::remove(file.path());
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ public:
     SignalClient& operator=(const SignalClient&) = delete;
 
     bool IsReady() const { return m_Client && m_Active; }
+    // The libjack client, for the test's own queries of the server's graph.
+    jack_client_t* Raw() const { return m_Client; }
     std::string OutputName(int port) const { return jack_port_name(m_Ports[port]); }
     // Connects any two ports of the server.
     bool Connect(const std::string& source, const std::string& destination) {

@@ -12,14 +12,15 @@ using platform::AudioDevice;
 using platform::AudioDeviceHint;
 using platform::PcmDirection;
 
-AudioDeviceHint Hint(const char* name, const char* direction = "", const char* description = "")
+AudioDeviceHint Hint(const char* name, const char* direction = "", const char* description = "",
+                     bool capturesNothing = false)
 {
-    return AudioDeviceHint{name, direction, description};
+    return AudioDeviceHint{name, direction, description, capturesNothing};
 }
 
 // The hints of a machine with a built-in card and the module's card, as ALSA lists them.
 const std::vector<AudioDeviceHint> kTwoCards = {
-    Hint("null", "", "Discard all samples (playback) or generate zero samples (capture)"),
+    Hint("null", "", "Discard all samples (playback) or generate zero samples (capture)", true),
     Hint("default", "", "Default Audio Device"),
     Hint("sysdefault:CARD=PCH", "", "HDA Intel PCH, ALC892 Analog\nDefault Audio Device"),
     Hint("front:CARD=PCH,DEV=0", "Output", "HDA Intel PCH, ALC892 Analog\nFront output / input"),
@@ -87,9 +88,8 @@ TEST(AudioDeviceList, EachDirectionListsItsOwnDevicesWithNamesThatTellThemApart)
           {"front:CARD=Audio,DEV=0", "XMOS USB Audio 2.0, USB Audio (front:CARD=Audio,DEV=0)", true},
           {"sysdefault:CARD=Audio", "Tormelin-200", true},
           {"plughw:CARD=Audio,DEV=0", "XMOS USB Audio 2.0, USB Audio (plughw:CARD=Audio,DEV=0)", true}}},
-        {PcmDirection::Capture,
+        {PcmDirection::Capture,  // "null" captures nothing
          {{"default", "Default Audio Device (default)", false},
-          {"null", "Discard all samples (playback) or generate zero samples (capture) (null)", false},
           {"sysdefault:CARD=PCH", "HDA Intel PCH, ALC892 Analog (sysdefault:CARD=PCH)", false},
           {"dsnoop:CARD=PCH,DEV=0", "HDA Intel PCH, ALC892 Analog (dsnoop:CARD=PCH,DEV=0)", false},
           {"plughw:CARD=PCH,DEV=0", "HDA Intel PCH, ALC892 Analog (plughw:CARD=PCH,DEV=0)", false},
@@ -152,8 +152,12 @@ TEST(AudioDeviceList, TheSystemListHoldsTheDefinedDevicesWithTheirDescriptions)
         const std::vector<std::string> names = PcmNames(devices);
         ASSERT_FALSE(names.empty());
         EXPECT_EQ(names.front(), "default");
-        for (const char* pcm : {"virt_in", "virt_out", "virt", "module", "sensor"})
+        for (const char* pcm : {"virt_in", "virt", "module", "sensor"})
             EXPECT_NE(std::find(names.begin(), names.end(), pcm), names.end()) << pcm;
+        // The file device without a capture file ends in "null", which captures nothing.
+        const bool listed = std::find(names.begin(), names.end(), "virt_out") != names.end();
+        EXPECT_EQ(listed, direction == PcmDirection::Playback);
+        EXPECT_EQ(std::find(names.begin(), names.end(), "null") != names.end(), direction == PcmDirection::Playback);
         for (const AudioDevice& d : devices) {
             EXPECT_EQ(d.isDaq, d.pcmName == "module") << d.pcmName;
             if (d.pcmName == "module") {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -93,9 +94,15 @@ TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey)
     EXPECT_TRUE(platform::LoadResourceBitmap("RunGr").isNull());
     EXPECT_TRUE(platform::LoadResourceBitmap("").isNull());
     EXPECT_FALSE(platform::ProgramIcon().isNull());
-    // The spectrum and time-series views' window icons; the other views' come with them.
-    EXPECT_EQ(platform::ResourceIcon(106).pixmap(32, 32).size(), QSize(32, 32));
-    EXPECT_EQ(platform::ResourceIcon(107).pixmap(32, 32).size(), QSize(32, 32));
+    // Every view's window icon (spectrum, time series, phase, spectrogram, 3-D surface), each a
+    // picture of its own, none the generic one.
+    std::vector<QImage> icons;
+    for (int id = 106; id <= 110; ++id) {
+        const QPixmap picture = platform::ResourceIcon(id).pixmap(32, 32);
+        ASSERT_EQ(picture.size(), QSize(32, 32)) << id;
+        for (const QImage& other : icons) EXPECT_NE(picture.toImage(), other) << id;
+        icons.push_back(picture.toImage());
+    }
     EXPECT_TRUE(platform::ResourceIcon(105).isNull());
     EXPECT_TRUE(platform::ResourceIcon(111).isNull());
 }

@@ -1,0 +1,149 @@
+// The analyzer on an X server with a window manager, started and closed ten times: the window
+// rectangles it stores at each exit are those it restored at the start, for the main window
+// and for the utility windows alike, so nothing grows or wanders from one start to the next.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/IniFile.h"
+#include "support/ChildProcess.h"
+#include "support/RunProgram.h"
+#include "support/TestTempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kOpenbox = "/usr/bin/openbox";
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+
+// The [Placement] keys of the windows the test opens.
+const char* const kPlacementKeys[] = {"Main", "Spectrum", "Peak Freq", "Leq Analysis", "CSEL View", "Alerts View"};
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+template <class F>
+bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+class WindowPlacementProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kOpenbox) || !fs::exists(kXvfb) || !fs::exists(kXdotool))
+            GTEST_SKIP() << "needs Xvfb, openbox and xdotool (scripts/setup.sh installs them)";
+        fs::create_directories(dir.File("home/Documents"));
+        fs::create_directories(dir.File("runtime"));
+        fs::permissions(dir.File("runtime"), fs::perms::owner_all);
+        // The first free display from one of this process's own on.
+        for (int n = 700 + getpid() % 500; n < 1400 && display.empty(); ++n)
+            if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) display = ":" + std::to_string(n);
+        ASSERT_FALSE(display.empty());
+        xvfb = std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{kXvfb, display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+            std::map<std::string, std::string>{}, dir.File("xvfb.txt"), dir.File("xvfb.txt"));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }))
+            << ReadText(dir.File("xvfb.txt"));
+        windowManager = std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{kOpenbox, "--sm-disable"}, std::map<std::string, std::string>{{"DISPLAY", display}},
+            dir.File("openbox.txt"), dir.File("openbox.txt"));
+        ASSERT_NE(windowManager->Pid(), 0);
+    }
+    void TearDown() override {
+        windowManager.reset();
+        xvfb.reset();
+    }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"DISPLAY", display},
+                {"WAYLAND_DISPLAY", ""},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"HOME", dir.File("home")},
+                {"XDG_DATA_HOME", dir.File("data")},
+                {"XDG_CONFIG_HOME", dir.File("home/.config")},
+                {"XDG_DOCUMENTS_DIR", dir.File("home/Documents")},
+                {"XDG_RUNTIME_DIR", dir.File("runtime")},
+                {"DBUS_SESSION_BUS_ADDRESS", ""},
+                {"ASAN_OPTIONS", "detect_leaks=0"}};
+    }
+    int Xdotool(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
+        std::vector<std::string> argv = {kXdotool};
+        argv.insert(argv.end(), args.begin(), args.end());
+        setenv("DISPLAY", display.c_str(), 1);
+        const int status = testing_support::RunProgram(argv, out);
+        unsetenv("DISPLAY");
+        return status;
+    }
+    // The configuration the analyzer writes at its exit.
+    std::string ConfigFile() const { return dir.File("home/Documents/Quorvia_KV/quorvex.cfg"); }
+    std::map<std::string, std::string> Placements() const {
+        const platform::IniFile ini(ConfigFile());
+        std::map<std::string, std::string> placements;
+        for (const char* key : kPlacementKeys) placements[key] = ini.ReadString("Placement", key, "");
+        return placements;
+    }
+    // One start of the analyzer, until its main window is shown and the window manager has
+    // framed it, and its exit by the window manager's close (Alt+F4).
+    void StartAndClose() {
+        testing_support::ChildProcess program({QUORVEX_PROGRAM}, Environment(), dir.File("out.txt"), dir.File("err.txt"));
+        ASSERT_NE(program.Pid(), 0);
+        std::string window;
+        ASSERT_TRUE(WaitFor([&] {
+            if (Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()), "--name",
+                         "^Quorvia-KV Tesmara"},
+                        dir.File("window.txt")) != 0)
+                return false;
+            window = ReadText(dir.File("window.txt"));
+            window = window.substr(0, window.find('\n'));
+            return !window.empty();
+        })) << ReadText(dir.File("err.txt"));
+        // The window manager framed it: its frame window is the main window's parent now.
+        ASSERT_TRUE(WaitFor([&] { return Xdotool({"windowactivate", "--sync", window}) == 0; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the frame's own moves settle
+        Xdotool({"key", "--clearmodifiers", "alt+F4"});
+        ASSERT_TRUE(WaitFor([&] { return !program.Running(); })) << "the analyzer did not exit";
+        EXPECT_EQ(program.Wait(), 0) << ReadText(dir.File("err.txt"));
+    }
+
+    testing_support::TestTempDir dir;
+    std::string display;
+    std::unique_ptr<testing_support::ChildProcess> xvfb;
+    std::unique_ptr<testing_support::ChildProcess> windowManager;
+};
+
+TEST_F(WindowPlacementProgramTest, TenStartsAndExitsLeaveEveryRectangleAsItWas) {
+    StartAndClose();
+    ASSERT_TRUE(fs::exists(ConfigFile()));
+    // Utility windows open at the next start, at their first-start rectangles.
+    {
+        platform::IniFile ini(ConfigFile());
+        for (const char* key : {"Peak Freq", "leq Analysis", "CSEL View", "Alerts View"})
+            ASSERT_TRUE(ini.WriteString("ViewStatus", key, "1"));
+    }
+    StartAndClose();
+    const std::map<std::string, std::string> first = Placements();
+    for (const auto& [key, text] : first) EXPECT_FALSE(text.empty()) << key;
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+        SCOPED_TRACE("start " + std::to_string(cycle));
+        StartAndClose();
+        EXPECT_EQ(Placements(), first);
+    }
+}
+
+}  // namespace
