@@ -6,6 +6,8 @@
 // and chain objects, never through this interface. GUI thread only.
 #include <string>
 
+struct SpectrumPlotSettings;
+
 class FrameActions {
 public:
     // ---- the run, as the views' commands and histories need it
@@ -52,7 +54,8 @@ public:
     virtual void ComputeSegmentAverageSpectrum(float start, float end) = 0;
     virtual void RebuildSpectrogramFromWave(float start, float end, int channel, int view) = 0;
     virtual void RebuildSurfacePlotFromWave(float start, float end, int channel, int view) = 0;
-    virtual void ComputeReverbFromSegment(float start, float end) = 0;
+    // False without a wave, and for an empty segment (told to the user).
+    virtual bool ComputeReverbFromSegment(float start, float end) = 0;
     virtual void AnalyzeDtmf(float start, float end) = 0;
     virtual void ShowCalculationResults(float start, float end) = 0;
     virtual void ConvertToRms(float start, float end) = 0;
@@ -69,7 +72,18 @@ public:
     virtual void InverseFftToTimeSeries(int channel) = 0;
     virtual void ShowBandwidthAndQ(int channel, float startHz, float stopHz) = 0;
     virtual void SetZeroDbrAtBin(int channel, unsigned bin) = 0;
-    virtual void StoreAmbientCompensation() = 0;
+    // ---- the spectrum views' overlays
+    // The data paths' overlay folder, and the overlay folder the user last browsed (kept
+    // whether or not the dialog that browsed it ended with OK).
+    virtual std::string OverlayFolder() const = 0;
+    virtual std::string LastOverlayFolder() const = 0;
+    virtual void SetLastOverlayFolder(const std::string& folder) = 0;
+    // The display options of the spectrum view of `channel` (0 or 1).
+    virtual SpectrumPlotSettings& SpectrumOptions(int channel) = 0;
+    // Every open spectrum view lays its plot out again (shared scaling changed).
+    virtual void RefreshSpectrumViews() = 0;
+    // The live spectra stored as ambient microphone-compensation files and enabled.
+    virtual void SaveAmbientMicFiles() = 0;
 
 protected:
     ~FrameActions() = default;

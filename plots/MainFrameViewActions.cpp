@@ -5,7 +5,9 @@
 #include "app/CMainFrame.h"
 #include "app/CToolbar2.h"
 #include "platform/core/FixedText.h"
+#include "wavedata/SharedUtilities.h"
 #include "plots/TPhasePlot.h"
+#include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 
@@ -27,4 +29,17 @@ void CMainFrame::InvalidateChannelViews(int channel) {
 
 void CMainFrame::RebuildSpectrogramOf(const void* view, int channel) {
     if ((channel == 0 || channel == 1) && view && m_pSpectrogram[channel] == view) RebuildSpectrogram(channel);
+}
+
+std::string CMainFrame::OverlayFolder() const { return GetFolder(m_DataPaths, kOverlayFolder); }
+
+std::string CMainFrame::LastOverlayFolder() const { return GetFolder(m_WorkingDataPaths, kOverlayFolder); }
+
+void CMainFrame::SetLastOverlayFolder(const std::string& folder) { SetFolder(m_WorkingDataPaths, kOverlayFolder, folder); }
+
+SpectrumPlotSettings& CMainFrame::SpectrumOptions(int channel) { return m_SpectrumOpts[channel == 1 ? 1 : 0]; }
+
+void CMainFrame::RefreshSpectrumViews() {
+    for (TSpectraPlot* view : m_pSpectraPlot)
+        if (view) view->RefreshPlot();
 }

@@ -274,7 +274,8 @@ TEST_F(WaveFileCommandsTest, OpenMakesTheChosenFileCurrentInPostProcessAndRecord
 TEST_F(WaveFileCommandsTest, AFileThatCannotBeOpenedLeavesTheCurrentWaveWithOneBox) {
     frame->m_OperatingMode = kModePostProcess;
     const std::string good = WriteWave("good.wav", wavetest::Format(48000, 2, 2), 4800);
-    WriteAll(dir.File("random.wav"), std::string("\x13\x9a\x00\xfe garbage of no kind \x7f\x01", 28));
+    const char random[] = "\x13\x9a\x00\xfe garbage of no kind \x7f\x01";
+    WriteAll(dir.File("random.wav"), std::string(random, sizeof random - 1));
     WriteAll(dir.File("text.wav"), "RIFF and a line of text that is no wave\n");
     std::filesystem::create_directories(dir.File("folder.wav"));
     struct Case {

@@ -254,7 +254,8 @@ TEST(WaveformBuildThread, StartAbortAndRebuildInALoop) {
         const int32_t codes[] = {kWaveWhiteNoise, kWavePinkNoise, kWaveMultipleTones, kWaveFreqSweep, kWaveDtmf, kWaveSquare};
         for (int i = 0; i < 40; ++i) {
             last = thread.Start(Request(codes[i % 6], codes[(i + 1) % 6], 8000, 1 + i % 2));
-            if (i % 3 == 0) thread.RequestAbort();
+            // The last build runs to its end, so progress is reported however slow the machine.
+            if (i % 3 == 0 && i != 39) thread.RequestAbort();
             if (i % 4 == 0) thread.WaitForBuild(5ms);
             if (i % 5 == 0) std::this_thread::sleep_for(2ms);
             if (const auto result = thread.TakeResult()) {
@@ -265,6 +266,7 @@ TEST(WaveformBuildThread, StartAbortAndRebuildInALoop) {
         const auto result = thread.TakeResult();
         ASSERT_TRUE(result);
         EXPECT_EQ(result->BuildNumber, 40u);
+        EXPECT_EQ(result->Outcome, BuildOutcome::Built);
     }
     const std::vector<uint32_t> numbers = reports.WaitFor(40);
     ASSERT_EQ(numbers.size(), 40u);

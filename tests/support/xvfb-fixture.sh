@@ -9,6 +9,12 @@ state=$2
 case "$command" in
 start)
   first=$3
+  # A repeated run (ctest --repeat) sets the fixture up again before it ends it once: the server
+  # already started serves again instead of a second one that nothing would end.
+  if [ -f "$state/pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/pid")" 2>/dev/null &&
+    [ "$(cat "/proc/$(cat "$state/pid")/comm" 2>/dev/null)" = Xvfb ]; then
+    exit 0
+  fi
   mkdir -p "$state"
   rm -f "$state/pid" "$state/display"
   for n in $(seq "$first" $((first + 40))); do
