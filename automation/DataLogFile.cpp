@@ -43,6 +43,13 @@ bool DataLogFile::Write(const std::string& text) {
     return true;
 }
 
+bool DataLogFile::CanRead(const std::string& path) {
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 void DataLogFile::Close() {
     if (!m_File) return;
     std::fclose(m_File);

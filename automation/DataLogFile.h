@@ -23,6 +23,8 @@ public:
     void Close();
     bool IsOpen() const { return m_File != nullptr; }
     const std::string& Path() const { return m_Path; }
+    // Whether `path` is a regular file that can be opened for reading (looked at without blocking).
+    static bool CanRead(const std::string& path);
     // Why the last Open or Write failed: "<path>: <reason>".
     const std::string& Failure() const { return m_Failure; }
 

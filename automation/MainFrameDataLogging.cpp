@@ -1,13 +1,16 @@
 // The frame's data logging: the log files of the two logging channels opened at a run's start,
 // a row written after each analysed block when its interval has passed and its threshold is
 // exceeded, the files closed when the run stops; the items' column names and values; the On and
-// Off commands. GUI thread.
+// Off commands and the settings sheet. GUI thread.
 #include <algorithm>
 #include <string>
 #include <utility>
 
+#include <strings.h>
+
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
+#include "automation/CDataLoggingMainDlg.h"
 #include "automation/DataLogItems.h"
 #include "automation/DataLogPaths.h"
 #include "automation/DataLogText.h"
@@ -15,6 +18,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/ProgramLauncher.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TLeqEngine.h"
 #include "wavedata/TWaveFile.h"
@@ -321,5 +326,58 @@ void CMainFrame::OnDataLoggingOn() {
 void CMainFrame::OnDataLoggingOff() {
     m_DataLogSettings.Enable = 0;
     StopDataLogging();
+    RefreshSecondaryToolbar();
+}
+
+void CMainFrame::OnDataLoggingSetup() {
+    // Logging stops while its settings change; the next run start (or On) opens the files again.
+    const bool wasOn = m_DataLogSettings.Enable != 0;
+    if (wasOn) {
+        m_DataLogSettings.Enable = 0;
+        StopDataLogging();
+        RefreshSecondaryToolbar();
+        m_DataLogSettings.Enable = 1;
+    }
+    DataLogSettings copy = m_DataLogSettings;
+    bool exists[2] = {};
+    std::string names[2];
+    for (int c = 0; c < 2; ++c) {
+        const TSpectralData* s = GetChannelSpectralData(c);
+        exists[c] = s != nullptr;
+        if (s) names[c] = std::string(FixedText(s->m_Name));
+    }
+    std::string textFolder = GetFolder(m_WorkingDataPaths, kLogFolder);
+    CDataLoggingMainDlg sheet(MainWindow(), &copy, exists, names, m_FftSettings.Format.NumChannels == 2,
+                              &textFolder);
+    if (!exists[0] && !exists[1])
+        platform::ShowMessageBox("No channels are enabled yet!", platform::kProductTitle,
+                                 platform::MessageBoxIcon::Information);
+    sheet.m_OnSetMarkers = [this](int channel) {
+        EditChannelMarkers(m_FftSettings.IndependentScalingAndCalibration ? channel : 0);
+    };
+    // The viewer named in the sheet shows the file; the stored default, "Notepad.exe", means the
+    // desktop's program for text files. Without a file the folder is shown.
+    sheet.m_OnViewFile = [&copy, &textFolder](const std::string& file) {
+        if (!DataLogFile::CanRead(file)) {
+            platform::OpenWithDesktop(textFolder);
+            return;
+        }
+        const std::string viewer(FixedText(copy.LogViewerProgram));
+        if (viewer.empty() || strcasecmp(viewer.c_str(), "Notepad.exe") == 0) {
+            platform::OpenWithDesktop(file);
+        } else {
+            platform::StartProgram(viewer, {file});
+        }
+    };
+    sheet.m_OnViewFolder = [&textFolder] { platform::OpenWithDesktop(textFolder); };
+    const bool accepted = sheet.DoModal() == QDialog::Accepted;
+    SetFolder(m_WorkingDataPaths, kLogFolder, textFolder);
+    if (accepted) {
+        m_DataLogSettings = copy;
+        if (!wasOn && !m_DataLogSettings.Enable &&
+            platform::ShowMessageBox("Enable Data Logging?", platform::kProductTitle, platform::MessageBoxIcon::Question,
+                                     platform::MessageBoxButtons::YesNo) == platform::MessageBoxAnswer::Yes)
+            m_DataLogSettings.Enable = 1;
+    }
     RefreshSecondaryToolbar();
 }

@@ -271,8 +271,9 @@ TEST_F(DataLoggingTest, AWholeRunWritesARowABlockThatAReaderSeesAtOnce) {
     const std::string file = frame->m_DataLogRun[0].File.Path();
     FinishRun([&] {
         // Start line, header and one row a block so far.
-        if (frame->m_DataLogRun[0].File.IsOpen())
+        if (frame->m_DataLogRun[0].File.IsOpen()) {
             EXPECT_EQ(Lines(ReadAll(file)).size(), 2u + size_t(frame->m_BlocksAnalysed));
+        }
     });
     EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
     EXPECT_EQ(frame->m_BlocksAnalysed, 116);
