@@ -31,8 +31,7 @@ CAskZeroPadDlg::CAskZeroPadDlg(int* result, QWidget* parent) : QDialog(parent), 
         connect(button, &QPushButton::clicked, this, [this, id] { Answer(id); });
         layout->addWidget(button);
     }
-    // About 314 × 164 dialog units at the program's font.
-    resize(560, 250);
+    setFixedWidth(560);
 }
 
 int CAskZeroPadDlg::DoModal() { return platform::RunModalDialog(*this); }
