@@ -1,11 +1,10 @@
 // Microphone-compensation (.mic) files: frequency and dB level lines, interpolated onto the bins.
 // The FIR filter design reads its response files through the same reader.
-#include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "analysis/OverlayTextLine.h"
 #include "analysis/SpectralArrays.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/MessageBoxService.h"
@@ -14,14 +13,6 @@
 namespace {
 
 constexpr unsigned kMaxTablePairs = 524288;
-
-bool StartsWithSplineOff(const std::string& line) {
-    static const char kKey[] = ";SPLINE OFF";
-    if (line.size() < sizeof kKey - 1) return false;
-    for (size_t i = 0; i < sizeof kKey - 1; ++i)
-        if (std::toupper(static_cast<unsigned char>(line[i])) != kKey[i]) return false;
-    return true;
-}
 
 std::string Format(const char* pattern, const std::string& argument) {
     std::string text(std::string(pattern).size() + argument.size() + 1, '\0');
@@ -48,18 +39,18 @@ bool TSpectralData::ReadCompensationTable(const char* name, float* out) {
     bool splineOff = false;
     unsigned count = 0;
     std::string line;
-    // Whole lines are read, so a long comment stays one comment.
-    while (count < kMaxTablePairs && std::getline(file, line)) {
-        if (StartsWithSplineOff(line)) {
+    // Whole lines are read, so a long comment stays one comment; name and total-power lines
+    // are comments here.
+    while (count < kMaxTablePairs && ReadOverlayLine(file, line)) {
+        const OverlayTextLine classified = ClassifyOverlayLine(line);
+        if (classified.kind == OverlayTextLine::Kind::SplineOff) {
             splineOff = true;
             continue;
         }
-        if (!line.empty() && line[0] == ';') continue;
-        float frequency = 0.0f, level = 0.0f;
-        if (std::sscanf(line.c_str(), "%g\t%g", &frequency, &level) != 2) break;
-        // "nan" and "inf" scan as numbers but are no table entries.
-        if (!std::isfinite(frequency) || std::isnan(level)) break;
-        pairs[2 * count] = frequency;
+        if (classified.kind == OverlayTextLine::Kind::Other) break;
+        if (classified.kind != OverlayTextLine::Kind::Point) continue;
+        const float level = classified.level;
+        pairs[2 * count] = classified.frequency;
         pairs[2 * count + 1] = level < -240.0f ? -240.0f : (level > 240.0f ? 240.0f : level);
         ++count;
     }

@@ -323,17 +323,30 @@ void TSpectralData::UpdatePeakHold() {
     if (IsOctaveMode()) count = m_pBandDb ? m_NumBands : 0;
     else count = m_pAvgPower ? m_NumBins : 0;
     if (m_PeakHoldMode != 0) {
-        for (unsigned k = 0; k < count; ++k) {
-            const float live = GetValue(k, true), averaged = GetValue(k, false);
-            const float m = live > averaged ? live : averaged;
-            TPeakHoldEntry& held = m_pPeakHold[k];
-            if (held.Value <= m) {
-                held.Value = m;
-                held.ExpiryMs = expiry;
-            } else if (t > held.ExpiryMs) {
-                held.Value -= decay;
-                if (m > held.Value) held.Value = m;
+        // The larger of a bin's live and averaged display values holds, decaying once expired.
+        const auto hold = [&](auto displayValue) {
+            for (unsigned k = 0; k < count; ++k) {
+                const float live = displayValue(k, true), averaged = displayValue(k, false);
+                const float m = live > averaged ? live : averaged;
+                TPeakHoldEntry& held = m_pPeakHold[k];
+                if (held.Value <= m) {
+                    held.Value = m;
+                    held.ExpiryMs = expiry;
+                } else if (t > held.ExpiryMs) {
+                    held.Value -= decay;
+                    if (m > held.Value) held.Value = m;
+                }
             }
+        };
+        // dB bins (the usual display) are the stored dB values plus the unit's offset, as
+        // GetValue gives them: read in the loop itself instead of two calls a bin.
+        if (!IsOctaveMode() && m_AmpScaleType == 1 && m_pAvgDb && !m_bCoherenceResult && !m_bPsd) {
+            const float offset = GetUnitDbOffset();
+            const float* liveDb = m_pLiveDb ? m_pLiveDb : m_pAvgDb;
+            const float* averagedDb = m_pAvgDb;
+            hold([=](unsigned k, bool live) { return (live ? liveDb[k] : averagedDb[k]) + offset; });
+        } else {
+            hold([this](unsigned k, bool live) { return GetValue(k, live); });
         }
     }
 

@@ -54,6 +54,8 @@ CMainFrame::~CMainFrame() {
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
     DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records
+    // The RT-60 window stops the frame's ports that use its buffers: before the ports go.
+    DestroyUtilityWindow(kSlotReverb);
     StopDataLogging();
     StopDdeServer();
     FreeProcessingChain();

@@ -8,6 +8,7 @@
 // without a display. Every pointer member refers to an object the frame owns; null means
 // "none". All members are used on the GUI thread only.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,7 @@ class TPhaseScope;
 class CSELView;
 class CAlertsView;
 namespace platform {
+class Canvas;
 class PrinterSetup;
 class FrameWindow;
 class FrameWindowHandler;
@@ -255,11 +257,11 @@ public:
     // Deletes the output port, then the input port.
     void DeleteSoundPorts();
 
-    // ---- a state the status bar reaches (built with the utility windows; app/MainFrameStandIns.cpp
-    // stands in until then). Run and Stop have a block of their own, and so have the mode
-    // switches and ApplySettings.
+    // ---- a state the status bar reaches (utilities/MainFrameUtilities.cpp). Run and Stop have a
+    // block of their own, and so have the mode switches and ApplySettings.
     // While the THD+N-versus-frequency or the RT-60 window measures: its input level of the
-    // channel in percent, and true; false otherwise.
+    // channel in percent, and true; false otherwise (the RT-60 window's one level serves both
+    // channels).
     bool GetMeasuringUtilityLevel(int channel, int& level) const;
 
     // ---- main toolbar, secondary toolbar, status bar (with its progress control)
@@ -775,7 +777,6 @@ public:
     void UpdateBarMenuChecks();
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
-    bool QueryCloseUtility(WindowSlot slot);
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
     // it shows, when it is open and holds one.
     void RebuildSpectrogram(int view);
@@ -794,7 +795,6 @@ public:
     void OnSnr();
     void OnSinad();
     void OnThdNVsFrequency();
-    void OnReverberationTime();
     void ToggleNoiseFigureView(int direction);
     // ==== the single-value viewers (utilities/MainFrameAnalysisViews.cpp)
     void OnNoiseFigureLeftVsRight();
@@ -834,6 +834,10 @@ public:
     // (app/MainFrameStandIns.cpp)
     // Prints the active plot view; `ask` shows the print and annotation dialogs first.
     void PrintActivePlot(bool ask);
+    // Prints a measurement window as the document `document`, with the window's own box drawn by
+    // `extras` below the header.
+    void PrintUtilityWindow(TPlotBase& view, const char* document,
+                            const std::function<void(platform::Canvas&, const PrintOptions&)>& extras);
 
     // ==== plot views: opening, closing and refreshing them (plots/MainFrameViews.cpp)
     // The View commands 57863 to 57867: close the open views of the kind (left, then right),
@@ -1081,6 +1085,18 @@ public:
     void OnCloseAllUtilities();
     // Deletes the slot's utility window without recording its placement and clears its pointer.
     void DestroyUtilityWindow(WindowSlot slot);
+    // Whether the slot's window lets its results go: the RT-60 (17) window asks about unsaved
+    // data; every other slot answers true.
+    bool QueryCloseUtility(WindowSlot slot);
+
+    // ==== the reverberation-time window (utilities/MainFrameReverb.cpp)
+    // Command 57823: closes the window when its close query agrees, recording its placement, or
+    // opens it at the stored place (hidden while the frame is minimised); then the bars and the
+    // menu checks.
+    void OnReverberationTime();
+    // The reverberation time of the current wave's segment [start, end] seconds, in the window
+    // (opened when closed). False without a wave, and when start equals end (told to the user).
+    bool ComputeReverbFromSegment(float startSeconds, float endSeconds);
     // A utility window's close box: the frame runs the window's toggle command (OnClosingUtility)
     // once control is back in the event loop, since the window cannot go from inside its own
     // close event; nothing if the window has gone by then.
@@ -1115,7 +1131,6 @@ public:
     // view 0 or 1; activate brings an open view to the front.
     void RebuildSpectrogramFromWave(float start, float end, int view, bool activate);
     void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate);
-    void ComputeReverbFromSegment(float start, float end);
     void AnalyzeDtmf(float start, float end);
     void ShowCalculationResults(float start, float end);
     void ConvertToRms(float start, float end);
@@ -1164,6 +1179,15 @@ public:
     void ShowPeakBandwidth(unsigned channel, float f1, float f2);
     // The level of `bin` becomes the channel's 0 dBr reference (interactive: after asking).
     void SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive);
-    // The current spectra stored as ambient microphone-compensation files.
-    void StoreAmbientCompensation();
+
+    // ==== overlays of the frame (plots/MainFrameOverlays.cpp)
+    // The channel's live (source 1: peak-hold) spectrum over bins first … end − 1 against its
+    // overlay n (1 to 14, with the slot's offset): 0 every bin above it, 1 every bin at or
+    // below it, 2 both; −1 for a bad n or an overlay not shown or not loadable; −2 for another
+    // channel, no spectrum, peak hold asked while the slot's view has it off, or no bin.
+    int TestSpectrumAgainstOverlay(int channel, int source, int n, int firstBin, int endBin);
+    // Each existing channel spectrum's live trace written as "AmbientLeft.mic" / "AmbientRight.mic"
+    // (named "Ambient Left" / "Ambient Right") in the microphone-compensation folder, then
+    // enabled as that channel's compensation file and loaded by its spectrum.
+    void SaveAmbientMicFiles();
 };

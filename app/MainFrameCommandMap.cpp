@@ -86,8 +86,9 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditGainAdjust, &CMainFrame::OnEditGainAdjust, &CMainFrame::OnUpdateEditCopy},
     {kCmdEditDcOffset, &CMainFrame::OnEditDcOffset, &CMainFrame::OnUpdateEditCopy},
 
-    // The utility windows built so far: the Leq viewer, and closing them all.
+    // The utility windows built so far: the Leq viewer, the RT-60 window, and closing them all.
     {57855, &CMainFrame::OnLeq, nullptr},
+    {57823, &CMainFrame::OnReverberationTime, nullptr},
     {57928, &CMainFrame::OnAlerts, nullptr},
     {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
     // The single-value viewers, the noise-figure viewer's two directions and the cSEL viewer.

@@ -15,6 +15,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
+#include "plots/TOverlayData.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ void CMainFrame::ApplyProgramIni(const platform::IniDocument& ini, const std::st
     }
     // Microphone-compensation and filter response files named without a folder lie here.
     TSpectralData::SetMicCompensationFolder(GetFolder(m_DataPaths, kMicCompFolder));
+    // Overlay files named without a folder lie here.
+    TOverlayData::SetOverlayFolder(GetFolder(m_DataPaths, kOverlayFolder));
 
     FileIoSettings& io = m_FileIo;
     const FileIoSettings firstStart = FileIoSettings::Defaults();

@@ -28,15 +28,12 @@ void CMainFrame::ShowSplash() {}
 void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
 
 
-// Will ask the THD-versus-frequency or RT-60 window whether its unsaved results may go.
-bool CMainFrame::QueryCloseUtility(WindowSlot) { return true; }
-
 // Will destroy the slot's window (a utility window other than the generator, the Leq viewer,
-// the single-value viewers and the cSEL viewer); none of them can be open yet, so their pointers are only cleared.
+// the single-value viewers, the cSEL viewer and the RT-60 window); none of them can be open
+// yet, so their pointers are only cleared.
 void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
     case kSlotThdVsFrequency: m_pThdFreq = nullptr; break;
-    case kSlotReverb: m_pReverb = nullptr; break;
     case kSlotDelayFinder: m_pDelayFinder = nullptr; break;
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     default: break;
@@ -78,14 +75,8 @@ void CMainFrame::OnDataLoggingSetup() {}
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
-// Will give the level a measuring THD+N-versus-frequency or RT-60 window shows.
-bool CMainFrame::GetMeasuringUtilityLevel(int /*channel*/, int& /*level*/) const { return false; }
-
 // Will toggle the THD+N-versus-frequency window (slot 16).
 void CMainFrame::OnThdNVsFrequency() { NoteWindowOpen(*this, "OnThdNVsFrequency", kSlotThdVsFrequency, 0); }
-
-// Will toggle the RT-60 window (slot 17).
-void CMainFrame::OnReverberationTime() { NoteWindowOpen(*this, "OnReverberationTime", kSlotReverb, 0); }
 
 // Will toggle the delay finder (slot 20); it refuses in mono.
 void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotDelayFinder, 0); }
@@ -100,6 +91,13 @@ void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrog
 
 // Will rebuild the channel's 3-D surface from the wave over the range the view shows.
 void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
+
+// Will print a measurement window as its own document: the print and annotation dialogs, the
+// header, the annotations, the window's own box (`extras`), the comment block and the plot.
+void CMainFrame::PrintUtilityWindow(TPlotBase&, const char* document,
+                                    const std::function<void(platform::Canvas&, const PrintOptions&)>&) {
+    NoteStandInCall(std::string("PrintUtilityWindow ") + document);
+}
 
 // Will print the active plot view with its header, settings summary and comment block.
 void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
@@ -138,9 +136,6 @@ void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bo
     NoteSegment("RebuildSurfacePlotFromWave " + Text(view) + " " + Text(activate), start, end);
 }
 
-// Will compute the reverberation time of the segment.
-void CMainFrame::ComputeReverbFromSegment(float start, float end) { NoteSegment("ComputeReverbFromSegment", start, end); }
-
 // Will decode the DTMF tones of the segment.
 void CMainFrame::AnalyzeDtmf(float start, float end) { NoteSegment("AnalyzeDtmf", start, end); }
 
@@ -167,6 +162,3 @@ void CMainFrame::ShowPeakBandwidth(unsigned channel, float, float) {
 void CMainFrame::SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) {
     NoteStandInCall("SetRelativeLevelReference " + Text(int(channel)) + " " + Text(int(bin)) + " " + Text(interactive));
 }
-
-// Will store the current spectra as ambient microphone-compensation files.
-void CMainFrame::StoreAmbientCompensation() { NoteStandInCall("StoreAmbientCompensation"); }

@@ -24,6 +24,7 @@ void TSoundInput::RecreateDevice() {
 }
 
 bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const TriggerSettings* trigger) {
+    m_NewSamplesWritten = kNoNewSamplesRead;
     const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
     if (IsWaveAudio()) {
         if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;
@@ -46,6 +47,7 @@ bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const T
 }
 
 bool TSoundInput::Start() {
+    m_NewSamplesWritten = kNoNewSamplesRead;
     if (IsWaveAudio()) {
         if (!m_pWaveInput || !m_pWaveInput->IsOpen()) return false;
         // Checked before queueing: the buffers of a running device are the device's.
@@ -125,6 +127,25 @@ int32_t TSoundInput::GetAvailable(int32_t readIndex, int32_t count) const {
 bool TSoundInput::GetLatestSamples(int32_t n, float* left, float* right, uint64_t* firstFrame) const {
     const InputRingBuffer* ring = GetRing();
     return ring && ring->GetLatestSamples(n, left, right, firstFrame);
+}
+
+bool TSoundInput::HasNewFrames() const {
+    const InputRingBuffer* ring = GetRing();
+    if (!ring) return false;
+    const uint64_t written = ring->GetFramesWritten();
+    // A ring sized anew counts from 0 again.
+    if (m_NewSamplesWritten == kNoNewSamplesRead || written < m_NewSamplesWritten) return true;
+    return written - m_NewSamplesWritten >= std::max<uint32_t>(ring->GetFramesPerBuffer(), 1);
+}
+
+bool TSoundInput::GetNewSamples(int32_t n, float* left, float* right) {
+    const InputRingBuffer* ring = GetRing();
+    if (!ring || !HasNewFrames()) return false;
+    // The count before the read: frames that arrive during it count for the next block.
+    const uint64_t written = ring->GetFramesWritten();
+    if (!ring->GetLatestSamples(n, left, right)) return false;
+    m_NewSamplesWritten = written;
+    return true;
 }
 
 bool TSoundInput::ReadFrom(int32_t start, int32_t count, float* left, float* right, int32_t* next,

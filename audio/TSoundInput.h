@@ -57,6 +57,13 @@ public:
     int32_t GetFramesPerBuffer() const;
     int32_t GetAvailable(int32_t readIndex, int32_t count) const;
     bool GetLatestSamples(int32_t n, float* left, float* right, uint64_t* firstFrame = nullptr) const;
+    // GetLatestSamples for the acquisition's next block: only when at least one capture
+    // buffer of frames has been written since the last block read so (since the last
+    // PrepareBuffers or Start, any count will do), so the same frames are never analysed, or
+    // averaged, twice. False, reading nothing, when there are not that many new frames.
+    bool GetNewSamples(int32_t n, float* left, float* right);
+    // True when GetNewSamples would find a capture buffer of new frames now.
+    bool HasNewFrames() const;
     bool ReadFrom(int32_t start, int32_t count, float* left, float* right, int32_t* next,
                   uint64_t* firstFrame = nullptr) const;
     bool Read(int32_t start, int32_t count, float* left, float* right, uint64_t* firstFrame = nullptr) const;
@@ -73,4 +80,7 @@ private:
 
     WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
     RecordingTarget m_Target;
+    // The ring's count of frames written when GetNewSamples last read; none yet.
+    static constexpr uint64_t kNoNewSamplesRead = ~uint64_t(0);
+    uint64_t m_NewSamplesWritten = kNoNewSamplesRead;
 };

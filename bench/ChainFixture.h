@@ -66,12 +66,13 @@ inline void Configure(CMainFrame& frame, const ChainSettings& settings) {
     }
 }
 
-// Whether the frame's chain has both channels, the combined and the coherence objects, none of
-// them failed.
-inline bool ChainBuilt(const CMainFrame& frame) {
-    return frame.m_Chain.Spectrum(0) && frame.m_Chain.Spectrum(1) && !frame.m_Chain.Spectrum(0)->m_bError &&
-           !frame.m_Chain.Spectrum(1)->m_bError && frame.m_Chain.Combined() && frame.m_Chain.Coherence() &&
-           !frame.m_Chain.Coherence()->m_bError;
+// Whether the frame's chain has both channels and, with `twoChannelResults`, the combined and
+// the coherence objects, none of them failed.
+inline bool ChainBuilt(const CMainFrame& frame, bool twoChannelResults = true) {
+    const bool channels = frame.m_Chain.Spectrum(0) && frame.m_Chain.Spectrum(1) &&
+                          !frame.m_Chain.Spectrum(0)->m_bError && !frame.m_Chain.Spectrum(1)->m_bError;
+    if (!twoChannelResults) return channels;
+    return channels && frame.m_Chain.Combined() && frame.m_Chain.Coherence() && !frame.m_Chain.Coherence()->m_bError;
 }
 
 // Builds the chain and runs `loop` on the frame; false when the chain could not be built.
@@ -81,7 +82,8 @@ bool WithChain(const ChainSettings& settings, Loop loop) {
     CMainFrame frame;
     Configure(frame, settings);
     frame.SetupProcessingChain();
-    const bool built = ChainBuilt(frame);
+    // Modes up to 2 (left, right, both channels) have no two-channel results.
+    const bool built = ChainBuilt(frame, settings.channelProcessing > 2);
     if (built) loop(frame);
     return built;
 }

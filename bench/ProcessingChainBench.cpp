@@ -4,8 +4,10 @@
 // small, the usual, large and the largest FFT sizes, beside the time of the block's transform
 // step alone (both channels windowed and transformed with their bin factors) and of two bare
 // forward FFTs. Each iteration first copies a fresh block into both channels' work buffers, as
-// acquisition does, and so do the other two benchmarks. Items per second are blocks per second;
-// the table after the run gives the block's time over the other two.
+// acquisition does, and so do the other benchmarks. A second block is the stereo mode with each
+// channel's own spectrum ("both channels"), beside its two bare FFTs: the cost of what surrounds
+// the transforms (peak hold, averaging, dB values). Items per second are blocks per second; the
+// tables after the run give the blocks' times over the others.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -34,10 +36,19 @@ bench::ChainSettings TransferAndCoherence(int n) {
     return settings;
 }
 
-void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// Stereo, each channel's own spectrum ("both channels"), as TransferAndCoherence otherwise.
+bench::ChainSettings BothChannels(int n) {
+    bench::ChainSettings settings = TransferAndCoherence(n);
+    settings.channelProcessing = 2;
+    return settings;
+}
+
+// One block of the chain with `settings`, with the peak hold of the spectrum view's first-start
+// settings.
+void ComputeSpectra(benchmark::State& state, const bench::ChainSettings& settings) {
+    const int n = settings.fftSize;
     const std::vector<float> left = Noise(n, 1), right = Noise(n, 2);
-    const bool built = bench::WithChain(TransferAndCoherence(n), [&](CMainFrame& frame) {
+    const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
         float t = 0.0f;
         for (auto _ : state) {
             std::memcpy(frame.m_Chain.Spectrum(0)->m_pWork, left.data(), n * sizeof(float));
@@ -52,6 +63,12 @@ void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
     if (!built) state.SkipWithError("the processing chain could not be built");
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
+    ComputeSpectra(state, TransferAndCoherence(int(state.range(0))));
+}
+
+void BM_ComputeSpectraBothChannels(benchmark::State& state) { ComputeSpectra(state, BothChannels(int(state.range(0)))); }
 
 // The block's transform step alone: both channels' blocks copied in, windowed and transformed
 // with their bin factors, on the chain's own objects.
@@ -101,11 +118,21 @@ void PrintTable(const bench::MedianCollector& medians) {
         std::printf("%9d %12s %12s %7s %12s %7s\n", n, bench::Figure(block).c_str(), bench::Figure(steps).c_str(),
                     bench::Figure(block / steps).c_str(), bench::Figure(ffts).c_str(), bench::Figure(block / ffts).c_str());
     }
+    std::printf("\nStereo \"both channels\" block with peak hold, median µs, beside its two bare FFTs\n");
+    std::printf("%9s %12s %12s %7s\n", "n", "block", "2 FFTs", "ratio");
+    for (int n : kSizes) {
+        const std::string size = "/" + std::to_string(n);
+        const double block = medians.Seconds("BM_ComputeSpectraBothChannels" + size) * 1e6;
+        const double ffts = medians.Seconds("BM_TwoForwardFfts" + size) * 1e6;
+        std::printf("%9d %12s %12s %7s\n", n, bench::Figure(block).c_str(), bench::Figure(ffts).c_str(),
+                    bench::Figure(block / ffts).c_str());
+    }
 }
 
 }  // namespace
 
 BENCHMARK(BM_ComputeSpectraTransferAndCoherence)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeSpectraBothChannels)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoTransformSteps)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoForwardFfts)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 

@@ -1,16 +1,14 @@
 #include "plots/CPlotOptionsPage.h"
 
 #include <QAbstractButton>
-#include <QColorDialog>
-#include <QLabel>
 #include <QLineEdit>
 
 #include "app/TLimitScroll.h"
 #include "platform/core/HelpService.h"
+#include "platform/ui/ColourSwatch.h"
 #include "platform/ui/DialogFormControls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
-#include "platform/ui/RgbColour.h"
 
 namespace {
 using I = PlotOptionsIds;
@@ -26,11 +24,7 @@ void CPlotOptionsPage::OnInitDialog() {
         const int id = platform::ControlId(button);
         if (id != 0) connect(button, &QAbstractButton::clicked, this, [this, id] { OnClicked(id); });
     }
-    for (const PlotOptionsColour& colour : Colours())
-        if (QWidget* swatch = platform::FindControl(this, colour.swatch)) {
-            swatch->setAutoFillBackground(true);
-            if (auto* frame = qobject_cast<QLabel*>(swatch)) frame->setFrameShape(QFrame::Box);
-        }
+    for (const PlotOptionsColour& colour : Colours()) platform::PrepareColourSwatch(*this, colour.swatch);
     LoadControls();
 }
 
@@ -70,14 +64,7 @@ void CPlotOptionsPage::EnableControls(const std::map<int, bool>& enables) { Enab
 bool CPlotOptionsPage::IsChecked(int id) const { return platform::IsControlChecked(*this, id); }
 
 void CPlotOptionsPage::PaintSwatches() {
-    for (const PlotOptionsColour& colour : Colours()) {
-        QWidget* swatch = platform::FindControl(this, colour.swatch);
-        if (!swatch) continue;
-        QPalette palette = swatch->palette();
-        palette.setColor(QPalette::Window, platform::ToQColor(*colour.colour));
-        swatch->setPalette(palette);
-        swatch->update();
-    }
+    for (const PlotOptionsColour& colour : Colours()) platform::PaintColourSwatch(*this, colour.swatch, *colour.colour);
 }
 
 void CPlotOptionsPage::OnClicked(int id) {
@@ -91,18 +78,14 @@ void CPlotOptionsPage::OnClicked(int id) {
     }
     for (const PlotOptionsColour& colour : Colours())
         if (colour.button == id) {
-            ChooseColour(colour);
+            if (ChooseColour(this, *colour.colour)) PaintSwatches();
             return;
         }
     OnControlClicked(id);
 }
 
-void CPlotOptionsPage::ChooseColour(const PlotOptionsColour& colour) {
-    QColorDialog dialog(platform::ToQColor(*colour.colour), this);
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (platform::RunModalDialog(dialog) != QDialog::Accepted) return;
-    *colour.colour = platform::FromQColor(dialog.currentColor());
-    PaintSwatches();
+bool CPlotOptionsPage::ChooseColour(QWidget* parent, uint32_t& colour) {
+    return parent && platform::ChooseColour(*parent, colour);
 }
 
 void CPlotOptionsPage::BuildIntervalGroup(int x, int y, int width) {
@@ -136,8 +119,7 @@ void CPlotOptionsPage::BuildFrequencyGroup(int x, int y, int width, bool spanBut
 }
 
 void CPlotOptionsPage::BuildColourButton(int button, int swatch, const char* text, int x, int y, int buttonWidth) {
-    platform::BuildDialogControls(*this, {{K::Button, button, text, x, y, buttonWidth, 26},
-                                          {K::Text, swatch, "", x + buttonWidth + 6, y + 2, 28, 22}});
+    platform::BuildColourButton(*this, button, swatch, text, x, y, buttonWidth);
 }
 
 void CPlotOptionsPage::BuildPageButtons(int x, int y) {

@@ -5,6 +5,7 @@
 // A page edits a copy of a settings record that the sheet owns; its controls are loaded once the
 // page is first shown (IsLoaded), and a page never loaded passes SaveControls unchanged.
 // GUI thread only.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     void SetActivationHandler(std::function<void()> handler) { m_OnActivated = std::move(handler); }
     // The spin bound to a control id; null when the page has none.
     TLimitScroll* Spin(int id) const;
+    // The colour dialog over `parent`, open in full and starting from `colour`; true, with the
+    // choice in `colour`, for OK. The overlay options dialog chooses its trace colours with it.
+    static bool ChooseColour(QWidget* parent, uint32_t& colour);
 
 protected:
     // Makes the page's controls (DialogTemplate.h) and the spins they start with.
@@ -68,7 +72,6 @@ protected:
 
 private:
     void OnClicked(int id);
-    void ChooseColour(const PlotOptionsColour& colour);
 
     std::string m_Title;
     int m_HelpContext;

@@ -17,6 +17,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
+#include "plots/OverlaySlots.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
 #include "utilities/CDataView.h"
@@ -783,9 +784,7 @@ void TSpectraPlot::DrawOverlayLegend(Canvas& dc, int pane, const PixelRect& upda
         const int y = first.check.top + n * step;
         if (y < rect.top || y >= rect.bottom) continue;
         if (m_bPrinting && !paneSlots[n].Shown) continue;
-        std::string name = "Overlay " + std::to_string(n + 1);
-        if (n == kOverlaySlots - 2) name = "Composite 1";
-        if (n == kOverlaySlots - 1) name = "Composite 2";
+        const std::string name = OverlayLegendName(n, TOverlayData(0.0f, OverlayFile(pane, n), 0, true, false).Name());
         dc.SetTextColour(m_bPrinting ? OnPaper(dc, paneSlots[n].Color) : paneSlots[n].Color);
         if (m_bPrinting) {
             dc.TextOut(x + int(0.6 * dpiX), y + fontHeight / 2 - 8, name);

@@ -31,6 +31,7 @@
 #include "plots/SpectrumFieldChanges.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/TMarkerOptionsDialog.h"
+#include "plots/TOverlaySourceSelectDialog.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
@@ -255,7 +256,7 @@ void TSpectraPlot::OnCommand(int id) {
         return;
     }
     case kCmdAmbientCompensate:
-        if (frame) frame->StoreAmbientCompensation();
+        if (frame) frame->SaveAmbientMicFiles();
         return;
     default: return;
     }
@@ -278,8 +279,11 @@ void TSpectraPlot::ClearPeakHoldTraces() {
 }
 
 bool TSpectraPlot::AskExportSource(bool& peakHold) {
-    // The source dialog is not built yet: the spectral data are listed.
-    peakHold = false;
+    // The question starts from this export's last answer.
+    uint8_t choice = peakHold ? 1 : 0;
+    TOverlaySourceSelectDialog dialog(Window(), &choice);
+    if (dialog.DoModal() != QDialog::Accepted) return false;
+    peakHold = choice == 1;
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SystemColours.h"
+#include "plots/OverlaySlots.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/SpectrumReadouts.h"
 #include "plots/StripButtons.h"
@@ -118,9 +119,9 @@ SpectrumPaneGeometry TSpectraPlot::PaneGeometry() const {
     return g;
 }
 
-const OverlaySlotSettings* TSpectraPlot::PaneSlots(int pane) const {
+OverlaySlotSettings* TSpectraPlot::PaneSlots(int pane) const {
     if (!m_POptions) return nullptr;
-    return pane == 0 ? m_POptions->Overlays1 : m_POptions->Overlays2;
+    return PaneOverlaySlots(*m_POptions, pane);
 }
 
 VisibleBinRange TSpectraPlot::Range() const { return VisibleBinRange{int(m_FirstVisible), int(m_LastVisible)}; }
@@ -162,6 +163,7 @@ void TSpectraPlot::CreateChildControls() {
         auto* options = new QPushButton(QStringLiteral("Options..."), parent);
         name(options, kOverlayOptionsPane1 + pane);
         options->setFont(font);
+        QObject::connect(options, &QPushButton::clicked, parent, [this, pane] { OnOverlayOptions(pane + 1); });
         m_pOverlayOptionsBtn[pane] = options;
     }
     for (int pane = 0; pane < 2; ++pane) {
@@ -170,10 +172,16 @@ void TSpectraPlot::CreateChildControls() {
             auto* button = new QPushButton(platform::ToQString(OverlayCaption(n)), parent);
             name(button, kOverlayButtonPane1 + kPaneControlIdStep * pane + n);
             button->setFont(font);
+            // The numbered buttons store a trace, C1 and C2 edit their composites.
+            QObject::connect(button, &QPushButton::clicked, parent, [this, pane, n] {
+                if (n < kStoredOverlaySlots) StoreOverlay(pane + 1, n, true, false);
+                else EditCompositeOverlay(n, pane + 1);
+            });
             m_pOverlayButtons[pane][n] = button;
             auto* check = new QCheckBox(parent);
             name(check, kOverlayCheckPane1 + kPaneControlIdStep * pane + n);
             check->setChecked(settings && settings[n].Shown);
+            QObject::connect(check, &QCheckBox::clicked, parent, [this, pane, n] { ApplyOverlayCheck(pane + 1, n); });
             m_pOverlayChecks[pane][n] = check;
         }
     }
@@ -342,26 +350,6 @@ void TSpectraPlot::LayoutControlStrip() {
         Place(Control(p.id), p.rect);
     ReleaseZoomIn();
     InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
-}
-
-void TSpectraPlot::ReloadOverlays() {
-    if (m_Creating) return;
-    // The overlay files are not read yet: a slot keeps the curve it holds, mapped onto the
-    // current axes, its check box ticked by its shown flag.
-    for (int pane = 0; pane < 2; ++pane) {
-        const OverlaySlotSettings* settings = PaneSlots(pane);
-        for (int n = 0; n < kOverlaySlots; ++n) {
-            OverlayState& slot = m_Overlays[pane][n];
-            slot.count = 0;
-            slot.meterTick = -999;
-            if (slot.curve) {
-                slot.totalPower = slot.curve->m_TotalPower;
-                BuildOverlayPoints(*slot.curve, pane, slot.points, slot.count);
-            }
-            if (settings && settings[n].Shown && m_pOverlayChecks[pane][n]) m_pOverlayChecks[pane][n]->setChecked(true);
-        }
-    }
-    LayoutOverlayControls();
 }
 
 void TSpectraPlot::LayoutOverlayControls() {

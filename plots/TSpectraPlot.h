@@ -103,10 +103,40 @@ public:
     // Switches the x axis to quefrency (" msec") or back to frequency (" Hz"), then refreshes;
     // nothing when it is already so.
     void SetQuefrencyMode(bool on);
-    // Loads the overlays of the shown slots of each pane and lays the overlay controls out;
-    // ignored while creating. No overlay file is read yet: a slot keeps the curve it holds,
-    // mapped anew onto the current axes, and an empty slot stays empty.
+    // Frees every overlay and loads anew those of the shown slots of each pane (pane 2's only
+    // in the two-pane layout) from their files, after rebuilding the shown composites; maps them
+    // onto the current axes and lays the overlay controls out. Ignored while creating. The
+    // command set calls it after an overlay file changed.
     void ReloadOverlays();
+
+    // ---- overlays: pane 1 (upper or single) or 2 (lower), slot index 0 … 13 (12 and 13 the
+    // composites C1 and C2); a pane 2 of a one-pane view, or any other pane, does nothing.
+    // The source the last stored overlay came from: 1 the peak-hold trace, 0 the live one.
+    static inline uint8_t OverlaySourceChoice = 0;
+    // Stores the pane's live or peak-hold trace as the slot's overlay file, named `name` (none:
+    // the name the file has, else "Overlay <slot + 1>"), and shows it. With peak hold off the
+    // live trace is stored, and a forced peak-hold store does nothing; with peak hold on, `ask`
+    // without force asks for the source (Cancel stores nothing), force takes the peak hold, and
+    // otherwise the last source is taken again. A missing overlay folder is reported.
+    void StoreOverlay(int pane, int slot, bool ask, bool forcePeakHold, const char* name = nullptr);
+    // The composite dialog on the pane's record of C1 (slot 12) or C2 (13); OK stores it, builds
+    // and shows the composite.
+    void EditCompositeOverlay(int slot, int pane);
+    // While the composite's slot is shown: the composite of the pane's overlay files made over
+    // the pane's spectrum and written to the slot's file (not when it cannot be made).
+    void BuildCompositeOverlay(int pane, int slot);
+    // Follows the slot's check box (its shown flag without a window): loads and shows the slot's
+    // file or frees it; the shown flag follows. True when the window was updated.
+    bool ApplyOverlayCheck(int pane, int slot);
+    // Tick or untick the slot, then ApplyOverlayCheck.
+    void ShowOverlay(int pane, int slot);
+    void HideOverlay(int pane, int slot);
+    // The overlay options dialog on a copy of the settings, for the pane's channel; OK takes the
+    // copy and the new legend width.
+    void OnOverlayOptions(int pane);
+    // The file of a slot (0 … 13) of pane index 0 or 1: "L<n>.ovl" for the left channel's upper
+    // pane, else "R<n>.ovl", in the overlay folder.
+    std::string OverlayFile(int paneIndex, int slot) const;
     // The strip's and the overlay controls' places (the strip's only while it is shown).
     void LayoutControlStrip();
     void LayoutOverlayControls();
@@ -137,8 +167,8 @@ public:
     // Fits PlotTop and PlotRange to the visible spectra (both panes), then refreshes; nothing
     // changes when they span no range. The frame's cepstrum and the DDE commands call it too.
     virtual void AutoScale();
-    // Asks whether an export lists peak-hold (true) or spectral data; false for Cancel. Asked
-    // only while peak hold is on.
+    // Asks whether an export lists peak-hold (true) or spectral data ("Select Data Source",
+    // starting from `peakHold`); false for Cancel. Asked only while peak hold is on.
     virtual bool AskExportSource(bool& peakHold);
     // The marker options dialog on `markers`; true for OK.
     virtual bool RunMarkerOptionsDialog(MarkerSettings& markers);
@@ -312,7 +342,19 @@ private:
     std::array<CToolBtn*, 10> ToolButtons() const;
     std::vector<QWidget*> StripControls() const;
     // The overlay slots' settings of pane 0 or 1; null without options.
-    const OverlaySlotSettings* PaneSlots(int pane) const;
+    OverlaySlotSettings* PaneSlots(int pane) const;
+    // A valid public pane number (1, or 2 with two panes) as a pane index; -1 otherwise.
+    int OverlayPaneIndex(int pane) const;
+    // The slot's overlay file loaded as the view shows it (offset, band data by the frequency
+    // scale, straight lines on the log-magnitude scale); null when it cannot be.
+    std::unique_ptr<TOverlayData> LoadSlotOverlay(int paneIndex, int slot) const;
+    // Loads one slot's overlay, its screen points and total power (empty when not loadable).
+    void LoadOverlaySlot(int paneIndex, int slot);
+    // The pane's legend area and the plot area invalidated, the overlays reloaded, the view
+    // redrawn at once.
+    void RepaintOverlays(int paneIndex);
+    // ShowOverlay and HideOverlay: the check box and the shown flag set, then applied.
+    void SetOverlayShown(int pane, int slot, bool shown);
     VisibleBinRange Range() const;
     void SetRange(const VisibleBinRange& range);
 };

@@ -1,10 +1,13 @@
-// The frame's side of the alerts: the alerts viewer's toggle command, the value sources, the
-// per-block check of each channel, ending every alarm and the settings sheet.
+// The frame's side of the alerts: the alerts viewer's toggle command, the value sources (the
+// overlay comparisons through the frame's limit test), the per-block check of each channel,
+// ending every alarm and the settings sheet.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "analysis/LevelConversions.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/StandInCalls.h"
@@ -19,6 +22,7 @@
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TAlertEngine.h"
 #include "utilities/TLeqEngine.h"
+#include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -46,6 +50,32 @@ AlertRange MarkerRange(const TSpectralData& s, const MarkerSettings& markers) {
     }
     if (a > b) std::swap(a, b);
     return {a, b};
+}
+
+constexpr int kFirstOverlaySource = 56;
+constexpr int kLastOverlaySource = 75;
+constexpr int kTimeSeriesLevelSource = 76;
+
+// Whether the overlay comparison of source 56 … 75 holds; `test(overlay, peakHold)` gives the
+// limit test's result for overlay 1 or 2. Sources 66 … 75 compare the peak-hold trace, each
+// pair (even: the analysed range, odd: between the markers) one condition.
+template <class Test>
+bool OverlayConditionHolds(int source, Test test) {
+    const int k = source - kFirstOverlaySource;
+    const bool peakHold = k >= 10;
+    switch ((k % 10) / 2) {
+    case 0: return test(1, peakHold) == 0;  // above overlay 1 at all frequencies
+    case 1: {                              // above overlay 1 at any frequency
+        const int r = test(1, peakHold);
+        return r == 0 || r == 2;
+    }
+    case 2: return test(2, peakHold) == 1;  // below overlay 2 at all frequencies
+    case 3: {                              // below overlay 2 at any frequency
+        const int r = test(2, peakHold);
+        return r == 1 || r == 2;
+    }
+    default: return test(1, peakHold) == 1 && test(2, peakHold) == 0;  // between them everywhere
+    }
 }
 
 float PeakLevel(const TSpectralData& s, AlertRange r) {
@@ -108,8 +138,20 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
     else if (source == 55) {
         if (!m_pWaveFile) return false;
         value = float(m_pWaveFile->GetEnergyLevel(channel, &m_Calibration[channel]));
+    } else if (source >= kFirstOverlaySource && source <= kLastOverlaySource) {
+        const AlertRange range = (source - kFirstOverlaySource) % 2 ? between : all;
+        value = OverlayConditionHolds(source, [&](int overlay, bool peakHold) {
+            return TestSpectrumAgainstOverlay(channel, peakHold ? 1 : 0, overlay, int(range.first), int(range.last) + 1);
+        }) ? 1.0f : 0.0f;
+    } else if (source == kTimeSeriesLevelSource) {
+        const TSampleBlock* block = m_Chain.Block(channel);
+        if (!block) return false;
+        float max = 0.0f, min = 0.0f;
+        block->MinMax(0, block->GetOutputCount(), &max, &min, true, false);
+        if (m_SeriesOpts.AmpScaleType == 0) value = std::max(std::fabs(max), std::fabs(min));
+        else if (m_SeriesOpts.AmpScaleType == 1) value = LevelToDb(m_Calibration[channel], std::fabs(max));
+        else value = 0.0f;
     } else {
-        // The overlay comparisons and the time-series level need views not built here yet.
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/CSELView.h"
+#include "utilities/TReverb.h"
 #include "utilities/UtilityWindowToggle.h"
 
 namespace {
@@ -91,6 +92,12 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
         delete view;
         break;
     }
+    case kSlotReverb: {
+        TReverb* view = m_pReverb;
+        m_pReverb = nullptr;
+        delete view;
+        break;
+    }
     default:
         if (slot == kSlotNoiseFigure || (slot >= kSlotPeakFrequency && slot <= kSlotSinad)) {
             CAnalysisView*& pointer = AnalysisViewPointer(slot);
@@ -102,6 +109,22 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
         }
         break;
     }
+}
+
+bool CMainFrame::QueryCloseUtility(WindowSlot slot) {
+    switch (slot) {
+    case kSlotReverb: return !m_pReverb || m_pReverb->QueryClose();
+    default: return true;
+    }
+}
+
+bool CMainFrame::GetMeasuringUtilityLevel(int, int& level) const {
+    // The RT-60 run measures one input, whose level both channels' meters show.
+    if (m_pReverb && m_pReverb->IsMeasuring() && m_pReverb->LevelMeterValue() >= 0) {
+        level = m_pReverb->LevelMeterValue();
+        return true;
+    }
+    return false;
 }
 
 void CMainFrame::PostUtilityCloseNotice(QObject* window) {

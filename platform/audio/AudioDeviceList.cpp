@@ -44,36 +44,39 @@ snd_config_t* Child(snd_config_t* node, const char* key)
     return snd_config_search(node, key, &child) >= 0 ? child : nullptr;
 }
 
-bool DefinitionCapturesNothing(snd_config_t* definition, int depth);
+bool DefinitionGivesNothing(snd_config_t* definition, int depth, PcmDirection direction);
 
 // A PCM named by its definition's text or defined in place.
-bool ReferenceCapturesNothing(snd_config_t* reference, int depth)
+bool ReferenceGivesNothing(snd_config_t* reference, int depth, PcmDirection direction)
 {
     if (reference == nullptr || depth > kMaxPluginDepth)
         return false;
     if (snd_config_get_type(reference) == SND_CONFIG_TYPE_COMPOUND)
-        return DefinitionCapturesNothing(reference, depth + 1);
+        return DefinitionGivesNothing(reference, depth + 1, direction);
     const std::string name = StringOf(reference);
     if (name.empty())
         return false;
     snd_config_t* definition = nullptr;
     if (snd_config_search_definition(snd_config, "pcm", name.c_str(), &definition) < 0)
         return false;
-    const bool nothing = DefinitionCapturesNothing(definition, depth + 1);
+    const bool nothing = DefinitionGivesNothing(definition, depth + 1, direction);
     snd_config_delete(definition);
     return nothing;
 }
 
-bool DefinitionCapturesNothing(snd_config_t* definition, int depth)
+// Whether the PCM `definition` ends in "null" for `direction`: its capture reads no file on
+// the way, its playback writes none.
+bool DefinitionGivesNothing(snd_config_t* definition, int depth, PcmDirection direction)
 {
+    const bool capture = direction == PcmDirection::Capture;
     const std::string type = StringOf(Child(definition, "type"));
     if (type == "null")
         return true;
     if (type == "asym") {
-        snd_config_t* capture = Child(definition, "capture.pcm");
-        return capture == nullptr || ReferenceCapturesNothing(capture, depth);  // none: it cannot capture
+        snd_config_t* side = Child(definition, capture ? "capture.pcm" : "playback.pcm");
+        return side == nullptr || ReferenceGivesNothing(side, depth, direction);  // none: it cannot
     }
-    if (type == "file" && Child(definition, "infile") != nullptr)
+    if (type == "file" && Child(definition, capture ? "infile" : "file") != nullptr)
         return false;
     // The plugins that pass their slave's capture on: the slave decides. A slave given as a
     // compound names its device under "pcm"; one given as a text is a slave definition's name,
@@ -85,12 +88,10 @@ bool DefinitionCapturesNothing(snd_config_t* definition, int depth)
     snd_config_t* slave = Child(definition, "slave");
     if (slave == nullptr || snd_config_get_type(slave) != SND_CONFIG_TYPE_COMPOUND)
         return false;
-    return ReferenceCapturesNothing(Child(slave, "pcm"), depth);
+    return ReferenceGivesNothing(Child(slave, "pcm"), depth, direction);
 }
 
-}  // namespace
-
-bool PcmCapturesNothing(const std::string& name)
+bool PcmGivesNothing(const std::string& name, PcmDirection direction)
 {
     AlsaQuietScope quiet;
     if (name.empty() || snd_config_update() < 0 || snd_config == nullptr)
@@ -98,9 +99,21 @@ bool PcmCapturesNothing(const std::string& name)
     snd_config_t* definition = nullptr;
     if (snd_config_search_definition(snd_config, "pcm", name.c_str(), &definition) < 0)
         return false;
-    const bool nothing = DefinitionCapturesNothing(definition, 0);
+    const bool nothing = DefinitionGivesNothing(definition, 0, direction);
     snd_config_delete(definition);
     return nothing;
+}
+
+}  // namespace
+
+bool PcmCapturesNothing(const std::string& name)
+{
+    return PcmGivesNothing(name, PcmDirection::Capture);
+}
+
+bool PcmPlaysNothing(const std::string& name)
+{
+    return PcmGivesNothing(name, PcmDirection::Playback);
 }
 
 std::vector<AudioDevice> AudioDevicesOf(const std::vector<AudioDeviceHint>& hints, PcmDirection direction)
@@ -110,7 +123,7 @@ std::vector<AudioDevice> AudioDevicesOf(const std::vector<AudioDeviceHint>& hint
     for (const AudioDeviceHint& hint : hints) {
         if (hint.direction == other || hint.name.empty())
             continue;
-        if (direction == PcmDirection::Capture && hint.capturesNothing)
+        if (direction == PcmDirection::Capture ? hint.capturesNothing : hint.playsNothing)
             continue;
         // A bare hardware device takes only its own formats: its converting form stands for it.
         const std::string name = StartsWith(hint.name, "hw:") ? "plug" + hint.name : hint.name;
@@ -158,7 +171,7 @@ std::vector<AudioDeviceHint> SystemPcmDeviceHints()
         char* description = snd_device_name_get_hint(*hint, "DESC");
         if (name != nullptr)
             hints.push_back({name, io != nullptr ? io : "", description != nullptr ? description : "",
-                             PcmCapturesNothing(name)});
+                             PcmCapturesNothing(name), PcmPlaysNothing(name)});
         free(name);
         free(io);
         free(description);

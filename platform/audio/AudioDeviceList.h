@@ -2,7 +2,7 @@
 // The sound devices of each direction, numbered as the user picks them: a device number
 // indexes this list. The MP3 library's card numbers and the analyzer's output port index the
 // playback list, its input port the capture list. Only devices of the direction are listed
-// (for capture, none that captures nothing), "default" first, and the converting devices (plughw:, sysdefault:, the sound server's) in
+// (none that captures or plays nothing), "default" first, and the converting devices (plughw:, sysdefault:, the sound server's) in
 // place of a bare hw: device, which takes only its hardware's own formats and rates.
 //
 // Each device has the PCM name that opens it and a full name that tells it apart from every
@@ -27,6 +27,9 @@ struct AudioDeviceHint {
     // Its capture gives nothing: it ends in ALSA's "null" device, with no file to read from on
     // the way. Such a device is no input, so the capture list leaves it out.
     bool capturesNothing = false;
+    // Its playback goes nowhere: it ends in "null" with no file written on the way. No output
+    // either: the playback list leaves it out.
+    bool playsNothing = false;
 };
 
 struct AudioDevice {
@@ -50,6 +53,8 @@ std::vector<AudioDeviceHint> SystemPcmDeviceHints();
 // device with no capture file on the way. A device the configuration does not define, or of a
 // kind not followed, counts as one that captures.
 bool PcmCapturesNothing(const std::string& name);
+// Whether the PCM `name` plays into nothing, by the same rules: "null" with no file written.
+bool PcmPlaysNothing(const std::string& name);
 // The system's devices for `direction`.
 std::vector<AudioDevice> SystemAudioDevices(PcmDirection direction);
 

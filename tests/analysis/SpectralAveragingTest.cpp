@@ -423,6 +423,47 @@ TEST(SpectralPeakHold, HoldTimesByModeAndForEver) {
     EXPECT_NEAR(forever.GetPeakHoldValue(10), 0.0f, 1e-4f);
 }
 
+// Every bin holds the larger of its live and averaged display values, as GetValue gives them,
+// whatever the scale: linear, dB, dB in a calibrated unit with its offset, PSD in dB.
+TEST(SpectralPeakHold, HoldsTheLargerDisplayValueOfEveryBinAtEveryScale) {
+    const struct {
+        const char* name;
+        unsigned short ampScale;
+        uint8_t calibrated;
+        uint16_t refUnits;
+        bool psd;
+    } rows[] = {
+        {"linear", 0, 0, 0, false},
+        {"dB", 1, 0, 0, false},
+        {"dB SPL", 1, 1, 2, false},
+        {"PSD dB", 1, 0, 0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TSpectralData s(Averaging(0, 4, 256), MakeScaling(row.ampScale), 0, false);
+        ASSERT_FALSE(s.m_bError);
+        s.m_Cal.IsEnabled = row.calibrated;
+        s.m_Cal.RefUnits = row.refUnits;
+        s.m_bPsd = row.psd;
+        s.SetClock(TestClock);
+        s.SetPeakHoldMode(4);
+        g_nowMs = 1000;
+        std::mt19937 random(7);
+        std::normal_distribution<float> noise(0.0f, 0.1f);
+        std::vector<float> held(s.m_NumBins, -999.0f);
+        for (int block = 0; block < 5; ++block) {
+            for (uint32_t i = 0; i < s.m_FftSize; ++i) s.m_pWork[i] = noise(random);
+            s.Average(false);
+            for (unsigned k = 0; k < s.m_NumBins; ++k) {
+                const float live = s.GetValue(k, true), averaged = s.GetValue(k, false);
+                held[k] = std::max(held[k], std::max(live, averaged));
+            }
+            s.UpdatePeakHold();
+            for (unsigned k = 0; k < s.m_NumBins; ++k) ASSERT_EQ(s.GetPeakHoldValue(k), held[k]) << block << " " << k;
+        }
+    }
+}
+
 TEST(SpectralPeakHold, LinearScaleDecaysInDisplayUnits) {
     TSpectralData s(Averaging(0, 1), MakeScaling(0), 0, false);
     s.SetClock(TestClock);

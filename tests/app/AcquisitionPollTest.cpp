@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -111,6 +112,69 @@ TEST_F(AcquisitionPollTest, TheIntervalGrowsWithoutDataAndATickStepsWhileBlocksC
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_EQ(frame->m_BlocksAnalysed, 14);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+}
+
+// The newest frames are analysed once: a step takes a block only when a capture buffer (256
+// frames) of new frames has come in since the last one, so a tick without new data analyses
+// nothing and re-arms at 20 ms. Each step here costs 1 ms of the test clock and brings no data.
+TEST_F(AcquisitionPollTest, AStepAnalysesOnlyFramesThatCameInSinceTheLastBlock) {
+    frame->m_DdeServer.AfterPostAll = [this] {
+        ++steps;
+        clock.Advance(1);
+    };
+    Start();
+    EXPECT_EQ(Tick(), 2);  // the block that is there, then a step that finds nothing new
+    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+    EXPECT_EQ(Interval(), 20);
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(Tick(), 1);
+        EXPECT_EQ(Interval(), 20);
+    }
+    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+
+    // One capture buffer of new frames: one block.
+    Deliver(1);
+    EXPECT_EQ(Tick(), 2);
+    EXPECT_EQ(frame->m_BlocksAnalysed, 2);
+    EXPECT_EQ(Interval(), 20);
+
+    // A new run takes the block that is there at once.
+    frame->StopInput();
+    Start();
+    EXPECT_EQ(Tick(), 2);
+    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+}
+
+// A linear average of 4 blocks in Real Time averages four different blocks of a ramp, one a
+// capture buffer, not four copies of the newest one.
+TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
+    frame->m_FftSettings.AverageType = 1;  // linear
+    frame->m_FftSettings.AverageBlocks = 4;
+    frame->m_FftSettings.ChannelProcessing = 0;  // the left channel alone
+    std::vector<std::vector<float>> live;
+    frame->m_DdeServer.AfterPostAll = [&] {
+        ++steps;
+        clock.Advance(1);
+        const TSpectralData& spectrum = *frame->m_Chain.Spectrum(0);
+        if (live.size() < size_t(frame->m_BlocksAnalysed))
+            live.emplace_back(spectrum.m_pLivePower, spectrum.m_pLivePower + spectrum.m_NumBins);
+    };
+    Start();
+    for (int block = 0; block < 4; ++block) {
+        Tick();
+        Deliver(1);
+    }
+    ASSERT_EQ(frame->m_BlocksAnalysed, 4);
+    ASSERT_EQ(live.size(), 4u);
+    for (size_t a = 0; a < live.size(); ++a)
+        for (size_t b = a + 1; b < live.size(); ++b) EXPECT_NE(live[a], live[b]) << a << " " << b;
+    // The averaged power is their mean (the DC bin, which the ramp's offset moves, and a few more).
+    const TSpectralData& spectrum = *frame->m_Chain.Spectrum(0);
+    for (uint32_t k : {0u, 1u, 2u, 10u, 100u}) {
+        SCOPED_TRACE(k);
+        const double mean = (double(live[0][k]) + live[1][k] + live[2][k] + live[3][k]) / 4.0;
+        EXPECT_NEAR(spectrum.m_pAvgPower[k], mean, 1e-4 * std::abs(mean) + 1e-12);
+    }
 }
 
 TEST_F(AcquisitionPollTest, TheBlockLimitStopsAfterExactlyItsBlocks) {

@@ -102,7 +102,9 @@ TEST_F(RealPortRunTest, RealTimeRunOnTheAlsaTestDeviceCapturesAndStopsItsThread)
 // pump, then silence). After Stop and save, the file holds every input frame (through the capture
 // path's DC filter), and each block analysed from the noise has spectra equal, bit for bit, to
 // the chain's spectra of the same frames read back from the file, found there by the block's
-// first samples. A tick without new data analyses the newest block again; so does the check.
+// first samples. A tick analyses the newest block only when a capture buffer of new frames has
+// come in since the last one; a device that captures faster than real time may deliver the
+// whole noise in a few pumps, so a few blocks (at least one) are checked, each one bit for bit.
 TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     constexpr uint32_t kFrames = 1u << 21;
     std::vector<int16_t> raw(2 * size_t(kFrames));
@@ -211,7 +213,7 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
             EXPECT_EQ(std::memcmp(a.power[c].data(), s.m_pAvgPower, s.m_NumBins * sizeof(float)), 0) << "channel " << c;
         }
     }
-    EXPECT_GT(checked, 5u);
+    EXPECT_GE(checked, 1u) << analysed.size() << " blocks analysed";
 }
 
 // A Real Time run of a 1 kHz sine of amplitude 0.5, 8192 points under the flat-top window,

@@ -283,7 +283,8 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     } cases[] = {
         {808, {"RebuildSpectrogramFromWave 0 1 " + times, "RebuildSpectrogramFromWave 1 1 " + times}},
         {809, {"RebuildSurfacePlotFromWave 0 1 " + times, "RebuildSurfacePlotFromWave 1 1 " + times}},
-        {812, {"ComputeReverbFromSegment " + times}},
+        // The RT-60 measurement is built: without a wave in the frame it measures nothing.
+        {812, {}},
         {811, {"AnalyzeDtmf " + times}},
     };
     for (const auto& c : cases) {

@@ -488,17 +488,15 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
     RightClick(*view, kCmdComputeCepstrum, 1);
     RightClick(*view, kCmdInverseFft, 0);
     RightClick(*view, kCmdBandwidthQ, 1);
-    RightClick(*view, kCmdAmbientCompensate, 0);
     const int column = 50;
     RightClick(*view, kCmdSetCalibration, 0, view->m_PlotArea.left + column);
     SetStandInRecorder(previous);
     view->m_pMainFrame = nullptr;
-    ASSERT_EQ(calls.size(), 5u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], "ComputeCepstrum 1");
     EXPECT_EQ(calls[1], "InverseFftToTimeSeries 0");
     EXPECT_EQ(calls[2], "ShowPeakBandwidth 1");
-    EXPECT_EQ(calls[3], "StoreAmbientCompensation");
-    EXPECT_EQ(calls[4], "SetRelativeLevelReference 0 " + std::to_string(view->m_Scales.Columns[column].Bin) + " 1");
+    EXPECT_EQ(calls[3], "SetRelativeLevelReference 0 " + std::to_string(view->m_Scales.Columns[column].Bin) + " 1");
 
     // Clear Spectrum empties the averages of both.
     RightClick(*view, 818);

@@ -74,15 +74,16 @@ protected:
         for (unsigned k = 0; k < Count(s); ++k) SetLevel(s, k, live, held);
     }
 
-    // Slot n of a pane holds the curve of a spectrum at `level` (3 dB offset) with the given
-    // total power; the view refreshes and maps it.
+    // Slot n of a pane holds the curve of a spectrum at `level` (the slot's offset 3 dB) with
+    // the given total power; the view refreshes and loads it from its file.
     void LoadOverlay(TSpectraPlot& view, int pane, int n, float level, float totalPower) {
         TSpectralData reference(fft, scaling, 0, false);
         SetFlat(reference, level, level);
         reference.m_TotalPower = totalPower;
-        auto curve = std::make_unique<TOverlayData>();
-        curve->FromSpectrum(3.0f, &reference, false);
-        view.m_Overlays[pane][n].curve = std::move(curve);
+        TOverlayData curve;
+        curve.FromSpectrum(0.0f, &reference, false);
+        ASSERT_TRUE(curve.WriteFile(view.OverlayFile(pane, n), "Overlay " + std::to_string(n + 1)));
+        (pane == 0 ? options.Overlays1 : options.Overlays2)[n].OffsetDb = 3.0f;
         view.RefreshPlot();
     }
 

@@ -2,6 +2,7 @@
 // The spectrum view as a window, offscreen at 800 × 600, bound as the frame binds it: the
 // options a first start gives the left channel, a 48 kHz 8192-point dB analysis, markers, and a
 // left and a right spectrum (the right one for the lower pane). Header only.
+#include <filesystem>
 #include <memory>
 
 #include "analysis/SpectrumTestSupport.h"
@@ -39,6 +40,9 @@ protected:
         view->m_PSpectrum = left.get();
         view->m_PSecondSpectrum = stereo ? right.get() : nullptr;
         view->m_Title = "Spectrum";
+        // The overlay files of the test's own folder.
+        view->m_OverlayFolder = dir.File("overlays");
+        std::filesystem::create_directories(view->m_OverlayFolder);
         return view;
     }
     template <class View = TSpectraPlot>

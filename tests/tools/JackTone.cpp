@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "tools/ParseNumber.h"
+
 namespace {
 
 std::atomic<bool> g_Stop{false};
@@ -39,13 +41,6 @@ int Process(jack_nframes_t frames, void* arg) {
         if (tone->phase >= 2.0 * std::numbers::pi) tone->phase -= 2.0 * std::numbers::pi;
     }
     return 0;
-}
-
-bool ParseNumber(const char* text, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && std::isfinite(value);
 }
 
 }  // namespace

@@ -57,6 +57,31 @@ TEST_F(RealPortRunFixture, RealTimeRunOnTheJackServerStartsTheClientAndStopsIt) 
     EXPECT_EQ(ring->GetFramesWritten(), captured);
 }
 
+// The server delivers a period (256 frames) at a time; the run analyses the newest block only
+// once a capture buffer of the ring (8192 frames at 48000 Hz) has come in since the last one,
+// never the same frames again: over ten buffers' worth of input, at most one block a buffer.
+TEST_F(RealPortRunFixture, ARealTimeRunOnTheJackServerAnalysesABlockPerCaptureBufferOfNewFrames) {
+    ASSERT_FALSE(jack_test::FixtureServer().empty()) << "no JACK server for this run";
+    MakeFrame(kDriverCallback, 0);
+    TSoundInput* input = Start();
+    ASSERT_NE(input, nullptr);
+    const InputRingBuffer* ring = input->GetRing();
+    const uint64_t perBuffer = ring->GetFramesPerBuffer();
+    ASSERT_EQ(perBuffer, 8192u);
+    const uint64_t first = ring->GetFramesWritten();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (ring->GetFramesWritten() < first + 10 * perBuffer && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        timers.Advance(10);
+    }
+    const uint64_t written = ring->GetFramesWritten();
+    ASSERT_GE(written, first + 10 * perBuffer);
+    const int32_t analysed = frame->m_BlocksAnalysed;
+    EXPECT_GE(analysed, 1);
+    EXPECT_LE(uint64_t(analysed), written / perBuffer + 1) << written << " frames written";
+    Stop();
+}
+
 // A 1 kHz sine of amplitude 0.5 into in_1, 8192 points under the flat-top window: the left
 // spectrum peaks within half a bin of 1000 Hz at -6.02 dB of full scale.
 TEST_F(RealPortRunFixture, ASinePlayedIntoTheFirstInputIsAnalysedAtItsFrequencyAndLevel) {

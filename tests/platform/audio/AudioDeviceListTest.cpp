@@ -13,9 +13,9 @@ using platform::AudioDeviceHint;
 using platform::PcmDirection;
 
 AudioDeviceHint Hint(const char* name, const char* direction = "", const char* description = "",
-                     bool capturesNothing = false)
+                     bool givesNothing = false)
 {
-    return AudioDeviceHint{name, direction, description, capturesNothing};
+    return AudioDeviceHint{name, direction, description, givesNothing, givesNothing};
 }
 
 // The hints of a machine with a built-in card and the module's card, as ALSA lists them.
@@ -81,14 +81,13 @@ TEST(AudioDeviceList, EachDirectionListsItsOwnDevicesWithNamesThatTellThemApart)
     const Case cases[] = {
         {PcmDirection::Playback,
          {{"default", "Default Audio Device (default)", false},
-          {"null", "Discard all samples (playback) or generate zero samples (capture) (null)", false},
           {"sysdefault:CARD=PCH", "HDA Intel PCH, ALC892 Analog (sysdefault:CARD=PCH)", false},
           {"front:CARD=PCH,DEV=0", "HDA Intel PCH, ALC892 Analog (front:CARD=PCH,DEV=0)", false},
           {"plughw:CARD=PCH,DEV=0", "HDA Intel PCH, ALC892 Analog (plughw:CARD=PCH,DEV=0)", false},
           {"front:CARD=Audio,DEV=0", "XMOS USB Audio 2.0, USB Audio (front:CARD=Audio,DEV=0)", true},
           {"sysdefault:CARD=Audio", "Tormelin-200", true},
           {"plughw:CARD=Audio,DEV=0", "XMOS USB Audio 2.0, USB Audio (plughw:CARD=Audio,DEV=0)", true}}},
-        {PcmDirection::Capture,  // "null" captures nothing
+        {PcmDirection::Capture,  // "null" captures nothing and plays into nothing
          {{"default", "Default Audio Device (default)", false},
           {"sysdefault:CARD=PCH", "HDA Intel PCH, ALC892 Analog (sysdefault:CARD=PCH)", false},
           {"dsnoop:CARD=PCH,DEV=0", "HDA Intel PCH, ALC892 Analog (dsnoop:CARD=PCH,DEV=0)", false},
@@ -157,7 +156,7 @@ TEST(AudioDeviceList, TheSystemListHoldsTheDefinedDevicesWithTheirDescriptions)
         // The file device without a capture file ends in "null", which captures nothing.
         const bool listed = std::find(names.begin(), names.end(), "virt_out") != names.end();
         EXPECT_EQ(listed, direction == PcmDirection::Playback);
-        EXPECT_EQ(std::find(names.begin(), names.end(), "null") != names.end(), direction == PcmDirection::Playback);
+        EXPECT_EQ(std::find(names.begin(), names.end(), "null"), names.end()) << "null gives nothing either way";
         for (const AudioDevice& d : devices) {
             EXPECT_EQ(d.isDaq, d.pcmName == "module") << d.pcmName;
             if (d.pcmName == "module") {
@@ -170,6 +169,17 @@ TEST(AudioDeviceList, TheSystemListHoldsTheDefinedDevicesWithTheirDescriptions)
         }
     }
     EXPECT_EQ(platform::PlaybackDeviceNames(), PcmNames(platform::SystemAudioDevices(PcmDirection::Playback)));
+    // Through the plugins to the end of each side: a file written or read on the way gives something.
+    struct Row {
+        const char* pcm;
+        bool captures, plays;
+    };
+    for (const Row& r : {Row{"null", false, false}, Row{"virt_out", false, true}, Row{"virt_in", true, true},
+                         Row{"virt", true, true}, Row{"default", true, true}}) {
+        SCOPED_TRACE(r.pcm);
+        EXPECT_EQ(platform::PcmCapturesNothing(r.pcm), !r.captures);
+        EXPECT_EQ(platform::PcmPlaysNothing(r.pcm), !r.plays);
+    }
 }
 
 }  // namespace
