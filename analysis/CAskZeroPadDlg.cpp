@@ -31,7 +31,6 @@ CAskZeroPadDlg::CAskZeroPadDlg(int* result, QWidget* parent) : QDialog(parent), 
         connect(button, &QPushButton::clicked, this, [this, id] { Answer(id); });
         layout->addWidget(button);
     }
-    setFixedWidth(560);
 }
 
 int CAskZeroPadDlg::DoModal() { return platform::RunModalDialog(*this); }
