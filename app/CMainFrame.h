@@ -245,6 +245,10 @@ public:
     void OnMacroProcessor();
     // Command 57828: runs the "Data Logging Settings" sheet.
     void OnDataLoggingSetup();
+    // Commands 57826 and 57827: data logging enabled and its files opened, or disabled and its
+    // files closed; then the secondary toolbar.
+    void OnDataLoggingOn();
+    void OnDataLoggingOff();
     // Closes both channels' log files.
     void StopDataLogging();
 
@@ -475,6 +479,9 @@ public:
     // Asks for a name and saves the current wave under it; a failed save keeps the wave open,
     // changed and named as before. False when nothing was saved.
     bool SaveWaveAs();
+    // Saves the current wave under `path`, which becomes its name and the remembered one; a save
+    // that fails is reported and leaves the wave changed and named as before. False then.
+    bool SaveWaveUnder(const std::string& path);
     // Puts a path at the top of the program ini's [FileHistory] (keys "1" to "4"); a path that
     // names the same file as an entry, or has the same text, leaves the list as it is.
     void AddToFileHistory(const std::string& path);
@@ -522,6 +529,10 @@ public:
     // spectrogram and surface views that were computed from the wave.
     void RefreshViewsAfterEdit(bool filePosition);
     void PasteAsCurrentWave();
+    // The clipboard's wave as a new wave of its own (not yet the current one): unnamed, changed,
+    // rewound, held as the file I/O options say. Null when the clipboard holds none or it cannot
+    // be read; a temporary file that cannot be written is reported.
+    TWaveFile* WaveFromClipboard() const;
     void PasteAtPosition(bool insert);
 
     // ==== filtering the selection of a time view (wavedata/MainFrameFilterCommand.cpp)
@@ -930,7 +941,7 @@ public:
     // is told (not while single-stepping).
     void StartPostProcessing();
     // Ends the run in any mode: the timer, the running flag, the views back on the wave, the
-    // wave's cSEL sums kept as the frame's.
+    // wave's cSEL sums kept as the frame's, the counted-run request cleared.
     void StopPostProcessing();
     // One block of the current wave analysed, from a step key (+1) or back one block (−1).
     void PostProcessStep(int direction);

@@ -72,6 +72,21 @@ void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", 
 // Will run the data-logging settings sheet on copies and take them back on OK.
 void CMainFrame::OnDataLoggingSetup() {}
 
+// Will switch data logging on and off from the Utilities menu as well.
+void CMainFrame::OnDataLoggingOn() {
+    NoteStandInCall("OnDataLoggingOn");
+    m_DataLogSettings.Enable = 1;
+    StartDataLogging();
+    RefreshSecondaryToolbar();
+}
+
+void CMainFrame::OnDataLoggingOff() {
+    NoteStandInCall("OnDataLoggingOff");
+    m_DataLogSettings.Enable = 0;
+    StopDataLogging();
+    RefreshSecondaryToolbar();
+}
+
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 

@@ -161,6 +161,7 @@ void CMainFrame::StopPostProcessing() {
         m_CselSettings.SumRight = wave->m_EnergySum[1];
     }
     StopAlarms();
+    m_bRemoteRunRequest = 0;
 }
 
 void CMainFrame::PostProcessStep(int direction) {

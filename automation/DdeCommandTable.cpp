@@ -83,7 +83,9 @@ constexpr std::array<DdeCommand, kDdeCommandCount> kCommands = {{
     Prefix(53, "[Paste Time Segment ", 20),
     Copy260(54, "[Apply Filter ", 14),
     Prefix(55, "[Set Filter Channel ", 20),
-    Prefix(56, "[Set Peak Search Bandwidth ", 27),
+    // The blank is not compared, so that the bare "[Set Peak Search Bandwidth]" reaches the
+    // command and resets the band; the argument then begins with the blank.
+    Prefix(56, "[Set Peak Search Bandwidth ", 26),
     Received(57, "[Open Generator]"),
     Received(58, "[Close Generator]"),
     Whole(59, "[Start Generator]"),

@@ -1,5 +1,182 @@
-// Rows 50-69 of the command language: wave editing, the filter, the peak-search band and the tool windows.
-#include "automation/DdeCommandBindings.h"
+// Rows 50-69 of the command language: editing the current wave by time segment and filtering it,
+// the peak-search band of the request items, and the generator, phase scope, delay finder and Leq
+// windows.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-// Will bind the rows' actions; until then they answer 0.
-void BindDdeEditCommands(DdeCommandBindings&) {}
+#include "app/CMainFrame.h"
+#include "automation/DdeCommandBindings.h"
+#include "automation/DdeCommandSteps.h"
+#include "plots/TSeriesPlot.h"
+#include "utilities/CLeqAnalysisView.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+constexpr float kPeakSearchTop = 9999999.0f;
+constexpr float kDelayMostMs = 1000.0f;
+
+// The segment "start end" in seconds; none with fewer than two words.
+std::optional<std::pair<float, float>> Segment(const DdeArgument& argument) {
+    const std::vector<std::string> words = argument.Words(2);
+    if (words.size() < 2) return std::nullopt;
+    return std::make_pair(DdeArgument(words[0]).Real(), DdeArgument(words[1]).Real());
+}
+
+void RefreshSeries(CMainFrame& frame) {
+    if (frame.m_pSeriesPlot) frame.m_pSeriesPlot->RefreshPlot();
+}
+
+// A segment edit of the current wave, then what it changed: the wave's frames in the time-series
+// view, the position on the toolbar. The wait also without a wave.
+DdeAction SegmentEditAction(void (TWaveFile::*edit)(float, float), bool changesFrames, bool movesPosition) {
+    return [=](CMainFrame& frame, const DdeArgument& argument) {
+        const auto segment = Segment(argument);
+        if (!segment) return DdeAnswer::Ack;
+        if (TWaveFile* wave = frame.m_pWaveFile) {
+            (wave->*edit)(segment->first, segment->second);
+            if (movesPosition) frame.UpdateToolbarFilePosition();
+            if (changesFrames) RefreshSeries(frame);
+        }
+        DdePause(kDdePauseShort);
+        return DdeAnswer::Ack;
+    };
+}
+
+// With a wave the clipboard's frames go in at the time; without one (outside Real Time mode) the
+// clipboard's wave becomes the current wave, unnamed and changed, and the time is not used.
+DdeAnswer PasteTimeSegment(CMainFrame& frame, const DdeArgument& argument) {
+    const std::vector<std::string> words = argument.Words(1);
+    if (words.empty()) return DdeAnswer::Ack;
+    if (TWaveFile* wave = frame.m_pWaveFile) {
+        wave->PasteInsertSeconds(DdeArgument(words[0]).Real());
+        RefreshSeries(frame);
+        DdePause(kDdePauseEdit);
+        return DdeAnswer::Ack;
+    }
+    if (frame.m_OperatingMode == kModeRealTime) return DdeAnswer::Refused;
+    TWaveFile* pasted = frame.WaveFromClipboard();
+    if (!pasted) return DdeAnswer::Refused;
+    frame.m_pWaveFile = pasted;
+    const TWaveFormat& format = pasted->m_Format;
+    frame.m_FftSettings.Format.Set(format.SamplingRate, format.NumChannels, format.BytesPerSample, false);
+    frame.ApplySettings();
+    frame.UpdateToolbarFilePosition();
+    frame.UpdateTitle();
+    RefreshSeries(frame);
+    DdePause(kDdePauseEdit);
+    return DdeAnswer::Ack;
+}
+
+// Without a wave nothing is filtered, but the command takes its time as with one.
+DdeAnswer ApplyFilterToSegment(CMainFrame& frame, const DdeArgument& argument) {
+    const auto segment = Segment(argument);
+    if (!segment) return DdeAnswer::Ack;
+    if (TWaveFile* wave = frame.m_pWaveFile)
+        frame.ApplyFilter(wave, wave->SecondsToFrames(segment->first), wave->SecondsToFrames(segment->second));
+    DdePause(kDdePauseWindow);
+    return DdeAnswer::Ack;
+}
+
+DdeAnswer SetFilterChannel(CMainFrame& frame, const DdeArgument& argument) {
+    const std::vector<std::string> words = argument.Words(1);
+    if (words.empty()) return DdeAnswer::Ack;
+    FilterSettings& filter = frame.m_FilterSettings;
+    switch (DdeArgument(words[0]).Integer()) {
+    case 0: filter.DoLeft = 1, filter.DoRight = 0; break;
+    case 1: filter.DoLeft = 0, filter.DoRight = 1; break;
+    case 2: filter.DoLeft = 1, filter.DoRight = 1; break;
+    default: break;
+    }
+    return DdeAnswer::Ack;
+}
+
+// The band the peak items search: from the larger of 0 and the low value up to the high value,
+// or to the top when the high value is not above the low one; the whole range without two words.
+DdeAnswer SetPeakSearchBand(CMainFrame& frame, const DdeArgument& argument) {
+    const std::vector<std::string> words = argument.Words(2);
+    float low = 0.0f;
+    float high = kPeakSearchTop;
+    if (words.size() == 2) {
+        low = std::max(0.0f, DdeArgument(words[0]).Real());
+        high = DdeArgument(words[1]).Real();
+        if (!(high > low)) high = kPeakSearchTop;
+    }
+    frame.m_DdeServer.PeakSearchLowHz = low;
+    frame.m_DdeServer.PeakSearchHighHz = high;
+    return DdeAnswer::Ack;
+}
+
+// The delay of one channel: a negative delay delays the left channel, any other the right one.
+DdeAnswer SetProcessingDelay(CMainFrame& frame, const DdeArgument& argument) {
+    float delay = argument.Real();
+    if (std::isnan(delay)) delay = 0.0f;
+    delay = std::clamp(delay, -kDelayMostMs, kDelayMostMs);
+    frame.m_FftSettings.DelayChannel = delay >= 0.0f ? 1 : 0;
+    frame.m_FftSettings.DelayTimeMsec = std::fabs(delay);
+    frame.UpdateDelaySamples();
+    return DdeAnswer::Ack;
+}
+
+// The open and close commands of a tool window: its toggle only when that changes something, the
+// wait in every case.
+template <class Window>
+DdeAction ToggleAction(bool open, Window* CMainFrame::*window, void (CMainFrame::*toggle)()) {
+    return [open, window, toggle](CMainFrame& frame, const DdeArgument&) {
+        const bool isOpen = frame.*window != nullptr;
+        const auto run = [&] { (frame.*toggle)(); };
+        if (open)
+            DdeOpenWindow(isOpen, run);
+        else
+            DdeCloseWindow(isOpen, run);
+        DdePause(kDdePauseWindow);
+        return DdeAnswer::Ack;
+    };
+}
+
+}  // namespace
+
+void BindDdeEditCommands(DdeCommandBindings& commands) {
+    // ---- the current wave by time segment, and its filter
+    commands.Bind(50, "[Copy Time Segment ", SegmentEditAction(&TWaveFile::CopySecondsToClipboard, false, false));
+    commands.Bind(51, "[Cut Time Segment ", SegmentEditAction(&TWaveFile::CutSeconds, true, true));
+    commands.Bind(52, "[Mute Time Segment ", SegmentEditAction(&TWaveFile::MuteSegmentSeconds, true, false));
+    commands.Bind(53, "[Paste Time Segment ", PasteTimeSegment);
+    commands.Bind(54, "[Apply Filter ", ApplyFilterToSegment);
+    commands.Bind(55, "[Set Filter Channel ", SetFilterChannel);
+    commands.Bind(56, "[Set Peak Search Bandwidth ", SetPeakSearchBand);
+
+    // ---- tool windows
+    commands.Bind(57, "[Open Generator]", ToggleAction(true, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator));
+    commands.Bind(58, "[Close Generator]",
+                  ToggleAction(false, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator));
+    commands.Bind(59, "[Start Generator]", [](CMainFrame& frame, const DdeArgument&) {
+        frame.StartSignalGenerator();
+        return DdeAnswer::Ack;
+    });
+    commands.Bind(60, "[Stop Generator]", [](CMainFrame& frame, const DdeArgument&) {
+        frame.StopSignalGenerator();
+        return DdeAnswer::Ack;
+    });
+    commands.Bind(61, "[Open PhaseScope]", ToggleAction(true, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope));
+    commands.Bind(62, "[Close PhaseScope]",
+                  ToggleAction(false, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope));
+    commands.Bind(63, "[Open DelayFinder]",
+                  ToggleAction(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
+    commands.Bind(64, "[Close DelayFinder]",
+                  ToggleAction(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
+    // The open delay finder's Apply (TDelayFinder::OnApplyToProcessingDelay) comes with that
+    // window; until then OnDelayFinder opens none, so there is nothing to apply.
+    commands.Bind(65, "[Apply DelayFinder]", [](CMainFrame&, const DdeArgument&) { return DdeAnswer::Ack; });
+    commands.Bind(66, "[Set Delay ", SetProcessingDelay);
+    commands.Bind(67, "[Open Leq]", ToggleAction(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));
+    commands.Bind(68, "[Close Leq]", ToggleAction(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));
+    commands.Bind(69, "[Reset Leq]", [](CMainFrame& frame, const DdeArgument&) {
+        if (frame.m_pLeqView) frame.m_pLeqView->Refresh();
+        return DdeAnswer::Ack;
+    });
+}

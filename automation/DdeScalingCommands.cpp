@@ -1,5 +1,241 @@
-// Rows 118-157 of the command language: scaling, microphone compensation and the trigger.
-#include "automation/DdeCommandBindings.h"
+// Rows 118-157 of the command language: each channel's amplitude and frequency scale, octave
+// bands, weightings and spectral density, the microphone compensation, and the trigger.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
 
-// Will bind the rows' actions; until then they answer 0.
-void BindDdeScalingCommands(DdeCommandBindings&) {}
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
+#include "automation/DdeCommandBindings.h"
+#include "automation/DdeCommandSteps.h"
+#include "platform/core/FixedText.h"
+
+namespace {
+
+// The channels a scaling command names: both, or one of them (and the other one too unless the
+// channels are scaled independently).
+enum class Side { Both, Left, Right };
+
+// How a command's value is read: a keyword whose case is ignored (any other word gives the first
+// code), an exact keyword (any other word gives none), or an integer from a list (any other
+// value: none).
+using ValueReader = std::optional<uint16_t> (*)(const DdeArgument&);
+
+template <std::size_t N>
+uint16_t KeywordIgnoringCase(const DdeArgument& argument, const std::array<std::string_view, N>& words) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (argument.Is(words[i])) return uint16_t(i);
+    return 0;
+}
+
+template <std::size_t N>
+std::optional<uint16_t> ExactKeyword(const DdeArgument& argument, const std::array<std::string_view, N>& words) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (argument.Text() == words[i]) return uint16_t(i);
+    return std::nullopt;
+}
+
+std::optional<uint16_t> AmplitudeScale(const DdeArgument& argument) {
+    return KeywordIgnoringCase(argument, std::array<std::string_view, 3>{"Linear", "Log", "LogMag"});
+}
+std::optional<uint16_t> FrequencyScale(const DdeArgument& argument) {
+    return KeywordIgnoringCase(argument, std::array<std::string_view, 3>{"Linear", "Log", "Octave"});
+}
+std::optional<uint16_t> OctaveBands(const DdeArgument& argument) {
+    static constexpr std::array<int32_t, 8> kBands = {1, 3, 6, 9, 12, 24, 48, 96};
+    const int32_t bands = argument.Integer();
+    if (std::find(kBands.begin(), kBands.end(), bands) == kBands.end()) return std::nullopt;
+    return uint16_t(bands);
+}
+std::optional<uint16_t> Weighting(const DdeArgument& argument) {
+    return ExactKeyword(argument, std::array<std::string_view, 4>{"Flat", "A", "B", "C"});
+}
+std::optional<uint16_t> DensityType(const DdeArgument& argument) {
+    return ExactKeyword(argument, std::array<std::string_view, 2>{"0", "1"});
+}
+
+bool Independent(const CMainFrame& frame) { return frame.m_FftSettings.IndependentScalingAndCalibration != 0; }
+
+// The scaling pattern: the value into the named channel's field (and the other channel's unless
+// independent; the plain form into the left one, copied to the right), then the settings applied,
+// by the Right form only in stereo unless `rightAppliesInMono`. With `unchangedDoesNothing` a
+// value the channel (both channels, for the plain form) already has, and a value that was not
+// read, change and apply nothing; without it a value that was not read sets nothing, and the
+// settings are still applied.
+template <class Field>
+void SetScaling(CMainFrame& frame, Side side, Field ScalingSettings::*field, std::optional<uint16_t> value,
+                bool unchangedDoesNothing, bool rightAppliesInMono = false) {
+    ScalingSettings& left = frame.m_Scaling[0];
+    ScalingSettings& right = frame.m_Scaling[1];
+    if (unchangedDoesNothing) {
+        if (!value) return;
+        const Field v = Field(*value);
+        const bool unchanged = side == Side::Both    ? left.*field == v && right.*field == v
+                               : side == Side::Left ? left.*field == v
+                                                    : right.*field == v;
+        if (unchanged) return;
+    }
+    if (value) {
+        const Field v = Field(*value);
+        switch (side) {
+        case Side::Both: left.*field = v; break;
+        case Side::Left:
+            left.*field = v;
+            if (!Independent(frame)) right.*field = v;
+            break;
+        case Side::Right:
+            right.*field = v;
+            if (!Independent(frame)) left.*field = v;
+            break;
+        }
+    }
+    if (side == Side::Both) right.*field = left.*field;
+    if (side == Side::Right && frame.m_FftSettings.Format.NumChannels != 2 && !rightAppliesInMono) return;
+    frame.ApplySettings();
+}
+
+struct ScalingCommand {
+    int row;
+    const char* text;
+    Side side;
+    uint16_t ScalingSettings::*field;
+    ValueReader read;
+    bool unchangedDoesNothing;
+};
+constexpr std::array<ScalingCommand, 18> kScalingCommands = {{
+    {118, "[Set Amplitude Scaling Type ", Side::Both, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {119, "[Set Left Amplitude Scaling Type ", Side::Left, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {120, "[Set Right Amplitude Scaling Type ", Side::Right, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {121, "[Set Frequency Scaling Type ", Side::Both, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {122, "[Set Left Frequency Scaling Type ", Side::Left, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {123, "[Set Right Frequency Scaling Type ", Side::Right, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {124, "[Set Octave ", Side::Both, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {125, "[Set Left Octave ", Side::Left, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {126, "[Set Right Octave ", Side::Right, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {127, "[Set Spectrum Weighting ", Side::Both, &ScalingSettings::StandardWeighting, Weighting, false},
+    {128, "[Set Left Spectrum Weighting ", Side::Left, &ScalingSettings::StandardWeighting, Weighting, false},
+    {129, "[Set Right Spectrum Weighting ", Side::Right, &ScalingSettings::StandardWeighting, Weighting, false},
+    {130, "[Set Total Power Weighting ", Side::Both, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {131, "[Set Left Total Power Weighting ", Side::Left, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {132, "[Set Right Total Power Weighting ", Side::Right, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {133, "[Set PSD Type ", Side::Both, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {134, "[Set Left PSD Type ", Side::Left, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {135, "[Set Right PSD Type ", Side::Right, &ScalingSettings::SpectralDensityType, DensityType, false},
+}};
+
+struct DensityCommand {
+    int row;
+    const char* text;
+    Side side;
+    uint8_t flag;
+};
+constexpr std::array<DensityCommand, 6> kDensityCommands = {{{136, "[Enable PSD]", Side::Both, 1},
+                                                             {137, "[Enable Left PSD]", Side::Left, 1},
+                                                             {138, "[Enable Right PSD]", Side::Right, 1},
+                                                             {139, "[Disable PSD]", Side::Both, 0},
+                                                             {140, "[Disable Left PSD]", Side::Left, 0},
+                                                             {141, "[Disable Right PSD]", Side::Right, 0}}};
+
+// A channel's spectrum takes its scaling again: with `load` its compensation is read anew from
+// the settings, without it the spectrum keeps the compensation table it has.
+void ApplyCompensation(CMainFrame& frame, int channel, bool load) {
+    if (TSpectralData* spectrum = frame.m_Chain.Spectrum(channel)) spectrum->ApplyScaling(frame.m_Scaling[channel], load);
+}
+
+// The compensation file of the channels (0 left, 1 right, 2 both), enabled and applied.
+DdeAction CompensationFileAction(int channels) {
+    return [channels](CMainFrame& frame, const DdeArgument& argument) {
+        const auto path = DdeFileName(argument.Text(), GetFolder(frame.m_DataPaths, kMicCompFolder));
+        if (!path) return DdeAnswer::Refused;
+        for (int c = 0; c < 2; ++c) {
+            if (channels != 2 && channels != c) continue;
+            frame.m_Scaling[c].MicCompEnable = 1;
+            SetFixedText(frame.m_Scaling[c].MicCompFilename, *path);
+        }
+        for (int c = 0; c < 2; ++c)
+            if (channels == 2 || channels == c) ApplyCompensation(frame, c, true);
+        return DdeAnswer::Ack;
+    };
+}
+
+// One channel's compensation switched (the other's too unless independent) and applied to that
+// channel's spectrum: loaded anew when switched on, kept as it is when switched off.
+DdeAction CompensationSwitchAction(int channel, bool on) {
+    return [channel, on](CMainFrame& frame, const DdeArgument&) {
+        frame.m_Scaling[channel].MicCompEnable = on ? 1 : 0;
+        if (!Independent(frame)) frame.m_Scaling[1 - channel].MicCompEnable = on ? 1 : 0;
+        ApplyCompensation(frame, channel, on);
+        return DdeAnswer::Ack;
+    };
+}
+
+// Both channels' compensation switched; applied to both spectra when `apply`.
+DdeAction CompensationBothAction(bool on, bool apply) {
+    return [on, apply](CMainFrame& frame, const DdeArgument&) {
+        for (ScalingSettings& scaling : frame.m_Scaling) scaling.MicCompEnable = on ? 1 : 0;
+        if (apply)
+            for (int c = 0; c < 2; ++c) ApplyCompensation(frame, c, on);
+        return DdeAnswer::Ack;
+    };
+}
+
+DdeAction TriggerEnableAction(uint8_t enable) {
+    return [enable](CMainFrame& frame, const DdeArgument&) {
+        frame.m_Trigger.Enable = enable;
+        if (frame.m_pStatusbar) frame.m_pStatusbar->Refresh(2);
+        return DdeAnswer::Ack;
+    };
+}
+
+DdeAction TriggerModeAction(int32_t mode) {
+    return [mode](CMainFrame& frame, const DdeArgument&) {
+        frame.m_Trigger.Mode = mode;
+        return DdeAnswer::Ack;
+    };
+}
+
+}  // namespace
+
+void BindDdeScalingCommands(DdeCommandBindings& commands) {
+    // ---- scales, octave bands, weightings, spectral density type
+    for (const ScalingCommand& command : kScalingCommands) {
+        commands.Bind(command.row, command.text, [command](CMainFrame& frame, const DdeArgument& argument) {
+            SetScaling(frame, command.side, command.field, command.read(argument), command.unchangedDoesNothing);
+            return DdeAnswer::Ack;
+        });
+    }
+    // ---- spectral density on and off; switching it on for the right channel applies in mono too
+    for (const DensityCommand& command : kDensityCommands) {
+        commands.Bind(command.row, command.text, [command](CMainFrame& frame, const DdeArgument&) {
+            SetScaling(frame, command.side, &ScalingSettings::SpectralDensityFlag, uint16_t(command.flag), false,
+                       command.flag == 1);
+            return DdeAnswer::Ack;
+        });
+    }
+
+    // ---- microphone compensation
+    commands.Bind(142, "[Set Mic Compensation File ", CompensationFileAction(2));
+    commands.Bind(143, "[Set Left Mic Compensation File", CompensationFileAction(0));
+    commands.Bind(144, "[Set Right Mic Compensation File", CompensationFileAction(1));
+    commands.Bind(145, "[Enable Mic Compensation]", CompensationBothAction(true, false));
+    commands.Bind(146, "[Enable Left Mic Compensation]", CompensationSwitchAction(0, true));
+    commands.Bind(147, "[Enable Right Mic Compensation]", CompensationSwitchAction(1, true));
+    commands.Bind(148, "[Disable Mic Compensation]", CompensationBothAction(false, true));
+    commands.Bind(149, "[Disable Left Mic Compensation]", CompensationSwitchAction(0, false));
+    commands.Bind(150, "[Disable Right Mic Compensation]", CompensationSwitchAction(1, false));
+    commands.Bind(151, "[MicCompensation Enable]", CompensationBothAction(true, true));
+    commands.Bind(152, "[MicCompensation Disable]", CompensationBothAction(false, true));
+
+    // ---- trigger
+    commands.Bind(153, "[Trigger On]", TriggerEnableAction(1));
+    commands.Bind(154, "[Trigger Off]", TriggerEnableAction(0));
+    commands.Bind(155, "[Trigger ReArm On]", TriggerModeAction(kTriggerModeRearm));
+    commands.Bind(156, "[Trigger ReArm Off]", TriggerModeAction(kTriggerModeRunOnce));
+    commands.Bind(157, "[Trigger Threshold ", [](CMainFrame& frame, const DdeArgument& argument) {
+        frame.m_Trigger.Threshold = float(std::clamp(argument.Integer(), 0, 100));
+        return DdeAnswer::Ack;
+    });
+}

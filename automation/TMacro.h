@@ -21,8 +21,9 @@ public:
     // Loads a macro file (a bare name lies in the macro folder); reports a failure itself and
     // gives false.
     bool LoadFile(const std::string& path);
-    // Starts the loaded macro.
+    // Starts the loaded macro; stops the running one.
     void OnRun();
+    void OnStop();
     // False when the user refuses to close the window (a macro runs, or its file is unsaved).
     bool QueryClose();
 

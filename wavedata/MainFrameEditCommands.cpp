@@ -177,16 +177,13 @@ void CMainFrame::PasteAtPosition(bool insert) {
     RefreshViewsAfterEdit(true);
 }
 
-void CMainFrame::PasteAsCurrentWave() {
-    int kind = 0;
-    int channel = 0;
-    if (!GetActivePlotKind(&kind, &channel)) return;
+TWaveFile* CMainFrame::WaveFromClipboard() const {
     std::vector<uint8_t> image;
     {
         platform::ClipboardSession clipboard;
-        if (!clipboard.IsOpen() || !clipboard->HasData(platform::kClipboardWave)) return;
+        if (!clipboard.IsOpen() || !clipboard->HasData(platform::kClipboardWave)) return nullptr;
         auto data = clipboard->GetData(platform::kClipboardWave);
-        if (!data) return;
+        if (!data) return nullptr;
         image = std::move(*data);
     }
     const std::string tempFolder = GetFolder(m_DataPaths, kTempFolder);
@@ -194,7 +191,7 @@ void CMainFrame::PasteAsCurrentWave() {
     if (path.empty() || !WriteWholeFile(path, image)) {
         if (!path.empty()) platform::DeleteFile(path);
         platform::ShowErrorMessage(FormatWithName(kPasteFileFailed, tempFolder));
-        return;
+        return nullptr;
     }
     // The temporary file is the new wave's own: in file mode it is the working file, which the
     // first save moves to the chosen name, and in memory mode it has been read.
@@ -202,13 +199,22 @@ void CMainFrame::PasteAsCurrentWave() {
     if (wave->m_bError || wave->m_Mode == TWaveFile::kMemoryMode) platform::DeleteFile(path);
     if (wave->m_bError) {
         delete wave;
-        return;
+        return nullptr;
     }
     wave->m_bNew = wave->m_Mode == TWaveFile::kFileMode ? 1 : 0;
     wave->m_FileName.clear();
     wave->m_bUnnamed = 1;
     wave->m_bModified = 1;
     wave->Rewind();
+    return wave;
+}
+
+void CMainFrame::PasteAsCurrentWave() {
+    int kind = 0;
+    int channel = 0;
+    if (!GetActivePlotKind(&kind, &channel)) return;
+    TWaveFile* wave = WaveFromClipboard();
+    if (!wave) return;
     m_pWaveFile = wave;
     m_FftSettings.Format = wave->m_Format;
 

@@ -228,26 +228,30 @@ bool CMainFrame::SaveWaveAs() {
         return false;
     }
     const std::string path = AskWaveFileName("Save Wave File", true);
-    bool saved = false;
-    if (!path.empty()) {
-        const SaveState before{m_pWaveFile->m_FileName, m_pWaveFile->m_bUnnamed, std::string(FixedText(m_OpenFileName))};
-        const uint8_t modified = m_pWaveFile->m_bModified;
-        SetFolder(m_WorkingDataPaths, kWaveFolder, ExtractFolder(path));
-        if (path.size() <= kMaxPathChars) {
-            SetFixedText(m_OpenFileName, path);
-            m_pWaveFile->SetFileName(path);
-            saved = SaveCurrentWave();
-        }
-        if (!saved) {
-            // The wave keeps its edits, its name and its changed state.
-            Tell(SaveFailedText(kSaveAsFailed, path, m_pWaveFile), MessageBoxIcon::Error);
-            m_pWaveFile->m_FileName = before.fileName;
-            m_pWaveFile->m_bUnnamed = before.unnamed;
-            m_pWaveFile->m_bModified = modified;
-            SetFixedText(m_OpenFileName, before.remembered);
-        }
-    }
+    const bool saved = !path.empty() && SaveWaveUnder(path);
     UpdateTitle();
+    return saved;
+}
+
+bool CMainFrame::SaveWaveUnder(const std::string& path) {
+    if (!m_pWaveFile) return false;
+    const SaveState before{m_pWaveFile->m_FileName, m_pWaveFile->m_bUnnamed, std::string(FixedText(m_OpenFileName))};
+    const uint8_t modified = m_pWaveFile->m_bModified;
+    SetFolder(m_WorkingDataPaths, kWaveFolder, ExtractFolder(path));
+    bool saved = false;
+    if (path.size() <= kMaxPathChars) {
+        SetFixedText(m_OpenFileName, path);
+        m_pWaveFile->SetFileName(path);
+        saved = SaveCurrentWave();
+    }
+    if (!saved) {
+        // The wave keeps its edits, its name and its changed state.
+        Tell(SaveFailedText(kSaveAsFailed, path, m_pWaveFile), MessageBoxIcon::Error);
+        m_pWaveFile->m_FileName = before.fileName;
+        m_pWaveFile->m_bUnnamed = before.unnamed;
+        m_pWaveFile->m_bModified = modified;
+        SetFixedText(m_OpenFileName, before.remembered);
+    }
     return saved;
 }
 

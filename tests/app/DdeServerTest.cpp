@@ -244,8 +244,8 @@ TEST_F(DdeServerTest, ServesTheDataTopicInAnyCaseAndAnswersWildConnectsAndItems)
     EXPECT_EQ(Topic("StartAdvise", {"Nonsense"}), "Error org.quorvia_kv.Quorvex.Dde.Error.UnknownItem");
     EXPECT_EQ(Topic("Request", {"Peak Frequency"}), "Error org.quorvia_kv.Quorvex.Dde.Error.NoData");
     EXPECT_EQ(Topic("StopAdvise", {"Nonsense"}), "()");
-    // A command without an action yet is not processed; a poke nobody takes neither.
-    EXPECT_EQ(Topic("Execute", {"'[Run]'"}), "Error org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
+    // A text that is no command is not processed; a poke nobody takes neither.
+    EXPECT_EQ(Topic("Execute", {"'[Run] '"}), "Error org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
     EXPECT_EQ(Topic("Poke", {"TimeSeriesData", "@ay []"}), "Error org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
 
     const std::string wild = "org.quorvia_kv.Quorvex.DdeService.WildConnect";

@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"[Set FFT Size 4096", 31, "409"}, MatchCase{"[FFT Size 1024]", 30, "1024"},
         // the compared part stops before the blank: the argument begins with it
         MatchCase{"[Set Overlay 4]", 79, " 4"}, MatchCase{"[Set Delay -2500]", 66, " -2500"},
+        MatchCase{"[Set Peak Search Bandwidth 500 100]", 56, " 500 100"},
+        MatchCase{"[Set Peak Search Bandwidth]", 56, ""},
         // the longer texts are tried first
         MatchCase{"[Set Overlay Offset 3 250]", 70, " 3 250"}, MatchCase{"[Go To Sample 12]", 13, "12"},
         MatchCase{"[Go To 2.5]", 14, "2.5"},

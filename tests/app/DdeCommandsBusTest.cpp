@@ -1,0 +1,99 @@
+// The commands as another program sends them: gdbus, which no one here wrote, as a child on a
+// session bus of the test's own, the frame offscreen in this process serving it, over a wave that
+// sox made, in Post Process mode.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/DdeCommandFixture.h"
+#include "support/ChildProcess.h"
+#include "support/PrivateSessionBus.h"
+#include "support/RunProgram.h"
+#include "support/ServeUntil.h"
+
+namespace {
+
+constexpr const char* kService = "org.quorvia_kv.Quorvex.Dde.quorvex";
+constexpr const char* kTopic = "/org/quorvia_kv/Quorvex/Dde/Data";
+
+class DdeCommandsBusTest : public DdeCommandFixture {
+protected:
+    void SetUp() override {
+        DdeCommandFixture::SetUp();
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{},
+                                                                   false);
+        ASSERT_TRUE(bus->Running());
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+        frame->StartDdeServer();
+        ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
+    }
+    void TearDown() override {
+        frame->StopDdeServer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bus.reset();
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        DdeCommandFixture::TearDown();
+    }
+    // gdbus's Execute of `command`, run to its end while this thread serves the bus: "" when it
+    // was processed, else the error's name.
+    std::string Send(const std::string& command) {
+        const std::string out = dir.File("gdbus" + std::to_string(++calls) + ".txt");
+        testing_support::ChildProcess client({"/usr/bin/gdbus", "call", "--session", "--dest", kService,
+                                              "--object-path", kTopic, "--method", "org.quorvia_kv.Quorvex.Dde.Execute",
+                                              "'" + command + "'"},
+                                             {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, out, out);
+        EXPECT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(120)));
+        if (client.Wait() == 0) return "";
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string marker = "GDBus.Error:";
+        const std::string all = text.str();
+        const auto at = all.find(marker);
+        if (at == std::string::npos) return all;
+        const auto start = at + marker.size();
+        return all.substr(start, all.find(':', start) - start);
+    }
+
+    std::unique_ptr<testing_support::PrivateSessionBus> bus;
+    int calls = 0;
+};
+
+TEST_F(DdeCommandsBusTest, AClientRunsAndStopsAWaveInPostProcessAndARefusedSizeIsNotProcessed) {
+    const std::string wave = WavePath("tone.wav");
+    ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, "-n", "-r", "48000", "-c", "1", "-b", "16", wave, "synth", "10",
+                                           "sine", "1000"}),
+              0);
+    EXPECT_EQ(Send("[Mode Post Processing]"), "");
+    EXPECT_EQ(frame->m_OperatingMode, kModePostProcess);
+    EXPECT_EQ(Send("[Set FFT Size 4096]"), "");
+    EXPECT_EQ(Send("[Window Hanning]"), "");
+    EXPECT_EQ(Send("[File Open tone.wav]"), "");
+    ASSERT_NE(frame->m_pWaveFile, nullptr);
+    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 480000u);
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
+    EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, 4);
+
+    EXPECT_EQ(Send("[Run]"), "");
+    EXPECT_EQ(frame->m_bRunning, 1);
+    // The acquisition timer's ticks, fired here, analyse the wave block by block.
+    for (int tick = 0; tick < 5; ++tick) frame->OnTimer(kAcquisitionTimer);
+    EXPECT_GT(frame->m_BlocksAnalysed, 0);
+    EXPECT_GT(frame->m_pWaveFile->GetPosition(), 0u);
+    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(Send("[Stop]"), "");
+    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+
+    EXPECT_EQ(Send("[Set FFT Size 1000]"), "org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
+    EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+}  // namespace
