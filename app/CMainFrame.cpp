@@ -5,6 +5,7 @@
 
 #include "platform/core/FixedText.h"
 #include "platform/core/SystemFolders.h"
+#include "platform/ui/PrinterSetup.h"
 #include "wavedata/TWaveFile.h"
 
 CMainFrame::CMainFrame() {
@@ -54,8 +55,10 @@ CMainFrame::~CMainFrame() {
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
     DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records
-    // The RT-60 window stops the frame's ports that use its buffers: before the ports go.
+    // The RT-60 and THD-versus-frequency windows stop the frame's ports that use their buffers:
+    // before the ports go.
     DestroyUtilityWindow(kSlotReverb);
+    DestroyUtilityWindow(kSlotThdVsFrequency);
     StopDataLogging();
     StopDdeServer();
     FreeProcessingChain();
@@ -67,5 +70,7 @@ CMainFrame::~CMainFrame() {
     WriteConfigFile(std::string(FixedText(m_StartupConfigPath)));
     CloseDaqLink();
     RemoveCalibrationContext();
+    delete m_pPrinterSetup;  // the printer setup lives for the run only
+    m_pPrinterSetup = nullptr;
     ReleaseWindow();
 }

@@ -675,6 +675,24 @@ public:
     // ==== menu check marks (app/MainFrameMenuChecks.cpp)
     // The Utilities menu: the generator, its channel lock and every utility window that is open.
     void UpdateUtilityMenuChecks();
+    // The View menu: the three bars by their flags, each plot toolbar by its ShowToolbar (the
+    // left or the right one for the kinds with two).
+    void UpdateBarMenuChecks();
+
+    // ==== the View menu's bar and strip toggles (app/MainFrameBars.cpp)
+    // Commands 57808 to 57810: the flag inverted, the bar shown or hidden, the frame laid out
+    // again (a hidden bar takes no room), the checks.
+    void OnMainToolbar();
+    void OnSecondaryToolbar();
+    void OnLowerStatusbar();
+    void ToggleBar(uint8_t& flag, int barId);
+    // Commands 57838 to 57842: the kind's ShowToolbar flipped (for the kinds with two channels:
+    // both shown when neither was, else both hidden) and each open view of the kind told.
+    void OnTimeSeriesToolbar();
+    void OnSpectrumToolbar();
+    void OnPhaseToolbar();
+    void OnSpectrogramToolbar();
+    void OnSurfaceToolbar();
 
     // ==== calibration capture and the calibration functions' context
     // (analysis/MainFrameCalibration.cpp)
@@ -783,9 +801,7 @@ public:
     float GetFileEndTime(bool withTimeOfDay) const;
 
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
-    void ShowSplash();
     void CreateBarControls();
-    void UpdateBarMenuChecks();
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
@@ -841,12 +857,71 @@ public:
     // open views whose records changed, then the utility windows. Cancel changes nothing.
     void ShowPlotOptions(int kind, int channel);
 
-    // ==== more calls into unbuilt parts, made by the toolbars' buttons
-    // (app/MainFrameStandIns.cpp)
-    // Prints the active plot view; `ask` shows the print and annotation dialogs first.
+    // ==== the Help menu (app/MainFrameHelpCommands.cpp)
+    // The About box as the start-up splash (closing itself after two seconds), when the program
+    // asked for one with m_bShowSplash; frames made by other code show none.
+    void ShowSplash();
+    uint8_t m_bShowSplash = 0;
+    // Command 57784: the About box, kept open until OK; it restarts the command server.
+    void OnAbout();
+    // Commands 57831 (F1), 57862 and 57832: the help's contents, its Getting Started topic
+    // (880) and its search page.
+    void OnHelpContents();
+    void OnGettingStarted();
+    void OnHelpSearch();
+    // Commands 57835 and 57837: readme.txt and disclaim.txt of the documents folder opened by
+    // the desktop.
+    void OnReleaseNotes();
+    void OnLicenseAgreement();
+    void OpenShippedDocument(const std::string& name);
+    // Command 57836: the install ini's [Install] WebSite opened by the desktop; without one the
+    // user is told where to set it.
+    void OnWebSite();
+    // The folder of the documents shipped with the program: <common data>/doc/quorvex.
+    std::string DocumentsFolderPath() const;
+
+    // ==== the data folders and the file I/O options (app/MainFrameFolderCommands.cpp)
+    // Command 57792: the Set Paths dialog over m_DataPaths; OK also resets the working copy,
+    // refills the toolbar's configuration list and writes the program ini file.
+    void OnSetPaths();
+    // Command 57790: stops a run; refused (told) while a wave is open outside Real Time mode;
+    // else the File I/O Options dialog on a copy, kept on OK (written to the ini at exit).
+    void OnFileIoOptions();
+
+    // ==== printing (app/MainFramePrinting.cpp)
+    // Prints the active plot view on one page: header, settings summary, title lines, the
+    // comment block when enabled, and the view between the margins. `ask` shows the print
+    // dialog and then the annotations dialog (Cancel in either prints nothing); without it the
+    // default printer takes the page at once, and with no default printer the user is told and
+    // nothing is printed. A running acquisition stops first; nothing when no plot view is active.
     void PrintActivePlot(bool ask);
-    // Prints a measurement window as the document `document`, with the window's own box drawn by
-    // `extras` below the header.
+    // Command 57782 (Ctrl+P): PrintActivePlot with the dialogs.
+    void OnPrint();
+    // Command 57783: the page-setup dialog on the printer setup held for the run.
+    void OnPrintSetup();
+    // Command 57791: the annotations dialog over m_PrintOptions.
+    void OnPrintAnnotations();
+    // The page elements, each in 9-point Arial on a printer canvas. The comment block raises
+    // m_PrintOptions.MarginBottom by its 1.4 inches; the caller puts it back after the page.
+    void PrintHeader(platform::Canvas& dc);
+    void PrintSettingsSummary(platform::Canvas& dc, int kind, int channel);
+    void PrintAnnotations(platform::Canvas& dc);
+    void PrintCommentBlock(platform::Canvas& dc);
+    // The open view of a kind (1 time series ... 5 3-D surface) and channel; null when closed.
+    TPlotBase* PlotViewOf(int kind, int channel) const;
+    // The printer setup of the run, made (landscape) when first asked for.
+    platform::PrinterSetup& PrinterSetupHeld();
+    // The current wave's metadata text; "" without a wave or metadata.
+    std::string CurrentWaveMetadata() const;
+    // The print and annotations dialogs; false when either was cancelled.
+    bool AskPrintAndAnnotations();
+    // One page named `document` on the held printer, the main window disabled meanwhile: `draw`
+    // puts the frame's elements on it, then `view` prints itself; the bottom margin the comment
+    // block raised is put back.
+    void PrintPage(TPlotBase& view, const char* document, bool selfLayout, const std::function<void(platform::Canvas&)>& draw);
+    // Prints a measurement window as the document `document` after the print and annotations
+    // dialogs: header, title lines, the window's own box drawn by `extras`, the comment block and
+    // the window's plot.
     void PrintUtilityWindow(TPlotBase& view, const char* document,
                             const std::function<void(platform::Canvas&, const PrintOptions&)>& extras);
 

@@ -13,6 +13,7 @@
 #include "platform/audio/SoundDeviceWatch.h"
 #include "platform/ipc/SessionBusName.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/ProgramLauncher.h"
 #include "platform/ui/QtUiServices.h"
 
 namespace {
@@ -31,6 +32,8 @@ CQuorviaApp::~CQuorviaApp() {
     StopWatchingSoundDevices();
     m_pFrame.reset();
     m_BusName.reset();
+    if (m_Help) platform::SetHelpPresenter(nullptr);
+    m_Help.reset();
     m_Ui.reset();
     m_Qt.reset();
 }
@@ -74,6 +77,8 @@ bool CQuorviaApp::InitInstance() {
     // The frame ends the event loop when its window goes, after the close has been agreed.
     QApplication::setQuitOnLastWindowClosed(false);
     m_Ui = std::make_unique<platform::QtUiServices>();
+    m_Help = std::make_unique<platform::DesktopHelpPresenter>();
+    platform::SetHelpPresenter(m_Help.get());
 
     // Qt has taken its own options (-platform, -display, ...) out of the arguments by now.
     std::vector<std::string> arguments;
@@ -82,6 +87,7 @@ bool CQuorviaApp::InitInstance() {
 
     m_pFrame = std::make_unique<CMainFrame>();
     m_pFrame->m_CommandLine = ParseCommandLine(arguments);
+    m_pFrame->m_bShowSplash = 1;  // the program's own start (not one by the session bus) shows it
     if (!m_pFrame->CreateFrameWindow()) {
         m_pFrame.reset();
         return false;

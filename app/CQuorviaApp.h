@@ -13,6 +13,7 @@ class QApplication;
 class QSocketNotifier;
 
 namespace platform {
+class DesktopHelpPresenter;
 class QtUiServices;
 class SessionBusName;
 class SoundDeviceWatch;
@@ -50,6 +51,7 @@ private:
     std::vector<std::string> m_Arguments;  // without the program name
     std::unique_ptr<QApplication> m_Qt;
     std::unique_ptr<platform::QtUiServices> m_Ui;
+    std::unique_ptr<platform::DesktopHelpPresenter> m_Help;  // the help in the desktop's viewer
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<platform::SessionBusName> m_BusName;
     int m_ExitCode = 0;

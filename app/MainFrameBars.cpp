@@ -1,5 +1,6 @@
 // The frame's bars in its main window: the controls they make at window creation, their refresh
-// after a change of operating mode, and what the frame asks of the main toolbar.
+// after a change of operating mode, what the frame asks of the main toolbar, and the View
+// menu's commands that show and hide the bars and the plot views' control strips.
 #include <string>
 
 #include "app/CMainFrame.h"
@@ -9,6 +10,11 @@
 #include "app/FrameLayout.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
+#include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 
 void CMainFrame::CreateBarControls() {
     if (m_pFrameWindow == nullptr) return;
@@ -74,4 +80,63 @@ void CMainFrame::ToolbarClearConfigurationName() {
     } else {
         m_CurrentConfigName[0] = '\0';
     }
+}
+
+// ---- View menu: the three bars and the plot views' control strips
+
+void CMainFrame::ToggleBar(uint8_t& flag, int barId) {
+    flag = flag == 1 ? 0 : 1;
+    if (m_pFrameWindow != nullptr) {
+        m_pFrameWindow->ShowBar(barId, flag == 1);
+        RecalcLayout();
+    }
+    UpdateBarMenuChecks();
+}
+
+void CMainFrame::OnMainToolbar() { ToggleBar(m_bShowToolbar, kMainToolbarId); }
+void CMainFrame::OnSecondaryToolbar() { ToggleBar(m_bShowToolbar2, kSecondaryToolbarId); }
+void CMainFrame::OnLowerStatusbar() { ToggleBar(m_bShowStatusbar, kStatusbarId); }
+
+void CMainFrame::OnTimeSeriesToolbar() {
+    m_SeriesOpts.ShowToolbar = m_SeriesOpts.ShowToolbar == 1 ? 0 : 1;
+    if (m_pSeriesPlot != nullptr) m_pSeriesPlot->ShowControls(m_SeriesOpts.ShowToolbar == 1);
+    UpdateBarMenuChecks();
+}
+
+namespace {
+
+// The one new value of a left and right pair: shown when neither is, else hidden for both.
+template <class Settings>
+uint8_t TogglePair(Settings (&settings)[2]) {
+    const uint8_t show = settings[0].ShowToolbar == 0 && settings[1].ShowToolbar == 0 ? 1 : 0;
+    settings[0].ShowToolbar = settings[1].ShowToolbar = show;
+    return show;
+}
+
+template <class View>
+void ShowStrips(View* (&views)[2], bool show) {
+    for (View* view : views)
+        if (view != nullptr) view->ShowControls(show);
+}
+
+}  // namespace
+
+void CMainFrame::OnSpectrumToolbar() {
+    ShowStrips(m_pSpectraPlot, TogglePair(m_SpectrumOpts) == 1);
+    UpdateBarMenuChecks();
+}
+
+void CMainFrame::OnPhaseToolbar() {
+    ShowStrips(m_pPhasePlot, TogglePair(m_PhaseOpts) == 1);
+    UpdateBarMenuChecks();
+}
+
+void CMainFrame::OnSpectrogramToolbar() {
+    ShowStrips(m_pSpectrogram, TogglePair(m_SpectrogramOpts) == 1);
+    UpdateBarMenuChecks();
+}
+
+void CMainFrame::OnSurfaceToolbar() {
+    ShowStrips(m_pSurfacePlot, TogglePair(m_SurfaceOpts) == 1);
+    UpdateBarMenuChecks();
 }

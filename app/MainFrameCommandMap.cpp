@@ -47,6 +47,15 @@ const FrameCommand kCommandMap[] = {
     {kCmdViewSpectrogram, &CMainFrame::OnViewSpectrogram, nullptr},
     {kCmdViewSurface, &CMainFrame::OnViewSurface, nullptr},
     {kCmdCloseAllPlots, &CMainFrame::OnCloseAllPlots, nullptr},
+    // The bars and the plot views' control strips.
+    {57808, &CMainFrame::OnMainToolbar, nullptr},
+    {57809, &CMainFrame::OnSecondaryToolbar, nullptr},
+    {57810, &CMainFrame::OnLowerStatusbar, nullptr},
+    {57838, &CMainFrame::OnTimeSeriesToolbar, nullptr},
+    {57839, &CMainFrame::OnSpectrumToolbar, nullptr},
+    {57840, &CMainFrame::OnPhaseToolbar, nullptr},
+    {57841, &CMainFrame::OnSpectrogramToolbar, nullptr},
+    {57842, &CMainFrame::OnSurfaceToolbar, nullptr},
     // F5: the Plot Options sheet.
     {kCmdPlotOptions, &CMainFrame::OnPlotOptions, nullptr},
     // The Settings menu: F4, F6 and F9.
@@ -70,6 +79,21 @@ const FrameCommand kCommandMap[] = {
     {kCmdFileExport, &CMainFrame::OnFileExport, nullptr},
     {kCmdFileDecimate, &CMainFrame::OnFileDecimate, nullptr},
     {kCmdFileMerge, &CMainFrame::OnFileMerge, nullptr},
+    // Printing the active view, the printer's page setup, the titles, margins and comments.
+    {57782, &CMainFrame::OnPrint, nullptr},
+    {57783, &CMainFrame::OnPrintSetup, nullptr},
+    {57791, &CMainFrame::OnPrintAnnotations, nullptr},
+    // The Help menu: About, the help pages, the shipped documents and the web site.
+    {57784, &CMainFrame::OnAbout, nullptr},
+    {57831, &CMainFrame::OnHelpContents, nullptr},
+    {57862, &CMainFrame::OnGettingStarted, nullptr},
+    {57832, &CMainFrame::OnHelpSearch, nullptr},
+    {57835, &CMainFrame::OnReleaseNotes, nullptr},
+    {57837, &CMainFrame::OnLicenseAgreement, nullptr},
+    {57836, &CMainFrame::OnWebSite, nullptr},
+    // The data folders and the file I/O options.
+    {57792, &CMainFrame::OnSetPaths, nullptr},
+    {57790, &CMainFrame::OnFileIoOptions, nullptr},
 
     // Edit commands on the current wave; the time-series view's "Save to Wave File...".
     {kCmdEditUndo, &CMainFrame::OnEditUndo, &CMainFrame::OnUpdateEditUndo},
@@ -86,8 +110,10 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditGainAdjust, &CMainFrame::OnEditGainAdjust, &CMainFrame::OnUpdateEditCopy},
     {kCmdEditDcOffset, &CMainFrame::OnEditDcOffset, &CMainFrame::OnUpdateEditCopy},
 
-    // The utility windows built so far: the Leq viewer, the RT-60 window, and closing them all.
+    // The utility windows built so far: the Leq viewer, the THD-versus-frequency and RT-60
+    // windows, and closing them all.
     {57855, &CMainFrame::OnLeq, nullptr},
+    {57818, &CMainFrame::OnThdNVsFrequency, nullptr},
     {57823, &CMainFrame::OnReverberationTime, nullptr},
     {57928, &CMainFrame::OnAlerts, nullptr},
     {57830, &CMainFrame::OnCloseAllUtilities, nullptr},

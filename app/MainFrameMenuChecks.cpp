@@ -1,6 +1,7 @@
-// The check marks of the Utilities menu: each window's command is checked while its window is
-// open, the channel lock by its flag.
+// The check marks of the Utilities menu (each window's command is checked while its window is
+// open, the channel lock by its flag) and of the View menu's bars and plot toolbars.
 #include "app/CMainFrame.h"
+#include "app/StandInCalls.h"
 #include "platform/ui/FrameWindow.h"
 
 void CMainFrame::UpdateUtilityMenuChecks() {
@@ -29,4 +30,20 @@ void CMainFrame::UpdateUtilityMenuChecks() {
     for (const Check& check : checks) window->CheckMenuItem(check.command, check.checked);
     for (int i = 0; i < kAnalysisViewCount; ++i)
         window->CheckMenuItem(kAnalysisViewCommands[i], m_pAnalysisView[i] != nullptr);
+}
+
+void CMainFrame::UpdateBarMenuChecks() {
+    // Tests follow the steps of ApplySettings by this call.
+    NoteStandInCall("UpdateBarMenuChecks");
+    platform::FrameWindow* window = m_pFrameWindow;
+    if (window == nullptr) return;
+    window->CheckMenuItem(57808, m_bShowToolbar == 1);
+    window->CheckMenuItem(57809, m_bShowToolbar2 == 1);
+    window->CheckMenuItem(57810, m_bShowStatusbar == 1);
+    window->CheckMenuItem(57838, m_SeriesOpts.ShowToolbar != 0);
+    auto either = [](const auto& pair) { return pair[0].ShowToolbar != 0 || pair[1].ShowToolbar != 0; };
+    window->CheckMenuItem(57839, either(m_SpectrumOpts));
+    window->CheckMenuItem(57840, either(m_PhaseOpts));
+    window->CheckMenuItem(57841, either(m_SpectrogramOpts));
+    window->CheckMenuItem(57842, either(m_SurfaceOpts));
 }

@@ -21,11 +21,7 @@ void NoteWindowOpen(const CMainFrame& frame, const std::string& call, WindowSlot
 
 }  // namespace
 
-// Will run the About box modally as the start-up splash, closing itself after two seconds.
-void CMainFrame::ShowSplash() {}
 
-// Will set the checks of the bar and plot-toolbar items from the visibility flags.
-void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks"); }
 
 
 // Will destroy the slot's window (a utility window other than the generator, the Leq viewer,
@@ -33,7 +29,6 @@ void CMainFrame::UpdateBarMenuChecks() { NoteStandInCall("UpdateBarMenuChecks");
 // yet, so their pointers are only cleared.
 void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotThdVsFrequency: m_pThdFreq = nullptr; break;
     case kSlotDelayFinder: m_pDelayFinder = nullptr; break;
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     default: break;
@@ -90,9 +85,6 @@ void CMainFrame::OnDataLoggingOff() {
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
 
-// Will toggle the THD+N-versus-frequency window (slot 16).
-void CMainFrame::OnThdNVsFrequency() { NoteWindowOpen(*this, "OnThdNVsFrequency", kSlotThdVsFrequency, 0); }
-
 // Will toggle the delay finder (slot 20); it refuses in mono.
 void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotDelayFinder, 0); }
 
@@ -106,16 +98,6 @@ void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrog
 
 // Will rebuild the channel's 3-D surface from the wave over the range the view shows.
 void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
-
-// Will print a measurement window as its own document: the print and annotation dialogs, the
-// header, the annotations, the window's own box (`extras`), the comment block and the plot.
-void CMainFrame::PrintUtilityWindow(TPlotBase&, const char* document,
-                                    const std::function<void(platform::Canvas&, const PrintOptions&)>&) {
-    NoteStandInCall(std::string("PrintUtilityWindow ") + document);
-}
-
-// Will print the active plot view with its header, settings summary and comment block.
-void CMainFrame::PrintActivePlot(bool ask) { NoteStandInCall(ask ? "PrintActivePlot ask" : "PrintActivePlot"); }
 
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }

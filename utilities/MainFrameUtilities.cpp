@@ -13,6 +13,7 @@
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/CSELView.h"
 #include "utilities/TReverb.h"
+#include "utilities/TTHDFreq.h"
 #include "utilities/UtilityWindowToggle.h"
 
 namespace {
@@ -98,6 +99,12 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
         delete view;
         break;
     }
+    case kSlotThdVsFrequency: {
+        TTHDFreq* view = m_pThdFreq;
+        m_pThdFreq = nullptr;
+        delete view;
+        break;
+    }
     default:
         if (slot == kSlotNoiseFigure || (slot >= kSlotPeakFrequency && slot <= kSlotSinad)) {
             CAnalysisView*& pointer = AnalysisViewPointer(slot);
@@ -114,11 +121,17 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
 bool CMainFrame::QueryCloseUtility(WindowSlot slot) {
     switch (slot) {
     case kSlotReverb: return !m_pReverb || m_pReverb->QueryClose();
+    case kSlotThdVsFrequency: return !m_pThdFreq || m_pThdFreq->QueryClose();
     default: return true;
     }
 }
 
-bool CMainFrame::GetMeasuringUtilityLevel(int, int& level) const {
+bool CMainFrame::GetMeasuringUtilityLevel(int channel, int& level) const {
+    // The THD-versus-frequency run publishes each channel's level while it acquires.
+    if (m_pThdFreq && m_pThdFreq->IsMeasuring() && m_bRunning) {
+        level = m_pThdFreq->LevelMeterValue(channel);
+        return true;
+    }
     // The RT-60 run measures one input, whose level both channels' meters show.
     if (m_pReverb && m_pReverb->IsMeasuring() && m_pReverb->LevelMeterValue() >= 0) {
         level = m_pReverb->LevelMeterValue();

@@ -22,6 +22,7 @@
 #include "platform/core/ConfigNumbers.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
+#include "platform/core/HelpService.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
@@ -319,7 +320,7 @@ void CFilterDialog::OnEditFile() {
         ShowError("The response file " + path + " could not be opened: xdg-open could not be started.");
 }
 
-void CFilterDialog::OnHelp() { platform::OpenHelpTopic(kHelpTopic); }
+void CFilterDialog::OnHelp() { platform::ShowHelpTopic(kHelpTopic); }
 
 // ---------------------------------------------------------------- Start...
 

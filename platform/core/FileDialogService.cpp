@@ -30,4 +30,9 @@ std::string AskOpenFileName(const FileDialogRequest& request) {
     return presenter ? presenter->AskOpenFileName(request) : std::string();
 }
 
+std::string AskFolderName(const std::string& title, const std::string& initialFolder) {
+    FileDialogPresenter* presenter = Current();
+    return presenter ? presenter->AskFolderName(title, initialFolder) : std::string();
+}
+
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// File-name dialogs for pure code. The program binds a presenter that shows the real dialog;
+// File-name and folder dialogs for pure code. The program binds a presenter that shows the real dialog;
 // without one every dialog is cancelled, so nothing blocks without a screen. Tests install a
 // presenter that records the request and answers with a chosen name.
 #include <string>
@@ -22,6 +22,9 @@ public:
     // The chosen full path, or "" when the user cancelled.
     virtual std::string AskSaveFileName(const FileDialogRequest& request) = 0;
     virtual std::string AskOpenFileName(const FileDialogRequest& request) = 0;
+    // An existing folder chosen under `title`, starting in `initialFolder`; "" when cancelled.
+    // A presenter without folder dialogs cancels.
+    virtual std::string AskFolderName(const std::string& /*title*/, const std::string& /*initialFolder*/) { return ""; }
 };
 
 // Installs `presenter` (not owned; nullptr restores the cancelling default); returns the previous.
@@ -29,5 +32,6 @@ FileDialogPresenter* SetFileDialogPresenter(FileDialogPresenter* presenter);
 
 std::string AskSaveFileName(const FileDialogRequest& request);
 std::string AskOpenFileName(const FileDialogRequest& request);
+std::string AskFolderName(const std::string& title, const std::string& initialFolder = "");
 
 }  // namespace platform

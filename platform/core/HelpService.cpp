@@ -30,4 +30,17 @@ void ShowHelpTopic(int contextId) {
     }
 }
 
+void ShowHelpPage(const std::string& page) {
+    HelpPresenter* presenter = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        presenter = g_presenter;
+    }
+    if (presenter) {
+        presenter->ShowPage(page);
+    } else {
+        DebugPrintf("Help page %s\n", page.c_str());
+    }
+}
+
 }  // namespace platform

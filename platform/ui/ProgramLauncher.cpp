@@ -4,7 +4,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/core/MessageBoxService.h"
 #include "platform/core/SystemFolders.h"
 
 namespace platform {
@@ -26,18 +29,36 @@ bool OpenWithDesktop(const std::string& target) {
 }
 
 std::string HelpFilePath() {
-    const std::string program = ProgramFilePath();
-    return program.empty() ? std::string() : program + ".html";
+    const std::string shared = CommonDataFolder();
+    return shared.empty() ? std::string() : shared + "/doc/quorvex/quorvex.html";
 }
 
-std::string HelpTopicUrl(int contextId) {
+std::string HelpPageUrl(const std::string& page) {
     const std::string file = HelpFilePath();
     if (file.empty()) return "";
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
-    url.setFragment(QString::number(contextId));
+    url.setFragment(QString::fromStdString(page));
     return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
-bool OpenHelpTopic(int contextId) { return OpenWithDesktop(HelpTopicUrl(contextId)); }
+std::string HelpTopicUrl(int contextId) { return HelpPageUrl(std::to_string(contextId)); }
+
+bool OpenHelpPage(const std::string& page) { return OpenWithDesktop(HelpPageUrl(page)); }
+
+bool OpenHelpTopic(int contextId) { return OpenHelpPage(std::to_string(contextId)); }
+
+void DesktopHelpPresenter::ShowTopic(int contextId) { ShowPage(std::to_string(contextId)); }
+
+void DesktopHelpPresenter::ShowPage(const std::string& page) {
+    const std::string file = HelpFilePath();
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        // No help text ships with the program yet; say where it is looked for.
+        ShowErrorMessage("Help is not installed: " + (file.empty() ? std::string("the help file") : file) +
+                         " is missing (topic " + page + ").");
+        return;
+    }
+    OpenHelpPage(page);
+}
 
 }  // namespace platform

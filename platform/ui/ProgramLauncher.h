@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/HelpService.h"
+
 namespace platform {
 
 // Starts `program` (a name looked up on PATH, or a path) with `arguments`. False when it could
@@ -20,11 +22,23 @@ bool ProgramOnPath(const std::string& program);
 // for an empty target or one that starts with "-" (xdg-open would take it for an option).
 bool OpenWithDesktop(const std::string& target);
 
-// The help file's name: beside the program file, named after it, with the extension ".html".
+// The help file: "quorvex.html" in the documents folder of the program's shared data,
+// <common data>/doc/quorvex; "" when the program's folder is unknown.
 std::string HelpFilePath();
-// The URL of help topic `contextId`: the help file's, with the topic's number as its fragment.
+// The URL of a help page: the help file's, with the page (a topic's number, "index",
+// "search") as its fragment.
+std::string HelpPageUrl(const std::string& page);
 std::string HelpTopicUrl(int contextId);
-// Opens the help topic in the desktop's viewer. False when the viewer could not be started.
+// Opens the help page in the desktop's viewer. False when the viewer could not be started.
+bool OpenHelpPage(const std::string& page);
 bool OpenHelpTopic(int contextId);
+
+// The program's help: each topic or page opened in the desktop's viewer; while the help file
+// is missing the user is told so instead, with the file and the topic.
+class DesktopHelpPresenter : public HelpPresenter {
+public:
+    void ShowTopic(int contextId) override;
+    void ShowPage(const std::string& page) override;
+};
 
 }  // namespace platform

@@ -24,6 +24,20 @@ std::string QtFileDialogPresenter::AskOpenFileName(const FileDialogRequest& requ
     return Ask(request, false);
 }
 
+std::string QtFileDialogPresenter::AskFolderName(const std::string& title, const std::string& initialFolder) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return "";
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = m_Window;
+    QFileDialog dialog(parent, QString::fromStdString(title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!initialFolder.empty()) dialog.setDirectory(QString::fromStdString(initialFolder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
+    return dialog.selectedFiles().first().toStdString();
+}
+
 std::string QtFileDialogPresenter::Ask(const FileDialogRequest& request, bool save) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return "";

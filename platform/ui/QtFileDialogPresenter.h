@@ -17,6 +17,8 @@ public:
 
     std::string AskSaveFileName(const FileDialogRequest& request) override;
     std::string AskOpenFileName(const FileDialogRequest& request) override;
+    // Qt's folder dialog, which also lets the user make a new folder.
+    std::string AskFolderName(const std::string& title, const std::string& initialFolder) override;
 
     // The request's filter as Qt's dialog takes it.
     static QString FilterText(const std::string& filter);

@@ -108,7 +108,7 @@ const std::map<char, std::vector<const char*>> kLetters = {
     {'f', {".##", ".#.", "###", ".#.", ".#."}},    {'Q', {".##.", "#..#", "#..#", "#.#.", ".#.#"}},
     {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},    {'O', {"###", "#.#", "#.#", "#.#", "###"}},
     {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},    {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
-    {'-', {"...", "...", "###", "...", "..."}},
+    {'-', {"...", "...", "###", "...", "..."}},    {'E', {"###", "#..", "##.", "#..", "###"}},
 };
 
 int TextWidth(const std::string& text) {
@@ -726,6 +726,33 @@ QImage DrawWatermarkLogo() {
     return logo;
 }
 
+// The About box's 500 × 100 logo on white (the tool button turns white into its face colour): a
+// spectrum of bars under a peak-hold line on the left, the product's name beside it, drawn three
+// times the block alphabet's size.
+QImage DrawSplashLogo() {
+    QImage logo(500, 100, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter p(&logo);
+    const QColor navy(30, 50, 110), teal(0, 128, 128), amber(220, 140, 0);
+    Fill(p, 14, 86, 120, 2, navy);
+    std::vector<int> heights;
+    for (int i = 0; i < 20; ++i) heights.push_back(10 + int(std::lround(55 * std::exp(-0.5 * std::pow((i - 6) / 3.0, 2)))) + (i % 3) * 4);
+    Bars(p, 16, 86, heights, 4, teal);
+    Curve(p, 16, 10, 100, [](int i) { return 8 + 22 * std::pow((i - 30) / 70.0, 2); }, amber);
+    auto big = [&](const std::string& text, int x, int y, const QColor& c) {
+        QImage small(TextWidth(text), 10, QImage::Format_RGB32);
+        small.fill(Qt::white);
+        {
+            QPainter s(&small);
+            Text(s, 0, 0, text, c);
+        }
+        p.drawImage(QRect(x, y, small.width() * 3, 30), small);
+    };
+    big("QUORVIA-KV", 160, 18, navy);
+    big("TESMARA", 160, 58, teal);
+    return logo;
+}
+
 // A 32 × 32 cursor from the pixels `draw` sets: black, with a one-pixel white outline so that
 // it shows on any background. The hot spot is stored in the picture as text "x,y".
 QImage DrawCursor(const std::function<void(QPainter&)>& draw, int hotX, int hotY) {
@@ -890,6 +917,7 @@ int main(int argc, char** argv) {
         }
     };
     saveIn(DrawWatermarkLogo(), "pictures", "WATERMARK_LOGO");
+    saveIn(DrawSplashLogo(), "bitmaps", "SPLASH_SCREEN_LOGO");
     saveIn(DrawCursor(PlotCursorShape, 15, 15), "cursors", "PlotCursor");
     saveIn(DrawCursor(TrackingCursorShape, 15, 15), "cursors", "TrackingCursor");
     saveIn(DrawCursor(ZoomCursorShape, 12, 12), "cursors", "ZoomCursor");

@@ -298,8 +298,9 @@ TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
     main.Button(CToolbar::kStopButton)->click();
     EXPECT_EQ(pages, (std::vector<int>{1, 3, 2}));
-    Calls expected = {"PrintActivePlot ask"};
-    expected.insert(expected.end(), kStopCommandCalls.begin(), kStopCommandCalls.end());
+    // The print button (204) prints nothing without an active view; the printing tests press
+    // it with a view active.
+    Calls expected(kStopCommandCalls.begin(), kStopCommandCalls.end());
     EXPECT_EQ(log.Calls(), expected);
     // The spectrum button's command opened the spectrum view (without a main window, a view
     // without a window of its own).

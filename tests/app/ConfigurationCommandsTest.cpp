@@ -16,6 +16,7 @@
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/CSELView.h"
 #include "utilities/TReverb.h"
+#include "utilities/TTHDFreq.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
@@ -338,17 +339,18 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         p.normalPosition = rect;
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
-    // The generator's, the single-value viewers', the Leq, RT-60, noise-figure, cSEL and alerts
-    // viewers' windows are real: they open at their rectangles.
+    // The generator's, the single-value viewers', the Leq, THD-versus-frequency, RT-60,
+    // noise-figure, cSEL and alerts viewers' windows are real: they open at their rectangles.
     constexpr int kGenerator = 10;
     constexpr int kFirstAnalysis = 11;
     constexpr int kLeq = 19;
+    constexpr int kThdFreq = 20;
     constexpr int kReverb = 21;
     constexpr int kNoiseFigure = 23;
     constexpr int kCsel = 26;
     constexpr int kAlerts = 27;
     auto real = [&](int k) {
-        return k == kGenerator || (k >= kFirstAnalysis && k <= kLeq) || k == kReverb || k == kNoiseFigure ||
+        return k == kGenerator || (k >= kFirstAnalysis && k <= kLeq) || k == kThdFreq || k == kReverb || k == kNoiseFigure ||
                k == kCsel || k == kAlerts;
     };
     for (int k = 1; k < 28; ++k)
@@ -373,10 +375,16 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         ASSERT_NE(view, nullptr) << k;
         EXPECT_EQ(view->pos(), QPoint(k * 10, k * 5 + 1)) << k;
     }
-    // Without a main window to hold it the RT-60 window is made without a window of its own.
+    // Without a main window to hold them the THD-versus-frequency and RT-60 windows are made
+    // without windows of their own.
+    ASSERT_NE(frame->m_pThdFreq, nullptr);
+    if (frame->m_pThdFreq->Window()) {
+        EXPECT_EQ(frame->m_pThdFreq->Window()->OuterWindow()->pos(), QPoint(kThdFreq * 10, kThdFreq * 5 + 1));
+    }
     ASSERT_NE(frame->m_pReverb, nullptr);
-    if (frame->m_pReverb->Window())
+    if (frame->m_pReverb->Window()) {
         EXPECT_EQ(frame->m_pReverb->Window()->OuterWindow()->pos(), QPoint(kReverb * 10, kReverb * 5 + 1));
+    }
     ASSERT_NE(frame->m_pNoiseFigureView, nullptr);
     EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
     ASSERT_NE(frame->m_pCselView, nullptr);

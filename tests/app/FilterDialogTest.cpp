@@ -21,6 +21,7 @@
 #include "analysis/TSpectralData.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/FixedText.h"
+#include "platform/core/HelpService.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/ProgramLauncher.h"
 #include "support/StandInOpener.h"
@@ -335,12 +336,18 @@ TEST_F(FilterDialogTest, EditFileOpensTheResolvedResponseFileAsOneArgument) {
     TSpectralData::SetMicCompensationFolder(previousFolder);
 }
 
-TEST_F(FilterDialogTest, HelpOpensTopic780) {
+TEST_F(FilterDialogTest, HelpOpensTopic780InTheProgramsHelp) {
     testing_support::StandInOpener opener;
+    platform::DesktopHelpPresenter help;
+    platform::HelpPresenter* previous = platform::SetHelpPresenter(&help);
+    const std::string file = platform::HelpFilePath();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    WriteAll(file, "<html></html>");
     auto d = Open();
     Button(*d, D::kHelpId)->click();
     EXPECT_EQ(opener.Calls(1), (std::vector<std::vector<std::string>>{{platform::HelpTopicUrl(780)}}));
-    EXPECT_NE(platform::HelpTopicUrl(780).find("/opt/product/bin/quorvex.html#780"), std::string::npos);
+    EXPECT_NE(platform::HelpTopicUrl(780).find("/share/doc/quorvex/quorvex.html#780"), std::string::npos);
+    platform::SetHelpPresenter(previous);
 }
 
 }  // namespace

@@ -10,7 +10,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <unistd.h>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -422,9 +427,32 @@ TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtO
 TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
     frame->OnReverberationTime();
     TReverb* view = frame->m_pReverb;
-    log.Clear();
+    // The print dialog answered with a PDF file, the annotations with OK: one page named after
+    // the window, with the frame's header and the method box.
+    const std::string pdf = (std::filesystem::temp_directory_path() / ("reverb-print-" + std::to_string(::getpid()) + ".pdf")).string();
+    platform::ModalDialogScript previous = platform::SetModalDialogScript([&pdf](QDialog& dialog) {
+        if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setResolution(150);
+            print->printer()->setOutputFileName(QString::fromStdString(pdf));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Accepted);
+    });
     view->OnPrint();
-    EXPECT_EQ(log.Starting("PrintUtilityWindow"), std::vector<std::string>{"PrintUtilityWindow Reverberation Plot"});
+    platform::SetModalDialogScript(std::move(previous));
+    const std::string text = (std::filesystem::temp_directory_path() / ("reverb-print-" + std::to_string(::getpid()) + ".txt")).string();
+    ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdfinfo", pdf}, text), 0);
+    std::ifstream info(text);
+    const std::string infoText{std::istreambuf_iterator<char>(info), {}};
+    EXPECT_NE(infoText.find("Reverberation Plot"), std::string::npos) << infoText;
+    ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdftotext", pdf, text}), 0);
+    std::ifstream printedText(text);
+    const std::string pageText{std::istreambuf_iterator<char>(printedText), {}};
+    EXPECT_NE(pageText.find("Printed By: Quorvia-KV Tesmara"), std::string::npos) << pageText;
+    EXPECT_NE(pageText.find("Extrapolation Method: RT"), std::string::npos) << pageText;
+    std::filesystem::remove(pdf);
+    std::filesystem::remove(text);
 
     // The box on a page of 8.5 × 11 in at 96 pixels an inch: the methods at the margins, framed.
     QImage page(816, 1056, QImage::Format_RGB32);

@@ -18,6 +18,10 @@ for f in lib/libBrindec.so.1 lib/libBrindec.so lib/libTrevlink.so.1 lib/libTrevl
          include/Brindec.h include/Trevlink.h lib/pkgconfig/brindec.pc lib/pkgconfig/trevlink.pc; do
   [ -e "$prefix/usr/$f" ] || fail "missing $f"
 done
+# The documents the Help menu opens.
+for f in share/doc/quorvex/readme.txt share/doc/quorvex/disclaim.txt; do
+  [ -s "$prefix/usr/$f" ] || fail "missing $f"
+done
 [ -L "$prefix/usr/lib/libBrindec.so" ] && [ -L "$prefix/usr/lib/libTrevlink.so" ] || fail "no development links"
 [ "$(readelf -d "$prefix/usr/lib/libBrindec.so.1" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')" = libBrindec.so.1 ] ||
   fail "libBrindec has no SONAME libBrindec.so.1"

@@ -23,6 +23,13 @@ public:
     void QueueAnswer(const std::string& path) { m_Answers.push_back(path); }
     std::string AskSaveFileName(const platform::FileDialogRequest& request) override { return Answer(request, true); }
     std::string AskOpenFileName(const platform::FileDialogRequest& request) override { return Answer(request, false); }
+    // A folder request is recorded with its title and initial folder.
+    std::string AskFolderName(const std::string& title, const std::string& initialFolder) override {
+        platform::FileDialogRequest request;
+        request.title = title;
+        request.initialFolder = initialFolder;
+        return Answer(request, false);
+    }
 
     std::vector<Asked> asked;
 

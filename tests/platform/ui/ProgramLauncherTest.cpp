@@ -54,16 +54,17 @@ TEST(ProgramLauncher, RefusesWhatXdgOpenWouldTakeForAnOptionAndMissingPrograms) 
 TEST(ProgramLauncher, HelpTopicsOpenAsTheHelpFileWithTheTopicAsFragment) {
     testing_support::QtTestApp();
     testing_support::StandInOpener opener;
-    platform::SetProgramFilePathProvider([] { return std::string("/opt/my tools/bin/quorvex"); });
-    EXPECT_EQ(platform::HelpFilePath(), "/opt/my tools/bin/quorvex.html");
-    EXPECT_EQ(platform::HelpTopicUrl(780), "file:///opt/my%20tools/bin/quorvex.html#780");
+    platform::SetCommonDataFolderProvider([] { return std::string("/opt/my tools/share"); });
+    EXPECT_EQ(platform::HelpFilePath(), "/opt/my tools/share/doc/quorvex/quorvex.html");
+    EXPECT_EQ(platform::HelpTopicUrl(780), "file:///opt/my%20tools/share/doc/quorvex/quorvex.html#780");
+    EXPECT_EQ(platform::HelpPageUrl("index"), "file:///opt/my%20tools/share/doc/quorvex/quorvex.html#index");
     EXPECT_TRUE(platform::OpenHelpTopic(780));
-    EXPECT_EQ(opener.Calls(1), (Calls{{"file:///opt/my%20tools/bin/quorvex.html#780"}}));
+    EXPECT_EQ(opener.Calls(1), (Calls{{"file:///opt/my%20tools/share/doc/quorvex/quorvex.html#780"}}));
 
-    platform::SetProgramFilePathProvider([] { return std::string(); });
+    platform::SetCommonDataFolderProvider([] { return std::string(); });
     EXPECT_EQ(platform::HelpTopicUrl(780), "");
-    EXPECT_FALSE(platform::OpenHelpTopic(780)) << "no program file, no help file";
-    platform::SetProgramFilePathProvider({});
+    EXPECT_FALSE(platform::OpenHelpTopic(780)) << "no program folder, no help file";
+    platform::SetCommonDataFolderProvider({});
 }
 
 }  // namespace

@@ -91,6 +91,10 @@ TEST_F(ResourceBitmapsTest, EveryToolbarBitmapLoadsInItsSizeOnTheButtonFaceGrey)
         EXPECT_EQ(image.pixel(e.width - 1, e.height - 1), sunken ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << e.name;
         EXPECT_EQ(image.pixel(sunken ? 1 : e.width - 2, e.height / 2), qRgb(128, 128, 128)) << e.name;
     }
+    // The About box's logo: no button face, a white ground that its button recolours.
+    const QImage logo = platform::LoadResourceBitmap("SPLASH_SCREEN_LOGO");
+    EXPECT_EQ(logo.size(), QSize(500, 100));
+    EXPECT_EQ(logo.pixel(2, 2), qRgb(255, 255, 255));
     EXPECT_TRUE(platform::LoadResourceBitmap("RunGr").isNull());
     EXPECT_TRUE(platform::LoadResourceBitmap("").isNull());
     EXPECT_FALSE(platform::ProgramIcon().isNull());
@@ -114,7 +118,7 @@ TEST_F(ResourceBitmapsTest, CommittedBitmapsAreWhatOurDrawingProgramDraws) {
     const QDir committed(QStringLiteral(QUORVEX_SOURCE_DIR "/resources/bitmaps"));
     const QStringList names = committed.entryList({"*.png"}, QDir::Files, QDir::Name);
     EXPECT_EQ(drawn.entryList({"*.png"}, QDir::Files, QDir::Name), names);
-    EXPECT_EQ(names.size(), int(AllBitmaps().size()));
+    EXPECT_EQ(names.size(), int(AllBitmaps().size()) + 1);  // and the About box's logo
     for (const QString& name : names) {
         const QImage a = QImage(committed.filePath(name)).convertToFormat(QImage::Format_RGB32);
         const QImage b = QImage(drawn.filePath(name)).convertToFormat(QImage::Format_RGB32);

@@ -1,0 +1,50 @@
+// The Help menu: the help pages, the About box (also the start-up splash), the documents shipped
+// with the program and the web site of the install ini.
+#include <filesystem>
+#include <string>
+
+#include "app/CAboutDialog.h"
+#include "app/CMainFrame.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/HelpService.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/core/SystemFolders.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/ProgramLauncher.h"
+
+std::string CMainFrame::DocumentsFolderPath() const { return platform::CommonDataFolder() + "/doc/quorvex"; }
+
+void CMainFrame::ShowSplash() {
+    if (!m_bShowSplash) return;
+    CAboutDialog splash(*this, CAboutDialog::kSplash, m_pFrameWindow);
+    splash.DoModal();
+}
+
+void CMainFrame::OnAbout() {
+    CAboutDialog about(*this, CAboutDialog::kAbout, m_pFrameWindow);
+    about.DoModal();
+}
+
+void CMainFrame::OnHelpContents() { platform::ShowHelpPage("index"); }
+void CMainFrame::OnGettingStarted() { platform::ShowHelpTopic(CAboutDialog::kGettingStartedTopic); }
+void CMainFrame::OnHelpSearch() { platform::ShowHelpPage("search"); }
+
+void CMainFrame::OpenShippedDocument(const std::string& name) {
+    // The path is xdg-open's one argument, whatever blanks the folder holds.
+    platform::OpenWithDesktop(DocumentsFolderPath() + "/" + name);
+}
+
+void CMainFrame::OnReleaseNotes() { OpenShippedDocument("readme.txt"); }
+void CMainFrame::OnLicenseAgreement() { OpenShippedDocument("disclaim.txt"); }
+
+void CMainFrame::OnWebSite() {
+    const std::string ini(FixedText(m_InstallIniPath));
+    const std::string address = ini.empty() ? std::string() : platform::IniFile(ini).ReadString("Install", "WebSite", "");
+    if (address.empty()) {
+        platform::ShowMessageBox("No web site address is set in " + ini + ".", platform::kProductTitle,
+                                 platform::MessageBoxIcon::Error);
+        return;
+    }
+    platform::OpenWithDesktop(address);
+}

@@ -1,0 +1,91 @@
+// The THD-versus-frequency window on a real X server, as a user sees it: two channels of results
+// in two panes with a grid and their curves, then the options dialog, each grabbed from the
+// screen into test-artifacts (thdfreq-panes.png, thdfreq-options.png) and checked for what the
+// user must see there.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/xvfb/ScreenTestSupport.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
+#include "utilities/TTHDFreq.h"
+#include "utilities/ThdFreqFile.h"
+
+namespace {
+
+using ThdFreqScreenTest = screen_test::ScreenTest;
+
+int Count(const QImage& screen, const QRect& r, uint32_t colour) {
+    int n = 0;
+    const QRect clipped = r.intersected(screen.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            n += platform::FromQRgb(screen.pixel(x, y)) == colour;
+    return n;
+}
+
+TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
+    // Thirty-one third-octave steps: THD+N falling from 1 % to 0.01 % and rising again.
+    ThdFreqFileContents c;
+    c.Count = 31;
+    c.StartFreq = 20.0f;
+    c.StopFreq = 20000.0f;
+    c.PlotTop = 10.0f;
+    c.PlotBottom = 0.001f;
+    for (int j = 13; j <= 43; ++j) {
+        const float f = float(std::pow(10.0, 0.1 * j));
+        const float v = float(0.01 * std::pow(10.0, std::abs(j - 28) / 7.5));
+        c.Left.push_back({f, v});
+        c.Right.push_back({f, 2 * v});
+    }
+    const std::string path = dir.File("two.thd");
+    ASSERT_EQ(WriteThdFreqFile(path, c), ThdFreqWriteStatus::Ok);
+
+    CMainFrame frame;
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    frame.m_ThdFreqSettings.PromptToSave = 0;
+    frame.OnCommand(57818);  // Utilities > THD+N vs Frequency
+    TTHDFreq* view = frame.m_pThdFreq;
+    ASSERT_NE(view, nullptr);
+    view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
+    QTest::qWait(200);
+    ASSERT_TRUE(view->LoadFile(path.c_str()));
+    QTest::qWait(300);
+
+    const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
+    std::filesystem::create_directories(artifacts);
+    auto grab = [&](const char* name) { return screen_test::GrabScreen(display, (artifacts / name).string()); };
+    const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
+    const ThdFreqSettings& s = frame.m_ThdFreqSettings;
+    const QImage screen = grab("thdfreq-panes.png");
+    for (const platform::PixelRect& p : {view->m_UpperPaneRect, view->m_LowerPaneRect}) {
+        const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
+        EXPECT_GT(Count(screen, pane, s.LineColor), 300);         // the curve
+        EXPECT_GT(Count(screen, pane, s.GridColor), 2000);        // the grid
+        EXPECT_GT(Count(screen, pane, s.BackgroundColor), pane.width() * pane.height() / 2);
+    }
+
+    std::string title;
+    auto previous = platform::SetModalDialogScript([&](QDialog& dialog) {
+        dialog.show();
+        QTest::qWait(300);
+        title = dialog.windowTitle().toStdString();
+        grab("thdfreq-options.png");
+        dialog.reject();
+        return int(QDialog::Rejected);
+    });
+    view->OnOptions();
+    platform::SetModalDialogScript(previous);
+    EXPECT_EQ(title, "THD+N vs Frequency Options");
+    frame.OnCommand(57818);
+    EXPECT_EQ(frame.m_pThdFreq, nullptr);
+}
+
+}  // namespace
