@@ -12,6 +12,7 @@
 #include "analysis/CalibrationFile.h"
 #include "app/CMainFrame.h"
 #include "utilities/TReverb.h"
+#include "utilities/TTHDFreq.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "automation/TMacro.h"
@@ -109,6 +110,7 @@ void OpenFileOfKind(CMainFrame& frame, OpenKind kind, const std::string& path) {
         return;
     case OpenKind::ThdFreq:
         if (!frame.m_pThdFreq) frame.OnThdNVsFrequency();
+        if (frame.m_pThdFreq) frame.m_pThdFreq->LoadFile(path.c_str());
         return;
     case OpenKind::Filter:
         SetFixedText(frame.m_FilterSettings.FilterFilename, path);

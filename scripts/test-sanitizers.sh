@@ -59,10 +59,14 @@ step() {
   fi
 }
 
+# The sanitizer trees are built to find faults, not to run fast: -O1 with line tables only
+# builds in about half the compiler time of -O2 -g, and the reports still name file and line.
 configure() {
   local dir="$1"
   shift
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    "$@" >/dev/null
 }
 
 # Runs ctest in `dir` on the tests whose program was built there (a tree that builds only some

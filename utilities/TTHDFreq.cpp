@@ -395,9 +395,16 @@ void TTHDFreq::OnSave() {
 }
 
 void TTHDFreq::Print(bool withDialogs) {
-    (void)withDialogs;
-    m_Frame.PrintUtilityWindow(*this, Settings().THD_only ? "THD vs Frequency Plot" : "THD+N vs Frequency Plot",
-                               [](platform::Canvas&, const PrintOptions&) {});
+    const char* document = Settings().THD_only ? "THD vs Frequency Plot" : "THD+N vs Frequency Plot";
+    if (withDialogs) {
+        m_Frame.PrintUtilityWindow(*this, document, {});
+        return;
+    }
+    // Without dialogs (the command server): at once, on the last-used or the default printer.
+    m_Frame.PrintPage(*this, document, false, [this](platform::Canvas& dc) {
+        m_Frame.PrintHeader(dc);
+        m_Frame.PrintAnnotations(dc);
+    });
 }
 
 void TTHDFreq::OnOptions() {

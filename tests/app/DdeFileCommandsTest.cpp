@@ -15,6 +15,8 @@
 #include "app/DdeCommandFixture.h"
 #include "utilities/ReverbFile.h"
 #include "utilities/TReverb.h"
+#include "utilities/TTHDFreq.h"
+#include "utilities/ThdFreqFile.h"
 #include "automation/TMacro.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/FrameWindow.h"
@@ -131,6 +133,15 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
     }
     std::filesystem::create_directories(Folder(kReverbFolder));
     ASSERT_EQ(WriteReverbFile(In(kReverbFolder, "hall.rvb"), slices.data(), 40, 31, 0), ReverbWriteResult::Ok);
+    ThdFreqFileContents thd;
+    thd.Count = 3;
+    thd.StartFreq = 100.0f;
+    thd.StopFreq = 3000.0f;
+    thd.PlotTop = 10.0f;
+    thd.PlotBottom = 0.001f;
+    thd.Left = {{100.0f, 0.5f}, {1000.0f, 0.25f}, {3000.0f, 0.125f}};
+    std::filesystem::create_directories(Folder(kThdFolder));
+    ASSERT_EQ(WriteThdFreqFile(In(kThdFolder, "amp.thd"), thd), ThdFreqWriteStatus::Ok);
     log.Clear();
     for (const char* text : {"[File Open run.mac]", "[File Open hall.rvb]", "[File Open amp.thd]"}) {
         SCOPED_TRACE(text);
@@ -144,7 +155,10 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
     EXPECT_EQ(frame->m_pReverb->m_Data.m_SliceCount, 40);
     EXPECT_EQ(frame->m_pReverb->m_Data.m_BandCount, 31);
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_EQ(log.Starting("OnThdNVsFrequency").size(), 1u);
+    // So does the THD-versus-frequency window with the file's results.
+    ASSERT_NE(frame->m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_pThdFreq->m_Data.m_Count, 3);
+    EXPECT_EQ(frame->m_pThdFreq->m_FileName, In(kThdFolder, "amp.thd"));
     // An open macro window is used as it is; a running macro stops for the new one.
     frame->m_pMacro = new TMacro;
     frame->m_pMacro->m_bRunning = 1;

@@ -115,7 +115,16 @@ protected:
         })) << ReadText(dir.File("err.txt"));
         // The window manager framed it: its frame window is the main window's parent now.
         ASSERT_TRUE(WaitFor([&] { return Xdotool({"windowactivate", "--sync", window}) == 0; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the frame's own moves settle
+        // The frame's own moves settle: the same geometry read five times in a row, 50 ms apart.
+        std::string last;
+        int same = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            Xdotool({"getwindowgeometry", window}, dir.File("geometry.txt"));
+            const std::string now = ReadText(dir.File("geometry.txt"));
+            same = !now.empty() && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        }));
         Xdotool({"key", "--clearmodifiers", "alt+F4"});
         ASSERT_TRUE(WaitFor([&] { return !program.Running(); })) << "the analyzer did not exit";
         EXPECT_EQ(program.Wait(), 0) << ReadText(dir.File("err.txt"));

@@ -19,8 +19,7 @@
 #include "audio/InputRingBuffer.h"
 #include "audio/TASIOSoundPort.h"
 #include "audio/jack/JackTestSupport.h"
-#include "support/ChildProcess.h"
-#include "support/TestTempDir.h"
+#include "audio/jack/OwnJackServer.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -206,13 +205,8 @@ TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
 // stops instead of polling an input that delivers nothing.
 TEST_F(RealPortRunFixture, AServerThatGoesAwayStopsTheFramesRun) {
     const std::string name = "quorvex-frame-gone-" + std::to_string(getpid());
-    testing_support::TestTempDir dir;
-    const std::string log = dir.File("jackd.log");
-    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
-                                        log, log);
-    ASSERT_NE(jackd.Pid(), 0);
-    const std::string failure = jack_test::UseServerOnceUp(name, jackd.Pid(), log);
-    ASSERT_TRUE(failure.empty()) << failure;
+    jack_test::OwnJackServer jackd(name);
+    ASSERT_TRUE(jackd.Failure().empty()) << jackd.Failure();
     MakeFrame(kDriverCallback, 0);
     TSoundInput* input = Start();
     ASSERT_NE(input, nullptr);

@@ -25,9 +25,9 @@
 #include "audio/TASIOSoundPort.h"
 #include "audio/TSoundInput.h"
 #include "audio/jack/JackTestSupport.h"
+#include "audio/jack/OwnJackServer.h"
 #include "platform/core/MainWindow.h"
 #include "platform/ui/QtUiServices.h"
-#include "support/ChildProcess.h"
 #include "support/DcBlockReference.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
@@ -74,11 +74,8 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     // A server of the test's own, synchronous so that a busy machine delays its periods
     // instead of dropping them.
     const std::string server = "quorvex-unattended-" + std::to_string(::getpid());
-    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-S", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
-                                        {}, dir.File("jackd.log"), dir.File("jackd.log"));
-    ASSERT_NE(jackd.Pid(), 0);
-    const std::string failure = jack_test::UseServerOnceUp(server, jackd.Pid(), dir.File("jackd.log"));
-    ASSERT_TRUE(failure.empty()) << failure;
+    jack_test::OwnJackServer jackd(server, {"-S"});
+    ASSERT_TRUE(jackd.Failure().empty()) << jackd.Failure();
 
     platform::QtUiServices ui;  // the real timers of the ports, and the rest of the UI's services
     testing_support::ScriptedMessageBoxPresenter boxes;

@@ -13,7 +13,7 @@
 
 #include "audio/CallbackPortSupport.h"
 #include "audio/jack/JackTestSupport.h"
-#include "support/ChildProcess.h"
+#include "audio/jack/OwnJackServer.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
@@ -147,13 +147,8 @@ TEST_F(JackServerTest, At8000HzAToneOf1kHzIsCapturedAt1kHz) {
 TEST(JackServerOfItsOwn, AServerThatShutsDownStopsTheRunWithAMessage) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     const std::string name = "quorvex-shutdown-" + std::to_string(getpid());
-    testing_support::TestTempDir dir;
-    const std::string log = dir.File("jackd.log");
-    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
-                                        log, log);
-    ASSERT_NE(jackd.Pid(), 0);
-    const std::string failure = jack_test::UseServerOnceUp(name, jackd.Pid(), log);
-    ASSERT_TRUE(failure.empty()) << failure;
+    jack_test::OwnJackServer jackd(name);
+    ASSERT_TRUE(jackd.Failure().empty()) << jackd.Failure();
 
     TSoundInput in(0, kAsioPort);
     ASSERT_TRUE(in.Open(TWaveFormat(48000, 2, 2)));
