@@ -238,8 +238,17 @@ public:
     uint32_t OnDdeExecute(std::string_view data);
     // The text of item `number`; none: no data.
     std::optional<std::string> OnDdeRequest(int number);
-    // Data poked into `item`: 0x8000 taken, 0x4000 busy, 0 not taken.
+    // Data poked into `item` (automation/MainFrameDdePoke.cpp): 0x8000 taken, 0x4000 busy (not
+    // in Real Time mode), 0 not taken. Items are matched ignoring case.
     uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item);
+    // 16-bit values analysed as the newest block (a run is stopped first); twice the FFT size
+    // of them are interleaved left and right.
+    uint32_t PokeTimeSeriesData(const std::optional<std::vector<uint8_t>>& data);
+    // A 2048-byte calibration block: both channels' records, their ratios, the settings applied.
+    uint32_t PokeCalibrationData(const std::optional<std::vector<uint8_t>>& data);
+    // Frames of the analyzer's wave format as a new unnamed current wave (none when the
+    // real-time wave buffer is off).
+    uint32_t PokeWaveData(const std::optional<std::vector<uint8_t>>& data);
     DdeServerState m_DdeServer;
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();

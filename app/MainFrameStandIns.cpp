@@ -5,7 +5,6 @@
 
 #include "app/CMainFrame.h"
 #include "app/StandInCalls.h"
-#include "automation/DdeItemNames.h"
 
 namespace {
 
@@ -33,32 +32,6 @@ void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     default: break;
     }
-}
-
-// Will answer every item of the topic "Data" from the frame's readings. Until then it answers
-// only the items the command server keeps itself: "File Closed" and "Pass String", each emptied
-// as it is read, and "Version Number".
-std::optional<std::string> CMainFrame::OnDdeRequest(int number) {
-    NoteStandInCall("OnDdeRequest " + Text(number));
-    std::string text;
-    switch (number) {
-    case kDdeItemFileClosed:
-        text = m_DdeServer.FileClosedText;
-        m_DdeServer.FileClosedText[0] = '\0';
-        return text;
-    case kDdeItemPassString:
-        text = m_DdeServer.PassStringText;
-        m_DdeServer.PassStringText[0] = '\0';
-        return text;
-    case 58: return std::string("5.3.0.16");
-    default: return std::nullopt;
-    }
-}
-
-// Will take poked time-series blocks, calibration records and wave data.
-uint32_t CMainFrame::OnDdePoke(const std::optional<std::vector<uint8_t>>&, const std::string& item) {
-    NoteStandInCall("OnDdePoke " + item);
-    return 0;
 }
 
 // Will toggle the macro processor window (slot 18), asking it first before it closes.

@@ -351,3 +351,20 @@ bool TSampleBlock::CumulativeSel(uint32_t count)
     m_Calibration.CalRatio = static_cast<float>(m_Calibration.CalRatio / scale);
     return true;
 }
+
+void TSampleBlock::WriteStoredValue(uint32_t i, int32_t value)
+{
+    uint8_t* p = GetSamplePointer(i);
+    if (!p) {
+        return;
+    }
+    if (m_Format.BytesPerSample == 4 && m_Format.IsFloat) {
+        const float f = static_cast<float>(value);
+        std::memcpy(p, &f, 4);
+        return;
+    }
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (uint16_t b = 0; b < m_Format.BytesPerSample && b < 4; ++b) {
+        p[b] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+}

@@ -51,6 +51,10 @@ public:
     uint8_t* GetSamplePointer(uint32_t i) const;
     // Every sample becomes the zero level.
     void FillZero();
+    // Stores `value` unscaled as sample i in the block's own form: 1- and 2-byte samples take
+    // its low bytes, 3-byte samples its 24-bit two's complement, 4-byte integers the value,
+    // float blocks the value as a float. Nothing for i ≥ m_Count.
+    void WriteStoredValue(uint32_t i, int32_t value);
     // Normalised value, or raw − ZeroLevel without normalise. For i ≥ m_Count or without samples:
     // ZeroLevel as a float.
     float ReadSample(uint32_t i, bool normalise) const;

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -33,6 +36,7 @@
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/ServeUntil.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/WaveFileTestSupport.h"
 
 namespace {
 
@@ -331,17 +335,17 @@ TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) 
     auto linked = StartClient({"--connections", "2", "--link", "Pass String", "--events", "4"}, "linked.txt");
     ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("linked.txt", "ready"); }, std::chrono::seconds(120)))
         << ReadText(dir.File("linked.txt.err"));
-    // Nothing is asked for items no one is linked to.
-    log.Clear();
+    // Nothing is asked for items no one is linked to: the "File Closed" text, which a read
+    // empties, stays.
+    SetFixedText(frame->m_DdeServer.FileClosedText, "/data/unasked.txt");
     frame->PostAllDdeAdvise();
-    EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 57"});
+    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "/data/unasked.txt");
 
     // The pass string empties itself as it is read: read once, both clients get it.
     SetFixedText(frame->m_DdeServer.PassStringText, "Batch 4711 done");
-    log.Clear();
     frame->PostDdeAdvise(kDdeItemPassString);
-    EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 57"});
     EXPECT_EQ(FixedText(frame->m_DdeServer.PassStringText), "");
+    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "/data/unasked.txt");
     ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)));
     Lines advises = ClientLines("linked.txt");
     advises.erase(advises.begin());  // "ready"
@@ -359,9 +363,8 @@ TEST_F(DdeServerTest, ClosingTheWaveAdvisesTheFileClosedItem) {
     SetFixedText(frame->m_DdeServer.FileClosedText, "/data/macro-output.txt");
     frame->m_OperatingMode = kModePostProcess;
     frame->m_pWaveFile = new TWaveFile(4800, frame->m_FftSettings.Format, "");
-    log.Clear();
     frame->CloseWaveFile(true);
-    EXPECT_EQ(log.Starting("OnDdeRequest"), Lines{"OnDdeRequest 56"});
+    EXPECT_EQ(FixedText(frame->m_DdeServer.FileClosedText), "") << "read by the post";
     ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)));
     EXPECT_TRUE(ClientSaid("closed.txt", "advise 0 File Closed\t/data/macro-output.txt"));
 }
@@ -442,6 +445,74 @@ TEST_F(DdeServerTest, ABusThatGoesAwayIsToldOnceAtTheNextPostAndTheServerStops) 
     EXPECT_EQ(boxes.Boxes()[0].text, "A critical DDE error has occured.");
     EXPECT_EQ(boxes.Boxes()[0].caption, platform::kProductTitle);
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Information);
+}
+
+}  // namespace
+
+namespace {
+
+// A client linked to the block count and the peak frequencies hears every block of a Post
+// Process run, each number with a decimal point even in a locale that writes a comma.
+class DdeAdviseRunTest : public DdeServerTest {};
+
+TEST_F(DdeAdviseRunTest, EveryBlockOfAPostProcessRunIsAdvisedToALinkedClient) {
+    const std::string temp = dir.File("temp");
+    fs::create_directories(temp);
+    SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
+    const TWaveFormat format = wavetest::Format(48000, 2, 2);
+    std::vector<uint8_t> bytes(480000 * 4);
+    for (uint32_t i = 0; i < 480000; ++i) {
+        const int16_t l = int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * 750.0 * i / 48000.0)));
+        const int16_t r = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * 3000.0 * i / 48000.0)));
+        std::memcpy(&bytes[size_t(i) * 4], &l, 2);
+        std::memcpy(&bytes[size_t(i) * 4 + 2], &r, 2);
+    }
+    const std::string path = dir.File("tones.wav");
+    ASSERT_TRUE(wavetest::MemoryWave(format, bytes, temp, path)->Save());
+
+    frame->m_OperatingMode = kModePostProcess;
+    FftSettings& fft = frame->m_FftSettings;
+    fft.FFTsize = 8192;
+    fft.OverlapPercent = 50;
+    fft.DecimationRatio = 1;
+    fft.AverageBlocks = 1;
+    fft.DelayTimeMsec = 0.0f;
+    frame->m_RunControl.Mode = 0;
+    frame->m_FileIo.WaveFileMode = kWaveFileInRam;
+    SetFixedText(frame->m_OpenFileName, path);
+    ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
+    fft.ChannelProcessing = 2;
+    frame->SetupProcessingChain();
+
+    constexpr int kBlocks = 116;  // (480000 − 8192) ÷ 4096 + 1
+    frame->StartDdeServer();
+    auto linked = StartClient({"--link", "FFT Count", "--link", "Peak Frequency", "--events",
+                               std::to_string(2 * kBlocks)},
+                              "run.txt");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("run.txt", "ready"); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("run.txt.err"));
+
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    frame->OnRun();
+    for (int ticks = 0; frame->IsTimerSet(kAcquisitionTimer) && ticks < 10000; ++ticks) {
+        frame->OnTimer(kAcquisitionTimer);
+        QCoreApplication::processEvents();
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_TRUE(comma) << "no de_DE.UTF-8 locale: the decimal point was not tried against a comma";
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !linked->Running(); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("run.txt.err"));
+
+    Lines counts, peaks;
+    for (const std::string& line : ClientLines("run.txt")) {
+        if (line.rfind("advise 0 FFT Count\t", 0) == 0) counts.push_back(line.substr(19));
+        if (line.rfind("advise 0 Peak Frequency\t", 0) == 0) peaks.push_back(line.substr(24));
+    }
+    ASSERT_EQ(counts.size(), size_t(kBlocks));
+    for (int k = 0; k < kBlocks; ++k) EXPECT_EQ(counts[size_t(k)], std::to_string(k + 1));
+    ASSERT_EQ(peaks.size(), size_t(kBlocks));
+    for (const std::string& peak : peaks) EXPECT_EQ(peak, "750.000000\t3000.000000");
 }
 
 }  // namespace

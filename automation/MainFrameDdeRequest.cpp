@@ -1,0 +1,436 @@
+// The request items of the command server's topic "Data": every reading the frame owns, as
+// text, read at the moment of the request. Nothing is cached or changed, except the two texts
+// ("File Closed", "Pass String") that a read empties and the time segment that "Wave Segment"
+// takes from the time-series view when it has none.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "analysis/LevelConversions.h"
+#include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "automation/DdeItemNames.h"
+#include "automation/DdeItemText.h"
+#include "automation/TMacro.h"
+#include "platform/core/FixedText.h"
+#include "utilities/CLeqAnalysisView.h"
+#include "utilities/TLeqEngine.h"
+#include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+using Text = std::optional<std::string>;
+
+constexpr const char* kVersionNumber = "5.3.0.16";
+
+enum class Column { Value, Phase, PeakHold };
+
+// What every request reads first: channel results A and B of the current channel processing.
+// B exists only in modes 2, 11 and 12, and then the pair items carry both.
+struct Results {
+    TSpectralData* a = nullptr;
+    TSpectralData* b = nullptr;
+    bool stereo() const { return b != nullptr; }
+};
+
+float ColumnValue(const TSpectralData& s, unsigned k, Column column) {
+    switch (column) {
+    case Column::Phase: return s.GetPhase(int(k));
+    case Column::PeakHold: return s.GetPeakHoldValue(k);
+    default: return s.GetValue(k, false);
+    }
+}
+
+// A table of bins first .. last (empty when last lies below first): frequency, A and, when
+// given, B.
+std::string BinTable(const TSpectralData& a, const TSpectralData* b, unsigned first, unsigned last, Column column) {
+    std::string text;
+    if (last < first) return text;
+    text.reserve(std::size_t(last - first + 1) * 40);
+    for (unsigned k = first; k <= last; ++k) {
+        const std::optional<double> right = b ? std::optional<double>(ColumnValue(*b, k, column)) : std::nullopt;
+        AppendDdeTableLine(text, a.BinToFrequency(k), ColumnValue(a, k, column), right);
+    }
+    return text;
+}
+
+struct BinRange {
+    unsigned first = 0;
+    unsigned last = 0;
+};
+
+BinRange FrequencyRange(const TSpectralData& s, float low, float high) {
+    return {s.FrequencyToBin(low), s.FrequencyToBin(high)};
+}
+
+BinRange AnalysedRange(const TSpectralData& s) { return {s.GetFirstBin(), s.GetLastBin()}; }
+
+}  // namespace
+
+// The request's reading of the frame, one item at a time.
+class DdeItemReader {
+public:
+    explicit DdeItemReader(CMainFrame& frame) : f(frame) {
+        const int mode = f.m_FftSettings.ChannelProcessing;
+        r.a = f.GetChannelSpectralData(0);
+        if (mode == 2 || mode == 11 || mode == 12) r.b = f.GetChannelSpectralData(1);
+    }
+
+    Text Read(int number);
+
+private:
+    CMainFrame& f;
+    Results r;
+
+    int BMarkerSet() const { return f.m_FftSettings.IndependentScalingAndCalibration == 1 ? 1 : 0; }
+    std::optional<double> B(double value) const { return r.stereo() ? std::optional<double>(value) : std::nullopt; }
+    Text Pair(double a, double b) const { return DdePairText(a, B(b)); }
+    static Text Int(long value) { return DdeIntegerText(value); }
+
+    // The n-th peak of a result in the peak-search band, whose bins come from result A.
+    void NthPeak(const TSpectralData& s, unsigned n, float* freq, float* level) const {
+        const float low = f.m_DdeServer.PeakSearchLowHz, high = f.m_DdeServer.PeakSearchHighHz;
+        const bool octave = r.a->IsOctaveMode();
+        const unsigned a = octave ? r.a->FrequencyToBand(low) : r.a->FrequencyToNarrowbandBin(low);
+        const unsigned b = octave ? r.a->FrequencyToBand(high) : r.a->FrequencyToNarrowbandBin(high);
+        PeakInBins(s, a, b, n, freq, level);
+    }
+    static void PeakInBins(const TSpectralData& s, unsigned a, unsigned b, unsigned n, float* freq, float* level) {
+        *freq = 0.0f;
+        *level = 0.0f;
+        if (s.IsOctaveMode()) {
+            s.FindNthPeakBand(a, b, freq, level, n);
+        } else {
+            s.FindNthPeakBin(a, b, freq, level, n);
+        }
+    }
+    Text PeakItem(unsigned n, bool level) const {
+        float fa, la, fb = 0.0f, lb = 0.0f;
+        NthPeak(*r.a, n, &fa, &la);
+        if (r.b) NthPeak(*r.b, n, &fb, &lb);
+        return level ? Pair(la, lb) : Pair(fa, fb);
+    }
+
+    float TotalPower(TSpectralData& s, int channel, BinRange range, int weighting) const {
+        const unsigned short db = f.m_Scaling[channel].AmpScaleType == kAmpScaleDb ? 1 : 0;
+        return s.GetTotalPower(range.first, range.last, db, weighting, false);
+    }
+    Text TotalPowerItem(int weighting) const {
+        const float a = TotalPower(*r.a, 0, AnalysedRange(*r.a), weighting);
+        const float b = r.b ? TotalPower(*r.b, 1, AnalysedRange(*r.b), weighting) : 0.0f;
+        return Pair(a, b);
+    }
+    Text MarkedTotalPowerItem(int weighting) const {
+        const float a = TotalPower(*r.a, 0, MarkedRange(*r.a, 0), weighting);
+        const float b = r.b ? TotalPower(*r.b, 1, MarkedRange(*r.b, BMarkerSet()), weighting) : 0.0f;
+        return Pair(a, b);
+    }
+
+    BinRange MarkedRange(const TSpectralData& s, int markerSet) const {
+        const MarkerSettings& m = f.m_Markers[markerSet];
+        return FrequencyRange(s, m.MarkerFreq[0], m.MarkerFreq[1]);
+    }
+    BinRange ZoomedSpectrumRange(const TSpectralData& s, int channel) const {
+        return FrequencyRange(s, f.m_SpectrumOpts[channel].StartFreq, f.m_SpectrumOpts[channel].StopFreq);
+    }
+    BinRange ZoomedPhaseRange(const TSpectralData& s, int channel) const {
+        return FrequencyRange(s, f.m_PhaseOpts[channel].StartFreq, f.m_PhaseOpts[channel].StopFreq);
+    }
+
+    // The two-channel tables: A and, in stereo, B over the range found on A.
+    Text Table(BinRange range, Column column) const { return BinTable(*r.a, r.b, range.first, range.last, column); }
+    // The single-channel tables: result A (channel 0) or B (channel 1) alone; none without B.
+    template <typename RangeOf>
+    Text ChannelTable(int channel, Column column, RangeOf rangeOf) const {
+        TSpectralData* s = channel == 0 ? r.a : r.b;
+        if (!s) return std::nullopt;
+        const BinRange range = rangeOf(*s);
+        return BinTable(*s, nullptr, range.first, range.last, column);
+    }
+
+    Text MarkerAmplitude(int k) const {
+        const bool peakHold = f.m_Markers[0].PeakHoldFlag != 0 && f.m_SpectrumOpts[0].PeakHold != 0;
+        auto value = [&](const TSpectralData& s, int set) {
+            const unsigned bin = s.FrequencyToBin(f.m_Markers[set].MarkerFreq[k]);
+            return peakHold ? s.GetPeakHoldValue(bin) : s.GetValue(bin, false);
+        };
+        return Pair(value(*r.a, 0), r.b ? value(*r.b, BMarkerSet()) : 0.0f);
+    }
+
+    // Items 123 and 124: per channel over its marked range, the peak-hold maximum when that
+    // channel's markers ask for it and its spectrum view holds peaks, else the highest peak.
+    Text MarkedPeakItem(bool level) const {
+        auto one = [&](const TSpectralData& s, int set) {
+            const int view = set;
+            const bool peakHold = f.m_Markers[set].PeakHoldFlag != 0 && f.m_SpectrumOpts[view].PeakHold > 0;
+            const BinRange range = MarkedRange(s, set);
+            if (peakHold) {
+                return level ? s.GetPeakHoldMax(int(range.first), int(range.last))
+                             : s.GetPeakHoldMaxFrequency(int(range.first), int(range.last));
+            }
+            float freq, lev;
+            PeakInBins(s, range.first, range.last, 0, &freq, &lev);
+            return level ? lev : freq;
+        };
+        return Pair(one(*r.a, 0), r.b ? one(*r.b, BMarkerSet()) : 0.0f);
+    }
+
+    // Items 135 to 150: the limit test of result A (channel 0) or B against overlay k (1 to 4)
+    // between that channel's markers 2k−1 and 2k.
+    Text OverlayTest(int channel, bool peakHold, int k) const {
+        TSpectralData* s = channel == 0 ? r.a : r.b;
+        if (!s) return std::nullopt;
+        const MarkerSettings& m = f.m_Markers[channel];
+        unsigned first = s->FrequencyToBin(m.MarkerFreq[2 * k - 2]);
+        unsigned last = s->FrequencyToBin(m.MarkerFreq[2 * k - 1]);
+        if (last < first) std::swap(first, last);
+        return Int(f.TestSpectrumAgainstOverlay(channel, peakHold ? 1 : 0, k, int(first), int(last) + 1));
+    }
+
+    // The time tables of the sample blocks, samples start .. end − 1, three columns when both
+    // blocks are given.
+    std::string BlockTable(const TSampleBlock& left, const TSampleBlock* right, int leftChannel, uint32_t start,
+                           uint32_t end) const {
+        std::string text;
+        if (end <= start) return text;
+        text.reserve(std::size_t(end - start) * 40);
+        for (uint32_t i = start; i < end; ++i) {
+            const double l = Scaled(left.ReadSample(i, true), leftChannel);
+            const std::optional<double> rv = right ? std::optional<double>(Scaled(right->ReadSample(i, true), 1)) : std::nullopt;
+            AppendDdeTableLine(text, left.IndexToSeconds(i), l, rv);
+        }
+        return text;
+    }
+    float Scaled(float v, int channel) const {
+        return DdeTimeSeriesValue(v, f.m_SeriesOpts.AmpScaleType, f.m_Calibration[channel]);
+    }
+    // The zoomed time range of the left block: from the sample of the view's start time up to
+    // the sample of its stop time, and never past the block's last sample.
+    void ZoomedSamples(uint32_t* start, uint32_t* end) const {
+        const TSampleBlock* left = f.m_Chain.Block(0);
+        *start = left->SecondsToIndex(f.m_SeriesOpts.StartTime);
+        *end = std::min(left->SecondsToIndex(f.m_SeriesOpts.StopTime), left->GetOutputCount());
+    }
+    Text TimeSeriesItem(int channels, bool zoomed) const {
+        TSampleBlock* left = f.m_Chain.Block(0);
+        if (!left) return std::nullopt;
+        TSampleBlock* right = f.m_Chain.Block(1);
+        uint32_t start = 0, end = uint32_t(std::max(0, f.m_FftSettings.FFTsize));
+        if (zoomed) ZoomedSamples(&start, &end);
+        if (channels == 2) return BlockTable(*left, right, 0, start, end);
+        TSampleBlock* one = channels == 0 ? left : right;
+        if (!one) return std::nullopt;
+        return BlockTable(*one, nullptr, channels == 0 ? 0 : 1, start, end);
+    }
+
+    // Items 106 to 108: the current wave over the time segment, `channel` 0 or 1, or 2 for all.
+    Text WaveSegmentItem(int channel) {
+        TWaveFile* wave = f.m_pWaveFile;
+        if (!wave) return std::nullopt;
+        const bool stereo = wave->GetChannels() == 2;
+        if (channel == 1 && !stereo) return std::nullopt;
+        DdeServerState& s = f.m_DdeServer;
+        if (!(s.TimeSegmentEnd > s.TimeSegmentStart)) {
+            s.TimeSegmentStart = f.m_SeriesOpts.StartTime;
+            s.TimeSegmentEnd = f.m_SeriesOpts.StopTime;
+        }
+        const uint32_t start = wave->SecondsToFrames(s.TimeSegmentStart);
+        const uint32_t end = wave->SecondsToFrames(s.TimeSegmentEnd);
+        std::string text;
+        if (end <= start) return text;
+        text.reserve(std::size_t(end - start) * 40);
+        for (uint32_t frame = start; frame < end; ++frame) {
+            const int first = channel == 2 ? 0 : channel;
+            const double v = Scaled(wave->ReadSample(frame, first, true), first);
+            const std::optional<double> rv = channel == 2 && stereo
+                                                 ? std::optional<double>(Scaled(wave->ReadSample(frame, 1, true), 1))
+                                                 : std::nullopt;
+            AppendDdeTableLine(text, wave->FramesToSeconds(frame), v, rv);
+        }
+        return text;
+    }
+
+    // Item 42: the level of the mean square of the normalised samples, which already carry
+    // each channel's scale, so no calibration ratio is applied again.
+    Text SegmentPowerItem() const {
+        TWaveFile* wave = f.m_pWaveFile;
+        auto level = [&](int channel) -> double {
+            if (!wave || (channel == 1 && wave->GetChannels() != 2)) return -999.0;
+            const double meanSquare =
+                wave->IntegrateSegment(f.m_DdeServer.TimeSegmentStart, f.m_DdeServer.TimeSegmentEnd, channel);
+            if (!(meanSquare > 0.0)) return -999.0;
+            return LevelToDb(f.m_Calibration[channel], float(std::sqrt(meanSquare)));
+        };
+        return DdePairText(level(0), B(r.stereo() ? level(1) : 0.0), 2);
+    }
+
+    // Items 96 to 105 from the Leq viewer's engines: `index` −1 for all nine results.
+    Text LeqItem(int index) const {
+        if (!f.m_pLeqView) return DdeFixedText(0.0, 2, 6);
+        const TLeqEngine* left = f.m_pLeqView->GetEngine(0);
+        if (!left) return std::string();
+        const TLeqEngine* right = f.m_pLeqView->GetEngine(1);
+        float l[TLeqEngine::kResultCount], rr[TLeqEngine::kResultCount];
+        for (int i = 0; i < TLeqEngine::kResultCount; ++i) {
+            l[i] = left->Result(i);
+            rr[i] = right ? right->Result(i) : 0.0f;
+        }
+        if (index < 0) return DdeLeqText(l, right ? rr : nullptr, TLeqEngine::kResultCount);
+        return DdeLeqText(&l[index], right ? &rr[index] : nullptr, 1);
+    }
+
+    Text WaveSampleItem(int channel) const {
+        const TWaveFile* wave = f.m_pWaveFile;
+        if (!wave || (channel == 1 && wave->GetChannels() != 2)) return std::nullopt;
+        return DdeFixedText(Scaled(wave->ReadSample(wave->GetPosition(), channel, true), channel), 6);
+    }
+
+    const ScalingSettings& Scaling(int channel) const { return f.m_Scaling[channel]; }
+};
+
+Text DdeItemReader::Read(int number) {
+    const FftSettings& fft = f.m_FftSettings;
+    // Items that read no channel result.
+    switch (number) {
+    case 21: return Int(f.m_BlocksAnalysed);
+    case 22: return DdeFixedText(f.GetFilePositionTime(false), 4);
+    case 23: return DdeFixedText(f.m_pWaveFile ? f.m_pWaveFile->GetDuration() : 0.0, 4);
+    case 24: return std::string(f.m_DataLogSettings.Enable ? "1" : "0");
+    case 25: return Int(f.m_SpectrumOpts[0].PeakHold);
+    case 26: return Int(fft.OverlapPercent);
+    case 27: return Int(fft.FFTsize);
+    case 28: return Int(fft.AverageBlocks > 1000 ? 1001 : fft.AverageBlocks);
+    case 29: {
+        char name[64] = {};
+        GetWindowName(fft.SmoothingWindow, name);
+        return std::string(FixedText(name));
+    }
+    case 42: return SegmentPowerItem();
+    case 47: case 48: case 49: break;
+    case 53: return DdeFixedText(f.GetNoiseFigure(), 6);
+    // The delay finder cannot open yet: its delay reads 0.
+    case 54: return DdeFixedText(0.0, 6);
+    case 55: return Int(f.m_pMacro ? (f.m_pMacro->m_bRunning ? 1 : 0) : -1);
+    case kDdeItemFileClosed: {
+        std::string text(FixedText(f.m_DdeServer.FileClosedText));
+        f.m_DdeServer.FileClosedText[0] = '\0';
+        return text;
+    }
+    case kDdeItemPassString: {
+        std::string text(FixedText(f.m_DdeServer.PassStringText));
+        f.m_DdeServer.PassStringText[0] = '\0';
+        return text;
+    }
+    case 58: return std::string(kVersionNumber);
+    case 59: return Int(fft.AverageType);
+    case 60: return Int(fft.AverageMode);
+    case 61: return Int(fft.DecimationRatio);
+    case 62: return Int(f.m_OperatingMode);
+    case 63: case 64: return Int(Scaling(number - 63).AmpScaleType);
+    case 65: case 66: return Int(Scaling(number - 65).FreqScaleType);
+    case 67: case 68: return Int(Scaling(number - 67).StandardWeighting);
+    case 69: case 70: return Int(Scaling(number - 69).SpectralDensityFlag);
+    case 71: case 72: return Int(Scaling(number - 71).SpectralDensityType);
+    case 73: case 74: return Int(Scaling(number - 73).MicCompEnable);
+    case 75: case 76: return std::string(FixedText(Scaling(number - 75).MicCompFilename));
+    case 77: return Int(f.m_GeneratorSettings.Left.SigType);
+    case 78: return Int(f.m_GeneratorSettings.Right.SigType);
+    case 91: return TimeSeriesItem(0, false);
+    case 92: return TimeSeriesItem(1, false);
+    case 93: return f.m_Chain.Block(0) ? TimeSeriesItem(0, true) : std::nullopt;
+    case 94: return f.m_Chain.Block(0) && f.m_Chain.Block(1) ? TimeSeriesItem(1, true) : std::nullopt;
+    case 95: return std::string("N/A");
+    case 96: return LeqItem(-1);
+    case 106: return WaveSegmentItem(2);
+    case 107: return WaveSegmentItem(0);
+    case 108: return WaveSegmentItem(1);
+    case 109: return Int(f.m_OverloadCount[0] > 0 || f.m_OverloadCount[1] > 0 ? 1 : 0);
+    case 110: return Int(f.m_OverloadCount[0]);
+    case 111: case 112: return Int(Scaling(number - 111).TotalPowerWeighting);
+    case 122: return Int(long(fft.Format.SamplingRate));
+    // The THD-versus-frequency window cannot open yet: its items have no data.
+    case 130: case 131: case 132: return std::nullopt;
+    case 133: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetPosition()) : 0);
+    case 134: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetLength()) : 0);
+    case 151: case 152: return WaveSampleItem(number - 151);
+    default: break;
+    }
+    if (number >= 97 && number <= 105) return LeqItem(number - 97);
+    if (number == 12) return TimeSeriesItem(2, false);
+    if (number == 47) {
+        if (!f.m_Chain.Block(0)) return std::nullopt;
+        uint32_t start, end;
+        ZoomedSamples(&start, &end);
+        return BlockTable(*f.m_Chain.Block(0), f.m_Chain.Block(1), 0, start, end);
+    }
+    if (number == 48 || number == 49) return std::nullopt;
+
+    // Every other item reads the channel results.
+    if (!r.a) return std::nullopt;
+    TSpectralData& a = *r.a;
+    auto analysed = [](const TSpectralData& s) { return AnalysedRange(s); };
+    auto zoomedSpectrum = [this](int channel) {
+        return [this, channel](const TSpectralData& s) { return ZoomedSpectrumRange(s, channel); };
+    };
+    auto zoomedPhase = [this](int channel) {
+        return [this, channel](const TSpectralData& s) { return ZoomedPhaseRange(s, channel); };
+    };
+    auto marked = [this](int channel) {
+        const int set = channel == 0 ? 0 : BMarkerSet();
+        return [this, set](const TSpectralData& s) { return MarkedRange(s, set); };
+    };
+    switch (number) {
+    case 0: case 30: return PeakItem(0, false);
+    case 1: case 36: return PeakItem(0, true);
+    case 2: return TotalPowerItem(-1);
+    case 3: case 4: case 5: return TotalPowerItem(number - 2);
+    case 6: return Pair(a.GetThd(), r.b ? r.b->GetThd() : 0.0f);
+    case 7: return Pair(a.GetThdN(), r.b ? r.b->GetThdN() : 0.0f);
+    case 8: return Pair(a.GetImd(), r.b ? r.b->GetImd() : 0.0f);
+    case 9: return Pair(a.GetSnr(), r.b ? r.b->GetSnr() : 0.0f);
+    case 10: return Table(AnalysedRange(a), Column::Value);
+    case 11: return Table(AnalysedRange(a), Column::Phase);
+    case 43: return Table(ZoomedSpectrumRange(a, 0), Column::Value);
+    case 44: return Table(ZoomedPhaseRange(a, 0), Column::Phase);
+    case 45: return Table(MarkedRange(a, 0), Column::Value);
+    case 46: return Table(MarkedRange(a, 0), Column::Phase);
+    case 50: return TotalPowerItem(0);
+    case 51: return Pair(a.GetSinad(), r.b ? r.b->GetSinad() : 0.0f);
+    case 52: return Pair(a.GetSfdr(), r.b ? r.b->GetSfdr() : 0.0f);
+    case 79: case 80: return ChannelTable(number - 79, Column::Value, analysed);
+    case 81: case 82: return ChannelTable(number - 81, Column::Value, zoomedSpectrum(number - 81));
+    case 83: case 84: return ChannelTable(number - 83, Column::Value, marked(number - 83));
+    case 85: case 86: return ChannelTable(number - 85, Column::Phase, analysed);
+    case 87: case 88: return ChannelTable(number - 87, Column::Phase, zoomedPhase(number - 87));
+    case 89: case 90: return ChannelTable(number - 89, Column::Phase, marked(number - 89));
+    case 113: return Table(AnalysedRange(a), Column::PeakHold);
+    case 114: case 115: return ChannelTable(number - 114, Column::PeakHold, analysed);
+    case 116: return Table(ZoomedSpectrumRange(a, 0), Column::PeakHold);
+    case 117: case 118: return ChannelTable(number - 117, Column::PeakHold, zoomedSpectrum(number - 117));
+    case 119: return Table(MarkedRange(a, 0), Column::PeakHold);
+    case 120: case 121: return ChannelTable(number - 120, Column::PeakHold, marked(number - 120));
+    case 123: return MarkedPeakItem(false);
+    case 124: return MarkedPeakItem(true);
+    case 125: return MarkedTotalPowerItem(-1);
+    case 126: return MarkedTotalPowerItem(0);
+    case 127: case 128: case 129: return MarkedTotalPowerItem(number - 126);
+    default: break;
+    }
+    if (number >= 13 && number <= 20) return MarkerAmplitude(number - 13);
+    if (number >= 31 && number <= 35) return PeakItem(unsigned(number - 30), false);
+    if (number >= 37 && number <= 41) return PeakItem(unsigned(number - 36), true);
+    if (number >= 135 && number <= 150) {
+        const int group = (number - 135) / 4;  // left live, left peak hold, right live, right peak hold
+        return OverlayTest(group / 2, group % 2 == 1, (number - 135) % 4 + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CMainFrame::OnDdeRequest(int number) {
+    if (number < 0 || number >= kDdeItemCount) return std::nullopt;
+    return DdeItemReader(*this).Read(number);
+}

@@ -1,0 +1,304 @@
+// The request items read off a frame that analysed one block of a stereo file written by
+// Python's wave module: the tones' frequencies, levels and distortion, the weighted powers, the
+// tables, the settings codes and the segment items, each request's text parsed as a client
+// would parse it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/LevelConversions.h"
+#include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
+#include "app/TestFiles.h"
+#include "app/WaveCommandFixture.h"
+#include "automation/DdeItemNames.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+// The IEC 61672 A-weighting of a frequency, in dB.
+double AWeightingDb(double f) {
+    const double f2 = f * f;
+    const double ra = (std::pow(12194.0, 2) * f2 * f2) /
+                      ((f2 + std::pow(20.6, 2)) * std::sqrt((f2 + std::pow(107.7, 2)) * (f2 + std::pow(737.9, 2))) *
+                       (f2 + std::pow(12194.0, 2)));
+    return 20.0 * std::log10(ra) + 2.0;
+}
+
+// The A-weighted less the flat power of tones of the given amplitudes and frequencies, in dB.
+double WeightedPowerChange(const std::vector<std::pair<double, double>>& tones) {
+    double flat = 0.0, weighted = 0.0;
+    for (const auto& [amplitude, frequency] : tones) {
+        flat += amplitude * amplitude;
+        weighted += amplitude * amplitude * std::pow(10.0, AWeightingDb(frequency) / 10.0);
+    }
+    return 10.0 * std::log10(weighted / flat);
+}
+
+std::vector<double> Numbers(const std::string& line) {
+    std::vector<double> values;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) values.push_back(std::strtod(field.c_str(), nullptr));
+    return values;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class DdeRequestItemsTest : public WaveCommandFixture {
+protected:
+    // The file is written once for every test of the suite.
+    static void SetUpTestSuite() {
+        suiteDir = std::make_unique<testing_support::TestTempDir>();
+        path = suiteDir->File("tones.wav");
+        const std::string rmsFile = suiteDir->File("rms.txt");
+        // Left 0.5 at 750 Hz and 0.05 at 1500 Hz, right 0.25 at 3000 Hz: bins 128, 256 and 512
+        // at 8192 points. Python also gives the rms of each channel from 1 s to 2 s as the
+        // program normalises samples (half the 16-bit range is 32767.5).
+        const std::string script =
+            "import wave, sys, math, struct\n"
+            "rate, n = 48000, 480000\n"
+            "frames = bytearray()\n"
+            "sums = [0.0, 0.0]\n"
+            "for i in range(n):\n"
+            "    t = i / rate\n"
+            "    l = round(32767 * (0.5 * math.sin(2 * math.pi * 750 * t) + 0.05 * math.sin(2 * math.pi * 1500 * t)))\n"
+            "    r = round(32767 * 0.25 * math.sin(2 * math.pi * 3000 * t))\n"
+            "    frames += struct.pack('<hh', l, r)\n"
+            "    if rate <= i < 2 * rate:\n"
+            "        sums[0] += (l / 32767.5) ** 2\n"
+            "        sums[1] += (r / 32767.5) ** 2\n"
+            "w = wave.open(sys.argv[1], 'wb')\n"
+            "w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)\n"
+            "w.writeframes(bytes(frames)); w.close()\n"
+            "print(math.sqrt(sums[0] / rate), math.sqrt(sums[1] / rate))\n";
+        written = testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, path}, rmsFile) == 0;
+        std::istringstream(ReadAll(rmsFile)) >> rms[0] >> rms[1];
+    }
+    static void TearDownTestSuite() { suiteDir.reset(); }
+
+    void SetUp() override {
+        WaveCommandFixture::SetUp();
+        ASSERT_TRUE(written) << "Python could not write " << path;
+
+        FftSettings& fft = frame->m_FftSettings;
+        fft.FFTsize = 8192;
+        fft.OverlapPercent = 50;
+        fft.DecimationRatio = 1;
+        fft.AverageBlocks = 1;
+        fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
+        fft.DelaySamples = 0;
+        fft.DelayTimeMsec = 0.0f;
+        for (int c = 0; c < 2; ++c) {
+            frame->m_Scaling[c].AmpScaleType = kAmpScaleDb;
+            frame->m_Scaling[c].FreqScaleType = kFreqScaleLinear;
+            frame->m_Scaling[c].StandardWeighting = 0;
+            frame->m_Calibration[c].IsEnabled = 0;
+        }
+        frame->m_SeriesOpts.AmpScaleType = 0;
+        frame->m_RunControl.Mode = kRunForFftBlocks;
+        frame->m_RunControl.LimitFFT = 1;
+    }
+
+    // The file opened for Post Process with `mode` as the channel processing, and one block run.
+    void AnalyseOneBlock(uint16_t mode = 2) {
+        frame->m_FileIo.WaveFileMode = kWaveFileInRam;
+        SetFixedText(frame->m_OpenFileName, path);
+        ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
+        frame->m_FftSettings.ChannelProcessing = mode;
+        frame->SetupProcessingChain();
+        frame->OnRun();
+        for (int ticks = 0; frame->IsTimerSet(kAcquisitionTimer) && ticks < 1000; ++ticks)
+            frame->OnTimer(kAcquisitionTimer);
+        ASSERT_EQ(frame->m_BlocksAnalysed, 1);
+    }
+
+    std::optional<std::string> Request(const char* item) {
+        const int number = FindDdeItemNumber(item);
+        EXPECT_GE(number, 0) << item;
+        return frame->OnDdeRequest(number);
+    }
+    std::vector<double> Values(const char* item) {
+        const std::optional<std::string> text = Request(item);
+        EXPECT_TRUE(text) << item;
+        return text ? Numbers(*text) : std::vector<double>{};
+    }
+
+    static inline std::unique_ptr<testing_support::TestTempDir> suiteDir;
+    static inline std::string path;
+    static inline bool written = false;
+    static inline double rms[2] = {};
+};
+
+TEST_F(DdeRequestItemsTest, TheTonesReadAsTheirFrequenciesLevelsAndDistortion) {
+    AnalyseOneBlock();
+    EXPECT_EQ(Request("Peak Frequency").value_or("none"), "750.000000\t3000.000000");
+    EXPECT_EQ(Request("peak1 frequency").value_or("none"), "750.000000\t3000.000000");
+    struct Case {
+        const char* item;
+        double left;
+        double right;
+        double tolerance;
+    } cases[] = {
+        {"Peak Amplitude", 20.0 * std::log10(0.5), 20.0 * std::log10(0.25), 0.05},
+        {"Peak1 Amplitude", 20.0 * std::log10(0.5), 20.0 * std::log10(0.25), 0.05},
+        {"Marker1 Amplitude", 20.0 * std::log10(0.5), 20.0 * std::log10(0.25), 0.05},
+    };
+    frame->m_Markers[0].MarkerFreq[0] = 750.0f;
+    frame->m_Markers[1].MarkerFreq[0] = 3000.0f;
+    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    for (const Case& c : cases) {
+        const std::vector<double> v = Values(c.item);
+        ASSERT_EQ(v.size(), 2u) << c.item;
+        EXPECT_NEAR(v[0], c.left, c.tolerance) << c.item;
+        EXPECT_NEAR(v[1], c.right, c.tolerance) << c.item;
+    }
+    EXPECT_NEAR(Values("Peak2 Frequency").at(0), 1500.0, 1e-3);
+    EXPECT_NEAR(Values("THD").at(0), 10.0, 0.05);
+
+    // Both tones of the left channel and the right one, A-weighted against flat.
+    const std::vector<double> a = Values("Total Power A");
+    const std::vector<double> flat = Values("Total Power Flat");
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(flat.size(), 2u);
+    EXPECT_NEAR(a[0] - flat[0], WeightedPowerChange({{0.5, 750.0}, {0.05, 1500.0}}), 0.1);
+    EXPECT_NEAR(a[1] - flat[1], WeightedPowerChange({{0.25, 3000.0}}), 0.1);
+    EXPECT_NEAR(a[0] - flat[0], -1.04, 0.1);
+    EXPECT_NEAR(a[1] - flat[1], 1.23, 0.1);
+}
+
+TEST_F(DdeRequestItemsTest, TablesHoldALineForEveryBinOrSample) {
+    AnalyseOneBlock();
+    const TSpectralData* left = frame->GetChannelSpectralData(0);
+    ASSERT_NE(left, nullptr);
+    const std::vector<std::string> spectrum = Lines(Request("Spectrum").value_or(""));
+    ASSERT_EQ(spectrum.size(), size_t(left->GetLastBin() - left->GetFirstBin() + 1));
+    size_t loudest = 0;
+    double loudestLevel = -1e9;
+    for (size_t i = 0; i < spectrum.size(); ++i) {
+        const std::vector<double> v = Numbers(spectrum[i]);
+        ASSERT_EQ(v.size(), 3u) << spectrum[i];
+        if (v[1] > loudestLevel) loudestLevel = v[1], loudest = i;
+    }
+    EXPECT_NEAR(Numbers(spectrum[loudest])[0], 750.0, 1e-3);
+    EXPECT_EQ(Request("Phase").value_or("").back(), '\n');
+
+    const std::vector<std::string> series = Lines(Request("Time Series").value_or(""));
+    ASSERT_EQ(series.size(), 8192u);
+    const std::vector<double> at16 = Numbers(series[16]);  // a quarter period of 750 Hz
+    ASSERT_EQ(at16.size(), 3u);
+    EXPECT_NEAR(at16[0], 0.000333, 1e-6);
+    EXPECT_NEAR(at16[1], 50.0 + 5.0 * std::sin(M_PI), 0.01);
+    EXPECT_EQ(series[16].substr(0, 9), "0.000333\t");
+
+    // A stop time far past the block gives no lines past its last sample.
+    frame->m_SeriesOpts.StartTime = 0.0f;
+    frame->m_SeriesOpts.StopTime = 60.0f;
+    EXPECT_EQ(Lines(Request("Zoomed Time Series").value_or("")).size(), 8192u);
+    EXPECT_EQ(Lines(Request("Zoomed Time Series Right").value_or("")).size(), 8192u);
+
+    // Markers the wrong way round mark nothing: an empty text, not no data.
+    frame->m_Markers[0].MarkerFreq[0] = 2000.0f;
+    frame->m_Markers[0].MarkerFreq[1] = 1000.0f;
+    EXPECT_EQ(Request("Marked Spectrum"), std::optional<std::string>(""));
+    frame->m_Markers[0].MarkerFreq[1] = 2000.0f;
+    EXPECT_EQ(Lines(Request("Marked Spectrum Left").value_or("")).size(), 1u);
+}
+
+TEST_F(DdeRequestItemsTest, SettingsAndStatesReadAsTheirCodes) {
+    frame->m_FftSettings.AverageBlocks = 10000000;
+    AnalyseOneBlock();
+    struct Case {
+        const char* item;
+        const char* text;
+    } cases[] = {
+        {"Version Number", "5.3.0.16"},
+        {"Average Size", "1001"},
+        {"Last Logging Time", "N/A"},
+        {"Macro Status", "-1"},
+        {"Mode", "2"},
+        {"FFT Size", "8192"},
+        {"FFT Count", "1"},
+        {"Sampling Rate", "48000"},
+        {"Smoothing Window", "Flattop"},
+        {"Logging Status", "0"},
+        {"Overload Status", "0"},
+        {"Delay Finder", "0.000000"},
+        {"Total Samples", "480000"},
+        {"Total Time", "10.0000"},
+        {"Leq Values", "  0.00"},
+        {"Compare Left Spectrum To Overlay 1", "-1"},
+        {"Brennick Marine Event", nullptr},
+        {"THD vs Frequency", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> text = Request(c.item);
+        if (c.text) {
+            EXPECT_EQ(text.value_or("none"), c.text) << c.item;
+        } else {
+            EXPECT_FALSE(text) << c.item;
+        }
+    }
+    // Every item gives an answer or no data without failing, in order.
+    for (int number = 0; number < kDdeItemCount; ++number) (void)frame->OnDdeRequest(number);
+    EXPECT_FALSE(frame->OnDdeRequest(kDdeItemCount));
+}
+
+TEST_F(DdeRequestItemsTest, OneChannelGivesSingleValuesAndNoRightResults) {
+    AnalyseOneBlock(0);
+    const std::optional<std::string> thd = Request("THD");
+    ASSERT_TRUE(thd);
+    EXPECT_EQ(thd->find('\t'), std::string::npos) << *thd;
+    EXPECT_NEAR(std::strtod(thd->c_str(), nullptr), 10.0, 0.05);
+    EXPECT_EQ(thd->size() - thd->find('.'), 7u) << "six decimals";
+    EXPECT_FALSE(Request("Spectrum Right"));
+    EXPECT_FALSE(Request("Phase Right"));
+    EXPECT_FALSE(Request("Compare Right Spectrum To Overlay 1"));
+    EXPECT_TRUE(Request("Spectrum Left"));
+}
+
+TEST_F(DdeRequestItemsTest, SegmentItemsReadTheWave) {
+    AnalyseOneBlock();
+    // No segment yet: the time-series view's span becomes the segment.
+    frame->m_DdeServer.TimeSegmentStart = frame->m_DdeServer.TimeSegmentEnd = 0.0f;
+    frame->m_SeriesOpts.StartTime = 0.5f;
+    frame->m_SeriesOpts.StopTime = 0.5001f;
+    const std::vector<std::string> lines = Lines(Request("Wave Segment").value_or(""));
+    EXPECT_FLOAT_EQ(frame->m_DdeServer.TimeSegmentStart, 0.5f);
+    EXPECT_FLOAT_EQ(frame->m_DdeServer.TimeSegmentEnd, 0.5001f);
+    const uint32_t end = frame->m_pWaveFile->SecondsToFrames(0.5001f);
+    ASSERT_EQ(lines.size(), size_t(end - 24000));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<double> v = Numbers(lines[i]);
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_NEAR(v[0], (24000.0 + double(i)) / 48000.0, 1e-6);
+        EXPECT_NEAR(v[1], frame->m_pWaveFile->ReadSample(uint32_t(24000 + i), 0, true) * 100.0, 1e-4);
+    }
+    EXPECT_EQ(Lines(Request("Wave Segment Right").value_or("")).size(), lines.size());
+    EXPECT_EQ(Numbers(Lines(Request("Wave Segment Left").value_or("")).at(0)).size(), 2u);
+
+    // The segment's power is the level of the rms Python computed; a calibrated channel's
+    // samples carry its ratio once.
+    frame->m_DdeServer.TimeSegmentStart = 1.0f;
+    frame->m_DdeServer.TimeSegmentEnd = 2.0f;
+    std::vector<double> power = Values("Total Power in Time Segment");
+    ASSERT_EQ(power.size(), 2u);
+    for (int c = 0; c < 2; ++c) EXPECT_NEAR(power[c], LevelToDb(frame->m_Calibration[c], float(rms[c])), 0.01) << c;
+    frame->m_Calibration[0].IsEnabled = 1;
+    frame->m_Calibration[0].CalRatio = 2.0f;
+    frame->m_pWaveFile->SetChannelScales(2.0f, 1.0f);
+    power = Values("Total Power in Time Segment");
+    ASSERT_EQ(power.size(), 2u);
+    EXPECT_NEAR(power[0], LevelToDb(frame->m_Calibration[0], float(2.0 * rms[0])), 0.01);
+}
+
+}  // namespace
