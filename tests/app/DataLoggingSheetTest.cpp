@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <string>
@@ -70,6 +71,7 @@ protected:
 };
 
 TEST_F(DataLoggingSheetTest, WithoutAnyResultOnlyTheFilePageIsShown) {
+    frame->FreeProcessingChain();
     int pages = 0;
     RunSheet([&](Sheet& sheet) {
         pages = sheet.GetPageCount();
@@ -275,7 +277,8 @@ TEST_F(DataLoggingSheetTest, TheFormatDecidesWhatTheFilePageCanEdit) {
             FilePage& page = *sheet.FilePage();
             Check(page, FilePage::kAppendRadio, true);
             Check(page, FilePage::kOverwriteRadio, false);
-            platform::SelectDropListData(page, FilePage::kFormatList, c.format);
+            // As the user picks it: the list tells the page.
+            platform::FindControl<QComboBox>(&page, FilePage::kFormatList)->setCurrentIndex(c.format);
             radios = Enabled(page, FilePage::kAppendRadio);
             names = Enabled(page, FilePage::kRightPickButton);
             overwrite = platform::IsControlChecked(page, FilePage::kOverwriteRadio);
