@@ -7,23 +7,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "ChainFixture.h"
 #include "app/DataPaths.h"
 
 namespace {
-
-void FillWithNoise(CMainFrame& frame) {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> noise(-8000.0f, 8000.0f);
-    for (int c = 0; c < 2; ++c) {
-        TSpectralData* s = frame.m_Chain.Spectrum(c);
-        for (uint32_t i = 0; i < s->m_FftSize; ++i) s->m_pWork[i] = noise(random);
-    }
-    frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, 0.0f);
-}
 
 void BM_LogPerBinItems(benchmark::State& state) {
     bench::ChainSettings settings;
@@ -37,7 +26,7 @@ void BM_LogPerBinItems(benchmark::State& state) {
     }
     const std::filesystem::path folder = pattern;
     const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
-        FillWithNoise(frame);
+        bench::AnalyseNoise(frame);
         SetFolder(frame.m_WorkingDataPaths, kLogFolder, folder.string());
         DataLogSettings& d = frame.m_DataLogSettings;
         d = DataLogSettings::Defaults();
