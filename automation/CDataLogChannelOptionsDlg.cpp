@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,7 @@ void CDataLogChannelOptionsDlg::OnInitDialog() {
          {DialogControlKind::Text, 0,
           "Note:  It is not always possible to meet the desired interval due to the block oriented nature of the "
           "FFT process.  The actual interval will be at least as long as the value entered.",
-          352, 160, 328, 66},
+          352, 160, 328, 72},
          {DialogControlKind::GroupBox, 0, "Logging Threshold Conditions", 340, 242, 352, 142},
          {DialogControlKind::CheckBox, kApplyThresholdBox, "Apply", 352, 264, 100, 22},
          {DialogControlKind::Text, 0, "Threshold type - logging will only occur if condition exceeded", 352, 288,
@@ -69,6 +70,8 @@ void CDataLogChannelOptionsDlg::OnInitDialog() {
          {DialogControlKind::Button, kViewFileButton, "View Output File...", 340, 458, 172, 26},
          {DialogControlKind::Button, kViewFolderButton, "View Data Logging Folder...", 520, 458, 172, 26},
          {DialogControlKind::Text, 0, "* Peak Hold must be enabled", 12, 464, 316, 18}});
+    // The long texts wrap inside their rectangles.
+    for (QLabel* label : findChildren<QLabel*>()) label->setWordWrap(true);
     m_pList = new QTreeWidget(this);
     platform::SetControlId(m_pList, kItemList);
     m_pList->setColumnCount(1);
