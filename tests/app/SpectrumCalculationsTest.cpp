@@ -208,9 +208,9 @@ TEST_F(RelativeLevelReferenceTest, TheBinReadsZeroAndEveryLevelMovesByTheSameSte
     for (unsigned k : {1u, 50u, 99u, 101u, 400u, 4000u})
         EXPECT_NEAR(after[k] - before[k], -before[kToneBin], 0.01f) << "bin " << k;
     const CalibrationSettings& left = frame->m_Calibration[0];
-    EXPECT_EQ(left.IsEnabled, 1);
-    EXPECT_EQ(left.RefUnits, 4);
-    EXPECT_EQ(left.CalVersion, 5100);
+    EXPECT_EQ(int(left.IsEnabled), 1);
+    EXPECT_EQ(int(left.RefUnits), 4);
+    EXPECT_EQ(int(left.CalVersion), 5100);
     EXPECT_STREQ(left.LabelLinear, "Relative Level");
     EXPECT_STREQ(left.LabelLog, "dBr");
 
@@ -228,13 +228,13 @@ TEST_F(RelativeLevelReferenceTest, WithoutIndependentCalibrationBothRecordsTakeT
     const CalibrationSettings& left = frame->m_Calibration[0];
     const CalibrationSettings& right = frame->m_Calibration[1];
     for (const CalibrationSettings* r : {&left, &right}) {
-        EXPECT_EQ(r->IsEnabled, 1);
-        EXPECT_EQ(r->RefType, 1);
-        EXPECT_EQ(r->RefUnits, 4);
+        EXPECT_EQ(int(r->IsEnabled), 1);
+        EXPECT_EQ(int(r->RefType), 1);
+        EXPECT_EQ(int(r->RefUnits), 4);
         EXPECT_STREQ(r->LabelLog, "dBr");
         EXPECT_STREQ(r->LabelLinear, "Relative Level");
     }
-    EXPECT_FLOAT_EQ(left.PctFullScale, leftPct) << "the left record keeps its own level";
+    EXPECT_FLOAT_EQ(float(left.PctFullScale), leftPct) << "the left record keeps its own level";
     EXPECT_NEAR(Values(1)[kToneBin], 0.0f, 0.01f);
 }
 
