@@ -41,6 +41,8 @@ protected:
         std::memcpy(bytes.data(), samples.data(), bytes.size());
         const std::string path = dir.File("impulses.wav");
         ASSERT_TRUE(wavetest::MemoryWave(wavetest::Format(kRate, 1, 2), bytes, temp, path)->Save());
+        // A second wave in one test takes the place of the first, which is closed, not dropped.
+        if (frame->m_pWaveFile) frame->CloseWaveFile(true);
         OpenChanged(path)->m_bModified = 0;
         frame->m_Calibration[0].IsEnabled = 0;
     }
