@@ -1,6 +1,7 @@
 // The data-logging settings pages on a real X server as a user sees them: every control and
 // text whole inside the page, none over another, captions not cut, and the texts drawn.
 #include <QTreeWidget>
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -48,8 +49,19 @@ TEST_F(DataLoggingScreenTest, ChannelPageShowsEveryControlWhole) {
     auto* page = new CDataLogChannelOptionsDlg(0, &c);
     PageWindow host(page);
     const QImage screen = Look(host.window, "data-logging-channel-page");
-    EXPECT_EQ(page->ItemList()->topLevelItem(0)->checkState(0), Qt::Checked);
-    EXPECT_GT(screen.width(), 0);
+    QTreeWidget* list = page->ItemList();
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    // The first item's row is drawn: its text shows in the picture as pixels darker than the
+    // list's background.
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    const QRect onScreen(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    ASSERT_FALSE(onScreen.isEmpty());
+    const QRgb background = screen.pixel(onScreen.right() - 2, onScreen.center().y());
+    int inked = 0;
+    for (int y = onScreen.top(); y <= onScreen.bottom(); ++y)
+        for (int x = onScreen.left(); x <= onScreen.right(); ++x)
+            if (qGray(screen.pixel(x, y)) + 60 < qGray(background)) ++inked;
+    EXPECT_GT(inked, 20) << "no text drawn in the first item's row";
 }
 
 }  // namespace
