@@ -66,12 +66,6 @@ void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPha
 
 
 
-// Will rebuild the channel's spectrogram from the wave over the range the view shows.
-void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
-
-// Will rebuild the channel's 3-D surface from the wave over the range the view shows.
-void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
-
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
 
@@ -94,16 +88,6 @@ void CMainFrame::PlayAlertBeepOnce() { NoteStandInCall("PlayAlertBeepOnce"); }
 // The time-series view's segment analyses report their segment until their parts are built.
 static void NoteSegment(const std::string& call, float start, float end) {
     NoteStandInCall(call + " " + std::to_string(start) + " " + std::to_string(end));
-}
-
-// Will compute the channel's spectrogram of the segment into the view.
-void CMainFrame::RebuildSpectrogramFromWave(float start, float end, int view, bool activate) {
-    NoteSegment("RebuildSpectrogramFromWave " + Text(view) + " " + Text(activate), start, end);
-}
-
-// Will compute the channel's 3-D surface of the segment into the view.
-void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) {
-    NoteSegment("RebuildSurfacePlotFromWave " + Text(view) + " " + Text(activate), start, end);
 }
 
 // Will decode the DTMF tones of the segment.
