@@ -46,7 +46,8 @@ public:
     void RefreshPlot() override {}
 };
 
-// The frame with the wave open for Post Process, both channels analysed; null when it did not open.
+// The frame with the wave open for Post Process and the chain built for it, both channels
+// analysed; null when either failed.
 std::unique_ptr<CMainFrame> FrameWithWave() {
     auto frame = std::make_unique<CMainFrame>();
     bench::Configure(*frame, {8192, 2, 0, 1});
@@ -58,6 +59,9 @@ std::unique_ptr<CMainFrame> FrameWithWave() {
     SetFixedText(frame->m_OpenFileName, TenMinuteFile());
     if (!frame->OpenWaveFileForPostProcessing()) return nullptr;
     frame->m_ViewFactories = {};  // the analyses open no views of their own
+    frame->m_FftSettings.Format = frame->m_pWaveFile->m_Format;
+    frame->SetupProcessingChain();
+    if (!bench::ChainBuilt(*frame, false)) return nullptr;
     return frame;
 }
 
@@ -69,7 +73,7 @@ void OnFreshFrame(benchmark::State& state, Job job) {
         state.PauseTiming();
         auto frame = FrameWithWave();
         if (!frame) {
-            state.SkipWithError("the wave did not open");
+            state.SkipWithError("the wave did not open or the chain was not built");
             break;
         }
         state.ResumeTiming();
