@@ -1,8 +1,6 @@
 // Analyses of a stretch of the open wave instead of a run through it: the average spectrum of
 // a segment and the spectrum of the one block centred on a time. Both run inline on the GUI
 // thread into the chain's own spectra; the average polls for Esc or a click after each block.
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -34,11 +32,7 @@ constexpr unsigned kSegmentAverageBlocks = 1000000;
 // Brings an open view to the front (restoring it when minimised); false when it has no window.
 bool ActivateView(TPlotBase* view) {
     platform::PlotWindow* window = view ? view->Window() : nullptr;
-    QMdiSubWindow* sub = window ? window->SubWindow() : nullptr;
-    if (!sub) return false;
-    if (sub->isMinimized()) sub->showNormal();
-    if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-    return true;
+    return window && window->BringToFront();
 }
 
 // The spectra a segment's blocks go into: the left one, and for a stereo format the right one

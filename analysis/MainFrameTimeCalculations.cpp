@@ -3,8 +3,6 @@
 // stretch into the analysis blocks (which stay replaced until the chain is built again) or works
 // on the blocks the view already shows, and shows the blocks in the view. They run inline on
 // the GUI thread; the envelope and the cSEL poll for Esc between pieces.
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -106,11 +104,7 @@ void CMainFrame::RebindSeriesBlocks() {
 }
 
 void CMainFrame::ActivateTimeSeriesView() {
-    platform::PlotWindow* window = m_pSeriesPlot ? m_pSeriesPlot->Window() : nullptr;
-    QMdiSubWindow* sub = window ? window->SubWindow() : nullptr;
-    if (!sub) return;
-    if (sub->isMinimized()) sub->showNormal();
-    if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    if (platform::PlotWindow* window = m_pSeriesPlot ? m_pSeriesPlot->Window() : nullptr) window->BringToFront();
 }
 
 void CMainFrame::ZoomTimeSeriesFull() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -135,21 +136,27 @@ void TProcessingChain::BuildChannel(int c, const ScalingSettings& scaling, const
     window->ComputeCoefficients();
     m_Window[c] = window;
 
-    auto* spectrum = new TSpectralData(fft, scaling, c, true);
-    spectrum->m_PeakHoldMode = peakHold;
-    spectrum->ResetPeakHold();
+    TSpectralData* spectrum = MakeChannelSpectrum(fft, scaling, c, cal, peakHold).release();
     m_Spectrum[c] = spectrum;
-
-    if (cal.IsEnabled) {
-        m_Block[c]->SetCalibration(&cal);
-        spectrum->SetCalibration(&cal);
-    }
-    spectrum->SetName(std::string(Field(cal.ChannelName)).c_str());
+    if (cal.IsEnabled) m_Block[c]->SetCalibration(&cal);
 }
 
-void TProcessingChain::BuildCombined(const ScalingSettings& scaling, const CalibrationSettings (&calibration)[2]) {
-    const int mode = m_Fft.ChannelProcessing;
-    auto* combined = new TSpectralData(m_Fft, scaling, 0, true);
+std::unique_ptr<TSpectralData> TProcessingChain::MakeChannelSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+                                                                     int channel, const CalibrationSettings& cal,
+                                                                     uint16_t peakHold) {
+    auto spectrum = std::make_unique<TSpectralData>(fft, scaling, channel, true);
+    spectrum->m_PeakHoldMode = peakHold;
+    spectrum->ResetPeakHold();
+    if (cal.IsEnabled) spectrum->SetCalibration(&cal);
+    spectrum->SetName(std::string(Field(cal.ChannelName)).c_str());
+    return spectrum;
+}
+
+std::unique_ptr<TSpectralData> TProcessingChain::MakeCombinedSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+                                                                      const CalibrationSettings (&calibration)[2]) {
+    const int mode = fft.ChannelProcessing;
+    if (fft.Format.NumChannels != 2 || mode < kAverage) return nullptr;
+    auto combined = std::make_unique<TSpectralData>(fft, scaling, 0, true);
     const std::string left(Field(calibration[0].ChannelName));
     const std::string right(Field(calibration[1].ChannelName));
     const char* format = "";
@@ -184,30 +191,33 @@ void TProcessingChain::BuildCombined(const ScalingSettings& scaling, const Calib
         TransferFunctionLabels(mode, calibration, linear, log);
         combined->SetUnitLabels(linear, log);
     }
-    m_Combined = combined;
+    return combined;
+}
+
+std::unique_ptr<TSpectralData> TProcessingChain::MakeCoherenceSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+                                                                       const CalibrationSettings& left) {
+    const int mode = fft.ChannelProcessing;
+    if (fft.Format.NumChannels != 2 || mode < kCoherence || mode > kTransferRightOverLeftCoherence) return nullptr;
+    auto coherence = std::make_unique<TSpectralData>(fft, scaling, 0, true);
+    coherence->SetName("Coherence");
+    const std::string linear(Field(left.LabelLinear));
+    const std::string log(Field(left.LabelLog));
+    coherence->SetUnitLabels(linear.c_str(), log.c_str());
+    return coherence;
 }
 
 void TProcessingChain::Build(const FftSettings& fft, const ScalingSettings (&scaling)[2],
                              const CalibrationSettings (&calibration)[2], const uint16_t (&peakHold)[2]) {
     Free();
     m_Fft = fft;
-    const int mode = fft.ChannelProcessing;
     const bool stereo = fft.Format.NumChannels == 2;
     const bool ownRightPeakHold = fft.IndependentScalingAndCalibration != 0;
 
     BuildChannel(0, scaling[0], calibration[0], peakHold[0]);
     if (stereo) BuildChannel(1, scaling[1], calibration[1], peakHold[ownRightPeakHold ? 1 : 0]);
 
-    if (stereo && mode >= kAverage) BuildCombined(scaling[0], calibration);
-
-    if (stereo && mode >= kCoherence && mode <= kTransferRightOverLeftCoherence) {
-        auto* coherence = new TSpectralData(fft, scaling[0], 0, true);
-        coherence->SetName("Coherence");
-        const std::string linear(Field(calibration[0].LabelLinear));
-        const std::string log(Field(calibration[0].LabelLog));
-        coherence->SetUnitLabels(linear.c_str(), log.c_str());
-        m_Coherence = coherence;
-    }
+    m_Combined = MakeCombinedSpectrum(fft, scaling[0], calibration).release();
+    m_Coherence = MakeCoherenceSpectrum(fft, scaling[0], calibration[0]).release();
     // The frame buffers hold a block and its filter's look-ahead from the start, so that the
     // first block read allocates nothing either.
     for (int c = 0; c < 2; ++c)

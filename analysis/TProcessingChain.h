@@ -17,6 +17,7 @@
 // grows beyond what it held.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "analysis/FftSettings.h"
@@ -142,6 +143,19 @@ public:
         return ViewSecondarySpectrum(m_Fft.ChannelProcessing, m_Fft.IndependentScalingAndCalibration != 0, view);
     }
 
+    // The spectra Build makes, for a computation of a caller's own over the chain's windows (a
+    // view rebuilt from a wave file): a channel's spectrum (named after the channel, calibrated
+    // when its record is enabled, the peak hold empty); the combined result of a two-channel
+    // mode, named, calibrated and labelled by the mode; the coherence result of modes 10 to 12.
+    // Null where the settings' format and mode have no such result.
+    static std::unique_ptr<TSpectralData> MakeChannelSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+                                                              int channel, const CalibrationSettings& calibration,
+                                                              uint16_t peakHold);
+    static std::unique_ptr<TSpectralData> MakeCombinedSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+                                                               const CalibrationSettings (&calibration)[2]);
+    static std::unique_ptr<TSpectralData> MakeCoherenceSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+                                                                const CalibrationSettings& left);
+
     // The linear and dB unit labels of the transfer function of modes 4, 5, 8, 9, 11 and 12,
     // each into a buffer of 60 characters (cut to fit). Nothing for null buffers or other modes.
     static void TransferFunctionLabels(int mode, const CalibrationSettings (&calibration)[2], char* linear, char* log);
@@ -149,7 +163,6 @@ public:
 private:
     void BuildChannel(int channel, const ScalingSettings& scaling, const CalibrationSettings& calibration,
                       uint16_t peakHold);
-    void BuildCombined(const ScalingSettings& scaling, const CalibrationSettings (&calibration)[2]);
     // Decimation, running peaks and the overload rule of the blocks just filled; true when a
     // block is overloaded and its block is to be left out of the transform.
     bool CheckBlocks(int channels, bool* overloaded);

@@ -833,10 +833,6 @@ public:
     void CreateBarControls();
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
-    // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
-    // it shows, when it is open and holds one.
-    void RebuildSpectrogram(int view);
-    void RebuildSurfacePlot(int view) override;
     void ConnectDaqModule();
     void CloseDaqLink();
 
@@ -1245,15 +1241,21 @@ public:
 
     // ==== the time-series view's segment analyses, parts not built yet (app/MainFrameStandIns.cpp);
     // start and end are seconds of the current wave
-    // view 0 or 1; activate brings an open view to the front.
-    void RebuildSpectrogramFromWave(float start, float end, int view, bool activate) override;
-    void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) override;
     void AnalyzeDtmf(float start, float end) override;
     void ShowCalculationResults(float start, float end) override;
     void ConvertToRms(float start, float end) override;
     void ComputePsiT(float start, float end) override;
     void ComputeCrestFactor(float start, float end) override;
     void ExportPeakValues(unsigned channel, float start, float end) override;
+
+    // ==== the spectrogram and 3-D surface views rebuilt from the wave (analysis/MainFrameViewRebuilds.cpp)
+    // [start, end] seconds of the current wave, one block a time step, into view 0 (left) or 1
+    // (right), opened when missing; activate brings an open view to the front.
+    void RebuildSpectrogramFromWave(float start, float end, int view, bool activate) override;
+    void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) override;
+    // The same over the time range the view shows, when it is open and holds one.
+    void RebuildSpectrogram(int view);
+    void RebuildSurfacePlot(int view) override;
 
     // ==== calculations on the time series' data (analysis/MainFrameTimeCalculations.cpp)
     // Each replaces the analysis blocks by the result over [start, end) seconds of the wave (or

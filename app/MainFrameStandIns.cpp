@@ -40,11 +40,7 @@ void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotD
 // Will toggle the phase scope (slot 21); it refuses in mono.
 void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPhaseScope, 0); }
 
-// Will rebuild the channel's spectrogram from the wave over the range the view shows.
-void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
 
-// Will rebuild the channel's 3-D surface from the wave over the range the view shows.
-void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
 
 // Will give the slot's open window (a single-value viewer, the noise-figure viewer, the delay
 // finder, the phase scope, the cSEL or the alerts viewer) the newest block's results.
@@ -59,16 +55,6 @@ void CMainFrame::PlayAlertBeepOnce() { NoteStandInCall("PlayAlertBeepOnce"); }
 // The time-series view's segment analyses report their segment until their parts are built.
 static void NoteSegment(const std::string& call, float start, float end) {
     NoteStandInCall(call + " " + std::to_string(start) + " " + std::to_string(end));
-}
-
-// Will compute the channel's spectrogram of the segment into the view.
-void CMainFrame::RebuildSpectrogramFromWave(float start, float end, int view, bool activate) {
-    NoteSegment("RebuildSpectrogramFromWave " + Text(view) + " " + Text(activate), start, end);
-}
-
-// Will compute the channel's 3-D surface of the segment into the view.
-void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) {
-    NoteSegment("RebuildSurfacePlotFromWave " + Text(view) + " " + Text(activate), start, end);
 }
 
 // Will decode the DTMF tones of the segment.

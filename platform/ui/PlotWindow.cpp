@@ -67,6 +67,14 @@ PlotWindow* PlotWindow::CreateMdiChild(QMdiArea& area, PlotWindowHandler* handle
 
 QMdiSubWindow* PlotWindow::SubWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
+bool PlotWindow::BringToFront() {
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub) return false;
+    if (sub->isMinimized()) sub->showNormal();
+    if (sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    return true;
+}
+
 QWidget* PlotWindow::OuterWindow() {
     QMdiSubWindow* sub = SubWindow();
     return sub ? static_cast<QWidget*>(sub) : this;

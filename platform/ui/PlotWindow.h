@@ -50,6 +50,9 @@ public:
                                       const ScreenRect& rect, const QIcon& icon);
     // The sub-window holding this window; null for a window of its own.
     QMdiSubWindow* SubWindow() const;
+    // The sub-window restored when minimised and made the area's active one; false for a
+    // window outside an MDI area.
+    bool BringToFront();
     // The window to place, title and show: the sub-window, or this one.
     QWidget* OuterWindow();
     // Stops passing events on, hides the window (with its sub-window) and deletes it once

@@ -13,7 +13,6 @@
 #include "analysis/WaveFilterPass.h"
 #include "app/CStatusbar.h"
 #include "app/CancelPollScript.h"
-#include "app/StandInLog.h"
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/FixedText.h"
@@ -153,8 +152,20 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     ActivatePlot(*frame, &spectrogram[0]);
     spectrogram[0].start = 0.5f;
     spectrogram[0].end = 1.5f;
+    // The open views show a range of the wave each: 0.5 … 1.5 s in four steps, 0.25 … 1.25 s in three.
+    frame->m_FftSettings.Format = wave->m_Format;
+    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    frame->m_FftSettings.ChannelProcessing = 2;
+    frame->SetupProcessingChain();
+    spectrogram[0].m_History.Resize(8);
+    for (size_t k = 0; k < 8; ++k) spectrogram[0].m_History[k].elapsed = 1.5 - double(k / 2) / 3.0;
+    spectrogram[0].m_TimeRangeStart = 0.5f;
+    spectrogram[0].m_TimeRangeEnd = 1.5f;
+    surface[1].m_Rows.Resize(9);
+    for (int k = 0; k < 9; ++k) surface[1].m_Rows.Row(k).Elapsed = 1.25 - double(k / 3) * 0.5;
+    surface[1].m_TimeRange = surface[1].m_Rows.TimeRange();
+    const int spectrogramDraws = spectrogram[0].clears, surfaceDraws = surface[1].clears;
     wave->SetPosition(1234);
-    StandInLog log;
     const int refreshes = series.refreshes;  // opening the views' windows refreshed them
 
     dialogs.Queue(testing_support::ScriptedDialogs::Press(CFilterDialog::kStartId));
@@ -164,8 +175,12 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(wave->GetPosition(), 1234u);
     EXPECT_EQ(series.refreshes, refreshes + 1);
-    EXPECT_EQ(log.Starting("Rebuild"), (std::vector<std::string>{"RebuildSpectrogram 0", "RebuildSurfacePlot 0",
-                                                                 "RebuildSpectrogram 1", "RebuildSurfacePlot 1"}));
+    // Both open views were built again from the filtered wave over their ranges: a column or row
+    // a step, every time kept.
+    EXPECT_EQ(spectrogram[0].clears - spectrogramDraws, 4);
+    EXPECT_EQ(surface[1].clears - surfaceDraws, 3);
+    EXPECT_FLOAT_EQ(spectrogram[0].m_TimeRangeStart, 0.5f);
+    EXPECT_DOUBLE_EQ(surface[1].m_TimeRange.End, 1.25);
 
     // Edit Undo brings the selection back.
     frame->OnCommand(57802);
@@ -176,7 +191,13 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     TWaveFile* wave = OpenWave(48000);
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
     SelectInSeries(0.1f, 0.2f);
-    StandInLog log;
+    // A spectrogram of 0.1 … 0.4 s that a finished pass would build again.
+    frame->m_pSpectrogram[0] = &spectrogram[0];
+    spectrogram[0].m_History.Resize(4);
+    for (size_t k = 0; k < 4; ++k) spectrogram[0].m_History[k].elapsed = k < 2 ? 0.4 : 0.1;
+    spectrogram[0].m_TimeRangeStart = 0.1f;
+    spectrogram[0].m_TimeRangeEnd = 0.4f;
+    const int draws = spectrogram[0].clears;
     const int refreshes = series.refreshes;  // opening the view's window refreshed it
     frame->OnCommand(kFilter);  // the dialog is cancelled
     ASSERT_EQ(dialogs.titles.size(), 1u);
@@ -192,7 +213,7 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     EXPECT_EQ(wavetest::AllFrames(*wave), before);
     EXPECT_FALSE(wave->m_bModified);
     EXPECT_EQ(series.refreshes, refreshes);
-    EXPECT_TRUE(log.Starting("Rebuild").empty());
+    EXPECT_EQ(spectrogram[0].clears, draws) << "no view was built again";
 }
 
 // ---------------------------------------------------------------- the frame's pass

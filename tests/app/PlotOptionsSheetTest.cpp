@@ -13,6 +13,7 @@
 
 #include "analysis/TSpectralData.h"
 #include "app/ActivePlotView.h"
+#include "app/CancelPollScript.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
 #include "app/ScriptedDialogs.h"
@@ -26,6 +27,8 @@
 #include "plots/PlotOptionsForm.h"
 #include "support/HelpRecorder.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "wavedata/TWaveFile.h"
+#include "wavedata/WaveFileTestSupport.h"
 
 namespace {
 
@@ -172,6 +175,19 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
         frame->OpenSpectrogramView(c);
         frame->OpenSurfaceView(c);
     }
+    // A stereo wave that both spectrograms show a range of: ten time steps on the left, four on
+    // the right, so the steps computed tell which one was built again.
+    const TWaveFormat format = wavetest::Format(8000, 2, 2);
+    frame->m_pWaveFile = wavetest::MemoryWave(format, wavetest::Frames(format, 16000), dir.File("")).release();
+    frame->m_FftSettings.Format = format;
+    frame->SetupProcessingChain();
+    for (int c = 0; c < 2; ++c) {
+        TSpectrogram& view = *frame->m_pSpectrogram[c];
+        view.m_History.Resize(c == 0 ? 20 : 8);
+        for (size_t k = 0; k < view.m_History.Size(); ++k) view.m_History[k].elapsed = 1.5 - 0.1 * double(k / 2);
+        view.m_TimeRangeStart = float(view.m_History[view.m_History.Size() - 1].elapsed);
+        view.m_TimeRangeEnd = 1.5f;
+    }
     log.Clear();
     // A colour of the right channel's phase page only.
     Run(3, 1, [this](Sheet& sheet) {
@@ -189,6 +205,7 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
 
     // The time span, a left marker and the right spectrogram's span.
     log.Clear();
+    CancelPollScript steps([](int) { return false; });
     Run(1, 0, [this](Sheet& sheet) {
         dialogs.Queue([](QDialog& d) {
             platform::SetControlChecked(d, MarkerOptionsIds::kEnable + 2, true);
@@ -209,8 +226,8 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
               std::vector<std::string>({"Refresh TimeSeries", "Refresh Spectrum 0", "Refresh Spectrogram 1"}));
     EXPECT_EQ(frame->m_Markers[0].MarkerFreq[2], 997.0f);
     EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 3);
-    EXPECT_TRUE(log.Has("RebuildSpectrogram 1"));
-    EXPECT_FALSE(log.Has("RebuildSpectrogram 0"));
+    EXPECT_EQ(steps.kinds.size(), 4u) << "the right spectrogram built again over its range, the left one not";
+    EXPECT_FLOAT_EQ(frame->m_pSpectrogram[1]->m_TimeRangeEnd, 1.5f);
     EXPECT_EQ(frame->m_SeriesOpts.StopTime, 2.5f);
 }
 

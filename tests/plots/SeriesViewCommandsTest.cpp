@@ -16,6 +16,8 @@
 #include "plots/PhaseTextCopy.h"
 #include "plots/SeriesCommands.h"
 #include "plots/SeriesControlStrip.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TestPlotView.h"
 #include "plots/TimeSeriesPlotSettings.h"
@@ -41,6 +43,17 @@ public:
     std::vector<MenuItem> shown;
     int menus = 0;
     int choice = 0;
+};
+
+// Time views without a window of their own, of a fixed table that the frame's rebuilds fill.
+class TableSpectrogram : public TSpectrogram {
+public:
+    TableSpectrogram() { m_History.Resize(20); }
+    void RefreshPlot() override {}
+};
+class TableSurface : public TSurfacePlot {
+public:
+    void RefreshPlot() override { m_Rows.Resize(30); }
 };
 
 class SeriesViewCommandsTest : public plot_test::PlotViewTest {
@@ -283,8 +296,6 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
         int id;
         std::vector<std::string> calls;
     } cases[] = {
-        {808, {"RebuildSpectrogramFromWave 0 1 " + times, "RebuildSpectrogramFromWave 1 1 " + times}},
-        {809, {"RebuildSurfacePlotFromWave 0 1 " + times, "RebuildSurfacePlotFromWave 1 1 " + times}},
         // The RT-60 measurement is built: without a wave in the frame it measures nothing.
         {812, {}},
         {811, {"AnalyzeDtmf " + times}},
@@ -309,6 +320,21 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     frame->SetupProcessingChain();
     TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
     ASSERT_NE(spectrum, nullptr);
+    // Spectrogram and 3-D surface of the selection fill the frame's open views over its times,
+    // ten steps each, every block centred on its step's time (the spectrogram's last step one
+    // step before the end; blocks start on whole frames of a millisecond).
+    TableSpectrogram spectrogram;
+    TableSurface surface;
+    frame->m_pSpectrogram[0] = &spectrogram;
+    frame->m_pSurfacePlot[0] = &surface;
+    v.OnCommand(808);
+    v.OnCommand(809);
+    EXPECT_NEAR(spectrogram.m_TimeRangeStart, s, 0.0011);
+    EXPECT_NEAR(spectrogram.m_TimeRangeEnd, e - (e - s) / 10, 0.0011);
+    EXPECT_NEAR(surface.m_TimeRange.Start, s, 0.0011);
+    EXPECT_NEAR(surface.m_TimeRange.End, e, 0.0011);
+    frame->m_pSpectrogram[0] = nullptr;
+    frame->m_pSurfacePlot[0] = nullptr;
     frame->ComputeSegmentAverageSpectrum(s, e);
     const std::vector<float> direct(spectrum->m_pAvgDb, spectrum->m_pAvgDb + spectrum->m_NumBins);
     spectrum->ClearAverages();

@@ -10,13 +10,13 @@
 #include "analysis/SpectrumTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
-#include "app/StandInLog.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/MarkerSettings.h"
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
 #include "plots/TestPlotView.h"
+#include "plots/RecordingFrameActions.h"
 
 namespace plot_test {
 namespace {
@@ -262,18 +262,27 @@ TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
 }
 
 TEST_F(SurfaceViewTest, OnlyAResizeOutsideARunRebuildsTheSurfaceHalfASecondLater) {
-    CMainFrame frame;
+    // The frame's side: whether a run is on, and the rebuilds asked for.
+    struct RunningActions : RecordingFrameActions {
+        bool IsRunning() const override { return running; }
+        std::vector<std::string> Rebuilds() const {
+            std::vector<std::string> found;
+            for (const std::string& c : calls)
+                if (c.rfind("RebuildSurfacePlot", 0) == 0) found.push_back(c);
+            return found;
+        }
+        bool running = false;
+    } frame;
     auto view = OpenView();
     view->m_pActions = &frame;
     view->m_Channel = 1;
     auto* timer = view->Window()->findChild<QTimer*>(QString::number(TSurfacePlot::kRebuildTimer));
     ASSERT_NE(timer, nullptr);
-    StandInLog log;
 
-    frame.m_bRunning = 1;
+    frame.running = true;
     view->OnSize(0, kWidth, kHeight);
     EXPECT_FALSE(timer->isActive());
-    frame.m_bRunning = 0;
+    frame.running = false;
     view->OnSize(0, kWidth, kHeight);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 500);
@@ -281,13 +290,13 @@ TEST_F(SurfaceViewTest, OnlyAResizeOutsideARunRebuildsTheSurfaceHalfASecondLater
     // Without a time range the timer only stops; with one the frame rebuilds this channel.
     view->OnTimer(TSurfacePlot::kRebuildTimer);
     EXPECT_FALSE(timer->isActive());
-    EXPECT_TRUE(log.Starting("RebuildSurfacePlot").empty());
+    EXPECT_TRUE(frame.Rebuilds().empty());
     view->AddLiveSpectrum(1.0f, 1.0f);
     view->AddLiveSpectrum(2.0f, 2.0f);
     view->OnTimer(TSurfacePlot::kRebuildTimer + 1);  // another timer: ignored
-    EXPECT_TRUE(log.Starting("RebuildSurfacePlot").empty());
+    EXPECT_TRUE(frame.Rebuilds().empty());
     view->OnTimer(TSurfacePlot::kRebuildTimer);
-    EXPECT_EQ(log.Starting("RebuildSurfacePlot"), std::vector<std::string>{"RebuildSurfacePlot 1"});
+    EXPECT_EQ(frame.Rebuilds(), std::vector<std::string>{"RebuildSurfacePlot 1"});
 }
 
 TEST_F(SurfaceViewTest, AutoscaleFitsTheHistorysLevelsUnfilledRowsIncluded) {
