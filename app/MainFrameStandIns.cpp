@@ -116,9 +116,6 @@ void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int channel,
     NoteSegment("RebuildSurfacePlotFromWave " + Text(channel) + " " + Text(view), start, end);
 }
 
-// Will decode the DTMF tones of the segment.
-void CMainFrame::AnalyzeDtmf(float start, float end) { NoteSegment("AnalyzeDtmf", start, end); }
-
 // Will show the segment's rms, maximum, minimum and peak-to-peak levels.
 void CMainFrame::ShowCalculationResults(float start, float end) { NoteSegment("ShowCalculationResults", start, end); }
 

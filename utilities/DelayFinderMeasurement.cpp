@@ -11,6 +11,7 @@
 #include "utilities/StoreRawFrames.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
+#include "wavedata/TWaveData.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -28,13 +29,9 @@ void SetProcessingDelay(FftSettings& fft, float ms) {
     fft.DelaySamples = int32_t(float(fft.Format.SamplingRate) * fft.DelayTimeMsec / 1000.0f + 0.5f);
 }
 
-// Frames [start, start + count) of one channel into the block; frames before 0 are the zero level.
-void ReadChannel(const TWaveFile& wave, int64_t start, int channel, TSampleBlock& block) {
-    block.FillZero();
-    const uint32_t skip = start < 0 ? uint32_t(std::min<int64_t>(-start, block.m_Count)) : 0;
-    const uint32_t count = block.m_Count - skip;
-    if (count == 0) return;
-    wave.ReadBlock(block.GetSamplePointer(skip), uint32_t(start + skip), count, wave.GetChannels() == 2 ? channel : 0);
+bool SameStoredForm(const TWaveFormat& a, const TWaveFormat& b) {
+    return a.NumChannels == b.NumChannels && a.BytesPerSample == b.BytesPerSample && a.IsFloat == b.IsFloat &&
+           a.ZeroLevel == b.ZeroLevel;
 }
 
 }  // namespace
@@ -82,6 +79,7 @@ void TDelayCorrelation::Free() {
     m_pLeftSpectrum.reset();
     m_pRightSpectrum.reset();
     m_pResult.reset();
+    m_pWaveFrames.reset();
     m_FftSize = 0;
 }
 
@@ -109,12 +107,27 @@ bool TDelayCorrelation::Setup(const FftSettings& analyzer, const ScalingSettings
 }
 
 bool TDelayCorrelation::ReadFromWave(const TWaveFile& wave) {
-    if (!IsReady()) return false;
+    if (!IsReady() || wave.GetChannels() != 2) return false;
     const int64_t p = wave.GetPosition();
     const int64_t h = m_FftSize / 2;
     if (int64_t(wave.GetLength()) - p < FramesNeeded()) return false;
-    ReadChannel(wave, p - h, 0, *m_pLeft);
-    ReadChannel(wave, p, 1, *m_pRight);
+    // Frames [p − h, p + n) in one read; those before the wave's start are the zero level.
+    const uint32_t skip = uint32_t(std::max<int64_t>(h - p, 0));
+    const TWaveFormat format = wave.GetFormat();
+    const uint32_t wanted = uint32_t(FramesNeeded()) - skip;
+    if (!m_pWaveFrames || m_pWaveFrames->m_FrameCapacity != wanted || !SameStoredForm(m_pWaveFrames->m_Format, format))
+        m_pWaveFrames = std::make_unique<TWaveData>(wanted, format, false);
+    TWaveData& frames = *m_pWaveFrames;
+    if (frames.m_bError || !wave.ReadFrames(uint32_t(p - h + skip), frames) || frames.m_Length < wanted) return false;
+    // The wave gives samples relative to its zero level; the blocks store them with their own.
+    const double zero = m_pLeft->m_Format.ZeroLevel;
+    const TWaveFormat& blockFormat = m_pLeft->m_Format;
+    for (uint32_t i = 0; i < uint32_t(m_FftSize); ++i) {
+        const double left = i < skip ? 0.0 : double(frames.ReadSample(i - skip, 0, false));
+        const double right = double(frames.ReadSample(uint32_t(h) + i - skip, 1, false));
+        EncodeSampleClipped(m_pLeft->GetSamplePointer(i), blockFormat, left + zero);
+        EncodeSampleClipped(m_pRight->GetSamplePointer(i), blockFormat, right + zero);
+    }
     return true;
 }
 

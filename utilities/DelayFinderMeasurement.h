@@ -17,6 +17,7 @@
 
 class TSampleBlock;
 class TSpectralData;
+class TWaveData;
 class TWaveFile;
 
 // The FFT size for the largest delay: d = rate × maxDelayMsec / 1000 (integers), 4096 up to
@@ -51,8 +52,8 @@ public:
     int32_t FramesNeeded() const { return m_FftSize + m_FftSize / 2; }
 
     // The block pair from a wave at its position p: left frames [p − n/2, p + n/2), right frames
-    // [p, p + n); frames before 0 read as the zero level. False when fewer than n + n/2 frames
-    // lie between p and the wave's length.
+    // [p, p + n); frames before 0 read as the zero level. False for a mono wave or when fewer
+    // than n + n/2 frames lie between p and the wave's length.
     bool ReadFromWave(const TWaveFile& wave);
     // Where the live read starts: writeIndex − (n + n/2) − 256, wrapped into the ring.
     int32_t RingStart(int32_t writeIndex, int32_t ringSize) const;
@@ -78,4 +79,5 @@ private:
     std::unique_ptr<TSpectralData> m_pLeftSpectrum;
     std::unique_ptr<TSpectralData> m_pRightSpectrum;
     std::unique_ptr<TSpectralData> m_pResult;
+    std::unique_ptr<TWaveData> m_pWaveFrames;  // the frames of one wave read, kept between reads
 };

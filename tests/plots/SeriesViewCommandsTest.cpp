@@ -282,7 +282,8 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
         {809, {"RebuildSurfacePlotFromWave 0 1 " + times, "RebuildSurfacePlotFromWave 1 1 " + times}},
         // The RT-60 measurement is built: without a wave in the frame it measures nothing.
         {812, {}},
-        {811, {"AnalyzeDtmf " + times}},
+        // So is the DTMF analysis: without a wave it analyses nothing.
+        {811, {}},
         {831, {"ShowCalculationResults " + times}},
         {909, {"ConvertToRms " + times}},
         {822, {"ComputePsiT " + times}},

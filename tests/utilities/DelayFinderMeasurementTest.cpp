@@ -162,6 +162,9 @@ TEST(DelayFinderMeasurementTest, NeedsABlockPairOfFramesAndObjects) {
     EXPECT_TRUE(c.ReadFromWave(*wave));
     wave->SetPosition(100000 - 98303);
     EXPECT_FALSE(c.ReadFromWave(*wave));
+    TWaveFile mono(200000, TWaveFormat(kRate, 1, 2), std::string());
+    mono.m_Length = 200000;
+    EXPECT_FALSE(c.ReadFromWave(mono));
     EXPECT_FLOAT_EQ(delay, 5.0f);
 }
 
