@@ -28,7 +28,6 @@ void NoteWindowOpen(const CMainFrame& frame, const std::string& call, WindowSlot
 // yet, so their pointers are only cleared.
 void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotDelayFinder: m_pDelayFinder = nullptr; break;
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     default: break;
     }
@@ -57,9 +56,6 @@ void CMainFrame::OnDataLoggingOff() {
 
 // Will close the log files of both logging channels.
 void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
-
-// Will toggle the delay finder (slot 20); it refuses in mono.
-void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotDelayFinder, 0); }
 
 // Will toggle the phase scope (slot 21); it refuses in mono.
 void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPhaseScope, 0); }
