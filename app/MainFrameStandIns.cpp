@@ -89,8 +89,6 @@ void CMainFrame::FeedUtilityWindow(WindowSlot slot) { NoteStandInCall("FeedUtili
 // Will re-lay out and recompute the slot's open window (the same windows) after a settings change.
 void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("RelayoutUtilityWindow " + Text(slot)); }
 
-// Will play "AlertBeep.wav" once, asynchronously, unless a sound is already playing.
-void CMainFrame::PlayAlertBeepOnce() { NoteStandInCall("PlayAlertBeepOnce"); }
 
 // The time-series view's segment analyses report their segment until their parts are built.
 static void NoteSegment(const std::string& call, float start, float end) {

@@ -314,7 +314,7 @@ Text DdeItemReader::Read(int number) {
     case 47: case 48: case 49: break;
     case 53: return DdeFixedText(f.GetNoiseFigure(), 6);
     // The delay finder cannot open yet: its delay reads 0.
-    case 54: return DdeFixedText(m_pDelayFinder ? m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
+    case 54: return DdeFixedText(f.m_pDelayFinder ? f.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
     case 55: return Int(f.m_pMacro ? (f.m_pMacro->m_bRunning ? 1 : 0) : -1);
     case kDdeItemFileClosed: {
         std::string text(FixedText(f.m_DdeServer.FileClosedText));

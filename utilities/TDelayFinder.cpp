@@ -12,6 +12,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"

@@ -22,6 +22,7 @@
 #include "automation/DdeItemText.h"
 #include "audio/TSoundInput.h"
 #include "platform/core/MessageBoxService.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
 #include "support/ScriptedMessageBoxPresenter.h"
