@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -14,6 +17,8 @@
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "audio/DtmfFrequencies.h"
+#include "audio/GeneratorCodes.h"
+#include "audio/WaveformBuilder.h"
 #include "platform/core/UserHooks.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/TWaveFile.h"
@@ -87,6 +92,50 @@ TEST(DtmfAnalysisTest, ListsADialSequenceAtEachRate) {
         EXPECT_EQ(r.Keys[0], keys);
         EXPECT_EQ(DtmfResultText(r), "DTMF keys = " + keys);
         EXPECT_EQ(wave->GetPosition(), 1234u);
+    }
+}
+
+// The generator's DTMF signal (its default keys, 100 ms tones 100 ms apart, 3 dB twist) as a
+// wave; the right channel, when there is one, dials `rightKeys`.
+std::unique_ptr<TWaveFile> GeneratorDialWave(uint32_t rate, uint32_t channels, const char* rightKeys) {
+    GeneratorSettings settings = GeneratorSettings::Defaults();
+    settings.FSVoltage = 1.0f;
+    settings.Left.SigType = kWaveDtmf;
+    settings.Right.SigType = kWaveDtmf;
+    if (rightKeys) std::snprintf(settings.Right.DTMF.KeyString, sizeof settings.Right.DTMF.KeyString, "%s", rightKeys);
+    SignalBuildRequest request;
+    request.Settings = settings;
+    request.Format = {rate, 16, channels};
+    BuildControl control;
+    SignalBuildResult built = WaveformBuilder(request, control).BuildWaveform();
+    EXPECT_EQ(built.Outcome, BuildOutcome::Built);
+    if (!built.Signal) return nullptr;
+    const TWaveData& signal = *built.Signal;
+    auto wave = std::make_unique<TWaveFile>(signal.m_Length, signal.GetFormat(), std::string());
+    std::memcpy(wave->m_pData, signal.m_pData, size_t(signal.m_Length) * signal.GetFormat().NumChannels * 2);
+    wave->m_Length = signal.m_Length;
+    return wave;
+}
+
+TEST(DtmfAnalysisTest, ListsTheGeneratorsDialSequence) {
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    const struct {
+        uint32_t rate, channels;
+        const char* right;
+        const char* text;
+    } rows[] = {
+        {8000, 1, nullptr, "DTMF keys = 1234567890*#ABCD"},
+        {44100, 1, nullptr, "DTMF keys = 1234567890*#ABCD"},
+        // The signal lasts as long as the longer sequence; the right channel's repeats within it.
+        {48000, 2, "0#*D", "DTMF keys (Left)  = 1234567890*#ABCD\rDTMF keys (right) = 0#*D0#*D0#*D0#*D"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.rate);
+        auto wave = GeneratorDialWave(r.rate, r.channels, r.right);
+        ASSERT_NE(wave, nullptr);
+        const DtmfAnalysisResult result = RunDtmfAnalysis(*wave, Analyzer(r.rate, r.channels), ScalingSettings::Defaults(),
+                                                          0.0f, Seconds(*wave), {});
+        EXPECT_EQ(DtmfResultText(result), r.text);
     }
 }
 
