@@ -2,6 +2,7 @@
 // channel is 10 ms late opened in Post Process mode, the window opened from the Utilities menu,
 // Run to the end, Apply; and its options dialog. Grabs of the screen are kept in the shots folder.
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
