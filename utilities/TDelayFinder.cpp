@@ -188,6 +188,14 @@ void TDelayFinder::paintEvent(QPaintEvent* event) {
     const int columns = std::max(int(text.size()) + 2, 3);
     if (!text.empty() && fontHeight <= 500 && cw / columns <= 500) {
         canvas.SetFont({"Arial", fontHeight, 0});
+        // The height alone would let a wide value run past the window's right edge: the font
+        // shrinks until the text fits the width.
+        const int room = std::max(cw - 4, 1);
+        const int wide = canvas.TextExtent(text).width;
+        if (wide > room && fontHeight > 8) {
+            fontHeight = std::max(8, fontHeight * room / wide);
+            canvas.SetFont({"Arial", fontHeight, 0});
+        }
         canvas.SetBackTransparent(true);
         canvas.SetTextColour(kBlack);
         canvas.TextOut(2, 2, text);

@@ -22,7 +22,7 @@ using DelayFinderScreenTest = screen_test::ScreenTest;
 void WriteDelayedNoise(const std::string& path, int delay) {
     TWaveFormat format;
     format.Set(48000, 2, 2, false);
-    const uint32_t frames = 2 * 48000;
+    const uint32_t frames = 5 * 48000;  // the block pair at 500 ms takes 98304 frames
     TWaveFile wave(frames, format, std::filesystem::path(path).parent_path().string());
     std::mt19937 random(3);
     std::uniform_int_distribution<int> noise(-9000, 9000);
@@ -61,7 +61,11 @@ TEST_F(DelayFinderScreenTest, ARunShowsTheDelayAndApplyTakesIt) {
     screen.save(QString::fromStdString(std::string(QUORVEX_XVFB_STATE) + "/shots/delay-finder.png"));
     // The value stands large in the upper part, the edit shows the applied delay.
     const QRect value = screen_test::OnScreen(finder, QRect(2, 2, finder.width() - 4, finder.height() - 32));
-    EXPECT_GT(screen_test::InkPixels(screen, value, screen.pixel(value.topLeft())), 300);
+    const QRgb face = screen.pixel(value.topLeft());
+    EXPECT_GT(screen_test::InkPixels(screen, value, face), 300);
+    // The whole value fits: the window's right edge stays clear of it.
+    const QRect edge = screen_test::OnScreen(finder, QRect(finder.width() - 3, 2, 2, finder.height() - 32));
+    EXPECT_EQ(screen_test::InkPixels(screen, edge, face), 0);
     EXPECT_EQ(finder.DelayEdit()->text().toStdString(), "10.000 msec");
     EXPECT_EQ(frame.m_FftSettings.DelaySamples, 480);
     frame.OnCloseAllUtilities();
