@@ -55,6 +55,7 @@ CMainFrame::~CMainFrame() {
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
     DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records
+    DestroyUtilityWindow(kSlotDelayFinder);  // the same, and it reads the frame's input ring
     // The RT-60 and THD-versus-frequency windows stop the frame's ports that use their buffers:
     // before the ports go.
     DestroyUtilityWindow(kSlotReverb);

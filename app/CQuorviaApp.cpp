@@ -15,6 +15,8 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ProgramLauncher.h"
 #include "platform/ui/QtUiServices.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/core/LoopingSound.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ CQuorviaApp::~CQuorviaApp() {
     m_BusName.reset();
     if (m_Help) platform::SetHelpPresenter(nullptr);
     m_Help.reset();
+    if (m_Sounds) platform::SetLoopingSoundPlayer(nullptr);
+    m_Sounds.reset();
     m_Ui.reset();
     m_Qt.reset();
 }
@@ -79,6 +83,8 @@ bool CQuorviaApp::InitInstance() {
     m_Ui = std::make_unique<platform::QtUiServices>();
     m_Help = std::make_unique<platform::DesktopHelpPresenter>();
     platform::SetHelpPresenter(m_Help.get());
+    m_Sounds = std::make_unique<platform::SoundPlayer>();
+    platform::SetLoopingSoundPlayer(m_Sounds.get());
 
     // Qt has taken its own options (-platform, -display, ...) out of the arguments by now.
     std::vector<std::string> arguments;

@@ -17,6 +17,7 @@ class DesktopHelpPresenter;
 class QtUiServices;
 class SessionBusName;
 class SoundDeviceWatch;
+class SoundPlayer;
 }  // namespace platform
 
 class CQuorviaApp {
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<QApplication> m_Qt;
     std::unique_ptr<platform::QtUiServices> m_Ui;
     std::unique_ptr<platform::DesktopHelpPresenter> m_Help;  // the help in the desktop's viewer
+    std::unique_ptr<platform::SoundPlayer> m_Sounds;  // the alert beeps, on the default output
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<platform::SessionBusName> m_BusName;
     int m_ExitCode = 0;

@@ -111,11 +111,12 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditDcOffset, &CMainFrame::OnEditDcOffset, &CMainFrame::OnUpdateEditCopy},
 
     // The utility windows built so far: the Leq viewer, the THD-versus-frequency and RT-60
-    // windows, and closing them all.
+    // windows, the alerts viewer, the delay finder, and closing them all.
     {kCmdLeq, &CMainFrame::OnLeq, nullptr},
     {kCmdThdNVsFrequency, &CMainFrame::OnThdNVsFrequency, nullptr},
     {kCmdReverb, &CMainFrame::OnReverberationTime, nullptr},
     {kCmdAlerts, &CMainFrame::OnAlerts, nullptr},
+    {kCmdDelayFinder, &CMainFrame::OnDelayFinder, nullptr},
     {kCmdCloseAllUtilities, &CMainFrame::OnCloseAllUtilities, nullptr},
     // Data logging on and off, and its settings.
     {kCmdDataLoggingOn, &CMainFrame::OnDataLoggingOn, nullptr},

@@ -25,7 +25,6 @@ void NoteWindowOpen(const CMainFrame& frame, const std::string& call, WindowSlot
 // yet, so their pointers are only cleared.
 void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotDelayFinder: m_pDelayFinder = nullptr; break;
     case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     default: break;
     }
@@ -34,8 +33,6 @@ void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
 // Will toggle the macro processor window (slot 18), asking it first before it closes.
 void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", kSlotMacro, 0); }
 
-// Will toggle the delay finder (slot 20); it refuses in mono.
-void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotDelayFinder, 0); }
 
 // Will toggle the phase scope (slot 21); it refuses in mono.
 void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPhaseScope, 0); }
@@ -48,15 +45,3 @@ void CMainFrame::FeedUtilityWindow(WindowSlot slot) { NoteStandInCall("FeedUtili
 
 // Will re-lay out and recompute the slot's open window (the same windows) after a settings change.
 void CMainFrame::RelayoutUtilityWindow(WindowSlot slot) { NoteStandInCall("RelayoutUtilityWindow " + Text(slot)); }
-
-// Will play "AlertBeep.wav" once, asynchronously, unless a sound is already playing.
-void CMainFrame::PlayAlertBeepOnce() { NoteStandInCall("PlayAlertBeepOnce"); }
-
-// The time-series view's segment analyses report their segment until their parts are built.
-static void NoteSegment(const std::string& call, float start, float end) {
-    NoteStandInCall(call + " " + std::to_string(start) + " " + std::to_string(end));
-}
-
-// Will decode the DTMF tones of the segment.
-void CMainFrame::AnalyzeDtmf(float start, float end) { NoteSegment("AnalyzeDtmf", start, end); }
-

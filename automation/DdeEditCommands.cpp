@@ -13,6 +13,7 @@
 #include "automation/DdeCommandSteps.h"
 #include "plots/TSeriesPlot.h"
 #include "utilities/CLeqAnalysisView.h"
+#include "utilities/TDelayFinder.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -169,9 +170,10 @@ void BindDdeEditCommands(DdeCommandBindings& commands) {
                   ToggleAction(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
     commands.Bind(64, "[Close DelayFinder]",
                   ToggleAction(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
-    // The open delay finder's Apply (TDelayFinder::OnApplyToProcessingDelay) comes with that
-    // window; until then OnDelayFinder opens none, so there is nothing to apply.
-    commands.Bind(65, "[Apply DelayFinder]", [](CMainFrame&, const DdeArgument&) { return DdeAnswer::Ack; });
+    commands.Bind(65, "[Apply DelayFinder]", [](CMainFrame& frame, const DdeArgument&) {
+        if (frame.m_pDelayFinder) frame.m_pDelayFinder->OnApplyToProcessingDelay();
+        return DdeAnswer::Ack;
+    });
     commands.Bind(66, "[Set Delay ", SetProcessingDelay);
     commands.Bind(67, "[Open Leq]", ToggleAction(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));
     commands.Bind(68, "[Close Leq]", ToggleAction(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));

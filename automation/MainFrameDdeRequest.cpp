@@ -17,6 +17,7 @@
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "utilities/CLeqAnalysisView.h"
+#include "utilities/TDelayFinder.h"
 #include "utilities/TLeqEngine.h"
 #include "utilities/TTHDFreq.h"
 #include "wavedata/TSampleBlock.h"
@@ -328,7 +329,7 @@ Text DdeItemReader::Read(int number) {
     case 47: case 48: case 49: break;
     case 53: return DdeFixedText(f.GetNoiseFigure(), 6);
     // The delay finder cannot open yet: its delay reads 0.
-    case 54: return DdeFixedText(0.0, 6);
+    case 54: return DdeFixedText(f.m_pDelayFinder ? f.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
     case 55: return Int(f.m_pMacro ? (f.m_pMacro->m_bRunning ? 1 : 0) : -1);
     case kDdeItemFileClosed: {
         std::string text(FixedText(f.m_DdeServer.FileClosedText));

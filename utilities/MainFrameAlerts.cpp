@@ -235,3 +235,6 @@ void CMainFrame::EditAlertSettings() {
     if (m_pAlertsView) m_pAlertsView->LayoutGrid();
     RefreshSecondaryToolbar();
 }
+
+// The cSEL viewer's beep: once, asynchronously; dropped while a sound plays.
+void CMainFrame::PlayAlertBeepOnce() { platform::PlaySoundOnce(kAlertSound); }

@@ -12,6 +12,7 @@
 #include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/CSELView.h"
+#include "utilities/TDelayFinder.h"
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
 #include "utilities/UtilityWindowToggle.h"
@@ -48,8 +49,8 @@ void CMainFrame::UpdateUtilityWindows() {
         if (CAnalysisView* view = AnalysisViewPointer(slot)) view->UpdateValues();
     if (m_pLeqView) m_pLeqView->Update(false);
     if (m_pNoiseFigureView) m_pNoiseFigureView->UpdateValues();
-    for (WindowSlot slot : {kSlotDelayFinder, kSlotPhaseScope})
-        if (SlotWindowExists(slot, 0)) FeedUtilityWindow(slot);
+    if (m_pDelayFinder) m_pDelayFinder->Update();
+    if (SlotWindowExists(kSlotPhaseScope, 0)) FeedUtilityWindow(kSlotPhaseScope);
     if (m_pCselView) m_pCselView->Update();
     if (m_pAlertsView) m_pAlertsView->UpdateGrid();
 }
@@ -59,8 +60,8 @@ void CMainFrame::RefreshUtilityWindows() {
         if (CAnalysisView* view = AnalysisViewPointer(slot)) view->LayoutGrid();
     if (m_pLeqView) m_pLeqView->Refresh();
     if (m_pNoiseFigureView) m_pNoiseFigureView->LayoutGrid();
-    for (WindowSlot slot : {kSlotDelayFinder, kSlotPhaseScope})
-        if (SlotWindowExists(slot, 0)) RelayoutUtilityWindow(slot);
+    if (m_pDelayFinder) m_pDelayFinder->Setup();
+    if (SlotWindowExists(kSlotPhaseScope, 0)) RelayoutUtilityWindow(kSlotPhaseScope);
     if (m_pCselView) m_pCselView->LayoutGrid();
     if (m_pAlertsView) m_pAlertsView->LayoutGrid();
 }
@@ -90,6 +91,12 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     case kSlotAlerts: {
         CAlertsView* view = m_pAlertsView;
         m_pAlertsView = nullptr;
+        delete view;
+        break;
+    }
+    case kSlotDelayFinder: {
+        TDelayFinder* view = m_pDelayFinder;
+        m_pDelayFinder = nullptr;
         delete view;
         break;
     }

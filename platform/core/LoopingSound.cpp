@@ -12,6 +12,10 @@ LoopingSoundPlayer* SetLoopingSoundPlayer(LoopingSoundPlayer* player) {
     return previous;
 }
 
+void PlaySoundOnce(const std::string& path) {
+    if (g_Player) g_Player->PlayOnce(path);
+}
+
 void PlayLoopingSound(const std::string& path) {
     if (g_Player) g_Player->PlayLooping(path);
 }

@@ -13,6 +13,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
+#include "app/RecordingSound.h"
 #include "app/ScriptedDialogs.h"
 #include "platform/core/LoopingSound.h"
 #include "platform/core/MessageBoxService.h"
@@ -28,18 +29,6 @@
 namespace {
 
 constexpr int kCmdAlerts = 57928;
-
-class RecordingSound : public platform::LoopingSoundPlayer {
-public:
-    RecordingSound() { m_Previous = platform::SetLoopingSoundPlayer(this); }
-    ~RecordingSound() override { platform::SetLoopingSoundPlayer(m_Previous); }
-    void PlayLooping(const std::string& path) override { calls.push_back("play " + path); }
-    void Stop() override { calls.push_back("stop"); }
-    std::vector<std::string> calls;
-
-private:
-    platform::LoopingSoundPlayer* m_Previous;
-};
 
 class AlertsViewerTest : public RecordingFrameFixture {
 protected:

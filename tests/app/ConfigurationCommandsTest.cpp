@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
 #include "app/MainMenu.h"
+#include "utilities/TDelayFinder.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
@@ -258,10 +259,10 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         int mode;
         bool running;
     } cases[] = {{"real time", 1, false}, {"post process while running and playing", 2, true}};
-    // A stand-in for an open utility window (the delay finder, whose toggle does not close it
+    // A stand-in for an open utility window (the phase scope, whose toggle does not close it
     // yet): the close of every utility window and their refresh show as its calls.
     static int utilityStandIn = 0;
-    frame->m_pDelayFinder = reinterpret_cast<TDelayFinder*>(&utilityStandIn);
+    frame->m_pPhaseScope = reinterpret_cast<TPhaseScope*>(&utilityStandIn);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteAll(ConfigFile("steps.cfg"), "[Mode]\nOpMode=" + std::to_string(c.mode) + "\n");
@@ -278,16 +279,16 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         Calls expected = {"out0.Close", "out0.Destroyed", "in0.Close", "StopAlarms", "StopAlarms"};
         // Every window closed; the settings re-applied, from a new input port on; the windows
         // the file marks open (the reader's defaults: the left spectrum) open again.
-        expected.insert(expected.end(), {"Spectrum 0 closed", "OnDelayFinder {120,240,600,360}"});
+        expected.insert(expected.end(), {"Spectrum 0 closed", "OnPhaseScope {70,80,400,400}"});
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
-        expected.insert(expected.end(), {"RelayoutUtilityWindow 20", "UpdateBarMenuChecks",
+        expected.insert(expected.end(), {"RelayoutUtilityWindow 21", "UpdateBarMenuChecks",
                                          "OpenSpectrumView 0 {0,0,1080,400}"});
-        expected.insert(expected.end(), {"RelayoutUtilityWindow 20"});
+        expected.insert(expected.end(), {"RelayoutUtilityWindow 21"});
         EXPECT_EQ(log.Calls(), expected);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
         EXPECT_EQ(ConfigName(), "steps");
     }
-    frame->m_pDelayFinder = nullptr;
+    frame->m_pPhaseScope = nullptr;
 }
 
 TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRectangles) {
@@ -340,18 +341,20 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
     // The generator's, the single-value viewers', the Leq, THD-versus-frequency, RT-60,
-    // noise-figure, cSEL and alerts viewers' windows are real: they open at their rectangles.
+    // noise-figure, delay finder's, cSEL and alerts viewers' windows are real: they open at their
+    // rectangles.
     constexpr int kGenerator = 10;
     constexpr int kFirstAnalysis = 11;
     constexpr int kLeq = 19;
     constexpr int kThdFreq = 20;
     constexpr int kReverb = 21;
     constexpr int kNoiseFigure = 23;
+    constexpr int kDelayFinder = 24;
     constexpr int kCsel = 26;
     constexpr int kAlerts = 27;
     auto real = [&](int k) {
         return k == kGenerator || (k >= kFirstAnalysis && k <= kLeq) || k == kThdFreq || k == kReverb || k == kNoiseFigure ||
-               k == kCsel || k == kAlerts;
+               k == kDelayFinder || k == kCsel || k == kAlerts;
     };
     for (int k = 1; k < 28; ++k)
         if (!real(k))
@@ -387,6 +390,8 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     }
     ASSERT_NE(frame->m_pNoiseFigureView, nullptr);
     EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
+    ASSERT_NE(frame->m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_pDelayFinder->pos(), QPoint(kDelayFinder * 10, kDelayFinder * 5 + 1));
     ASSERT_NE(frame->m_pCselView, nullptr);
     frame->OnLeq();
     ASSERT_NE(frame->m_pAlertsView, nullptr);
@@ -479,8 +484,9 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     for (const std::string& call : log.Calls())
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenTimeSeriesView {10,20,610,420}", "OpenSpectrumView 0 {30,40,630,440}",
-                             "OpenSurfaceView 1 {50,60,650,460}", "OnDelayFinder {140,150,340,350}",
-                             "OnPhaseScope {120,130,320,330}"}));
+                             "OpenSurfaceView 1 {50,60,650,460}", "OnPhaseScope {120,130,320,330}"}));
+    ASSERT_NE(frame->m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_pDelayFinder->pos(), QPoint(140, 150));
     ASSERT_NE(frame->m_pSigGen, nullptr);
     EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(100, 110));
     ASSERT_NE(frame->m_pAlertsView, nullptr);

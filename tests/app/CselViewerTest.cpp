@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "app/RecordingSound.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
@@ -151,13 +152,14 @@ TEST_F(CselViewerTest, TheBeepSoundsOnlyWhileRunningWithTheFlagAndAThresholdExce
     };
     const Case cases[] = {{true, true, true, true},    {false, true, true, false},
                           {true, false, true, false},  {true, true, false, false}};
+    RecordingSound sound;
     for (const Case& c : cases) {
-        log.Clear();
+        sound.calls.clear();
         frame->m_bRunning = c.running;
         frame->m_CselSettings.bEnableAlertBeep = c.beep;
         frame->m_CselSettings.ThresholdLimitDB_L = c.exceeded ? 10.0 : 30.0;
         frame->UpdateUtilityWindows();
-        EXPECT_EQ(log.Starting("PlayAlertBeepOnce").size(), c.sounds ? 1u : 0u)
+        EXPECT_EQ(sound.calls, c.sounds ? std::vector<std::string>{"once AlertBeep.wav"} : std::vector<std::string>{})
             << c.running << c.beep << c.exceeded;
     }
     frame->m_bRunning = 0;

@@ -217,17 +217,30 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
     EXPECT_FALSE(frame->IsSignalGeneratorRunning());
 
     // The phase scope and the delay finder: their toggles are asked for while they are closed,
-    // never to close them.
+    // never to close them. The delay finder opens with two channels only.
     log.Clear();
     for (const char* text : {"[Open PhaseScope]", "[Close PhaseScope]", "[Open DelayFinder]", "[Close DelayFinder]"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Command(text).waitedMs, 500u);
     }
     EXPECT_EQ(log.Starting("OnPhaseScope").size(), 1u);
-    EXPECT_EQ(log.Starting("OnDelayFinder").size(), 1u);
+    EXPECT_EQ(frame->m_pDelayFinder, nullptr);
+    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);
+    ASSERT_NE(frame->m_pDelayFinder, nullptr);
+    EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);
+    EXPECT_NE(frame->m_pDelayFinder, nullptr);
+    // Apply presses the window's button: no delay measured yet, so the processing delay is 0 on
+    // the right channel.
+    frame->m_FftSettings.DelayTimeMsec = 3.0f;
+    frame->m_FftSettings.DelayChannel = 0;
     const Answer apply = Command("[Apply DelayFinder]");
     EXPECT_EQ(apply.code, kAck);
     EXPECT_EQ(apply.waitedMs, 0u);
+    EXPECT_FLOAT_EQ(frame->m_FftSettings.DelayTimeMsec, 0.0f);
+    EXPECT_EQ(frame->m_FftSettings.DelayChannel, 1);
+    EXPECT_EQ(Command("[Close DelayFinder]").code, kAck);
+    EXPECT_EQ(frame->m_pDelayFinder, nullptr);
 }
 
 }  // namespace

@@ -199,10 +199,10 @@ TEST_F(FrameWindowTest, LiveAutomationClientIsAskedAboutAndNoKeepsTheProgram) {
 
 TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtilities) {
     auto frame = StartedFrame();
-    StandInWindow delay({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
+    StandInWindow phase({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
     // The frame owns its views: this one goes with the main window.
     auto* spectrum = new StandInSpectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
-    frame->m_pDelayFinder = delay.As<TDelayFinder>();
+    frame->m_pPhaseScope = phase.As<TPhaseScope>();
     frame->m_pSpectraPlot[1] = spectrum;
     frame->m_pMacro = new TMacro;
     StandInWindow macroPlace({0, 1, {-1, -1}, {-1, -1}, {600, 600, 1000, 750}});
@@ -210,13 +210,13 @@ TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtiliti
 
     frame->OnClose();
     EXPECT_EQ(frame->MainWindow(), nullptr);
-    EXPECT_EQ(frame->m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_pPhaseScope, nullptr);
     EXPECT_EQ(frame->m_pMacro, nullptr);
     auto text = [&](WindowSlot slot, int channel) {
         return std::string(FixedText(frame->m_WindowPlacements[PlacementIndex(slot, channel)].Text));
     };
-    EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotDelayFinder, 0));
-    EXPECT_EQ(text(kSlotDelayFinder, 0), "0, 1, {-1,-1}, {-1,-1}, {20,440,180,600}");
+    EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotPhaseScope, 0));
+    EXPECT_EQ(text(kSlotPhaseScope, 0), "0, 1, {-1,-1}, {-1,-1}, {20,440,180,600}");
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotMacro, 0));
     EXPECT_EQ(text(kSlotMacro, 0), "0, 1, {-1,-1}, {-1,-1}, {600,600,1000,750}");
     // The views go with the main window; their placements are recorded first: the right view,

@@ -298,7 +298,8 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     } cases[] = {
         // The RT-60 measurement is built: without a wave in the frame it measures nothing.
         {812, {}},
-        {811, {"AnalyzeDtmf " + times}},
+        // So is the DTMF analysis: without a wave it analyses nothing.
+        {811, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
