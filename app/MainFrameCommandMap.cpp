@@ -117,6 +117,8 @@ const FrameCommand kCommandMap[] = {
     {57823, &CMainFrame::OnReverberationTime, nullptr},
     {57928, &CMainFrame::OnAlerts, nullptr},
     {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
+    {57879, &CMainFrame::OnMacroProcessor, nullptr},
+    {57912, &CMainFrame::OnRunDemoMacro, nullptr},
     // The single-value viewers, the noise-figure viewer's two directions and the cSEL viewer.
     {57813, &CMainFrame::OnPeakFrequency, nullptr},
     {57814, &CMainFrame::OnPeakAmplitude, nullptr},

@@ -34,8 +34,6 @@ void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will toggle the macro processor window (slot 18), asking it first before it closes.
-void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", kSlotMacro, 0); }
 
 // Will run the data-logging settings sheet on copies and take them back on OK.
 void CMainFrame::OnDataLoggingSetup() {}

@@ -149,7 +149,7 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 0u);
     }
-    EXPECT_EQ(log.Starting("OnMacroProcessor").size(), 1u);
+    EXPECT_NE(frame->m_pMacro, nullptr);  // the macro window opened for the file
     // The RT-60 window opens with the file's measurement in it.
     ASSERT_NE(frame->m_pReverb, nullptr);
     EXPECT_EQ(frame->m_pReverb->m_Data.m_SliceCount, 40);
