@@ -1,4 +1,6 @@
 // The frame's side of the macro processor: its toggle command (57879) and the demo macro (57912).
+#include <QWidget>
+
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
 #include "utilities/UtilityWindowToggle.h"

@@ -164,6 +164,8 @@ void TMacro::InitializeWindow() {
     if (m_pWindow) m_pWindow->update();
 }
 
+QWidget* TMacro::Window() const { return m_pWindow.data(); }
+
 QWidget* TMacro::Control(int id) const { return m_pWindow ? platform::FindControl(m_pWindow, id) : nullptr; }
 
 std::string TMacro::MacroFileName() const { return m_pFrame ? m_pFrame->m_MacroOptions.MacroFilename : ""; }

@@ -88,7 +88,7 @@ public:
     // A command of the menu or a button, by id.
     void OnCommand(int id);
 
-    QWidget* Window() const { return m_pWindow; }
+    QWidget* Window() const;
     QPlainTextEdit* Editor() const { return m_pEditor; }
     QMenuBar* MenuBar() const { return m_pMenuBar; }
     QWidget* Control(int id) const;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/DdeCommandFixture.h"
+#include "app/MainMenu.h"
 #include "automation/CMacroOptionsDialog.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int kCmdMacroProcessor = 57879;
-constexpr int kCmdRunDemoMacro = 57912;
 constexpr int kMacroStatusItem = 55;
 constexpr int kFileClosedItem = 56;
 
@@ -180,7 +179,7 @@ TEST_F(MacroProcessorTest, FilesSaveWithCrLfAndLoadBackAsTheSameLines) {
 
 TEST_F(MacroProcessorTest, ClosingAsksFirstWhileAMacroRunsOrTheScriptChanged) {
     TMacro* macro = Open();
-    SetScript("Wait");
+    macro->Editor()->insertPlainText(QStringLiteral("Wait"));  // typed: the script has changed
     macro->OnRun();
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     macro->OnCommand(TMacro::ID_FILE_EXIT);

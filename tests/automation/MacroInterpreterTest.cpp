@@ -285,8 +285,8 @@ TEST(MacroInterpreterTest, ACommandThatRestartsTheMacroLeavesItAtItsFirstLine) {
     EXPECT_EQ(host.commands, (std::vector<std::string>{"[File Open next.mac]", "[new first]", "[new second]"}));
 }
 
-// A wait runs on the test's clock, moved by `stepMs` between steps; the row gives the time the
-// line after the wait is reached.
+// A wait runs on the test's clock, moved by `stepMs` between steps; the row gives the time of
+// the step that ends the wait.
 TEST(MacroInterpreterTest, WaitsEndAtTheirTime) {
     const struct {
         const char* line;
@@ -318,7 +318,7 @@ TEST(MacroInterpreterTest, WaitsEndAtTheirTime) {
         std::optional<int64_t> reached;
         for (int i = 0; i < 200000 && macro.IsRunning(); ++i) {
             macro.ExecuteStep();
-            if (!host.commands.empty()) {
+            if (macro.CurrentLine() == 1) {
                 reached = c.startUtcMs + int64_t(clock.Now() - startTick);
                 break;
             }

@@ -55,8 +55,11 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     QTest::keyClick(macro->Editor(), Qt::Key_Return);
     QTest::keyClicks(macro->Editor(), "Send [Run]\nWaitSeconds 1\nSend [Stop]\nOutput Peak Frequency\nMacroEnd");
     QTest::qWait(200);
-    const std::string png = shots + "/macro-window.png";
+    const std::string png = dir.File("macro-window.png");
     const QImage screen = screen_test::GrabScreen(display, png);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOTS"))
+        std::filesystem::copy_file(png, std::string(keep) + "/macro-window.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     const QRect shown(macro->Window()->mapToGlobal(QPoint(0, 0)), macro->Window()->size());
     const QRgb face = screen.pixel(shown.topLeft() + QPoint(shown.width() - 4, macro->Editor()->y() - 2));
     EXPECT_GT(screen_test::InkPixels(screen, QRect(shown.topLeft() + macro->Editor()->geometry().topLeft(),
