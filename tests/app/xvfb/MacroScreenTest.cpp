@@ -51,9 +51,11 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     macro->Window()->resize(440, 280);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(macro->Window()));
     EXPECT_TRUE(window->IsMenuItemChecked(57879));
-    QTest::keyClicks(macro->Editor(), "; peak of the test tone");
-    QTest::keyClick(macro->Editor(), Qt::Key_Return);
-    QTest::keyClicks(macro->Editor(), "Send [Run]\nWaitSeconds 1\nSend [Stop]\nOutput Peak Frequency\nMacroEnd");
+    for (const char* line : {"; peak of the test tone", "Send [Run]", "WaitSeconds 1", "Send [Stop]",
+                             "Output Peak Frequency", "MacroEnd"}) {
+        QTest::keyClicks(macro->Editor(), line);
+        QTest::keyClick(macro->Editor(), Qt::Key_Return);
+    }
     QTest::qWait(200);
     const std::string png = dir.File("macro-window.png");
     const QImage screen = screen_test::GrabScreen(display, png);
