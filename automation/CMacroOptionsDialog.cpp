@@ -31,11 +31,11 @@ CMacroOptionsDialog::CMacroOptionsDialog(const MacroOptions& options, const std:
     setFixedSize(520, 510);
     platform::BuildDialogControls(
         *this, {{DialogControlKind::GroupBox, 0, "Output Filename", 10, 8, 500, 56},
-                {DialogControlKind::Edit, kOutputEdit, "", 22, 30, 390, 24},
-                {DialogControlKind::Button, kOutputPick, "Pick...", 420, 30, 78, 24},
+                {DialogControlKind::Edit, kOutputEdit, "", 22, 30, 388, 24},
+                {DialogControlKind::Button, kOutputPick, "Pick...", 418, 30, 84, 24},
                 {DialogControlKind::GroupBox, 0, "Output File Viewer Program", 10, 72, 500, 56},
-                {DialogControlKind::Edit, kViewerEdit, "", 22, 94, 390, 24},
-                {DialogControlKind::Button, kViewerPick, "Pick...", 420, 94, 78, 24},
+                {DialogControlKind::Edit, kViewerEdit, "", 22, 94, 388, 24},
+                {DialogControlKind::Button, kViewerPick, "Pick...", 418, 94, 84, 24},
                 {DialogControlKind::GroupBox, 0, "Output File Mode", 10, 136, 500, 52},
                 {DialogControlKind::RadioButton, kOverwriteRadio, "&Overwrite", 22, 158, 140, 22, true},
                 {DialogControlKind::RadioButton, kAppendRadio, "&Append", 180, 158, 140, 22},
@@ -51,8 +51,8 @@ CMacroOptionsDialog::CMacroOptionsDialog(const MacroOptions& options, const std:
         const int y = kRowTop + kRowStep * row;
         platform::BuildDialogControls(*this, {{DialogControlKind::Text, 0, kRowNames[row], 22, y + 3, 22, 20},
                                               {DialogControlKind::Edit, LabelEdit(row), "", 46, y, 120, 24},
-                                              {DialogControlKind::Edit, FileEdit(row), "", 176, y, 236, 24},
-                                              {DialogControlKind::Button, FilePick(row), "Pick...", 420, y, 78, 24}});
+                                              {DialogControlKind::Edit, FileEdit(row), "", 176, y, 234, 24},
+                                              {DialogControlKind::Button, FilePick(row), "Pick...", 418, y, 84, 24}});
     }
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };
     connect(button(kOkButton), &QAbstractButton::clicked, this, [this] {

@@ -20,6 +20,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/ui/ModalDialog.h"
 #include "support/ScriptedFileDialogPresenter.h"
+#include "support/ScriptedMessageBoxPresenter.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, wave));
+    // The boxes are the test's to answer: none is expected but the close's save question.
+    testing_support::ScriptedMessageBoxPresenter boxes;
     const std::string output = dir.File("readings.txt");
     SetFixedText(frame.m_MacroOptions.OutputFilename, output);
     frame.m_MacroOptions.ShowUserBtnToolbar = 1;
@@ -90,7 +93,11 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(argsFile); }, 60000));
     EXPECT_EQ(ReadText(argsFile), output + "\n");
 
+    EXPECT_TRUE(boxes.Texts().empty());
+    // The typed script was never saved: the close asks, and No drops it.
+    boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     frame.OnCommand(57879);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Macro file \"[Untitled]\" has changed. Save file before closing?"});
     EXPECT_EQ(frame.m_pMacro, nullptr);
 }
 
