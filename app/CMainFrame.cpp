@@ -1,5 +1,7 @@
 #include "app/CMainFrame.h"
 
+#include "automation/TMacro.h"
+
 #include <filesystem>
 #include <string>
 
@@ -54,6 +56,9 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
+    // The macro window goes before the command server it drives.
+    TMacro::Release(m_pMacro);
+    m_pMacro = nullptr;
     DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records
     DestroyUtilityWindow(kSlotDelayFinder);  // the same, and it reads the frame's input ring
     // The RT-60 and THD-versus-frequency windows stop the frame's ports that use their buffers:

@@ -255,6 +255,9 @@ public:
     DdeServerState m_DdeServer;
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();
+    // Command 57912: stops the analyzer, opens the macro window when closed, loads the macro
+    // folder's "Demo.mac" and runs it (a missing file is told by the window).
+    void OnRunDemoMacro();
     // Command 57828: runs the "Data Logging Settings" sheet.
     void OnDataLoggingSetup();
     // Commands 57826 and 57827: data logging enabled and its files opened, or disabled and its

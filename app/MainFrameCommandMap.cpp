@@ -122,6 +122,8 @@ const FrameCommand kCommandMap[] = {
     {kCmdDataLoggingOn, &CMainFrame::OnDataLoggingOn, nullptr},
     {kCmdDataLoggingOff, &CMainFrame::OnDataLoggingOff, nullptr},
     {kCmdDataLoggingSetup, &CMainFrame::OnDataLoggingSetup, nullptr},
+    {kCmdMacroProcessor, &CMainFrame::OnMacroProcessor, nullptr},
+    {kCmdRunDemoMacro, &CMainFrame::OnRunDemoMacro, nullptr},
     // The single-value viewers, the noise-figure viewer's two directions and the cSEL viewer.
     {kCmdPeakFrequency, &CMainFrame::OnPeakFrequency, nullptr},
     {kCmdPeakAmplitude, &CMainFrame::OnPeakAmplitude, nullptr},

@@ -30,8 +30,6 @@ void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     }
 }
 
-// Will toggle the macro processor window (slot 18), asking it first before it closes.
-void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", kSlotMacro, 0); }
 
 
 // Will toggle the phase scope (slot 21); it refuses in mono.

@@ -153,8 +153,8 @@ void CMainFrame::OnSize(int, int, int) {
             m_pMacro = new TMacro;
             m_pMacro->Create(this, rect);
         }
-        m_pMacro->LoadFile(file);
-        m_pMacro->OnRun();
+        // A file that cannot be read runs nothing (the window has said why).
+        if (m_pMacro->LoadFile(file)) m_pMacro->OnRun();
     }
     UpdateTitle();
     // Once the window is on the screen, so that the message stands over it.

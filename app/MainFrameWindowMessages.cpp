@@ -55,8 +55,10 @@ void CMainFrame::OnClose() {
             StoreWindowPlacement(slot, 0);
             if (!open) continue;
             if (slot == kSlotMacro) {
-                delete m_pMacro;
+                // A close served inside one of the macro's steps lets that step end first.
+                TMacro* macro = m_pMacro;
                 m_pMacro = nullptr;
+                TMacro::Release(macro);
             } else {
                 DestroyUtilityWindow(slot);
             }

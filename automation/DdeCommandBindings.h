@@ -48,5 +48,6 @@ void BindDdeFileCommands(DdeCommandBindings& commands);      // 98-117: files, m
 void BindDdeScalingCommands(DdeCommandBindings& commands);   // 118-157: scaling, compensation, trigger
 void BindDdePlotCommands(DdeCommandBindings& commands);      // 158-194: plots, devices, calibration, configuration
 void BindDdeViewCommands(DdeCommandBindings& commands);      // 195-231: views, print texts
-void BindDdeGeneratorCommands(DdeCommandBindings& commands); // 232-267: generator, measurement windows, macros
+void BindDdeGeneratorCommands(DdeCommandBindings& commands); // 232-267: generator, measurement windows
+void BindDdeMacroCommands(DdeCommandBindings& commands);     // 249-253: the macro window and its runs
 void BindDdeBarCommands(DdeCommandBindings& commands);       // 268-281: pass string, menu, bars, ambient

@@ -25,6 +25,7 @@ const DdeCommandBindings& ProgramDdeCommands() {
         BindDdePlotCommands(all);
         BindDdeViewCommands(all);
         BindDdeGeneratorCommands(all);
+        BindDdeMacroCommands(all);
         BindDdeBarCommands(all);
         return all;
     }();

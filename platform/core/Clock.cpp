@@ -34,6 +34,18 @@ LocalTime SystemLocalTime() {
     return t;
 }
 
+int64_t SystemCalendarSecondsOfLocal(const LocalTime& local) {
+    std::tm tm{};
+    tm.tm_year = local.year - 1900;
+    tm.tm_mon = local.month - 1;
+    tm.tm_mday = local.day;
+    tm.tm_hour = local.hour;
+    tm.tm_min = local.minute;
+    tm.tm_sec = local.second;
+    tm.tm_isdst = -1;  // the zone's rule for that date decides daylight saving
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
 }  // namespace
 
 const ClockSource* SetClockSource(const ClockSource* source) { return g_Source.exchange(source); }
@@ -55,6 +67,13 @@ int64_t CalendarSeconds() {
 LocalTime LocalTimeNow() {
     const ClockSource* source = g_Source.load(std::memory_order_acquire);
     return source ? source->LocalTimeNow() : SystemLocalTime();
+}
+
+int64_t ClockSource::CalendarSecondsOfLocal(const LocalTime& local) const { return SystemCalendarSecondsOfLocal(local); }
+
+int64_t CalendarSecondsOfLocal(const LocalTime& local) {
+    const ClockSource* source = g_Source.load(std::memory_order_acquire);
+    return source ? source->CalendarSecondsOfLocal(local) : SystemCalendarSecondsOfLocal(local);
 }
 
 void ClockSource::SleepMs(uint32_t milliseconds) const {

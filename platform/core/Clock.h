@@ -30,6 +30,9 @@ public:
     virtual uint64_t MonotonicMs() const = 0;
     virtual int64_t CalendarSeconds() const = 0;
     virtual LocalTime LocalTimeNow() const = 0;
+    // The calendar time of a local date and time (its milliseconds ignored); the system's
+    // answer comes from the C library's time zone.
+    virtual int64_t CalendarSecondsOfLocal(const LocalTime& local) const;
     // Sleeps on the calling thread; a replacement may move its own time instead.
     virtual void SleepMs(uint32_t milliseconds) const;
 };
@@ -42,6 +45,9 @@ uint32_t TickCountMs();     // milliseconds since an arbitrary start, modulo 2^3
 uint64_t MonotonicMs();     // milliseconds since an arbitrary start
 int64_t CalendarSeconds();  // seconds since 1 January 1970, UTC
 LocalTime LocalTimeNow();
+// The inverse of LocalTimeNow: seconds since 1970 (UTC) of a local date and time. Fields out of
+// range roll over (31 April is 1 May), as the C library's mktime does.
+int64_t CalendarSecondsOfLocal(const LocalTime& local);
 void SleepMs(uint32_t milliseconds);
 
 }  // namespace platform

@@ -341,20 +341,21 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
     // The generator's, the single-value viewers', the Leq, THD-versus-frequency, RT-60,
-    // noise-figure, delay finder's, cSEL and alerts viewers' windows are real: they open at their
-    // rectangles.
+    // macro processor's, noise-figure, delay finder's, cSEL and alerts viewers' windows are real:
+    // they open at their rectangles.
     constexpr int kGenerator = 10;
     constexpr int kFirstAnalysis = 11;
     constexpr int kLeq = 19;
     constexpr int kThdFreq = 20;
     constexpr int kReverb = 21;
+    constexpr int kMacro = 22;
     constexpr int kNoiseFigure = 23;
     constexpr int kDelayFinder = 24;
     constexpr int kCsel = 26;
     constexpr int kAlerts = 27;
     auto real = [&](int k) {
-        return k == kGenerator || (k >= kFirstAnalysis && k <= kLeq) || k == kThdFreq || k == kReverb || k == kNoiseFigure ||
-               k == kDelayFinder || k == kCsel || k == kAlerts;
+        return k == kGenerator || (k >= kFirstAnalysis && k <= kLeq) || k == kThdFreq || k == kReverb || k == kMacro ||
+               k == kNoiseFigure || k == kDelayFinder || k == kCsel || k == kAlerts;
     };
     for (int k = 1; k < 28; ++k)
         if (!real(k))
@@ -388,6 +389,8 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     if (frame->m_pReverb->Window()) {
         EXPECT_EQ(frame->m_pReverb->Window()->OuterWindow()->pos(), QPoint(kReverb * 10, kReverb * 5 + 1));
     }
+    ASSERT_NE(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_pMacro->Window()->pos(), QPoint(kMacro * 10, kMacro * 5 + 1));
     ASSERT_NE(frame->m_pNoiseFigureView, nullptr);
     EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
     ASSERT_NE(frame->m_pDelayFinder, nullptr);
@@ -415,7 +418,8 @@ TEST_F(ConfigurationCommandsTest, MacroProcessorThatRunsTheLoadStaysAndIsNotOpen
     frame->m_pMacro = nullptr;
     log.Clear();
     frame->LoadConfiguration("macro.cfg");
-    EXPECT_EQ(log.Starting("OnMacroProcessor"), (Calls{"OnMacroProcessor {600,600,1000,750}"}));
+    ASSERT_NE(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_pMacro->Window()->pos(), QPoint(600, 600));
     EXPECT_EQ(FixedText(frame->m_MacroOptions.MacroFilename), "other.mac");
 }
 

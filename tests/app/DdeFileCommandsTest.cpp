@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
     thd.Left = {{100.0f, 0.5f}, {1000.0f, 0.25f}, {3000.0f, 0.125f}};
     std::filesystem::create_directories(Folder(kThdFolder));
     ASSERT_EQ(WriteThdFreqFile(In(kThdFolder, "amp.thd"), thd), ThdFreqWriteStatus::Ok);
+    std::filesystem::create_directories(Folder(kMacroFolder));
+    std::ofstream(In(kMacroFolder, "run.mac"), std::ios::binary) << "Wait\r\n";
     log.Clear();
     for (const char* text : {"[File Open run.mac]", "[File Open hall.rvb]", "[File Open amp.thd]"}) {
         SCOPED_TRACE(text);
@@ -151,7 +154,8 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 0u);
     }
-    EXPECT_EQ(log.Starting("OnMacroProcessor").size(), 1u);
+    ASSERT_NE(frame->m_pMacro, nullptr);  // the macro window opened for the file and runs it
+    EXPECT_EQ(frame->m_pMacro->m_bRunning, 1);
     // The RT-60 window opens with the file's measurement in it.
     ASSERT_NE(frame->m_pReverb, nullptr);
     EXPECT_EQ(frame->m_pReverb->m_Data.m_SliceCount, 40);
@@ -161,15 +165,16 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
     ASSERT_NE(frame->m_pThdFreq, nullptr);
     EXPECT_EQ(frame->m_pThdFreq->m_Data.m_Count, 3);
     EXPECT_EQ(frame->m_pThdFreq->m_FileName, In(kThdFolder, "amp.thd"));
-    // An open macro window is used as it is; a running macro stops for the new one.
-    frame->m_pMacro = new TMacro;
-    frame->m_pMacro->m_bRunning = 1;
-    log.Clear();
+    // An open macro window is used as it is: its running macro stops and the file runs anew.
+    TMacro* macro = frame->m_pMacro;
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->m_bRunning, 1);
     EXPECT_EQ(Execute("[File Open run.mac]"), kAck);
-    EXPECT_TRUE(log.Starting("OnMacroProcessor").empty());
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 0);
-    delete frame->m_pMacro;
+    EXPECT_EQ(frame->m_pMacro, macro);
+    EXPECT_EQ(macro->m_bRunning, 1);
+    EXPECT_EQ(macro->Interpreter().CurrentLine(), 0);
     frame->m_pMacro = nullptr;
+    TMacro::Release(macro);
 }
 
 TEST_F(DdeFileCommandsTest, SaveCloseAndDeleteTheCurrentWave) {

@@ -305,10 +305,7 @@ TEST_F(LeqViewerTest, WithNoUtilityWindowOpenTheFeedAndTheRefreshDoNothing) {
     frame->m_pMacro->m_bRunning = 0;
     frame->OnCloseAllUtilities();
     SetStandInRecorder(previous);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].rfind("OnMacroProcessor", 0), 0u);
-    delete frame->m_pMacro;
-    frame->m_pMacro = nullptr;
+    EXPECT_EQ(frame->m_pMacro, nullptr);  // an idle macro processor closes with the others
 }
 
 }  // namespace

@@ -291,9 +291,9 @@ TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
     platform::FrameWindow* window = frame->MainWindow();
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdAppExit));
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdWindowCascade));
-    EXPECT_FALSE(window->IsMenuItemEnabled(57912));  // Run Demo Macro: its part is not built yet
-    EXPECT_FALSE(frame->IsCommandEnabled(57912));
-    frame->OnCommand(57912);  // no handler: nothing happens
+    EXPECT_FALSE(window->IsMenuItemEnabled(57822));  // Delay Finder: its part is not built yet
+    EXPECT_FALSE(frame->IsCommandEnabled(57822));
+    frame->OnCommand(57822);  // no handler: nothing happens
 
     EXPECT_EQ(window->AcceleratorCommand("Ctrl+A"), 57780);
     EXPECT_EQ(window->AcceleratorCommand("Space"), 0);

@@ -51,6 +51,20 @@ public:
     uint64_t SleptMs() const { return m_SleptMs.load(); }
     int64_t CalendarSeconds() const override { return FloorDiv(m_Calendar.load(), 1000); }
     platform::LocalTime LocalTimeNow() const override { return CivilTime(m_Calendar.load() + int64_t(m_Offset) * 60000); }
+    int64_t CalendarSecondsOfLocal(const platform::LocalTime& t) const override {
+        return DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second -
+               int64_t(m_Offset) * 60;
+    }
+
+    // Days since 1970 of a proleptic Gregorian date; a day past the month's end rolls over.
+    static int64_t DaysFromCivil(int64_t year, int month, int day) {
+        year -= month <= 2 ? 1 : 0;
+        const int64_t era = FloorDiv(year, 400);
+        const int64_t yoe = year - era * 400;
+        const int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    }
 
     // The proleptic Gregorian date and time of `ms` since 1970 (days counted in eras of 400 years).
     static platform::LocalTime CivilTime(int64_t ms) {

@@ -1,0 +1,32 @@
+// The frame's side of the macro processor: its toggle command (57879) and the demo macro (57912).
+#include <QWidget>
+
+#include "app/CMainFrame.h"
+#include "automation/TMacro.h"
+#include "utilities/UtilityWindowToggle.h"
+
+void CMainFrame::OnMacroProcessor() {
+    if (m_pMacro) {
+        if (!m_pMacro->QueryClose()) return;
+        StoreWindowPlacement(kSlotMacro, 0);
+        TMacro* macro = m_pMacro;
+        m_pMacro = nullptr;
+        TMacro::Release(macro);
+    } else {
+        platform::ScreenRect rect;
+        GetStoredWindowRect(rect, kSlotMacro, 0);
+        m_pMacro = new TMacro;
+        m_pMacro->Create(this, rect);
+        if (FrameIsMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
+    }
+    RefreshSecondaryToolbar();
+    UpdateUtilityMenuChecks();
+}
+
+void CMainFrame::OnRunDemoMacro() {
+    OnStop();
+    if (!m_pMacro) OnMacroProcessor();
+    if (!m_pMacro) return;
+    if (m_pMacro->m_bRunning) m_pMacro->OnStop();
+    if (m_pMacro->LoadFile("Demo.mac")) m_pMacro->OnRun();
+}
