@@ -208,6 +208,10 @@ void TProcessingChain::Build(const FftSettings& fft, const ScalingSettings (&sca
         coherence->SetUnitLabels(linear.c_str(), log.c_str());
         m_Coherence = coherence;
     }
+    // The frame buffers hold a block and its filter's look-ahead from the start, so that the
+    // first block read allocates nothing either.
+    for (int c = 0; c < 2; ++c)
+        if (m_Block[c]) FrameBuffer(c, m_Block[c]->m_Count);
 }
 
 void TProcessingChain::ApplyAveraging(uint16_t speed, int32_t blocks) {

@@ -30,6 +30,7 @@
 #include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
 #include "platform/core/MainWindow.h"
+#include "plots/FrameActions.h"
 #include "plots/MarkerSettings.h"
 #include "plots/PhasePlotSettings.h"
 #include "plots/PlotViewFactories.h"
@@ -45,6 +46,7 @@
 #include "utilities/PhaseScopeSettings.h"
 #include "utilities/ReverbSettings.h"
 #include "utilities/ThdFreqSettings.h"
+#include "utilities/UtilityWindowActions.h"
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/ExportSettings.h"
 #include "wavedata/FilterSettings.h"
@@ -94,7 +96,7 @@ class PeerInstances;
 inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
 inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
-class CMainFrame {
+class CMainFrame final : public FrameActions, public UtilityWindowActions {
 public:
     // Sets every settings record to its first-start value, builds the program's file names,
     // finds the data root and sets the data folders from it, copies the shipped data folders
@@ -421,7 +423,7 @@ public:
     void OnClose();
     // A key released over the window or a plot view: Enter and keypad + step the post
     // processing forward, keypad − back, while a plot view is active.
-    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags);
+    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;
     // Files dropped on the window: only the first counts; a configuration loads, anything else
     // opens as the current wave.
     void OnDropFiles(const std::vector<std::string>& paths);
@@ -429,7 +431,7 @@ public:
     // (timer 105), unless acquisition or playback runs. Always true.
     bool OnDeviceChange(unsigned event, uintptr_t data);
     // Menu and accelerator commands by id; a command without a handler is greyed.
-    void OnCommand(int id);
+    void OnCommand(int id) override;
     bool IsCommandEnabled(int id) const;
     // Window timers by id; setting a running id replaces it. Ticks go to OnTimer.
     void SetTimer(int id, unsigned intervalMs);
@@ -510,15 +512,15 @@ public:
 
     // ==== edit commands on the current wave (wavedata/MainFrameEditCommands.cpp)
     void OnEditUndo();         // 57802
-    void OnEditCut();          // 57793
-    void OnEditCopy();         // 57794
+    void OnEditCut() override;   // 57793
+    void OnEditCopy() override;  // 57794
     void OnEditPasteInsert();  // 57795
     void OnEditPasteOver();    // 57796
-    void OnEditMute();         // 57803
-    void OnEditSelectAll();    // 57806
+    void OnEditMute() override;  // 57803
+    void OnEditSelectAll() override;  // 57806
     void OnEditMetadata();     // 57923
     // The time-series view's "Save to Wave File..." (910): the selection as a new file.
-    void SaveSelectionAsWave();
+    void SaveSelectionAsWave() override;
     // Enabling, worked out when a menu opens and again before a key runs the command.
     bool OnUpdateEditUndo() const;
     bool OnUpdateEditCut() const;   // also Mute
@@ -544,7 +546,7 @@ public:
     void PasteAtPosition(bool insert);
 
     // ==== filtering the selection of a time view (wavedata/MainFrameFilterCommand.cpp)
-    void OnEditFilter();  // 57797
+    void OnEditFilter() override;  // 57797
     // The enabling of Filter and of the play commands: a time view is active and has a selection.
     bool OnUpdateSelectionCommand() const;
     // Runs the FIR filter of m_FilterSettings over frames start … end − 1 of the wave, with the
@@ -607,7 +609,7 @@ public:
 
     // ==== the window title (plots/MainFrameTitle.cpp)
     // The product title, and outside Real Time mode the current wave's name in brackets.
-    void UpdateTitle();
+    void UpdateTitle() override;
 
     // ==== operating modes and applying settings (app/MainFrameModes.cpp)
     // Checks the Mode menu item of the current mode and unchecks the other two.
@@ -805,7 +807,7 @@ public:
     // The current wave's position and length in seconds (0 without a wave or rate); with
     // `withTimeOfDay`, plus the wave's time of day when it carries a time stamp and shows
     // absolute times.
-    float GetFilePositionTime(bool withTimeOfDay) const;
+    float GetFilePositionTime(bool withTimeOfDay) const override;
     float GetFileEndTime(bool withTimeOfDay) const;
 
     // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
@@ -815,7 +817,7 @@ public:
     // Rebuild the channel's spectrogram or 3-D surface view from the wave over the time range
     // it shows, when it is open and holds one.
     void RebuildSpectrogram(int view);
-    void RebuildSurfacePlot(int view);
+    void RebuildSurfacePlot(int view) override;
     void ConnectDaqModule();
     void CloseDaqLink();
 
@@ -836,7 +838,7 @@ public:
     void OnNoiseFigureRightVsLeft();
     // SNR(left) − SNR(right) with NoiseFigurePolarity 6, the other way round otherwise; 0
     // unless both channel spectra exist.
-    float GetNoiseFigure() const;
+    float GetNoiseFigure() const override;
     CAnalysisView*& AnalysisViewPointer(WindowSlot slot);  // slots 7 to 14 and 19
     void OpenAnalysisView(WindowSlot slot, AnalysisKind kind);
     void ToggleAnalysisView(WindowSlot slot);
@@ -1059,7 +1061,7 @@ public:
     void PlayRecording();
     // The segment [start, end) seconds of the current wave at the playback rate (the wave's when
     // 0); a second Play while playing stops the playback instead. False when nothing plays.
-    bool PlaySegment(float startSeconds, float endSeconds);
+    bool PlaySegment(float startSeconds, float endSeconds) override;
     bool StartSegmentPlayback(uint32_t startFrame, uint32_t endFrame);
     // Ends either playback; the running flag only when it ends a recorder playback.
     void StopPlayback();
@@ -1147,9 +1149,9 @@ public:
     // Notices of the views and utility windows, each with the sending window; each returns 1.
     // 1435, a view's close box: the view is closed (the generator window toggled off), then
     // the bars, the View menu and the title are brought up to date.
-    int OnClosingView(const void* window);
+    int OnClosingView(const void* window) override;
     // 1436, a view became the active MDI child: the bars are brought up to date.
-    int OnRefreshBars(const void* window);
+    int OnRefreshBars(const void* window) override;
     // 1444, a utility window asks to close: its toggle command closes it.
     int OnClosingUtility(const void* window);
     // Runs the toggle command of a utility window's slot (6 to 23; the noise figure with its
@@ -1173,7 +1175,7 @@ public:
     void UpdateUtilityWindows();
     // After a settings change: each open utility window is laid out and recomputed in the same
     // order; the Leq viewer restarts its measurement.
-    void RefreshUtilityWindows();
+    void RefreshUtilityWindows() override;
     // Command 57830: every open utility window closed by its toggle command (so its placement is
     // recorded); a window that refuses stays, and so does a macro processor running a macro.
     void OnCloseAllUtilities();
@@ -1190,11 +1192,11 @@ public:
     void OnReverberationTime();
     // The reverberation time of the current wave's segment [start, end] seconds, in the window
     // (opened when closed). False without a wave, and when start equals end (told to the user).
-    bool ComputeReverbFromSegment(float startSeconds, float endSeconds);
+    bool ComputeReverbFromSegment(float startSeconds, float endSeconds) override;
     // A utility window's close box: the frame runs the window's toggle command (OnClosingUtility)
     // once control is back in the event loop, since the window cannot go from inside its own
     // close event; nothing if the window has gone by then.
-    void PostUtilityCloseNotice(QObject* window);
+    void PostUtilityCloseNotice(QObject* window) override;
     // The windows whose parts are not built yet (app/MainFrameStandIns.cpp): the per-block feed,
     // the refresh and the destruction of one of them.
     void FeedUtilityWindow(WindowSlot slot);
@@ -1203,29 +1205,46 @@ public:
 
     // ==== the time-series view's segment analyses, parts not built yet (app/MainFrameStandIns.cpp);
     // start and end are seconds of the current wave
-    void ComputeSegmentAverageSpectrum(float start, float end);
-    void RebuildSpectrogramFromWave(float start, float end, int channel, int view);
-    void RebuildSurfacePlotFromWave(float start, float end, int channel, int view);
-    void AnalyzeDtmf(float start, float end);
-    void ShowCalculationResults(float start, float end);
-    void ConvertToRms(float start, float end);
-    void ComputePsiT(float start, float end);
-    void ComputeCrestFactor(float start, float end);
-    void ComputeHilbertEnvelope(float start, float end);
-    void ComputeSchroederIntegration(float start, float end);
-    void ComputeCumulativeSel(float start, float end);
-    void ExportPeakValues(float start, float end, int channel);
-    void AnalyzeBlockAtTime(double seconds);
+    void ComputeSegmentAverageSpectrum(float start, float end) override;
+    void RebuildSpectrogramFromWave(float start, float end, int channel, int view) override;
+    void RebuildSurfacePlotFromWave(float start, float end, int channel, int view) override;
+    void AnalyzeDtmf(float start, float end) override;
+    void ShowCalculationResults(float start, float end) override;
+    void ConvertToRms(float start, float end) override;
+    void ComputePsiT(float start, float end) override;
+    void ComputeCrestFactor(float start, float end) override;
+    void ComputeHilbertEnvelope(float start, float end) override;
+    void ComputeSchroederIntegration(float start, float end) override;
+    void ComputeCumulativeSel(float start, float end) override;
+    void ExportPeakValues(float start, float end, int channel) override;
+    void AnalyzeBlockAtTime(double seconds) override;
 
     // ---- what the spectrum view's menu asks of the frame (channel: the clicked one)
     // The cepstrum of the channel's spectrum, shown in quefrency mode.
-    void ComputeCepstrum(int channel);
+    void ComputeCepstrum(int channel) override;
     // The inverse FFT of the channel's spectrum into the time series.
-    void InverseFftToTimeSeries(int channel);
+    void InverseFftToTimeSeries(int channel) override;
     // The peak's half-power bandwidth and Q factor between startHz and stopHz.
-    void ShowBandwidthAndQ(int channel, float startHz, float stopHz);
+    void ShowBandwidthAndQ(int channel, float startHz, float stopHz) override;
     // After asking, the level of `bin` becomes the channel's 0 dBr reference.
-    void SetZeroDbrAtBin(int channel, unsigned bin);
+    void SetZeroDbrAtBin(int channel, unsigned bin) override;
+
+    // ---- the rest of what the views ask (FrameActions; plots/MainFrameViewActions.cpp)
+    bool IsRunning() const override { return m_bRunning != 0; }
+    bool IsPlaybackRunning() const override { return m_bPlaybackRunning != 0; }
+    bool IsPostProcessMode() const override { return m_OperatingMode == kModePostProcess; }
+    std::string ProgramIniPath() const override;
+    // The trigger enabled on `channel` at `threshold`, and the secondary toolbar brought up to date.
+    void SetTriggerThreshold(int channel, float threshold) override;
+    // The channel's phase, spectrogram and 3-D surface views drawn again.
+    void InvalidateChannelViews(int channel) override;
+    // RebuildSpectrogram(channel) when `view` is the frame's spectrogram view of the channel.
+    void RebuildSpectrogramOf(const void* view, int channel) override;
+    std::string OverlayFolder() const override;
+    std::string LastOverlayFolder() const override;
+    void SetLastOverlayFolder(const std::string& folder) override;
+    SpectrumPlotSettings& SpectrumOptions(int channel) override;
+    void RefreshSpectrumViews() override;
 
     // ==== overlays of the frame (plots/MainFrameOverlays.cpp)
     // The channel's live (source 1: peak-hold) spectrum over bins first … end − 1 against its
@@ -1236,5 +1255,5 @@ public:
     // Each existing channel spectrum's live trace written as "AmbientLeft.mic" / "AmbientRight.mic"
     // (named "Ambient Left" / "Ambient Right") in the microphone-compensation folder, then
     // enabled as that channel's compensation file and loaded by its spectrum.
-    void SaveAmbientMicFiles();
+    void SaveAmbientMicFiles() override;
 };

@@ -112,23 +112,23 @@ const FrameCommand kCommandMap[] = {
 
     // The utility windows built so far: the Leq viewer, the THD-versus-frequency and RT-60
     // windows, and closing them all.
-    {57855, &CMainFrame::OnLeq, nullptr},
-    {57818, &CMainFrame::OnThdNVsFrequency, nullptr},
-    {57823, &CMainFrame::OnReverberationTime, nullptr},
-    {57928, &CMainFrame::OnAlerts, nullptr},
-    {57830, &CMainFrame::OnCloseAllUtilities, nullptr},
+    {kCmdLeq, &CMainFrame::OnLeq, nullptr},
+    {kCmdThdNVsFrequency, &CMainFrame::OnThdNVsFrequency, nullptr},
+    {kCmdReverb, &CMainFrame::OnReverberationTime, nullptr},
+    {kCmdAlerts, &CMainFrame::OnAlerts, nullptr},
+    {kCmdCloseAllUtilities, &CMainFrame::OnCloseAllUtilities, nullptr},
     // The single-value viewers, the noise-figure viewer's two directions and the cSEL viewer.
-    {57813, &CMainFrame::OnPeakFrequency, nullptr},
-    {57814, &CMainFrame::OnPeakAmplitude, nullptr},
-    {57815, &CMainFrame::OnTotalPower, nullptr},
-    {57816, &CMainFrame::OnThd, nullptr},
-    {57817, &CMainFrame::OnThdN, nullptr},
-    {57819, &CMainFrame::OnImd, nullptr},
-    {57820, &CMainFrame::OnSnr, nullptr},
-    {57821, &CMainFrame::OnSinad, nullptr},
-    {57899, &CMainFrame::OnNoiseFigureLeftVsRight, nullptr},
-    {57900, &CMainFrame::OnNoiseFigureRightVsLeft, nullptr},
-    {57925, &CMainFrame::OnCsel, nullptr},
+    {kCmdPeakFrequency, &CMainFrame::OnPeakFrequency, nullptr},
+    {kCmdPeakAmplitude, &CMainFrame::OnPeakAmplitude, nullptr},
+    {kCmdTotalPower, &CMainFrame::OnTotalPower, nullptr},
+    {kCmdThd, &CMainFrame::OnThd, nullptr},
+    {kCmdThdN, &CMainFrame::OnThdN, nullptr},
+    {kCmdImd, &CMainFrame::OnImd, nullptr},
+    {kCmdSnr, &CMainFrame::OnSnr, nullptr},
+    {kCmdSinad, &CMainFrame::OnSinad, nullptr},
+    {kCmdNoiseFigureLeftVsRight, &CMainFrame::OnNoiseFigureLeftVsRight, nullptr},
+    {kCmdNoiseFigureRightVsLeft, &CMainFrame::OnNoiseFigureRightVsLeft, nullptr},
+    {kCmdCsel, &CMainFrame::OnCsel, nullptr},
 };
 
 const FrameCommand* FindCommand(int id) {

@@ -1,6 +1,7 @@
 // The check marks of the Utilities menu (each window's command is checked while its window is
 // open, the channel lock by its flag) and of the View menu's bars and plot toolbars.
 #include "app/CMainFrame.h"
+#include "app/MainMenu.h"
 #include "app/StandInCalls.h"
 #include "platform/ui/FrameWindow.h"
 
@@ -12,20 +13,21 @@ void CMainFrame::UpdateUtilityMenuChecks() {
         bool checked;
     };
     // The single-value views, slots 7 to 14, in the order of m_pAnalysisView.
-    constexpr int kAnalysisViewCommands[kAnalysisViewCount] = {57813, 57814, 57815, 57816, 57817, 57819, 57820, 57821};
+    constexpr int kAnalysisViewCommands[kAnalysisViewCount] = {kCmdPeakFrequency, kCmdPeakAmplitude, kCmdTotalPower,
+                                                               kCmdThd, kCmdThdN, kCmdImd, kCmdSnr, kCmdSinad};
     const Check checks[] = {
-        {57811, m_pSigGen != nullptr},
-        {57877, m_GeneratorSettings.LockSignalGeneratorChannels != 0},
-        {57899, m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 6},
-        {57900, m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 7},
-        {57855, m_pLeqView != nullptr},
-        {57818, m_pThdFreq != nullptr},
-        {57823, m_pReverb != nullptr},
-        {57879, m_pMacro != nullptr},
-        {57822, m_pDelayFinder != nullptr},
-        {57904, m_pPhaseScope != nullptr},
-        {57925, m_pCselView != nullptr},
-        {57928, m_pAlertsView != nullptr},
+        {kCmdSignalGenerator, m_pSigGen != nullptr},
+        {kCmdLockGeneratorChannels, m_GeneratorSettings.LockSignalGeneratorChannels != 0},
+        {kCmdNoiseFigureLeftVsRight, m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 6},
+        {kCmdNoiseFigureRightVsLeft, m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 7},
+        {kCmdLeq, m_pLeqView != nullptr},
+        {kCmdThdNVsFrequency, m_pThdFreq != nullptr},
+        {kCmdReverb, m_pReverb != nullptr},
+        {kCmdMacroProcessor, m_pMacro != nullptr},
+        {kCmdDelayFinder, m_pDelayFinder != nullptr},
+        {kCmdPhaseScope, m_pPhaseScope != nullptr},
+        {kCmdCsel, m_pCselView != nullptr},
+        {kCmdAlerts, m_pAlertsView != nullptr},
     };
     for (const Check& check : checks) window->CheckMenuItem(check.command, check.checked);
     for (int i = 0; i < kAnalysisViewCount; ++i)

@@ -80,6 +80,59 @@ inline constexpr int kCmdStopThenRun = 57919;
 inline constexpr int kCmdStopHotKey = 57920;
 inline constexpr int kCmdToggleRunStop = 57922;
 
+// More of the File menu: printing and the options.
+inline constexpr int kCmdFilePrint = 57782;
+inline constexpr int kCmdFilePrintSetup = 57783;
+inline constexpr int kCmdAnnotationsAndMargins = 57791;
+inline constexpr int kCmdFileIoOptions = 57790;
+inline constexpr int kCmdSetPaths = 57792;
+
+
+// The View menu's bars and the plot views' own toolbars.
+inline constexpr int kCmdViewMainToolbar = 57808;
+inline constexpr int kCmdViewSecondaryToolbar = 57809;
+inline constexpr int kCmdViewStatusbar = 57810;
+inline constexpr int kCmdPlotToolbarTimeSeries = 57838;
+inline constexpr int kCmdPlotToolbarSpectrum = 57839;
+inline constexpr int kCmdPlotToolbarPhase = 57840;
+inline constexpr int kCmdPlotToolbarSpectrogram = 57841;
+inline constexpr int kCmdPlotToolbarSurface = 57842;
+
+// The Utilities menu: the single-value viewers, the noise figure, the measurement windows,
+// the macro processor and data logging.
+inline constexpr int kCmdPeakFrequency = 57813;
+inline constexpr int kCmdPeakAmplitude = 57814;
+inline constexpr int kCmdTotalPower = 57815;
+inline constexpr int kCmdThd = 57816;
+inline constexpr int kCmdThdN = 57817;
+inline constexpr int kCmdImd = 57819;
+inline constexpr int kCmdSnr = 57820;
+inline constexpr int kCmdSinad = 57821;
+inline constexpr int kCmdNoiseFigureLeftVsRight = 57899;
+inline constexpr int kCmdNoiseFigureRightVsLeft = 57900;
+inline constexpr int kCmdLeq = 57855;
+inline constexpr int kCmdCsel = 57925;
+inline constexpr int kCmdThdNVsFrequency = 57818;
+inline constexpr int kCmdReverb = 57823;
+inline constexpr int kCmdDelayFinder = 57822;
+inline constexpr int kCmdPhaseScope = 57904;
+inline constexpr int kCmdAlerts = 57928;
+inline constexpr int kCmdMacroProcessor = 57879;
+inline constexpr int kCmdDataLoggingOn = 57826;
+inline constexpr int kCmdDataLoggingOff = 57827;
+inline constexpr int kCmdDataLoggingSetup = 57828;
+inline constexpr int kCmdCloseAllUtilities = 57830;
+
+// The Help menu.
+inline constexpr int kCmdHelpContents = 57831;
+inline constexpr int kCmdHelpSearch = 57832;
+inline constexpr int kCmdHelpGettingStarted = 57862;
+inline constexpr int kCmdHelpReleaseNotes = 57835;
+inline constexpr int kCmdHelpLicense = 57837;
+inline constexpr int kCmdHelpWebsite = 57836;
+inline constexpr int kCmdRunDemoMacro = 57912;
+inline constexpr int kCmdAppAbout = 57784;
+
 inline constexpr int kAcceleratorTableNormal = 2;
 inline constexpr int kAcceleratorTableSpacebar = 191;
 

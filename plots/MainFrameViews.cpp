@@ -141,7 +141,7 @@ View* CreateView(CMainFrame& f, View*& pointer, View* view, const ViewKind& kind
     f.GetStoredWindowRect(rect, kind.slot, channel, &maximized);
     pointer = view;
     view->m_Title = ViewTitle(f, kind, channel);
-    view->m_pMainFrame = &f;
+    view->m_pActions = &f;
     bind(*view);
     ApplyCreationValues(*view, kind);
     if (platform::FrameWindow* window = f.MainWindow(); window && window->MdiArea())
@@ -200,6 +200,8 @@ void CMainFrame::OpenTimeSeriesView() {
         *this, m_pSeriesPlot, m_ViewFactories.timeSeries(*this), kTimeSeriesKind, 0,
         [this](TSeriesPlot& v) {
             v.m_pSettings = &m_SeriesOpts;
+            v.m_pFftSettings = &m_FftSettings;
+            v.m_pCalibration = m_Calibration;
             v.m_pLeftBlock = m_Chain.Block(0);
             v.m_pRightBlock = m_Chain.Block(1);
             v.m_pWaveFile = m_pWaveFile;

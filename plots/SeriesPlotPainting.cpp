@@ -7,14 +7,15 @@
 #include <algorithm>
 
 #include "analysis/FftSettings.h"
-#include "app/CMainFrame.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/SystemColours.h"
+#include "plots/FrameActions.h"
 #include "plots/SeriesAxes.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "utilities/CDataView.h"
+#include "wavedata/CalibrationSettings.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -61,7 +62,7 @@ std::vector<PixelRect> TSeriesPlot::Panes() const {
 void TSeriesPlot::AllocatePointArrays() {
     const bool xy = m_pSettings && (m_pSettings->PlotChannel == 6 || m_pSettings->PlotChannel == 7);
     int capacity = m_PlotArea.Width() * kPointsPerColumn;
-    if (xy) capacity = m_pMainFrame ? m_pMainFrame->m_FftSettings.FFTsize : int(SeriesBlockCount(Source()));
+    if (xy) capacity = m_pFftSettings ? m_pFftSettings->FFTsize : int(SeriesBlockCount(Source()));
     m_PointCapacity = std::max(capacity, 0);
     const QPoint upperRest(m_UpperPaneRect.left, m_UpperPaneRect.top + m_PlotArea.Height() / 2);
     const QPoint lowerRest(m_LowerPaneRect.left, m_LowerPaneRect.top + m_PlotArea.Height() / 2);
@@ -334,7 +335,7 @@ void TSeriesPlot::DrawAmplitudeAxis(Canvas& dc, const PixelRect& pane, const Pix
     const std::string rightTitle =
         SeriesUnitTitle(m_pRightBlock ? &m_pRightBlock->m_Calibration : &m_pLeftBlock->m_Calibration, db,
                         m_bCselTrace != 0);
-    const bool independent = m_pMainFrame && m_pMainFrame->m_FftSettings.IndependentScalingAndCalibration == 1;
+    const bool independent = m_pFftSettings && m_pFftSettings->IndependentScalingAndCalibration == 1;
     const bool lower = m_PaneCount == 2 && pane.top == m_LowerPaneRect.top;
     std::string title = SeriesAmplitudeAxisTitle(leftTitle, rightTitle, s.PlotChannel, independent);
     if ((m_PaneCount == 1 && s.PlotChannel == 1) || lower) title = rightTitle;

@@ -13,15 +13,14 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/LevelConversions.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
-#include "app/CToolbar2.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/HelpService.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
+#include "plots/FrameActions.h"
 #include "plots/PhaseTextCopy.h"
 #include "plots/SeriesCommands.h"
 #include "plots/SeriesControlStrip.h"
@@ -117,17 +116,17 @@ void TSeriesPlot::OnSelectButton() {
 }
 
 void TSeriesPlot::OnPlaySelection() {
-    if ((m_pPlayBtn && m_pPlayBtn->IsGrey()) || !m_pMainFrame) return;
+    if ((m_pPlayBtn && m_pPlayBtn->IsGrey()) || !m_pActions) return;
     float start = 0.0f;
     float end = 0.0f;
     GetSelectedSampleRange(&start, &end);
     if (m_pPlayBtn) m_pPlayBtn->SetPressed(1);
-    if (!m_pMainFrame->PlaySegment(start, end) && m_pPlayBtn) m_pPlayBtn->SetPressed(0);
+    if (!m_pActions->PlaySegment(start, end) && m_pPlayBtn) m_pPlayBtn->SetPressed(0);
 }
 
 void TSeriesPlot::OnFilterSelection() {
-    if ((m_pFilterBtn && m_pFilterBtn->IsGrey()) || !m_pMainFrame) return;
-    m_pMainFrame->OnEditFilter();
+    if ((m_pFilterBtn && m_pFilterBtn->IsGrey()) || !m_pActions) return;
+    m_pActions->OnEditFilter();
 }
 
 // ---- the commands
@@ -136,7 +135,7 @@ bool TSeriesPlot::IsCommandEnabled(int id) { return !IsSegmentCommand(id) || Can
 
 void TSeriesPlot::OnCommand(int id) {
     if (!IsCommandEnabled(id)) return;
-    CMainFrame* frame = m_pMainFrame;
+    FrameActions* frame = m_pActions;
     float start = 0.0f;
     float end = 0.0f;
     GetSelectedSampleRange(&start, &end);
@@ -223,7 +222,7 @@ void TSeriesPlot::OnHelp() { platform::ShowHelpTopic(kHelpContext); }
 void TSeriesPlot::OnLButtonDblClk(unsigned, int x, int y) {
     if (!m_pSettings || m_pSettings->SourceKind != 0 || !m_pWaveFile || !m_PlotArea.Contains(x, y)) return;
     ClearSelection();
-    if (m_pMainFrame) m_pMainFrame->AnalyzeBlockAtTime(ColumnToSeconds(x));
+    if (m_pActions) m_pActions->AnalyzeBlockAtTime(ColumnToSeconds(x));
 }
 
 // ---- the menus
@@ -362,7 +361,7 @@ bool TSeriesPlot::FitChannelRange(int channel, uint32_t first, uint32_t last, fl
 
 void TSeriesPlot::AutoScale() {
     if (!m_pLeftBlock || !m_pSettings) return;
-    const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    const unsigned channels = m_pFftSettings ? m_pFftSettings->Format.NumChannels : (m_pRightBlock ? 2 : 1);
     if (channels == 2 && !m_pRightBlock) return;
     TimeSeriesPlotSettings& s = *m_pSettings;
     float top0 = s.PlotTop;
@@ -410,7 +409,7 @@ void TSeriesPlot::SnapCursorToTrace(QPoint& point) {
     double y = 0.0;
     if (!linear) {
         static const CalibrationSettings kNone{};
-        const CalibrationSettings& cal = m_pMainFrame ? m_pMainFrame->m_Calibration[channel] : kNone;
+        const CalibrationSettings& cal = m_pCalibration ? m_pCalibration[channel] : kNone;
         const double d = LevelToDb(cal, float(std::fabs(v)));
         double offset = 0.0;
         if (d > s.PlotTop) offset = height;
@@ -425,14 +424,10 @@ void TSeriesPlot::SnapCursorToTrace(QPoint& point) {
 }
 
 void TSeriesPlot::OnSetTriggerThreshold() {
-    if (!m_pSettings || !m_pMainFrame) return;
+    if (!m_pSettings || !m_pActions || !m_pCalibration) return;
     const int channel = m_PaneCount == 2 && m_LowerPaneRect.Contains(m_ClickPoint.x(), m_ClickPoint.y()) ? 1 : 0;
     const double v = GetYValueAt(m_ClickPoint.x(), m_ClickPoint.y());
-    TriggerSettings& trigger = m_pMainFrame->m_Trigger;
-    trigger.Threshold = SeriesTriggerThreshold(m_pSettings->AmpScaleType, m_pMainFrame->m_Calibration[channel], v);
-    trigger.Channel = channel;
-    trigger.Enable = 1;
-    if (m_pMainFrame->m_pToolbar2) m_pMainFrame->m_pToolbar2->UpdateButtonStates();
+    m_pActions->SetTriggerThreshold(channel, SeriesTriggerThreshold(m_pSettings->AmpScaleType, m_pCalibration[channel], v));
 }
 
 // ---- text copy
@@ -441,7 +436,7 @@ void TSeriesPlot::OnCopyText() {
     if (!m_pSettings || !m_pLeftBlock) return;
     if (m_pSettings->SourceKind == 0 && !m_pWaveFile) return;
     uint32_t first = 0;
-    uint32_t last = m_pMainFrame ? uint32_t(std::max(m_pMainFrame->m_FftSettings.FFTsize, 0)) : m_pLeftBlock->m_Count;
+    uint32_t last = m_pFftSettings ? uint32_t(std::max(m_pFftSettings->FFTsize, 0)) : m_pLeftBlock->m_Count;
     if (m_pWaveFile) {
         float start = 0.0f;
         float end = 0.0f;
@@ -459,11 +454,11 @@ void TSeriesPlot::OnCopyText() {
     source.Wave = m_pWaveFile;
     source.Left = m_pLeftBlock;
     source.Right = m_pRightBlock;
-    source.Stereo = (m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2u : 1u)) == 2;
+    source.Stereo = (m_pFftSettings ? m_pFftSettings->Format.NumChannels : (m_pRightBlock ? 2u : 1u)) == 2;
     source.PlotChannel = m_pSettings->PlotChannel;
     source.AmpScaleType = m_pSettings->AmpScaleType;
-    source.LeftCal = m_pMainFrame ? &m_pMainFrame->m_Calibration[0] : &kNone;
-    source.RightCal = m_pMainFrame ? &m_pMainFrame->m_Calibration[1] : &kNone;
+    source.LeftCal = m_pCalibration ? &m_pCalibration[0] : &kNone;
+    source.RightCal = m_pCalibration ? &m_pCalibration[1] : &kNone;
     std::string text;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -7,7 +7,7 @@
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
+#include "plots/FrameActions.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/PlotWindow.h"
@@ -87,7 +87,7 @@ void TSpectraPlot::RepaintOverlays(int paneIndex) {
 void TSpectraPlot::StoreOverlay(int pane, int slot, bool ask, bool forcePeakHold, const char* name) {
     const int p = OverlayPaneIndex(pane);
     if (slot < 0 || slot >= kOverlaySlots || p < 0) return;
-    if (m_pMainFrame) m_OverlayFolder = GetFolder(m_pMainFrame->m_DataPaths, kOverlayFolder);
+    if (m_pActions) m_OverlayFolder = m_pActions->OverlayFolder();
     if (!FolderExists(m_OverlayFolder.c_str(), true)) return;
 
     bool peakHold = false;
@@ -199,7 +199,7 @@ void TSpectraPlot::SetOverlayShown(int pane, int slot, bool shown) {
 void TSpectraPlot::OnOverlayOptions(int pane) {
     const int p = OverlayPaneIndex(pane);
     if (p < 0 || !m_PFftSettings) return;
-    CMainFrame* frame = m_pMainFrame;
+    FrameActions* frame = m_pActions;
     SpectrumPlotSettings copy = *m_POptions;
     OverlayDialogContext context;
     context.folder = m_OverlayFolder;
@@ -209,21 +209,19 @@ void TSpectraPlot::OnOverlayOptions(int pane) {
     context.independent = m_PFftSettings->IndependentScalingAndCalibration != 0;
     std::string lastFolder;
     if (frame) {
-        context.otherChannel = &frame->m_SpectrumOpts[context.channel == 0 ? 1 : 0];
-        lastFolder = GetFolder(frame->m_WorkingDataPaths, kOverlayFolder);
+        context.otherChannel = &frame->SpectrumOptions(context.channel == 0 ? 1 : 0);
+        lastFolder = frame->LastOverlayFolder();
         context.lastFolder = &lastFolder;
     }
     TOverlayDialog dialog(Window(), &copy, context);
     const bool accepted = dialog.DoModal() == QDialog::Accepted;
     // The folder browsed is remembered whether or not the dialog ended with OK.
-    if (frame) SetFolder(frame->m_WorkingDataPaths, kOverlayFolder, lastFolder);
+    if (frame) frame->SetLastOverlayFolder(lastFolder);
     if (!accepted) return;
     *m_POptions = copy;
     m_RightMargin = SpectrumRightMargin(*m_POptions);
     RefreshPlot();
     ReloadOverlays();
     Invalidate(true);
-    if (p == 0 && context.independent && frame)
-        for (TSpectraPlot* view : frame->m_pSpectraPlot)
-            if (view) view->RefreshPlot();
+    if (p == 0 && context.independent && frame) frame->RefreshSpectrumViews();
 }

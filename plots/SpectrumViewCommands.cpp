@@ -14,7 +14,6 @@
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/core/ClipboardService.h"
@@ -26,6 +25,7 @@
 #include "platform/core/UserHooks.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
+#include "plots/FrameActions.h"
 #include "plots/MarkerSettings.h"
 #include "plots/SpectrumAutoScale.h"
 #include "plots/SpectrumFieldChanges.h"
@@ -117,7 +117,7 @@ void TSpectraPlot::OnPeakHoldChange() {
         s->ResetPeakHold();
     }
     Invalidate(true);
-    if (m_pMainFrame) m_pMainFrame->RefreshUtilityWindows();
+    if (m_pActions) m_pActions->RefreshUtilityWindows();
 }
 
 // ---- commands
@@ -129,7 +129,7 @@ int TSpectraPlot::ClickedChannel() const {
 
 void TSpectraPlot::OnCommand(int id) {
     if (!m_POptions) return;
-    CMainFrame* frame = m_pMainFrame;
+    FrameActions* frame = m_pActions;
     if (SetMarkerIndex(id) >= 0) {
         SetMarkerAtClick(SetMarkerIndex(id));
         return;
@@ -180,10 +180,7 @@ void TSpectraPlot::OnCommand(int id) {
         Invalidate(true);
         // The channel's other views show the same markers.
         const int channel = m_PFftSettings && m_PFftSettings->IndependentScalingAndCalibration ? m_Channel : 0;
-        if (frame && channel >= 0 && channel < 2)
-            for (TPlotBase* view : std::initializer_list<TPlotBase*>{
-                     frame->m_pPhasePlot[channel], frame->m_pSpectrogram[channel], frame->m_pSurfacePlot[channel]})
-                if (view) view->Invalidate(true);
+        if (frame && channel >= 0 && channel < 2) frame->InvalidateChannelViews(channel);
         return;
     }
     case kCmdCopyAsText: CopyAsText(); return;

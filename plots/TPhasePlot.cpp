@@ -14,7 +14,6 @@
 #include <new>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/core/ClipboardService.h"
@@ -22,6 +21,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
+#include "plots/FrameActions.h"
 #include "plots/LimitScrollStep.h"
 #include "plots/PhasePlotSettings.h"
 #include "plots/PhaseTextCopy.h"
@@ -349,7 +349,7 @@ void TPhasePlot::OnCommand(int id) {
     case kOptions:
     case kProperties:
         // Posted, so that the frame opens its sheet once this handler has returned.
-        if (CMainFrame* frame = m_pMainFrame; frame && Window())
+        if (FrameActions* frame = m_pActions; frame && Window())
             QTimer::singleShot(0, Window(), [frame] { frame->OnCommand(kPlotOptionsCommand); });
         return;
     case kHelp: platform::ShowHelpTopic(kHelpTopic); return;

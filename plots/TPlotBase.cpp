@@ -17,7 +17,6 @@
 #include <strings.h>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FileSystem.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "plots/FrameActions.h"
 #include "plots/SpectrumViewLayout.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -208,7 +208,7 @@ void TPlotBase::SetPlotCursor(const QCursor* cursor) {
 }
 
 std::string TPlotBase::ProgramIniPath() const {
-    return m_pMainFrame ? std::string(FixedText(m_pMainFrame->m_ProgramIniPath)) : std::string();
+    return m_pActions ? m_pActions->ProgramIniPath() : std::string();
 }
 
 // ---- layout and scrolling
@@ -688,7 +688,7 @@ void TPlotBase::RefreshPlot() {
     LayoutPlotArea();
     UpdateScrollBar();
     ResetVisibleRange();
-    if (m_pMainFrame) m_pMainFrame->UpdateTitle();
+    if (m_pActions) m_pActions->UpdateTitle();
 }
 
 void TPlotBase::RedrawPlot(float) {
@@ -716,15 +716,15 @@ void TPlotBase::OnRButtonDown(unsigned, int, int) {}
 void TPlotBase::OnRButtonUp(unsigned, int, int) {}
 
 void TPlotBase::OnClose() {
-    if (m_pMainFrame) m_pMainFrame->OnClosingView(this);
+    if (m_pActions) m_pActions->OnClosingView(this);
 }
 
 void TPlotBase::OnMDIActivate() {
-    if (m_pMainFrame) m_pMainFrame->OnRefreshBars(this);
+    if (m_pActions) m_pActions->OnRefreshBars(this);
 }
 
 void TPlotBase::OnKeyUp(unsigned key, unsigned repeat, unsigned flags) {
-    if (m_pMainFrame) m_pMainFrame->OnKeyUp(key, repeat, flags);
+    if (m_pActions) m_pActions->OnKeyUp(key, repeat, flags);
 }
 
 // ---- the mouse

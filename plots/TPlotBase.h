@@ -30,7 +30,7 @@
 #include "platform/core/WindowGeometry.h"
 #include "platform/ui/CanvasFont.h"
 
-class CMainFrame;
+class FrameActions;
 class QCursor;
 class QIcon;
 class QMdiArea;
@@ -258,8 +258,9 @@ public:
     // failure is then reported by an error box naming the file. False when nothing was written.
     bool WriteBitmapFile(const char* name);
 
-    // ---- the frame that made the view (set before CreatePlotWindow; null in tests)
-    CMainFrame* m_pMainFrame = nullptr;
+    // ---- what the view asks of the frame that made it (set before CreatePlotWindow; null for
+    // a view on its own)
+    FrameActions* m_pActions = nullptr;
     // The window title the frame gives the view ("Spectrum", "Spectrum - Left", ...).
     std::string m_Title;
 

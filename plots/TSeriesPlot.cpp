@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "analysis/FftSettings.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/SystemColours.h"
+#include "plots/FrameActions.h"
 #include "plots/LimitScrollStep.h"
 #include "plots/SeriesAxes.h"
 #include "plots/SeriesControlStrip.h"
@@ -23,6 +23,7 @@
 #include "plots/StripButtons.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "utilities/CDataView.h"
+#include "wavedata/CalibrationSettings.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -202,7 +203,7 @@ void TSeriesPlot::ZoomToRect(const PixelRect& rect) {
 void TSeriesPlot::OnZoomFull() {
     ClearSelection();
     if ((m_pZoomFullBtn && m_pZoomFullBtn->IsGrey()) || !m_pLeftBlock) return;
-    if (m_pWaveFile && m_pSettings && !(m_pMainFrame && m_pMainFrame->m_bRunning)) {
+    if (m_pWaveFile && m_pSettings && !(m_pActions && m_pActions->IsRunning())) {
         m_pSettings->SourceKind = 0;
         SetTimeSpan(0.0f, kWholeSpanEnd);
     }
@@ -388,7 +389,7 @@ void TSeriesPlot::ApplyFields(bool creating) {
     m_pCenterSpin->setVisible(shown && !db);
     for (QWidget* w : std::initializer_list<QWidget*>{m_pRangeEdit, m_pRangeSpin, m_pCenterEdit, m_pCenterSpin})
         w->setEnabled(!IsXYMode());
-    const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    const unsigned channels = m_pFftSettings ? m_pFftSettings->Format.NumChannels : (m_pRightBlock ? 2 : 1);
     const QSignalBlocker quiet(m_pChannelList);
     m_pChannelList->setCurrentIndex(channels == 1 ? 0 : std::clamp(int(s.PlotChannel), 0, 7));
     m_pChannelList->setEnabled(channels != 1);
@@ -544,7 +545,7 @@ void TSeriesPlot::RefreshPlot() {
     if (m_pSettings) ApplyControls(m_pSettings->ShowToolbar != 0);
     PlaceWatermark();
     m_XFormat = 202;
-    const unsigned channels = m_pMainFrame ? m_pMainFrame->m_FftSettings.Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    const unsigned channels = m_pFftSettings ? m_pFftSettings->Format.NumChannels : (m_pRightBlock ? 2 : 1);
     if (m_pSettings && channels == 1) m_pSettings->PlotChannel = 0;
     SetPaneLayout(m_pSettings && channels == 2 && m_pSettings->PlotChannel == 2 ? 2 : 1);
     ReleaseZoomIn();
@@ -562,7 +563,7 @@ void TSeriesPlot::RefreshPlot() {
     SetGrey(m_pPlayBtn, true);
     SetGrey(m_pFilterBtn, true);
     // Play stays down while the frame plays the segment; stopping refreshes the view.
-    if (m_pPlayBtn && !(m_pMainFrame && m_pMainFrame->m_bPlaybackRunning)) m_pPlayBtn->SetPressed(0);
+    if (m_pPlayBtn && !(m_pActions && m_pActions->IsPlaybackRunning())) m_pPlayBtn->SetPressed(0);
     if (m_pToggleBtn) {
         const PixelRect client = GetClientRect();
         m_pToggleBtn->setGeometry(client.left + 4, client.top + m_ControlStripHeight + 4, 10, 10);

@@ -32,6 +32,8 @@ class QPushButton;
 class TLimitScroll;
 class TSampleBlock;
 class TWaveFile;
+struct CalibrationSettings;
+struct FftSettings;
 struct TimeSeriesPlotSettings;
 
 class TSeriesPlot : public TPlotBase {
@@ -186,8 +188,11 @@ public:
     void OnChannelModeChange(int selection);
     void OnToggleControls();
 
-    // ---- bindings (set by the frame, never owned)
+    // ---- bindings (set by the frame, never owned): the view's options, the analyzer settings
+    // and the two channels' calibration records it draws with (null: the blocks' own format)
     TimeSeriesPlotSettings* m_pSettings = nullptr;
+    const FftSettings* m_pFftSettings = nullptr;
+    const CalibrationSettings* m_pCalibration = nullptr;  // left, right
     TSampleBlock* m_pLeftBlock = nullptr;
     TSampleBlock* m_pRightBlock = nullptr;
     TWaveFile* m_pWaveFile = nullptr;

@@ -7,15 +7,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "analysis/OperatingMode.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
+#include "plots/FrameActions.h"
 #include "plots/MarkerSettings.h"
 #include "plots/SpectrogramLines.h"
 #include "plots/SpectrogramPlotSettings.h"
@@ -258,7 +257,7 @@ void TSpectrogram::OnSize(int type, int cx, int cy) {
     TPlotBase::OnSize(type, cx, cy);
     if (m_bCreating) return;
     const bool minimized = type == 1;
-    const bool running = m_pMainFrame && m_pMainFrame->m_bRunning;
+    const bool running = m_pActions && m_pActions->IsRunning();
     if (m_pRebuildTimer && !minimized && !running && !m_bRefreshing) m_pRebuildTimer->start(kRebuildDelayMs);
     ClearSelection();
 }
@@ -266,8 +265,7 @@ void TSpectrogram::OnSize(int type, int cx, int cy) {
 void TSpectrogram::OnTimer(int id) {
     if (id != kRebuildTimer) return;
     if (m_pRebuildTimer) m_pRebuildTimer->stop();
-    if (m_pMainFrame && m_pMainFrame->m_pSpectrogram[m_Channel] == this && m_TimeRangeStart < m_TimeRangeEnd)
-        m_pMainFrame->RebuildSpectrogram(m_Channel);
+    if (m_pActions && m_TimeRangeStart < m_TimeRangeEnd) m_pActions->RebuildSpectrogramOf(this, m_Channel);
 }
 
 void TSpectrogram::SetSpectralData(TSpectralData* main, TSpectralData* second) {
@@ -315,7 +313,7 @@ void TSpectrogram::RecordColumns(float elapsed, float stamp) {
     if (m_History.Size() == 0 || !m_pSpectrum) return;
     const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
     if (scrollType == 0) {
-        if (m_History[0].elapsed > elapsed && m_pMainFrame && m_pMainFrame->m_OperatingMode == kModePostProcess)
+        if (m_History[0].elapsed > elapsed && m_pActions && m_pActions->IsPostProcessMode())
             RefreshPlot();  // the data began again from an earlier time
         m_History.Shift(std::size_t(m_LineWidth));
     }

@@ -10,13 +10,13 @@
 #include <cstdio>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/RgbColour.h"
+#include "plots/FrameActions.h"
 #include "plots/LimitScrollStep.h"
 #include "plots/PhaseScales.h"
 #include "plots/StripButtons.h"
@@ -94,7 +94,7 @@ std::vector<QWidget*> TSurfacePlot::StripControls() const {
     return controls;
 }
 
-bool TSurfacePlot::Running() const { return m_pMainFrame && m_pMainFrame->m_bRunning; }
+bool TSurfacePlot::Running() const { return m_pActions && m_pActions->IsRunning(); }
 
 // ---- creation
 
@@ -225,7 +225,7 @@ void TSurfacePlot::OnTimer(int id) {
     if (id != kRebuildTimer) return;
     if (m_pRebuildTimer) m_pRebuildTimer->stop();
     if (m_bCreating || m_bRefreshing) return;
-    if (m_TimeRange.IsValid() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
+    if (m_TimeRange.IsValid() && m_pActions) m_pActions->RebuildSurfacePlot(m_Channel);
 }
 
 void TSurfacePlot::OnCommand(int id) {
@@ -234,7 +234,7 @@ void TSurfacePlot::OnCommand(int id) {
         if (m_bCreating || m_bRefreshing || !m_pSettings) return;
         m_pSettings->ShowToolbar = m_pSettings->ShowToolbar ? 0 : 1;
         RefreshPlot();
-        if (!Running() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
+        if (!Running() && m_pActions) m_pActions->RebuildSurfacePlot(m_Channel);
         if (m_pSelectBtn) m_pSelectBtn->setFocus();
         break;
     case kAutoScaleButton:
@@ -275,7 +275,7 @@ void TSurfacePlot::OnAutoscale() {
         return;
     }
     RefreshPlot();
-    if (m_TimeRange.IsValid() && m_pMainFrame) m_pMainFrame->RebuildSurfacePlot(m_Channel);
+    if (m_TimeRange.IsValid() && m_pActions) m_pActions->RebuildSurfacePlot(m_Channel);
 }
 
 // ---- selection (the commands that make one come with the mouse handling)
@@ -372,7 +372,7 @@ void TSurfacePlot::AddSpectrum(TSpectralData* main, TSpectralData* second) {
 
 void TSurfacePlot::RecordRowHistory(float elapsed, float stamp) {
     if (m_Rows.Count() == 0 || !m_pSpectrum) return;
-    if (m_Rows.Row(0).Elapsed > elapsed && m_pMainFrame && m_pMainFrame->m_OperatingMode == kModePostProcess)
+    if (m_Rows.Row(0).Elapsed > elapsed && m_pActions && m_pActions->IsPostProcessMode())
         RefreshPlot();
     double peak = 0.0, minimum = 0.0;
     VisibleLevels(*m_pSpectrum, peak, minimum);

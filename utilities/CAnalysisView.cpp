@@ -6,14 +6,17 @@
 #include <cstdlib>
 #include <new>
 
+#include "analysis/FftSettings.h"
+#include "analysis/ScalingSettings.h"
+#include "analysis/TProcessingChain.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
-#include "platform/ui/FrameWindow.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/UtilityClipboard.h"
+#include "utilities/UtilityWindowActions.h"
 
 namespace {
 
@@ -26,13 +29,15 @@ constexpr int kTransferRightOverLeftCoherence = 12;
 
 }  // namespace
 
-CAnalysisView::CAnalysisView(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_Frame(frame) {
+CAnalysisView::CAnalysisView(QWidget* parent, UtilityWindowActions& actions, const Sources& sources,
+                             const std::string& programIniPath)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_Actions(actions),
+      m_Sources(sources) {
     setObjectName(QStringLiteral("Analysis Viewer"));
     m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
-    const platform::IniFile ini(frame.m_ProgramIniPath);
+    const platform::IniFile ini(programIniPath);
     m_DisplayTimeInsteadOfSINAD = ini.ReadInt("Special", "DisplayTimeInsteadOfSINAD", 0);
     m_DisplayTimeOffset = std::strtof(ini.ReadString("Special", "DisplayTimeOffset", "0.0").c_str(), nullptr);
 }
@@ -55,19 +60,23 @@ void CAnalysisView::InitializeWindow() {
     UpdateValues();
 }
 
+TSpectralData* CAnalysisView::ResultSpectrum(int k) const {
+    return m_Sources.chain->ChannelSpectrum(m_Sources.fft->ChannelProcessing, k);
+}
+
 int CAnalysisView::CountRows() {
-    const int mode = m_Frame.m_FftSettings.ChannelProcessing;
-    m_bResultA = m_Frame.GetChannelSpectralData(0) != nullptr;
-    m_bResultB = (mode == kBothChannels && m_Frame.m_Chain.Spectrum(1)) ||
+    const int mode = m_Sources.fft->ChannelProcessing;
+    m_bResultA = ResultSpectrum(0) != nullptr;
+    m_bResultB = (mode == kBothChannels && m_Sources.chain->Spectrum(1)) ||
                  ((mode == kTransferLeftOverRightCoherence || mode == kTransferRightOverLeftCoherence) &&
-                  m_Frame.m_Chain.Coherence());
+                  m_Sources.chain->Coherence());
     if (ShowsTime()) return 1;
     return int(m_bResultA) + int(m_bResultB);
 }
 
 PeakHoldViews CAnalysisView::PeakHoldSettings() const {
-    return {m_Frame.m_SpectrumOpts[0].PeakHold, m_Frame.m_SpectrumOpts[1].PeakHold,
-            m_Frame.m_FftSettings.IndependentScalingAndCalibration != 0};
+    return {m_Sources.spectrumOpts[0].PeakHold, m_Sources.spectrumOpts[1].PeakHold,
+            m_Sources.fft->IndependentScalingAndCalibration != 0};
 }
 
 void CAnalysisView::LayoutGrid() {
@@ -87,8 +96,8 @@ void CAnalysisView::LayoutGrid() {
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column) m_pGrid->Cell(row, column)->TextColour = kBlack;
         if (coloured) {
-            m_pGrid->Cell(row, 0)->TextColour = m_Frame.m_SpectrumOpts[row].LineColor;
-            m_pGrid->Cell(row, 1)->TextColour = m_Frame.m_SpectrumOpts[row].PeakColor;
+            m_pGrid->Cell(row, 0)->TextColour = m_Sources.spectrumOpts[row].LineColor;
+            m_pGrid->Cell(row, 1)->TextColour = m_Sources.spectrumOpts[row].PeakColor;
         }
     }
     UpdateValues();
@@ -97,8 +106,8 @@ void CAnalysisView::LayoutGrid() {
 void CAnalysisView::UpdateValues() {
     if (!m_pGrid) return;
     if (m_Kind == kAnalysisNoiseFigure) {
-        if (m_Frame.m_FftSettings.Format.NumChannels == 2)
-            m_pGrid->SetCellValue(m_Frame.GetNoiseFigure(), 0, 0);
+        if (m_Sources.fft->Format.NumChannels == 2)
+            m_pGrid->SetCellValue(m_Actions.GetNoiseFigure(), 0, 0);
         else
             m_pGrid->SetCellText(0, 0, "N/A - Stereo Required");
         m_pGrid->InvalidateColumns(0, 0);
@@ -108,8 +117,7 @@ void CAnalysisView::UpdateValues() {
     const PeakHoldViews views = PeakHoldSettings();
     const bool peakHoldColumn = m_pGrid->ColumnCount() == 3;
     int row = 0;
-    TSpectralData* results[2] = {m_bResultA ? m_Frame.GetChannelSpectralData(0) : nullptr,
-                                 m_bResultB ? m_Frame.GetChannelSpectralData(1) : nullptr};
+    TSpectralData* results[2] = {m_bResultA ? ResultSpectrum(0) : nullptr, m_bResultB ? ResultSpectrum(1) : nullptr};
     for (int channel = 0; channel < 2; ++channel) {
         if (!results[channel]) continue;
         FillRow(row, channel, *results[channel], peakHoldColumn, AnalysisRowHasPeakHold(views, channel));
@@ -131,7 +139,7 @@ void CAnalysisView::FillRow(int row, int channel, TSpectralData& spectrum, bool 
         }
         if (ShowsTime()) {
             char text[64];
-            std::snprintf(text, sizeof text, "%6.6f", m_Frame.GetFilePositionTime(false) + m_DisplayTimeOffset);
+            std::snprintf(text, sizeof text, "%6.6f", m_Actions.GetFilePositionTime(false) + m_DisplayTimeOffset);
             grid.SetCellText(row, 0, text);
         } else {
             grid.SetCellText(row, 0, FormatDistortionText(m_Kind, value));
@@ -141,7 +149,7 @@ void CAnalysisView::FillRow(int row, int channel, TSpectralData& spectrum, bool 
     // Bands in octave mode, bins otherwise.
     const unsigned first = spectrum.GetFirstBin();
     const unsigned last = spectrum.GetLastBin();
-    const ScalingSettings& scaling = m_Frame.m_Scaling[channel];
+    const ScalingSettings& scaling = m_Sources.scaling[channel];
     const bool logarithmic = scaling.AmpScaleType == kAmpScaleDb;
     std::string value, held, unit;
     if (m_Kind == kAnalysisPeakFrequency) {
@@ -220,7 +228,7 @@ void CAnalysisView::CopyToClipboard() {
 void CAnalysisView::closeEvent(QCloseEvent* event) {
     // The frame closes the window through its toggle command, which records the placement.
     event->ignore();
-    m_Frame.PostUtilityCloseNotice(this);
+    m_Actions.PostUtilityCloseNotice(this);
 }
 
 void CAnalysisView::resizeEvent(QResizeEvent* event) {

@@ -5,8 +5,9 @@
 // peak frequency, peak amplitude and total power add a unit column and, when the spectrum views
 // hold peaks, a peak-hold column.
 //
-// The frame creates and deletes the window (m_pAnalysisView, m_pNoiseFigureView); the close
-// box asks the frame to run its toggle command, which records the placement. GUI thread only.
+// The frame creates and deletes the window (m_pAnalysisView, m_pNoiseFigureView) and hands it
+// the chain and the records it reads; the close box asks the frame (UtilityWindowActions) to run
+// its toggle command, which records the placement. GUI thread only.
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -15,8 +16,12 @@
 #include "utilities/AnalysisValueText.h"
 
 class CDataGrid;
-class CMainFrame;
+class TProcessingChain;
 class TSpectralData;
+class UtilityWindowActions;
+struct FftSettings;
+struct ScalingSettings;
+struct SpectrumPlotSettings;
 namespace platform {
 class WidgetPlacement;
 }
@@ -28,9 +33,20 @@ public:
     static constexpr int kMinRowHeight = 16;
     static constexpr int kMaxRowHeight = 48;
 
-    // A hidden tool window of the frame's main window; reads "DisplayTimeInsteadOfSINAD" and
-    // "DisplayTimeOffset" of the program ini's section "Special".
-    explicit CAnalysisView(CMainFrame& frame);
+    // What the viewer reads, all owned by the frame and outliving the window: the chain's
+    // spectra, the analyzer settings, both channels' spectrum-view options (peak hold, colours)
+    // and scaling.
+    struct Sources {
+        const TProcessingChain* chain = nullptr;
+        const FftSettings* fft = nullptr;
+        const SpectrumPlotSettings* spectrumOpts = nullptr;  // left, right
+        const ScalingSettings* scaling = nullptr;            // left, right
+    };
+
+    // A hidden tool window of `parent`; reads "DisplayTimeInsteadOfSINAD" and
+    // "DisplayTimeOffset" of section "Special" of the program ini at `programIniPath`.
+    CAnalysisView(QWidget* parent, UtilityWindowActions& actions, const Sources& sources,
+                  const std::string& programIniPath);
     ~CAnalysisView() override;
     CAnalysisView(const CAnalysisView&) = delete;
     CAnalysisView& operator=(const CAnalysisView&) = delete;
@@ -65,7 +81,11 @@ private:
     bool ShowsTime() const { return m_Kind == kAnalysisSinad && m_DisplayTimeInsteadOfSINAD != 0; }
     void FillRow(int row, int channel, TSpectralData& spectrum, bool peakHoldColumn, bool rowHeld);
 
-    CMainFrame& m_Frame;
+    // The chain's spectrum of channel result k (0, 1) in the current channel-processing mode.
+    TSpectralData* ResultSpectrum(int k) const;
+
+    UtilityWindowActions& m_Actions;
+    Sources m_Sources;
     CDataGrid* m_pGrid = nullptr;  // a child: Qt deletes it with the window
     AnalysisKind m_Kind = kAnalysisThd;
     bool m_bResultA = false;

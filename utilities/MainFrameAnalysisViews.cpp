@@ -2,6 +2,7 @@
 // direction, and the noise figure itself.
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
+#include "platform/ui/FrameWindow.h"
 #include "utilities/CAnalysisView.h"
 #include "utilities/UtilityWindowToggle.h"
 
@@ -21,7 +22,8 @@ CAnalysisView*& CMainFrame::AnalysisViewPointer(WindowSlot slot) {
 }
 
 void CMainFrame::OpenAnalysisView(WindowSlot slot, AnalysisKind kind) {
-    OpenToolWindow(*this, AnalysisViewPointer(slot), slot,
+    const CAnalysisView::Sources sources{&m_Chain, &m_FftSettings, m_SpectrumOpts, m_Scaling};
+    OpenToolWindow(*this, AnalysisViewPointer(slot), new CAnalysisView(MainWindow(), *this, sources, ProgramIniPath()), slot,
                    [kind](CAnalysisView& view, const platform::ScreenRect& rect, bool hidden) {
                        view.Create(kind, rect, hidden);
                    });

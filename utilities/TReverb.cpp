@@ -72,7 +72,7 @@ private:
 };
 
 TReverb::TReverb(CMainFrame& frame) : m_Frame(frame) {
-    m_pMainFrame = &frame;
+    m_pActions = &frame;
     m_Title = kTitle;
     m_ControlStripHeight = 38;
     m_TopMargin = 58;

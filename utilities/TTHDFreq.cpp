@@ -69,7 +69,7 @@ private:
 };
 
 TTHDFreq::TTHDFreq(CMainFrame& frame) : m_Frame(frame) {
-    m_pMainFrame = &frame;
+    m_pActions = &frame;
     ThdFreqSettings& s = Settings();
     m_Title = TitleText();
     m_ControlStripHeight = 38;

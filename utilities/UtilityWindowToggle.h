@@ -10,16 +10,22 @@ inline bool FrameIsMinimized() {
     return window && window->IsMinimized();
 }
 
-// Creates the window into `pointer` with `create(view, rect, hidden)`.
+// Places the new window `view` into `pointer` and makes it with `create(view, rect, hidden)`.
 template <class View, class Create>
-void OpenToolWindow(CMainFrame& frame, View*& pointer, WindowSlot slot, Create create) {
+void OpenToolWindow(CMainFrame& frame, View*& pointer, View* view, WindowSlot slot, Create create) {
     platform::ScreenRect rect;
     frame.GetStoredWindowRect(rect, slot, 0);
-    pointer = new View(frame);
+    pointer = view;
     const bool minimized = FrameIsMinimized();
     create(*pointer, rect, minimized);
     frame.RestoreWindowPlacement(slot);
     if (minimized) pointer->hide();
+}
+
+// The same for a window made from the frame itself.
+template <class View, class Create>
+void OpenToolWindow(CMainFrame& frame, View*& pointer, WindowSlot slot, Create create) {
+    OpenToolWindow(frame, pointer, new View(frame), slot, create);
 }
 
 inline void CloseToolWindow(CMainFrame& frame, WindowSlot slot) {

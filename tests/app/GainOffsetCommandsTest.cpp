@@ -254,7 +254,7 @@ TEST_F(GainOffsetCommandsTest, ChannelOfAStereoWaveFollowsTheViewOrIsAsked) {
         } else {
             StandInTimeView<TSpectrogram>& view = spectrogram[c.spectrogramChannel];
             frame->m_pSpectrogram[c.spectrogramChannel] = &view;
-            view.m_pMainFrame = frame.get();
+            view.m_pActions = frame.get();
             view.start = 0.0f;
             view.end = 0.0025f;
             ActivatePlot(*frame, &view);

@@ -192,7 +192,7 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
             EXPECT_EQ(view->m_PSpectrum, frame->GetViewSpectralData(ch));
             EXPECT_EQ(view->m_PSecondSpectrum, frame->GetViewSecondarySpectralData(ch));
             EXPECT_EQ(view->m_Channel, ch);
-            EXPECT_EQ(view->m_pMainFrame, frame.get());
+            EXPECT_EQ(view->m_pActions, frame.get());
             // Where the channel's view was last, or at the channel's default place.
             const platform::ScreenRect& r = stored[ch];
             EXPECT_EQ(Sub(view)->geometry(), AtLeastItsMinimum(Sub(view), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)));

@@ -118,7 +118,10 @@ protected:
     // The time-series view, open and active.
     void ActivateSeries() {
         frame->m_pSeriesPlot = &series;
-        series.m_pMainFrame = frame.get();  // as the frame sets it on the views it makes
+        // as the frame sets them on the views it makes
+        series.m_pActions = frame.get();
+        series.m_pFftSettings = &frame->m_FftSettings;
+        series.m_pCalibration = frame->m_Calibration;
         ActivatePlot(*frame, &series);
     }
 

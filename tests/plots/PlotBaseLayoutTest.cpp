@@ -11,9 +11,9 @@
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar2.h"
-#include "platform/ui/FrameWindow.h"
 #include "app/TestFiles.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "plots/TestPlotView.h"
 #include "support/TestPalette.h"
@@ -135,9 +135,9 @@ TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheW
     CMainFrame frame;
     ASSERT_TRUE(frame.CreateFrameWindow());
     TestPlotView view;
-    view.m_pMainFrame = &frame;
+    view.m_pActions = &frame;
     TestPlotView other;
-    other.m_pMainFrame = &frame;
+    other.m_pActions = &frame;
     Open(view, 400, 300);
     Open(other, 400, 300);
     QMdiSubWindow* sub = view.Window()->SubWindow();
@@ -249,7 +249,7 @@ TEST_F(PlotBasePaintTest, TheLogoSitsAtThePlotAreasTopRightUnlessTheIniOrTheFlag
     CMainFrame frame;
     const std::string ini(FixedText(frame.m_ProgramIniPath));
     TestPlotView view;
-    view.m_pMainFrame = &frame;
+    view.m_pActions = &frame;
     Open(view, 500, 300);
     const PixelRect plot = view.m_PlotArea;
     EXPECT_EQ(view.m_WatermarkRect, (PixelRect{plot.right - logo.width() - 1, plot.top + 1, plot.right - 1,

@@ -67,7 +67,9 @@ protected:
         settings.PlotChannel = int16_t(mode);
         settings.SourceKind = 0;
         view = std::make_unique<MenuSeriesPlot>();
-        view->m_pMainFrame = frame.get();
+        view->m_pActions = frame.get();
+        view->m_pFftSettings = &frame->m_FftSettings;
+        view->m_pCalibration = frame->m_Calibration;
         view->m_pSettings = &settings;
         view->m_pLeftBlock = left.get();
         view->m_pRightBlock = right.get();

@@ -272,9 +272,9 @@ TEST_F(SpectrumViewCommandsTest, TheContextMenuOffersItsItemsByTheViewsState) {
     const std::string ini = dir.File("quorvex.ini");
     WriteFile(ini, "[SpectrumOpts]\nShowAmbientCompensateMenu=1\n");
     std::snprintf(frame.m_ProgramIniPath, sizeof frame.m_ProgramIniPath, "%s", ini.c_str());
-    view->m_pMainFrame = &frame;
+    view->m_pActions = &frame;
     EXPECT_TRUE(Find(view->ContextMenu(), "Ambient Compensate Spectrum"));
-    view->m_pMainFrame = nullptr;
+    view->m_pActions = nullptr;
 
     // Outside the panes no menu comes up.
     view->OnRButtonDown(0, 2, 2);
@@ -479,7 +479,7 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
 
     // The frame's commands get the clicked channel: 1 in the lower pane.
     CMainFrame frame;
-    view->m_pMainFrame = &frame;
+    view->m_pActions = &frame;
     std::vector<std::string> calls;
     const StandInRecorder previous = SetStandInRecorder([&calls](const std::string& call) {
         calls.push_back(call);
@@ -491,7 +491,7 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
     const int column = 50;
     RightClick(*view, kCmdSetCalibration, 0, view->m_PlotArea.left + column);
     SetStandInRecorder(previous);
-    view->m_pMainFrame = nullptr;
+    view->m_pActions = nullptr;
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], "ComputeCepstrum 1");
     EXPECT_EQ(calls[1], "InverseFftToTimeSeries 0");

@@ -264,7 +264,7 @@ TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
 TEST_F(SurfaceViewTest, OnlyAResizeOutsideARunRebuildsTheSurfaceHalfASecondLater) {
     CMainFrame frame;
     auto view = OpenView();
-    view->m_pMainFrame = &frame;
+    view->m_pActions = &frame;
     view->m_Channel = 1;
     auto* timer = view->Window()->findChild<QTimer*>(QString::number(TSurfacePlot::kRebuildTimer));
     ASSERT_NE(timer, nullptr);

@@ -2,7 +2,7 @@
 // stereo wave of a 1 kHz tone at half scale (left) and a 3 kHz tone at a tenth (right) opened
 // in Post Process mode, the viewers opened from the Utilities menu, Run to the end of the wave,
 // and a grab of the screen (QUORVEX_KEEP_ANALYSIS_SCREENSHOT and QUORVEX_KEEP_CSEL_SCREENSHOT
-// name copies to keep).
+// name copies to keep): the values are in the grids' cells and on the screen in them.
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,7 +63,17 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     const std::string png = dir.File("analysis-viewers.png");
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_ANALYSIS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
-    EXPECT_GT(screen.width(), 0);
+    // Every single-value viewer shows its values on the screen: the first column of each row.
+    const CAnalysisView* viewers[] = {frame.m_pAnalysisView[0], frame.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
+                                      frame.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
+                                      frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency]};
+    for (const CAnalysisView* viewer : viewers) {
+        const CDataGrid* shown = viewer->Grid();
+        for (int row = 0; row < shown->RowCount(); ++row) {
+            EXPECT_STRNE(shown->Cell(row, 0)->Text, "") << row;
+            EXPECT_GT(screen_test::CellInk(screen, *shown, row, 0), 20) << row;
+        }
+    }
 
     // The cSEL viewer's Options... shows its dialog over the viewer (grabbed, then cancelled).
     std::string dialogTitle;

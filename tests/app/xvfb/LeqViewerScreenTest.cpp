@@ -1,8 +1,8 @@
 // The Leq viewer on a real X server, as a user tries it: a stereo wave of a 1 kHz tone at half
 // scale (left) and a 3 kHz tone at a tenth (right) opened in Post Process mode, the viewer opened
 // from the Utilities menu, Run to the end of the wave, and a grab of the screen
-// (QUORVEX_KEEP_LEQ_SCREENSHOT and QUORVEX_KEEP_DIALOG_SCREENSHOT name copies
-// to keep).
+// (QUORVEX_KEEP_LEQ_SCREENSHOT and QUORVEX_KEEP_DIALOG_SCREENSHOT name copies to keep): the
+// readings are in the grid's cells and on the screen in them.
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
@@ -51,7 +52,9 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     const std::string png = dir.File("leq-viewer.png");
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_LEQ_SCREENSHOT")) std::filesystem::copy_file(png, keep);
-    EXPECT_GT(screen.width(), 0);
+    // Those readings are on the screen, in their cells.
+    for (const auto [row, column] : {std::pair{1, 3}, std::pair{2, 3}, std::pair{1, 7}})
+        EXPECT_GT(screen_test::CellInk(screen, *grid, row, column), 20) << row << ", " << column;
 
     // The Options... button shows the options dialog over the viewer (grabbed, then cancelled).
     std::string dialogTitle;

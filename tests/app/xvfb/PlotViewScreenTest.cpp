@@ -30,7 +30,7 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     plot_test::TestPlotView view;
-    view.m_pMainFrame = &frame;
+    view.m_pActions = &frame;
     view.harmonicCount = 1500;
     ASSERT_TRUE(view.CreatePlotWindow(*window->MdiArea(), "Test View", {40, 30, 40 + 660, 30 + 460},
                                       platform::ProgramIcon()));

@@ -1,6 +1,7 @@
 // A Post Process run on a real X server, as a new user tries it: a stereo wave of a 1 kHz and a
 // 3 kHz tone opened, the spectrum view open, Run, and the run's ticks until its end, with a
-// grab of the screen at the end (QUORVEX_KEEP_SCREENSHOT names a copy to keep).
+// grab of the screen at the end (QUORVEX_KEEP_SCREENSHOT names a copy to keep). On the screen
+// the left channel's trace peaks in the column of 1 kHz.
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
 #include "plots/TSpectraPlot.h"
 #include "wavedata/TWaveFile.h"
 
@@ -36,9 +39,30 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     QTest::qWait(300);
 
     const QImage screen = GrabAndKeep("post-process-run.png");
-    // The run has ended: the view shows its watermark again and the status bar says so.
-    EXPECT_GT(screen.width(), 0);
     EXPECT_EQ(frame.m_bRunning, 0);
+    // On the screen: in each column of the spectrum's pane, the highest pixel of the trace's
+    // colour. The highest of them all stands in the column the view maps to 1 kHz.
+    ASSERT_NE(view->Window(), nullptr);
+    const platform::PixelRect& pane = view->m_UpperPaneRect;
+    const QRect onScreen = screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
+    ASSERT_TRUE(screen.rect().contains(onScreen));
+    const QRgb trace = platform::ToQRgb(frame.m_SpectrumOpts[0].LineColor);
+    int peakColumn = -1, peakRow = onScreen.bottom() + 1, columnsWithTrace = 0;
+    for (int x = 0; x < onScreen.width(); ++x) {
+        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
+            if (!screen_test::NearColour(screen.pixel(onScreen.left() + x, y), trace)) continue;
+            ++columnsWithTrace;
+            if (y < peakRow) {
+                peakRow = y;
+                peakColumn = x;
+            }
+            break;
+        }
+    }
+    EXPECT_GT(columnsWithTrace, onScreen.width() / 2);  // the trace runs across the pane
+    ASSERT_GE(peakColumn, 0);
+    ASSERT_LT(size_t(peakColumn), view->m_Scales.Columns.size());
+    EXPECT_NEAR(view->m_Scales.Columns[size_t(peakColumn)].Frequency, 1000.0, 60.0) << "peak column " << peakColumn;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QRect>
+#include <QWidget>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/QtUiServices.h"
+#include "platform/ui/RgbColour.h"
 #include "support/ChildProcess.h"
 #include "support/QtTestApp.h"
 #include "wavedata/TWaveFile.h"
@@ -83,6 +85,27 @@ inline QRect InkBounds(const QImage& image, const QRect& rect, QRgb background) 
         for (int x = r.left(); x <= r.right(); ++x)
             if (InkPixels(image, QRect(x, y, 1, 1), background)) bounds |= QRect(x, y, 1, 1);
     return bounds;
+}
+
+// `rect` of `widget` (its own coordinates) on the screen: without a window manager the root
+// window's coordinates are the global ones.
+inline QRect OnScreen(const QWidget& widget, const QRect& rect) {
+    return QRect(widget.mapToGlobal(rect.topLeft()), rect.size());
+}
+
+// Whether `p` is within `tolerance` (summed over the three channels) of `colour`.
+inline bool NearColour(QRgb p, QRgb colour, int tolerance = 24) {
+    return std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
+               std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+}
+
+// The pixels of a data grid's cell on the screen, inside its borders, and how many of them the
+// cell's text inked.
+template <class Grid>
+int CellInk(const QImage& screen, const Grid& grid, int row, int column) {
+    const int w = grid.ColumnWidth(), h = grid.RowHeight();
+    const QRect cell = OnScreen(grid, QRect(column * w + 1, row * h, w - 1, h)).adjusted(2, 2, -2, -2);
+    return InkPixels(screen, cell, platform::ToQRgb(grid.Cell(row, column)->BackColour));
 }
 
 // Shows `window` at (20, 20), grabs the screen into `png` and checks what a user would see: every

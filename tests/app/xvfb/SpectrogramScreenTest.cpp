@@ -1,9 +1,11 @@
 // The spectrogram view on a real X server: a wave of a rising sweep opened for Post Process,
-// the spectrogram view open, Run to the end; the picture must have filled with lines of the
-// sweep (QUORVEX_KEEP_SCREENSHOT names a copy of the screen grab to keep).
+// the spectrogram view open, Run to the end; on the screen the sweep's line rises across the
+// picture from its oldest line to its newest (QUORVEX_KEEP_SCREENSHOT names a copy of the
+// screen grab to keep).
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,20 +15,28 @@
 #include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/PlotWindow.h"
 #include "plots/TSpectrogram.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
 
-// The time axis's direction: 0 newest at the right, 3 newest at the top.
-class SpectrogramScreenTest : public screen_test::ScreenTest, public testing::WithParamInterface<int> {};
+// The time axis's direction: 0 newest at the right, 3 newest at the top; and the sweep's length
+// in seconds, so that its lines fill much of the picture without overflowing it (two pixels a
+// block, a block every 85 ms): the wide picture of time along x takes longer.
+struct SweepCase {
+    int direction;
+    int seconds;
+};
 
-// Four seconds of a mono sweep from 200 Hz to 10 kHz at half scale, 16-bit, 48 kHz.
-void WriteSweep(const std::string& path) {
+class SpectrogramScreenTest : public screen_test::ScreenTest, public testing::WithParamInterface<SweepCase> {};
+
+// `seconds` of a mono sweep from 200 Hz to 10 kHz at half scale, 16-bit, 48 kHz.
+void WriteSweep(const std::string& path, int seconds) {
     TWaveFormat format;
     format.Set(48000, 1, 2, false);
-    TWaveFile wave(4 * 48000, format, std::filesystem::path(path).parent_path().string());
-    std::vector<int16_t> frames(4 * 48000);
+    TWaveFile wave(uint32_t(seconds) * 48000, format, std::filesystem::path(path).parent_path().string());
+    std::vector<int16_t> frames(size_t(seconds) * 48000);
     double phase = 0.0;
     for (size_t f = 0; f < frames.size(); ++f) {
         const double hz = 200.0 + (10000.0 - 200.0) * double(f) / double(frames.size());
@@ -40,7 +50,7 @@ void WriteSweep(const std::string& path) {
 
 TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     const std::string path = dir.File("sweep.wav");
-    WriteSweep(path);
+    WriteSweep(path, GetParam().seconds);
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
@@ -48,7 +58,7 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
     SetFixedText(frame.m_OpenFileName, path);
     ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
-    frame.m_SpectrogramOpts[0].Direction = int16_t(GetParam());
+    frame.m_SpectrogramOpts[0].Direction = int16_t(GetParam().direction);
     frame.OpenSpectrogramView(0);
     TSpectrogram* view = frame.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
@@ -64,22 +74,66 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     EXPECT_EQ(frame.m_bRunning, 0);
     QTest::qWait(300);
 
-    const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam()) + ".png");
+    const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam().direction) + ".png");
     const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam()) + ".png",
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam().direction) + ".png",
                                     std::filesystem::copy_options::overwrite_existing);
-    EXPECT_GT(screen.width(), 0);
-    // The newest line, at the right (top) edge, is not all background, and the history holds times.
-    const QImage& picture = view->m_PaneBitmap;
-    int coloured = 0;
-    if (GetParam() == 0)
-        for (int y = 0; y < picture.height(); ++y) coloured += picture.pixel(picture.width() - 1, y) != background;
-    else
-        for (int x = 0; x < picture.width(); ++x) coloured += picture.pixel(x, 0) != background;
-    EXPECT_GT(coloured, 0);
     EXPECT_GT(view->m_TimeRangeEnd, 0.0f);
+
+    // On the screen, across the picture from its oldest line to its newest: where along the
+    // frequency axis the line's coloured pixels lie, as the fraction of the way from the low to
+    // the high end. Newest at the right (0): lines are columns, high frequencies at the top.
+    // Newest at the top (3): lines are rows, high frequencies at the right.
+    ASSERT_NE(view->Window(), nullptr);
+    const QImage& picture = view->m_PaneBitmap;
+    const QPoint origin = view->Window()->mapToGlobal(QPoint(view->m_UpperPaneRect.left, view->m_UpperPaneRect.top));
+    const QRect onScreen(origin, picture.size());
+    ASSERT_TRUE(screen.rect().contains(onScreen));
+    const bool columns = GetParam().direction == 0;
+    const int lines = columns ? onScreen.width() : onScreen.height();
+    const int length = columns ? onScreen.height() : onScreen.width();
+    // Each analysed block adds one line of the view's width at the newest edge, until the
+    // picture is full. The logo, drawn again in the corner at the end of the run, covers some of
+    // the newest lines: those are left out.
+    ASSERT_GT(frame.m_BlocksAnalysed, 20);
+    const int drawn = std::min(lines, frame.m_BlocksAnalysed * TSpectrogram::kLineWidth);
+    const platform::PixelRect& mark = view->m_WatermarkRect;
+    const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
+    int covered = 0;
+    std::vector<double> heights;  // per line that shows the sweep, oldest first
+    for (int n = 0; n < lines; ++n) {
+        const int line = columns ? n : lines - 1 - n;  // rows: the oldest at the bottom
+        const bool underLogo = columns ? onScreen.left() + line >= logo.left() && onScreen.left() + line <= logo.right()
+                                       : onScreen.top() + line >= logo.top() && onScreen.top() + line <= logo.bottom();
+        if (underLogo) {
+            covered += n >= lines - drawn;
+            continue;
+        }
+        double sum = 0.0;
+        int count = 0;
+        for (int i = 0; i < length; ++i) {
+            const QPoint p = columns ? QPoint(onScreen.left() + line, onScreen.top() + i)
+                                     : QPoint(onScreen.left() + i, onScreen.top() + line);
+            if (screen_test::NearColour(screen.pixel(p), background, 30)) continue;
+            sum += columns ? double(length - 1 - i) / (length - 1) : double(i) / (length - 1);
+            ++count;
+        }
+        if (count > 0 && count < length / 2) heights.push_back(sum / count);
+    }
+    ASSERT_GE(heights.size(), size_t((drawn - covered) * 9 / 10)) << "every analysed block shows its line of the sweep";
+    // From the oldest tenth of the lines to the newest the sweep climbs, step by step.
+    const size_t tenth = heights.size() / 10;
+    double oldest = 0.0, newest = 0.0;
+    for (size_t i = 0; i < tenth; ++i) {
+        oldest += heights[i] / double(tenth);
+        newest += heights[heights.size() - 1 - i] / double(tenth);
+    }
+    EXPECT_GT(newest - oldest, 0.3);
+    int falls = 0;
+    for (size_t i = tenth; i < heights.size(); ++i) falls += heights[i] < heights[i - tenth] - 0.02;
+    EXPECT_LT(falls, int(heights.size() / 20));
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, SpectrogramScreenTest, testing::Values(0, 3));
+INSTANTIATE_TEST_SUITE_P(Directions, SpectrogramScreenTest, testing::Values(SweepCase{0, 12}, SweepCase{3, 4}));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The 3-D surface view on a real X server, as a user tries it: a wave of a rising sweep with a
 // steady tone opened for Post Process, the surface view opened from its command, Run to the end
-// of the wave, and a grab of the screen (QUORVEX_KEEP_SCREENSHOT names a copy to keep).
+// of the wave, and a grab of the screen (QUORVEX_KEEP_SCREENSHOT names a copy to keep), in which
+// the rows fill the pane.
 #include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
 #include "plots/TSurfacePlot.h"
 #include "wavedata/TWaveFile.h"
 
@@ -73,7 +75,26 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     const std::string png = dir.File("surface-run.png");
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
-    EXPECT_GT(screen.width(), 0);
+
+    // On the screen the rows stand one behind the other, the newest in front at the bottom:
+    // drawn pixels (the logo in the corner aside) on a good part of the pane's scanlines, more
+    // than a quarter of its height in the front half alone.
+    ASSERT_NE(view->Window(), nullptr);
+    const platform::PixelRect& pane = view->m_UpperPaneRect;
+    const QRect onScreen = screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
+    ASSERT_TRUE(screen.rect().contains(onScreen));
+    const QRgb background = platform::ToQRgb(frame.m_SurfaceOpts[0].BackgroundColor);
+    const platform::PixelRect& mark = view->m_WatermarkRect;
+    const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
+    int drawnLines[2] = {0, 0};
+    for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
+        int drawn = 0;
+        for (int x = onScreen.left(); x <= onScreen.right(); ++x)
+            drawn += !logo.contains(x, y) && !screen_test::NearColour(screen.pixel(x, y), background);
+        if (drawn > 0) ++drawnLines[y - onScreen.top() < onScreen.height() / 2 ? 0 : 1];
+    }
+    EXPECT_GT(drawnLines[0] + drawnLines[1], onScreen.height() / 3);
+    EXPECT_GT(drawnLines[1], onScreen.height() / 4);
 }
 
 }  // namespace
