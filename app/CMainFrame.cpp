@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "automation/TQuorviaAxnClass.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/SystemFolders.h"
 #include "platform/ui/PrinterSetup.h"
@@ -52,6 +53,8 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    // Automation objects still held by clients answer E_FAIL from now on.
+    TQuorviaAxnClass::ForgetFrame(this);
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
     DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records

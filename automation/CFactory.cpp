@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "automation/AxnInterfaceQuery.h"
 #include "automation/ClassTableEntry.h"
 #include "automation/LiveAutomationObjects.h"
 
@@ -11,14 +12,7 @@ ClassTableEntry g_ClassTable[1] = {{"org.quorvia_kv.Quorvex", nullptr, "Quorvia-
                                     "Quorvia_KV.Axn.1", "Quorvia_KV.Axn"}};
 
 HRESULT CFactory::QueryInterface(const char* iid, void** object) {
-    if (!object) return E_POINTER;
-    if (iid && (std::strcmp(iid, IID_IUnknown) == 0 || std::strcmp(iid, IID_IClassFactory) == 0)) {
-        AddRef();
-        *object = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return AnswerInterfaceQuery<IClassFactory>(this, IID_IClassFactory, iid, object, E_POINTER);
 }
 
 uint32_t CFactory::AddRef() { return static_cast<uint32_t>(++m_RefCount); }

@@ -1,7 +1,7 @@
 #pragma once
 // An IQuorvia_KV for tests of the calls' plumbing: each method records its position and its in
-// values, writes the outs it is given (in order: integers, floats, texts, arrays) and returns the
-// result it is given. Counts itself in g_LiveAutomationObjects as the real object does.
+// values, writes the outs it is given (in order: integers, floats, texts, arrays; the last of each
+// queue serves every out after it) and returns the result it is given. Counts itself in g_LiveAutomationObjects as the real object does.
 #include <cstring>
 #include <deque>
 #include <string>
@@ -89,7 +89,7 @@ private:
     template <class T>
     static T Next(std::deque<T>& queue) {
         T value = queue.front();
-        queue.pop_front();
+        if (queue.size() > 1) queue.pop_front();
         return value;
     }
 
