@@ -269,6 +269,15 @@ bool TProcessingChain::Feed(const float* left, const float* right, uint32_t coun
     return overloaded;
 }
 
+void TProcessingChain::ReplaceBlock(int channel, TSampleBlock* block) {
+    if (channel != 0 && channel != 1) {
+        delete block;
+        return;
+    }
+    delete m_Block[channel];
+    m_Block[channel] = block;
+}
+
 bool TProcessingChain::TakeWaveBlocks(int channels) {
     bool overloaded = false;
     if (CheckBlocks(channels, &overloaded)) return overloaded;

@@ -113,6 +113,11 @@ public:
     // The same on the given spectra (the chain's windows transform them).
     bool Compute(int mode, const ChainSpectra& spectra, float t);
 
+    // The channel's sample block deleted and replaced by `block` (owned from now on; may be null),
+    // as the plot calculations leave their results until the next Build. Nothing for a channel
+    // other than 0 and 1 (the block is then deleted).
+    void ReplaceBlock(int channel, TSampleBlock* block);
+
     TSampleBlock* Block(int channel) const { return channel == 0 || channel == 1 ? m_Block[channel] : nullptr; }
     TSmoothing* Window(int channel) const { return channel == 0 || channel == 1 ? m_Window[channel] : nullptr; }
     TSpectralData* Spectrum(int channel) const { return channel == 0 || channel == 1 ? m_Spectrum[channel] : nullptr; }

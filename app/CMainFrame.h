@@ -67,6 +67,7 @@ class TDaqDevice;
 class TWaveData;
 class TWaveFile;
 class TSampleBlock;
+struct SegmentBlockPlan;
 class TSpectralData;
 class TPlotBase;
 class TSeriesPlot;
@@ -1203,31 +1204,78 @@ public:
     void RelayoutUtilityWindow(WindowSlot slot);
     void DestroyOtherUtilityWindow(WindowSlot slot);
 
+    // ==== analyses of a stretch of the open wave (analysis/MainFrameSegmentAnalysis.cpp)
+    // The average spectrum of the blocks of [start, end) seconds in the chain's spectra and
+    // views; a segment shorter than a block asks for zero padding or neighbouring frames.
+    void ComputeSegmentAverageSpectrum(float start, float end) override;
+    // The spectrum of the one block centred on `seconds`; the wave's position and the time
+    // series' marker go to that time.
+    void AnalyzeBlockAtTime(float seconds) override;
+    // The channel's spectrum view brought to the front, or opened.
+    void ActivateOrOpenSpectrumView(int channel);
+    // Each non-null block filled with its channel's frames from `position` (less the channel's
+    // delay) and decimated; false when the wave could not be read.
+    bool ReadSegmentBlocks(TSampleBlock* const (&blocks)[2], int64_t position, uint32_t frames);
+    // The blocks converted into the chain's spectra and computed with block time `seconds`.
+    void ComputeSegmentBlock(TSampleBlock* const (&blocks)[2], float seconds);
+    // The planned blocks averaged (after the question for a short segment); false when the
+    // question was cancelled and nothing was computed.
+    bool AverageSegmentBlocks(const SegmentBlockPlan& plan, TSampleBlock* const (&blocks)[2],
+                              const std::vector<TSpectralData*>& spectra, float start);
+
     // ==== the time-series view's segment analyses, parts not built yet (app/MainFrameStandIns.cpp);
     // start and end are seconds of the current wave
-    void ComputeSegmentAverageSpectrum(float start, float end) override;
-    void RebuildSpectrogramFromWave(float start, float end, int channel, int view) override;
-    void RebuildSurfacePlotFromWave(float start, float end, int channel, int view) override;
+    // view 0 or 1; activate brings an open view to the front.
+    void RebuildSpectrogramFromWave(float start, float end, int view, bool activate) override;
+    void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) override;
     void AnalyzeDtmf(float start, float end) override;
     void ShowCalculationResults(float start, float end) override;
     void ConvertToRms(float start, float end) override;
     void ComputePsiT(float start, float end) override;
     void ComputeCrestFactor(float start, float end) override;
+    void ExportPeakValues(unsigned channel, float start, float end) override;
+
+    // ==== calculations on the time series' data (analysis/MainFrameTimeCalculations.cpp)
+    // Each replaces the analysis blocks by the result over [start, end) seconds of the wave (or
+    // works on the blocks the view shows) and shows the blocks in the time-series view.
     void ComputeHilbertEnvelope(float start, float end) override;
     void ComputeSchroederIntegration(float start, float end) override;
     void ComputeCumulativeSel(float start, float end) override;
-    void ExportPeakValues(float start, float end, int channel) override;
-    void AnalyzeBlockAtTime(double seconds) override;
+    // The channel's analysis block replaced by a new one of `count` samples of `format` with the
+    // channel's calibration (and the wave's time of day from `start` seconds on); on a failed
+    // allocation the memory message, the channel without a block, and null.
+    TSampleBlock* ReplaceAnalysisBlock(int channel, uint32_t count, const TWaveFormat& format, float start,
+                                       const char* memoryMessage);
+    // [start, end) of the wave's channel read into a new analysis block (n × decimation ratio
+    // samples); the frames read, 0 when nothing was (no wave, an empty segment, no memory).
+    uint32_t SegmentIntoAnalysisBlock(int channel, float start, float end, const char* memoryMessage);
+    // The time-series view shows the analysis blocks (opened or brought to the front, whole
+    // span, refreshed), with its cSEL flag as given.
+    void ShowCalculatedBlocks(bool cselTrace);
+    // The time-series view draws the chain's current blocks (after a calculation that replaced
+    // them ended early), so it never keeps a deleted one.
+    void RebindSeriesBlocks();
+    // The sound-pressure choices of the spectrum calculations kept for the program's run:
+    // 0 the averaged spectrum, 1 the peak hold.
+    uint8_t m_RelativeLevelSource = 0;
+    uint8_t m_BandwidthSource = 0;
+    // The values of the peak export and the rms conversion kept for the program's run.
+    float m_PeakExportThreshold = 10.0f;
+    float m_PeakExportHoldOffMs = 250.0f;
+    float m_RmsDurationSeconds = 0.1f;
+    uint32_t m_RmsDurationSamples = 100;
+    int m_RmsDurationMode = 0;
+    bool m_bRmsApplyToWave = false;
 
     // ---- what the spectrum view's menu asks of the frame (channel: the clicked one)
     // The cepstrum of the channel's spectrum, shown in quefrency mode.
-    void ComputeCepstrum(int channel) override;
+    void ComputeCepstrum(unsigned channel) override;
     // The inverse FFT of the channel's spectrum into the time series.
-    void InverseFftToTimeSeries(int channel) override;
-    // The peak's half-power bandwidth and Q factor between startHz and stopHz.
-    void ShowBandwidthAndQ(int channel, float startHz, float stopHz) override;
-    // After asking, the level of `bin` becomes the channel's 0 dBr reference.
-    void SetZeroDbrAtBin(int channel, unsigned bin) override;
+    void InverseFftToTimeSeries(unsigned channel) override;
+    // The peak's half-power bandwidth and Q factor between f1 and f2 Hz.
+    void ShowPeakBandwidth(unsigned channel, float f1, float f2) override;
+    // The level of `bin` becomes the channel's 0 dBr reference (interactive: after asking).
+    void SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) override;
 
     // ---- the rest of what the views ask (FrameActions; plots/MainFrameViewActions.cpp)
     bool IsRunning() const override { return m_bRunning != 0; }

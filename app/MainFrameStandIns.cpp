@@ -75,11 +75,6 @@ void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfaceP
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
 
-// Will restore the time-series view when it is minimised and make it the active view.
-void CMainFrame::ActivateTimeSeriesView() { NoteStandInCall("ActivateTimeSeriesView"); }
-
-// Will zoom the time-series view out to its whole data.
-void CMainFrame::ZoomTimeSeriesFull() { NoteStandInCall("ZoomTimeSeriesFull"); }
 
 
 
@@ -101,65 +96,39 @@ static void NoteSegment(const std::string& call, float start, float end) {
     NoteStandInCall(call + " " + std::to_string(start) + " " + std::to_string(end));
 }
 
-// Will average the spectra of the segment's FFT blocks and show the result.
-void CMainFrame::ComputeSegmentAverageSpectrum(float start, float end) {
-    NoteSegment("ComputeSegmentAverageSpectrum", start, end);
-}
-
 // Will compute the channel's spectrogram of the segment into the view.
-void CMainFrame::RebuildSpectrogramFromWave(float start, float end, int channel, int view) {
-    NoteSegment("RebuildSpectrogramFromWave " + Text(channel) + " " + Text(view), start, end);
+void CMainFrame::RebuildSpectrogramFromWave(float start, float end, int view, bool activate) {
+    NoteSegment("RebuildSpectrogramFromWave " + Text(view) + " " + Text(activate), start, end);
 }
 
 // Will compute the channel's 3-D surface of the segment into the view.
-void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int channel, int view) {
-    NoteSegment("RebuildSurfacePlotFromWave " + Text(channel) + " " + Text(view), start, end);
+void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) {
+    NoteSegment("RebuildSurfacePlotFromWave " + Text(view) + " " + Text(activate), start, end);
 }
 
 // Will decode the DTMF tones of the segment.
 void CMainFrame::AnalyzeDtmf(float start, float end) { NoteSegment("AnalyzeDtmf", start, end); }
 
-// Will show the segment's rms, maximum, minimum and peak-to-peak levels.
-void CMainFrame::ShowCalculationResults(float start, float end) { NoteSegment("ShowCalculationResults", start, end); }
 
-// Will replace the segment by its running rms values.
-void CMainFrame::ConvertToRms(float start, float end) { NoteSegment("ConvertToRms", start, end); }
 
-// Will compute the PSI time of the segment.
-void CMainFrame::ComputePsiT(float start, float end) { NoteSegment("ComputePsiT", start, end); }
 
-// Will compute the segment's crest factor.
-void CMainFrame::ComputeCrestFactor(float start, float end) { NoteSegment("ComputeCrestFactor", start, end); }
 
-// Will show the segment's envelope from the Hilbert transform.
-void CMainFrame::ComputeHilbertEnvelope(float start, float end) { NoteSegment("ComputeHilbertEnvelope", start, end); }
 
-// Will show the segment's Schroeder backward integration.
-void CMainFrame::ComputeSchroederIntegration(float start, float end) {
-    NoteSegment("ComputeSchroederIntegration", start, end);
-}
-
-// Will show the segment's cumulative sound exposure level.
-void CMainFrame::ComputeCumulativeSel(float start, float end) { NoteSegment("ComputeCumulativeSel", start, end); }
-
-// Will write the channel's peak values of the segment to a text file.
-void CMainFrame::ExportPeakValues(float start, float end, int channel) {
-    NoteSegment("ExportPeakValues " + Text(channel), start, end);
-}
-
-// Will analyse one FFT block of the wave at the time and update every plot.
-void CMainFrame::AnalyzeBlockAtTime(double seconds) { NoteStandInCall("AnalyzeBlockAtTime " + std::to_string(seconds)); }
 
 // Will compute the cepstrum of the channel's spectrum and show it in quefrency mode.
-void CMainFrame::ComputeCepstrum(int channel) { NoteStandInCall("ComputeCepstrum " + Text(channel)); }
+void CMainFrame::ComputeCepstrum(unsigned channel) { NoteStandInCall("ComputeCepstrum " + Text(int(channel))); }
 
 // Will put the inverse FFT of the channel's spectrum into the time series.
-void CMainFrame::InverseFftToTimeSeries(int channel) { NoteStandInCall("InverseFftToTimeSeries " + Text(channel)); }
+void CMainFrame::InverseFftToTimeSeries(unsigned channel) {
+    NoteStandInCall("InverseFftToTimeSeries " + Text(int(channel)));
+}
 
 // Will show the peak's half-power bandwidth and Q factor between the two frequencies.
-void CMainFrame::ShowBandwidthAndQ(int channel, float, float) { NoteStandInCall("ShowBandwidthAndQ " + Text(channel)); }
+void CMainFrame::ShowPeakBandwidth(unsigned channel, float, float) {
+    NoteStandInCall("ShowPeakBandwidth " + Text(int(channel)));
+}
 
 // Will ask, then make the level of the bin the channel's 0 dBr reference.
-void CMainFrame::SetZeroDbrAtBin(int channel, unsigned bin) {
-    NoteStandInCall("SetZeroDbrAtBin " + Text(channel) + " " + Text(int(bin)));
+void CMainFrame::SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) {
+    NoteStandInCall("SetRelativeLevelReference " + Text(int(channel)) + " " + Text(int(bin)) + " " + Text(interactive));
 }

@@ -24,6 +24,7 @@
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/WaveChannelRead.h"
 
 namespace {
 
@@ -33,19 +34,6 @@ constexpr uint32_t kEnergyChunkFrames = 8192;
 
 constexpr const char* kNoWave = "Please Open a Wave File for Post Processing";
 constexpr const char* kAcceptTrigger = "Accept This Trigger Event?";
-
-// Fills the first `count` samples of the block with one channel of the wave from frame `start`,
-// which may lie before frame 0; frames outside [0, length) are the zero level. False when a read
-// of frames the wave holds failed (a file on a disk that went away).
-bool ReadWaveChannel(const TWaveFile& wave, int64_t start, uint32_t count, int channel, TSampleBlock& block) {
-    block.FillZero();
-    count = std::min(count, block.m_Count);
-    const int64_t first = std::max<int64_t>(start, 0);
-    const int64_t last = std::min<int64_t>(start + count, wave.GetLength());
-    if (last <= first) return true;
-    return wave.ReadBlock(block.GetSamplePointer(uint32_t(first - start)), uint32_t(first), uint32_t(last - first),
-                          channel);
-}
 
 // The energy sums of a wave that carries them, brought up to `upTo`: the squares of its
 // calibrated samples from the last frame counted on. A wave in memory counts in place; a wave

@@ -52,8 +52,9 @@ public:
 
     // ---- analyses of the time-series view's selection (start, end: seconds of the wave)
     virtual void ComputeSegmentAverageSpectrum(float start, float end) = 0;
-    virtual void RebuildSpectrogramFromWave(float start, float end, int channel, int view) = 0;
-    virtual void RebuildSurfacePlotFromWave(float start, float end, int channel, int view) = 0;
+    // view: the channel (0 or 1) whose view is rebuilt; activate brings it to the front.
+    virtual void RebuildSpectrogramFromWave(float start, float end, int view, bool activate) = 0;
+    virtual void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) = 0;
     // False without a wave, and for an empty segment (told to the user).
     virtual bool ComputeReverbFromSegment(float start, float end) = 0;
     virtual void AnalyzeDtmf(float start, float end) = 0;
@@ -64,14 +65,16 @@ public:
     virtual void ComputeHilbertEnvelope(float start, float end) = 0;
     virtual void ComputeSchroederIntegration(float start, float end) = 0;
     virtual void ComputeCumulativeSel(float start, float end) = 0;
-    virtual void ExportPeakValues(float start, float end, int channel) = 0;
-    virtual void AnalyzeBlockAtTime(double seconds) = 0;
+    virtual void ExportPeakValues(unsigned channel, float start, float end) = 0;
+    virtual void AnalyzeBlockAtTime(float seconds) = 0;
 
     // ---- the spectrum view's menu (channel: the clicked one)
-    virtual void ComputeCepstrum(int channel) = 0;
-    virtual void InverseFftToTimeSeries(int channel) = 0;
-    virtual void ShowBandwidthAndQ(int channel, float startHz, float stopHz) = 0;
-    virtual void SetZeroDbrAtBin(int channel, unsigned bin) = 0;
+    virtual void ComputeCepstrum(unsigned channel) = 0;
+    virtual void InverseFftToTimeSeries(unsigned channel) = 0;
+    virtual void ShowPeakBandwidth(unsigned channel, float startHz, float stopHz) = 0;
+    // interactive: the user is asked first (the view's menu); bin 1 for a click beside the
+    // columns, 0 without a spectrum.
+    virtual void SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) = 0;
     // ---- the spectrum views' overlays
     // The data paths' overlay folder, and the overlay folder the user last browsed (kept
     // whether or not the dialog that browsed it ended with OK).

@@ -170,12 +170,12 @@ void TSeriesPlot::OnCommand(int id) {
     case kMute: frame->OnEditMute(); return;
     case kAverageSpectrum: frame->ComputeSegmentAverageSpectrum(start, end); return;
     case kSpectrogram:
-        frame->RebuildSpectrogramFromWave(start, end, 0, 1);
-        frame->RebuildSpectrogramFromWave(start, end, 1, 1);
+        frame->RebuildSpectrogramFromWave(start, end, 0, true);
+        frame->RebuildSpectrogramFromWave(start, end, 1, true);
         return;
     case kSurface:
-        frame->RebuildSurfacePlotFromWave(start, end, 0, 1);
-        frame->RebuildSurfacePlotFromWave(start, end, 1, 1);
+        frame->RebuildSurfacePlotFromWave(start, end, 0, true);
+        frame->RebuildSurfacePlotFromWave(start, end, 1, true);
         return;
     case kReverb: frame->ComputeReverbFromSegment(start, end); return;
     case kDtmf: frame->AnalyzeDtmf(start, end); return;
@@ -189,7 +189,7 @@ void TSeriesPlot::OnCommand(int id) {
     case kExportPeaks: {
         const bool lower = m_PaneCount == 2 && m_LowerPaneRect.Contains(m_ClickPoint.x(), m_ClickPoint.y());
         const bool right = lower || (m_pSettings && m_pSettings->PlotChannel == 1);
-        frame->ExportPeakValues(start, end, right ? 1 : 0);
+        frame->ExportPeakValues(right ? 1u : 0u, start, end);
         return;
     }
     default: return;

@@ -239,12 +239,17 @@ void TSpectraPlot::OnCommand(int id) {
         if (frame) frame->InverseFftToTimeSeries(ClickedChannel());
         return;
     case kCmdBandwidthQ:
-        if (frame) frame->ShowBandwidthAndQ(ClickedChannel(), m_POptions->StartFreq, m_POptions->StopFreq);
+        if (frame) frame->ShowPeakBandwidth(unsigned(ClickedChannel()), m_POptions->StartFreq, m_POptions->StopFreq);
         return;
     case kCmdSetCalibration: {
+        // The bin under the click; 1 for a point beside the columns, 0 without spectrum or columns.
         const int column = m_ClickPoint.x() - m_PlotArea.left;
-        if (frame && column >= 0 && column < int(m_Scales.Columns.size()))
-            frame->SetZeroDbrAtBin(ClickedChannel(), unsigned(std::max(m_Scales.Columns[std::size_t(column)].Bin, 0)));
+        unsigned bin = 0;
+        if (m_PSpectrum && !m_Scales.Columns.empty())
+            bin = column >= 0 && column < int(m_Scales.Columns.size())
+                      ? unsigned(std::max(m_Scales.Columns[std::size_t(column)].Bin, 0))
+                      : 1u;
+        if (frame) frame->SetRelativeLevelReference(unsigned(ClickedChannel()), bin, true);
         return;
     }
     case kCmdAmbientCompensate:

@@ -3,10 +3,12 @@
 // their items, checks and enabling, the commands' routes to the frame, the autoscale of the
 // visible data, the cursor pulled onto the trace, the threshold set by a right click, and the
 // text copy with an unavailable clipboard.
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "platform/core/ClipboardService.h"
@@ -17,7 +19,9 @@
 #include "plots/TSeriesPlot.h"
 #include "plots/TestPlotView.h"
 #include "plots/TimeSeriesPlotSettings.h"
+#include "tests/app/ScriptedDialogs.h"
 #include "tests/app/StandInLog.h"
+#include "support/ScriptedMessageBoxPresenter.h"
 #include "tests/plots/SeriesTestData.h"
 #include "utilities/CDataView.h"
 
@@ -279,19 +283,11 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
         int id;
         std::vector<std::string> calls;
     } cases[] = {
-        {807, {"ComputeSegmentAverageSpectrum " + times}},
         {808, {"RebuildSpectrogramFromWave 0 1 " + times, "RebuildSpectrogramFromWave 1 1 " + times}},
         {809, {"RebuildSurfacePlotFromWave 0 1 " + times, "RebuildSurfacePlotFromWave 1 1 " + times}},
         // The RT-60 measurement is built: without a wave in the frame it measures nothing.
         {812, {}},
         {811, {"AnalyzeDtmf " + times}},
-        {831, {"ShowCalculationResults " + times}},
-        {909, {"ConvertToRms " + times}},
-        {822, {"ComputePsiT " + times}},
-        {821, {"ComputeCrestFactor " + times}},
-        {905, {"ComputeHilbertEnvelope " + times}},
-        {906, {"ComputeSchroederIntegration " + times}},
-        {907, {"ComputeCumulativeSel " + times}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -299,29 +295,86 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
         v.OnCommand(c.id);
         EXPECT_EQ(log.Calls(), c.calls);
     }
-    // Export Peak Values takes the channel of the pane last right-clicked.
-    const struct {
-        int y;
-        const char* channel;
-    } panes[] = {{v.m_UpperPaneRect.top + 5, "0"}, {v.m_LowerPaneRect.top + 5, "1"}};
-    for (const auto& p : panes) {
-        log.Clear();
-        v.OnRButtonDown(0, plot.left + 150, p.y);
-        v.OnCommand(908);
-        EXPECT_EQ(log.Calls(), std::vector<std::string>{std::string("ExportPeakValues ") + p.channel + " " + times});
-    }
     // Play without a wave in the frame fails, and Play comes up again.
     v.OnCommand(805);
     EXPECT_FALSE(Button(411)->IsLatched());
-    // A double-click analyses the block at its time, and clears the selection; not on live blocks.
-    log.Clear();
-    v.OnLButtonDblClk(0, plot.left + 400, plot.top + 10);
-    EXPECT_EQ(log.Starting("AnalyzeBlockAtTime").size(), 1u);
+
+    // The frame's own analyses of the view's wave: the average spectrum of the selection is the
+    // one the frame computes for those times, and a double-click analyses the block at its time
+    // (the wave's position goes there) and clears the selection; not on live blocks.
+    frame->m_ViewFactories = {};  // no spectrum view opens
+    frame->m_pWaveFile = wave.get();
+    frame->m_FftSettings.Format = wave->m_Format;
+    frame->m_FftSettings.ChannelProcessing = 0;
+    frame->SetupProcessingChain();
+    TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
+    ASSERT_NE(spectrum, nullptr);
+    frame->ComputeSegmentAverageSpectrum(s, e);
+    const std::vector<float> direct(spectrum->m_pAvgDb, spectrum->m_pAvgDb + spectrum->m_NumBins);
+    spectrum->ClearAverages();
+    v.OnCommand(807);
+    EXPECT_EQ(std::vector<float>(spectrum->m_pAvgDb, spectrum->m_pAvgDb + spectrum->m_NumBins), direct);
+    EXPECT_GT(spectrum->m_AverageCount, 0);
+
+    // The time-segment reports and calculations on the frame's wave, by what each leaves.
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    testing_support::ScriptedDialogs dialogs;
+    v.OnCommand(831);
+    v.OnCommand(821);
+    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"Time Segment Values", "Crest Factor"}));
+    v.OnCommand(909);
+    EXPECT_EQ(dialogs.titles.back(), "Convert To RMS");
+    v.OnCommand(822);  // PSI(t) needs a pressure calibration
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "The analyzer must be calibrated to SPL or Pascals to use this function.");
+    const uint32_t frames = wave->SecondsToFrames(e) - wave->SecondsToFrames(s);
+    for (int id : {905, 906, 907}) {
+        frame->m_SeriesOpts.SourceKind = 0;
+        frame->m_Chain.ReplaceBlock(0, nullptr);
+        v.OnCommand(id);
+        ASSERT_NE(frame->m_Chain.Block(0), nullptr) << id;
+        EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1) << id;
+        if (id != 907) {
+            EXPECT_EQ(frame->m_Chain.Block(0)->m_Count, frames) << id;
+        }
+    }
+    // Export Peak Values takes the channel of the pane last right-clicked: its threshold
+    // dialog shows that channel's unit (the right one calibrated in volts).
+    frame->m_Calibration[0].IsEnabled = 0;
+    frame->m_Calibration[1].IsEnabled = 1;
+    frame->m_Calibration[1].RefUnits = 0;
+    const struct {
+        int y;
+        const char* caption;
+    } panes[] = {{v.m_UpperPaneRect.top + 5, "Enter Threshold value in \"Percent Full Scale\""},
+                 {v.m_LowerPaneRect.top + 5, "Threshold value in \"Volts\""}};
+    for (const auto& p : panes) {
+        std::string caption;
+        dialogs.Queue([&caption](QDialog& dialog) {
+            caption = platform::FindControl<QLabel>(&dialog, 2303)->text().toStdString();
+            dialog.reject();
+            return dialog.result();
+        });
+        v.OnRButtonDown(0, plot.left + 150, p.y);
+        v.OnCommand(908);
+        EXPECT_EQ(caption, p.caption);
+    }
+    // The cSEL reports its final levels.
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Texts()[1].rfind("Maximum cSEL values reached:", 0), 0u) << boxes.Texts()[1];
+    frame->m_SeriesOpts.SourceKind = 0;
+
+    const int x = plot.left + 400;
+    const float clicked = float(v.ColumnToSeconds(x));
+    v.OnLButtonDblClk(0, x, plot.top + 10);
+    EXPECT_EQ(wave->GetPosition(), wave->SecondsToFrames(clicked));
     EXPECT_FALSE(v.CanPlaySelection());
     settings.SourceKind = 1;
-    log.Clear();
-    v.OnLButtonDblClk(0, plot.left + 400, plot.top + 10);
-    EXPECT_TRUE(log.Calls().empty());
+    wave->SetPosition(0);
+    v.OnLButtonDblClk(0, x, plot.top + 10);
+    EXPECT_EQ(wave->GetPosition(), 0u);
+    frame->m_pWaveFile = nullptr;
+    frame->m_Chain.Free();
 }
 
 TEST_F(SeriesViewCommandsTest, AutoscaleFitsTheAxisToTheVisibleSamples) {

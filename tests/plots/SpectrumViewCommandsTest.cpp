@@ -495,8 +495,8 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], "ComputeCepstrum 1");
     EXPECT_EQ(calls[1], "InverseFftToTimeSeries 0");
-    EXPECT_EQ(calls[2], "ShowBandwidthAndQ 1");
-    EXPECT_EQ(calls[3], "SetZeroDbrAtBin 0 " + std::to_string(view->m_Scales.Columns[column].Bin));
+    EXPECT_EQ(calls[2], "ShowPeakBandwidth 1");
+    EXPECT_EQ(calls[3], "SetRelativeLevelReference 0 " + std::to_string(view->m_Scales.Columns[column].Bin) + " 1");
 
     // Clear Spectrum empties the averages of both.
     RightClick(*view, 818);
