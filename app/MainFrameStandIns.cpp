@@ -20,9 +20,6 @@ void NoteWindowOpen(const CMainFrame& frame, const std::string& call, WindowSlot
 
 }  // namespace
 
-
-
-
 // Will destroy the slot's window (a utility window other than the generator, the Leq viewer,
 // the single-value viewers, the cSEL viewer and the RT-60 window); none of them can be open
 // yet, so their pointers are only cleared.
@@ -64,8 +61,6 @@ void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotD
 // Will toggle the phase scope (slot 21); it refuses in mono.
 void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPhaseScope, 0); }
 
-
-
 // Will rebuild the channel's spectrogram from the wave over the range the view shows.
 void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrogram " + Text(view)); }
 
@@ -74,9 +69,6 @@ void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfaceP
 
 // Will open the data-logging files of a run.
 void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
-
-
-
 
 // Will write the channel's logging row when its interval has passed.
 void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
@@ -109,26 +101,3 @@ void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bo
 // Will decode the DTMF tones of the segment.
 void CMainFrame::AnalyzeDtmf(float start, float end) { NoteSegment("AnalyzeDtmf", start, end); }
 
-
-
-
-
-
-
-// Will compute the cepstrum of the channel's spectrum and show it in quefrency mode.
-void CMainFrame::ComputeCepstrum(unsigned channel) { NoteStandInCall("ComputeCepstrum " + Text(int(channel))); }
-
-// Will put the inverse FFT of the channel's spectrum into the time series.
-void CMainFrame::InverseFftToTimeSeries(unsigned channel) {
-    NoteStandInCall("InverseFftToTimeSeries " + Text(int(channel)));
-}
-
-// Will show the peak's half-power bandwidth and Q factor between the two frequencies.
-void CMainFrame::ShowPeakBandwidth(unsigned channel, float, float) {
-    NoteStandInCall("ShowPeakBandwidth " + Text(int(channel)));
-}
-
-// Will ask, then make the level of the bin the channel's 0 dBr reference.
-void CMainFrame::SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) {
-    NoteStandInCall("SetRelativeLevelReference " + Text(int(channel)) + " " + Text(int(bin)) + " " + Text(interactive));
-}

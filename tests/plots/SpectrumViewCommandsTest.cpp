@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "app/CToolBtn.h"
-#include "app/StandInCalls.h"
 #include "app/TLimitScroll.h"
 #include "platform/core/ClipboardService.h"
+#include "plots/RecordingFrameActions.h"
 #include "plots/SpectrumFieldChanges.h"
 #include "plots/SpectrumViewWindowFixture.h"
 #include "support/HelpRecorder.h"
@@ -478,24 +478,21 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
     EXPECT_EQ(help.topics, std::vector<int>{130});
 
     // The frame's commands get the clicked channel: 1 in the lower pane.
-    CMainFrame frame;
+    RecordingFrameActions frame;
     view->m_pActions = &frame;
-    std::vector<std::string> calls;
-    const StandInRecorder previous = SetStandInRecorder([&calls](const std::string& call) {
-        calls.push_back(call);
-        return true;
-    });
     RightClick(*view, kCmdComputeCepstrum, 1);
     RightClick(*view, kCmdInverseFft, 0);
     RightClick(*view, kCmdBandwidthQ, 1);
     const int column = 50;
     RightClick(*view, kCmdSetCalibration, 0, view->m_PlotArea.left + column);
-    SetStandInRecorder(previous);
     view->m_pActions = nullptr;
+    const std::vector<std::string>& calls = frame.calls;
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], "ComputeCepstrum 1");
     EXPECT_EQ(calls[1], "InverseFftToTimeSeries 0");
-    EXPECT_EQ(calls[2], "ShowPeakBandwidth 1");
+    std::ostringstream bandwidth;
+    bandwidth << "ShowPeakBandwidth 1 " << view->m_POptions->StartFreq << " " << view->m_POptions->StopFreq;
+    EXPECT_EQ(calls[2], bandwidth.str());
     EXPECT_EQ(calls[3], "SetRelativeLevelReference 0 " + std::to_string(view->m_Scales.Columns[column].Bin) + " 1");
 
     // Clear Spectrum empties the averages of both.
