@@ -151,6 +151,6 @@ HRESULT TQuorviaAxnClass::CalibrateToZeroDbr(int32_t channel, float frequency) {
     // narrowband bin number, which would lie past its last band.
     const unsigned bin = spectrum->IsOctaveMode() ? spectrum->FrequencyToBand(frequency)
                                                   : spectrum->FrequencyToNarrowbandBin(frequency);
-    m_pFrame->SetZeroDbrAtBin(channel, bin);
+    m_pFrame->SetRelativeLevelReference(unsigned(channel), bin, true);
     return S_OK;
 }

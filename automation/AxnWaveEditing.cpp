@@ -84,12 +84,12 @@ HRESULT Filter(CMainFrame* frame, bool inSeconds, float startSeconds, float endS
 
 // The left channel's spectrogram or surface rebuilt from the wave's segment, and the right
 // channel's too when the channels have views of their own.
-HRESULT RebuildFromWave(CMainFrame* frame, void (CMainFrame::*rebuild)(float, float, int, int), float startSeconds,
+HRESULT RebuildFromWave(CMainFrame* frame, void (CMainFrame::*rebuild)(float, float, int, bool), float startSeconds,
                         float endSeconds) {
     if (!frame) return E_FAIL;
     if (!(startSeconds < endSeconds)) return E_INVALIDARG;
-    (frame->*rebuild)(startSeconds, endSeconds, 0, 1);
-    if (frame->m_FftSettings.IndependentScalingAndCalibration) (frame->*rebuild)(startSeconds, endSeconds, 1, 1);
+    (frame->*rebuild)(startSeconds, endSeconds, 0, true);
+    if (frame->m_FftSettings.IndependentScalingAndCalibration) (frame->*rebuild)(startSeconds, endSeconds, 1, true);
     return S_OK;
 }
 

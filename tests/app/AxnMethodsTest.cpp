@@ -12,6 +12,7 @@
 #include <string>
 
 #include "analysis/CalibrationFile.h"
+#include "analysis/TSpectralData.h"
 #include "app/DdeCommandFixture.h"
 #include "automation/AxnDispatch.h"
 #include "automation/LiveAutomationObjects.h"
@@ -395,4 +396,27 @@ TEST_F(AxnMethodsTest, AFailedCalibrationCaptureIsAFailureAndKeepsTheRecord) {
     EXPECT_EQ(axn->Calibrate(0, 114.0f), E_FAIL);
     EXPECT_EQ(frame->m_Calibration[0].RefLevel, 94.0f);
     EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 0);
+}
+
+TEST_F(AxnMethodsTest, ZeroDbrInOctaveBandsTakesTheFrequencysBand) {
+    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    frame->m_Scaling[0].FreqScaleType = 2;
+    frame->m_Scaling[0].OctaveNumber = 3;
+    frame->SetupProcessingChain();
+    const TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(spectrum->IsOctaveMode());
+    const unsigned band = spectrum->FrequencyToBand(1000.0f);
+    ASSERT_NE(band, spectrum->FrequencyToNarrowbandBin(1000.0f));
+    // The reference the frame takes from that band, as the spectrum view's own request makes it.
+    const CalibrationSettings before[2] = {frame->m_Calibration[0], frame->m_Calibration[1]};
+    frame->SetRelativeLevelReference(0, band, false);
+    const CalibrationSettings fromBand = frame->m_Calibration[0];
+    frame->m_Calibration[0] = before[0];
+    frame->m_Calibration[1] = before[1];
+    frame->SetupProcessingChain();
+    EXPECT_EQ(axn->CalibrateToZeroDbr(0, 1000.0f), S_OK);
+    EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 1);
+    EXPECT_EQ(std::memcmp(&frame->m_Calibration[0].PctFullScale, &fromBand.PctFullScale, sizeof(float)), 0);
+    EXPECT_EQ(axn->CalibrateToZeroDbr(1, 1000.0f), E_FAIL);  // no right spectrum
 }

@@ -229,43 +229,43 @@ TEST_F(QuorviaKvTransportTest, EveryMethodCarriesItsValuesExactlyBothWays) {
         });
         ASSERT_EQ(sent.size(), 180u);
         ASSERT_EQ(g_Echo->calls.size(), 180u);
-        int position = 0;
-#define QUORVIA_KV_METHOD(pos, name, parameterCount, ...)                                                               \
-    position = pos;                                                                                            \
-    {                                                                                                          \
-        const Sent& s = sent[position - 1];                                                                    \
-        EXPECT_EQ(s.hr, result) << #name;                                                                      \
-        EXPECT_EQ(g_Echo->calls[position - 1].position, position);                                             \
-        const std::vector<BusValue> expected = InValues(&IQuorvia_KV::name, position);                         \
-        const std::vector<BusValue>& got = g_Echo->calls[position - 1].in;                                     \
-        ASSERT_EQ(got.size(), expected.size()) << #name;                                                       \
-        for (std::size_t i = 0; i < got.size(); ++i) {                                                         \
-            if (const double* d = std::get_if<double>(&expected[i])) {                                         \
-                /* bit-exact, the sign of zero included */                                                     \
-                EXPECT_EQ(std::memcmp(d, &std::get<double>(got[i]), sizeof(double)), 0) << #name << " " << i; \
-            } else {                                                                                           \
-                EXPECT_EQ(got[i], expected[i]) << #name << " " << i;                                           \
-            }                                                                                                  \
-        }                                                                                                      \
-        for (int32_t v : s.outs.integers) EXPECT_EQ(v, -7) << #name;                                           \
-        for (float v : s.outs.floats) EXPECT_EQ(v, 1.4e-45f) << #name;                                         \
-        for (const std::string& v : s.outs.texts) EXPECT_EQ(v, "Z\xC3\xBCrich/\xC3\x9F.wav") << #name;         \
-        for (QuorviaKvArray* a : s.outs.arrays) {                                                              \
-            if (result != S_OK) {                                                                              \
-                EXPECT_EQ(a, nullptr) << #name;                                                                \
-                continue;                                                                                      \
-            }                                                                                                  \
-            ASSERT_NE(a, nullptr) << #name;                                                                    \
-            EXPECT_EQ(a->lowerBound, 0);                                                                       \
-            ASSERT_EQ(a->count, 3);                                                                            \
-            EXPECT_EQ(a->data[0], 0.1f);                                                                       \
-            EXPECT_TRUE(std::signbit(a->data[1]));                                                             \
-            EXPECT_EQ(a->data[2], FLT_MAX);                                                                    \
-            QuorviaKvArrayDestroy(a);                                                                          \
-        }                                                                                                      \
-    }
+        // What each method was sent, in interface order.
+        std::vector<std::vector<BusValue>> expected;
+#define QUORVIA_KV_METHOD(pos, name, parameterCount, ...) expected.push_back(InValues(&IQuorvia_KV::name, pos));
 #include "automation/QuorviaKvMethods.def"
 #undef QUORVIA_KV_METHOD
+        for (std::size_t m = 0; m < sent.size(); ++m) {
+            const std::string name = AxnMethods()[m].name;
+            const Sent& s = sent[m];
+            EXPECT_EQ(s.hr, result) << name;
+            EXPECT_EQ(g_Echo->calls[m].position, int(m + 1));
+            const std::vector<BusValue>& got = g_Echo->calls[m].in;
+            ASSERT_EQ(got.size(), expected[m].size()) << name;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                if (const double* d = std::get_if<double>(&expected[m][i])) {
+                    // bit-exact, the sign of zero included
+                    EXPECT_EQ(std::memcmp(d, &std::get<double>(got[i]), sizeof(double)), 0) << name << " " << i;
+                } else {
+                    EXPECT_EQ(got[i], expected[m][i]) << name << " " << i;
+                }
+            }
+            for (int32_t v : s.outs.integers) EXPECT_EQ(v, -7) << name;
+            for (float v : s.outs.floats) EXPECT_EQ(v, 1.4e-45f) << name;
+            for (const std::string& v : s.outs.texts) EXPECT_EQ(v, "Z\xC3\xBCrich/\xC3\x9F.wav") << name;
+            for (QuorviaKvArray* a : s.outs.arrays) {
+                if (result != S_OK) {
+                    EXPECT_EQ(a, nullptr) << name;
+                    continue;
+                }
+                ASSERT_NE(a, nullptr) << name;
+                EXPECT_EQ(a->lowerBound, 0);
+                ASSERT_EQ(a->count, 3);
+                EXPECT_EQ(a->data[0], 0.1f);
+                EXPECT_TRUE(std::signbit(a->data[1]));
+                EXPECT_EQ(a->data[2], FLT_MAX);
+                QuorviaKvArrayDestroy(a);
+            }
+        }
     }
     Release(object);
 }
