@@ -37,13 +37,14 @@ done
 if [ "$build_type" = RelWithDebInfo ]; then
   readelf -S "$build/mp3/libBrindec.so.1" | grep -q '\.debug_info' || fail "the build tree's libBrindec has no debug information"
 fi
-# The component "libraries": the two libraries, their headers and .pc files, nothing else.
+# The component "libraries": the libraries, their headers and .pc files and the automation
+# interface's description, nothing else.
 cmake --install "$build" --component libraries --prefix "$prefix/libs" >/dev/null
 listed="$(cd "$prefix/libs" && find . ! -type d | LC_ALL=C sort | tr '\n' ' ')"
 expected="./include/Brindec.h ./include/IQuorvia_KV.h ./include/Trevlink.h ./lib/libBrindec.so ./lib/libBrindec.so.1 \
 ./lib/libBrindec.so.1.0.0 ./lib/libTrevlink.so ./lib/libTrevlink.so.1 ./lib/libTrevlink.so.1.0.0 ./lib/libquorvia_kv_ps.so \
 ./lib/libquorvia_kv_ps.so.1 ./lib/libquorvia_kv_ps.so.1.0.0 ./lib/pkgconfig/brindec.pc ./lib/pkgconfig/quorvia_kv_ps.pc \
-./lib/pkgconfig/trevlink.pc "
+./lib/pkgconfig/trevlink.pc ./share/dbus-1/interfaces/org.quorvia_kv.Quorvex.IQuorvia_KV.xml "
 [ "$listed" = "$expected" ] || fail "the libraries component installs: $listed"
 
 export PKG_CONFIG_PATH="$prefix/usr/lib/pkgconfig"
@@ -155,13 +156,16 @@ export_session() {
 export_session "$prefix/usr/bin/quorvex" -RegServer || fail "quorvex -RegServer failed"
 [ -s "$session/data/dbus-1/services/org.quorvia_kv.Quorvex.service" ] || fail "-RegServer wrote no service file"
 address="unix:path=$session/bus"
-export_session dbus-daemon --session --nofork --nopidfile --address="$address" &
+# Started by env itself (not a shell function), so that $! is the daemon's own pid.
+env HOME="$session/home" XDG_DATA_HOME="$session/data" XDG_CONFIG_HOME="$session/home/.config" \
+  XDG_DOCUMENTS_DIR="$session/home" XDG_RUNTIME_DIR="$session/runtime" QT_QPA_PLATFORM=offscreen \
+  dbus-daemon --session --nofork --nopidfile --address="$address" &
 daemon=$!
-trap 'kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; rm -rf "$prefix"' EXIT
+trap 'kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true; rm -rf "$prefix"' EXIT
 for _ in $(seq 1 500); do [ -S "$session/bus" ] && break; sleep 0.02; done
 analyzers() {  # the analyzers this test's bus started, by pid
   for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/exe" 2>/dev/null)" = "$prefix/usr/bin/quorvex" ] && echo "${p#/proc/}"
+    if [ "$(readlink "$p/exe" 2>/dev/null)" = "$prefix/usr/bin/quorvex" ]; then echo "${p#/proc/}"; fi
   done
 }
 python3 - "$work/session-tone.wav" <<'PY'
