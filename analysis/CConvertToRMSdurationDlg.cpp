@@ -69,7 +69,8 @@ CConvertToRMSdurationDlg::CConvertToRMSdurationDlg(QWidget* parent, float* secon
     connect(m_pSamplesRadio, &QRadioButton::clicked, this, [this] { OnModeChange(); });
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(460, height());
+    // As wide as the texts were written for, and as tall as the wrapped texts need at that width.
+    resize(460, heightForWidth(460) > 0 ? heightForWidth(460) : sizeHint().height());
 }
 
 void CConvertToRMSdurationDlg::OnInitDialog() {

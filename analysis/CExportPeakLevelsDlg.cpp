@@ -87,7 +87,8 @@ CExportPeakLevelsDlg::CExportPeakLevelsDlg(QWidget* parent, float* threshold, fl
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pLinear, &QLineEdit::textChanged, this, [this] { OnLinearThresholdChange(); });
     connect(m_pDb, &QLineEdit::textChanged, this, [this] { OnDbThresholdChange(); });
-    resize(520, height());
+    // As wide as the texts were written for, and as tall as the wrapped texts need at that width.
+    resize(520, heightForWidth(520) > 0 ? heightForWidth(520) : sizeHint().height());
 }
 
 void CExportPeakLevelsDlg::OnInitDialog() {

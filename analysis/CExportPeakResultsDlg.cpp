@@ -28,7 +28,8 @@ CExportPeakResultsDlg::CExportPeakResultsDlg(QWidget* parent, int events, const 
     layout->addLayout(row);
     connect(view, &QPushButton::clicked, this, [this] { OnViewFile(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    resize(380, height());
+    // As wide as the texts were written for, and as tall as the wrapped texts need at that width.
+    resize(380, heightForWidth(380) > 0 ? heightForWidth(380) : sizeHint().height());
 }
 
 void CExportPeakResultsDlg::OnInitDialog() {

@@ -26,6 +26,7 @@
 #include "app/WindowSlot.h"
 #include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
+#include "automation/DataLogFile.h"
 #include "automation/DataLogSettings.h"
 #include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
@@ -260,8 +261,26 @@ public:
     // files closed; then the secondary toolbar.
     void OnDataLoggingOn();
     void OnDataLoggingOff();
-    // Closes both channels' log files.
+    // Data logging (automation/MainFrameDataLogging.cpp). Opens the log file of each enabled
+    // logging channel whose result exists (files still open are closed first), while logging is
+    // enabled; LogFileName then holds the path opened. A file that cannot be opened is named in
+    // a warning and that channel logs nothing.
+    void StartDataLogging();
+    // Writes the stop lines and closes both channels' log files.
     void StopDataLogging();
+    // Appends an item's column name(s) to *text. False for a channel or item out of range, a
+    // null text or a channel without a result.
+    bool GetLogItemName(int channel, int item, std::string* text) const;
+    // The item's single value into `value` (left as it was by the items that print several
+    // numbers) and, with `text`, its text appended. False for a channel or item out of range, a
+    // channel without a result, the Leq item while the Leq viewer lacks the channel, and the
+    // cSEL item without a wave.
+    bool FormatLogItem(int channel, int item, float& value, std::string* text);
+    // FormatLogItem's Leq, per-bin and complex items, which give no single value.
+    bool FormatLogItemText(int channel, int item, std::string* text);
+    // A line into the channel's open log file; a failed write closes it with a warning.
+    void WriteLogText(int channel, const std::string& text);
+    DataLogChannelRun m_DataLogRun[2];
 
     // ---- sound ports (audio/MainFrameSoundPorts.cpp), kept in m_Device
     // The ports of the device choice: a new output port, then a new input port, which gets the
@@ -780,7 +799,6 @@ public:
     uint32_t m_RealTimeWrapFrames = 0;
 
     // ==== calls the acquisition makes into parts not built yet (app/MainFrameStandIns.cpp)
-    void StartDataLogging();
     void ShiftViewHistoryTimes(double seconds);
     void ActivateTimeSeriesView();
     void ZoomTimeSeriesFull();
@@ -1101,7 +1119,9 @@ public:
     // Alerts, utility windows and data logging fed after each analysed block; alarms ended.
     void StopAlarms();
     void CheckAlerts(int channel);
-    void LogDataRow(int channel, float timeOfDay);
+    // The channel's row after an analysed block at `time` (the time of day, or the block's time
+    // in Post Process), when its interval has passed and its threshold is exceeded.
+    void LogDataRow(int channel, float time);
     // One view of a kind and channel, made by the kind's factory at its stored rectangle (shown
     // maximised when it was stored so) and bound to the frame's records and data; nothing when
     // it is open already, when the channel's views are not allowed, or when the kind has no

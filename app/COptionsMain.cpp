@@ -67,18 +67,7 @@ int COptionsMain::ActivePageCode() const {
 void COptionsMain::OnInitDialog() {
     m_bInitializing = true;
     platform::PropertySheet::OnInitDialog();
-    m_pHelp = new QPushButton(QStringLiteral("Help"), this);
-    platform::SetControlId(m_pHelp, kHelpId);
-    m_pDefaults = new QPushButton(QStringLiteral("&Defaults"), this);
-    platform::SetControlId(m_pDefaults, kDefaultsId);
-    for (QPushButton* button : {m_pHelp, m_pDefaults}) {
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setFont(font());
-        button->show();
-    }
-    connect(m_pHelp, &QPushButton::clicked, this, [this] { OnHelp(); });
-    connect(m_pDefaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+    m_CornerButtons.Create(*this, kHelpId, kDefaultsId, [this] { OnHelp(); }, [this] { OnDefaults(); });
     // Every page creates its controls and loads its copy once, so OK can check them all.
     for (int i = 0; i < GetPageCount(); ++i) SetActivePage(i);
     const int start = m_StartPage == kPageLastShown ? LastSettingsPage : m_StartPage;
@@ -86,13 +75,6 @@ void COptionsMain::OnInitDialog() {
     if (Independent()) CaptionIndependentTabs();
     LayoutSheet();
     m_bInitializing = false;
-}
-
-void COptionsMain::PlaceExtraButtons() {
-    if (!m_pHelp) return;
-    const QRect ok = OkButton()->geometry();
-    m_pHelp->setGeometry(10, ok.top(), 80, ok.height());
-    m_pDefaults->setGeometry(100, ok.top(), 80, ok.height());
 }
 
 void COptionsMain::CaptionIndependentTabs() {

@@ -16,8 +16,8 @@
 #include "app/ProcessingSettingsRules.h"
 #include "analysis/CCalibrationDlg.h"
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/SheetCornerButtons.h"
 
-class QPushButton;
 class TDaqDevice;
 
 class COptionsMain : public platform::PropertySheet {
@@ -65,7 +65,7 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override { ValidateAndClose(); }
-    void OnSheetLayout() override { PlaceExtraButtons(); }
+    void OnSheetLayout() override { m_CornerButtons.Place(*this); }
 
 private:
     // Runs the check-and-save operation of the page of `code`.
@@ -74,13 +74,11 @@ private:
     void ActivateWithoutCheck(platform::PropertyPage* page);
     // The four channel tabs' captions, "Scaling - Left" ... "Calibration - Right".
     void CaptionIndependentTabs();
-    void PlaceExtraButtons();
     bool Independent() const { return m_pSettings->fft.IndependentScalingAndCalibration != 0; }
 
     int16_t m_OperatingMode;
     ProcessingSettingsCopy* m_pSettings;
     int m_StartPage;
     bool m_bInitializing = false;
-    QPushButton* m_pHelp = nullptr;
-    QPushButton* m_pDefaults = nullptr;
+    platform::SheetCornerButtons m_CornerButtons;
 };

@@ -117,6 +117,10 @@ const FrameCommand kCommandMap[] = {
     {kCmdReverb, &CMainFrame::OnReverberationTime, nullptr},
     {kCmdAlerts, &CMainFrame::OnAlerts, nullptr},
     {kCmdCloseAllUtilities, &CMainFrame::OnCloseAllUtilities, nullptr},
+    // Data logging on and off, and its settings.
+    {kCmdDataLoggingOn, &CMainFrame::OnDataLoggingOn, nullptr},
+    {kCmdDataLoggingOff, &CMainFrame::OnDataLoggingOff, nullptr},
+    {kCmdDataLoggingSetup, &CMainFrame::OnDataLoggingSetup, nullptr},
     // The single-value viewers, the noise-figure viewer's two directions and the cSEL viewer.
     {kCmdPeakFrequency, &CMainFrame::OnPeakFrequency, nullptr},
     {kCmdPeakAmplitude, &CMainFrame::OnPeakAmplitude, nullptr},

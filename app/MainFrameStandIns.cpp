@@ -34,27 +34,6 @@ void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
 // Will toggle the macro processor window (slot 18), asking it first before it closes.
 void CMainFrame::OnMacroProcessor() { NoteWindowOpen(*this, "OnMacroProcessor", kSlotMacro, 0); }
 
-// Will run the data-logging settings sheet on copies and take them back on OK.
-void CMainFrame::OnDataLoggingSetup() {}
-
-// Will switch data logging on and off from the Utilities menu as well.
-void CMainFrame::OnDataLoggingOn() {
-    NoteStandInCall("OnDataLoggingOn");
-    m_DataLogSettings.Enable = 1;
-    StartDataLogging();
-    RefreshSecondaryToolbar();
-}
-
-void CMainFrame::OnDataLoggingOff() {
-    NoteStandInCall("OnDataLoggingOff");
-    m_DataLogSettings.Enable = 0;
-    StopDataLogging();
-    RefreshSecondaryToolbar();
-}
-
-// Will close the log files of both logging channels.
-void CMainFrame::StopDataLogging() { NoteStandInCall("StopDataLogging"); }
-
 // Will toggle the delay finder (slot 20); it refuses in mono.
 void CMainFrame::OnDelayFinder() { NoteWindowOpen(*this, "OnDelayFinder", kSlotDelayFinder, 0); }
 
@@ -66,12 +45,6 @@ void CMainFrame::RebuildSpectrogram(int view) { NoteStandInCall("RebuildSpectrog
 
 // Will rebuild the channel's 3-D surface from the wave over the range the view shows.
 void CMainFrame::RebuildSurfacePlot(int view) { NoteStandInCall("RebuildSurfacePlot " + Text(view)); }
-
-// Will open the data-logging files of a run.
-void CMainFrame::StartDataLogging() { NoteStandInCall("StartDataLogging"); }
-
-// Will write the channel's logging row when its interval has passed.
-void CMainFrame::LogDataRow(int channel, float) { NoteStandInCall("LogDataRow " + Text(channel)); }
 
 // Will give the slot's open window (a single-value viewer, the noise-figure viewer, the delay
 // finder, the phase scope, the cSEL or the alerts viewer) the newest block's results.

@@ -18,6 +18,7 @@
 #include "platform/core/FixedText.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TLeqEngine.h"
+#include "utilities/TTHDFreq.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -90,6 +91,20 @@ private:
     std::optional<double> B(double value) const { return r.stereo() ? std::optional<double>(value) : std::nullopt; }
     Text Pair(double a, double b) const { return DdePairText(a, B(b)); }
     static Text Int(long value) { return DdeIntegerText(value); }
+
+    // Every result point of the THD-versus-frequency window: frequency, left value and, for
+    // two-channel results, the right value, a line each; no data without the window or points.
+    Text ThdVsFrequencyItem() const {
+        if (!f.m_pThdFreq || !f.m_pThdFreq->m_Data.HasResults()) return std::nullopt;
+        const ThdFreqMeasurement& d = f.m_pThdFreq->m_Data;
+        std::string text;
+        for (int32_t i = 0; i < d.m_Count; ++i) {
+            text += DdeFixedText(d.m_pLeft[i].Frequency, 6) + "\t" + DdeFixedText(d.m_pLeft[i].Value, 6);
+            if (d.m_pRight) text += "\t" + DdeFixedText(d.m_pRight[i].Value, 6);
+            text += "\n";
+        }
+        return text;
+    }
 
     // The n-th peak of a result in the peak-search band, whose bins come from result A.
     void NthPeak(const TSpectralData& s, unsigned n, float* freq, float* level) const {
@@ -352,8 +367,9 @@ Text DdeItemReader::Read(int number) {
     case 110: return Int(f.m_OverloadCount[0]);
     case 111: case 112: return Int(Scaling(number - 111).TotalPowerWeighting);
     case 122: return Int(long(fft.Format.SamplingRate));
-    // The THD-versus-frequency window cannot open yet: its items have no data.
-    case 130: case 131: case 132: return std::nullopt;
+    case 130: return ThdVsFrequencyItem();
+    case 131: case 132:
+        return f.m_pThdFreq ? Int(f.m_pThdFreq->CompareWithLimitFile(number - 131)) : std::nullopt;
     case 133: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetPosition()) : 0);
     case 134: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetLength()) : 0);
     case 151: case 152: return WaveSampleItem(number - 151);

@@ -2,6 +2,7 @@
 // The frame's processing chain for the benchmarks: built for stereo 16-bit 48 kHz data with
 // Hann windows and dB spectra, in a data root of its own that goes with the benchmark.
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "analysis/TSmoothing.h"
@@ -40,6 +41,18 @@ private:
     std::string m_Temp;  // the system's temporary folder
     std::string m_Root;
 };
+
+// The chain's channel spectra filled with a block of noise (seeded), so every bin has a level
+// and a phase, and the results computed.
+inline void AnalyseNoise(CMainFrame& frame, unsigned seed = 7) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-8000.0f, 8000.0f);
+    for (int c = 0; c < 2; ++c) {
+        TSpectralData* s = frame.m_Chain.Spectrum(c);
+        for (uint32_t i = 0; i < s->m_FftSize; ++i) s->m_pWork[i] = noise(random);
+    }
+    frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, 0.0f);
+}
 
 struct ChainSettings {
     int fftSize = 8192;

@@ -4,23 +4,11 @@
 // an advised table costs its request once per analysed block and linked item.
 #include <benchmark/benchmark.h>
 
-#include <random>
 
 #include "ChainFixture.h"
 #include "automation/DdeItemNames.h"
 
 namespace {
-
-// The chain's spectra filled with a block of noise, so every bin has a level and a phase.
-void AnalyseNoise(CMainFrame& frame) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> noise(-8000.0f, 8000.0f);
-    for (int c = 0; c < 2; ++c) {
-        TSpectralData* s = frame.m_Chain.Spectrum(c);
-        for (uint32_t i = 0; i < s->m_FftSize; ++i) s->m_pWork[i] = noise(random);
-    }
-    frame.m_Chain.Compute(frame.m_FftSettings.ChannelProcessing, 0.0f);
-}
 
 void BM_Request(benchmark::State& state, const char* item) {
     bench::ChainSettings settings;
@@ -30,7 +18,7 @@ void BM_Request(benchmark::State& state, const char* item) {
     const int number = FindDdeItemNumber(item);
     std::size_t bytes = 0;
     const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
-        AnalyseNoise(frame);
+        bench::AnalyseNoise(frame);
         for (auto _ : state) {
             auto text = frame.OnDdeRequest(number);
             bytes = text ? text->size() : 0;

@@ -1,7 +1,5 @@
 #include "utilities/CAlertsMainDlg.h"
 
-#include <QPushButton>
-
 #include "platform/core/HelpService.h"
 #include "platform/ui/ModalDialog.h"
 #include "utilities/TAlertEngine.h"
@@ -27,29 +25,15 @@ CAlertsMainDlg::~CAlertsMainDlg() { RemoveAllPages(); }
 void CAlertsMainDlg::OnInitDialog() {
     m_bInitializing = true;
     platform::PropertySheet::OnInitDialog();
-    m_pHelp = new QPushButton(QStringLiteral("Help"), this);
-    platform::SetControlId(m_pHelp, kHelpId);
-    m_pDefaults = new QPushButton(QStringLiteral("&Defaults"), this);
-    platform::SetControlId(m_pDefaults, kDefaultsId);
-    for (QPushButton* button : {m_pHelp, m_pDefaults}) {
-        button->setAutoDefault(false);
-        button->setFont(font());
-        button->show();
-    }
-    connect(m_pHelp, &QPushButton::clicked, this, [] { platform::ShowHelpTopic(kHelpContext); });
-    connect(m_pDefaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+    m_CornerButtons.Create(*this, kHelpId, kDefaultsId, [] { platform::ShowHelpTopic(kHelpContext); },
+                           [this] { OnDefaults(); });
     for (int i = 0; i < GetPageCount(); ++i) SetActivePage(i);
     SetActivePage(0);
     LayoutSheet();
     m_bInitializing = false;
 }
 
-void CAlertsMainDlg::OnSheetLayout() {
-    if (!m_pHelp) return;
-    const QRect ok = OkButton()->geometry();
-    m_pHelp->setGeometry(10, ok.top(), 80, ok.height());
-    m_pDefaults->setGeometry(100, ok.top(), 80, ok.height());
-}
+void CAlertsMainDlg::OnSheetLayout() { m_CornerButtons.Place(*this); }
 
 void CAlertsMainDlg::OnOK() {
     for (int i = 0; i < GetPageCount(); ++i) {

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/SheetCornerButtons.h"
 #include "utilities/AlertChannelSettings.h"
 #include "utilities/CAlertsChannelOptionsDlg.h"
-
-class QPushButton;
 
 class CAlertsMainDlg : public platform::PropertySheet {
     Q_OBJECT
@@ -41,7 +40,6 @@ protected:
 private:
     AlertChannelSettings* m_pCopy;
     std::unique_ptr<CAlertsChannelOptionsDlg> m_pPages[2];
-    QPushButton* m_pHelp = nullptr;
-    QPushButton* m_pDefaults = nullptr;
+    platform::SheetCornerButtons m_CornerButtons;
     bool m_bInitializing = false;
 };

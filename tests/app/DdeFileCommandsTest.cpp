@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "analysis/CalibrationFile.h"
 #include "app/DdeCommandFixture.h"
+#include "app/TestFiles.h"
 #include "utilities/ReverbFile.h"
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
@@ -327,13 +329,22 @@ TEST_F(DdeFileCommandsTest, DataLoggingIsSwitchedOnlyWhenThatChangesItAndItsFile
         EXPECT_STREQ(channel.LogFileName, In(kLogFolder, "run1.txt").c_str());
     EXPECT_EQ(logging.FilenameFormat, 2);
 
-    log.Clear();
+    // The left channel logs; a row written after the first On survives the later ones, which
+    // therefore did not reopen (and empty) the file.
+    frame->SetupProcessingChain();
+    logging.Channels[0].Enable = 1;
+    std::filesystem::create_directories(Folder(kLogFolder));
+    bool first = true;
     for (const char* text : {"[Enable DataLogging]", "[Logging On]", "[Enable Data"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Execute(text), kAck);
         EXPECT_EQ(logging.Enable, 1);
+        ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
+        if (first) frame->m_DataLogRun[0].File.Write("row\n");
+        first = false;
     }
-    EXPECT_EQ(log.Starting("OnDataLoggingOn").size(), 1u);
+    EXPECT_EQ(frame->m_DataLogRun[0].File.Path(), In(kLogFolder, "run1.txt"));
+    EXPECT_EQ(ReadAll(In(kLogFolder, "run1.txt")), "row\n");
     logging.FilenameFormat = 0;
     EXPECT_EQ(Execute("[Set DataLogging File run2.txt]"), kAck);  // while logging: unchanged
     EXPECT_STREQ(logging.Channels[0].LogFileName, In(kLogFolder, "run1.txt").c_str());
@@ -343,7 +354,11 @@ TEST_F(DdeFileCommandsTest, DataLoggingIsSwitchedOnlyWhenThatChangesItAndItsFile
         EXPECT_EQ(Execute(text), kAck);
         EXPECT_EQ(logging.Enable, 0);
     }
-    EXPECT_EQ(log.Starting("OnDataLoggingOff").size(), 1u);
+    // One Off wrote the stop line and closed the file.
+    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
+    const std::string logged = ReadAll(In(kLogFolder, "run1.txt"));
+    EXPECT_EQ(logged.rfind("row\nLogging Stop Time: ", 0), 0u) << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2);
 }
 
 }  // namespace

@@ -15,30 +15,14 @@
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/TestFiles.h"
+#include "app/TwoToneFixture.h"
 #include "app/WaveCommandFixture.h"
 #include "automation/DdeItemNames.h"
 #include "support/RunProgram.h"
 
 namespace {
 
-// The IEC 61672 A-weighting of a frequency, in dB.
-double AWeightingDb(double f) {
-    const double f2 = f * f;
-    const double ra = (std::pow(12194.0, 2) * f2 * f2) /
-                      ((f2 + std::pow(20.6, 2)) * std::sqrt((f2 + std::pow(107.7, 2)) * (f2 + std::pow(737.9, 2))) *
-                       (f2 + std::pow(12194.0, 2)));
-    return 20.0 * std::log10(ra) + 2.0;
-}
-
-// The A-weighted less the flat power of tones of the given amplitudes and frequencies, in dB.
-double WeightedPowerChange(const std::vector<std::pair<double, double>>& tones) {
-    double flat = 0.0, weighted = 0.0;
-    for (const auto& [amplitude, frequency] : tones) {
-        flat += amplitude * amplitude;
-        weighted += amplitude * amplitude * std::pow(10.0, AWeightingDb(frequency) / 10.0);
-    }
-    return 10.0 * std::log10(weighted / flat);
-}
+using two_tone::WeightedPowerChange;
 
 std::vector<double> Numbers(const std::string& line) {
     std::vector<double> values;
@@ -54,74 +38,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-class DdeRequestItemsTest : public WaveCommandFixture {
+class DdeRequestItemsTest : public TwoToneFixture {
 protected:
-    // The file is written once for every test of the suite.
-    static void SetUpTestSuite() {
-        suiteDir = std::make_unique<testing_support::TestTempDir>();
-        path = suiteDir->File("tones.wav");
-        const std::string rmsFile = suiteDir->File("rms.txt");
-        // Left 0.5 at 750 Hz and 0.05 at 1500 Hz, right 0.25 at 3000 Hz: bins 128, 256 and 512
-        // at 8192 points. Python also gives the rms of each channel from 1 s to 2 s as the
-        // program normalises samples (half the 16-bit range is 32767.5).
-        const std::string script =
-            "import wave, sys, math, struct\n"
-            "rate, n = 48000, 480000\n"
-            "frames = bytearray()\n"
-            "sums = [0.0, 0.0]\n"
-            "for i in range(n):\n"
-            "    t = i / rate\n"
-            "    l = round(32767 * (0.5 * math.sin(2 * math.pi * 750 * t) + 0.05 * math.sin(2 * math.pi * 1500 * t)))\n"
-            "    r = round(32767 * 0.25 * math.sin(2 * math.pi * 3000 * t))\n"
-            "    frames += struct.pack('<hh', l, r)\n"
-            "    if rate <= i < 2 * rate:\n"
-            "        sums[0] += (l / 32767.5) ** 2\n"
-            "        sums[1] += (r / 32767.5) ** 2\n"
-            "w = wave.open(sys.argv[1], 'wb')\n"
-            "w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)\n"
-            "w.writeframes(bytes(frames)); w.close()\n"
-            "print(math.sqrt(sums[0] / rate), math.sqrt(sums[1] / rate))\n";
-        written = testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, path}, rmsFile) == 0;
-        std::istringstream(ReadAll(rmsFile)) >> rms[0] >> rms[1];
-    }
-    static void TearDownTestSuite() { suiteDir.reset(); }
-
-    void SetUp() override {
-        WaveCommandFixture::SetUp();
-        ASSERT_TRUE(written) << "Python could not write " << path;
-
-        FftSettings& fft = frame->m_FftSettings;
-        fft.FFTsize = 8192;
-        fft.OverlapPercent = 50;
-        fft.DecimationRatio = 1;
-        fft.AverageBlocks = 1;
-        fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
-        fft.DelaySamples = 0;
-        fft.DelayTimeMsec = 0.0f;
-        for (int c = 0; c < 2; ++c) {
-            frame->m_Scaling[c].AmpScaleType = kAmpScaleDb;
-            frame->m_Scaling[c].FreqScaleType = kFreqScaleLinear;
-            frame->m_Scaling[c].StandardWeighting = 0;
-            frame->m_Calibration[c].IsEnabled = 0;
-        }
-        frame->m_SeriesOpts.AmpScaleType = 0;
-        frame->m_RunControl.Mode = kRunForFftBlocks;
-        frame->m_RunControl.LimitFFT = 1;
-    }
-
-    // The file opened for Post Process with `mode` as the channel processing, and one block run.
-    void AnalyseOneBlock(uint16_t mode = 2) {
-        frame->m_FileIo.WaveFileMode = kWaveFileInRam;
-        SetFixedText(frame->m_OpenFileName, path);
-        ASSERT_TRUE(frame->OpenWaveFileForPostProcessing());
-        frame->m_FftSettings.ChannelProcessing = mode;
-        frame->SetupProcessingChain();
-        frame->OnRun();
-        for (int ticks = 0; frame->IsTimerSet(kAcquisitionTimer) && ticks < 1000; ++ticks)
-            frame->OnTimer(kAcquisitionTimer);
-        ASSERT_EQ(frame->m_BlocksAnalysed, 1);
-    }
-
     std::optional<std::string> Request(const char* item) {
         const int number = FindDdeItemNumber(item);
         EXPECT_GE(number, 0) << item;
@@ -132,11 +50,6 @@ protected:
         EXPECT_TRUE(text) << item;
         return text ? Numbers(*text) : std::vector<double>{};
     }
-
-    static inline std::unique_ptr<testing_support::TestTempDir> suiteDir;
-    static inline std::string path;
-    static inline bool written = false;
-    static inline double rms[2] = {};
 };
 
 TEST_F(DdeRequestItemsTest, TheTonesReadAsTheirFrequenciesLevelsAndDistortion) {

@@ -12,9 +12,11 @@
 #include "app/CToolbar2.h"
 #include "app/InputRunFixture.h"
 #include "app/ScriptedModuleLink.h"
+#include "app/DataPaths.h"
 #include "audio/RingTestSupport.h"
 #include "audio/TDaqDevice.h"
 #include "plots/TSeriesPlot.h"
+#include "support/TestTempDir.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TLeqEngine.h"
@@ -91,7 +93,10 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     ASSERT_NE(frame->m_pLeqView, nullptr);
     frame->m_LeqSettings.RecalculationMode = 1;  // the readings come when the run stops
     const TLeqEngine* engineBefore = frame->m_pLeqView->GetEngine(0);
+    testing_support::TestTempDir logFolder;
+    SetFolder(frame->m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
     frame->m_DataLogSettings.Enable = 1;
+    frame->m_DataLogSettings.Channels[0].Enable = 1;
     frame->m_FftSettings.DelayTimeMsec = 0.3f;
     frame->m_Trigger.bForceTrigger = 1;  // a request left from before the run
     frame->DeleteSoundPorts();
@@ -106,8 +111,8 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
                       "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "out0.SetFormat 1 48000 2",
                       "out0.Open", "out0.IsFormatSupported 48000 2", "out0.SetSource 1 -1 -1", "out0.StartPlayback"};
     for (const auto& call : QueueAndStart()) expected.push_back(call);
-    expected.push_back("StartDataLogging");
     EXPECT_EQ(log.Calls(), expected);
+    EXPECT_TRUE(frame->m_DataLogRun[0].File.IsOpen());  // logging opened its file after the input started
     EXPECT_EQ(series.m_bShowLogo, 0);  // the run draws where the logo was
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_bRunning, 1);
@@ -142,7 +147,8 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(CallsFrom(started),
               (Calls{"out0.Close", "out0.Destroyed", "in0.Close",
                      "view.SetTimeSpan 0.000000 " + std::to_string(TSeriesPlot::kWholeSpanEnd), "view.RefreshPlot",
-                     "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f), "StopDataLogging"}));
+                     "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f)}));
+    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
     // The Leq viewer recalculates as the run stops.
     EXPECT_NE(frame->m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
     EXPECT_EQ(frame->m_bRunning, 0);
@@ -580,22 +586,23 @@ TEST_F(StartInputTest, ModuleOnTheCallbackDriverMonitorsItsInputsUnlessTheGenera
 
 TEST_F(StartInputTest, StopEndsDataLoggingButLeavesItEnabled) {
     MakeWindow();
+    testing_support::TestTempDir logFolder;
+    SetFolder(frame->m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
     frame->m_DataLogSettings.Enable = 1;
+    frame->m_DataLogSettings.Channels[0].Enable = 1;
     frame->StartInput();
     ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
+    const std::string path = frame->m_DataLogRun[0].File.Path();
     CToolBtn* logging = frame->m_pToolbar2->Button(kDataLoggingButton);
     ASSERT_NE(logging, nullptr);
-    std::vector<int> enableAtCall;
-    log.onCall = [&](const std::string& call) {
-        if (call != "StopDataLogging") return;
-        enableAtCall.push_back(frame->m_DataLogSettings.Enable);
-    };
     frame->StopInput();
-    log.onCall = nullptr;
-    // Logging is stopped as if it were off, and is on again for the next run.
-    EXPECT_EQ(enableAtCall, std::vector<int>{0});
+    // The file is closed, and logging is on again for the next run.
+    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
     EXPECT_EQ(frame->m_DataLogSettings.Enable, 1);
     EXPECT_TRUE(logging->IsLatched());
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(StartInputTest, StopWithNothingRunningIsHarmless) {

@@ -248,6 +248,25 @@ TEST_F(ThdFreqWindowTest, ResultsAreComparedWithTheLimitFilesAndTheirCurvesDrawn
     for (int x : {pane.left + 10, (pane.left + pane.right) / 2, pane.right - 10}) EXPECT_EQ(At(image, x, y), s.LimitColor) << x;
 }
 
+TEST_F(ThdFreqWindowTest, RequestsReadThePointsAndTheLimitComparison) {
+    ThdFreqSettings& s = frame->m_ThdFreqSettings;
+    s.LimitEnableA = s.LimitEnableB = 0;
+    EXPECT_FALSE(frame->OnDdeRequest(130)) << "no window";
+    EXPECT_FALSE(frame->OnDdeRequest(131));
+    TTHDFreq* view = Open();
+    EXPECT_FALSE(frame->OnDdeRequest(130)) << "no points";
+    const ThdFreqPoint left[2] = {{1000.0f, 0.5f}, {2000.0f, 1.25f}};
+    const ThdFreqPoint right[2] = {{1000.0f, 1.0f}, {2000.0f, 2.5f}};
+    ASSERT_TRUE(view->m_Data.SetResults(2, left, right));
+    EXPECT_EQ(frame->OnDdeRequest(130).value_or("none"),
+              "1000.000000\t0.500000\t1.000000\n2000.000000\t1.250000\t2.500000\n");
+    ASSERT_TRUE(view->m_Data.SetResults(2, left, nullptr));
+    EXPECT_EQ(frame->OnDdeRequest(130).value_or("none"), "1000.000000\t0.500000\n2000.000000\t1.250000\n");
+    // The left limit is off; there are no right results.
+    EXPECT_EQ(frame->OnDdeRequest(131).value_or("none"), "-2");
+    EXPECT_EQ(frame->OnDdeRequest(132).value_or("none"), "-1");
+}
+
 TEST_F(ThdFreqWindowTest, TheLaterStatusMessageWins) {
     TTHDFreq* view = Open();
     struct Row {

@@ -1,0 +1,383 @@
+// The frame's data logging: the log files of the two logging channels opened at a run's start,
+// a row written after each analysed block when its interval has passed and its threshold is
+// exceeded, the files closed when the run stops; the items' column names and values; the On and
+// Off commands and the settings sheet. GUI thread.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include <strings.h>
+
+#include "analysis/TSpectralData.h"
+#include "app/CMainFrame.h"
+#include "automation/CDataLoggingMainDlg.h"
+#include "automation/DataLogItems.h"
+#include "automation/DataLogPaths.h"
+#include "automation/DataLogText.h"
+#include "automation/DdeItemText.h"
+#include "platform/core/Clock.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/MessageBoxService.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/ProgramLauncher.h"
+#include "utilities/CLeqAnalysisView.h"
+#include "utilities/TLeqEngine.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+constexpr float kNoValue = -999.0f;
+
+struct BinRange {
+    unsigned first = 0;
+    unsigned last = 0;
+};
+
+// The highest peak of a range: by bands in octave mode, by bins otherwise.
+void PeakOf(const TSpectralData& s, BinRange r, float* freq, float* level) {
+    *freq = 0.0f;
+    *level = -999.9f;
+    if (s.IsOctaveMode()) {
+        s.FindNthPeakBand(r.first, r.last, freq, level, 0);
+    } else {
+        s.FindNthPeakBin(r.first, r.last, freq, level, 0);
+    }
+}
+
+enum class Column { Value, PeakHold, Phase };
+
+float ColumnValue(const TSpectralData& s, unsigned k, Column column) {
+    switch (column) {
+    case Column::PeakHold: return s.GetPeakHoldValue(k);
+    case Column::Phase: return s.GetPhase(int(k));
+    default: return s.GetValue(k, true);
+    }
+}
+
+// Entries of a per-bin list, TAB-separated with none after the last; empty when the range is.
+template <typename Entry>
+void AppendBinList(std::string& text, BinRange r, Entry entry) {
+    for (unsigned k = r.first; k <= r.last && r.first <= r.last; ++k) {
+        if (k > r.first) text += '\t';
+        entry(text, k);
+    }
+}
+
+void WarnLogFailure(const std::string& failure) {
+    platform::ShowMessageBox("Data logging stopped for this channel: " + failure, platform::kProductTitle,
+                             platform::MessageBoxIcon::Warning);
+}
+
+}  // namespace
+
+// The channel's marker band, lower bin first, from its own markers when channels scale
+// independently, else from channel 0's.
+static BinRange MarkedBand(const CMainFrame& f, const TSpectralData& s, int channel) {
+    const MarkerSettings& m = f.m_Markers[f.m_FftSettings.IndependentScalingAndCalibration ? channel : 0];
+    unsigned a = s.FrequencyToBin(m.MarkerFreq[0]);
+    unsigned b = s.FrequencyToBin(m.MarkerFreq[1]);
+    if (a > b) std::swap(a, b);
+    return {a, b};
+}
+
+static BinRange AnalysedBand(const TSpectralData& s) { return {s.GetFirstBin(), s.GetLastBin()}; }
+
+bool CMainFrame::GetLogItemName(int channel, int item, std::string* text) const {
+    if (channel < 0 || channel > 1 || item < 0 || item >= kDataLogItems || !text) return false;
+    const TSpectralData* s = GetChannelSpectralData(channel);
+    if (!s) return false;
+    const DataLogItemKind kind = GetDataLogItemKind(item);
+    if (kind == DataLogItemKind::Single || kind == DataLogItemKind::Leq) {
+        *text += DataLogItemColumnName(item);
+        return true;
+    }
+    const bool marked = kind == DataLogItemKind::MarkedList || kind == DataLogItemKind::MarkedComplex;
+    const bool complex = kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex;
+    const BinRange range = marked ? MarkedBand(*this, *s, channel) : AnalysedBand(*s);
+    AppendBinList(*text, range, [&](std::string& t, unsigned k) {
+        AppendLogGeneral(t, s->BinToFrequency(k));
+        if (complex) t += '\t';  // a real and an imaginary column for each frequency
+    });
+    return true;
+}
+
+bool CMainFrame::FormatLogItem(int channel, int item, float& value, std::string* text) {
+    if (channel < 0 || channel > 1 || item < 0 || item >= kDataLogItems) return false;
+    TSpectralData* s = GetChannelSpectralData(channel);
+    if (!s) return false;
+    const BinRange band = AnalysedBand(*s);
+    const BinRange marked = MarkedBand(*this, *s, channel);
+    const MarkerSettings& markers = m_Markers[m_FftSettings.IndependentScalingAndCalibration ? channel : 0];
+    const unsigned short scale = s->m_AmpScaleType == kAmpScaleDb ? 1 : 0;
+    auto markerBin = [&](int n) { return s->FrequencyToBin(markers.MarkerFreq[n]); };
+
+    // The single values and how each prints.
+    bool fixed = true;  // "%f"; false: "%g"
+    switch (item) {
+    case 0: case 1: case 23: case 24: {
+        float freq, level;
+        PeakOf(*s, item < 2 ? band : marked, &freq, &level);
+        value = (item == 0 || item == 23) ? freq : level;
+        fixed = item != 1;
+        break;
+    }
+    case 2: case 3: case 4: case 5: value = s->GetTotalPower(band.first, band.last, scale, item - 2, true); break;
+    case 6: value = s->GetThd(); break;
+    case 7: value = s->GetThdN(); break;
+    case 8: value = s->GetImd(); break;
+    case 9: value = s->GetSnr(); break;
+    case 10: value = s->GetSinad(); break;
+    case 25: case 26: case 27: case 28:
+        value = s->GetTotalPower(marked.first, marked.last, scale, item - 25, true);
+        break;
+    case 32: value = GetNoiseFigure(); break;
+    case 35: case 49: {
+        const BinRange r = item == 35 ? band : marked;
+        value = s->GetPeakHoldMaxFrequency(int(r.first), int(r.last));
+        break;
+    }
+    case 36: case 50: {
+        const BinRange r = item == 36 ? band : marked;
+        value = s->GetPeakHoldMax(int(r.first), int(r.last));
+        fixed = item == 50;
+        break;
+    }
+    case 37: case 38: case 39: case 40: value = s->GetPeakHoldTotalPower(band.first, band.last, item - 37); break;
+    case 51: case 52: case 53: case 54:
+        value = s->GetPeakHoldTotalPower(marked.first, marked.last, item - 51);
+        break;
+    case 55:
+        if (!m_pWaveFile) return false;
+        value = float(m_pWaveFile->GetEnergyLevel(channel, &m_Calibration[channel]));
+        break;
+    default:
+        if (item >= 15 && item <= 22) {
+            value = s->GetValue(markerBin(item - 15), true);
+            fixed = false;
+        } else if (item >= 41 && item <= 48) {
+            value = s->GetPeakHoldValue(markerBin(item - 41));
+            fixed = false;
+        } else {
+            return FormatLogItemText(channel, item, text);
+        }
+        break;
+    }
+    if (text) {
+        if (fixed) {
+            AppendLogFixed(*text, value);
+        } else {
+            AppendLogGeneral(*text, value);
+        }
+    }
+    return true;
+}
+
+// The items that print more than one number; their threshold value stays as it was.
+bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
+    TSpectralData* s = GetChannelSpectralData(channel);
+    if (item == 11) {
+        if (!m_pLeqView) {
+            if (text) *text += "Leq Utility is not open\t\t\t\t\t\t\t\t";
+            return true;
+        }
+        const TLeqEngine* leq = m_pLeqView->GetEngine(channel);
+        if (!leq) return false;
+        float results[TLeqEngine::kResultCount];
+        for (int i = 0; i < TLeqEngine::kResultCount; ++i) results[i] = leq->Result(i);
+        if (text) *text += DdeLeqText(results, nullptr, TLeqEngine::kResultCount);
+        return true;
+    }
+    const DataLogItemKind kind = GetDataLogItemKind(item);
+    const bool marked = kind == DataLogItemKind::MarkedList || kind == DataLogItemKind::MarkedComplex;
+    const BinRange range = marked ? MarkedBand(*this, *s, channel) : AnalysedBand(*s);
+    if (!text) return true;
+    if (kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex) {
+        AppendBinList(*text, range, [&](std::string& t, unsigned k) {
+            float parts[2] = {0.0f, 0.0f};
+            s->GetRealImag(parts, int(k));
+            AppendLogGeneral(t, parts[0]);
+            t += '\t';
+            AppendLogGeneral(t, parts[1]);
+        });
+        return true;
+    }
+    const int listItem = marked ? item - 29 : item - 12;  // 0 live, 1 peak hold, 2 phase
+    const Column column = listItem == 0 ? Column::Value : listItem == 1 ? Column::PeakHold : Column::Phase;
+    AppendBinList(*text, range, [&](std::string& t, unsigned k) { AppendLogGeneral(t, ColumnValue(*s, k, column)); });
+    return true;
+}
+
+void CMainFrame::StartDataLogging() {
+    if (!m_DataLogSettings.Enable) return;
+    // A start that finds files still open (On while idle, then a run) closes them first.
+    StopDataLogging();
+    DataLogSettings& d = m_DataLogSettings;
+    std::string names[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        const TSpectralData* s = GetChannelSpectralData(ch);
+        names[ch] = DataLogChannelName(s ? s->m_Name : nullptr, ch);
+    }
+    DistinguishDataLogNames(names[0], names[1]);
+
+    const std::string folder = GetFolder(m_WorkingDataPaths, kLogFolder);
+    const platform::LocalTime now = platform::LocalTimeNow();
+    std::string paths[2];
+    bool opens[2] = {false, false};
+    for (int ch = 0; ch < 2; ++ch) {
+        opens[ch] = d.Channels[ch].Enable != 0 && GetChannelSpectralData(ch) != nullptr;
+        if (!opens[ch]) continue;
+        paths[ch] = DataLogFilePath(d.FilenameFormat, folder, names[ch], std::string(FixedText(d.Channels[ch].LogFileName)),
+                                    now);
+    }
+    if (opens[0] && opens[1]) SeparateSharedDataLogPaths(paths[0], paths[1]);
+
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!opens[ch]) continue;
+        DataLogChannelRun& run = m_DataLogRun[ch];
+        run.HeaderPending = d.IncludeHeaderFlag != 0;
+        SetFixedText(d.Channels[ch].LogFileName, paths[ch]);
+        if (!run.File.Open(paths[ch], d.OverwriteFlag != 0)) WarnLogFailure(run.File.Failure());
+        run.Schedule.Reset();
+    }
+}
+
+void CMainFrame::LogDataRow(int channel, float time) {
+    const DataLogSettings& d = m_DataLogSettings;
+    if (!d.Enable || channel < 0 || channel > 1) return;
+    const DataLogChannelSettings& c = d.Channels[channel];
+    if (!c.Enable) return;
+    DataLogChannelRun& run = m_DataLogRun[channel];
+    if (c.IntervalFlag && !run.Schedule.Due(time, c.IntervalSecs)) return;
+    const bool timeStamp = d.IncludeTimeStampFlag != 0;
+
+    if (run.HeaderPending && run.File.IsOpen()) {
+        std::string header;
+        if (timeStamp) {
+            const std::string start = "Logging Start Time: " + DataLogDateText(platform::LocalTimeNow()) + "\n";
+            WriteLogText(channel, start);
+        }
+        if (timeStamp) header = "Time\t";
+        bool first = true;
+        for (int item = 0; item < kDataLogItems; ++item) {
+            if (!c.Items[item]) continue;
+            std::string name;
+            if (!GetLogItemName(channel, item, &name)) continue;
+            if (!first) header += '\t';
+            header += name;
+            first = false;
+        }
+        header += '\n';
+        WriteLogText(channel, header);
+        run.HeaderPending = false;
+    }
+
+    bool write = true;
+    if (c.bApplyThreshold) {
+        float value = kNoValue;
+        // Items that print several numbers give no value to test, whatever the level.
+        write = DataLogItemHasSingleValue(c.ThresholdType) && FormatLogItem(channel, c.ThresholdType, value, nullptr) &&
+                value > c.ThresholdLevel;
+        if (!write && !c.IntervalFlag) return;
+    }
+    if (write && run.File.IsOpen()) {
+        std::string row = timeStamp ? DataLogRowTime(time) + "\t" : std::string();
+        bool any = false;
+        for (int item = 0; item < kDataLogItems; ++item) {
+            if (!c.Items[item]) continue;
+            std::string entry;
+            float value = kNoValue;
+            if (!FormatLogItem(channel, item, value, &entry)) continue;
+            if (any) row += '\t';
+            row += entry;
+            any = true;
+        }
+        if (any) WriteLogText(channel, row + "\n");
+    }
+    if (c.IntervalFlag) {
+        TSpectralData* s = GetChannelSpectralData(channel);
+        if (s && c.bResetAverage) s->ClearAverages();
+        if (s && c.bResetPeakHold) s->ResetPeakHold();
+    }
+}
+
+// A failed write closes the channel's file and says so once; the other channel and the run go on.
+void CMainFrame::WriteLogText(int channel, const std::string& text) {
+    DataLogFile& file = m_DataLogRun[channel].File;
+    if (file.IsOpen() && !file.Write(text)) WarnLogFailure(file.Failure());
+}
+
+void CMainFrame::StopDataLogging() {
+    for (int ch = 0; ch < 2; ++ch) {
+        DataLogChannelRun& run = m_DataLogRun[ch];
+        if (!run.File.IsOpen()) continue;
+        if (m_DataLogSettings.IncludeTimeStampFlag)
+            WriteLogText(ch, "Logging Stop Time: " + DataLogDateText(platform::LocalTimeNow()) + "\n");
+        run.File.Close();
+        run.Schedule.Reset();
+    }
+}
+
+void CMainFrame::OnDataLoggingOn() {
+    m_DataLogSettings.Enable = 1;
+    StartDataLogging();
+    RefreshSecondaryToolbar();
+}
+
+void CMainFrame::OnDataLoggingOff() {
+    m_DataLogSettings.Enable = 0;
+    StopDataLogging();
+    RefreshSecondaryToolbar();
+}
+
+void CMainFrame::OnDataLoggingSetup() {
+    // Logging stops while its settings change; the next run start (or On) opens the files again.
+    const bool wasOn = m_DataLogSettings.Enable != 0;
+    if (wasOn) {
+        m_DataLogSettings.Enable = 0;
+        StopDataLogging();
+        RefreshSecondaryToolbar();
+        m_DataLogSettings.Enable = 1;
+    }
+    DataLogSettings copy = m_DataLogSettings;
+    bool exists[2] = {};
+    std::string names[2];
+    for (int c = 0; c < 2; ++c) {
+        const TSpectralData* s = GetChannelSpectralData(c);
+        exists[c] = s != nullptr;
+        if (s) names[c] = std::string(FixedText(s->m_Name));
+    }
+    std::string textFolder = GetFolder(m_WorkingDataPaths, kLogFolder);
+    CDataLoggingMainDlg sheet(MainWindow(), &copy, exists, names, m_FftSettings.Format.NumChannels == 2,
+                              &textFolder);
+    if (!exists[0] && !exists[1])
+        platform::ShowMessageBox("No channels are enabled yet!", platform::kProductTitle,
+                                 platform::MessageBoxIcon::Information);
+    sheet.m_OnSetMarkers = [this](int channel) {
+        EditChannelMarkers(m_FftSettings.IndependentScalingAndCalibration ? channel : 0);
+    };
+    // The viewer named in the sheet shows the file; the stored default, "Notepad.exe", means the
+    // desktop's program for text files. Without a file the folder is shown.
+    sheet.m_OnViewFile = [&copy, &textFolder](const std::string& file) {
+        if (!DataLogFile::CanRead(file)) {
+            platform::OpenWithDesktop(textFolder);
+            return;
+        }
+        const std::string viewer(FixedText(copy.LogViewerProgram));
+        if (viewer.empty() || strcasecmp(viewer.c_str(), "Notepad.exe") == 0) {
+            platform::OpenWithDesktop(file);
+        } else {
+            platform::StartProgram(viewer, {file});
+        }
+    };
+    sheet.m_OnViewFolder = [&textFolder] { platform::OpenWithDesktop(textFolder); };
+    const bool accepted = sheet.DoModal() == QDialog::Accepted;
+    SetFolder(m_WorkingDataPaths, kLogFolder, textFolder);
+    if (accepted) {
+        m_DataLogSettings = copy;
+        if (!wasOn && !m_DataLogSettings.Enable &&
+            platform::ShowMessageBox("Enable Data Logging?", platform::kProductTitle, platform::MessageBoxIcon::Question,
+                                     platform::MessageBoxButtons::YesNo) == platform::MessageBoxAnswer::Yes)
+            m_DataLogSettings.Enable = 1;
+    }
+    RefreshSecondaryToolbar();
+}

@@ -1,0 +1,312 @@
+// Data logging on a frame that analyses the two-tone wave in Post Process: the items' values
+// and column names, the rows a threshold, the time stamp and the item kinds give, where the
+// files go (with two channels that would share one file, and a folder that cannot be written),
+// and a whole run read back by Python's csv reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/TSpectralData.h"
+#include "app/DataPaths.h"
+#include "app/TwoToneFixture.h"
+#include "support/RunProgram.h"
+#include "support/TestClock.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class DataLoggingTest : public TwoToneFixture {
+protected:
+    void SetUp() override {
+        TwoToneFixture::SetUp();
+        std::filesystem::create_directories(logFolder);
+        SetFolder(frame->m_WorkingDataPaths, kLogFolder, logFolder);
+        DataLogSettings& d = frame->m_DataLogSettings;
+        d = DataLogSettings::Defaults();
+        d.Channels[0].Enable = 1;  // item 1, the peak level, as it starts
+    }
+
+    // The one-block analysis with logging off, so that a test logs by hand afterwards.
+    void Analyse(uint16_t mode = 2) {
+        frame->m_DataLogSettings.Enable = 0;
+        AnalyseOneBlock(mode);
+        frame->m_DataLogSettings.Enable = 1;
+    }
+    std::string Item(int channel, int item, float* value = nullptr) {
+        std::string text;
+        float v = -999.0f;
+        EXPECT_TRUE(frame->FormatLogItem(channel, item, v, &text)) << item;
+        if (value) *value = v;
+        return text;
+    }
+    std::string Name(int channel, int item) {
+        std::string text;
+        EXPECT_TRUE(frame->GetLogItemName(channel, item, &text)) << item;
+        return text;
+    }
+    // One logged update at `time` between a start and a stop; the file's lines.
+    std::vector<std::string> LogOnce(float time, int channel = 0) {
+        frame->StartDataLogging();
+        frame->LogDataRow(channel, time);
+        const std::string path = frame->m_DataLogRun[channel].File.Path();
+        frame->StopDataLogging();
+        return Lines(ReadAll(path));
+    }
+
+    std::string logFolder = dir.File("log");
+};
+
+TEST_F(DataLoggingTest, ItemsReadTheTonesWithTheirFormats) {
+    Analyse();
+    EXPECT_EQ(Item(0, 0), "750.000000");
+    EXPECT_EQ(Item(1, 0), "3000.000000");
+    float level = 0.0f;
+    const std::string peak = Item(0, 1, &level);
+    EXPECT_NEAR(std::strtod(peak.c_str(), nullptr), 20.0 * std::log10(0.5), 0.05) << peak;
+    EXPECT_FLOAT_EQ(float(std::strtod(peak.c_str(), nullptr)), std::stof(peak));
+    EXPECT_NEAR(level, -6.02, 0.05);
+    EXPECT_NEAR(std::stod(Item(0, 6)), 10.0, 0.1);
+    float flat = 0.0f, a = 0.0f;
+    Item(0, 2, &flat);
+    Item(0, 3, &a);
+    EXPECT_NEAR(a - flat, two_tone::WeightedPowerChange({{0.5, 750.0}, {0.05, 1500.0}}), 0.1);
+    EXPECT_NEAR(a - flat, -1.04, 0.1);
+
+    // The per-bin items: one column a bin of the analysed band, named by its frequency.
+    const TSpectralData* left = frame->GetChannelSpectralData(0);
+    ASSERT_NE(left, nullptr);
+    std::string expectedHeader;
+    for (unsigned k = left->GetFirstBin(); k <= left->GetLastBin(); ++k) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", k * 5.859375);
+        if (!expectedHeader.empty()) expectedHeader += '\t';
+        expectedHeader += number;
+    }
+    EXPECT_EQ(Name(0, 12), expectedHeader);
+    const size_t bins = left->GetLastBin() - left->GetFirstBin() + 1;
+    float untouched = 12.5f;
+    std::string spectrum;
+    ASSERT_TRUE(frame->FormatLogItem(0, 12, untouched, &spectrum));
+    EXPECT_EQ(untouched, 12.5f);  // a list gives no single value
+    EXPECT_EQ(size_t(std::count(spectrum.begin(), spectrum.end(), '\t')), bins - 1);
+    EXPECT_EQ(size_t(std::count(expectedHeader.begin(), expectedHeader.end(), '\t')), bins - 1);
+    const std::string complex = Item(0, 33);
+    EXPECT_EQ(size_t(std::count(complex.begin(), complex.end(), '\t')), 2 * bins - 1);
+    const std::string complexHeader = Name(0, 33);
+    EXPECT_EQ(size_t(std::count(complexHeader.begin(), complexHeader.end(), '\t')), 2 * bins - 1);
+
+    // Out of range, or a channel without a result (mono: no channel 1).
+    std::string text;
+    float v;
+    EXPECT_FALSE(frame->FormatLogItem(0, 56, v, &text));
+    EXPECT_FALSE(frame->FormatLogItem(-1, 0, v, &text));
+    EXPECT_FALSE(frame->GetLogItemName(0, 0, nullptr));
+    EXPECT_TRUE(text.empty());
+}
+
+TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) {
+    Analyse();
+    float level = 0.0f;
+    const std::string levelText = Item(0, 1, &level);
+    testing_support::TestClock clock(1000000, 1767323045000);  // 2026-01-02 03:04:05
+    const std::string start = "Logging Start Time: January 02 2026 03:04:05";
+    const std::string stop = "Logging Stop Time: January 02 2026 03:04:05";
+    const std::string header = "Time\tPeak Level in Spectrum";
+    const std::string row = "10:24:05.250\t" + levelText;
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void(DataLogSettings&, DataLogChannelSettings&)> change;
+        Lines expected;
+    } cases[] = {
+        {"as it starts", [](DataLogSettings&, DataLogChannelSettings&) {}, {start, header, row, stop}},
+        {"threshold equal to the level",
+         [&](DataLogSettings&, DataLogChannelSettings& c) {
+             c.bApplyThreshold = 1;
+             c.ThresholdLevel = level;
+         },
+         {start, header, stop}},
+        {"threshold just below the level",
+         [&](DataLogSettings&, DataLogChannelSettings& c) {
+             c.bApplyThreshold = 1;
+             c.ThresholdLevel = level - 0.001f;
+         },
+         {start, header, row, stop}},
+        {"a per-bin item as threshold",
+         [](DataLogSettings&, DataLogChannelSettings& c) {
+             c.bApplyThreshold = 1;
+             c.ThresholdType = 12;
+             c.ThresholdLevel = -1e30f;
+         },
+         {start, header, stop}},
+        {"no time stamp", [](DataLogSettings& d, DataLogChannelSettings&) { d.IncludeTimeStampFlag = 0; },
+         {"Peak Level in Spectrum", levelText}},
+        // The start line goes with the header.
+        {"no header", [](DataLogSettings& d, DataLogChannelSettings&) { d.IncludeHeaderFlag = 0; }, {row, stop}},
+        {"two items",
+         [](DataLogSettings&, DataLogChannelSettings& c) { c.Items[0] = 1; },
+         {start, "Time\tPeak Frequency in Spectrum\tPeak Level in Spectrum", "10:24:05.250\t750.000000\t" + levelText,
+          stop}},
+        {"the Leq viewer closed",
+         [](DataLogSettings&, DataLogChannelSettings& c) {
+             c.Items[1] = 0;
+             c.Items[11] = 1;
+         },
+         {start, "Time\tLeqT\tLeq\tLsel\tLpk\tLmax\tLmin\tL10\tL50\tL90",
+          "10:24:05.250\tLeq Utility is not open\t\t\t\t\t\t\t\t", stop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataLogSettings& d = frame->m_DataLogSettings;
+        d = DataLogSettings::Defaults();
+        d.Enable = 1;
+        d.Channels[0].Enable = 1;
+        c.change(d, d.Channels[0]);
+        EXPECT_EQ(LogOnce(37445.25f), c.expected);
+    }
+
+    // An update whose items all yield nothing writes nothing, not even its time: the cSEL
+    // item without a wave.
+    DataLogChannelSettings& c = frame->m_DataLogSettings.Channels[0];
+    c = DataLogSettings::Defaults().Channels[0];
+    c.Enable = 1;
+    c.Items[1] = 0;
+    c.Items[55] = 1;
+    TWaveFile* wave = frame->m_pWaveFile;
+    frame->m_pWaveFile = nullptr;
+    EXPECT_EQ(LogOnce(37445.25f), (Lines{start, "Time\tCumulative Sound Exposure Level (cSEL)", stop}));
+    frame->m_pWaveFile = wave;
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
+    Analyse();
+    testing_support::TestClock clock(1000000, 1767323045000);  // 2026-01-02 03:04:05
+    DataLogSettings& d = frame->m_DataLogSettings;
+    d.Channels[1].Enable = 1;
+    d.Channels[1].Items[1] = 1;
+    TSpectralData* results[2] = {frame->GetChannelSpectralData(0), frame->GetChannelSpectralData(1)};
+    ASSERT_NE(results[1], nullptr);
+    auto opened = [&] {
+        frame->StartDataLogging();
+        std::vector<std::string> names;
+        for (const DataLogChannelRun& run : frame->m_DataLogRun)
+            names.push_back(std::filesystem::path(run.File.Path()).filename().string());
+        for (int ch = 0; ch < 2; ++ch) EXPECT_TRUE(frame->m_DataLogRun[ch].File.IsOpen()) << ch;
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_STREQ(d.Channels[ch].LogFileName, frame->m_DataLogRun[ch].File.Path().c_str());
+        frame->StopDataLogging();
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    results[0]->SetName("Left");
+    results[1]->SetName("Right");
+    EXPECT_EQ(opened(), (Names{"Left.txt", "Right.txt"}));
+    EXPECT_EQ(frame->m_DataLogRun[0].File.Path(), logFolder + "/Left.txt");
+    results[1]->SetName("left");
+    EXPECT_EQ(opened(), (Names{"Left_L.txt", "left_R.txt"}));
+    results[0]->SetName("Transfer Function (Left/Right)");
+    d.FilenameFormat = 1;
+    EXPECT_EQ(opened(), (Names{"Transfer Function (LeftvRight)_2026_01_02_030405.txt", "left_2026_01_02_030405.txt"}));
+
+    d.FilenameFormat = 2;
+    SetFixedText(d.Channels[0].LogFileName, "run1");
+    SetFixedText(d.Channels[1].LogFileName, "run2.csv");
+    EXPECT_EQ(opened(), (Names{"run1.txt", "run2.csv.txt"}));
+    EXPECT_STREQ(d.Channels[0].LogFileName, (logFolder + "/run1.txt").c_str());
+    EXPECT_EQ(opened(), (Names{"run1.txt", "run2.csv.txt"}));  // the resolved path is kept
+
+    // One name for both channels (the command set names both so) gives two files, each with
+    // its own rows.
+    SetFixedText(d.Channels[0].LogFileName, "run1");
+    SetFixedText(d.Channels[1].LogFileName, "run1");
+    frame->StartDataLogging();
+    frame->LogDataRow(0, 1.0f);
+    frame->LogDataRow(1, 1.0f);
+    const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
+    frame->StopDataLogging();
+    EXPECT_EQ(paths[0], logFolder + "/run1_L.txt");
+    EXPECT_EQ(paths[1], logFolder + "/run1_R.txt");
+    for (const std::string& path : paths) EXPECT_EQ(Lines(ReadAll(path)).size(), 4u) << path;
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(DataLoggingTest, AFolderThatCannotBeWrittenIsNamedAndTheRunGoesOn) {
+    frame->m_DataLogSettings.Enable = 1;
+    frame->m_DataLogSettings.Channels[1].Enable = 1;
+    SetFolder(frame->m_WorkingDataPaths, kLogFolder, dir.File("no such folder"));
+    frame->m_RunControl.LimitFFT = 3;
+    StartRun();
+    FinishRun();
+    EXPECT_EQ(frame->m_BlocksAnalysed, 3);
+    const std::vector<std::string> texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 2u);  // one warning a channel and start, none a block
+    for (const std::string& text : texts) {
+        EXPECT_NE(text.find(dir.File("no such folder")), std::string::npos) << text;
+        EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+    }
+    EXPECT_EQ(frame->m_DataLogSettings.Enable, 1);
+}
+
+// The whole wave in Post Process with logging on: what a spreadsheet reads of the file, and
+// each row in the file as soon as its block was analysed.
+TEST_F(DataLoggingTest, AWholeRunWritesARowABlockThatAReaderSeesAtOnce) {
+    frame->m_RunControl.Mode = kRunUntilStop;
+    frame->m_DataLogSettings.Enable = 1;
+    StartRun();
+    ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
+    const std::string file = frame->m_DataLogRun[0].File.Path();
+    FinishRun([&] {
+        // Start line, header and one row a block so far.
+        if (frame->m_DataLogRun[0].File.IsOpen()) {
+            EXPECT_EQ(Lines(ReadAll(file)).size(), 2u + size_t(frame->m_BlocksAnalysed));
+        }
+    });
+    EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
+    EXPECT_EQ(frame->m_BlocksAnalysed, 116);
+
+    const std::string script =
+        "import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline=''), delimiter='\\t'))\n"
+        "print(rows[0][0].startswith('Logging Start Time: '), rows[-1][0].startswith('Logging Stop Time: '))\n"
+        "print('|'.join(rows[1]))\n"
+        "times = [sum(float(p) * m for p, m in zip(r[0].split(':'), (3600, 60, 1))) for r in rows[2:-1]]\n"
+        "print(len(times), all(abs(b - a - 4096 / 48000) < 0.0015 for a, b in zip(times, times[1:])))\n"
+        "print(all(abs(float(r[1]) + 6.02) < 0.05 for r in rows[2:-1]))\n";
+    const std::string out = dir.File("csv.txt");
+    ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, file}, out), 0) << ReadAll(out);
+    EXPECT_EQ(Lines(ReadAll(out)), (std::vector<std::string>{"True True", "Time|Peak Level in Spectrum", "116 True",
+                                                             "True"}));
+}
+
+TEST_F(DataLoggingTest, SpecificIntervalsWriteRowsOnTheirSchedule) {
+    frame->m_RunControl.Mode = kRunUntilStop;
+    DataLogChannelSettings& c = frame->m_DataLogSettings.Channels[0];
+    c.IntervalFlag = 1;
+    c.IntervalSecs = 1.0f;
+    frame->m_DataLogSettings.IncludeTimeStampFlag = 0;
+    frame->m_DataLogSettings.IncludeHeaderFlag = 0;
+    frame->m_DataLogSettings.Enable = 1;
+    StartRun();
+    const std::string file = frame->m_DataLogRun[0].File.Path();
+    FinishRun();
+    EXPECT_EQ(frame->m_BlocksAnalysed, 116);
+    // Blocks start every 4096/48000 s from 0: the first at 0 starts the schedule, which is due
+    // at 1 s, 2 s, ... up to the last block's time of 115 x 4096/48000 = 9.81 s.
+    EXPECT_EQ(Lines(ReadAll(file)).size(), 9u);
+}
+
+}  // namespace

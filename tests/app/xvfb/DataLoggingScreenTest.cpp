@@ -1,0 +1,55 @@
+// The data-logging settings pages on a real X server as a user sees them: every control and
+// text whole inside the page, none over another, captions not cut, and the texts drawn.
+#include <QTreeWidget>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "app/xvfb/ScreenTestSupport.h"
+#include "automation/CDataLogChannelOptionsDlg.h"
+#include "automation/CDataLogFileOptionsDlg.h"
+#include "platform/core/FixedText.h"
+
+namespace {
+
+using DataLoggingScreenTest = screen_test::WindowScreenTest;
+
+// A page in a window of its own least size.
+struct PageWindow {
+    explicit PageWindow(platform::PropertyPage* page) {
+        page->setParent(&window);
+        page->EnsureInitialised();
+        window.setFixedSize(page->minimumSize());
+        window.setWindowTitle(QString::fromStdString(page->Caption()));
+        page->setGeometry(0, 0, page->minimumWidth(), page->minimumHeight());
+    }
+    QWidget window;
+};
+
+TEST_F(DataLoggingScreenTest, FilePageShowsEveryControlWhole) {
+    DataLogSettings settings = DataLogSettings::Defaults();
+    settings.FilenameFormat = 2;
+    SetFixedText(settings.Channels[0].LogFileName, "/home/user/Documents/Quorvia_KV/txt/run1.txt");
+    SetFixedText(settings.Channels[1].LogFileName, "run2");
+    std::string folder = "/home/user/Documents/Quorvia_KV/txt";
+    auto* page = new CDataLogFileOptionsDlg(&settings, true, &folder);
+    PageWindow host(page);
+    Look(host.window, "data-logging-file-page");
+}
+
+TEST_F(DataLoggingScreenTest, ChannelPageShowsEveryControlWhole) {
+    DataLogSettings settings = DataLogSettings::Defaults();
+    DataLogChannelSettings& c = settings.Channels[0];
+    c.Enable = 1;
+    c.Items[0] = c.Items[6] = 1;
+    c.IntervalFlag = 1;
+    c.IntervalSecs = 2.0f;
+    c.bApplyThreshold = 1;
+    c.ThresholdType = 24;
+    auto* page = new CDataLogChannelOptionsDlg(0, &c);
+    PageWindow host(page);
+    const QImage screen = Look(host.window, "data-logging-channel-page");
+    EXPECT_EQ(page->ItemList()->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_GT(screen.width(), 0);
+}
+
+}  // namespace
