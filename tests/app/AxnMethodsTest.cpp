@@ -402,6 +402,9 @@ TEST_F(AxnMethodsTest, ZeroDbrInOctaveBandsTakesTheFrequencysBand) {
     frame->m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->m_Scaling[0].FreqScaleType = 2;
     frame->m_Scaling[0].OctaveNumber = 3;
+    // Without peak hold and calibration the frame asks nothing before it takes the reference.
+    frame->m_SpectrumOpts[0].PeakHold = 0;
+    frame->m_Calibration[0].IsEnabled = 0;
     frame->SetupProcessingChain();
     const TSpectralData* spectrum = frame->m_Chain.Spectrum(0);
     ASSERT_NE(spectrum, nullptr);
