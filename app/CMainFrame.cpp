@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "automation/TQuorviaAxnClass.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/SystemFolders.h"
 #include "platform/ui/PrinterSetup.h"
@@ -54,6 +55,8 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    // Automation objects still held by clients answer E_FAIL from now on.
+    TQuorviaAxnClass::ForgetFrame(this);
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
     // The macro window goes before the command server it drives.

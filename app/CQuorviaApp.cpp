@@ -8,10 +8,11 @@
 
 #include "app/CMainFrame.h"
 #include "app/CommandLine.h"
+#include "automation/AutomationServer.h"
+#include "automation/LiveAutomationObjects.h"
 #include "platform/core/SystemFolders.h"
 #include "platform/ipc/ServiceRegistration.h"
 #include "platform/audio/SoundDeviceWatch.h"
-#include "platform/ipc/SessionBusName.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ProgramLauncher.h"
 #include "platform/ui/QtUiServices.h"
@@ -33,7 +34,8 @@ CQuorviaApp::CQuorviaApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {
 CQuorviaApp::~CQuorviaApp() {
     StopWatchingSoundDevices();
     m_pFrame.reset();
-    m_BusName.reset();
+    m_Automation.reset();
+    g_RequestServerClose = nullptr;
     if (m_Help) platform::SetHelpPresenter(nullptr);
     m_Help.reset();
     if (m_Sounds) platform::SetLoopingSoundPlayer(nullptr);
@@ -102,10 +104,14 @@ bool CQuorviaApp::InitInstance() {
     m_Ui->SetMainWindow(window);
     QObject::connect(window, &QObject::destroyed, m_Qt.get(), [] { QCoreApplication::quit(); });
 
-    // With no session bus, or the name owned by another instance, the analyzer runs without
-    // its automation server.
-    m_BusName = std::make_unique<platform::SessionBusName>(platform::kAnalyzerBusName);
-    m_BusName->Acquire();
+    // With no session bus the analyzer runs without its automation server. The last server lock
+    // going closes the frame as the user's close would, once the call has been answered, so
+    // that an unsaved recording is asked about.
+    m_Automation = std::make_unique<AutomationServer>();
+    if (!m_Automation->Start(m_pFrame.get())) m_Automation.reset();
+    g_RequestServerClose = [window] {
+        QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+    };
 
     WatchSoundDevices();
     window->show();
@@ -142,6 +148,7 @@ int CQuorviaApp::Run() {
 }
 
 int CQuorviaApp::ExitInstance() {
-    if (m_BusName) m_BusName->Release();
+    m_Automation.reset();
+    g_RequestServerClose = nullptr;
     return m_ExitCode;
 }

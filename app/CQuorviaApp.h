@@ -1,13 +1,15 @@
 #pragma once
 // The analyzer's application object: it serves the registration switches of the command line
 // (which need no display), makes the Qt application and the window services, builds the frame
-// and its window, owns the analyzer's well-known name on the session bus and shows the window.
+// and its window, offers the automation class (with the analyzer's well-known name) on the
+// session bus and shows the window.
 // It lives for the whole process; there is one. GUI thread only.
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+class AutomationServer;
 class CMainFrame;
 class QApplication;
 class QSocketNotifier;
@@ -15,7 +17,6 @@ class QSocketNotifier;
 namespace platform {
 class DesktopHelpPresenter;
 class QtUiServices;
-class SessionBusName;
 class SoundDeviceWatch;
 class SoundPlayer;
 }  // namespace platform
@@ -33,7 +34,7 @@ public:
     // The event loop; when it ends, the frame goes (writing the ini and configuration files)
     // and ExitInstance's status is returned.
     int Run();
-    // Releases the bus name; the exit status: 0, 1 after a failed registration switch, or the
+    // Withdraws the automation class and its name; the exit status: 0, 1 after a failed registration switch, or the
     // event loop's.
     int ExitInstance();
 
@@ -55,7 +56,7 @@ private:
     std::unique_ptr<platform::DesktopHelpPresenter> m_Help;  // the help in the desktop's viewer
     std::unique_ptr<platform::SoundPlayer> m_Sounds;  // the alert beeps, on the default output
     std::unique_ptr<CMainFrame> m_pFrame;
-    std::unique_ptr<platform::SessionBusName> m_BusName;
+    std::unique_ptr<AutomationServer> m_Automation;  // the class offered on the bus; none without one
     int m_ExitCode = 0;
 
     // Sound devices coming and going: the watch of the device nodes, read when the event loop

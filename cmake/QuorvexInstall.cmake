@@ -5,8 +5,15 @@
 # its own place, so the files work wherever they were installed. All of it belongs to the
 # install component "libraries" (`cmake --install build --component libraries` installs the
 # libraries alone). Except from a Debug build the installed library is stripped, as
-# `--strip` would do; the build tree keeps the debug information.
+# `--strip` would do; the build tree keeps the debug information. REQUIRES_PRIVATE names the
+# pkg-config modules the library links (a static link of it needs them).
 function(quorvex_install_c_library target header pcname description)
+  cmake_parse_arguments(ARG "" "" "REQUIRES_PRIVATE" ${ARGN})
+  set(requires "")
+  if(ARG_REQUIRES_PRIVATE)
+    list(JOIN ARG_REQUIRES_PRIVATE ", " joined)
+    set(requires "Requires.private: ${joined}\n")
+  endif()
   install(TARGETS ${target} LIBRARY DESTINATION lib COMPONENT libraries)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_STRIP)
     install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\"
@@ -24,7 +31,7 @@ includedir=${prefix}/include
 Name: @pcname@
 Description: @description@
 Version: 1.0.0
-Libs: -L${libdir} -l@target@
+@requires@Libs: -L${libdir} -l@target@
 Cflags: -I${includedir}
 ]=] @ONLY)
   install(FILES ${pc} DESTINATION lib/pkgconfig COMPONENT libraries)

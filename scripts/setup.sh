@@ -11,7 +11,7 @@ packages=(
   libfftw3-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation2 fontconfig
   xvfb xdotool imagemagick poppler-utils openbox
-  dbus-daemon dbus-bin libglib2.0-bin
+  dbus-daemon dbus-bin libglib2.0-bin libdbus-1-dev
   locales
   libjack-jackd2-dev jackd2
   multimon-ng

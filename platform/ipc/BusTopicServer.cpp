@@ -13,6 +13,7 @@
 #include <atomic>
 #include <deque>
 
+#include "platform/ipc/HeldBusCalls.h"
 #include "platform/ipc/SessionBusAccess.h"
 
 namespace platform {
@@ -112,15 +113,15 @@ std::string TopicServiceBusName(std::string_view label) {
 class TopicEndpoint : public QDBusVirtualObject {
 public:
     TopicEndpoint(BusTopicServer::Handler handler, std::function<bool()> holding)
-        : m_Handler(std::move(handler)), m_Holding(std::move(holding)) {
+        : m_Handler(std::move(handler)),
+          m_Held(this, std::move(holding), [this](const QDBusMessage& message) { Serve(message); },
+                 [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {
         static const bool registered = [] {
             qDBusRegisterMetaType<TopicPair>();
             qDBusRegisterMetaType<QList<TopicPair>>();
             return true;
         }();
         (void)registered;
-        m_HeldTimer.setSingleShot(true);
-        QObject::connect(&m_HeldTimer, &QTimer::timeout, this, [this] { ServeHeld(); });
     }
 
     bool Connect(const std::string& address) {
@@ -207,7 +208,7 @@ public:
         AfterDispatch();
     }
 
-    std::size_t WaitingCalls() const { return m_Held.size(); }
+    std::size_t WaitingCalls() const { return m_Held.Waiting(); }
     std::string UniqueName() const { return m_Bus && m_Bus->isConnected() ? Text(m_Bus->baseService()) : ""; }
 
     QString introspect(const QString& path) const override {
@@ -227,12 +228,7 @@ public:
             Refuse(message, "NotProcessed", "The command server has stopped");
             return true;
         }
-        if (Holding() || !m_Held.empty()) {
-            m_Held.push_back({message, {}});
-            ArmHeldTimer();
-            return true;
-        }
-        Serve(message);
+        if (!m_Held.HoldCall(message)) Serve(message);
         return true;
     }
 
@@ -244,33 +240,6 @@ private:
         std::string topic;        // as its first call named it
         std::vector<std::string> links;
     };
-    struct Held {
-        QDBusMessage message;
-        QString leaver;  // a client that left the bus (no message)
-    };
-
-    bool Holding() const { return m_Holding && m_Holding(); }
-    void ArmHeldTimer() {
-        if (!m_HeldTimer.isActive()) m_HeldTimer.start(10);
-    }
-
-    // Serves the calls that waited, in their order, as long as nothing holds them.
-    void ServeHeld() {
-        while (!m_Held.empty() && !m_Retired) {
-            if (Holding()) {
-                ArmHeldTimer();
-                return;
-            }
-            Held next = std::move(m_Held.front());
-            m_Held.pop_front();
-            if (next.leaver.isEmpty()) {
-                Serve(next.message);
-            } else {
-                Leave(next.leaver);
-            }
-        }
-    }
-
     static QString TopicPath(const std::string& topic) {
         return QString::fromUtf8(kTopicServerPath) + '/' + QString::fromStdString(topic);
     }
@@ -288,10 +257,8 @@ private:
     void Finish() {
         if (m_Finished) return;
         m_Finished = true;
-        m_HeldTimer.stop();
-        for (const Held& held : m_Held)
+        for (const HeldBusCalls::Held& held : m_Held.TakeAll())
             if (held.leaver.isEmpty()) Refuse(held.message, "NotProcessed", "The command server has stopped");
-        m_Held.clear();
         delete m_Watcher;
         m_Watcher = nullptr;
         if (m_Bus) {
@@ -343,11 +310,9 @@ private:
 
     // A client left the bus: its conversation has ended.
     void Leave(const QString& name) {
-        if (Holding() || !m_Held.empty()) {
-            m_Held.push_back({QDBusMessage(), name});
-            ArmHeldTimer();
-            return;
-        }
+        if (!m_Held.HoldLeave(name)) LeaveNow(name);
+    }
+    void LeaveNow(const QString& name) {
         if (m_Watcher) m_Watcher->removeWatchedService(name);
         Client* c = FindClient(name);
         if (!c) return;
@@ -559,15 +524,13 @@ private:
     }
 
     BusTopicServer::Handler m_Handler;
-    std::function<bool()> m_Holding;
     std::unique_ptr<QDBusConnection> m_Bus;
     QString m_ConnectionName;
     QString m_ServiceName;  // the name asked for; empty: none
     std::string m_Label;
     QDBusServiceWatcher* m_Watcher = nullptr;  // a child of this object
     std::vector<Client> m_Clients;             // in the order they first called
-    std::deque<Held> m_Held;
-    QTimer m_HeldTimer;
+    HeldBusCalls m_Held;
     uint32_t m_NextConversation = 1;
     int m_Depth = 0;  // transactions being answered
     bool m_Registered = false;

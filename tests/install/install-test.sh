@@ -15,7 +15,9 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 for f in lib/libBrindec.so.1 lib/libBrindec.so lib/libTrevlink.so.1 lib/libTrevlink.so \
-         include/Brindec.h include/Trevlink.h lib/pkgconfig/brindec.pc lib/pkgconfig/trevlink.pc; do
+         include/Brindec.h include/Trevlink.h lib/pkgconfig/brindec.pc lib/pkgconfig/trevlink.pc \
+         lib/libquorvia_kv_ps.so.1 lib/libquorvia_kv_ps.so include/IQuorvia_KV.h lib/pkgconfig/quorvia_kv_ps.pc \
+         share/dbus-1/interfaces/org.quorvia_kv.Quorvex.IQuorvia_KV.xml; do
   [ -e "$prefix/usr/$f" ] || fail "missing $f"
 done
 # The documents the Help menu opens.
@@ -27,7 +29,7 @@ done
   fail "libBrindec has no SONAME libBrindec.so.1"
 # Stripped when installed, except from a Debug build; the build tree keeps the debug information.
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
-for lib in libBrindec.so.1 libTrevlink.so.1; do
+for lib in libBrindec.so.1 libTrevlink.so.1 libquorvia_kv_ps.so.1; do
   if [ "$build_type" != Debug ] && readelf -S "$prefix/usr/lib/$lib" | grep -q '\.debug_info'; then
     fail "$lib is installed with its debug information"
   fi
@@ -35,11 +37,14 @@ done
 if [ "$build_type" = RelWithDebInfo ]; then
   readelf -S "$build/mp3/libBrindec.so.1" | grep -q '\.debug_info' || fail "the build tree's libBrindec has no debug information"
 fi
-# The component "libraries": the two libraries, their headers and .pc files, nothing else.
+# The component "libraries": the libraries, their headers and .pc files and the automation
+# interface's description, nothing else.
 cmake --install "$build" --component libraries --prefix "$prefix/libs" >/dev/null
-listed="$(cd "$prefix/libs" && find . ! -type d | sort | tr '\n' ' ')"
-expected="./include/Brindec.h ./include/Trevlink.h ./lib/libBrindec.so ./lib/libBrindec.so.1 ./lib/libBrindec.so.1.0.0 \
-./lib/libTrevlink.so ./lib/libTrevlink.so.1 ./lib/libTrevlink.so.1.0.0 ./lib/pkgconfig/brindec.pc ./lib/pkgconfig/trevlink.pc "
+listed="$(cd "$prefix/libs" && find . ! -type d | LC_ALL=C sort | tr '\n' ' ')"
+expected="./include/Brindec.h ./include/IQuorvia_KV.h ./include/Trevlink.h ./lib/libBrindec.so ./lib/libBrindec.so.1 \
+./lib/libBrindec.so.1.0.0 ./lib/libTrevlink.so ./lib/libTrevlink.so.1 ./lib/libTrevlink.so.1.0.0 ./lib/libquorvia_kv_ps.so \
+./lib/libquorvia_kv_ps.so.1 ./lib/libquorvia_kv_ps.so.1.0.0 ./lib/pkgconfig/brindec.pc ./lib/pkgconfig/quorvia_kv_ps.pc \
+./lib/pkgconfig/trevlink.pc ./share/dbus-1/interfaces/org.quorvia_kv.Quorvex.IQuorvia_KV.xml "
 [ "$listed" = "$expected" ] || fail "the libraries component installs: $listed"
 
 export PKG_CONFIG_PATH="$prefix/usr/lib/pkgconfig"
@@ -127,4 +132,60 @@ assert lib.InitializeHIDUSBPacketPath(path) == 0 and lib.TrevlinkGetLastError() 
 assert lib.GetADCIn(0) == 0 and lib.TrevlinkGetLastError() == 6
 PY
 [ "$(wav_frames "$work/python.wav")" -ge 132300 ] || fail "ctypes played a short file"
+
+# The automation client library: only its own functions exported, libdbus-1 its one bus library
+# (no Qt), and C and C++ programs built by pkg-config alone drive an analyzer that the bus starts
+# for them once the analyzer has registered itself.
+exported="$(nm -D --defined-only "$prefix/usr/lib/libquorvia_kv_ps.so.1" | awk '$2 ~ /[TDBW]/ {print $3}' | sort | tr '\n' ' ')"
+[ "$exported" = "QuorviaKvArrayDestroy QuorviaKvCreateInstance QuorviaKvFreeString QuorviaKvGetClassObject " ] ||
+  fail "libquorvia_kv_ps exports: $exported"
+ldd "$prefix/usr/lib/libquorvia_kv_ps.so.1" | grep -q libdbus-1 || fail "libquorvia_kv_ps does not link libdbus-1"
+if ldd "$prefix/usr/lib/libquorvia_kv_ps.so.1" | grep -q -i qt; then fail "libquorvia_kv_ps needs Qt"; fi
+grep -q '^Requires.private: dbus-1$' "$prefix/usr/lib/pkgconfig/quorvia_kv_ps.pc" || fail "quorvia_kv_ps.pc lacks dbus-1"
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -Werror -o "$work/automation" "$here/automation.c" $(pkg-config --cflags --libs quorvia_kv_ps)
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Werror -o "$work/automation-cxx" "$here/automation.cpp" $(pkg-config --cflags --libs quorvia_kv_ps)
+session="$work/session"
+mkdir -p "$session/home" "$session/data" "$session/runtime"
+chmod 700 "$session/runtime"
+export_session() {
+  env HOME="$session/home" XDG_DATA_HOME="$session/data" XDG_CONFIG_HOME="$session/home/.config" \
+    XDG_DOCUMENTS_DIR="$session/home" XDG_RUNTIME_DIR="$session/runtime" QT_QPA_PLATFORM=offscreen "$@"
+}
+export_session "$prefix/usr/bin/quorvex" -RegServer || fail "quorvex -RegServer failed"
+[ -s "$session/data/dbus-1/services/org.quorvia_kv.Quorvex.service" ] || fail "-RegServer wrote no service file"
+address="unix:path=$session/bus"
+# Started by env itself (not a shell function), so that $! is the daemon's own pid.
+env HOME="$session/home" XDG_DATA_HOME="$session/data" XDG_CONFIG_HOME="$session/home/.config" \
+  XDG_DOCUMENTS_DIR="$session/home" XDG_RUNTIME_DIR="$session/runtime" QT_QPA_PLATFORM=offscreen \
+  dbus-daemon --session --nofork --nopidfile --address="$address" &
+daemon=$!
+trap 'kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true; rm -rf "$prefix"' EXIT
+for _ in $(seq 1 500); do [ -S "$session/bus" ] && break; sleep 0.02; done
+analyzers() {  # the analyzers this test's bus started, by pid
+  for p in /proc/[0-9]*; do
+    if [ "$(readlink "$p/exe" 2>/dev/null)" = "$prefix/usr/bin/quorvex" ]; then echo "${p#/proc/}"; fi
+  done
+}
+python3 - "$work/session-tone.wav" <<'PY'
+import struct, sys, wave
+w = wave.open(sys.argv[1], "wb")
+w.setnchannels(1); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(struct.pack("<" + "h" * 48000, *([1000, -1000] * 24000)))
+w.close()
+PY
+for client in automation automation-cxx; do
+  out=$(DBUS_SESSION_BUS_ADDRESS="$address" timeout 300 "$work/$client" "$work/session-tone.wav") ||
+    fail "$client failed: $out"
+  position=$(echo "$out" | sed -n 's/^position \([0-9]*\).*/\1/p')
+  [ -n "$position" ] && [ "$position" -gt 0 ] || fail "$client read no position after three blocks: $out"
+  # The analyzer the bus started closes once the last lock has gone.
+  for _ in $(seq 1 1500); do [ -z "$(analyzers)" ] && break; sleep 0.1; done
+  left="$(analyzers)"
+  if [ -n "$left" ]; then
+    for pid in $left; do kill "$pid"; done
+    fail "$client left its analyzer running"
+  fi
+done
 echo "install test: 1 passed, 0 failed"

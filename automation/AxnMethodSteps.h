@@ -1,0 +1,34 @@
+#pragma once
+// Steps that many methods of the automation object share. GUI thread.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "automation/DdeArgument.h"
+#include "automation/client/IQuorvia_KV.h"
+#include "platform/core/FileSystem.h"
+
+// A file name of a method as the file it names: a name of more than 3 bytes that does not start
+// with "/" is joined to the data folder `folder`; none when the result is longer than 259 bytes.
+inline std::optional<std::string> AxnFileName(const CMainFrame& frame, const char* name, DataFolder folder) {
+    return DdeFileName(name, frame.m_DataPaths.Folders[folder]);
+}
+
+// Whether a regular file opens for reading (it is closed again at once). A FIFO or a device is
+// never opened, so that a name cannot block the analyzer.
+inline bool AxnFileOpens(const std::string& path) {
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// The name is used unchanged when it is this short (the methods then refuse or warn).
+inline bool AxnNameTooShort(const char* name) { return std::char_traits<char>::length(name) < 4; }
+
+// Seconds of `frames` at `rate`; 0 when the rate is 0.
+inline float AxnSecondsOf(double frames, uint32_t rate) { return rate ? float(frames / rate) : 0.0f; }
