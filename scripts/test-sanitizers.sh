@@ -61,10 +61,11 @@ step() {
 
 # The sanitizer trees are built to find faults, not to run fast: -O1 with line tables only
 # builds in about half the compiler time of -O2 -g, and the reports still name file and line.
+# They build no benchmark programs.
 configure() {
   local dir="$1"
   shift
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_BENCH=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     "$@" >/dev/null
 }

@@ -47,7 +47,9 @@ TEST(SegmentBlockPlanTest, BlocksStepsAndTheBlockEndingAtTheSegmentsEnd) {
         EXPECT_EQ(plan.step, c.step) << c.name;
         EXPECT_EQ(plan.rem, c.rem) << c.name;
         EXPECT_EQ(plan.HasEndBlock(), c.endBlock) << c.name;
-        if (c.endBlock) EXPECT_EQ(plan.EndBlockStart(), c.endBlockStart) << c.name;
+        if (c.endBlock) {
+            EXPECT_EQ(plan.EndBlockStart(), c.endBlockStart) << c.name;
+        }
         EXPECT_EQ(plan.IsShort(), c.blocks == 0) << c.name;
     }
 }
