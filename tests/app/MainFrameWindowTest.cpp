@@ -291,9 +291,9 @@ TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
     platform::FrameWindow* window = frame->MainWindow();
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdAppExit));
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdWindowCascade));
-    EXPECT_FALSE(window->IsMenuItemEnabled(57822));  // Delay Finder: its part is not built yet
-    EXPECT_FALSE(frame->IsCommandEnabled(57822));
-    frame->OnCommand(57822);  // no handler: nothing happens
+    EXPECT_FALSE(window->IsMenuItemEnabled(kCmdPhaseScope));  // its window is not built yet
+    EXPECT_FALSE(frame->IsCommandEnabled(kCmdPhaseScope));
+    frame->OnCommand(kCmdPhaseScope);  // no handler: nothing happens
 
     EXPECT_EQ(window->AcceleratorCommand("Ctrl+A"), 57780);
     EXPECT_EQ(window->AcceleratorCommand("Space"), 0);

@@ -1,12 +1,33 @@
 #include "support/PrivateSessionBus.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace testing_support {
+
+namespace {
+
+bool AcceptsConnections(const std::string& socketPath) {
+    sockaddr_un address{};
+    if (socketPath.size() >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool accepted = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return accepted;
+}
+
+}  // namespace
 
 PrivateSessionBus::PrivateSessionBus(const std::string& folder, const std::map<std::string, std::string>& environment,
                                      bool anyUser)
@@ -30,8 +51,11 @@ PrivateSessionBus::PrivateSessionBus(const std::string& folder, const std::map<s
     m_Daemon = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/dbus-daemon", config, "--nofork", "--nopidfile", "--address=" + m_Address},
         environment);
-    for (int i = 0; i < 500 && m_Daemon->Running(); ++i) {
-        if (std::filesystem::exists(socket)) {
+    // The socket's file appears at bind(), a moment before the daemon listens on it: the bus is
+    // ready only once a connection to it is accepted.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_Daemon->Running() && std::chrono::steady_clock::now() < deadline) {
+        if (AcceptsConnections(socket)) {
             m_Ready = true;
             break;
         }
