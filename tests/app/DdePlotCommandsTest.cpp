@@ -94,6 +94,11 @@ protected:
         f.phase = [](CMainFrame&, int c) -> TPhasePlot* { return new ShowNotingPhase(c); };
         f.timeSeries = [](CMainFrame&) -> TSeriesPlot* { return new ShowNotingSeries(); };
     }
+    void TearDown() override {
+        // The base forgets the time-series view without closing it: closed here, so it is freed.
+        if (frame->m_pSeriesPlot) frame->OnViewTimeSeries();
+        DdeCommandFixture::TearDown();
+    }
     // Stereo, each channel with views of its own.
     void Stereo() {
         frame->m_FftSettings.Format.Set(48000, 2, 2, false);
@@ -414,8 +419,8 @@ TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEve
         frame->m_Calibration[1].IsEnabled = s.right;
         log.Clear();
         EXPECT_EQ(Execute(s.text), kAck);
-        EXPECT_EQ(frame->m_Calibration[0].IsEnabled, s.after);
-        EXPECT_EQ(frame->m_Calibration[1].IsEnabled, s.after);
+        EXPECT_EQ(int(frame->m_Calibration[0].IsEnabled), s.after);
+        EXPECT_EQ(int(frame->m_Calibration[1].IsEnabled), s.after);
         EXPECT_EQ(Stopped(), s.restarted);
         EXPECT_EQ(Applied(), s.restarted);
         EXPECT_EQ(frame->m_bRunning, 1);
@@ -443,7 +448,7 @@ TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEve
     for (int c = 0; c < 2; ++c) {
         SCOPED_TRACE(c);
         const CalibrationSettings& record = frame->m_Calibration[c];
-        EXPECT_EQ(record.IsEnabled, saved[c].IsEnabled);
+        EXPECT_EQ(int(record.IsEnabled), int(saved[c].IsEnabled));
         EXPECT_FLOAT_EQ(record.RefLevel, saved[c].RefLevel);
         EXPECT_FLOAT_EQ(record.PctFullScale, saved[c].PctFullScale);
         EXPECT_FLOAT_EQ(record.CalRatio, saved[c].CalRatio);
@@ -461,7 +466,7 @@ TEST_F(DdePlotCommandsTest, ZeroDbrNeedsTheChannelsSpectrumAndTakesTheBandOfAnOc
     ASSERT_EQ(frame->m_bRunning, 1);
     EXPECT_EQ(Execute("[Calibrate to Zero dBr Right 1000]"), 0u);
     EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_EQ(frame->m_Calibration[1].IsEnabled, 0);
+    EXPECT_EQ(int(frame->m_Calibration[1].IsEnabled), 0);
 
     // Third octaves at 8192 points: the level of the band holding 1000 Hz becomes the reference,
     // not the level a narrowband bin number (past the last band) would read.
@@ -492,7 +497,7 @@ TEST_F(DdePlotCommandsTest, ZeroDbrNeedsTheChannelsSpectrumAndTakesTheBandOfAnOc
 
     EXPECT_EQ(Execute("[Calibrate to Zero dBr left 1000]"), kAck);
     const CalibrationSettings& commanded = frame->m_Calibration[0];
-    EXPECT_EQ(commanded.IsEnabled, 1);
+    EXPECT_EQ(int(commanded.IsEnabled), 1);
     EXPECT_EQ(FixedText(commanded.LabelLog), "dBr");
     EXPECT_FLOAT_EQ(commanded.PctFullScale, byBand.PctFullScale);
     EXPECT_NE(byBand.PctFullScale, 1.0f);  // what the empty value past the last band gives
@@ -580,8 +585,8 @@ TEST_F(DdeAlsaDeviceCommandsTest, TheInputByItsNameRecordsTheCalibratorAndOnlyTh
     for (CalibrationSettings& record : frame->m_Calibration) record = CalibrationSettings{}, record.RefLevel = 2.0f;
     EXPECT_EQ(frame->OnDdeExecute("[Calibrate]"), kAck);
     const CalibrationSettings(&calibration)[2] = frame->m_Calibration;
-    EXPECT_EQ(calibration[0].IsEnabled, 1);
-    EXPECT_EQ(calibration[1].IsEnabled, 0);
+    EXPECT_EQ(int(calibration[0].IsEnabled), 1);
+    EXPECT_EQ(int(calibration[1].IsEnabled), 0);
     EXPECT_NEAR(calibration[0].PctFullScale, 0.25, 0.25 * 0.002);
     EXPECT_NEAR(calibration[1].PctFullScale, 0.125, 0.125 * 0.002);
     for (int c = 0; c < 2; ++c)

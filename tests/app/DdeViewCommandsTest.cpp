@@ -34,6 +34,8 @@ protected:
         MakeWindow();
     }
     void TearDown() override {
+        // The base forgets the time-series view without closing it: closed here, so it is freed.
+        if (frame->m_pSeriesPlot) frame->OnViewTimeSeries();
         platform::SetDefaultPrinterProvider({});
         DdeCommandFixture::TearDown();
     }
