@@ -146,10 +146,11 @@ DdeAction SeriesScaleAction(float TimeSeriesPlotSettings::*field) {
     };
 }
 
-// A span "a b" in whole hertz, negative values 0: into both records when b is above a. The views
-// are shown again in any case once there were two words.
+// A span "a b" in whole hertz, negative values 0: into both records when b is above a, and the
+// spectrogram and surface records leave the whole-band choice. The views are shown again in any
+// case once there were two words.
 template <class Settings, class Show>
-DdeAction FrequencySpanAction(Settings (CMainFrame::*records)[2], bool clearsFullSpan, Show show) {
+DdeAction FrequencySpanAction(Settings (CMainFrame::*records)[2], Show show) {
     return [=](CMainFrame& frame, const DdeArgument& argument) {
         const std::vector<std::string> words = argument.Words(2);
         if (words.size() < 2) return DdeAnswer::Ack;
@@ -160,8 +161,7 @@ DdeAction FrequencySpanAction(Settings (CMainFrame::*records)[2], bool clearsFul
                 record.StartFreq = float(a);
                 record.StopFreq = float(b);
             }
-            if constexpr (requires { record.UseFullSpan; })
-                if (clearsFullSpan) record.UseFullSpan = 0;
+            if constexpr (requires { record.UseFullSpan; }) record.UseFullSpan = 0;
         }
         show(frame);
         return DdeAnswer::Ack;
@@ -410,12 +410,11 @@ void BindDdePlotCommands(DdeCommandBindings& commands) {
                   ScaleAction(&CMainFrame::m_SurfaceOpts, &Surface::PlotRange, RebuildSurfaceViews));
 
     // ---- frequency spans and the time segment
-    commands.Bind(179, "[Spectrum Freq Span ",
-                  FrequencySpanAction(&CMainFrame::m_SpectrumOpts, false, ZoomSpectrumViews));
-    commands.Bind(180, "[Phase Freq Span ", FrequencySpanAction(&CMainFrame::m_PhaseOpts, false, ZoomPhaseViews));
+    commands.Bind(179, "[Spectrum Freq Span ", FrequencySpanAction(&CMainFrame::m_SpectrumOpts, ZoomSpectrumViews));
+    commands.Bind(180, "[Phase Freq Span ", FrequencySpanAction(&CMainFrame::m_PhaseOpts, ZoomPhaseViews));
     commands.Bind(181, "[Spectrogram Freq Span ",
-                  FrequencySpanAction(&CMainFrame::m_SpectrogramOpts, true, ShowSpectrogramSpans));
-    commands.Bind(182, "[Surface Freq Span ", FrequencySpanAction(&CMainFrame::m_SurfaceOpts, true, ShowSurfaceSpans));
+                  FrequencySpanAction(&CMainFrame::m_SpectrogramOpts, ShowSpectrogramSpans));
+    commands.Bind(182, "[Surface Freq Span ", FrequencySpanAction(&CMainFrame::m_SurfaceOpts, ShowSurfaceSpans));
     commands.Bind(183, "[Set Time Segment ", SetTimeSegment);
 
     // ---- the active plot, sound devices

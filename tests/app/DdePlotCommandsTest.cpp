@@ -30,6 +30,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "support/QtTestApp.h"
+#include "utilities/TReverb.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestAlsaDevices.h"
 #include "wavedata/TWaveData.h"
@@ -320,6 +321,16 @@ TEST_F(DdePlotCommandsTest, SegmentCommandsOpenTheViewsTheyBuildAndWait) {
     EXPECT_EQ(answer.waitedMs, 500u);
     ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
     EXPECT_GT(frame->m_Chain.Spectrum(0)->m_AverageCount, 1);
+
+    // The reverberation window opens for its segment; a segment of no length is told and waits.
+    answer = Command("[Compute Reverb 0.5 1.5]");
+    EXPECT_EQ(answer.code, kAck);
+    EXPECT_EQ(answer.waitedMs, 500u);
+    EXPECT_NE(frame->m_pReverb, nullptr);
+    EXPECT_EQ(boxes.Count(), 0u);
+    answer = Command("[Compute Reverb ]");
+    EXPECT_EQ(answer.waitedMs, 500u);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must first select a time segment."});
 }
 
 TEST_F(DdePlotCommandsTest, TheActivePlotIsCopiedAsAPictureAndAnyOtherWindowCopiesNothing) {
