@@ -149,8 +149,7 @@ HRESULT TQuorviaAxnClass::CalibrateToZeroDbr(int32_t channel, float frequency) {
     if (!spectrum) return E_FAIL;
     // An octave-band spectrum is referenced by the band holding the frequency, not by a
     // narrowband bin number, which would lie past its last band.
-    const unsigned bin = spectrum->IsOctaveMode() ? spectrum->FrequencyToBand(frequency)
-                                                  : spectrum->FrequencyToNarrowbandBin(frequency);
+    const unsigned bin = spectrum->FrequencyToBin(frequency);
     m_pFrame->SetRelativeLevelReference(unsigned(channel), bin, true);
     return S_OK;
 }

@@ -1,5 +1,128 @@
-// Rows 195-231 of the command language: plot views, printing and the print texts.
-#include "automation/DdeCommandBindings.h"
+// Rows 195-231 of the command language: opening, closing, restoring, maximizing and printing the
+// plot views of each kind, and the print annotation and comment lines.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+#include <array>
+#include <string>
 
-// Will bind the rows' actions; until then they answer 0.
-void BindDdeViewCommands(DdeCommandBindings&) {}
+#include "app/CMainFrame.h"
+#include "automation/DdeCommandBindings.h"
+#include "automation/DdeCommandSteps.h"
+#include "automation/DdeWindowToggle.h"
+#include "platform/core/FixedText.h"
+#include "platform/ui/PlotWindow.h"
+#include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
+
+namespace {
+
+// A kind of plot view: its view of a channel (the time series has only one, as channel 0) and
+// the frame's command that opens or closes the kind's views together. The kind's view is its
+// left one.
+struct ViewKind {
+    TPlotBase* (*view)(const CMainFrame& frame, int channel);
+    void (CMainFrame::*toggle)();
+};
+
+constexpr ViewKind kTimeSeries{
+    [](const CMainFrame& f, int c) -> TPlotBase* { return c == 0 ? f.m_pSeriesPlot : nullptr; },
+    &CMainFrame::OnViewTimeSeries};
+constexpr ViewKind kSpectrum{[](const CMainFrame& f, int c) -> TPlotBase* { return f.m_pSpectraPlot[c]; },
+                             &CMainFrame::OnViewSpectrum};
+constexpr ViewKind kPhase{[](const CMainFrame& f, int c) -> TPlotBase* { return f.m_pPhasePlot[c]; },
+                          &CMainFrame::OnViewPhase};
+constexpr ViewKind kSpectrogram{[](const CMainFrame& f, int c) -> TPlotBase* { return f.m_pSpectrogram[c]; },
+                                &CMainFrame::OnViewSpectrogram};
+constexpr ViewKind kSurface{[](const CMainFrame& f, int c) -> TPlotBase* { return f.m_pSurfacePlot[c]; },
+                            &CMainFrame::OnViewSurface};
+
+DdeAction ViewToggleAction(bool open, const ViewKind& kind) {
+    return DdeWindowToggleAction(
+        open, [view = kind.view](const CMainFrame& frame) { return view(frame, 0) != nullptr; }, kind.toggle);
+}
+
+// The window that holds the view in the main window: its MDI sub-window, or the view's own.
+QWidget* OuterWindowOf(TPlotBase* view) {
+    platform::PlotWindow* window = view ? view->Window() : nullptr;
+    return window ? window->OuterWindow() : nullptr;
+}
+
+// The kind's view restored or maximized within the main window, when it is open.
+DdeAction ShowViewAction(const ViewKind& kind, void (QWidget::*show)()) {
+    return [view = kind.view, show](CMainFrame& frame, const DdeArgument&) {
+        if (QWidget* window = OuterWindowOf(view(frame, 0))) (window->*show)();
+        return DdeAnswer::Ack;
+    };
+}
+
+// Each open view of the kind, left first, made the active view and printed without dialogs.
+DdeAction PrintViewsAction(const ViewKind& kind) {
+    return [view = kind.view](CMainFrame& frame, const DdeArgument&) {
+        for (int channel = 0; channel < 2; ++channel) {
+            TPlotBase* shown = view(frame, channel);
+            platform::PlotWindow* window = shown ? shown->Window() : nullptr;
+            if (!window) continue;
+            if (QMdiSubWindow* sub = window->SubWindow(); sub && sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            frame.PrintActivePlot(false);
+        }
+        return DdeAnswer::Ack;
+    };
+}
+
+// The argument as the field's text, blanks kept, cut to what the field holds.
+template <std::size_t N>
+DdeAction PrintTextAction(char (PrintOptions::*field)[N]) {
+    return [field](CMainFrame& frame, const DdeArgument& argument) {
+        SetFixedText(frame.m_PrintOptions.*field, argument.Text());
+        return DdeAnswer::Ack;
+    };
+}
+
+DdeAction CommentLineAction(int line) {
+    return [line](CMainFrame& frame, const DdeArgument& argument) {
+        SetFixedText(frame.m_PrintOptions.Comment[line - 1], argument.Text());
+        return DdeAnswer::Ack;
+    };
+}
+
+}  // namespace
+
+void BindDdeViewCommands(DdeCommandBindings& commands) {
+    // ---- the views of each kind: open, close, restore, maximize (rows in that order)
+    struct KindRows {
+        int firstRow;
+        const char* name;
+        const ViewKind& kind;
+    };
+    const KindRows kinds[] = {{195, "Time Series", kTimeSeries},
+                              {199, "Spectrum", kSpectrum},
+                              {203, "Phase", kPhase},
+                              {207, "Spectrogram", kSpectrogram},
+                              {211, "Surface", kSurface}};
+    for (const KindRows& k : kinds) {
+        const std::string name = std::string(k.name) + "]";
+        commands.Bind(k.firstRow, "[Open " + name, ViewToggleAction(true, k.kind));
+        commands.Bind(k.firstRow + 1, "[Close " + name, ViewToggleAction(false, k.kind));
+        commands.Bind(k.firstRow + 2, "[Restore " + name, ShowViewAction(k.kind, &QWidget::showNormal));
+        commands.Bind(k.firstRow + 3, "[Maximize " + name, ShowViewAction(k.kind, &QWidget::showMaximized));
+    }
+
+    // ---- printing
+    commands.Bind(215, "[Print Time Series]", PrintViewsAction(kTimeSeries));
+    commands.Bind(216, "[Print Spectrum]", PrintViewsAction(kSpectrum));
+    commands.Bind(217, "[Print Phase]", PrintViewsAction(kPhase));
+    commands.Bind(218, "[Print Spectrogram]", PrintViewsAction(kSpectrogram));
+    commands.Bind(219, "[Print 3D Surface]", PrintViewsAction(kSurface));
+
+    // ---- the print texts
+    commands.Bind(220, "[Set Annotation Line1 ", PrintTextAction(&PrintOptions::Annotation1));
+    commands.Bind(221, "[Set Annotation Line2 ", PrintTextAction(&PrintOptions::Annotation2));
+    commands.Bind(222, "[Set Comment Line10 ", CommentLineAction(10));
+    for (int line = 1; line <= 9; ++line)
+        commands.Bind(222 + line, "[Set Comment Line" + std::to_string(line) + " ", CommentLineAction(line));
+}

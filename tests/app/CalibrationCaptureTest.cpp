@@ -16,6 +16,7 @@
 #include "analysis/CalibrationMeasurement.h"
 #include "analysis/CalibrationRatio.h"
 #include "app/CMainFrame.h"
+#include "app/CalibratorTone.h"
 #include "app/FrameFixture.h"
 #include "audio/AlsaDeviceNumbers.h"
 #include "audio/CSigGen.h"
@@ -39,28 +40,12 @@ namespace {
 using alsa_test::DeviceNumber;
 using platform::PcmDirection;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kRate = 48000;
 constexpr uint32_t kCaptured = kRate + 32768;
 constexpr const char* kNoData = "The input device delivered no data for 5 seconds; the calibration was not measured.";
 constexpr const char* kModuleWriteFailed =
     "Failure setting the Tormelin-200 input gain and IEPE.  Make sure that no other applications are using the "
     "device";
-
-// A calibrator's 1 kHz tone, `left` and `right` of full scale, in INPUT.raw: more frames than
-// the device can read while a capture takes its frames (it is not paced).
-void WriteCalibratorTone(const TWaveFormat& format, double left, double right) {
-    const uint32_t frames = kCaptured + 60 * 8192;
-    const size_t width = format.BytesPerSample;
-    std::vector<uint8_t> bytes(size_t(frames) * 2 * width);
-    for (uint32_t k = 0; k < frames; ++k) {
-        const double s = std::sin(2.0 * kPi * 1000.0 * k / format.SamplingRate) * format.GetHalfRange();
-        EncodeSampleClipped(&bytes[2 * width * k], format, std::round(left * s));
-        EncodeSampleClipped(&bytes[2 * width * k + width], format, std::round(right * s));
-    }
-    std::ofstream out(testing_support::TestAlsaCaptureFile(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 class CalibrationCaptureTest : public FrameFixture {
 protected:
