@@ -11,6 +11,7 @@
 #include "app/CMainFrame.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
+#include "automation/DdeWindowToggle.h"
 #include "plots/TSeriesPlot.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TDelayFinder.h"
@@ -123,22 +124,6 @@ DdeAnswer SetProcessingDelay(CMainFrame& frame, const DdeArgument& argument) {
     return DdeAnswer::Ack;
 }
 
-// The open and close commands of a tool window: its toggle only when that changes something, the
-// wait in every case.
-template <class Window>
-DdeAction ToggleAction(bool open, Window* CMainFrame::*window, void (CMainFrame::*toggle)()) {
-    return [open, window, toggle](CMainFrame& frame, const DdeArgument&) {
-        const bool isOpen = frame.*window != nullptr;
-        const auto run = [&] { (frame.*toggle)(); };
-        if (open)
-            DdeOpenWindow(isOpen, run);
-        else
-            DdeCloseWindow(isOpen, run);
-        DdePause(kDdePauseWindow);
-        return DdeAnswer::Ack;
-    };
-}
-
 }  // namespace
 
 void BindDdeEditCommands(DdeCommandBindings& commands) {
@@ -152,9 +137,10 @@ void BindDdeEditCommands(DdeCommandBindings& commands) {
     commands.Bind(56, "[Set Peak Search Bandwidth ", SetPeakSearchBand);
 
     // ---- tool windows
-    commands.Bind(57, "[Open Generator]", ToggleAction(true, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator));
+    commands.Bind(57, "[Open Generator]",
+                  DdeWindowCommand(true, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
     commands.Bind(58, "[Close Generator]",
-                  ToggleAction(false, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator));
+                  DdeWindowCommand(false, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
     commands.Bind(59, "[Start Generator]", [](CMainFrame& frame, const DdeArgument&) {
         frame.StartSignalGenerator();
         return DdeAnswer::Ack;
@@ -163,20 +149,23 @@ void BindDdeEditCommands(DdeCommandBindings& commands) {
         frame.StopSignalGenerator();
         return DdeAnswer::Ack;
     });
-    commands.Bind(61, "[Open PhaseScope]", ToggleAction(true, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope));
+    commands.Bind(61, "[Open PhaseScope]",
+                  DdeWindowCommand(true, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
     commands.Bind(62, "[Close PhaseScope]",
-                  ToggleAction(false, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope));
+                  DdeWindowCommand(false, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
     commands.Bind(63, "[Open DelayFinder]",
-                  ToggleAction(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
+                  DdeWindowCommand(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
     commands.Bind(64, "[Close DelayFinder]",
-                  ToggleAction(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
+                  DdeWindowCommand(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
     commands.Bind(65, "[Apply DelayFinder]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_pDelayFinder) frame.m_pDelayFinder->OnApplyToProcessingDelay();
         return DdeAnswer::Ack;
     });
     commands.Bind(66, "[Set Delay ", SetProcessingDelay);
-    commands.Bind(67, "[Open Leq]", ToggleAction(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));
-    commands.Bind(68, "[Close Leq]", ToggleAction(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));
+    commands.Bind(67, "[Open Leq]",
+                  DdeWindowCommand(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
+    commands.Bind(68, "[Close Leq]",
+                  DdeWindowCommand(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
     commands.Bind(69, "[Reset Leq]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_pLeqView) frame.m_pLeqView->Refresh();
         return DdeAnswer::Ack;
