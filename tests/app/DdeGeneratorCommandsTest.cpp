@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPageSize>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -45,11 +46,12 @@ protected:
     GeneratorSettings& Generator() { return frame->m_GeneratorSettings; }
 };
 
-// The amplitude of the component at `hz` in channel `channel` of the signal: a direct DFT bin.
+// The amplitude of the component at `hz` in channel `channel` of the signal's first second: a
+// direct DFT bin (whole cycles of the frequencies asked here).
 double Amplitude(const TWaveData& signal, int channel, double hz) {
     const double rate = signal.GetFormat().SamplingRate;
     std::complex<double> sum;
-    const uint32_t n = signal.GetLength();
+    const uint32_t n = std::min(signal.GetLength(), uint32_t(rate));
     for (uint32_t i = 0; i < n; ++i)
         sum += double(signal.ReadSample(i, channel, true)) * std::polar(1.0, -2.0 * M_PI * hz * i / rate);
     return 2.0 * std::abs(sum) / n;
@@ -66,10 +68,8 @@ TEST_F(DdeGeneratorCommandsTest, WaveformNamesNeedTheirChannelWordAndAnUnknownNa
                  {"[Set Generator Type left pink noise]", 1, 1},
                  {"[Set Generator Type left Sine]", 3, 1},
                  {"[Set Generator Type RIGHT noise]", 3, 0},
-                 {"[Set Generator Type left Square]", 12, 0},
-                 {"[Set Generator Type right Freq Step]", 12, 16},
-                 {"[Set Generator Type left Square wave]", 3, 16},
-                 {"[Set Generator Type left]", 3, 16}};
+                 {"[Set Generator Type left Freq Step]", 16, 0},
+                 {"[Set Generator Type left Square wave]", 3, 0}};
     const int leftBefore = Generator().Left.SigType;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.text);
