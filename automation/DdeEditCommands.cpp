@@ -138,9 +138,9 @@ void BindDdeEditCommands(DdeCommandBindings& commands) {
 
     // ---- tool windows
     commands.Bind(57, "[Open Generator]",
-                  DdeWindowToggleAction(true, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator));
+                  DdeWindowCommand(true, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
     commands.Bind(58, "[Close Generator]",
-                  DdeWindowToggleAction(false, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator));
+                  DdeWindowCommand(false, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
     commands.Bind(59, "[Start Generator]", [](CMainFrame& frame, const DdeArgument&) {
         frame.StartSignalGenerator();
         return DdeAnswer::Ack;
@@ -150,20 +150,22 @@ void BindDdeEditCommands(DdeCommandBindings& commands) {
         return DdeAnswer::Ack;
     });
     commands.Bind(61, "[Open PhaseScope]",
-                  DdeWindowToggleAction(true, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope));
+                  DdeWindowCommand(true, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
     commands.Bind(62, "[Close PhaseScope]",
-                  DdeWindowToggleAction(false, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope));
+                  DdeWindowCommand(false, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
     commands.Bind(63, "[Open DelayFinder]",
-                  DdeWindowToggleAction(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
+                  DdeWindowCommand(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
     commands.Bind(64, "[Close DelayFinder]",
-                  DdeWindowToggleAction(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder));
+                  DdeWindowCommand(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
     commands.Bind(65, "[Apply DelayFinder]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_pDelayFinder) frame.m_pDelayFinder->OnApplyToProcessingDelay();
         return DdeAnswer::Ack;
     });
     commands.Bind(66, "[Set Delay ", SetProcessingDelay);
-    commands.Bind(67, "[Open Leq]", DdeWindowToggleAction(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));
-    commands.Bind(68, "[Close Leq]", DdeWindowToggleAction(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq));
+    commands.Bind(67, "[Open Leq]",
+                  DdeWindowCommand(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
+    commands.Bind(68, "[Close Leq]",
+                  DdeWindowCommand(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
     commands.Bind(69, "[Reset Leq]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_pLeqView) frame.m_pLeqView->Refresh();
         return DdeAnswer::Ack;

@@ -41,8 +41,9 @@ constexpr ViewKind kSurface{[](const CMainFrame& f, int c) -> TPlotBase* { retur
                             &CMainFrame::OnViewSurface};
 
 DdeAction ViewToggleAction(bool open, const ViewKind& kind) {
-    return DdeWindowToggleAction(
-        open, [view = kind.view](const CMainFrame& frame) { return view(frame, 0) != nullptr; }, kind.toggle);
+    return DdeWindowCommand(
+        open, [view = kind.view](const CMainFrame& frame) { return view(frame, 0) != nullptr; }, kind.toggle,
+        kDdePauseWindow);
 }
 
 // The window that holds the view in the main window: its MDI sub-window, or the view's own.

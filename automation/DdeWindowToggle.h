@@ -1,31 +1,25 @@
 #pragma once
-// The open and close commands of a window the frame toggles with one command: the toggle runs
-// only when it changes something (an open command for a window that is not open, a close command
-// for one that is), and the command waits kDdePauseWindow in every case. GUI thread.
-#include <utility>
+// The open and close commands of a window of the frame, for the families that bind them: the
+// window's toggle runs only when that changes something (an open command toggles only a window
+// that is not open, a close command only one that is), then the command's wait, in every case.
+// GUI thread.
+#include <cstdint>
+#include <functional>
 
-#include "app/CMainFrame.h"
 #include "automation/DdeCommandBindings.h"
-#include "automation/DdeCommandSteps.h"
 
-// `isOpen(frame)` tells whether the window is open; `toggle` is the frame's toggle command.
-template <class IsOpen>
-DdeAction DdeWindowToggleAction(bool open, IsOpen isOpen, void (CMainFrame::*toggle)()) {
-    return [open, isOpen = std::move(isOpen), toggle](CMainFrame& frame, const DdeArgument&) {
-        const bool wasOpen = isOpen(frame);
-        const auto run = [&] { (frame.*toggle)(); };
-        if (open)
-            DdeOpenWindow(wasOpen, run);
-        else
-            DdeCloseWindow(wasOpen, run);
-        DdePause(kDdePauseWindow);
-        return DdeAnswer::Ack;
-    };
-}
+class CMainFrame;
 
-// The same for a window the frame holds in one pointer member.
-template <class Window>
-DdeAction DdeWindowToggleAction(bool open, Window* CMainFrame::*window, void (CMainFrame::*toggle)()) {
-    return DdeWindowToggleAction(
-        open, [window](const CMainFrame& frame) { return frame.*window != nullptr; }, toggle);
+// Whether the window is open now.
+using DdeWindowProbe = std::function<bool(const CMainFrame& frame)>;
+
+// `waitMs` 0: no wait.
+DdeAction DdeWindowCommand(bool open, DdeWindowProbe isOpen, void (CMainFrame::*toggle)(), uint32_t waitMs);
+
+// The same for a window the frame holds in the pointer member `window` (open while it is set).
+// The caller includes app/CMainFrame.h.
+template <class Window, class Frame = CMainFrame>
+DdeAction DdeWindowCommand(bool open, Window* Frame::*window, void (CMainFrame::*toggle)(), uint32_t waitMs) {
+    return DdeWindowCommand(
+        open, [window](const Frame& frame) { return frame.*window != nullptr; }, toggle, waitMs);
 }

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -239,6 +240,15 @@ QWidget* FrameWindow::Bar(int id) const {
     auto it = m_Bars.find(id);
     return it == m_Bars.end() ? nullptr : it->second.widget;
 }
+
+void FrameWindow::ShowMenuBar(bool show) {
+    menuBar()->setVisible(show);
+    // The client area takes the menu's room (or gives it back) now, so the frame lays out its
+    // bars and MDI area for the new size at once.
+    if (layout()) layout()->activate();
+}
+
+bool FrameWindow::IsMenuBarShown() const { return !menuBar()->isHidden(); }
 
 void FrameWindow::ShowBar(int id, bool show) {
     if (QWidget* bar = Bar(id)) bar->setVisible(show);

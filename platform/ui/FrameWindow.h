@@ -48,6 +48,10 @@ public:
     // Appends an item to `menu` that runs command `id`; its text is taken as it stands (an "&"
     // shows as itself).
     void AppendMenuItem(QMenu* menu, int id, const std::string& text);
+    // Hides or shows the menu bar: the same bar, with its items, checks and recent files. The
+    // accelerators are the window's own shortcuts and keep working while it is hidden.
+    void ShowMenuBar(bool show);
+    bool IsMenuBarShown() const;  // shown flag, also before the window itself is shown
 
     // ---- accelerators: replaces the table in use
     void SetAccelerators(AcceleratorTable keys);

@@ -229,4 +229,34 @@ TEST_F(GeneratorAlsaOutputTest, TheModuleAsOutputOpensTheLevelDialogInDbv) {
     EXPECT_EQ(frame->m_GeneratorSettings.FSVoltage, 1.0f);
 }
 
+// A client's tone command while the generator plays at 0 dB output: numpy finds the tone asked in
+// the right channel of what the device played.
+TEST_F(GeneratorAlsaOutputTest, ToneCommandPlaysTheToneAskedOnTheChannelNamed) {
+    MakeGeneratorFrame("virt_out", 2);
+    frame->m_GeneratorSettings.OutputLevel = frame->m_GeneratorSettings.OutputLevelR = 0.0f;
+    CSigGen* generator = Open();
+    ASSERT_NE(generator, nullptr);
+    ASSERT_EQ(frame->OnDdeExecute("[Set Generator Tone right 2000 -6]"), 0x8000u);
+    fs::remove(played);
+    generator->Start();
+    ASSERT_TRUE(generator->IsRunning());
+    Play(20);
+    generator->Stop();
+    const std::string result = dir.File("tone.txt");
+    const std::string script =
+        "import wave, sys, numpy as np\n"
+        "w = wave.open(sys.argv[1], 'rb')\n"
+        "x = np.frombuffer(w.readframes(w.getnframes()), dtype='<i2').reshape(-1, 2)[:, 1] / 32768.0\n"
+        "n = 48000\n"
+        "x = x[:n] * np.hanning(n)\n"
+        "s = np.abs(np.fft.rfft(x)) * 2 / np.sum(np.hanning(n))\n"
+        "k = int(np.argmax(s))\n"
+        "print(k * w.getframerate() / n, s[k])\n";
+    ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, played}, result), 0);
+    double peakHz = 0, amplitude = 0;
+    std::ifstream(result) >> peakHz >> amplitude;
+    EXPECT_NEAR(peakHz, 2000.0, 1.0);
+    EXPECT_NEAR(amplitude, 0.501, 0.005);
+}
+
 }  // namespace

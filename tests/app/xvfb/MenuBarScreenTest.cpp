@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 
 #include "app/CMainFrame.h"
@@ -66,6 +67,48 @@ TEST_F(MenuBarScreenTest, MenuTitlesAreDrawnInTheirPlacesAndFileOpensWithItsItem
     }
     EXPECT_EQ(items, 18);
     menu->close();
+    frame.OnClose();
+}
+
+// A client hides the menu and shows it again: the bars move up into its place and back, and the
+// menu titles are drawn again where they were.
+TEST_F(MenuBarScreenTest, MenuHiddenByACommandLeavesItsRoomToTheBarsAndComesBack) {
+    // The grabs are kept as shots/menu-*.png.
+    const std::string shots = std::string(QUORVEX_XVFB_STATE) + "/shots/";
+    std::filesystem::create_directories(shots);
+    CMainFrame frame;
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    QMenuBar* bar = window->menuBar();
+    const int menuHeight = bar->height();
+    const QImage before = GrabScreen(display, shots + "menu-before.png");
+    const QRgb barBackground = before.pixel(bar->width() - 5, 2);
+    const QRect menuPlace(0, 0, bar->width(), menuHeight);
+    QWidget* toolbar = window->Bar(kMainToolbarId);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->mapToGlobal(QPoint(0, 0)).y(), menuHeight);
+
+    EXPECT_EQ(frame.OnDdeExecute("[Hide Menu]"), 0x8000u);
+    QTest::qWait(200);
+    QImage screen = GrabScreen(display, shots + "menu-hidden.png");
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(toolbar->mapToGlobal(QPoint(0, 0)).y(), 0);
+    const QRect mdi(window->MdiArea()->mapToGlobal(QPoint(0, 0)), window->MdiArea()->size());
+    EXPECT_EQ(mdi.top(), kMainToolbarHeight + kSecondaryToolbarHeight);
+    EXPECT_EQ(mdi.bottom() + 1, 772 - kStatusbarHeight);
+    // The menu's place shows something else now (the tool bar).
+    EXPECT_NE(screen.copy(menuPlace), before.copy(menuPlace));
+
+    EXPECT_EQ(frame.OnDdeExecute("[Show Menu]"), 0x8000u);
+    QTest::qWait(200);
+    screen = GrabScreen(display, shots + "menu-shown.png");
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(toolbar->mapToGlobal(QPoint(0, 0)).y(), menuHeight);
+    EXPECT_EQ(screen.copy(menuPlace), before.copy(menuPlace));
+    for (QAction* title : bar->actions()) {
+        const QRect place(bar->mapToGlobal(bar->actionGeometry(title).topLeft()), bar->actionGeometry(title).size());
+        EXPECT_GT(InkPixels(screen, place, barBackground), 20) << title->text().toStdString();
+    }
     frame.OnClose();
 }
 
