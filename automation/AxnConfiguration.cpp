@@ -31,9 +31,10 @@ void Refresh(CMainFrame& frame) {
 HRESULT SetCalibrationEnabled(CMainFrame* frame, int32_t channel, bool enabled) {
     if (!frame) return E_FAIL;
     if (!IsChannel(channel)) return E_INVALIDARG;
-    int32_t& flag = frame->m_Calibration[channel].IsEnabled;
-    if ((flag != 0) == enabled) return S_OK;
-    flag = enabled ? 1 : 0;
+    // The record is packed: its field is read and written by value, never through a reference.
+    CalibrationSettings& calibration = frame->m_Calibration[channel];
+    if ((calibration.IsEnabled != 0) == enabled) return S_OK;
+    calibration.IsEnabled = enabled ? 1 : 0;
     Refresh(*frame);
     return S_OK;
 }

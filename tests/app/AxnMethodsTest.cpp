@@ -23,6 +23,12 @@ using namespace quorvia_kv;
 
 namespace {
 
+// A packed record's field, compared by value: a reference to it would be misaligned.
+template <class T>
+T ByValue(T value) {
+    return value;
+}
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class AxnMethodsTest : public DdeCommandFixture {
@@ -364,8 +370,8 @@ TEST_F(AxnMethodsTest, CalibrationFilesAndSwitches) {
     frame->m_Calibration[0].RefLevel = 1.0f;
     frame->m_Calibration[1].RefLevel = 2.0f;
     EXPECT_EQ(axn->LoadCalibration(1, "both.cal"), S_OK);
-    EXPECT_EQ(frame->m_Calibration[0].RefLevel, 1.0f);
-    EXPECT_EQ(frame->m_Calibration[1].RefLevel, 114.0f);
+    EXPECT_EQ(ByValue(frame->m_Calibration[0].RefLevel), 1.0f);
+    EXPECT_EQ(ByValue(frame->m_Calibration[1].RefLevel), 114.0f);
     EXPECT_EQ(axn->LoadCalibration(0, "missing.cal"), E_INVALIDARG);
     EXPECT_EQ(axn->SaveCalibration(0, "/no/such/folder/x.cal"), E_FAIL);
     boxes.Clear();
@@ -381,7 +387,7 @@ TEST_F(AxnMethodsTest, CalibrationFilesAndSwitches) {
     log.Clear();
     EXPECT_EQ(axn->EnableCalibration(0), S_OK);  // already: nothing rebuilt
     EXPECT_EQ(axn->DisableCalibration(0), S_OK);
-    EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 0);
+    EXPECT_EQ(ByValue(frame->m_Calibration[0].IsEnabled), 0);
     EXPECT_EQ(axn->EnableCalibration(2), E_INVALIDARG);
 
     EXPECT_EQ(axn->Calibrate(1, 94.0f), E_FAIL);  // a one-channel format
@@ -394,8 +400,8 @@ TEST_F(AxnMethodsTest, AFailedCalibrationCaptureIsAFailureAndKeepsTheRecord) {
     frame->m_Calibration[0].RefLevel = 94.0f;
     frame->m_Calibration[0].IsEnabled = 0;
     EXPECT_EQ(axn->Calibrate(0, 114.0f), E_FAIL);
-    EXPECT_EQ(frame->m_Calibration[0].RefLevel, 94.0f);
-    EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 0);
+    EXPECT_EQ(ByValue(frame->m_Calibration[0].RefLevel), 94.0f);
+    EXPECT_EQ(ByValue(frame->m_Calibration[0].IsEnabled), 0);
 }
 
 TEST_F(AxnMethodsTest, ZeroDbrInOctaveBandsTakesTheFrequencysBand) {
@@ -419,7 +425,7 @@ TEST_F(AxnMethodsTest, ZeroDbrInOctaveBandsTakesTheFrequencysBand) {
     frame->m_Calibration[1] = before[1];
     frame->SetupProcessingChain();
     EXPECT_EQ(axn->CalibrateToZeroDbr(0, 1000.0f), S_OK);
-    EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 1);
+    EXPECT_EQ(ByValue(frame->m_Calibration[0].IsEnabled), 1);
     EXPECT_EQ(std::memcmp(&frame->m_Calibration[0].PctFullScale, &fromBand.PctFullScale, sizeof(float)), 0);
     EXPECT_EQ(axn->CalibrateToZeroDbr(1, 1000.0f), E_FAIL);  // no right spectrum
 }
