@@ -25,15 +25,12 @@ void NoteWindowOpen(const CMainFrame& frame, const std::string& call, WindowSlot
 // yet, so their pointers are only cleared.
 void CMainFrame::DestroyOtherUtilityWindow(WindowSlot slot) {
     switch (slot) {
-    case kSlotPhaseScope: m_pPhaseScope = nullptr; break;
     default: break;
     }
 }
 
 
 
-// Will toggle the phase scope (slot 21); it refuses in mono.
-void CMainFrame::OnPhaseScope() { NoteWindowOpen(*this, "OnPhaseScope", kSlotPhaseScope, 0); }
 
 
 
