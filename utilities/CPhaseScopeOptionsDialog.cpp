@@ -32,21 +32,21 @@ constexpr int kFormatRadios[3] = {CPhaseScopeOptionsDialog::kStereoImageRadio, C
 CPhaseScopeOptionsDialog::CPhaseScopeOptionsDialog(QWidget* parent, const PhaseScopeSettings& copy)
     : QDialog(parent), m_Settings(copy) {
     setWindowTitle(QStringLiteral("Phase Scope Display Options"));
-    setFixedSize(420, 246);
+    setFixedSize(480, 186);
     platform::BuildDialogControls(*this, {{DialogControlKind::GroupBox, 0, "Colors", 10, 8, 180, 130}});
     platform::BuildColourButton(*this, kLineButton, kLineSwatch, "&Line...", 22, 30, 100);
     platform::BuildColourButton(*this, kBackgroundButton, kBackgroundSwatch, "&Background...", 22, 64, 100);
     platform::BuildColourButton(*this, kGridButton, kGridSwatch, "&Grid...", 22, 98, 100);
     platform::BuildDialogControls(
         *this,
-        {{DialogControlKind::GroupBox, 0, "Display Format", 200, 8, 210, 130},
-         {DialogControlKind::RadioButton, kStereoImageRadio, "Stereo Image Scope (Sound Stage)", 210, 30, 196, 22, true},
-         {DialogControlKind::RadioButton, kLeftVsRightRadio, "Lissajous (X/Y) - Left vs Right", 210, 64, 196, 22},
-         {DialogControlKind::RadioButton, kRightVsLeftRadio, "Lissajous (Y/X) - Right vs Left", 210, 98, 196, 22},
-         {DialogControlKind::Button, kDefaultsButton, "Defaults", 10, 204, 80, 26},
-         {DialogControlKind::DefaultButton, kOkButton, "OK", 150, 204, 80, 26},
-         {DialogControlKind::Button, kCancelButton, "Cancel", 240, 204, 80, 26},
-         {DialogControlKind::Button, kHelpButton, "Help", 330, 204, 80, 26}});
+        {{DialogControlKind::GroupBox, 0, "Display Format", 200, 8, 270, 130},
+         {DialogControlKind::RadioButton, kStereoImageRadio, "Stereo Image Scope (Sound Stage)", 210, 30, 252, 22, true},
+         {DialogControlKind::RadioButton, kLeftVsRightRadio, "Lissajous (X/Y) - Left vs Right", 210, 64, 252, 22},
+         {DialogControlKind::RadioButton, kRightVsLeftRadio, "Lissajous (Y/X) - Right vs Left", 210, 98, 252, 22},
+         {DialogControlKind::Button, kDefaultsButton, "Defaults", 10, 150, 80, 26},
+         {DialogControlKind::DefaultButton, kOkButton, "OK", 210, 150, 80, 26},
+         {DialogControlKind::Button, kCancelButton, "Cancel", 300, 150, 80, 26},
+         {DialogControlKind::Button, kHelpButton, "Help", 390, 150, 80, 26}});
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };
     connect(button(kOkButton), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(button(kCancelButton), &QAbstractButton::clicked, this, &QDialog::reject);

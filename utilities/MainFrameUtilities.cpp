@@ -126,8 +126,6 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
             CAnalysisView* view = pointer;
             pointer = nullptr;
             delete view;
-        } else {
-            DestroyOtherUtilityWindow(slot);
         }
         break;
     }

@@ -212,6 +212,10 @@ void TPhaseScope::RefreshPlot() {
 
 void TPhaseScope::OnSize(int type, int cx, int cy) {
     TPlotBase::OnSize(type, cx, cy);
+    if (!Stereo()) {
+        RefreshPlot();  // closes and deletes this view
+        return;
+    }
     RefreshPlot();
     PlaceWatermark();
     Invalidate(true);
