@@ -17,6 +17,8 @@
 #include "app/UtilityViewerFixture.h"
 #include "platform/ui/ModalDialog.h"
 #include "plots/SpectrumMenus.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TimeSeriesPlotSettings.h"
 #include "plots/TSpectraPlot.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/CalibrationSettings.h"
@@ -193,6 +195,27 @@ TEST_F(DataViewWindowTest, TheSpectrumViewsCommandOpensAScrollingTableThatItsClo
     EXPECT_EQ(view->m_PDataView, data);
     QApplication::processEvents();
     EXPECT_EQ(view->m_PDataView, nullptr);
+}
+
+TEST_F(DataViewWindowTest, TheTimeSeriesViewsCommandListsTheCurrentWave) {
+    wave = new TWaveFile(480, TWaveFormat(48000, 2, 2), std::string());
+    reinterpret_cast<int16_t*>(wave->m_pData)[2 * 10 + 1] = 32767;
+    wave->m_Length = 480;
+    frame->m_pWaveFile = wave;
+    frame->m_SeriesOpts.SourceKind = 0;
+    frame->OpenTimeSeriesView();
+    TSeriesPlot* view = frame->m_pSeriesPlot;
+    ASSERT_NE(view, nullptr);
+    view->OnCommand(904);
+    ASSERT_NE(view->m_pDataView, nullptr);
+    CDataView& data = *view->m_pDataView;
+    EXPECT_EQ(data.windowTitle().toStdString(), "Time Series");
+    EXPECT_EQ(data.GetRowCount(), 481);
+    const DataViewSources sources = data.Sources();
+    EXPECT_EQ(DataViewCell(sources, 10, 2), "100.000000");  // percent of full scale
+    view->OnCommand(904);  // a second use closes it
+    EXPECT_EQ(view->m_pDataView, nullptr);
+    frame->OnCloseAllPlots();  // the view goes before the frame
 }
 
 }  // namespace
