@@ -210,15 +210,14 @@ void TPhaseScope::RefreshPlot() {
     UpdateWindow();
 }
 
+// The plot base's size handling is the refresh, the watermark and the repaint; in mono the
+// refresh shuts the scope down and deletes it, so nothing of it may be touched after that.
 void TPhaseScope::OnSize(int type, int cx, int cy) {
-    TPlotBase::OnSize(type, cx, cy);
     if (!Stereo()) {
-        RefreshPlot();  // closes and deletes this view
+        RefreshPlot();
         return;
     }
-    RefreshPlot();
-    PlaceWatermark();
-    Invalidate(true);
+    TPlotBase::OnSize(type, cx, cy);
 }
 
 void TPhaseScope::OnRButtonDown(unsigned, int x, int y) {

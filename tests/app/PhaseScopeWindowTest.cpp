@@ -78,6 +78,18 @@ TEST_F(PhaseScopeWindowTest, OpensOnlyInStereoAndAMonoRefreshClosesIt) {
               (std::vector<std::string>{"The Phase Scope utility requires stereo operation.  It will now be shutdown"}));
     EXPECT_EQ(View(), nullptr);
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdPhaseScope));
+
+    // A resize that finds the analyzer in mono shuts the scope down too, and touches nothing of
+    // it afterwards.
+    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    frame->OnCommand(kCmdPhaseScope);
+    ASSERT_NE(View(), nullptr);
+    boxes.Clear();
+    frame->m_FftSettings.Format.Set(48000, 1, 2, false);
+    View()->OnSize(0, 500, 400);
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_EQ(boxes.Count(), 1u);
+    QApplication::processEvents();
 }
 
 TEST_F(PhaseScopeWindowTest, EachUpdateDrawsTheNewTraceOverTheOld) {
