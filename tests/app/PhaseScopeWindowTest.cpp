@@ -43,6 +43,8 @@ protected:
     // A stereo wave of a sine on the left and `rightGain` times it on the right.
     void SineWave(double rightGain) {
         const uint32_t frames = 4800;
+        frame->m_pWaveFile = nullptr;
+        delete wave;
         wave = new TWaveFile(frames, TWaveFormat(48000, 2, 2), std::string());
         auto* data = reinterpret_cast<int16_t*>(wave->m_pData);
         for (uint32_t i = 0; i < frames; ++i) {
