@@ -64,6 +64,7 @@ CMainFrame::~CMainFrame() {
     m_pMacro = nullptr;
     DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records
     DestroyUtilityWindow(kSlotDelayFinder);  // the same, and it reads the frame's input ring
+    DestroyUtilityWindow(kSlotPhaseScope);   // an MDI view, not a Qt object: nothing else deletes it
     // The RT-60 and THD-versus-frequency windows stop the frame's ports that use their buffers:
     // before the ports go.
     DestroyUtilityWindow(kSlotReverb);

@@ -1217,11 +1217,6 @@ public:
     // once control is back in the event loop, since the window cannot go from inside its own
     // close event; nothing if the window has gone by then.
     void PostUtilityCloseNotice(QObject* window) override;
-    // The windows whose parts are not built yet (app/MainFrameStandIns.cpp): the per-block feed,
-    // the refresh and the destruction of one of them.
-    void FeedUtilityWindow(WindowSlot slot);
-    void RelayoutUtilityWindow(WindowSlot slot);
-    void DestroyOtherUtilityWindow(WindowSlot slot);
 
     // ==== analyses of a stretch of the open wave (analysis/MainFrameSegmentAnalysis.cpp)
     // The average spectrum of the blocks of [start, end) seconds in the chain's spectra and

@@ -110,13 +110,15 @@ const FrameCommand kCommandMap[] = {
     {kCmdEditGainAdjust, &CMainFrame::OnEditGainAdjust, &CMainFrame::OnUpdateEditCopy},
     {kCmdEditDcOffset, &CMainFrame::OnEditDcOffset, &CMainFrame::OnUpdateEditCopy},
 
-    // The utility windows built so far: the Leq viewer, the THD-versus-frequency and RT-60
-    // windows, the alerts viewer, the delay finder, and closing them all.
+    // The utility windows with commands of their own here: the Leq viewer, the
+    // THD-versus-frequency and RT-60 windows, the alerts viewer, the delay finder, the phase
+    // scope, and closing them all.
     {kCmdLeq, &CMainFrame::OnLeq, nullptr},
     {kCmdThdNVsFrequency, &CMainFrame::OnThdNVsFrequency, nullptr},
     {kCmdReverb, &CMainFrame::OnReverberationTime, nullptr},
     {kCmdAlerts, &CMainFrame::OnAlerts, nullptr},
     {kCmdDelayFinder, &CMainFrame::OnDelayFinder, nullptr},
+    {kCmdPhaseScope, &CMainFrame::OnPhaseScope, nullptr},
     {kCmdCloseAllUtilities, &CMainFrame::OnCloseAllUtilities, nullptr},
     // Data logging on and off, and its settings.
     {kCmdDataLoggingOn, &CMainFrame::OnDataLoggingOn, nullptr},

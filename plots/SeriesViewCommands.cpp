@@ -201,8 +201,24 @@ void TSeriesPlot::OnViewDataValues() {
         OnDataViewClosed();
         return;
     }
-    m_pDataView = new CDataView();
-    m_pDataView->SetDataSource(nullptr, nullptr);
+    DataViewOpening opening;
+    opening.kind = kDataViewTimeSeries;
+    opening.fft = m_pFftSettings;
+    opening.onClosed = [this] { OnDataViewClosed(); };
+    // The bindings change with every rebuild of the chain: the data view reads them at each paint.
+    opening.readSeries = [this] {
+        DataViewSeries series;
+        if (m_pSettings) {
+            series.sourceKind = m_pSettings->SourceKind;
+            series.ampScale = m_pSettings->AmpScaleType;
+        }
+        series.wave = m_pWaveFile;
+        series.left = m_pLeftBlock;
+        series.right = m_pRightBlock;
+        series.calibration = m_pCalibration;
+        return series;
+    };
+    m_pDataView = OpenDataView(Window(), m_PlotArea, std::move(opening));
 }
 
 int TSeriesPlot::OnDataViewClosed() {

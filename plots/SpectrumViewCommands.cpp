@@ -199,8 +199,14 @@ void TSpectraPlot::OnCommand(int id) {
         if (m_PDataView) {
             OnDataViewClosed();
         } else {
-            m_PDataView = new CDataView();
-            m_PDataView->SetDataSource(m_PSpectrum, m_PSecondSpectrum);
+            DataViewOpening opening;
+            opening.source1 = m_PSpectrum;
+            opening.source2 = m_PSecondSpectrum;
+            opening.channel = m_Channel;
+            opening.kind = kDataViewSpectral;
+            opening.fft = m_PFftSettings;
+            opening.onClosed = [this] { OnDataViewClosed(); };
+            m_PDataView = OpenDataView(Window(), m_PlotArea, std::move(opening));
         }
         return;
     case kToggleStripButton:

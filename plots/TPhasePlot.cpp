@@ -367,8 +367,13 @@ void TPhasePlot::OnCommand(int id) {
         if (m_pDataView) {
             OnDataViewClosed();
         } else {
-            m_pDataView = new CDataView();
-            m_pDataView->SetDataSource(m_pSpectrum, m_pSpectrum2);
+            DataViewOpening opening;
+            opening.source1 = m_pSpectrum;
+            opening.source2 = m_pSpectrum2;
+            opening.channel = m_Channel;
+            opening.kind = kDataViewPhase;
+            opening.onClosed = [this] { OnDataViewClosed(); };
+            m_pDataView = OpenDataView(Window(), m_PlotArea, std::move(opening));
         }
         return;
     case kToggleStrip:

@@ -13,6 +13,7 @@
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/CSELView.h"
 #include "utilities/TDelayFinder.h"
+#include "utilities/TPhaseScope.h"
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
 #include "utilities/UtilityWindowToggle.h"
@@ -50,7 +51,7 @@ void CMainFrame::UpdateUtilityWindows() {
     if (m_pLeqView) m_pLeqView->Update(false);
     if (m_pNoiseFigureView) m_pNoiseFigureView->UpdateValues();
     if (m_pDelayFinder) m_pDelayFinder->Update();
-    if (SlotWindowExists(kSlotPhaseScope, 0)) FeedUtilityWindow(kSlotPhaseScope);
+    if (m_pPhaseScope) m_pPhaseScope->UpdateDisplay();
     if (m_pCselView) m_pCselView->Update();
     if (m_pAlertsView) m_pAlertsView->UpdateGrid();
 }
@@ -61,7 +62,7 @@ void CMainFrame::RefreshUtilityWindows() {
     if (m_pLeqView) m_pLeqView->Refresh();
     if (m_pNoiseFigureView) m_pNoiseFigureView->LayoutGrid();
     if (m_pDelayFinder) m_pDelayFinder->Setup();
-    if (SlotWindowExists(kSlotPhaseScope, 0)) RelayoutUtilityWindow(kSlotPhaseScope);
+    if (m_pPhaseScope) m_pPhaseScope->RefreshPlot();  // closes the scope in mono
     if (m_pCselView) m_pCselView->LayoutGrid();
     if (m_pAlertsView) m_pAlertsView->LayoutGrid();
 }
@@ -100,6 +101,13 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
         delete view;
         break;
     }
+    case kSlotPhaseScope: {
+        TPhaseScope* view = m_pPhaseScope;
+        m_pPhaseScope = nullptr;
+        if (view) view->DestroyPlotWindow();
+        delete view;
+        break;
+    }
     case kSlotReverb: {
         TReverb* view = m_pReverb;
         m_pReverb = nullptr;
@@ -118,8 +126,6 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
             CAnalysisView* view = pointer;
             pointer = nullptr;
             delete view;
-        } else {
-            DestroyOtherUtilityWindow(slot);
         }
         break;
     }

@@ -18,6 +18,7 @@
 #include "utilities/CSELView.h"
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
+#include "app/LoggingPhaseScope.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
@@ -259,12 +260,10 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         int mode;
         bool running;
     } cases[] = {{"real time", 1, false}, {"post process while running and playing", 2, true}};
-    // A stand-in for an open utility window (the phase scope, whose toggle does not close it
-    // yet): the close of every utility window and their refresh show as its calls.
-    static int utilityStandIn = 0;
-    frame->m_pPhaseScope = reinterpret_cast<TPhaseScope*>(&utilityStandIn);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // An open utility window that logs its close.
+        frame->m_pPhaseScope = new LoggingPhaseScope(*frame);
         WriteAll(ConfigFile("steps.cfg"), "[Mode]\nOpMode=" + std::to_string(c.mode) + "\n");
         frame->m_bRunning = c.running;
         frame->m_bPlaybackRunning = c.running;
@@ -279,16 +278,14 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         Calls expected = {"out0.Close", "out0.Destroyed", "in0.Close", "StopAlarms", "StopAlarms"};
         // Every window closed; the settings re-applied, from a new input port on; the windows
         // the file marks open (the reader's defaults: the left spectrum) open again.
-        expected.insert(expected.end(), {"Spectrum 0 closed", "OnPhaseScope {70,80,400,400}"});
+        expected.insert(expected.end(), {"Spectrum 0 closed", "phase scope closed"});
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
-        expected.insert(expected.end(), {"RelayoutUtilityWindow 21", "UpdateBarMenuChecks",
-                                         "OpenSpectrumView 0 {0,0,1080,400}"});
-        expected.insert(expected.end(), {"RelayoutUtilityWindow 21"});
+        expected.insert(expected.end(), {"UpdateBarMenuChecks", "OpenSpectrumView 0 {0,0,1080,400}"});
         EXPECT_EQ(log.Calls(), expected);
+        EXPECT_EQ(frame->m_pPhaseScope, nullptr);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
         EXPECT_EQ(ConfigName(), "steps");
     }
-    frame->m_pPhaseScope = nullptr;
 }
 
 TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRectangles) {
@@ -340,9 +337,7 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         p.normalPosition = rect;
         placement += std::string(w.placementKey) + "=" + FormatWindowPlacement(p) + "\n";
     }
-    // The generator's, the single-value viewers', the Leq, THD-versus-frequency, RT-60,
-    // macro processor's, noise-figure, delay finder's, cSEL and alerts viewers' windows are real:
-    // they open at their rectangles.
+    // The utility windows are real: they open at their rectangles.
     constexpr int kGenerator = 10;
     constexpr int kFirstAnalysis = 11;
     constexpr int kLeq = 19;
@@ -351,11 +346,12 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     constexpr int kMacro = 22;
     constexpr int kNoiseFigure = 23;
     constexpr int kDelayFinder = 24;
+    constexpr int kPhaseScope = 25;
     constexpr int kCsel = 26;
     constexpr int kAlerts = 27;
     auto real = [&](int k) {
         return k == kGenerator || (k >= kFirstAnalysis && k <= kLeq) || k == kThdFreq || k == kReverb || k == kMacro ||
-               k == kNoiseFigure || k == kDelayFinder || k == kCsel || k == kAlerts;
+               k == kNoiseFigure || k == kDelayFinder || k == kPhaseScope || k == kCsel || k == kAlerts;
     };
     for (int k = 1; k < 28; ++k)
         if (!real(k))
@@ -395,6 +391,7 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
     ASSERT_NE(frame->m_pDelayFinder, nullptr);
     EXPECT_EQ(frame->m_pDelayFinder->pos(), QPoint(kDelayFinder * 10, kDelayFinder * 5 + 1));
+    ASSERT_NE(frame->m_pPhaseScope, nullptr);
     ASSERT_NE(frame->m_pCselView, nullptr);
     frame->OnLeq();
     ASSERT_NE(frame->m_pAlertsView, nullptr);
@@ -488,7 +485,8 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     for (const std::string& call : log.Calls())
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenTimeSeriesView {10,20,610,420}", "OpenSpectrumView 0 {30,40,630,440}",
-                             "OpenSurfaceView 1 {50,60,650,460}", "OnPhaseScope {120,130,320,330}"}));
+                             "OpenSurfaceView 1 {50,60,650,460}"}));
+    EXPECT_NE(frame->m_pPhaseScope, nullptr);
     ASSERT_NE(frame->m_pDelayFinder, nullptr);
     EXPECT_EQ(frame->m_pDelayFinder->pos(), QPoint(140, 150));
     ASSERT_NE(frame->m_pSigGen, nullptr);

@@ -216,16 +216,27 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
     EXPECT_EQ(Execute("[Stop Generator]"), kAck);
     EXPECT_FALSE(frame->IsSignalGeneratorRunning());
 
-    // The phase scope and the delay finder: their toggles are asked for while they are closed,
-    // never to close them. The delay finder opens with two channels only.
-    log.Clear();
+    // The phase scope and the delay finder open with two channels only: in mono every command
+    // answers and waits, and neither window opens.
     for (const char* text : {"[Open PhaseScope]", "[Close PhaseScope]", "[Open DelayFinder]", "[Close DelayFinder]"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Command(text).waitedMs, 500u);
     }
-    EXPECT_EQ(log.Starting("OnPhaseScope").size(), 1u);
+    EXPECT_EQ(frame->m_pPhaseScope, nullptr);
     EXPECT_EQ(frame->m_pDelayFinder, nullptr);
     frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    const struct {
+        const char* text;
+        bool open;
+    } scope[] = {{"[Open PhaseScope]", true}, {"[Open PhaseScope]", true}, {"[Close PhaseScope]", false},
+                 {"[Close PhaseScope]", false}};
+    for (const auto& s : scope) {
+        SCOPED_TRACE(s.text);
+        const Answer answer = Command(s.text);
+        EXPECT_EQ(answer.code, kAck);
+        EXPECT_EQ(answer.waitedMs, 500u);
+        EXPECT_EQ(frame->m_pPhaseScope != nullptr, s.open);
+    }
     EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);
     ASSERT_NE(frame->m_pDelayFinder, nullptr);
     EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);

@@ -24,8 +24,10 @@
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/PlacedWindow.h"
 #include "platform/ui/FrameWindow.h"
 #include "plots/TSpectraPlot.h"
+#include "utilities/TPhaseScope.h"
 #include "support/FakeTimerService.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -199,10 +201,12 @@ TEST_F(FrameWindowTest, LiveAutomationClientIsAskedAboutAndNoKeepsTheProgram) {
 
 TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtilities) {
     auto frame = StartedFrame();
-    StandInWindow phase({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
+    frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+    frame->OnPhaseScope();
+    ASSERT_NE(frame->m_pPhaseScope, nullptr);
+    platform::FindPlacedWindow(frame->m_pPhaseScope)->SetPlacement({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
     // The frame owns its views: this one goes with the main window.
     auto* spectrum = new StandInSpectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
-    frame->m_pPhaseScope = phase.As<TPhaseScope>();
     frame->m_pSpectraPlot[1] = spectrum;
     frame->m_pMacro = new TMacro;
     StandInWindow macroPlace({0, 1, {-1, -1}, {-1, -1}, {600, 600, 1000, 750}});
@@ -291,9 +295,12 @@ TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
     platform::FrameWindow* window = frame->MainWindow();
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdAppExit));
     EXPECT_TRUE(window->IsMenuItemEnabled(kCmdWindowCascade));
-    EXPECT_FALSE(window->IsMenuItemEnabled(kCmdPhaseScope));  // its window is not built yet
-    EXPECT_FALSE(frame->IsCommandEnabled(kCmdPhaseScope));
-    frame->OnCommand(kCmdPhaseScope);  // no handler: nothing happens
+    // Every menu command has its handler now: an edit command greys without a wave to edit,
+    // and an id without a handler is refused and does nothing.
+    EXPECT_FALSE(window->IsMenuItemEnabled(kCmdEditGainAdjust));
+    EXPECT_FALSE(frame->IsCommandEnabled(kCmdEditGainAdjust));
+    EXPECT_FALSE(frame->IsCommandEnabled(57999));
+    frame->OnCommand(57999);
 
     EXPECT_EQ(window->AcceleratorCommand("Ctrl+A"), 57780);
     EXPECT_EQ(window->AcceleratorCommand("Space"), 0);

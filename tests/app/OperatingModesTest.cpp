@@ -15,6 +15,7 @@
 #include "app/CToolbar.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
+#include "app/LoggingPhaseScope.h"
 #include "audio/CSigGen.h"
 #include "platform/ui/FrameWindow.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -40,17 +41,19 @@ public:
 
 class OperatingModesTest : public RecordingFrameFixture {
 protected:
-    // A stand-in for an open utility window (the phase scope): the frame's refresh of the
-    // utility windows shows in the log as its call.
+    // An open phase scope that logs its refresh: the frame's refresh of the utility windows
+    // shows in the log as its call.
     void SetUp() override {
         RecordingFrameFixture::SetUp();
-        frame->m_pPhaseScope = reinterpret_cast<TPhaseScope*>(&utilityStandIn);
+        frame->m_pPhaseScope = new LoggingPhaseScope(*frame);
     }
     void TearDown() override {
-        if (frame) frame->m_pPhaseScope = nullptr;
+        if (frame) {
+            delete frame->m_pPhaseScope;
+            frame->m_pPhaseScope = nullptr;
+        }
         RecordingFrameFixture::TearDown();
     }
-    int utilityStandIn = 0;
     // A real-time buffer as the current wave: a file-mode recording with frames in its working
     // file, read part-way, its energy summed so far.
     TWaveFile* HoldRealTimeBuffer() {
@@ -103,7 +106,7 @@ TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWh
         {kCmdPostProcess, kModePostProcess, {}, false, true},
         // Back to Real Time the wave is closed (and forgotten) first, which redraws the views
         // and the toolbar's file position, then the chain rebuilt and the utilities refreshed.
-        {kCmdRealTime, kModeRealTime, {"RelayoutUtilityWindow 21"}, true, true},
+        {kCmdRealTime, kModeRealTime, {"phase scope refreshed"}, true, true},
         // In Real Time mode the close drops the wave (none here) and refreshes the analysis.
         {kCmdRealTime, kModeRealTime, {}, true, false},
         {kCmdPostProcess, kModePostProcess, {}, false, true},
@@ -274,7 +277,7 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     log.onCall = [&](const std::string& call) {
         if (call == "Spectrum 1 closed")
             seen.push_back("peak hold " + std::to_string(frame->m_SpectrumOpts[0].PeakHold));
-        if (call == "RelayoutUtilityWindow 21")
+        if (call == "phase scope refreshed")
             seen.push_back(std::string("chain ") + (ChainRebuilt() && frame->m_Chain.Spectrum(1) ? "new" : "old"));
         if (call == "UpdateBarMenuChecks") seen.push_back("delay " + std::to_string(frame->m_FftSettings.DelaySamples));
         if (call == "UpdateBarMenuChecks")
@@ -296,7 +299,7 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
 
     EXPECT_EQ(log.Calls(),
               (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
-                     "Spectrum 1 closed", "RelayoutUtilityWindow 21", "UpdateBarMenuChecks"}));
+                     "Spectrum 1 closed", "phase scope refreshed", "UpdateBarMenuChecks"}));
     EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "averaging list 0", "window pane 580",
                            "generator channels 1"}));
     EXPECT_EQ(frame->m_pToolbar->AveragingList()->count(), 30);
@@ -384,7 +387,7 @@ TEST_F(OperatingModesTest, InputPortThatCannotBeMadeLeavesTheOtherStepsToRun) {
         MarkChain();
         log.Clear();
         frame->ApplySettings();
-        EXPECT_TRUE(log.Has("RelayoutUtilityWindow 21"));
+        EXPECT_TRUE(log.Has("phase scope refreshed"));
         EXPECT_TRUE(log.Has("UpdateBarMenuChecks"));
         EXPECT_TRUE(ChainRebuilt());
         EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 0);

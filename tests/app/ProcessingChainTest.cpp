@@ -12,6 +12,7 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/QtTestApp.h"
 #include "utilities/CDataView.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
@@ -165,6 +166,8 @@ protected:
         ChainFixture::TearDown();
     }
 
+    // The data views are widgets: the application comes first.
+    QApplication& app = testing_support::QtTestApp();
     RecordingSeries series;
     RecordingSpectra spectra[2];
     RecordingPhase phase[2];

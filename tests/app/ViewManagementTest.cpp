@@ -511,20 +511,22 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
 
 TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleCommands) {
     StandInLog log;
-    int phase = 0, unknown = 0;
+    int unknown = 0;
     frame->m_FftSettings.Format.Set(48000, 2, 2, false);  // the delay finder needs two channels
     frame->OnDelayFinder();
     TDelayFinder* delay = frame->m_pDelayFinder;
     ASSERT_NE(delay, nullptr);
-    frame->m_pPhaseScope = reinterpret_cast<TPhaseScope*>(&phase);
+    frame->OnPhaseScope();
+    TPhaseScope* phase = frame->m_pPhaseScope;
+    ASSERT_NE(phase, nullptr);
     std::string lines = CapturedDebugLines([&] {
         EXPECT_EQ(frame->OnClosingUtility(delay), 1);
-        EXPECT_EQ(frame->OnClosingUtility(&phase), 1);
+        EXPECT_EQ(frame->OnClosingUtility(phase), 1);
         EXPECT_EQ(frame->OnClosingUtility(&unknown), 1);
         EXPECT_EQ(frame->OnClosingUtility(nullptr), 1);
     });
     EXPECT_EQ(frame->m_pDelayFinder, nullptr);
-    EXPECT_EQ(log.Calls(), (Calls{"OnPhaseScope {70,80,400,400}"}));
+    EXPECT_EQ(frame->m_pPhaseScope, nullptr);
     std::size_t count = 0;
     for (std::size_t at = lines.find("Closing Utility\n"); at != std::string::npos; at = lines.find("Closing Utility\n", at + 1))
         ++count;
@@ -541,7 +543,6 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
     });
     EXPECT_EQ(frame->m_pSigGen, nullptr);
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
-    frame->m_pPhaseScope = nullptr;
 }
 
 TEST_F(ViewManagementTest, AColourChangeReachesEveryOpenView) {

@@ -1,0 +1,14 @@
+#pragma once
+// A phase scope without a window that shows the frame's calls to it in the stand-in log: its
+// refresh ("phase scope refreshed", without the mono shutdown) and its deletion ("phase scope
+// closed"). Tests that follow the order of a frame's steps keep one open.
+#include "app/CMainFrame.h"
+#include "app/StandInCalls.h"
+#include "utilities/TPhaseScope.h"
+
+class LoggingPhaseScope : public TPhaseScope {
+public:
+    explicit LoggingPhaseScope(CMainFrame& frame) : TPhaseScope(frame) {}
+    ~LoggingPhaseScope() override { NoteStandInCall("phase scope closed"); }
+    void RefreshPlot() override { NoteStandInCall("phase scope refreshed"); }
+};
