@@ -18,6 +18,7 @@
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
 #include "plots/TestPlotView.h"
+#include "wavedata/SharedUtilities.h"
 #include "plots/RecordingFrameActions.h"
 #include "platform/core/ClipboardService.h"
 
@@ -477,6 +478,23 @@ TEST_F(SurfaceCommandsTest, AZoomBoxOrButtonNarrowsTheSpanAndAskForARebuild) {
     qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotTopEdit))->setText("-10");
     EXPECT_EQ(options.PlotTop, -10.0f);
     EXPECT_TRUE(Called("RebuildSurfacePlot 0"));
+}
+
+TEST_F(SurfaceCommandsTest, StoppingPlaybackOrAPostProcessRunRewritesTheTimeLabels) {
+    auto view = OpenMenuView();
+    view->AddLiveSpectrum(1.0f, 61.0f);
+    const std::string newest = FormatSeconds(true, false, 61.0, 0);
+    CMainFrame frame;
+    frame.m_pSurfacePlot[0] = view.get();
+    view->m_pPlayBtn->SetPressed(1);
+    view->m_FirstTimeLabel = "";
+    frame.StopPlayback();
+    EXPECT_FALSE(view->m_pPlayBtn->IsLatched());
+    EXPECT_EQ(view->m_FirstTimeLabel, newest);
+    view->m_FirstTimeLabel = "";
+    frame.StopPostProcessing();
+    EXPECT_EQ(view->m_FirstTimeLabel, newest);
+    frame.m_pSurfacePlot[0] = nullptr;
 }
 
 }  // namespace
