@@ -101,8 +101,12 @@ TEST(TimeViewControls, TypingPlotTopSetsTheSpinBarAndTheStoredTop) {
         EXPECT_FLOAT_EQ(e.spin->step, c.step);
         ASSERT_EQ(e.spin->maximum.has_value(), c.maximum.has_value());
         ASSERT_EQ(e.spin->minimum.has_value(), c.minimum.has_value());
-        if (c.maximum) EXPECT_FLOAT_EQ(*e.spin->maximum, *c.maximum);
-        if (c.minimum) EXPECT_FLOAT_EQ(*e.spin->minimum, *c.minimum);
+        if (c.maximum) {
+            EXPECT_FLOAT_EQ(*e.spin->maximum, *c.maximum);
+        }
+        if (c.minimum) {
+            EXPECT_FLOAT_EQ(*e.spin->minimum, *c.minimum);
+        }
         EXPECT_FLOAT_EQ(*e.store, c.stored);
         EXPECT_EQ(e.replaceText, nullptr);
     }
