@@ -1225,6 +1225,11 @@ public:
     // The spectrum of the one block centred on `seconds`; the wave's position and the time
     // series' marker go to that time.
     void AnalyzeBlockAtTime(float seconds) override;
+    void ShowSegmentInTimeSeries(float start, float end) override;  // audio/MainFramePlayback.cpp
+    void ShowBlockInTimeSeries(float seconds) override;
+    void OpenOrActivateTimeSeries();
+    // Every view's Play button released; the time views' labels rewritten (a playback ended).
+    void ReleasePlayButtons();
     // The channel's spectrum view brought to the front, or opened.
     void ActivateOrOpenSpectrumView(int channel);
     // Each non-null block filled with its channel's frames from `position` (less the channel's

@@ -11,6 +11,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
+#include "app/CToolBtn.h"
+#include "platform/core/UserHooks.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
@@ -200,6 +202,7 @@ void CMainFrame::StopPlayback() {
         m_Device.m_PSoundOut = nullptr;
     }
     if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
+    ReleasePlayButtons();
     delete m_pPlaybackWave;
     m_pPlaybackWave = nullptr;
     // Only a recorder playback set the running flag; an acquisition keeps running.
@@ -210,6 +213,58 @@ void CMainFrame::StopPlayback() {
     }
     if (m_pStatusbar) m_pStatusbar->Refresh(1);
     m_bRemoteRunRequest = 0;
+}
+
+void CMainFrame::ReleasePlayButtons() {
+    if (m_pSeriesPlot && m_pSeriesPlot->m_pPlayBtn) m_pSeriesPlot->m_pPlayBtn->SetPressed(0);
+    for (int c = 0; c < 2; ++c) {
+        if (TSpectrogram* view = m_pSpectrogram[c]) {
+            if (view->m_pPlayBtn) view->m_pPlayBtn->SetPressed(0);
+            view->UpdateTimeAxisLabels();
+        }
+        if (TSurfacePlot* view = m_pSurfacePlot[c]) {
+            if (view->m_pPlayBtn) view->m_pPlayBtn->SetPressed(0);
+            view->UpdateTimeAxisLabels();
+        }
+    }
+}
+
+void CMainFrame::ShowSegmentInTimeSeries(float start, float end) {
+    if (!m_pWaveFile) return;
+    start = std::max(0.0f, start);
+    end = std::max(0.0f, end);
+    if (start == end) {
+        platform::ShowErrorMessage("You must first select a time segment.");
+        return;
+    }
+    if (start > end) {
+        ShowBlockInTimeSeries(start);
+        return;
+    }
+    platform::WaitCursor wait;
+    OpenOrActivateTimeSeries();
+    if (!m_pSeriesPlot) return;
+    m_pSeriesPlot->SetTimeSpan(start, end);
+    m_pSeriesPlot->RefreshPlot();
+}
+
+void CMainFrame::ShowBlockInTimeSeries(float seconds) {
+    if (!m_pWaveFile) return;
+    const float rate = float(m_pWaveFile->m_Format.SamplingRate);
+    if (rate <= 0.0f) return;
+    platform::WaitCursor wait;
+    OpenOrActivateTimeSeries();
+    if (!m_pSeriesPlot) return;
+    // One analysis block, centred on the time where the wave allows.
+    const float block = float(TProcessingChain::BlockFrames(m_FftSettings)) / rate;
+    const float start = std::max(0.0f, std::max(0.0f, seconds) - block / 2.0f);
+    m_pSeriesPlot->SetTimeSpan(start, start + block);
+    m_pSeriesPlot->RefreshPlot();
+}
+
+void CMainFrame::OpenOrActivateTimeSeries() {
+    if (m_pSeriesPlot) ActivateTimeSeriesView();
+    else OpenTimeSeriesView();
 }
 
 void CMainFrame::OnPlaybackCursorTimer() {

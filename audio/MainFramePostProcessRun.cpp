@@ -146,8 +146,10 @@ void CMainFrame::StopPostProcessing() {
     UpdateTransportButtons();
     if (m_pStatusbar) m_pStatusbar->Refresh(2);
     ShowViewLogos();
-    // The spectrogram's time axis shows the times of the whole run.
+    // The time views' axes show the times of the whole run.
     for (TSpectrogram* view : m_pSpectrogram)
+        if (view) view->UpdateTimeAxisLabels();
+    for (TSurfacePlot* view : m_pSurfacePlot)
         if (view) view->UpdateTimeAxisLabels();
 
     // Logging ends with the run but stays enabled for the next one.

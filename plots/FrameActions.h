@@ -67,6 +67,11 @@ public:
     virtual void ComputeCumulativeSel(float start, float end) = 0;
     virtual void ExportPeakValues(unsigned channel, float start, float end) = 0;
     virtual void AnalyzeBlockAtTime(float seconds) = 0;
+    // The time-series view opened or brought forward on [start, end) seconds of the wave; equal
+    // ends are refused with a message, a start after the end shows the block at the start.
+    virtual void ShowSegmentInTimeSeries(float start, float end) = 0;
+    // The time-series view on the one analysis block centred on `seconds` (a double click).
+    virtual void ShowBlockInTimeSeries(float seconds) = 0;
 
     // ---- the spectrum view's menu (channel: the clicked one)
     virtual void ComputeCepstrum(unsigned channel) = 0;

@@ -13,6 +13,7 @@
 #include "plots/FrameActions.h"
 #include "plots/SeriesAxes.h"
 #include "plots/TSeriesPlot.h"
+#include "plots/TimeViewWindow.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "utilities/CDataView.h"
 #include "wavedata/CalibrationSettings.h"
@@ -34,17 +35,6 @@ void Line(Canvas& dc, int x0, int y0, int x1, int y1) {
     dc.LineTo(x1, y1);
 }
 
-// Inverts the pixels of [left, right) x [top, bottom).
-void InvertRect(Canvas& dc, const PixelRect& r) {
-    if (r.IsEmpty()) return;
-    dc.Save();
-    dc.SetDrawMode(platform::DrawMode::Invert);
-    dc.SetPen(platform::Pen{0, 1, platform::PenStyle::Null});
-    dc.SetBrush(platform::Brush::Solid(0));
-    // Without a pen the fill stops one pixel short of the right and bottom edges.
-    dc.Rectangle(PixelRect{r.left, r.top, r.right + 1, r.bottom + 1});
-    dc.Restore();
-}
 
 uint32_t TextColour(const Canvas&, bool printing) {
     return printing ? kBlack : platform::SystemColour(platform::SystemColourRole::ButtonText);
@@ -276,7 +266,7 @@ void TSeriesPlot::DrawPositionMarker(Canvas& dc, const PixelRect& pane, const Pi
     const int c = TimeToColumn(m_MarkerTime);
     const int x = pane.left + c;
     if (c >= 0 && x >= 0) {
-        InvertRect(dc, PixelRect{x - 1, pane.top, x + 1, pane.bottom});
+        InvertBand(dc, PixelRect{x - 1, pane.top, x + 1, pane.bottom});
         m_DrawnMarkerTime = m_MarkerTime;
     } else {
         m_DrawnMarkerTime = kNoMarker;
@@ -287,7 +277,7 @@ bool TSeriesPlot::InvertMarker(Canvas& dc, double t) {
     const int c = TimeToColumn(t);
     if (c < 0) return false;
     const int x = m_PlotArea.left + c;
-    for (const PixelRect& pane : Panes()) InvertRect(dc, PixelRect{x - 1, pane.top, x + 1, pane.bottom});
+    for (const PixelRect& pane : Panes()) InvertBand(dc, PixelRect{x - 1, pane.top, x + 1, pane.bottom});
     return true;
 }
 
@@ -309,7 +299,7 @@ void TSeriesPlot::DrawSelection(Canvas& dc, const PixelRect& update) {
     if (IsXYMode() || m_bZoomMode || !update.Intersects(m_PlotArea) || m_MarkedRect.IsEmpty()) return;
     const int left = std::min(m_MarkedRect.left, m_MarkedRect.right);
     const int right = std::max(m_MarkedRect.left, m_MarkedRect.right);
-    for (const PixelRect& pane : Panes()) InvertRect(dc, PixelRect{left, pane.top, right, pane.bottom});
+    for (const PixelRect& pane : Panes()) InvertBand(dc, PixelRect{left, pane.top, right, pane.bottom});
     m_DrawnSelection = PixelRect{left, m_PlotArea.top, right, m_PlotArea.bottom};
 }
 

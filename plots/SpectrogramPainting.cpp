@@ -73,6 +73,7 @@ void TSpectrogram::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
         DrawPaneTitle(dc, 1, update);
         BlitPaneBitmap(dc, m_PaneBitmap2, PaneRect(1), update);
     }
+    if (!m_bPrinting) PaintSelection(dc, update);
     DrawWatermark(dc, m_WatermarkRect, update);
 }
 

@@ -1,5 +1,6 @@
 #include "plots/SpectrogramScale.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "plots/FormatScaleLabel.h"
@@ -95,6 +96,36 @@ std::optional<int> SpectrogramLevelScale::ColorIndex(float level) const {
     if (!(index > 0.0f)) return 0;
     if (index >= n) return m_Count - 1;
     return int(index);
+}
+
+double SpectrogramLevelScale::LevelOfColorIndex(int index) const {
+    if (index < 0 || index >= m_Count) index = 0;
+    const double share = m_Count > 0 ? double(index) / m_Count : 0.0;  // a table without colours reads the lowest
+    if (m_Type == 1) return share * m_Range + m_Top - m_Range;
+    if (m_Type == 0) return share * m_Top;
+    if (m_Type != 2) return -999.0;
+    float lb, lt, bottom, top;
+    if (!LogSpan(lb, lt, bottom, top)) return 0.0;
+    return std::pow(10.0, (share * (double(lt) - lb) + lb) / 10.0);
+}
+
+SpectrogramLevelScale::BarPoint SpectrogramLevelScale::BarPosition(double level, const platform::PixelRect& plot,
+                                                                   bool deltaMode) const {
+    const int plotTop = plot.top, plotRight = plot.right, plotBottom = plot.bottom;
+    const int x = plotRight + 19;
+    const double height = double(plotBottom) - plotTop;
+    if (deltaMode) return {x, plotTop + (plotBottom - plotTop) / 2};
+    double share = 0.0;
+    if (m_Type == 2) {
+        float lb, lt, bottom, top;
+        if (!LogSpan(lb, lt, bottom, top)) return {plotRight, plotTop};
+        share = (10.0 * std::log10(std::clamp(level, double(bottom), double(top))) - lb) / (double(lt) - lb);
+    } else {
+        const double top = m_Top, bottom = m_Type == 1 ? double(m_Top) - m_Range : 0.0;
+        if (top - bottom <= 0.0) return {plotRight, plotTop};
+        share = (std::clamp(level, bottom, top) - bottom) / (top - bottom);
+    }
+    return {x, int(plotBottom - share * height)};
 }
 
 std::optional<std::vector<AxisLabel>> SpectrogramLevelScale::Labels(int height, int gap) const {

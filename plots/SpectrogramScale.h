@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/PixelRect.h"
 #include "plots/FrequencyLabels.h"
 
 struct SpectrogramPlotSettings;
@@ -34,6 +35,18 @@ public:
     // closer than `gap` pixels on the logarithmic scale lose their text. Without a usable span
     // (linear top or dB range not above 0) none is the answer and the caller keeps its labels.
     std::optional<std::vector<AxisLabel>> Labels(int height, int gap) const;
+    // The level a colour index stands for (an index outside the table counts as 0): dB
+    // index × range / count + top − range; linear index × top / count; log magnitude 10 to the
+    // index's share of the span in dB (0 without a span); −999 on any other scale.
+    double LevelOfColorIndex(int index) const;
+    // Where `level` stands on the colour bar beside a plot (l, t, r, b): x = r + 19, y from the
+    // bottom up by the level's share of the scale, kept within the scale and truncated; in delta
+    // mode y is the middle of the bar. Without a span the point is (r, t).
+    struct BarPoint {
+        int x = 0;
+        int y = 0;
+    };
+    BarPoint BarPosition(double level, const platform::PixelRect& plot, bool deltaMode) const;
 
 private:
     // Bottom and top of the logarithmic scale in dB (10 log10), and whether the span is usable.

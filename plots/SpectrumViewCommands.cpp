@@ -34,6 +34,7 @@
 #include "plots/TOverlaySourceSelectDialog.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/TimeViewWindow.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 #include "utilities/CDataView.h"
@@ -42,14 +43,6 @@ namespace {
 
 SpinSettings SpinOf(const TLimitScroll* spin) {
     return SpinSettings{spin->GetFormat(), spin->m_Mode, spin->m_Step, spin->m_Maximum, spin->m_Minimum};
-}
-
-void ApplySpinSettings(TLimitScroll* spin, const SpinSettings& s) {
-    spin->SetFormat(s.format);
-    spin->m_Mode = s.mode;
-    spin->m_Step = s.step;
-    spin->m_Maximum = s.maximum;
-    spin->m_Minimum = s.minimum;
 }
 
 bool SetText(platform::ClipboardService* clipboard, const char* format, const std::string& text) {

@@ -10,7 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
-#include "plots/SurfaceControls.h"
+#include "plots/TimeViewWindow.h"
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
 
@@ -62,6 +62,7 @@ void TSurfacePlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
         DrawPlotTitle(dc, lower, m_pSpectrum2 ? m_pSpectrum2->m_Name : "", update);
         BlitPaneBitmap(dc, m_RowBitmap2, lower, update);
     }
+    if (!m_bPrinting) DrawSelection(dc, update);
     DrawWatermark(dc, m_WatermarkRect, update);
 }
 
@@ -69,15 +70,7 @@ void TSurfacePlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& upda
     if (m_bPrinting || update.top > m_ControlStripHeight) return;
     TPlotBase::PaintControlStrip(dc, flag, update);
     if (!m_pSettings || !m_pSettings->ShowToolbar) return;
-    // The fields' captions, right-aligned 3 pixels left of each field.
-    BeginText(dc, m_ReadoutFont, false);
-    dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-    for (const StripControlPlace& p : LayoutSurfaceStrip(m_ControlStripHeight)) {
-        if (p.id != kPlotTopEdit && p.id != kPlotRangeEdit) continue;
-        const char* caption = p.id == kPlotTopEdit ? "Plot Top" : m_Scaling.AmpScaleType == 2 ? "Plot Bottom:" : "Plot Range:";
-        dc.TextOut(p.rect.left - 3, p.rect.top + m_ReadoutFontHeight / 2 - 4, caption);
-    }
-    dc.Restore();
+    DrawScaleCaptions(dc, m_ReadoutFont, m_ReadoutFontHeight, m_ControlStripHeight, m_Scaling.AmpScaleType);
 }
 
 void TSurfacePlot::DrawColorBar(Canvas& dc, const PixelRect& update) {

@@ -1,6 +1,8 @@
 #include "plots/TSpectrogram.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -8,6 +10,8 @@
 #include <cstring>
 
 #include "analysis/TSpectralData.h"
+#include "app/CToolBtn.h"
+#include "app/TLimitScroll.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
@@ -18,6 +22,7 @@
 #include "plots/MarkerSettings.h"
 #include "plots/SpectrogramLines.h"
 #include "plots/SpectrogramPlotSettings.h"
+#include "plots/StripButtons.h"
 #include "wavedata/SharedUtilities.h"
 
 using platform::Canvas;
@@ -61,9 +66,50 @@ long long WallSecond() {
 
 }  // namespace
 
-TSpectrogram::TSpectrogram() { m_Colors = SpectrogramColorTable(SpectrogramPlotSettings{}); }
+namespace {
 
-TSpectrogram::~TSpectrogram() = default;
+constexpr int kTopMargin = 50;
+constexpr int kTopMarginWithoutStrip = 20;
+constexpr int kToggleSize = 10;
+
+// In the order of the view's button members.
+constexpr StripButtonSpec kToolButtons[] = {
+    {TSpectrogram::kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along frequency axis"},
+    {TSpectrogram::kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show full frequency span"},
+    {TSpectrogram::kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x"},
+    {TSpectrogram::kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x"},
+    {TSpectrogram::kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing"},
+    {TSpectrogram::kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Playback currently selected time segment"},
+    {TSpectrogram::kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment"},
+    {TSpectrogram::kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional spectrogram display options"},
+    {TSpectrogram::kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale Spectrogram"},
+};
+
+}  // namespace
+
+TSpectrogram::TSpectrogram() {
+    m_Colors = SpectrogramColorTable(SpectrogramPlotSettings{});
+    m_XBoxWidth = 78;
+    m_YBoxWidth = 78;
+}
+
+TSpectrogram::~TSpectrogram() {
+    // The children go before the view, so that none of them reaches it once it is gone; they
+    // are gone already when the window went first.
+    if (!Window()) return;
+    for (QWidget* w : StripControls()) delete w;
+    delete m_pToggleBtn;
+}
+
+std::vector<QWidget*> TSpectrogram::StripControls() const {
+    std::vector<QWidget*> controls;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pZoomInBtn, m_pZoomFullBtn, m_pZoom2XInBtn, m_pZoom2XOutBtn,
+                                                      m_pSelectBtn, m_pPlayBtn, m_pFilterBtn, m_pOptionsBtn,
+                                                      m_pAutoScaleBtn, m_Fields.top, m_Fields.topSpin, m_Fields.range,
+                                                      m_Fields.rangeSpin})
+        if (w) controls.push_back(w);
+    return controls;
+}
 
 // ---- spans, maps and labels
 
@@ -194,6 +240,19 @@ void TSpectrogram::OnCreatePlot() {
     m_LineWidth = kLineWidth;
     m_WritePos = 0;
     BuildPalette();
+    if (QWidget* parent = Window(); parent && !m_pSelectBtn) {
+        const QFont font = platform::ResolveFont(m_ReadoutFont);
+        CToolBtn** const buttons[] = {&m_pZoomInBtn, &m_pZoomFullBtn, &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pSelectBtn,
+                                      &m_pPlayBtn,   &m_pFilterBtn,   &m_pOptionsBtn,  &m_pAutoScaleBtn};
+        MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
+        m_Fields = MakeScaleFields(parent, font, [this](int id) {
+            if (id == kPlotTopEdit) OnPlotTopChange();
+            else OnPlotRangeChange();
+        });
+        ApplyScaleFields(true);
+        for (QWidget* w : StripControls()) w->setVisible(m_pSettings && m_pSettings->ShowToolbar);
+        m_pToggleBtn = MakeStripToggle(parent, font, [this] { OnToggleControls(); });
+    }
     if (platform::PlotWindow* w = Window()) {
         m_pRebuildTimer = std::make_unique<QTimer>();
         m_pRebuildTimer->setSingleShot(true);
@@ -211,8 +270,11 @@ platform::ScreenSize TSpectrogram::MinimumClientSize() const {
     const int plotHeight = std::max(metrics.horizontalAdvance(QStringLiteral("Frequency (Hz)")) + 8,
                                     panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
     const int plotWidth = 6 * (metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4);
-    return {m_LeftMargin + plotWidth + std::max(m_RightMargin, ColorBarMargin()),
-            m_TopMargin + plotHeight + std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2)};
+    int width = m_LeftMargin + plotWidth + std::max(m_RightMargin, ColorBarMargin());
+    // A shown strip keeps its controls and captions inside the window.
+    if (m_pSettings && m_pSettings->ShowToolbar)
+        for (const StripControlPlace& p : LayoutTimeViewStrip(kStripHeight)) width = std::max(width, p.rect.right + 4);
+    return {width, m_TopMargin + plotHeight + std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2)};
 }
 
 int TSpectrogram::ColorBarMargin() const {
@@ -232,6 +294,15 @@ void TSpectrogram::RefreshPlot() {
     if (m_pSettings) ShowControls(m_pSettings->ShowToolbar != 0);
     PlaceWatermark();
     SetPaneLayout(m_pSpectrum && m_pSpectrum2 ? 2 : 1);
+    ApplyScaleFields(false);
+    if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(0);
+    if (m_pSelectBtn) {
+        m_pSelectBtn->SetPressed(0);
+        m_pSelectBtn->SetGrey(false);
+    }
+    m_bZoomMode = 0;
+    if (m_pPlayBtn) m_pPlayBtn->SetGrey(true);
+    if (m_pFilterBtn) m_pFilterBtn->SetGrey(true);
     m_RightMargin = std::max(m_RightMargin, ColorBarMargin());
     // Below the plot: the time or frequency labels, and the axis title under them.
     m_BottomMargin = std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2);
@@ -239,8 +310,14 @@ void TSpectrogram::RefreshPlot() {
     ClearSelection();
     PlaceWatermark();
     const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
+    if (m_pToggleBtn) {
+        const PixelRect client = GetClientRect();
+        m_pToggleBtn->setGeometry(client.left + 4, client.top + m_ControlStripHeight + 4, kToggleSize, kToggleSize);
+        m_pToggleBtn->setText(m_pSettings && m_pSettings->ShowToolbar ? QStringLiteral("-") : QStringLiteral("+"));
+    }
     m_XFormat = alongX ? 201 : 2;
     m_YFormat = alongX ? 2 : 201;
+    LayoutControls();
     BuildPalette();
     CreatePaneBitmaps();
     m_History.Resize(std::size_t(std::max(0, TimeSide())));
@@ -275,6 +352,20 @@ void TSpectrogram::SetSpectralData(TSpectralData* main, TSpectralData* second) {
 
 void TSpectrogram::ShowControls(bool show) {
     if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
+    m_ControlStripHeight = show ? kStripHeight : 0;
+    m_TopMargin = show ? kTopMargin : kTopMarginWithoutStrip;
+    for (QWidget* w : StripControls()) w->setVisible(show);
+    if (show) LayoutControls();
+    RefreshPlot();  // nothing when the refresh itself is the caller
+}
+
+void TSpectrogram::ApplyScaleFields(bool creating) {
+    if (!m_Fields.top || !m_pSettings) return;
+    const TimeViewFieldSettings f =
+        TimeViewAmplitudeFields(m_Scaling.AmpScaleType, m_pSettings->PlotTop, m_pSettings->PlotRange, creating);
+    const bool rewrite = creating || m_Scaling.AmpScaleType == 2 ||
+                         ReadLimitScrollValue(m_Fields.top->text().toStdString()) != m_pSettings->PlotTop;
+    ShowScaleFields(m_Fields, f, rewrite);
 }
 
 // ---- history

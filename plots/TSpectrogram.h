@@ -23,8 +23,13 @@
 #include "plots/SpectrogramHistory.h"
 #include "plots/SpectrogramScale.h"
 #include "plots/TPlotBase.h"
+#include "plots/TimeViewWindow.h"
 
+class CToolBtn;
+class QLineEdit;
+class QPushButton;
 class QTimer;
+class TLimitScroll;
 class TSpectralData;
 struct MarkerSettings;
 struct SpectrogramPlotSettings;
@@ -35,6 +40,13 @@ public:
     static constexpr int kRebuildTimer = 111;
     static constexpr int kRebuildDelayMs = 500;
     static constexpr int kMaxPaneSide = 3000;
+    // Control ids of the strip.
+    static constexpr int kZoomInButton = 401, kZoomFullButton = 402, kZoom2xInButton = 403, kZoom2xOutButton = 404;
+    static constexpr int kSelectButton = 410, kPlayButton = 411, kFilterButton = 412, kOptionsButton = 420;
+    static constexpr int kPlotTopEdit = 450, kPlotTopSpin = 451, kPlotRangeEdit = 452, kPlotRangeSpin = 453;
+    static constexpr int kAutoScaleButton = 480, kToggleButton = 1410;
+    static constexpr int kStripHeight = 30;
+    static constexpr int kHelpTopic = 160;
 
     TSpectrogram();
     ~TSpectrogram() override;
@@ -72,8 +84,70 @@ public:
     void DrawSpectrumColumn(int column, TSpectralData* main, TSpectralData* second);
     // The newest and oldest stamp of the history as the time axis's end labels, repainted.
     void UpdateTimeAxisLabels();
-    // Stores whether the control strip is shown.
+    // Shows or hides the control strip (storing ShowToolbar): shown, 30 pixels high above a top
+    // margin of 50; hidden, only the "+" button stays and the top margin is 20. Then a refresh.
     void ShowControls(bool show);
+    // Places the strip's controls (only while the strip is shown) and releases latched buttons.
+    void LayoutControls();
+    void PaintControlStrip(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
+    void UpdateColors() override;
+    // The fields' change handlers (ignored while the view writes them itself).
+    void OnPlotTopChange();
+    void OnPlotRangeChange();
+    // Plot Top and Plot Range round the levels of the history (button 480, command 820).
+    void OnAutoscale();
+    void OnToggleControls();
+    // The strip's buttons and the menus' commands (control and command ids).
+    void OnCommand(int id);
+
+    // ---- selection, zoom and readouts
+    bool CanCut() override;
+    bool CanCopy() override;
+    bool HasMarkedRect() override;
+    bool CanPlaySelection() override;
+    void ClearSelection() override;
+    // Mouse mode 0 ends a marking as the selection, 1 a zoom box as the frequency span.
+    void ZoomToRect(const platform::PixelRect& rect) override;
+    // The selection's start and end in seconds of the history's elapsed times (both 0 without
+    // one). With overlapped scrolling a band across the write position is refused with a
+    // message and its times are returned as they are (start > end).
+    void GetSelectedSampleRange(float* start, float* end) override;
+    double GetXValueAt(int x, int y) override;
+    double GetYValueAt(int x, int y) override;
+    int GetHarmonicCount(int x, int y) override;
+    void GetHarmonicPosition(QPoint& point, int k, int x, int y) override;
+    void GetUpperSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y) override;
+    void GetLowerSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y) override;
+    void OnPlotMouseMove(unsigned flags, int x, int y) override;
+    void OnLButtonDown(unsigned flags, int x, int y) override;
+    void OnLButtonUp(unsigned flags, int x, int y) override;
+    void OnRButtonDown(unsigned flags, int x, int y) override;
+    void OnLButtonDblClk(unsigned flags, int x, int y) override;
+    void OnSelect();
+    void OnZoomIn();
+    // 402, 403, 404: the visible bins changed by the zoom buttons.
+    void OnZoomButton(int id);
+    void OnPlaySelection();
+    void OnFilterSelection();
+    void FinishSelection(const platform::PixelRect& rect);
+    void ZoomToFrequencyBox(const platform::PixelRect& rect);
+    // Inverts the selection bands when the update meets the plot area.
+    void PaintSelection(platform::Canvas& dc, const platform::PixelRect& update);
+    // The elapsed or stamp time of history record `index` (kept within the history; 0 without).
+    double GetColumnElapsedTime(int index) const;
+    double GetColumnStampTime(int index) const;
+    // The first frequency-map index whose span holds `hz`; -999 when none does.
+    int FrequencyToRow(double hz) const;
+    // The level of the pixel under a point, read from its colour; -999.9 outside the panes.
+    double GetLevelAt(int x, int y);
+    SpectrogramLevelScale::BarPoint LevelToBarPosition(double level) const;
+    // The circle, frequency, level, number and time written on screen and into the pane's
+    // picture at (x, y); the number counts every annotation of the program's spectrograms.
+    void Annotate(int pane, int x, int y, double time, double frequency, double level);
+    // The right-button menu, its items enabled as the selection allows.
+    std::vector<TimeViewMenuItem> ContextMenu();
+    // Tracks a menu; tests replace it to choose an item.
+    virtual int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint at);
     // Adds `seconds` to every record's times (when input stops); the time range stays.
     void ShiftHistoryTimes(double seconds);
     // Rebuild timer: asks the frame to rebuild the picture over the history's time range.
@@ -123,7 +197,38 @@ public:
     uint8_t m_bCreating = 0;
     uint8_t m_bRefreshing = 0;
 
+    // ---- selection, zoom and the level indicator
+    int m_MouseMode = 0;  // 0 marking a time segment, 1 a frequency zoom box
+    platform::PixelRect m_SelectionRect, m_SelectionRect2;
+    platform::PixelRect m_DrawnSelection, m_DrawnSelection2;
+    LevelIndicator m_Indicator;
+    double m_DeltaAnchorLevel = 0.0;
+    // The program run's annotation count, shared by every spectrogram view.
+    static int s_AnnotationCount;
+
+    // ---- the strip's controls (owned by the window; null until OnCreatePlot and without one)
+    CToolBtn* m_pZoomInBtn = nullptr;
+    CToolBtn* m_pZoomFullBtn = nullptr;
+    CToolBtn* m_pZoom2XInBtn = nullptr;
+    CToolBtn* m_pZoom2XOutBtn = nullptr;
+    CToolBtn* m_pSelectBtn = nullptr;
+    CToolBtn* m_pPlayBtn = nullptr;
+    CToolBtn* m_pFilterBtn = nullptr;
+    CToolBtn* m_pOptionsBtn = nullptr;
+    CToolBtn* m_pAutoScaleBtn = nullptr;
+    ScaleFields m_Fields;
+    QPushButton* m_pToggleBtn = nullptr;
+
 private:
+    std::vector<QWidget*> StripControls() const;
+    void ApplyScaleFields(bool creating);
+    // After a scale change: the level labels and the colour bar, and outside a run a refresh and
+    // a rebuild.
+    void ScaleChanged();
+    // The frequency under a point along the frequency axis (0 outside the map).
+    double FrequencyAt(int x, int y);
+    // The pane index (0, 1) holding a point, -1 for none.
+    int PaneAt(int x, int y) const;
     // The line of `spectrum` into `bitmap` at the write position (after the scroll), then the
     // image to its pane on screen.
     void DrawLiveLine(QImage& bitmap, TSpectralData* spectrum, const platform::PixelRect& pane);

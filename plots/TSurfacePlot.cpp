@@ -20,7 +20,7 @@
 #include "plots/LimitScrollStep.h"
 #include "plots/PhaseScales.h"
 #include "plots/StripButtons.h"
-#include "plots/SurfaceControls.h"
+#include "plots/TimeViewControls.h"
 #include "plots/SurfacePlotSettings.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -45,19 +45,6 @@ constexpr StripButtonSpec kToolButtons[] = {
     {TSurfacePlot::kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x"},
     {TSurfacePlot::kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale 3-D Surface"},
 };
-
-void Place(QWidget* widget, const platform::ScreenRect& r) {
-    TPlotBase::PlaceChild(widget, PixelRect{r.left, r.top, r.right, r.bottom});
-}
-
-void ApplySpin(TLimitScroll* spin, const SpinSettings& s) {
-    if (!spin) return;
-    if (s.format) spin->SetFormat(s.format);
-    spin->m_Mode = s.mode;
-    spin->m_Step = s.step;
-    spin->m_Maximum = s.maximum;
-    spin->m_Minimum = s.minimum;
-}
 
 }  // namespace
 
@@ -106,24 +93,17 @@ void TSurfacePlot::OnCreatePlot() {
         CToolBtn** const buttons[] = {&m_pSelectBtn,  &m_pPlayBtn,     &m_pFilterBtn,    &m_pOptionsBtn,  &m_pZoomInBtn,
                                 &m_pZoomFullBtn, &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pAutoScaleBtn};
         MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
-        m_pTopEdit = new QLineEdit(parent);
-        m_pTopEdit->setObjectName(QString::number(kPlotTopEdit));
-        m_pTopEdit->setFont(font);
-        m_pTopSpin = new TLimitScroll(parent, kPlotTopSpin, m_pTopEdit, 300.0f, -300.0f, 5.0f);
-        m_pRangeEdit = new QLineEdit(parent);
-        m_pRangeEdit->setObjectName(QString::number(kPlotRangeEdit));
-        m_pRangeEdit->setFont(font);
-        m_pRangeSpin = new TLimitScroll(parent, kPlotRangeSpin, m_pRangeEdit, 200.0f, -200.0f, 5.0f);
+        const ScaleFields fields = MakeScaleFields(parent, font, [this](int id) {
+            if (id == kPlotTopEdit) OnPlotTopChange();
+            else OnPlotRangeChange();
+        });
+        m_pTopEdit = fields.top;
+        m_pTopSpin = fields.topSpin;
+        m_pRangeEdit = fields.range;
+        m_pRangeSpin = fields.rangeSpin;
         ApplyAmplitudeFields(true);
         for (QWidget* w : StripControls()) w->setVisible(m_pSettings && m_pSettings->ShowToolbar);
-
-        m_pToggleBtn = new QPushButton(QStringLiteral("+"), parent);
-        m_pToggleBtn->setObjectName(QString::number(kToggleButton));
-        m_pToggleBtn->setFlat(true);
-        m_pToggleBtn->setFont(font);
-        m_pToggleBtn->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(m_pToggleBtn, &QPushButton::clicked, parent, [this] { OnCommand(kToggleButton); });
-        m_pToggleBtn->show();
+        m_pToggleBtn = MakeStripToggle(parent, font, [this] { OnCommand(kToggleButton); });
 
         m_pRebuildTimer = new QTimer(parent);
         m_pRebuildTimer->setObjectName(QString::number(kRebuildTimer));
@@ -139,16 +119,11 @@ void TSurfacePlot::OnCreatePlot() {
 
 void TSurfacePlot::ApplyAmplitudeFields(bool creating) {
     if (!m_pTopEdit || !m_pRangeEdit || !m_pSettings) return;
-    const SurfaceFieldSettings f =
-        SurfaceAmplitudeFields(m_Scaling.AmpScaleType, m_pSettings->PlotTop, m_pSettings->PlotRange, creating);
+    const TimeViewFieldSettings f =
+        TimeViewAmplitudeFields(m_Scaling.AmpScaleType, m_pSettings->PlotTop, m_pSettings->PlotRange, creating);
     const bool logScale = m_Scaling.AmpScaleType == 2;
-    if (creating || logScale || ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != m_pSettings->PlotTop)
-        m_pTopEdit->setText(platform::ToQString(f.topText));
-    if (f.topSpin) ApplySpin(m_pTopSpin, *f.topSpin);
-    m_pRangeEdit->setText(platform::ToQString(f.rangeText));
-    m_pRangeEdit->setEnabled(f.rangeEnabled);
-    if (m_pRangeSpin) m_pRangeSpin->setEnabled(f.rangeEnabled);
-    if (f.rangeSpin) ApplySpin(m_pRangeSpin, *f.rangeSpin);
+    ShowScaleFields(Fields(), f,
+                    creating || logScale || ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != m_pSettings->PlotTop);
 }
 
 // ---- refresh, controls and resizing
@@ -201,15 +176,7 @@ void TSurfacePlot::ShowControls(bool show) {
 
 void TSurfacePlot::LayoutControls() {
     if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
-    for (const StripControlPlace& p : LayoutSurfaceStrip(m_ControlStripHeight)) {
-        QWidget* control = ChildControl(p.id);
-        Place(control, p.rect);
-        if (control) control->update();
-    }
-    for (CToolBtn* latched : {m_pZoomInBtn, m_pSelectBtn, m_pPlayBtn, m_pFilterBtn})
-        if (latched && latched->IsLatched()) latched->SetPressed(0);
-    m_bZoomMode = 0;
-    InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
+    PlaceTimeViewStrip(*this, m_ControlStripHeight, {m_pZoomInBtn, m_pSelectBtn, m_pPlayBtn, m_pFilterBtn});
 }
 
 void TSurfacePlot::OnSize(int type, int cx, int cy) {
@@ -239,7 +206,7 @@ void TSurfacePlot::OnCommand(int id) {
         break;
     case kAutoScaleButton:
     case kAutoscaleCommand: OnAutoscale(); break;
-    default: break;
+    default: OnTimeViewCommand(id); break;
     }
 }
 
@@ -251,8 +218,8 @@ void TSurfacePlot::OnAutoscale() {
         lowest = std::min(lowest, m_Rows.Row(k).Minimum);
     }
     SurfacePlotSettings& o = *m_pSettings;
-    const std::optional<SurfaceScale> scale =
-        SurfaceAutoscale(m_Scaling.AmpScaleType, highest, lowest, o.PlotTop, o.PlotRange);
+    const std::optional<TimeViewScale> scale =
+        TimeViewAutoscale(m_Scaling.AmpScaleType, highest, lowest, o.PlotTop, o.PlotRange);
     if (!scale || (scale->PlotTop == o.PlotTop && scale->PlotRange == o.PlotRange)) return;
     o.PlotTop = scale->PlotTop;
     o.PlotRange = scale->PlotRange;
@@ -261,17 +228,9 @@ void TSurfacePlot::OnAutoscale() {
         const PixelRect client = GetClientRect();
         InvalidateRect(PixelRect{m_PlotArea.right + 1, 0, client.right, client.bottom}, true);
         UpdateWindow();
-        if (m_pTopEdit) {
-            const char* format = m_Scaling.AmpScaleType == 1 ? "%3.1f" : m_Scaling.AmpScaleType == 2 ? "%3.5f" : "%3.3f";
-            char text[64];
-            std::snprintf(text, sizeof text, format, double(o.PlotTop));
-            m_pTopEdit->setText(QString::fromLatin1(text));
-        }
-        if (m_pRangeEdit && m_Scaling.AmpScaleType == 1) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%3.1f", double(o.PlotRange));
-            m_pRangeEdit->setText(QString::fromLatin1(text));
-        }
+        const AutoscaleTexts texts = AutoscaleFieldTexts(m_Scaling.AmpScaleType, o.PlotTop, o.PlotRange, false);
+        if (m_pTopEdit) m_pTopEdit->setText(platform::ToQString(texts.top));
+        if (m_pRangeEdit && texts.range) m_pRangeEdit->setText(platform::ToQString(*texts.range));
         return;
     }
     RefreshPlot();
@@ -280,22 +239,10 @@ void TSurfacePlot::OnAutoscale() {
 
 // ---- selection (the commands that make one come with the mouse handling)
 
-void TSurfacePlot::ClearSelection() {
-    m_bZoomMode = 0;
-    m_SelectionRect = PixelRect{};
-    m_SelectionRect2 = PixelRect{};
-    m_MarkedRect = PixelRect{};
-}
-
 bool TSurfacePlot::HasMarkedRect() { return !m_SelectionRect.IsEmpty(); }
 bool TSurfacePlot::CanCut() { return HasMarkedRect(); }
 bool TSurfacePlot::CanCopy() { return HasMarkedRect(); }
 bool TSurfacePlot::CanPlaySelection() { return HasMarkedRect(); }
-
-void TSurfacePlot::GetSelectedSampleRange(float* start, float* end) {
-    if (start) *start = 0.0f;
-    if (end) *end = 0.0f;
-}
 
 void TSurfacePlot::UpdateScrollLimit() { m_ScrollPos = 0; }
 

@@ -26,6 +26,7 @@
 #include "plots/SurfaceProjection.h"
 #include "plots/SurfaceRowHistory.h"
 #include "plots/TPlotBase.h"
+#include "plots/TimeViewWindow.h"
 
 class CToolBtn;
 class QLineEdit;
@@ -46,6 +47,7 @@ public:
     static constexpr int kRebuildTimer = 111;
     static constexpr int kRebuildDelayMs = 500;
     static constexpr int kMaxPolygonPoints = 4000;
+    static constexpr int kHelpTopic = 180;
 
     TSurfacePlot();
     ~TSurfacePlot() override;
@@ -93,10 +95,52 @@ public:
     void LayoutControls();
     // The strip's commands (control ids).
     void OnCommand(int id);
+    // The menus' commands and the strip's selection and zoom buttons.
+    void OnTimeViewCommand(int id);
     // Plot Top and Plot Range round the levels of the history (button 480, command 820).
     void OnAutoscale();
     // The rebuild timer fired: the frame rebuilds the surface over the history's time range.
     void OnTimer(int id);
+    // The fields' change handlers (ignored while the view writes them itself).
+    void OnPlotTopChange();
+    void OnPlotRangeChange();
+
+    // ---- readouts, cursors, zoom and selection
+    // The level under a point from its pixel's colour (between rows the nearest coloured pixel
+    // within 4 rows); -999.9 outside the panes.
+    double GetLevelAtPoint(int x, int y);
+    // The height of `level` above a row's base line, as a row is drawn (0 … pane height / 3).
+    int LevelToHeight(double level) const;
+    // The frequency of the column, and the stamp of the row, whose base line lies below the
+    // level under the point.
+    double GetXValueAt(int x, int y) override;
+    double GetYValueAt(int x, int y) override;
+    int GetHarmonicCount(int x, int y) override;
+    void GetHarmonicPosition(QPoint& point, int k, int x, int y) override;
+    void GetUpperSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y) override;
+    void GetLowerSidebandPosition(QPoint& point, int k, int anchorX, int anchorY, int x, int y) override;
+    // Cursor lines slanted along the rows; the x readout above the slanted line's top.
+    void DrawCrosshair(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y) override;
+    void DrawHarmonicCursor(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y) override;
+    void DrawSidebandCursor(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y) override;
+    void DrawXReadout(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y, double value) override;
+    void EraseXReadout(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y) override;
+    void ZoomToRect(const platform::PixelRect& rect) override;
+    // Inverts the selection bands across the plot when the update meets it.
+    void DrawSelection(platform::Canvas& dc, const platform::PixelRect& update);
+    void OnPlotMouseMove(unsigned flags, int x, int y) override;
+    void OnLButtonDown(unsigned flags, int x, int y) override;
+    void OnLButtonUp(unsigned flags, int x, int y) override;
+    void OnLButtonDblClk(unsigned flags, int x, int y) override;
+    void OnRButtonDown(unsigned flags, int x, int y) override;
+    void OnSelect();
+    void OnZoomIn();
+    void OnPlaySelection();
+    void OnFilterSelection();
+    std::vector<TimeViewMenuItem> ContextMenu();
+    // Tracks a menu; tests replace it to choose an item.
+    virtual int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint at);
+    SpectrogramLevelScale LevelScale() const;
 
     // ---- drawing
     // One spectrum as the newest row of `bitmap`: the picture scrolled, the profile filled and
@@ -150,6 +194,9 @@ public:
     std::string m_FirstTimeLabel = "00:00:00.00";
     std::string m_LastTimeLabel = "00:00:00.00";
     platform::PixelRect m_SelectionRect, m_SelectionRect2;
+    platform::PixelRect m_DrawnSelection, m_DrawnSelection2;
+    LevelIndicator m_Indicator;
+    double m_DeltaAnchorLevel = 0.0;
     uint8_t m_bCreating = 1;
     uint8_t m_bRefreshing = 0;
     int m_PolygonCapacity = 0;
@@ -181,4 +228,13 @@ public:
 private:
     std::vector<QWidget*> StripControls() const;
     void ApplyAmplitudeFields(bool creating);
+    ScaleFields Fields() const { return {m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin}; }
+    // After a scale change: the level labels and the colour bar, and outside a run a refresh and
+    // a rebuild.
+    void ScaleChanged();
+    // The slanted line from the pane's bottom at column x up to its top.
+    void SlantedLine(platform::Canvas& dc, const platform::PixelRect& pane, int x);
+    // The x readout box's centre for a cursor at (x, y): above the slanted line's top, in the pane.
+    int ReadoutCentre(const platform::PixelRect& pane, int x, int y) const;
+    bool IndicatorShown() const;
 };

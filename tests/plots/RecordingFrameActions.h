@@ -45,6 +45,8 @@ public:
     void ComputeCumulativeSel(float start, float end) override { Record(std::string("ComputeCumulativeSel") + " " + Arg(start) + " " + Arg(end)); }
     void ExportPeakValues(unsigned channel, float start, float end) override { Record(std::string("ExportPeakValues") + " " + Arg(channel) + " " + Arg(start) + " " + Arg(end)); }
     void AnalyzeBlockAtTime(float seconds) override { Record(std::string("AnalyzeBlockAtTime") + " " + Arg(seconds)); }
+    void ShowSegmentInTimeSeries(float start, float end) override { Record(std::string("ShowSegmentInTimeSeries") + " " + Arg(start) + " " + Arg(end)); }
+    void ShowBlockInTimeSeries(float seconds) override { Record(std::string("ShowBlockInTimeSeries") + " " + Arg(seconds)); }
     void ComputeCepstrum(unsigned channel) override { Record(std::string("ComputeCepstrum") + " " + Arg(channel)); }
     void InverseFftToTimeSeries(unsigned channel) override { Record(std::string("InverseFftToTimeSeries") + " " + Arg(channel)); }
     void ShowPeakBandwidth(unsigned channel, float startHz, float stopHz) override { Record(std::string("ShowPeakBandwidth") + " " + Arg(channel) + " " + Arg(startHz) + " " + Arg(stopHz)); }

@@ -107,6 +107,58 @@ TEST(SpectrogramColorsTest, LevelToColourIndexOnEachScale) {
     EXPECT_FALSE(SpectrogramLevelScale(2, 1e-7f, 0.0f, 200).ColorIndex(1e-7f).has_value());
 }
 
+TEST(SpectrogramColorsTest, AColourIndexReadsBackTheLevelItWasDrawnFrom) {
+    struct Case {
+        int type;
+        float top, range;
+        double level, tolerance;
+    };
+    const Case cases[] = {
+        {1, 0.0f, 60.0f, -30.0, 0.3},     // one colour step of 200 is 0.3 dB
+        {1, 10.0f, 100.0f, -47.2, 0.5},
+        {0, 2.0f, 0.0f, 0.75, 0.01},
+        {2, 1.0f, 0.001f, 0.02, 0.02 * 0.04},  // a step of 30 dB / 200 is 3.5 % of the level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.level);
+        const SpectrogramLevelScale scale(c.type, c.top, c.range, 200);
+        const std::optional<int> index = scale.ColorIndex(float(c.level));
+        ASSERT_TRUE(index);
+        const double back = scale.LevelOfColorIndex(*index);
+        EXPECT_LE(back, c.level + 1e-4);  // an index stands for the lowest level it covers
+        EXPECT_NEAR(back, c.level, c.tolerance);
+    }
+    EXPECT_DOUBLE_EQ(SpectrogramLevelScale(1, 0.0f, 60.0f, 200).LevelOfColorIndex(250), -60.0);  // outside: index 0
+    EXPECT_DOUBLE_EQ(SpectrogramLevelScale(2, 1e-7f, 5.0f, 200).LevelOfColorIndex(10), 0.0);  // no log span
+    EXPECT_DOUBLE_EQ(SpectrogramLevelScale(5, 1.0f, 5.0f, 200).LevelOfColorIndex(10), -999.0);
+}
+
+TEST(SpectrogramColorsTest, ALevelStandsOnTheColourBarByItsShareOfTheScale) {
+    const platform::PixelRect plot{84, 50, 584, 350};
+    struct Case {
+        int type;
+        float top, range;
+        double level;
+        bool delta;
+        int x, y;
+    };
+    const Case cases[] = {
+        {1, 0.0f, 60.0f, -30.0, false, 603, 200},
+        {1, 0.0f, 60.0f, -70.0, false, 603, 350},  // below the scale: its bottom
+        {1, 0.0f, 60.0f, 5.0, false, 603, 50},     // above: its top
+        {1, 0.0f, 60.0f, -10.0, true, 603, 200},   // delta mode: the middle
+        {0, 2.0f, 0.0f, 0.5, false, 603, 275},
+        {0, 0.0f, 0.0f, 0.5, false, 584, 50},      // no span
+        {2, 1.0f, 0.001f, 0.01, false, 603, 250},  // -20 dB of a 30 dB scale
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.level);
+        const auto p = SpectrogramLevelScale(c.type, c.top, c.range, 200).BarPosition(c.level, plot, c.delta);
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_NEAR(p.y, c.y, c.type == 2 ? 1 : 0);  // the log scale's float span may truncate a pixel lower
+    }
+}
+
 TEST(SpectrogramColorsTest, ColourBarLabels) {
     const auto db = SpectrogramLevelScale(1, 0.0f, 60.0f, 200).Labels(300, 12);
     ASSERT_TRUE(db.has_value());

@@ -4,7 +4,9 @@
 // large for a picture gets none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,14 @@
 #include "plots/TSpectrogram.h"
 #include "plots/TestPlotView.h"
 #include "plots/TextLayoutCheck.h"
+#include "wavedata/SharedUtilities.h"
+#include "app/CToolBtn.h"
+#include "app/TLimitScroll.h"
+#include "platform/core/ClipboardService.h"
+#include "plots/RecordingFrameActions.h"
+#include "support/ScriptedMessageBoxPresenter.h"
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -196,6 +206,377 @@ TEST_F(SpectrogramViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
         const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
         plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
     }
+}
+
+// ---- the strip, commands, selection, zoom and readouts
+
+// A spectrogram whose menus are answered by the test: the items shown are kept and `choice`
+// is chosen.
+class MenuSpectrogram : public TSpectrogram {
+public:
+    int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint) override {
+        shown = items;
+        return choice;
+    }
+    std::vector<TimeViewMenuItem> shown;
+    int choice = 0;
+};
+
+class SpectrogramCommandsTest : public SpectrogramViewWindowTest {
+protected:
+    void SetUp() override {
+        SpectrogramViewWindowTest::SetUp();
+        settings.ShowToolbar = 1;
+        platform::DefaultClipboard().SetOpenFails(false);
+    }
+    std::unique_ptr<MenuSpectrogram> OpenMenuView(int width = 800, int height = 500) {
+        auto view = std::make_unique<MenuSpectrogram>();
+        view->m_pSpectrum = spectrum.get();
+        view->m_Scaling = scaling;
+        view->m_pSettings = &settings;
+        view->m_pMarkers = &markers;
+        view->m_pActions = &actions;
+        view->m_Title = "Spectrogram";
+        view->m_LeftMargin = 84;
+        view->m_RightMargin = 76;
+        PlotViewTest::Open(*view, width, height);
+        return view;
+    }
+    // Every record's elapsed time 100 + its index, its stamp 200 + its index.
+    static void NumberHistory(TSpectrogram& view) {
+        for (std::size_t k = 0; k < view.m_History.Size(); ++k) {
+            view.m_History[k].elapsed = 100.0 + double(k);
+            view.m_History[k].stamp = 200.0 + double(k);
+        }
+    }
+    static std::string ClipboardText() {
+        platform::ClipboardSession clipboard;
+        if (!clipboard.IsOpen()) return {};
+        const std::optional<std::vector<uint8_t>> data = clipboard->GetData(platform::kClipboardText);
+        return data ? std::string(data->begin(), data->end()) : std::string();
+    }
+    bool Called(const std::string& call) const {
+        return std::find(actions.calls.begin(), actions.calls.end(), call) != actions.calls.end();
+    }
+
+    RecordingFrameActions actions;
+    testing_support::ScriptedMessageBoxPresenter boxes;
+};
+
+TEST_F(SpectrogramCommandsTest, AMarkedBandGivesTheTimesOfItsRecordsAndRefusesOneAcrossTheWritePosition) {
+    auto view = OpenMenuView();
+    NumberHistory(*view);
+    const PixelRect plot = view->m_PlotArea;
+    const PixelRect band{plot.left + 300, plot.top, plot.left + 400, plot.bottom};
+    const int older = plot.right - band.left - 1, newer = plot.right - band.right - 1;
+    float start = 0.0f, end = 0.0f;
+    view->GetSelectedSampleRange(&start, &end);
+    EXPECT_EQ(start, 0.0f);  // nothing marked
+    EXPECT_EQ(end, 0.0f);
+
+    view->OnCommand(TSpectrogram::kSelectButton);
+    EXPECT_TRUE(view->m_pSelectBtn->IsLatched());
+    view->m_MarkedRect = band;
+    view->ZoomToRect(band);
+    EXPECT_FALSE(view->m_pSelectBtn->IsLatched());
+    EXPECT_FALSE(view->m_pPlayBtn->IsGrey());
+    view->GetSelectedSampleRange(&start, &end);
+    EXPECT_EQ(start, float(100 + older));
+    EXPECT_EQ(end, float(100 + newer));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // Overlapped scrolling: the newer edge starts; a band whose start is later than its end
+    // crosses the write position.
+    settings.ScrollType = 1;
+    view->GetSelectedSampleRange(&start, &end);
+    EXPECT_EQ(start, float(100 + newer));
+    EXPECT_EQ(end, float(100 + older));
+    EXPECT_EQ(boxes.Count(), 0u);
+    for (std::size_t k = 0; k < view->m_History.Size(); ++k) view->m_History[k].elapsed = 500.0 - double(k);
+    view->GetSelectedSampleRange(&start, &end);
+    EXPECT_GT(start, end);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Texts()[0],
+              "Spectrogram View: The selected time segment cannot cross the scroll boundary.  Please reselect the time "
+              "segment.");
+}
+
+TEST_F(SpectrogramCommandsTest, ASelectionIsInvertedOnScreenAndPutBackWhenCleared) {
+    auto view = OpenMenuView();
+    const QImage before = Picture(*view);
+    const PixelRect plot = view->m_PlotArea;
+    const PixelRect band{plot.left + 100, plot.top, plot.left + 150, plot.bottom};
+    view->OnCommand(TSpectrogram::kSelectButton);
+    view->m_MarkedRect = band;
+    view->ZoomToRect(band);
+    const QImage marked = Picture(*view);
+    const uint32_t inside = At(before, band.left + 10, band.top + 10);
+    EXPECT_EQ(At(marked, band.left + 10, band.top + 10), inside ^ 0xFFFFFFu);
+    EXPECT_EQ(At(marked, band.left - 5, band.top + 10), At(before, band.left - 5, band.top + 10));
+    view->ClearSelection();
+    EXPECT_EQ(Differing(before, Picture(*view), &plot), 0);
+    EXPECT_TRUE(view->m_pPlayBtn->IsGrey());
+}
+
+TEST_F(SpectrogramCommandsTest, TwoPanesAlongYMirrorTheBandIntoTheOtherPane) {
+    settings.Direction = 2;
+    TSpectralData second(fft, scaling, 1, false);
+    auto view = OpenMenuView();
+    view->SetSpectralData(spectrum.get(), &second);
+    view->RefreshPlot();
+    ASSERT_EQ(view->m_PaneCount, 2);
+    const PixelRect upper = view->m_UpperPaneRect, lower = view->m_LowerPaneRect;
+    const PixelRect band{view->m_PlotArea.left, lower.top + 10, view->m_PlotArea.right, lower.top + 30};
+    view->OnCommand(TSpectrogram::kSelectButton);
+    EXPECT_EQ(view->m_SelectionAxis, 1);
+    view->m_MarkedRect = band;
+    view->ZoomToRect(band);
+    EXPECT_EQ(view->m_SelectionRect2, band);
+    EXPECT_EQ(view->m_SelectionRect, (PixelRect{band.left, upper.top + 10, band.right, upper.top + 30}));
+    view->SetSpectralData(spectrum.get(), nullptr);
+}
+
+TEST_F(SpectrogramCommandsTest, ZoomButtonsAndTheZoomBoxNarrowTheBinsAndAskForARebuild) {
+    auto view = OpenMenuView();
+    settings.UseFullSpan = 0;
+    const auto setBins = [&](unsigned first, unsigned last) {
+        view->m_FirstVisible = first;
+        view->m_LastVisible = last;
+    };
+    setBins(10, 109);
+    view->OnCommand(TSpectrogram::kZoom2xInButton);
+    EXPECT_EQ(view->m_FirstVisible, 34u);
+    EXPECT_EQ(view->m_LastVisible, 85u);
+    EXPECT_FLOAT_EQ(settings.StartFreq, spectrum->BinToFrequency(34));
+    EXPECT_FLOAT_EQ(settings.StopFreq, spectrum->BinToFrequency(85));
+    EXPECT_EQ(settings.UseFullSpan, 0);
+    EXPECT_TRUE(Called("RebuildSpectrogramOf " + [&] { std::ostringstream t; t << static_cast<const void*>(view.get()); return t.str(); }() + " 0"));
+
+    actions.calls.clear();
+    setBins(10, 13);
+    view->OnCommand(TSpectrogram::kZoom2xInButton);
+    EXPECT_EQ(view->m_FirstVisible, 10u);
+    EXPECT_EQ(view->m_LastVisible, 13u);
+    setBins(spectrum->GetFirstBin(), spectrum->GetLastBin());
+    view->OnCommand(TSpectrogram::kZoom2xOutButton);
+    EXPECT_EQ(view->m_FirstVisible, spectrum->GetFirstBin());
+    EXPECT_TRUE(actions.calls.empty());
+
+    // A box over rows of the frequency map of the whole span: 100 Hz to 2000 Hz, then one only 3
+    // bins wide.
+    settings.UseFullSpan = 1;
+    view->RefreshPlot();
+    view->OnCommand(TSpectrogram::kZoomInButton);
+    EXPECT_EQ(view->m_MouseMode, 1);
+    EXPECT_EQ(view->m_SelectionAxis, 1);
+    const PixelRect pane = view->m_PlotArea;
+    const auto rowOf = [&](float hz) { return pane.bottom - 1 - FrequencyToColumn(view->m_FreqMap, hz); };
+    const PixelRect box{pane.left, rowOf(2000.0f), pane.right, rowOf(100.0f)};
+    view->ZoomToRect(box);
+    EXPECT_NEAR(settings.StartFreq, 100.0f, 80.0f);
+    EXPECT_NEAR(settings.StopFreq, 2000.0f, 80.0f);
+    EXPECT_EQ(settings.UseFullSpan, 0);
+    EXPECT_FALSE(view->m_pZoomInBtn->IsLatched());
+    const float start = settings.StartFreq, stop = settings.StopFreq;
+    view->OnCommand(TSpectrogram::kZoomInButton);
+    const PixelRect narrow{pane.left, pane.bottom - 2, pane.right, pane.bottom - 1};
+    ASSERT_LT(spectrum->FrequencyToBin(view->GetYValueAt(pane.left, narrow.top)) -
+                  spectrum->FrequencyToBin(view->GetYValueAt(pane.left, narrow.bottom)),
+              4u);
+    view->ZoomToRect(narrow);
+    EXPECT_EQ(settings.StartFreq, start);
+    EXPECT_EQ(settings.StopFreq, stop);
+}
+
+TEST_F(SpectrogramCommandsTest, TheStripFollowsWhatIsTypedAndHidesBehindItsToggle) {
+    scaling.AmpScaleType = 0;
+    settings.PlotTop = 1.0f;
+    auto view = OpenMenuView();
+    view->m_Fields.top->setText("0.05");
+    EXPECT_FLOAT_EQ(settings.PlotTop, 0.05f);
+    EXPECT_FLOAT_EQ(view->m_Fields.topSpin->m_Step, 0.01f);
+    EXPECT_STREQ(view->m_Fields.topSpin->GetFormat(), "%1.5f");
+    EXPECT_FLOAT_EQ(view->m_Fields.topSpin->m_Maximum, 1000.0f);
+    EXPECT_FLOAT_EQ(view->m_Fields.topSpin->m_Minimum, 1e-5f);
+    EXPECT_EQ(view->m_Fields.range->text(), "N/A");
+    EXPECT_FALSE(view->m_Fields.range->isEnabled());
+
+    view->m_Scaling.AmpScaleType = 1;
+    view->RefreshPlot();
+    view->m_Fields.range->setText("0");
+    EXPECT_EQ(view->m_Fields.range->text(), "1.0");
+    EXPECT_EQ(settings.PlotRange, 1.0f);
+
+    // The captions beside the fields.
+    std::vector<platform::DrawnText> texts;
+    const auto captions = [&] {
+        texts.clear();
+        platform::Canvas::RecordTexts(&texts);
+        view->Invalidate(true);
+        Picture(*view);
+        platform::Canvas::RecordTexts(nullptr);
+        std::vector<std::string> found;
+        for (const auto& t : texts)
+            if (t.text == "Plot Top" || t.text == "Plot Range:" || t.text == "Plot Bottom:") found.push_back(t.text);
+        return found;
+    };
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Plot Top", "Plot Range:"}));
+    view->m_Scaling.AmpScaleType = 2;
+    view->RefreshPlot();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Plot Top", "Plot Bottom:"}));
+
+    const int top = view->m_PlotArea.top;
+    view->OnCommand(TSpectrogram::kToggleButton);
+    EXPECT_EQ(settings.ShowToolbar, 0);
+    EXPECT_EQ(view->m_PlotArea.top, top - 30);
+    EXPECT_EQ(view->m_pToggleBtn->text(), "+");
+    EXPECT_TRUE(view->m_pToggleBtn->isVisible());
+    for (int id : {401, 402, 403, 404, 410, 411, 412, 420, 450, 451, 452, 453, 480})
+        EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
+    EXPECT_TRUE(captions().empty());
+    view->ShowControls(true);
+    EXPECT_EQ(view->m_PlotArea.top, top);
+    EXPECT_TRUE(view->ChildControl(450)->isVisible());
+    EXPECT_EQ(view->m_pToggleBtn->text(), "-");
+}
+
+TEST_F(SpectrogramCommandsTest, AutoscaleFitsTheHistoryAndRebuildsOverItsTimeRange) {
+    auto view = OpenMenuView();
+    for (std::size_t k = 0; k < view->m_History.Size(); ++k) {
+        view->m_History[k].peak = -12.3;
+        view->m_History[k].minimum = -87.6;
+    }
+    view->m_TimeRangeStart = 1.0f;
+    view->m_TimeRangeEnd = 3.0f;
+    view->OnCommand(kTimeViewAutoscale);
+    EXPECT_EQ(settings.PlotTop, -10.0f);
+    EXPECT_EQ(settings.PlotRange, 60.0f);
+    EXPECT_TRUE(Called("RebuildSpectrogramFromWave 1 3 0 0"));
+    actions.calls.clear();
+    view->OnCommand(TSpectrogram::kAutoScaleButton);  // nothing changed: no rebuild
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+TEST_F(SpectrogramCommandsTest, APixelReadsBackItsLevelAndTheIndicatorShowsItOnTheBar) {
+    for (unsigned k = 0; k < spectrum->m_NumBins; ++k) {
+        spectrum->m_pAvgDb[k] = -30.0f;
+        spectrum->m_pAvgPower[k] = 0.001f;
+    }
+    auto view = OpenMenuView();
+    view->DrawSpectrumColumn(0, spectrum.get(), nullptr);
+    const PixelRect plot = view->m_PlotArea;
+    const int x = plot.right - 1, y = (plot.top + plot.bottom) / 2;
+    EXPECT_NEAR(view->GetLevelAt(x, y), -30.0, 0.3);
+    EXPECT_EQ(view->GetLevelAt(plot.left - 5, y), -999.9);
+
+    const QImage before = Picture(*view);
+    view->OnLButtonDown(0, x, y);
+    const QImage down = Picture(*view);
+    // -30 dB on a 60 dB scale: the middle of the bar, the box's left edge 19 pixels right of
+    // the plot.
+    const int barY = plot.bottom - int(0.5 * plot.Height());
+    EXPECT_EQ(view->m_Indicator.X, plot.right + 19);
+    EXPECT_NEAR(view->m_Indicator.Y, barY, 1);  // the level read back lies within a colour step
+    const int boxY = view->m_Indicator.Y;
+    EXPECT_EQ(At(down, plot.right + 19, boxY), 0x000000u);  // the box's black frame
+    const PixelRect box{plot.right + 19, boxY - 8, plot.right + 19 + 52, boxY - 8 + 17};
+    EXPECT_GT(Differing(before, down, &box), 50);
+    view->OnLButtonUp(0, x, y);
+    EXPECT_EQ(Differing(before, Picture(*view), &box), 0);
+}
+
+TEST_F(SpectrogramCommandsTest, MenusFollowTheSelectionAndCopyOrAnnotateTheCursor) {
+    auto view = OpenMenuView();
+    NumberHistory(*view);
+    const PixelRect plot = view->m_PlotArea;
+    view->OnRButtonDown(0, plot.left + 50, plot.top + 50);
+    ASSERT_FALSE(view->shown.empty());
+    for (const TimeViewMenuItem& item : view->shown) {
+        if (item.id >= 801 && item.id <= 809) {
+            EXPECT_FALSE(item.enabled) << item.id;
+        }
+    }
+    EXPECT_EQ(view->shown[9].text, std::string("&Autoscale Spectrogram"));
+
+    // A held cursor: the values copied, time first along x.
+    view->OnLButtonDown(0, plot.left + 50, plot.top + 50);
+    view->choice = kTimeViewCopyCursorValues;
+    view->OnRButtonDown(0, plot.left + 50, plot.top + 50);
+    EXPECT_EQ(ClipboardText().rfind("Time=\t", 0), 0u) << ClipboardText();
+    EXPECT_FALSE(view->m_bTracking);
+    settings.Direction = 2;
+    view->RefreshPlot();
+    view->OnLButtonDown(0, plot.left + 50, plot.top + 50);
+    view->OnRButtonDown(0, plot.left + 50, plot.top + 50);
+    EXPECT_EQ(ClipboardText().rfind("Freq=\t", 0), 0u) << ClipboardText();
+    settings.Direction = 0;
+    view->RefreshPlot();
+
+    // Annotations: numbered across views, written into the picture, gone at the next refresh.
+    std::vector<platform::DrawnText> texts;
+    platform::Canvas::RecordTexts(&texts);
+    const int first = TSpectrogram::s_AnnotationCount + 1;
+    view->Annotate(0, plot.left + 100, plot.top + 100, 1.5, 1000.0, -20.0);
+    auto other = OpenMenuView();
+    other->Annotate(0, plot.left + 100, plot.top + 100, 2.0, 500.0, -10.0);
+    platform::Canvas::RecordTexts(nullptr);
+    const auto drawn = [&](const std::string& text) {
+        return std::count_if(texts.begin(), texts.end(), [&](const auto& t) { return t.text == text; });
+    };
+    EXPECT_GE(drawn("#" + std::to_string(first)), 2);  // on screen and in the picture
+    EXPECT_GE(drawn("#" + std::to_string(first + 1)), 2);
+    EXPECT_GE(drawn("1000.00 Hz"), 2);
+    EXPECT_GE(drawn("-20.00 dB"), 2);
+    EXPECT_GE(drawn("  1.50 sec"), 2);
+    const uint32_t background = Pixel(view->m_PaneBitmap, 0, 0);
+    const auto marks = [&] {  // pixels of the circle round the point in the pane's picture
+        int n = 0;
+        for (int y = 88; y < 112; ++y)
+            for (int x = 88; x < 112; ++x) n += Pixel(view->m_PaneBitmap, x, y) != background;
+        return n;
+    };
+    EXPECT_GT(marks(), 20);
+    view->RefreshPlot();
+    EXPECT_EQ(marks(), 0);
+}
+
+TEST_F(SpectrogramCommandsTest, SegmentCommandsAndADoubleClickGoToTheFrame) {
+    auto view = OpenMenuView();
+    NumberHistory(*view);
+    const PixelRect plot = view->m_PlotArea;
+    view->m_History[std::size_t(plot.right - (plot.left + 200) - 1)].elapsed = 2.0;
+    view->OnLButtonDblClk(0, plot.left + 200, plot.top + 20);
+    EXPECT_TRUE(Called("AnalyzeBlockAtTime 2"));
+    EXPECT_TRUE(Called("ShowBlockInTimeSeries 2"));
+
+    const PixelRect band{plot.left + 300, plot.top, plot.left + 400, plot.bottom};
+    view->OnCommand(TSpectrogram::kSelectButton);
+    view->m_MarkedRect = band;
+    view->ZoomToRect(band);
+    actions.calls.clear();
+    for (int id : {801, 802, 803, 806, 807, 808, 809, 805, 804}) view->OnCommand(id);
+    const std::string a = std::to_string(100 + plot.right - band.left - 1), b = std::to_string(100 + plot.right - band.right - 1);
+    EXPECT_EQ(actions.calls, (std::vector<std::string>{"OnEditCut", "OnEditCopy", "OnEditMute",
+                                                       "ShowSegmentInTimeSeries " + a + " " + b,
+                                                       "ComputeSegmentAverageSpectrum " + a + " " + b,
+                                                       "RebuildSpectrogramFromWave " + a + " " + b + " 0 1",
+                                                       "RebuildSurfacePlotFromWave " + a + " " + b + " 0 1",
+                                                       "PlaySegment " + a + " " + b, "OnEditFilter"}));
+    EXPECT_FALSE(view->m_pPlayBtn->IsLatched());  // the recording frame plays nothing
+}
+
+TEST_F(SpectrogramCommandsTest, StoppingPlaybackReleasesPlayAndRewritesTheTimeLabels) {
+    auto view = OpenMenuView();
+    NumberHistory(*view);
+    CMainFrame frame;
+    frame.m_pSpectrogram[1] = view.get();
+    view->m_pPlayBtn->SetPressed(1);
+    frame.StopPlayback();
+    EXPECT_FALSE(view->m_pPlayBtn->IsLatched());
+    EXPECT_EQ(view->m_FirstTimeLabel, std::string(FormatSeconds(true, false, 200.0, 0)));
+    EXPECT_EQ(view->m_LastTimeLabel,
+              std::string(FormatSeconds(true, false, 200.0 + double(view->m_History.Size() - 1), 0)));
+    frame.m_pSpectrogram[1] = nullptr;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <memory>
 
 #include "analysis/SpectrumTestSupport.h"
@@ -16,7 +18,9 @@
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
 #include "plots/TestPlotView.h"
+#include "wavedata/SharedUtilities.h"
 #include "plots/RecordingFrameActions.h"
+#include "platform/core/ClipboardService.h"
 
 namespace plot_test {
 namespace {
@@ -332,6 +336,165 @@ TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
     EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 0.5);
     frame.OnViewSurface();
     EXPECT_EQ(frame.m_pSurfacePlot[0], nullptr);
+}
+
+// ---- readouts, selection, zoom and menus
+
+// A surface whose menus are answered by the test.
+class MenuSurface : public TSurfacePlot {
+public:
+    int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint) override {
+        shown = items;
+        return choice;
+    }
+    std::vector<TimeViewMenuItem> shown;
+    int choice = 0;
+};
+
+class SurfaceCommandsTest : public SurfaceViewTest {
+protected:
+    std::unique_ptr<MenuSurface> OpenMenuView() {
+        auto view = std::make_unique<MenuSurface>();
+        view->m_Fft = fft;
+        view->m_Scaling = scaling;
+        view->m_pMarkers = &markers;
+        view->m_pSettings = &options;
+        view->m_pSpectrum = spectrum.get();
+        view->m_pActions = &actions;
+        view->m_Title = "3-D Surface";
+        Open(*view, kWidth, kHeight);
+        return view;
+    }
+    bool Called(const std::string& call) const {
+        return std::find(actions.calls.begin(), actions.calls.end(), call) != actions.calls.end();
+    }
+    static std::string ClipboardText() {
+        platform::ClipboardSession clipboard;
+        if (!clipboard.IsOpen()) return {};
+        const std::optional<std::vector<uint8_t>> data = clipboard->GetData(platform::kClipboardText);
+        return data ? std::string(data->begin(), data->end()) : std::string();
+    }
+    RecordingFrameActions actions;
+};
+
+TEST_F(SurfaceCommandsTest, TheTopOfAnOldRowsPeakReadsThatRowsTimeAndThePeaksFrequency) {
+    auto view = OpenMenuView();
+    const unsigned bin = spectrum->FrequencyToBin(6000.0f);
+    Set(*spectrum, bin, 0.0f);
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    Set(*spectrum, bin, -200.0f);
+    for (int k = 0; k < 20; ++k) view->AddLiveSpectrum(2.0f + float(k), 2.0f + float(k));
+    const PixelRect pane = view->PaneRect(0);
+    const QPoint top = Highest(view->m_RowBitmap, view->GetBackgroundColor());
+    ASSERT_GE(top.y(), 0);
+    const int x = pane.left + top.x(), y = pane.top + top.y();
+    EXPECT_EQ(view->GetYValueAt(x, y), 1.0);
+    const double columnWidth = view->m_Columns[1].Frequency - view->m_Columns[0].Frequency;
+    EXPECT_NEAR(view->GetXValueAt(x, y), 6000.0, columnWidth + 1.0);
+    EXPECT_EQ(view->GetLevelAtPoint(pane.left - 3, y), -999.9);
+    // The pane's top and bottom rows read inside the picture only.
+    EXPECT_LT(view->GetLevelAtPoint(pane.left + 5, pane.top), 0.0);
+    EXPECT_LT(view->GetLevelAtPoint(pane.left + 5, pane.bottom - 1), 0.0);
+
+    // The level indicator shows the peak's level near the top of the bar.
+    view->OnLButtonDown(0, x, y);
+    EXPECT_TRUE(view->m_Indicator.Shown());
+    EXPECT_LT(view->m_Indicator.Y, view->m_PlotArea.top + 5);
+    view->OnLButtonUp(0, x, y);
+    EXPECT_FALSE(view->m_Indicator.Shown());
+}
+
+TEST_F(SurfaceCommandsTest, SolidColourModeShowsNoIndicatorAndCopiesNoLevel) {
+    platform::DefaultClipboard().SetOpenFails(false);
+    options.ColorMode = 1;
+    auto view = OpenMenuView();
+    view->AddLiveSpectrum(1.0f, 1.0f);
+    const PixelRect pane = view->PaneRect(0);
+    view->OnLButtonDown(0, pane.left + 40, pane.bottom - 10);
+    EXPECT_FALSE(view->m_Indicator.Shown());
+    view->choice = kTimeViewCopyCursorValues;
+    view->OnRButtonDown(0, pane.left + 40, pane.bottom - 10);
+    const std::string text = ClipboardText();
+    EXPECT_EQ(text.rfind("Freq=\t", 0), 0u) << text;
+    EXPECT_EQ(text.find("Amp="), std::string::npos) << text;
+    EXPECT_FALSE(view->m_bTracking);
+}
+
+TEST_F(SurfaceCommandsTest, ASelectionGivesItsRowsTimesAndFeedsTheSegmentCommands) {
+    auto view = OpenMenuView();
+    for (int k = 0; k < 100; ++k) view->AddLiveSpectrum(0.1f * float(k + 1), 0.1f * float(k + 1));
+    const PixelRect plot = view->m_PlotArea;
+    view->OnRButtonDown(0, plot.left + 50, plot.bottom - 50);
+    for (const TimeViewMenuItem& item : view->shown) {
+        if (item.id >= 801 && item.id <= 809) {
+            EXPECT_FALSE(item.enabled) << item.id;
+        }
+    }
+    EXPECT_EQ(view->shown[13].text, std::string("Compute and Display Spectro&gram"));
+
+    view->OnCommand(TSurfacePlot::kSelectButton);
+    EXPECT_EQ(view->m_SelectionAxis, 1);
+    const PixelRect band{plot.left, plot.bottom - 90, plot.right, plot.bottom - 30};
+    view->m_MarkedRect = band;
+    view->ZoomToRect(band);
+    EXPECT_TRUE(view->CanPlaySelection());
+    float start = 0.0f, end = 0.0f;
+    view->GetSelectedSampleRange(&start, &end);
+    EXPECT_FLOAT_EQ(start, float(view->m_Rows.Row(89).Elapsed));  // rows b - top - 1 and b - bottom - 1
+    EXPECT_FLOAT_EQ(end, float(view->m_Rows.Row(29).Elapsed));
+    EXPECT_LT(start, end);
+    view->OnCommand(kTimeViewTimeSeries);
+    std::ostringstream call;
+    call << "ShowSegmentInTimeSeries " << start << " " << end;
+    EXPECT_TRUE(Called(call.str()));
+    view->OnRButtonDown(0, plot.left + 50, plot.bottom - 50);
+    for (const TimeViewMenuItem& item : view->shown) {
+        if (item.id >= 801 && item.id <= 809) {
+            EXPECT_TRUE(item.enabled) << item.id;
+        }
+    }
+}
+
+TEST_F(SurfaceCommandsTest, AZoomBoxOrButtonNarrowsTheSpanAndAskForARebuild) {
+    auto view = OpenMenuView();
+    view->OnCommand(TSurfacePlot::kZoomInButton);
+    EXPECT_EQ(view->m_MouseMode, 1);
+    const PixelRect plot = view->m_PlotArea;
+    view->ZoomToRect(PixelRect{plot.left + 100, plot.top, plot.left + 200, plot.bottom});
+    EXPECT_EQ(options.UseFullSpan, 0);
+    EXPECT_LT(options.StartFreq, options.StopFreq);
+    EXPECT_TRUE(Called("RebuildSurfacePlot 0"));
+    actions.calls.clear();
+    view->OnCommand(TSurfacePlot::kZoomInButton);
+    view->ZoomToRect(PixelRect{plot.left + 100, plot.top, plot.left + 101, plot.bottom});  // under 4 bins
+    EXPECT_TRUE(actions.calls.empty());
+    view->OnCommand(TSurfacePlot::kZoomFullButton);
+    EXPECT_EQ(view->m_FirstVisible, spectrum->GetFirstBin());
+    EXPECT_EQ(view->m_LastVisible, spectrum->GetLastBin());
+    EXPECT_TRUE(Called("RebuildSurfacePlot 0"));
+
+    // Typing a Plot Top stores it and rebuilds outside a run.
+    actions.calls.clear();
+    qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotTopEdit))->setText("-10");
+    EXPECT_EQ(options.PlotTop, -10.0f);
+    EXPECT_TRUE(Called("RebuildSurfacePlot 0"));
+}
+
+TEST_F(SurfaceCommandsTest, StoppingPlaybackOrAPostProcessRunRewritesTheTimeLabels) {
+    auto view = OpenMenuView();
+    view->AddLiveSpectrum(1.0f, 61.0f);
+    const std::string newest = FormatSeconds(true, false, 61.0, 0);
+    CMainFrame frame;
+    frame.m_pSurfacePlot[0] = view.get();
+    view->m_pPlayBtn->SetPressed(1);
+    view->m_FirstTimeLabel = "";
+    frame.StopPlayback();
+    EXPECT_FALSE(view->m_pPlayBtn->IsLatched());
+    EXPECT_EQ(view->m_FirstTimeLabel, newest);
+    view->m_FirstTimeLabel = "";
+    frame.StopPostProcessing();
+    EXPECT_EQ(view->m_FirstTimeLabel, newest);
+    frame.m_pSurfacePlot[0] = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+// The spectrogram and 3-D surface views at work on a real X server, on a wave of 1 kHz for two
+// seconds, then 3 kHz, at half scale, in Post Process: the views rebuilt over the wave with their
+// control strips; a stretch of 2.5 to 3.5 s marked with the mouse shows inverted, its average
+// spectrum peaks at 3 kHz and -6.02 dB (Flattop) and the time series shows it; a held cursor shows
+// the level indicator on the colour bar, and on the surface the slanted cursor line
+// (QUORVEX_KEEP_SCREENSHOT=P keeps copies of the screen grabs as P-<name>.png).
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/TSpectralData.h"
+#include "analysis/TSmoothing.h"
+#include "app/CMainFrame.h"
+#include "app/xvfb/ScreenTestSupport.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PlotWindow.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
+#include "wavedata/TWaveFile.h"
+
+namespace {
+
+using platform::PixelRect;
+
+class TimeViewCommandsScreenTest : public screen_test::ScreenTest {
+protected:
+    // 4 s mono, 16-bit, 48 kHz: 1 kHz before 2 s, 3 kHz after, amplitude 0.5 of full scale.
+    std::string WriteTones() {
+        const std::string path = dir.File("tones.wav");
+        TWaveFormat format;
+        format.Set(48000, 1, 2, false);
+        TWaveFile wave(4 * 48000, format, dir.File(""));
+        std::vector<int16_t> frames(4 * 48000);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            const double hz = f < 2 * 48000 ? 1000.0 : 3000.0;
+            frames[f] = int16_t(std::lround(16384.0 * std::sin(2 * M_PI * hz * double(f) / 48000.0)));
+        }
+        EXPECT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
+        wave.SetFileName(path);
+        EXPECT_TRUE(wave.Save());
+        return path;
+    }
+    void OpenFrame(CMainFrame& frame) {
+        ASSERT_NE(ShowMainWindow(frame), nullptr);
+        frame.m_FftSettings.SmoothingWindow = kWindowFlattop;
+        ASSERT_TRUE(OpenForPostProcessing(frame, WriteTones()));
+    }
+    // Drags the mouse from time a to b along a time-along-x history (newest at the right).
+    static int ColumnOf(const TSpectrogram& view, double seconds) {
+        int best = 0;
+        for (size_t k = 0; k < view.m_History.Size(); ++k)
+            if (std::fabs(view.m_History[k].elapsed - seconds) < std::fabs(view.m_History[size_t(best)].elapsed - seconds))
+                best = int(k);
+        return view.m_PlotArea.right - best - 1;
+    }
+    static void Drag(QWidget* window, QPoint from, QPoint to) {
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 10; ++i) QTest::mouseMove(window, from + (to - from) * i / 10);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+        QTest::qWait(50);
+    }
+    // A grab of the screen; with QUORVEX_KEEP_SCREENSHOT a copy is kept as "<that>-<name>".
+    QImage Grab(const std::string& name) {
+        const std::string png = dir.File(name);
+        const QImage screen = screen_test::GrabScreen(display, png);
+        if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
+            std::error_code ignored;
+            std::filesystem::copy_file(png, std::string(keep) + "-" + name, std::filesystem::copy_options::overwrite_existing,
+                                       ignored);
+        }
+        return screen;
+    }
+    // The main spectrum's highest peak: its frequency and level.
+    static void Peak(CMainFrame& frame, float& hz, float& level) {
+        TSpectralData* s = frame.m_Chain.Spectrum(0);
+        s->FindNthPeakBin(s->GetFirstBin(), s->GetLastBin(), &hz, &level, 0);
+    }
+};
+
+TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmentCommands) {
+    CMainFrame frame;
+    OpenFrame(frame);
+    frame.m_SpectrogramOpts[0].ShowToolbar = 1;
+    frame.OpenSpectrogramView(0);
+    TSpectrogram* view = frame.m_pSpectrogram[0];
+    ASSERT_NE(view, nullptr);
+    frame.RebuildSpectrogramFromWave(0.0f, 4.0f, 0, true);
+    QTest::qWait(200);
+
+    // The strip: every control inside it, the captions drawn.
+    for (int id : {401, 402, 403, 404, 410, 411, 412, 420, 450, 451, 452, 453, 480}) {
+        QWidget* control = view->ChildControl(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_TRUE(control->isVisible()) << id;
+        EXPECT_GE(control->geometry().top(), 0) << id;
+        EXPECT_LE(control->geometry().bottom(), view->m_ControlStripHeight) << id;
+    }
+    std::vector<platform::DrawnText> texts;
+    platform::Canvas::RecordTexts(&texts);
+    view->Invalidate(true);
+    view->UpdateWindow();
+    platform::Canvas::RecordTexts(nullptr);
+    int captions = 0;
+    for (const auto& t : texts) captions += t.text == "Plot Top" || t.text == "Plot Range:";
+    EXPECT_EQ(captions, 2);
+
+    // A held cursor shows the level on the colour bar.
+    const PixelRect plot = view->m_PlotArea;
+    // On the 3 kHz line at 3 s: the highest level of that column.
+    const int x3 = ColumnOf(*view, 3.0);
+    int loudest = 0;
+    for (int y = 0; y < view->m_PaneBitmap.height(); ++y)
+        if (view->GetLevelAt(x3, plot.top + y) > view->GetLevelAt(x3, plot.top + loudest)) loudest = y;
+    const QPoint at(x3, plot.top + loudest);
+    QTest::mousePress(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(300);
+    const QImage held = Grab("spectrogram-indicator.png");
+    ASSERT_TRUE(view->m_Indicator.Shown());
+    const QPoint box = view->Window()->mapToGlobal(QPoint(view->m_Indicator.X, view->m_Indicator.Y));
+    EXPECT_EQ(held.pixel(box) & 0xFFFFFF, 0u) << "the indicator's frame";
+    EXPECT_GT(view->m_LevelValue, -12.0);
+    QTest::mouseRelease(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(100);
+
+    // Select latched, the mouse marks 2.5 to 3.5 s.
+    view->OnCommand(TSpectrogram::kSelectButton);
+    const int x1 = ColumnOf(*view, 2.5), x2 = ColumnOf(*view, 3.5);
+    Drag(view->Window(), QPoint(x1, plot.top + 20), QPoint(x2, plot.top + 20));
+    QTest::qWait(300);
+    ASSERT_TRUE(view->CanPlaySelection());
+    float start = 0.0f, end = 0.0f;
+    view->GetSelectedSampleRange(&start, &end);
+    EXPECT_NEAR(start, 2.5, 0.05);
+    EXPECT_NEAR(end, 3.5, 0.05);
+
+    const QImage screen = Grab("spectrogram-selection.png");
+    const QRect pane = screen_test::OnScreen(*view->Window(), QRect(plot.left, plot.top, plot.Width(), plot.Height()));
+    const int mid = (x1 + x2) / 2 - plot.left, row = plot.Height() / 2;
+    EXPECT_EQ(screen.pixel(pane.left() + mid, pane.top() + row) & 0xFFFFFF,
+              ~view->m_PaneBitmap.pixel(mid, row) & 0xFFFFFF) << "the band is inverted";
+    const int outside = x1 - plot.left - 40;
+    EXPECT_EQ(screen.pixel(pane.left() + outside, pane.top() + row) & 0xFFFFFF,
+              view->m_PaneBitmap.pixel(outside, row) & 0xFFFFFF);
+
+    // The time series on the stretch, within a column, and its average spectrum.
+    view->OnCommand(kTimeViewTimeSeries);
+    ASSERT_NE(frame.m_pSeriesPlot, nullptr);
+    const double rate = 48000.0, column = 2.0 * 8192 / rate;
+    EXPECT_NEAR(frame.m_pSeriesPlot->m_FirstVisible / rate, 2.5, column);
+    EXPECT_NEAR(frame.m_pSeriesPlot->m_LastVisible / rate, 3.5, column);
+    view->OnCommand(kTimeViewAverageSpectrum);
+    float hz = 0.0f, level = 0.0f;
+    Peak(frame, hz, level);
+    EXPECT_NEAR(hz, 3000.0f, 12.0f);
+    EXPECT_NEAR(level, -6.02f, 0.05f);
+
+}
+
+TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAndMarksAStretch) {
+    CMainFrame frame;
+    OpenFrame(frame);
+    frame.m_SurfaceOpts[0].ShowToolbar = 1;
+    frame.OnViewSurface();
+    TSurfacePlot* view = frame.m_pSurfacePlot[0];
+    ASSERT_NE(view, nullptr);
+    frame.RebuildSurfacePlotFromWave(0.0f, 4.0f, 0, true);
+    QTest::qWait(200);
+
+    const PixelRect pane = view->PaneRect(0);
+    const QPoint at(pane.left + pane.Width() / 2, pane.bottom - pane.Height() / 3);
+    const QImage before = view->Window()->Image().copy();
+    QTest::mousePress(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(300);
+    const QImage held = Grab("surface-cursor.png");
+    ASSERT_TRUE(view->m_Indicator.Shown());
+    const QPoint box = view->Window()->mapToGlobal(QPoint(view->m_Indicator.X, view->m_Indicator.Y));
+    EXPECT_EQ(held.pixel(box) & 0xFFFFFF, 0u) << "the indicator's frame";
+    // The slanted line: a pixel 30 rows above the point lies 10 columns right, inverted.
+    int inverted = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint slant(at.x() + 30 / view->m_RowSpacing + dx, at.y() - 30);
+        inverted += (held.pixel(view->Window()->mapToGlobal(slant)) & 0xFFFFFF) == (~before.pixel(slant) & 0xFFFFFF);
+    }
+    EXPECT_GE(inverted, 1);
+    QTest::mouseRelease(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
+
+    // A stretch marked across the rows: rows up from the pane's bottom are older.
+    view->OnCommand(TSurfacePlot::kSelectButton);
+    // From the row of 2.6 s to that of 3.4 s, inside the 3 kHz half.
+    const auto rowOf = [&](double seconds) {
+        int best = 0;
+        for (int k = 0; k < view->m_Rows.Count(); ++k)
+            if (std::fabs(view->m_Rows.Row(k).Elapsed - seconds) < std::fabs(view->m_Rows.Row(best).Elapsed - seconds)) best = k;
+        return pane.bottom - best - 1;
+    };
+    Drag(view->Window(), QPoint(at.x(), rowOf(2.6)), QPoint(at.x(), rowOf(3.4)));
+    QTest::qWait(300);
+    ASSERT_TRUE(view->CanPlaySelection());
+    float start = 0.0f, end = 0.0f;
+    view->GetSelectedSampleRange(&start, &end);
+    EXPECT_LT(start, end);
+    Grab("surface-selection.png");
+    view->OnCommand(kTimeViewAverageSpectrum);
+    float hz = 0.0f, level = 0.0f;
+    Peak(frame, hz, level);
+    EXPECT_NEAR(level, -6.02f, 0.05f);
+}
+
+}  // namespace
