@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "analysis/ConvertBlockToFloat.h"
+#include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/InlineJobDisplay.h"
@@ -181,6 +182,13 @@ void RebuildFromWave(CMainFrame& frame, RebuildTarget& target, float start, floa
     const FftSettings& fft = frame.m_FftSettings;
     const RebuildChannels channels = ChannelsOfRebuild(fft, view);
     if (channels.None()) return;
+    // The blocks are weighted by the chain's windows: a chain made for another FFT size than
+    // the settings name (settings changed, chain not made again) would be read past its end.
+    for (int c = 0; c < 2; ++c) {
+        if (!(c == 0 ? channels.left : channels.right)) continue;
+        const TSmoothing* window = frame.m_Chain.Window(c);
+        if (!window || window->m_Length != uint32_t(std::max(0, int(fft.FFTsize)))) return;
+    }
     if (start == end) {
         platform::ShowErrorMessage(kNoSegment);
         return;

@@ -307,15 +307,10 @@ void CMainFrame::PlayActiveSelection(uint32_t rate, bool loop) {
     if (!view) return;
     m_PlaybackRate = rate;
     m_bPlaybackLoop = loop ? 1 : 0;
-    // The time-series view plays its own selection, so that its Play button shows it.
-    if (view == m_pSeriesPlot) {
-        m_pSeriesPlot->OnPlaySelection();
-        return;
-    }
-    float start = 0.0f;
-    float end = 0.0f;
-    view->GetSelectedSampleRange(&start, &end);
-    PlaySegment(start, end);
+    // The view plays its own selection, so that its Play button shows it.
+    if (kind == 1) m_pSeriesPlot->OnPlaySelection();
+    else if (kind == 4) m_pSpectrogram[channel]->OnPlaySelection();
+    else m_pSurfacePlot[channel]->OnPlaySelection();
 }
 
 void CMainFrame::OnPlay() {

@@ -285,6 +285,21 @@ TEST_F(ViewRebuildTest, ARangeTooShortForItsStepsGivesTheNoteAndGoesOn) {
     EXPECT_EQ(view.clears, 200);
 }
 
+TEST_F(ViewRebuildTest, SettingsThatNoLongerMatchTheChainRebuildNothing) {
+    OpenToneWave();
+    StandInTimeView<TSpectrogram> view;
+    UseSpectrogram(view, 400, 2);
+    // A larger FFT size than the chain's windows were made for: nothing is computed (before,
+    // the windows were applied past their end).
+    frame->m_FftSettings.FFTsize = 4 * kFft;
+    frame->RebuildSpectrogramFromWave(0.5f, 3.5f, 0, false);
+    EXPECT_EQ(view.clears, 0);
+    // The chain made again for the settings: the rebuild runs.
+    frame->SetupProcessingChain();
+    frame->RebuildSpectrogramFromWave(0.5f, 3.5f, 0, false);
+    EXPECT_GT(view.clears, 0);
+}
+
 TEST_F(ViewRebuildTest, EscStopsAfterTheStepUnderwayAndTheCaptionComesBack) {
     ASSERT_TRUE(frame->CreateFrameWindow());
     platform::FrameWindow* window = frame->MainWindow();

@@ -16,12 +16,15 @@
 #include "analysis/TSpectralData.h"
 #include "analysis/TSmoothing.h"
 #include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
 #include "app/xvfb/ScreenTestSupport.h"
+#include "platform/audio/AudioDeviceList.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/TestAlsaDevices.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -30,6 +33,16 @@ using platform::PixelRect;
 
 class TimeViewCommandsScreenTest : public screen_test::ScreenTest {
 protected:
+    void SetUp() override {
+        testing_support::UseTestAlsaDevices();
+        screen_test::ScreenTest::SetUp();
+    }
+    static int32_t OutputDeviceNumber(const char* pcm) {
+        const auto devices = platform::SystemAudioDevices(platform::PcmDirection::Playback);
+        for (size_t i = 0; i < devices.size(); ++i)
+            if (devices[i].pcmName == pcm) return int32_t(i);
+        return -1;
+    }
     // 4 s mono, 16-bit, 48 kHz: 1 kHz before 2 s, 3 kHz after, amplitude 0.5 of full scale.
     std::string WriteTones() {
         const std::string path = dir.File("tones.wav");
@@ -138,6 +151,18 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     view->GetSelectedSampleRange(&start, &end);
     EXPECT_NEAR(start, 2.5, 0.05);
     EXPECT_NEAR(end, 3.5, 0.05);
+
+    // The frame's Play plays the stretch through the view, whose Play button shows it; the
+    // end of the playback releases the button.
+    frame.m_Device.SoundCardDriverMode = kDriverWaveAudio;
+    frame.m_Device.OutputDeviceIndex = OutputDeviceNumber("virt_out");
+    ASSERT_GE(frame.m_Device.OutputDeviceIndex, 0);
+    auto* play = static_cast<CToolBtn*>(view->ChildControl(TSpectrogram::kPlayButton));
+    frame.OnPlay();
+    EXPECT_EQ(frame.m_bPlaybackRunning, 1);
+    EXPECT_TRUE(play->IsLatched());
+    frame.StopPlayback();
+    EXPECT_FALSE(play->IsLatched());
 
     const QImage screen = Grab("spectrogram-selection.png");
     const QRect pane = screen_test::OnScreen(*view->Window(), QRect(plot.left, plot.top, plot.Width(), plot.Height()));
