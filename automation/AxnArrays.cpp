@@ -32,6 +32,7 @@ using namespace quorvia_kv;
 namespace {
 
 constexpr uint32_t kWaveChunkFrames = 65536;  // frames read from the wave at a time
+constexpr double kFramesBeyondAnyReply = 1e15;
 
 bool IsChannel(int32_t channel) { return channel == 0 || channel == 1; }
 
@@ -229,10 +230,14 @@ HRESULT TQuorviaAxnClass::GetWaveDataTimeRange(int32_t channel, float startSecon
     if (!IsChannel(channel) || !AxnFinite(startSeconds, endSeconds)) return E_INVALIDARG;
     const TWaveFile* wave = m_pFrame->m_pWaveFile;
     if (!wave) return E_FAIL;
-    // rate × seconds in single precision, toward zero (a negative time is frames before the file).
+    // rate × seconds in single precision, toward zero (a negative time is frames before the file);
+    // a time beyond any count stays a count no reply can carry.
     const float rate = float(wave->GetFormat().SamplingRate);
-    const int64_t start = int64_t(rate * startSeconds);
-    const int64_t end = int64_t(rate * endSeconds);
+    const auto frameOf = [rate](float seconds) {
+        return int64_t(std::clamp(double(rate * seconds), -kFramesBeyondAnyReply, kFramesBeyondAnyReply));
+    };
+    const int64_t start = frameOf(startSeconds);
+    const int64_t end = frameOf(endSeconds);
     return GetWaveDataArrays(*m_pFrame, channel, start, end, outs);
 }
 

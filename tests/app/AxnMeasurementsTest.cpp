@@ -343,6 +343,8 @@ TEST_F(AxnMeasurementsTest, WaveArraysHoldTheFramesOfTheirRangeWithTheirTimes) {
     EXPECT_NEAR(t.b->data[0], left(48), kTolerance);
     EXPECT_EQ(axn->GetWaveDataTimeRange(0, 0.001f, 0.001f, &t.a, &t.b), E_INVALIDARG);
     EXPECT_EQ(axn->GetWaveDataTimeRange(0, kNaN, 0.001f, &t.a, &t.b), E_INVALIDARG);
+    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 0.0f, 1e30f, &t.a, &t.b), E_OUTOFMEMORY);
+    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 1e30f, 0.0f, &t.a, &t.b), E_OUTOFMEMORY);
 }
 
 TEST_F(AxnMeasurementsTest, ExportWritesTheSpanOfTheSpectrumViewAsCrLfText) {
