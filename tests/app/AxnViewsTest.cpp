@@ -23,6 +23,7 @@
 #include "plots/OverlaySlots.h"
 #include "plots/TOverlayData.h"
 #include "plots/TSpectraPlot.h"
+#include "utilities/TDelayFinder.h"
 #include "utilities/TTHDFreq.h"
 
 using namespace quorvia_kv;
@@ -323,6 +324,30 @@ TEST_F(AxnViewsTest, AMacroIsLoadedIntoItsWindowAndRunFromItsFirstLine) {
     EXPECT_EQ(frame->m_pMacro->Interpreter().CurrentLine(), first);
     ASSERT_EQ(axn->StopMacro(), S_OK);
     EXPECT_EQ(frame->m_pMacro->m_bRunning, 0);
+}
+
+TEST_F(AxnViewsTest, TheDelayAndTheAlarmStateComeFromTheirOpenWindows) {
+    Stereo(false);
+    float delay = -1;
+    EXPECT_EQ(axn->GetDelay(&delay), E_FAIL);
+    frame->OnDelayFinder();
+    ASSERT_NE(frame->m_pDelayFinder, nullptr);
+    ASSERT_EQ(axn->GetDelay(&delay), S_OK);
+    EXPECT_EQ(delay, frame->m_pDelayFinder->GetDelayInUnits());
+
+    frame->m_AlertSettings[1].Enable = 1;
+    frame->m_AlertSettings[1].AlarmActive = 1;
+    int32_t active = -1;
+    ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
+    EXPECT_EQ(active, 0);  // the viewer is closed
+    frame->OnAlerts();
+    ASSERT_NE(frame->m_pAlertsView, nullptr);
+    frame->m_AlertSettings[1].AlarmActive = 1;
+    ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
+    EXPECT_EQ(active, 1);
+    frame->m_AlertSettings[1].Enable = 0;
+    ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
+    EXPECT_EQ(active, 0);
 }
 
 TEST_F(AxnViewsTest, TheThdWindowOpensClosesAndSavesThroughItsCommand) {
