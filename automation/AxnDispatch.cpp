@@ -255,7 +255,7 @@ void DeleteAxnArray(QuorviaKvArray* array) {
 char* NewAxnString(std::string_view text) {
     auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
     if (!copy) return nullptr;
-    std::memcpy(copy, text.data(), text.size());
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());  // an empty view may have no data
     copy[text.size()] = '\0';
     return copy;
 }

@@ -274,7 +274,8 @@ TEST_F(AxnMeasurementsTest, InputDataIsTheNewestBlockOnceOneHasBeenAnalysed) {
     double sum = 0;
     for (int32_t i = 0; i < d.Count(); ++i) sum += double(d.b->data[i]) * d.b->data[i];
     EXPECT_NEAR(std::sqrt(sum / d.Count()), 0.25 / std::sqrt(2.0), 1e-3);
-    EXPECT_EQ(axn->GetInputData(2, &d.a, &d.b), E_INVALIDARG);
+    Arrays refused;
+    EXPECT_EQ(axn->GetInputData(2, &refused.a, &refused.b), E_INVALIDARG);
 }
 
 TEST_F(AxnMeasurementsTest, WaveArraysHoldTheFramesOfTheirRangeWithTheirTimes) {
@@ -341,10 +342,11 @@ TEST_F(AxnMeasurementsTest, WaveArraysHoldTheFramesOfTheirRangeWithTheirTimes) {
     ASSERT_EQ(axn->GetWaveDataTimeRange(0, 0.001f, 0.002f, &t.a, &t.b), S_OK);
     EXPECT_EQ(t.Count(), 49);  // frames 48 to 96
     EXPECT_NEAR(t.b->data[0], left(48), kTolerance);
-    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 0.001f, 0.001f, &t.a, &t.b), E_INVALIDARG);
-    EXPECT_EQ(axn->GetWaveDataTimeRange(0, kNaN, 0.001f, &t.a, &t.b), E_INVALIDARG);
-    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 0.0f, 1e30f, &t.a, &t.b), E_OUTOFMEMORY);
-    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 1e30f, 0.0f, &t.a, &t.b), E_OUTOFMEMORY);
+    Arrays refused;
+    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 0.001f, 0.001f, &refused.a, &refused.b), E_INVALIDARG);
+    EXPECT_EQ(axn->GetWaveDataTimeRange(0, kNaN, 0.001f, &refused.a, &refused.b), E_INVALIDARG);
+    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 0.0f, 1e30f, &refused.a, &refused.b), E_OUTOFMEMORY);
+    EXPECT_EQ(axn->GetWaveDataTimeRange(0, 1e30f, 0.0f, &refused.a, &refused.b), E_OUTOFMEMORY);
 }
 
 TEST_F(AxnMeasurementsTest, ExportWritesTheSpanOfTheSpectrumViewAsCrLfText) {

@@ -364,8 +364,10 @@ TEST_F(AxnMethodsTest, CalibrationFilesAndSwitches) {
     frame->m_Calibration[0].RefLevel = 1.0f;
     frame->m_Calibration[1].RefLevel = 2.0f;
     EXPECT_EQ(axn->LoadCalibration(1, "both.cal"), S_OK);
-    EXPECT_EQ(frame->m_Calibration[0].RefLevel, 1.0f);
-    EXPECT_EQ(frame->m_Calibration[1].RefLevel, 114.0f);
+    // The record is packed: its fields are read into locals.
+    const float leftLevel = frame->m_Calibration[0].RefLevel, rightLevel = frame->m_Calibration[1].RefLevel;
+    EXPECT_EQ(leftLevel, 1.0f);
+    EXPECT_EQ(rightLevel, 114.0f);
     EXPECT_EQ(axn->LoadCalibration(0, "missing.cal"), E_INVALIDARG);
     EXPECT_EQ(axn->SaveCalibration(0, "/no/such/folder/x.cal"), E_FAIL);
     boxes.Clear();
@@ -394,7 +396,8 @@ TEST_F(AxnMethodsTest, AFailedCalibrationCaptureIsAFailureAndKeepsTheRecord) {
     frame->m_Calibration[0].RefLevel = 94.0f;
     frame->m_Calibration[0].IsEnabled = 0;
     EXPECT_EQ(axn->Calibrate(0, 114.0f), E_FAIL);
-    EXPECT_EQ(frame->m_Calibration[0].RefLevel, 94.0f);
+    const float kept = frame->m_Calibration[0].RefLevel;
+    EXPECT_EQ(kept, 94.0f);
     EXPECT_EQ(frame->m_Calibration[0].IsEnabled, 0);
 }
 
