@@ -922,7 +922,8 @@ public:
     // dialog and then the annotations dialog (Cancel in either prints nothing); without it the
     // default printer takes the page at once, and with no default printer the user is told and
     // nothing is printed. A running acquisition stops first; nothing when no plot view is active.
-    void PrintActivePlot(bool ask);
+    // True when the page went to a printer.
+    bool PrintActivePlot(bool ask);
     // Command 57782 (Ctrl+P): PrintActivePlot with the dialogs.
     void OnPrint();
     // Command 57783: the page-setup dialog on the printer setup held for the run.

@@ -169,13 +169,13 @@ void CMainFrame::PrintPage(TPlotBase& view, const char* document, bool selfLayou
     if (m_pFrameWindow) m_pFrameWindow->setEnabled(true);
 }
 
-void CMainFrame::PrintActivePlot(bool ask) {
+bool CMainFrame::PrintActivePlot(bool ask) {
     if (m_bRunning) OnStop();
     int kind = 0;
     int channel = 0;
-    if (!GetActivePlotKind(&kind, &channel)) return;
+    if (!GetActivePlotKind(&kind, &channel)) return false;
     TPlotBase* view = PlotViewOf(kind, channel);
-    if (!view) return;
+    if (!view) return false;
     if (platform::PlotWindow* window = view->Window()) {
         if (window->OuterWindow()->isMinimized()) {
             window->OuterWindow()->showNormal();
@@ -183,17 +183,18 @@ void CMainFrame::PrintActivePlot(bool ask) {
         }
     }
     if (ask) {
-        if (!AskPrintAndAnnotations()) return;
+        if (!AskPrintAndAnnotations()) return false;
     } else if (!PrinterSetupHeld().TakeDefaultPrinter()) {
         // Nothing to draw on: say so rather than print nowhere.
         platform::ShowMessageBox(kNoDefaultPrinter, platform::kProductTitle, platform::MessageBoxIcon::Error);
-        return;
+        return false;
     }
     PrintPage(*view, platform::kProductTitle, kind == 1 || kind == 2, [&](Canvas& dc) {
         PrintHeader(dc);
         PrintSettingsSummary(dc, kind, channel);
         PrintAnnotations(dc);
     });
+    return true;
 }
 
 void CMainFrame::PrintUtilityWindow(TPlotBase& view, const char* document,

@@ -222,6 +222,15 @@ std::string AxnInterfaceXml() {
     return xml;
 }
 
+bool AxnArraysFitReply(int64_t count, int arrays) {
+    constexpr int64_t kArrayBytesMost = int64_t(64) << 20;
+    constexpr int64_t kMessageBytesMost = int64_t(128) << 20;
+    constexpr int64_t kReplyRestBytes = 4096;
+    constexpr int64_t kElementBytes = 8;
+    if (count < 0 || arrays < 1 || count > kArrayBytesMost / kElementBytes) return false;
+    return count * kElementBytes * arrays + kReplyRestBytes <= kMessageBytesMost;
+}
+
 QuorviaKvArray* NewAxnArray(int32_t count) {
     if (count < 0) return nullptr;
     auto* array = static_cast<QuorviaKvArray*>(std::calloc(1, sizeof(QuorviaKvArray)));

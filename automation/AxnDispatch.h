@@ -39,6 +39,11 @@ const AxnMethod* FindAxnMethod(std::string_view name);
 // The introspection text of the interface (an <interface> element with its methods).
 std::string AxnInterfaceXml();
 
+// Whether one reply can carry `arrays` arrays of `count` elements each: the bus sends each
+// element as an 8-byte double, and refuses an array over 64 MiB or a message over 128 MiB (4 KiB
+// kept for the rest of the reply). Above 8,388,352 elements for two arrays, 5,592,234 for three.
+bool AxnArraysFitReply(int64_t count, int arrays);
+
 // An array of `count` zeroed floats for a method's out, lower bound 0; null when it cannot be had.
 QuorviaKvArray* NewAxnArray(int32_t count);
 void DeleteAxnArray(QuorviaKvArray* array);

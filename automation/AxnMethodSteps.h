@@ -32,3 +32,25 @@ inline bool AxnNameTooShort(const char* name) { return std::char_traits<char>::l
 
 // Seconds of `frames` at `rate`; 0 when the rate is 0.
 inline float AxnSecondsOf(double frames, uint32_t rate) { return rate ? float(frames / rate) : 0.0f; }
+
+// Target 0 the left, 1 the right spectrum, 2 the combined, 3 the coherence result; null when it
+// does not exist in the current processing mode (or for another target).
+inline TSpectralData* AxnTargetSpectrum(const CMainFrame& frame, int32_t target) {
+    switch (target) {
+    case 0:
+    case 1: return frame.m_Chain.Spectrum(target);
+    case 2: return frame.m_Chain.Combined();
+    case 3: return frame.m_Chain.Coherence();
+    default: return nullptr;
+    }
+}
+inline bool AxnIsTarget(int32_t target) { return target >= 0 && target <= 3; }
+// The channel whose records (scaling, plot settings, markers) a target uses: the combined and
+// coherence results have none of their own and take the left channel's.
+inline int AxnTargetChannel(int32_t target) { return target == 1 ? 1 : 0; }
+
+// Whether every float argument of a call is finite (a NaN or infinity is no frequency or level).
+template <class... Floats>
+bool AxnFinite(Floats... values) {
+    return (std::isfinite(values) && ...);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 
 #include "analysis/TSpectralData.h"
 #include "plots/PhaseTextCopy.h"
@@ -16,8 +17,26 @@ double ValueOf(const TSpectralData& s, unsigned bin, bool peakHold) {
     return peakHold ? s.GetPeakHoldValue(bin) : s.GetValue(bin, false);
 }
 
+// The "C" numeric locale on this thread for its lifetime, so that "%g" writes a point.
+class CNumericLocale {
+public:
+    CNumericLocale() : m_C(newlocale(LC_NUMERIC_MASK, "C", locale_t(0))), m_Old(m_C ? uselocale(m_C) : locale_t(0)) {}
+    ~CNumericLocale() {
+        if (!m_C) return;
+        uselocale(m_Old);
+        freelocale(m_C);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t m_C;
+    locale_t m_Old;
+};
+
 // The value lines, each ended by `eol`.
 void AppendLines(std::string& text, const SpectrumExport& e, const char* eol) {
+    const CNumericLocale point;
     if (e.last >= e.first) text.reserve(text.size() + std::size_t(e.last - e.first + 1) * 40);
     char line[160];
     for (unsigned bin = e.first; bin <= e.last; ++bin) {
@@ -42,11 +61,11 @@ std::string SpectrumClipboardText(const SpectrumExport& e) {
     return text;
 }
 
-std::string SpectrumFileText(const SpectrumExport& e, int channel) {
+std::string SpectrumFileText(const SpectrumExport& e, int channel, const char* eol) {
     if (!e.spectrum) return {};
-    std::string text = ";Channel: " + std::to_string(channel) + " " + ResultName(*e.spectrum) + "\n" + ";" +
-                       XColumn(e) + "\t" + e.spectrum->GetUnitsLabel(false) + "\n";
-    AppendLines(text, e, "\n");
+    std::string text = ";Channel: " + std::to_string(channel) + " " + ResultName(*e.spectrum) + eol + ";" +
+                       XColumn(e) + "\t" + e.spectrum->GetUnitsLabel(false) + eol;
+    AppendLines(text, e, eol);
     return text;
 }
 

@@ -25,9 +25,10 @@ struct SpectrumExport {
 // The unit is the primary spectrum's label of its amplitude scale, the name its result name.
 std::string SpectrumClipboardText(const SpectrumExport& e);
 
-// ";Channel: <channel> <name>\n", ";Freq(Hz)\t<unit>\n" (or ";Quefrency (msec)\t<unit>\n"),
-// then "%g\t%g[\t%g]\n" a bin.
-std::string SpectrumFileText(const SpectrumExport& e, int channel);
+// ";Channel: <channel> <name>", ";Freq(Hz)\t<unit>" (or ";Quefrency (msec)\t<unit>"), then
+// "%g\t%g[\t%g]" a bin, each line ended by `eol`. Numbers always have a point, whatever the
+// process's numeric locale; the name and the unit are copied as they stand.
+std::string SpectrumFileText(const SpectrumExport& e, int channel, const char* eol = "\n");
 
 // The clipboard link to the spectrum data: service "Quorvex", topic "Data", item "Spectrum".
 std::vector<uint8_t> SpectrumLinkBlock();

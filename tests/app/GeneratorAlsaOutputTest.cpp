@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/PlayBuffers.h"
 #include "app/RealPortRunFixture.h"
 #include "app/ScriptedDialogs.h"
 #include "audio/AlsaDeviceNumbers.h"
@@ -63,18 +64,7 @@ protected:
         MakeGeneratorFrame(device, channels);
         return Open();
     }
-    // Lets the device play `buffers` more buffers (a device that stops delivering fails the
-    // test within a minute instead of hanging it).
-    static void Play(int buffers) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int delivered = 0;
-        while (delivered < buffers && std::chrono::steady_clock::now() < deadline) {
-            const int now = platform::PumpHandOvers();
-            delivered += now;
-            if (now == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_GE(delivered, buffers);
-    }
+    static void Play(int buffers) { PlayBuffers(buffers); }
     // Lets the device play a one-shot signal to its end: every buffer back, playback over.
     static void PlayToEnd(const CSigGen& generator) {
         const TSoundOutput* port = generator.GetOutputPort();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "audio/AlsaDeviceNumbers.h"
 #include "audio/TMMESoundOutput.h"
 #include "audio/TSoundOutput.h"
+#include "automation/LiveAutomationObjects.h"
+#include "automation/TQuorviaAxnClass.h"
 #include "platform/core/BufferHandOver.h"
 #include "support/RunProgram.h"
 #include "support/TestAlsaDevices.h"
@@ -82,10 +85,13 @@ protected:
         std::ofstream out(testing_support::TestAlsaCaptureFile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
     }
-    // Runs the window's Start to its end: the device's buffers delivered, the poll fired every
-    // 100 ms; a run that never ends fails within minutes.
-    void Run() {
-        view->OnStart();
+    // Runs the window's Start (or `start`) to its end: the device's buffers delivered, the poll
+    // fired every 100 ms; a run that never ends fails within minutes.
+    void Run(const std::function<void()>& start = {}) {
+        if (start)
+            start();
+        else
+            view->OnStart();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         while (view->IsMeasuring() && std::chrono::steady_clock::now() < deadline) {
             if (platform::PumpHandOvers() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -199,6 +205,28 @@ TEST_F(ThdFreqAlsaRunTest, AMissingCaptureFileIsToldAndTheRunEndsWithNothing) {
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pSignal, nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
+}
+
+TEST_F(ThdFreqAlsaRunTest, AClientStartsANewSweepOverUnsavedResultsWithoutAQuestion) {
+    WriteLoops();
+    g_LiveAutomationObjects = 0;
+    quorvia_kv::IQuorvia_KV* axn = nullptr;
+    TQuorviaAxnClass::s_pMainFrame = frame.get();
+    ASSERT_EQ(CreateAutomationObject(&axn), quorvia_kv::S_OK);
+    struct Released {
+        quorvia_kv::IQuorvia_KV* object;
+        ~Released() { object->Release(); }
+    } released{axn};
+    view->m_bDataChanged = 1;  // results no one saved
+    Run([&] {
+        EXPECT_EQ(axn->StartTHDvsFreq(), quorvia_kv::S_OK);
+        EXPECT_TRUE(view->IsMeasuring());
+    });
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    ASSERT_TRUE(view->m_Data.HasResults());
+    const std::string saved = dir.File("sweep.thd");
+    EXPECT_EQ(axn->SaveTHDvsFreq(saved.c_str()), quorvia_kv::S_OK);
+    EXPECT_TRUE(fs::exists(saved));
 }
 
 }  // namespace

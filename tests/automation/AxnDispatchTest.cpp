@@ -218,3 +218,16 @@ TEST(AxnDispatchTest, TextOutIsUtf8WithOtherBytesTakenAsLatin1) {
     EXPECT_EQ(std::get<int32_t>(reply[0]), E_FAIL);
     EXPECT_EQ(std::get<std::string>(reply[1]), "");
 }
+
+TEST(AxnDispatchTest, TheReplyLimitRefusesArraysOneMessageCannotCarry) {
+    struct Case {
+        int64_t count;
+        int arrays;
+        bool fits;
+    } cases[] = {
+        {0, 2, true},       {-1, 2, false},      {8388352, 2, true}, {8388353, 2, false},
+        {5592234, 3, true}, {5592235, 3, false}, {8000000, 2, true}, {9000000, 2, false},
+        {8388608, 1, true}, {8388609, 1, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AxnArraysFitReply(c.count, c.arrays), c.fits) << c.count << " x " << c.arrays;
+}

@@ -146,6 +146,8 @@ grep -q '^Requires.private: dbus-1$' "$prefix/usr/lib/pkgconfig/quorvia_kv_ps.pc
 cc -std=c11 -Wall -Wextra -Werror -o "$work/automation" "$here/automation.c" $(pkg-config --cflags --libs quorvia_kv_ps)
 # shellcheck disable=SC2046
 c++ -std=c++17 -Wall -Wextra -Werror -o "$work/automation-cxx" "$here/automation.cpp" $(pkg-config --cflags --libs quorvia_kv_ps)
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Werror -o "$work/readme-client" "$here/readme-client.cpp" $(pkg-config --cflags --libs quorvia_kv_ps)
 session="$work/session"
 mkdir -p "$session/home" "$session/data" "$session/runtime"
 chmod 700 "$session/runtime"
@@ -188,4 +190,21 @@ for client in automation automation-cxx; do
     fail "$client left its analyzer running"
   fi
 done
+# The README's client reads a 1 kHz tone's peak and its samples; it leaves its analyzer open, as
+# the README says, so the test ends it.
+python3 - "$work/session-1k.wav" <<'PY'
+import math, struct, sys, wave
+w = wave.open(sys.argv[1], "wb")
+w.setnchannels(1); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(struct.pack("<48000h", *(round(16384 * math.sin(2 * math.pi * 1000 * i / 48000)) for i in range(48000))))
+w.close()
+PY
+out=$(DBUS_SESSION_BUS_ADDRESS="$address" timeout 300 "$work/readme-client" "$work/session-1k.wav") ||
+  fail "readme-client failed: $out"
+peak=$(echo "$out" | sed -n 's/^peak \([0-9.]*\) Hz.*/\1/p')
+python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - 1000) < 24 else 1)" "${peak:-0}" ||
+  fail "readme-client found no 1 kHz peak: $out"
+echo "$out" | grep -q '^samples 48000, the last at 0.99997' || fail "readme-client read the wrong samples: $out"
+for pid in $(analyzers); do kill "$pid"; done
+for _ in $(seq 1 1500); do [ -z "$(analyzers)" ] && break; sleep 0.1; done
 echo "install test: 1 passed, 0 failed"
