@@ -9,8 +9,8 @@
 CAskZeroPadDlg::CAskZeroPadDlg(int* result, QWidget* parent) : QDialog(parent), m_pResult(result) {
     setWindowTitle(QStringLiteral("Zero Padding Option"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("The FFT Size is longer than the selected time segment.  What do you want to do?"),
-                            this);
+    auto* text = new QLabel(
+        QStringLiteral("The FFT Size is longer than the selected time segment.  What do you want to do?"), this);
     text->setWordWrap(true);
     platform::SetControlId(text, kTextId);
     layout->addWidget(text);

@@ -222,7 +222,8 @@ void CCalibrationDlg::ShowModel() {
         }
         widget->setEnabled(state.enabled);
         widget->setVisible(state.visible);
-        if (state.place.width > 0) widget->setGeometry(state.place.x, state.place.y, state.place.width, state.place.height);
+        if (state.place.width > 0)
+            widget->setGeometry(state.place.x, state.place.y, state.place.width, state.place.height);
     }
     m_bShowing = false;
 }

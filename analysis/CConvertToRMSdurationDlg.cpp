@@ -29,7 +29,12 @@ QString Printed(const char* format, double value) {
 
 CConvertToRMSdurationDlg::CConvertToRMSdurationDlg(QWidget* parent, float* seconds, uint32_t* samples, int* mode,
                                                    bool* apply, uint32_t rate, uint32_t segmentSamples)
-    : QDialog(parent), m_pSeconds(seconds), m_pSamples(samples), m_pMode(mode), m_pApply(apply), m_Rate(rate),
+    : QDialog(parent),
+      m_pSeconds(seconds),
+      m_pSamples(samples),
+      m_pMode(mode),
+      m_pApply(apply),
+      m_Rate(rate),
       m_SegmentSamples(segmentSamples) {
     setWindowTitle(QStringLiteral("Convert To RMS"));
     auto* layout = new QVBoxLayout(this);
@@ -87,8 +92,10 @@ void CConvertToRMSdurationDlg::UpdateModeControls() {
     m_pSecondsEdit->setEnabled(seconds);
     m_pSamplesEdit->setEnabled(!seconds);
     // The value carries over into the mode's own edit.
-    if (seconds) m_pSecondsEdit->setText(Printed("%f", m_Rate ? Number(m_pSamplesEdit) / m_Rate : 0.0));
-    else m_pSamplesEdit->setText(QString::number(uint32_t(float(m_Rate) * float(Number(m_pSecondsEdit)))));
+    if (seconds)
+        m_pSecondsEdit->setText(Printed("%f", m_Rate ? Number(m_pSamplesEdit) / m_Rate : 0.0));
+    else
+        m_pSamplesEdit->setText(QString::number(uint32_t(float(m_Rate) * float(Number(m_pSecondsEdit)))));
 }
 
 void CConvertToRMSdurationDlg::OnModeChange() {
@@ -116,7 +123,8 @@ void CConvertToRMSdurationDlg::OnOK() {
         const double samples = Number(m_pSamplesEdit);
         if (samples < 2.0 || samples > double(m_SegmentSamples)) {
             char text[160];
-            std::snprintf(text, sizeof text, "The RMS samples duration must be greater than zero and less than %d samples",
+            std::snprintf(text, sizeof text,
+                          "The RMS samples duration must be greater than zero and less than %d samples",
                           int(m_SegmentSamples));
             platform::ShowMessageBox(text, m_ApplicationName, platform::MessageBoxIcon::Error,
                                      platform::MessageBoxButtons::Ok);

@@ -23,8 +23,8 @@ public:
     static constexpr int kCancelId = 2;
 
     // The values are the caller's and must outlive the dialog.
-    CConvertToRMSdurationDlg(QWidget* parent, float* seconds, uint32_t* samples, int* mode, bool* apply,
-                             uint32_t rate, uint32_t segmentSamples);
+    CConvertToRMSdurationDlg(QWidget* parent, float* seconds, uint32_t* samples, int* mode, bool* apply, uint32_t rate,
+                             uint32_t segmentSamples);
 
     void OnInitDialog();
     void OnModeChange();

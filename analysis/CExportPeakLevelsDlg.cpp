@@ -41,10 +41,11 @@ CExportPeakLevelsDlg::CExportPeakLevelsDlg(QWidget* parent, float* threshold, fl
     : QDialog(parent), m_pThreshold(threshold), m_pHoldOff(holdOffMs), m_Calibration(calibration) {
     setWindowTitle(QStringLiteral("Export Peak Values"));
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(QStringLiteral("This utility is intended for impulse type events.  It will search the selected "
-                                           "wave data for peak levels that exceed the specified threshold and write them "
-                                           "to a text file along with a time stamp."),
-                            this);
+    auto* note =
+        new QLabel(QStringLiteral("This utility is intended for impulse type events.  It will search the selected "
+                                  "wave data for peak levels that exceed the specified threshold and write them "
+                                  "to a text file along with a time stamp."),
+                   this);
     note->setWordWrap(true);
     platform::SetControlId(note, 2301);
     layout->addWidget(note);

@@ -57,7 +57,8 @@ bool CSmoothingParametersDlg::Run(QWidget* parent, FftSettings& fft) {
 }
 
 void CSmoothingParametersDlg::OnInitDialog() {
-    for (int i = 0; i < 3; ++i) platform::SetControlText(*this, kEditIds[i], FormatConfigFixed(m_pWindowParams[i], 6, 2));
+    for (int i = 0; i < 3; ++i)
+        platform::SetControlText(*this, kEditIds[i], FormatConfigFixed(m_pWindowParams[i], 6, 2));
 }
 
 int CSmoothingParametersDlg::DoModal() {

@@ -79,8 +79,7 @@ private:
 // Collects each key of one section in its written form.
 class CalWriter {
 public:
-    CalWriter(std::vector<platform::IniEntry>& entries, const char* section)
-        : m_Entries(entries), m_Section(section) {}
+    CalWriter(std::vector<platform::IniEntry>& entries, const char* section) : m_Entries(entries), m_Section(section) {}
 
     template <class T>
     void Int(const char* key, T& field, const char*) {
@@ -148,8 +147,7 @@ bool SaveCalibrationFile(const char* name, CalibrationSettings* left, Calibratio
     return false;
 }
 
-bool LoadCalibrationFile(const char* name, CalibrationSettings* left, CalibrationSettings* right,
-                         bool reportErrors) {
+bool LoadCalibrationFile(const char* name, CalibrationSettings* left, CalibrationSettings* right, bool reportErrors) {
     const std::string path = ResolveCalibrationFileName(name ? name : "");
     // Read once, without waiting on a FIFO; a folder or a device is no calibration file either.
     std::string text;

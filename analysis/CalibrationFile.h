@@ -14,5 +14,4 @@ bool SaveCalibrationFile(const char* name, CalibrationSettings* left, Calibratio
 // null, a missing key taking its default. Nothing is derived: the caller recomputes CalRatio
 // when it needs to. A file that cannot be opened changes no record, gives false and, when
 // reportErrors is set, shows "Failure opening calibration file: "<name>".".
-bool LoadCalibrationFile(const char* name, CalibrationSettings* left, CalibrationSettings* right,
-                         bool reportErrors);
+bool LoadCalibrationFile(const char* name, CalibrationSettings* left, CalibrationSettings* right, bool reportErrors);

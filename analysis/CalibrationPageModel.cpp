@@ -19,6 +19,7 @@ namespace {
 using Id = CalibrationPageIds;
 
 // Every control the page's rules enable and disable, in template order.
+// clang-format off
 constexpr int kAllControls[] = {
     Id::kEnable,        Id::kMethodExternal,  Id::kMethodInternal,  Id::kMethodDirect, Id::kHardwareNote,
     Id::kParametersGroup, Id::kLevelLabel,    Id::kLevel,           Id::kReferenceType, Id::kUnitsLabel,
@@ -29,6 +30,7 @@ constexpr int kAllControls[] = {
     Id::kFileGroup,     Id::kLoad,            Id::kSave,            Id::kProcedureGroup, Id::kNotes,
     Id::kReadDevice,
 };
+// clang-format on
 
 constexpr std::size_t kLevelChars = 80;  // the Level field is read as a text of this length
 constexpr std::size_t kMeasuredChars = 80;
@@ -79,20 +81,34 @@ bool Contains(const std::vector<CalibrationListItem>& items, int code) {
 // Units whose reference level is a linear value, which cannot be negative.
 bool IsLinearLevelUnit(int unit) {
     switch (unit) {
-        case 0: case 1: case 3: case 4: case 8: case 9: case 11: case 12: case 14: case 17: case 18: case 19:
-            return true;
-        default:
-            return false;
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 14:
+    case 17:
+    case 18:
+    case 19: return true;
+    default: return false;
     }
 }
 
 // Units whose Direct sensitivity is entered in millivolts per unit.
 bool IsMillivoltSensitivityUnit(int unit) {
     switch (unit) {
-        case 3: case 4: case 8: case 12: case 14: case 17: case 18: case 19:
-            return true;
-        default:
-            return false;
+    case 3:
+    case 4:
+    case 8:
+    case 12:
+    case 14:
+    case 17:
+    case 18:
+    case 19: return true;
+    default: return false;
     }
 }
 
@@ -103,10 +119,10 @@ struct SensitivityForm {
     int precision;
 };
 constexpr SensitivityForm kSensitivityForms[] = {
-    {8, "Sensitivity (mV/Pa)", 1000.0, 3},       {10, "Sensitivity (dB re V/uPa)", 1.0, 3},
-    {3, "Sensitivity (mV/G)", 1000.0, 3},        {18, "Sensitivity (mV/m/s^2)", 1000.0, 3},
-    {14, "Sensitivity (mV/in/sec)", 1000.0, 5},  {17, "Sensitivity (mV/mm/sec)", 1000.0, 5},
-    {12, "Sensitivity (mV/N)", 1000.0, 5},       {19, "Sensitivity (mV/lb-ft)", 1000.0, 5},
+    {8, "Sensitivity (mV/Pa)", 1000.0, 3},      {10, "Sensitivity (dB re V/uPa)", 1.0, 3},
+    {3, "Sensitivity (mV/G)", 1000.0, 3},       {18, "Sensitivity (mV/m/s^2)", 1000.0, 3},
+    {14, "Sensitivity (mV/in/sec)", 1000.0, 5}, {17, "Sensitivity (mV/mm/sec)", 1000.0, 5},
+    {12, "Sensitivity (mV/N)", 1000.0, 5},      {19, "Sensitivity (mV/lb-ft)", 1000.0, 5},
     {4, "Sensitivity (mV/Unit)", 1000.0, 3},
 };
 
@@ -120,32 +136,37 @@ struct LabelStem {
 
 bool UnitLabelStem(int unit, int conversion, LabelStem& stem) {
     switch (unit) {
-        case 0: case 5: stem = {"Volts", "dBV"}; return true;
-        case 1: case 6: stem = {"Millivolts", "dBmV"}; return true;
-        case 2: case 8: stem = {"Pascals", "SPL (dB re 20uPa)"}; return true;
-        case 7: stem = {"Volts", "dBu"}; return true;
-        case 9: stem = {"Pressure (psi)", "Pressure (dB re 1psi)", true}; return true;
-        case 10: case 11: stem = {"Pascals", "SPL (dB re 1uPa)"}; return true;
-        case 12: stem = {"Force (N)", "Force (dB re 1uN)", true}; return true;
-        case 14: stem = {"Velocity (in/sec)", "Velocity (in/sec dB)", true}; return true;
-        case 19: stem = {"Force (lb-ft)", "Force (lb-ft dB)", true}; return true;
-        case 3: case 18: break;
-        default: return false;
+    case 0:
+    case 5: stem = {"Volts", "dBV"}; return true;
+    case 1:
+    case 6: stem = {"Millivolts", "dBmV"}; return true;
+    case 2:
+    case 8: stem = {"Pascals", "SPL (dB re 20uPa)"}; return true;
+    case 7: stem = {"Volts", "dBu"}; return true;
+    case 9: stem = {"Pressure (psi)", "Pressure (dB re 1psi)", true}; return true;
+    case 10:
+    case 11: stem = {"Pascals", "SPL (dB re 1uPa)"}; return true;
+    case 12: stem = {"Force (N)", "Force (dB re 1uN)", true}; return true;
+    case 14: stem = {"Velocity (in/sec)", "Velocity (in/sec dB)", true}; return true;
+    case 19: stem = {"Force (lb-ft)", "Force (lb-ft dB)", true}; return true;
+    case 3:
+    case 18: break;
+    default: return false;
     }
     const bool g = unit == 3;
     switch (conversion) {
-        case 1: stem = {"Velocity (ft/sec)", "Velocity (ft/sec dB)"}; return true;
-        case 2: stem = {"Velocity (in/sec)", "Velocity (in/sec dB)"}; return true;
-        case 3: stem = {"Velocity (mm/sec)", g ? "Velocity (dB re 1mm/s)" : "Velocity (dB re 1nm/s)"}; return true;
-        case 4: stem = {"Displacement (ft)", "Displacement (ft dB)"}; return true;
-        case 5: stem = {"Displacement (in)", "Displacement (in dB)"}; return true;
-        case 6: stem = {"Displacement (mm)", g ? "Displacement (dB re 1mm)" : "Displacement (dB re 1pm)"}; return true;
-        case 7: stem = {"Velocity (mils/sec)", "Velocity (mils/sec dB)"}; return true;
-        case 8: stem = {"Displacement (mils)", "Displacement (mils dB)"}; return true;
-        default:
-            stem = g ? LabelStem{"Acceleration (G)", "Acceleration (dB re 1G)"}
-                     : LabelStem{"Acceleration (m/s^2)", "Acceleration (dB re 1um/s^2)"};
-            return true;
+    case 1: stem = {"Velocity (ft/sec)", "Velocity (ft/sec dB)"}; return true;
+    case 2: stem = {"Velocity (in/sec)", "Velocity (in/sec dB)"}; return true;
+    case 3: stem = {"Velocity (mm/sec)", g ? "Velocity (dB re 1mm/s)" : "Velocity (dB re 1nm/s)"}; return true;
+    case 4: stem = {"Displacement (ft)", "Displacement (ft dB)"}; return true;
+    case 5: stem = {"Displacement (in)", "Displacement (in dB)"}; return true;
+    case 6: stem = {"Displacement (mm)", g ? "Displacement (dB re 1mm)" : "Displacement (dB re 1pm)"}; return true;
+    case 7: stem = {"Velocity (mils/sec)", "Velocity (mils/sec dB)"}; return true;
+    case 8: stem = {"Displacement (mils)", "Displacement (mils dB)"}; return true;
+    default:
+        stem = g ? LabelStem{"Acceleration (G)", "Acceleration (dB re 1G)"}
+                 : LabelStem{"Acceleration (m/s^2)", "Acceleration (dB re 1um/s^2)"};
+        return true;
     }
 }
 
@@ -186,9 +207,9 @@ const std::vector<CalibrationListItem>& CalibrationUnitsItems(int method) {
         {"Custom", 4},
     };
     switch (method) {
-        case kMethodInternal: return internal;
-        case kMethodDirect: return direct;
-        default: return external;
+    case kMethodInternal: return internal;
+    case kMethodDirect: return direct;
+    default: return external;
     }
 }
 
@@ -214,9 +235,15 @@ const std::vector<CalibrationListItem>& PeakRmsItems() {
 
 int32_t IntegrationOfConversion(int conversion) {
     switch (conversion) {
-        case 1: case 2: case 3: case 7: return 1;
-        case 4: case 5: case 6: case 8: return 2;
-        default: return 0;
+    case 1:
+    case 2:
+    case 3:
+    case 7: return 1;
+    case 4:
+    case 5:
+    case 6:
+    case 8: return 2;
+    default: return 0;
     }
 }
 
@@ -356,14 +383,13 @@ void CalibrationPageModel::UpdateMethodLayout() {
         m_Controls[Id::kUnits].place = units;
         m_Controls[Id::kUnitsLabel].place = label;
         SelectUnitOf(CalibrationUnitsItems(kMethodInternal), r.RefUnits, 1);
-        SetEnabled({Id::kParametersGroup, Id::kUnitsLabel, Id::kUnits, Id::kNameLeft, Id::kNameRight,
-                    Id::kLabelLinear, Id::kLabelLog, Id::kLabelType, Id::kDisplayGroup, Id::kLinearText,
-                    Id::kLogText, Id::kDisplayAsText},
-                   true);
-        SetEnabled({Id::kConversion, Id::kMeasure, Id::kMeasureWave, Id::kMeasuredLeft, Id::kMeasuredRight,
-                    Id::kNotes, Id::kReadDevice, Id::kLevelsGroup, Id::kLevelsText, Id::kLevelsLeftText,
-                    Id::kLevelsRightText, Id::kConversionGroup, Id::kFileGroup, Id::kLoad, Id::kSave,
-                    Id::kProcedureGroup},
+        SetEnabled(
+            {Id::kParametersGroup, Id::kUnitsLabel, Id::kUnits, Id::kNameLeft, Id::kNameRight, Id::kLabelLinear,
+             Id::kLabelLog, Id::kLabelType, Id::kDisplayGroup, Id::kLinearText, Id::kLogText, Id::kDisplayAsText},
+            true);
+        SetEnabled({Id::kConversion, Id::kMeasure, Id::kMeasureWave, Id::kMeasuredLeft, Id::kMeasuredRight, Id::kNotes,
+                    Id::kReadDevice, Id::kLevelsGroup, Id::kLevelsText, Id::kLevelsLeftText, Id::kLevelsRightText,
+                    Id::kConversionGroup, Id::kFileGroup, Id::kLoad, Id::kSave, Id::kProcedureGroup},
                    false);
     } else if (method == kMethodDirect) {
         m_Controls[Id::kParametersGroup].text = "Transducer Sensitivity Parameters";
@@ -392,9 +418,8 @@ void CalibrationPageModel::UpdateMethodLayout() {
                     Id::kConversion, Id::kConversionGroup, Id::kDisplayGroup, Id::kLinearText, Id::kLogText,
                     Id::kDisplayAsText, Id::kFileGroup},
                    true);
-        SetEnabled({Id::kMeasure, Id::kMeasureWave, Id::kMeasuredLeft, Id::kMeasuredRight, Id::kNotes,
-                    Id::kReadDevice, Id::kLevelsGroup, Id::kLevelsText, Id::kLevelsLeftText, Id::kLevelsRightText,
-                    Id::kProcedureGroup},
+        SetEnabled({Id::kMeasure, Id::kMeasureWave, Id::kMeasuredLeft, Id::kMeasuredRight, Id::kNotes, Id::kReadDevice,
+                    Id::kLevelsGroup, Id::kLevelsText, Id::kLevelsLeftText, Id::kLevelsRightText, Id::kProcedureGroup},
                    false);
         FillConversionList();
         UpdateSensitivityField();
@@ -450,8 +475,7 @@ void CalibrationPageModel::SetDefaultLabels() {
         return;
     }
     DefaultLabelPair labels;
-    if (!DefaultCalibrationLabels(unit, Control(Id::kConversion).selection, Control(Id::kLabelType).selection,
-                                  labels))
+    if (!DefaultCalibrationLabels(unit, Control(Id::kConversion).selection, Control(Id::kLabelType).selection, labels))
         return;
     m_Controls[Id::kLabelLinear].text = labels.linear;
     m_Controls[Id::kLabelLog].text = labels.log;
@@ -626,8 +650,9 @@ void CalibrationPageModel::ReadDeviceCalibration(CalibrationSensor sensor, const
     char date[48] = {};
     auto told = [&](const char* what) {
         char text[256];
-        std::snprintf(text, sizeof text, "%s calibration data read successfully.\r\rSerial Number: %s\rCalibration Date: %s",
-                      what, serial, date);
+        std::snprintf(text, sizeof text,
+                      "%s calibration data read successfully.\r\rSerial Number: %s\rCalibration Date: %s", what, serial,
+                      date);
         platform::ShowMessageBox(text, platform::kProductTitle, platform::MessageBoxIcon::Information);
     };
     // The records as read, under the External method's layout (the Units list holding the

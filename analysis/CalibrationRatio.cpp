@@ -92,8 +92,7 @@ void DeriveCalibrationRatio(CalibrationSettings& cal, std::optional<double> live
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -34,7 +34,8 @@ uint32_t StoreCselGroups(const TSampleBlock& chunk, uint32_t count, uint32_t k, 
             const double x = chunk.ReadSample(i, false);
             sum += x * x;
         }
-        if (uint8_t* p = curve.GetSamplePointer(next)) EncodeSampleClipped(p, curve.m_Format, std::sqrt(sum / k) + zero);
+        if (uint8_t* p = curve.GetSamplePointer(next))
+            EncodeSampleClipped(p, curve.m_Format, std::sqrt(sum / k) + zero);
         ++next;
     }
     return next;

@@ -29,8 +29,12 @@ struct Avx2Ops {
     static V Swap(V a) { return _mm256_permute_ps(a, _MM_SHUFFLE(2, 3, 0, 1)); }
     static V DupRe(V a) { return _mm256_moveldup_ps(a); }
     static V DupIm(V a) { return _mm256_movehdup_ps(a); }
-    static V NegateEven(V a) { return _mm256_xor_ps(a, _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f)); }
-    static V NegateOdd(V a) { return _mm256_xor_ps(a, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f)); }
+    static V NegateEven(V a) {
+        return _mm256_xor_ps(a, _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f));
+    }
+    static V NegateOdd(V a) {
+        return _mm256_xor_ps(a, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f));
+    }
     static V NegateAll(V a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
     static V CMul(V x, V wr, V wi) { return _mm256_fmaddsub_ps(x, wr, _mm256_mul_ps(Swap(x), wi)); }
     static V CMulConj(V x, V wr, V wi) { return _mm256_fmsubadd_ps(x, wr, _mm256_mul_ps(Swap(x), wi)); }
@@ -39,7 +43,8 @@ struct Avx2Ops {
     static V Reverse(V a) { return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(a), 0x1B)); }
     // Four factors, each for both floats of its point.
     static V LoadEachTwice(const float* p) {
-        return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
+                                        _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
     }
     // The value as it stands: the compiler cannot fuse it into a multiply-add with what follows.
     static V Apart(V a) {

@@ -53,15 +53,19 @@ constexpr size_t kRadix4BlockFloats = 48;
 // x·w, or x·conj(w) for the inverse, with w given as its duplicated real and imaginary parts.
 template <class Ops, bool Forward>
 inline typename Ops::V Twiddle(typename Ops::V x, typename Ops::V wr, typename Ops::V wi) {
-    if constexpr (Forward) return Ops::CMul(x, wr, wi);
-    else return Ops::CMulConj(x, wr, wi);
+    if constexpr (Forward)
+        return Ops::CMul(x, wr, wi);
+    else
+        return Ops::CMulConj(x, wr, wi);
 }
 
 // x·(−i) forward, x·(+i) inverse: the twiddle of a quarter turn.
 template <class Ops, bool Forward>
 inline typename Ops::V QuarterTurn(typename Ops::V x) {
-    if constexpr (Forward) return Ops::NegateOdd(Ops::Swap(x));
-    else return Ops::NegateEven(Ops::Swap(x));
+    if constexpr (Forward)
+        return Ops::NegateOdd(Ops::Swap(x));
+    else
+        return Ops::NegateEven(Ops::Swap(x));
 }
 
 // The value at `p` of the data, times the window's value at the same place when there is one.
@@ -70,8 +74,10 @@ inline typename Ops::V QuarterTurn(typename Ops::V x) {
 template <class Ops, bool Windowed>
 inline typename Ops::V LoadWindowed(const float* p, const float* window, size_t offset) {
     // Without a window there is no window pointer to offset.
-    if constexpr (Windowed) return Ops::Apart(Ops::Mul(Ops::Load(p + offset), Ops::Load(window + offset)));
-    else return Ops::Load(p + offset);
+    if constexpr (Windowed)
+        return Ops::Apart(Ops::Mul(Ops::Load(p + offset), Ops::Load(window + offset)));
+    else
+        return Ops::Load(p + offset);
 }
 
 // One radix-4 pass of span L over `points` points (a whole number of spans). For each quarter
@@ -111,8 +117,10 @@ void Radix4Pass(float* data, size_t points, size_t span, const float* table, con
 // The first pass of a transform, with the window when there is one.
 template <class Ops, bool Forward>
 void FirstRadix4Pass(float* data, size_t points, size_t span, const float* table, const float* window) {
-    if (window) Radix4Pass<Ops, Forward, true>(data, points, span, table, window);
-    else Radix4Pass<Ops, Forward>(data, points, span, table);
+    if (window)
+        Radix4Pass<Ops, Forward, true>(data, points, span, table, window);
+    else
+        Radix4Pass<Ops, Forward>(data, points, span, table);
 }
 
 // The radix-4 passes of spans `span` … lastSpan over one sub-transform: breadth first once it
@@ -227,11 +235,15 @@ void ComplexTransform(float* data, unsigned log2Points, float scale, const float
     Radix4Passes<Ops, Forward>(data, size_t(1) << log2Points, log2Points, odd ? 5 : 4, tables, window);
     const bool scaled = scale != 1.0f;
     if (odd) {
-        if (scaled) TilePass<Ops, Forward, true, true>(data, log2Points, scale);
-        else TilePass<Ops, Forward, true, false>(data, log2Points, scale);
+        if (scaled)
+            TilePass<Ops, Forward, true, true>(data, log2Points, scale);
+        else
+            TilePass<Ops, Forward, true, false>(data, log2Points, scale);
     } else {
-        if (scaled) TilePass<Ops, Forward, false, true>(data, log2Points, scale);
-        else TilePass<Ops, Forward, false, false>(data, log2Points, scale);
+        if (scaled)
+            TilePass<Ops, Forward, false, true>(data, log2Points, scale);
+        else
+            TilePass<Ops, Forward, false, false>(data, log2Points, scale);
     }
 }
 
@@ -240,8 +252,10 @@ void ComplexTransform(float* data, unsigned log2Points, float scale, const float
 template <class Ops>
 void ComplexFft(float* data, unsigned log2Points, bool forward, float scale, const float* const* tables,
                 const float* window) {
-    if (forward) ComplexTransform<Ops, true>(data, log2Points, scale, tables, window);
-    else ComplexTransform<Ops, false>(data, log2Points, scale, tables, window);
+    if (forward)
+        ComplexTransform<Ops, true>(data, log2Points, scale, tables, window);
+    else
+        ComplexTransform<Ops, false>(data, log2Points, scale, tables, window);
 }
 
 // The split step between the half-size complex transform and the packed real spectrum, for
@@ -326,8 +340,10 @@ void SplitPoints(float* data, unsigned log2n, int direction, const float* table,
 
 template <class Ops>
 void Split(float* data, unsigned log2n, int direction, const float* table, const float* factors) {
-    if (factors) SplitPoints<Ops, true>(data, log2n, direction, table, factors);
-    else SplitPoints<Ops, false>(data, log2n, direction, table, nullptr);
+    if (factors)
+        SplitPoints<Ops, true>(data, log2n, direction, table, factors);
+    else
+        SplitPoints<Ops, false>(data, log2n, direction, table, nullptr);
 }
 
 }  // namespace fftpasses

@@ -1,7 +1,7 @@
 #include "analysis/FirSums.h"
 
-#include <cstring>
 #include <immintrin.h>
+#include <cstring>
 
 double FirSum(const double* w, const float* c, int taps) {
     double sum = 0.0;

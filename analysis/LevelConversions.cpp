@@ -12,8 +12,8 @@ constexpr double kRmsOfFullScale = 0.70710677;  // rms of a full-scale sine, as 
 double ReferenceFactor(const CalibrationSettings& cal) {
     if (!cal.IsEnabled) return 1.0;
     switch (cal.RefUnits) {
-    case 2:   // SPL dB (in air): 20 uPa
-    case 8:   // Pascals (in air)
+    case 2:  // SPL dB (in air): 20 uPa
+    case 8:  // Pascals (in air)
         return 1e6 / 20.0;
     case 10:  // SPL dB (in water): 1 uPa
     case 11:  // Pascals (in water)
@@ -21,12 +21,11 @@ double ReferenceFactor(const CalibrationSettings& cal) {
     case 17:  // Velocity (mm/sec): 1e-6 mm/s
     case 18:  // Acceleration (m/s^2): 1 um/s^2
         return 1e6;
-    case 7:   // dBu: 0.775 V
+    case 7:  // dBu: 0.775 V
         return 1.0 / 0.775;
-    case 9:   // Pressure (psi): 2.9e-9 psi
+    case 9:  // Pressure (psi): 2.9e-9 psi
         return 1e9 / 2.9;
-    default:
-        return 1.0;
+    default: return 1.0;
     }
 }
 

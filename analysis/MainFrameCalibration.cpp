@@ -109,8 +109,8 @@ void CMainFrame::RemoveCalibrationContext() {
     m_pCalibrationContext = nullptr;
 }
 
-bool CMainFrame::CaptureCalibrationSignal(TWaveFormat format, TWaveData* target, DaqInputSettings daq,
-                                          bool powerDown, int inputDevice, int outputDevice, short driverKind) {
+bool CMainFrame::CaptureCalibrationSignal(TWaveFormat format, TWaveData* target, DaqInputSettings daq, bool powerDown,
+                                          int inputDevice, int outputDevice, short driverKind) {
     if (!target) return false;
     std::unique_ptr<GeneratorDeviceChoice> generatorDevice;
     if (m_pSigGen && (outputDevice != m_Device.OutputDeviceIndex || driverKind != m_Device.SoundCardDriverMode))
@@ -138,8 +138,8 @@ bool CMainFrame::CaptureCalibrationSignal(TWaveFormat format, TWaveData* target,
         if (input->IsDaqDevice() && m_pDaqDevice) {
             // Sent to the module in any case, not left to the cache of what it was last given.
             m_pDaqDevice->ForgetCachedInputConfig();
-            const uint32_t word = devicelink::PackDaqInputSettings(
-                {daq.DAQ_InputGain, daq.DAQ_IEPE_Left, daq.DAQ_IEPE_Right});
+            const uint32_t word =
+                devicelink::PackDaqInputSettings({daq.DAQ_InputGain, daq.DAQ_IEPE_Left, daq.DAQ_IEPE_Right});
             if (!m_pDaqDevice->WriteInputConfig({word, uint16_t(powerDown ? 1 : 0)}, inputDevice, outputDevice,
                                                 driverKind))
                 platform::ShowErrorMessage(kModuleWriteFailure);

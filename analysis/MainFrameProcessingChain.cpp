@@ -18,7 +18,8 @@ void CMainFrame::SetupProcessingChain() {
     // The wave's samples read in the units of the channels' calibration; a channel that is not
     // calibrated reads fractions of full scale, whatever ratio its record still holds.
     if (m_pWaveFile)
-        m_pWaveFile->SetChannelScales(CalibratedChannelScale(m_Calibration[0]), CalibratedChannelScale(m_Calibration[1]));
+        m_pWaveFile->SetChannelScales(CalibratedChannelScale(m_Calibration[0]),
+                                      CalibratedChannelScale(m_Calibration[1]));
     HandChainToViews();
 }
 

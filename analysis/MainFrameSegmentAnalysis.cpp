@@ -47,7 +47,8 @@ std::vector<TSpectralData*> SegmentSpectra(const TProcessingChain& chain, bool s
 
 // The blocks a segment is read into, one a channel, as the chain's own are made; false when one
 // could not be.
-bool MakeSegmentBlocks(std::unique_ptr<TSampleBlock> (&owned)[2], int channels, uint32_t frames, const FftSettings& fft) {
+bool MakeSegmentBlocks(std::unique_ptr<TSampleBlock> (&owned)[2], int channels, uint32_t frames,
+                       const FftSettings& fft) {
     for (int c = 0; c < channels; ++c) {
         owned[c] = std::make_unique<TSampleBlock>(frames, fft.Format, fft.DecimationRatio, fft.ApplyLowPassFilter != 0);
         if (owned[c]->m_bError) return false;
@@ -104,8 +105,8 @@ void CMainFrame::ComputeSegmentAverageSpectrum(float start, float end) {
 
     const std::vector<TSpectralData*> spectra = SegmentSpectra(m_Chain, stereo);
     for (TSpectralData* s : spectra) s->SetAveraging(kSegmentAverageSpeed, kSegmentAverageBlocks);
-    const SegmentBlockPlan plan = PlanSegmentBlocks(wave.m_Format.SamplingRate, start, end, L, GetBlockAdvance(),
-                                                    m_FftSettings.DecimationRatio);
+    const SegmentBlockPlan plan =
+        PlanSegmentBlocks(wave.m_Format.SamplingRate, start, end, L, GetBlockAdvance(), m_FftSettings.DecimationRatio);
     const bool averaged = AverageSegmentBlocks(plan, blocks, spectra, start);
 
     // Finished, cancelled or refused: the spectra average as the settings say again and the
@@ -199,7 +200,8 @@ void CMainFrame::AnalyzeBlockAtTime(float seconds) {
             view->RefreshPlot();
         }
     for (int c = 0; c < (stereo ? 2 : 1); ++c)
-        m_Chain.Spectrum(c)->SetAveraging(m_FftSettings.AverageSpeed, unsigned(std::max(m_FftSettings.AverageBlocks, 1)));
+        m_Chain.Spectrum(c)->SetAveraging(m_FftSettings.AverageSpeed,
+                                          unsigned(std::max(m_FftSettings.AverageBlocks, 1)));
 
     wave.SeekSeconds(seconds);
     if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(seconds);

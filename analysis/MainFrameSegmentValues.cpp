@@ -36,7 +36,8 @@ void CMainFrame::ShowCalculationResults(float start, float end) {
         if (!left || (stereoFormat && !right)) return;
         blocksWave = std::make_unique<TWaveFile>(left->m_Count, m_FftSettings.Format, std::string());
         if (blocksWave->m_bError) return;
-        blocksWave->SetChannelScales(CalibratedChannelScale(m_Calibration[0]), CalibratedChannelScale(m_Calibration[1]));
+        blocksWave->SetChannelScales(CalibratedChannelScale(m_Calibration[0]),
+                                     CalibratedChannelScale(m_Calibration[1]));
         const float zero = float(m_FftSettings.Format.ZeroLevel);
         for (uint32_t i = 0; i < left->m_Count; ++i) {
             blocksWave->WriteSample(i, 0, left->ReadSample(i, false) + zero);

@@ -98,8 +98,8 @@ void CMainFrame::ShowPeakBandwidth(unsigned channel, float f1, float f2) {
     const float bw = spectrum->GetHalfPowerBandwidth(f1, f2, peakHold);
     const float q = spectrum->m_pAvgPower && bw > 0.0f ? f / bw : 0.0f;
     char text[200];
-    std::snprintf(text, sizeof text, "Peak Frequency = %6.3f Hz\rBandwidth (-3dB) = %6.3f Hz\rQuality Factor = %6.3f", f,
-                  bw, q);
+    std::snprintf(text, sizeof text, "Peak Frequency = %6.3f Hz\rBandwidth (-3dB) = %6.3f Hz\rQuality Factor = %6.3f",
+                  f, bw, q);
     platform::ShowMessageBox(text, "Quality Factor", platform::MessageBoxIcon::None, platform::MessageBoxButtons::Ok);
 }
 

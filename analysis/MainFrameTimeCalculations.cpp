@@ -59,7 +59,8 @@ TSampleBlock* CMainFrame::ReplaceAnalysisBlock(int channel, uint32_t count, cons
         return nullptr;
     }
     block->SetCalibration(&m_Calibration[channel]);
-    if (m_pWaveFile && m_pWaveFile->m_bHasTimeStamp && m_pWaveFile->m_bUseTimeOffset && m_pWaveFile->m_TimeOffset > 0.0f)
+    if (m_pWaveFile && m_pWaveFile->m_bHasTimeStamp && m_pWaveFile->m_bUseTimeOffset &&
+        m_pWaveFile->m_TimeOffset > 0.0f)
         block->m_TimeOffset = m_pWaveFile->m_TimeOffset + start;
     TSampleBlock* kept = block.release();
     m_Chain.ReplaceBlock(channel, kept);
@@ -76,16 +77,18 @@ uint32_t CMainFrame::SegmentIntoAnalysisBlock(int channel, float start, float en
     TWaveFormat format = m_FftSettings.Format;
     format.Set(m_FftSettings.Format.SamplingRate, 1, m_FftSettings.Format.BytesPerSample, false);
     const uint64_t count = uint64_t(n) * std::max<uint32_t>(m_FftSettings.DecimationRatio, 1);
-    TSampleBlock* block = ReplaceAnalysisBlock(channel, uint32_t(std::min<uint64_t>(count, UINT32_MAX)), format, start,
-                                               memoryMessage);
+    TSampleBlock* block =
+        ReplaceAnalysisBlock(channel, uint32_t(std::min<uint64_t>(count, UINT32_MAX)), format, start, memoryMessage);
     if (!block) return 0;
     ReadWaveChannel(wave, first, n, channel, *block);
     return n;
 }
 
 void CMainFrame::ShowCalculatedBlocks(bool cselTrace) {
-    if (!m_pSeriesPlot) OpenTimeSeriesView();
-    else ActivateTimeSeriesView();
+    if (!m_pSeriesPlot)
+        OpenTimeSeriesView();
+    else
+        ActivateTimeSeriesView();
     // Opening the view binds it to the wave; it shows the blocks from here on.
     m_SeriesOpts.SourceKind = 1;
     TSeriesPlot* view = m_pSeriesPlot;
@@ -142,8 +145,10 @@ void RunBlockCalculation(CMainFrame& f, float start, float end, const char* memo
         display.Begin(caption);
         onSegment(*block, n, display);
     }
-    if (kind == 1 || (computed && !failed)) f.ShowCalculatedBlocks(false);
-    else f.RebindSeriesBlocks();
+    if (kind == 1 || (computed && !failed))
+        f.ShowCalculatedBlocks(false);
+    else
+        f.RebindSeriesBlocks();
 }
 
 }  // namespace
@@ -241,11 +246,13 @@ void CMainFrame::ComputeCumulativeSel(float start, float end) {
         if (const TSampleBlock* curve = m_Chain.Block(c))
             level[c] = LevelToDb(m_Calibration[c], curve->ReadSample(grouping.points - 1, true));
     char text[160];
-    if (channels == 1) std::snprintf(text, sizeof text, "Maximum cSEL value reached = %6.2f dB", level[0]);
+    if (channels == 1)
+        std::snprintf(text, sizeof text, "Maximum cSEL value reached = %6.2f dB", level[0]);
     else
-        std::snprintf(text, sizeof text, "Maximum cSEL values reached:\r\r   Left = %6.2f dB\r  Right = %6.2f dB", level[0],
-                      level[1]);
-    platform::ShowMessageBox(text, platform::kProductTitle, platform::MessageBoxIcon::None, platform::MessageBoxButtons::Ok);
+        std::snprintf(text, sizeof text, "Maximum cSEL values reached:\r\r   Left = %6.2f dB\r  Right = %6.2f dB",
+                      level[0], level[1]);
+    platform::ShowMessageBox(text, platform::kProductTitle, platform::MessageBoxIcon::None,
+                             platform::MessageBoxButtons::Ok);
 }
 
 void CMainFrame::ConvertToRms(float start, float end) {
@@ -259,8 +266,10 @@ void CMainFrame::ConvertToRms(float start, float end) {
     const uint32_t segment = onBlocks ? m_Chain.Block(0)->m_Count : (last > first ? last - first : 0);
     if (!(m_RmsDurationSeconds != 0.0f)) m_RmsDurationSeconds = 0.1f;
     if (m_RmsDurationSamples == 0) m_RmsDurationSamples = 100;
-    if (m_RmsDurationMode == 0) m_RmsDurationSamples = uint32_t(float(rate) * m_RmsDurationSeconds);
-    else m_RmsDurationSeconds = rate ? float(m_RmsDurationSamples) / float(rate) : 0.0f;
+    if (m_RmsDurationMode == 0)
+        m_RmsDurationSamples = uint32_t(float(rate) * m_RmsDurationSeconds);
+    else
+        m_RmsDurationSeconds = rate ? float(m_RmsDurationSamples) / float(rate) : 0.0f;
 
     CConvertToRMSdurationDlg dialog(m_pFrameWindow, &m_RmsDurationSeconds, &m_RmsDurationSamples, &m_RmsDurationMode,
                                     &m_bRmsApplyToWave, rate, segment);
@@ -313,11 +322,15 @@ void CMainFrame::ConvertToRms(float start, float end) {
         for (int c = 0; c < (stereo ? 2 : 1); ++c) wave.WriteBlock(m_Chain.Block(c)->m_pSamples, first, n, c);
         m_SeriesOpts.SourceKind = 0;
     }
-    if (!m_pSeriesPlot) OpenTimeSeriesView();
-    else ActivateTimeSeriesView();
+    if (!m_pSeriesPlot)
+        OpenTimeSeriesView();
+    else
+        ActivateTimeSeriesView();
     if (m_pSeriesPlot) {
-        if (m_bRmsApplyToWave) m_SeriesOpts.SourceKind = 0;
-        else m_SeriesOpts.SourceKind = 1;
+        if (m_bRmsApplyToWave)
+            m_SeriesOpts.SourceKind = 0;
+        else
+            m_SeriesOpts.SourceKind = 1;
         RebindSeriesBlocks();
         m_pSeriesPlot->ResetVisibleRange();
         m_pSeriesPlot->RefreshPlot();

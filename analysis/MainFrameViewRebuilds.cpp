@@ -211,8 +211,10 @@ void RebuildFromWave(CMainFrame& frame, RebuildTarget& target, float start, floa
         last = std::max(0.0, end - T);
         if (last - first <= 0.0) return;
     }
-    if (!existing) target.Open();
-    else if (activate && existing->Window()) existing->Window()->BringToFront();
+    if (!existing)
+        target.Open();
+    else if (activate && existing->Window())
+        existing->Window()->BringToFront();
     TPlotBase* shown = target.Existing();
     if (!shown) return;
     target.Prepare(!sameRange);

@@ -97,7 +97,8 @@ PeakExportUnits PeakThresholdCaptions(const CalibrationSettings& cal) {
         return {"Threshold value in \"Acceleration (m/s^2)\"", "Threshold value in \"Acceleration (dB re 1um/s^2\""};
     case 19: return {"Threshold value in \"Force (lb-ft)\"", "Threshold value in \"Force dB re 1 lb-ft\""};
     default:
-        return {"Enter Threshold value in \"Percent Full Scale\"", "Enter Threshold value in \"Relative dB Full Scale\""};
+        return {"Enter Threshold value in \"Percent Full Scale\"",
+                "Enter Threshold value in \"Relative dB Full Scale\""};
     }
 }
 

@@ -206,7 +206,8 @@ void ComplexTransform(const FftKernels& kernels, float* data, long m, bool forwa
                       const float* window = nullptr) {
     const int bits = PowerOfTwoBits(m, kLargestBits);
     if (bits < 0) return;  // not a size the transform knows: the data stay as they are
-    if (unsigned(bits) >= kSmallestKernelBits && KernelComplexFft(kernels, data, unsigned(bits), forward, scale, window))
+    if (unsigned(bits) >= kSmallestKernelBits &&
+        KernelComplexFft(kernels, data, unsigned(bits), forward, scale, window))
         return;
     if (window)
         for (long i = 0; i < 2 * m; ++i) data[i] *= window[i];
@@ -242,7 +243,8 @@ const FftKernels& ActiveKernels() {
 std::vector<const FftKernels*> AvailableFftKernels() {
     std::vector<const FftKernels*> sets = {&BaselineFftKernels()};
     __builtin_cpu_init();  // harmless when already done; needed if the first call comes early
-    if (const FftKernels* avx2 = Avx2FftKernels(); avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (const FftKernels* avx2 = Avx2FftKernels();
+        avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         sets.push_back(avx2);
     return sets;
 }

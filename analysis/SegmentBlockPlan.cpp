@@ -39,7 +39,6 @@ bool ZeroPadBlock(float* work, uint32_t fftSize, const TSampleBlock& block, uint
     if (!work || count >= fftSize) return false;
     const uint32_t h = (fftSize - count) / 2;
     uint32_t next = 0;
-    for (uint32_t k = 0; k < fftSize; ++k)
-        work[k] = k < h || k >= fftSize - h ? 0.0f : block.ReadSample(next++, false);
+    for (uint32_t k = 0; k < fftSize; ++k) work[k] = k < h || k >= fftSize - h ? 0.0f : block.ReadSample(next++, false);
     return true;
 }

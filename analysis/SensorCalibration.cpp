@@ -102,8 +102,8 @@ size_t FindSensorModel(std::string_view name, SensorKind kind) {
     return std::string_view::npos;
 }
 
-bool ReadDigitalAccelerometerCalibration(const char* identity, CalibrationSettings* left,
-                                         CalibrationSettings* right, char* serial, char* date) {
+bool ReadDigitalAccelerometerCalibration(const char* identity, CalibrationSettings* left, CalibrationSettings* right,
+                                         char* serial, char* date) {
     if (!identity || !left || !right) return false;
     const IdentityLayout& at = kAccelerometerLayout;
     const auto found = FindIdentity(identity, SensorKind::DigitalAccelerometer, at, serial);

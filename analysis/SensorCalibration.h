@@ -26,8 +26,8 @@ size_t FindSensorModel(std::string_view name, SensorKind kind);
 // serial number, `date` (48 or more) the date as "March 05, 2021" when it is a real date after
 // 2000; either may be null. False, and the records unchanged, when an argument is null, no model
 // string occurs, or the left count is missing or 999 or less.
-bool ReadDigitalAccelerometerCalibration(const char* identity, CalibrationSettings* left,
-                                         CalibrationSettings* right, char* serial, char* date);
+bool ReadDigitalAccelerometerCalibration(const char* identity, CalibrationSettings* left, CalibrationSettings* right,
+                                         char* serial, char* date);
 
 // Fills both records from a digital ICP interface's identity for the calibration method chosen
 // on the calibration page (0, 1 or 2; another value sets only PctFullScale). False, and the

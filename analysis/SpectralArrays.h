@@ -31,4 +31,3 @@ void FillArray(T* array, size_t count, const T& value) {
 // What a spectrum object shows when one of its arrays cannot be allocated.
 inline constexpr const char* kSpectralWorkingMemoryMessage =
     "SpectralData - Insufficient memory available for working memory";
-

@@ -63,8 +63,10 @@ float TSpectralData::StepBlockCount() {
     if (UsesRing()) {
         if (m_RingSlot < 0) m_RingSlot = 0;
         if (m_RingSlot > kRingSlots - 1) m_RingSlot = kRingSlots - 1;
-        if (m_AverageBlocks < 0.0f) m_AverageBlocks = 1.0f;
-        else if (m_AverageBlocks >= 1000.0f) m_AverageBlocks = 998.0f;
+        if (m_AverageBlocks < 0.0f)
+            m_AverageBlocks = 1.0f;
+        else if (m_AverageBlocks >= 1000.0f)
+            m_AverageBlocks = 998.0f;
     }
     return float(m_AverageCount);
 }
@@ -79,13 +81,13 @@ void TSpectralData::AverageStep(const float* crossA, const float* crossB, float 
         // The cross spectrum formed and averaged in one pass; the last bin is only formed.
         const CrossAverageTarget target = RunningCrossTarget(*this, c);
         kernels.runningCrossAverage(crossA, crossB, averaged, &target, 1);
-        kernels.crossSpectrum(crossA + 2 * size_t(averaged), crossB + 2 * size_t(averaged), m_pWork + 2 * size_t(averaged),
-                              m_NumBins - averaged);
+        kernels.crossSpectrum(crossA + 2 * size_t(averaged), crossB + 2 * size_t(averaged),
+                              m_pWork + 2 * size_t(averaged), m_NumBins - averaged);
     } else {
         // The running rule; vector averaging takes the power of the averaged complex value, so
         // that what is not correlated from block to block averages down.
-        kernels.runningAverage(withComplex ? m_pAvgComplex : nullptr, m_pAvgPower, m_pWork, averaged, c, m_AverageType == 2,
-                               m_bComplexResult);
+        kernels.runningAverage(withComplex ? m_pAvgComplex : nullptr, m_pAvgPower, m_pWork, averaged, c,
+                               m_AverageType == 2, m_bComplexResult);
     }
 }
 
@@ -169,8 +171,8 @@ void TSpectralData::AverageRing(float c, bool withComplex) {
         if (slots != m_RingSumSlots && m_RingHighWater > 0) SumRingAgain(slots);
         m_RingSumSlots = slots;
         SpectralKernels().ringAverage(m_pWork, withComplex ? ringComplex : nullptr, ringPower, m_pRingSums,
-                                      withComplex ? m_pAvgComplex : nullptr, m_pAvgPower,
-                                      averaged, 1.0 / double(c), m_RingSlot >= m_RingHighWater, m_bComplexResult);
+                                      withComplex ? m_pAvgComplex : nullptr, m_pAvgPower, averaged, 1.0 / double(c),
+                                      m_RingSlot >= m_RingHighWater, m_bComplexResult);
         if (m_RingSlot >= m_RingHighWater) m_RingHighWater = m_RingSlot + 1;
         return;
     }
@@ -320,8 +322,10 @@ void TSpectralData::UpdatePeakHold() {
     const float decay = m_PeakHoldMode != 0 ? 2.0f : 0.0f;
 
     unsigned count = 0;
-    if (IsOctaveMode()) count = m_pBandDb ? m_NumBands : 0;
-    else count = m_pAvgPower ? m_NumBins : 0;
+    if (IsOctaveMode())
+        count = m_pBandDb ? m_NumBands : 0;
+    else
+        count = m_pAvgPower ? m_NumBins : 0;
     if (m_PeakHoldMode != 0) {
         // The larger of a bin's live and averaged display values holds, decaying once expired.
         const auto hold = [&](auto displayValue) {

@@ -17,11 +17,15 @@ float PowerToDb(double v) { return v > 0.0 ? float(10.0 * std::log10(v)) : -999.
 float TSpectralData::GetUnitDbOffset() const {
     if (m_Cal.IsEnabled == 0 || m_bCoherenceResult || m_bRatioResult || m_bTransferResult) return 0.0f;
     switch (m_Cal.RefUnits) {
-    case 2: case 8: return 93.9794f;
-    case 10: case 11: return 120.0f;
+    case 2:
+    case 8: return 93.9794f;
+    case 10:
+    case 11: return 120.0f;
     case 7: return 2.213966f;
     case 9: return 170.752f;
-    case 12: case 17: case 18: return 120.0f;
+    case 12:
+    case 17:
+    case 18: return 120.0f;
     default: return 0.0f;
     }
 }
@@ -46,8 +50,10 @@ float TSpectralData::GetValue(unsigned k, bool live) const {
     const float v = power[k];
     if (m_AmpScaleType == 0 || m_AmpScaleType == 2) {
         float c;
-        if (m_bPsd && m_PsdType == 0) c = v;
-        else c = v > 0.0f ? std::sqrt(v) : 0.0f;
+        if (m_bPsd && m_PsdType == 0)
+            c = v;
+        else
+            c = v > 0.0f ? std::sqrt(v) : 0.0f;
         return (calibrated || m_bCoherenceResult || m_bTransferResult) ? c : c * 100.0f;
     }
     if (m_AmpScaleType != 1 || !m_pAvgDb) return 0.0f;
@@ -73,12 +79,14 @@ std::string TSpectralData::GetUnitsLabel(bool shortForm) const {
         return longLabel;
     }
     switch (m_Cal.RefUnits) {
-    case 2: case 8: case 10: case 11:
+    case 2:
+    case 8:
+    case 10:
+    case 11:
         if (linearScale) return "Pa";
         if (m_AmpScaleType == 1) return "SPL";
         return longLabel;
-    default:
-        return longLabel;
+    default: return longLabel;
     }
 }
 

@@ -44,8 +44,8 @@ struct SpectralKernelSet {
     // The running rule with c blocks, by the reciprocal r = 1/c: A = (A·(c−1) + X)·r and, unless
     // vectorRule, P = (P·(c−1) + power(X))·r; with vectorRule P = power(A). avgPairs null: P
     // alone (not with vectorRule).
-    void (*runningAverage)(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c,
-                           bool vectorRule, bool magnitudes);
+    void (*runningAverage)(float* avgPairs, float* avgPower, const float* pairs, size_t count, float c, bool vectorRule,
+                           bool magnitudes);
 
     // The running rule on the cross spectrum of two blocks, in one pass: X = a[k]·conj(b[k]) (as
     // crossSpectrum) goes to each target's cross array and is averaged into it as

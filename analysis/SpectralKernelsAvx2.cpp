@@ -64,12 +64,11 @@ __m256 DuplicateHigh(__m256 f) { return _mm256_permutevar8x32_ps(f, _mm256_setr_
 // exact rounding error. Measured over every positive normal float: within 2 units in the last
 // place of the correctly rounded dB value.
 constexpr uint32_t kTableOffset = 0x3f330000;  // z from 0.69921875
-alignas(32) constexpr float kInverseCentre[8] = {
-    0x1.5e8604p+0f, 0x1.42d9cap+0f, 0x1.2b39f0p+0f, 0x1.16ecc4p+0f,
-    0x1.000000p+0f, 0x1.d778a8p-1f, 0x1.a6c230p-1f, 0x1.7f2bcep-1f};
+alignas(32) constexpr float kInverseCentre[8] = {0x1.5e8604p+0f, 0x1.42d9cap+0f, 0x1.2b39f0p+0f, 0x1.16ecc4p+0f,
+                                                 0x1.000000p+0f, 0x1.d778a8p-1f, 0x1.a6c230p-1f, 0x1.7f2bcep-1f};
 alignas(32) constexpr float kCentreDb[8] = {  // −10·log10 of the entries above
-    -0x1.5d61aep+0f, -0x1.01f344p+0f, -0x1.5aee28p-1f, -0x1.7d697ap-2f,
-    0.0f, 0x1.6ebe0ep-2f, 0x1.a9de80p-1f, 0x1.423ee2p+0f};
+    -0x1.5d61aep+0f, -0x1.01f344p+0f, -0x1.5aee28p-1f, -0x1.7d697ap-2f, 0.0f,
+    0x1.6ebe0ep-2f,  0x1.a9de80p-1f,  0x1.423ee2p+0f};
 constexpr float kLnToDb = 0x1.15f2cep+2f;       // 10/ln 10
 constexpr float kLnToDbRest = 0x1.a709e6p-23f;  // its rounding error
 // 10/ln 10 times the coefficients −1/2, 1/3, −1/4, 1/5, −1/6 of q.
@@ -138,7 +137,8 @@ void SplitPairs(const float* pairs, __m256d& re, __m256d& im) {
 void AddExactly(__m256d& sum, __m256d& fix, __m256d x) {
     const __m256d total = _mm256_add_pd(sum, x);
     const __m256d virtualX = _mm256_sub_pd(total, sum);
-    fix = _mm256_add_pd(fix, _mm256_add_pd(_mm256_sub_pd(sum, _mm256_sub_pd(total, virtualX)), _mm256_sub_pd(x, virtualX)));
+    fix = _mm256_add_pd(fix,
+                        _mm256_add_pd(_mm256_sub_pd(sum, _mm256_sub_pd(total, virtualX)), _mm256_sub_pd(x, virtualX)));
     sum = total;
 }
 
@@ -186,7 +186,8 @@ void CrossSpectrum(const float* a, const float* b, float* out, size_t count) {
 void BlockPowers(const float* pairs, float* power, size_t count, bool magnitudes) {
     size_t k = 0;
     for (; k + 8 <= count; k += 8)
-        _mm256_storeu_ps(power + k, PairPowers(_mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8), magnitudes));
+        _mm256_storeu_ps(power + k,
+                         PairPowers(_mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8), magnitudes));
     for (; k < count; ++k) power[k] = PowerOf(pairs[2 * k], pairs[2 * k + 1], magnitudes);
 }
 
@@ -196,7 +197,8 @@ inline __attribute__((always_inline)) void AverageEight(float* avgPairs, float* 
                                                         __m256 previous, __m256 reciprocal, bool vectorRule,
                                                         bool magnitudes) {
     const __m256 a0 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs), previous), x0), reciprocal);
-    const __m256 a1 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 8), previous), x1), reciprocal);
+    const __m256 a1 =
+        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 8), previous), x1), reciprocal);
     _mm256_storeu_ps(avgPairs, a0);
     _mm256_storeu_ps(avgPairs + 8, a1);
     __m256 p;
@@ -219,7 +221,8 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
                          _mm256_loadu_ps(pairs + 2 * k + 8), vp, vr, vectorRule, magnitudes);
     } else {
         for (; k + 8 <= count; k += 8) {
-            const __m256 power = PairPowers(_mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8), magnitudes);
+            const __m256 power =
+                PairPowers(_mm256_loadu_ps(pairs + 2 * k), _mm256_loadu_ps(pairs + 2 * k + 8), magnitudes);
             const __m256 old = _mm256_loadu_ps(avgPower + k);
             _mm256_storeu_ps(avgPower + k, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(old, vp), power), vr));
         }
@@ -243,25 +246,32 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
     for (; k + 8 <= count; k += 8) {
         const __m256 a0 = _mm256_loadu_ps(a + 2 * k), a1 = _mm256_loadu_ps(a + 2 * k + 8);
         const __m256 b0 = _mm256_loadu_ps(b + 2 * k), b1 = _mm256_loadu_ps(b + 2 * k + 8);
-        const __m256 ar = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)), ai = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
-        const __m256 br = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)), bi = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 ar = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)),
+                     ai = _mm256_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 br = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)),
+                     bi = _mm256_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1));
         const __m256 re = _mm256_add_ps(_mm256_mul_ps(ar, br), _mm256_mul_ps(ai, bi));
         const __m256 im = _mm256_sub_ps(_mm256_mul_ps(ai, br), _mm256_mul_ps(ar, bi));
         const __m256 x0 = _mm256_unpacklo_ps(re, im), x1 = _mm256_unpackhi_ps(re, im);
-        const __m256 magnitude = InBinOrder(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
+        const __m256 magnitude =
+            InBinOrder(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
         for (int t = 0; t < Targets; ++t) {
             const CrossAverageTarget& target = targets[t];
             _mm256_storeu_ps(target.cross + 2 * k, x0);
             _mm256_storeu_ps(target.cross + 2 * k + 8, x1);
             float* avgPairs = target.avgPairs + 2 * k;
-            const __m256 avg0 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs), previous[t]), x0), reciprocal[t]);
-            const __m256 avg1 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 8), previous[t]), x1), reciprocal[t]);
+            const __m256 avg0 =
+                _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs), previous[t]), x0), reciprocal[t]);
+            const __m256 avg1 = _mm256_mul_ps(
+                _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(avgPairs + 8), previous[t]), x1), reciprocal[t]);
             _mm256_storeu_ps(avgPairs, avg0);
             _mm256_storeu_ps(avgPairs + 8, avg1);
-            const __m256 p = target.vectorRule
-                                 ? PairPowers(avg0, avg1, true)
-                                 : _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(target.avgPower + k), previous[t]), magnitude),
-                                                 reciprocal[t]);
+            const __m256 p =
+                target.vectorRule
+                    ? PairPowers(avg0, avg1, true)
+                    : _mm256_mul_ps(
+                          _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(target.avgPower + k), previous[t]), magnitude),
+                          reciprocal[t]);
             _mm256_storeu_ps(target.avgPower + k, p);
         }
     }
@@ -276,9 +286,12 @@ void CrossAverageInto(const float* a, const float* b, size_t count, const CrossA
 
 void RunningCrossAverage(const float* a, const float* b, size_t count, const CrossAverageTarget* targets,
                          size_t targetCount) {
-    if (targetCount == 2) CrossAverageInto<2>(a, b, count, targets);
-    else if (targetCount == 1) CrossAverageInto<1>(a, b, count, targets);
-    else BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount);
+    if (targetCount == 2)
+        CrossAverageInto<2>(a, b, count, targets);
+    else if (targetCount == 1)
+        CrossAverageInto<1>(a, b, count, targets);
+    else
+        BaselineSpectralKernels().runningCrossAverage(a, b, count, targets, targetCount);
 }
 
 // The ring step for groups of four bins; with WithPairs false the powers alone (slotPairs and
@@ -296,7 +309,8 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
         const __m128 im4 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
         __m128 p4 = _mm_add_ps(_mm_mul_ps(re4, re4), _mm_mul_ps(im4, im4));
         if (magnitudes) p4 = _mm_sqrt_ps(p4);
-        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup), fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
+        __m256d sp = _mm256_loadu_pd(group + kSumPower * kSumGroup),
+                fp = _mm256_loadu_pd(group + kFixPower * kSumGroup);
         AddExactly(sp, fp, _mm256_cvtps_pd(p4));
         if (!freshSlot) AddExactly(sp, fp, _mm256_xor_pd(_mm256_cvtps_pd(_mm_loadu_ps(slotPower + k)), negate));
         _mm256_storeu_pd(group + kSumPower * kSumGroup, sp);
@@ -337,12 +351,14 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
     }
 }
 
-void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
-                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs, float* avgPower,
+                 size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
     if (slotPairs && avgPairs)
-        RingAverageGroups<true>(pairs, slotPairs, slotPower, sums, avgPairs, avgPower, count, reciprocal, freshSlot, magnitudes);
+        RingAverageGroups<true>(pairs, slotPairs, slotPower, sums, avgPairs, avgPower, count, reciprocal, freshSlot,
+                                magnitudes);
     else
-        RingAverageGroups<false>(pairs, nullptr, slotPower, sums, nullptr, avgPower, count, reciprocal, freshSlot, magnitudes);
+        RingAverageGroups<false>(pairs, nullptr, slotPower, sums, nullptr, avgPower, count, reciprocal, freshSlot,
+                                 magnitudes);
 }
 
 size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
@@ -394,7 +410,7 @@ double SumPowers(const float* power, size_t from, size_t to, float psd2, const f
     for (int j = 0; j < 4; ++j) _mm256_storeu_pd(lanes + 4 * j, sum[j]);
     for (; k < to; ++k)
         lanes[(k - from) % kSumLanes] += WeightedPower(power[k], psd2, stdWeighting ? stdWeighting[k] : 0.0f,
-                                                      totalWeighting ? totalWeighting[k] : 1.0f);
+                                                       totalWeighting ? totalWeighting[k] : 1.0f);
     return CombineLanes(lanes);
 }
 
@@ -411,15 +427,16 @@ inline __attribute__((always_inline)) bool FloatFormHolds(__m256 numerator, __m2
 // stores one bin and updates the carried value. The value carried into a run of bins without
 // denominator is the last value formed, taken from the vectors only when needed.
 template <class Denominators, class Scalar>
-inline __attribute__((target("avx2,fma"), always_inline)) void RatioLoop(const float* avgPairs, float* stored, float* db,
-                                                                         size_t count, bool onlyGrow,
+inline __attribute__((target("avx2,fma"), always_inline)) void RatioLoop(const float* avgPairs, float* stored,
+                                                                         float* db, size_t count, bool onlyGrow,
                                                                          Denominators denominators, Scalar scalar) {
     float carried = 0.0f;
     __m256 last = _mm256_setzero_ps();
     bool lastInVector = false;
     size_t k = 0;
     for (; k + 8 <= count; k += 8) {
-        const __m256 numerator = PairPowers(_mm256_loadu_ps(avgPairs + 2 * k), _mm256_loadu_ps(avgPairs + 2 * k + 8), false);
+        const __m256 numerator =
+            PairPowers(_mm256_loadu_ps(avgPairs + 2 * k), _mm256_loadu_ps(avgPairs + 2 * k + 8), false);
         const __m256 denominator = denominators(k);
         __m256 result;
         if (FloatFormHolds(numerator, denominator)) {
@@ -432,7 +449,8 @@ inline __attribute__((target("avx2,fma"), always_inline)) void RatioLoop(const f
             }
             _mm256_storeu_ps(stored + k, result);
         } else {
-            if (lastInVector) carried = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
+            if (lastInVector)
+                carried = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
             lastInVector = false;
             for (size_t j = k; j < k + 8; ++j) scalar(j, carried);
             result = _mm256_loadu_ps(stored + k);
@@ -452,7 +470,8 @@ __attribute__((target("avx2,fma"))) void Coherence(const float* avgPairs, const 
         [&](size_t k) { return _mm256_mul_ps(_mm256_loadu_ps(powerA + k), _mm256_loadu_ps(powerB + k)); },
         [&](size_t k, float& carried) {
             const double product = double(powerA[k]) * double(powerB[k]);
-            if (product != 0.0) carried = PowerRatio(avgPairs[2 * k], avgPairs[2 * k + 1], powerA[k] * powerB[k], product);
+            if (product != 0.0)
+                carried = PowerRatio(avgPairs[2 * k], avgPairs[2 * k + 1], powerA[k] * powerB[k], product);
             StoreGrowing(stored[k], carried, onlyGrow);
         });
 }
@@ -487,8 +506,8 @@ __attribute__((target("avx2,fma"))) void TransferMagnitude(const float* avgPairs
 
 namespace {
 const SpectralKernelSet kAvx2 = {
-    "AVX2+FMA",  PowersToDb, Multiply,  ScalePairs, CrossSpectrum, BlockPowers,      RunningAverage,
-    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,    Coherence,     TransferMagnitude,
+    "AVX2+FMA",          PowersToDb,  Multiply,  ScalePairs, CrossSpectrum, BlockPowers,       RunningAverage,
+    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude,
 };
 }
 

@@ -50,8 +50,8 @@ void RunningAverage(float* avgPairs, float* avgPower, const float* pairs, size_t
         const float avgIm = (avgPairs[2 * k + 1] * previous + im) * r;
         avgPairs[2 * k] = avgRe;
         avgPairs[2 * k + 1] = avgIm;
-        avgPower[k] = vectorRule ? PowerOf(avgRe, avgIm, magnitudes)
-                                 : (avgPower[k] * previous + PowerOf(re, im, magnitudes)) * r;
+        avgPower[k] =
+            vectorRule ? PowerOf(avgRe, avgIm, magnitudes) : (avgPower[k] * previous + PowerOf(re, im, magnitudes)) * r;
     }
 }
 
@@ -75,8 +75,8 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
     }
 }
 
-void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
-                 float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
+void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs, float* avgPower,
+                 size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
     const bool withPairs = slotPairs && avgPairs;
     for (size_t k = 0; k < count; ++k) {
         double& sumPower = sums[RingSumIndex(k, kSumPower)];
@@ -151,8 +151,8 @@ void TransferMagnitude(const float* avgPairs, const float* refPower, float* stor
 }
 
 const SpectralKernelSet kBaseline = {
-    "baseline",  PowersToDb, Multiply,  ScalePairs, CrossSpectrum, BlockPowers,      RunningAverage,
-    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,    Coherence,     TransferMagnitude,
+    "baseline",          PowersToDb,  Multiply,  ScalePairs, CrossSpectrum, BlockPowers,       RunningAverage,
+    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude,
 };
 
 }  // namespace
@@ -162,7 +162,8 @@ const SpectralKernelSet& BaselineSpectralKernels() { return kBaseline; }
 std::vector<const SpectralKernelSet*> AvailableSpectralKernels() {
     std::vector<const SpectralKernelSet*> sets = {&kBaseline};
     __builtin_cpu_init();
-    if (const SpectralKernelSet* avx2 = Avx2SpectralKernels(); avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (const SpectralKernelSet* avx2 = Avx2SpectralKernels();
+        avx2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         sets.push_back(avx2);
     return sets;
 }

@@ -99,15 +99,15 @@ inline float FloatOf(uint32_t b) {
 // (its first omitted term is below 2^−28 of the result). The factors 10/ln 10 and 10·log10 2
 // are split into a 12-bit high part, whose products with the 12-bit high part of ln(1 + f) and
 // with k are exact, and a low part.
-constexpr uint32_t kSqrtHalfBits = 0x3f3504f3;        // √½
+constexpr uint32_t kSqrtHalfBits = 0x3f3504f3;  // √½
 constexpr uint32_t kExponentShift = 0x3f800000 - kSqrtHalfBits;
-constexpr float kSubnormalScale = 33554432.0f;        // 2^25
+constexpr float kSubnormalScale = 33554432.0f;  // 2^25
 constexpr int kSubnormalBits = 25;
 constexpr float kR1 = 2.0f / 3.0f, kR2 = 2.0f / 5.0f, kR3 = 2.0f / 7.0f, kR4 = 2.0f / 9.0f;
-constexpr float kLnToDbHigh = 4.341796875f;                 // 10/ln 10, high part
-constexpr float kLnToDbLow = 0x1.2ced38p-10f;               // and the rest
-constexpr float kLog2DbHigh = 3.009765625f;                 // 10·log10 2, high part
-constexpr float kLog2DbLow = 0x1.1824c8p-11f;               // and the rest
+constexpr float kLnToDbHigh = 4.341796875f;    // 10/ln 10, high part
+constexpr float kLnToDbLow = 0x1.2ced38p-10f;  // and the rest
+constexpr float kLog2DbHigh = 3.009765625f;    // 10·log10 2, high part
+constexpr float kLog2DbLow = 0x1.1824c8p-11f;  // and the rest
 constexpr float kNoPowerDb = -999.0f;
 
 inline float DbOfPower(float x) {

@@ -8,8 +8,8 @@
 
 #include "analysis/SpectralArrays.h"
 #include "analysis/SpectralKernels.h"
-#include "analysis/TSpectralData.h"
 #include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
 #include "platform/core/MessageBoxService.h"
 #include "wavedata/TCubicSpline.h"
 
@@ -108,7 +108,7 @@ unsigned TSpectralData::FindNthPeakBand(unsigned a, unsigned b, float* freq, flo
         float best = -999.0f;
         unsigned bestBand = 0;
         for (unsigned k = a; k < end; ++k) {
-            if (std::find(picks, picks + r + 1, k) != picks + r + 1) continue;   // already picked
+            if (std::find(picks, picks + r + 1, k) != picks + r + 1) continue;  // already picked
             if (m_pBandDb[k] > best) {
                 best = m_pBandDb[k];
                 bestBand = k;
@@ -285,9 +285,9 @@ float TSpectralData::GetTotalPower(unsigned a, unsigned b, unsigned short scale,
     const float* power = (useLive && m_pLivePower) ? m_pLivePower : m_pAvgPower;
     // Take the displayed spectrum's weighting off, then apply the total's.
     const unsigned from = std::min(a, m_NumBins - 1), last = std::min(b, m_NumBins - 1);
-    double sum = last >= from ? SpectralKernels().sumPowers(power, from, size_t(last) + 1, psd2, m_pStdWeighting,
-                                                            totalWeighting)
-                              : 0.0;
+    double sum = last >= from
+                     ? SpectralKernels().sumPowers(power, from, size_t(last) + 1, psd2, m_pStdWeighting, totalWeighting)
+                     : 0.0;
     if (!IsOctaveMode()) sum *= GetWindowPowerCorrection();
     float result = sum > 0.0 ? float(scale == 1 ? 10.0 * std::log10(sum) : std::sqrt(sum)) : -999.0f;
     if (scale == 1) result += GetUnitDbOffset();
@@ -330,7 +330,8 @@ float TSpectralData::GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting
             const unsigned bin = octave ? FrequencyToNarrowbandBin(m_pBands[k].ExactCentre) : k;
             const double v = linear(k);
             double e = v * v * psd2;
-            if (m_pStdWeighting && m_pStdWeighting[bin] != 0.0f) e /= double(m_pStdWeighting[bin]) * m_pStdWeighting[bin];
+            if (m_pStdWeighting && m_pStdWeighting[bin] != 0.0f)
+                e /= double(m_pStdWeighting[bin]) * m_pStdWeighting[bin];
             if (totalWeighting) e *= double(totalWeighting[bin]) * totalWeighting[bin];
             sum += e;
         }
@@ -518,8 +519,8 @@ float TSpectralData::GetImd() const {
 
     // Second- and third-order products, each counted once; a difference counts by its size,
     // so the reading does not depend on which tone is the larger.
-    const double products[] = {f2 + f1, f2 - f1, f2 + 2 * f1, f2 - 2 * f1, 2 * f2 + 2 * f1,
-                               2 * f2 + f1, 2 * f2 - f1, 2 * f2 - 2 * f1};
+    const double products[] = {f2 + f1,         f2 - f1,     f2 + 2 * f1, f2 - 2 * f1,
+                               2 * f2 + 2 * f1, 2 * f2 + f1, 2 * f2 - f1, 2 * f2 - 2 * f1};
     std::vector<long> counted;
     double sum = 0.0;
     for (double product : products) {
@@ -550,8 +551,10 @@ float TSpectralData::GetHalfPowerBandwidth(float fLow, float fHigh, bool peakHol
     for (unsigned i = 0; i < count; ++i) {
         const unsigned k = lo + i;
         points[i].x = BinToFrequency(k);
-        if (peakHold) points[i].y = DbToPowerRatio(m_pPeakHold[k].Value);
-        else points[i].y = octave ? DbToPowerRatio(m_pBandDb[k]) : m_pAvgPower[k];
+        if (peakHold)
+            points[i].y = DbToPowerRatio(m_pPeakHold[k].Value);
+        else
+            points[i].y = octave ? DbToPowerRatio(m_pBandDb[k]) : m_pAvgPower[k];
     }
     float result;
     {

@@ -51,10 +51,8 @@ struct Branches {
 
 Branches BranchesFor(const FilterSettings& s, float nyquist) {
     switch (s.Type) {
-    case kFilterLowPass:
-        return {kPi * float(s.LPCutoffHz) / nyquist, 0.0f, 0.0f, kPi};
-    case kFilterHighPass:
-        return {0.0f, kPi, kPi * (nyquist - float(s.HPCutoffHz)) / nyquist, kPi};
+    case kFilterLowPass: return {kPi * float(s.LPCutoffHz) / nyquist, 0.0f, 0.0f, kPi};
+    case kFilterHighPass: return {0.0f, kPi, kPi * (nyquist - float(s.HPCutoffHz)) / nyquist, kPi};
     case kFilterBandPass: {
         float cut = kPi * (float(s.BPWidthHz) * 0.5f) / nyquist;
         float mod = kPi * float(s.BPCenterHz) / nyquist;
@@ -268,8 +266,10 @@ bool TFirFilter::FilterChannel(TWaveFile* wave, unsigned p, int count, int chann
     double sums[kFirSumMaxOutputs];
     for (int h = 0; h < count; h += kernel.outputs) {
         const int n = std::min(kernel.outputs, count - h);
-        if (n == kernel.outputs) kernel.sums(w + h, m_pCoefficients, taps, sums);
-        else for (int i = 0; i < n; ++i) sums[i] = FirSum(w + h + i, m_pCoefficients, taps);
+        if (n == kernel.outputs)
+            kernel.sums(w + h, m_pCoefficients, taps, sums);
+        else
+            for (int i = 0; i < n; ++i) sums[i] = FirSum(w + h + i, m_pCoefficients, taps);
         for (int i = 0; i < n; ++i) {
             double y = double(float(zero + sums[i]));
             // Beyond full scale an integer sample is limited to it rather than wrapped; floats

@@ -27,12 +27,13 @@ constexpr size_t kLabelChars = 60;  // the calibration record's label fields
 // The modes whose combined result is a transfer function, with the left channel as numerator.
 bool IsTransferMode(int mode) {
     switch (mode) {
-    case Mode::kRatioLeftOverRight: case Mode::kRatioRightOverLeft:
-    case Mode::kTransferLeftOverRight: case Mode::kTransferRightOverLeft:
-    case Mode::kTransferLeftOverRightCoherence: case Mode::kTransferRightOverLeftCoherence:
-        return true;
-    default:
-        return false;
+    case Mode::kRatioLeftOverRight:
+    case Mode::kRatioRightOverLeft:
+    case Mode::kTransferLeftOverRight:
+    case Mode::kTransferRightOverLeft:
+    case Mode::kTransferLeftOverRightCoherence:
+    case Mode::kTransferRightOverLeftCoherence: return true;
+    default: return false;
     }
 }
 bool LeftIsNumerator(int mode) {
@@ -48,18 +49,25 @@ void DeleteAndClear(T*& object) {
 
 // A fixed text field that may fill its whole field without a terminating zero.
 template <size_t N>
-std::string_view Field(const char (&field)[N]) { return std::string_view(field, strnlen(field, N)); }
+std::string_view Field(const char (&field)[N]) {
+    return std::string_view(field, strnlen(field, N));
+}
 
 // Linear and dB label of a vibration transfer function, by the numerator's conversion code:
 // what an acceleration, velocity or displacement over a force is called. Empty for other codes.
-void VibrationTransferLabels(int conversionType, bool metricAcceleration, bool forceInNewton,
-                             char* linear, char* log) {
+void VibrationTransferLabels(int conversionType, bool metricAcceleration, bool forceInNewton, char* linear, char* log) {
     static const char* const kNames[11] = {
-        nullptr,                    // 0: acceleration, by the numerator's unit
-        "Mobility (ft/sec/",        "Mobility (in/sec/",        "Mobility (mm/sec/",
-        "Compliance (ft/",          "Compliance (in/",          "Compliance (mm/",
-        "Mobility (mils/sec/",      "Compliance (mils/",
-        "Mobility (micro in/sec/",  "Compliance (micro in/",
+        nullptr,  // 0: acceleration, by the numerator's unit
+        "Mobility (ft/sec/",
+        "Mobility (in/sec/",
+        "Mobility (mm/sec/",
+        "Compliance (ft/",
+        "Compliance (in/",
+        "Compliance (mm/",
+        "Mobility (mils/sec/",
+        "Compliance (mils/",
+        "Mobility (micro in/sec/",
+        "Compliance (micro in/",
     };
     if (conversionType < 0 || conversionType > 10) {
         linear[0] = log[0] = '\0';
@@ -126,9 +134,9 @@ void TProcessingChain::BuildChannel(int c, const ScalingSettings& scaling, const
     // Octave bands and spectral densities sum power over many bins, so their window keeps the
     // signal's energy; narrowband spectra read a tone's amplitude.
     const bool energy = scaling.FreqScaleType == kFreqScaleOctave || scaling.SpectralDensityFlag == 1;
-    auto* window = new TSmoothing(unsigned(fft.FFTsize > 0 ? fft.FFTsize : 0),
-                                  c == 0 ? fft.SmoothingWindow : fft.SmoothingWindowR,
-                                  energy ? kNormEnergy : kNormAmplitude);
+    auto* window =
+        new TSmoothing(unsigned(fft.FFTsize > 0 ? fft.FFTsize : 0), c == 0 ? fft.SmoothingWindow : fft.SmoothingWindowR,
+                       energy ? kNormEnergy : kNormAmplitude);
     window->m_KaiserAlpha = fft.KaiserWindowAlpha;
     window->m_ForceWidth = fft.ForceWindowWidth;
     window->m_ExpTimeConstant = fft.ExponentialWindowTimeConstant;
@@ -141,8 +149,9 @@ void TProcessingChain::BuildChannel(int c, const ScalingSettings& scaling, const
     if (cal.IsEnabled) m_Block[c]->SetCalibration(&cal);
 }
 
-std::unique_ptr<TSpectralData> TProcessingChain::MakeChannelSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
-                                                                     int channel, const CalibrationSettings& cal,
+std::unique_ptr<TSpectralData> TProcessingChain::MakeChannelSpectrum(const FftSettings& fft,
+                                                                     const ScalingSettings& scaling, int channel,
+                                                                     const CalibrationSettings& cal,
                                                                      uint16_t peakHold) {
     auto spectrum = std::make_unique<TSpectralData>(fft, scaling, channel, true);
     spectrum->m_PeakHoldMode = peakHold;
@@ -152,7 +161,8 @@ std::unique_ptr<TSpectralData> TProcessingChain::MakeChannelSpectrum(const FftSe
     return spectrum;
 }
 
-std::unique_ptr<TSpectralData> TProcessingChain::MakeCombinedSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+std::unique_ptr<TSpectralData> TProcessingChain::MakeCombinedSpectrum(const FftSettings& fft,
+                                                                      const ScalingSettings& scaling,
                                                                       const CalibrationSettings (&calibration)[2]) {
     const int mode = fft.ChannelProcessing;
     if (fft.Format.NumChannels != 2 || mode < kAverage) return nullptr;
@@ -163,18 +173,27 @@ std::unique_ptr<TSpectralData> TProcessingChain::MakeCombinedSpectrum(const FftS
     bool leftFirst = true;
     switch (mode) {
     case kAverage: format = "Average (%s and %s)"; break;
-    case kRatioLeftOverRight: case kTransferLeftOverRight: case kTransferLeftOverRightCoherence:
-        format = "Transfer Function (%s/%s)"; break;
-    case kRatioRightOverLeft: case kTransferRightOverLeft: case kTransferRightOverLeftCoherence:
-        format = "Transfer Function (%s/%s)"; leftFirst = false; break;
+    case kRatioLeftOverRight:
+    case kTransferLeftOverRight:
+    case kTransferLeftOverRightCoherence: format = "Transfer Function (%s/%s)"; break;
+    case kRatioRightOverLeft:
+    case kTransferRightOverLeft:
+    case kTransferRightOverLeftCoherence:
+        format = "Transfer Function (%s/%s)";
+        leftFirst = false;
+        break;
     case kCrossLeftRight: format = "Cross Spectrum (%s*%s)"; break;
-    case kCrossRightLeft: format = "Cross Spectrum (%s*%s)"; leftFirst = false; break;
+    case kCrossRightLeft:
+        format = "Cross Spectrum (%s*%s)";
+        leftFirst = false;
+        break;
     case kSum: format = "Sum of (%s and %s)"; break;
     default: break;  // the coherence mode's combined object keeps the default name
     }
     char name[256] = {};
     if (*format)
-        std::snprintf(name, sizeof name, format, (leftFirst ? left : right).c_str(), (leftFirst ? right : left).c_str());
+        std::snprintf(name, sizeof name, format, (leftFirst ? left : right).c_str(),
+                      (leftFirst ? right : left).c_str());
     combined->SetName(name);
 
     if (mode == kAverage || mode == kCrossLeftRight || mode == kCrossRightLeft || mode == kSum) {
@@ -194,7 +213,8 @@ std::unique_ptr<TSpectralData> TProcessingChain::MakeCombinedSpectrum(const FftS
     return combined;
 }
 
-std::unique_ptr<TSpectralData> TProcessingChain::MakeCoherenceSpectrum(const FftSettings& fft, const ScalingSettings& scaling,
+std::unique_ptr<TSpectralData> TProcessingChain::MakeCoherenceSpectrum(const FftSettings& fft,
+                                                                       const ScalingSettings& scaling,
                                                                        const CalibrationSettings& left) {
     const int mode = fft.ChannelProcessing;
     if (fft.Format.NumChannels != 2 || mode < kCoherence || mode > kTransferRightOverLeftCoherence) return nullptr;
@@ -273,8 +293,10 @@ bool TProcessingChain::Feed(const float* left, const float* right, uint32_t coun
     if (CheckBlocks(2, &overloaded)) return overloaded;
     for (int c = 0; c < 2; ++c) {
         if (!frames[c] || !m_Block[c]) continue;
-        if (m_Block[c]->m_DecimationRatio < 2) FramesToWork(m_Spectrum[c], m_Block[c], frames[c], count);
-        else ConvertBlockToFloat(m_Spectrum[c], m_Block[c]);
+        if (m_Block[c]->m_DecimationRatio < 2)
+            FramesToWork(m_Spectrum[c], m_Block[c], frames[c], count);
+        else
+            ConvertBlockToFloat(m_Spectrum[c], m_Block[c]);
     }
     return overloaded;
 }
@@ -312,16 +334,15 @@ void TProcessingChain::TransferFunctionLabels(int mode, const CalibrationSetting
     const bool acceleration = num.RefUnits == kUnitG || num.RefUnits == kUnitMetresPerSecond2;
     const bool force = den.RefUnits == kUnitNewton || den.RefUnits == kUnitPoundFoot;
     if (acceleration && force) {
-        VibrationTransferLabels(num.ConversionType, num.RefUnits == kUnitMetresPerSecond2,
-                                den.RefUnits == kUnitNewton, linear, log);
+        VibrationTransferLabels(num.ConversionType, num.RefUnits == kUnitMetresPerSecond2, den.RefUnits == kUnitNewton,
+                                linear, log);
         return;
     }
     const std::string_view numLinear = Field(num.LabelLinear), denLinear = Field(den.LabelLinear);
     const std::string_view numLog = Field(num.LabelLog), denLog = Field(den.LabelLog);
-    std::snprintf(linear, kLabelChars, "%.*s/%.*s", int(numLinear.size()), numLinear.data(),
-                  int(denLinear.size()), denLinear.data());
-    std::snprintf(log, kLabelChars, "%.*s/%.*s", int(numLog.size()), numLog.data(),
-                  int(denLog.size()), denLog.data());
+    std::snprintf(linear, kLabelChars, "%.*s/%.*s", int(numLinear.size()), numLinear.data(), int(denLinear.size()),
+                  denLinear.data());
+    std::snprintf(log, kLabelChars, "%.*s/%.*s", int(numLog.size()), numLog.data(), int(denLog.size()), denLog.data());
 }
 
 TSpectralData* TProcessingChain::ChannelSpectrum(int mode, int k) const {
@@ -332,14 +353,16 @@ TSpectralData* TProcessingChain::ChannelSpectrum(int mode, int k) const {
     case kBothChannels: return m_Spectrum[k];
     case kCoherence: return k == 0 ? m_Coherence : nullptr;
     case kTransferLeftOverRightCoherence:
-    case kTransferRightOverLeftCoherence:
-        return k == 0 ? m_Combined : m_Coherence;
-    case kAverage: case kRatioLeftOverRight: case kRatioRightOverLeft:
-    case kCrossLeftRight: case kCrossRightLeft:
-    case kTransferLeftOverRight: case kTransferRightOverLeft: case kSum:
-        return k == 0 ? m_Combined : nullptr;
-    default:
-        return nullptr;
+    case kTransferRightOverLeftCoherence: return k == 0 ? m_Combined : m_Coherence;
+    case kAverage:
+    case kRatioLeftOverRight:
+    case kRatioRightOverLeft:
+    case kCrossLeftRight:
+    case kCrossRightLeft:
+    case kTransferLeftOverRight:
+    case kTransferRightOverLeft:
+    case kSum: return k == 0 ? m_Combined : nullptr;
+    default: return nullptr;
     }
 }
 
@@ -374,7 +397,9 @@ bool TProcessingChain::Compute(int mode, const ChainSpectra& spectra, float t) {
     TSmoothing* rightWindow = m_Window[1];
     auto transform = [](TSpectralData* s, TSmoothing* window) { s->ComputeWindowedSpectrum(*window); };
     const bool vector = m_Fft.AverageType == kVectorAveraging;
-    auto setAveraging = [this](TSpectralData* s) { s->SetAveraging(m_Fft.AverageSpeed, unsigned(m_Fft.AverageBlocks)); };
+    auto setAveraging = [this](TSpectralData* s) {
+        s->SetAveraging(m_Fft.AverageSpeed, unsigned(m_Fft.AverageBlocks));
+    };
     // Every mode checks all the objects it needs before it touches any of them. The combined
     // modes show the combined and coherence results only: the channels' averaged powers feed
     // them, and what else a channel's Average would form for its own display is not formed.
@@ -450,7 +475,8 @@ bool TProcessingChain::Compute(int mode, const ChainSpectra& spectra, float t) {
         transform(right, rightWindow);
         right->AverageReference();
         combined->AverageCrossSpectrum(num->m_pWork, den->m_pWork, false);
-        combined->ComputeRealTransferFunction(num->m_pAvgPower, den->m_pAvgPower, num->m_pAvgComplex, den->m_pAvgComplex);
+        combined->ComputeRealTransferFunction(num->m_pAvgPower, den->m_pAvgPower, num->m_pAvgComplex,
+                                              den->m_pAvgComplex);
         combined->UpdatePeakHold();
         return true;
     }
@@ -460,8 +486,8 @@ bool TProcessingChain::Compute(int mode, const ChainSpectra& spectra, float t) {
         const bool leftTimesRight = mode == kCrossLeftRight;
         transform(left, leftWindow);
         transform(right, rightWindow);
-        combined->AverageCrossSpectrum((leftTimesRight ? left : right)->m_pWork, (leftTimesRight ? right : left)->m_pWork,
-                                       false);
+        combined->AverageCrossSpectrum((leftTimesRight ? left : right)->m_pWork,
+                                       (leftTimesRight ? right : left)->m_pWork, false);
         combined->UpdatePeakHold();
         return true;
     }
@@ -524,7 +550,6 @@ bool TProcessingChain::Compute(int mode, const ChainSpectra& spectra, float t) {
         combined->UpdatePeakHold();
         return true;
     }
-    default:
-        return true;  // unknown modes compute nothing
+    default: return true;  // unknown modes compute nothing
     }
 }

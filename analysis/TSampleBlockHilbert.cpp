@@ -13,8 +13,7 @@ namespace {
 // The largest transform the envelope takes in one piece (complex points).
 constexpr uint32_t kMaxHilbertPoints = 1u << 20;
 
-uint32_t NextPowerOfTwo(uint32_t n)
-{
+uint32_t NextPowerOfTwo(uint32_t n) {
     uint32_t p = 1;
     while (p < n) p *= 2;
     return p;
@@ -22,8 +21,7 @@ uint32_t NextPowerOfTwo(uint32_t n)
 
 }  // namespace
 
-bool TSampleBlock::HilbertEnvelope(uint32_t start, uint32_t count)
-{
+bool TSampleBlock::HilbertEnvelope(uint32_t start, uint32_t count) {
     if (m_pSamples == nullptr) {
         return false;
     }

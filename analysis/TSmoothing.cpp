@@ -13,21 +13,17 @@ namespace {
 constexpr unsigned short kWindowTypeCount = 12;
 
 const char* const kWindowNames[kWindowTypeCount] = {
-    "Bartlett", "Blackman", "Flattop", "Hamming", "Hanning",     "Kaiser",
+    "Bartlett", "Blackman",   "Flattop", "Hamming",  "Hanning",     "Kaiser",
     "Parzen",   "Triangular", "Uniform", "Gaussian", "Exponential", "Force",
 };
 
 constexpr double kPi = 3.1415927;
 
 // x = 2i/(N−1) − 1, running from −1 to +1 over the window.
-inline double WindowPosition(unsigned i, unsigned n)
-{
-    return n > 1 ? 2.0 * i / (n - 1) - 1.0 : 0.0;
-}
+inline double WindowPosition(unsigned i, unsigned n) { return n > 1 ? 2.0 * i / (n - 1) - 1.0 : 0.0; }
 
 // Modified Bessel function I0 by its power series, y being (z/2)².
-double BesselI0Series(double y)
-{
+double BesselI0Series(double y) {
     double sum = 1.0;
     double term = 1.0;
     for (int k = 1;; ++k) {
@@ -46,8 +42,7 @@ struct FixedFactors {
     double amplitude;
 };
 
-FixedFactors FixedFactorsOf(unsigned short type)
-{
+FixedFactors FixedFactorsOf(unsigned short type) {
     switch (type) {
     case kWindowBartlett: return {std::pow(10.0, 0.24), 2.0};
     case kWindowBlackman: return {std::pow(10.0, 0.2585), 1.0 / 0.42};
@@ -61,8 +56,7 @@ FixedFactors FixedFactorsOf(unsigned short type)
 }
 
 // Kaiser, Force and Parzen are measured: 1 ÷ mean (amplitude) or 1 ÷ RMS (energy).
-bool HasMeasuredFactors(unsigned short type)
-{
+bool HasMeasuredFactors(unsigned short type) {
     return type == kWindowKaiser || type == kWindowForce || type == kWindowParzen;
 }
 
@@ -71,8 +65,7 @@ struct CoefficientSums {
     double sumSquares = 0.0;
 };
 
-CoefficientSums SumCoefficients(const float* w, unsigned n)
-{
+CoefficientSums SumCoefficients(const float* w, unsigned n) {
     CoefficientSums sums;
     for (unsigned i = 0; i < n; ++i) {
         sums.sum += w[i];
@@ -84,45 +77,36 @@ CoefficientSums SumCoefficients(const float* w, unsigned n)
 }  // namespace
 
 TSmoothing::TSmoothing(unsigned length, unsigned short type, unsigned short normMode)
-    : m_Length(length), m_Type(type), m_NormMode(normMode)
-{
+    : m_Length(length), m_Type(type), m_NormMode(normMode) {
     ValidateType();
     AllocateCoefficients();
     ComputeCoefficients();
 }
 
-TSmoothing::~TSmoothing()
-{
-    FreeCoefficients();
-}
+TSmoothing::~TSmoothing() { FreeCoefficients(); }
 
-void TSmoothing::FreeCoefficients()
-{
+void TSmoothing::FreeCoefficients() {
     platform::FreeZeroed(m_pCoefficients);
     m_pCoefficients = nullptr;
 }
 
-void TSmoothing::ValidateType()
-{
+void TSmoothing::ValidateType() {
     if (m_Type >= kWindowTypeCount) {
         platform::ShowErrorMessage("TSmoothing: Invalid Window Type");
         m_bError = true;
     }
 }
 
-void TSmoothing::AllocateCoefficients()
-{
+void TSmoothing::AllocateCoefficients() {
     FreeCoefficients();
-    m_pCoefficients =
-        static_cast<float*>(platform::AllocateZeroed(static_cast<size_t>(m_Length) * sizeof(float)));
+    m_pCoefficients = static_cast<float*>(platform::AllocateZeroed(static_cast<size_t>(m_Length) * sizeof(float)));
     if (m_pCoefficients == nullptr) {
         platform::ShowErrorMessage("TSmoothing error - insufficient memory available");
         m_bError = true;
     }
 }
 
-void TSmoothing::ComputeCoefficients()
-{
+void TSmoothing::ComputeCoefficients() {
     if (m_pCoefficients == nullptr || m_Length == 0) {
         return;
     }
@@ -148,9 +132,9 @@ void TSmoothing::ComputeCoefficients()
         }
         const double twoPi = 6.283185308;
         for (unsigned j = 0; j < n / 2; ++j) {
-            const double v = 0.9994484 + 2.0 * (0.955728 * std::cos(twoPi * j / n) +
-                                                 0.539289 * std::cos(twoPi * 2.0 * j / n) +
-                                                 0.091581 * std::cos(twoPi * 3.0 * j / n));
+            const double v =
+                0.9994484 + 2.0 * (0.955728 * std::cos(twoPi * j / n) + 0.539289 * std::cos(twoPi * 2.0 * j / n) +
+                                   0.091581 * std::cos(twoPi * 3.0 * j / n));
             w[n / 2 + j] = static_cast<float>(v);
             w[n / 2 - j] = static_cast<float>(v);
         }
@@ -188,8 +172,7 @@ void TSmoothing::ComputeCoefficients()
         // The symmetric Parzen window, in |x|: 1 at the centre, 0 at both ends.
         for (unsigned i = 0; i < n; ++i) {
             const double x = std::fabs(WindowPosition(i, n));
-            const double v = x < 0.5 ? 1.0 - 6.0 * x * x + 6.0 * x * x * x
-                                     : 2.0 * (1.0 - x) * (1.0 - x) * (1.0 - x);
+            const double v = x < 0.5 ? 1.0 - 6.0 * x * x + 6.0 * x * x * x : 2.0 * (1.0 - x) * (1.0 - x) * (1.0 - x);
             w[i] = static_cast<float>(v);
         }
         break;
@@ -202,8 +185,7 @@ void TSmoothing::ComputeCoefficients()
         }
         break;
     }
-    case kWindowUniform:
-        break;  // the table stays zero; Apply skips the multiplication
+    case kWindowUniform: break;  // the table stays zero; Apply skips the multiplication
     case kWindowGaussian: {
         const unsigned half = n / 2;
         for (unsigned a = 0; a < half; ++a) {
@@ -227,16 +209,14 @@ void TSmoothing::ComputeCoefficients()
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     MeasureNoiseBandwidth();
     Normalise();
 }
 
-void TSmoothing::MeasureNoiseBandwidth()
-{
+void TSmoothing::MeasureNoiseBandwidth() {
     m_NoiseBandwidth = 1.0f;
     if (m_pCoefficients == nullptr || m_Type == kWindowUniform) {
         return;
@@ -247,8 +227,7 @@ void TSmoothing::MeasureNoiseBandwidth()
     }
 }
 
-void TSmoothing::Normalise()
-{
+void TSmoothing::Normalise() {
     if (m_Type == kWindowUniform || m_pCoefficients == nullptr) {
         return;
     }
@@ -262,9 +241,8 @@ void TSmoothing::Normalise()
         if (HasMeasuredFactors(m_Type)) {
             // An empty window (a Force width of 0) has nothing to scale: factor 1.
             const CoefficientSums sums = SumCoefficients(m_pCoefficients, m_Length);
-            const double measure = m_NormMode == kNormEnergy
-                                       ? std::sqrt(sums.sumSquares / m_Length)
-                                       : sums.sum / m_Length;
+            const double measure =
+                m_NormMode == kNormEnergy ? std::sqrt(sums.sumSquares / m_Length) : sums.sum / m_Length;
             if (measure > 0.0) {
                 factor = 1.0 / measure;
             }
@@ -279,16 +257,14 @@ void TSmoothing::Normalise()
     }
 }
 
-void TSmoothing::Apply(float* block) const
-{
+void TSmoothing::Apply(float* block) const {
     if (m_Type == kWindowUniform || m_pCoefficients == nullptr) {
         return;
     }
     SpectralKernels().multiply(block, m_pCoefficients, m_Length);
 }
 
-void GetWindowName(unsigned short type, char* out)
-{
+void GetWindowName(unsigned short type, char* out) {
     if (out == nullptr) {
         return;
     }

@@ -23,11 +23,10 @@ std::string& MicFolder() {
 
 // The preferred numbers the nominal centres of the coarser band fractions are rounded to.
 constexpr int kPreferredNumbers[81] = {
-    100, 103, 106, 109, 112, 115, 118, 121, 125, 130, 133, 137, 140, 145, 150, 155, 160,
-    165, 170, 175, 180, 185, 190, 195, 200, 206, 212, 218, 224, 230, 237, 244, 250, 257,
-    265, 272, 280, 290, 300, 307, 315, 325, 335, 345, 355, 365, 375, 387, 400, 412, 425,
-    437, 450, 462, 475, 487, 500, 515, 530, 545, 560, 580, 600, 615, 630, 650, 670, 690,
-    710, 730, 750, 775, 800, 825, 850, 875, 900, 925, 950, 975, 1000};
+    100, 103, 106, 109, 112, 115, 118, 121, 125, 130, 133, 137, 140, 145, 150, 155, 160, 165, 170, 175, 180,
+    185, 190, 195, 200, 206, 212, 218, 224, 230, 237, 244, 250, 257, 265, 272, 280, 290, 300, 307, 315, 325,
+    335, 345, 355, 365, 375, 387, 400, 412, 425, 437, 450, 462, 475, 487, 500, 515, 530, 545, 560, 580, 600,
+    615, 630, 650, 670, 690, 710, 730, 750, 775, 800, 825, 850, 875, 900, 925, 950, 975, 1000};
 
 // The decade exponent e of the scale 10^e that brings a centre to a whole number of the wanted
 // significance: topExponent below 10 Hz, one less for each decade above, five decades in all.
@@ -81,8 +80,7 @@ float DbToAmplitudeRatio(float db) { return float(std::pow(10.0, db / 20.0)); }
 void TSpectralData::SetMicCompensationFolder(const std::string& folder) { MicFolder() = folder; }
 const std::string& TSpectralData::GetMicCompensationFolder() { return MicFolder(); }
 
-TSpectralData::TSpectralData(const FftSettings& fft, const ScalingSettings& scaling, int channel,
-                             bool loadMicComp) {
+TSpectralData::TSpectralData(const FftSettings& fft, const ScalingSettings& scaling, int channel, bool loadMicComp) {
     SetName(nullptr);
     m_HalfRange = float((double(fft.Format.MaxSample) - double(fft.Format.MinSample)) * 0.5);
 
@@ -227,9 +225,7 @@ void TSpectralData::AllocateArrays() {
 
 bool TSpectralData::BuildBandTables() {
     const int bandsPerOctave = m_OctaveNumber > 0 ? m_OctaveNumber : 1;
-    auto centre = [bandsPerOctave](unsigned k) {
-        return std::pow(10.0, 3.0 * k / (10.0 * bandsPerOctave));
-    };
+    auto centre = [bandsPerOctave](unsigned k) { return std::pow(10.0, 3.0 * k / (10.0 * bandsPerOctave)); };
     unsigned count = 0;
     if (m_Nyquist > 0.0f) {
         count = 1;
@@ -273,7 +269,8 @@ void TSpectralData::ApplyScaling(const ScalingSettings& scaling, bool loadMicCom
     m_TotalPowerWeighting = scaling.TotalPowerWeighting;
     if (loadMicComp) {
         // The name field need not hold its terminating zero when it is full.
-        const std::string name(scaling.MicCompFilename, strnlen(scaling.MicCompFilename, sizeof scaling.MicCompFilename));
+        const std::string name(scaling.MicCompFilename,
+                               strnlen(scaling.MicCompFilename, sizeof scaling.MicCompFilename));
         LoadMicCompensation(name.c_str(), scaling.MicCompEnable != 0);
     }
     BuildWeightingTable(&m_pStdWeighting, m_StandardWeighting);
@@ -292,11 +289,16 @@ void TSpectralData::SetCalibration(const CalibrationSettings* cal) {
         // Units per g of the velocity or displacement that the acceleration is converted to.
         double perG = 1.0;
         switch (cal->ConversionType) {
-        case 1: case 4: perG = 32.174; break;
-        case 2: case 5: perG = 386.088; break;
-        case 3: case 6: perG = 9806.6352; break;
-        case 7: case 8: perG = 386088.0; break;
-        case 9: case 10: perG = 386088000.0; break;
+        case 1:
+        case 4: perG = 32.174; break;
+        case 2:
+        case 5: perG = 386.088; break;
+        case 3:
+        case 6: perG = 9806.6352; break;
+        case 7:
+        case 8: perG = 386088.0; break;
+        case 9:
+        case 10: perG = 386088000.0; break;
         default: break;
         }
         double u = 1.0;
@@ -314,8 +316,10 @@ void TSpectralData::SetCalibration(const CalibrationSettings* cal) {
 void TSpectralData::ComputeBinFactors() {
     if (!m_pBinFactor) return;
     float b = m_CalFactor / (float(m_FftSize) * m_HalfRange) / m_PsdFactor;
-    if (m_Cal.LabelType == 1) b *= 0.7071067811865f;
-    else if (m_Cal.LabelType == 2) b *= 2.0f;
+    if (m_Cal.LabelType == 1)
+        b *= 0.7071067811865f;
+    else if (m_Cal.LabelType == 2)
+        b *= 2.0f;
     const double twoPi = 6.283185308;
     for (unsigned k = 0; k < m_NumBins; ++k) {
         float factor = b;
@@ -323,8 +327,10 @@ void TSpectralData::ComputeBinFactors() {
         if (m_pMicComp) factor /= m_pMicComp[k];
         float f = float(k) * m_BinWidth;
         if (f > 0.0001f) {
-            if (m_Cal.IntegrationType == 1) factor = float(factor / (twoPi * f));
-            else if (m_Cal.IntegrationType == 2) factor = float(factor / ((twoPi * f) * (twoPi * f)));
+            if (m_Cal.IntegrationType == 1)
+                factor = float(factor / (twoPi * f));
+            else if (m_Cal.IntegrationType == 2)
+                factor = float(factor / ((twoPi * f) * (twoPi * f)));
         }
         m_pBinFactor[k] = factor;
     }
@@ -423,9 +429,7 @@ void TSpectralData::AllocateLinearAverages() {
 
 // --- Conversions -----------------------------------------------------------------------------
 
-float TSpectralData::BinFrequency(unsigned k) const {
-    return k < m_NumBins ? float(k) * m_BinWidth : m_Nyquist;
-}
+float TSpectralData::BinFrequency(unsigned k) const { return k < m_NumBins ? float(k) * m_BinWidth : m_Nyquist; }
 
 float TSpectralData::BinToFrequency(unsigned k) const {
     if (IsOctaveMode()) return (m_pBands && k < m_NumBands) ? m_pBands[k].NominalCentre : 0.0f;
@@ -483,13 +487,16 @@ float TSpectralData::GetWindowPowerCorrection() const {
     if (m_bPsd) return 1.0f;
     double x;
     switch (m_WindowType) {
-    case kWindowBartlett: case kWindowTriangular: x = -0.125; break;
+    case kWindowBartlett:
+    case kWindowTriangular: x = -0.125; break;
     case kWindowBlackman: x = -0.23804; break;
     case kWindowFlattop: x = -0.534; break;
     case kWindowHamming: x = -0.1335; break;
     case kWindowHanning: x = -0.1755; break;
     case kWindowGaussian: x = -0.45; break;
-    case kWindowKaiser: case kWindowParzen: case kWindowForce: return m_WindowPowerCorrection;
+    case kWindowKaiser:
+    case kWindowParzen:
+    case kWindowForce: return m_WindowPowerCorrection;
     default: return 1.0f;
     }
     return float(std::pow(10.0, x));

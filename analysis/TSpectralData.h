@@ -70,7 +70,7 @@ public:
     static const std::string& GetMicCompensationFolder();
 
     // --- Construction, scaling and calibration -------------------------------------------
-    void SetName(const char* name);                       // null or empty gives "Spectrum"
+    void SetName(const char* name);  // null or empty gives "Spectrum"
     void SetUnitLabels(const char* linear, const char* log);
     // Takes weighting, spectral density and microphone compensation from a new scaling. The
     // amplitude scale, frequency scale and octave number of a built object stay as they are:
@@ -96,8 +96,8 @@ public:
     void ComputeCrossSpectrum(const float* a, const float* b);
     // Averaged power (and dB) = powerA/powerB where powerB > 0; other bins keep their values.
     // Marks a power ratio. Nothing unless every input and array exists.
-    void ComputeRealTransferFunction(const float* powerA, const float* powerB,
-                                     const float* complexA, const float* complexB);
+    void ComputeRealTransferFunction(const float* powerA, const float* powerB, const float* complexA,
+                                     const float* complexB);
     // Averaged power (and dB) = |averaged complex ÷ refPower|²: the squared magnitude of a
     // transfer function when the averaged complex value is a cross spectrum over the reference
     // channel. A bin without reference power repeats the previous bin's value (0 for bin 0);
@@ -130,7 +130,7 @@ public:
     // block when those values exist. 0 out of range or without the array needed.
     float GetValue(unsigned k, bool live) const;
     std::string GetUnitsLabel(bool shortForm) const;
-    float GetPhase(int k) const;                          // degrees
+    float GetPhase(int k) const;  // degrees
     void GetRealImag(float* out2, int k) const;
     void AddLevelOffset(float db, const CalibrationSettings* labels);
     void SmoothMagnitudes(int width);
@@ -288,7 +288,7 @@ private:
     void SetUncalibratedDefaults();
     void AllocateArrays();
     bool BuildBandTables();
-    float BinFrequency(unsigned k) const;   // k·Δf, the Nyquist frequency at or beyond B
+    float BinFrequency(unsigned k) const;  // k·Δf, the Nyquist frequency at or beyond B
     void ReportWorkingMemoryFailure();
     void FreeRing();
     // Linear averaging over the ring: the running sums step by one block, or, where they do not

@@ -12,8 +12,8 @@ void TSpectralData::ComputeCrossSpectrum(const float* a, const float* b) {
     m_bComplexResult = true;
 }
 
-void TSpectralData::ComputeRealTransferFunction(const float* powerA, const float* powerB,
-                                                const float* complexA, const float* complexB) {
+void TSpectralData::ComputeRealTransferFunction(const float* powerA, const float* powerB, const float* complexA,
+                                                const float* complexB) {
     if (!powerA || !powerB || !complexA || !complexB || !m_pAvgPower) return;
     if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return;
     for (unsigned k = 0; k < m_NumBins; ++k) {

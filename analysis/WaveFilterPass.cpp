@@ -60,8 +60,10 @@ FilterPassResult FilterWaveSegment(TWaveFile* wave, unsigned start, unsigned end
     if (progress.ended) progress.ended();
 
     // A pass that stopped half-way would leave the segment partly filtered.
-    if (cancelled || failed) wave->Undo();
-    else wave->m_bModified = 1;
+    if (cancelled || failed)
+        wave->Undo();
+    else
+        wave->m_bModified = 1;
     if (position < wave->GetLength()) wave->SetPosition(position);
     if (failed) return FilterPassResult::StepFailed;
     return cancelled ? FilterPassResult::Cancelled : FilterPassResult::Filtered;

@@ -22,9 +22,9 @@ enum class FilterPassResult {
 
 // What the pass reports while it runs; each may be empty.
 struct FilterPassProgress {
-    std::function<void()> started;            // before the first step
-    std::function<void(int percent)> step;    // before each full step: (i × 100) ÷ steps
-    std::function<void()> ended;              // after the last step, before any undo
+    std::function<void()> started;          // before the first step
+    std::function<void(int percent)> step;  // before each full step: (i × 100) ÷ steps
+    std::function<void()> ended;            // after the last step, before any undo
 };
 
 // The wave's position is set back afterwards when it still lies within the wave. The undo copy

@@ -18,8 +18,8 @@ class CAboutDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 100;
-    static constexpr int kSplashTimer = 211;     // the splash closes
-    static constexpr int kServerTimer = 212;     // the command server restarts
+    static constexpr int kSplashTimer = 211;  // the splash closes
+    static constexpr int kServerTimer = 212;  // the command server restarts
     static constexpr int kSplashMs = 2000;
     static constexpr int kServerDelayMs = 100;
     static constexpr int kGettingStartedTopic = 880;

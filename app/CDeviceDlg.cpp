@@ -77,33 +77,32 @@ void CDeviceDlg::BuildControls() {
     const std::string inputMixer = "Adjust Input Gain using " + mixer;
     const std::string outputMixer = "Adjust Output Gain using " + mixer;
     platform::BuildDialogControls(
-        *this,
-        {
-            {K::GroupBox, 0, "Driver", 8, 6, 700, 78},
-            {K::RadioButton, kDriverWaveButton,
-             "Standard Linux Sound Driver (ALSA) - used by the majority of sound cards.", 18, 26, 682, 22, true},
-            {K::RadioButton, kDriverCallbackButton,
-             "JACK Audio Connection Kit (JACK) - a sound server with direct, low-latency hardware access.", 18, 52, 682,
-             22},
-            {K::GroupBox, 0, "Input Device", 8, 90, 700, 150},
-            {K::DropList, kInputList, "", 18, 112, 682, 26},
-            {K::Button, kInputMixer, inputMixer.c_str(), 18, 146, 360, 26},
-            {K::Text, kRangeLabel, "Input Range", 18, 150, 90, 20},
-            {K::DropList, kRangeList, "", 110, 146, 268, 26},
-            {K::Text, kSerialText, "Tormelin-200 Serial Number:", 396, 150, 304, 20},
-            {K::CheckBox, kIepeLeft, "Enable IEPE Left", 18, 180, 180, 22},
-            {K::CheckBox, kIepeRight, "Enable IEPE Right", 210, 180, 180, 22},
-            {K::CheckBox, kLowPower,
-             "Put Tormelin-200 into low power mode when program closes (saves power on laptops and tablets)", 18, 208,
-             682, 22},
-            {K::GroupBox, 0, "Output Device", 8, 246, 700, 112},
-            {K::DropList, kOutputList, "", 18, 268, 682, 26},
-            {K::Button, kOutputMixer, outputMixer.c_str(), 18, 302, 360, 26},
-            {K::Text, kMaxOutputText, "Maximum Output Level:   +/-1.4 Volts  (1.0 Vrms)", 18, 306, 400, 20},
-            {K::CheckBox, kInputMonitor, "Enable live monitoring - route the input channels to the output channels",
-             18, 330, 682, 22},
-            {K::Text, kNoteText, "", 8, 366, 700, 40},
-        });
+        *this, {
+                   {K::GroupBox, 0, "Driver", 8, 6, 700, 78},
+                   {K::RadioButton, kDriverWaveButton,
+                    "Standard Linux Sound Driver (ALSA) - used by the majority of sound cards.", 18, 26, 682, 22, true},
+                   {K::RadioButton, kDriverCallbackButton,
+                    "JACK Audio Connection Kit (JACK) - a sound server with direct, low-latency hardware access.", 18,
+                    52, 682, 22},
+                   {K::GroupBox, 0, "Input Device", 8, 90, 700, 150},
+                   {K::DropList, kInputList, "", 18, 112, 682, 26},
+                   {K::Button, kInputMixer, inputMixer.c_str(), 18, 146, 360, 26},
+                   {K::Text, kRangeLabel, "Input Range", 18, 150, 90, 20},
+                   {K::DropList, kRangeList, "", 110, 146, 268, 26},
+                   {K::Text, kSerialText, "Tormelin-200 Serial Number:", 396, 150, 304, 20},
+                   {K::CheckBox, kIepeLeft, "Enable IEPE Left", 18, 180, 180, 22},
+                   {K::CheckBox, kIepeRight, "Enable IEPE Right", 210, 180, 180, 22},
+                   {K::CheckBox, kLowPower,
+                    "Put Tormelin-200 into low power mode when program closes (saves power on laptops and tablets)", 18,
+                    208, 682, 22},
+                   {K::GroupBox, 0, "Output Device", 8, 246, 700, 112},
+                   {K::DropList, kOutputList, "", 18, 268, 682, 26},
+                   {K::Button, kOutputMixer, outputMixer.c_str(), 18, 302, 360, 26},
+                   {K::Text, kMaxOutputText, "Maximum Output Level:   +/-1.4 Volts  (1.0 Vrms)", 18, 306, 400, 20},
+                   {K::CheckBox, kInputMonitor,
+                    "Enable live monitoring - route the input channels to the output channels", 18, 330, 682, 22},
+                   {K::Text, kNoteText, "", 8, 366, 700, 40},
+               });
     if (auto* note = platform::FindControl<QLabel>(this, kNoteText)) note->setWordWrap(true);
     for (int id : {kInputList, kOutputList})
         if (auto* list = platform::FindControl<QComboBox>(this, id))
@@ -140,7 +139,9 @@ void CDeviceDlg::SetShown(int id, bool shown) {
     if (QWidget* control = platform::FindControl(this, id)) control->setVisible(shown);
 }
 
-int CDeviceDlg::DriverKind() const { return m_pDevice->SoundCardDriverMode == ::kDriverCallback ? kAsioPort : kWaveAudioPort; }
+int CDeviceDlg::DriverKind() const {
+    return m_pDevice->SoundCardDriverMode == ::kDriverCallback ? kAsioPort : kWaveAudioPort;
+}
 
 int CDeviceDlg::SelectedInput() const { return platform::GetDropListSelection(*this, kInputList); }
 int CDeviceDlg::SelectedOutput() const { return platform::GetDropListSelection(*this, kOutputList); }
@@ -238,7 +239,8 @@ void CDeviceDlg::UpdateDeviceControls() {
 void CDeviceDlg::OnDriverMode() {
     const std::string input = ListText(*this, kInputList);
     const std::string output = ListText(*this, kOutputList);
-    m_pDevice->SoundCardDriverMode = platform::IsControlChecked(*this, kDriverCallbackButton) ? ::kDriverCallback : ::kDriverWaveAudio;
+    m_pDevice->SoundCardDriverMode =
+        platform::IsControlChecked(*this, kDriverCallbackButton) ? ::kDriverCallback : ::kDriverWaveAudio;
     FillInputDevices();
     SelectByText(*this, kInputList, input);
     FillOutputDevices();
@@ -311,8 +313,8 @@ void CDeviceDlg::RunDaqControlTest() {
     DaqInputSettings changed = m_pDevice->DaqInput;
     changed.DAQ_IEPE_Left = InvertedTransducerPower(changed.DAQ_IEPE_Left);
     auto write = [&](const DaqInputSettings& settings) {
-        return m_pDaq && m_pDaq->WriteInputConfig(ModuleInputConfig(settings, m_pDevice->DAQ_PowerDownFlag), device,
-                                                  device, 1);
+        return m_pDaq &&
+               m_pDaq->WriteInputConfig(ModuleInputConfig(settings, m_pDevice->DAQ_PowerDownFlag), device, device, 1);
     };
     const bool succeeded = write(changed);
     platform::ShowMessageBox(ControlTestResultText(succeeded, serial), title, platform::MessageBoxIcon::None);
@@ -336,7 +338,8 @@ void CDeviceDlg::WriteAsioDebugFile() {
 }
 
 bool CDeviceDlg::SaveControls() {
-    m_pDevice->SoundCardDriverMode = platform::IsControlChecked(*this, kDriverCallbackButton) ? ::kDriverCallback : ::kDriverWaveAudio;
+    m_pDevice->SoundCardDriverMode =
+        platform::IsControlChecked(*this, kDriverCallbackButton) ? ::kDriverCallback : ::kDriverWaveAudio;
     // An empty list keeps the stored position.
     if (const int input = SelectedInput(); input >= 0) m_pDevice->InputDeviceIndex = input;
     if (const int output = SelectedOutput(); output >= 0) m_pDevice->OutputDeviceIndex = output;
@@ -348,7 +351,8 @@ bool CDeviceDlg::SaveControls() {
     const int gain = platform::GetDropListSelection(*this, kRangeList);
     if (gain >= 0 && gain != m_pDevice->DaqInput.DAQ_InputGain) {
         if (m_OperatingMode != kModeRealTime && m_bWaveFileOpen) {
-            platform::ShowMessageBox(kGainLockedByFileMessage, platform::kProductTitle, platform::MessageBoxIcon::Error);
+            platform::ShowMessageBox(kGainLockedByFileMessage, platform::kProductTitle,
+                                     platform::MessageBoxIcon::Error);
             platform::SelectDropListData(*this, kRangeList, m_pDevice->DaqInput.DAQ_InputGain);
             return false;
         }

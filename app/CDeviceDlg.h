@@ -43,8 +43,8 @@ public:
 
     // `device` (not owned) is the sheet's copy; `daq` the frame's module link (may be null);
     // `dataRoot` the folder the debug file's dialog starts in.
-    CDeviceDlg(int16_t operatingMode, bool waveFileOpen, DeviceSettings* device, TDaqDevice* daq,
-               std::string dataRoot, QWidget* parent = nullptr);
+    CDeviceDlg(int16_t operatingMode, bool waveFileOpen, DeviceSettings* device, TDaqDevice* daq, std::string dataRoot,
+               QWidget* parent = nullptr);
 
     void OnInitDialog() override;
     // SaveControls, unless the sheet is setting up its pages.

@@ -24,31 +24,35 @@ int32_t Clamp32(long long value) {
 
 }  // namespace
 
-CFileIOoptionsDlg::CFileIOoptionsDlg(QWidget* parent, FileIoSettings* settings) : QDialog(parent), m_pSettings(settings) {
+CFileIOoptionsDlg::CFileIOoptionsDlg(QWidget* parent, FileIoSettings* settings)
+    : QDialog(parent), m_pSettings(settings) {
     setWindowTitle(QStringLiteral("File I/O Options"));
     setFixedSize(560, 420);
     platform::BuildDialogControls(
-        *this, {{DialogControlKind::GroupBox, 0, "Wave Files", 12, 8, 536, 130},
-                {DialogControlKind::RadioButton, kRamRadio, "RAM", 24, 32, 120, 24, true},
-                {DialogControlKind::Text, 0, "Max Recording Time (Seconds)", 150, 34, 230, 22},
-                {DialogControlKind::Edit, kMaxRecordingTimeEdit, "", 390, 30, 100, 26},
-                {DialogControlKind::RadioButton, kHardDiskRadio, "Hard Disk", 24, 68, 120, 24},
-                {DialogControlKind::Text, 0, "Max Recording Size (MB)", 150, 70, 230, 22},
-                {DialogControlKind::Edit, kMaxRecordingSizeEdit, "", 390, 66, 100, 26},
-                {DialogControlKind::CheckBox, kMakeBackupCheck, "Make Backup", 150, 102, 230, 24},
-                {DialogControlKind::CheckBox, kIncludeCalibrationCheck, "Include Calibration Data in Wave file", 24, 148, 330, 24},
-                {DialogControlKind::CheckBox, kIncludeTimeStampCheck, "Include Time Stamp in Wave file", 24, 174, 330, 24},
-                {DialogControlKind::CheckBox, kApplyTimeStampCheck, "Apply Time Stamp to Plots", 24, 200, 330, 24},
-                {DialogControlKind::CheckBox, kIncludeMetadataCheck, "Include Metadata in Wave file", 24, 226, 330, 24},
-                {DialogControlKind::CheckBox, kPromptMetadataCheck, "Prompt for Metadata when saving file", 24, 252, 330, 24},
-                {DialogControlKind::CheckBox, kAutoReopenCheck, "Automatically reopen Wave file when program lauches", 24, 278, 420, 24},
-                {DialogControlKind::GroupBox, 0, "Real Time Mode", 12, 310, 536, 56},
-                {DialogControlKind::CheckBox, kDataBufferingCheck, "Enable Data Buffering", 24, 332, 200, 24},
-                {DialogControlKind::Text, 0, "Data Buffer Size (Seconds)", 234, 334, 200, 22},
-                {DialogControlKind::Edit, kDataBufferSizeEdit, "", 438, 330, 96, 26},
-                {DialogControlKind::Button, kHelpButton, "Help", 12, 380, 96, 30},
-                {DialogControlKind::DefaultButton, kOkButton, "OK", 340, 380, 96, 30},
-                {DialogControlKind::Button, kCancelButton, "Cancel", 452, 380, 96, 30}});
+        *this,
+        {{DialogControlKind::GroupBox, 0, "Wave Files", 12, 8, 536, 130},
+         {DialogControlKind::RadioButton, kRamRadio, "RAM", 24, 32, 120, 24, true},
+         {DialogControlKind::Text, 0, "Max Recording Time (Seconds)", 150, 34, 230, 22},
+         {DialogControlKind::Edit, kMaxRecordingTimeEdit, "", 390, 30, 100, 26},
+         {DialogControlKind::RadioButton, kHardDiskRadio, "Hard Disk", 24, 68, 120, 24},
+         {DialogControlKind::Text, 0, "Max Recording Size (MB)", 150, 70, 230, 22},
+         {DialogControlKind::Edit, kMaxRecordingSizeEdit, "", 390, 66, 100, 26},
+         {DialogControlKind::CheckBox, kMakeBackupCheck, "Make Backup", 150, 102, 230, 24},
+         {DialogControlKind::CheckBox, kIncludeCalibrationCheck, "Include Calibration Data in Wave file", 24, 148, 330,
+          24},
+         {DialogControlKind::CheckBox, kIncludeTimeStampCheck, "Include Time Stamp in Wave file", 24, 174, 330, 24},
+         {DialogControlKind::CheckBox, kApplyTimeStampCheck, "Apply Time Stamp to Plots", 24, 200, 330, 24},
+         {DialogControlKind::CheckBox, kIncludeMetadataCheck, "Include Metadata in Wave file", 24, 226, 330, 24},
+         {DialogControlKind::CheckBox, kPromptMetadataCheck, "Prompt for Metadata when saving file", 24, 252, 330, 24},
+         {DialogControlKind::CheckBox, kAutoReopenCheck, "Automatically reopen Wave file when program lauches", 24, 278,
+          420, 24},
+         {DialogControlKind::GroupBox, 0, "Real Time Mode", 12, 310, 536, 56},
+         {DialogControlKind::CheckBox, kDataBufferingCheck, "Enable Data Buffering", 24, 332, 200, 24},
+         {DialogControlKind::Text, 0, "Data Buffer Size (Seconds)", 234, 334, 200, 22},
+         {DialogControlKind::Edit, kDataBufferSizeEdit, "", 438, 330, 96, 26},
+         {DialogControlKind::Button, kHelpButton, "Help", 12, 380, 96, 30},
+         {DialogControlKind::DefaultButton, kOkButton, "OK", 340, 380, 96, 30},
+         {DialogControlKind::Button, kCancelButton, "Cancel", 452, 380, 96, 30}});
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };
     connect(button(kOkButton), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(button(kCancelButton), &QAbstractButton::clicked, this, &QDialog::reject);
@@ -77,7 +81,8 @@ void CFileIOoptionsDlg::OnInitDialog() {
     };
     for (const auto& [id, flag] : checks) platform::SetControlChecked(*this, id, flag != 0);
     platform::SetControlText(*this, kMaxRecordingTimeEdit, std::to_string(s.MaxRamRecordingTimeSecs));
-    platform::SetControlText(*this, kMaxRecordingSizeEdit, std::to_string(uint32_t(s.MaxDiskRecordingSizeBytes) / kBytesPerRecordingMb));
+    platform::SetControlText(*this, kMaxRecordingSizeEdit,
+                             std::to_string(uint32_t(s.MaxDiskRecordingSizeBytes) / kBytesPerRecordingMb));
     platform::SetControlText(*this, kDataBufferSizeEdit, std::to_string(s.RealTimeWaveBufferLengthSecs));
     OnModeChanged();
 }

@@ -62,7 +62,7 @@ CMainFrame::~CMainFrame() {
     // The macro window goes before the command server it drives.
     TMacro::Release(m_pMacro);
     m_pMacro = nullptr;
-    DestroyUtilityWindow(kSlotLeq);  // a tool window of the main window, fed from the frame's records
+    DestroyUtilityWindow(kSlotLeq);          // a tool window of the main window, fed from the frame's records
     DestroyUtilityWindow(kSlotDelayFinder);  // the same, and it reads the frame's input ring
     DestroyUtilityWindow(kSlotPhaseScope);   // an MDI view, not a Qt object: nothing else deletes it
     // The RT-60 and THD-versus-frequency windows stop the frame's ports that use their buffers:

@@ -93,9 +93,9 @@ class FrameWindow;
 class FrameWindowHandler;
 class TimerService;
 class PeerInstances;
-}
+}  // namespace platform
 
-inline constexpr int kAnalysisViewCount = 8;  // peak frequency ... SINAD, slots 7 to 14
+inline constexpr int kAnalysisViewCount = 8;   // peak frequency ... SINAD, slots 7 to 14
 inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
 class CMainFrame final : public FrameActions, public UtilityWindowActions {
@@ -173,8 +173,7 @@ public:
     void GetDefaultWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel) const;
     // The rectangle a new window of the slot is created in; `maximized` (optional) tells
     // whether it was stored maximised.
-    void GetStoredWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel,
-                             bool* maximized = nullptr) const;
+    void GetStoredWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel, bool* maximized = nullptr) const;
     // Applies the stored placement to the slot's existing window.
     void RestoreWindowPlacement(WindowSlot slot);
     bool SlotWindowExists(WindowSlot slot, int channel) const;
@@ -195,8 +194,8 @@ public:
     // each channel's block has reached its spectrum's work buffer; the arguments are the
     // chain's left, right, combined and coherence objects, t the block's time stamp in seconds.
     // False, with nothing computed, when an object the mode needs is missing; true otherwise.
-    bool ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpectralData* combined,
-                        TSpectralData* coherence, float t);
+    bool ComputeSpectra(TSpectralData* left, TSpectralData* right, TSpectralData* combined, TSpectralData* coherence,
+                        float t);
     // The chain's answers (TProcessingChain) for the current settings: the linear and dB unit
     // labels of the transfer function of modes 4, 5, 8, 9, 11 and 12, each into a buffer of 60
     // characters (nothing for null buffers or other modes); the object standing for channel A
@@ -480,12 +479,11 @@ public:
 
     // The command line of this start: the file named on it and whether it began "-Embedding".
     CommandLineInfo m_CommandLine;
-    platform::FrameWindow* m_pFrameWindow = nullptr;        // owned until it is destroyed
+    platform::FrameWindow* m_pFrameWindow = nullptr;           // owned until it is destroyed
     platform::FrameWindowHandler* m_pWindowHandler = nullptr;  // owned: passes window events on
-    platform::TimerService* m_pTimers = nullptr;            // owned: timers by id
+    platform::TimerService* m_pTimers = nullptr;               // owned: timers by id
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
-
 
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
@@ -534,19 +532,19 @@ public:
     std::string AskWaveFileName(const std::string& title, bool save) const;
 
     // ==== edit commands on the current wave (wavedata/MainFrameEditCommands.cpp)
-    void OnEditUndo();         // 57802
-    void OnEditCut() override;   // 57793
-    void OnEditCopy() override;  // 57794
-    void OnEditPasteInsert();  // 57795
-    void OnEditPasteOver();    // 57796
-    void OnEditMute() override;  // 57803
+    void OnEditUndo();                // 57802
+    void OnEditCut() override;        // 57793
+    void OnEditCopy() override;       // 57794
+    void OnEditPasteInsert();         // 57795
+    void OnEditPasteOver();           // 57796
+    void OnEditMute() override;       // 57803
     void OnEditSelectAll() override;  // 57806
-    void OnEditMetadata();     // 57923
+    void OnEditMetadata();            // 57923
     // The time-series view's "Save to Wave File..." (910): the selection as a new file.
     void SaveSelectionAsWave() override;
     // Enabling, worked out when a menu opens and again before a key runs the command.
     bool OnUpdateEditUndo() const;
-    bool OnUpdateEditCut() const;   // also Mute
+    bool OnUpdateEditCut() const;  // also Mute
     bool OnUpdateEditCopy() const;
     bool OnUpdateEditPaste() const;  // Paste Insert and Paste Over
     bool OnUpdateEditSelectAll() const;
@@ -795,8 +793,8 @@ public:
     bool ReadInputBlock(bool triggered);
 
     // ---- trigger search position and the real-time buffer's wrap point
-    int32_t m_TriggerBlockStart = 0;   // ring index of the first frame of the triggered block
-    int32_t m_TriggerSearchIndex = 0;  // ring index where the next trigger search begins
+    int32_t m_TriggerBlockStart = 0;      // ring index of the first frame of the triggered block
+    int32_t m_TriggerSearchIndex = 0;     // ring index where the next trigger search begins
     uint8_t m_bDigitalTriggerActive = 0;  // the module's digital line is in its trigger state
     // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
     uint32_t m_RealTimeWrapFrames = 0;
@@ -947,7 +945,8 @@ public:
     // One page named `document` on the held printer, the main window disabled meanwhile: `draw`
     // puts the frame's elements on it, then `view` prints itself; the bottom margin the comment
     // block raised is put back.
-    void PrintPage(TPlotBase& view, const char* document, bool selfLayout, const std::function<void(platform::Canvas&)>& draw);
+    void PrintPage(TPlotBase& view, const char* document, bool selfLayout,
+                   const std::function<void(platform::Canvas&)>& draw);
     // Prints a measurement window as the document `document` after the print and annotations
     // dialogs: header, title lines, the window's own box drawn by `extras`, the comment block and
     // the window's plot.
@@ -1070,8 +1069,8 @@ public:
     void ShowFileReadFailure() const;
 
     // ---- Post Process run state; the run's start offset is m_PlaybackStartOffset
-    uint8_t m_bSingleStep = 0;  // the run in progress analyses one block only
-    uint8_t m_bSkipStep = 0;    // the next step request only clears it
+    uint8_t m_bSingleStep = 0;                 // the run in progress analyses one block only
+    uint8_t m_bSkipStep = 0;                   // the next step request only clears it
     uint32_t m_FileTriggerSearchPosition = 0;  // frame where the next trigger search begins
 
     // ==== playback of the current wave (audio/MainFramePlayback.cpp)
@@ -1104,10 +1103,10 @@ public:
     uint8_t m_bRecorderPlayback = 0;  // the playback is the recorder's (it set the running flag)
     uint32_t m_PlaybackRate = 0;      // Hz of a segment playback; 0: not chosen yet
     uint8_t m_bPlaybackLoop = 0;
-    double m_SegmentStart = 0.0;      // seconds
+    double m_SegmentStart = 0.0;  // seconds
     double m_PlaybackCursor = 0.0;
     double m_SegmentEnd = 0.0;
-    double m_LastCursorTick = 0.0;    // time of day of the cursor's last tick; 0: none
+    double m_LastCursorTick = 0.0;         // time of day of the cursor's last tick; 0: none
     uint32_t m_ArbitraryPlaybackRate = 0;  // the rate last entered for Arbitrary Speed
 
     // ==== Post Process, playback, generator and utility entry points that other parts build

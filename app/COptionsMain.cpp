@@ -67,7 +67,8 @@ int COptionsMain::ActivePageCode() const {
 void COptionsMain::OnInitDialog() {
     m_bInitializing = true;
     platform::PropertySheet::OnInitDialog();
-    m_CornerButtons.Create(*this, kHelpId, kDefaultsId, [this] { OnHelp(); }, [this] { OnDefaults(); });
+    m_CornerButtons.Create(
+        *this, kHelpId, kDefaultsId, [this] { OnHelp(); }, [this] { OnDefaults(); });
     // Every page creates its controls and loads its copy once, so OK can check them all.
     for (int i = 0; i < GetPageCount(); ++i) SetActivePage(i);
     const int start = m_StartPage == kPageLastShown ? LastSettingsPage : m_StartPage;
@@ -155,9 +156,10 @@ void COptionsMain::SetIndependentPages(bool independent) {
     const bool was = m_bInitializing;
     m_bInitializing = true;
     if (independent) {
-        for (platform::PropertyPage* page :
-             {static_cast<platform::PropertyPage*>(&m_CalibrationLeft), static_cast<platform::PropertyPage*>(&m_TriggeringPage),
-              static_cast<platform::PropertyPage*>(&m_RunControlPage), static_cast<platform::PropertyPage*>(&m_DevicePage)})
+        for (platform::PropertyPage* page : {static_cast<platform::PropertyPage*>(&m_CalibrationLeft),
+                                             static_cast<platform::PropertyPage*>(&m_TriggeringPage),
+                                             static_cast<platform::PropertyPage*>(&m_RunControlPage),
+                                             static_cast<platform::PropertyPage*>(&m_DevicePage)})
             RemovePage(page);
         for (int code : {kPageScalingRight, kPageCalibration, kPageCalibrationRight, kPageTriggering, kPageRunControl,
                          kPageDevice}) {

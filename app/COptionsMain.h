@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/CCalibrationDlg.h"
 #include "app/CDeviceDlg.h"
 #include "app/CRunControlDlg.h"
 #include "app/CScalingDlg.h"
 #include "app/CSettingsDlg.h"
 #include "app/CTriggeringDlg.h"
 #include "app/ProcessingSettingsRules.h"
-#include "analysis/CCalibrationDlg.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/SheetCornerButtons.h"
 

@@ -69,8 +69,10 @@ int CPrintAnnotationDialog::DoModal() {
 
 void CPrintAnnotationDialog::OnInitDialog() {
     const PrintOptions& o = *m_pOptions;
-    platform::SetControlText(*this, kTitle1Edit, std::string(o.Annotation1, strnlen(o.Annotation1, sizeof o.Annotation1)));
-    platform::SetControlText(*this, kTitle2Edit, std::string(o.Annotation2, strnlen(o.Annotation2, sizeof o.Annotation2)));
+    platform::SetControlText(*this, kTitle1Edit,
+                             std::string(o.Annotation1, strnlen(o.Annotation1, sizeof o.Annotation1)));
+    platform::SetControlText(*this, kTitle2Edit,
+                             std::string(o.Annotation2, strnlen(o.Annotation2, sizeof o.Annotation2)));
     platform::SetControlText(*this, kLeftEdit, Margin(o.MarginLeft));
     platform::SetControlText(*this, kRightEdit, Margin(o.MarginRight));
     platform::SetControlText(*this, kTopEdit, Margin(o.MarginTop));

@@ -10,14 +10,14 @@
 #include "app/CommandLine.h"
 #include "automation/AutomationServer.h"
 #include "automation/LiveAutomationObjects.h"
+#include "platform/audio/SoundDeviceWatch.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/core/LoopingSound.h"
 #include "platform/core/SystemFolders.h"
 #include "platform/ipc/ServiceRegistration.h"
-#include "platform/audio/SoundDeviceWatch.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ProgramLauncher.h"
 #include "platform/ui/QtUiServices.h"
-#include "platform/audio/SoundPlayer.h"
-#include "platform/core/LoopingSound.h"
 
 namespace {
 
@@ -110,7 +110,8 @@ bool CQuorviaApp::InitInstance() {
     m_Automation = std::make_unique<AutomationServer>();
     if (!m_Automation->Start(m_pFrame.get())) m_Automation.reset();
     g_RequestServerClose = [window] {
-        QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window, [window] { window->close(); }, Qt::QueuedConnection);
     };
 
     WatchSoundDevices();
@@ -127,8 +128,8 @@ constexpr unsigned kDeviceNodesChanged = 0x0007;
 
 void CQuorviaApp::WatchSoundDevices() {
     CMainFrame* frame = m_pFrame.get();
-    m_SoundDevices = std::make_unique<platform::SoundDeviceWatch>(
-        [frame] { frame->OnDeviceChange(kDeviceNodesChanged, 0); });
+    m_SoundDevices =
+        std::make_unique<platform::SoundDeviceWatch>([frame] { frame->OnDeviceChange(kDeviceNodesChanged, 0); });
     if (m_SoundDevices->Fd() < 0) return;  // no sound device folder on this machine
     m_SoundDeviceNotifier = std::make_unique<QSocketNotifier>(m_SoundDevices->Fd(), QSocketNotifier::Read);
     QObject::connect(m_SoundDeviceNotifier.get(), &QSocketNotifier::activated, m_SoundDeviceNotifier.get(),

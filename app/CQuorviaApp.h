@@ -54,7 +54,7 @@ private:
     std::unique_ptr<QApplication> m_Qt;
     std::unique_ptr<platform::QtUiServices> m_Ui;
     std::unique_ptr<platform::DesktopHelpPresenter> m_Help;  // the help in the desktop's viewer
-    std::unique_ptr<platform::SoundPlayer> m_Sounds;  // the alert beeps, on the default output
+    std::unique_ptr<platform::SoundPlayer> m_Sounds;         // the alert beeps, on the default output
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<AutomationServer> m_Automation;  // the class offered on the bus; none without one
     int m_ExitCode = 0;

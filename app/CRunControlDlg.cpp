@@ -71,6 +71,6 @@ void CRunControlDlg::ResetToDefaults() {
 }
 
 void CRunControlDlg::OnUpdateIntervalClick() {
-    EnableDialogControls(*this, F::IntervalEnables(platform::IsControlChecked(*this, I::kAsOftenAsPossible),
-                                                   m_OperatingMode));
+    EnableDialogControls(*this,
+                         F::IntervalEnables(platform::IsControlChecked(*this, I::kAsOftenAsPossible), m_OperatingMode));
 }

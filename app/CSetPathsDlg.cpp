@@ -19,13 +19,13 @@ namespace fs = std::filesystem;
 constexpr int kFieldIds[kDataFolderCount] = {1983, 1984, 1985, 1986, 1987, 1988, 1989, 1992, 1993, 1995, 1990};
 
 // What "Defaults" and "Set or Create All Paths..." put behind the root, by DataFolder index.
-constexpr const char* kDefaultNames[kDataFolderCount] = {"wave", "wave", "config", "cal",    "miccomp", "overlay",
-                                                          "log",  "reverb", "thd", "Macro", "filter"};
+constexpr const char* kDefaultNames[kDataFolderCount] = {"wave", "wave",   "config", "cal",   "miccomp", "overlay",
+                                                         "log",  "reverb", "thd",    "Macro", "filter"};
 
 // The order OK checks the folders in: wave, temp and configuration first.
-constexpr DataFolder kCheckOrder[kDataFolderCount] = {kWaveFolder,   kTempFolder,    kConfigFolder, kCalibrationFolder,
+constexpr DataFolder kCheckOrder[kDataFolderCount] = {kWaveFolder,    kTempFolder,    kConfigFolder, kCalibrationFolder,
                                                       kMicCompFolder, kOverlayFolder, kLogFolder,    kReverbFolder,
-                                                      kThdFolder,    kFilterFolder,  kMacroFolder};
+                                                      kThdFolder,     kFilterFolder,  kMacroFolder};
 
 bool IsFolder(const std::string& path) {
     std::error_code ec;
@@ -54,13 +54,15 @@ CSetPathsDlg::CSetPathsDlg(QWidget* parent, DataPaths* paths, std::string dataRo
     for (int row = 0; row < kDataFolderCount; ++row) {
         const DataFolder folder = kRows[row];
         const int y = 14 + row * 32;
-        platform::BuildDialogControls(*this, {{DialogControlKind::Text, 0, kDataFolders[folder].setPathsLabel, 14, y + 4, 170, 22},
-                                              {DialogControlKind::Edit, kFieldIds[folder], "", 186, y, 420, 26}});
+        platform::BuildDialogControls(
+            *this, {{DialogControlKind::Text, 0, kDataFolders[folder].setPathsLabel, 14, y + 4, 170, 22},
+                    {DialogControlKind::Edit, kFieldIds[folder], "", 186, y, 420, 26}});
     }
-    platform::BuildDialogControls(*this, {{DialogControlKind::Button, kDefaultsButton, "Defaults", 14, 378, 100, 30},
-                                          {DialogControlKind::Button, kSetOrCreateButton, "Set or Create All Paths...", 124, 378, 200, 30},
-                                          {DialogControlKind::DefaultButton, kOkButton, "OK", 400, 378, 96, 30},
-                                          {DialogControlKind::Button, kCancelButton, "Cancel", 510, 378, 96, 30}});
+    platform::BuildDialogControls(
+        *this, {{DialogControlKind::Button, kDefaultsButton, "Defaults", 14, 378, 100, 30},
+                {DialogControlKind::Button, kSetOrCreateButton, "Set or Create All Paths...", 124, 378, 200, 30},
+                {DialogControlKind::DefaultButton, kOkButton, "OK", 400, 378, 96, 30},
+                {DialogControlKind::Button, kCancelButton, "Cancel", 510, 378, 96, 30}});
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };
     connect(button(kOkButton), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(button(kCancelButton), &QAbstractButton::clicked, this, &QDialog::reject);
@@ -98,9 +100,10 @@ void CSetPathsDlg::OnSetOrCreate() {
         fs::create_directory(root, ec);
         if (ec) {
             if (ec == std::errc::no_such_file_or_directory)
-                platform::ShowErrorMessage(Replace("One or more intermediate directories do not exist; this function "
-                                                   "will only create the final directory in the path:\r\r%s",
-                                                   root));
+                platform::ShowErrorMessage(
+                    Replace("One or more intermediate directories do not exist; this function "
+                            "will only create the final directory in the path:\r\r%s",
+                            root));
             return;
         }
     }

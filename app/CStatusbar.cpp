@@ -72,8 +72,7 @@ private:
     CMainFrame& m_Frame;
 };
 
-CStatusbar::CStatusbar(CMainFrame& frame, QWidget* parent, StatusbarLinks* links)
-    : QWidget(parent), m_Frame(frame) {
+CStatusbar::CStatusbar(CMainFrame& frame, QWidget* parent, StatusbarLinks* links) : QWidget(parent), m_Frame(frame) {
     if (links == nullptr) {
         m_pFrameLinks = std::make_unique<FrameLinks>(frame);
         links = m_pFrameLinks.get();
@@ -108,7 +107,7 @@ void CStatusbar::CreateProgressControl() {
 void CStatusbar::CreateControls() { m_bCreated = true; }
 
 void CStatusbar::LayoutPanes() {
-    static const int kBounds[kPaneCount][2] = {{3, 120},   {123, 223}, {226, 296}, {299, 349},
+    static const int kBounds[kPaneCount][2] = {{3, 120},   {123, 223}, {226, 296},           {299, 349},
                                                {352, 402}, {405, 505}, {508, kWindowPaneEnd}};
     for (int p = 0; p < kPaneCount; ++p) m_Panes[p] = PixelRect{kBounds[p][0], kPaneTop, kBounds[p][1], kPaneBottom};
     if (TwoWindows(m_Frame.m_FftSettings)) m_Panes[kPaneWindow].right = kWindowPaneEndTwoWindows;
@@ -231,8 +230,8 @@ int CStatusbar::OnProgressMessage(int message, unsigned value) {
 }
 
 void CStatusbar::PostProgressMessage(int message, unsigned value) {
-    QMetaObject::invokeMethod(this, [this, message, value] { OnProgressMessage(message, value); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, message, value] { OnProgressMessage(message, value); }, Qt::QueuedConnection);
 }
 
 void CStatusbar::resizeEvent(QResizeEvent* event) {
@@ -258,7 +257,8 @@ void CStatusbar::paintEvent(QPaintEvent* event) {
 
 void CStatusbar::Paint(platform::Canvas& canvas) {
     const int w = canvas.Width();
-    canvas.FillRect(PixelRect{0, 0, w, canvas.Height()}, platform::SystemColour(platform::SystemColourRole::ButtonFace));
+    canvas.FillRect(PixelRect{0, 0, w, canvas.Height()},
+                    platform::SystemColour(platform::SystemColourRole::ButtonFace));
     canvas.SetPen(platform::Pen{kWhite, 1, platform::PenStyle::Solid});
     canvas.MoveTo(0, 0);
     canvas.LineTo(w, 0);

@@ -16,12 +16,12 @@ using platform::PixelRect;
 
 namespace {
 
-constexpr int kModeCommands = 10;          // 10 Real Time, 11 Recorder, 12 Post Process
-constexpr int kFftSizeCommands = 101;      // 101 to 116: 32 to 1048576 points
+constexpr int kModeCommands = 10;      // 10 Real Time, 11 Recorder, 12 Post Process
+constexpr int kFftSizeCommands = 101;  // 101 to 116: 32 to 1048576 points
 constexpr int kFftSizeCount = 16;
-constexpr int kRateCommands = 200;         // 200 + position in the rate list
-constexpr int kWindowCommands = 301;       // 301 to 312
-constexpr int kBitsCommands = 400;         // 400 to 402: 1 to 3 bytes per sample
+constexpr int kRateCommands = 200;    // 200 + position in the rate list
+constexpr int kWindowCommands = 301;  // 301 to 312
+constexpr int kBitsCommands = 400;    // 400 to 402: 1 to 3 bytes per sample
 constexpr int kMonoCommand = 450;
 constexpr int kStereoCommand = 451;
 
@@ -33,10 +33,10 @@ struct WindowItem {
 
 // In the menu's order, with the command and window type of each.
 constexpr WindowItem kWindows[] = {
-    {"Bartlet", 301, kWindowBartlett},   {"Blackman", 302, kWindowBlackman},     {"Exponential", 304, kWindowExponential},
-    {"Flattop", 303, kWindowFlattop},    {"Force", 305, kWindowForce},           {"Gaussian", 312, kWindowGaussian},
-    {"Hamming", 306, kWindowHamming},    {"Hanning", 307, kWindowHanning},       {"Kaiser", 308, kWindowKaiser},
-    {"Parzen", 309, kWindowParzen},      {"Triangular", 310, kWindowTriangular}, {"Uniform", 311, kWindowUniform},
+    {"Bartlet", 301, kWindowBartlett}, {"Blackman", 302, kWindowBlackman},     {"Exponential", 304, kWindowExponential},
+    {"Flattop", 303, kWindowFlattop},  {"Force", 305, kWindowForce},           {"Gaussian", 312, kWindowGaussian},
+    {"Hamming", 306, kWindowHamming},  {"Hanning", 307, kWindowHanning},       {"Kaiser", 308, kWindowKaiser},
+    {"Parzen", 309, kWindowParzen},    {"Triangular", 310, kWindowTriangular}, {"Uniform", 311, kWindowUniform},
 };
 
 std::string Format(const char* format, int value) {
@@ -94,7 +94,8 @@ std::vector<CStatusbar::QuickSettingItem> CStatusbar::QuickSettingItems(QPoint p
         break;
     case kPaneWindow:
         if (format.NumChannels == 2 && f.m_FftSettings.SmoothingWindow != f.m_FftSettings.SmoothingWindowR) break;
-        for (const WindowItem& w : kWindows) items.push_back({w.command, w.text, f.m_FftSettings.SmoothingWindow == w.type});
+        for (const WindowItem& w : kWindows)
+            items.push_back({w.command, w.text, f.m_FftSettings.SmoothingWindow == w.type});
         break;
     default: break;
     }

@@ -86,7 +86,7 @@ private:
     bool m_bLatched = false;
     std::string m_Tip;
     bool m_bTipShown = false;
-    QPoint m_HoverPosition;  // screen position of the cursor when the hover timer last started
+    QPoint m_HoverPosition;           // screen position of the cursor when the hover timer last started
     QWidget* m_pTipWindow = nullptr;  // a child window of the button, deleted with it
     std::unique_ptr<platform::TimerService> m_pTimers;
     platform::CanvasBacking m_Backing;

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -115,9 +115,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        m_Owner.m_Backing.Paint(*this, *event, [this](platform::Canvas& canvas, const PixelRect&) {
-            m_Owner.Paint(canvas);
-        });
+        m_Owner.m_Backing.Paint(*this, *event,
+                                [this](platform::Canvas& canvas, const PixelRect&) { m_Owner.Paint(canvas); });
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) m_Owner.OnBarMouseDown();
@@ -283,8 +282,8 @@ void CToolbar::FillAveragingList() {
         m_pAveragingList->setCurrentIndex(fft.AverageSpeed < kAverageSpeedChoices ? int(fft.AverageSpeed) : -1);
     } else {
         for (const int count : kAverageBlockCounts) {
-            const QString text = count == kInfiniteAverageBlocks ? QString::fromUtf8(kInfiniteAverageText)
-                                                                 : QString::number(count);
+            const QString text =
+                count == kInfiniteAverageBlocks ? QString::fromUtf8(kInfiniteAverageText) : QString::number(count);
             m_pAveragingList->addItem(text, count);
         }
         m_pAveragingList->setCurrentIndex(int(BlockCountToIndex(unsigned(std::max(0, fft.AverageBlocks)))));
@@ -298,8 +297,10 @@ void CToolbar::OnAveragingChosen(int index) {
     if (fft.AverageMode != 0) {
         fft.AverageSpeed = uint16_t(index);
     } else {
-        const std::string text = platform::FromQString(m_pAveragingList->itemText(index)).substr(0, kAveragingTextChars);
-        fft.AverageBlocks = text == kInfiniteAverageText ? kInfiniteAverageBlocks : int(std::strtol(text.c_str(), nullptr, 10));
+        const std::string text =
+            platform::FromQString(m_pAveragingList->itemText(index)).substr(0, kAveragingTextChars);
+        fft.AverageBlocks =
+            text == kInfiniteAverageText ? kInfiniteAverageBlocks : int(std::strtol(text.c_str(), nullptr, 10));
     }
     m_pLinks->Run(&CMainFrame::ApplyAveragingSettings);
     ClearConfigurationName();
@@ -352,7 +353,8 @@ void CToolbar::UpdateFilePosition(bool withEndTime) {
     const TWaveFile* wave = m_Frame.m_pWaveFile;
     int position = 0;
     if (wave != nullptr && wave->GetFormat().SamplingRate != 0 && wave->GetLength() != 0)
-        position = int(std::min<uint64_t>(uint64_t(kPositionRange) * wave->GetPosition() / wave->GetLength(), kPositionRange));
+        position =
+            int(std::min<uint64_t>(uint64_t(kPositionRange) * wave->GetPosition() / wave->GetLength(), kPositionRange));
     m_pPositionBar->setValue(position);
     m_Pending.Add(PositionTimeBox());
     if (withEndTime) m_Pending.Add(EndTimeBox());

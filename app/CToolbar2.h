@@ -51,7 +51,7 @@ public:
     // Paints the face and the black edge lines at x 0 and x = width − 1.
     void Paint(platform::Canvas& canvas);
 
-    CToolBtn* Button(int id) const;  // null before CreateControls or for other ids
+    CToolBtn* Button(int id) const;                                      // null before CreateControls or for other ids
     const std::vector<CToolBtn*>& Buttons() const { return m_Buttons; }  // in row order
 
 protected:

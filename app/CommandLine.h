@@ -18,7 +18,7 @@ std::string ServerSwitchWord(const std::string& argument, bool alone);
 ServerSwitch ScanServerSwitches(const std::vector<std::string>& arguments);
 
 struct CommandLineInfo {
-    std::string file;          // the first argument that is no server switch; "" when none
+    std::string file;           // the first argument that is no server switch; "" when none
     bool startedByBus = false;  // the command line begins with "-Embedding" (any case)
 };
 

@@ -2,13 +2,13 @@
 
 #include "platform/core/FileSystem.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -17,8 +17,7 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     b = b.substr(0, std::min(b.size(), kConfigNameChars));
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     }
     return true;
@@ -126,9 +125,8 @@ bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows, bool*
     return ok;
 }
 
-std::string LookupConfigValue(std::string_view section, std::string_view key,
-                              std::string_view defaultText, const std::vector<ConfigRow>& rows,
-                              std::size_t outSize) {
+std::string LookupConfigValue(std::string_view section, std::string_view key, std::string_view defaultText,
+                              const std::vector<ConfigRow>& rows, std::size_t outSize) {
     std::size_t limit = outSize > 0 ? outSize - 1 : 0;
     std::string_view found = defaultText;
     std::size_t i = 0;
@@ -188,8 +186,7 @@ void ConfigWriter::OpenText() {
     m_bOpen = true;
 }
 
-void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key,
-                                    std::string_view value) {
+void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key, std::string_view value) {
     if (!m_bOpen) return;
     if (section != m_LastSection) {
         m_Text += "[";

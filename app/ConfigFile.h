@@ -44,9 +44,8 @@ bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows);
 
 // The value of `key` in the first section named `section`, or `defaultText` when either is
 // missing; cut to outSize - 1 characters as a text field of outSize characters would hold it.
-std::string LookupConfigValue(std::string_view section, std::string_view key,
-                              std::string_view defaultText, const std::vector<ConfigRow>& rows,
-                              std::size_t outSize = 256);
+std::string LookupConfigValue(std::string_view section, std::string_view key, std::string_view defaultText,
+                              const std::vector<ConfigRow>& rows, std::size_t outSize = 256);
 
 // Whether the rows hold a section line of that name (compared as the lookup compares).
 bool HasConfigSection(const std::vector<ConfigRow>& rows, std::string_view section);

@@ -43,6 +43,4 @@ void SetDefaultFolders(DataPaths& paths, std::string_view dataRoot);
 
 // Stores `text` in a path field, cut to 259 characters.
 void SetFolder(DataPaths& paths, DataFolder folder, std::string_view text);
-inline std::string GetFolder(const DataPaths& paths, DataFolder folder) {
-    return paths.Folders[folder];
-}
+inline std::string GetFolder(const DataPaths& paths, DataFolder folder) { return paths.Folders[folder]; }

@@ -30,7 +30,8 @@ inline constexpr const char* kGainLockedByFileMessage =
     "A wave file is currently open - you cannot change the Tormelin-200 input gain within the file.  Please "
     "close the file and then change the gain.";
 inline constexpr const char* kModuleNotSelectedMessage = "The Tormelin-200 must be the selected input device";
-inline constexpr const char* kModuleNote = "JACK driver mode is recommended for best performance with the Tormelin-200 hardware";
+inline constexpr const char* kModuleNote =
+    "JACK driver mode is recommended for best performance with the Tormelin-200 hardware";
 // The note under the gain buttons, for the mixer that they start.
 std::string MixerNote(const std::string& mixer);
 

@@ -49,8 +49,7 @@ bool ComputeResolutionTexts(int rate, int fftSize, int decimation, int overlap, 
     const float line = float(r) / float(fftSize) / float(decimation);
     texts->lineResolution = Format("%5.3f Hz", line);
     texts->frequencyLimit = Format("%5.3f Hz", r * 0.5 / decimation);
-    texts->timeResolution =
-        Format("%5.2f (msecs)", (100.0 - overlap) * decimation * 1000.0 / 100.0 * fftSize / r);
+    texts->timeResolution = Format("%5.2f (msecs)", (100.0 - overlap) * decimation * 1000.0 / 100.0 * fftSize / r);
     return true;
 }
 
@@ -72,7 +71,8 @@ std::string CheckDecimationRatio(long ratio) {
 
 std::string CheckDelayTime(double milliseconds) {
     // A NaN is no time at all.
-    return milliseconds >= 0.0 && milliseconds <= 1000.0 ? "" : "The Delay Time must be between 0 and 1000 milliseconds";
+    return milliseconds >= 0.0 && milliseconds <= 1000.0 ? ""
+                                                         : "The Delay Time must be between 0 and 1000 milliseconds";
 }
 
 uint16_t LimitOverlapPercent(long percent) { return uint16_t(percent < 0 ? 0 : percent > 99 ? 99 : percent); }

@@ -10,17 +10,17 @@ enum WaveFileModeCode : int32_t { kWaveFileInRam = 0, kWaveFileOnDisk = 1 };
 struct FileIoSettings {
     int32_t WaveFileMode = kWaveFileOnDisk;
     int32_t MaxRamRecordingTimeSecs = 3600;
-    uint8_t MakeBackup = 1;               // keep a backup when saving in hard-disk mode
-    uint8_t IncludeCalibrationData = 1;   // write the calibration chunk
+    uint8_t MakeBackup = 1;              // keep a backup when saving in hard-disk mode
+    uint8_t IncludeCalibrationData = 1;  // write the calibration chunk
     int32_t RecordIOBufferSizeSecs = 1;
     int32_t RealTimeIOBufferSizeSecs = 1;
     uint8_t RealTimeWaveBufferEnableFlag = 1;  // keep Real Time data in a buffer wave
     int32_t RealTimeWaveBufferLengthSecs = 60;
     int32_t MaxDiskRecordingSizeBytes = 2000000000;
     uint8_t AutoReopenOnLaunch = 1;
-    uint8_t IncludeTimeStampData = 1;     // write the time-stamp chunk
-    uint8_t ApplyTimeStampToPlots = 0;    // absolute times on the plots
-    uint8_t IncludeMetadata = 1;          // write the metadata chunk
+    uint8_t IncludeTimeStampData = 1;   // write the time-stamp chunk
+    uint8_t ApplyTimeStampToPlots = 0;  // absolute times on the plots
+    uint8_t IncludeMetadata = 1;        // write the metadata chunk
     uint8_t PromptMetadataOnSave = 0;
 
     // The first-start values are the ones above.
@@ -48,5 +48,4 @@ int32_t HeldRealTimeBufferSecs(int32_t secs);
 
 // Checks the three numbers the File I/O Options dialog edits, in the order the user is told
 // about them. Returns the message of the first value out of range, or "" when all are fine.
-std::string CheckFileIoLimits(int32_t realTimeBufferSecs, int32_t ramRecordingSecs,
-                              int32_t diskRecordingMb);
+std::string CheckFileIoLimits(int32_t realTimeBufferSecs, int32_t ramRecordingSecs, int32_t diskRecordingMb);

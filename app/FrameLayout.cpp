@@ -1,7 +1,6 @@
 #include "app/FrameLayout.h"
 
-FrameLayout ComputeFrameLayout(int w, int h, bool mainToolbarShown, bool secondaryToolbarShown,
-                               bool statusbarShown) {
+FrameLayout ComputeFrameLayout(int w, int h, bool mainToolbarShown, bool secondaryToolbarShown, bool statusbarShown) {
     const int t1 = mainToolbarShown ? kMainToolbarHeight : 0;
     const int t2 = secondaryToolbarShown ? kSecondaryToolbarHeight : 0;
     const int s = statusbarShown ? kStatusbarHeight : 0;

@@ -8,25 +8,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "analysis/TSmoothing.h"
+#include "app/AverageBlockCounts.h"
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
-#include "app/AverageBlockCounts.h"
 #include "app/ConfigLookup.h"
 #include "app/FftPageRules.h"
-#include "platform/core/FileSystem.h"
-#include "platform/core/FixedText.h"
-#include "platform/core/MessageBoxService.h"
-#include "analysis/TSmoothing.h"
 #include "app/WindowPlacementText.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/MultitoneKeys.h"
 #include "audio/SoundDeviceList.h"
 #include "automation/TMacro.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/FixedText.h"
+#include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "wavedata/CalibrationFields.h"
 
@@ -110,7 +110,8 @@ public:
         uint32_t rate = 0;
         unsigned bytes = 0, channels = 0;
         // 0 stands for 48000 Hz.
-        if (ConfigToInt(Value("SamplingRate", "48000")) != 0 || !IntInRange(Value("SamplingRate", "48000"), kAnyConfigValue, &rate))
+        if (ConfigToInt(Value("SamplingRate", "48000")) != 0 ||
+            !IntInRange(Value("SamplingRate", "48000"), kAnyConfigValue, &rate))
             Int("SamplingRate", rate, "48000", kConfigSamplingRates);
         Int("BytesPerSample", bytes, "2", ConfigRange{1, 4});
         Int("NumChannels", channels, "1", ConfigRange{1, 2});
@@ -159,8 +160,7 @@ private:
     }
     template <class T>
     void ResetInt(const std::string& key, T& field, const char* defaultText, ConfigRange range) {
-        if (!IntInRange(FirstStart(key, defaultText), range, &field))
-            field = static_cast<T>(ConfigToInt(defaultText));
+        if (!IntInRange(FirstStart(key, defaultText), range, &field)) field = static_cast<T>(ConfigToInt(defaultText));
         NoteReset(key);
     }
     void NoteReset(const std::string& key) {
@@ -229,9 +229,7 @@ public:
     }
 
 private:
-    void Put(const std::string& key, std::string_view value) {
-        m_Writer.WriteConfigValue(m_Section, key, value);
-    }
+    void Put(const std::string& key, std::string_view value) { m_Writer.WriteConfigValue(m_Section, key, value); }
 
     ConfigWriter& m_Writer;
     std::string m_Section;
@@ -241,7 +239,7 @@ private:
 struct ViewRow {
     WindowSlot slot;
     int channel;
-    const char* statusKey;     // in [ViewStatus], or [ViewStatusR] for channel 1
+    const char* statusKey;  // in [ViewStatus], or [ViewStatusR] for channel 1
     const char* defaultOpen;
     const char* placementKey;  // in [Placement]
 };
@@ -314,8 +312,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
     io.Real("MarginTop", print.MarginTop, "0.50");
     io.Real("MarginBottom", print.MarginBottom, "0.50");
     io.Flag("EnableCommentBlock", print.EnableCommentBlock, "0");
-    for (int i = 0; i < kPrintCommentLines; ++i)
-        io.Text("Comment" + std::to_string(i + 1), print.Comment[i], "");
+    for (int i = 0; i < kPrintCommentLines; ++i) io.Text("Comment" + std::to_string(i + 1), print.Comment[i], "");
 
     io.Section("Mode");
     io.Int("OpMode", f.m_OperatingMode, "1", ConfigRange{kModeRealTime, kModeRecorder});
@@ -405,8 +402,7 @@ static void VisitAnalyzerSections(CMainFrame& f, Io& io) {
     io.Flag("bEnableRunDelay", r.bEnableRunDelay, "0");
     io.Real("RunDelaySeconds", r.RunDelaySeconds, "2.0");
     io.Flag("bUpdateIntervalFlag", r.bUpdateIntervalFlag, "0");
-    io.Int("UpdateIntervalMilliseconds", r.UpdateIntervalMilliseconds, "100",
-           ConfigRange{0, kUpdateIntervalMaxMs});
+    io.Int("UpdateIntervalMilliseconds", r.UpdateIntervalMilliseconds, "100", ConfigRange{0, kUpdateIntervalMaxMs});
     io.Flag("bStartMultipleInstances", r.bStartMultipleInstances, "0");
     io.Flag("bEnableSpacebar", r.bEnableSpacebar, "0");
 }
@@ -416,15 +412,13 @@ static void VisitWindowSections(CMainFrame& f, Io& io) {
     io.Section("ViewStatus");
     for (const ViewRow& row : kViewRows) {
         if (IsRightChannelRow(row)) continue;
-        io.Flag(row.statusKey, f.m_WindowPlacements[PlacementIndex(row.slot, row.channel)].Open,
-                row.defaultOpen);
+        io.Flag(row.statusKey, f.m_WindowPlacements[PlacementIndex(row.slot, row.channel)].Open, row.defaultOpen);
         if (row.slot == kSlotNoiseFigure) io.Int("NoiseFigurePolarity", f.m_NoiseFigurePolarity, "6");
     }
     io.Section("ViewStatusR");
     for (const ViewRow& row : kViewRows) {
         if (!IsRightChannelRow(row)) continue;
-        io.Flag(row.statusKey, f.m_WindowPlacements[PlacementIndex(row.slot, row.channel)].Open,
-                row.defaultOpen);
+        io.Flag(row.statusKey, f.m_WindowPlacements[PlacementIndex(row.slot, row.channel)].Open, row.defaultOpen);
     }
     io.Section("Placement");
     for (const ViewRow& row : kViewRows)
@@ -734,8 +728,7 @@ static void VisitUtilitySections(CMainFrame& f, Io& io) {
         const std::string n = std::to_string(i + 1);
         io.Text("BtnLabel_" + n, m.BtnLabel[i], ("Test " + n).c_str());
     }
-    for (int i = 0; i < kMacroButtons; ++i)
-        io.Text("BtnFilename_" + std::to_string(i + 1), m.BtnFilename[i], "");
+    for (int i = 0; i < kMacroButtons; ++i) io.Text("BtnFilename_" + std::to_string(i + 1), m.BtnFilename[i], "");
 }
 
 // One channel's waveform sections; the right channel's names end in "R", except [DTMF_R].
@@ -897,19 +890,21 @@ bool CMainFrame::IsConfiguration(const std::vector<ConfigRow>& rows) {
     return sections.AnyIn(rows);
 }
 
-bool CMainFrame::ReadConfigurationRows(const std::string& path, std::vector<ConfigRow>& rows,
-                                       bool reportUnreadable) {
+bool CMainFrame::ReadConfigurationRows(const std::string& path, std::vector<ConfigRow>& rows, bool reportUnreadable) {
     bool notAFile = false;
     if (!ReadConfigRows(path, rows, &notAFile)) {
-        if (notAFile) platform::ShowErrorMessage(platform::NotAFileMessage(path));
-        else if (reportUnreadable) platform::ShowErrorMessage("Failure reading configuration file: " + path);
+        if (notAFile)
+            platform::ShowErrorMessage(platform::NotAFileMessage(path));
+        else if (reportUnreadable)
+            platform::ShowErrorMessage("Failure reading configuration file: " + path);
         return false;
     }
     // Random bytes or some other text would set every setting to its default; a configuration
     // holds at least one of the sections the reader knows.
     if (!IsConfiguration(rows)) {
-        platform::ShowErrorMessage(path + " is not a configuration file: it holds no section of one. Nothing was "
-                                          "changed.");
+        platform::ShowErrorMessage(path +
+                                   " is not a configuration file: it holds no section of one. Nothing was "
+                                   "changed.");
         rows.clear();
         return false;
     }
@@ -941,7 +936,8 @@ void CMainFrame::ApplyConfigRows(const std::vector<ConfigRow>& rows, const std::
     if (m_Calibration[1].ChannelName[0] == '\0') SetFixedText(m_Calibration[1].ChannelName, "Right");
 
     AdjustViewAndUtilitySettings(*this);
-    if (macroRunning) m_MacroOptions = macroOptions;
+    if (macroRunning)
+        m_MacroOptions = macroOptions;
     else if (m_MacroOptions.OutputFilename[0] == '\0')
         SetFixedText(m_MacroOptions.OutputFilename, GetFolder(m_DataPaths, kMacroFolder) + "/macro_output.txt");
     ReportOutOfRangeSettings(source, io.ResetKeys());

@@ -66,9 +66,7 @@ void CMainFrame::FindDataRoot() {
     SetFixedText(m_DataRoot, ProgramFolderRoot(std::string(FixedText(m_ProgramFilePath))));
 }
 
-void CMainFrame::SetDefaultDataPaths(DataPaths& paths) const {
-    SetDefaultFolders(paths, FixedText(m_DataRoot));
-}
+void CMainFrame::SetDefaultDataPaths(DataPaths& paths) const { SetDefaultFolders(paths, FixedText(m_DataRoot)); }
 
 void CMainFrame::CopyDataFoldersOnFirstRun() {
     if (!m_bWindowsInstall) return;

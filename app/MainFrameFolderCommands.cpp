@@ -22,8 +22,9 @@ void CMainFrame::OnSetPaths() {
 void CMainFrame::OnFileIoOptions() {
     if (m_bRunning) OnStop();
     if (m_pWaveFile != nullptr && m_OperatingMode != kModeRealTime) {
-        platform::ShowMessageBox("You cannot change the File I/O options while a WAV file is open.  Please close the file.",
-                                 platform::kProductTitle, platform::MessageBoxIcon::Warning);
+        platform::ShowMessageBox(
+            "You cannot change the File I/O options while a WAV file is open.  Please close the file.",
+            platform::kProductTitle, platform::MessageBoxIcon::Warning);
         return;
     }
     FileIoSettings copy = m_FileIo;

@@ -40,7 +40,8 @@ void CMainFrame::OnLicenseAgreement() { OpenShippedDocument("disclaim.txt"); }
 
 void CMainFrame::OnWebSite() {
     const std::string ini(FixedText(m_InstallIniPath));
-    const std::string address = ini.empty() ? std::string() : platform::IniFile(ini).ReadString("Install", "WebSite", "");
+    const std::string address =
+        ini.empty() ? std::string() : platform::IniFile(ini).ReadString("Install", "WebSite", "");
     if (address.empty()) {
         platform::ShowMessageBox("No web site address is set in " + ini + ".", platform::kProductTitle,
                                  platform::MessageBoxIcon::Error);

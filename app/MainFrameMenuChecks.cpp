@@ -13,8 +13,8 @@ void CMainFrame::UpdateUtilityMenuChecks() {
         bool checked;
     };
     // The single-value views, slots 7 to 14, in the order of m_pAnalysisView.
-    constexpr int kAnalysisViewCommands[kAnalysisViewCount] = {kCmdPeakFrequency, kCmdPeakAmplitude, kCmdTotalPower,
-                                                               kCmdThd, kCmdThdN, kCmdImd, kCmdSnr, kCmdSinad};
+    constexpr int kAnalysisViewCommands[kAnalysisViewCount] = {
+        kCmdPeakFrequency, kCmdPeakAmplitude, kCmdTotalPower, kCmdThd, kCmdThdN, kCmdImd, kCmdSnr, kCmdSinad};
     const Check checks[] = {
         {kCmdSignalGenerator, m_pSigGen != nullptr},
         {kCmdLockGeneratorChannels, m_GeneratorSettings.LockSignalGeneratorChannels != 0},

@@ -48,10 +48,10 @@ void CMainFrame::OnRealTime() {
 static void SwitchToStoredDataMode(CMainFrame& f, int16_t target, bool ask) {
     if (f.m_OperatingMode == target) return;
     if (f.m_OperatingMode == kModeRealTime && f.m_pWaveFile) {
-        const bool keep = ask && platform::ShowMessageBox(kKeepRealTimeBufferQuestion, platform::kProductTitle,
-                                                          platform::MessageBoxIcon::Question,
-                                                          platform::MessageBoxButtons::YesNo) ==
-                                     platform::MessageBoxAnswer::Yes;
+        const bool keep =
+            ask && platform::ShowMessageBox(kKeepRealTimeBufferQuestion, platform::kProductTitle,
+                                            platform::MessageBoxIcon::Question,
+                                            platform::MessageBoxButtons::YesNo) == platform::MessageBoxAnswer::Yes;
         if (keep) {
             // The buffer becomes the wave to process, from its first frame, and its energy
             // is summed afresh from there.
@@ -87,8 +87,10 @@ void CMainFrame::UpdateDelaySamples() {
     // A delay read from a hand-edited file may lie beyond what a sample count can hold.
     constexpr double kMost = std::numeric_limits<int32_t>::max();
     constexpr double kLeast = std::numeric_limits<int32_t>::min();
-    m_FftSettings.DelaySamples =
-        std::isnan(samples) ? 0 : static_cast<int32_t>(samples >= kMost ? kMost : samples <= kLeast ? kLeast : samples);
+    m_FftSettings.DelaySamples = std::isnan(samples) ? 0
+                                                     : static_cast<int32_t>(samples >= kMost    ? kMost
+                                                                            : samples <= kLeast ? kLeast
+                                                                                                : samples);
 }
 
 void CMainFrame::ApplySettings() {

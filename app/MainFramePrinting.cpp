@@ -91,8 +91,8 @@ std::string PrintDate() {
 }
 
 const char* SeriesChannelText(int plotChannel) {
-    static const char* const kTexts[] = {"Left Channel",     "Right Channel",    "Both Left & Right",
-                                         "Left minus Right", "Right minus Left", "Left plus Right",
+    static const char* const kTexts[] = {"Left Channel",        "Right Channel",      "Both Left & Right",
+                                         "Left minus Right",    "Right minus Left",   "Left plus Right",
                                          "Left vs Right (X/Y)", "Right vs Left (Y/X)"};
     return plotChannel >= 0 && plotChannel < 8 ? kTexts[plotChannel] : kTexts[0];
 }
@@ -179,7 +179,8 @@ bool CMainFrame::PrintActivePlot(bool ask) {
     if (platform::PlotWindow* window = view->Window()) {
         if (window->OuterWindow()->isMinimized()) {
             window->OuterWindow()->showNormal();
-            if (m_pFrameWindow && window->SubWindow()) m_pFrameWindow->MdiArea()->setActiveSubWindow(window->SubWindow());
+            if (m_pFrameWindow && window->SubWindow())
+                m_pFrameWindow->MdiArea()->setActiveSubWindow(window->SubWindow());
         }
     }
     if (ask) {

@@ -87,7 +87,8 @@ void CMainFrame::ShowProcessingSettings(int startPage) {
         m_pWaveFile->SetChannelCalibrations(m_Calibration[0], m_Calibration[1]);
     }
 
-    if (!m_FftSettings.IndependentScalingAndCalibration) CopyLeftChannelToRight(m_FftSettings, m_Scaling, m_Calibration);
+    if (!m_FftSettings.IndependentScalingAndCalibration)
+        CopyLeftChannelToRight(m_FftSettings, m_Scaling, m_Calibration);
     ComputeCalibrationRatio(m_Calibration[0], -1);
     ComputeCalibrationRatio(m_Calibration[1], -1);
 

@@ -23,13 +23,11 @@ namespace {
 constexpr ConfigRange kIoBufferSecs{1, 60};
 
 // [Paths] keys in the order they are written.
-constexpr DataFolder kPathsWriteOrder[] = {kWaveFolder,   kTempFolder,   kConfigFolder,
-                                           kCalibrationFolder, kMicCompFolder, kOverlayFolder,
-                                           kLogFolder,    kReverbFolder, kThdFolder,
-                                           kFilterFolder, kMacroFolder};
+constexpr DataFolder kPathsWriteOrder[] = {kWaveFolder,    kTempFolder,    kConfigFolder, kCalibrationFolder,
+                                           kMicCompFolder, kOverlayFolder, kLogFolder,    kReverbFolder,
+                                           kThdFolder,     kFilterFolder,  kMacroFolder};
 
-int64_t ReadNumber(const platform::IniDocument& ini, const char* section, const char* key,
-                   const char* defaultText) {
+int64_t ReadNumber(const platform::IniDocument& ini, const char* section, const char* key, const char* defaultText) {
     std::string value = ini.ReadString(section, key, defaultText);
     if (value.size() > 255) value.resize(255);
     return ConfigToInt(value);
@@ -43,8 +41,7 @@ public:
         : m_Ini(ini), m_FirstStart(firstStart) {}
 
     template <class T>
-    void Int(const char* key, T& field, const char* defaultText, ConfigRange range,
-             T FileIoSettings::*member) {
+    void Int(const char* key, T& field, const char* defaultText, ConfigRange range, T FileIoSettings::*member) {
         std::string text = m_Ini.ReadString("FileIO", key, defaultText);
         if (text.size() > 255) text.resize(255);
         int64_t value = 0;

@@ -15,10 +15,10 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ipc/PeerInstances.h"
 #include "platform/ui/FrameWindow.h"
-#include "platform/ui/WidgetPlacement.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
+#include "platform/ui/WidgetPlacement.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/UnsavedRecordings.h"
 

@@ -19,19 +19,33 @@ constexpr unsigned kDeviceRefreshDelayMs = 500;
 
 // The utility windows in the order the close destroys them (the plot views go with the frame).
 constexpr WindowSlot kUtilityCloseOrder[] = {
-    kSlotSignalGenerator, kSlotPeakFrequency, kSlotPeakAmplitude, kSlotTotalPower, kSlotThd,
-    kSlotThdN,            kSlotImd,           kSlotSnr,           kSlotSinad,      kSlotLeq,
-    kSlotThdVsFrequency,  kSlotReverb,        kSlotMacro,         kSlotNoiseFigure, kSlotDelayFinder,
-    kSlotPhaseScope,      kSlotCsel,          kSlotAlerts,
+    kSlotSignalGenerator,
+    kSlotPeakFrequency,
+    kSlotPeakAmplitude,
+    kSlotTotalPower,
+    kSlotThd,
+    kSlotThdN,
+    kSlotImd,
+    kSlotSnr,
+    kSlotSinad,
+    kSlotLeq,
+    kSlotThdVsFrequency,
+    kSlotReverb,
+    kSlotMacro,
+    kSlotNoiseFigure,
+    kSlotDelayFinder,
+    kSlotPhaseScope,
+    kSlotCsel,
+    kSlotAlerts,
 };
 
 }  // namespace
 
 void CMainFrame::OnClose() {
     if (g_LiveAutomationObjects.load() > 0) {
-        const std::string text = std::string("There is an Quorvia-KV automation client still connected.  Close anyway?") +
-                                 platform::kProductTitle +
-                                 " could cause that client to crash.  \n\nAre you sure you want to exit?";
+        const std::string text =
+            std::string("There is an Quorvia-KV automation client still connected.  Close anyway?") +
+            platform::kProductTitle + " could cause that client to crash.  \n\nAre you sure you want to exit?";
         if (platform::ShowMessageBox(text, platform::kProductTitle, platform::MessageBoxIcon::Warning,
                                      platform::MessageBoxButtons::YesNo) != platform::MessageBoxAnswer::Yes)
             return;

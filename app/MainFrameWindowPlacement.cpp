@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "platform/core/FixedText.h"
 #include "app/WindowPlacementText.h"
+#include "platform/core/FixedText.h"
 
 namespace {
 
@@ -121,15 +121,18 @@ void CMainFrame::GetDefaultWindowRect(platform::ScreenRect& rect, WindowSlot slo
         return;
     case kSlotPhase:
         if (!perChannelOk) break;
-        rect = right ? platform::ScreenRect{180, 180, w - 60, h - 260} : platform::ScreenRect{160, 160, w - 80, h - 280};
+        rect =
+            right ? platform::ScreenRect{180, 180, w - 60, h - 260} : platform::ScreenRect{160, 160, w - 80, h - 280};
         return;
     case kSlotSpectrogram:
         if (!perChannelOk) break;
-        rect = right ? platform::ScreenRect{100, 100, w - 140, h - 340} : platform::ScreenRect{80, 80, w - 160, h - 360};
+        rect =
+            right ? platform::ScreenRect{100, 100, w - 140, h - 340} : platform::ScreenRect{80, 80, w - 160, h - 360};
         return;
     case kSlotSurface:
         if (!perChannelOk) break;
-        rect = right ? platform::ScreenRect{140, 140, w - 100, h - 300} : platform::ScreenRect{120, 120, w - 120, h - 320};
+        rect =
+            right ? platform::ScreenRect{140, 140, w - 100, h - 300} : platform::ScreenRect{120, 120, w - 120, h - 320};
         return;
     case kSlotSignalGenerator: rect = {696, 444, 100, 100}; return;
     case kSlotPeakFrequency: rect = {690, 200, 870, 272}; return;
@@ -154,8 +157,7 @@ void CMainFrame::GetDefaultWindowRect(platform::ScreenRect& rect, WindowSlot slo
     rect = {0, 0, w, h};
 }
 
-void CMainFrame::GetStoredWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel,
-                                     bool* maximized) const {
+void CMainFrame::GetStoredWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel, bool* maximized) const {
     GetDefaultWindowRect(rect, slot, channel);
     if (maximized) *maximized = false;
     int index = PlacementIndex(slot, channel);

@@ -87,7 +87,6 @@ inline constexpr int kCmdAnnotationsAndMargins = 57791;
 inline constexpr int kCmdFileIoOptions = 57790;
 inline constexpr int kCmdSetPaths = 57792;
 
-
 // The View menu's bars and the plot views' own toolbars.
 inline constexpr int kCmdViewMainToolbar = 57808;
 inline constexpr int kCmdViewSecondaryToolbar = 57809;

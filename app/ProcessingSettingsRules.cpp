@@ -7,8 +7,8 @@
 
 std::vector<int> SettingsPageTabOrder(bool independent) {
     if (independent)
-        return {kPageFft,           kPageScaling,    kPageScalingRight, kPageCalibration, kPageCalibrationRight,
-                kPageTriggering,    kPageRunControl, kPageDevice};
+        return {kPageFft,        kPageScaling,    kPageScalingRight, kPageCalibration, kPageCalibrationRight,
+                kPageTriggering, kPageRunControl, kPageDevice};
     return {kPageFft, kPageScaling, kPageCalibration, kPageTriggering, kPageRunControl, kPageDevice};
 }
 
@@ -84,9 +84,8 @@ void ResetRunControlDefaults(RunControlSettings& r) {
 namespace {
 
 auto TriggerFields(const TriggerSettings& t) {
-    return std::tie(t.Enable, t.Channel, t.Mode, t.TriggerType, t.TriggerSlope, t.Threshold, t.DelayType,
-                    t.DelayUnits, t.DelayMsec, t.DelayPctFFT, t.bForceTrigger, t.StartSigGenOnTrigger,
-                    t.bPromptUserToAccept);
+    return std::tie(t.Enable, t.Channel, t.Mode, t.TriggerType, t.TriggerSlope, t.Threshold, t.DelayType, t.DelayUnits,
+                    t.DelayMsec, t.DelayPctFFT, t.bForceTrigger, t.StartSigGenOnTrigger, t.bPromptUserToAccept);
 }
 
 auto RunControlFields(const RunControlSettings& r) {
@@ -96,8 +95,7 @@ auto RunControlFields(const RunControlSettings& r) {
 
 auto DeviceFields(const DeviceSettings& d) {
     return std::tie(d.SoundCardDriverMode, d.InputDeviceIndex, d.OutputDeviceIndex, d.EnableInputMonitor,
-                    d.DaqInput.DAQ_InputGain, d.DaqInput.DAQ_IEPE_Left, d.DaqInput.DAQ_IEPE_Right,
-                    d.DAQ_PowerDownFlag);
+                    d.DaqInput.DAQ_InputGain, d.DaqInput.DAQ_IEPE_Left, d.DaqInput.DAQ_IEPE_Right, d.DAQ_PowerDownFlag);
 }
 
 }  // namespace

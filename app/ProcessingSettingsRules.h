@@ -68,7 +68,7 @@ void CopyLeftChannelToRight(FftSettings& fft, ScalingSettings (&scaling)[2], Cal
 // What OK does with the module's gain when the input is the module. `fileGain` is the gain code
 // of the open wave's stored left range (ignored without a wave).
 struct DaqRangeChoice {
-    bool setRanges;        // both calibration records take the range of `gain`
-    uint16_t gain;         // the module's gain from now on
+    bool setRanges;  // both calibration records take the range of `gain`
+    uint16_t gain;   // the module's gain from now on
 };
 DaqRangeChoice ChooseDaqRange(uint16_t gain, bool waveOpen, int fileGain, int16_t operatingMode);

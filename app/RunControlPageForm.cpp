@@ -72,8 +72,7 @@ bool RunControlPageForm::Store(const DialogForm& form, RunControlSettings& rc, i
     rc.LimitSeconds = float(seconds);
     rc.bEnableRunDelay = form.Checked(I::kEnableRunDelay) ? 1 : 0;
     const double delay = FormReal(form.Text(I::kRunDelay), kFieldChars);
-    if (rc.bEnableRunDelay && !(delay > 0.0))
-        return Refuse("The start delay time limit must be greater than zero.");
+    if (rc.bEnableRunDelay && !(delay > 0.0)) return Refuse("The start delay time limit must be greater than zero.");
     // An unused delay is kept as typed, but never as a value that is no number.
     if (!std::isnan(delay)) rc.RunDelaySeconds = float(delay);
     if (operatingMode == kModePostProcess) {

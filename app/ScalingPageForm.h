@@ -25,7 +25,7 @@ struct ScalingPageIds {
         kOctave48 = 2201,
         kOctave96 = 2202,
         kEnablePsd = 2156,
-        kPsdPerRootHz = 2200,  // "Units/sqrt(Hz)"
+        kPsdPerRootHz = 2200,     // "Units/sqrt(Hz)"
         kPsdSquaredPerHz = 2203,  // "Units^2/Hz"
         kSpectrumFlat = 2204,     // Flat, A, B, C: 2204 to 2207
         kTotalPowerFlat = 2208,   // Flat, A, B, C: 2208 to 2211

@@ -11,9 +11,7 @@ StandInRecorder& Recorder() {
 
 }  // namespace
 
-StandInRecorder SetStandInRecorder(StandInRecorder recorder) {
-    return std::exchange(Recorder(), std::move(recorder));
-}
+StandInRecorder SetStandInRecorder(StandInRecorder recorder) { return std::exchange(Recorder(), std::move(recorder)); }
 
 bool NoteStandInCall(const std::string& call) {
     const StandInRecorder& recorder = Recorder();

@@ -26,22 +26,24 @@ void TLimitScroll::OnAction(int action) {
     // The bar has moved its thumb for the action already; it goes back to rest, and the value
     // lives in the field alone.
     setSliderPosition(kRestPosition);
-    if (action == QAbstractSlider::SliderSingleStepSub) StepUp();
-    else if (action == QAbstractSlider::SliderSingleStepAdd) StepDown();
+    if (action == QAbstractSlider::SliderSingleStepSub)
+        StepUp();
+    else if (action == QAbstractSlider::SliderSingleStepAdd)
+        StepDown();
 }
 
 void TLimitScroll::StepUp() {
     if (!m_pEdit) return;
     const float v = ReadLimitScrollValue(m_pEdit->text().toStdString());
-    m_pEdit->setText(QString::fromStdString(
-        FormatLimitScrollValue(m_Format, LimitScrollStepUp(v, m_Step, m_Mode, m_Maximum))));
+    m_pEdit->setText(
+        QString::fromStdString(FormatLimitScrollValue(m_Format, LimitScrollStepUp(v, m_Step, m_Mode, m_Maximum))));
 }
 
 void TLimitScroll::StepDown() {
     if (!m_pEdit) return;
     const float v = ReadLimitScrollValue(m_pEdit->text().toStdString());
-    m_pEdit->setText(QString::fromStdString(
-        FormatLimitScrollValue(m_Format, LimitScrollStepDown(v, m_Step, m_Mode, m_Minimum))));
+    m_pEdit->setText(
+        QString::fromStdString(FormatLimitScrollValue(m_Format, LimitScrollStepDown(v, m_Step, m_Mode, m_Minimum))));
 }
 
 void TLimitScroll::SetPrecision(int decimals) { SetFormat(LimitScrollPrecisionFormat(decimals)); }

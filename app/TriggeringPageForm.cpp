@@ -18,9 +18,7 @@ constexpr std::size_t kUnitsChars = 59;
 
 bool IsCalibrated(const CalibrationSettings& cal) { return cal.IsEnabled != 0 && cal.CalRatio > 0.0f; }
 
-void ShowError(const std::string& text) {
-    platform::ShowMessageBox(text, kTitle, platform::MessageBoxIcon::Error);
-}
+void ShowError(const std::string& text) { platform::ShowMessageBox(text, kTitle, platform::MessageBoxIcon::Error); }
 
 // A list's selection into a record field; a list with nothing selected leaves the field as it is.
 template <class T>
@@ -63,8 +61,7 @@ const CalibrationSettings& TriggeringPageForm::ChannelCalibration(const Calibrat
     return calibration[std::clamp(channel, 0, 1)];
 }
 
-std::string TriggeringPageForm::ThresholdText(float threshold, const CalibrationSettings calibration[2],
-                                              int channel) {
+std::string TriggeringPageForm::ThresholdText(float threshold, const CalibrationSettings calibration[2], int channel) {
     const CalibrationSettings& cal = ChannelCalibration(calibration, channel);
     double shown = threshold;
     if (IsCalibrated(cal)) shown = double(threshold) / 100.0 * double(cal.CalRatio);
@@ -76,17 +73,23 @@ std::string TriggeringPageForm::ThresholdUnitsText(const CalibrationSettings cal
     const CalibrationSettings& cal = ChannelCalibration(calibration, channel);
     if (cal.IsEnabled == 0) return "Percent Full Scale (0..100)";
     switch (cal.RefUnits) {
-        case 0: case 5: case 7: return "Volts";
-        case 1: case 6: return "Millivolts";
-        case 2: case 8: case 10: case 11: return "Pascals";
-        case 3: return "Acceleration (G)";
-        case 9: return "Pressure (psi)";
-        case 12: return "Force (N)";
-        case 14: return "Velocity (in/sec)";
-        case 17: return "Velocity (mm/sec)";
-        case 18: return "Acceleration (m/s^2)";
-        case 19: return "Force (lb-ft)";
-        default: return std::string(FormField(FixedText(cal.LabelLinear), kUnitsChars));
+    case 0:
+    case 5:
+    case 7: return "Volts";
+    case 1:
+    case 6: return "Millivolts";
+    case 2:
+    case 8:
+    case 10:
+    case 11: return "Pascals";
+    case 3: return "Acceleration (G)";
+    case 9: return "Pressure (psi)";
+    case 12: return "Force (N)";
+    case 14: return "Velocity (in/sec)";
+    case 17: return "Velocity (mm/sec)";
+    case 18: return "Acceleration (m/s^2)";
+    case 19: return "Force (lb-ft)";
+    default: return std::string(FormField(FixedText(cal.LabelLinear), kUnitsChars));
     }
 }
 

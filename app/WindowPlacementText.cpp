@@ -62,10 +62,9 @@ private:
 
 std::string FormatWindowPlacement(const platform::WindowPlacement& p) {
     char text[kPlacementTextChars];
-    std::snprintf(text, sizeof text, "%d, %d, {%d,%d}, {%d,%d}, {%d,%d,%d,%d}", p.flags, p.showCmd,
-                  p.minPosition.x, p.minPosition.y, p.maxPosition.x, p.maxPosition.y,
-                  p.normalPosition.left, p.normalPosition.top, p.normalPosition.right,
-                  p.normalPosition.bottom);
+    std::snprintf(text, sizeof text, "%d, %d, {%d,%d}, {%d,%d}, {%d,%d,%d,%d}", p.flags, p.showCmd, p.minPosition.x,
+                  p.minPosition.y, p.maxPosition.x, p.maxPosition.y, p.normalPosition.left, p.normalPosition.top,
+                  p.normalPosition.right, p.normalPosition.bottom);
     return text;
 }
 
@@ -73,10 +72,16 @@ bool ScanWindowPlacement(std::string_view text, platform::WindowPlacement& place
     placement = platform::WindowPlacement{};
     if (text.size() < 3) return false;
     // "%d, %d, {%d,%d}, {%d,%d}, {%d,%d,%d,%d}"
-    int* numbers[] = {&placement.flags, &placement.showCmd, &placement.minPosition.x,
-                      &placement.minPosition.y, &placement.maxPosition.x, &placement.maxPosition.y,
-                      &placement.normalPosition.left, &placement.normalPosition.top,
-                      &placement.normalPosition.right, &placement.normalPosition.bottom};
+    int* numbers[] = {&placement.flags,
+                      &placement.showCmd,
+                      &placement.minPosition.x,
+                      &placement.minPosition.y,
+                      &placement.maxPosition.x,
+                      &placement.maxPosition.y,
+                      &placement.normalPosition.left,
+                      &placement.normalPosition.top,
+                      &placement.normalPosition.right,
+                      &placement.normalPosition.bottom};
     static constexpr std::string_view kFormat = "%d, %d, {%d,%d}, {%d,%d}, {%d,%d,%d,%d}";
     FormatScanner scanner(text);
     std::size_t next = 0;
@@ -93,11 +98,10 @@ bool ScanWindowPlacement(std::string_view text, platform::WindowPlacement& place
     return true;
 }
 
-void CorrectWindowPlacement(platform::WindowPlacement& p, platform::ScreenSize desktop,
-                            bool mainFrameMinimized) {
-    int* coordinates[] = {&p.minPosition.x, &p.minPosition.y, &p.maxPosition.x, &p.maxPosition.y,
-                          &p.normalPosition.left, &p.normalPosition.top, &p.normalPosition.right,
-                          &p.normalPosition.bottom};
+void CorrectWindowPlacement(platform::WindowPlacement& p, platform::ScreenSize desktop, bool mainFrameMinimized) {
+    int* coordinates[] = {&p.minPosition.x,        &p.minPosition.y,        &p.maxPosition.x,
+                          &p.maxPosition.y,        &p.normalPosition.left,  &p.normalPosition.top,
+                          &p.normalPosition.right, &p.normalPosition.bottom};
     for (int* c : coordinates)
         if (*c < 0) *c = 0;
     if (p.normalPosition.left > desktop.width) p.normalPosition.left = desktop.width / 2;

@@ -17,9 +17,9 @@ struct AsioChannelInfo {
 };
 
 struct AsioDeviceEntry {
-    uint8_t isValid = 0;             // enumerated without error ("isValid and Connected")
-    char asioDriverName[256] = {};   // the driver's own name; input and output must share it
-    char deviceName[256] = {};       // the name shown to the user, with a " (1/2)" pair suffix
+    uint8_t isValid = 0;            // enumerated without error ("isValid and Connected")
+    char asioDriverName[256] = {};  // the driver's own name; input and output must share it
+    char deviceName[256] = {};      // the name shown to the user, with a " (1/2)" pair suffix
     int32_t numInputChannels = 0;
     int32_t numOutputChannels = 0;
     double supportedFrequencies[kAsioMaxFrequencies] = {};
@@ -27,9 +27,9 @@ struct AsioDeviceEntry {
     int32_t minBufferSize = 0;
     int32_t maxBufferSize = 0;
     int32_t preferredBufferSize = 0;
-    uint8_t outputReady = 0;  // the driver accepted the output-ready call
-    uint8_t isDaq = 0;        // the entry is the Tormelin-200
-    int32_t firstChannel = 0; // driver channel of the entry's first channel (2, 4, ... for pairs)
+    uint8_t outputReady = 0;   // the driver accepted the output-ready call
+    uint8_t isDaq = 0;         // the entry is the Tormelin-200
+    int32_t firstChannel = 0;  // driver channel of the entry's first channel (2, 4, ... for pairs)
     // One per driver channel, inputs first; owned by the base entry, shared by its pair entries.
     AsioChannelInfo* channelInfos = nullptr;
 };

@@ -6,10 +6,10 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QProxyStyle>
-#include <QStyleOptionComplex>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
+#include <QStyleOptionComplex>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -26,8 +26,8 @@
 #include "audio/CSawtooth.h"
 #include "audio/CSigGenOutputLevelDlg.h"
 #include "audio/CSquare.h"
-#include "audio/CTones.h"
 #include "audio/CToneBurst.h"
+#include "audio/CTones.h"
 #include "audio/CTriangular.h"
 #include "audio/CUserWaveDialog.h"
 #include "audio/GeneratorCodes.h"
@@ -444,23 +444,12 @@ bool CSigGen::StartOutput() {
     const GeneratorChannelSettings& left = m_Frame.m_GeneratorSettings.Left;
     bool loop = true;
     switch (left.SigType) {
-        case kWavePulse:
-            loop = left.Pulse.OneShotFlag != 1;
-            break;
-        case kWaveDtmf:
-            loop = left.DTMF.RepeatFlag != 0;
-            break;
-        case kWaveFreqSweep:
-            loop = left.FreqSweep.SingleSweepFlag != 1;
-            break;
-        case kWaveFreqStep:
-            loop = left.FreqStep.SingleStepFlag != 1;
-            break;
-        case kWaveUserDefined:
-            loop = left.UserDefined.RepeatFlag != 0;
-            break;
-        default:
-            break;
+    case kWavePulse: loop = left.Pulse.OneShotFlag != 1; break;
+    case kWaveDtmf: loop = left.DTMF.RepeatFlag != 0; break;
+    case kWaveFreqSweep: loop = left.FreqSweep.SingleSweepFlag != 1; break;
+    case kWaveFreqStep: loop = left.FreqStep.SingleStepFlag != 1; break;
+    case kWaveUserDefined: loop = left.UserDefined.RepeatFlag != 0; break;
+    default: break;
     }
     m_pSignal->Rewind();
     m_pOutput->SetSource(m_pSignal.get(), loop, -1, -1);
@@ -505,48 +494,25 @@ bool CSigGen::EditWaveformSettings(GeneratorChannelSettings& channel) {
     std::unique_ptr<CGeneratorDialog> dialog;
     MultitoneSettings tones = channel.Tones;  // the tones dialog edits a copy
     switch (channel.SigType) {
-        case kWaveNoiseBurst:
-            dialog = std::make_unique<CNoiseBurst>(&channel.NoiseBurst, this);
-            break;
-        case kWaveMultipleTones:
-            dialog = std::make_unique<CTones>(&tones, nyquist, &m_Frame.m_WorkingDataPaths, this);
-            break;
-        case kWaveToneBurst:
-            dialog = std::make_unique<CToneBurst>(&channel.ToneBurst, nyquist, this);
-            break;
-        case kWaveImdTones:
-            dialog = std::make_unique<CIMDtones>(&channel.IMD, nyquist, this);
-            break;
-        case kWaveFreqSweep:
-            dialog = std::make_unique<CFreqSweep>(&channel.FreqSweep, nyquist, this);
-            break;
-        case kWaveLevelSweep:
-            dialog = std::make_unique<CLevelSweep>(&channel.LevelSweep, nyquist, this);
-            break;
-        case kWaveSawtooth:
-            dialog = std::make_unique<CSawtooth>(&channel.Sawtooth, nyquist, this);
-            break;
-        case kWaveTriangular:
-            dialog = std::make_unique<CTriangular>(&channel.Triangular, nyquist, this);
-            break;
-        case kWavePulse:
-            dialog = std::make_unique<CPulse>(&channel.Pulse, nyquist, this);
-            break;
-        case kWaveSquare:
-            dialog = std::make_unique<CSquare>(&channel.Square, nyquist, this);
-            break;
-        case kWaveUserDefined:
-            dialog = std::make_unique<CUserWaveDialog>(&channel.UserDefined,
-                                                       GetFolder(m_Frame.m_DataPaths, kWaveFolder), this);
-            break;
-        case kWaveDtmf:
-            dialog = std::make_unique<CDTMF>(&channel.DTMF, this);
-            break;
-        case kWaveFreqStep:
-            dialog = std::make_unique<CFreqStep>(&channel.FreqStep, nyquist, this);
-            break;
-        default:
-            return true;  // no settings
+    case kWaveNoiseBurst: dialog = std::make_unique<CNoiseBurst>(&channel.NoiseBurst, this); break;
+    case kWaveMultipleTones:
+        dialog = std::make_unique<CTones>(&tones, nyquist, &m_Frame.m_WorkingDataPaths, this);
+        break;
+    case kWaveToneBurst: dialog = std::make_unique<CToneBurst>(&channel.ToneBurst, nyquist, this); break;
+    case kWaveImdTones: dialog = std::make_unique<CIMDtones>(&channel.IMD, nyquist, this); break;
+    case kWaveFreqSweep: dialog = std::make_unique<CFreqSweep>(&channel.FreqSweep, nyquist, this); break;
+    case kWaveLevelSweep: dialog = std::make_unique<CLevelSweep>(&channel.LevelSweep, nyquist, this); break;
+    case kWaveSawtooth: dialog = std::make_unique<CSawtooth>(&channel.Sawtooth, nyquist, this); break;
+    case kWaveTriangular: dialog = std::make_unique<CTriangular>(&channel.Triangular, nyquist, this); break;
+    case kWavePulse: dialog = std::make_unique<CPulse>(&channel.Pulse, nyquist, this); break;
+    case kWaveSquare: dialog = std::make_unique<CSquare>(&channel.Square, nyquist, this); break;
+    case kWaveUserDefined:
+        dialog =
+            std::make_unique<CUserWaveDialog>(&channel.UserDefined, GetFolder(m_Frame.m_DataPaths, kWaveFolder), this);
+        break;
+    case kWaveDtmf: dialog = std::make_unique<CDTMF>(&channel.DTMF, this); break;
+    case kWaveFreqStep: dialog = std::make_unique<CFreqStep>(&channel.FreqStep, nyquist, this); break;
+    default: return true;  // no settings
     }
     const bool ok = dialog->DoModal() == QDialog::Accepted;
     if (ok && channel.SigType == kWaveMultipleTones) channel.Tones = tones;
@@ -688,8 +654,7 @@ bool CSigGen::SetWaveformType(int channel, int code) {
         FillWaveformList(channel);
     }
     StartBuildThread();
-    for (int period = 0; period < 1001 && WaitForBuild(); ++period) {
-    }
+    for (int period = 0; period < 1001 && WaitForBuild(); ++period) {}
     if (left != m_Frame.m_GeneratorSettings.Left || right != m_Frame.m_GeneratorSettings.Right)
         m_Frame.ToolbarClearConfigurationName();
     UpdateDetailsButtons();

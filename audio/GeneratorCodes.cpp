@@ -10,10 +10,10 @@ struct WaveformEntry {
 };
 
 constexpr WaveformEntry kWaveforms[] = {
-    {"White Noise", false},    {"Pink Noise", false},   {"Noise Burst", true},  {"1 kHz Tone", false},
-    {"Multiple Tones", true},  {"Tone Burst", true},    {"IMD Test Tones", true}, {"Freq Sweep", true},
-    {"Level Sweep", true},     {"Sawtooth", true},      {"Triangular", true},   {"Pulse", true},
-    {"Square", true},          {"User Defined", true},  {"DTMF", true},         {"Digital Zero", false},
+    {"White Noise", false},   {"Pink Noise", false},  {"Noise Burst", true},    {"1 kHz Tone", false},
+    {"Multiple Tones", true}, {"Tone Burst", true},   {"IMD Test Tones", true}, {"Freq Sweep", true},
+    {"Level Sweep", true},    {"Sawtooth", true},     {"Triangular", true},     {"Pulse", true},
+    {"Square", true},         {"User Defined", true}, {"DTMF", true},           {"Digital Zero", false},
     {"Freq Step", true},
 };
 static_assert(sizeof(kWaveforms) / sizeof(kWaveforms[0]) == kLastWaveformType + 1);
@@ -30,9 +30,7 @@ const char* WaveformName(int32_t code) { return IsWaveform(code) ? kWaveforms[co
 
 bool WaveformHasSettingsDialog(int32_t code) { return IsWaveform(code) && kWaveforms[code].hasDialog; }
 
-const char* OutputUnitsName(int32_t code) {
-    return code >= 0 && code <= kLastOutputUnits ? kUnitsNames[code] : "";
-}
+const char* OutputUnitsName(int32_t code) { return code >= 0 && code <= kLastOutputUnits ? kUnitsNames[code] : ""; }
 
 float GeneratorAmplitudeFactor(float level, int32_t units, float fsVoltage) {
     const double l = level;

@@ -153,7 +153,7 @@ struct GeneratorSettings {
     float OutputLevel = 0.0f;   // left, in OutputUnits
     float OutputLevelR = 0.0f;  // right
     int32_t OutputUnits = 0;
-    int16_t FSOption = 0;  // 1: the full-scale voltage is unknown
+    int16_t FSOption = 0;    // 1: the full-scale voltage is unknown
     float FSVoltage = 0.0f;  // rms volts at digital full scale
     GeneratorChannelSettings Left;
     GeneratorChannelSettings Right;

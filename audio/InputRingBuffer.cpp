@@ -59,8 +59,8 @@ float DecodeAtomic(const uint8_t* p, const TWaveFormat& format) {
 // Copies `count` frames from frame `from` on, stepping by `step` through the ring of `size`
 // frames and through the outputs from out[at]. Channel 1 of mono data reads channel 0.
 template <unsigned Width, bool IsFloat>
-void CopyRun(const uint8_t* bytes, const TWaveFormat& format, uint32_t size, uint32_t from, int64_t count,
-             float* left, float* right, int64_t at, int step) {
+void CopyRun(const uint8_t* bytes, const TWaveFormat& format, uint32_t size, uint32_t from, int64_t count, float* left,
+             float* right, int64_t at, int step) {
     const size_t frameBytes = size_t(format.NumChannels) * Width;
     const size_t rightOffset = format.NumChannels == 2 ? Width : 0;
     uint32_t i = from;

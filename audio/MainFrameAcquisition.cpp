@@ -32,9 +32,9 @@ constexpr int kPlaybackCursorTimer = 103;
 constexpr int kPlaybackEndTimer = 104;
 constexpr int kDeviceChangeTimer = 105;
 
-constexpr unsigned kStepIntervalMs = 10;       // the interval while every step finds a block
-constexpr uint32_t kStepBudgetMs = 100;        // the work one tick may do
-constexpr uint32_t kPlaybackBudgetMs = 1;      // ... while a recording is played back
+constexpr unsigned kStepIntervalMs = 10;   // the interval while every step finds a block
+constexpr uint32_t kStepBudgetMs = 100;    // the work one tick may do
+constexpr uint32_t kPlaybackBudgetMs = 1;  // ... while a recording is played back
 constexpr unsigned kPostProcessMinMs = 10;
 constexpr unsigned kPostProcessMaxMs = 10000;
 
@@ -215,7 +215,8 @@ bool CMainFrame::AfterInputStep() {
     // The real-time buffer has wrapped already where the port appended to it.
     TWaveFile* wave = m_pWaveFile;
     if (m_OperatingMode == kModeRecorder && wave && m_FileIo.WaveFileMode == kWaveFileOnDisk) {
-        const uint32_t bytes = uint32_t(wave->m_Format.NumChannels) * wave->m_Format.BytesPerSample * wave->GetPosition();
+        const uint32_t bytes =
+            uint32_t(wave->m_Format.NumChannels) * wave->m_Format.BytesPerSample * wave->GetPosition();
         if (bytes > uint32_t(m_FileIo.MaxDiskRecordingSizeBytes)) RollOverDiskRecording();
     }
     return true;
@@ -230,8 +231,8 @@ void CMainFrame::ArmRealTimeBufferWrap() {
     }
     // The length that sized the buffer, not the ini's raw number: a length below the shortest
     // would wrap after every capture buffer and keep only the last one.
-    const float frames =
-        float(HeldRealTimeBufferSecs(m_FileIo.RealTimeWaveBufferLengthSecs)) * float(m_pWaveFile->m_Format.SamplingRate);
+    const float frames = float(HeldRealTimeBufferSecs(m_FileIo.RealTimeWaveBufferLengthSecs)) *
+                         float(m_pWaveFile->m_Format.SamplingRate);
     // At least 1, so that the target counts as circular; the capacity then decides.
     input->SetRecordingWrap(std::max(1u, unsigned(frames)), &m_RealTimeWrapFrames);
 }

@@ -26,8 +26,7 @@
 
 namespace {
 
-constexpr const char* kNoSoundCards =
-    "No Sound Cards were detected on your system.  Please check the device options.";
+constexpr const char* kNoSoundCards = "No Sound Cards were detected on your system.  Please check the device options.";
 constexpr const char* kCannotOpenInput =
     "Unable to open the input device or the device is not currently connected to the PC.";
 constexpr const char* kRateNotSupported =

@@ -6,13 +6,13 @@
 
 #include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
+#include "app/CToolBtn.h"
 #include "audio/CEnterPlaybackRateDlg.h"
 #include "audio/TSoundOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBoxService.h"
-#include "platform/ui/FrameWindow.h"
-#include "app/CToolBtn.h"
 #include "platform/core/UserHooks.h"
+#include "platform/ui/FrameWindow.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
@@ -263,8 +263,10 @@ void CMainFrame::ShowBlockInTimeSeries(float seconds) {
 }
 
 void CMainFrame::OpenOrActivateTimeSeries() {
-    if (m_pSeriesPlot) ActivateTimeSeriesView();
-    else OpenTimeSeriesView();
+    if (m_pSeriesPlot)
+        ActivateTimeSeriesView();
+    else
+        OpenTimeSeriesView();
 }
 
 void CMainFrame::OnPlaybackCursorTimer() {
@@ -308,9 +310,12 @@ void CMainFrame::PlayActiveSelection(uint32_t rate, bool loop) {
     m_PlaybackRate = rate;
     m_bPlaybackLoop = loop ? 1 : 0;
     // The view plays its own selection, so that its Play button shows it.
-    if (kind == 1) m_pSeriesPlot->OnPlaySelection();
-    else if (kind == 4) m_pSpectrogram[channel]->OnPlaySelection();
-    else m_pSurfacePlot[channel]->OnPlaySelection();
+    if (kind == 1)
+        m_pSeriesPlot->OnPlaySelection();
+    else if (kind == 4)
+        m_pSpectrogram[channel]->OnPlaySelection();
+    else
+        m_pSurfacePlot[channel]->OnPlaySelection();
 }
 
 void CMainFrame::OnPlay() {

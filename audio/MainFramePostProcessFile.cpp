@@ -1,11 +1,11 @@
 // The wave file as the source of Post Process analysis: opening the remembered wave name as the
 // current wave and taking its format, calibration and channel layout into the analyzer; binding
 // the current wave, or the live blocks, to the time-series view; moving to a time in the wave.
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 
 #include "analysis/CQueryCalibrationDlg.h"
 #include "analysis/CalibrationRatio.h"
@@ -59,8 +59,8 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
         if (name.size() >= kPathChars || !IsReadableFile(name)) {
             const bool notAFile = name.size() < kPathChars && platform::IsNotAFile(name);
             platform::ShowMessageBox(notAFile ? platform::NotAFileMessage(name) : FormatWithName(kCannotOpen, name),
-                                     platform::kProductTitle,
-                                     platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+                                     platform::kProductTitle, platform::MessageBoxIcon::Warning,
+                                     platform::MessageBoxButtons::Ok);
             // The name stays: a file on a drive that is away now opens at the next start. A name
             // too long to keep whole is not kept cut short, as another file's, and a FIFO or a
             // folder never becomes a wave.
@@ -79,8 +79,8 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
 
     TWaveFile* wave = m_pWaveFile;
     if (wave->m_bError) {
-        platform::ShowMessageBox(FormatWithName(kBadWave, name), platform::kProductTitle, platform::MessageBoxIcon::Error,
-                                 platform::MessageBoxButtons::Ok);
+        platform::ShowMessageBox(FormatWithName(kBadWave, name), platform::kProductTitle,
+                                 platform::MessageBoxIcon::Error, platform::MessageBoxButtons::Ok);
         DestroyCurrentWave();
         SetFixedText(m_OpenFileName, "");
         if (m_pSeriesPlot) {
@@ -97,11 +97,10 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
     m_FftSettings.Format = wave->m_Format;
     if (openedHere && wave->m_DeclaredFrames > wave->GetLength()) {
         // The file ends before its data does: what is there opens, and the user is told.
-        platform::ShowMessageBox(name + " is damaged: its header claims " + std::to_string(wave->m_DeclaredFrames) +
-                                     " frames, " + std::to_string(wave->GetLength()) +
-                                     " were found; the rest is not opened",
-                                 platform::kProductTitle, platform::MessageBoxIcon::Warning,
-                                 platform::MessageBoxButtons::Ok);
+        platform::ShowMessageBox(
+            name + " is damaged: its header claims " + std::to_string(wave->m_DeclaredFrames) + " frames, " +
+                std::to_string(wave->GetLength()) + " were found; the rest is not opened",
+            platform::kProductTitle, platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
     }
     if (openedHere) {
         wave->m_bUseTimeOffset = m_FileIo.ApplyTimeStampToPlots;

@@ -245,7 +245,8 @@ CMainFrame::FileTriggerStep CMainFrame::SearchFileTrigger() {
             const int64_t start = int64_t(m_FileTriggerSearchPosition) + index + GetTriggerDelaySamples(&search);
             wave.Seek(uint32_t(std::clamp<int64_t>(start, 0, wave.m_FrameCapacity)));
         }
-        m_FileTriggerSearchPosition = uint32_t(std::min<int64_t>(int64_t(wave.GetPosition()) + searchFrames, UINT32_MAX));
+        m_FileTriggerSearchPosition =
+            uint32_t(std::min<int64_t>(int64_t(wave.GetPosition()) + searchFrames, UINT32_MAX));
 
         if (found && m_Trigger.bPromptUserToAccept && AskToAcceptFileTrigger() != FileTriggerStep::BlockReady)
             return FileTriggerStep::StepEnded;
@@ -271,7 +272,8 @@ CMainFrame::FileTriggerStep CMainFrame::AskToAcceptFileTrigger() {
         const float level = float(block->m_Format.ZeroLevel);
         for (uint32_t i = 0; i < block->m_Count; ++i)
             if (uint8_t* p = block->GetSamplePointer(i))
-                EncodeSampleClipped(p, block->m_Format, (block->ReadSample(i, false) + level) * TriggerDisplayWeight(c, i));
+                EncodeSampleClipped(p, block->m_Format,
+                                    (block->ReadSample(i, false) + level) * TriggerDisplayWeight(c, i));
     }
     ShowTriggeredBlock(stereo);
     const platform::MessageBoxAnswer answer =

@@ -72,7 +72,8 @@ void CMainFrame::SendToOtherInstances(unsigned message) {
 void CMainFrame::StartInstancePeers() {
     if (m_pInstancePeers) return;
     m_pInstancePeers = new platform::PeerInstances([this](platform::InstanceRequest request, int32_t device) {
-        return int32_t(request == platform::InstanceRequest::Run ? OnInstanceRun(device, 0) : OnInstanceStop(device, 0));
+        return int32_t(request == platform::InstanceRequest::Run ? OnInstanceRun(device, 0)
+                                                                 : OnInstanceStop(device, 0));
     });
     if (!m_pInstancePeers->Start()) {
         delete m_pInstancePeers;

@@ -1,6 +1,6 @@
 #include "app/CMainFrame.h"
-#include "audio/TSoundInput.h"
 #include "audio/SoundPortType.h"
+#include "audio/TSoundInput.h"
 #include "audio/TSoundOutput.h"
 
 namespace {

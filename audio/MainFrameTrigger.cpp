@@ -269,8 +269,8 @@ bool CMainFrame::ReadInputBlock(bool triggered) {
     if ((m_Chain.Block(0) && !left) || (m_Chain.Block(1) && !right)) return false;
     // Without a trigger, the newest frames once a capture buffer of them is new: a step
     // without new data takes no block and so ends the tick.
-    const bool read = triggered ? input->Read(m_TriggerBlockStart, total, left, right)
-                                : input->GetNewSamples(total, left, right);
+    const bool read =
+        triggered ? input->Read(m_TriggerBlockStart, total, left, right) : input->GetNewSamples(total, left, right);
     if (read) m_Chain.Feed(left, right, uint32_t(total - delays.left - delays.right), delays);
     return read;
 }

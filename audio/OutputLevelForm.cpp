@@ -79,13 +79,10 @@ int OutputLevelForm::SelectUnits(const std::vector<int>& items, int units) {
 
 const char* OutputLevelForm::StartingLevel(int units) {
     switch (units) {
-        case kUnitsPercentFullScale:
-        case kUnitsMillivoltsRms:
-            return "100.0";
-        case kUnitsVoltsRms:
-            return "1.0";
-        default:
-            return "0.0";
+    case kUnitsPercentFullScale:
+    case kUnitsMillivoltsRms: return "100.0";
+    case kUnitsVoltsRms: return "1.0";
+    default: return "0.0";
     }
 }
 
@@ -103,36 +100,33 @@ std::string OutputLevelForm::Store(const DialogForm& form, OutputLevelValues& va
     const float levels[] = {out.OutputLevel, out.OutputLevelR};
     auto bothWithin = [&levels](auto inside) { return inside(levels[0]) && inside(levels[1]); };
     switch (out.OutputUnits) {
-        case kUnitsDbFullScale:
-            if (!bothWithin([](float l) { return l >= -kLevelSpanDb && l <= 0; }))
-                return "Output Level must be between 0.0 and -144.0 dB";
-            break;
-        case kUnitsPercentFullScale:
-            if (!bothWithin([](float l) { return AboveUpTo(l, 0, 100); }))
-                return "Output Level must be between 0.0 and 100 percent";
-            break;
-        case kUnitsVoltsRms:
-            if (!bothWithin([fs](float l) { return AboveUpTo(l, 0, fs); }))
-                return "Output Level must be between 0.0 and " + FormatConfigReal(fs) + " volts";
-            break;
-        case kUnitsMillivoltsRms:
-            if (!bothWithin([fs](float l) { return AboveUpTo(l, 0, fs * 1000); }))
-                return "Output Level must be between 0.0 and " + FormatConfigReal(fs * 1000) + " millivolts";
-            break;
-        case kUnitsDbvRms:
-        case kUnitsDbmvRms:
-        case kUnitsDbuRms: {
-            float top = 20.0f * ::log10f(out.OutputUnits == kUnitsDbmvRms ? fs * 1000 : fs);
-            if (out.OutputUnits == kUnitsDbuRms) top += kDbuOffset;
-            const char* unit = out.OutputUnits == kUnitsDbvRms    ? "dBV"
-                               : out.OutputUnits == kUnitsDbmvRms ? "dBmV"
-                                                                  : "dBu";
-            if (!bothWithin([top](float l) { return AboveUpTo(l, top - kLevelSpanDb, top); }))
-                return DbRangeMessage(top, unit);
-            break;
-        }
-        default:
-            break;  // no check
+    case kUnitsDbFullScale:
+        if (!bothWithin([](float l) { return l >= -kLevelSpanDb && l <= 0; }))
+            return "Output Level must be between 0.0 and -144.0 dB";
+        break;
+    case kUnitsPercentFullScale:
+        if (!bothWithin([](float l) { return AboveUpTo(l, 0, 100); }))
+            return "Output Level must be between 0.0 and 100 percent";
+        break;
+    case kUnitsVoltsRms:
+        if (!bothWithin([fs](float l) { return AboveUpTo(l, 0, fs); }))
+            return "Output Level must be between 0.0 and " + FormatConfigReal(fs) + " volts";
+        break;
+    case kUnitsMillivoltsRms:
+        if (!bothWithin([fs](float l) { return AboveUpTo(l, 0, fs * 1000); }))
+            return "Output Level must be between 0.0 and " + FormatConfigReal(fs * 1000) + " millivolts";
+        break;
+    case kUnitsDbvRms:
+    case kUnitsDbmvRms:
+    case kUnitsDbuRms: {
+        float top = 20.0f * ::log10f(out.OutputUnits == kUnitsDbmvRms ? fs * 1000 : fs);
+        if (out.OutputUnits == kUnitsDbuRms) top += kDbuOffset;
+        const char* unit = out.OutputUnits == kUnitsDbvRms ? "dBV" : out.OutputUnits == kUnitsDbmvRms ? "dBmV" : "dBu";
+        if (!bothWithin([top](float l) { return AboveUpTo(l, top - kLevelSpanDb, top); }))
+            return DbRangeMessage(top, unit);
+        break;
+    }
+    default: break;  // no check
     }
     values = out;
     return "";

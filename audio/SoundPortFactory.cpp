@@ -20,7 +20,7 @@ public:
     }
     int CountWaveAudioDevices(SoundDirection direction) override {
         return int(platform::SystemAudioDevices(direction == kSoundInput ? platform::PcmDirection::Capture
-                                                                          : platform::PcmDirection::Playback)
+                                                                         : platform::PcmDirection::Playback)
                        .size());
     }
     std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {

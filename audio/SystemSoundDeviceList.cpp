@@ -42,8 +42,9 @@ CallbackDriverPort* CurrentCallbackDriverList() {
 // The name of a listed entry; empty for one that is not valid.
 std::string EntryName(const CallbackDriverPort& driver, int index) {
     const AsioDeviceEntry* entry = index >= 0 && index < kAsioDeviceListSize ? driver.GetEntry(index) : nullptr;
-    return entry && entry->isValid ? std::string(entry->deviceName, strnlen(entry->deviceName, sizeof entry->deviceName))
-                                   : std::string();
+    return entry && entry->isValid
+               ? std::string(entry->deviceName, strnlen(entry->deviceName, sizeof entry->deviceName))
+               : std::string();
 }
 
 // One list serves input and output alike. An entry that is not valid has no name to find.

@@ -22,7 +22,7 @@ const char* const kClientName = "quorvex";
 const char* const kDaqCardName = "XMOS USB Audio";
 
 // The rates a driver is probed for, and those listed when it takes none of them.
-const uint32_t kProbeRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000,
+const uint32_t kProbeRates[] = {8000,  11025, 12000, 16000, 22050,  24000, 32000,
                                 44100, 48000, 88200, 96000, 176400, 192000};
 const uint32_t kFallbackRates[] = {44100, 48000, 88200, 96000, 192000};
 // The rates of the Tormelin-200.
@@ -31,9 +31,7 @@ const uint32_t kDaqRates[] = {4000, 6000, 8000, 12000, 24000, 48000, 96000, 1920
 constexpr uint32_t kChunkFrames = 4096;  // GUI-side drain and fill step
 
 // The driver rate runs at rate x factor: analysis rates below 48000 Hz are decimated.
-int DecimationFactorFor(uint32_t rate) {
-    return rate < 48000 ? std::max<int>(1, static_cast<int>(48000 / rate)) : 1;
-}
+int DecimationFactorFor(uint32_t rate) { return rate < 48000 ? std::max<int>(1, static_cast<int>(48000 / rate)) : 1; }
 
 // Frames per capture buffer of an input at `rate`: the granularity of the ring.
 uint32_t FramesPerCaptureBuffer(uint32_t rate, uint32_t blockFrames) {
@@ -41,8 +39,8 @@ uint32_t FramesPerCaptureBuffer(uint32_t rate, uint32_t blockFrames) {
     static const struct {
         uint32_t rate;
         uint32_t frames;
-    } table[] = {{500, 64},     {1000, 128},    {4000, 256},     {8000, 512},      {12000, 1024},
-                 {20000, 2048}, {40000, 4096},  {80000, 8192},   {160000, 16384},  {200000, 32768}};
+    } table[] = {{500, 64},     {1000, 128},   {4000, 256},   {8000, 512},     {12000, 1024},
+                 {20000, 2048}, {40000, 4096}, {80000, 8192}, {160000, 16384}, {200000, 32768}};
     for (const auto& row : table)
         if (rate <= row.rate) return row.frames;
     return 32768;
@@ -85,9 +83,18 @@ inline double StoredValue(double v, const TWaveFormat& format) {
 void AsioSampleTypeToBytes(int32_t type, int* containerBytes, int* valueBytes) {
     int container = 0, value = 0;
     switch (type) {
-    case 16: container = 2; value = 2; break;
-    case 17: container = 3; value = 3; break;
-    case 18: container = 4; value = 3; break;
+    case 16:
+        container = 2;
+        value = 2;
+        break;
+    case 17:
+        container = 3;
+        value = 3;
+        break;
+    case 18:
+        container = 4;
+        value = 3;
+        break;
     default: break;
     }
     if (containerBytes) *containerBytes = container;
@@ -158,7 +165,8 @@ int TASIOSoundPort::ListDriver(int index, const platform::DriverProbe& probe) {
     // The rates the program can ask for: those the server runs at directly or, decimated, at
     // a whole multiple of 48000 Hz / rate.
     for (uint32_t rate : kProbeRates)
-        if (uint64_t(rate) * DecimationFactorFor(rate) == probe.sampleRate && entry.numSupportedFrequencies < kAsioMaxFrequencies)
+        if (uint64_t(rate) * DecimationFactorFor(rate) == probe.sampleRate &&
+            entry.numSupportedFrequencies < kAsioMaxFrequencies)
             entry.supportedFrequencies[entry.numSupportedFrequencies++] = rate;
     if (entry.numSupportedFrequencies == 0)
         for (uint32_t rate : kFallbackRates) entry.supportedFrequencies[entry.numSupportedFrequencies++] = rate;
@@ -279,7 +287,8 @@ bool TASIOSoundPort::IsDriverLoaded() const {
 
 bool TASIOSoundPort::LoadCurrentDriver() {
     Close();
-    const AsioDeviceEntry* entry = m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount ? &m_Entries[m_CurrentEntry] : nullptr;
+    const AsioDeviceEntry* entry =
+        m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount ? &m_Entries[m_CurrentEntry] : nullptr;
     if (entry && entry->isValid) {
         m_ServerGone.store(false, std::memory_order_release);
         m_Client = m_Host.Open(entry->asioDriverName, kClientName, this);
@@ -416,7 +425,8 @@ bool TASIOSoundPort::LoadDriver() {
     if (m_Client->SampleRate() != m_Format.SamplingRate * uint32_t(m_DecimationFactor)) return false;
     if (m_CurrentEntry >= 0 && m_CurrentEntry < m_EntryCount) {
         AsioDeviceEntry& entry = m_Entries[m_CurrentEntry];
-        entry.minBufferSize = entry.maxBufferSize = entry.preferredBufferSize = static_cast<int32_t>(m_Client->PeriodFrames());
+        entry.minBufferSize = entry.maxBufferSize = entry.preferredBufferSize =
+            static_cast<int32_t>(m_Client->PeriodFrames());
     }
     return true;
 }
@@ -471,8 +481,8 @@ bool TASIOSoundPort::ConnectDirection(int direction, unsigned channels) {
     bool all = true;
     for (unsigned c = 0; c < channels; ++c) {
         const size_t port = size_t(first) + c;
-        const bool connected = port < ports.size() &&
-                               (input ? m_Client->ConnectInput(int(c), ports[port]) : m_Client->ConnectOutput(int(c), ports[port]));
+        const bool connected = port < ports.size() && (input ? m_Client->ConnectInput(int(c), ports[port])
+                                                             : m_Client->ConnectOutput(int(c), ports[port]));
         all = all && connected;
     }
     return all;
@@ -502,7 +512,8 @@ bool TASIOSoundPort::Start() {
     // Both directions begin in the same period.
     m_Running.fetch_or(wanted, std::memory_order_seq_cst);
     m_bStarted = true;
-    if (!m_ServiceTimer) m_ServiceTimer = platform::MakeRepeatingTimer(kServiceIntervalMs, [this] { ServiceBuffers(); });
+    if (!m_ServiceTimer)
+        m_ServiceTimer = platform::MakeRepeatingTimer(kServiceIntervalMs, [this] { ServiceBuffers(); });
     return true;
 }
 
@@ -510,7 +521,8 @@ void TASIOSoundPort::WaitForCallbackOutside() const {
     const uint64_t count = m_CycleCount.load(std::memory_order_seq_cst);
     if ((count & 1) == 0) return;
     // The callback neither blocks nor waits: it is out within a fraction of a period.
-    while (m_CycleCount.load(std::memory_order_acquire) == count) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    while (m_CycleCount.load(std::memory_order_acquire) == count)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 void TASIOSoundPort::WithdrawFromCallback(int directions) {
@@ -579,7 +591,8 @@ void TASIOSoundPort::ServiceBuffers() {
         const bool wasRunning = m_bStarted;
         Close();
         if (wasRunning)
-            platform::ShowErrorMessage("SoundIO - The JACK server \"" + server + "\" has shut down. The run was stopped.");
+            platform::ShowErrorMessage("SoundIO - The JACK server \"" + server +
+                                       "\" has shut down. The run was stopped.");
     } else if (tooLong != 0 && m_bStarted) {
         AbortRun("SoundIO - The JACK server \"" + server + "\" changed its period to " + std::to_string(tooLong) +
                  " frames, more than the " + std::to_string(m_PreparedFrames) +
@@ -597,7 +610,8 @@ void TASIOSoundPort::AbortRun(const std::string& cause) {
 void TASIOSoundPort::DrainRecording() {
     const uint32_t frameBytes = m_RecordFifo.FrameBytes();
     if (frameBytes == 0) return;
-    if (m_DrainScratch.size() < size_t(kChunkFrames) * frameBytes) m_DrainScratch.resize(size_t(kChunkFrames) * frameBytes);
+    if (m_DrainScratch.size() < size_t(kChunkFrames) * frameBytes)
+        m_DrainScratch.resize(size_t(kChunkFrames) * frameBytes);
     for (;;) {
         const uint32_t got = m_RecordFifo.Read(m_DrainScratch.data(), kChunkFrames);
         if (got == 0) break;

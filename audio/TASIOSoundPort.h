@@ -224,7 +224,7 @@ private:
     int64_t m_FifoStartFrame = -1;  // the source frame at the playback FIFO's start
 
     // Between the threads
-    std::atomic<int> m_Running{0};         // the directions the callback serves
+    std::atomic<int> m_Running{0};          // the directions the callback serves
     std::atomic<uint64_t> m_CycleCount{0};  // odd while the callback runs
     std::atomic<bool> m_PassThrough{false};
     std::atomic<float> m_MonitorGain{1.0f};
@@ -241,17 +241,17 @@ private:
 
     // Set on the GUI thread while the direction does not run, then read by the callback.
     uint32_t m_PreparedFrames = 0;
-    TWaveFormat m_RunFormat;        // the input's: its ring's format
+    TWaveFormat m_RunFormat;  // the input's: its ring's format
     int m_RunFactor = 1;
     bool m_bRunDaq = false;
     bool m_bRecording = false;
     unsigned m_OutChannels = 2;
-    std::vector<double> m_Stage;       // converted input, interleaved
-    std::vector<double> m_Decimated;   // decimator output, interleaved
-    std::vector<uint8_t> m_StageBytes; // the frames for the ring and the recording
-    std::vector<float> m_PlayScratch;  // float pairs read from the playback FIFO
+    std::vector<double> m_Stage;        // converted input, interleaved
+    std::vector<double> m_Decimated;    // decimator output, interleaved
+    std::vector<uint8_t> m_StageBytes;  // the frames for the ring and the recording
+    std::vector<float> m_PlayScratch;   // float pairs read from the playback FIFO
     StreamDecimator m_Decimator;
-    DcBlockState m_DcBlock;            // the callback's alone, kept from run to run
+    DcBlockState m_DcBlock;  // the callback's alone, kept from run to run
 
     // GUI thread
     std::unique_ptr<platform::RepeatingTimer> m_ServiceTimer;

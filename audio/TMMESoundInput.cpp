@@ -35,7 +35,8 @@ TMMESoundInput::TMMESoundInput(int32_t deviceId) : TMMESoundPort(deviceId, kSoun
 TMMESoundInput::~TMMESoundInput() { Close(); }
 
 bool TMMESoundInput::OpenDevice(const std::string& pcmName, platform::PcmOpenFailure* failure) {
-    const platform::PcmFormat format{int(m_Format.SamplingRate), int(m_Format.NumChannels), int(m_Format.BytesPerSample)};
+    const platform::PcmFormat format{int(m_Format.SamplingRate), int(m_Format.NumChannels),
+                                     int(m_Format.BytesPerSample)};
     const uint32_t frames = m_Format.SamplingRate > 200000
                                 ? std::max(kFramesBeforeSetup, m_FramesPerBuffer)
                                 : WaveAudioFramesPerBuffer(m_Format.SamplingRate, kSoundInput, 0);

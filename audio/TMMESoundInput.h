@@ -63,6 +63,6 @@ private:
     InputRingBuffer m_Ring;
     bool m_bInputStarted = false;
     uint64_t m_ReportedDrops = 0;
-    std::string m_PcmName;                         // the open device's
+    std::string m_PcmName;                            // the open device's
     std::unique_ptr<platform::PcmCapture> m_Capture;  // the open device and its thread
 };

@@ -11,14 +11,14 @@ TMMESoundOutput::TMMESoundOutput(int32_t deviceId) : TMMESoundPort(deviceId, kSo
 TMMESoundOutput::~TMMESoundOutput() { Close(); }
 
 bool TMMESoundOutput::OpenDevice(const std::string& pcmName, platform::PcmOpenFailure* failure) {
-    const platform::PcmFormat format{int(m_Format.SamplingRate), int(m_Format.NumChannels), int(m_Format.BytesPerSample)};
+    const platform::PcmFormat format{int(m_Format.SamplingRate), int(m_Format.NumChannels),
+                                     int(m_Format.BytesPerSample)};
     std::unique_ptr<platform::PcmOutput> output = platform::AlsaPcmOutput::Open(pcmName, format, nullptr, failure);
     if (!output) return false;
     output->Pause();  // the queued buffers wait for StartPlayback
     // On the playback thread: the finished buffer's index goes to the GUI thread.
-    output->SetBlockDoneHandler([this](const platform::PcmBlock* block) {
-        m_HandOver.Post(static_cast<uint32_t>(block - m_Blocks));
-    });
+    output->SetBlockDoneHandler(
+        [this](const platform::PcmBlock* block) { m_HandOver.Post(static_cast<uint32_t>(block - m_Blocks)); });
     m_Output = std::move(output);
     return true;
 }

@@ -27,9 +27,8 @@ uint32_t WaveAudioFramesPerBuffer(uint32_t rate, SoundDirection direction, uint3
         uint32_t maxRate;
         uint32_t frames;
     };
-    static constexpr Row kRows[] = {{500, 64},     {1000, 128},    {4000, 256},     {8000, 512},
-                                    {12000, 1024}, {20000, 2048},  {40000, 4096},   {80000, 8192},
-                                    {160000, 16384}, {200000, 32768}};
+    static constexpr Row kRows[] = {{500, 64},     {1000, 128},   {4000, 256},   {8000, 512},     {12000, 1024},
+                                    {20000, 2048}, {40000, 4096}, {80000, 8192}, {160000, 16384}, {200000, 32768}};
     for (const Row& row : kRows)
         if (rate <= row.maxRate) return row.frames;
     return 32768;
@@ -45,11 +44,8 @@ std::string WaveAudioOpenFailureText(const platform::PcmOpenFailure& failure) {
         break;
     case platform::PcmOpenStep::Format:
     case platform::PcmOpenStep::Rate:
-    case platform::PcmOpenStep::Channels:
-        error = "WAVERR_BADFORMAT";
-        break;
-    default:
-        break;
+    case platform::PcmOpenStep::Channels: error = "WAVERR_BADFORMAT"; break;
+    default: break;
     }
     if (error) return std::string("Failure opening Sound Card (Error ") + error + ")";
     return "Failure opening Sound Card.  Please check to make sure that the microphone is enabled for desktop "
@@ -58,7 +54,9 @@ std::string WaveAudioOpenFailureText(const platform::PcmOpenFailure& failure) {
 
 template <typename Interface>
 TMMESoundPort<Interface>::TMMESoundPort(int32_t deviceId, SoundDirection direction)
-    : m_Direction(direction), m_DeviceId(deviceId), m_Format(48000, 2, 2),
+    : m_Direction(direction),
+      m_DeviceId(deviceId),
+      m_Format(48000, 2, 2),
       m_HandOver(this, platform::PcmCapture::kMaxBuffers + 1) {
     const std::vector<platform::AudioDevice> devices = platform::SystemAudioDevices(PcmDirectionOf(direction));
     if (devices.empty()) m_DeviceId = -1;

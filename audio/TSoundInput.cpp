@@ -81,7 +81,9 @@ void TSoundInput::SetRecordingFile(TWaveFile* file) {
     PassRecordingTarget();
 }
 
-void TSoundInput::SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint) { m_Target.SetWrap(limitFrames, wrapPoint); }
+void TSoundInput::SetRecordingWrap(uint32_t limitFrames, uint32_t* wrapPoint) {
+    m_Target.SetWrap(limitFrames, wrapPoint);
+}
 
 void TSoundInput::SetTarget(TWaveData* wave, const TriggerSettings* trigger) {
     RecordingTarget target(wave, trigger);

@@ -49,8 +49,7 @@ void TSoundPort::AttachAsio() {
 bool TSoundPort::SetFormat(const TWaveFormat& format) {
     if (IsWaveAudio())
         return m_pWaveAudio && m_pWaveAudio->SetFormat(format.NumChannels, format.SamplingRate, format.BytesPerSample);
-    if (IsAsio())
-        return m_pAsio && m_pAsio->SetFormat(format.SamplingRate, format.NumChannels, format.BytesPerSample);
+    if (IsAsio()) return m_pAsio && m_pAsio->SetFormat(format.SamplingRate, format.NumChannels, format.BytesPerSample);
     return false;
 }
 

@@ -83,7 +83,7 @@ protected:
     int32_t m_DeviceIndex;
     std::unique_ptr<WaveAudioPort> m_pWaveAudio;  // wave-audio type; null for the other
     CallbackDriverPort* m_pAsio = nullptr;        // callback type: shared, counted, not owned
-    bool m_bStarted = false;  // this port started its device and has not stopped it since
+    bool m_bStarted = false;                      // this port started its device and has not stopped it since
 
 private:
     bool OpenAsio();

@@ -34,8 +34,8 @@ uint32_t WaveformBuildThread::Start(SignalBuildRequest request) {
         SignalBuildResult result;
         result.Outcome = BuildOutcome::OutOfMemory;
         result.BuildNumber = number;
-        result.Messages.push_back({WaveformBuilder::kNoMemoryMessage, platform::kProductTitle,
-                                   platform::MessageBoxIcon::Error});
+        result.Messages.push_back(
+            {WaveformBuilder::kNoMemoryMessage, platform::kProductTitle, platform::MessageBoxIcon::Error});
         EndBuild(std::move(result));
     }
     return number;

@@ -34,10 +34,22 @@ int64_t ToInteger(double v, int64_t nan) {
 // What the sample storage of each width holds.
 void StorageRange(unsigned bytes, int64_t* lowest, int64_t* highest) {
     switch (bytes) {
-    case 1: *lowest = 0; *highest = 255; return;
-    case 3: *lowest = -8388608; *highest = 8388607; return;
-    case 4: *lowest = std::numeric_limits<int32_t>::min(); *highest = std::numeric_limits<int32_t>::max(); return;
-    default: *lowest = -32768; *highest = 32767; return;
+    case 1:
+        *lowest = 0;
+        *highest = 255;
+        return;
+    case 3:
+        *lowest = -8388608;
+        *highest = 8388607;
+        return;
+    case 4:
+        *lowest = std::numeric_limits<int32_t>::min();
+        *highest = std::numeric_limits<int32_t>::max();
+        return;
+    default:
+        *lowest = -32768;
+        *highest = 32767;
+        return;
     }
 }
 
@@ -172,7 +184,9 @@ double WaveformBuilder::WhiteValue(int r) const {
     return double(2 * r - 32768) * (-0.5 * double(m_Amplitude)) * m_Form.range() / 32768.0;
 }
 
-double WaveformBuilder::PinkValue(int16_t s) const { return double(s) * m_Form.range() / -32767.0 * double(m_Amplitude); }
+double WaveformBuilder::PinkValue(int16_t s) const {
+    return double(s) * m_Form.range() / -32767.0 * double(m_Amplitude);
+}
 
 uint64_t WaveformBuilder::PinkCount() const {
     const PinkNoiseRecording* pink = m_Request.PinkNoise.get();
@@ -238,7 +252,8 @@ void WaveformBuilder::BuildMultipleTones(const MultitoneSettings& tones) {
         if (!tone.Enabled) continue;
         // A tone of no frequency (or none at all) has no defined phase: the channel stays silent.
         if (tone.FreqHz == 0.0f || !std::isfinite(tone.FreqHz)) return;
-        enabled[count++] = {tone.LinearLevel, tone.FreqHz, double(m_Rate) / double(tone.FreqHz) * double(tone.PhaseDeg) / 360.0};
+        enabled[count++] = {tone.LinearLevel, tone.FreqHz,
+                            double(m_Rate) / double(tone.FreqHz) * double(tone.PhaseDeg) / 360.0};
     }
     const bool dither = tones.ApplyDithering != 0;
     for (uint64_t i = 0; i < m_Frames && NextFrame(i, m_Frames); ++i) {
@@ -249,7 +264,8 @@ void WaveformBuilder::BuildMultipleTones(const MultitoneSettings& tones) {
                 const Tone& t = enabled[k];
                 sum += t.amplitude * std::sin((t.offset + double(i) + 1.0) * kTwoPi * t.frequency / double(m_Rate));
             }
-            value = static_cast<float>(m_Form.range() * (double(m_Amplitude) * kToneGain) * sum / count + double(m_Form.zero));
+            value = static_cast<float>(m_Form.range() * (double(m_Amplitude) * kToneGain) * sum / count +
+                                       double(m_Form.zero));
         }
         Put(i, Rounded(value, dither));
     }
@@ -383,7 +399,8 @@ bool WaveformBuilder::RefineLogSweepSlope(int64_t n, double lo, double hi, doubl
             previous = sign;
         }
         const int64_t span = crossing[0] - crossing[6];
-        const double measured = span == 0 ? std::numeric_limits<double>::infinity() : 3.0 * double(m_Rate) / double(span);
+        const double measured =
+            span == 0 ? std::numeric_limits<double>::infinity() : 3.0 * double(m_Rate) / double(span);
         // An abort ends the waveform without writing the channel.
         if (abortedBefore || (tries > 0 && ShouldAbort())) {
             m_Aborted = true;
@@ -484,7 +501,8 @@ void WaveformBuilder::BuildSquare(const SquareSettings& square) {
     // Duty cycles beyond 0 to 100 % give the same signal as those limits.
     const int64_t high = int64_t(std::clamp(square.DutyCyclePct, 0, 100)) * period / 100;
     auto level = [this](int64_t u) {
-        return m_Form.zero + ToInteger(std::trunc(std::trunc(double(u - m_Form.zero) * kToneGain) * double(m_Amplitude)), 0);
+        return m_Form.zero +
+               ToInteger(std::trunc(std::trunc(double(u - m_Form.zero) * kToneGain) * double(m_Amplitude)), 0);
     };
     const int64_t top = level(m_Form.max);
     const int64_t bottom = level(m_Form.min);

@@ -44,10 +44,10 @@ struct AnalyzerOutputSettings {
 
 // Everything one build reads, copied on the GUI thread as the build starts.
 struct SignalBuildRequest {
-    GeneratorSettings Settings;  // FSVoltage above 0
-    GeneratorFormat Format;      // UpdateFormat's result
+    GeneratorSettings Settings;                           // FSVoltage above 0
+    GeneratorFormat Format;                               // UpdateFormat's result
     std::shared_ptr<const PinkNoiseRecording> PinkNoise;  // null: pink noise stays silent
-    uint32_t BuildNumber = 0;    // set by the build thread
+    uint32_t BuildNumber = 0;                             // set by the build thread
 };
 
 enum class BuildOutcome {

@@ -112,16 +112,15 @@ HRESULT GetWaveDataArrays(CMainFrame& frame, int32_t channel, int64_t start, int
 // bin, rest)` writes the other N − 1 values of a bin.
 template <std::size_t N, class Values>
 HRESULT GiveBins(const TSpectralData& s, unsigned first, unsigned last, const Outs<N>& outs, Values values) {
-    return GiveArrays(outs, int64_t(last) - int64_t(first) + 1,
-                      [&](const std::array<float*, N>& data, uint32_t count) {
-                          float rest[N - 1];
-                          for (uint32_t i = 0; i < count; ++i) {
-                              data[0][i] = s.BinToFrequency(first + i);
-                              values(s, first + i, rest);
-                              for (std::size_t k = 1; k < N; ++k) data[k][i] = rest[k - 1];
-                          }
-                          return true;
-                      });
+    return GiveArrays(outs, int64_t(last) - int64_t(first) + 1, [&](const std::array<float*, N>& data, uint32_t count) {
+        float rest[N - 1];
+        for (uint32_t i = 0; i < count; ++i) {
+            data[0][i] = s.BinToFrequency(first + i);
+            values(s, first + i, rest);
+            for (std::size_t k = 1; k < N; ++k) data[k][i] = rest[k - 1];
+        }
+        return true;
+    });
 }
 
 // The spectrum arrays of a target over its analysed bins.

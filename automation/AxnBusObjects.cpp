@@ -57,8 +57,7 @@ uint32_t ObjectNumber(const std::string& path) {
 
 }  // namespace
 
-AxnBusObjects::AxnBusObjects(CFactory* factory, Actions actions)
-    : m_pFactory(factory), m_Actions(std::move(actions)) {}
+AxnBusObjects::AxnBusObjects(CFactory* factory, Actions actions) : m_pFactory(factory), m_Actions(std::move(actions)) {}
 
 AxnBusObjects::~AxnBusObjects() {
     while (!m_Objects.empty()) Drop(m_Objects.begin()->first);

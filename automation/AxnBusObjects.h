@@ -28,7 +28,7 @@ inline constexpr const char* kAxnClassTakenError = "org.quorvia_kv.Quorvex.Error
 class AxnBusObjects {
 public:
     struct Actions {
-        std::function<void()> releaseName;                   // give up the well-known name
+        std::function<void()> releaseName;                    // give up the well-known name
         std::function<void(const std::string&)> watchClient;  // tell ClientLeft when it leaves
     };
 

@@ -116,9 +116,9 @@ HRESULT TQuorviaAxnClass::Calibrate(int32_t channel, float referenceLevel) {
     TWaveData captured;
     record.RefLevel = referenceLevel;
     const DeviceSettings& device = frame.m_Device;
-    if (!frame.CaptureCalibrationSignal(frame.m_FftSettings.Format, &captured, device.DaqInput, device.DAQ_PowerDownFlag != 0,
-                                        device.InputDeviceIndex, device.OutputDeviceIndex,
-                                        short(device.SoundCardDriverMode))) {
+    if (!frame.CaptureCalibrationSignal(frame.m_FftSettings.Format, &captured, device.DaqInput,
+                                        device.DAQ_PowerDownFlag != 0, device.InputDeviceIndex,
+                                        device.OutputDeviceIndex, short(device.SoundCardDriverMode))) {
         // Nothing was measured: the channel keeps its calibration, and the caller learns it.
         record = before;
         return E_FAIL;
@@ -141,7 +141,9 @@ HRESULT TQuorviaAxnClass::SetDataLoggingFile(int32_t channel, const char* fileNa
 
 HRESULT TQuorviaAxnClass::EnableCalibration(int32_t channel) { return SetCalibrationEnabled(m_pFrame, channel, true); }
 
-HRESULT TQuorviaAxnClass::DisableCalibration(int32_t channel) { return SetCalibrationEnabled(m_pFrame, channel, false); }
+HRESULT TQuorviaAxnClass::DisableCalibration(int32_t channel) {
+    return SetCalibrationEnabled(m_pFrame, channel, false);
+}
 
 HRESULT TQuorviaAxnClass::CalibrateToZeroDbr(int32_t channel, float frequency) {
     if (!m_pFrame) return E_FAIL;

@@ -10,17 +10,18 @@
 #include "automation/QuorviaKvMethodMacros.h"
 #include "wavedata/MetadataText.h"
 
+using platform::BusValue;
 using quorvia_kv::HRESULT;
 using quorvia_kv::IQuorvia_KV;
-using platform::BusValue;
 
 // The header's class has exactly the .def's methods, with the .def's types, in its order (the
 // order is checked by the table below being built in .def order from member pointers and by the
 // layout test of the client library).
-#define QUORVIA_KV_METHOD(position, name, count, ...)                                              \
-    static_assert(std::is_same_v<decltype(&IQuorvia_KV::name),                                      \
-                                 HRESULT (IQuorvia_KV::*)(QUORVIA_KV_MAP(QUORVIA_KV_CTYPE, QUORVIA_KV_COMMA, count, __VA_ARGS__))>, \
-                  #name " differs between IQuorvia_KV.h and QuorviaKvMethods.def");
+#define QUORVIA_KV_METHOD(position, name, count, ...)                                                               \
+    static_assert(                                                                                                  \
+        std::is_same_v<decltype(&IQuorvia_KV::name), HRESULT (IQuorvia_KV::*)(QUORVIA_KV_MAP(                       \
+                                                         QUORVIA_KV_CTYPE, QUORVIA_KV_COMMA, count, __VA_ARGS__))>, \
+        #name " differs between IQuorvia_KV.h and QuorviaKvMethods.def");
 #include "automation/QuorviaKvMethods.def"
 #undef QUORVIA_KV_METHOD
 
@@ -147,8 +148,8 @@ struct Caller<Member> {
         bool ok = true;
         std::apply([&](auto&... s) { (s.Take(in, next, ok), ...); }, slots);
         if (next != in.size()) ok = false;
-        const HRESULT hr = ok ? std::apply([&](auto&... s) { return (object.*Member)(s.Arg()...); }, slots)
-                              : quorvia_kv::E_INVALIDARG;
+        const HRESULT hr =
+            ok ? std::apply([&](auto&... s) { return (object.*Member)(s.Arg()...); }, slots) : quorvia_kv::E_INVALIDARG;
         reply.clear();
         reply.emplace_back(int32_t(hr));
         std::apply([&](auto&... s) { (s.Give(reply, hr), ...); }, slots);
@@ -172,11 +173,11 @@ std::string Signature(std::initializer_list<const char*> pieces) {
 
 std::vector<AxnMethod> BuildMethods() {
     std::vector<AxnMethod> methods;
-#define QUORVIA_KV_METHOD(position, name, count, ...)                                                       \
-    methods.push_back({position, #name,                                                                     \
-                       Signature({QUORVIA_KV_MAP(QUORVIA_KV_IN_TYPE, QUORVIA_KV_NOTHING, count, __VA_ARGS__) ""}), \
-                       Signature({"i", QUORVIA_KV_MAP(QUORVIA_KV_OUT_TYPE, QUORVIA_KV_NOTHING, count, __VA_ARGS__) ""}), \
-                       &Caller<&IQuorvia_KV::name>::Call});
+#define QUORVIA_KV_METHOD(position, name, count, ...)                                                                 \
+    methods.push_back(                                                                                                \
+        {position, #name, Signature({QUORVIA_KV_MAP(QUORVIA_KV_IN_TYPE, QUORVIA_KV_NOTHING, count, __VA_ARGS__) ""}), \
+         Signature({"i", QUORVIA_KV_MAP(QUORVIA_KV_OUT_TYPE, QUORVIA_KV_NOTHING, count, __VA_ARGS__) ""}),            \
+         &Caller<&IQuorvia_KV::name>::Call});
 #include "automation/QuorviaKvMethods.def"
 #undef QUORVIA_KV_METHOD
     return methods;
@@ -211,7 +212,8 @@ std::string AxnInterfaceXml() {
         // The bus gives in values in call order and out values in reply order, so the hr comes
         // first among the outs.
         for (const XmlArg& a : args)
-            xml += std::string("      <arg name=\"") + a.name + "\" type=\"" + a.type + "\" direction=\"" + a.direction + "\"/>\n";
+            xml += std::string("      <arg name=\"") + a.name + "\" type=\"" + a.type + "\" direction=\"" +
+                   a.direction + "\"/>\n";
         xml += "    </method>\n";
     };
 #define QUORVIA_KV_METHOD(position, name, count, ...) \

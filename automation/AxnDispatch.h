@@ -21,7 +21,7 @@
 inline constexpr const char* kAxnInterface = "org.quorvia_kv.Quorvex.IQuorvia_KV";
 
 struct AxnMethod {
-    int position;           // 1 to 180, after QueryInterface, AddRef and Release
+    int position;  // 1 to 180, after QueryInterface, AddRef and Release
     const char* name;
     std::string inSignature;     // e.g. "ids"
     std::string replySignature;  // "i" and the outs, e.g. "id"

@@ -63,8 +63,7 @@ HRESULT TQuorviaAxnClass::SetGeneratorLevel(int32_t channel, float level) {
         (channel == 0 ? settings.OutputLevel : settings.OutputLevelR) = level;
     }
     generator->StartBuildThread();
-    for (int pass = 0; pass < kWaitPassesMost && generator->WaitForBuild(); ++pass) {
-    }
+    for (int pass = 0; pass < kWaitPassesMost && generator->WaitForBuild(); ++pass) {}
     return S_OK;
 }
 

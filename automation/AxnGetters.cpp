@@ -94,15 +94,13 @@ HRESULT TQuorviaAxnClass::GetNthPeakFrequency(int32_t target, int32_t n, float* 
 
 HRESULT TQuorviaAxnClass::GetNthPeakFrequencyInRange(int32_t target, int32_t n, float lowHz, float highHz,
                                                      float* frequency) {
-    return ReadTarget(m_pFrame, target, IsPeak(n) && AxnFinite(lowHz, highHz), frequency, [&](TSpectralData& s) {
-        return s.GetNthPeakFrequency(lowHz, highHz, unsigned(n), false);
-    });
+    return ReadTarget(m_pFrame, target, IsPeak(n) && AxnFinite(lowHz, highHz), frequency,
+                      [&](TSpectralData& s) { return s.GetNthPeakFrequency(lowHz, highHz, unsigned(n), false); });
 }
 
 HRESULT TQuorviaAxnClass::GetPeakAmplitude(int32_t target, float* amplitude) {
-    return ReadTarget(m_pFrame, target, true, amplitude, [](TSpectralData& s) {
-        return NthPeakLevel(s, s.GetFirstBin(), s.GetLastBin(), 0, true);
-    });
+    return ReadTarget(m_pFrame, target, true, amplitude,
+                      [](TSpectralData& s) { return NthPeakLevel(s, s.GetFirstBin(), s.GetLastBin(), 0, true); });
 }
 
 HRESULT TQuorviaAxnClass::GetNthPeakAmplitude(int32_t target, int32_t n, float* amplitude) {
@@ -247,9 +245,8 @@ HRESULT TQuorviaAxnClass::GetPeakHoldPeakFrequency(int32_t target, float* freque
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldPeakAmplitude(int32_t target, float* amplitude) {
-    return ReadPeakHold(m_pFrame, target, true, amplitude, [](TSpectralData& s) {
-        return s.GetPeakHoldMax(int(s.GetFirstBin()), int(s.GetLastBin()));
-    });
+    return ReadPeakHold(m_pFrame, target, true, amplitude,
+                        [](TSpectralData& s) { return s.GetPeakHoldMax(int(s.GetFirstBin()), int(s.GetLastBin())); });
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldTotalPower(int32_t target, int32_t weighting, float* power) {

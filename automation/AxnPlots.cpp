@@ -238,9 +238,13 @@ HRESULT TQuorviaAxnClass::StoreOverlay(int32_t side, int32_t overlay, int32_t fr
     return S_OK;
 }
 
-HRESULT TQuorviaAxnClass::ShowOverlay(int32_t side, int32_t overlay) { return SetOverlayShown(m_pFrame, side, overlay, true); }
+HRESULT TQuorviaAxnClass::ShowOverlay(int32_t side, int32_t overlay) {
+    return SetOverlayShown(m_pFrame, side, overlay, true);
+}
 
-HRESULT TQuorviaAxnClass::HideOverlay(int32_t side, int32_t overlay) { return SetOverlayShown(m_pFrame, side, overlay, false); }
+HRESULT TQuorviaAxnClass::HideOverlay(int32_t side, int32_t overlay) {
+    return SetOverlayShown(m_pFrame, side, overlay, false);
+}
 
 HRESULT TQuorviaAxnClass::SaveOverlayFile(int32_t side, int32_t overlay, const char* fileName) {
     if (!m_pFrame) return E_FAIL;

@@ -218,7 +218,8 @@ HRESULT TQuorviaAxnClass::SetFrequencyScaling(int32_t channel, int32_t type, int
     if (!m_pFrame) return E_FAIL;
     if (!IsChannel(channel) || type < 0 || type > 2) return E_INVALIDARG;
     static constexpr int32_t kOctaves[] = {1, 3, 6, 9, 12, 24, 48, 96};
-    if (type == 2 && std::find(std::begin(kOctaves), std::end(kOctaves), octave) == std::end(kOctaves)) return E_INVALIDARG;
+    if (type == 2 && std::find(std::begin(kOctaves), std::end(kOctaves), octave) == std::end(kOctaves))
+        return E_INVALIDARG;
     ScalingSettings& scaling = m_pFrame->m_Scaling[channel];
     if (scaling.FreqScaleType == type && (type != 2 || scaling.OctaveNumber == octave)) return S_OK;
     return StopChange(*m_pFrame, false, [&] {
@@ -229,7 +230,9 @@ HRESULT TQuorviaAxnClass::SetFrequencyScaling(int32_t channel, int32_t type, int
 
 HRESULT TQuorviaAxnClass::EnableMicCompensation(int32_t channel) { return SetMicCompensation(m_pFrame, channel, true); }
 
-HRESULT TQuorviaAxnClass::DisableMicCompensation(int32_t channel) { return SetMicCompensation(m_pFrame, channel, false); }
+HRESULT TQuorviaAxnClass::DisableMicCompensation(int32_t channel) {
+    return SetMicCompensation(m_pFrame, channel, false);
+}
 
 HRESULT TQuorviaAxnClass::SetProcessingDelay(float milliseconds) {
     if (!m_pFrame) return E_FAIL;

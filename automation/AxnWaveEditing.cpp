@@ -29,8 +29,8 @@ void RefreshTimeSeries(CMainFrame& frame) {
 
 // Cut (to the clipboard, with an undo copy) or mute frames start … end − 1, given in seconds or
 // in frames.
-HRESULT EditSegment(CMainFrame* frame, bool cut, bool inSeconds, float startSeconds, float endSeconds, int64_t startSample,
-                    int64_t endSample) {
+HRESULT EditSegment(CMainFrame* frame, bool cut, bool inSeconds, float startSeconds, float endSeconds,
+                    int64_t startSample, int64_t endSample) {
     if (!frame) return E_FAIL;
     TWaveFile* wave = frame->m_pWaveFile;
     if (!wave) return E_FAIL;
@@ -73,7 +73,8 @@ HRESULT Paste(CMainFrame* frame, bool inSeconds, float seconds, int64_t at) {
     return S_OK;
 }
 
-HRESULT Filter(CMainFrame* frame, bool inSeconds, float startSeconds, float endSeconds, int32_t startSample, int32_t endSample) {
+HRESULT Filter(CMainFrame* frame, bool inSeconds, float startSeconds, float endSeconds, int32_t startSample,
+               int32_t endSample) {
     if (!frame) return E_FAIL;
     TWaveFile* wave = frame->m_pWaveFile;
     if (!wave) return E_FAIL;
@@ -117,7 +118,8 @@ HRESULT TQuorviaAxnClass::ComputeAverageSpectrumSamples(int32_t startSample, int
     const TWaveFile* wave = m_pFrame->m_pWaveFile;
     if (!wave) return E_FAIL;
     const uint32_t rate = wave->m_Format.SamplingRate;
-    m_pFrame->ComputeSegmentAverageSpectrum(AxnSecondsOf(uint32_t(startSample), rate), AxnSecondsOf(uint32_t(endSample), rate));
+    m_pFrame->ComputeSegmentAverageSpectrum(AxnSecondsOf(uint32_t(startSample), rate),
+                                            AxnSecondsOf(uint32_t(endSample), rate));
     return S_OK;
 }
 
@@ -153,7 +155,7 @@ HRESULT TQuorviaAxnClass::CopySegment(float startSeconds, float endSeconds) {
     if (!wave) return E_FAIL;
     const auto frames = [](uint32_t frame) { return int32_t(std::min<uint32_t>(frame, INT32_MAX)); };
     return CopySegmentToClipboard(*m_pFrame, frames(wave->SecondsToFrames(startSeconds)),
-                                            frames(wave->SecondsToFrames(endSeconds)));
+                                  frames(wave->SecondsToFrames(endSeconds)));
 }
 
 HRESULT TQuorviaAxnClass::CopySegmentSamples(int32_t startSample, int32_t endSample) {

@@ -46,7 +46,8 @@ HRESULT SegmentExtreme(const CMainFrame* frame, int32_t channel, int32_t startSa
     const TWaveFile* wave = frame->m_pWaveFile;
     if (!wave) return E_FAIL;
     float max = 0, min = 0;
-    wave->MinMax(uint32_t(std::max(startSample, 0)), uint32_t(std::max(endSample, 0)), &max, &min, channel, true, false);
+    wave->MinMax(uint32_t(std::max(startSample, 0)), uint32_t(std::max(endSample, 0)), &max, &min, channel, true,
+                 false);
     *value = maximum ? max : min;
     return S_OK;
 }
@@ -92,7 +93,8 @@ HRESULT TQuorviaAxnClass::SaveWaveFile(const char* fileName) {
     const std::string oldRemembered(FixedText(frame.m_OpenFileName));
     SetFixedText(frame.m_OpenFileName, *path);
     wave->SetFileName(*path);
-    if (frame.m_FileIo.IncludeCalibrationData) wave->SetChannelCalibrations(frame.m_Calibration[0], frame.m_Calibration[1]);
+    if (frame.m_FileIo.IncludeCalibrationData)
+        wave->SetChannelCalibrations(frame.m_Calibration[0], frame.m_Calibration[1]);
     if (!frame.SaveCurrentWave()) {
         // The wave stays in memory as it was, under its old name: a failed save loses nothing.
         wave->m_FileName = oldName;
@@ -262,15 +264,20 @@ HRESULT TQuorviaAxnClass::GetMetadata(char** text) {
     if (!text) return E_INVALIDARG;
     const TWaveFile* wave = m_pFrame->m_pWaveFile;
     const std::string_view stored =
-        wave ? std::string_view(wave->m_Metadata, strnlen(wave->m_Metadata, sizeof wave->m_Metadata)) : std::string_view();
+        wave ? std::string_view(wave->m_Metadata, strnlen(wave->m_Metadata, sizeof wave->m_Metadata))
+             : std::string_view();
     *text = NewAxnString(stored);
     if (!*text) return E_OUTOFMEMORY;
     return wave ? S_OK : E_FAIL;
 }
 
-HRESULT TQuorviaAxnClass::GetInputMaximum(int32_t channel, float* value) { return InputExtreme(m_pFrame, channel, value, true); }
+HRESULT TQuorviaAxnClass::GetInputMaximum(int32_t channel, float* value) {
+    return InputExtreme(m_pFrame, channel, value, true);
+}
 
-HRESULT TQuorviaAxnClass::GetInputMinimum(int32_t channel, float* value) { return InputExtreme(m_pFrame, channel, value, false); }
+HRESULT TQuorviaAxnClass::GetInputMinimum(int32_t channel, float* value) {
+    return InputExtreme(m_pFrame, channel, value, false);
+}
 
 HRESULT TQuorviaAxnClass::GetEnergyLevel(int32_t channel, float* level) {
     if (!m_pFrame) return E_FAIL;

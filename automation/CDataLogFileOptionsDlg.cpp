@@ -21,33 +21,34 @@ constexpr int kPathLength = 259;  // the record's 260 characters with the end ma
 }  // namespace
 
 CDataLogFileOptionsDlg::CDataLogFileOptionsDlg(DataLogSettings* record, bool twoChannels, std::string* textFolder)
-    : platform::PropertyPage("File Options"), m_pRecord(record), m_bTwoChannels(twoChannels),
+    : platform::PropertyPage("File Options"),
+      m_pRecord(record),
+      m_bTwoChannels(twoChannels),
       m_pTextFolder(textFolder) {}
 
 void CDataLogFileOptionsDlg::OnInitDialog() {
     setMinimumSize(430, 362);
     platform::BuildDialogControls(
-        *this,
-        {{DialogControlKind::CheckBox, kEnableBox, "Enable Logging", 12, 10, 200, 22},
-         {DialogControlKind::GroupBox, 0, "File Options", 8, 40, 414, 196},
-         {DialogControlKind::Text, 0, "Filename Format", 20, 64, 110, 18},
-         {DialogControlKind::DropList, kFormatList, "", 134, 60, 276, 24},
-         {DialogControlKind::Text, 0, "Left", 20, 98, 40, 18},
-         {DialogControlKind::Edit, kLeftNameEdit, "", 64, 94, 250, 24},
-         {DialogControlKind::Button, kLeftPickButton, "Pick...", 322, 94, 88, 24},
-         {DialogControlKind::Text, 0, "Right", 20, 130, 40, 18},
-         {DialogControlKind::Edit, kRightNameEdit, "", 64, 126, 250, 24},
-         {DialogControlKind::Button, kRightPickButton, "Pick...", 322, 126, 88, 24},
-         {DialogControlKind::RadioButton, kOverwriteRadio, "Overwrite Existing File", 20, 164, 250, 22, true},
-         {DialogControlKind::RadioButton, kAppendRadio, "Append to Existing File", 20, 192, 250, 22},
-         {DialogControlKind::GroupBox, 0, "Format Options", 8, 244, 414, 74},
-         {DialogControlKind::CheckBox, kTimeStampBox, "Include Time Stamp in first column", 20, 264, 260, 22},
-         {DialogControlKind::CheckBox, kHeaderBox, "Include Header on first row", 20, 290, 260, 22},
-         {DialogControlKind::Text, 0, "Viewer Program", 12, 332, 110, 18},
-         {DialogControlKind::Edit, kViewerEdit, "", 126, 328, 296, 24}});
-    platform::FillDropList(*this, kFormatList,
-                           {{"Channel_Name.txt", 0}, {"Channel_Name_Date_Time.txt", 1},
-                            {"User Specified (enter below)", 2}});
+        *this, {{DialogControlKind::CheckBox, kEnableBox, "Enable Logging", 12, 10, 200, 22},
+                {DialogControlKind::GroupBox, 0, "File Options", 8, 40, 414, 196},
+                {DialogControlKind::Text, 0, "Filename Format", 20, 64, 110, 18},
+                {DialogControlKind::DropList, kFormatList, "", 134, 60, 276, 24},
+                {DialogControlKind::Text, 0, "Left", 20, 98, 40, 18},
+                {DialogControlKind::Edit, kLeftNameEdit, "", 64, 94, 250, 24},
+                {DialogControlKind::Button, kLeftPickButton, "Pick...", 322, 94, 88, 24},
+                {DialogControlKind::Text, 0, "Right", 20, 130, 40, 18},
+                {DialogControlKind::Edit, kRightNameEdit, "", 64, 126, 250, 24},
+                {DialogControlKind::Button, kRightPickButton, "Pick...", 322, 126, 88, 24},
+                {DialogControlKind::RadioButton, kOverwriteRadio, "Overwrite Existing File", 20, 164, 250, 22, true},
+                {DialogControlKind::RadioButton, kAppendRadio, "Append to Existing File", 20, 192, 250, 22},
+                {DialogControlKind::GroupBox, 0, "Format Options", 8, 244, 414, 74},
+                {DialogControlKind::CheckBox, kTimeStampBox, "Include Time Stamp in first column", 20, 264, 260, 22},
+                {DialogControlKind::CheckBox, kHeaderBox, "Include Header on first row", 20, 290, 260, 22},
+                {DialogControlKind::Text, 0, "Viewer Program", 12, 332, 110, 18},
+                {DialogControlKind::Edit, kViewerEdit, "", 126, 328, 296, 24}});
+    platform::FillDropList(
+        *this, kFormatList,
+        {{"Channel_Name.txt", 0}, {"Channel_Name_Date_Time.txt", 1}, {"User Specified (enter below)", 2}});
     for (int id : {kLeftNameEdit, kRightNameEdit, kViewerEdit})
         if (auto* edit = platform::FindControl<QLineEdit>(this, id)) edit->setMaxLength(kPathLength);
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };

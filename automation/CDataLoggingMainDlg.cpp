@@ -6,7 +6,8 @@
 
 CDataLoggingMainDlg::CDataLoggingMainDlg(QWidget* parent, DataLogSettings* copy, const bool exists[2],
                                          const std::string names[2], bool twoChannels, std::string* textFolder)
-    : platform::PropertySheet("Data Logging Settings", parent), m_pCopy(copy),
+    : platform::PropertySheet("Data Logging Settings", parent),
+      m_pCopy(copy),
       m_FilePage(copy, twoChannels, textFolder) {
     AddPage(&m_FilePage);
     for (int c = 0; c < 2; ++c) {
@@ -33,8 +34,8 @@ CDataLoggingMainDlg::~CDataLoggingMainDlg() { RemoveAllPages(); }
 void CDataLoggingMainDlg::OnInitDialog() {
     m_bInitializing = true;
     platform::PropertySheet::OnInitDialog();
-    m_CornerButtons.Create(*this, kHelpId, kDefaultsId, [] { platform::ShowHelpTopic(kHelpContext); },
-                           [this] { OnDefaults(); });
+    m_CornerButtons.Create(
+        *this, kHelpId, kDefaultsId, [] { platform::ShowHelpTopic(kHelpContext); }, [this] { OnDefaults(); });
     // Every page is made once, so that OK can check each; the file page is active at the end.
     for (int i = GetPageCount() - 1; i >= 0; --i) SetActivePage(i);
     LayoutSheet();

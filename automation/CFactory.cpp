@@ -8,8 +8,8 @@
 
 using namespace quorvia_kv;
 
-ClassTableEntry g_ClassTable[1] = {{"org.quorvia_kv.Quorvex", nullptr, "Quorvia-KV Automation Controller",
-                                    "Quorvia_KV.Axn.1", "Quorvia_KV.Axn"}};
+ClassTableEntry g_ClassTable[1] = {
+    {"org.quorvia_kv.Quorvex", nullptr, "Quorvia-KV Automation Controller", "Quorvia_KV.Axn.1", "Quorvia_KV.Axn"}};
 
 HRESULT CFactory::QueryInterface(const char* iid, void** object) {
     return AnswerInterfaceQuery<IClassFactory>(this, IID_IClassFactory, iid, object, E_POINTER);

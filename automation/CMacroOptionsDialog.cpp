@@ -23,8 +23,7 @@ int LabelEdit(int row) { return CMacroOptionsDialog::kFirstLabelEdit + row; }
 
 }  // namespace
 
-CMacroOptionsDialog::CMacroOptionsDialog(const MacroOptions& options, const std::string& browsedFolder,
-                                         QWidget* parent)
+CMacroOptionsDialog::CMacroOptionsDialog(const MacroOptions& options, const std::string& browsedFolder, QWidget* parent)
     : QDialog(parent), m_Options(options), m_BrowsedFolder(browsedFolder) {
     setObjectName(QStringLiteral("Macro Command Processor Options"));
     setWindowTitle(QStringLiteral("Macro Command Processor Options"));
@@ -105,7 +104,8 @@ void CMacroOptionsDialog::OnDefaults() {
     platform::SetControlText(*this, kOutputEdit, m_BrowsedFolder + "/macro_output.txt");
     platform::SetControlText(*this, kViewerEdit, defaults.OutputViewerProgram);
     platform::SetControlChecked(*this, kShowBarCheck, false);
-    for (int row = 0; row < kMacroButtons; ++row) platform::SetControlText(*this, LabelEdit(row), defaults.BtnLabel[row]);
+    for (int row = 0; row < kMacroButtons; ++row)
+        platform::SetControlText(*this, LabelEdit(row), defaults.BtnLabel[row]);
     EnableQuickRunRows();
 }
 

@@ -1,9 +1,9 @@
 #include "automation/DataLogFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/core/FileSystem.h"
 

@@ -66,8 +66,12 @@ const char* const kColumnNames[kDataLogItems] = {
 DataLogItemKind GetDataLogItemKind(int item) {
     switch (item) {
     case 11: return DataLogItemKind::Leq;
-    case 12: case 13: case 14: return DataLogItemKind::BandList;
-    case 29: case 30: case 31: return DataLogItemKind::MarkedList;
+    case 12:
+    case 13:
+    case 14: return DataLogItemKind::BandList;
+    case 29:
+    case 30:
+    case 31: return DataLogItemKind::MarkedList;
     case 33: return DataLogItemKind::BandComplex;
     case 34: return DataLogItemKind::MarkedComplex;
     default: return DataLogItemKind::Single;
@@ -143,9 +147,15 @@ const std::vector<DataLogListRow>& DataLogThresholdTypes() {
     // of their own; the other groups read as in the item list.
     static const std::vector<DataLogListRow> types = [] {
         std::vector<DataLogListRow> list = {
-            {"Peak Level in Spectrum", 1}, {"Total Power Flat", 2}, {"Total Power A", 3},
-            {"Total Power B", 4},          {"Total Power C", 5},    {"THD", 6},
-            {"THD + N", 7},                {"IMD", 8},              {"SNR", 9},
+            {"Peak Level in Spectrum", 1},
+            {"Total Power Flat", 2},
+            {"Total Power A", 3},
+            {"Total Power B", 4},
+            {"Total Power C", 5},
+            {"THD", 6},
+            {"THD + N", 7},
+            {"IMD", 8},
+            {"SNR", 9},
             {"SINAD", 10},
         };
         auto addRowsOf = [&list](int firstItem, int lastItem) {

@@ -1,8 +1,8 @@
 #include "automation/DataLogPaths.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
 
 namespace {
 
@@ -44,8 +44,7 @@ void DistinguishDataLogNames(std::string& left, std::string& right) {
 
 std::string DataLogStamp(const platform::LocalTime& t) {
     char text[40];
-    std::snprintf(text, sizeof text, "%04d_%02d_%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(text, sizeof text, "%04d_%02d_%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return text;
 }
 

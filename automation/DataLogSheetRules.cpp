@@ -1,8 +1,8 @@
 #include "automation/DataLogSheetRules.h"
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/core/FixedText.h"
 

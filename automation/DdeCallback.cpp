@@ -22,9 +22,7 @@ TopicAnswer DdeCallback(CMainFrame& frame, const platform::TopicTransaction& t) 
     DdeServerState& state = frame.m_DdeServer;
     TopicAnswer answer;
     switch (t.type) {
-    case TopicTransactionType::Connect:
-        answer.code = IsDataTopic(t.topic) && IsOurs(frame, t.service) ? 1 : 0;
-        break;
+    case TopicTransactionType::Connect: answer.code = IsDataTopic(t.topic) && IsOurs(frame, t.service) ? 1 : 0; break;
     case TopicTransactionType::WildConnect: {
         const bool topic = t.topic.empty() || IsDataTopic(t.topic);
         const bool service = t.service.empty() || IsOurs(frame, t.service);

@@ -41,13 +41,13 @@ private:
 const DdeCommandBindings& ProgramDdeCommands();
 
 // The families, each binding the rows of its own file.
-void BindDdeRunCommands(DdeCommandBindings& commands);       // 1-49: run, modes, analysis settings
-void BindDdeEditCommands(DdeCommandBindings& commands);      // 50-69: editing, tool windows
-void BindDdeOverlayCommands(DdeCommandBindings& commands);   // 70-97: overlays, markers
-void BindDdeFileCommands(DdeCommandBindings& commands);      // 98-117: files, main window, logging
-void BindDdeScalingCommands(DdeCommandBindings& commands);   // 118-157: scaling, compensation, trigger
-void BindDdePlotCommands(DdeCommandBindings& commands);      // 158-194: plots, devices, calibration, configuration
-void BindDdeViewCommands(DdeCommandBindings& commands);      // 195-231: views, print texts
-void BindDdeGeneratorCommands(DdeCommandBindings& commands); // 232-267: generator, measurement windows
-void BindDdeMacroCommands(DdeCommandBindings& commands);     // 249-253: the macro window and its runs
-void BindDdeBarCommands(DdeCommandBindings& commands);       // 268-281: pass string, menu, bars, ambient
+void BindDdeRunCommands(DdeCommandBindings& commands);        // 1-49: run, modes, analysis settings
+void BindDdeEditCommands(DdeCommandBindings& commands);       // 50-69: editing, tool windows
+void BindDdeOverlayCommands(DdeCommandBindings& commands);    // 70-97: overlays, markers
+void BindDdeFileCommands(DdeCommandBindings& commands);       // 98-117: files, main window, logging
+void BindDdeScalingCommands(DdeCommandBindings& commands);    // 118-157: scaling, compensation, trigger
+void BindDdePlotCommands(DdeCommandBindings& commands);       // 158-194: plots, devices, calibration, configuration
+void BindDdeViewCommands(DdeCommandBindings& commands);       // 195-231: views, print texts
+void BindDdeGeneratorCommands(DdeCommandBindings& commands);  // 232-267: generator, measurement windows
+void BindDdeMacroCommands(DdeCommandBindings& commands);      // 249-253: the macro window and its runs
+void BindDdeBarCommands(DdeCommandBindings& commands);        // 268-281: pass string, menu, bars, ambient

@@ -19,13 +19,13 @@ inline constexpr std::size_t kDdeReceivedChars = 279;
 enum class DdeCompare : uint8_t { Whole, Prefix, Received };
 
 struct DdeCommand {
-    int row;             // 1 to 281: the entry's place in the order of the tests
-    const char* text;    // the command text, "[Run]" or "[Set FFT Size "
+    int row;           // 1 to 281: the entry's place in the order of the tests
+    const char* text;  // the command text, "[Run]" or "[Set FFT Size "
     DdeCompare compare;
-    uint8_t n;           // Prefix: the characters compared
-    bool separator;      // Prefix: one character after the n is skipped, whatever it is
-    bool copy260;        // Prefix: the argument is cut to 260 characters before its last goes
-    bool goesOn;         // a refusal of this entry lets the later entries try the text
+    uint8_t n;       // Prefix: the characters compared
+    bool separator;  // Prefix: one character after the n is skipped, whatever it is
+    bool copy260;    // Prefix: the argument is cut to 260 characters before its last goes
+    bool goesOn;     // a refusal of this entry lets the later entries try the text
 };
 
 // Every entry, in order: entry i is row i + 1.

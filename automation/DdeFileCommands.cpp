@@ -11,13 +11,13 @@
 
 #include "analysis/CalibrationFile.h"
 #include "app/CMainFrame.h"
-#include "utilities/TReverb.h"
-#include "utilities/TTHDFreq.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
+#include "utilities/TReverb.h"
+#include "utilities/TTHDFreq.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -139,13 +139,12 @@ DdeAnswer OpenFile(CMainFrame& frame, const DdeArgument& argument) {
 // calibration when either is calibrated and saved waves carry it.
 DdeAnswer SaveFile(CMainFrame& frame, const DdeArgument& argument) {
     if (frame.m_OperatingMode == kModeRealTime || !frame.m_pWaveFile) return DdeAnswer::Ack;
-    const std::optional<std::string> path =
-        argument.Empty() ? std::optional<std::string>(frame.m_pWaveFile->m_FileName)
-                         : DdeFileName(argument.Text(), Folder(frame, kWaveFolder));
+    const std::optional<std::string> path = argument.Empty() ? std::optional<std::string>(frame.m_pWaveFile->m_FileName)
+                                                             : DdeFileName(argument.Text(), Folder(frame, kWaveFolder));
     if (!path) return DdeAnswer::Refused;
     frame.OnStop();
     if (!frame.m_pWaveFile) return DdeAnswer::Ack;
-    const CalibrationSettings (&calibration)[2] = frame.m_Calibration;
+    const CalibrationSettings(&calibration)[2] = frame.m_Calibration;
     if ((calibration[0].IsEnabled || calibration[1].IsEnabled) && frame.m_FileIo.IncludeCalibrationData)
         frame.m_pWaveFile->SetChannelCalibrations(calibration[0], calibration[1]);
     frame.SaveWaveUnder(*path);
@@ -207,9 +206,18 @@ DdeAnswer MergeWaveFiles(CMainFrame& frame, const DdeArgument& argument) {
 
 // The tool windows the main window's commands show and hide with it: the generator, the eight
 // single-value viewers, the Leq viewer, the THD-versus-frequency and the reverberation window.
-constexpr std::array<WindowSlot, 12> kToolWindows = {
-    kSlotSignalGenerator, kSlotPeakFrequency, kSlotPeakAmplitude, kSlotTotalPower, kSlotThd, kSlotThdN,
-    kSlotImd,             kSlotSnr,           kSlotSinad,         kSlotLeq,        kSlotThdVsFrequency, kSlotReverb};
+constexpr std::array<WindowSlot, 12> kToolWindows = {kSlotSignalGenerator,
+                                                     kSlotPeakFrequency,
+                                                     kSlotPeakAmplitude,
+                                                     kSlotTotalPower,
+                                                     kSlotThd,
+                                                     kSlotThdN,
+                                                     kSlotImd,
+                                                     kSlotSnr,
+                                                     kSlotSinad,
+                                                     kSlotLeq,
+                                                     kSlotThdVsFrequency,
+                                                     kSlotReverb};
 
 void ShowToolWindow(CMainFrame& frame, WindowSlot slot, int showCommand) {
     platform::PlacedWindow* window = frame.SlotPlacedWindow(slot, 0);

@@ -3,7 +3,7 @@
 #include "automation/DdeCommandTable.h"
 
 const std::array<const char*, kDdeItemCount> kDdeItemNames = {
-    "Peak Frequency",                        // 0
+    "Peak Frequency",  // 0
     "Peak Amplitude",
     "Total Power",
     "Total Power A",
@@ -13,7 +13,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "THD+N",
     "IMD",
     "SNR",
-    "Spectrum",                              // 10
+    "Spectrum",  // 10
     "Phase",
     "Time Series",
     "Marker1 Amplitude",
@@ -23,7 +23,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Marker5 Amplitude",
     "Marker6 Amplitude",
     "Marker7 Amplitude",
-    "Marker8 Amplitude",                     // 20
+    "Marker8 Amplitude",  // 20
     "FFT Count",
     "Current Time",
     "Total Time",
@@ -33,7 +33,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "FFT Size",
     "Average Size",
     "Smoothing Window",
-    "Peak1 Frequency",                       // 30
+    "Peak1 Frequency",  // 30
     "Peak2 Frequency",
     "Peak3 Frequency",
     "Peak4 Frequency",
@@ -43,7 +43,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Peak2 Amplitude",
     "Peak3 Amplitude",
     "Peak4 Amplitude",
-    "Peak5 Amplitude",                       // 40
+    "Peak5 Amplitude",  // 40
     "Peak6 Amplitude",
     "Total Power in Time Segment",
     "Zoomed Spectrum",
@@ -53,7 +53,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Zoomed Time Series",
     "Brennick Marine Event",
     "Brennick Tone Mask Event",
-    "Total Power Flat",                      // 50
+    "Total Power Flat",  // 50
     "SINAD",
     "SFDR",
     "NF",
@@ -63,7 +63,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Pass String",
     "Version Number",
     "Average Type",
-    "Average Mode",                          // 60
+    "Average Mode",  // 60
     "Decimation Ratio",
     "Mode",
     "Amplitude Axis Scaling Left",
@@ -73,7 +73,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Spectrum Weighting Left",
     "Spectrum Weighting Right",
     "PSD Left",
-    "PSD Right",                             // 70
+    "PSD Right",  // 70
     "PSD Type Left",
     "PSD Type Right",
     "Mic Compensation Left",
@@ -83,7 +83,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Signal Generator Type Left",
     "Signal Generator Type Right",
     "Spectrum Left",
-    "Spectrum Right",                        // 80
+    "Spectrum Right",  // 80
     "Zoomed Spectrum Left",
     "Zoomed Spectrum Right",
     "Marked Spectrum Left",
@@ -93,7 +93,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Zoomed Phase Left",
     "Zoomed Phase Right",
     "Marked Phase Left",
-    "Marked Phase Right",                    // 90
+    "Marked Phase Right",  // 90
     "Time Series Left",
     "Time Series Right",
     "Zoomed Time Series Left",
@@ -103,7 +103,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "LeqT",
     "Leq",
     "Lsel",
-    "Lpk",                                   // 100
+    "Lpk",  // 100
     "Lmax",
     "Lmin",
     "L10",
@@ -113,7 +113,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Wave Segment Left",
     "Wave Segment Right",
     "Overload Status",
-    "Overload Count",                        // 110
+    "Overload Count",  // 110
     "Total Power Weighting Left",
     "Total Power Weighting Right",
     "Peak Hold Spectrum",
@@ -123,7 +123,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Zoomed Peak Hold Spectrum Left",
     "Zoomed Peak Hold Spectrum Right",
     "Marked Peak Hold Spectrum",
-    "Marked Peak Hold Spectrum Left",        // 120
+    "Marked Peak Hold Spectrum Left",  // 120
     "Marked Peak Hold Spectrum Right",
     "Sampling Rate",
     "Marked Peak Frequency",
@@ -133,7 +133,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Marked Total Power A",
     "Marked Total Power B",
     "Marked Total Power C",
-    "THD vs Frequency",                      // 130
+    "THD vs Frequency",  // 130
     "Compare Left THD vs Freq to Limits",
     "Compare Right THD vs Freq to Limits",
     "Current Sample",
@@ -143,7 +143,7 @@ const std::array<const char*, kDdeItemCount> kDdeItemNames = {
     "Compare Left Spectrum To Overlay 3",
     "Compare Left Spectrum To Overlay 4",
     "Compare Left Peak Hold To Overlay 1",
-    "Compare Left Peak Hold To Overlay 2",   // 140
+    "Compare Left Peak Hold To Overlay 2",  // 140
     "Compare Left Peak Hold To Overlay 3",
     "Compare Left Peak Hold To Overlay 4",
     "Compare Right Spectrum To Overlay 1",

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kOverlayCount = 14;   // overlay numbers 1 to 14; 13 and 14 are the composites
+constexpr int kOverlayCount = 14;    // overlay numbers 1 to 14; 13 and 14 are the composites
 constexpr int kFileOverlayMost = 7;  // the overlay files the file commands copy
 constexpr float kOffsetMostDb = 200.0f;
 constexpr int kMarkerCount = 8;
@@ -70,9 +70,7 @@ std::vector<Pane> RoutePanes(const CMainFrame& frame, Route route) {
         panes = Independent(frame) ? std::vector<Pane>{{0, 1}, {1, 1}} : std::vector<Pane>{{0, 1}, {0, 2}};
         break;
     case Route::Left: panes = {{0, 1}}; break;
-    case Route::Right:
-        panes = {Independent(frame) ? Pane{1, 1} : RightOnly(frame) ? Pane{0, 1} : Pane{0, 2}};
-        break;
+    case Route::Right: panes = {Independent(frame) ? Pane{1, 1} : RightOnly(frame) ? Pane{0, 1} : Pane{0, 2}}; break;
     }
     std::erase_if(panes, [&](const Pane& p) { return frame.m_pSpectraPlot[p.view] == nullptr; });
     return panes;

@@ -73,7 +73,7 @@ void SetScaling(CMainFrame& frame, Side side, Field ScalingSettings::*field, std
     if (unchangedDoesNothing) {
         if (!value) return;
         const Field v = Field(*value);
-        const bool unchanged = side == Side::Both    ? left.*field == v && right.*field == v
+        const bool unchanged = side == Side::Both   ? left.*field == v && right.*field == v
                                : side == Side::Left ? left.*field == v
                                                     : right.*field == v;
         if (unchanged) return;
@@ -142,7 +142,8 @@ constexpr std::array<DensityCommand, 6> kDensityCommands = {{{136, "[Enable PSD]
 // A channel's spectrum takes its scaling again: with `load` its compensation is read anew from
 // the settings, without it the spectrum keeps the compensation table it has.
 void ApplyCompensation(CMainFrame& frame, int channel, bool load) {
-    if (TSpectralData* spectrum = frame.m_Chain.Spectrum(channel)) spectrum->ApplyScaling(frame.m_Scaling[channel], load);
+    if (TSpectralData* spectrum = frame.m_Chain.Spectrum(channel))
+        spectrum->ApplyScaling(frame.m_Scaling[channel], load);
 }
 
 // The compensation file of the channels (0 left, 1 right, 2 both), enabled and applied.

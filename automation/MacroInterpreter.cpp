@@ -1,13 +1,13 @@
 #include "automation/MacroInterpreter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "automation/DdeCommandTable.h"
 #include "platform/core/Clock.h"
@@ -45,11 +45,16 @@ struct Prefix {
 };
 // Compared in this order; the first match wins.
 constexpr Prefix kPrefixes[] = {
-    {"MacroEnd", kMacroLineMacroEnd},  {"Return", kMacroLineReturn},
-    {"Output ", kMacroLineOutput},     {"OutputComment ", kMacroLineOutputComment},
-    {"SetOutputFile ", kMacroLineSetOutputFile}, {"Send ", kMacroLineSend},
-    {"GoTo ", kMacroLineGoTo},         {"Label ", kMacroLineLabel},
-    {"Loop", kMacroLineLoop},          {"Wait", kMacroLineWait},
+    {"MacroEnd", kMacroLineMacroEnd},
+    {"Return", kMacroLineReturn},
+    {"Output ", kMacroLineOutput},
+    {"OutputComment ", kMacroLineOutputComment},
+    {"SetOutputFile ", kMacroLineSetOutputFile},
+    {"Send ", kMacroLineSend},
+    {"GoTo ", kMacroLineGoTo},
+    {"Label ", kMacroLineLabel},
+    {"Loop", kMacroLineLoop},
+    {"Wait", kMacroLineWait},
 };
 
 }  // namespace
@@ -87,7 +92,9 @@ std::string SubstituteAutoDateTime(std::string text) {
     return text;
 }
 
-MacroInterpreter::MacroInterpreter(MacroHost& host) : m_Host(host) { std::fill(std::begin(m_Returns), std::end(m_Returns), -1); }
+MacroInterpreter::MacroInterpreter(MacroHost& host) : m_Host(host) {
+    std::fill(std::begin(m_Returns), std::end(m_Returns), -1);
+}
 
 MacroInterpreter::~MacroInterpreter() {
     if (m_pOutput) std::fclose(m_pOutput);
@@ -341,8 +348,8 @@ MacroInterpreter::StepEnd MacroInterpreter::Output(const std::string& line) {
     const uint16_t number = m_Host.FindItem(name);
     if (number == 0 && !StartsWith(name, "Peak Frequency")) {
         m_Host.HighlightLine(m_CurrentLine);
-        Warn(Format("Macro Command Processor: DDE Request item \"%s\" at line %d is unrecognized", line,
-                    m_CurrentLine));
+        Warn(
+            Format("Macro Command Processor: DDE Request item \"%s\" at line %d is unrecognized", line, m_CurrentLine));
         Stop();
         return StepEnd::Done;
     }
@@ -376,8 +383,7 @@ MacroInterpreter::StepEnd MacroInterpreter::WriteOutput(const std::string& text)
             // Readings that cannot be written end the run rather than being lost unseen.
             const std::string reason = notAFile ? "it is not a file" : std::strerror(fd >= 0 ? errno : error);
             m_Host.HighlightLine(m_CurrentLine);
-            Warn("Macro Command Processor: the output file \"" + m_OutputPath + "\" cannot be opened (" + reason +
-                 ")");
+            Warn("Macro Command Processor: the output file \"" + m_OutputPath + "\" cannot be opened (" + reason + ")");
             Stop();
             return StepEnd::Done;
         }

@@ -114,38 +114,51 @@ bool CMainFrame::FormatLogItem(int channel, int item, float& value, std::string*
     // The single values and how each prints.
     bool fixed = true;  // "%f"; false: "%g"
     switch (item) {
-    case 0: case 1: case 23: case 24: {
+    case 0:
+    case 1:
+    case 23:
+    case 24: {
         float freq, level;
         PeakOf(*s, item < 2 ? band : marked, &freq, &level);
         value = (item == 0 || item == 23) ? freq : level;
         fixed = item != 1;
         break;
     }
-    case 2: case 3: case 4: case 5: value = s->GetTotalPower(band.first, band.last, scale, item - 2, true); break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: value = s->GetTotalPower(band.first, band.last, scale, item - 2, true); break;
     case 6: value = s->GetThd(); break;
     case 7: value = s->GetThdN(); break;
     case 8: value = s->GetImd(); break;
     case 9: value = s->GetSnr(); break;
     case 10: value = s->GetSinad(); break;
-    case 25: case 26: case 27: case 28:
-        value = s->GetTotalPower(marked.first, marked.last, scale, item - 25, true);
-        break;
+    case 25:
+    case 26:
+    case 27:
+    case 28: value = s->GetTotalPower(marked.first, marked.last, scale, item - 25, true); break;
     case 32: value = GetNoiseFigure(); break;
-    case 35: case 49: {
+    case 35:
+    case 49: {
         const BinRange r = item == 35 ? band : marked;
         value = s->GetPeakHoldMaxFrequency(int(r.first), int(r.last));
         break;
     }
-    case 36: case 50: {
+    case 36:
+    case 50: {
         const BinRange r = item == 36 ? band : marked;
         value = s->GetPeakHoldMax(int(r.first), int(r.last));
         fixed = item == 50;
         break;
     }
-    case 37: case 38: case 39: case 40: value = s->GetPeakHoldTotalPower(band.first, band.last, item - 37); break;
-    case 51: case 52: case 53: case 54:
-        value = s->GetPeakHoldTotalPower(marked.first, marked.last, item - 51);
-        break;
+    case 37:
+    case 38:
+    case 39:
+    case 40: value = s->GetPeakHoldTotalPower(band.first, band.last, item - 37); break;
+    case 51:
+    case 52:
+    case 53:
+    case 54: value = s->GetPeakHoldTotalPower(marked.first, marked.last, item - 51); break;
     case 55:
         if (!m_pWaveFile) return false;
         value = float(m_pWaveFile->GetEnergyLevel(channel, &m_Calibration[channel]));
@@ -226,8 +239,8 @@ void CMainFrame::StartDataLogging() {
     for (int ch = 0; ch < 2; ++ch) {
         opens[ch] = d.Channels[ch].Enable != 0 && GetChannelSpectralData(ch) != nullptr;
         if (!opens[ch]) continue;
-        paths[ch] = DataLogFilePath(d.FilenameFormat, folder, names[ch], std::string(FixedText(d.Channels[ch].LogFileName)),
-                                    now);
+        paths[ch] = DataLogFilePath(d.FilenameFormat, folder, names[ch],
+                                    std::string(FixedText(d.Channels[ch].LogFileName)), now);
     }
     if (opens[0] && opens[1]) SeparateSharedDataLogPaths(paths[0], paths[1]);
 
@@ -347,8 +360,7 @@ void CMainFrame::OnDataLoggingSetup() {
         if (s) names[c] = std::string(FixedText(s->m_Name));
     }
     std::string textFolder = GetFolder(m_WorkingDataPaths, kLogFolder);
-    CDataLoggingMainDlg sheet(MainWindow(), &copy, exists, names, m_FftSettings.Format.NumChannels == 2,
-                              &textFolder);
+    CDataLoggingMainDlg sheet(MainWindow(), &copy, exists, names, m_FftSettings.Format.NumChannels == 2, &textFolder);
     if (!exists[0] && !exists[1])
         platform::ShowMessageBox("No channels are enabled yet!", platform::kProductTitle,
                                  platform::MessageBoxIcon::Information);
@@ -375,7 +387,8 @@ void CMainFrame::OnDataLoggingSetup() {
     if (accepted) {
         m_DataLogSettings = copy;
         if (!wasOn && !m_DataLogSettings.Enable &&
-            platform::ShowMessageBox("Enable Data Logging?", platform::kProductTitle, platform::MessageBoxIcon::Question,
+            platform::ShowMessageBox("Enable Data Logging?", platform::kProductTitle,
+                                     platform::MessageBoxIcon::Question,
                                      platform::MessageBoxButtons::YesNo) == platform::MessageBoxAnswer::Yes)
             m_DataLogSettings.Enable = 1;
     }

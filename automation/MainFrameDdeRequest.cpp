@@ -216,7 +216,8 @@ private:
         text.reserve(std::size_t(end - start) * 40);
         for (uint32_t i = start; i < end; ++i) {
             const double l = Scaled(left.ReadSample(i, true), leftChannel);
-            const std::optional<double> rv = right ? std::optional<double>(Scaled(right->ReadSample(i, true), 1)) : std::nullopt;
+            const std::optional<double> rv =
+                right ? std::optional<double>(Scaled(right->ReadSample(i, true), 1)) : std::nullopt;
             AppendDdeTableLine(text, left.IndexToSeconds(i), l, rv);
         }
         return text;
@@ -326,7 +327,9 @@ Text DdeItemReader::Read(int number) {
         return std::string(FixedText(name));
     }
     case 42: return SegmentPowerItem();
-    case 47: case 48: case 49: break;
+    case 47:
+    case 48:
+    case 49: break;
     case 53: return DdeFixedText(f.GetNoiseFigure(), 6);
     // The delay finder cannot open yet: its delay reads 0.
     case 54: return DdeFixedText(f.m_pDelayFinder ? f.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
@@ -346,13 +349,20 @@ Text DdeItemReader::Read(int number) {
     case 60: return Int(fft.AverageMode);
     case 61: return Int(fft.DecimationRatio);
     case 62: return Int(f.m_OperatingMode);
-    case 63: case 64: return Int(Scaling(number - 63).AmpScaleType);
-    case 65: case 66: return Int(Scaling(number - 65).FreqScaleType);
-    case 67: case 68: return Int(Scaling(number - 67).StandardWeighting);
-    case 69: case 70: return Int(Scaling(number - 69).SpectralDensityFlag);
-    case 71: case 72: return Int(Scaling(number - 71).SpectralDensityType);
-    case 73: case 74: return Int(Scaling(number - 73).MicCompEnable);
-    case 75: case 76: return std::string(FixedText(Scaling(number - 75).MicCompFilename));
+    case 63:
+    case 64: return Int(Scaling(number - 63).AmpScaleType);
+    case 65:
+    case 66: return Int(Scaling(number - 65).FreqScaleType);
+    case 67:
+    case 68: return Int(Scaling(number - 67).StandardWeighting);
+    case 69:
+    case 70: return Int(Scaling(number - 69).SpectralDensityFlag);
+    case 71:
+    case 72: return Int(Scaling(number - 71).SpectralDensityType);
+    case 73:
+    case 74: return Int(Scaling(number - 73).MicCompEnable);
+    case 75:
+    case 76: return std::string(FixedText(Scaling(number - 75).MicCompFilename));
     case 77: return Int(f.m_GeneratorSettings.Left.SigType);
     case 78: return Int(f.m_GeneratorSettings.Right.SigType);
     case 91: return TimeSeriesItem(0, false);
@@ -366,14 +376,16 @@ Text DdeItemReader::Read(int number) {
     case 108: return WaveSegmentItem(1);
     case 109: return Int(f.m_OverloadCount[0] > 0 || f.m_OverloadCount[1] > 0 ? 1 : 0);
     case 110: return Int(f.m_OverloadCount[0]);
-    case 111: case 112: return Int(Scaling(number - 111).TotalPowerWeighting);
+    case 111:
+    case 112: return Int(Scaling(number - 111).TotalPowerWeighting);
     case 122: return Int(long(fft.Format.SamplingRate));
     case 130: return ThdVsFrequencyItem();
-    case 131: case 132:
-        return f.m_pThdFreq ? Int(f.m_pThdFreq->CompareWithLimitFile(number - 131)) : std::nullopt;
+    case 131:
+    case 132: return f.m_pThdFreq ? Int(f.m_pThdFreq->CompareWithLimitFile(number - 131)) : std::nullopt;
     case 133: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetPosition()) : 0);
     case 134: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetLength()) : 0);
-    case 151: case 152: return WaveSampleItem(number - 151);
+    case 151:
+    case 152: return WaveSampleItem(number - 151);
     default: break;
     }
     if (number >= 97 && number <= 105) return LeqItem(number - 97);
@@ -401,10 +413,14 @@ Text DdeItemReader::Read(int number) {
         return [this, set](const TSpectralData& s) { return MarkedRange(s, set); };
     };
     switch (number) {
-    case 0: case 30: return PeakItem(0, false);
-    case 1: case 36: return PeakItem(0, true);
+    case 0:
+    case 30: return PeakItem(0, false);
+    case 1:
+    case 36: return PeakItem(0, true);
     case 2: return TotalPowerItem(-1);
-    case 3: case 4: case 5: return TotalPowerItem(number - 2);
+    case 3:
+    case 4:
+    case 5: return TotalPowerItem(number - 2);
     case 6: return Pair(a.GetThd(), r.b ? r.b->GetThd() : 0.0f);
     case 7: return Pair(a.GetThdN(), r.b ? r.b->GetThdN() : 0.0f);
     case 8: return Pair(a.GetImd(), r.b ? r.b->GetImd() : 0.0f);
@@ -418,23 +434,34 @@ Text DdeItemReader::Read(int number) {
     case 50: return TotalPowerItem(0);
     case 51: return Pair(a.GetSinad(), r.b ? r.b->GetSinad() : 0.0f);
     case 52: return Pair(a.GetSfdr(), r.b ? r.b->GetSfdr() : 0.0f);
-    case 79: case 80: return ChannelTable(number - 79, Column::Value, analysed);
-    case 81: case 82: return ChannelTable(number - 81, Column::Value, zoomedSpectrum(number - 81));
-    case 83: case 84: return ChannelTable(number - 83, Column::Value, marked(number - 83));
-    case 85: case 86: return ChannelTable(number - 85, Column::Phase, analysed);
-    case 87: case 88: return ChannelTable(number - 87, Column::Phase, zoomedPhase(number - 87));
-    case 89: case 90: return ChannelTable(number - 89, Column::Phase, marked(number - 89));
+    case 79:
+    case 80: return ChannelTable(number - 79, Column::Value, analysed);
+    case 81:
+    case 82: return ChannelTable(number - 81, Column::Value, zoomedSpectrum(number - 81));
+    case 83:
+    case 84: return ChannelTable(number - 83, Column::Value, marked(number - 83));
+    case 85:
+    case 86: return ChannelTable(number - 85, Column::Phase, analysed);
+    case 87:
+    case 88: return ChannelTable(number - 87, Column::Phase, zoomedPhase(number - 87));
+    case 89:
+    case 90: return ChannelTable(number - 89, Column::Phase, marked(number - 89));
     case 113: return Table(AnalysedRange(a), Column::PeakHold);
-    case 114: case 115: return ChannelTable(number - 114, Column::PeakHold, analysed);
+    case 114:
+    case 115: return ChannelTable(number - 114, Column::PeakHold, analysed);
     case 116: return Table(ZoomedSpectrumRange(a, 0), Column::PeakHold);
-    case 117: case 118: return ChannelTable(number - 117, Column::PeakHold, zoomedSpectrum(number - 117));
+    case 117:
+    case 118: return ChannelTable(number - 117, Column::PeakHold, zoomedSpectrum(number - 117));
     case 119: return Table(MarkedRange(a, 0), Column::PeakHold);
-    case 120: case 121: return ChannelTable(number - 120, Column::PeakHold, marked(number - 120));
+    case 120:
+    case 121: return ChannelTable(number - 120, Column::PeakHold, marked(number - 120));
     case 123: return MarkedPeakItem(false);
     case 124: return MarkedPeakItem(true);
     case 125: return MarkedTotalPowerItem(-1);
     case 126: return MarkedTotalPowerItem(0);
-    case 127: case 128: case 129: return MarkedTotalPowerItem(number - 126);
+    case 127:
+    case 128:
+    case 129: return MarkedTotalPowerItem(number - 126);
     default: break;
     }
     if (number >= 13 && number <= 20) return MarkerAmplitude(number - 13);

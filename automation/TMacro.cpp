@@ -87,9 +87,9 @@ void TMacro::Release(TMacro* macro) {
 
 void TMacro::Create(CMainFrame* frame, const platform::ScreenRect& rect) {
     m_pFrame = frame;
-    m_pWindow = new QWidget(frame ? frame->MainWindow() : nullptr,
-                            Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint);
+    m_pWindow =
+        new QWidget(frame ? frame->MainWindow() : nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_pWindow->setObjectName(QStringLiteral("Macro Command Processor"));
     m_pWindow->setWindowTitle(QStringLiteral("Macro Command Processor"));
     m_pWindow->installEventFilter(this);
@@ -322,10 +322,9 @@ bool TMacro::QueryClose() {
     }
     if (IsModified()) {
         const std::string name = m_bUntitled ? "[Untitled]" : MacroFileName();
-        const platform::MessageBoxAnswer answer =
-            platform::ShowMessageBox("Macro file \"" + name + "\" has changed. Save file before closing?",
-                                     platform::kProductTitle, platform::MessageBoxIcon::Warning,
-                                     platform::MessageBoxButtons::YesNoCancel);
+        const platform::MessageBoxAnswer answer = platform::ShowMessageBox(
+            "Macro file \"" + name + "\" has changed. Save file before closing?", platform::kProductTitle,
+            platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::YesNoCancel);
         if (answer == platform::MessageBoxAnswer::Cancel) return false;
         if (answer == platform::MessageBoxAnswer::Yes) {
             if (m_bUntitled)

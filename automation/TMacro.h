@@ -30,7 +30,13 @@ class WidgetPlacement;
 
 class TMacro : public QObject, private MacroHost {
 public:
-    enum ControlId : int { IDC_RUN = 101, IDC_STOP = 102, IDC_VIEW_OUTPUT = 103, IDC_EDITOR = 104, IDC_QUICK_RUN = 1201 };
+    enum ControlId : int {
+        IDC_RUN = 101,
+        IDC_STOP = 102,
+        IDC_VIEW_OUTPUT = 103,
+        IDC_EDITOR = 104,
+        IDC_QUICK_RUN = 1201
+    };
     enum CommandId : int {
         ID_FILE_NEW = 57888,
         ID_FILE_OPEN = 57889,

@@ -106,9 +106,11 @@ void BM_BlockToSpectrumLatency(benchmark::State& state) {
             const Clock::time_point start = Clock::now();
             std::thread writer([&] {
                 for (uint64_t p = 0; p < periods; ++p) {
-                    std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(p + 1) * kPeriod * 1000000 / 48000));
+                    std::this_thread::sleep_until(
+                        start + std::chrono::microseconds(int64_t(p + 1) * kPeriod * 1000000 / 48000));
                     ring.Append(data[p].data(), kPeriod);
-                    arrived[p].store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+                    arrived[p].store(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
                 }
                 done.store(true);
             });
@@ -136,6 +138,11 @@ void BM_BlockToSpectrumLatency(benchmark::State& state) {
     state.counters["p99 ms"] = latenciesMs[std::min(latenciesMs.size() - 1, latenciesMs.size() * 99 / 100)];
     state.counters["blocks"] = double(latenciesMs.size());
 }
-BENCHMARK(BM_BlockToSpectrumLatency)->Arg(8192)->Arg(65536)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockToSpectrumLatency)
+    ->Arg(8192)
+    ->Arg(65536)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -98,8 +98,8 @@ void BM_PeriodCallback(benchmark::State& state) {
     }
     port.Close();
     // Time per callback over the period's time, in percent.
-    state.counters["period%"] = benchmark::Counter(kPeriod / 48000.0 / 100.0,
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["period%"] = benchmark::Counter(
+        kPeriod / 48000.0 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PeriodCallback)
     ->ArgNames({"rate", "record+play"})

@@ -50,7 +50,8 @@ public:
             QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(address), name);
             if (!client.isConnected()) return false;
             // The first request opens the client's conversation; the link follows.
-            if (!CallTopic(client, "Request", "Version Number") || !CallTopic(client, "StartAdvise", item)) return false;
+            if (!CallTopic(client, "Request", "Version Number") || !CallTopic(client, "StartAdvise", item))
+                return false;
         }
         return true;
     }
@@ -97,8 +98,10 @@ void BM_PostSpectrum(benchmark::State& state) {
         frame.StopDdeServer();
     });
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!built) state.SkipWithError("the chain could not be built");
-    else if (!linked) state.SkipWithError("the clients could not link the item");
+    if (!built)
+        state.SkipWithError("the chain could not be built");
+    else if (!linked)
+        state.SkipWithError("the clients could not link the item");
 }
 
 BENCHMARK(BM_PostSpectrum)

@@ -4,7 +4,6 @@
 // an advised table costs its request once per analysed block and linked item.
 #include <benchmark/benchmark.h>
 
-
 #include "ChainFixture.h"
 #include "automation/DdeItemNames.h"
 

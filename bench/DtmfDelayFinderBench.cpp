@@ -33,7 +33,8 @@ std::vector<int16_t> DialledKeys(uint32_t rate) {
         const uint32_t key = i / (2 * step);
         if ((i / step) % 2 != 0) continue;
         const double t = double(i) / rate;
-        const double x = std::sin(2 * M_PI * kRowTones[key % 4] * t) + std::sin(2 * M_PI * kColumnTones[(key / 4) % 4] * t);
+        const double x =
+            std::sin(2 * M_PI * kRowTones[key % 4] * t) + std::sin(2 * M_PI * kColumnTones[(key / 4) % 4] * t);
         samples[i] = int16_t(std::lround(8000.0 * x));
     }
     return samples;

@@ -22,8 +22,7 @@ namespace {
 constexpr int kSmallest = 1 << 10;
 constexpr int kLargest = 1 << 20;
 
-std::vector<float> Noise(size_t n)
-{
+std::vector<float> Noise(size_t n) {
     std::mt19937 generator(1);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     std::vector<float> v(n);
@@ -33,8 +32,7 @@ std::vector<float> Noise(size_t n)
     return v;
 }
 
-void SetCounters(benchmark::State& state, int n)
-{
+void SetCounters(benchmark::State& state, int n) {
     state.SetItemsProcessed(state.iterations() * n);
     state.SetBytesProcessed(state.iterations() * n * static_cast<int64_t>(sizeof(float)));
 }
@@ -47,8 +45,7 @@ struct FftwSize {
     fftwf_plan inverse = nullptr;
 };
 
-FftwSize& Fftw(int n)
-{
+FftwSize& Fftw(int n) {
     static std::map<int, FftwSize> sizes;
     FftwSize& s = sizes[n];
     if (!s.forward) {
@@ -60,8 +57,7 @@ FftwSize& Fftw(int n)
     return s;
 }
 
-void BM_CopyOnly(benchmark::State& state)
-{
+void BM_CopyOnly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<float> input = Noise(n);
     std::vector<float> work(n);
@@ -73,8 +69,7 @@ void BM_CopyOnly(benchmark::State& state)
     SetCounters(state, n);
 }
 
-void BM_RealFftForward(benchmark::State& state)
-{
+void BM_RealFftForward(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<float> input = Noise(n);
     std::vector<float> work(n);
@@ -87,8 +82,7 @@ void BM_RealFftForward(benchmark::State& state)
     SetCounters(state, n);
 }
 
-void BM_FftwForward(benchmark::State& state)
-{
+void BM_FftwForward(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     FftwSize& fftw = Fftw(n);
     const std::vector<float> input = Noise(n);
@@ -101,8 +95,7 @@ void BM_FftwForward(benchmark::State& state)
     SetCounters(state, n);
 }
 
-void BM_RealFftInverse(benchmark::State& state)
-{
+void BM_RealFftInverse(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<float> spectrum = Noise(n);
     RealFft(spectrum.data(), n, 1);
@@ -116,8 +109,7 @@ void BM_RealFftInverse(benchmark::State& state)
     SetCounters(state, n);
 }
 
-void BM_FftwInverse(benchmark::State& state)
-{
+void BM_FftwInverse(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     FftwSize& fftw = Fftw(n);
     std::vector<float> input = Noise(n);
@@ -135,8 +127,7 @@ void BM_FftwInverse(benchmark::State& state)
     SetCounters(state, n);
 }
 
-void BM_WindowApply(benchmark::State& state)
-{
+void BM_WindowApply(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     TSmoothing window(n, kWindowHanning, kNormAmplitude);
     const std::vector<float> input = Noise(n);
@@ -150,12 +141,11 @@ void BM_WindowApply(benchmark::State& state)
     SetCounters(state, n);
 }
 
-void PrintTable(const bench::MedianCollector& medians)
-{
+void PrintTable(const bench::MedianCollector& medians) {
     std::printf("Real FFT, median µs per transform including the input copy (kernels: %s)\n",
                 AvailableFftKernels().back()->name);
-    std::printf("%9s %10s %10s %7s %10s %10s %7s %9s\n", "n", "ours fwd", "FFTW fwd", "ratio", "ours inv",
-                "FFTW inv", "ratio", "copy");
+    std::printf("%9s %10s %10s %7s %10s %10s %7s %9s\n", "n", "ours fwd", "FFTW fwd", "ratio", "ours inv", "FFTW inv",
+                "ratio", "copy");
     for (int n = kSmallest; n <= kLargest; n *= 2) {
         const std::string size = "/" + std::to_string(n);
         const double ours = medians.Seconds("BM_RealFftForward" + size) * 1e6;
@@ -179,7 +169,6 @@ BENCHMARK(BM_RealFftInverse)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 BENCHMARK(BM_FftwInverse)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 BENCHMARK(BM_WindowApply)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return bench::RunSideBySide(argc, argv, {"--benchmark_repetitions=7", "--benchmark_min_time=0.05"}, PrintTable);
 }

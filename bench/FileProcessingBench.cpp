@@ -29,7 +29,9 @@ constexpr uint32_t kTenMinutes = 600 * kRate;
 
 // Integer hashes of the frame number at a quarter of full scale: noise that no filter or gain
 // clips.
-int16_t Sample(uint64_t i, uint64_t seed) { return int16_t(int32_t(((i * 2654435761u + seed) & 0xFFFFFFFFu) >> 16) - 32768) / 4; }
+int16_t Sample(uint64_t i, uint64_t seed) {
+    return int16_t(int32_t(((i * 2654435761u + seed) & 0xFFFFFFFFu) >> 16) - 32768) / 4;
+}
 
 class ScratchFolder {
 public:
@@ -84,7 +86,8 @@ void BM_DecimateOneHourByFourWithTheLowPass(benchmark::State& state) {
         request.ratio = 4;
         request.lowPass = true;
         request.tempFolder = folder.Path();
-        if (DecimateWaveFile(wave.get(), request) != DecimationResult::Written) state.SkipWithError("decimation failed");
+        if (DecimateWaveFile(wave.get(), request) != DecimationResult::Written)
+            state.SkipWithError("decimation failed");
     }
 }
 
@@ -129,8 +132,10 @@ void BM_ImportOneHourFile(benchmark::State& state) {
         if (!out) return state.SkipWithError("the source could not be written");
         for (uint32_t i = 0; i < kOneHour; ++i) {
             const int16_t v = Sample(i, 4);
-            if (type == kSampleBinary16) std::fwrite(&v, 2, 1, out);
-            else std::fprintf(out, "%d\n", v);
+            if (type == kSampleBinary16)
+                std::fwrite(&v, 2, 1, out);
+            else
+                std::fprintf(out, "%d\n", v);
         }
         std::fclose(out);
     }
@@ -157,7 +162,17 @@ void BM_ExportOneHourFile(benchmark::State& state) {
 BENCHMARK(BM_DecimateOneHourByFourWithTheLowPass)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_MergeTwoOneHourFiles)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GainOverTenMinutes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ImportOneHourFile)->Arg(kSampleBinary16)->Arg(kSampleAsciiInteger)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ExportOneHourFile)->Arg(kSampleBinary16)->Arg(kSampleAsciiInteger)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImportOneHourFile)
+    ->Arg(kSampleBinary16)
+    ->Arg(kSampleAsciiInteger)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_ExportOneHourFile)
+    ->Arg(kSampleBinary16)
+    ->Arg(kSampleAsciiInteger)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -19,13 +19,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "analysis/TProcessingChain.h"
 #include "app/CMainFrame.h"
@@ -79,9 +79,7 @@ Sample Take(const CMainFrame& frame) {
     return s;
 }
 
-double Argument(int argc, char** argv, int i, double fallback) {
-    return i < argc ? std::atof(argv[i]) : fallback;
-}
+double Argument(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
 
 }  // namespace
 
@@ -136,12 +134,13 @@ int main(int argc, char** argv) {
             const double wall = std::chrono::duration<double>(last.wall - first.wall).count();
             const double blockFrames = double(TProcessingChain::BlockFrames(frame.m_FftSettings));
             const double analysed = double(last.analysed - first.analysed);
-            std::printf("live-load: seconds=%.1f analysed=%.0f analysed_per_s=%.2f new_data_blocks_per_s=%.2f "
-                        "cpu_percent=%.2f xruns=%llu running=%d\n",
-                        wall, analysed, analysed / wall,
-                        blockFrames > 0 ? double(last.frames - first.frames) / blockFrames / wall : 0.0,
-                        100.0 * (last.cpu - first.cpu) / wall, static_cast<unsigned long long>(last.xruns - first.xruns),
-                        int(frame.m_bRunning));
+            std::printf(
+                "live-load: seconds=%.1f analysed=%.0f analysed_per_s=%.2f new_data_blocks_per_s=%.2f "
+                "cpu_percent=%.2f xruns=%llu running=%d\n",
+                wall, analysed, analysed / wall,
+                blockFrames > 0 ? double(last.frames - first.frames) / blockFrames / wall : 0.0,
+                100.0 * (last.cpu - first.cpu) / wall, static_cast<unsigned long long>(last.xruns - first.xruns),
+                int(frame.m_bRunning));
             std::fflush(stdout);
             phase = 3;
             phaseStart = Clock::now();

@@ -1,7 +1,7 @@
 // Speed of the Layer III decoder with its filterbank: seconds of audio decoded per second, for a
 // stereo 44.1 kHz 128 kbit/s stream that the LAME encoder makes from a synthesised signal.
-#include <filesystem>
 #include <benchmark/benchmark.h>
+#include <filesystem>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -48,7 +48,8 @@ std::string MakeStream() {
         for (int n = 0; n < 441000; ++n) {
             const double t = n / 44100.0;
             const double click = (n % 11025) < 200 ? noise(random) * 4 : 0.0;
-            const double left = 0.3 * std::sin(2 * M_PI * 440 * t) + 0.1 * std::sin(2 * M_PI * 3100 * t) + noise(random) + click;
+            const double left =
+                0.3 * std::sin(2 * M_PI * 440 * t) + 0.1 * std::sin(2 * M_PI * 3100 * t) + noise(random) + click;
             const double right = 0.3 * std::sin(2 * M_PI * 660 * t) + noise(random) - click;
             for (double v : {left, right}) {
                 const int16_t s = static_cast<int16_t>(std::lround(std::fmax(-1.0, std::fmin(0.999, v)) * 32767));
@@ -56,8 +57,9 @@ std::string MakeStream() {
             }
         }
     }
-    std::vector<std::string> args = {"lame", "--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed",
-                                     "--little-endian", "-m", "j", "-b", "128", "--cbr", raw, mp3};
+    std::vector<std::string> args = {
+        "lame", "--quiet", "-r", "-s",  "44.1",  "--bitwidth", "16", "--signed", "--little-endian",
+        "-m",   "j",       "-b", "128", "--cbr", raw,          mp3};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

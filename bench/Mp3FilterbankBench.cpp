@@ -18,13 +18,11 @@ public:
     int64_t sum = 0;
 };
 
-void BM_SynthesisFilterSlot(benchmark::State& state)
-{
+void BM_SynthesisFilterSlot(benchmark::State& state) {
     std::mt19937 random(1);
     std::uniform_real_distribution<float> uniform(-0.1f, 0.1f);
     std::vector<float> slots(32 * 64);
-    for (float& s : slots)
-        s = uniform(random);
+    for (float& s : slots) s = uniform(random);
     TSynthesisFilter filter(0);
     SumSink sink;
     size_t slot = 0;
@@ -34,7 +32,8 @@ void BM_SynthesisFilterSlot(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sink.sum);
     state.SetItemsProcessed(state.iterations());
-    state.counters["slots/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["slots/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SynthesisFilterSlot);
 

@@ -1,22 +1,22 @@
 // Speed of decoding through the library's interface into its WAV-file sink: seconds of audio
 // decoded per second, for a stereo 44.1 kHz 128 kbit/s file made by the LAME encoder.
-#include <filesystem>
 #include <benchmark/benchmark.h>
+#include <filesystem>
 
 #include "mp3/Brindec.h"
 #include "mp3/MPEG_Args.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -26,12 +26,10 @@ namespace {
 constexpr double kSeconds = 30.0;
 
 // A 30 s stereo tone pair encoded once per process; "" when the encoder is missing.
-std::string EncodedFile()
-{
+std::string EncodedFile() {
     static const std::string path = [] {
         std::string folder = (std::filesystem::temp_directory_path() / "mp3benchXXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr)
-            return std::string();
+        if (mkdtemp(folder.data()) == nullptr) return std::string();
         const std::string wav = std::string(folder) + "/tone.wav", mp3 = std::string(folder) + "/tone.mp3";
         const int rate = 44100, frames = static_cast<int>(rate * kSeconds);
         std::vector<int16_t> pcm;
@@ -59,8 +57,7 @@ std::string EncodedFile()
         out.close();
         std::vector<std::string> args{"/usr/bin/lame", "--quiet", "-b", "128", wav, mp3};
         std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
         int status = 0;
@@ -72,8 +69,7 @@ std::string EncodedFile()
     return path;
 }
 
-void BM_PlayToWavThroughInterface(benchmark::State& state)
-{
+void BM_PlayToWavThroughInterface(benchmark::State& state) {
     const std::string mp3 = EncodedFile();
     if (mp3.empty()) {
         state.SkipWithError("no LAME encoder");
@@ -87,8 +83,7 @@ void BM_PlayToWavThroughInterface(benchmark::State& state)
         bool done = false;
         MP3Open(0, mp3.c_str());
         MP3Play(0, 0, 0, &done);
-        while (!std::atomic_ref<bool>(done).load())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (!std::atomic_ref<bool>(done).load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         audioSeconds += MP3GetLength(0) / 1000.0;
         MP3Close(0);
     }

@@ -70,7 +70,8 @@ void WriteFile(const std::string& path, int minutes) {
             const double t = double(done + i) / kRate;
             const double common = 8000.0 * std::sin(2 * M_PI * 1000.0 * t);
             chunk[2 * i] = int16_t(std::lround(common + noise(random)));
-            chunk[2 * i + 1] = int16_t(std::lround(0.5 * common + 5000.0 * std::sin(2 * M_PI * 3000.0 * t) + noise(random)));
+            chunk[2 * i + 1] =
+                int16_t(std::lround(0.5 * common + 5000.0 * std::sin(2 * M_PI * 3000.0 * t) + noise(random)));
         }
         out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * sizeof(int16_t)));
     }
@@ -163,7 +164,8 @@ bool RunInChild(const std::string& file, ChildRun& run) {
     }
     close(pipeFds[1]);
     ssize_t got = 0;
-    for (ssize_t n; got < ssize_t(sizeof run) && (n = read(pipeFds[0], reinterpret_cast<char*>(&run) + got, sizeof run - size_t(got))) > 0;)
+    for (ssize_t n; got < ssize_t(sizeof run) &&
+                    (n = read(pipeFds[0], reinterpret_cast<char*>(&run) + got, sizeof run - size_t(got))) > 0;)
         got += n;
     close(pipeFds[0]);
     int status = 0;
@@ -222,7 +224,8 @@ ScipyResult Scipy(const std::string& path, double memoryGb) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     double seconds = 0.0, coherence = 0.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(output.c_str(), "%lf %lf", &seconds, &coherence) != 2)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(output.c_str(), "%lf %lf", &seconds, &coherence) != 2)
         return result;
     result.seconds = seconds;
     result.coherence = coherence;
@@ -234,7 +237,8 @@ bool g_RunScipy = true;
 double g_ScipyMemoryGb = 16.0;
 
 void PrintTable(const bench::MedianCollector& medians) {
-    std::printf("Post processing, 8192 points, Hann, 50 %% overlap, linear average of all blocks, both channels + coherence\n");
+    std::printf(
+        "Post processing, 8192 points, Hann, 50 %% overlap, linear average of all blocks, both channels + coherence\n");
     std::printf("%7s %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", "file", "blocks", "seconds", "audio s/s",
                 "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "coherence", "scipy coh.");
     for (int minutes : kMinutes) {
@@ -246,9 +250,10 @@ void PrintTable(const bench::MedianCollector& medians) {
         std::printf("%5dmin %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", minutes, bench::Figure(blocks, 0).c_str(),
                     bench::Figure(seconds, 3).c_str(), bench::Figure(minutes * 60.0 / seconds, 0).c_str(),
                     bench::Figure(seconds / blocks * 1e6, 1).c_str(),
-                    bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(), bench::Figure(scipy.seconds, 2).c_str(),
-                    bench::Figure(scipy.peakMb, 0).c_str(), bench::Figure(scipy.seconds / seconds, 1).c_str(),
-                    bench::Figure(g_Coherence[minutes], 6).c_str(), bench::Figure(scipy.coherence, 6).c_str());
+                    bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(),
+                    bench::Figure(scipy.seconds, 2).c_str(), bench::Figure(scipy.peakMb, 0).c_str(),
+                    bench::Figure(scipy.seconds / seconds, 1).c_str(), bench::Figure(g_Coherence[minutes], 6).c_str(),
+                    bench::Figure(scipy.coherence, 6).c_str());
         std::fflush(stdout);
     }
 }
@@ -261,9 +266,12 @@ int main(int argc, char** argv) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.rfind("--scipy=", 0) == 0) g_RunScipy = a.substr(8) != "false" && a.substr(8) != "0";
-        else if (a.rfind("--scipy_memory_gb=", 0) == 0) g_ScipyMemoryGb = std::stod(a.substr(18));
-        else args.push_back(argv[i]);
+        if (a.rfind("--scipy=", 0) == 0)
+            g_RunScipy = a.substr(8) != "false" && a.substr(8) != "0";
+        else if (a.rfind("--scipy_memory_gb=", 0) == 0)
+            g_ScipyMemoryGb = std::stod(a.substr(18));
+        else
+            args.push_back(argv[i]);
     }
     std::string pattern = std::filesystem::temp_directory_path().string() + "/quorvex-postprocess-XXXXXX";
     const char* made = mkdtemp(pattern.data());

@@ -68,7 +68,9 @@ void BM_ComputeSpectraTransferAndCoherence(benchmark::State& state) {
     ComputeSpectra(state, TransferAndCoherence(int(state.range(0))));
 }
 
-void BM_ComputeSpectraBothChannels(benchmark::State& state) { ComputeSpectra(state, BothChannels(int(state.range(0)))); }
+void BM_ComputeSpectraBothChannels(benchmark::State& state) {
+    ComputeSpectra(state, BothChannels(int(state.range(0))));
+}
 
 // The block's transform step alone: both channels' blocks copied in, windowed and transformed
 // with their bin factors, on the chain's own objects.
@@ -107,8 +109,9 @@ void BM_TwoForwardFfts(benchmark::State& state) {
 constexpr int kSizes[] = {1024, 8192, 65536, 1048576};
 
 void PrintTable(const bench::MedianCollector& medians) {
-    std::printf("Stereo transfer function + coherence block, median µs: the block beside its transform step\n"
-                "(both channels windowed and transformed with their bin factors) and its two bare FFTs\n");
+    std::printf(
+        "Stereo transfer function + coherence block, median µs: the block beside its transform step\n"
+        "(both channels windowed and transformed with their bin factors) and its two bare FFTs\n");
     std::printf("%9s %12s %12s %7s %12s %7s\n", "n", "block", "transforms", "ratio", "2 FFTs", "ratio");
     for (int n : kSizes) {
         const std::string size = "/" + std::to_string(n);
@@ -116,7 +119,8 @@ void PrintTable(const bench::MedianCollector& medians) {
         const double steps = medians.Seconds("BM_TwoTransformSteps" + size) * 1e6;
         const double ffts = medians.Seconds("BM_TwoForwardFfts" + size) * 1e6;
         std::printf("%9d %12s %12s %7s %12s %7s\n", n, bench::Figure(block).c_str(), bench::Figure(steps).c_str(),
-                    bench::Figure(block / steps).c_str(), bench::Figure(ffts).c_str(), bench::Figure(block / ffts).c_str());
+                    bench::Figure(block / steps).c_str(), bench::Figure(ffts).c_str(),
+                    bench::Figure(block / ffts).c_str());
     }
     std::printf("\nStereo \"both channels\" block with peak hold, median µs, beside its two bare FFTs\n");
     std::printf("%9s %12s %12s %7s\n", "n", "block", "2 FFTs", "ratio");
@@ -131,7 +135,12 @@ void PrintTable(const bench::MedianCollector& medians) {
 
 }  // namespace
 
-BENCHMARK(BM_ComputeSpectraTransferAndCoherence)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeSpectraTransferAndCoherence)
+    ->Arg(1024)
+    ->Arg(8192)
+    ->Arg(65536)
+    ->Arg(1048576)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeSpectraBothChannels)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoTransformSteps)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoForwardFfts)->Arg(1024)->Arg(8192)->Arg(65536)->Arg(1048576)->Unit(benchmark::kMicrosecond);

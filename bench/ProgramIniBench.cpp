@@ -6,8 +6,8 @@
 // Reported: the time of one read (the benchmark's own time column) and the file's size in MB.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -56,8 +56,8 @@ private:
 // medians to `print`.
 inline int RunSideBySide(int argc, char** argv, std::vector<std::string> defaults,
                          const std::function<void(const MedianCollector&)>& print) {
-    defaults.insert(defaults.begin(), {"--benchmark_enable_random_interleaving=true",
-                                       "--benchmark_display_aggregates_only=true"});
+    defaults.insert(defaults.begin(),
+                    {"--benchmark_enable_random_interleaving=true", "--benchmark_display_aggregates_only=true"});
     std::vector<char*> args = {argv[0]};
     for (std::string& d : defaults) args.push_back(d.data());
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);

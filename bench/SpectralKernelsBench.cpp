@@ -37,8 +37,10 @@ void Run(benchmark::State& state, Plain plain, Kernel kernel) {
         return;
     }
     for (auto _ : state) {
-        if (set < 0) plain();
-        else kernel(*sets[size_t(set)]);
+        if (set < 0)
+            plain();
+        else
+            kernel(*sets[size_t(set)]);
         benchmark::ClobberMemory();
     }
     state.SetLabel(set < 0 ? "plain" : sets[size_t(set)]->name);
@@ -152,11 +154,13 @@ void PrintTable(const bench::MedianCollector& medians) {
     std::printf("Spectrum kernels, median ns per bin\n%-20s %8s %10s", "kernel", "bins", "plain");
     for (const SpectralKernelSet* s : sets) std::printf(" %10s", s->name);
     std::printf("\n");
-    for (const char* kernel : {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_Coherence", "BM_SumPowers"}) {
+    for (const char* kernel :
+         {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_Coherence", "BM_SumPowers"}) {
         for (int n : kSizes) {
             std::printf("%-20s %8d", kernel + 3, n);
             for (int set = -1; set < int(sets.size()); ++set) {
-                const double s = medians.Seconds(std::string(kernel) + "/" + std::to_string(n) + "/" + std::to_string(set));
+                const double s =
+                    medians.Seconds(std::string(kernel) + "/" + std::to_string(n) + "/" + std::to_string(set));
                 std::printf(" %10s", bench::Figure(s * 1e9 / n, 3).c_str());
             }
             std::printf("\n");

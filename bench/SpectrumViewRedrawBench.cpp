@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMdiArea>
 #include <QIcon>
+#include <QMdiArea>
 #include <memory>
 #include <random>
 
@@ -99,7 +99,11 @@ void BM_LiveRedraw(benchmark::State& state) {
     }
     state.SetLabel(state.range(1) ? "thick pens" : "thin pens");
 }
-BENCHMARK(BM_LiveRedraw)->Args({8192, 0})->Args({1048576, 0})->Args({8192, 1})->Args({1048576, 1})
+BENCHMARK(BM_LiveRedraw)
+    ->Args({8192, 0})
+    ->Args({1048576, 0})
+    ->Args({8192, 1})
+    ->Args({1048576, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_FullRepaint(benchmark::State& state) {

@@ -20,7 +20,8 @@ TWaveData& Buffer(int bytes) {
         TWaveFormat format;
         format.Set(48000, 2, unsigned(bytes), false);
         buffers[size_t(bytes)] = new TWaveData(kFrames, format);
-        for (uint32_t i = 0; i < buffers[size_t(bytes)]->m_ByteCapacity; ++i) buffers[size_t(bytes)]->m_pData[i] = uint8_t(i * 37);
+        for (uint32_t i = 0; i < buffers[size_t(bytes)]->m_ByteCapacity; ++i)
+            buffers[size_t(bytes)]->m_pData[i] = uint8_t(i * 37);
     }
     return *buffers[size_t(bytes)];
 }
@@ -36,7 +37,8 @@ void BM_ReadChannelBlock(benchmark::State& state) {
             w.ReadBlock(out.data(), 0, kFrames, 1);
         } else {
             for (int f = 0; f < kFrames; ++f)
-                std::memcpy(out.data() + size_t(f) * size_t(bytes), w.m_pData + (size_t(f) * 2 + 1) * size_t(bytes), size_t(bytes));
+                std::memcpy(out.data() + size_t(f) * size_t(bytes), w.m_pData + (size_t(f) * 2 + 1) * size_t(bytes),
+                            size_t(bytes));
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -50,7 +52,8 @@ void PrintTable(const bench::MedianCollector& medians) {
                 "bytes", "sample by sample", "ReadBlock", "ratio");
     for (int bytes : kWidths) {
         const std::string b = "BM_ReadChannelBlock/" + std::to_string(bytes);
-        const double plain = medians.Seconds(b + "/0") * 1e9 / kFrames, fast = medians.Seconds(b + "/1") * 1e9 / kFrames;
+        const double plain = medians.Seconds(b + "/0") * 1e9 / kFrames,
+                     fast = medians.Seconds(b + "/1") * 1e9 / kFrames;
         std::printf("%6d %18s %10s %7s\n", bytes, bench::Figure(plain, 3).c_str(), bench::Figure(fast, 3).c_str(),
                     bench::Figure(plain / fast).c_str());
     }

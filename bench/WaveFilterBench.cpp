@@ -93,11 +93,16 @@ void BM_FilterPassTenMinutes(benchmark::State& state) {
             break;
         }
     }
-    state.counters["frames/s"] = benchmark::Counter(double(kTenMinutes) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(kTenMinutes) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FilterPassTenMinutes)->Arg(0)->Arg(1)->ArgName("file_mode")->Unit(benchmark::kSecond)
-    ->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FilterPassTenMinutes)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("file_mode")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // One step of a second of stereo frames, both channels.
 void BM_FilterBlock(benchmark::State& state) {
@@ -117,8 +122,8 @@ void BM_FilterBlock(benchmark::State& state) {
         }
         p = (p + kRate) % (3 * kRate);
     }
-    state.counters["frames/s"] = benchmark::Counter(double(kRate) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(kRate) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FilterBlock)->Arg(39)->Arg(999)->Arg(9999)->ArgName("taps")->Unit(benchmark::kMillisecond);
 

@@ -86,7 +86,8 @@ FileRecordFields DecodeFileRecord(const uint8_t* wire) {
     FileRecordFields fields;
     if (plain[0] != 0xFF) fields.name = FromLatin1(plain.data(), kRecordNameBytes);
     auto date = [&](size_t at) {
-        return plain[at] == 0xFF ? 0.0 : ParseFileDate(reinterpret_cast<const char*>(plain.data() + at), kRecordDateBytes);
+        return plain[at] == 0xFF ? 0.0
+                                 : ParseFileDate(reinterpret_cast<const char*>(plain.data() + at), kRecordDateBytes);
     };
     fields.modified = date(kRecordModifiedAt);
     fields.created = date(kRecordCreatedAt);

@@ -12,9 +12,9 @@
 namespace devicelink {
 
 inline constexpr int kBootFileSlots = 15;
-inline constexpr int kBootFileNumber = 300;      // the boot file on the wire and for close
-inline constexpr int kBootFileSendSlot = 31415;  // the boot file for BootLoader_Send
-inline constexpr uint32_t kBootUnitBytes = 4096; // addresses of the allocation information
+inline constexpr int kBootFileNumber = 300;       // the boot file on the wire and for close
+inline constexpr int kBootFileSendSlot = 31415;   // the boot file for BootLoader_Send
+inline constexpr uint32_t kBootUnitBytes = 4096;  // addresses of the allocation information
 
 struct BootFileSlot {
     uint32_t type = 0;  // 0 "Data", 1 "Boot", 2 "FPGA", 3 "Link"

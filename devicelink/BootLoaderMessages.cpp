@@ -98,7 +98,8 @@ std::string MessageText(const Bytes& message) {
 
 void TraceCommandResponse(uint8_t code, const uint8_t* answer, size_t length) {
     char head[64];
-    std::snprintf(head, sizeof head, "Command 0x%02X: expected 0x%02X at byte %u, answer: ", code, code, unsigned(kAckAt));
+    std::snprintf(head, sizeof head, "Command 0x%02X: expected 0x%02X at byte %u, answer: ", code, code,
+                  unsigned(kAckAt));
     LinkTrace(head + HexBytes(answer, length));
 }
 
@@ -148,24 +149,30 @@ struct BoardModel {
 
 // The board models of the module family that the boot loader reports by product code.
 constexpr BoardModel kBoardModels[] = {
-    {0x4F530001, "Ostrafin Stage DSP"},
-    {0x4F530002, "Ostrafin Line DSP"},
-    {0x4F530003, "Ostrafin Filter Board"},
-    {0x48560001, "Halvorin Instrument Board"},
-    {0x48560002, "Halvorin Dual Channel Board"},
-    {0x544D0001, "Tormelin-200 Expansion Board"},
+    {0x4F530001, "Ostrafin Stage DSP"},          {0x4F530002, "Ostrafin Line DSP"},
+    {0x4F530003, "Ostrafin Filter Board"},       {0x48560001, "Halvorin Instrument Board"},
+    {0x48560002, "Halvorin Dual Channel Board"}, {0x544D0001, "Tormelin-200 Expansion Board"},
     {0x544D0002, "Tormelin-200 DSP Board"},
 };
 
 // Memory sizes in KiB by memory code; 0 for no chip (255) or a code not listed.
 uint32_t MemoryKiB(uint8_t code) {
     switch (code) {
-    case 4: case 68: case 72: case 141: return 512;
-    case 32: case 64: case 65: case 70: case 97: return 2048;
+    case 4:
+    case 68:
+    case 72:
+    case 141: return 512;
+    case 32:
+    case 64:
+    case 65:
+    case 70:
+    case 97: return 2048;
     case 67: return 256;
     case 71: return 4096;
     case 73: return 128;
-    case 128: case 142: case 199: return 1024;
+    case 128:
+    case 142:
+    case 199: return 1024;
     default: return 0;
     }
 }
@@ -223,7 +230,8 @@ int devicelink::BuildFileTable(bool showBox) {
         // A transfer that failed keeps its own code; a wrong answer is the module's error.
         if (GetLinkLastError() == kErrorSuccess) SetLinkLastError(kErrorInternal);
         if (showBox)
-            ShowLinkMessageBox("FAI Error", "Error", platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+            ShowLinkMessageBox("FAI Error", "Error", platform::MessageBoxIcon::Warning,
+                               platform::MessageBoxButtons::Ok);
         return 0;
     }
     TraceAllocationData(table, sizeof table);
@@ -279,7 +287,8 @@ const char16_t* XMOSBoot_GetProductType(void) {
     static std::u16string text;
     uint8_t answer[12];
     Identify(UnescapeMessage(u"BOOT\\x08\\x00"), kSlowFourth, answer, sizeof answer);
-    const uint32_t code = (uint32_t(answer[8]) << 24) | (uint32_t(answer[9]) << 16) | (uint32_t(answer[10]) << 8) | answer[11];
+    const uint32_t code =
+        (uint32_t(answer[8]) << 24) | (uint32_t(answer[9]) << 16) | (uint32_t(answer[10]) << 8) | answer[11];
     for (const BoardModel& model : kBoardModels)
         if (model.code == code) return Keep(text, model.name);
     char out[40];
@@ -323,8 +332,8 @@ int XMOSBoot_EraseFile(int slot) {
     uint32_t file;
     if (!WireFileNumber(slot, false, 0xFFFF, file)) return 0;
     uint8_t answer[12];
-    const bool sent = Channel().Exchange(BootMessage(0x2D, {0x01, High(file), Low(file)}), kSlowFourth, answer,
-                                         sizeof answer, true);
+    const bool sent =
+        Channel().Exchange(BootMessage(0x2D, {0x01, High(file), Low(file)}), kSlowFourth, answer, sizeof answer, true);
     return Accepted(sent, answer, 0x2D);
 }
 
@@ -340,8 +349,8 @@ int XMOSBoot_AllocateFile(int slot, uint32_t start, uint32_t end) {
     }
     const uint32_t sizeUnits = endUnits - startUnits;
     uint8_t answer[12];
-    const bool sent = Channel().Exchange(BootMessage(0x2A, {0x03, High(file), Low(file), High(startUnits), Low(startUnits),
-                                                            High(sizeUnits), Low(sizeUnits)}),
+    const bool sent = Channel().Exchange(BootMessage(0x2A, {0x03, High(file), Low(file), High(startUnits),
+                                                            Low(startUnits), High(sizeUnits), Low(sizeUnits)}),
                                          kSlowFourth, answer, sizeof answer, true);
     return Accepted(sent, answer, 0x2A);
 }
@@ -367,8 +376,8 @@ int XMOSBoot_FormatFile(int slot) {
 int XMOSBoot_FormatBootFile(uint16_t value) {
     Channel().Flush();
     uint8_t answer[22];
-    const bool sent = Channel().Exchange(BootMessage(0x3A, {0x01, High(value), Low(value)}), kFastFourth, answer,
-                                         sizeof answer);
+    const bool sent =
+        Channel().Exchange(BootMessage(0x3A, {0x01, High(value), Low(value)}), kFastFourth, answer, sizeof answer);
     const int result = Accepted(sent, answer, 0x3A);
     if (!result) TraceCommandResponse(0x3A, answer, sizeof answer);
     return result;

@@ -148,8 +148,9 @@ int BootLoader_Send(int slot, int type, uint32_t start, uint32_t end, const char
     progress(95);
     uint16_t board = XMOSBoot_GetChecksum(file);
     if (board == 0) board = XMOSBoot_GetChecksum(file);
-    const uint16_t sum = bootFile ? (length > kBootChecksumSkip ? ByteSum(data + kBootChecksumSkip, length - kBootChecksumSkip) : 0)
-                                  : ByteSum(data, length);
+    const uint16_t sum =
+        bootFile ? (length > kBootChecksumSkip ? ByteSum(data + kBootChecksumSkip, length - kBootChecksumSkip) : 0)
+                 : ByteSum(data, length);
     // A board may leave out an odd last byte, which travels outside the last packet's words.
     const bool matches = board == sum || (!bootFile && length > 0 && board == ByteSum(data, length - 1));
     if (!matches) {

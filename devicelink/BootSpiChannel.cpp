@@ -52,9 +52,7 @@ BootSpiChannel& BootSpiChannel::Instance() {
 }
 
 // The stored input word, not GetGPIOIn: polling the line must not change the last error.
-bool BootSpiChannel::HandshakeHigh() const {
-    return (HidPacketLink::Instance().DigitalInput() & m_Mask.load()) != 0;
-}
+bool BootSpiChannel::HandshakeHigh() const { return (HidPacketLink::Instance().DigitalInput() & m_Mask.load()) != 0; }
 
 uint32_t BootSpiChannel::WaitWhileHigh(uint32_t stepMs, uint32_t maxSteps) const {
     uint32_t steps = 0;

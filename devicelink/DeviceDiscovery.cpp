@@ -28,8 +28,10 @@ std::unique_ptr<platform::HidConnection> OpenHidDevicePath(const std::string& pa
 const char* FormatSystemError(uint32_t code) {
     static char buffer[256];
     const char* text = code <= 0x7FFFFFFF ? strerrordesc_np(static_cast<int>(code)) : nullptr;
-    if (text) std::snprintf(buffer, sizeof buffer, "%s", text);
-    else std::snprintf(buffer, sizeof buffer, "Unknown Error: %d", static_cast<int>(code));
+    if (text)
+        std::snprintf(buffer, sizeof buffer, "%s", text);
+    else
+        std::snprintf(buffer, sizeof buffer, "Unknown Error: %d", static_cast<int>(code));
     return buffer;
 }
 
@@ -60,8 +62,10 @@ uint16_t ReadHexField(const char16_t* p) {
     uint32_t value = 0;
     for (;; ++p) {
         char16_t c = *p;
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (digit < 0) break;
         value = (value << 4) | static_cast<uint32_t>(digit);
     }
@@ -77,9 +81,9 @@ const char16_t* InstanceAfter(const char16_t* field) {
 
 std::string GuidText(const char* prefix, const TrevlinkGuid& g) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}\n", prefix,
-                  g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
-                  g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(text, sizeof text, "%s{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}\n", prefix, g.Data1, g.Data2,
+                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
     return text;
 }
 
@@ -105,8 +109,10 @@ bool CopyMatchingPath(const std::vector<std::string>& candidates, uint16_t vendo
 
 extern "C" {
 
-const TrevlinkGuid TrevlinkHidInterfaceClass = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-const TrevlinkGuid TrevlinkSerialPortInterfaceClass = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+const TrevlinkGuid TrevlinkHidInterfaceClass = {
+    0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+const TrevlinkGuid TrevlinkSerialPortInterfaceClass = {
+    0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
 
 TrevlinkResult DllGetVersion(TrevlinkVersionInfo* info) {
     if (!info) return TREVLINK_E_POINTER;

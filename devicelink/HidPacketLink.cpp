@@ -33,8 +33,14 @@ uint16_t ReportChecksum(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
 }
 
 LinkSession::LinkSession(LinkClock& clock_, std::string path_, std::unique_ptr<platform::HidConnection> connection_)
-    : clock(clock_), path(std::move(path_)), stop(clock_), threadExit(clock_), reply(clock_), report(clock_),
-      pending(clock_), connection(std::move(connection_)) {}
+    : clock(clock_),
+      path(std::move(path_)),
+      stop(clock_),
+      threadExit(clock_),
+      reply(clock_),
+      report(clock_),
+      pending(clock_),
+      connection(std::move(connection_)) {}
 
 HidPacketLink& HidPacketLink::Instance() {
     static HidPacketLink link;
@@ -166,8 +172,7 @@ void HidPacketLink::Reopen(LinkSession& session, uint32_t& reopenCount) {
     session.online = session.connection != nullptr;
     if (++reopenCount > kReopensBeforeWarning) {
         // Shown from the poll thread; it blocks this thread only.
-        ShowLinkMessageBox("Error on HID", "XMOS", platform::MessageBoxIcon::Warning,
-                                 platform::MessageBoxButtons::Ok);
+        ShowLinkMessageBox("Error on HID", "XMOS", platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
         reopenCount = 0;
     }
 }
@@ -179,8 +184,9 @@ void HidPacketLink::TakeReply(LinkSession& session, const uint8_t* input) {
     {
         std::lock_guard<std::mutex> guard(m_RepliesLock);
         LinkReplies& r = m_Replies;
-        auto takeCounted = [&](size_t countAt, size_t dataAt, size_t limit, std::array<uint8_t, kReplyBufferSize>& buffer,
-                               uint16_t& length, const char* corruptTrace) {
+        auto takeCounted = [&](size_t countAt, size_t dataAt, size_t limit,
+                               std::array<uint8_t, kReplyBufferSize>& buffer, uint16_t& length,
+                               const char* corruptTrace) {
             uint16_t count = GetU16(input + countAt);
             if (count > limit) {
                 LinkTracef(corruptTrace, unsigned(count));
@@ -192,8 +198,9 @@ void HidPacketLink::TakeReply(LinkSession& session, const uint8_t* input) {
         switch (code) {
         case 0xF000:
             std::memcpy(r.productName.data(), input + kPayloadOffset, kProductNameSize);
-            productName.assign(reinterpret_cast<const char*>(r.productName.data() + 16),
-                               strnlen(reinterpret_cast<const char*>(r.productName.data() + 16), kProductNameSize - 16));
+            productName.assign(
+                reinterpret_cast<const char*>(r.productName.data() + 16),
+                strnlen(reinterpret_cast<const char*>(r.productName.data() + 16), kProductNameSize - 16));
             break;
         case 0xF020:
             takeCounted(276, 20, 256, r.replyBuffer, r.replyLength, "HID: Corrupted Data Length (0x%04X)\n");

@@ -55,8 +55,7 @@ protected:
 class RealLinkClock : public LinkClock {
 public:
     uint64_t NowMs() override;
-    bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
-                 const std::function<bool()>& ready) override;
+    bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs, const std::function<bool()>& ready) override;
 };
 
 // The clock that links opened from now on use: the real clock unless a test installed another.

@@ -78,8 +78,8 @@ private:
     }
 
     LinkClock& m_Clock;
-    bool m_Set = false;   // guarded by the clock's mutex
-    uint64_t m_Sets = 0;  // how often it was set; guarded likewise
+    bool m_Set = false;           // guarded by the clock's mutex
+    uint64_t m_Sets = 0;          // how often it was set; guarded likewise
     std::vector<Cause> m_Causes;  // guarded likewise
 };
 

@@ -6,8 +6,8 @@
 namespace devicelink {
 
 inline constexpr uint32_t kErrorSuccess = 0;
-inline constexpr uint32_t kErrorInvalidHandle = 6;      // no link open
-inline constexpr uint32_t kErrorNotSupported = 50;      // device reports too short for the link
+inline constexpr uint32_t kErrorInvalidHandle = 6;  // no link open
+inline constexpr uint32_t kErrorNotSupported = 50;  // device reports too short for the link
 inline constexpr uint32_t kErrorNoLinkToClose = 55;
 inline constexpr uint32_t kErrorInvalidParameter = 87;  // bad file slot, data beyond a report
 inline constexpr uint32_t kErrorInternal = 1359;        // command rejected or no reply

@@ -22,4 +22,6 @@ platform::MessageBoxAnswer ShowLinkMessageBox(const std::string& text, const std
 
 }  // namespace devicelink
 
-extern "C" void TrevlinkSetMessageBoxHandler(TrevlinkMessageBoxHandler handler) { devicelink::g_Handler.store(handler); }
+extern "C" void TrevlinkSetMessageBoxHandler(TrevlinkMessageBoxHandler handler) {
+    devicelink::g_Handler.store(handler);
+}

@@ -70,7 +70,7 @@ void ModuleCommand::Fill(LinkSession& session, const ParameterFill& fill) {
 void ModuleCommand::ReportCommandError(const char* name) {
     LinkTrace("Command Error...");
     ShowLinkMessageBox(std::string("Error in ") + name + "\n", "Error", platform::MessageBoxIcon::None,
-                             platform::MessageBoxButtons::Ok);
+                       platform::MessageBoxButtons::Ok);
     SetLinkLastError(kErrorInternal);
 }
 
@@ -142,15 +142,15 @@ struct Transfer {
 int RunTransfer(const Transfer& t) {
     auto s = ModuleCommand::RequireLink();
     if (!s) return 0;
-    if ((t.writeLength > 0 && !t.writeData) || (t.readLength > 0 && !t.readBuffer) ||
-        t.readLength > kReplyBufferSize) {
+    if ((t.writeLength > 0 && !t.writeData) || (t.readLength > 0 && !t.readBuffer) || t.readLength > kReplyBufferSize) {
         SetLinkLastError(kErrorInvalidParameter);
         return 0;
     }
     if (!ModuleCommand::FitsOutputReport(*s, t.end)) return 0;
     const bool teds = t.kind == TransferKind::Teds;
-    LinkTrace(t.kind == TransferKind::Spi ? "Writing to SPI...\n"
-              : t.kind == TransferKind::BatchSpi ? "Writing to Batch SPI...\n" : "Writing to TEDS...\n");
+    LinkTrace(t.kind == TransferKind::Spi        ? "Writing to SPI...\n"
+              : t.kind == TransferKind::BatchSpi ? "Writing to Batch SPI...\n"
+                                                 : "Writing to TEDS...\n");
     ModuleCommand::WaitWhileBusy(*s, kBusyLimitMs, false);
     s->reply.Reset();
     ModuleCommand::Fill(*s, t.fill);
@@ -420,8 +420,8 @@ int ReadFLASH(uint32_t address, uint8_t* buffer, uint32_t length) {
 
 int WriteSPIEx(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
                const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer, uint32_t readLength) {
-    Transfer t{TransferKind::Spi, 0xF030, kSpiDataOffset + size_t(writeLength), nullptr,
-               writeData, writeLength, readBuffer, readLength};
+    Transfer t{TransferKind::Spi, 0xF030,    kSpiDataOffset + size_t(writeLength), nullptr, writeData, writeLength,
+               readBuffer,        readLength};
     t.fill = [&](uint8_t* r) {
         FillSpiHeader(r, selector, selector2, flag, third, fourth, readLength);
         PutU16(r + 25, static_cast<uint16_t>(writeLength));
@@ -435,16 +435,21 @@ int WriteSPI(uint16_t selector, int flag, uint16_t third, uint16_t fourth, const
     return WriteSPIEx(selector, 0, flag, third, fourth, writeData, writeLength, readBuffer, readLength);
 }
 
-int BatchSPI(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
-             const uint8_t* block1, uint32_t length1, const uint8_t* block2, uint32_t length2,
-             uint8_t* readBuffer, uint32_t readLength) {
+int BatchSPI(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth, const uint8_t* block1,
+             uint32_t length1, const uint8_t* block2, uint32_t length2, uint8_t* readBuffer, uint32_t readLength) {
     if (length1 > kBatchFirstMaxBytes || (length1 > 0 && !block1) || (length2 > 0 && !block2)) {
         if (!ModuleCommand::RequireLink()) return 0;
         SetLinkLastError(kErrorInvalidParameter);
         return 0;
     }
-    Transfer t{TransferKind::BatchSpi, 0xF031, kBatchSecondOffset + size_t(length2), nullptr,
-               nullptr, 0, readBuffer, readLength};
+    Transfer t{TransferKind::BatchSpi,
+               0xF031,
+               kBatchSecondOffset + size_t(length2),
+               nullptr,
+               nullptr,
+               0,
+               readBuffer,
+               readLength};
     t.fill = [&](uint8_t* r) {
         FillSpiHeader(r, selector, selector2, flag, third, fourth, readLength);
         if (length1) std::memcpy(r + kBatchFirstOffset, block1, length1);
@@ -456,8 +461,8 @@ int BatchSPI(uint16_t selector, uint16_t selector2, int flag, uint16_t third, ui
 
 int WriteTEDS(uint16_t selector, const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer,
               uint32_t readLength) {
-    Transfer t{TransferKind::Teds, 0xF330, kTedsDataOffset + size_t(writeLength), nullptr,
-               writeData, writeLength, readBuffer, readLength};
+    Transfer t{TransferKind::Teds, 0xF330,    kTedsDataOffset + size_t(writeLength), nullptr, writeData, writeLength,
+               readBuffer,         readLength};
     t.fill = [&](uint8_t* r) {
         PutU16(r + 13, selector);
         PutU16(r + 15, static_cast<uint16_t>(readLength));

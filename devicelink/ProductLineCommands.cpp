@@ -71,7 +71,8 @@ uint16_t Ostrafin_LoadFilter(int number) { return ShortUserCommand(0x3D, number)
 uint16_t Ostrafin_LoadAlgorithm(int number) { return ShortUserCommand(0x3E, number); }
 
 void Ostrafin_Reset(void) {
-    if (Channel().Exchange(UnescapeMessage(u"USER\\x3F\\x00"), kUserFourth, nullptr, 0)) SetLinkLastError(kErrorSuccess);
+    if (Channel().Exchange(UnescapeMessage(u"USER\\x3F\\x00"), kUserFourth, nullptr, 0))
+        SetLinkLastError(kErrorSuccess);
 }
 
 int Ostrafin_LoadFilename(int number, char16_t* name, uint32_t capacity, double* created, double* modified) {
@@ -137,7 +138,8 @@ int XMOS_DSP_STAT(uint32_t* status) {
     uint8_t answer[kStatusPrefixAnswerBytes] = {};
     size_t remaining;
     if (Channel().ReadPrefix()) {
-        if (!Channel().Exchange({'S', 'T', 'A', 'T', 0, 0, 0, 0}, kUserFourth, answer, kStatusPrefixAnswerBytes)) return 0;
+        if (!Channel().Exchange({'S', 'T', 'A', 'T', 0, 0, 0, 0}, kUserFourth, answer, kStatusPrefixAnswerBytes))
+            return 0;
         remaining = kStatusPrefixAnswerBytes;
         // The program may send filler pairs before its answer.
         while ((answer[2] == 0 || answer[2] == 0xAA || answer[2] == 0x33) && remaining >= 3) {

@@ -108,8 +108,7 @@ uint32_t EnumUSBHIDDevices(uint16_t vendorId, uint16_t productId, HidDeviceEntry
 TrevlinkHandle OpenUSBHIDDevice(const HidDeviceEntry* entry);
 TrevlinkHandle OpenUSBHIDDevicePath(const TrevlinkChar16* path);
 /* Report lengths in bytes, report id included; each out may be null. 1 when they were read. */
-int GetHIDUSBSizes(TrevlinkHandle device, uint16_t* inputLength, uint16_t* outputLength,
-                   uint16_t* featureLength);
+int GetHIDUSBSizes(TrevlinkHandle device, uint16_t* inputLength, uint16_t* outputLength, uint16_t* featureLength);
 /* The serial port of the same USB device: port device name (260 characters) and friendly
  * name (64 characters), both empty texts but the "/dev/" prefix when there is none. Returns 1. */
 int GetMatchingHID_COMDevice(const TrevlinkChar16* hidPath, TrevlinkChar16* portName, TrevlinkChar16* friendlyName);
@@ -118,7 +117,7 @@ int GetMatchingHID_COMDevice(const TrevlinkChar16* hidPath, TrevlinkChar16* port
 int GetMatchingHID_Device(const TrevlinkChar16* hidPath, TrevlinkChar16* outPath, const TrevlinkGuid* interfaceClass);
 /* Reads the "vid_", "pid_" and "mi_" fields; returns the instance text or null. */
 const TrevlinkChar16* ParseDeviceName(const TrevlinkChar16* path, uint16_t* vendorId, uint16_t* productId,
-                                uint16_t* interfaceNumber);
+                                      uint16_t* interfaceNumber);
 
 /* ---- The packet link ---- */
 void SendCommand(uint16_t code);
@@ -136,9 +135,8 @@ void GetHalvorinStruct(HalvorinStruct* record);
 int WriteHalvorin(uint32_t value32, uint16_t value16, uint8_t value8);
 int WriteSPIEx(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
                const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer, uint32_t readLength);
-int BatchSPI(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
-             const uint8_t* block1, uint32_t length1, const uint8_t* block2, uint32_t length2,
-             uint8_t* readBuffer, uint32_t readLength);
+int BatchSPI(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth, const uint8_t* block1,
+             uint32_t length1, const uint8_t* block2, uint32_t length2, uint8_t* readBuffer, uint32_t readLength);
 int ReadFLASH(uint32_t address, uint8_t* buffer, uint32_t length);
 /* 0 when a reply came within 10 s, 258 when the wait ran out; the record is copied either way. */
 uint32_t GetLayoutStruct(LayoutStruct* record);
@@ -215,8 +213,8 @@ int BootLoader_Send(int slot, int type, uint32_t start, uint32_t end, const Trev
 int BootLoader_MaxFiles(void); /* 15 */
 /* One slot of the file table: type, start, end and third address in bytes, name (cut to the
  * capacity, in characters), dates; each out may be null. 0 for a slot outside 0 to 14. */
-int BootLoader_GetFileDesc(int slot, uint16_t* type, uint32_t* start, uint32_t* end, uint32_t* third, TrevlinkChar16* name,
-                           uint32_t capacity, double* created, double* modified);
+int BootLoader_GetFileDesc(int slot, uint16_t* type, uint32_t* start, uint32_t* end, uint32_t* third,
+                           TrevlinkChar16* name, uint32_t capacity, double* created, double* modified);
 /* "Data", "Boot", "FPGA", "Link" for types 0 to 3, else an empty text. */
 const TrevlinkChar16* BootLoader_GetTypeName(int type);
 int BootLoader_Boot(void);

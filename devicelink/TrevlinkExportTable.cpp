@@ -7,7 +7,8 @@
 
 namespace {
 
-#define TREVLINK_EXPORT(ordinal, name) {ordinal, #name, reinterpret_cast<TrevlinkProc>(&name)}
+#define TREVLINK_EXPORT(ordinal, name) \
+    { ordinal, #name, reinterpret_cast<TrevlinkProc>(&name) }
 
 const TrevlinkExport kExports[] = {
     TREVLINK_EXPORT(20, SendCommand),

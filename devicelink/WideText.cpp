@@ -18,10 +18,16 @@ std::u16string Utf8ToUtf16(const std::string& text) {
             bool valid = true;
             for (size_t k = 1; k <= extra; ++k) {
                 unsigned char t = static_cast<unsigned char>(text[i + k]);
-                if ((t & 0xC0) != 0x80) { valid = false; break; }
+                if ((t & 0xC0) != 0x80) {
+                    valid = false;
+                    break;
+                }
                 code = (code << 6) | (t & 0x3F);
             }
-            if (!valid) { code = 0xFFFD; extra = 0; }
+            if (!valid) {
+                code = 0xFFFD;
+                extra = 0;
+            }
         } else {
             extra = 0;
         }

@@ -105,8 +105,7 @@ void COrbanelDlg::BuildControls() {
     at(right, 88, 98, 72, 12);
     m_Controls[IDC_IEPE_RIGHT] = right;
 
-    for (int id : kSettingIds)
-        connect(m_Controls[id], &QAbstractButton::clicked, this, [this] { OnInputSetting(); });
+    for (int id : kSettingIds) connect(m_Controls[id], &QAbstractButton::clicked, this, [this] { OnInputSetting(); });
 
     auto* note = new QLabel(QStringLiteral("Note: This utility allows control of the device settings when using it "
                                            "with general purpose sound card applications.  You do not need to use "
@@ -164,8 +163,9 @@ void COrbanelDlg::ToggleConnection(bool showErrors) {
         // below then fails with the box that says so.
         if (m_DaqDevice.DeviceCount() == 0) {
             if (showErrors)
-                ShowError("Failure connecting to the Tormelin-200 - make sure that the drivers are installed and it is "
-                          "connected to the USB port.");
+                ShowError(
+                    "Failure connecting to the Tormelin-200 - make sure that the drivers are installed and it is "
+                    "connected to the USB port.");
         } else {
             m_pConnect->setText(QStringLiteral("Disconnect"));
             m_bConnected = true;

@@ -45,7 +45,8 @@ void DrawModule(QPainter& p, qreal width, qreal height, bool withPort) {
         p.setBrush(QColor(200, 205, 212));
         p.drawRect(port);
         p.setBrush(QColor(40, 44, 52));
-        p.drawRect(port.adjusted(port.width() * 0.15, port.height() * 0.25, -port.width() * 0.15, -port.height() * 0.25));
+        p.drawRect(
+            port.adjusted(port.width() * 0.15, port.height() * 0.25, -port.width() * 0.15, -port.height() * 0.25));
     }
 }
 

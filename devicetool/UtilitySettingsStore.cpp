@@ -39,7 +39,7 @@ void WriteRegistrySetting(const std::string& name, const std::string& text) {
     }
     platform::IniFile ini(path);
     platform::DebugOutput(ini.WriteString(kUtilitySettingsSection, name, text) ? "Success writing to Registry.\n"
-                                                                             : "Error writing to Registry.\n");
+                                                                               : "Error writing to Registry.\n");
 }
 
 bool ReadRegistrySetting(const std::string& name, std::string& text) {

@@ -13,12 +13,12 @@
 #include "mp3/TSynthesisFilter.h"
 #include "mp3/TWaveOutSink.h"
 
+#include <sched.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sched.h>
 
 namespace {
 
@@ -28,17 +28,12 @@ PlayerContext g_Contexts[kMp3PlayerCount];
 // The end frame of a play to the end of the stream (end time 0).
 constexpr int32_t kPlayToTheEnd = INT32_MAX;
 
-bool ValidPlayer(int32_t player)
-{
-    return player >= 0 && player < kMp3PlayerCount;
-}
+bool ValidPlayer(int32_t player) { return player >= 0 && player < kMp3PlayerCount; }
 
 // The player's context with its error cleared, or null (error 2 where the player exists but
 // has no record) for a player that does not exist.
-PlayerContext* Begin(int32_t player)
-{
-    if (!ValidPlayer(player))
-        return nullptr;
+PlayerContext* Begin(int32_t player) {
+    if (!ValidPlayer(player)) return nullptr;
     PlayerContext& context = g_Contexts[player];
     SetLastError(context, 0);
     if (g_Slots[player].m_Args == nullptr) {
@@ -48,52 +43,39 @@ PlayerContext* Begin(int32_t player)
     return &context;
 }
 
-int32_t State(const PlayerContext& context)
-{
-    return AtomicLoad(context.m_Args->m_State);
-}
+int32_t State(const PlayerContext& context) { return AtomicLoad(context.m_Args->m_State); }
 
-bool FileOpen(const PlayerContext& context)
-{
+bool FileOpen(const PlayerContext& context) {
     return context.m_Header != nullptr && context.m_Stream != nullptr && State(context) != 0;
 }
 
-void Notify(PlayerContext& context)
-{
-    if (context.m_Thread)
-        context.m_Thread->Wake();
+void Notify(PlayerContext& context) {
+    if (context.m_Thread) context.m_Thread->Wake();
 }
 
 // Milliseconds and frame numbers: toward zero, and saturated, because the length of a huge file
 // of short frames does not fit an int32 (a plain conversion would be undefined).
-int32_t Truncate(double value)
-{
-    if (!(value > double(INT32_MIN)))
-        return value < 0.0 ? INT32_MIN : 0;
-    if (value >= double(INT32_MAX))
-        return INT32_MAX;
+int32_t Truncate(double value) {
+    if (!(value > double(INT32_MIN))) return value < 0.0 ? INT32_MIN : 0;
+    if (value >= double(INT32_MAX)) return INT32_MAX;
     return static_cast<int32_t>(std::trunc(value));
 }
 
 // Frame `frame` + `offset`, saturated like Truncate.
-int32_t AddFrames(int32_t frame, int32_t offset)
-{
+int32_t AddFrames(int32_t frame, int32_t offset) {
     const int64_t sum = int64_t(frame) + offset;
     return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 // The frame number of `time` ms on the file's time line, which starts at the first audio frame
 // (after the encoder's Info frame, which holds none).
-int32_t FrameOfTime(const PlayerContext& context, double time, double ms)
-{
+int32_t FrameOfTime(const PlayerContext& context, double time, double ms) {
     return ms > 0.0 ? AddFrames(Truncate(time / ms), context.m_InfoFrames) : 0;
 }
 
 // The time of frame `frame`: minus one frame time before the first audio frame.
-int32_t TimeOfFrame(const PlayerContext& context, int32_t frame, double ms)
-{
-    if (frame < context.m_InfoFrames)
-        return Truncate(-ms);
+int32_t TimeOfFrame(const PlayerContext& context, int32_t frame, double ms) {
+    if (frame < context.m_InfoFrames) return Truncate(-ms);
     return Truncate(ms * (double(frame) - context.m_InfoFrames));
 }
 
@@ -103,8 +85,7 @@ int32_t TimeOfFrame(const PlayerContext& context, int32_t frame, double ms)
 // their headers when the tag claims more, or when the first frames differ in bit rate (an
 // estimate from the first frame would be wrong, and could be short). Else the file size and
 // the first frame give an estimate.
-int64_t MeasureFrames(PlayerContext& context, bool& exact)
-{
+int64_t MeasureFrames(PlayerContext& context, bool& exact) {
     constexpr int kFramesLookedAt = 16;
     TMpegFileStream& stream = *context.m_Stream;
     TMpegHeader& header = *context.m_Header;
@@ -129,8 +110,7 @@ int64_t MeasureFrames(PlayerContext& context, bool& exact)
 }
 
 // Opens the stream and reads the first frame into the context; 0 or the error code.
-int32_t OpenStream(PlayerContext& context, int32_t player)
-{
+int32_t OpenStream(PlayerContext& context, int32_t player) {
     context.m_Header.reset();
     context.m_Stream.reset();
     try {
@@ -138,8 +118,7 @@ int32_t OpenStream(PlayerContext& context, int32_t player)
         stream->SetPlayer(player);
         auto header = std::make_unique<TMpegHeader>();
         uint16_t checksum = 0;
-        if (!header->Read(*stream, checksum))
-            return 3;
+        if (!header->Read(*stream, checksum)) return 3;
         context.m_Stream = std::move(stream);
         context.m_Header = std::move(header);
     } catch (const TMp3Error&) {
@@ -154,8 +133,7 @@ int32_t OpenStream(PlayerContext& context, int32_t player)
     return 0;
 }
 
-void CloseStream(PlayerContext& context)
-{
+void CloseStream(PlayerContext& context) {
     MPEG_Args& args = *context.m_Args;
     args.m_FileStream = nullptr;
     args.m_FrameHeader = nullptr;
@@ -166,10 +144,8 @@ void CloseStream(PlayerContext& context)
 // At exit (or when the library is unloaded), before the tables and the decoder's static data
 // go: every player is stopped, its playback thread joined and its WAV output finished. A
 // playback thread left running would use them after their destruction.
-void StopEveryPlayerAtExit()
-{
-    for (int player = 0; player < kMp3PlayerCount; ++player)
-        MP3DeInit(player);
+void StopEveryPlayerAtExit() {
+    for (int player = 0; player < kMp3PlayerCount; ++player) MP3DeInit(player);
 }
 
 // Made at the first MP3Init, so its destructor runs before those of the static data that was
@@ -179,53 +155,38 @@ struct StopAtExit {
     ~StopAtExit() { StopEveryPlayerAtExit(); }
 };
 
-void RegisterStopAtExit()
-{
-    static StopAtExit stopAtExit;
-}
+void RegisterStopAtExit() { static StopAtExit stopAtExit; }
 
 }  // namespace
 
-PlayerSlot& Mp3PlayerSlot(int player)
-{
-    return g_Slots[player];
-}
+PlayerSlot& Mp3PlayerSlot(int player) { return g_Slots[player]; }
 
-PlayerContext& Mp3PlayerContext(int player)
-{
-    return g_Contexts[player];
-}
+PlayerContext& Mp3PlayerContext(int player) { return g_Contexts[player]; }
 
 PlayerContext::PlayerContext() = default;
 PlayerContext::~PlayerContext() = default;
 
-void PlayerContext::RequestSeek(int32_t targetFrame)
-{
+void PlayerContext::RequestSeek(int32_t targetFrame) {
     std::lock_guard<std::mutex> lock(m_SeekLock);
     AtomicStore(m_Args->m_SeekTarget, targetFrame);
     ++m_SeekRequests;
     AtomicStore(m_Args->m_SeekPending, true);
 }
 
-bool PlayerContext::TakeSeek(int32_t& targetFrame, uint64_t& ticket)
-{
+bool PlayerContext::TakeSeek(int32_t& targetFrame, uint64_t& ticket) {
     std::lock_guard<std::mutex> lock(m_SeekLock);
-    if (!AtomicLoad(m_Args->m_SeekPending))
-        return false;
+    if (!AtomicLoad(m_Args->m_SeekPending)) return false;
     targetFrame = AtomicLoad(m_Args->m_SeekTarget);
     ticket = m_SeekRequests;
     return true;
 }
 
-void PlayerContext::FinishSeek(uint64_t ticket)
-{
+void PlayerContext::FinishSeek(uint64_t ticket) {
     std::lock_guard<std::mutex> lock(m_SeekLock);
-    if (m_SeekRequests == ticket)
-        AtomicStore(m_Args->m_SeekPending, false);
+    if (m_SeekRequests == ticket) AtomicStore(m_Args->m_SeekPending, false);
 }
 
-void PublishHeader(PlayerContext& context, const TMpegHeader& header)
-{
+void PublishHeader(PlayerContext& context, const TMpegHeader& header) {
     context.m_Bitrate = header.Bitrate();
     context.m_Mode = header.Mode();
     context.m_Frequency = header.SamplingRate();
@@ -234,10 +195,8 @@ void PublishHeader(PlayerContext& context, const TMpegHeader& header)
 
 extern "C" {
 
-bool MP3Init(int32_t player)
-{
-    if (!ValidPlayer(player))
-        return false;
+bool MP3Init(int32_t player) {
+    if (!ValidPlayer(player)) return false;
     RegisterStopAtExit();
     PlayerContext& context = g_Contexts[player];
     if (g_Slots[player].m_Args != nullptr) {
@@ -275,17 +234,13 @@ bool MP3Init(int32_t player)
     return true;
 }
 
-bool MP3DeInit(int32_t player)
-{
-    if (!ValidPlayer(player))
-        return false;
+bool MP3DeInit(int32_t player) {
+    if (!ValidPlayer(player)) return false;
     PlayerContext& context = g_Contexts[player];
     SetLastError(context, 0);
     PlayerSlot& slot = g_Slots[player];
-    if (slot.m_Args == nullptr)
-        return true;
-    if (State(context) != 0)
-        MP3Close(player);
+    if (slot.m_Args == nullptr) return true;
+    if (State(context) != 0) MP3Close(player);
     context.m_Thread.reset();
     context.m_Args = nullptr;
     delete slot.m_Args;
@@ -293,11 +248,9 @@ bool MP3DeInit(int32_t player)
     return true;
 }
 
-bool MP3Open(int32_t player, const char* fileName)
-{
+bool MP3Open(int32_t player, const char* fileName) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     const int32_t state = State(*context);
     if (state != 0 && state != 1) {
         SetLastError(*context, 2);
@@ -333,18 +286,15 @@ bool MP3Open(int32_t player, const char* fileName)
     return true;
 }
 
-bool MP3Close(int32_t player)
-{
+bool MP3Close(int32_t player) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     const int32_t state = State(*context);
     if (state == 0) {
         SetLastError(*context, 2);
         return false;
     }
-    if (state == 3 || state == 4)
-        MP3Stop(player);
+    if (state == 3 || state == 4) MP3Stop(player);
     context->m_Thread.reset();
     SetLastError(*context, 0);
     CloseStream(*context);
@@ -355,13 +305,11 @@ bool MP3Close(int32_t player)
     return true;
 }
 
-int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* done)
-{
+int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* done) {
     const bool repeat = (static_cast<uint32_t>(playerWord) & 0x80000000u) != 0;
     const int32_t player = static_cast<int32_t>(static_cast<uint32_t>(playerWord) & 0x7FFFFFFFu);
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return 1;
+    if (context == nullptr) return 1;
     const int32_t state = State(*context);
     if ((state != 1 && state != 2) || !FileOpen(*context)) {
         SetLastError(*context, 2);
@@ -375,8 +323,7 @@ int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* do
     context->m_DoneFlag = done;
     AtomicStore(args.m_StopRequest, false);
     AtomicStore(args.m_PauseRequest, false);
-    if (done != nullptr)
-        AtomicStore(*done, false);
+    if (done != nullptr) AtomicStore(*done, false);
 
     const int32_t length = AtomicLoad(g_Slots[player].m_Length);
     // An estimated length may fall short of the file: it bounds no range.
@@ -386,17 +333,15 @@ int32_t MP3Play(int32_t playerWord, int32_t startTime, int32_t endTime, bool* do
         if (startTime > 0 && startTime < endTime && (startTime < length || !exact))
             args.m_StartFrame = FrameOfTime(*context, startTime, ms);
         // End 0 plays to the end of the stream; a range ends at its end or at the length.
-        args.m_EndFrame = endTime == 0 ? kPlayToTheEnd
-                                       : FrameOfTime(*context, exact ? std::min(endTime, length) : endTime, ms);
+        args.m_EndFrame =
+            endTime == 0 ? kPlayToTheEnd : FrameOfTime(*context, exact ? std::min(endTime, length) : endTime, ms);
     }
     return TPlayerThread::StartRun(*context);
 }
 
-bool MP3Stop(int32_t player)
-{
+bool MP3Stop(int32_t player) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     MPEG_Args& args = *context->m_Args;
     const int32_t state = State(*context);
     if (state == 2) {
@@ -408,24 +353,19 @@ bool MP3Stop(int32_t player)
         return false;
     }
     AtomicStore(args.m_StopRequest, true);
-    if (State(*context) == 4)
-        AtomicStore(args.m_PauseRequest, true);  // resume, so that the thread sees the stop
+    if (State(*context) == 4) AtomicStore(args.m_PauseRequest, true);  // resume, so that the thread sees the stop
     Notify(*context);
-    if (context->m_Thread)
-        context->m_Thread->Wait(-1);
+    if (context->m_Thread) context->m_Thread->Wait(-1);
     AtomicStore(args.m_StopRequest, false);
     AtomicStore(args.m_PauseRequest, false);
     AtomicStore(args.m_State, 1);
-    if (context->m_DoneFlag != nullptr)
-        AtomicStore(*context->m_DoneFlag, false);
+    if (context->m_DoneFlag != nullptr) AtomicStore(*context->m_DoneFlag, false);
     return true;
 }
 
-bool MP3Pause(int32_t player, bool resume)
-{
+bool MP3Pause(int32_t player, bool resume) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     if (!context->m_Thread || !context->m_Thread->Started()) {
         SetLastError(*context, 2);
         return false;
@@ -438,11 +378,9 @@ bool MP3Pause(int32_t player, bool resume)
     return true;
 }
 
-bool MP3Restart(int32_t player)
-{
+bool MP3Restart(int32_t player) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     const int32_t state = State(*context);
     if ((state != 1 && state != 2) || !FileOpen(*context)) {
         SetLastError(*context, 2);
@@ -450,8 +388,7 @@ bool MP3Restart(int32_t player)
     }
     MPEG_Args& args = *context->m_Args;
     context->m_Thread.reset();
-    if (context->m_DoneFlag != nullptr)
-        AtomicStore(*context->m_DoneFlag, false);
+    if (context->m_DoneFlag != nullptr) AtomicStore(*context->m_DoneFlag, false);
     try {
         auto header = std::make_unique<TMpegHeader>();
         uint16_t checksum = 0;
@@ -472,11 +409,9 @@ bool MP3Restart(int32_t player)
     return MP3Play(player, TimeOfFrame(*context, args.m_StartFrame, ms), end, context->m_DoneFlag) == 0;
 }
 
-bool MP3Seek(int32_t player, uint32_t time)
-{
+bool MP3Seek(int32_t player, uint32_t time) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     const int32_t state = State(*context);
     if (state != 3 && state != 4) {
         SetLastError(*context, 2);
@@ -489,26 +424,21 @@ bool MP3Seek(int32_t player, uint32_t time)
     }
     // Past an exact length there is nothing to seek to; an estimate may fall short.
     const int32_t length = AtomicLoad(g_Slots[player].m_Length);
-    if (length < 0 || (time > static_cast<uint32_t>(length) && AtomicLoad(context->m_LengthExact)))
-        return false;
+    if (length < 0 || (time > static_cast<uint32_t>(length) && AtomicLoad(context->m_LengthExact))) return false;
     context->RequestSeek(FrameOfTime(*context, time, context->m_MsPerFrame.load()));
     Notify(*context);
     return true;
 }
 
-bool MP3Seekable(int32_t player)
-{
+bool MP3Seekable(int32_t player) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     return !context->m_Args->m_NotSeekable;
 }
 
-int32_t MP3GetCurrentPos(int32_t player)
-{
+int32_t MP3GetCurrentPos(int32_t player) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return -1;
+    if (context == nullptr) return -1;
     if (!FileOpen(*context)) {
         SetLastError(*context, 2);
         return -1;
@@ -516,20 +446,16 @@ int32_t MP3GetCurrentPos(int32_t player)
     return TimeOfFrame(*context, AtomicLoad(context->m_Args->m_CurrentFrame), context->m_MsPerFrame.load());
 }
 
-int32_t MP3GetLength(int32_t player)
-{
-    if (!ValidPlayer(player))
-        return -1;
+int32_t MP3GetLength(int32_t player) {
+    if (!ValidPlayer(player)) return -1;
     return AtomicLoad(g_Slots[player].m_Length);
 }
 
 // One of the header values the playback thread publishes; `failure` for a missing player, and
 // with error 2 when no file is open.
-static int32_t PublishedHeaderValue(int32_t player, std::atomic<int32_t> PlayerContext::*value, int32_t failure)
-{
+static int32_t PublishedHeaderValue(int32_t player, std::atomic<int32_t> PlayerContext::*value, int32_t failure) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return failure;
+    if (context == nullptr) return failure;
     if (!FileOpen(*context)) {
         SetLastError(*context, 2);
         return failure;
@@ -537,62 +463,42 @@ static int32_t PublishedHeaderValue(int32_t player, std::atomic<int32_t> PlayerC
     return (context->*value).load();
 }
 
-int32_t MP3GetBitrate(int32_t player)
-{
-    return PublishedHeaderValue(player, &PlayerContext::m_Bitrate, -1);
-}
+int32_t MP3GetBitrate(int32_t player) { return PublishedHeaderValue(player, &PlayerContext::m_Bitrate, -1); }
 
-int32_t MP3GetFrequency(int32_t player)
-{
-    return PublishedHeaderValue(player, &PlayerContext::m_Frequency, -1);
-}
+int32_t MP3GetFrequency(int32_t player) { return PublishedHeaderValue(player, &PlayerContext::m_Frequency, -1); }
 
-int32_t MP3GetStereoMode(int32_t player)
-{
-    return PublishedHeaderValue(player, &PlayerContext::m_Mode, 1);
-}
+int32_t MP3GetStereoMode(int32_t player) { return PublishedHeaderValue(player, &PlayerContext::m_Mode, 1); }
 
-int32_t MP3GetPlayerMode(int32_t player)
-{
+int32_t MP3GetPlayerMode(int32_t player) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return -1;
+    if (context == nullptr) return -1;
     return State(*context);
 }
 
-void MP3ResetPlayerMode(int32_t player)
-{
+void MP3ResetPlayerMode(int32_t player) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return;
+    if (context == nullptr) return;
     if (State(*context) == 2) {
         // The run's thread sets the done flag just after state 2: let it end first, or it
         // would set the flag again after it was cleared here.
-        if (context->m_Thread)
-            context->m_Thread->Wait(-1);
+        if (context->m_Thread) context->m_Thread->Wait(-1);
         AtomicStore(context->m_Args->m_State, 1);
-        if (context->m_DoneFlag != nullptr)
-            AtomicStore(*context->m_DoneFlag, false);
+        if (context->m_DoneFlag != nullptr) AtomicStore(*context->m_DoneFlag, false);
     }
 }
 
-bool MP3SetPriority(int32_t player, int32_t priority)
-{
+bool MP3SetPriority(int32_t player, int32_t priority) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     context->m_Args->m_ThreadPriority = priority;
     const int32_t state = State(*context);
-    if ((state == 3 || state == 4) && context->m_Thread)
-        context->m_Thread->SetPriority(priority);
+    if ((state == 3 || state == 4) && context->m_Thread) context->m_Thread->SetPriority(priority);
     return true;
 }
 
-bool MP3SetCard(int32_t player, int32_t device)
-{
+bool MP3SetCard(int32_t player, int32_t device) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     if (device < -1 || device > TWaveOutSink::CardCount() - 1) {
         SetLastError(*context, 5);
         return false;
@@ -601,11 +507,9 @@ bool MP3SetCard(int32_t player, int32_t device)
     return true;
 }
 
-bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName)
-{
+bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     MPEG_Args& args = *context->m_Args;
     if (outputKind == 2) {
         // A WAV output needs a name that fits the record; refused at once, nothing changed.
@@ -615,58 +519,42 @@ bool MP3SetDevice(int32_t player, int32_t outputKind, const char* fileName)
         }
         std::strcpy(args.m_OutputFileName, fileName);
     }
-    if (outputKind >= 0 && outputKind <= 2)
-        args.m_OutputKind = outputKind;
+    if (outputKind >= 0 && outputKind <= 2) args.m_OutputKind = outputKind;
     return true;
 }
 
-bool MP3UseScaleFactor(int32_t player, bool use, float value)
-{
+bool MP3UseScaleFactor(int32_t player, bool use, float value) {
     PlayerContext* context = Begin(player);
-    if (context == nullptr)
-        return false;
+    if (context == nullptr) return false;
     context->m_Args->m_UseScale = use;
-    if (use)
-        context->m_Args->m_Scale = value;
+    if (use) context->m_Args->m_Scale = value;
     return true;
 }
 
-void MP3SetExternalValues(int32_t player, bool byteOrder, MP3ProgressCallback callback, int32_t* counter)
-{
-    if (!ValidPlayer(player))
-        return;
+void MP3SetExternalValues(int32_t player, bool byteOrder, MP3ProgressCallback callback, int32_t* counter) {
+    if (!ValidPlayer(player)) return;
     g_Mp3SwapByteOrder = byteOrder;
     TProgressCallback* progress = PlayerProgressCallback(player);
     progress->Set(callback, counter, counter != nullptr ? *counter : 0);
 }
 
-MPEG_Args* MP3GetMPEG_Args(int32_t player)
-{
-    return ValidPlayer(player) ? g_Slots[player].m_Args : nullptr;
-}
+MPEG_Args* MP3GetMPEG_Args(int32_t player) { return ValidPlayer(player) ? g_Slots[player].m_Args : nullptr; }
 
-TPlayerThread* MP3GetPlayer(int32_t player)
-{
+TPlayerThread* MP3GetPlayer(int32_t player) {
     return ValidPlayer(player) ? g_Contexts[player].m_Thread.get() : nullptr;
 }
 
-int32_t MP3LastError(int32_t player)
-{
-    if (!ValidPlayer(player))
-        return -1;
+int32_t MP3LastError(int32_t player) {
+    if (!ValidPlayer(player)) return -1;
     return std::atomic_ref<int32_t>(g_Contexts[player].m_LastError).exchange(0);
 }
 
-void MP3Suspend(int32_t player)
-{
-    if (ValidPlayer(player) && g_Contexts[player].m_Thread)
-        g_Contexts[player].m_Thread->Suspend();
+void MP3Suspend(int32_t player) {
+    if (ValidPlayer(player) && g_Contexts[player].m_Thread) g_Contexts[player].m_Thread->Suspend();
 }
 
-void MP3Resume(int32_t player)
-{
-    if (ValidPlayer(player) && g_Contexts[player].m_Thread)
-        g_Contexts[player].m_Thread->Resume();
+void MP3Resume(int32_t player) {
+    if (ValidPlayer(player) && g_Contexts[player].m_Thread) g_Contexts[player].m_Thread->Resume();
 }
 
 }  // extern "C"

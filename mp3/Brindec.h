@@ -65,7 +65,7 @@ typedef struct TPlayerThread TPlayerThread;
 #endif
 
 /* Output kinds of MP3SetDevice. */
-#define MP3_OUTPUT_SOUND_CARD 0  /* 1 is the same */
+#define MP3_OUTPUT_SOUND_CARD 0 /* 1 is the same */
 #define MP3_OUTPUT_WAV_FILE 2
 
 /* Called with the counter's value each time the frames read since the last call exceed
@@ -154,7 +154,7 @@ MPEG_Args* MP3GetMPEG_Args(int32_t player);
 TPlayerThread* MP3GetPlayer(int32_t player);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 #endif
 
 #endif

@@ -32,14 +32,22 @@ void Build() {
     for (int i = 0; i < 36; ++i) {
         double start;
         double stop;
-        if (i < 18) start = std::sin(pi / 36.0 * (i + 0.5));
-        else if (i < 24) start = 1.0;
-        else if (i < 30) start = std::sin(pi / 12.0 * (i - 18 + 0.5));
-        else start = 0.0;
-        if (i < 6) stop = 0.0;
-        else if (i < 12) stop = std::sin(pi / 12.0 * (i - 6 + 0.5));
-        else if (i < 18) stop = 1.0;
-        else stop = std::sin(pi / 36.0 * (i + 0.5));
+        if (i < 18)
+            start = std::sin(pi / 36.0 * (i + 0.5));
+        else if (i < 24)
+            start = 1.0;
+        else if (i < 30)
+            start = std::sin(pi / 12.0 * (i - 18 + 0.5));
+        else
+            start = 0.0;
+        if (i < 6)
+            stop = 0.0;
+        else if (i < 12)
+            stop = std::sin(pi / 12.0 * (i - 6 + 0.5));
+        else if (i < 18)
+            stop = 1.0;
+        else
+            stop = std::sin(pi / 36.0 * (i + 0.5));
         t.window[1][i] = static_cast<float>(start);
         t.window[3][i] = static_cast<float>(stop);
         t.window[2][i] = i < 12 ? static_cast<float>(std::sin(pi / 12.0 * (i + 0.5))) : 0.0f;

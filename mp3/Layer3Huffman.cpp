@@ -109,8 +109,7 @@ void Layer3DecodePair(const Layer3HuffmanTrees& trees, int table, TBitReservoir&
     y = WithSign(y, bits);
 }
 
-void Layer3DecodeQuad(const Layer3HuffmanTrees& trees, int table, TBitReservoir& bits, int& v, int& w, int& x,
-                      int& y) {
+void Layer3DecodeQuad(const Layer3HuffmanTrees& trees, int table, TBitReservoir& bits, int& v, int& w, int& x, int& y) {
     const int index = Walk(trees.tree[32 + (table & 1)], bits);
     v = WithSign((index >> 3) & 1, bits);
     w = WithSign((index >> 2) & 1, bits);

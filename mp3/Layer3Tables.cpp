@@ -1,5 +1,6 @@
 #include "mp3/Layer3Tables.h"
 
+// clang-format off
 namespace {
 
 // Big-values code tables. Row x, column y; the code's bits are the low `length` bits.
@@ -344,3 +345,4 @@ const int kLayer3NrOfSfb[6][3][4] = {
 };
 
 const double kLayer3AntialiasCi[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+// clang-format on

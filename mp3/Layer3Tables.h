@@ -9,10 +9,10 @@
 // pattern in its low `lengths` bits. Tables 4 and 14 do not exist (codes == nullptr, xlen 0);
 // table 0 has no codes and decodes every pair to 0.
 struct Layer3HuffmanTable {
-    int xlen;                 // values per axis (2, 3, 4, 6, 8 or 16), 0 when absent
-    int linbits;              // extra bits of an escape value 15
-    const uint16_t* codes;    // xlen * xlen codes
-    const uint8_t* lengths;   // their lengths in bits
+    int xlen;                // values per axis (2, 3, 4, 6, 8 or 16), 0 when absent
+    int linbits;             // extra bits of an escape value 15
+    const uint16_t* codes;   // xlen * xlen codes
+    const uint8_t* lengths;  // their lengths in bits
 };
 
 // Tables 0 to 31 of the big-values region.

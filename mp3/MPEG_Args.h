@@ -20,25 +20,25 @@ class MPEG_Args {
 public:
     virtual ~MPEG_Args() = default;
 
-    bool m_StopRequest = false;      // set by MP3Stop, cleared by the playback thread
-    bool m_PauseRequest = false;     // set by MP3Pause, cleared by the playback thread
-    bool m_NotSeekable = false;      // copied from the file stream at open
-    int32_t m_WaveOutDevice = 0;     // sound-card device number; -1 the default device
-    int32_t m_SeekTarget = 0;        // frame to seek to
-    bool m_SeekPending = false;      // a seek to the target is requested
+    bool m_StopRequest = false;   // set by MP3Stop, cleared by the playback thread
+    bool m_PauseRequest = false;  // set by MP3Pause, cleared by the playback thread
+    bool m_NotSeekable = false;   // copied from the file stream at open
+    int32_t m_WaveOutDevice = 0;  // sound-card device number; -1 the default device
+    int32_t m_SeekTarget = 0;     // frame to seek to
+    bool m_SeekPending = false;   // a seek to the target is requested
     TMpegFileStream* m_FileStream = nullptr;
     TMpegHeader* m_FrameHeader = nullptr;
-    int32_t m_ChannelSelection = 0;  // 0 both, 1 left, 2 right, 3 both mixed to one
-    bool m_UseScale = false;         // replace the default output scale
-    float m_Scale = 32768.0f;        // output scale of the synthesis filters
-    int32_t m_StartFrame = 0;        // first frame of the play range
-    int32_t m_EndFrame = 0;          // last frame of the play range
-    int32_t m_CurrentFrame = -1;     // frame being played
-    int32_t m_ThreadPriority = 0;    // priority of the playback thread (0 normal)
-    int32_t m_State = 0;             // 0 no file, 1 open, 2 ended, 3 playing, 4 paused
+    int32_t m_ChannelSelection = 0;                   // 0 both, 1 left, 2 right, 3 both mixed to one
+    bool m_UseScale = false;                          // replace the default output scale
+    float m_Scale = 32768.0f;                         // output scale of the synthesis filters
+    int32_t m_StartFrame = 0;                         // first frame of the play range
+    int32_t m_EndFrame = 0;                           // last frame of the play range
+    int32_t m_CurrentFrame = -1;                      // frame being played
+    int32_t m_ThreadPriority = 0;                     // priority of the playback thread (0 normal)
+    int32_t m_State = 0;                              // 0 no file, 1 open, 2 ended, 3 playing, 4 paused
     platform::PcmOutput** m_WaveOutHandle = nullptr;  // where the sound-card sink keeps its device
-    int32_t m_OutputKind = 0;        // 0 or 1 sound card, 2 WAV file
-    char m_OutputFileName[260] = {}; // WAV file of output kind 2
+    int32_t m_OutputKind = 0;                         // 0 or 1 sound card, 2 WAV file
+    char m_OutputFileName[260] = {};                  // WAV file of output kind 2
 };
 
 #if defined(__x86_64__) || defined(__aarch64__)

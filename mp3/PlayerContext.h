@@ -21,10 +21,10 @@ class PcmOutput;
 }
 
 struct PlayerSlot {
-    MPEG_Args* m_Args = nullptr;           // null while the player does not exist
+    MPEG_Args* m_Args = nullptr;  // null while the player does not exist
     char m_FileName[512] = {};
     platform::PcmOutput* m_WaveOut = nullptr;
-    int32_t m_Length = -1;                 // milliseconds; -1 while no file is open
+    int32_t m_Length = -1;  // milliseconds; -1 while no file is open
 };
 
 // Owns a player's playback thread: joins the thread before its object is destroyed, so that
@@ -38,12 +38,12 @@ struct PlayerContext {
     ~PlayerContext();
 
     int m_Player = 0;
-    bool* m_DoneFlag = nullptr;            // the caller's byte, given to MP3Play
+    bool* m_DoneFlag = nullptr;  // the caller's byte, given to MP3Play
     int32_t m_LastError = 0;
-    int m_Layer = 0;                       // the layer the playback thread decodes
+    int m_Layer = 0;  // the layer the playback thread decodes
     std::unique_ptr<TMpegHeader> m_Header;
     std::unique_ptr<TMpegFileStream> m_Stream;
-    int32_t m_ChannelSelection = 0;        // in force for this run
+    int32_t m_ChannelSelection = 0;  // in force for this run
     int m_ChannelMode = 0;
     std::unique_ptr<TSynthesisFilter> m_Filters[2];
     std::unique_ptr<TAudioSink> m_Sink;
@@ -81,7 +81,7 @@ struct PlayerContext {
     void FinishSeek(uint64_t ticket);
 
 private:
-    std::mutex m_SeekLock;                 // the request fields of the record and the count
+    std::mutex m_SeekLock;  // the request fields of the record and the count
     uint64_t m_SeekRequests = 0;
 };
 
@@ -89,14 +89,12 @@ PlayerSlot& Mp3PlayerSlot(int player);
 PlayerContext& Mp3PlayerContext(int player);
 
 template <typename T>
-T AtomicLoad(T& field)
-{
+T AtomicLoad(T& field) {
     return std::atomic_ref<T>(field).load();
 }
 
 template <typename T>
-void AtomicStore(T& field, T value)
-{
+void AtomicStore(T& field, T value) {
     std::atomic_ref<T>(field).store(value);
 }
 
@@ -104,7 +102,4 @@ void AtomicStore(T& field, T value)
 void PublishHeader(PlayerContext& context, const TMpegHeader& header);
 
 // The player's last error; written by the exports and by the playback thread.
-inline void SetLastError(PlayerContext& context, int32_t code)
-{
-    AtomicStore(context.m_LastError, code);
-}
+inline void SetLastError(PlayerContext& context, int32_t code) { AtomicStore(context.m_LastError, code); }

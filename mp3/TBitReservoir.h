@@ -38,8 +38,8 @@ public:
 
 private:
     uint8_t m_Buffer[kSize];
-    int m_WriteIndex = 0;   // masked with 0xFFF
-    int m_ReadByte = 0;     // masked when an entry is read
-    int m_BitsLeft = 8;     // bits left in the current byte, 1 to 8
+    int m_WriteIndex = 0;  // masked with 0xFFF
+    int m_ReadByte = 0;    // masked when an entry is read
+    int m_BitsLeft = 8;    // bits left in the current byte, 1 to 8
     int m_TotalBits = 0;
 };

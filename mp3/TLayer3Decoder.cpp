@@ -24,8 +24,8 @@ inline bool IsShort(const Layer3GranuleInfo& gr) { return gr.window_switching_fl
 // Without branches but for the rare magnitudes from 512 on (pow43[0] is 0).
 inline float Dequantize(int value, float scale, const Layer3ComputedTables& t) {
     const int magnitude = value < 0 ? -value : value;
-    const float power = magnitude < 512 ? t.pow43[magnitude]
-                                        : static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
+    const float power =
+        magnitude < 512 ? t.pow43[magnitude] : static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
     const float scaled = power * scale;
     return value < 0 ? -scaled : scaled;
 }

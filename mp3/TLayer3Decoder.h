@@ -88,10 +88,9 @@ public:
     static void ReadScaleFactorsMpeg2(TBitReservoir& bits, Layer3GranuleInfo& gr, bool intensityRight,
                                       Layer3ScaleFactors& sf);
     // Huffman data of part 3 up to endBit (a TotalBits value); every value past the coded ones is 0.
-    static void DecodeHuffman(TBitReservoir& bits, const Layer3GranuleInfo& gr, int bandTable, int endBit,
-                              int is[576]);
-    static void Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFactors& sf, int bandTable,
-                           const int is[576], float xr[576]);
+    static void DecodeHuffman(TBitReservoir& bits, const Layer3GranuleInfo& gr, int bandTable, int endBit, int is[576]);
+    static void Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFactors& sf, int bandTable, const int is[576],
+                           float xr[576]);
     // Mid/side and intensity stereo of a joint-stereo granule. right/rightSf: the right channel's
     // side information and scale factors (they carry the intensity positions).
     static void ProcessStereo(bool mpeg1, unsigned modeExtension, int bandTable, const Layer3GranuleInfo& right,

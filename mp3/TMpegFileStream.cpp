@@ -3,12 +3,12 @@
 #include "mp3/TMp3Error.h"
 #include "mp3/TMpegHeader.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 std::atomic<bool> g_Mp3SwapByteOrder{true};
 
@@ -16,8 +16,7 @@ namespace {
 
 constexpr uint32_t kSyncMask = 0xFFF80C00;  // sync word, version bit, sampling-rate index
 
-uint32_t BigEndianWord(const uint8_t* b)
-{
+uint32_t BigEndianWord(const uint8_t* b) {
     return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
 }
 
@@ -26,10 +25,8 @@ uint32_t BigEndianWord(const uint8_t* b)
 // A header that cannot be real is junk: layer field 00, free format or the forbidden bit-rate
 // index 15 (no frame length follows from them), the reserved sampling-rate index 3, and two 0xFF
 // bytes in a row.
-bool TMpegFileStream::CanBeHeader(const uint8_t* b)
-{
-    if (b[0] != 0xFF || (b[1] & 0xF0) != 0xF0 || b[1] == 0xFF)
-        return false;
+bool TMpegFileStream::CanBeHeader(const uint8_t* b) {
+    if (b[0] != 0xFF || (b[1] & 0xF0) != 0xF0 || b[1] == 0xFF) return false;
     const int layerField = (b[1] >> 1) & 3;
     const int bitRateIndex = b[2] >> 4;
     const int rateIndex = (b[2] >> 2) & 3;
@@ -39,13 +36,10 @@ bool TMpegFileStream::CanBeHeader(const uint8_t* b)
 namespace {
 
 // Size of an ID3v2 tag starting at `b` (10 bytes), header and footer included; 0 if none.
-int64_t Id3v2TagSize(const uint8_t* b)
-{
-    if (b[0] != 'I' || b[1] != 'D' || b[2] != '3' || b[3] == 0xFF || b[4] == 0xFF)
-        return 0;
+int64_t Id3v2TagSize(const uint8_t* b) {
+    if (b[0] != 'I' || b[1] != 'D' || b[2] != '3' || b[3] == 0xFF || b[4] == 0xFF) return 0;
     for (int i = 6; i < 10; ++i)
-        if (b[i] & 0x80)
-            return 0;
+        if (b[i] & 0x80) return 0;
     const int64_t size = (int64_t(b[6]) << 21) | (int64_t(b[7]) << 14) | (int64_t(b[8]) << 7) | b[9];
     const bool footer = (b[5] & 0x10) != 0;
     return 10 + size + (footer ? 10 : 0);
@@ -53,14 +47,12 @@ int64_t Id3v2TagSize(const uint8_t* b)
 
 }  // namespace
 
-TMpegFileStream::TMpegFileStream(const std::string& fileName)
-{
+TMpegFileStream::TMpegFileStream(const std::string& fileName) {
     // Without blocking: opening a FIFO for reading would wait for a writer.
     m_File = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
     if (m_File < 0 || ::fstat(m_File, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (m_File >= 0)
-            ::close(m_File);
+        if (m_File >= 0) ::close(m_File);
         m_File = -1;
         throw TMp3Error("Stream error");
     }
@@ -70,24 +62,19 @@ TMpegFileStream::TMpegFileStream(const std::string& fileName)
     uint8_t tag[10];
     for (;;) {
         m_Position = m_DataStart;
-        if (ReadBytes(tag, 10) < 10)
-            break;
+        if (ReadBytes(tag, 10) < 10) break;
         const int64_t size = Id3v2TagSize(tag);
-        if (size == 0)
-            break;
+        if (size == 0) break;
         m_DataStart = std::min(m_FileSize, m_DataStart + size);
     }
     m_Position = m_DataStart;
 }
 
-TMpegFileStream::~TMpegFileStream()
-{
-    if (m_File >= 0)
-        ::close(m_File);
+TMpegFileStream::~TMpegFileStream() {
+    if (m_File >= 0) ::close(m_File);
 }
 
-int TMpegFileStream::ReadBytes(uint8_t* destination, int count)
-{
+int TMpegFileStream::ReadBytes(uint8_t* destination, int count) {
     int done = 0;
     while (done < count) {
         if (m_Position < m_CacheStart || m_Position >= m_CacheStart + m_CacheBytes) {
@@ -97,8 +84,7 @@ int TMpegFileStream::ReadBytes(uint8_t* destination, int count)
             do {
                 got = ::pread(m_File, m_Cache, kCacheBytes, m_Position);
             } while (got < 0 && errno == EINTR);
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             m_CacheBytes = static_cast<int>(got);
         }
         const int offset = static_cast<int>(m_Position - m_CacheStart);
@@ -110,20 +96,17 @@ int TMpegFileStream::ReadBytes(uint8_t* destination, int count)
     return done;
 }
 
-bool TMpegFileStream::StartsOtherStream(const uint8_t* b, int64_t start) const
-{
+bool TMpegFileStream::StartsOtherStream(const uint8_t* b, int64_t start) const {
     if ((BigEndianWord(b) & kSyncMask) == m_SyncPattern)
         return false;  // same version and rate: another channel mode only, which is junk
     const int bytes = MpegFrameBytes(BigEndianWord(b));
     uint8_t next[4];
-    if (bytes <= 4 || PeekAt(start + bytes, next, 4) < 4 || !CanBeHeader(next))
-        return false;
+    if (bytes <= 4 || PeekAt(start + bytes, next, 4) < 4 || !CanBeHeader(next)) return false;
     // The follower has the candidate's version, layer and sampling rate.
     return (next[1] & 0x0E) == (b[1] & 0x0E) && (next[2] & 0x0C) == (b[2] & 0x0C);
 }
 
-bool TMpegFileStream::FindHeader(bool synced, uint32_t& headerWord)
-{
+bool TMpegFileStream::FindHeader(bool synced, uint32_t& headerWord) {
     uint8_t b[4];
     for (;;) {
         const int64_t start = m_Position;
@@ -133,8 +116,8 @@ bool TMpegFileStream::FindHeader(bool synced, uint32_t& headerWord)
         }
         bool accept = CanBeHeader(b);
         if (accept && synced) {
-            const bool matches = (BigEndianWord(b) & kSyncMask) == m_SyncPattern &&
-                                 ((b[3] >> 6) == 3) == m_SingleChannel;
+            const bool matches =
+                (BigEndianWord(b) & kSyncMask) == m_SyncPattern && ((b[3] >> 6) == 3) == m_SingleChannel;
             if (!matches && StartsOtherStream(b, start)) {
                 m_Position = start;
                 NoteEnd(StreamEnd::OtherStream, m_FrameNumber + 1);
@@ -150,14 +133,11 @@ bool TMpegFileStream::FindHeader(bool synced, uint32_t& headerWord)
             else
                 std::memcpy(&headerWord, b, 4);
             ++m_FrameNumber;
-            if (m_FrameNumber > m_HighestFrame)
-                m_HighestFrame = m_FrameNumber;
-            if (m_FrameNumber == 0)
-                m_FirstFrameOffset = start;
+            if (m_FrameNumber > m_HighestFrame) m_HighestFrame = m_FrameNumber;
+            if (m_FrameNumber == 0) m_FirstFrameOffset = start;
             // Frames found one after the other from frame 0 join the index.
             if (m_FrameNumber == m_IndexedFrames && (m_FrameNumber == 0 || start > m_LastIndexedStart)) {
-                if (m_FrameNumber % kIndexStride == 0)
-                    m_IndexStarts.push_back(start);
+                if (m_FrameNumber % kIndexStride == 0) m_IndexStarts.push_back(start);
                 m_LastIndexedStart = start;
                 ++m_IndexedFrames;
             }
@@ -167,28 +147,23 @@ bool TMpegFileStream::FindHeader(bool synced, uint32_t& headerWord)
     }
 }
 
-bool TMpegFileStream::ReadFrame(int byteCount)
-{
+bool TMpegFileStream::ReadFrame(int byteCount) {
     m_WordIndex = 0;
     m_BitsUsed = 0;
     m_BufferedBytes = 0;
-    if (byteCount < 0 || byteCount > kFrameBufferBytes)
-        return false;
+    if (byteCount < 0 || byteCount > kFrameBufferBytes) return false;
     auto* bytes = reinterpret_cast<uint8_t*>(m_FrameBuffer);
     const int words = (byteCount + 3) / 4;
     std::memset(bytes + byteCount, 0, static_cast<size_t>(words * 4 - byteCount));
-    if (ReadBytes(bytes, byteCount) < byteCount)
-        return false;
+    if (ReadBytes(bytes, byteCount) < byteCount) return false;
     if (g_Mp3SwapByteOrder.load(std::memory_order_relaxed)) {
-        for (int i = 0; i < words; ++i)
-            m_FrameBuffer[i] = BigEndianWord(bytes + 4 * i);
+        for (int i = 0; i < words; ++i) m_FrameBuffer[i] = BigEndianWord(bytes + 4 * i);
     }
     m_BufferedBytes = byteCount;
     return true;
 }
 
-uint32_t TMpegFileStream::GetBits(int bitCount)
-{
+uint32_t TMpegFileStream::GetBits(int bitCount) {
     const int words = (m_BufferedBytes + 3) / 4;
     uint32_t result = 0;
     int need = bitCount;
@@ -210,42 +185,34 @@ uint32_t TMpegFileStream::GetBits(int bitCount)
     return result;
 }
 
-bool TMpegFileStream::Rewind()
-{
-    if (m_NotSeekable)
-        return false;
+bool TMpegFileStream::Rewind() {
+    if (m_NotSeekable) return false;
     m_Position = m_DataStart;
     m_FrameNumber = -1;
     m_HighestFrame = -1;
     return true;
 }
 
-bool TMpegFileStream::SeekToOffset(int64_t offset, int frameNumber)
-{
+bool TMpegFileStream::SeekToOffset(int64_t offset, int frameNumber) {
     const int64_t position = FirstFrameOffset() + offset;
-    if (m_NotSeekable || offset < 0 || position > m_FileSize)
-        return false;
+    if (m_NotSeekable || offset < 0 || position > m_FileSize) return false;
     m_Position = position;
     m_FrameNumber = frameNumber;
     return true;
 }
 
-int TMpegFileStream::PeekAt(int64_t offset, uint8_t* destination, int count) const
-{
+int TMpegFileStream::PeekAt(int64_t offset, uint8_t* destination, int count) const {
     int done = 0;
     while (done < count) {
         const ssize_t got = ::pread(m_File, destination + done, static_cast<size_t>(count - done), offset + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         done += static_cast<int>(got);
     }
     return done;
 }
 
-void TMpegFileStream::RestartSearchAt(int64_t position)
-{
+void TMpegFileStream::RestartSearchAt(int64_t position) {
     m_Position = position;
     m_FrameNumber = -1;
     m_HighestFrame = -1;
@@ -253,8 +220,7 @@ void TMpegFileStream::RestartSearchAt(int64_t position)
     ClearIndex();
 }
 
-void TMpegFileStream::ClearIndex()
-{
+void TMpegFileStream::ClearIndex() {
     m_IndexStarts.clear();
     m_IndexedFrames = 0;
     m_LastIndexedStart = -1;
@@ -264,25 +230,20 @@ void TMpegFileStream::ClearIndex()
     m_VariableBitrate = false;
 }
 
-void TMpegFileStream::SeekToFrameStart(int64_t start, int frameNumber)
-{
+void TMpegFileStream::SeekToFrameStart(int64_t start, int frameNumber) {
     m_Position = start;
     m_FrameNumber = frameNumber;
 }
 
-bool TMpegFileStream::HeaderAt(int64_t offset, int bitrateIndex) const
-{
+bool TMpegFileStream::HeaderAt(int64_t offset, int bitrateIndex) const {
     uint8_t b[4];
-    if (offset < 0 || PeekAt(FirstFrameOffset() + offset, b, 4) < 4 || !CanBeHeader(b))
-        return false;
+    if (offset < 0 || PeekAt(FirstFrameOffset() + offset, b, 4) < 4 || !CanBeHeader(b)) return false;
     return (BigEndianWord(b) & kSyncMask) == m_SyncPattern && ((b[3] >> 6) == 3) == m_SingleChannel &&
            (bitrateIndex < 0 || (b[2] >> 4) == bitrateIndex);
 }
 
-bool TMpegFileStream::NearestKnownFrame(int frame, int& known, int64_t& start) const
-{
-    if (m_IndexedFrames == 0 || frame < 0)
-        return false;
+bool TMpegFileStream::NearestKnownFrame(int frame, int& known, int64_t& start) const {
+    if (m_IndexedFrames == 0 || frame < 0) return false;
     if (frame >= m_IndexedFrames - 1) {
         known = m_IndexedFrames - 1;
         start = m_LastIndexedStart;
@@ -294,37 +255,30 @@ bool TMpegFileStream::NearestKnownFrame(int frame, int& known, int64_t& start) c
     return true;
 }
 
-void TMpegFileStream::NoteEnd(StreamEnd how, int wholeFrames)
-{
-    if (wholeFrames < 0)
-        return;
+void TMpegFileStream::NoteEnd(StreamEnd how, int wholeFrames) {
+    if (wholeFrames < 0) return;
     if (m_WholeFrames < 0 || wholeFrames < m_WholeFrames) {
         m_WholeFrames = wholeFrames;
         m_End = how;
     }
 }
 
-void TMpegFileStream::NoteBitrate(int frame, int bitrateIndex)
-{
-    if (frame < 0 || (frame == 0 && m_InfoTagged))
-        return;
+void TMpegFileStream::NoteBitrate(int frame, int bitrateIndex) {
+    if (frame < 0 || (frame == 0 && m_InfoTagged)) return;
     if (m_FirstBitrateIndex < 0)
         m_FirstBitrateIndex = bitrateIndex;
     else if (bitrateIndex != m_FirstBitrateIndex)
         m_VariableBitrate = true;
 }
 
-void TMpegFileStream::SetInfoTag(bool tagged, uint32_t frames, uint32_t bytes, bool variable)
-{
+void TMpegFileStream::SetInfoTag(bool tagged, uint32_t frames, uint32_t bytes, bool variable) {
     m_InfoTagged = tagged;
     m_InfoTagFrames = tagged ? frames : 0;
     m_InfoTagBytes = tagged ? bytes : 0;
-    if (tagged && variable)
-        m_VariableBitrate = true;
+    if (tagged && variable) m_VariableBitrate = true;
 }
 
-void TMpegFileStream::SetSyncPattern(uint32_t pattern, bool singleChannel)
-{
+void TMpegFileStream::SetSyncPattern(uint32_t pattern, bool singleChannel) {
     m_SyncPattern = pattern & kSyncMask;
     m_SingleChannel = singleChannel;
 }

@@ -139,20 +139,20 @@ private:
 
     int m_File = -1;
     int64_t m_FileSize = 0;
-    int64_t m_Position = 0;          // next byte to read
-    int64_t m_DataStart = 0;         // past the ID3v2 tag
-    int64_t m_FirstFrameOffset = -1; // where frame 0 starts; -1 until it is found
+    int64_t m_Position = 0;           // next byte to read
+    int64_t m_DataStart = 0;          // past the ID3v2 tag
+    int64_t m_FirstFrameOffset = -1;  // where frame 0 starts; -1 until it is found
     uint32_t m_FrameBuffer[kFrameBufferBytes / 4] = {};
     int m_BufferedBytes = 0;
-    int m_WordIndex = 0;             // bit reader: current word
-    int m_BitsUsed = 0;              // bits used in the current word
+    int m_WordIndex = 0;  // bit reader: current word
+    int m_BitsUsed = 0;   // bits used in the current word
     uint32_t m_SyncPattern = 0;
     bool m_SingleChannel = false;
     int m_FrameNumber = -1;
     int m_Player = 0;
     int m_HighestFrame = -1;
-    bool m_NotSeekable = false;      // always false for a file
-    bool m_InfoTagged = false;       // frame 0 is the encoder's Info or Xing tag
+    bool m_NotSeekable = false;  // always false for a file
+    bool m_InfoTagged = false;   // frame 0 is the encoder's Info or Xing tag
     uint32_t m_InfoTagFrames = 0;
     uint32_t m_InfoTagBytes = 0;
     uint32_t m_LastHeaderWord = 0;

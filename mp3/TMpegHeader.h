@@ -57,19 +57,19 @@ public:
     // Frames in the stream, estimated from the file size and this frame's unpadded length.
     int32_t FrameCount(const TMpegFileStream& stream) const;
 
-    int Layer() const { return m_Layer; }                     // 1, 2 or 3
-    int ProtectionBit() const { return m_ProtectionBit; }     // 1: no checksum
+    int Layer() const { return m_Layer; }                  // 1, 2 or 3
+    int ProtectionBit() const { return m_ProtectionBit; }  // 1: no checksum
     int BitrateIndex() const { return m_BitrateIndex; }
     int PaddingBit() const { return m_PaddingBit; }
     int ModeExtension() const { return m_ModeExtension; }
-    int Version() const { return m_Version; }                 // 1 MPEG-1, 0 MPEG-2
-    int Mode() const { return m_Mode; }                       // 0 stereo .. 3 single channel
+    int Version() const { return m_Version; }  // 1 MPEG-1, 0 MPEG-2
+    int Mode() const { return m_Mode; }        // 0 stereo .. 3 single channel
     int SamplingRateIndex() const { return m_SamplingRateIndex; }
     int Copyright() const { return m_Copyright; }
     int Original() const { return m_Original; }
     uint16_t Checksum() const { return m_Checksum; }
-    int FrameLength() const { return m_FrameLength; }         // bytes after the 4-byte header
-    int MainDataLength() const { return m_MainDataLength; }   // Layer III main data bytes
+    int FrameLength() const { return m_FrameLength; }        // bytes after the 4-byte header
+    int MainDataLength() const { return m_MainDataLength; }  // Layer III main data bytes
     bool Synced() const { return m_Synced; }
     // Entry n: padded frames among frames 0 to n (44.1 and 22.05 kHz streams).
     const std::vector<int32_t>& PaddingTable() const { return m_PaddingTable; }

@@ -22,8 +22,7 @@ constexpr int kPrimingFrames = 3;
 
 }  // namespace
 
-void JoinAndDeleteThread::operator()(TPlayerThread* thread) const
-{
+void JoinAndDeleteThread::operator()(TPlayerThread* thread) const {
     thread->Wait(-1);
     delete thread;
 }
@@ -32,11 +31,9 @@ TPlayerThread::TPlayerThread(MPEG_Args& args, PlayerContext& context) : m_Args(a
 
 TPlayerThread::~TPlayerThread() = default;
 
-void TPlayerThread::NoteStreamEnd(PlayerContext& context)
-{
+void TPlayerThread::NoteStreamEnd(PlayerContext& context) {
     const TMpegFileStream& stream = *context.m_Stream;
-    if (stream.End() == TMpegFileStream::StreamEnd::None || stream.WholeFrames() < 0)
-        return;
+    if (stream.End() == TMpegFileStream::StreamEnd::None || stream.WholeFrames() < 0) return;
     const int64_t frames = std::max<int64_t>(0, stream.WholeFrames() - context.m_InfoFrames);
     if (stream.End() == TMpegFileStream::StreamEnd::OtherStream ||
         (context.m_DeclaredFrames >= 0 && frames < context.m_DeclaredFrames))
@@ -47,8 +44,7 @@ void TPlayerThread::NoteStreamEnd(PlayerContext& context)
     AtomicStore(context.m_LengthExact, true);
 }
 
-int32_t TPlayerThread::CreateRunObjects(PlayerContext& context)
-{
+int32_t TPlayerThread::CreateRunObjects(PlayerContext& context) {
     MPEG_Args& args = *context.m_Args;
     const float scale = args.m_UseScale ? args.m_Scale : TSynthesisFilter::kDefaultScale;
     const bool single = context.m_ChannelMode == 3;
@@ -79,8 +75,7 @@ int32_t TPlayerThread::CreateRunObjects(PlayerContext& context)
     return 0;
 }
 
-int32_t TPlayerThread::StartRun(PlayerContext& context)
-{
+int32_t TPlayerThread::StartRun(PlayerContext& context) {
     MPEG_Args& args = *context.m_Args;
     TMpegHeader& header = *context.m_Header;
 
@@ -125,11 +120,9 @@ int32_t TPlayerThread::StartRun(PlayerContext& context)
     return 0;
 }
 
-void TPlayerThread::EndRun(PlayerContext& context, bool abort)
-{
+void TPlayerThread::EndRun(PlayerContext& context, bool abort) {
     try {
-        if (abort && context.m_Sink)
-            context.m_Sink->Abort();
+        if (abort && context.m_Sink) context.m_Sink->Abort();
         context.m_Sink.reset();
     } catch (...) {
         context.m_Sink.release();  // a sink whose destruction failed is dropped
@@ -139,8 +132,7 @@ void TPlayerThread::EndRun(PlayerContext& context, bool abort)
     context.m_Filters[1].reset();
 }
 
-bool TPlayerThread::CreateDecoder()
-{
+bool TPlayerThread::CreateDecoder() {
     try {
         m_Context.m_Decoder = std::make_unique<TLayer3Decoder>(
             *m_Context.m_Stream, *m_Context.m_Header, m_Context.m_Filters[0].get(), m_Context.m_Filters[1].get(),
@@ -151,8 +143,7 @@ bool TPlayerThread::CreateDecoder()
     return true;
 }
 
-bool TPlayerThread::PlayRange()
-{
+bool TPlayerThread::PlayRange() {
     PlayerContext& context = m_Context;
     MPEG_Args& args = m_Args;
     TMpegFileStream& stream = *context.m_Stream;
@@ -202,18 +193,14 @@ bool TPlayerThread::PlayRange()
             bool sought = header.Seek(stream, first);
             // A seek by fixed frame length only positions the stream: read the frame now, so
             // that the frame decoded next is the one sought and not the one read before.
-            if (sought && header.SamplingRateIndex() != 0)
-                sought = header.Read(stream, checksum);
+            if (sought && header.SamplingRateIndex() != 0) sought = header.Read(stream, checksum);
             for (auto& filter : context.m_Filters)
-                if (filter)
-                    filter->Reset();
-            if (context.m_Decoder)
-                context.m_Decoder->Reset();
+                if (filter) filter->Reset();
+            if (context.m_Decoder) context.m_Decoder->Reset();
             // The frames before the target are decoded without output, up to the target.
             while (sought && stream.FrameNumber() < seekTarget) {
                 const bool infoFrame = stream.FrameNumber() == 0 && stream.FirstFrameIsInfoTag();
-                if (context.m_Decoder && header.Layer() == 3 && !infoFrame)
-                    context.m_Decoder->PrimeFrame();
+                if (context.m_Decoder && header.Layer() == 3 && !infoFrame) context.m_Decoder->PrimeFrame();
                 sought = header.Read(stream, checksum);
             }
             if (!sought) {
@@ -287,11 +274,9 @@ bool TPlayerThread::PlayRange()
     }
 }
 
-bool TPlayerThread::PrepareRepeat()
-{
+bool TPlayerThread::PrepareRepeat() {
     PlayerContext& context = m_Context;
-    if (context.m_DoneFlag != nullptr)
-        AtomicStore(*context.m_DoneFlag, false);
+    if (context.m_DoneFlag != nullptr) AtomicStore(*context.m_DoneFlag, false);
     TMpegHeader& header = *context.m_Header;
     header = TMpegHeader();
     uint16_t checksum = 0;
@@ -313,20 +298,16 @@ bool TPlayerThread::PrepareRepeat()
     return true;
 }
 
-void TPlayerThread::Run()
-{
+void TPlayerThread::Run() {
     for (;;) {
         m_FramesPlayed = false;
-        if (!PlayRange())
-            return;  // stopped, or out of memory (state 1)
-        if (m_Context.m_DoneFlag != nullptr)
-            AtomicStore(*m_Context.m_DoneFlag, true);
+        if (!PlayRange()) return;  // stopped, or out of memory (state 1)
+        if (m_Context.m_DoneFlag != nullptr) AtomicStore(*m_Context.m_DoneFlag, true);
         // A repeat plays the range again on this thread, until stopped; a range that played
         // no frame at all is not repeated (it would spin).
         if (!m_Context.m_Repeat || !m_FramesPlayed || AtomicLoad(m_Args.m_StopRequest) || !PrepareRepeat()) {
             // A repeating run kept state 3 at its end; it ends now.
-            if (m_Context.m_Repeat && AtomicLoad(m_Args.m_State) == 3)
-                AtomicStore(m_Args.m_State, 2);
+            if (m_Context.m_Repeat && AtomicLoad(m_Args.m_State) == 3) AtomicStore(m_Args.m_State, 2);
             return;
         }
     }

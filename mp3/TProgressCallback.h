@@ -14,8 +14,7 @@ struct TProgressCallback {
     std::atomic<int32_t*> m_Counter{nullptr};              // the caller's byte counter; null: no progress
     std::atomic<int32_t> m_LastValue{0};                   // counter value at the last call
 
-    void Set(MP3ProgressFunction callback, int32_t* counter, int32_t lastValue)
-    {
+    void Set(MP3ProgressFunction callback, int32_t* counter, int32_t lastValue) {
         m_Callback = callback;
         m_Counter = counter;
         m_LastValue = lastValue;

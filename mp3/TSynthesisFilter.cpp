@@ -12,6 +12,7 @@ namespace {
 // The synthesis window D of ISO/IEC 11172-3 in reading order: row j holds the coefficients of
 // output sample j for history ages 0 to 15, D[j + 32 k] for age k, negated where V's symmetry
 // stores the negative of the kept value (even ages of rows 17 to 31, every odd age).
+// clang-format off
 alignas(64) const float kWindow[512] = {
     // output sample 0
     0.000000000f, 0.000442505f, 0.003250122f, 0.007003784f, 0.031082153f, 0.078628540f, 0.100311279f, 0.572036743f,
@@ -110,13 +111,13 @@ alignas(64) const float kWindow[512] = {
     0.000396729f, 0.003173828f, 0.006118774f, 0.031478882f, 0.073059082f, 0.108856201f, 0.543823242f, 1.144287109f,
     -0.600219727f, 0.090927124f, -0.084182739f, 0.030517578f, -0.007919312f, 0.003326416f, -0.000473022f, -0.000015259f,
 };
+// clang-format on
 
 // Factors 1 / (2 cos(k pi / 2N)) for odd k of the fast DCT's stages N = 32, 16, 8, 4, 2;
 // the stage of size N starts at entry 32 - N.
 struct DctFactors {
     float value[31];
-    DctFactors()
-    {
+    DctFactors() {
         int index = 0;
         for (int n = 32; n >= 2; n /= 2)
             for (int k = 1; k < n; k += 2)
@@ -129,8 +130,7 @@ const DctFactors kDctFactors;
 // are the half-size transform of in[k] + in[N-1-k], the odd outputs sums of neighbours of the
 // half-size transform of (in[k] - in[N-1-k]) / (2 cos((2k + 1) pi / 2N)). Fully inlined.
 template <int N>
-[[gnu::always_inline]] inline void Dct(const float* in, float* out)
-{
+[[gnu::always_inline]] inline void Dct(const float* in, float* out) {
     if constexpr (N == 1) {
         out[0] = in[0];
     } else {
@@ -143,10 +143,8 @@ template <int N>
         }
         Dct<H>(even, evenOut);
         Dct<H>(odd, oddOut);
-        for (int m = 0; m < H; ++m)
-            out[2 * m] = evenOut[m];
-        for (int m = 0; m < H - 1; ++m)
-            out[2 * m + 1] = oddOut[m] + oddOut[m + 1];
+        for (int m = 0; m < H; ++m) out[2 * m] = evenOut[m];
+        for (int m = 0; m < H - 1; ++m) out[2 * m + 1] = oddOut[m] + oddOut[m + 1];
         out[N - 1] = oddOut[H - 1];
     }
 }
@@ -154,19 +152,16 @@ template <int N>
 // The window by age: entry 32 k + j is kWindow[16 j + k].
 struct WindowByAge {
     alignas(16) float value[512];
-    WindowByAge()
-    {
+    WindowByAge() {
         for (int j = 0; j < 32; ++j)
-            for (int k = 0; k < 16; ++k)
-                value[32 * k + j] = kWindow[16 * j + k];
+            for (int k = 0; k < 16; ++k) value[32 * k + j] = kWindow[16 * j + k];
     }
 };
 const WindowByAge kWindowByAge;
 
 // Four outputs to 16 bits: above 32767 gives 32767, below -32768 gives -32768, anything else is
 // truncated toward zero, and not a number gives 0.
-__m128i ClipToSamples(__m128 value)
-{
+__m128i ClipToSamples(__m128 value) {
     const __m128 number = _mm_cmpord_ps(value, value);
     const __m128 clamped = _mm_max_ps(_mm_min_ps(value, _mm_set1_ps(32767.0f)), _mm_set1_ps(-32768.0f));
     return _mm_cvttps_epi32(_mm_and_ps(clamped, number));
@@ -174,32 +169,22 @@ __m128i ClipToSamples(__m128 value)
 
 }  // namespace
 
-TSynthesisFilter::TSynthesisFilter(int outputChannel, float scale)
-    : m_OutputChannel(outputChannel), m_Scale(scale)
-{
+TSynthesisFilter::TSynthesisFilter(int outputChannel, float scale) : m_OutputChannel(outputChannel), m_Scale(scale) {
     Reset();
 }
 
-void TSynthesisFilter::Reset()
-{
+void TSynthesisFilter::Reset() {
     std::memset(m_History, 0, sizeof m_History);
     std::memset(m_Input, 0, sizeof m_Input);
     m_Half = 0;
     m_WritePosition = 15;
 }
 
-void TSynthesisFilter::InputSlot(const float* samples)
-{
-    std::memcpy(m_Input, samples, sizeof m_Input);
-}
+void TSynthesisFilter::InputSlot(const float* samples) { std::memcpy(m_Input, samples, sizeof m_Input); }
 
-const float* TSynthesisFilter::Window()
-{
-    return kWindow;
-}
+const float* TSynthesisFilter::Window() { return kWindow; }
 
-void TSynthesisFilter::Synthesise(TAudioSink& sink)
-{
+void TSynthesisFilter::Synthesise(TAudioSink& sink) {
     // Matrixing: V(i) = sum cos((16 + i)(2k + 1) pi / 64) S(k) takes, with X the DCT above,
     // V0..15 = X16..31, V16 = 0, V17..32 = -X31..16, V33..48 = -X15..0, V49..63 = -X1..15.
     // The kept values are stored without their signs (the window carries them).
@@ -209,24 +194,19 @@ void TSynthesisFilter::Synthesise(TAudioSink& sink)
     const int p = m_WritePosition;
     float* current = m_History[m_Half][p];
     float* other = m_History[1 - m_Half][p];
-    for (int j = 0; j < 16; ++j)
-        current[j] = x[16 + j];
+    for (int j = 0; j < 16; ++j) current[j] = x[16 + j];
     current[16] = 0.0f;
-    for (int j = 17; j < 32; ++j)
-        current[j] = x[48 - j];
+    for (int j = 17; j < 32; ++j) current[j] = x[48 - j];
     other[0] = x[16];
-    for (int j = 1; j < 16; ++j)
-        other[j] = x[16 - j];
+    for (int j = 1; j < 16; ++j) other[j] = x[16 - j];
     other[16] = x[0];
-    for (int j = 17; j < 32; ++j)
-        other[j] = x[j - 16];
+    for (int j = 17; j < 32; ++j) other[j] = x[j - 16];
 
     // Windowing: the column k slots old is p + k (mod 16); each adds its 32 values times the
     // window's coefficients of age k to the 32 sums, four outputs a vector.
     __m128 sum[8];
 #pragma GCC unroll 8
-    for (__m128& s : sum)
-        s = _mm_setzero_ps();
+    for (__m128& s : sum) s = _mm_setzero_ps();
     for (int k = 0; k < 16; ++k) {
         const float* column = m_History[m_Half][(p + k) & 15];
         const float* window = kWindowByAge.value + 32 * k;

@@ -41,8 +41,8 @@ public:
 
 private:
     alignas(16) float m_History[2][16][32];  // [half][column][output sample]
-    int m_Half = 0;           // the half in current use
-    int m_WritePosition = 15; // column of the next slot, counting down
+    int m_Half = 0;                          // the half in current use
+    int m_WritePosition = 15;                // column of the next slot, counting down
     float m_Input[32];
     int m_OutputChannel;
     float m_Scale;

@@ -1,42 +1,33 @@
 #include "mp3/TThread.h"
 
-#include <cerrno>
-#include <ctime>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
+#include <ctime>
 
-LinuxPriority LinuxPriorityFor(int32_t priority)
-{
-    if (priority <= -15)
-        return {SCHED_IDLE, 0};
-    if (priority >= 15)
-        return {SCHED_FIFO, 50};
+LinuxPriority LinuxPriorityFor(int32_t priority) {
+    if (priority <= -15) return {SCHED_IDLE, 0};
+    if (priority >= 15) return {SCHED_FIFO, 50};
     static const int nice[5] = {10, 5, 0, -5, -10};  // lowest, below normal .. highest
     const int32_t clamped = priority < -2 ? -2 : (priority > 2 ? 2 : priority);
     return {SCHED_OTHER, nice[clamped + 2]};
 }
 
-TThread::~TThread()
-{
-    if (m_Started)
-        Wait(-1);
+TThread::~TThread() {
+    if (m_Started) Wait(-1);
 }
 
-bool TThread::Start()
-{
-    if (m_Started)
-        return false;
+bool TThread::Start() {
+    if (m_Started) return false;
     m_Ended = false;
-    if (pthread_create(&m_Thread, nullptr, &TThread::Entry, this) != 0)
-        return false;
+    if (pthread_create(&m_Thread, nullptr, &TThread::Entry, this) != 0) return false;
     m_Started = true;
     return true;
 }
 
-void* TThread::Entry(void* self)
-{
+void* TThread::Entry(void* self) {
     auto* thread = static_cast<TThread*>(self);
     thread->m_Tid = static_cast<pid_t>(syscall(SYS_gettid));
     thread->ApplyPriority();
@@ -45,10 +36,8 @@ void* TThread::Entry(void* self)
     return nullptr;
 }
 
-bool TThread::Wait(int milliseconds)
-{
-    if (!m_Started)
-        return true;
+bool TThread::Wait(int milliseconds) {
+    if (!m_Started) return true;
     if (milliseconds < 0) {
         pthread_join(m_Thread, nullptr);
     } else {
@@ -60,25 +49,21 @@ bool TThread::Wait(int milliseconds)
             ++deadline.tv_sec;
             deadline.tv_nsec -= 1000000000L;
         }
-        if (pthread_timedjoin_np(m_Thread, nullptr, &deadline) != 0)
-            return false;
+        if (pthread_timedjoin_np(m_Thread, nullptr, &deadline) != 0) return false;
     }
     m_Started = false;
     m_Tid = 0;
     return true;
 }
 
-void TThread::SetPriority(int32_t priority)
-{
+void TThread::SetPriority(int32_t priority) {
     m_Priority = priority;
     ApplyPriority();
 }
 
-void TThread::ApplyPriority()
-{
+void TThread::ApplyPriority() {
     const pid_t tid = m_Tid.load();
-    if (tid == 0 || m_Ended)
-        return;
+    if (tid == 0 || m_Ended) return;
     const LinuxPriority wanted = LinuxPriorityFor(m_Priority.load());
     sched_param param{};
     param.sched_priority = wanted.policy == SCHED_FIFO ? wanted.value : 0;
@@ -92,14 +77,12 @@ void TThread::ApplyPriority()
     }
 }
 
-void TThread::Suspend()
-{
+void TThread::Suspend() {
     std::lock_guard<std::mutex> lock(m_WakeLock);
     m_Suspended = true;
 }
 
-void TThread::Resume()
-{
+void TThread::Resume() {
     {
         std::lock_guard<std::mutex> lock(m_WakeLock);
         m_Suspended = false;
@@ -107,8 +90,7 @@ void TThread::Resume()
     m_Wake.notify_all();
 }
 
-void TThread::Wake()
-{
+void TThread::Wake() {
     {
         // Taking the lock orders the owner's change before the waiter's next predicate check.
         std::lock_guard<std::mutex> lock(m_WakeLock);

@@ -8,12 +8,12 @@
 //
 // Start, Wait, SetPriority, Suspend and Resume are called by the owner's thread; Run and
 // HoldWhileSuspended run on the new thread. The object must outlive the thread (Wait first).
+#include <pthread.h>
+#include <sys/types.h>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <pthread.h>
-#include <sys/types.h>
 
 // The Linux form of a thread priority.
 struct LinuxPriority {
@@ -46,15 +46,13 @@ protected:
     // Called by Run at each loop pass: returns at once unless suspended; then waits until
     // resumed or `release` turns true (checked whenever the thread is woken).
     template <typename Predicate>
-    void HoldWhileSuspended(Predicate release)
-    {
+    void HoldWhileSuspended(Predicate release) {
         std::unique_lock<std::mutex> lock(m_WakeLock);
         m_Wake.wait(lock, [&] { return !m_Suspended || release(); });
     }
     // Waits until woken and `ready` is true.
     template <typename Predicate>
-    void WaitUntil(Predicate ready)
-    {
+    void WaitUntil(Predicate ready) {
         std::unique_lock<std::mutex> lock(m_WakeLock);
         m_Wake.wait(lock, [&] { return ready(); });
     }

@@ -34,8 +34,8 @@ private:
 
     size_t m_Offset[2] = {0, 2};
     int m_Channels;
-    std::vector<uint8_t> m_Frame;      // one frame of interleaved samples
+    std::vector<uint8_t> m_Frame;  // one frame of interleaved samples
     platform::RiffFile m_File;
     platform::RiffChunk m_Riff, m_Data;
-    std::vector<uint8_t> m_IoBuffer;   // frames waiting to be written
+    std::vector<uint8_t> m_IoBuffer;  // frames waiting to be written
 };

@@ -13,30 +13,22 @@ namespace {
 
 // The device list's number of card `card` (-1: the system's default PCM), with `names` the
 // playable devices, "default" first when it is listed.
-int DeviceOfCard(int card, const std::vector<std::string>& names)
-{
-    if (card <= 0)
-        return -1;
+int DeviceOfCard(int card, const std::vector<std::string>& names) {
+    if (card <= 0) return -1;
     const bool defaultListed = !names.empty() && names.front() == "default";
     return defaultListed ? card : card - 1;
 }
 
-int CardCountOf(const std::vector<std::string>& names)
-{
+int CardCountOf(const std::vector<std::string>& names) {
     const bool defaultListed = !names.empty() && names.front() == "default";
     return static_cast<int>(names.size()) + (defaultListed ? 0 : 1);
 }
 
 }  // namespace
 
-int TWaveOutSink::CardCount()
-{
-    return CardCountOf(platform::PlaybackDeviceNames());
-}
+int TWaveOutSink::CardCount() { return CardCountOf(platform::PlaybackDeviceNames()); }
 
-TWaveOutSink::TWaveOutSink(int channels, MPEG_Args& args)
-    : m_Channels(channels), m_Handle(args.m_WaveOutHandle)
-{
+TWaveOutSink::TWaveOutSink(int channels, MPEG_Args& args) : m_Channels(channels), m_Handle(args.m_WaveOutHandle) {
     const TMpegHeader* header = args.m_FrameHeader;
     m_Format.rate = header != nullptr ? header->SamplingRate() : 44100;
     m_Format.channels = channels;
@@ -45,13 +37,10 @@ TWaveOutSink::TWaveOutSink(int channels, MPEG_Args& args)
 
     const int card = args.m_WaveOutDevice;
     const std::vector<std::string> names = platform::PlaybackDeviceNames();
-    if (card < -1 || card > CardCountOf(names) - 1)
-        throw TMp3Error("Output device failure");
+    if (card < -1 || card > CardCountOf(names) - 1) throw TMp3Error("Output device failure");
     m_Output = platform::OpenPcmOutput(DeviceOfCard(card, names), m_Format);
-    if (!m_Output)
-        throw TMp3Error("Output device failure");
-    if (m_Handle != nullptr)
-        *m_Handle = m_Output.get();
+    if (!m_Output) throw TMp3Error("Output device failure");
+    if (m_Handle != nullptr) *m_Handle = m_Output.get();
 
     for (Block& block : m_Blocks) {
         block.buffer.assign(m_BlockBytes, 0);
@@ -60,52 +49,42 @@ TWaveOutSink::TWaveOutSink(int channels, MPEG_Args& args)
     RestartOffsets();
 }
 
-TWaveOutSink::~TWaveOutSink()
-{
+TWaveOutSink::~TWaveOutSink() {
     if (m_Aborted) {
         m_Output->Reset();
     } else {
-        if (m_BlocksSent == 1)
-            QueueBlock(0);  // the first block is full but not yet sent
+        if (m_BlocksSent == 1) QueueBlock(0);  // the first block is full but not yet sent
         // Pad from the first sample frame not completely written (every channel's samples
         // after it are stale) to the end of the block.
         size_t filled = m_BlockBytes;
-        for (int c = 0; c < m_Channels; ++c)
-            filled = std::min(filled, m_Offset[c] - static_cast<size_t>(2 * c));
+        for (int c = 0; c < m_Channels; ++c) filled = std::min(filled, m_Offset[c] - static_cast<size_t>(2 * c));
         if (filled > 0) {
             Block& block = m_Blocks[m_Filling];
             std::fill(block.buffer.begin() + static_cast<std::ptrdiff_t>(filled), block.buffer.end(), 0);
             QueueBlock(m_Filling);
         }
         for (int i = 0; i < 3; ++i)
-            if (m_Blocks[i].queued)
-                WaitForBlock(i);
+            if (m_Blocks[i].queued) WaitForBlock(i);
     }
     m_Output.reset();  // plays out what the device still holds, then closes it
-    if (m_Handle != nullptr)
-        *m_Handle = nullptr;
+    if (m_Handle != nullptr) *m_Handle = nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
 }
 
-void TWaveOutSink::RestartOffsets()
-{
-    for (int c = 0; c < m_Channels; ++c)
-        m_Offset[c] = static_cast<size_t>(2 * c);
+void TWaveOutSink::RestartOffsets() {
+    for (int c = 0; c < m_Channels; ++c) m_Offset[c] = static_cast<size_t>(2 * c);
 }
 
-void TWaveOutSink::PutSample(int channel, int16_t value)
-{
+void TWaveOutSink::PutSample(int channel, int16_t value) {
     size_t& offset = m_Offset[channel & 1];
-    if (offset + 2 > m_BlockBytes)
-        return;  // more samples than a block of 32 frames holds: dropped
+    if (offset + 2 > m_BlockBytes) return;  // more samples than a block of 32 frames holds: dropped
     uint8_t* at = m_Blocks[m_Filling].buffer.data() + offset;
     at[0] = static_cast<uint8_t>(value & 0xFF);
     at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
     offset += static_cast<size_t>(m_Channels) * 2;
 }
 
-void TWaveOutSink::PutSamples(int channel, const int16_t* values, int count)
-{
+void TWaveOutSink::PutSamples(int channel, const int16_t* values, int count) {
     // The run in one go: as many samples as still fit, every channel-th pair of bytes.
     size_t& offset = m_Offset[channel & 1];
     const size_t stride = static_cast<size_t>(m_Channels) * 2;
@@ -120,21 +99,16 @@ void TWaveOutSink::PutSamples(int channel, const int16_t* values, int count)
     offset += n * stride;
 }
 
-void TWaveOutSink::QueueBlock(int index)
-{
+void TWaveOutSink::QueueBlock(int index) {
     Block& block = m_Blocks[index];
-    if (m_Output->Queue(&block.pcm))
-        block.queued = true;
+    if (m_Output->Queue(&block.pcm)) block.queued = true;
 }
 
-void TWaveOutSink::WaitForBlock(int index)
-{
+void TWaveOutSink::WaitForBlock(int index) {
     Block& block = m_Blocks[index];
-    if (!block.queued)
-        return;
+    if (!block.queued) return;
     int queued = 0;
-    for (const Block& b : m_Blocks)
-        queued += b.queued ? 1 : 0;
+    for (const Block& b : m_Blocks) queued += b.queued ? 1 : 0;
     const double blockSeconds = double(m_BlockBytes) / (m_Format.rate * m_Format.channels * 2.0);
     const auto limit = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<int64_t>(queued * blockSeconds * 1000.0) + 2000);
@@ -142,8 +116,7 @@ void TWaveOutSink::WaitForBlock(int index)
         if (std::chrono::steady_clock::now() > limit) {
             // The device never finishes: drop what it holds rather than wait for ever.
             m_Output->Reset();
-            for (Block& b : m_Blocks)
-                b.queued = false;
+            for (Block& b : m_Blocks) b.queued = false;
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
@@ -151,10 +124,8 @@ void TWaveOutSink::WaitForBlock(int index)
     block.queued = false;
 }
 
-void TWaveOutSink::EndOfFrame()
-{
-    if (++m_FramesInBlock < kFramesPerBlock)
-        return;
+void TWaveOutSink::EndOfFrame() {
+    if (++m_FramesInBlock < kFramesPerBlock) return;
     m_FramesInBlock = 0;
     if (m_BlocksSent == 0) {
         m_Filling = 1;
@@ -173,8 +144,7 @@ void TWaveOutSink::EndOfFrame()
     RestartOffsets();
 }
 
-void TWaveOutSink::Reset()
-{
+void TWaveOutSink::Reset() {
     m_Output->Reset();
     for (Block& block : m_Blocks) {
         block.queued = false;
@@ -186,7 +156,4 @@ void TWaveOutSink::Reset()
     RestartOffsets();
 }
 
-void TWaveOutSink::Abort()
-{
-    m_Aborted = true;
-}
+void TWaveOutSink::Abort() { m_Aborted = true; }

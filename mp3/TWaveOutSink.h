@@ -56,15 +56,15 @@ private:
     void WaitForBlock(int index);
     void RestartOffsets();
 
-    size_t m_Offset[2] = {0, 2};    // write offsets of the channels in the filling block
+    size_t m_Offset[2] = {0, 2};  // write offsets of the channels in the filling block
     int m_Channels;
     platform::PcmFormat m_Format;
     Block m_Blocks[3];
-    platform::PcmOutput** m_Handle; // the player's wave-out handle
+    platform::PcmOutput** m_Handle;  // the player's wave-out handle
     std::unique_ptr<platform::PcmOutput> m_Output;
     int m_FramesInBlock = 0;
-    int m_BlocksSent = 0;           // 0, 1, then stays at 2
-    int m_Filling = 0;              // block being filled
+    int m_BlocksSent = 0;  // 0, 1, then stays at 2
+    int m_Filling = 0;     // block being filled
     size_t m_BlockBytes;
     bool m_Aborted = false;
 };

@@ -68,18 +68,16 @@ void CPlotOptionsMain::Activate(CPlotOptionsPage* page) {
 
 void CPlotOptionsMain::OnChannelChange(int channel) {
     if (channel == m_Channel || (channel != 0 && channel != 1)) return;
-    for (CPlotOptionsPage* page : {static_cast<CPlotOptionsPage*>(&m_SpectrumPage),
-                                   static_cast<CPlotOptionsPage*>(&m_PhasePage),
-                                   static_cast<CPlotOptionsPage*>(&m_SpectrogramPage),
-                                   static_cast<CPlotOptionsPage*>(&m_SurfacePage)}) {
+    for (CPlotOptionsPage* page :
+         {static_cast<CPlotOptionsPage*>(&m_SpectrumPage), static_cast<CPlotOptionsPage*>(&m_PhasePage),
+          static_cast<CPlotOptionsPage*>(&m_SpectrogramPage), static_cast<CPlotOptionsPage*>(&m_SurfacePage)}) {
         if (page->SaveControls()) continue;
         Activate(page);
         m_pChannelList->setCurrentIndex(m_Channel);
         return;
     }
     m_Channel = channel;
-    m_SpectrumPage.SetRecords(&m_pCopies->spectrum[channel], &m_pCopies->markers[channel],
-                              m_Context.ampScale[channel]);
+    m_SpectrumPage.SetRecords(&m_pCopies->spectrum[channel], &m_pCopies->markers[channel], m_Context.ampScale[channel]);
     m_PhasePage.SetRecord(&m_pCopies->phase[channel]);
     m_SpectrogramPage.SetRecord(&m_pCopies->spectrogram[channel], m_Context.ampScale[channel]);
     m_SurfacePage.SetRecord(&m_pCopies->surface[channel]);

@@ -6,13 +6,13 @@
 // views of their own. Every page loads once at the start, then the page of the plot kind the
 // sheet was opened for is shown. OK runs each page's check in order and stays on the first
 // page that fails. GUI thread only.
+#include "platform/ui/PropertySheet.h"
 #include "plots/CPlotOptionsPhase.h"
 #include "plots/CPlotOptionsSeries.h"
 #include "plots/CPlotOptionsSpectrogram.h"
 #include "plots/CPlotOptionsSpectrum.h"
 #include "plots/CPlotOptionsSurface.h"
 #include "plots/PlotOptionsCopies.h"
-#include "platform/ui/PropertySheet.h"
 
 class QComboBox;
 

@@ -123,6 +123,6 @@ void CPlotOptionsPage::BuildColourButton(int button, int swatch, const char* tex
 }
 
 void CPlotOptionsPage::BuildPageButtons(int x, int y) {
-    platform::BuildDialogControls(*this, {{K::Button, I::kDefaults, "Defaults", x, y, 80, 26},
-                                          {K::Button, I::kHelp, "Help", x + 90, y, 80, 26}});
+    platform::BuildDialogControls(
+        *this, {{K::Button, I::kDefaults, "Defaults", x, y, 80, 26}, {K::Button, I::kHelp, "Help", x + 90, y, 80, 26}});
 }

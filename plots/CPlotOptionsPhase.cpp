@@ -46,9 +46,7 @@ void CPlotOptionsPhase::OnControlClicked(int) {
     EnableControls(PlotOptionsForm::IntervalEnables(IsChecked(I::kSpecificInterval)));
 }
 
-bool CPlotOptionsPhase::SaveControls() {
-    return !m_bLoaded || PlotOptionsForm::PhaseStore(ReadForm(), *m_pSettings);
-}
+bool CPlotOptionsPhase::SaveControls() { return !m_bLoaded || PlotOptionsForm::PhaseStore(ReadForm(), *m_pSettings); }
 
 void CPlotOptionsPhase::OnDefaults() {
     ShowForm(PlotOptionsForm::PhaseDefaults(*m_pSettings));

@@ -44,15 +44,13 @@ std::string FrequencyTickText(double v, double span);
 // labels exist; later values are dropped. Walking from the right end, a label closer than
 // `spacing` pixels to the last label kept loses its text. Nothing when start or stop is not
 // finite or the table has fewer than two columns.
-std::vector<AxisLabel> BuildFrequencyTicks(double start, double stop,
-                                           std::span<const FrequencyColumn> columns,
+std::vector<AxisLabel> BuildFrequencyTicks(double start, double stop, std::span<const FrequencyColumn> columns,
                                            int scaleType, std::size_t capacity, int spacing);
 
 // The phase and 3-D surface views' labels: the rule above for a plot `width` pixels wide,
 // holding at most width - 1 labels, 30 pixels apart.
-std::vector<AxisLabel> BuildFrequencyLabels(float start, float stop,
-                                            std::span<const FrequencyColumn> columns, int width,
-                                            int scaleType);
+std::vector<AxisLabel> BuildFrequencyLabels(float start, float stop, std::span<const FrequencyColumn> columns,
+                                            int width, int scaleType);
 
 // The x readout format code of a frequency axis: one decimal above 192 kHz, four below.
 int FrequencyReadoutFormat(uint32_t samplingRate);

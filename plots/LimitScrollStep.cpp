@@ -16,14 +16,18 @@ float ReadLimitScrollValue(std::string_view text) {
 }
 
 float LimitScrollStepUp(float v, float step, int32_t mode, float maximum) {
-    if (mode == kLimitScrollMultiply) v = v == 0.0f ? 1.0f : v * step;
-    else v = v + step;
+    if (mode == kLimitScrollMultiply)
+        v = v == 0.0f ? 1.0f : v * step;
+    else
+        v = v + step;
     return std::min(v, maximum);
 }
 
 float LimitScrollStepDown(float v, float step, int32_t mode, float minimum) {
-    if (mode == kLimitScrollMultiply) v = v == 0.0f ? minimum : v / step;
-    else v = v - step;
+    if (mode == kLimitScrollMultiply)
+        v = v == 0.0f ? minimum : v / step;
+    else
+        v = v - step;
     return std::max(v, minimum);
 }
 

@@ -35,8 +35,9 @@ int CMainFrame::TestSpectrumAgainstOverlay(int channel, int source, int n, int f
     if (!spectrum) return -2;
     // The alerts ask at every block: the curve is read again only when its file changed.
     static OverlayFileCache overlays;
-    const TOverlayData& overlay = overlays.Load(
-        OverlaySlotFile(GetFolder(m_DataPaths, kOverlayFolder), channel == 0, n), slot.OffsetDb, scaling->FreqScaleType);
+    const TOverlayData& overlay =
+        overlays.Load(OverlaySlotFile(GetFolder(m_DataPaths, kOverlayFolder), channel == 0, n), slot.OffsetDb,
+                      scaling->FreqScaleType);
     if (overlay.m_bError) return -1;
     const bool peakHold = source == 1;
     if (peakHold && options->PeakHold == 0) return -2;
@@ -48,7 +49,8 @@ void CMainFrame::SaveAmbientMicFiles() {
         const char* file;
         const char* name;
     };
-    static constexpr AmbientFile kFiles[2] = {{"AmbientLeft.mic", "Ambient Left"}, {"AmbientRight.mic", "Ambient Right"}};
+    static constexpr AmbientFile kFiles[2] = {{"AmbientLeft.mic", "Ambient Left"},
+                                              {"AmbientRight.mic", "Ambient Right"}};
     const std::string folder = GetFolder(m_DataPaths, kMicCompFolder);
     for (int channel = 0; channel < 2; ++channel) {
         TSpectralData* spectrum = m_Chain.Spectrum(channel);

@@ -71,7 +71,8 @@ void CMainFrame::ShowPlotOptions(int kind, int channel) {
         m_pSeriesPlot->RefreshPlot();
     }
     for (int c = 0; c < 2; ++c) {
-        if (m_pSpectraPlot[c] && (!(edited.spectrum[c] == kept.spectrum[c]) || !(edited.markers[c] == kept.markers[c]))) {
+        if (m_pSpectraPlot[c] &&
+            (!(edited.spectrum[c] == kept.spectrum[c]) || !(edited.markers[c] == kept.markers[c]))) {
             m_pSpectraPlot[c]->RefreshPlot();
             if (m_FftSettings.IndependentScalingAndCalibration && m_Chain.Spectrum(c)) {
                 m_Chain.Spectrum(c)->SetPeakHoldMode(uint16_t(m_SpectrumOpts[c].PeakHold));

@@ -5,11 +5,11 @@
 #include "app/CMainFrame.h"
 #include "app/CToolbar2.h"
 #include "platform/core/FixedText.h"
-#include "wavedata/SharedUtilities.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "wavedata/SharedUtilities.h"
 
 std::string CMainFrame::ProgramIniPath() const { return std::string(FixedText(m_ProgramIniPath)); }
 
@@ -22,8 +22,8 @@ void CMainFrame::SetTriggerThreshold(int channel, float threshold) {
 
 void CMainFrame::InvalidateChannelViews(int channel) {
     if (channel != 0 && channel != 1) return;
-    for (TPlotBase* view : std::initializer_list<TPlotBase*>{m_pPhasePlot[channel], m_pSpectrogram[channel],
-                                                             m_pSurfacePlot[channel]})
+    for (TPlotBase* view :
+         std::initializer_list<TPlotBase*>{m_pPhasePlot[channel], m_pSpectrogram[channel], m_pSurfacePlot[channel]})
         if (view) view->Invalidate(true);
 }
 
@@ -35,7 +35,9 @@ std::string CMainFrame::OverlayFolder() const { return GetFolder(m_DataPaths, kO
 
 std::string CMainFrame::LastOverlayFolder() const { return GetFolder(m_WorkingDataPaths, kOverlayFolder); }
 
-void CMainFrame::SetLastOverlayFolder(const std::string& folder) { SetFolder(m_WorkingDataPaths, kOverlayFolder, folder); }
+void CMainFrame::SetLastOverlayFolder(const std::string& folder) {
+    SetFolder(m_WorkingDataPaths, kOverlayFolder, folder);
+}
 
 SpectrumPlotSettings& CMainFrame::SpectrumOptions(int channel) { return m_SpectrumOpts[channel == 1 ? 1 : 0]; }
 

@@ -47,10 +47,12 @@ struct ViewKind {
     int strip, top, left, right, gap, xBox, yBox;
 };
 
-constexpr ViewKind kTimeSeriesKind{kSlotTimeSeries, "Time Series", 107, 202, 2, " sec", "", 30, 50, 72, 30, 20, 112, 60};
+constexpr ViewKind kTimeSeriesKind{
+    kSlotTimeSeries, "Time Series", 107, 202, 2, " sec", "", 30, 50, 72, 30, 20, 112, 60};
 constexpr ViewKind kSpectrumKind{kSlotSpectrum, "Spectrum", 106, -1, -1, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0};
 constexpr ViewKind kPhaseKind{kSlotPhase, "Phase", 108, 4, 2, " Hz", "", 30, 50, 60, 40, 20, 90, 48};
-constexpr ViewKind kSpectrogramKind{kSlotSpectrogram, "Spectrogram", 109, 2, 201, " Hz", " Hz", 30, 50, 84, 76, 20, 78, 78};
+constexpr ViewKind kSpectrogramKind{
+    kSlotSpectrogram, "Spectrogram", 109, 2, 201, " Hz", " Hz", 30, 50, 84, 76, 20, 78, 78};
 constexpr ViewKind kSurfaceKind{kSlotSurface, "3-D Surface", 110, 2, 201, " Hz", "", 30, 50, 84, 76, 20, 78, 78};
 
 void ApplyCreationValues(TPlotBase& view, const ViewKind& kind) {
@@ -78,7 +80,8 @@ namespace {
 
 // A View command of a kind with a view per channel: closes the open ones, or opens them.
 template <class View>
-void ToggleChannelViews(CMainFrame& f, View* (&views)[2], void (CMainFrame::*open)(int), void (CMainFrame::*close)(int)) {
+void ToggleChannelViews(CMainFrame& f, View* (&views)[2], void (CMainFrame::*open)(int),
+                        void (CMainFrame::*close)(int)) {
     if (views[0] || views[1]) {
         if (views[0]) (f.*close)(0);
         if (views[1]) (f.*close)(1);
@@ -95,8 +98,10 @@ void ToggleChannelViews(CMainFrame& f, View* (&views)[2], void (CMainFrame::*ope
 }  // namespace
 
 void CMainFrame::OnViewTimeSeries() {
-    if (m_pSeriesPlot) CloseTimeSeriesView();
-    else OpenTimeSeriesView();
+    if (m_pSeriesPlot)
+        CloseTimeSeriesView();
+    else
+        OpenTimeSeriesView();
     UpdateTitle();
 }
 
@@ -364,9 +369,9 @@ std::vector<TPlotBase*> CMainFrame::OpenPlotViews() const {
     std::vector<TPlotBase*> views;
     if (m_pSeriesPlot) views.push_back(m_pSeriesPlot);
     for (int channel = 0; channel < 2; ++channel) {
-        for (TPlotBase* view : {static_cast<TPlotBase*>(m_pSpectraPlot[channel]), static_cast<TPlotBase*>(m_pPhasePlot[channel]),
-                                static_cast<TPlotBase*>(m_pSpectrogram[channel]),
-                                static_cast<TPlotBase*>(m_pSurfacePlot[channel])})
+        for (TPlotBase* view :
+             {static_cast<TPlotBase*>(m_pSpectraPlot[channel]), static_cast<TPlotBase*>(m_pPhasePlot[channel]),
+              static_cast<TPlotBase*>(m_pSpectrogram[channel]), static_cast<TPlotBase*>(m_pSurfacePlot[channel])})
             if (view) views.push_back(view);
     }
     return views;
@@ -433,10 +438,14 @@ bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
     if (isActive(m_pSeriesPlot)) found = 1;
     for (int c = 0; c < 2 && found == 0; ++c) {
         foundChannel = c;
-        if (isActive(m_pSpectraPlot[c])) found = 2;
-        else if (isActive(m_pPhasePlot[c])) found = 3;
-        else if (isActive(m_pSpectrogram[c])) found = 4;
-        else if (isActive(m_pSurfacePlot[c])) found = 5;
+        if (isActive(m_pSpectraPlot[c]))
+            found = 2;
+        else if (isActive(m_pPhasePlot[c]))
+            found = 3;
+        else if (isActive(m_pSpectrogram[c]))
+            found = 4;
+        else if (isActive(m_pSurfacePlot[c]))
+            found = 5;
     }
     if (found == 0) return false;
     *kind = found;
@@ -455,10 +464,14 @@ int CMainFrame::OnClosingView(const void* window) {
         OnSignalGenerator();
     } else {
         for (int c = 0; c < 2; ++c) {
-            if (window == m_pSpectraPlot[c]) CloseSpectrumView(c);
-            else if (window == m_pPhasePlot[c]) ClosePhaseView(c);
-            else if (window == m_pSpectrogram[c]) CloseSpectrogramView(c);
-            else if (window == m_pSurfacePlot[c]) CloseSurfaceView(c);
+            if (window == m_pSpectraPlot[c])
+                CloseSpectrumView(c);
+            else if (window == m_pPhasePlot[c])
+                ClosePhaseView(c);
+            else if (window == m_pSpectrogram[c])
+                CloseSpectrogramView(c);
+            else if (window == m_pSurfacePlot[c])
+                CloseSurfaceView(c);
         }
     }
     FillToolbarAveragingList();

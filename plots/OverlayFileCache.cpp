@@ -1,8 +1,8 @@
 #include "plots/OverlayFileCache.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <ctime>
-#include <sys/stat.h>
 
 #include "plots/TOverlayData.h"
 #include "wavedata/SharedUtilities.h"

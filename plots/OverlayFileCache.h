@@ -46,6 +46,6 @@ private:
         std::unique_ptr<TOverlayData> overlay;
     };
 
-    std::vector<Entry> m_Entries;  // oldest first, at most kMaxFiles
+    std::vector<Entry> m_Entries;            // oldest first, at most kMaxFiles
     std::unique_ptr<TOverlayData> m_Unkept;  // a file that has no stamp (missing): read every time
 };

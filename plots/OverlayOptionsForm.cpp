@@ -105,16 +105,18 @@ void Save(int row, const std::string& legend, const std::string& offsetText, con
     if (overlay.HasCurve()) overlay.WriteFile(path, legend);
 }
 
-void CopyToOtherChannel(int row, const std::string& legend, const std::string& offsetText, SpectrumPlotSettings& options,
-                        const OverlayDialogContext& context) {
+void CopyToOtherChannel(int row, const std::string& legend, const std::string& offsetText,
+                        SpectrumPlotSettings& options, const OverlayDialogContext& context) {
     TOverlayData overlay(0.0f, RowFile(context, row), context.scaleKind, false, false);
     if (!overlay.HasCurve()) return;
     // Read and written, not copied: the other file changes only once the new one is whole.
     if (!overlay.WriteFile(OverlaySlotFile(context.folder, context.channel != 0, row), legend)) return;
     const float offset = float(ClampedOffset(offsetText));
     OverlaySlotSettings* slotSettings = nullptr;
-    if (context.independent && context.otherChannel) slotSettings = PaneOverlaySlots(*context.otherChannel, context.pane);
-    else slotSettings = PaneOverlaySlots(options, context.channel == 0 ? 1 : 0);
+    if (context.independent && context.otherChannel)
+        slotSettings = PaneOverlaySlots(*context.otherChannel, context.pane);
+    else
+        slotSettings = PaneOverlaySlots(options, context.channel == 0 ? 1 : 0);
     slotSettings[row - 1].Shown = 1;
     slotSettings[row - 1].OffsetDb = offset;
 }

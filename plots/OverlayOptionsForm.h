@@ -64,8 +64,8 @@ void Save(int row, const std::string& legend, const std::string& offsetText, con
 // "Copy to … Channel": the row's file written as the other channel's file of the same number,
 // named by the legend; that slot is then shown with the row's offset: in the other channel's
 // record when channels are independent, else in the other pane of the copy.
-void CopyToOtherChannel(int row, const std::string& legend, const std::string& offsetText, SpectrumPlotSettings& options,
-                        const OverlayDialogContext& context);
+void CopyToOtherChannel(int row, const std::string& legend, const std::string& offsetText,
+                        SpectrumPlotSettings& options, const OverlayDialogContext& context);
 // "Defaults": the pane's slot colours in the copy; the texts the rows and the size show then.
 DialogForm Defaults(SpectrumPlotSettings& options, int pane);
 // OK: the legend size (10 to 24), then row by row the file renamed to its legend and the offset

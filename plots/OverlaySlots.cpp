@@ -40,8 +40,10 @@ int CompareSpectrumToOverlay(const TSpectralData& spectrum, const TOverlayData& 
     bool atOrBelow = false;
     for (unsigned bin = first; bin < end; ++bin) {
         const float value = peakHold ? spectrum.GetPeakHoldValue(bin) : spectrum.GetValue(bin, false);
-        if (value > overlay.LevelAt(spectrum.BinToFrequency(bin))) above = true;
-        else atOrBelow = true;
+        if (value > overlay.LevelAt(spectrum.BinToFrequency(bin)))
+            above = true;
+        else
+            atOrBelow = true;
     }
     if (above && atOrBelow) return 2;
     if (above) return 0;

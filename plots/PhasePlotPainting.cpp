@@ -1,8 +1,8 @@
 // The phase view's painting (background, axes with labels and grid, titles, the phase trace and
 // the frequency markers), its live redraw, and its answers to the cursors.
+#include <strings.h>
 #include <QLineEdit>
 #include <algorithm>
-#include <strings.h>
 
 #include "analysis/TSpectralData.h"
 #include "platform/core/IniFile.h"
@@ -185,8 +185,7 @@ void TPhasePlot::DrawPhaseTrace(Canvas& dc, const PixelRect& pane, const TSpectr
 
 void TPhasePlot::DrawMarkers(Canvas& dc, const PixelRect& pane, const TSpectralData* spectrum,
                              const PixelRect& update) {
-    if (!spectrum || !m_pMarkers || int(m_Columns.size()) < pane.Width() ||
-        (!m_bPrinting && !pane.Intersects(update)))
+    if (!spectrum || !m_pMarkers || int(m_Columns.size()) < pane.Width() || (!m_bPrinting && !pane.Intersects(update)))
         return;
     const std::vector<PhaseMarker> markers = BuildPhaseMarkers(*m_pMarkers, *spectrum, m_Columns, pane, Axis());
     if (markers.empty()) return;

@@ -126,9 +126,8 @@ std::string RangeLabel(int ampScale) { return Scale(ampScale) == 2 ? "Plot Botto
 // ---- the time-series page
 
 std::vector<std::pair<std::string, int>> SeriesChannelItems() {
-    return {{"Left Channel", 0},      {"Right Channel", 1},   {"Both Left & Right", 2},
-            {"Left minus Right", 3},  {"Right minus Left", 4}, {"Left plus Right", 5},
-            {"Left vs Right (X/Y)", 6}, {"Right vs Left (Y/X)", 7}};
+    return {{"Left Channel", 0},     {"Right Channel", 1},   {"Both Left & Right", 2},   {"Left minus Right", 3},
+            {"Right minus Left", 4}, {"Left plus Right", 5}, {"Left vs Right (X/Y)", 6}, {"Right vs Left (Y/X)", 7}};
 }
 
 DialogForm SeriesFill(const TimeSeriesPlotSettings& s, bool monoInput) {
@@ -413,7 +412,8 @@ DialogForm SpectrogramFill(const SpectrogramPlotSettings& s, int ampScale) {
 
 std::map<int, bool> SpanEnables(bool fullSpan, bool specificInterval) {
     std::map<int, bool> enables = IntervalEnables(specificInterval);
-    for (int id : {int(I::kStartFreq), int(I::kStopFreq), int(I::kStartSpin), int(I::kStopSpin)}) enables[id] = !fullSpan;
+    for (int id : {int(I::kStartFreq), int(I::kStopFreq), int(I::kStartSpin), int(I::kStopSpin)})
+        enables[id] = !fullSpan;
     return enables;
 }
 

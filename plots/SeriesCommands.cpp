@@ -65,9 +65,12 @@ SeriesAxisFit FitSeriesAxis(int ampScaleType, const CalibrationSettings& cal, fl
 
 SeriesAutoScale CombineSeriesFits(int ampScaleType, int plotChannel, SeriesAxisFit left, SeriesAxisFit right) {
     float top = std::max(left.Top, right.Top);
-    if (plotChannel == 0) top = left.Top;
-    else if (plotChannel == 1) top = right.Top;
-    else if (plotChannel == 5) top = left.Top + right.Top;
+    if (plotChannel == 0)
+        top = left.Top;
+    else if (plotChannel == 1)
+        top = right.Top;
+    else if (plotChannel == 5)
+        top = left.Top + right.Top;
     const float bottom = std::min(left.Bottom, right.Bottom);
     const float range = top - bottom;
     SeriesAutoScale scale;
@@ -76,8 +79,10 @@ SeriesAutoScale CombineSeriesFits(int ampScaleType, int plotChannel, SeriesAxisF
         scale.Range = std::min(range, 200.0f);
         return scale;
     }
-    if ((top >= 0.0f && bottom >= 0.0f) || (top < 0.0f && bottom < 0.0f)) scale.Center = bottom + range / 2.0f;
-    else if (top > 0.0f && bottom < 0.0f && std::fabs(top) / std::fabs(bottom) > 100.0f) scale.Center = range / 2.0f;
+    if ((top >= 0.0f && bottom >= 0.0f) || (top < 0.0f && bottom < 0.0f))
+        scale.Center = bottom + range / 2.0f;
+    else if (top > 0.0f && bottom < 0.0f && std::fabs(top) / std::fabs(bottom) > 100.0f)
+        scale.Center = range / 2.0f;
     return scale;
 }
 
@@ -85,8 +90,10 @@ float SeriesTriggerThreshold(int ampScaleType, const CalibrationSettings& cal, d
     const bool db = ampScaleType == 1;
     const double v = db ? double(DbToLevel(cal, float(value))) : std::fabs(value);
     double percent = 0.0;
-    if (cal.IsEnabled) percent = cal.CalRatio > 0.0f ? v * 100.0 / cal.CalRatio : 0.0;
-    else percent = db ? v * 100.0 : v;
+    if (cal.IsEnabled)
+        percent = cal.CalRatio > 0.0f ? v * 100.0 / cal.CalRatio : 0.0;
+    else
+        percent = db ? v * 100.0 : v;
     return std::clamp(float(percent), kTriggerThresholdMin, kTriggerThresholdMax);
 }
 
@@ -115,11 +122,16 @@ std::string SeriesValuesText(const SeriesTextSource& s, uint32_t first, uint32_t
         const double l = level(left, s.LeftCal);
         const double r = s.Stereo ? level(right, s.RightCal) : 0.0;
         const double ms = time * 1000.0;
-        if (s.PlotChannel == 5) std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, l + r);
-        else if (s.PlotChannel == 3) std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, l - r);
-        else if (s.PlotChannel == 4) std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, r - l);
-        else if (s.Stereo) std::snprintf(line, sizeof line, "%g\t%g\t%g\r\n", ms, l, r);
-        else std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, l);
+        if (s.PlotChannel == 5)
+            std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, l + r);
+        else if (s.PlotChannel == 3)
+            std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, l - r);
+        else if (s.PlotChannel == 4)
+            std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, r - l);
+        else if (s.Stereo)
+            std::snprintf(line, sizeof line, "%g\t%g\t%g\r\n", ms, l, r);
+        else
+            std::snprintf(line, sizeof line, "%g\t%g\r\n", ms, l);
         text += line;
     }
     return text;

@@ -49,8 +49,8 @@ SeriesSpinStep SeriesPlotTopStep(float value) {
     // The decimals of 0.001 and 0.1 are one fewer than their neighbours', as stored settings and
     // users have them.
     static constexpr Row kRows[] = {
-        {0.0001, 0.00001f, 8}, {0.0011, 0.0001f, 7},  {0.011, 0.001f, 5},    {0.11, 0.01f, 5},
-        {1.1, 0.1f, 3},        {11, 1.0f, 3},         {110, 10.0f, 2},       {1100, 100.0f, 1},
+        {0.0001, 0.00001f, 8}, {0.0011, 0.0001f, 7},  {0.011, 0.001f, 5},      {0.11, 0.01f, 5},
+        {1.1, 0.1f, 3},        {11, 1.0f, 3},         {110, 10.0f, 2},         {1100, 100.0f, 1},
         {11000, 1000.0f, 0},   {110000, 10000.0f, 0}, {1100000, 100000.0f, 0}, {11000000, 1000000.0f, 0},
         {1.1e10, 1e9f, 0},
     };

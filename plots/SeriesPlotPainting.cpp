@@ -13,8 +13,8 @@
 #include "plots/FrameActions.h"
 #include "plots/SeriesAxes.h"
 #include "plots/TSeriesPlot.h"
-#include "plots/TimeViewWindow.h"
 #include "plots/TimeSeriesPlotSettings.h"
+#include "plots/TimeViewWindow.h"
 #include "utilities/CDataView.h"
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/TSampleBlock.h"
@@ -34,7 +34,6 @@ void Line(Canvas& dc, int x0, int y0, int x1, int y1) {
     dc.MoveTo(x0, y0);
     dc.LineTo(x1, y1);
 }
-
 
 uint32_t TextColour(const Canvas&, bool printing) {
     return printing ? kBlack : platform::SystemColour(platform::SystemColourRole::ButtonText);
@@ -96,8 +95,8 @@ bool TSeriesPlot::ComputePanePoints(bool lower, std::vector<QPoint>& points, int
         const SeriesChannel a = ChannelOf(rightFirst);
         const bool combined = mode == 3 || mode == 4 || mode == 5;
         const SeriesChannel b = ChannelOf(!rightFirst);
-        const SeriesTraceScale scale{s.AmpScaleType, s.PlotTop, s.PlotRange, s.PlotCenter,
-                                     s.DisplayMaxMinRangeAsRMS != 0, mode};
+        const SeriesTraceScale scale{
+            s.AmpScaleType, s.PlotTop, s.PlotRange, s.PlotCenter, s.DisplayMaxMinRangeAsRMS != 0, mode};
         n = ComputeSeriesTrace(a, combined ? &b : nullptr, m_ColumnMap, pane, scale, points.data(), m_PointCapacity);
     }
     if (n < 0) return false;
@@ -183,8 +182,8 @@ void TSeriesPlot::FillPaneBackground(Canvas& dc, const PixelRect& pane, const Pi
     dc.FillRect(pane, m_pSettings->BackgroundColor);
 }
 
-void TSeriesPlot::DrawTrace(Canvas& dc, const PixelRect& pane, const PixelRect& update, const QPoint* points,
-                            int count, uint32_t colour) {
+void TSeriesPlot::DrawTrace(Canvas& dc, const PixelRect& pane, const PixelRect& update, const QPoint* points, int count,
+                            uint32_t colour) {
     if (!points || count <= 0 || (!m_bPrinting && !pane.Intersects(update))) return;
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
@@ -224,7 +223,8 @@ void TSeriesPlot::DrawVerticalGrid(Canvas& dc, const PixelRect& pane, const Pixe
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
     dc.SetPen(platform::Pen{m_bPrinting ? kPrintedGrid : m_pSettings->GridColor, 1, platform::PenStyle::Solid});
-    for (const AxisLabel& tick : m_TimeTicks) Line(dc, pane.left + tick.Position, pane.top, pane.left + tick.Position, pane.bottom);
+    for (const AxisLabel& tick : m_TimeTicks)
+        Line(dc, pane.left + tick.Position, pane.top, pane.left + tick.Position, pane.bottom);
     dc.Restore();
 }
 
@@ -322,9 +322,8 @@ void TSeriesPlot::DrawAmplitudeAxis(Canvas& dc, const PixelRect& pane, const Pix
     const TimeSeriesPlotSettings& s = *m_pSettings;
     const bool db = s.AmpScaleType == 1;
     const std::string leftTitle = SeriesUnitTitle(&m_pLeftBlock->m_Calibration, db, m_bCselTrace != 0);
-    const std::string rightTitle =
-        SeriesUnitTitle(m_pRightBlock ? &m_pRightBlock->m_Calibration : &m_pLeftBlock->m_Calibration, db,
-                        m_bCselTrace != 0);
+    const std::string rightTitle = SeriesUnitTitle(
+        m_pRightBlock ? &m_pRightBlock->m_Calibration : &m_pLeftBlock->m_Calibration, db, m_bCselTrace != 0);
     const bool independent = m_pFftSettings && m_pFftSettings->IndependentScalingAndCalibration == 1;
     const bool lower = m_PaneCount == 2 && pane.top == m_LowerPaneRect.top;
     std::string title = SeriesAmplitudeAxisTitle(leftTitle, rightTitle, s.PlotChannel, independent);

@@ -16,8 +16,10 @@ uint32_t SeriesBlockCount(const SeriesSource& source) { return source.Left ? sou
 
 uint32_t SeriesLastIndex(const SeriesSource& source) {
     uint32_t count = 0;
-    if (source.Kind == 0) count = source.Wave ? source.Wave->GetLength() : 0;
-    else count = SeriesBlockCount(source);
+    if (source.Kind == 0)
+        count = source.Wave ? source.Wave->GetLength() : 0;
+    else
+        count = SeriesBlockCount(source);
     return count > 0 ? count - 1 : 0;
 }
 

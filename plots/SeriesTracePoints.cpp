@@ -14,8 +14,10 @@ float SeriesChannel::Read(uint32_t i) const {
 
 void SeriesChannel::MinMax(uint32_t start, uint32_t end, float& max, float& min, bool rms) const {
     max = min = 0.0f;
-    if (Wave) Wave->MinMax(start, end, &max, &min, Channel, true, rms);
-    else if (Block) Block->MinMax(start, end, &max, &min, true, rms);
+    if (Wave)
+        Wave->MinMax(start, end, &max, &min, Channel, true, rms);
+    else if (Block)
+        Block->MinMax(start, end, &max, &min, true, rms);
 }
 
 namespace {
@@ -39,8 +41,10 @@ struct OffsetRule {
             double d = LevelToDb(cal, std::fabs(a));
             if (combined) {
                 const double db = LevelToDb(cal, std::fabs(b));
-                if (scale.PlotChannel == 3 || scale.PlotChannel == 4) d -= db;
-                else if (scale.PlotChannel == 5) d += db;
+                if (scale.PlotChannel == 3 || scale.PlotChannel == 4)
+                    d -= db;
+                else if (scale.PlotChannel == 5)
+                    d += db;
             }
             o = (d - scale.PlotTop + scale.PlotRange) * h / scale.PlotRange;
         } else {
@@ -89,8 +93,8 @@ int ComputeSeriesTrace(const SeriesChannel& a, const SeriesChannel* b, const std
     return count;
 }
 
-int ComputeSeriesXYTrace(const TSampleBlock* x, const TSampleBlock* y, const platform::PixelRect& pane,
-                         float plotTop, QPoint* out, int capacity) {
+int ComputeSeriesXYTrace(const TSampleBlock* x, const TSampleBlock* y, const platform::PixelRect& pane, float plotTop,
+                         QPoint* out, int capacity) {
     if (!out || !x || !y) return -1;
     const uint32_t n = x->GetOutputCount();
     if (uint32_t(std::max(capacity, 0)) < n) return -1;

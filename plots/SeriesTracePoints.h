@@ -38,8 +38,8 @@ struct SeriesTraceScale {
     float PlotTop = 0.0f;
     float PlotRange = 0.0f;
     float PlotCenter = 0.0f;
-    bool Rms = false;      // DisplayMaxMinRangeAsRMS
-    int PlotChannel = 0;   // ChannelDisplayMode
+    bool Rms = false;     // DisplayMaxMinRangeAsRMS
+    int PlotChannel = 0;  // ChannelDisplayMode
 };
 
 // The trace of `a` (combined with `b` in the difference and sum modes) across the pane: returns
@@ -52,5 +52,5 @@ int ComputeSeriesTrace(const SeriesChannel& a, const SeriesChannel* b, const std
 // The X/Y trace: sample j of the x block against sample j of the y block, both axes spanning
 // −PlotTop .. +PlotTop about the pane's centre. Returns the number of points, or -1 without both
 // blocks or when `capacity` is below the x block's sample count.
-int ComputeSeriesXYTrace(const TSampleBlock* x, const TSampleBlock* y, const platform::PixelRect& pane,
-                         float plotTop, QPoint* out, int capacity);
+int ComputeSeriesXYTrace(const TSampleBlock* x, const TSampleBlock* y, const platform::PixelRect& pane, float plotTop,
+                         QPoint* out, int capacity);

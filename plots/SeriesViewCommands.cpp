@@ -80,7 +80,9 @@ constexpr const char* kMessageTitle = "Quorvia-KV Tesmara";
 constexpr int kSegmentCommands[] = {801, 803, 804, 805, 806, 807, 808, 809, 811, 812, 821,
                                     822, 830, 902, 903, 905, 906, 907, 908, 909, 910};
 
-bool IsSegmentCommand(int id) { return std::find(std::begin(kSegmentCommands), std::end(kSegmentCommands), id) != std::end(kSegmentCommands); }
+bool IsSegmentCommand(int id) {
+    return std::find(std::begin(kSegmentCommands), std::end(kSegmentCommands), id) != std::end(kSegmentCommands);
+}
 
 }  // namespace
 
@@ -389,8 +391,10 @@ void TSeriesPlot::AutoScale() {
         return;
     const SeriesAutoScale scale = CombineSeriesFits(s.AmpScaleType, s.PlotChannel, {top0, bottom0}, {top1, bottom1});
     s.PlotTop = scale.Top;
-    if (s.AmpScaleType == 1) s.PlotRange = scale.Range;
-    else s.PlotCenter = scale.Center;
+    if (s.AmpScaleType == 1)
+        s.PlotRange = scale.Range;
+    else
+        s.PlotCenter = scale.Center;
     RefreshPlot();
 }
 
@@ -428,8 +432,10 @@ void TSeriesPlot::SnapCursorToTrace(QPoint& point) {
         const CalibrationSettings& cal = m_pCalibration ? m_pCalibration[channel] : kNone;
         const double d = LevelToDb(cal, float(std::fabs(v)));
         double offset = 0.0;
-        if (d > s.PlotTop) offset = height;
-        else if (d >= s.PlotTop - s.PlotRange && s.PlotRange != 0.0f) offset = (d - s.PlotTop + s.PlotRange) * height / s.PlotRange;
+        if (d > s.PlotTop)
+            offset = height;
+        else if (d >= s.PlotTop - s.PlotRange && s.PlotRange != 0.0f)
+            offset = (d - s.PlotTop + s.PlotRange) * height / s.PlotRange;
         y = pane.bottom - offset;
     } else {
         const double half = s.PlotTop - s.PlotCenter == 0.0f ? 1.0 : double(s.PlotTop - s.PlotCenter);
@@ -443,7 +449,8 @@ void TSeriesPlot::OnSetTriggerThreshold() {
     if (!m_pSettings || !m_pActions || !m_pCalibration) return;
     const int channel = m_PaneCount == 2 && m_LowerPaneRect.Contains(m_ClickPoint.x(), m_ClickPoint.y()) ? 1 : 0;
     const double v = GetYValueAt(m_ClickPoint.x(), m_ClickPoint.y());
-    m_pActions->SetTriggerThreshold(channel, SeriesTriggerThreshold(m_pSettings->AmpScaleType, m_pCalibration[channel], v));
+    m_pActions->SetTriggerThreshold(channel,
+                                    SeriesTriggerThreshold(m_pSettings->AmpScaleType, m_pCalibration[channel], v));
 }
 
 // ---- text copy

@@ -1,5 +1,6 @@
 // The spectrum view's painting: the traces, overlay curves, grid, axes, titles, RMS readout,
 // power meter, markers and overlay legend, and the live redraw that erases only what changed.
+#include <strings.h>
 #include <QPaintDevice>
 #include <QWidget>
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <strings.h>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
@@ -37,7 +37,9 @@ constexpr int kThickPiecePoints = 4;
 
 const char* const kWeightingNames[] = {"Pwr", "Pwr A", "Pwr B", "Pwr C"};
 
-const char* WeightingName(unsigned weighting) { return weighting < 4 ? kWeightingNames[weighting] : kWeightingNames[0]; }
+const char* WeightingName(unsigned weighting) {
+    return weighting < 4 ? kWeightingNames[weighting] : kWeightingNames[0];
+}
 
 std::string Printf(const char* format, double a) {
     char text[96];
@@ -71,10 +73,13 @@ platform::PenStyle PrintedTraceStyle(int kind) {
 // The legend's sample lines, by slot index (overlay number - 1).
 platform::PenStyle LegendSampleStyle(int slot) {
     switch (slot) {
-    case 0: case 4: return platform::PenStyle::Dash;
-    case 1: case 5: return platform::PenStyle::Dot;
+    case 0:
+    case 4: return platform::PenStyle::Dash;
+    case 1:
+    case 5: return platform::PenStyle::Dot;
     case 2: return platform::PenStyle::DashDot;
-    case 3: case 6: return platform::PenStyle::DashDotDot;
+    case 3:
+    case 6: return platform::PenStyle::DashDotDot;
     default: return platform::PenStyle::Solid;
     }
 }
@@ -178,8 +183,10 @@ void TSpectraPlot::DrawPointTrace(Canvas& dc, int pane, const PixelRect& update,
         // In two halves, the second from the first one's last point.
         const int half = count / 2;
         dc.Polyline(points, half);
-        if (half > 0) dc.Polyline(points + half - 1, count - half + 1);
-        else dc.Polyline(points, count);
+        if (half > 0)
+            dc.Polyline(points + half - 1, count - half + 1);
+        else
+            dc.Polyline(points, count);
         dc.Restore();
         return;
     }
@@ -296,8 +303,10 @@ bool TSpectraPlot::StartPaneRedraw(Canvas& dc, int pane, bool eraseMarkers) {
     if (!PaneSpectrum(pane)) return false;
     dc.Save();
     dc.IntersectClipRect(PaneRect(pane));
-    if (eraseMarkers) EraseMarkers(dc, pane);
-    else InvalidateMarkers(pane);
+    if (eraseMarkers)
+        EraseMarkers(dc, pane);
+    else
+        InvalidateMarkers(pane);
     BuildPanePoints(pane);
     return true;
 }
@@ -308,7 +317,8 @@ void TSpectraPlot::FinishPaneRedraw(Canvas& dc, int pane) {
     const OverlaySlotSettings* paneSlots = PaneSlots(pane);
     for (int n = 0; n < kOverlaySlots; ++n) {
         const OverlayState& overlay = m_Overlays[pane][n];
-        if (paneSlots[n].Shown) DrawPointTrace(dc, pane, rect, overlay.points.data(), overlay.count, paneSlots[n].Color, n);
+        if (paneSlots[n].Shown)
+            DrawPointTrace(dc, pane, rect, overlay.points.data(), overlay.count, paneSlots[n].Color, n);
     }
     DrawMarkers(dc, pane, rect);
     dc.Restore();
@@ -375,14 +385,15 @@ void TSpectraPlot::DrawHorizontalGrid(Canvas& dc, int pane, const PixelRect& upd
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
     dc.SetPen(platform::Pen{m_bPrinting ? kPrintedGrid : m_POptions->GridColor, 1, platform::PenStyle::Solid});
-    for (const AxisLabel& tick : ticks) Line(dc, rect.left, rect.top + tick.Position, rect.right, rect.top + tick.Position);
+    for (const AxisLabel& tick : ticks)
+        Line(dc, rect.left, rect.top + tick.Position, rect.right, rect.top + tick.Position);
     dc.Restore();
 }
 
 void TSpectraPlot::DrawAmplitudeAxis(Canvas& dc, int pane, const PixelRect& update) {
     const PixelRect rect = PaneRect(pane);
-    if (!m_bPrinting && !PixelRect{0, rect.top - m_ReadoutFontHeight, rect.left, rect.bottom + m_ReadoutFontHeight}
-                              .Intersects(update))
+    if (!m_bPrinting &&
+        !PixelRect{0, rect.top - m_ReadoutFontHeight, rect.left, rect.bottom + m_ReadoutFontHeight}.Intersects(update))
         return;
     const TSpectralData* s = PaneSpectrum(pane);
     const bool coherence = IsCoherencePane(*m_PFftSettings, pane);
@@ -413,8 +424,9 @@ void TSpectraPlot::DrawFrequencyAxis(Canvas& dc, int pane, const PixelRect& upda
     const PixelRect rect = PaneRect(pane);
     const PixelRect client = GetClientRect();
     const int line = rect.bottom + GetScrollBarHeight();
-    if (!m_bPrinting && !PixelRect{0, rect.bottom, std::max(client.right, rect.right + m_RightMargin), client.bottom}
-                              .Intersects(update))
+    if (!m_bPrinting &&
+        !PixelRect{0, rect.bottom, std::max(client.right, rect.right + m_RightMargin), client.bottom}.Intersects(
+            update))
         return;
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
@@ -434,8 +446,10 @@ void TSpectraPlot::DrawFrequencyAxis(Canvas& dc, int pane, const PixelRect& upda
         dc.TextOut(labelX, line + (m_bPrinting ? 20 : 3), tick.Text);
     }
     const char* title = m_QuefrencyMode ? "Quefrency (msec)" : "Frequency (Hz)";
-    if (m_bPrinting) dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + 50, title);
-    else dc.TextOut(client.right / 2, client.bottom - m_ReadoutFontHeight, title);
+    if (m_bPrinting)
+        dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + 50, title);
+    else
+        dc.TextOut(client.right / 2, client.bottom - m_ReadoutFontHeight, title);
     dc.Restore();
 }
 
@@ -606,7 +620,7 @@ void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
         overlay.meterTick = -999;
         if (!paneSlots[n].Shown || overlay.totalPower <= TOverlayData::kUnknownPower) continue;
         const double v = m_PScaling->AmpScaleType == kAmpScaleLinear ? overlay.totalPower
-                                                                      : overlay.totalPower + paneSlots[n].OffsetDb;
+                                                                     : overlay.totalPower + paneSlots[n].OffsetDb;
         const std::optional<double> tick = ValueToHeight(axis, v, height);
         if (tick && *tick >= 0 && *tick < height) overlay.meterTick = int(*tick);
     }

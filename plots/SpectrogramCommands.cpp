@@ -63,7 +63,8 @@ void TSpectrogram::OnPlotTopChange() {
 
 void TSpectrogram::OnPlotRangeChange() {
     if (m_bCreating || m_bRefreshing || !m_pSettings || !m_Fields.range) return;
-    EditPlotRange(m_Fields.range, m_Fields.rangeSpin, m_Scaling.AmpScaleType, m_pSettings->PlotRange, m_pSettings->PlotTop);
+    EditPlotRange(m_Fields.range, m_Fields.rangeSpin, m_Scaling.AmpScaleType, m_pSettings->PlotRange,
+                  m_pSettings->PlotTop);
     ScaleChanged();
 }
 
@@ -149,8 +150,10 @@ void TSpectrogram::OnSelect() {
 }
 
 void TSpectrogram::ZoomToRect(const PixelRect& rect) {
-    if (m_MouseMode == 0) FinishSelection(rect);
-    else ZoomToFrequencyBox(rect);
+    if (m_MouseMode == 0)
+        FinishSelection(rect);
+    else
+        ZoomToFrequencyBox(rect);
 }
 
 void TSpectrogram::FinishSelection(const PixelRect& rect) {
@@ -268,10 +271,13 @@ void TSpectrogram::ZoomToFrequencyBox(const PixelRect& rect) {
 }
 
 void TSpectrogram::OnZoomButton(int id) {
-    const CToolBtn* button = id == kZoomFullButton ? m_pZoomFullBtn : id == kZoom2xInButton ? m_pZoom2XInBtn : m_pZoom2XOutBtn;
+    const CToolBtn* button = id == kZoomFullButton   ? m_pZoomFullBtn
+                             : id == kZoom2xInButton ? m_pZoom2XInBtn
+                                                     : m_pZoom2XOutBtn;
     if (!m_pSettings || ButtonGreyed(button)) return;
     SpectrogramPlotSettings& o = *m_pSettings;
-    if (!TimeViewZoomButton(id, m_pSpectrum, o.StartFreq, o.StopFreq, o.UseFullSpan, m_FirstVisible, m_LastVisible)) return;
+    if (!TimeViewZoomButton(id, m_pSpectrum, o.StartFreq, o.StopFreq, o.UseFullSpan, m_FirstVisible, m_LastVisible))
+        return;
     RefreshPlot();
     if (m_pActions && !m_pActions->IsRunning()) m_pActions->RebuildSpectrogramOf(this, m_Channel);
 }
@@ -305,7 +311,9 @@ double TSpectrogram::GetYValueAt(int x, int y) {
     return i >= 0 && i < int(m_FreqMap.size()) ? m_FreqMap[std::size_t(i)].Frequency : 0.0;
 }
 
-double TSpectrogram::FrequencyAt(int x, int y) { return GetFrequencyAxis() == 0 ? GetXValueAt(x, y) : GetYValueAt(x, y); }
+double TSpectrogram::FrequencyAt(int x, int y) {
+    return GetFrequencyAxis() == 0 ? GetXValueAt(x, y) : GetYValueAt(x, y);
+}
 
 int TSpectrogram::GetHarmonicCount(int x, int y) {
     if (!m_pSpectrum) return 0;
@@ -323,8 +331,10 @@ namespace {
 
 // Replaces the frequency-axis coordinate of `point` by a row counted from the low-frequency edge.
 void SetFrequencyCoordinate(QPoint& point, int frequencyAxis, int row) {
-    if (frequencyAxis == 0) point.setX(row);
-    else point.setY(row);
+    if (frequencyAxis == 0)
+        point.setX(row);
+    else
+        point.setY(row);
 }
 
 }  // namespace
@@ -369,7 +379,8 @@ void TSpectrogram::OnLButtonDown(unsigned flags, int x, int y) {
     const double level = GetLevelAt(x, y);
     m_LevelValue = level;
     if (m_bDeltaMode) m_DeltaAnchorLevel = level;
-    ShowLevelIndicator(*this, m_Indicator, LevelScale(), level, m_bDeltaMode ? 0.0 : level, m_Scaling.AmpScaleType == 1);
+    ShowLevelIndicator(*this, m_Indicator, LevelScale(), level, m_bDeltaMode ? 0.0 : level,
+                       m_Scaling.AmpScaleType == 1);
 }
 
 void TSpectrogram::OnPlotMouseMove(unsigned flags, int x, int y) {
@@ -420,9 +431,11 @@ void TSpectrogram::OnRButtonDown(unsigned, int x, int y) {
 void TSpectrogram::Annotate(int pane, int x, int y, double time, double frequency, double level) {
     QImage& bitmap = pane == 1 ? m_PaneBitmap2 : m_PaneBitmap;
     if (m_PaneBitmap.isNull() || bitmap.isNull()) return;
-    const AnnotationTexts texts = FormatAnnotation(++s_AnnotationCount, time, frequency, level, m_Scaling.AmpScaleType == 1);
+    const AnnotationTexts texts =
+        FormatAnnotation(++s_AnnotationCount, time, frequency, level, m_Scaling.AmpScaleType == 1);
     const uint32_t colour = m_pSettings ? m_pSettings->MaxCustomColor : 0xFFFFFF;
-    platform::FontSpec font{"Arial", platform::IniFile(ProgramIniPath()).ReadInt("SpectrogramOpts", "SpecialAnnotationFontSize", 13)};
+    platform::FontSpec font{
+        "Arial", platform::IniFile(ProgramIniPath()).ReadInt("SpectrogramOpts", "SpecialAnnotationFontSize", 13)};
     const auto draw = [&](Canvas& dc, int px, int py) {
         dc.Save();
         dc.SetDrawMode(platform::DrawMode::Copy);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 std::vector<FrequencyColumn> BuildSpectrogramFrequencyMap(int count, float low, float high, int scaleType,
-                                                           const std::function<unsigned(float)>& toBin) {
+                                                          const std::function<unsigned(float)>& toBin) {
     if (count <= 0) return {};
     std::vector<FrequencyColumn> map(static_cast<std::size_t>(count));
     if (scaleType < 0 || scaleType > 2) return map;
@@ -12,10 +12,14 @@ std::vector<FrequencyColumn> BuildSpectrogramFrequencyMap(int count, float low, 
     const float logLow = log10OrZero(low), logHigh = log10OrZero(high);
     for (int i = 0; i < count; ++i) {
         float f;
-        if (scaleType == 0) f = low + float(i) * (high - low) / steps;
-        else if (i == 0) f = low;
-        else if (i == count - 1) f = high;
-        else f = std::pow(10.0f, logLow + float(i) * (logHigh - logLow) / steps);
+        if (scaleType == 0)
+            f = low + float(i) * (high - low) / steps;
+        else if (i == 0)
+            f = low;
+        else if (i == count - 1)
+            f = high;
+        else
+            f = std::pow(10.0f, logLow + float(i) * (logHigh - logLow) / steps);
         map[std::size_t(i)] = {int(toBin(f)), f};
     }
     if (scaleType != 0) map.back().Bin += 1;
@@ -26,8 +30,10 @@ std::vector<float> LineLevels(std::span<const FrequencyColumn> map, const std::f
     std::vector<float> levels(map.size());
     for (std::size_t d = 0; d < map.size(); ++d) {
         const int bin = map[d].Bin;
-        if (d > 0 && bin == map[d - 1].Bin) levels[d] = levels[d - 1];
-        else levels[d] = maxOver(d == 0 ? -1 : map[d - 1].Bin, bin);
+        if (d > 0 && bin == map[d - 1].Bin)
+            levels[d] = levels[d - 1];
+        else
+            levels[d] = maxOver(d == 0 ? -1 : map[d - 1].Bin, bin);
     }
     return levels;
 }

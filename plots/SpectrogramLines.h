@@ -14,7 +14,7 @@
 // logarithmic / octave (1, 2) axis, each with the bin `toBin` gives; a logarithmic map's last
 // entry takes the bin after. Other scale types give a zero-filled map.
 std::vector<FrequencyColumn> BuildSpectrogramFrequencyMap(int count, float low, float high, int scaleType,
-                                                           const std::function<unsigned(float)>& toBin);
+                                                          const std::function<unsigned(float)>& toBin);
 
 // The level of each map entry: the largest value over the bins since the previous entry's bin
 // (`maxOver(previous, bin)`, called with previous -1 for the first entry; the spectrum answers

@@ -143,8 +143,10 @@ void TSpectrogram::DrawTimeAxis(Canvas& dc, int pane, const PixelRect& update) {
             const double value = std::floor(m_History[k].stamp / division.step);
             if (value == reference) continue;
             reference = value;
-            if (alongX) Line(dc, rect.left + p, rect.bottom, rect.left + p, rect.bottom + kTimeTick);
-            else Line(dc, rect.left - kTimeTick, rect.top + p, rect.left, rect.top + p);
+            if (alongX)
+                Line(dc, rect.left + p, rect.bottom, rect.left + p, rect.bottom + kTimeTick);
+            else
+                Line(dc, rect.left - kTimeTick, rect.top + p, rect.left, rect.top + p);
         }
     }
     dc.Restore();
@@ -216,7 +218,8 @@ void TSpectrogram::DrawColorBar(Canvas& dc, const PixelRect& update) {
     if (!m_pSpectrum || m_LevelLabels.empty() || m_Colors.empty()) return;
     const PixelRect bar{m_PlotArea.right + kBarOffset, m_PlotArea.top, m_PlotArea.right + kBarOffset + kBarWidth,
                         m_PlotArea.bottom};
-    const PixelRect region{m_PlotArea.right, m_PlotArea.top - 4, m_PlotArea.right + m_RightMargin, m_PlotArea.bottom + 4};
+    const PixelRect region{m_PlotArea.right, m_PlotArea.top - 4, m_PlotArea.right + m_RightMargin,
+                           m_PlotArea.bottom + 4};
     if (!m_bPrinting && !region.Intersects(update)) return;
     const int h = bar.Height();
     dc.Save();
@@ -248,8 +251,8 @@ void TSpectrogram::DrawColorBar(Canvas& dc, const PixelRect& update) {
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
     const QString units = metrics.elidedText(platform::ToQString(m_pSpectrum->GetUnitsLabel(false)), Qt::ElideRight,
                                              std::max(bar.Height(), 0));
-    const int titleX = m_bPrinting ? m_PlotArea.right + m_RightMargin - m_ReadoutFontHeight - 4
-                                   : bar.right + 4 + widest + 4;
+    const int titleX =
+        m_bPrinting ? m_PlotArea.right + m_RightMargin - m_ReadoutFontHeight - 4 : bar.right + 4 + widest + 4;
     dc.TextOut(titleX, (m_PlotArea.top + m_PlotArea.bottom) / 2, units.toStdString());
     dc.Restore();
 }

@@ -15,8 +15,8 @@ struct SpectrogramPlotSettings {
     int16_t ColorMode = 0;  // 0 full colour, 1 grey scale, 2 custom colour
     uint32_t MinCustomColor = 0;
     uint32_t MaxCustomColor = 0;
-    int32_t Intensity = 0;  // kept and saved; no view reads it
-    int16_t Direction = 0;  // 0 left, 1 right, 2 up, 3 down
+    int32_t Intensity = 0;   // kept and saved; no view reads it
+    int16_t Direction = 0;   // 0 left, 1 right, 2 up, 3 down
     int16_t ScrollType = 0;  // 0 smooth, 1 overlapped
 
     // The first-start values.

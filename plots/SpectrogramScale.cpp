@@ -135,12 +135,24 @@ std::optional<std::vector<AxisLabel>> SpectrogramLevelScale::Labels(int height, 
         if (span <= 0.0f) return std::nullopt;
         float step;
         if (m_Type == 0) {
-            step = span <= 0.0001f ? 0.00001f : span <= 0.001f ? 0.0001f : span <= 0.01f ? 0.001f
-                 : span <= 0.1f ? 0.01f : span <= 1.0f ? 0.1f : span <= 10.0f ? 1.0f
-                 : span <= 100.0f ? 10.0f : span <= 1000.0f ? 100.0f : 1000.0f;
+            step = span <= 0.0001f   ? 0.00001f
+                   : span <= 0.001f  ? 0.0001f
+                   : span <= 0.01f   ? 0.001f
+                   : span <= 0.1f    ? 0.01f
+                   : span <= 1.0f    ? 0.1f
+                   : span <= 10.0f   ? 1.0f
+                   : span <= 100.0f  ? 10.0f
+                   : span <= 1000.0f ? 100.0f
+                                     : 1000.0f;
         } else {
-            step = span <= 0.11f ? 0.01f : span <= 1.01f ? 0.1f : span <= 2.01f ? 0.2f : span <= 5.01f ? 0.5f
-                 : span <= 10.01f ? 1.0f : span <= 20.01f ? 2.0f : span <= 50.01f ? 5.0f : 10.0f;
+            step = span <= 0.11f    ? 0.01f
+                   : span <= 1.01f  ? 0.1f
+                   : span <= 2.01f  ? 0.2f
+                   : span <= 5.01f  ? 0.5f
+                   : span <= 10.01f ? 1.0f
+                   : span <= 20.01f ? 2.0f
+                   : span <= 50.01f ? 5.0f
+                                    : 10.0f;
         }
         const int n = int(span / step) + 1;
         for (int k = 0; k < n; ++k) {
@@ -159,10 +171,20 @@ std::optional<std::vector<AxisLabel>> SpectrogramLevelScale::Labels(int height, 
         if (position >= 0) labels.push_back({position, FormatScaleLabel(v)});
         if (last) break;
         const float u = v * 1.00001f;
-        float step = u < 1e-6f ? 1e-7f : u < 1e-5f ? 1e-6f : u < 1e-4f ? 1e-5f : u < 1e-3f ? 1e-4f
-                   : u < 0.01f ? 0.001f : u < 0.1f ? 0.01f : u < 1.0f ? 0.1f : u < 10.0f ? 1.0f
-                   : u < 100.0f ? 10.0f : u < 1000.0f ? 100.0f : u < 10000.0f ? 1000.0f
-                   : u < 100000.0f ? 10000.0f : u < 1e6f ? 100000.0f : 10000.0f;
+        float step = u < 1e-6f       ? 1e-7f
+                     : u < 1e-5f     ? 1e-6f
+                     : u < 1e-4f     ? 1e-5f
+                     : u < 1e-3f     ? 1e-4f
+                     : u < 0.01f     ? 0.001f
+                     : u < 0.1f      ? 0.01f
+                     : u < 1.0f      ? 0.1f
+                     : u < 10.0f     ? 1.0f
+                     : u < 100.0f    ? 10.0f
+                     : u < 1000.0f   ? 100.0f
+                     : u < 10000.0f  ? 1000.0f
+                     : u < 100000.0f ? 10000.0f
+                     : u < 1e6f      ? 100000.0f
+                                     : 10000.0f;
         v += step;
         if (v >= top) {
             v = top;
@@ -181,9 +203,9 @@ TimeDivision SpectrogramTimeDivision(double range) {
         double step;
     };
     static constexpr Row kRows[] = {
-        {0.02, " (1 msec/div)", 0.001}, {0.2, " (10 msec/div)", 0.01}, {2, " (100 msec/div)", 0.1},
-        {20, " (1 sec/div)", 1},        {60, " (2 sec/div)", 2},       {120, " (10 sec/div)", 10},
-        {600, " (30 sec/div)", 30},     {1200, " (1 min/div)", 60},    {36000, " (10 min/div)", 600},
+        {0.02, " (1 msec/div)", 0.001},  {0.2, " (10 msec/div)", 0.01}, {2, " (100 msec/div)", 0.1},
+        {20, " (1 sec/div)", 1},         {60, " (2 sec/div)", 2},       {120, " (10 sec/div)", 10},
+        {600, " (30 sec/div)", 30},      {1200, " (1 min/div)", 60},    {36000, " (10 min/div)", 600},
         {120000, " (30 min/div)", 1800}, {360000, " (1 hr/div)", 3600},
     };
     if (!(range > 0.0)) return {};

@@ -20,10 +20,10 @@ struct StepRule {
     double step;
 };
 
-constexpr StepRule kLinearSteps[] = {
-    {1.1e-7, 1e-8}, {1.1e-6, 1e-7}, {1.1e-5, 1e-6}, {1.1e-4, 1e-5}, {0.0011, 1e-4},
-    {0.011, 0.001}, {0.11, 0.01},   {1.01, 0.1},    {10.01, 1},     {100.01, 10},
-    {1000.01, 100}, {10000.01, 1000}, {100000.01, 10000}, {1000000.01, 100000}};
+constexpr StepRule kLinearSteps[] = {{1.1e-7, 1e-8},     {1.1e-6, 1e-7},      {1.1e-5, 1e-6}, {1.1e-4, 1e-5},
+                                     {0.0011, 1e-4},     {0.011, 0.001},      {0.11, 0.01},   {1.01, 0.1},
+                                     {10.01, 1},         {100.01, 10},        {1000.01, 100}, {10000.01, 1000},
+                                     {100000.01, 10000}, {1000000.01, 100000}};
 constexpr double kLinearLargestStep = 1e6;
 
 constexpr StepRule kDbSteps[] = {{0.11, 0.01}, {1.01, 0.1}, {2.01, 0.2}, {5.01, 0.5},
@@ -125,7 +125,8 @@ double HeightToValue(const AmplitudeAxis& axis, double a, int height) {
 }
 
 std::vector<AxisLabel> BuildAmplitudeTicks(const AmplitudeAxis& axis, int height, bool printing, int labelHeight) {
-    if (axis.kind == AmplitudeAxis::Kind::LogMagnitude) return BuildLogMagnitudeTicks(axis, height, printing, labelHeight);
+    if (axis.kind == AmplitudeAxis::Kind::LogMagnitude)
+        return BuildLogMagnitudeTicks(axis, height, printing, labelHeight);
     if (axis.kind == AmplitudeAxis::Kind::Coherence) return BuildCoherenceTicks(height, labelHeight);
     std::vector<AxisLabel> labels;
     const bool db = axis.kind == AmplitudeAxis::Kind::Db;

@@ -14,8 +14,8 @@ struct SpectrumPlotSettings;
 struct AmplitudeAxis {
     enum class Kind { Linear, Db, LogMagnitude, Coherence };
     Kind kind = Kind::Linear;
-    double Top = 1.0;     // PlotTop: the value at the pane top (linear, dB, log magnitude)
-    double Range = 1.0;   // dB: PlotRange; log magnitude: the bottom value
+    double Top = 1.0;    // PlotTop: the value at the pane top (linear, dB, log magnitude)
+    double Range = 1.0;  // dB: PlotRange; log magnitude: the bottom value
     // Log magnitude: 10·log10 of the top and of the bottom value.
     double TopLevel = 0.0;
     double BottomLevel = 0.0;

@@ -17,18 +17,20 @@ struct StepLimit {
     float step;
 };
 constexpr StepLimit kLinearSteps[] = {
-    {1e-7, 1e-8f},      {1.1e-6, 1e-7f}, {1.1e-5, 1e-6f}, {1.1e-4, 1e-5f},   {0.0011, 1e-4f},
-    {0.011, 0.001f},    {0.11, 0.01f},   {1.1, 0.1f},     {11, 1.0f},        {110, 10.0f},
-    {1100, 100.0f},     {11000, 1000.0f}, {110000, 1e4f}, {1100000, 1e5f},   {11000000, 1e6f},
-    {1.1e8, 1e7f},
+    {1e-7, 1e-8f},  {1.1e-6, 1e-7f}, {1.1e-5, 1e-6f},  {1.1e-4, 1e-5f}, {0.0011, 1e-4f}, {0.011, 0.001f},
+    {0.11, 0.01f},  {1.1, 0.1f},     {11, 1.0f},       {110, 10.0f},    {1100, 100.0f},  {11000, 1000.0f},
+    {110000, 1e4f}, {1100000, 1e5f}, {11000000, 1e6f}, {1.1e8, 1e7f},
 };
 
 const char* LinearStepFormat(float step) {
     // The last rule that applies wins.
     const char* format = "%1.3f";
-    if (step >= 1000.0f) format = "%1.0f";
-    else if (step == 100.0f) format = "%1.1f";
-    else if (step == 10.0f) format = "%1.2f";
+    if (step >= 1000.0f)
+        format = "%1.0f";
+    else if (step == 100.0f)
+        format = "%1.1f";
+    else if (step == 10.0f)
+        format = "%1.2f";
     if (step <= 0.1f) format = "%1.4f";
     if (step <= 0.01f) format = "%1.5f";
     if (step <= 0.001f) format = "%1.6f";

@@ -2,7 +2,9 @@
 
 namespace {
 
-SpectrumMenuItem Item(int id, const char* text, bool checked = false) { return SpectrumMenuItem{id, text, checked, true, {}}; }
+SpectrumMenuItem Item(int id, const char* text, bool checked = false) {
+    return SpectrumMenuItem{id, text, checked, true, {}};
+}
 SpectrumMenuItem Separator() { return SpectrumMenuItem{}; }
 SpectrumMenuItem Submenu(const char* text, std::vector<SpectrumMenuItem> items) {
     return SpectrumMenuItem{0, text, false, true, std::move(items)};
@@ -49,9 +51,9 @@ std::vector<SpectrumMenuItem> SpectrumContextMenu(const SpectrumMenuState& state
     menu.push_back(Submenu("Clear Marker", std::move(clear)));
     menu.push_back(Item(kCmdMarkerOptions, "Marker &Options..."));
     menu.push_back(Separator());
-    menu.push_back(Submenu("Smooth Spectrum", {Item(830, "None"), Item(831, "3 bins"), Item(832, "5 bins"),
-                                               Item(833, "7 bins"), Item(834, "9 bins"), Item(835, "11 bins"),
-                                               Item(836, "13 bins"), Item(837, "15 bins")}));
+    menu.push_back(Submenu("Smooth Spectrum",
+                           {Item(830, "None"), Item(831, "3 bins"), Item(832, "5 bins"), Item(833, "7 bins"),
+                            Item(834, "9 bins"), Item(835, "11 bins"), Item(836, "13 bins"), Item(837, "15 bins")}));
     menu.push_back(Separator());
     menu.push_back(Item(kCmdViewDataValues, "&View Data Values", state.dataViewOpen));
     menu.push_back(Separator());

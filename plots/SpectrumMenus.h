@@ -10,14 +10,14 @@ enum SpectrumCommand : int {
     kCmdCopyAsText = 802,
     kCmdInverseFft = 803,
     kCmdViewDataValues = 804,
-    kCmdSetMarker1 = 811,   // 811 … 816 markers 1 to 6
-    kCmdSetMarker7 = 822,   // 822, 823 markers 7 and 8
+    kCmdSetMarker1 = 811,  // 811 … 816 markers 1 to 6
+    kCmdSetMarker7 = 822,  // 822, 823 markers 7 and 8
     kCmdClearSpectrum = 818,
     kCmdClearPeakHold = 819,
     kCmdAutoScale = 820,
     kCmdBandwidthQ = 821,
-    kCmdSmoothNone = 830,   // 830 … 837: 1, 3, … 15 bins
-    kCmdClearMarker1 = 851, // 851 … 858
+    kCmdSmoothNone = 830,    // 830 … 837: 1, 3, … 15 bins
+    kCmdClearMarker1 = 851,  // 851 … 858
     kCmdClearAllMarkers = 859,
     kCmdMarkerOptions = 860,
     kCmdPullCursorToTrace = 870,
@@ -45,11 +45,11 @@ struct SpectrumMenuItem {
 
 // What the context menu depends on.
 struct SpectrumMenuState {
-    bool grabCursor = false;          // GrabCursorFlag: "Pull Cursor To Trace" checked
-    bool calibrationItem = false;     // "Set Calibration to 0 dBr at this frequency" offered
-    bool ambientItem = false;         // "Ambient Compensate Spectrum" offered
-    bool markerEnabled[8] = {};       // "Clear Marker" n is greyed unless its marker is on
-    bool dataViewOpen = false;        // "View Data Values" checked
+    bool grabCursor = false;       // GrabCursorFlag: "Pull Cursor To Trace" checked
+    bool calibrationItem = false;  // "Set Calibration to 0 dBr at this frequency" offered
+    bool ambientItem = false;      // "Ambient Compensate Spectrum" offered
+    bool markerEnabled[8] = {};    // "Clear Marker" n is greyed unless its marker is on
+    bool dataViewOpen = false;     // "View Data Values" checked
 };
 
 std::vector<SpectrumMenuItem> SpectrumContextMenu(const SpectrumMenuState& state);

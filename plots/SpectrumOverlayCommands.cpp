@@ -7,10 +7,10 @@
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "plots/FrameActions.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/PlotWindow.h"
+#include "plots/FrameActions.h"
 #include "plots/OverlaySlots.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/TCompositeOverlayDialog.h"
@@ -34,9 +34,9 @@ std::string TSpectraPlot::OverlayFile(int paneIndex, int slot) const {
 
 std::unique_ptr<TOverlayData> TSpectraPlot::LoadSlotOverlay(int paneIndex, int slot) const {
     const OverlaySlotSettings& settings = PaneSlots(paneIndex)[slot];
-    auto overlay = std::make_unique<TOverlayData>(settings.OffsetDb, OverlayFile(paneIndex, slot),
-                                                  m_PScaling->FreqScaleType, false,
-                                                  m_PScaling->AmpScaleType == kAmpScaleLogMagnitude);
+    auto overlay =
+        std::make_unique<TOverlayData>(settings.OffsetDb, OverlayFile(paneIndex, slot), m_PScaling->FreqScaleType,
+                                       false, m_PScaling->AmpScaleType == kAmpScaleLogMagnitude);
     if (!overlay->HasCurve()) return nullptr;
     return overlay;
 }
@@ -76,8 +76,8 @@ void TSpectraPlot::ReloadOverlays() {
 
 void TSpectraPlot::RepaintOverlays(int paneIndex) {
     const platform::PixelRect pane = PaneRect(paneIndex);
-    InvalidateRect(platform::PixelRect{pane.right, pane.top - m_ReadoutFontHeight - 4, GetClientRect().right, pane.bottom},
-                   true);
+    InvalidateRect(
+        platform::PixelRect{pane.right, pane.top - m_ReadoutFontHeight - 4, GetClientRect().right, pane.bottom}, true);
     InvalidateRect(m_PlotArea, true);
     ReloadOverlays();
     RedrawPlot(0.0f);
@@ -157,8 +157,8 @@ void TSpectraPlot::BuildCompositeOverlay(int pane, int slot) {
     std::unique_ptr<TOverlayData> loaded[TOverlayData::kCompositeSources];
     TOverlayData* sources[TOverlayData::kCompositeSources] = {};
     for (int n = 0; n < TOverlayData::kCompositeSources; ++n) {
-        const bool used = record.CompositeType == 1 ? (n == record.FirstIndex || n == record.SecondIndex)
-                                                    : record.Include[n] != 0;
+        const bool used =
+            record.CompositeType == 1 ? (n == record.FirstIndex || n == record.SecondIndex) : record.Include[n] != 0;
         if (!used) continue;
         loaded[n] = LoadSlotOverlay(p, n);
         sources[n] = loaded[n].get();
@@ -179,8 +179,10 @@ bool TSpectraPlot::ApplyOverlayCheck(int pane, int slot) {
     const QCheckBox* check = m_pOverlayChecks[p][slot];
     const bool checked = check ? check->isChecked() : settings.Shown != 0;
     settings.Shown = checked ? 1 : 0;
-    if (checked) LoadOverlaySlot(p, slot);
-    else m_Overlays[p][slot] = OverlayState{};
+    if (checked)
+        LoadOverlaySlot(p, slot);
+    else
+        m_Overlays[p][slot] = OverlayState{};
     RepaintOverlays(p);
     return Window() != nullptr;
 }

@@ -7,9 +7,9 @@
 inline constexpr int kOverlaySlots = 14;
 
 // The colours overlay slots 1 to 14 start with, in both panes; slot 13 is black.
-inline constexpr uint32_t kDefaultOverlayColors[kOverlaySlots] = {
-    32768, 11447808, 8388736, 16711935, 16512, 4227327, 3342130,
-    14474350, 706760, 16750335, 32896, 4239103, 0, 7237230};
+inline constexpr uint32_t kDefaultOverlayColors[kOverlaySlots] = {32768,   11447808, 8388736,  16711935, 16512,
+                                                                  4227327, 3342130,  14474350, 706760,   16750335,
+                                                                  32896,   4239103,  0,        7237230};
 
 struct OverlaySlotSettings {
     uint8_t Shown = 0;
@@ -22,7 +22,7 @@ struct OverlaySlotSettings {
 struct CompositeOverlaySettings {
     int16_t CompositeType = 0;  // 0 average of the included slots, 1 one slot minus another
     uint8_t Include[kOverlaySlots] = {};
-    int16_t FirstIndex = 0;   // zero-based slot indexes of the subtraction
+    int16_t FirstIndex = 0;  // zero-based slot indexes of the subtraction
     int16_t SecondIndex = 0;
 
     // The first-start values: overlays 0 and 1.

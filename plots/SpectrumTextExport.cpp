@@ -1,8 +1,8 @@
 #include "plots/SpectrumTextExport.h"
 
+#include <locale.h>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 
 #include "analysis/TSpectralData.h"
 #include "plots/PhaseTextCopy.h"
@@ -63,8 +63,8 @@ std::string SpectrumClipboardText(const SpectrumExport& e) {
 
 std::string SpectrumFileText(const SpectrumExport& e, int channel, const char* eol) {
     if (!e.spectrum) return {};
-    std::string text = ";Channel: " + std::to_string(channel) + " " + ResultName(*e.spectrum) + eol + ";" +
-                       XColumn(e) + "\t" + e.spectrum->GetUnitsLabel(false) + eol;
+    std::string text = ";Channel: " + std::to_string(channel) + " " + ResultName(*e.spectrum) + eol + ";" + XColumn(e) +
+                       "\t" + e.spectrum->GetUnitsLabel(false) + eol;
     AppendLines(text, e, eol);
     return text;
 }

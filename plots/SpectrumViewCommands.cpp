@@ -34,9 +34,9 @@
 #include "plots/TOverlaySourceSelectDialog.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSpectraPlot.h"
-#include "plots/TimeViewWindow.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "plots/TimeViewWindow.h"
 #include "utilities/CDataView.h"
 
 namespace {
@@ -74,8 +74,8 @@ void FillMenu(QMenu& menu, const std::vector<SpectrumMenuItem>& items) {
 
 void TSpectraPlot::OnPlotTopChange() {
     if (m_Creating || m_Refreshing || !m_pTopEdit || !m_pTopSpin || !m_POptions || !m_PScaling) return;
-    const FieldChange change = PlotTopChanged(m_PScaling->AmpScaleType, m_pTopEdit->text().toStdString(),
-                                              SpinOf(m_pTopSpin), *m_POptions);
+    const FieldChange change =
+        PlotTopChanged(m_PScaling->AmpScaleType, m_pTopEdit->text().toStdString(), SpinOf(m_pTopSpin), *m_POptions);
     ApplySpinSettings(m_pTopSpin, change.spin);
     ResetVisibleRange();  // the amplitude tick table for the new top
     ReloadOverlays();
@@ -329,8 +329,10 @@ void TSpectraPlot::OnRButtonDown(unsigned, int x, int y) {
     if (m_bTracking) {
         activate();
         const int chosen = TrackPopupMenu(SpectrumCursorMenu(), QPoint(x, y));
-        if (chosen == kCmdCopyCursorValues) CopyCursorValues();
-        else if (chosen == kCmdCopyBitmap || chosen == kCmdWriteBitmapFile) OnCommand(chosen);
+        if (chosen == kCmdCopyCursorValues)
+            CopyCursorValues();
+        else if (chosen == kCmdCopyBitmap || chosen == kCmdWriteBitmapFile)
+            OnCommand(chosen);
         // The measurement ends as if the button were let go here.
         OnLButtonUp(0, x, y);
         return;

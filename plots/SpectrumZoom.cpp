@@ -137,8 +137,7 @@ bool ZoomToColumns(const FrequencySpan& span, std::span<const FrequencyColumn> c
     return true;
 }
 
-std::optional<int> ScrollFrequency(const FrequencySpan& span, ScrollAction action, int thumb,
-                                   VisibleBinRange& range) {
+std::optional<int> ScrollFrequency(const FrequencySpan& span, ScrollAction action, int thumb, VisibleBinRange& range) {
     const TSpectralData* s = span.Spectrum;
     if (!s) return std::nullopt;
     const int f = FirstBin(*s);

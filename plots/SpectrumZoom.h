@@ -106,8 +106,7 @@ enum class ScrollAction : int {
 // the thumb moves it while dragged and when released; other actions keep the position), kept
 // within 0 … scroll limit, and writes StartFreq/StopFreq. Returns the new scroll position;
 // the view refreshes.
-std::optional<int> ScrollFrequency(const FrequencySpan& span, ScrollAction action, int thumb,
-                                   VisibleBinRange& range);
+std::optional<int> ScrollFrequency(const FrequencySpan& span, ScrollAction action, int thumb, VisibleBinRange& range);
 inline std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, ScrollAction action, int thumb,
                                           VisibleBinRange& range) {
     return ScrollFrequency(SpanOf(view), action, thumb, range);

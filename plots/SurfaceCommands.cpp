@@ -43,9 +43,9 @@ double TSurfacePlot::GetLevelAtPoint(int x, int y) {
     const QImage& bitmap = (PaneCountShown() == 2 && pane == m_LowerPaneRect) ? m_RowBitmap2 : m_RowBitmap;
     const int bx = x - pane.left, by = y - pane.top;
     if (bitmap.isNull() || bx >= bitmap.width() || by >= bitmap.height()) return -999.9;
-    const uint32_t colour = SurfacePointColour(bx, by, bitmap.height(), GetBackgroundColor(), [&bitmap](int px, int py) {
-        return platform::FromQRgb(bitmap.pixel(px, py));
-    });
+    const uint32_t colour =
+        SurfacePointColour(bx, by, bitmap.height(), GetBackgroundColor(),
+                           [&bitmap](int px, int py) { return platform::FromQRgb(bitmap.pixel(px, py)); });
     return LevelScale().LevelOfColorIndex(ColorIndexOf(m_Colors, colour));
 }
 
@@ -138,7 +138,8 @@ void TSurfacePlot::DrawSidebandCursor(Canvas& dc, const PixelRect& pane, int x, 
 
 int TSurfacePlot::ReadoutCentre(const PixelRect& pane, int x, int y) const {
     const int half = m_XBoxWidth / 2;
-    return std::clamp(x + (y - pane.top) / m_RowSpacing, pane.left + half, std::max(pane.left + half, pane.right - half));
+    return std::clamp(x + (y - pane.top) / m_RowSpacing, pane.left + half,
+                      std::max(pane.left + half, pane.right - half));
 }
 
 void TSurfacePlot::DrawXReadout(Canvas& dc, const PixelRect& pane, int x, int y, double value) {
@@ -162,7 +163,8 @@ void TSurfacePlot::OnLButtonDown(unsigned flags, int x, int y) {
     m_LevelValue = level;
     if (m_bDeltaMode) m_DeltaAnchorLevel = level;
     if (IndicatorShown())
-        ShowLevelIndicator(*this, m_Indicator, LevelScale(), level, m_bDeltaMode ? 0.0 : level, m_Scaling.AmpScaleType == 1);
+        ShowLevelIndicator(*this, m_Indicator, LevelScale(), level, m_bDeltaMode ? 0.0 : level,
+                           m_Scaling.AmpScaleType == 1);
 }
 
 void TSurfacePlot::OnPlotMouseMove(unsigned flags, int x, int y) {
@@ -287,7 +289,9 @@ void TSurfacePlot::ZoomToRect(const PixelRect& rect) {
 
 void TSurfacePlot::DrawSelection(Canvas& dc, const PixelRect& update) {
     if (!update.Intersects(m_PlotArea) || m_SelectionRect.IsEmpty()) return;
-    const auto band = [this](const PixelRect& r) { return PixelRect{m_PlotArea.left, r.top, m_PlotArea.right, r.bottom}; };
+    const auto band = [this](const PixelRect& r) {
+        return PixelRect{m_PlotArea.left, r.top, m_PlotArea.right, r.bottom};
+    };
     m_DrawnSelection = band(m_SelectionRect);
     InvertBand(dc, m_DrawnSelection);
     if (PaneCountShown() == 2 && !m_SelectionRect2.IsEmpty()) {
@@ -372,7 +376,9 @@ void TSurfacePlot::OnTimeViewCommand(int id) {
     case kZoomFullButton:
     case kZoom2xInButton:
     case kZoom2xOutButton: {
-        const CToolBtn* button = id == kZoomFullButton ? m_pZoomFullBtn : id == kZoom2xInButton ? m_pZoom2XInBtn : m_pZoom2XOutBtn;
+        const CToolBtn* button = id == kZoomFullButton   ? m_pZoomFullBtn
+                                 : id == kZoom2xInButton ? m_pZoom2XInBtn
+                                                         : m_pZoom2XOutBtn;
         if (!m_pSettings || ButtonGreyed(button)) return;
         SurfacePlotSettings& o = *m_pSettings;
         if (!TimeViewZoomButton(id, m_pSpectrum, o.StartFreq, o.StopFreq, o.UseFullSpan, m_FirstVisible, m_LastVisible))

@@ -2,17 +2,17 @@
 // time and frequency axes, the frequency markers and the pane titles.
 #include <algorithm>
 #include <cctype>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "analysis/TSpectralData.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
-#include "plots/TimeViewWindow.h"
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
+#include "plots/TimeViewWindow.h"
 
 using platform::Canvas;
 using platform::PixelRect;

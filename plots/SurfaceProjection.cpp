@@ -110,21 +110,25 @@ int OutlineColourIndex(int bitmapHeight, int y, int colourCount, int fullHeight)
 }
 
 std::array<uint32_t, kSurfaceColorEntries> BuildSurfaceColorTable(int colorMode, uint32_t minColour,
-                                                                   uint32_t maxColour) {
+                                                                  uint32_t maxColour) {
     std::array<uint32_t, kSurfaceColorEntries> table{};
     for (int i = 0; i < kSurfaceColorEntries; ++i) {
         uint32_t& c = table[std::size_t(i)];
         if (colorMode == 0) {
             const double v = 5.0 * i;
-            if (i <= 39) c = MakeRgb(0, 0, int(v * 1.28));
-            else if (i <= 79) c = MakeRgb(0, int((v - 200) * 1.28), 255);
-            else if (i <= 119) c = MakeRgb(0, 255, int(255 - (v - 400) * 1.28));
-            else if (i <= 159) c = MakeRgb(int((v - 600) * 1.28), 255, 0);
-            else c = MakeRgb(255, int(255 - (v - 800) * 1.28), 0);
+            if (i <= 39)
+                c = MakeRgb(0, 0, int(v * 1.28));
+            else if (i <= 79)
+                c = MakeRgb(0, int((v - 200) * 1.28), 255);
+            else if (i <= 119)
+                c = MakeRgb(0, 255, int(255 - (v - 400) * 1.28));
+            else if (i <= 159)
+                c = MakeRgb(int((v - 600) * 1.28), 255, 0);
+            else
+                c = MakeRgb(255, int(255 - (v - 800) * 1.28), 0);
         } else if (colorMode == 2) {
             auto run = [i](int lo, int hi) { return lo + i * (hi - lo) / kSurfaceColorEntries; };
-            c = MakeRgb(run(RedOf(minColour), RedOf(maxColour)),
-                        run(GreenOf(minColour), GreenOf(maxColour)),
+            c = MakeRgb(run(RedOf(minColour), RedOf(maxColour)), run(GreenOf(minColour), GreenOf(maxColour)),
                         run(BlueOf(minColour), BlueOf(maxColour)));
         } else if (colorMode == 3) {
             const int g = int(255 - i * 1.28);

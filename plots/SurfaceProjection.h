@@ -72,7 +72,7 @@ int OutlineColourIndex(int bitmapHeight, int y, int colourCount, int fullHeight)
 // cyan, green and yellow to red), custom (2, from `minColour` to `maxColour`), grey (3, white to
 // black). Solid mode (1) has no table: all zero.
 std::array<uint32_t, kSurfaceColorEntries> BuildSurfaceColorTable(int colorMode, uint32_t minColour,
-                                                                   uint32_t maxColour);
+                                                                  uint32_t maxColour);
 // The table as a display shows it: each colour replaced by `nearest` of it, runs of equal
 // neighbours merged into their first.
 std::vector<uint32_t> MergeDisplayColours(std::span<const uint32_t> colours,
@@ -86,5 +86,4 @@ uint32_t SurfaceBackgroundColour(int colorMode, uint32_t background, uint32_t mi
 // pixels high. Linear: from top down to 0; dB: from top down `range` dB; log magnitude: up
 // from the bottom (`range`) in decade steps, closer than 12 pixels (120 printing) to the label
 // above losing their text.
-std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, float range, int plotHeight,
-                                               bool printing);
+std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, float range, int plotHeight, bool printing);

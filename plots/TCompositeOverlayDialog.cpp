@@ -22,8 +22,8 @@ const char* const kNumbers[I::kSources] = {"1", "2", "3", "4", "5", "6", "7", "8
 void BuildRow(QDialog& dialog, K kind, const std::array<int, I::kSources>& ids, int y) {
     QButtonGroup* group = kind == K::RadioButton ? new QButtonGroup(&dialog) : nullptr;
     for (int n = 0; n < I::kSources; ++n) {
-        platform::BuildDialogControls(dialog, {{kind, ids[std::size_t(n)], kNumbers[n], kColumnLeft + kColumnStep * n, y,
-                                                kColumnWidth, 22}});
+        platform::BuildDialogControls(
+            dialog, {{kind, ids[std::size_t(n)], kNumbers[n], kColumnLeft + kColumnStep * n, y, kColumnWidth, 22}});
         if (group) group->addButton(platform::FindControl<QAbstractButton>(&dialog, ids[std::size_t(n)]));
     }
 }

@@ -38,9 +38,10 @@ TMarkerOptionsDialog::TMarkerOptionsDialog(QWidget* parent, MarkerSettings* mark
             connect(list, &QComboBox::activated, this, [this, m] { OnLabelTypeChanged(m); });
     }
     const int y = kRowTop + kMarkerCount * kRowStep + 10;
-    platform::BuildDialogControls(*this, {{K::CheckBox, I::kPeakHold, "Mark Peak Hold Trace if Available", 14, y, 300, 22},
-                                          {K::DefaultButton, 1, "OK", 416, y - 2, 80, 26},
-                                          {K::Button, 2, "Cancel", 506, y - 2, 80, 26}});
+    platform::BuildDialogControls(*this,
+                                  {{K::CheckBox, I::kPeakHold, "Mark Peak Hold Trace if Available", 14, y, 300, 22},
+                                   {K::DefaultButton, 1, "OK", 416, y - 2, 80, 26},
+                                   {K::Button, 2, "Cancel", 506, y - 2, 80, 26}});
     connect(platform::FindControl<QAbstractButton>(this, 1), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(platform::FindControl<QAbstractButton>(this, 2), &QAbstractButton::clicked, this, &QDialog::reject);
 }
@@ -56,9 +57,9 @@ void TMarkerOptionsDialog::OnInitDialog() {
 }
 
 void TMarkerOptionsDialog::UpdateRow(int marker) {
-    EnableDialogControls(*this, MarkerOptionsForm::RowEnables(marker,
-                                                              platform::IsControlChecked(*this, I::kEnable + marker),
-                                                              platform::GetDropListSelection(*this, I::kLabelType + marker)));
+    EnableDialogControls(*this,
+                         MarkerOptionsForm::RowEnables(marker, platform::IsControlChecked(*this, I::kEnable + marker),
+                                                       platform::GetDropListSelection(*this, I::kLabelType + marker)));
 }
 
 void TMarkerOptionsDialog::OnLabelTypeChanged(int marker) {

@@ -117,7 +117,8 @@ bool TOverlayData::ReadFile(const std::string& path, std::vector<SplinePoint>& t
             case OverlayTextLine::Kind::Name:
                 if (name) {
                     std::memset(name, 0, kNameChars);
-                    std::memcpy(name, classified.name.data(), std::min(classified.name.size(), std::size_t(kNameChars - 1)));
+                    std::memcpy(name, classified.name.data(),
+                                std::min(classified.name.size(), std::size_t(kNameChars - 1)));
                 }
                 continue;
             default: break;

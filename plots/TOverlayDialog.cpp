@@ -61,10 +61,11 @@ TOverlayDialog::TOverlayDialog(QWidget* parent, SpectrumPlotSettings* options, O
             swatch->setAutoFillBackground(true);
             swatch->setFrameShape(QFrame::Box);
         }
-        const std::pair<int, void (TOverlayDialog::*)(int)> buttons[] = {{ids.save, &TOverlayDialog::OnSave},
-                                                                          {ids.load, &TOverlayDialog::OnLoad},
-                                                                          {ids.change, &TOverlayDialog::OnChangeColor},
-                                                                          {ids.copy, &TOverlayDialog::OnCopyToOtherChannel}};
+        const std::pair<int, void (TOverlayDialog::*)(int)> buttons[] = {
+            {ids.save, &TOverlayDialog::OnSave},
+            {ids.load, &TOverlayDialog::OnLoad},
+            {ids.change, &TOverlayDialog::OnChangeColor},
+            {ids.copy, &TOverlayDialog::OnCopyToOtherChannel}};
         for (const auto& [id, handler] : buttons)
             connect(platform::FindControl<QAbstractButton>(this, id), &QAbstractButton::clicked, this,
                     [this, handler = handler, row] { (this->*handler)(row); });

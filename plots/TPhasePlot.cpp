@@ -272,10 +272,10 @@ void TPhasePlot::ResetVisibleRange() {
     }
     m_XFormat = FrequencyReadoutFormat(m_Fft.Format.SamplingRate);
     const int width = m_PlotArea.Width();
-    m_Columns = BuildPhaseColumns(*m_pSpectrum, m_pSettings->StartFreq, m_pSettings->StopFreq, width,
-                                  m_Scaling.FreqScaleType);
-    m_FreqLabels = BuildFrequencyLabels(m_pSettings->StartFreq, m_pSettings->StopFreq, m_Columns, width,
-                                        m_Scaling.FreqScaleType);
+    m_Columns =
+        BuildPhaseColumns(*m_pSpectrum, m_pSettings->StartFreq, m_pSettings->StopFreq, width, m_Scaling.FreqScaleType);
+    m_FreqLabels =
+        BuildFrequencyLabels(m_pSettings->StartFreq, m_pSettings->StopFreq, m_Columns, width, m_Scaling.FreqScaleType);
     BuildPhaseLabels();
 }
 
@@ -338,9 +338,12 @@ void TPhasePlot::OnCommand(int id) {
             if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(m_bZoomMode);
             return;
         }
-        if (id == kZoom2xIn) changed = OnZoom2xIn(Span(), range, kLeastZoomInSpan);
-        else if (id == kZoom2xOut) changed = OnZoom2xOut(Span(), range);
-        else changed = OnZoomFull(Span(), range);
+        if (id == kZoom2xIn)
+            changed = OnZoom2xIn(Span(), range, kLeastZoomInSpan);
+        else if (id == kZoom2xOut)
+            changed = OnZoom2xOut(Span(), range);
+        else
+            changed = OnZoomFull(Span(), range);
         if (!changed) return;
         SetRange(range);
         RefreshPlot();

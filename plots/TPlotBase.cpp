@@ -1,20 +1,20 @@
 #include "plots/TPlotBase.h"
 
+#include <strings.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QCursor>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
-#include <strings.h>
 #include <vector>
 
 #include "platform/core/ClipboardService.h"
@@ -173,8 +173,10 @@ TPlotBase::WindowCanvas::~WindowCanvas() {
     m_View.m_pOpenCanvas = nullptr;
     m_pOwn.reset();
     if (!m_View.m_pWindow) return;
-    if (m_Touched.IsEmpty()) m_View.m_pWindow->ShowAll();
-    else m_View.m_pWindow->Show(m_Touched);
+    if (m_Touched.IsEmpty())
+        m_View.m_pWindow->ShowAll();
+    else
+        m_View.m_pWindow->Show(m_Touched);
 }
 
 void TPlotBase::WindowCanvas::Touched(const PixelRect& rect) {
@@ -207,9 +209,7 @@ void TPlotBase::SetPlotCursor(const QCursor* cursor) {
     if (cursor && m_pWindow) m_pWindow->setCursor(*cursor);
 }
 
-std::string TPlotBase::ProgramIniPath() const {
-    return m_pActions ? m_pActions->ProgramIniPath() : std::string();
-}
+std::string TPlotBase::ProgramIniPath() const { return m_pActions ? m_pActions->ProgramIniPath() : std::string(); }
 
 // ---- layout and scrolling
 
@@ -217,8 +217,7 @@ void TPlotBase::LayoutPlotArea() {
     const PixelRect client = GetClientRect();
     const int scrollBar = GetScrollBarHeight();
     // Too small a window keeps the area it had, so no rectangle is ever turned inside out.
-    if (client.Width() <= m_LeftMargin + m_RightMargin ||
-        client.Height() <= m_TopMargin + m_BottomMargin + scrollBar)
+    if (client.Width() <= m_LeftMargin + m_RightMargin || client.Height() <= m_TopMargin + m_BottomMargin + scrollBar)
         return;
     m_PlotArea = PixelRect{client.left + m_LeftMargin, client.top + m_TopMargin, client.right - m_RightMargin,
                            client.bottom - m_BottomMargin - scrollBar};
@@ -324,8 +323,10 @@ void TPlotBase::ExtendSelection(int x, int y) {
         }
         return;
     }
-    if (m_SelectionAxis == 0) m_MarkedRect.right = x;
-    else m_MarkedRect.bottom = y;
+    if (m_SelectionAxis == 0)
+        m_MarkedRect.right = x;
+    else
+        m_MarkedRect.bottom = y;
 }
 
 void TPlotBase::ZoomToRect(const PixelRect&) { m_bZoomMode = 0; }
@@ -427,8 +428,10 @@ void TPlotBase::DrawHarmonicCursor(Canvas& dc, const PixelRect& pane, int x, int
     for (int k = 2; k <= std::min(count, kMaxHarmonicLines); ++k) {
         QPoint p;
         GetHarmonicPosition(p, k, x, y);
-        if (axis == 0) Line(dc, pane.left + p.x(), pane.top, pane.left + p.x(), pane.bottom);
-        else if (axis == 1) Line(dc, pane.left, pane.bottom - p.y(), pane.right, pane.bottom - p.y());
+        if (axis == 0)
+            Line(dc, pane.left + p.x(), pane.top, pane.left + p.x(), pane.bottom);
+        else if (axis == 1)
+            Line(dc, pane.left, pane.bottom - p.y(), pane.right, pane.bottom - p.y());
     }
     dc.Restore();
 }
@@ -476,7 +479,9 @@ void TPlotBase::DrawZoomBox(Canvas& dc, const PixelRect& plotArea, const PixelRe
     dc.Restore();
 }
 
-void TPlotBase::DrawAnchorLine(Canvas& dc, const QPoint& point) { Line(dc, m_Anchor.x(), m_Anchor.y(), point.x(), point.y()); }
+void TPlotBase::DrawAnchorLine(Canvas& dc, const QPoint& point) {
+    Line(dc, m_Anchor.x(), m_Anchor.y(), point.x(), point.y());
+}
 
 // Readout formats: 0 the integer part; 1, 2, 4, 5, 6 that many decimals; 100 exponent form;
 // 101 decimals by magnitude (3 below 1, 2 below 10, 1 below 100, none from 100); 201 and 202
@@ -627,8 +632,10 @@ void TPlotBase::MovePointerTo(const QPoint& point) {
 }
 
 void TPlotBase::ShowScrollPosition(bool shown, int position) {
-    if (shown) ShowPlotScrollBar();
-    else HidePlotScrollBar();
+    if (shown)
+        ShowPlotScrollBar();
+    else
+        HidePlotScrollBar();
     // The range may have changed the span the scroll bar was set up for.
     UpdateScrollLimit();
     m_ScrollPos = position;
@@ -657,10 +664,9 @@ bool TPlotBase::PlotTitleShown(const PixelRect& pane, const PixelRect& update) c
 bool TPlotBase::LayOutPrintedPlot(Canvas& dc, const PrintOptions& options, double rightInches) {
     const QPaintDevice* device = dc.Painter().device();
     if (!device) return false;
-    const SpectrumPaneGeometry page =
-        LayoutSpectrumPrintPage(device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(),
-                                options.MarginLeft, options.MarginRight, options.MarginTop, options.MarginBottom,
-                                m_PaneCount, rightInches);
+    const SpectrumPaneGeometry page = LayoutSpectrumPrintPage(
+        device->logicalDpiX(), device->logicalDpiY(), dc.Width(), dc.Height(), options.MarginLeft, options.MarginRight,
+        options.MarginTop, options.MarginBottom, m_PaneCount, rightInches);
     m_PlotArea = page.PlotArea;
     m_UpperPaneRect = page.UpperPane;
     if (m_PaneCount == 2) m_LowerPaneRect = page.LowerPane;
@@ -768,9 +774,12 @@ void TPlotBase::OnLButtonDown(unsigned flags, int x, int y) {
     m_bTracking = 1;
     const bool control = flags & platform::kMouseControl;
     const bool shift = flags & platform::kMouseShift;
-    if (control && shift) m_bSidebandMode = 1;
-    else if (control) m_bDeltaMode = 1;
-    else if (shift) m_bHarmonicMode = 1;
+    if (control && shift)
+        m_bSidebandMode = 1;
+    else if (control)
+        m_bDeltaMode = 1;
+    else if (shift)
+        m_bHarmonicMode = 1;
     ClearSelection();
     SetPlotCursor(m_pTrackingCursor);
     m_CursorClip = pane;
@@ -870,8 +879,10 @@ void TPlotBase::OnPlotMouseMove(unsigned, int x, int y) {
         return;
     }
 
-    if (m_bZoomMode) SetPlotCursor(m_pZoomCursor);
-    else SetPlotCursor(pane.Contains(point.x(), point.y()) ? m_pPlotCursor : m_pArrowCursor);
+    if (m_bZoomMode)
+        SetPlotCursor(m_pZoomCursor);
+    else
+        SetPlotCursor(pane.Contains(point.x(), point.y()) ? m_pPlotCursor : m_pArrowCursor);
 }
 
 void TPlotBase::OnLButtonUp(unsigned, int x, int y) {
@@ -920,7 +931,8 @@ void TPlotBase::OnLButtonUp(unsigned, int x, int y) {
             SetPlotCursor(m_pPlotCursor);
             m_bTracking = 0;
             auto corner = [&](const PixelRect& p) {
-                InvalidateRect(PixelRect{p.left - m_XBoxWidth / 2, p.top - m_YBoxHeight / 2, p.left - 1, p.top - 1}, true);
+                InvalidateRect(PixelRect{p.left - m_XBoxWidth / 2, p.top - m_YBoxHeight / 2, p.left - 1, p.top - 1},
+                               true);
             };
             corner(m_UpperPaneRect);
             if (m_PaneCount == 2) corner(m_LowerPaneRect);
@@ -969,9 +981,12 @@ void TPlotBase::PrintPlot(Canvas& dc, const PrintOptions& options, bool selfLayo
     const bool scaled = !selfLayout && client.Width() > 0 && client.Height() > 0;
     if (scaled) {
         painter.setWindow(0, 0, client.right, client.bottom);
-        if (pagePosition == 1) painter.setViewport(left, top, horzRes - right - left, vertRes / 2 - bottom - top);
-        else if (pagePosition == 2) painter.setViewport(left, vertRes / 2 + top, horzRes - right - left, vertRes / 2 - bottom - top);
-        else painter.setViewport(left, top, horzRes - right - left, vertRes - bottom - top);
+        if (pagePosition == 1)
+            painter.setViewport(left, top, horzRes - right - left, vertRes / 2 - bottom - top);
+        else if (pagePosition == 2)
+            painter.setViewport(left, vertRes / 2 + top, horzRes - right - left, vertRes / 2 - bottom - top);
+        else
+            painter.setViewport(left, top, horzRes - right - left, vertRes - bottom - top);
     }
 
     // Text keeps its printed size, an eighth of an inch, however the screen layout is scaled.
@@ -1051,11 +1066,11 @@ bool TPlotBase::WriteBitmapFile(const char* name) {
         if (path.empty()) return false;
     }
     const QByteArray format = ImageFormatOf(path);
-    const bool written = !picture.isNull() && !format.isEmpty() &&
-                         platform::ReplaceFileSafely(path, [&](const std::string& file) {
-                             QImageWriter writer(platform::ToQString(file), format);
-                             return writer.write(picture);
-                         });
+    const bool written =
+        !picture.isNull() && !format.isEmpty() && platform::ReplaceFileSafely(path, [&](const std::string& file) {
+            QImageWriter writer(platform::ToQString(file), format);
+            return writer.write(picture);
+        });
     if (!written && asked) platform::ShowErrorMessage("The bitmap file could not be written: " + path);
     return written;
 }

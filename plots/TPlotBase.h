@@ -143,7 +143,8 @@ public:
     virtual void DrawHarmonicCursor(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y);
     virtual void DrawSidebandCursor(platform::Canvas& dc, const platform::PixelRect& pane, int x, int y);
     // The outline of the marked rectangle (normalised for drawing), clipped to the plot area.
-    virtual void DrawZoomBox(platform::Canvas& dc, const platform::PixelRect& plotArea, const platform::PixelRect& marked);
+    virtual void DrawZoomBox(platform::Canvas& dc, const platform::PixelRect& plotArea,
+                             const platform::PixelRect& marked);
     // A readout text: the value in the format `code`, followed by `unit` (see the .cpp table).
     virtual void FormatValue(std::string& text, double value, int code, const std::string& unit);
     // A sunken edge one pixel outside the pane: the bottom and right side light, the top and
@@ -154,7 +155,8 @@ public:
     virtual void PaintControlStrip(platform::Canvas& dc, int flag, const platform::PixelRect& update);
     // The logo in `rect`, unless printing, the show-logo flag is clear or the program ini's
     // [FileIO] HideLogo reads "TRUE" in any letter case.
-    virtual void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect, const platform::PixelRect& update);
+    virtual void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect,
+                               const platform::PixelRect& update);
     // The views' answers to the cursors; the base gives 0 and the point (0, 0).
     virtual double GetXValueAt(int x, int y);
     virtual double GetYValueAt(int x, int y);
@@ -312,7 +314,7 @@ public:
     platform::PixelRect m_CursorClip;
     // ---- zoom and selection
     uint8_t m_bZoomMode = 0;
-    int32_t m_SelectionAxis = 0;  // 0 along x, 1 along y
+    int32_t m_SelectionAxis = 0;       // 0 along x, 1 along y
     platform::PixelRect m_MarkedRect;  // the zoom box or selection being marked; empty: none
     // ---- scrolling (the scroll bar itself belongs to the window)
     uint8_t m_bScrollBarShown = 0;

@@ -90,7 +90,9 @@ SeriesSource TSeriesPlot::Source() const {
     return SeriesSource{m_pSettings ? int(m_pSettings->SourceKind) : 0, m_pWaveFile, m_pLeftBlock};
 }
 
-bool TSeriesPlot::IsXYMode() const { return m_pSettings && (m_pSettings->PlotChannel == 6 || m_pSettings->PlotChannel == 7); }
+bool TSeriesPlot::IsXYMode() const {
+    return m_pSettings && (m_pSettings->PlotChannel == 6 || m_pSettings->PlotChannel == 7);
+}
 
 uint32_t TSeriesPlot::GetLastIndex() const { return SeriesLastIndex(Source()); }
 
@@ -129,8 +131,10 @@ void TSeriesPlot::ResetVisibleRange() {
     m_LastVisible = span.Last;
     // On paper the screen's scroll bar and buttons stay as they are.
     if (!m_bPrinting) {
-        if (state.ScrollBarShown) ShowPlotScrollBar();
-        else HidePlotScrollBar();
+        if (state.ScrollBarShown)
+            ShowPlotScrollBar();
+        else
+            HidePlotScrollBar();
         m_ScrollPos = state.ScrollPosition;
         if (QScrollBar* bar = Window() ? Window()->ScrollBar() : nullptr) bar->setValue(state.ScrollPosition);
         SetGrey(m_pZoomInBtn, !state.ZoomInEnabled);
@@ -287,8 +291,9 @@ bool TSeriesPlot::CanPlaySelection() { return !m_MarkedRect.IsEmpty(); }
 // ---- readouts
 
 double TSeriesPlot::GetXValueAt(int x, int) {
-    const SeriesReadout r = SeriesXReadout(Source(), m_ColumnMap, m_PlotArea, m_pSettings ? m_pSettings->PlotChannel : 0,
-                                           m_pSettings ? m_pSettings->PlotTop : 0.0f, x);
+    const SeriesReadout r =
+        SeriesXReadout(Source(), m_ColumnMap, m_PlotArea, m_pSettings ? m_pSettings->PlotChannel : 0,
+                       m_pSettings ? m_pSettings->PlotTop : 0.0f, x);
     m_XFormat = r.Format;
     return r.Value;
 }
@@ -316,14 +321,14 @@ void TSeriesPlot::OnCreatePlot() {
 }
 
 std::array<CToolBtn*, 9> TSeriesPlot::ToolButtons() const {
-    return {m_pSelectBtn,   m_pPlayBtn,      m_pFilterBtn,  m_pZoomInBtn,   m_pZoom2XInBtn,
+    return {m_pSelectBtn,    m_pPlayBtn,     m_pFilterBtn,  m_pZoomInBtn,   m_pZoom2XInBtn,
             m_pZoom2XOutBtn, m_pZoomFullBtn, m_pOptionsBtn, m_pAutoScaleBtn};
 }
 
 void TSeriesPlot::CreateChildControls() {
     QWidget* parent = Window();
     if (!parent || m_pSelectBtn) return;
-    CToolBtn** buttons[] = {&m_pSelectBtn,   &m_pPlayBtn,      &m_pFilterBtn,  &m_pZoomInBtn,   &m_pZoom2XInBtn,
+    CToolBtn** buttons[] = {&m_pSelectBtn,    &m_pPlayBtn,     &m_pFilterBtn,  &m_pZoomInBtn,   &m_pZoom2XInBtn,
                             &m_pZoom2XOutBtn, &m_pZoomFullBtn, &m_pOptionsBtn, &m_pAutoScaleBtn};
     MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnStripCommand(id); });
     const QFont font = platform::ResolveFont(m_ReadoutFont);
@@ -494,11 +499,12 @@ void TSeriesPlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& updat
     const PixelRect top = SeriesStripPlace(kSeriesPlotTopEdit, m_ControlStripHeight);
     dc.TextOut(top.left - 3, top.top + h / 2 - 4, "Plot Top");
     const PixelRect second = SeriesStripPlace(db ? kSeriesPlotRangeEdit : kSeriesPlotCenterEdit, m_ControlStripHeight);
-    if (db) dc.TextOut(second.left - 3, second.top + h / 2 - 4, "Plot Range");
-    else dc.TextOut(second.left - 5, second.top + h / 2 - 4, "Plot Center");
+    if (db)
+        dc.TextOut(second.left - 3, second.top + h / 2 - 4, "Plot Range");
+    else
+        dc.TextOut(second.left - 5, second.top + h / 2 - 4, "Plot Center");
     dc.Restore();
 }
-
 
 void TSeriesPlot::ShowControls(bool show) {
     ApplyControls(show);

@@ -161,8 +161,7 @@ public:
     void DrawTrace(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update,
                    const QPoint* points, int count, uint32_t colour);
     void DrawVerticalGrid(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
-    void DrawHorizontalGrid(platform::Canvas& dc, const platform::PixelRect& pane,
-                            const platform::PixelRect& update);
+    void DrawHorizontalGrid(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
     void DrawThresholdLine(platform::Canvas& dc, const platform::PixelRect& pane);
     void DrawPositionMarker(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
     void DrawSelection(platform::Canvas& dc, const platform::PixelRect& update);
@@ -199,13 +198,13 @@ public:
 
     // ---- state
     CDataView* m_pDataView = nullptr;  // owned; null while closed
-    uint8_t m_bCselTrace = 0;  // the trace shows the cumulative sound exposure level
-    uint32_t m_WaveSpanFirst = 0;  // the remembered wave span
+    uint8_t m_bCselTrace = 0;          // the trace shows the cumulative sound exposure level
+    uint32_t m_WaveSpanFirst = 0;      // the remembered wave span
     uint32_t m_WaveSpanLast = 0;
     // Set from construction until OnCreatePlot ends, and while RefreshPlot runs.
     uint8_t m_Creating = 1;
     uint8_t m_Refreshing = 0;
-    double m_MarkerTime = 0.0;         // the current marker time
+    double m_MarkerTime = 0.0;  // the current marker time
     double m_DrawnMarkerTime = kNoMarker;
     platform::PixelRect m_DrawnSelection;  // the inverted segment on the screen; empty: none
     std::vector<ColumnMapEntry> m_ColumnMap;

@@ -104,8 +104,8 @@ TSpectraPlot::~TSpectraPlot() {
 // ---- what the scale rules work on
 
 SpectrumViewBindings TSpectraPlot::Bindings() const {
-    return SpectrumViewBindings{m_POptions, m_PScaling, m_PFftSettings, m_PSpectrum, m_PSecondSpectrum,
-                                m_QuefrencyMode != 0};
+    return SpectrumViewBindings{m_POptions,  m_PScaling,        m_PFftSettings,
+                                m_PSpectrum, m_PSecondSpectrum, m_QuefrencyMode != 0};
 }
 
 SpectrumPaneGeometry TSpectraPlot::PaneGeometry() const {
@@ -174,8 +174,10 @@ void TSpectraPlot::CreateChildControls() {
             button->setFont(font);
             // The numbered buttons store a trace, C1 and C2 edit their composites.
             QObject::connect(button, &QPushButton::clicked, parent, [this, pane, n] {
-                if (n < kStoredOverlaySlots) StoreOverlay(pane + 1, n, true, false);
-                else EditCompositeOverlay(n, pane + 1);
+                if (n < kStoredOverlaySlots)
+                    StoreOverlay(pane + 1, n, true, false);
+                else
+                    EditCompositeOverlay(n, pane + 1);
             });
             m_pOverlayButtons[pane][n] = button;
             auto* check = new QCheckBox(parent);
@@ -186,7 +188,7 @@ void TSpectraPlot::CreateChildControls() {
         }
     }
 
-    CToolBtn** buttons[] = {&m_pZoomInBtn,  &m_pZoomFullBtn,     &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pLineGraphBtn,
+    CToolBtn** buttons[] = {&m_pZoomInBtn,   &m_pZoomFullBtn,     &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pLineGraphBtn,
                             &m_pBarGraphBtn, &m_pStepBarGraphBtn, &m_pOptionsBtn,  &m_pAutoScaleBtn, &m_pMarkerBtn};
     MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
 
@@ -228,7 +230,7 @@ void TSpectraPlot::CreateToggleButtons() {
 }
 
 std::array<CToolBtn*, 10> TSpectraPlot::ToolButtons() const {
-    return {m_pZoomInBtn,  m_pZoomFullBtn,     m_pZoom2XInBtn, m_pZoom2XOutBtn, m_pLineGraphBtn,
+    return {m_pZoomInBtn,   m_pZoomFullBtn,     m_pZoom2XInBtn, m_pZoom2XOutBtn, m_pLineGraphBtn,
             m_pBarGraphBtn, m_pStepBarGraphBtn, m_pOptionsBtn,  m_pAutoScaleBtn, m_pMarkerBtn};
 }
 
@@ -236,7 +238,8 @@ std::vector<QWidget*> TSpectraPlot::StripControls() const {
     std::vector<QWidget*> controls;
     for (CToolBtn* b : ToolButtons())
         if (b) controls.push_back(b);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin, m_pPeakHoldList})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin, m_pPeakHoldList})
         if (w) controls.push_back(w);
     return controls;
 }
@@ -324,13 +327,16 @@ platform::ScreenSize TSpectraPlot::MinimumClientSize() const {
     // A pane holds its turned amplitude title, a few amplitude labels and, with the overlay
     // controls, all of their rows (the legend's rows are a font height apart).
     const std::string unit = m_PSpectrum ? m_PSpectrum->GetUnitsLabel(false) : std::string("Relative Amplitude (dBFS)");
-    int pane = std::max(metrics.horizontalAdvance(platform::ToQString(unit)) + m_PaneGap, 4 * (m_ReadoutFontHeight + 1));
-    if (m_POptions->ShowOverlayControls) pane = std::max(pane, kOverlayRowTop + kOverlaySlots * (m_ReadoutFontHeight + 1));
+    int pane =
+        std::max(metrics.horizontalAdvance(platform::ToQString(unit)) + m_PaneGap, 4 * (m_ReadoutFontHeight + 1));
+    if (m_POptions->ShowOverlayControls)
+        pane = std::max(pane, kOverlayRowTop + kOverlaySlots * (m_ReadoutFontHeight + 1));
     const int panes = m_PSpectrum && m_PSecondSpectrum ? 2 : 1;
     const int height = m_TopMargin + panes * pane + (panes - 1) * kSpectrumPaneGap + kScrollBarHeight + m_BottomMargin;
     // Across: the left margin, a plot wide enough for a few frequency labels, the right margin;
     // and the control strip's controls when it is shown.
-    int width = kSpectrumLeftMargin + 8 * metrics.horizontalAdvance(QStringLiteral("20.0k")) + SpectrumRightMargin(*m_POptions);
+    int width =
+        kSpectrumLeftMargin + 8 * metrics.horizontalAdvance(QStringLiteral("20.0k")) + SpectrumRightMargin(*m_POptions);
     if (m_POptions->ShowToolbar) width = std::max(width, kSpectrumStripWidth);
     return {width, height};
 }

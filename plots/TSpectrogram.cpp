@@ -55,13 +55,15 @@ void ScrollPicture(QImage& image, int direction, int by) {
         for (int y = 0; y + by < h; ++y) std::memcpy(image.scanLine(y), image.scanLine(y + by), std::size_t(w) * px);
         break;
     default:
-        for (int y = h - 1; y - by >= 0; --y) std::memcpy(image.scanLine(y), image.scanLine(y - by), std::size_t(w) * px);
+        for (int y = h - 1; y - by >= 0; --y)
+            std::memcpy(image.scanLine(y), image.scanLine(y - by), std::size_t(w) * px);
         break;
     }
 }
 
 long long WallSecond() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -79,8 +81,10 @@ constexpr StripButtonSpec kToolButtons[] = {
     {TSpectrogram::kZoom2xInButton, "Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry", "Zoom in by a factor of 2x"},
     {TSpectrogram::kZoom2xOutButton, "Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry", "Zoom out by a factor of 2x"},
     {TSpectrogram::kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing"},
-    {TSpectrogram::kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Playback currently selected time segment"},
-    {TSpectrogram::kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment"},
+    {TSpectrogram::kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry",
+     "Playback currently selected time segment"},
+    {TSpectrogram::kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry",
+     "Filter currently selected time segment"},
     {TSpectrogram::kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional spectrogram display options"},
     {TSpectrogram::kAutoScaleButton, "AutoScaleUp", "AutoScaleDn", "AutoGr", "Autoscale Spectrogram"},
 };
@@ -103,10 +107,9 @@ TSpectrogram::~TSpectrogram() {
 
 std::vector<QWidget*> TSpectrogram::StripControls() const {
     std::vector<QWidget*> controls;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pZoomInBtn, m_pZoomFullBtn, m_pZoom2XInBtn, m_pZoom2XOutBtn,
-                                                      m_pSelectBtn, m_pPlayBtn, m_pFilterBtn, m_pOptionsBtn,
-                                                      m_pAutoScaleBtn, m_Fields.top, m_Fields.topSpin, m_Fields.range,
-                                                      m_Fields.rangeSpin})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_pZoomInBtn, m_pZoomFullBtn, m_pZoom2XInBtn, m_pZoom2XOutBtn, m_pSelectBtn, m_pPlayBtn, m_pFilterBtn,
+             m_pOptionsBtn, m_pAutoScaleBtn, m_Fields.top, m_Fields.topSpin, m_Fields.range, m_Fields.rangeSpin})
         if (w) controls.push_back(w);
     return controls;
 }
@@ -179,7 +182,8 @@ void TSpectrogram::BuildFrequencyLabels() {
     // Labels along x at least a label's width apart (and the rule's 30 pixels), along y a font
     // height apart.
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    const int gap = alongX ? std::max(30, metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4) : m_ReadoutFontHeight + 2;
+    const int gap =
+        alongX ? std::max(30, metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4) : m_ReadoutFontHeight + 2;
     m_FreqLabels = BuildFrequencyTicks(low, high, m_FreqMap, m_Scaling.FreqScaleType, m_FreqMap.size(), gap);
 }
 
@@ -216,8 +220,10 @@ void TSpectrogram::CreatePaneBitmaps() {
             platform::ShowErrorMessage("Spectrogram Plot - Insufficient memory available for bitmap image");
     };
     make(m_PaneBitmap, PaneRect(0));
-    if (m_PaneCount == 2) make(m_PaneBitmap2, PaneRect(1));
-    else m_PaneBitmap2 = QImage();
+    if (m_PaneCount == 2)
+        make(m_PaneBitmap2, PaneRect(1));
+    else
+        m_PaneBitmap2 = QImage();
 }
 
 void TSpectrogram::ClearPaneBitmap(QImage& bitmap) {
@@ -246,8 +252,10 @@ void TSpectrogram::OnCreatePlot() {
                                       &m_pPlayBtn,   &m_pFilterBtn,   &m_pOptionsBtn,  &m_pAutoScaleBtn};
         MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
         m_Fields = MakeScaleFields(parent, font, [this](int id) {
-            if (id == kPlotTopEdit) OnPlotTopChange();
-            else OnPlotRangeChange();
+            if (id == kPlotTopEdit)
+                OnPlotTopChange();
+            else
+                OnPlotRangeChange();
         });
         ApplyScaleFields(true);
         for (QWidget* w : StripControls()) w->setVisible(m_pSettings && m_pSettings->ShowToolbar);
@@ -393,8 +401,10 @@ void TSpectrogram::RecordLevels(std::size_t k) {
     VisibleSpan(low, high);
     const unsigned first = m_pSpectrum->FrequencyToBin(low), last = m_pSpectrum->FrequencyToBin(high);
     float peak = 0.0f, minimum = 0.0f;
-    if (m_pSpectrum->IsOctaveMode()) m_pSpectrum->FindNthPeakBand(first, last, nullptr, &peak, 0);
-    else m_pSpectrum->FindNthPeakBin(first, last, nullptr, &peak, 0);
+    if (m_pSpectrum->IsOctaveMode())
+        m_pSpectrum->FindNthPeakBand(first, last, nullptr, &peak, 0);
+    else
+        m_pSpectrum->FindNthPeakBin(first, last, nullptr, &peak, 0);
     m_pSpectrum->FindMinimum(first, last, nullptr, &minimum);
     m_History[k].peak = peak;
     m_History[k].minimum = minimum;
@@ -503,10 +513,11 @@ void TSpectrogram::UpdateTimeAxisLabels() {
     if (!Window()) return;
     const PixelRect client = GetClientRect();
     const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
-    if (alongX) InvalidateRect({0, m_PlotArea.bottom, client.right, client.bottom}, true);
+    if (alongX)
+        InvalidateRect({0, m_PlotArea.bottom, client.right, client.bottom}, true);
     else
-        InvalidateRect({0, m_PlotArea.top - m_ReadoutFontHeight / 2, m_PlotArea.left,
-                        m_PlotArea.bottom + m_ReadoutFontHeight / 2},
-                       true);
+        InvalidateRect(
+            {0, m_PlotArea.top - m_ReadoutFontHeight / 2, m_PlotArea.left, m_PlotArea.bottom + m_ReadoutFontHeight / 2},
+            true);
     UpdateWindow();
 }

@@ -180,7 +180,7 @@ public:
     SpectrogramPlotSettings* m_pSettings = nullptr;
 
     // ---- picture and history
-    QImage m_PaneBitmap;   // null: the pane shows nothing
+    QImage m_PaneBitmap;  // null: the pane shows nothing
     QImage m_PaneBitmap2;
     int m_WritePos = 0;  // overlapped scrolling: the next line's distance from the newest edge
     int m_LineWidth = kLineWidth;

@@ -20,8 +20,8 @@
 #include "plots/LimitScrollStep.h"
 #include "plots/PhaseScales.h"
 #include "plots/StripButtons.h"
-#include "plots/TimeViewControls.h"
 #include "plots/SurfacePlotSettings.h"
+#include "plots/TimeViewControls.h"
 #include "wavedata/SharedUtilities.h"
 
 using platform::PixelRect;
@@ -36,8 +36,10 @@ constexpr int kToggleSize = 10;
 // In the order of the view's button members.
 constexpr StripButtonSpec kToolButtons[] = {
     {TSurfacePlot::kSelectButton, "SelectUp", "SelectDn", "SelectGry", "Select a time segment for editing"},
-    {TSurfacePlot::kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry", "Playback currently selected time segment"},
-    {TSurfacePlot::kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry", "Filter currently selected time segment"},
+    {TSurfacePlot::kPlayButton, "SelectPlayUp", "SelectStopUp", "SelectPlayGry",
+     "Playback currently selected time segment"},
+    {TSurfacePlot::kFilterButton, "SelectFilterUp", "SelectFilterDn", "SelectFilterGry",
+     "Filter currently selected time segment"},
     {TSurfacePlot::kOptionsButton, "OptionsUp", "OptionsDn", nullptr, "Set additional 3-D Surface display options"},
     {TSurfacePlot::kZoomInButton, "ZoomInUp", "ZoomInDn", "ZoomInGry", "Zoom in along frequency axis"},
     {TSurfacePlot::kZoomFullButton, "ZoomFullUp", "ZoomFullDn", "ZoomFullGry", "Zoom out to show full frequency span"},
@@ -73,10 +75,9 @@ TSurfacePlot::~TSurfacePlot() {
 
 std::vector<QWidget*> TSurfacePlot::StripControls() const {
     std::vector<QWidget*> controls;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pSelectBtn, m_pPlayBtn, m_pFilterBtn, m_pOptionsBtn,
-                                                      m_pZoomInBtn, m_pZoomFullBtn, m_pZoom2XInBtn, m_pZoom2XOutBtn,
-                                                      m_pAutoScaleBtn, m_pTopEdit, m_pTopSpin, m_pRangeEdit,
-                                                      m_pRangeSpin})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_pSelectBtn, m_pPlayBtn, m_pFilterBtn, m_pOptionsBtn, m_pZoomInBtn, m_pZoomFullBtn, m_pZoom2XInBtn,
+             m_pZoom2XOutBtn, m_pAutoScaleBtn, m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin})
         if (w) controls.push_back(w);
     return controls;
 }
@@ -90,12 +91,15 @@ void TSurfacePlot::OnCreatePlot() {
     TPlotBase::OnCreatePlot();
     if (QWidget* parent = Window(); parent && !m_pSelectBtn) {
         const QFont font = platform::ResolveFont(m_ReadoutFont);
-        CToolBtn** const buttons[] = {&m_pSelectBtn,  &m_pPlayBtn,     &m_pFilterBtn,    &m_pOptionsBtn,  &m_pZoomInBtn,
-                                &m_pZoomFullBtn, &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pAutoScaleBtn};
+        CToolBtn** const buttons[] = {&m_pSelectBtn,   &m_pPlayBtn,      &m_pFilterBtn,
+                                      &m_pOptionsBtn,  &m_pZoomInBtn,    &m_pZoomFullBtn,
+                                      &m_pZoom2XInBtn, &m_pZoom2XOutBtn, &m_pAutoScaleBtn};
         MakeStripButtons(parent, kToolButtons, buttons, [this](int id) { OnCommand(id); });
         const ScaleFields fields = MakeScaleFields(parent, font, [this](int id) {
-            if (id == kPlotTopEdit) OnPlotTopChange();
-            else OnPlotRangeChange();
+            if (id == kPlotTopEdit)
+                OnPlotTopChange();
+            else
+                OnPlotRangeChange();
         });
         m_pTopEdit = fields.top;
         m_pTopSpin = fields.topSpin;
@@ -122,8 +126,9 @@ void TSurfacePlot::ApplyAmplitudeFields(bool creating) {
     const TimeViewFieldSettings f =
         TimeViewAmplitudeFields(m_Scaling.AmpScaleType, m_pSettings->PlotTop, m_pSettings->PlotRange, creating);
     const bool logScale = m_Scaling.AmpScaleType == 2;
-    ShowScaleFields(Fields(), f,
-                    creating || logScale || ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != m_pSettings->PlotTop);
+    ShowScaleFields(
+        Fields(), f,
+        creating || logScale || ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != m_pSettings->PlotTop);
 }
 
 // ---- refresh, controls and resizing
@@ -283,8 +288,10 @@ void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, do
     VisibleSpan(start, stop);
     const unsigned a = spectrum.FrequencyToBin(start), b = spectrum.FrequencyToBin(stop);
     float peakLevel = 0.0f, minLevel = 0.0f;
-    if (spectrum.IsOctaveMode()) spectrum.FindNthPeakBand(a, b, nullptr, &peakLevel, 0);
-    else spectrum.FindNthPeakBin(a, b, nullptr, &peakLevel, 0);
+    if (spectrum.IsOctaveMode())
+        spectrum.FindNthPeakBand(a, b, nullptr, &peakLevel, 0);
+    else
+        spectrum.FindNthPeakBin(a, b, nullptr, &peakLevel, 0);
     spectrum.FindMinimum(a, b, nullptr, &minLevel);
     peak = peakLevel;
     minimum = minLevel;
@@ -319,8 +326,7 @@ void TSurfacePlot::AddSpectrum(TSpectralData* main, TSpectralData* second) {
 
 void TSurfacePlot::RecordRowHistory(float elapsed, float stamp) {
     if (m_Rows.Count() == 0 || !m_pSpectrum) return;
-    if (m_Rows.Row(0).Elapsed > elapsed && m_pActions && m_pActions->IsPostProcessMode())
-        RefreshPlot();
+    if (m_Rows.Row(0).Elapsed > elapsed && m_pActions && m_pActions->IsPostProcessMode()) RefreshPlot();
     double peak = 0.0, minimum = 0.0;
     VisibleLevels(*m_pSpectrum, peak, minimum);
     m_Rows.Push(elapsed, stamp, peak, minimum);
@@ -355,8 +361,10 @@ void TSurfacePlot::CreateRowBitmaps() {
         bitmap.fill(platform::ToQColor(GetBackgroundColor()));
     };
     make(m_RowBitmap, PaneRect(0));
-    if (PaneCountShown() == 2) make(m_RowBitmap2, PaneRect(1));
-    else m_RowBitmap2 = QImage();
+    if (PaneCountShown() == 2)
+        make(m_RowBitmap2, PaneRect(1));
+    else
+        m_RowBitmap2 = QImage();
 }
 
 void TSurfacePlot::BuildColumnTable() {
@@ -419,7 +427,9 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
         m_Scaling.FreqScaleType == 2, solid);
     if (int(outline.size()) > m_PolygonCapacity) return false;
 
-    const uint32_t pen = solid ? o.LineColor : background == platform::MakeRgb(255, 255, 255) ? 0 : platform::MakeRgb(255, 255, 255);
+    const uint32_t pen = solid                                            ? o.LineColor
+                         : background == platform::MakeRgb(255, 255, 255) ? 0
+                                                                          : platform::MakeRgb(255, 255, 255);
     QPolygon polygon;
     for (const SurfacePoint& pt : outline) polygon << QPoint(pt.x, pt.y);
     {
@@ -433,13 +443,17 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     // with it, so that steep flanks shade from low to high.
     const QRgb penRgb = platform::ToQRgb(pen);
     const int H = scale->FullHeight();
-    auto colourAt = [&](int y) { return platform::ToQRgb(m_Colors[std::size_t(OutlineColourIndex(B, y, m_ColorCount, H))]); };
+    auto colourAt = [&](int y) {
+        return platform::ToQRgb(m_Colors[std::size_t(OutlineColourIndex(B, y, m_ColorCount, H))]);
+    };
     for (std::size_t j = 0; j + 2 < outline.size(); ++j) {
         const int x = outline[j].x, y = outline[j].y;
         if (x < 0 || x >= W || y < 0 || y >= B) continue;
         bitmap.setPixel(x, y, colourAt(y));
-        for (int v = y + 1; v < B && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); ++v) bitmap.setPixel(x, v, colourAt(v));
-        for (int v = y - 1; v >= 0 && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); --v) bitmap.setPixel(x, v, colourAt(v));
+        for (int v = y + 1; v < B && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); ++v)
+            bitmap.setPixel(x, v, colourAt(v));
+        for (int v = y - 1; v >= 0 && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); --v)
+            bitmap.setPixel(x, v, colourAt(v));
     }
     return true;
 }
@@ -460,8 +474,10 @@ void TSurfacePlot::UpdateTimeAxisLabels() {
     bool changed = false;
     for (int pane = 0; pane < PaneCountShown(); ++pane) {
         const PixelRect r = PaneRect(pane);
-        if (first != m_FirstTimeLabel) InvalidateRect(PixelRect{r.left - m_LeftMargin, r.bottom - half, r.left, r.bottom + half}, true);
-        if (last != m_LastTimeLabel) InvalidateRect(PixelRect{r.left - m_LeftMargin, r.top - half, r.left, r.top + half}, true);
+        if (first != m_FirstTimeLabel)
+            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.bottom - half, r.left, r.bottom + half}, true);
+        if (last != m_LastTimeLabel)
+            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.top - half, r.left, r.top + half}, true);
     }
     changed = first != m_FirstTimeLabel || last != m_LastTimeLabel;
     m_FirstTimeLabel = first;

@@ -50,12 +50,10 @@ std::vector<StripControlPlace> LayoutTimeViewStrip(int stripHeight) {
     constexpr int kButton = 28;
     const int y = stripHeight / 2 - 10;
     return {
-        {410, At(2, 1, kButton, kButton)},   {411, At(32, 1, kButton, kButton)},
-        {412, At(62, 1, kButton, kButton)},  {401, At(106, 1, kButton, kButton)},
-        {403, At(136, 1, kButton, kButton)}, {404, At(166, 1, kButton, kButton)},
-        {402, At(196, 1, kButton, kButton)}, {420, At(240, 1, kButton, kButton)},
-        {480, At(272, 1, kButton, kButton)}, {450, At(362, y, 56, 20)},
-        {451, At(420, y, 12, 20)},           {452, At(508, y, 56, 20)},
+        {410, At(2, 1, kButton, kButton)},   {411, At(32, 1, kButton, kButton)},  {412, At(62, 1, kButton, kButton)},
+        {401, At(106, 1, kButton, kButton)}, {403, At(136, 1, kButton, kButton)}, {404, At(166, 1, kButton, kButton)},
+        {402, At(196, 1, kButton, kButton)}, {420, At(240, 1, kButton, kButton)}, {480, At(272, 1, kButton, kButton)},
+        {450, At(362, y, 56, 20)},           {451, At(420, y, 12, 20)},           {452, At(508, y, 56, 20)},
         {453, At(566, y, 12, 20)},
     };
 }
@@ -72,16 +70,20 @@ double RoundTopAbove(double v) {
 }  // namespace
 
 std::optional<TimeViewScale> TimeViewAutoscale(int ampScaleType, double highest, double lowest, float plotTop,
-                                             float plotRange) {
+                                               float plotRange) {
     TimeViewScale s{plotTop, plotRange};
     if (ampScaleType == 1) {
         const double hi = std::min(300.0, highest), lo = std::max(-300.0, lowest), span = hi - lo;
         if (span <= 1e-6) return std::nullopt;
         double step = 10.0;
-        if (span <= 0.1) step = 0.01;
-        else if (span <= 1.0) step = 0.1;
-        else if (span <= 10.0) step = 1.0;
-        else if (span <= 20.0) step = 5.0;
+        if (span <= 0.1)
+            step = 0.01;
+        else if (span <= 1.0)
+            step = 0.1;
+        else if (span <= 10.0)
+            step = 1.0;
+        else if (span <= 20.0)
+            step = 5.0;
         double top = std::trunc(hi / step) * step + (hi > 0.0 ? step : 0.0);
         double bottom = std::trunc(lo / step) * step - (lo < 0.0 ? step : 0.0);
         if (span < step / 4.0) {
@@ -229,15 +231,18 @@ std::vector<TimeViewMenuItem> TimeViewCursorMenu(bool annotate) {
     return items;
 }
 
-bool TimeViewZoomButton(int id, const TSpectralData* spectrum, float& startFreq, float& stopFreq,
-                        uint8_t& useFullSpan, uint32_t& first, uint32_t& last) {
+bool TimeViewZoomButton(int id, const TSpectralData* spectrum, float& startFreq, float& stopFreq, uint8_t& useFullSpan,
+                        uint32_t& first, uint32_t& last) {
     if (!spectrum) return false;
     const FrequencySpan span{spectrum, &startFreq, &stopFreq};
     VisibleBinRange range{int(first), int(last)};
     bool changed = false;
-    if (id == kTimeViewZoom2xIn) changed = OnZoom2xIn(span, range, 3);
-    else if (id == kTimeViewZoom2xOut) changed = OnZoom2xOut(span, range);
-    else if (id == kTimeViewZoomFull) changed = OnZoomFull(span, range);
+    if (id == kTimeViewZoom2xIn)
+        changed = OnZoom2xIn(span, range, 3);
+    else if (id == kTimeViewZoom2xOut)
+        changed = OnZoom2xOut(span, range);
+    else if (id == kTimeViewZoomFull)
+        changed = OnZoomFull(span, range);
     if (!changed) return false;
     first = uint32_t(range.First);
     last = uint32_t(range.Last);

@@ -36,7 +36,7 @@ struct TimeViewScale {
     float PlotRange;
 };
 std::optional<TimeViewScale> TimeViewAutoscale(int ampScaleType, double highest, double lowest, float plotTop,
-                                             float plotRange);
+                                               float plotRange);
 
 // A spin bar's settings after the user typed into its field: a null format keeps the format,
 // limits left out keep the spin bar's own.
@@ -107,5 +107,5 @@ std::vector<TimeViewMenuItem> TimeViewCursorMenu(bool annotate);
 // Zoom Full (402), 2x In (403) and 2x Out (404) on the visible bins first … last of `spectrum`:
 // the bins and StartFreq/StopFreq written and UseFullSpan cleared when the button changed them
 // (true); 2x In needs a span of 4 bins or more, the other two less than the whole spectrum.
-bool TimeViewZoomButton(int id, const TSpectralData* spectrum, float& startFreq, float& stopFreq,
-                        uint8_t& useFullSpan, uint32_t& first, uint32_t& last);
+bool TimeViewZoomButton(int id, const TSpectralData* spectrum, float& startFreq, float& stopFreq, uint8_t& useFullSpan,
+                        uint32_t& first, uint32_t& last);

@@ -16,7 +16,8 @@ std::string Printf(const char* format, double value) {
 PixelRect Moved(const PixelRect& r, int dy) { return {r.left, r.top + dy, r.right, r.bottom + dy}; }
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-    PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
     if (r.left >= r.right || r.top >= r.bottom) return {};
     return r;
 }

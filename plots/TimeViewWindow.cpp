@@ -11,8 +11,8 @@
 
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
-#include "platform/core/HelpService.h"
 #include "platform/core/ClipboardService.h"
+#include "platform/core/HelpService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
@@ -260,16 +260,32 @@ bool RunTimeViewCommand(TPlotBase& view, QWidget* toggle, int id, int channel, i
     case kTimeViewProperties:
         // Posted, so that the frame opens its sheet once this handler has returned.
         if (!frame) return true;
-        if (view.Window()) QTimer::singleShot(0, view.Window(), [frame] { frame->OnCommand(kPlotOptionsCommand); });
-        else frame->OnCommand(kPlotOptionsCommand);
+        if (view.Window())
+            QTimer::singleShot(0, view.Window(), [frame] { frame->OnCommand(kPlotOptionsCommand); });
+        else
+            frame->OnCommand(kPlotOptionsCommand);
         return true;
-    case kTimeViewCut: if (frame) frame->OnEditCut(); return true;
-    case kTimeViewCopyWave: if (frame) frame->OnEditCopy(); return true;
-    case kTimeViewMute: if (frame) frame->OnEditMute(); return true;
-    case kTimeViewTimeSeries: if (frame) frame->ShowSegmentInTimeSeries(start, end); return true;
-    case kTimeViewAverageSpectrum: if (frame) frame->ComputeSegmentAverageSpectrum(start, end); return true;
-    case kTimeViewSpectrogram: if (frame) frame->RebuildSpectrogramFromWave(start, end, channel, true); return true;
-    case kTimeViewSurface: if (frame) frame->RebuildSurfacePlotFromWave(start, end, channel, true); return true;
+    case kTimeViewCut:
+        if (frame) frame->OnEditCut();
+        return true;
+    case kTimeViewCopyWave:
+        if (frame) frame->OnEditCopy();
+        return true;
+    case kTimeViewMute:
+        if (frame) frame->OnEditMute();
+        return true;
+    case kTimeViewTimeSeries:
+        if (frame) frame->ShowSegmentInTimeSeries(start, end);
+        return true;
+    case kTimeViewAverageSpectrum:
+        if (frame) frame->ComputeSegmentAverageSpectrum(start, end);
+        return true;
+    case kTimeViewSpectrogram:
+        if (frame) frame->RebuildSpectrogramFromWave(start, end, channel, true);
+        return true;
+    case kTimeViewSurface:
+        if (frame) frame->RebuildSurfacePlotFromWave(start, end, channel, true);
+        return true;
     default: return false;
     }
 }

@@ -13,10 +13,10 @@ struct AlertChannelSettings {
     char MessageOff[80] = {};
     char MessageOn[80] = {};
     uint8_t EnableBeep = 0;
-    int32_t DigitalOutput = 0;         // 0 none, 1 to 3 the module's output lines 0 to 2
-    float ConditionStartSec = 0.0f;    // not saved
-    float AlarmStartSec = 0.0f;        // not saved
-    uint8_t BeepPlaying = 0;           // not saved
+    int32_t DigitalOutput = 0;       // 0 none, 1 to 3 the module's output lines 0 to 2
+    float ConditionStartSec = 0.0f;  // not saved
+    float AlarmStartSec = 0.0f;      // not saved
+    uint8_t BeepPlaying = 0;         // not saved
 
     // The first-start values: alert on the spectrum's peak level above 50 for 2 s, a 4 s alarm.
     static AlertChannelSettings Defaults();

@@ -42,34 +42,34 @@ CAlertsChannelOptionsDlg::CAlertsChannelOptionsDlg(int channel, AlertChannelSett
 void CAlertsChannelOptionsDlg::OnInitDialog() {
     setMinimumSize(470, 430);
     platform::BuildDialogControls(
-        *this,
-        {{DialogControlKind::CheckBox, kEnableBox, "Enable Alerts for this channel", 12, 10, 300, 22},
-         {DialogControlKind::GroupBox, 0, "Alert Criteria", 8, 38, 454, 136},
-         {DialogControlKind::Text, 0, "Condition", 20, 62, 70, 18},
-         {DialogControlKind::DropList, kConditionList, "", 92, 58, 360, 24},
-         {DialogControlKind::Button, kSetMarkersButton, "Set Markers", 20, 90, 100, 24},
-         {DialogControlKind::Text, 0, "* Peak Hold must be enabled", 140, 88, 300, 16},
-         {DialogControlKind::Text, 0, "# Threshold not used for this condition", 140, 104, 300, 16},
-         {DialogControlKind::Text, 0, "Threshold Level", 20, 139, 100, 18},
-         {DialogControlKind::Edit, kThresholdEdit, "", 124, 136, 90, 24},
-         {DialogControlKind::Text, 0, "Duration (Seconds)", 240, 139, 120, 18},
-         {DialogControlKind::Edit, kDurationEdit, "", 362, 136, 90, 24},
-         {DialogControlKind::GroupBox, 0, "Alert Actions", 8, 182, 454, 206},
-         {DialogControlKind::CheckBox, kBeepBox, "Alert beep via PC speaker", 20, 204, 300, 22},
-         {DialogControlKind::Text, 0, "Set Digital Output Line (Tormelin-200 required)", 20, 235, 280, 18},
-         {DialogControlKind::DropList, kOutputLineList, "", 302, 232, 150, 24},
-         {DialogControlKind::Text, 0, "Message to display in alert utility window (customize as needed)", 20, 266, 430, 18},
-         {DialogControlKind::Text, 0, "When alert criteria is not exceeded", 20, 291, 210, 18},
-         {DialogControlKind::Edit, kMessageOffEdit, "", 232, 288, 220, 24},
-         {DialogControlKind::Text, 0, "When alert criteria is exceeded", 20, 321, 210, 18},
-         {DialogControlKind::Edit, kMessageOnEdit, "", 232, 318, 220, 24},
-         {DialogControlKind::Text, 0, "Alarm Duration (Seconds)", 20, 355, 200, 18},
-         {DialogControlKind::Edit, kAlarmDurationEdit, "", 232, 352, 90, 24},
-         {DialogControlKind::Button, kCopyToAllButton, "Copy these settings to all channels", 8, 398, 260, 26}});
+        *this, {{DialogControlKind::CheckBox, kEnableBox, "Enable Alerts for this channel", 12, 10, 300, 22},
+                {DialogControlKind::GroupBox, 0, "Alert Criteria", 8, 38, 454, 136},
+                {DialogControlKind::Text, 0, "Condition", 20, 62, 70, 18},
+                {DialogControlKind::DropList, kConditionList, "", 92, 58, 360, 24},
+                {DialogControlKind::Button, kSetMarkersButton, "Set Markers", 20, 90, 100, 24},
+                {DialogControlKind::Text, 0, "* Peak Hold must be enabled", 140, 88, 300, 16},
+                {DialogControlKind::Text, 0, "# Threshold not used for this condition", 140, 104, 300, 16},
+                {DialogControlKind::Text, 0, "Threshold Level", 20, 139, 100, 18},
+                {DialogControlKind::Edit, kThresholdEdit, "", 124, 136, 90, 24},
+                {DialogControlKind::Text, 0, "Duration (Seconds)", 240, 139, 120, 18},
+                {DialogControlKind::Edit, kDurationEdit, "", 362, 136, 90, 24},
+                {DialogControlKind::GroupBox, 0, "Alert Actions", 8, 182, 454, 206},
+                {DialogControlKind::CheckBox, kBeepBox, "Alert beep via PC speaker", 20, 204, 300, 22},
+                {DialogControlKind::Text, 0, "Set Digital Output Line (Tormelin-200 required)", 20, 235, 280, 18},
+                {DialogControlKind::DropList, kOutputLineList, "", 302, 232, 150, 24},
+                {DialogControlKind::Text, 0, "Message to display in alert utility window (customize as needed)", 20,
+                 266, 430, 18},
+                {DialogControlKind::Text, 0, "When alert criteria is not exceeded", 20, 291, 210, 18},
+                {DialogControlKind::Edit, kMessageOffEdit, "", 232, 288, 220, 24},
+                {DialogControlKind::Text, 0, "When alert criteria is exceeded", 20, 321, 210, 18},
+                {DialogControlKind::Edit, kMessageOnEdit, "", 232, 318, 220, 24},
+                {DialogControlKind::Text, 0, "Alarm Duration (Seconds)", 20, 355, 200, 18},
+                {DialogControlKind::Edit, kAlarmDurationEdit, "", 232, 352, 90, 24},
+                {DialogControlKind::Button, kCopyToAllButton, "Copy these settings to all channels", 8, 398, 260, 26}});
     platform::FillDropList(*this, kConditionList, TAlertEngine::SourceList());
-    platform::FillDropList(*this, kOutputLineList,
-                           {{"Not Used", 0}, {"Digital Output Line 0", 1}, {"Digital Output Line 1", 2},
-                            {"Digital Output Line 2", 3}});
+    platform::FillDropList(
+        *this, kOutputLineList,
+        {{"Not Used", 0}, {"Digital Output Line 0", 1}, {"Digital Output Line 1", 2}, {"Digital Output Line 2", 3}});
     for (int id : {kMessageOffEdit, kMessageOnEdit})
         if (auto* edit = platform::FindControl<QLineEdit>(this, id)) edit->setMaxLength(kMessageLength);
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };

@@ -25,8 +25,8 @@ CAlertsMainDlg::~CAlertsMainDlg() { RemoveAllPages(); }
 void CAlertsMainDlg::OnInitDialog() {
     m_bInitializing = true;
     platform::PropertySheet::OnInitDialog();
-    m_CornerButtons.Create(*this, kHelpId, kDefaultsId, [] { platform::ShowHelpTopic(kHelpContext); },
-                           [this] { OnDefaults(); });
+    m_CornerButtons.Create(
+        *this, kHelpId, kDefaultsId, [] { platform::ShowHelpTopic(kHelpContext); }, [this] { OnDefaults(); });
     for (int i = 0; i < GetPageCount(); ++i) SetActivePage(i);
     SetActivePage(0);
     LayoutSheet();

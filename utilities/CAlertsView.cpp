@@ -28,8 +28,8 @@ uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole
 }  // namespace
 
 CAlertsView::CAlertsView(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint),
       m_Frame(frame) {
     setObjectName(QStringLiteral("Alerts Viewer"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -80,7 +80,8 @@ void CAlertsView::LayoutGrid() {
     m_pGrid->SetCellText(0, 0, "");
     UpdateGrid();
     bool beep = false;
-    for (int c = 0; c < n; ++c) beep = beep || (m_Frame.m_AlertSettings[c].Enable && m_Frame.m_AlertSettings[c].EnableBeep);
+    for (int c = 0; c < n; ++c)
+        beep = beep || (m_Frame.m_AlertSettings[c].Enable && m_Frame.m_AlertSettings[c].EnableBeep);
     const QSignalBlocker quiet(m_pBeep);
     m_pBeep->setChecked(beep);
 }
@@ -95,10 +96,12 @@ void CAlertsView::UpdateGrid() {
             m_pGrid->SetCellText(row, 0, "Alerts disabled");
             cell.TextColour = 0x000000;
         } else if (alert.AlarmActive) {
-            m_pGrid->SetCellText(row, 0, std::string_view(alert.MessageOn, strnlen(alert.MessageOn, sizeof alert.MessageOn)));
+            m_pGrid->SetCellText(row, 0,
+                                 std::string_view(alert.MessageOn, strnlen(alert.MessageOn, sizeof alert.MessageOn)));
             cell.TextColour = kAlarmColour;
         } else {
-            m_pGrid->SetCellText(row, 0, std::string_view(alert.MessageOff, strnlen(alert.MessageOff, sizeof alert.MessageOff)));
+            m_pGrid->SetCellText(
+                row, 0, std::string_view(alert.MessageOff, strnlen(alert.MessageOff, sizeof alert.MessageOff)));
             cell.TextColour = 0x000000;
         }
     }

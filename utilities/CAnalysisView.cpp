@@ -156,7 +156,8 @@ void CAnalysisView::FillRow(int row, int channel, TSpectralData& spectrum, bool 
         float frequency = 0.0f;
         spectrum.FindNthPeak(first, last, &frequency, nullptr, 0);
         value = FormatFrequencyText(frequency);
-        held = FormatFrequencyText(HeldPeakFrequency(frequency, spectrum.GetPeakHoldMaxFrequency(int(first), int(last))));
+        held =
+            FormatFrequencyText(HeldPeakFrequency(frequency, spectrum.GetPeakHoldMaxFrequency(int(first), int(last))));
         unit = "Hz";
     } else if (m_Kind == kAnalysisPeakAmplitude) {
         float level = 0.0f;
@@ -170,10 +171,11 @@ void CAnalysisView::FillRow(int row, int channel, TSpectralData& spectrum, bool 
         // summed in, it would make every live total read −999. The averaged total is 0 there.
         const unsigned lastFormed =
             spectrum.IsOctaveMode() || spectrum.m_NumBins < 2 ? last : std::min(last, spectrum.m_NumBins - 2);
-        const float live =
-            spectrum.GetTotalPower(first, lastFormed, static_cast<unsigned short>(spectrum.m_AmpScaleType), weighting, true);
+        const float live = spectrum.GetTotalPower(
+            first, lastFormed, static_cast<unsigned short>(spectrum.m_AmpScaleType), weighting, true);
         value = FormatLevelText(live, logarithmic);
-        held = FormatLevelText(std::max(live, spectrum.GetPeakHoldTotalPower(first, lastFormed, weighting)), logarithmic);
+        held =
+            FormatLevelText(std::max(live, spectrum.GetPeakHoldTotalPower(first, lastFormed, weighting)), logarithmic);
         unit = FormatWeightedUnit(spectrum.GetUnitsLabel(true), scaling.TotalPowerWeighting);
     }
     grid.SetCellText(row, 0, value);

@@ -174,10 +174,22 @@ void CDataGrid::Draw(platform::Canvas& canvas) {
             const int x1 = std::min(area.right, x0 + w);
             const int y0 = area.top + r * h;
             const int y1 = std::min(area.bottom, y0 + h);
-            if (b[0]) { canvas.MoveTo(x0, y1); canvas.LineTo(x0, y0); }
-            if (b[1]) { canvas.MoveTo(x0, y0); canvas.LineTo(x1, y0); }
-            if (b[2]) { canvas.MoveTo(x1, y0); canvas.LineTo(x1, y1); }
-            if (b[3]) { canvas.MoveTo(x1, y1); canvas.LineTo(x0, y1); }
+            if (b[0]) {
+                canvas.MoveTo(x0, y1);
+                canvas.LineTo(x0, y0);
+            }
+            if (b[1]) {
+                canvas.MoveTo(x0, y0);
+                canvas.LineTo(x1, y0);
+            }
+            if (b[2]) {
+                canvas.MoveTo(x1, y0);
+                canvas.LineTo(x1, y1);
+            }
+            if (b[3]) {
+                canvas.MoveTo(x1, y1);
+                canvas.LineTo(x0, y1);
+            }
         }
     }
     canvas.FrameRect(area, kBlack);

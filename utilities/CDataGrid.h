@@ -19,9 +19,9 @@ class Canvas;
 }
 
 struct DataGridCell {
-    uint32_t TextColour = 0;          // 0x00BBGGRR
+    uint32_t TextColour = 0;  // 0x00BBGGRR
     uint32_t BackColour = 0xFFFFFF;
-    char Text[80] = {};               // up to 79 characters
+    char Text[80] = {};                 // up to 79 characters
     uint8_t Borders[4] = {1, 1, 1, 1};  // left, top, right, bottom: 1 draws that edge in black
 };
 

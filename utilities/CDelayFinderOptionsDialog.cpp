@@ -72,12 +72,16 @@ void CDelayFinderOptionsDialog::OnOK() {
         Inform("The maximum delay must be between 10 and 10,000 milliseconds");
         return;
     }
-    if (delay > 1000) Inform("Using a maximum delay greater than 1000 milliseconds may take a long time to produce results.");
+    if (delay > 1000)
+        Inform("Using a maximum delay greater than 1000 milliseconds may take a long time to produce results.");
     m_Settings.SpeedOfSound = float(speed);
     m_Settings.MaxDelayMsec = int32_t(delay);
-    if (platform::IsControlChecked(*this, kMillisecondsRadio)) m_Settings.DisplayUnits = 0;
-    else if (platform::IsControlChecked(*this, kFeetRadio)) m_Settings.DisplayUnits = 1;
-    else if (platform::IsControlChecked(*this, kMetersRadio)) m_Settings.DisplayUnits = 2;
+    if (platform::IsControlChecked(*this, kMillisecondsRadio))
+        m_Settings.DisplayUnits = 0;
+    else if (platform::IsControlChecked(*this, kFeetRadio))
+        m_Settings.DisplayUnits = 1;
+    else if (platform::IsControlChecked(*this, kMetersRadio))
+        m_Settings.DisplayUnits = 2;
     accept();
 }
 

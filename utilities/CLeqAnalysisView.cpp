@@ -20,10 +20,10 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDataGrid.h"
-#include "utilities/UtilityClipboard.h"
 #include "utilities/CLeqOptionsDialog.h"
 #include "utilities/LeqReportText.h"
 #include "utilities/TLeqEngine.h"
+#include "utilities/UtilityClipboard.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TSampleBlock.h"
@@ -43,8 +43,8 @@ uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole
 }  // namespace
 
 CLeqAnalysisView::CLeqAnalysisView(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint),
       m_Frame(frame),
       m_ReadBuffer(TLeqEngine::kBlockSize) {
     setObjectName(QStringLiteral("Leq Analysis Viewer"));
@@ -269,7 +269,8 @@ void CLeqAnalysisView::UpdateCells() {
     for (const ChannelState& state : m_Channel) {
         if (!state.enabled) continue;
         if (state.engine)
-            for (int i = 0; i < TLeqEngine::kResultCount; ++i) m_pGrid->SetCellValue(state.engine->Result(i), row, i + 2);
+            for (int i = 0; i < TLeqEngine::kResultCount; ++i)
+                m_pGrid->SetCellValue(state.engine->Result(i), row, i + 2);
         ++row;
     }
     m_pGrid->InvalidateColumns(2, kColumns - 1);

@@ -101,7 +101,7 @@ private:
     QPushButton* m_pButtons[3] = {};
     int m_RowHeight = kMinRowHeight;
     bool m_bLayingOut = false;
-    std::vector<float> m_ReadBuffer;  // one channel's frames from the capture ring
+    std::vector<float> m_ReadBuffer;           // one channel's frames from the capture ring
     std::unique_ptr<TWaveData> m_pWaveFrames;  // one block of the wave file's frames, read at once
     std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
 };

@@ -24,8 +24,8 @@ int16_t* AveragingField(LeqSettings& s, int group) {
 }
 
 int16_t* WeightingField(LeqSettings& s, int group) {
-    int16_t* fields[6] = {&s.LeqT_Weight, &s.Leq_Weight, &s.Lsel_Weight, &s.Lpk_Weight, &s.Lmaxmin_Weight,
-                          &s.Lstats_Weight};
+    int16_t* fields[6] = {&s.LeqT_Weight, &s.Leq_Weight,     &s.Lsel_Weight,
+                          &s.Lpk_Weight,  &s.Lmaxmin_Weight, &s.Lstats_Weight};
     return fields[group];
 }
 
@@ -48,7 +48,8 @@ CLeqOptionsDialog::CLeqOptionsDialog(const LeqSettings& settings, QWidget* paren
         if (g == kLpkGroup) {
             platform::BuildDialogControls(*this, {{DialogControlKind::Text, 0, "Not applicable", 130, y + 3, 130, 18}});
         } else {
-            platform::BuildDialogControls(*this, {{DialogControlKind::DropList, kAveragingList + g, "", 130, y, 130, 24}});
+            platform::BuildDialogControls(*this,
+                                          {{DialogControlKind::DropList, kAveragingList + g, "", 130, y, 130, 24}});
             platform::FillDropList(*this, kAveragingList + g,
                                    {{"Off", 0}, {"Fast", 1}, {"Medium", 2}, {"Slow", 3}, {"Forever", 4}});
         }
@@ -57,16 +58,17 @@ CLeqOptionsDialog::CLeqOptionsDialog(const LeqSettings& settings, QWidget* paren
     }
     const int y = kRowTop + 6 * kRowStep + 8;
     platform::BuildDialogControls(
-        *this, {{DialogControlKind::Text, 0, "* Leq (T) Reference Time Period (seconds)", 16, y + 3, 300, 18},
-                {DialogControlKind::Edit, kReferenceTimeEdit, "", 320, y, 90, 24},
-                {DialogControlKind::GroupBox, 0, "Calculation Interval", 10, y + 34, 410, 78},
-                {DialogControlKind::RadioButton, kIntervalRadio, "Specific Intervals (seconds)", 24, y + 56, 250, 22, true},
-                {DialogControlKind::Edit, kIntervalEdit, "", 320, y + 55, 90, 24},
-                {DialogControlKind::RadioButton, kWhenStopsRadio, "When analyzer stops", 24, y + 82, 250, 22},
-                {DialogControlKind::Button, kDefaultsButton, "Defaults", 10, y + 124, 80, 26},
-                {DialogControlKind::DefaultButton, kOkButton, "OK", 160, y + 124, 80, 26},
-                {DialogControlKind::Button, kCancelButton, "Cancel", 250, y + 124, 80, 26},
-                {DialogControlKind::Button, kHelpButton, "Help", 340, y + 124, 80, 26}});
+        *this,
+        {{DialogControlKind::Text, 0, "* Leq (T) Reference Time Period (seconds)", 16, y + 3, 300, 18},
+         {DialogControlKind::Edit, kReferenceTimeEdit, "", 320, y, 90, 24},
+         {DialogControlKind::GroupBox, 0, "Calculation Interval", 10, y + 34, 410, 78},
+         {DialogControlKind::RadioButton, kIntervalRadio, "Specific Intervals (seconds)", 24, y + 56, 250, 22, true},
+         {DialogControlKind::Edit, kIntervalEdit, "", 320, y + 55, 90, 24},
+         {DialogControlKind::RadioButton, kWhenStopsRadio, "When analyzer stops", 24, y + 82, 250, 22},
+         {DialogControlKind::Button, kDefaultsButton, "Defaults", 10, y + 124, 80, 26},
+         {DialogControlKind::DefaultButton, kOkButton, "OK", 160, y + 124, 80, 26},
+         {DialogControlKind::Button, kCancelButton, "Cancel", 250, y + 124, 80, 26},
+         {DialogControlKind::Button, kHelpButton, "Help", 340, y + 124, 80, 26}});
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };
     connect(button(kOkButton), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(button(kCancelButton), &QAbstractButton::clicked, this, &QDialog::reject);

@@ -24,7 +24,8 @@ constexpr ColourControls kColours[3] = {
     {CPhaseScopeOptionsDialog::kGridButton, CPhaseScopeOptionsDialog::kGridSwatch, &PhaseScopeSettings::GridColor},
 };
 
-constexpr int kFormatRadios[3] = {CPhaseScopeOptionsDialog::kStereoImageRadio, CPhaseScopeOptionsDialog::kLeftVsRightRadio,
+constexpr int kFormatRadios[3] = {CPhaseScopeOptionsDialog::kStereoImageRadio,
+                                  CPhaseScopeOptionsDialog::kLeftVsRightRadio,
                                   CPhaseScopeOptionsDialog::kRightVsLeftRadio};
 
 }  // namespace
@@ -40,7 +41,8 @@ CPhaseScopeOptionsDialog::CPhaseScopeOptionsDialog(QWidget* parent, const PhaseS
     platform::BuildDialogControls(
         *this,
         {{DialogControlKind::GroupBox, 0, "Display Format", 200, 8, 270, 130},
-         {DialogControlKind::RadioButton, kStereoImageRadio, "Stereo Image Scope (Sound Stage)", 210, 30, 252, 22, true},
+         {DialogControlKind::RadioButton, kStereoImageRadio, "Stereo Image Scope (Sound Stage)", 210, 30, 252, 22,
+          true},
          {DialogControlKind::RadioButton, kLeftVsRightRadio, "Lissajous (X/Y) - Left vs Right", 210, 64, 252, 22},
          {DialogControlKind::RadioButton, kRightVsLeftRadio, "Lissajous (Y/X) - Right vs Left", 210, 98, 252, 22},
          {DialogControlKind::Button, kDefaultsButton, "Defaults", 10, 150, 80, 26},

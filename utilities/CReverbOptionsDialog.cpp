@@ -89,16 +89,15 @@ CReverbOptionsDialog::CReverbOptionsDialog(ReverbSettings& record, QWidget* pare
     platform::BuildColourButton(*this, kDecayButton, kDecaySwatch, "&Decay...", 434, 100, 120);
     platform::BuildColourButton(*this, kGridButton, kGridSwatch, "&Grid...", 434, 134, 120);
     platform::BuildColourButton(*this, kSurfaceButton, kSurfaceSwatch, "Surface...", 434, 168, 120);
-    platform::BuildDialogControls(
-        *this, {{K::Text, 0, "Plot Top", 434, 214, 90, 18},
-                {K::Edit, kPlotTopEdit, "", 530, 212, 88, 24},
-                {K::Text, 0, "Plot Range", 434, 248, 90, 18},
-                {K::Edit, kPlotRangeEdit, "", 530, 246, 88, 24},
-                {K::Text, 0, kBurstAdvice, 420, 346, 210, 210},
-                {K::DefaultButton, kOkButton, "OK", 10, 520, 90, 28},
-                {K::Button, kCancelButton, "Cancel", 110, 520, 90, 28},
-                {K::Button, kDefaultsButton, "Defaults", 210, 520, 90, 28},
-                {K::Button, kHelpButton, "Help", 310, 520, 90, 28}});
+    platform::BuildDialogControls(*this, {{K::Text, 0, "Plot Top", 434, 214, 90, 18},
+                                          {K::Edit, kPlotTopEdit, "", 530, 212, 88, 24},
+                                          {K::Text, 0, "Plot Range", 434, 248, 90, 18},
+                                          {K::Edit, kPlotRangeEdit, "", 530, 246, 88, 24},
+                                          {K::Text, 0, kBurstAdvice, 420, 346, 210, 210},
+                                          {K::DefaultButton, kOkButton, "OK", 10, 520, 90, 28},
+                                          {K::Button, kCancelButton, "Cancel", 110, 520, 90, 28},
+                                          {K::Button, kDefaultsButton, "Defaults", 210, 520, 90, 28},
+                                          {K::Button, kHelpButton, "Help", 310, 520, 90, 28}});
     // The long texts wrap in their boxes; their "\r" line breaks show as line breaks.
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->height() <= 24) continue;

@@ -18,10 +18,10 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDataGrid.h"
-#include "utilities/UtilityClipboard.h"
 #include "utilities/CSELSetStartLevelDialog.h"
 #include "utilities/CSELViewOptionsDialog.h"
 #include "utilities/CselRules.h"
+#include "utilities/UtilityClipboard.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -37,8 +37,8 @@ uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole
 }  // namespace
 
 CSELView::CSELView(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint),
       m_Frame(frame) {
     setObjectName(QStringLiteral("CSEL Viewer"));
     setAttribute(Qt::WA_OpaquePaintEvent);

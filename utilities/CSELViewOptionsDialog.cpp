@@ -45,9 +45,10 @@ void CSELViewOptionsDialog::OnInitDialog() {
 
 void CSELViewOptionsDialog::OnOK() {
     m_Settings.bResetOnStart = platform::IsControlChecked(*this, kResetEachRunRadio) ? 1 : 0;
-    m_Settings.ThresholdLimitDB_L = CselThresholdOrDefault(ParseCselDecibels(platform::GetControlText(*this, kLeftThresholdEdit)));
-    m_Settings.ThresholdLimitDB_R = CselThresholdOrDefault(ParseCselDecibels(platform::GetControlText(*this, kRightThresholdEdit)));
+    m_Settings.ThresholdLimitDB_L =
+        CselThresholdOrDefault(ParseCselDecibels(platform::GetControlText(*this, kLeftThresholdEdit)));
+    m_Settings.ThresholdLimitDB_R =
+        CselThresholdOrDefault(ParseCselDecibels(platform::GetControlText(*this, kRightThresholdEdit)));
     m_Settings.bEnableAlertBeep = platform::IsControlChecked(*this, kBeepCheck) ? 1 : 0;
     accept();
 }
-

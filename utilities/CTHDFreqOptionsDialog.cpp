@@ -40,7 +40,9 @@ std::string Formatted(const char* format, double value) {
     return text;
 }
 
-float ReadNumber(const QWidget& dialog, int id) { return float(std::atof(platform::GetControlText(dialog, id).c_str())); }
+float ReadNumber(const QWidget& dialog, int id) {
+    return float(std::atof(platform::GetControlText(dialog, id).c_str()));
+}
 
 void Refuse(const std::string& text) {
     platform::ShowMessageBox(text, platform::kProductTitle, platform::MessageBoxIcon::Error);
@@ -63,39 +65,38 @@ CTHDFreqOptionsDialog::CTHDFreqOptionsDialog(ThdFreqSettings& record, uint32_t s
     setWindowTitle(QStringLiteral("THD+N vs Frequency Options"));
     setFixedSize(660, 560);
     platform::BuildDialogControls(
-        *this,
-        {{K::GroupBox, 0, "Test Signal", 10, 8, 400, 300},
-         {K::Text, 0, "Start Frequency (Hz)", 22, 32, 180, 18},
-         {K::Edit, kStartEdit, "", 210, 30, 90, 24},
-         {K::Text, 0, "Stop Frequency (Hz)", 22, 62, 180, 18},
-         {K::Edit, kStopEdit, "", 210, 60, 90, 24},
-         {K::Text, 0, "Channels", 22, 94, 180, 18},
-         {K::DropList, kChannelsList, "", 210, 90, 180, 26},
-         {K::Text, 0, "THD Type", 22, 126, 180, 18},
-         {K::DropList, kThdTypeList, "", 210, 122, 180, 26},
-         {K::Text, 0, "Signal Output Levels (dB full scale)", 22, 158, 370, 18},
-         {K::Text, 0, "Left", 22, 184, 40, 18},
-         {K::Edit, kLeftLevelEdit, "", 66, 182, 80, 24},
-         {K::Text, 0, "Right", 170, 184, 44, 18},
-         {K::Edit, kRightLevelEdit, "", 218, 182, 80, 24},
-         {K::RadioButton, kLinearRadio, "Linear (Hz)", 22, 218, 120, 22, true},
-         {K::RadioButton, kOctaveRadio, "Octave", 22, 250, 120, 22},
-         {K::Text, 0, "Frequency Step Size", 150, 220, 150, 18},
-         {K::Edit, kStepSizeEdit, "", 300, 218, 90, 24},
-         {K::DropList, kOctaveList, "", 150, 248, 150, 26},
-         {K::Text, 0, "Spectral Weighting", 22, 280, 180, 18},
-         {K::DropList, kWeightingList, "", 210, 276, 120, 26},
-         {K::GroupBox, 0, "Limits", 10, 316, 400, 150},
-         {K::CheckBox, kLimitACheck, "Channel A", 22, 338, 120, 22},
-         {K::Button, kLimitASelect, "Select File...", 150, 336, 110, 26},
-         {K::Button, kLimitAEditFile, "Edit File...", 270, 336, 110, 26},
-         {K::Edit, kLimitAEdit, "", 22, 366, 376, 24},
-         {K::CheckBox, kLimitBCheck, "Channel B", 22, 400, 120, 22},
-         {K::Button, kLimitBSelect, "Select File...", 150, 398, 110, 26},
-         {K::Button, kLimitBEditFile, "Edit File...", 270, 398, 110, 26},
-         {K::Edit, kLimitBEdit, "", 22, 428, 376, 24},
-         {K::CheckBox, kPromptCheck, "Prompt to save file before starting a new test", 10, 476, 400, 22},
-         {K::GroupBox, 0, "Display Options", 420, 8, 230, 460}});
+        *this, {{K::GroupBox, 0, "Test Signal", 10, 8, 400, 300},
+                {K::Text, 0, "Start Frequency (Hz)", 22, 32, 180, 18},
+                {K::Edit, kStartEdit, "", 210, 30, 90, 24},
+                {K::Text, 0, "Stop Frequency (Hz)", 22, 62, 180, 18},
+                {K::Edit, kStopEdit, "", 210, 60, 90, 24},
+                {K::Text, 0, "Channels", 22, 94, 180, 18},
+                {K::DropList, kChannelsList, "", 210, 90, 180, 26},
+                {K::Text, 0, "THD Type", 22, 126, 180, 18},
+                {K::DropList, kThdTypeList, "", 210, 122, 180, 26},
+                {K::Text, 0, "Signal Output Levels (dB full scale)", 22, 158, 370, 18},
+                {K::Text, 0, "Left", 22, 184, 40, 18},
+                {K::Edit, kLeftLevelEdit, "", 66, 182, 80, 24},
+                {K::Text, 0, "Right", 170, 184, 44, 18},
+                {K::Edit, kRightLevelEdit, "", 218, 182, 80, 24},
+                {K::RadioButton, kLinearRadio, "Linear (Hz)", 22, 218, 120, 22, true},
+                {K::RadioButton, kOctaveRadio, "Octave", 22, 250, 120, 22},
+                {K::Text, 0, "Frequency Step Size", 150, 220, 150, 18},
+                {K::Edit, kStepSizeEdit, "", 300, 218, 90, 24},
+                {K::DropList, kOctaveList, "", 150, 248, 150, 26},
+                {K::Text, 0, "Spectral Weighting", 22, 280, 180, 18},
+                {K::DropList, kWeightingList, "", 210, 276, 120, 26},
+                {K::GroupBox, 0, "Limits", 10, 316, 400, 150},
+                {K::CheckBox, kLimitACheck, "Channel A", 22, 338, 120, 22},
+                {K::Button, kLimitASelect, "Select File...", 150, 336, 110, 26},
+                {K::Button, kLimitAEditFile, "Edit File...", 270, 336, 110, 26},
+                {K::Edit, kLimitAEdit, "", 22, 366, 376, 24},
+                {K::CheckBox, kLimitBCheck, "Channel B", 22, 400, 120, 22},
+                {K::Button, kLimitBSelect, "Select File...", 150, 398, 110, 26},
+                {K::Button, kLimitBEditFile, "Edit File...", 270, 398, 110, 26},
+                {K::Edit, kLimitBEdit, "", 22, 428, 376, 24},
+                {K::CheckBox, kPromptCheck, "Prompt to save file before starting a new test", 10, 476, 400, 22},
+                {K::GroupBox, 0, "Display Options", 420, 8, 230, 460}});
     platform::BuildColourButton(*this, kLineButton, kLineSwatch, "&Line...", 434, 32, 120);
     platform::BuildColourButton(*this, kBackgroundButton, kBackgroundSwatch, "&Background...", 434, 66, 120);
     platform::BuildColourButton(*this, kGridButton, kGridSwatch, "&Grid...", 434, 100, 120);
@@ -228,7 +229,8 @@ void CTHDFreqOptionsDialog::OnOK() {
     s.NumChannels = platform::GetDropListSelection(*this, kChannelsList) == 2 ? 2 : 1;
     s.THD_only = platform::GetDropListSelection(*this, kThdTypeList) == 1 ? 1 : 0;
     const float left = ReadNumber(*this, kLeftLevelEdit);
-    if (!(left >= -100.0f && left <= 0.0f)) return Refuse("The Left Signal output level must be between 0.0 and -100 dBfs");
+    if (!(left >= -100.0f && left <= 0.0f))
+        return Refuse("The Left Signal output level must be between 0.0 and -100 dBfs");
     const float right = ReadNumber(*this, kRightLevelEdit);
     if (!(right >= -100.0f && right <= 0.0f))
         return Refuse("The Right Signal output level must be between 0.0 and -100 dBfs");
@@ -250,7 +252,8 @@ void CTHDFreqOptionsDialog::OnOK() {
     const double half = m_SamplingRate / 2.0;
     if (s.StopFreq > half) {
         char text[160];
-        std::snprintf(text, sizeof text, "Stop Frequency must be less than %6.2f Hz (one half of the sampling rate).", half);
+        std::snprintf(text, sizeof text, "Stop Frequency must be less than %6.2f Hz (one half of the sampling rate).",
+                      half);
         return Refuse(text);
     }
     s.LimitEnableA = platform::IsControlChecked(*this, kLimitACheck) ? 1 : 0;

@@ -14,7 +14,10 @@ double CselStartLevelOrDefault(double db) { return CselValueInRange(db) ? db : 0
 
 std::string CselUnitLabel(const CalibrationSettings& calibration) {
     switch (calibration.RefUnits) {
-    case 2: case 8: case 10: case 11: return "dB SPL";
+    case 2:
+    case 8:
+    case 10:
+    case 11: return "dB SPL";
     default: return std::string(calibration.LabelLog, strnlen(calibration.LabelLog, sizeof calibration.LabelLog));
     }
 }

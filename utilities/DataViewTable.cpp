@@ -38,8 +38,7 @@ std::string SpectrumValue(const TSpectralData* source, uint32_t bin) {
 // The shown value of a time-series sample: dB of its magnitude, percent of full scale without
 // calibration in the linear scale, else the value itself.
 double SeriesValue(const DataViewSeries& s, int channel, float value) {
-    const CalibrationSettings cal =
-        s.calibration ? s.calibration[channel] : CalibrationSettings::Defaults(channel);
+    const CalibrationSettings cal = s.calibration ? s.calibration[channel] : CalibrationSettings::Defaults(channel);
     if (s.ampScale == 1) return LevelToDb(cal, std::fabs(value));
     if (s.ampScale == 0) {
         const bool leftCalibrated = s.calibration ? s.calibration[0].IsEnabled != 0 : false;
@@ -92,8 +91,8 @@ std::string DataViewHeader(const DataViewSources& s, int column) {
         if (column == 1)
             return s.source1 ? SpectrumUnit(s.source1, s.channelProcessing == kCoherenceFirst) : std::string();
         if (!s.source2) return {};
-        return SpectrumUnit(s.source2, s.channelProcessing == kCoherenceSecondLow ||
-                                           s.channelProcessing == kCoherenceSecondHigh);
+        return SpectrumUnit(s.source2,
+                            s.channelProcessing == kCoherenceSecondLow || s.channelProcessing == kCoherenceSecondHigh);
     case kDataViewPhase:
         if (column == 0) return "Hz";
         if (column == 2 && !s.source2) return {};

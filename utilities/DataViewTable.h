@@ -30,7 +30,7 @@ struct DataViewSources {
     const TSpectralData* source1 = nullptr;  // spectral and phase kinds
     const TSpectralData* source2 = nullptr;  // may be null
     int channelProcessing = 0;
-    DataViewSeries series;                   // the time-series kind
+    DataViewSeries series;  // the time-series kind
 };
 
 // Rows below a missing source.

@@ -47,10 +47,14 @@ bool Cancelled() { return platform::CancelRequested(platform::CancelKind::Escape
 
 DtmfBlockPlan DtmfBlockPlanForRate(uint32_t rate) {
     uint32_t n = 8192;
-    if (rate <= 8000) n = 512;
-    else if (rate <= 16000) n = 1024;
-    else if (rate <= 34000) n = 2048;
-    else if (rate <= 50000) n = 4096;
+    if (rate <= 8000)
+        n = 512;
+    else if (rate <= 16000)
+        n = 1024;
+    else if (rate <= 34000)
+        n = 2048;
+    else if (rate <= 50000)
+        n = 4096;
     return {n, uint32_t(double(n) * 0.00999999)};
 }
 
@@ -153,6 +157,7 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
 }
 
 std::string DtmfResultText(const DtmfAnalysisResult& result) {
-    if (result.Channels == 2) return "DTMF keys (Left)  = " + result.Keys[0] + "\rDTMF keys (right) = " + result.Keys[1];
+    if (result.Channels == 2)
+        return "DTMF keys (Left)  = " + result.Keys[0] + "\rDTMF keys (right) = " + result.Keys[1];
     return "DTMF keys = " + result.Keys[0];
 }

@@ -24,8 +24,8 @@ struct DtmfBlockPlan {
 DtmfBlockPlan DtmfBlockPlanForRate(uint32_t rate);
 
 struct DtmfAnalysisResult {
-    bool Ran = false;       // false: no range, nothing to show
-    int Channels = 0;       // 1 or 2
+    bool Ran = false;  // false: no range, nothing to show
+    int Channels = 0;  // 1 or 2
     std::string Keys[2];
     bool Cancelled = false;
 };

@@ -7,8 +7,8 @@
 #include "utilities/LeqSettings.h"
 
 struct LeqReportChannel {
-    int channel = 0;         // 0 left, 1 right
-    float results[9] = {};   // LeqT, Leq, Lsel, Lpk, Lmax, Lmin, L10, L50, L90
+    int channel = 0;        // 0 left, 1 right
+    float results[9] = {};  // LeqT, Leq, Lsel, Lpk, Lmax, Lmin, L10, L50, L90
 };
 
 // " dB" for Flat (0), " dB(A)", " dB(B)", " dB(C)"; other codes give " dB".

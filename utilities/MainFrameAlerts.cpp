@@ -65,12 +65,12 @@ bool OverlayConditionHolds(int source, Test test) {
     const bool peakHold = k >= 10;
     switch ((k % 10) / 2) {
     case 0: return test(1, peakHold) == 0;  // above overlay 1 at all frequencies
-    case 1: {                              // above overlay 1 at any frequency
+    case 1: {                               // above overlay 1 at any frequency
         const int r = test(1, peakHold);
         return r == 0 || r == 2;
     }
     case 2: return test(2, peakHold) == 1;  // below overlay 2 at all frequencies
-    case 3: {                              // below overlay 2 at any frequency
+    case 3: {                               // below overlay 2 at any frequency
         const int r = test(2, peakHold);
         return r == 1 || r == 2;
     }
@@ -107,15 +107,24 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
     const auto markerBin = [&](int n) { return s->FrequencyToBin(markers.MarkerFreq[n]); };
     const unsigned short scale = static_cast<unsigned short>(s->m_AmpScaleType);
 
-    if (source == 1) value = PeakLevel(*s, all);
-    else if (source >= 2 && source <= 5) value = s->GetTotalPower(all.first, all.last, scale, source - 2, true);
-    else if (source == 6) value = s->GetThd();
-    else if (source == 7) value = s->GetThdN();
-    else if (source == 8) value = s->GetImd();
-    else if (source == 9) value = s->GetSnr();
-    else if (source == 10) value = s->GetSinad();
-    else if (source >= 15 && source <= 22) value = s->GetValue(markerBin(source - 15), true);
-    else if (source == 24) value = PeakLevel(*s, between);
+    if (source == 1)
+        value = PeakLevel(*s, all);
+    else if (source >= 2 && source <= 5)
+        value = s->GetTotalPower(all.first, all.last, scale, source - 2, true);
+    else if (source == 6)
+        value = s->GetThd();
+    else if (source == 7)
+        value = s->GetThdN();
+    else if (source == 8)
+        value = s->GetImd();
+    else if (source == 9)
+        value = s->GetSnr();
+    else if (source == 10)
+        value = s->GetSinad();
+    else if (source >= 15 && source <= 22)
+        value = s->GetValue(markerBin(source - 15), true);
+    else if (source == 24)
+        value = PeakLevel(*s, between);
     else if (source >= 25 && source <= 28)
         value = s->GetTotalPower(between.first, between.last, scale, source - 25, true);
     else if (source >= 30 && source <= 34) {
@@ -129,10 +138,14 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
                                            TLeqEngine::kLmaxMin};
             value = leq->Result(kLeqResult[source - 30]);
         }
-    } else if (source == 36) value = s->GetPeakHoldMax(int(all.first), int(all.last));
-    else if (source >= 37 && source <= 40) value = s->GetPeakHoldTotalPower(all.first, all.last, source - 37);
-    else if (source >= 41 && source <= 48) value = s->GetPeakHoldValue(markerBin(source - 41));
-    else if (source == 50) value = s->GetPeakHoldMax(int(between.first), int(between.last));
+    } else if (source == 36)
+        value = s->GetPeakHoldMax(int(all.first), int(all.last));
+    else if (source >= 37 && source <= 40)
+        value = s->GetPeakHoldTotalPower(all.first, all.last, source - 37);
+    else if (source >= 41 && source <= 48)
+        value = s->GetPeakHoldValue(markerBin(source - 41));
+    else if (source == 50)
+        value = s->GetPeakHoldMax(int(between.first), int(between.last));
     else if (source >= 51 && source <= 54)
         value = s->GetPeakHoldTotalPower(between.first, between.last, source - 51);
     else if (source == 55) {
@@ -140,17 +153,24 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
         value = float(m_pWaveFile->GetEnergyLevel(channel, &m_Calibration[channel]));
     } else if (source >= kFirstOverlaySource && source <= kLastOverlaySource) {
         const AlertRange range = (source - kFirstOverlaySource) % 2 ? between : all;
-        value = OverlayConditionHolds(source, [&](int overlay, bool peakHold) {
-            return TestSpectrumAgainstOverlay(channel, peakHold ? 1 : 0, overlay, int(range.first), int(range.last) + 1);
-        }) ? 1.0f : 0.0f;
+        value = OverlayConditionHolds(source,
+                                      [&](int overlay, bool peakHold) {
+                                          return TestSpectrumAgainstOverlay(channel, peakHold ? 1 : 0, overlay,
+                                                                            int(range.first), int(range.last) + 1);
+                                      })
+                    ? 1.0f
+                    : 0.0f;
     } else if (source == kTimeSeriesLevelSource) {
         const TSampleBlock* block = m_Chain.Block(channel);
         if (!block) return false;
         float max = 0.0f, min = 0.0f;
         block->MinMax(0, block->GetOutputCount(), &max, &min, true, false);
-        if (m_SeriesOpts.AmpScaleType == 0) value = std::max(std::fabs(max), std::fabs(min));
-        else if (m_SeriesOpts.AmpScaleType == 1) value = LevelToDb(m_Calibration[channel], std::fabs(max));
-        else value = 0.0f;
+        if (m_SeriesOpts.AmpScaleType == 0)
+            value = std::max(std::fabs(max), std::fabs(min));
+        else if (m_SeriesOpts.AmpScaleType == 1)
+            value = LevelToDb(m_Calibration[channel], std::fabs(max));
+        else
+            value = 0.0f;
     } else {
         return false;
     }

@@ -23,8 +23,8 @@ CAnalysisView*& CMainFrame::AnalysisViewPointer(WindowSlot slot) {
 
 void CMainFrame::OpenAnalysisView(WindowSlot slot, AnalysisKind kind) {
     const CAnalysisView::Sources sources{&m_Chain, &m_FftSettings, m_SpectrumOpts, m_Scaling};
-    OpenToolWindow(*this, AnalysisViewPointer(slot), new CAnalysisView(MainWindow(), *this, sources, ProgramIniPath()), slot,
-                   [kind](CAnalysisView& view, const platform::ScreenRect& rect, bool hidden) {
+    OpenToolWindow(*this, AnalysisViewPointer(slot), new CAnalysisView(MainWindow(), *this, sources, ProgramIniPath()),
+                   slot, [kind](CAnalysisView& view, const platform::ScreenRect& rect, bool hidden) {
                        view.Create(kind, rect, hidden);
                    });
 }
@@ -53,8 +53,8 @@ void CMainFrame::ToggleNoiseFigureView(int direction) {
     const bool known = direction == 6 || direction == 7;
     if (m_pNoiseFigureView) {
         // A request for the other direction turns the viewer round instead of closing it.
-        const bool turn = known && direction != m_NoiseFigurePolarity &&
-                          (m_NoiseFigurePolarity == 6 || m_NoiseFigurePolarity == 7);
+        const bool turn =
+            known && direction != m_NoiseFigurePolarity && (m_NoiseFigurePolarity == 6 || m_NoiseFigurePolarity == 7);
         CloseToolWindow(*this, kSlotNoiseFigure);
         if (!turn) {
             UpdateUtilityMenuChecks();

@@ -23,7 +23,8 @@ void CMainFrame::OnReverberationTime() {
         auto* view = new TReverb(*this);
         m_pReverb = view;
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
-            view->CreatePlotWindow(*window->MdiArea(), TReverb::kTitle, rect, platform::ResourceIcon(TReverb::kIconResource));
+            view->CreatePlotWindow(*window->MdiArea(), TReverb::kTitle, rect,
+                                   platform::ResourceIcon(TReverb::kIconResource));
         view->OnCreatePlot();
         RestoreWindowPlacement(kSlotReverb);
         if (FrameIsMinimized() && view->Window()) view->Window()->OuterWindow()->hide();

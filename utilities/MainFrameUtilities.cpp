@@ -26,9 +26,23 @@ constexpr WindowSlot kAnalysisViewSlots[kAnalysisViewCount] = {
 
 // The windows that close together, in order; the macro processor comes last, on its own terms.
 constexpr WindowSlot kCloseAllOrder[] = {
-    kSlotSignalGenerator, kSlotPeakFrequency, kSlotPeakAmplitude, kSlotTotalPower, kSlotThd, kSlotThdN,
-    kSlotImd, kSlotSnr, kSlotSinad, kSlotLeq, kSlotThdVsFrequency, kSlotReverb, kSlotNoiseFigure,
-    kSlotDelayFinder, kSlotPhaseScope, kSlotCsel, kSlotAlerts,
+    kSlotSignalGenerator,
+    kSlotPeakFrequency,
+    kSlotPeakAmplitude,
+    kSlotTotalPower,
+    kSlotThd,
+    kSlotThdN,
+    kSlotImd,
+    kSlotSnr,
+    kSlotSinad,
+    kSlotLeq,
+    kSlotThdVsFrequency,
+    kSlotReverb,
+    kSlotNoiseFigure,
+    kSlotDelayFinder,
+    kSlotPhaseScope,
+    kSlotCsel,
+    kSlotAlerts,
 };
 
 }  // namespace

@@ -32,8 +32,8 @@ int32_t Pixel(int32_t size, float value, float scale) {
 }  // namespace
 
 uint32_t ComputePhaseScopePoints(const TSampleBlock& left, const TSampleBlock& right, int displayFormat,
-                                 int32_t plotLeft, int32_t plotBottom, int32_t width, int32_t height,
-                                 int32_t maxSample, PhaseScopePoint* points, uint32_t capacity) {
+                                 int32_t plotLeft, int32_t plotBottom, int32_t width, int32_t height, int32_t maxSample,
+                                 PhaseScopePoint* points, uint32_t capacity) {
     if (left.m_Count > capacity) return 0;
     float scale = std::max(LargestMagnitude(left), LargestMagnitude(right));
     if (maxSample > 0) scale /= float(maxSample) * 0.5f;

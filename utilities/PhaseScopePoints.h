@@ -24,5 +24,5 @@ int32_t PhaseScopeRingStart(int32_t writeIndex, int32_t ringSize);
 // at least one pixel inside the plot. Returns the point count, 0 (nothing written) when the left
 // block holds more samples than `capacity`.
 uint32_t ComputePhaseScopePoints(const TSampleBlock& left, const TSampleBlock& right, int displayFormat,
-                                 int32_t plotLeft, int32_t plotBottom, int32_t width, int32_t height,
-                                 int32_t maxSample, PhaseScopePoint* points, uint32_t capacity);
+                                 int32_t plotLeft, int32_t plotBottom, int32_t width, int32_t height, int32_t maxSample,
+                                 PhaseScopePoint* points, uint32_t capacity);

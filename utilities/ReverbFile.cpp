@@ -1,11 +1,11 @@
 #include "utilities/ReverbFile.h"
 
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "platform/core/FileSystem.h"
 

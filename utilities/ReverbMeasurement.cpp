@@ -177,9 +177,7 @@ void ReverbMeasurement::Progress(int percent, const char* caption) {
 
 // ---- timing and tables
 
-int32_t ReverbMeasurement::HopFrames() const {
-    return int32_t(int64_t(100 - m_Overlap) * m_FftSize / 100);
-}
+int32_t ReverbMeasurement::HopFrames() const { return int32_t(int64_t(100 - m_Overlap) * m_FftSize / 100); }
 
 void ReverbMeasurement::ComputeTiming() {
     m_PreTone = kPreToneSeconds;
@@ -350,8 +348,8 @@ int64_t ReverbMeasurement::DecayStartFrame() const {
 
 // ---- the segment measurement
 
-bool ReverbMeasurement::LimitSegment(float startSeconds, float endSeconds, const TWaveFile& wave,
-                                     uint32_t* startFrame, uint32_t* frames) const {
+bool ReverbMeasurement::LimitSegment(float startSeconds, float endSeconds, const TWaveFile& wave, uint32_t* startFrame,
+                                     uint32_t* frames) const {
     const uint32_t rate = wave.m_Format.SamplingRate;
     const uint32_t capacity = wave.m_FrameCapacity;
     // Times before the wave or past its end (as a remote command may give them) count only as
@@ -366,8 +364,10 @@ bool ReverbMeasurement::LimitSegment(float startSeconds, float endSeconds, const
     const float end = std::clamp(endSeconds, 0.0f, duration);
     const float start = std::clamp(startSeconds, 0.0f, duration);
     const char* refusal = nullptr;
-    if (!(end - start >= kLeastSegmentSeconds) || last <= first) refusal = kTooShortText;
-    else if (end - start > kMostSegmentSeconds) refusal = kTooLongText;
+    if (!(end - start >= kLeastSegmentSeconds) || last <= first)
+        refusal = kTooShortText;
+    else if (end - start > kMostSegmentSeconds)
+        refusal = kTooLongText;
     if (refusal) {
         platform::ShowMessageBox(refusal, platform::kProductTitle, platform::MessageBoxIcon::Error);
         return false;

@@ -96,7 +96,8 @@ Rect BarRect(const Rect& plot, int i, int32_t bandCount, float seconds, float di
     const int w = BarWidth(plot, bandCount);
     const int x = plot.left + i * w;
     const int height = plot.Height();
-    int pixels = displayedSeconds > 0.0f && height > 0 ? Pixels(double(seconds) / (double(displayedSeconds) / height)) : 0;
+    int pixels =
+        displayedSeconds > 0.0f && height > 0 ? Pixels(double(seconds) / (double(displayedSeconds) / height)) : 0;
     pixels = std::clamp(pixels, 0, std::max(height - 1, 0));
     return Rect{x + 2, plot.bottom - pixels, std::min(x + w, plot.right - 1), plot.bottom};
 }
@@ -107,8 +108,7 @@ int BandAtColumn(const Rect& plot, int x, int32_t bandCount) {
 }
 
 std::vector<Point> DecayTrace(const Rect& plot, const ReverbSlice* slices, int32_t sliceCount, int band,
-                              float displayedSeconds, float sliceInterval, int32_t j0, float plotTop,
-                              float plotRange) {
+                              float displayedSeconds, float sliceInterval, int32_t j0, float plotTop, float plotRange) {
     std::vector<Point> points;
     const int width = plot.Width();
     const int height = plot.Height();
@@ -139,9 +139,7 @@ Point SurfaceRowOrigin(const Rect& plot, const SurfaceGeometry& g, int j) {
     return {plot.left + g.rows - j, plot.top + g.halfHeight + 2 * j};
 }
 
-int32_t SurfaceRowSlice(const SurfaceGeometry& g, int j, int32_t j0) {
-    return Pixels(j * g.slicesPerRow + 0.5) + j0;
-}
+int32_t SurfaceRowSlice(const SurfaceGeometry& g, int j, int32_t j0) { return Pixels(j * g.slicesPerRow + 0.5) + j0; }
 
 std::vector<Point> SurfaceRowPolygon(const Rect& plot, const SurfaceGeometry& g, int j, const ReverbSlice& slice,
                                      int32_t bandCount, float plotTop, float plotRange) {
@@ -151,8 +149,8 @@ std::vector<Point> SurfaceRowPolygon(const Rect& plot, const SurfaceGeometry& g,
     for (int32_t i = 0; i <= bands - 2; ++i) {
         // The last band drawn stands at the row's right end.
         const int32_t p = i == bands - 2 ? bands - 1 : i;
-        const int level = std::clamp(Pixels(LevelPixels(slice.SmoothedLevel[i], plotTop, plotRange, g.halfHeight)),
-                                     0, g.halfHeight);
+        const int level =
+            std::clamp(Pixels(LevelPixels(slice.SmoothedLevel[i], plotTop, plotRange, g.halfHeight)), 0, g.halfHeight);
         points.push_back({origin.x + p * g.spacing, origin.y - level});
     }
     points.push_back({origin.x + (bands - 1) * g.spacing, origin.y});

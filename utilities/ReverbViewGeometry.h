@@ -57,8 +57,7 @@ int BandAtColumn(const Rect& plot, int x, int32_t bandCount);
 // The trace of band `band`: one point per pixel column from the decay start slice `j0` on,
 // until the slices end.
 std::vector<Point> DecayTrace(const Rect& plot, const ReverbSlice* slices, int32_t sliceCount, int band,
-                              float displayedSeconds, float sliceInterval, int32_t j0, float plotTop,
-                              float plotRange);
+                              float displayedSeconds, float sliceInterval, int32_t j0, float plotTop, float plotRange);
 
 // ---- view 3, the surface
 struct SurfaceGeometry {

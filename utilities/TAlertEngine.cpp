@@ -13,8 +13,7 @@ uint16_t TAlertEngine::OutputBit(int32_t line) {
     }
 }
 
-AlertCheckResult TAlertEngine::Check(AlertChannelSettings& alert, bool hasValue, float value, float now,
-                                     bool running) {
+AlertCheckResult TAlertEngine::Check(AlertChannelSettings& alert, bool hasValue, float value, float now, bool running) {
     AlertCheckResult result;
     // 0 marks "none" in both start times, so an event at time 0 (a wave's first block) is
     // stamped just after it; otherwise an alarm confirmed only then would never end.
@@ -94,16 +93,11 @@ std::vector<std::pair<std::string, int>> BuildSourceList() {
     for (int w = 0; w < 4; ++w)
         list.emplace_back(std::string("Peak Hold Total Power ") + weightings[w] + " between marker 1 and 2 *", 51 + w);
     const char* const overlays[10] = {
-        "Exceeds Overlay 1 at ALL frequencies",
-        "Exceeds Overlay 1 at ALL frequencies between marker 1 and 2",
-        "Exceeds Overlay 1 at ANY frequency",
-        "Exceeds Overlay 1 at ANY frequency between marker 1 and 2",
-        "Below Overlay 2 at ALL frequencies",
-        "Below Overlay 2 at ALL frequencies between marker 1 and 2",
-        "Below Overlay 2 at ANY frequency",
-        "Below Overlay 2 at ANY frequency between marker 1 and 2",
-        "Between Overlay 1 and 2 at ALL frequencies",
-        "Between Overlay 1 and 2 at ALL freqs between marker 1 and 2",
+        "Exceeds Overlay 1 at ALL frequencies",       "Exceeds Overlay 1 at ALL frequencies between marker 1 and 2",
+        "Exceeds Overlay 1 at ANY frequency",         "Exceeds Overlay 1 at ANY frequency between marker 1 and 2",
+        "Below Overlay 2 at ALL frequencies",         "Below Overlay 2 at ALL frequencies between marker 1 and 2",
+        "Below Overlay 2 at ANY frequency",           "Below Overlay 2 at ANY frequency between marker 1 and 2",
+        "Between Overlay 1 and 2 at ALL frequencies", "Between Overlay 1 and 2 at ALL freqs between marker 1 and 2",
     };
     for (int i = 0; i < 10; ++i) list.emplace_back(std::string("Spectrum ") + overlays[i] + " #", 56 + i);
     for (int i = 0; i < 10; ++i) list.emplace_back(std::string("Peak Hold ") + overlays[i] + " *#", 66 + i);

@@ -29,8 +29,8 @@ uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole
 }  // namespace
 
 TDelayFinder::TDelayFinder(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint),
       m_Frame(frame) {
     setObjectName(QStringLiteral("Delay Finder"));
     setAttribute(Qt::WA_OpaquePaintEvent);

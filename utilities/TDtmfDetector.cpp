@@ -33,7 +33,8 @@ bool TDtmfDetector::ProcessSpectrum(const TSpectralData* spectrum, int32_t timeM
     // else its average, which over one block (as the analysis averages) is that block.
     const bool live = spectrum->m_PeakHoldMode != 0;
     float levels[kToneCount];
-    for (int i = 0; i < kToneCount; ++i) levels[i] = spectrum->GetValue(spectrum->FrequencyToBin(m_Tones[i].Frequency), live);
+    for (int i = 0; i < kToneCount; ++i)
+        levels[i] = spectrum->GetValue(spectrum->FrequencyToBin(m_Tones[i].Frequency), live);
     return ProcessLevels(levels, timeMs);
 }
 
@@ -83,8 +84,8 @@ bool TDtmfDetector::ProcessLevels(const float* levels, int32_t t) {
             }
         }
     }
-    const bool keyPresent = m_CurrentKey != ' ' && m_Tones[row].Level >= m_Threshold &&
-                            m_Tones[4 + column].Level >= m_Threshold;
+    const bool keyPresent =
+        m_CurrentKey != ' ' && m_Tones[row].Level >= m_Threshold && m_Tones[4 + column].Level >= m_Threshold;
 
     if (keyPresent) {
         m_ToneKey = m_CurrentKey;

@@ -13,9 +13,9 @@
 class TSpectralData;
 
 struct DtmfTone {
-    float Frequency;  // Hz
-    float Level;      // dB of the latest block
-    uint8_t Selected; // one of the latest block's two strongest tones
+    float Frequency;   // Hz
+    float Level;       // dB of the latest block
+    uint8_t Selected;  // one of the latest block's two strongest tones
 };
 
 class TDtmfDetector {
@@ -38,11 +38,11 @@ public:
     float m_Threshold = 0.0f;
     int32_t m_MinimumToneLength = 0;
     int32_t m_MinimumGap = 0;
-    int32_t m_ToneStart = 0;    // 0 when no tone runs
-    int32_t m_LastKeyEnd = 0;   // time the last key was accepted, 0 after a rejected tone
+    int32_t m_ToneStart = 0;   // 0 when no tone runs
+    int32_t m_LastKeyEnd = 0;  // time the last key was accepted, 0 after a rejected tone
     int32_t m_GapReference = 0;
     int32_t m_ToneDuration = 0;
-    char m_CurrentKey = ' ';    // the key of the latest block, a blank when none
+    char m_CurrentKey = ' ';  // the key of the latest block, a blank when none
     // The key of the running tone's latest block that had one: what an accepted tone appends, so
     // that a key followed by silence (whose block decodes no key) still adds its own character.
     char m_ToneKey = ' ';

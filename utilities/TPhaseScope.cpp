@@ -228,9 +228,12 @@ void TPhaseScope::OnRButtonDown(unsigned, int x, int y) {
     menu.addSeparator();
     QAction* help = menu.addAction(QStringLiteral("&Help"));
     const QAction* chosen = menu.exec(Window()->mapToGlobal(QPoint(x, y)));
-    if (chosen == copy) OnCopyAsBitmap();
-    else if (chosen == options) OnOptions();
-    else if (chosen == help) OnHelp();
+    if (chosen == copy)
+        OnCopyAsBitmap();
+    else if (chosen == options)
+        OnOptions();
+    else if (chosen == help)
+        OnHelp();
 }
 
 void TPhaseScope::OnLButtonDown(unsigned, int, int) {}

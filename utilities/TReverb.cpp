@@ -215,7 +215,8 @@ void TReverb::FillLists() {
         const QSignalBlocker block(m_pKindList);
         m_pKindList->clear();
         if (m_ViewMode == 1) {
-            for (const std::string& kind : reverb_view::ReverbTimeKinds()) m_pKindList->addItem(platform::ToQString(kind));
+            for (const std::string& kind : reverb_view::ReverbTimeKinds())
+                m_pKindList->addItem(platform::ToQString(kind));
             m_pKindList->setCurrentIndex(s.DisplayedRTTime >= 0 && s.DisplayedRTTime < 6 ? s.DisplayedRTTime : -1);
         } else if (m_ViewMode == 2 && m_Data.m_Slices.Exists() && m_Data.m_SliceCount > 0) {
             for (const std::string& band : reverb_view::BandNames(m_Data.m_Slices[0], m_Data.m_BandCount))
@@ -303,8 +304,10 @@ void TReverb::OnKindOrBandSelected() {
     if (m_bBuilding || !m_pKindList) return;
     const int selection = m_pKindList->currentIndex();
     if (selection < 0) return;
-    if (m_ViewMode == 1) Settings().DisplayedRTTime = selection;
-    else if (m_ViewMode == 2) Settings().DisplayedDecayBand = selection;
+    if (m_ViewMode == 1)
+        Settings().DisplayedRTTime = selection;
+    else if (m_ViewMode == 2)
+        Settings().DisplayedDecayBand = selection;
     RefreshPlot();
 }
 
@@ -340,8 +343,10 @@ void TReverb::OnStartOffsetChanged() {
     m_Data.m_bDecayStartHint = 0;
     SmoothDecays();
     ComputeReverbTimes();
-    if (m_Data.m_bCancel) m_ViewMode = 0;
-    else if (m_ViewMode == 0 && m_Data.m_Slices.Exists() && m_Data.m_SliceCount > 0) m_ViewMode = 1;
+    if (m_Data.m_bCancel)
+        m_ViewMode = 0;
+    else if (m_ViewMode == 0 && m_Data.m_Slices.Exists() && m_Data.m_SliceCount > 0)
+        m_ViewMode = 1;
     RefreshPlot();
 }
 
@@ -507,8 +512,10 @@ void TReverb::CopyAsText() {
         const int kind = std::clamp(s.DisplayedRTTime, 0, 5);
         for (int32_t i = 0; i < bands; ++i) {
             const ReverbBandResult& r = m_Data.m_Results[i];
-            if (r.Frequency > 0.0f) std::snprintf(line, sizeof line, "%f\t%f\r\n", double(r.Frequency), double(r.RT[kind]));
-            else std::snprintf(line, sizeof line, "Wideband\t%f\r\n", double(r.RT[kind]));
+            if (r.Frequency > 0.0f)
+                std::snprintf(line, sizeof line, "%f\t%f\r\n", double(r.Frequency), double(r.RT[kind]));
+            else
+                std::snprintf(line, sizeof line, "Wideband\t%f\r\n", double(r.RT[kind]));
             text += line;
         }
     } else if (m_ViewMode == 2) {

@@ -144,7 +144,8 @@ public:
     virtual bool PaletteChanged();
 
     // ---- the plot base's operations
-    void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect, const platform::PixelRect& update) override;
+    void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect,
+                       const platform::PixelRect& update) override;
     double GetXValueAt(int x, int y) override;
     double GetYValueAt(int x, int y) override;
     void OnCreatePlot() override;

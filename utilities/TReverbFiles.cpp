@@ -110,7 +110,8 @@ bool TReverb::SaveFile(const char* name) {
                                  platform::MessageBoxIcon::Error);
         return false;
     case ReverbWriteResult::WriteFailed:
-        platform::ShowMessageBox("Error writing reverb file.", platform::kProductTitle, platform::MessageBoxIcon::Error);
+        platform::ShowMessageBox("Error writing reverb file.", platform::kProductTitle,
+                                 platform::MessageBoxIcon::Error);
         return false;
     case ReverbWriteResult::Ok: break;
     }
@@ -125,8 +126,9 @@ bool TReverb::SaveFile(const char* name) {
 // ---- printing
 
 void TReverb::OnPrint() {
-    m_Frame.PrintUtilityWindow(*this, "Reverberation Plot",
-                               [this](platform::Canvas& dc, const PrintOptions& options) { PrintMethodBox(dc, options); });
+    m_Frame.PrintUtilityWindow(*this, "Reverberation Plot", [this](platform::Canvas& dc, const PrintOptions& options) {
+        PrintMethodBox(dc, options);
+    });
 }
 
 void TReverb::PrintMethodBox(platform::Canvas& dc, const PrintOptions& options) {

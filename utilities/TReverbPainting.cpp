@@ -95,9 +95,9 @@ void TReverb::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
     if (m_bMeasuring && !m_ProgressCaption.empty()) DrawProgressCaption(dc);
     if (!m_bPrinting) dc.FillRect(p, s.BackgroundColor);
 
-    const std::vector<std::string> bands =
-        m_Data.m_Slices.Exists() && m_Data.m_SliceCount > 0 ? reverb_view::BandNames(m_Data.m_Slices[0], m_Data.m_BandCount)
-                                                             : std::vector<std::string>{};
+    const std::vector<std::string> bands = m_Data.m_Slices.Exists() && m_Data.m_SliceCount > 0
+                                               ? reverb_view::BandNames(m_Data.m_Slices[0], m_Data.m_BandCount)
+                                               : std::vector<std::string>{};
     std::string title;
     if (m_ViewMode == 1) {
         const std::vector<std::string> kinds = reverb_view::ReverbTimeKinds();

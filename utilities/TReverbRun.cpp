@@ -105,8 +105,10 @@ bool TReverb::OpenInputPort() {
 void TReverb::StartPlayback() {
     if (m_Data.m_bCancel || !m_Data.m_pStimulus) return;
     DeviceSettings& device = m_Frame.m_Device;
-    if (device.m_PSoundOut) device.m_PSoundOut->Stop();
-    else device.m_PSoundOut = new TSoundOutput(device.OutputDeviceIndex, device.SoundCardDriverMode);
+    if (device.m_PSoundOut)
+        device.m_PSoundOut->Stop();
+    else
+        device.m_PSoundOut = new TSoundOutput(device.OutputDeviceIndex, device.SoundCardDriverMode);
     TSoundOutput* output = device.m_PSoundOut;
     if (!output->Open(m_Data.m_pStimulus->m_Format)) {
         Report(kOutputFailure);
@@ -236,8 +238,10 @@ void TReverb::OnTimer(int id) {
         if (m_Frame.m_pStatusbar) m_Frame.m_pStatusbar->Refresh(3);
         SetProgress(int(uint64_t(position) * 100 / capacity), "Acquiring Data...");
         // Esc seen by the progress poll ends the run as Esc at the window does.
-        if (m_Data.m_bCancel) AbortMeasurement();
-        else m_pTimers->SetTimer(kPollTimer, kPollIntervalMs);
+        if (m_Data.m_bCancel)
+            AbortMeasurement();
+        else
+            m_pTimers->SetTimer(kPollTimer, kPollIntervalMs);
         return;
     }
 
@@ -247,8 +251,10 @@ void TReverb::OnTimer(int id) {
     m_LevelMeter = ReverbMeasurement::kNoLevel;
     m_Frame.m_bRunning = 0;
     if (m_Frame.m_pStatusbar) m_Frame.m_pStatusbar->Refresh(3);
-    if (m_Data.m_bCancel) AbortMeasurement();
-    else AnalyzeRecording();
+    if (m_Data.m_bCancel)
+        AbortMeasurement();
+    else
+        AnalyzeRecording();
 }
 
 void TReverb::OnChar(int key) {
@@ -285,8 +291,10 @@ void TReverb::AnalyzeRecording() {
     NormalizeDecays();
     SmoothDecays();
     ComputeReverbTimes();
-    if (m_Data.m_bCancel) m_ViewMode = 0;
-    else if (m_ViewMode == 0) m_ViewMode = 1;
+    if (m_Data.m_bCancel)
+        m_ViewMode = 0;
+    else if (m_ViewMode == 0)
+        m_ViewMode = 1;
     HideProgress();
     if (!m_Data.m_bCancel) m_bDataChanged = 1;
     m_bMeasuring = 0;
@@ -335,8 +343,10 @@ void TReverb::MeasureSegment(float startSeconds, float endSeconds, TWaveFile* wa
     NormalizeDecays();
     SmoothDecays();
     ComputeReverbTimes();
-    if (m_Data.m_bCancel) m_ViewMode = 0;
-    else m_ViewMode = std::max(m_ViewMode, 1);
+    if (m_Data.m_bCancel)
+        m_ViewMode = 0;
+    else
+        m_ViewMode = std::max(m_ViewMode, 1);
     HideProgress();
     m_bMeasuring = 0;
     if (!m_Data.m_bCancel) m_bDataChanged = 1;

@@ -263,7 +263,8 @@ std::string TTHDFreq::ResultsText() const {
         if (m_Data.m_pRight)
             std::snprintf(line, sizeof line, "%g\t%g\t%g\r\n", double(l.Frequency), double(l.Value),
                           double(m_Data.m_pRight[i].Value));
-        else std::snprintf(line, sizeof line, "%g\t%g\r\n", double(l.Frequency), double(l.Value));
+        else
+            std::snprintf(line, sizeof line, "%g\t%g\r\n", double(l.Frequency), double(l.Value));
         text += line;
     }
     return text;

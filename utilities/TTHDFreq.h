@@ -106,7 +106,8 @@ public:
     void OnCommand(int id);
 
     // ---- the plot base's operations
-    void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect, const platform::PixelRect& update) override;
+    void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect,
+                       const platform::PixelRect& update) override;
     double GetXValueAt(int x, int y) override;
     double GetYValueAt(int x, int y) override;
     void OnCreatePlot() override;

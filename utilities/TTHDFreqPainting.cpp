@@ -165,8 +165,10 @@ void TTHDFreq::DrawResultCurve(Canvas& dc, const PixelRect& pane, const ThdFreqP
     if (line.empty()) return;
     dc.Save();
     dc.SetPen(platform::Pen{m_bPrinting ? kBlack : s.LineColor, 1, platform::PenStyle::Solid});
-    if (line.size() == 1) dc.SetPixel(line[0].x(), line[0].y(), m_bPrinting ? kBlack : s.LineColor);
-    else dc.Polyline(line.data(), int(line.size()));
+    if (line.size() == 1)
+        dc.SetPixel(line[0].x(), line[0].y(), m_bPrinting ? kBlack : s.LineColor);
+    else
+        dc.Polyline(line.data(), int(line.size()));
     dc.Restore();
 }
 

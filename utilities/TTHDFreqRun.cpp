@@ -90,8 +90,10 @@ void TTHDFreq::StartRecording() {
 void TTHDFreq::StartPlayback() {
     if (!m_Data.m_pSignal || m_Data.m_bCancel) return;
     DeviceSettings& device = m_Frame.m_Device;
-    if (device.m_PSoundOut) device.m_PSoundOut->Stop();
-    else device.m_PSoundOut = new TSoundOutput(device.OutputDeviceIndex, device.SoundCardDriverMode);
+    if (device.m_PSoundOut)
+        device.m_PSoundOut->Stop();
+    else
+        device.m_PSoundOut = new TSoundOutput(device.OutputDeviceIndex, device.SoundCardDriverMode);
     TSoundOutput* output = device.m_PSoundOut;
     if (!output->Open(m_Data.m_pSignal->m_Format)) {
         Report(kOutputFailure);
@@ -208,8 +210,10 @@ void TTHDFreq::OnTimer(int id) {
     m_Level[0] = m_Level[1] = ThdFreqMeasurement::kNoLevel;
     m_Frame.m_bRunning = 0;
     if (m_Frame.m_pStatusbar) m_Frame.m_pStatusbar->Refresh(3);
-    if (m_Data.m_bCancel) AbortMeasurement();
-    else FinishMeasurement();
+    if (m_Data.m_bCancel)
+        AbortMeasurement();
+    else
+        FinishMeasurement();
 }
 
 void TTHDFreq::OnChar(int key) {
@@ -228,8 +232,8 @@ void TTHDFreq::FinishMeasurement() {
         const std::string folder = GetFolder(m_Frame.m_DataPaths, kTempFolder);
         const TWaveData& recording = *m_Data.m_pRecording;
         TWaveFile copy(recording.m_Format, false, folder);
-        if (!copy.m_bError &&
-            copy.AppendNext(recording.m_pData, recording.m_Length * recording.m_Format.NumChannels * recording.m_Format.BytesPerSample)) {
+        if (!copy.m_bError && copy.AppendNext(recording.m_pData, recording.m_Length * recording.m_Format.NumChannels *
+                                                                     recording.m_Format.BytesPerSample)) {
             copy.SetFileName(folder + "/THD_debug.wav");
             SaveNewWave(copy);
         }

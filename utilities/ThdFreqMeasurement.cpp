@@ -121,9 +121,12 @@ int32_t ThdFreqStepPlan(ThdFreqSettings& s, int32_t* firstBand) {
         int32_t f = -1;
         for (int32_t j = 1;; ++j) {
             const double edge = std::pow(10.0, 3.0 * j / (10.0 * n)) * std::pow(0.5, 0.5 / n);
-            if (lo >= edge) e = j;
-            else if (hi < edge || edge > 1.0e9) break;
-            else f = j;
+            if (lo >= edge)
+                e = j;
+            else if (hi < edge || edge > 1.0e9)
+                break;
+            else
+                f = j;
         }
         const int32_t count = f < e ? 1 : f - e + 1;
         if (firstBand) *firstBand = s.StartFreq > s.StopFreq ? f : e;
@@ -134,7 +137,8 @@ int32_t ThdFreqStepPlan(ThdFreqSettings& s, int32_t* firstBand) {
 
 double ThdFreqStepFrequency(const ThdFreqSettings& s, int32_t firstBand, int32_t k) {
     const bool down = s.StartFreq > s.StopFreq;
-    if (s.StepType == 1) return down ? double(s.StartFreq) - k * double(s.StepSizeHz) : double(s.StartFreq) + k * double(s.StepSizeHz);
+    if (s.StepType == 1)
+        return down ? double(s.StartFreq) - k * double(s.StepSizeHz) : double(s.StartFreq) + k * double(s.StepSizeHz);
     if (s.StepType == 2) {
         const int32_t band = down ? firstBand - k : firstBand + k;
         return std::pow(10.0, 3.0 * band / (10.0 * s.OctaveNumber));
@@ -145,9 +149,12 @@ double ThdFreqStepFrequency(const ThdFreqSettings& s, int32_t firstBand, int32_t
 ThdFreqGeometry ThdFreqAnalysisGeometry(uint32_t rate, float startFreq, int32_t dwellMs) {
     const bool low = startFreq <= 40.0f;
     int32_t n = 16384;
-    if (rate >= 88000) n = low ? 131072 : 65536;
-    else if (rate >= 48000) n = low ? 65536 : 32768;
-    else if (rate >= 44100) n = low ? 32768 : 16384;
+    if (rate >= 88000)
+        n = low ? 131072 : 65536;
+    else if (rate >= 48000)
+        n = low ? 65536 : 32768;
+    else if (rate >= 44100)
+        n = low ? 32768 : 16384;
     ThdFreqGeometry g{};
     g.FftSize = n;
     g.StepFrames = int32_t(float(dwellMs) / 1000.0f * float(rate));
@@ -207,7 +214,9 @@ bool ThdFreqMeasurement::Poll() {
 
 // ---- the signal
 
-uint32_t ThdFreqMeasurement::SyncToneStart() const { return uint32_t(std::floor(double(m_Format.SamplingRate) * kLeadIn)); }
+uint32_t ThdFreqMeasurement::SyncToneStart() const {
+    return uint32_t(std::floor(double(m_Format.SamplingRate) * kLeadIn));
+}
 
 uint32_t ThdFreqMeasurement::StepsStart() const {
     return uint32_t(int64_t((m_SyncTone + kLeadIn + kGap) * float(m_Format.SamplingRate)));
@@ -373,7 +382,8 @@ void ThdFreqMeasurement::ComputeDistortion(ThdFreqSettings& s) {
     const uint16_t weighting = uint16_t(s.StandardWeighting);
     std::vector<std::unique_ptr<ChannelSpectrum>> channels;
     for (int c = 0; c < (stereo ? 2 : 1); ++c) {
-        channels.push_back(std::make_unique<ChannelSpectrum>(format, g.FftSize, kAveragedBlocks, kDistortionOverlap, weighting));
+        channels.push_back(
+            std::make_unique<ChannelSpectrum>(format, g.FftSize, kAveragedBlocks, kDistortionOverlap, weighting));
         if (!channels.back()->Ok()) {
             m_pLeft.reset();
             m_pRight.reset();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -118,7 +118,8 @@ std::vector<float> ThdFreqFrequencyTable(const ThdFreqSettings& s, int width) {
     const float lo = Log10OrZero(s.StartFreq);
     const float hi = Log10OrZero(s.StopFreq);
     for (int i = 0; i < width; ++i) {
-        if (s.FreqScaleType == 0) table[size_t(i)] = (s.StopFreq - s.StartFreq) / float(width) * float(i) + s.StartFreq;
+        if (s.FreqScaleType == 0)
+            table[size_t(i)] = (s.StopFreq - s.StartFreq) / float(width) * float(i) + s.StartFreq;
         else if (s.FreqScaleType == 1 || s.FreqScaleType == 2)
             table[size_t(i)] = std::pow(10.0f, float(i) * (hi - lo) / float(width) + lo);
     }
@@ -131,7 +132,8 @@ std::vector<float> ThdFreqValueTable(const ThdFreqSettings& s, int height) {
     const float dt = 10.0f * Log10OrZero(s.PlotTop);
     const float db = 10.0f * Log10OrZero(s.PlotBottom);
     for (int i = 0; i < height; ++i) {
-        if (s.AmpScaleType == 0) table[size_t(i)] = (s.PlotTop - s.PlotBottom) / float(height) * float(i) + s.PlotBottom;
+        if (s.AmpScaleType == 0)
+            table[size_t(i)] = (s.PlotTop - s.PlotBottom) / float(height) * float(i) + s.PlotBottom;
         else if (s.AmpScaleType == 1)
             table[size_t(i)] = std::pow(10.0f, (float(i) * (dt - db) / float(height) + db) / 10.0f);
     }

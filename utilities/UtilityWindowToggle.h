@@ -41,7 +41,7 @@ void ToggleToolWindow(CMainFrame& frame, View*& pointer, WindowSlot slot) {
         CloseToolWindow(frame, slot);
     else
         OpenToolWindow(frame, pointer, slot,
-                          [](View& view, const platform::ScreenRect& rect, bool hidden) { view.Create(rect, hidden); });
+                       [](View& view, const platform::ScreenRect& rect, bool hidden) { view.Create(rect, hidden); });
     frame.RefreshSecondaryToolbar();
     frame.UpdateUtilityMenuChecks();
 }

@@ -18,7 +18,8 @@ CEditMetadataDialog::CEditMetadataDialog(char* text, uint8_t* promptOnSave, QWid
     platform::SetControlId(m_pPrompt, kPromptCheckId);
     layout->addWidget(m_pPrompt);
 
-    auto* group = new QGroupBox(QStringLiteral("Metadata (comments and details about wave file)  2000 characters max."), this);
+    auto* group =
+        new QGroupBox(QStringLiteral("Metadata (comments and details about wave file)  2000 characters max."), this);
     auto* groupLayout = new QVBoxLayout(group);
     m_pEdit = new QPlainTextEdit(group);
     m_pEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -23,14 +23,20 @@ std::string CEnterDCOffsetDlg::Prompt(const CalibrationSettings& calibration) {
     if (!calibration.IsEnabled) return kPercentPrompt;
     const char* unit = nullptr;
     switch (calibration.RefUnits) {
-    case 0: case 5: case 7: unit = "Volts"; break;
-    case 1: case 6: unit = "Millivolts"; break;
+    case 0:
+    case 5:
+    case 7: unit = "Volts"; break;
+    case 1:
+    case 6: unit = "Millivolts"; break;
     case 3: unit = "Acceleration (G)"; break;
     case 18: unit = "Acceleration (m/s^2)"; break;
     case 12: unit = "Force (N)"; break;
     case 19: unit = "Force (lb-ft)"; break;
     case 9: unit = "Pressure (psi)"; break;
-    case 2: case 8: case 10: case 11: unit = "Pascals (Pa)"; break;
+    case 2:
+    case 8:
+    case 10:
+    case 11: unit = "Pascals (Pa)"; break;
     default: return kPercentPrompt;
     }
     return std::string("Enter DC offset value in \"") + unit + "\"";

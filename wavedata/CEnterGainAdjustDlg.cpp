@@ -30,8 +30,9 @@ int CEnterGainAdjustDlg::DoModal() {
 }
 
 void CEnterGainAdjustDlg::OnInitDialog() {
-    platform::SetControlText(*this, kHeadroomText,
-                             "Available Gain before overloading/clipping = " + FormatConfigFixed(m_Headroom, 6, 2) + " dB");
+    platform::SetControlText(
+        *this, kHeadroomText,
+        "Available Gain before overloading/clipping = " + FormatConfigFixed(m_Headroom, 6, 2) + " dB");
     platform::SetControlText(*this, kGainEdit, FormatConfigFixed(*m_pGain, 6, 2));
 }
 

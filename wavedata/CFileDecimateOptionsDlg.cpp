@@ -43,15 +43,15 @@ CFileDecimateOptionsDlg::CFileDecimateOptionsDlg(int* ratio, bool* lowPass, unsi
     : QDialog(parent), m_pRatio(ratio), m_pLowPass(lowPass), m_Rate(rate) {
     setWindowTitle(QStringLiteral("Decimate Wave File"));
     setFixedSize(340, 220);
-    platform::BuildDialogControls(
-        *this, {{DialogControlKind::Text, 0, "Decimation Ratio", 20, 24, 130, 20},
-                {DialogControlKind::Edit, kRatioEdit, "", 160, 20, 70, 26},
-                {DialogControlKind::Text, kOriginalRateText, "", 20, 66, 300, 20},
-                {DialogControlKind::Text, kDecimatedRateText, "", 20, 92, 300, 20},
-                {DialogControlKind::CheckBox, kLowPassCheck, "Apply Low Pass Filter prior to decimating", 20, 128, 300, 24},
-                {DialogControlKind::DefaultButton, kOkButton, "OK", 20, 174, 90, 28},
-                {DialogControlKind::Button, kCancelButton, "Cancel", 125, 174, 90, 28},
-                {DialogControlKind::Button, kHelpButton, "Help", 230, 174, 90, 28}});
+    platform::BuildDialogControls(*this, {{DialogControlKind::Text, 0, "Decimation Ratio", 20, 24, 130, 20},
+                                          {DialogControlKind::Edit, kRatioEdit, "", 160, 20, 70, 26},
+                                          {DialogControlKind::Text, kOriginalRateText, "", 20, 66, 300, 20},
+                                          {DialogControlKind::Text, kDecimatedRateText, "", 20, 92, 300, 20},
+                                          {DialogControlKind::CheckBox, kLowPassCheck,
+                                           "Apply Low Pass Filter prior to decimating", 20, 128, 300, 24},
+                                          {DialogControlKind::DefaultButton, kOkButton, "OK", 20, 174, 90, 28},
+                                          {DialogControlKind::Button, kCancelButton, "Cancel", 125, 174, 90, 28},
+                                          {DialogControlKind::Button, kHelpButton, "Help", 230, 174, 90, 28}});
     auto button = [this](int id) { return platform::FindControl<QAbstractButton>(this, id); };
     connect(button(kOkButton), &QAbstractButton::clicked, this, [this] { OnOK(); });
     connect(button(kCancelButton), &QAbstractButton::clicked, this, &QDialog::reject);

@@ -40,7 +40,8 @@ void CFileExportDlg::OnInitDialog() {
     std::vector<std::pair<std::string, int>> formats;
     for (int code = 0; code < kSampleDataTypeCount; ++code) formats.emplace_back(kSampleDataTypeNames[code], code);
     platform::FillDropList(*this, kFormatList, formats);
-    if (auto* list = platform::FindControl<QComboBox>(this, kFormatList)) list->setCurrentIndex(m_pSettings->DataFormat);
+    if (auto* list = platform::FindControl<QComboBox>(this, kFormatList))
+        list->setCurrentIndex(m_pSettings->DataFormat);
     std::vector<std::pair<std::string, int>> channels = {{"Left", 0}};
     if (m_Channels == 2) channels.emplace_back("Right", 1);
     platform::FillDropList(*this, kChannelList, channels);

@@ -11,7 +11,13 @@ class CFileExportDlg : public QDialog {
 public:
     static constexpr int kDialogId = 161;
     static constexpr int kHelpContext = 830;
-    enum ControlId : int { kOkButton = 1, kCancelButton = 2, kHelpButton = 1001, kFormatList = 2004, kChannelList = 2005 };
+    enum ControlId : int {
+        kOkButton = 1,
+        kCancelButton = 2,
+        kHelpButton = 1001,
+        kFormatList = 2004,
+        kChannelList = 2005
+    };
 
     CFileExportDlg(ExportSettings* settings, unsigned waveChannels, QWidget* parent);
 

@@ -43,8 +43,9 @@ constexpr UnitLabels kUnits[] = {
     {4, "Custom", "", ""},
 };
 
-constexpr int kValueControls[] = {CFileImportDlg::kDataValueEdit, CFileImportDlg::kEqualsEdit, CFileImportDlg::kUnitList,
-                                  CFileImportDlg::kLinearLabelEdit, CFileImportDlg::kLogLabelEdit};
+constexpr int kValueControls[] = {CFileImportDlg::kDataValueEdit, CFileImportDlg::kEqualsEdit,
+                                  CFileImportDlg::kUnitList, CFileImportDlg::kLinearLabelEdit,
+                                  CFileImportDlg::kLogLabelEdit};
 
 std::string NumberText(const QWidget& dialog, int id) {
     return platform::GetControlText(dialog, id).substr(0, kNumberChars);
@@ -80,9 +81,10 @@ CFileImportDlg::CFileImportDlg(ImportSettings* settings, QWidget* parent) : QDia
          {DialogControlKind::Edit, kHeaderSizeEdit, "", 180, 172, 90, 26},
          {DialogControlKind::Text, kHeaderUnitText, "", 282, 176, 200, 20},
          {DialogControlKind::GroupBox, 0, "Data Scaling Options", 10, 222, 580, 230},
-         {DialogControlKind::RadioButton, kRescaleRadio, "Automatically rescale data values to match sampling precision",
-          24, 246, 550, 24, true},
-         {DialogControlKind::RadioButton, kTruncateRadio, "Truncate data values to fit sampling precision", 24, 274, 550, 24},
+         {DialogControlKind::RadioButton, kRescaleRadio,
+          "Automatically rescale data values to match sampling precision", 24, 246, 550, 24, true},
+         {DialogControlKind::RadioButton, kTruncateRadio, "Truncate data values to fit sampling precision", 24, 274,
+          550, 24},
          {DialogControlKind::RadioButton, kDefinedRadio, "Define actual data values and units:", 24, 302, 550, 24},
          {DialogControlKind::Text, 0, "A data value of", 44, 340, 112, 20},
          {DialogControlKind::Edit, kDataValueEdit, "", 160, 336, 90, 26},
@@ -149,7 +151,8 @@ void CFileImportDlg::OnInitDialog() {
 
 void CFileImportDlg::OnDataTypeChanged() {
     const int type = ListIndex(*this, kDataTypeList);
-    platform::SetControlText(*this, kHeaderUnitText, IsTextDataType(unsigned(type)) ? "Lines (ASCII file)" : "Bytes (binary file)");
+    platform::SetControlText(*this, kHeaderUnitText,
+                             IsTextDataType(unsigned(type)) ? "Lines (ASCII file)" : "Bytes (binary file)");
 }
 
 void CFileImportDlg::OnHeaderSizeEdited() {
@@ -192,13 +195,17 @@ void CFileImportDlg::OnOK() {
     ImportSettings& s = *m_pSettings;
     if (const int type = ListIndex(*this, kDataTypeList); type >= 0) s.DataType = uint16_t(type);
     s.SamplingRate = int32_t(rate);
-    if (const int precision = ListIndex(*this, kPrecisionList); precision >= 0) s.BytesPerSample = uint16_t(precision + 1);
+    if (const int precision = ListIndex(*this, kPrecisionList); precision >= 0)
+        s.BytesPerSample = uint16_t(precision + 1);
     if (const int channels = ListIndex(*this, kChannelsList); channels >= 0) s.NumChannels = uint16_t(channels + 1);
     s.HeaderPresent = header ? 1 : 0;
     s.HeaderSize = int32_t(headerSize);
-    if (platform::IsControlChecked(*this, kTruncateRadio)) s.ScalingOption = kImportTruncate;
-    else if (platform::IsControlChecked(*this, kDefinedRadio)) s.ScalingOption = kImportDefinedValues;
-    else if (platform::IsControlChecked(*this, kRescaleRadio)) s.ScalingOption = kImportAutoRescale;
+    if (platform::IsControlChecked(*this, kTruncateRadio))
+        s.ScalingOption = kImportTruncate;
+    else if (platform::IsControlChecked(*this, kDefinedRadio))
+        s.ScalingOption = kImportDefinedValues;
+    else if (platform::IsControlChecked(*this, kRescaleRadio))
+        s.ScalingOption = kImportAutoRescale;
     s.DataValue = float(ConfigToReal(NumberText(*this, kDataValueEdit)));
     s.EqualsValue = float(ConfigToReal(NumberText(*this, kEqualsEdit)));
     if (const int unit = platform::GetDropListSelection(*this, kUnitList); unit >= 0) s.UnitCode = uint16_t(unit);

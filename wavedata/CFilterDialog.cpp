@@ -146,8 +146,8 @@ void CFilterDialog::BuildControls() {
     parameterGrid->addLayout(fileButtons, 5, 0, 1, 4);
     parameterGrid->setColumnStretch(4, 1);
     // Rows of one height in both boxes keep each radio beside its parameters.
-    const int rowHeight = std::max({m_pResponseFile->sizeHint().height(), selectFile->sizeHint().height(),
-                                    m_pType[0]->sizeHint().height()});
+    const int rowHeight = std::max(
+        {m_pResponseFile->sizeHint().height(), selectFile->sizeHint().height(), m_pType[0]->sizeHint().height()});
     for (int row = 0; row < 6; ++row) {
         typeGrid->setRowMinimumHeight(row, rowHeight);
         parameterGrid->setRowMinimumHeight(row, rowHeight);
@@ -186,7 +186,8 @@ void CFilterDialog::BuildControls() {
 
     auto* gainGroup = new QGroupBox(QStringLiteral("Filter Gain"), this);
     auto* gain = new QHBoxLayout(gainGroup);
-    gain->addWidget(new QLabel(QStringLiteral("Overall filter gain - raise or lower the overall level (dB)"), gainGroup));
+    gain->addWidget(
+        new QLabel(QStringLiteral("Overall filter gain - raise or lower the overall level (dB)"), gainGroup));
     m_pGain = NumberEdit(gainGroup, kGainId);
     gain->addWidget(m_pGain);
     gain->addStretch(1);
@@ -287,7 +288,8 @@ void CFilterDialog::OnDefaults() {
     OnFilterType();
     SetText(m_pTaps, "499");
     SetText(m_pGain, "0.0");
-    for (QLineEdit* edit : {m_pLowPassCutoff, m_pHighPassCutoff, m_pBandPassCenter, m_pNotchCenter}) SetText(edit, "1000");
+    for (QLineEdit* edit : {m_pLowPassCutoff, m_pHighPassCutoff, m_pBandPassCenter, m_pNotchCenter})
+        SetText(edit, "1000");
     SetText(m_pBandPassWidth, "500");
     SetText(m_pNotchWidth, "500");
     m_pLeft->setChecked(true);

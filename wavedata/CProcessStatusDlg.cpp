@@ -34,8 +34,7 @@ int CProcessStatusDlg::DoModal() {
 
 void CProcessStatusDlg::OnTimer() {
     const uint64_t start = platform::MonotonicMs();
-    while (Step() && IsTimerRunning() && platform::MonotonicMs() - start < kTickBudgetMs) {
-    }
+    while (Step() && IsTimerRunning() && platform::MonotonicMs() - start < kTickBudgetMs) {}
 }
 
 void CProcessStatusDlg::reject() {

@@ -13,13 +13,14 @@ CStereoChannelSelectDlg::CStereoChannelSelectDlg(int16_t* channel, QWidget* pare
     setWindowTitle(QStringLiteral("Stereo Wave File"));
     setFixedSize(360, 180);
     platform::BuildDialogControls(
-        *this, {{DialogControlKind::Text, 0, "The wave file contains stereo data.  Which channel do you want to process?",
-                 20, 14, 320, 40},
+        *this, {{DialogControlKind::Text, 0,
+                 "The wave file contains stereo data.  Which channel do you want to process?", 20, 14, 320, 40},
                 {DialogControlKind::RadioButton, kLeftRadio, "Left Channel", 40, 64, 200, 24, true},
                 {DialogControlKind::RadioButton, kRightRadio, "Right Channel", 40, 94, 200, 24},
                 {DialogControlKind::DefaultButton, kOkButton, "OK", 135, 136, 90, 28}});
     for (QLabel* label : findChildren<QLabel*>()) label->setWordWrap(true);
-    connect(platform::FindControl<QAbstractButton>(this, kOkButton), &QAbstractButton::clicked, this, [this] { OnOK(); });
+    connect(platform::FindControl<QAbstractButton>(this, kOkButton), &QAbstractButton::clicked, this,
+            [this] { OnOK(); });
 }
 
 int CStereoChannelSelectDlg::DoModal() {

@@ -23,9 +23,19 @@ struct CalibrationFields {
 };
 
 inline CalibrationFields TakeCalibrationFields(const CalibrationSettings& c) {
-    return {c.IsEnabled, c.RefLevel, c.RefType, c.RefUnits, c.ConversionType,
-            c.IntegrationType, c.LabelType, c.PctFullScale, c.CalRatio, c.CalCreateMode,
-            c.TransducerSensitivityVolts, c.DAQVoltageRange, c.CalVersion};
+    return {c.IsEnabled,
+            c.RefLevel,
+            c.RefType,
+            c.RefUnits,
+            c.ConversionType,
+            c.IntegrationType,
+            c.LabelType,
+            c.PctFullScale,
+            c.CalRatio,
+            c.CalCreateMode,
+            c.TransducerSensitivityVolts,
+            c.DAQVoltageRange,
+            c.CalVersion};
 }
 
 inline void StoreCalibrationFields(CalibrationSettings& c, const CalibrationFields& f) {

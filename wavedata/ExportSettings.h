@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct ExportSettings {
-    uint16_t Channel = 0;          // 0 left, 1 right
+    uint16_t Channel = 0;  // 0 left, 1 right
     uint16_t DecimationRatio = 1;
-    uint16_t DataFormat = 0;       // a SampleFileDataType code
+    uint16_t DataFormat = 0;  // a SampleFileDataType code
 };

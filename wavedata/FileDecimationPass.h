@@ -13,12 +13,12 @@
 class TWaveFile;
 
 enum class DecimationResult {
-    Written,       // the target holds the decimated wave
-    NothingToDo,   // no source, or a ratio outside 2 to 50: nothing was made
-    NoWorkspace,   // the new wave, its temporary file or the blocks could not be made
-    ReadFailed,    // the source could not be read: the temporary is gone, the target untouched
-    WriteFailed,   // the temporary could not be written (full disk, size limit): likewise
-    SaveFailed,    // the temporary could not be moved to the target: likewise
+    Written,      // the target holds the decimated wave
+    NothingToDo,  // no source, or a ratio outside 2 to 50: nothing was made
+    NoWorkspace,  // the new wave, its temporary file or the blocks could not be made
+    ReadFailed,   // the source could not be read: the temporary is gone, the target untouched
+    WriteFailed,  // the temporary could not be written (full disk, size limit): likewise
+    SaveFailed,   // the temporary could not be moved to the target: likewise
 };
 
 struct DecimationProgress {

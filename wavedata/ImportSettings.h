@@ -16,7 +16,7 @@ enum SampleFileDataType : uint16_t {
 };
 inline constexpr int kSampleDataTypeCount = 6;
 inline constexpr const char* kSampleDataTypeNames[kSampleDataTypeCount] = {
-    "ASCII - integer",  "ASCII - floating point", "Binary - 8 bit",
+    "ASCII - integer", "ASCII - floating point", "Binary - 8 bit",
     "Binary - 16 bit", "Binary - 32 bit",        "Binary - floating point"};
 inline constexpr bool IsTextDataType(unsigned type) { return type == kSampleAsciiInteger || type == kSampleAsciiFloat; }
 
@@ -29,14 +29,14 @@ enum ImportScaling : uint16_t {
 struct ImportSettings {
     uint16_t DataType = kSampleAsciiInteger;
     int32_t SamplingRate = 48000;
-    uint16_t BytesPerSample = 2;   // 1 to 4
-    uint16_t NumChannels = 1;      // 1 or 2; also the values per frame in the source
+    uint16_t BytesPerSample = 2;  // 1 to 4
+    uint16_t NumChannels = 1;     // 1 or 2; also the values per frame in the source
     uint8_t HeaderPresent = 0;
-    int32_t HeaderSize = 1;        // lines (text sources) or bytes (binary sources)
+    int32_t HeaderSize = 1;  // lines (text sources) or bytes (binary sources)
     uint16_t ScalingOption = kImportAutoRescale;
-    float DataValue = 1.0f;        // "A data value of"
-    float EqualsValue = 1.0f;      // "equals" this much of the unit
-    uint16_t UnitCode = 0;         // a RefUnits code
+    float DataValue = 1.0f;    // "A data value of"
+    float EqualsValue = 1.0f;  // "equals" this much of the unit
+    uint16_t UnitCode = 0;     // a RefUnits code
     char LabelLinear[60] = "Volts";
     char LabelLog[60] = "dBV";
 };

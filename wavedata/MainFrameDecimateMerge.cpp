@@ -32,7 +32,8 @@ constexpr const char* kDecimateSaveFailed =
     "Failure saving wave file %s.  Please check that the wave file path is valid and is not write protected";
 
 constexpr const char* kCloseFirst = "Please close the current wave file before you can merge two mono files.";
-constexpr const char* kMergeIntro = "This option allows you to combine two single channel (mono) files into a stereo file.";
+constexpr const char* kMergeIntro =
+    "This option allows you to combine two single channel (mono) files into a stereo file.";
 constexpr const char* kMergingCaption = "Merging files... press <Esc> to cancel.";
 constexpr const char* kOpenFailed = "Failure opening input file: %s\n";
 constexpr const char* kNotMono = "Error: Input files must both be mono format";
@@ -114,8 +115,7 @@ void CMainFrame::DecimateFile(const std::string& targetName, int ratio, bool low
     case DecimationResult::SaveFailed:
         Tell(FormatWithName(kDecimateSaveFailed, targetName), MessageBoxIcon::Error);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -174,7 +174,9 @@ void CMainFrame::MergeFiles(const std::string& leftPath, const std::string& righ
     case MergeResult::TooLong: Tell(kMergeTooLarge, MessageBoxIcon::Warning); break;
     case MergeResult::LeftReadFailed: Tell(FormatWithName(kMergeReadFailed, leftPath), MessageBoxIcon::Error); break;
     case MergeResult::RightReadFailed: Tell(FormatWithName(kMergeReadFailed, rightPath), MessageBoxIcon::Error); break;
-    case MergeResult::WriteFailed: Tell(FormatWithName(kMergeWriteFailed, request.tempFolder), MessageBoxIcon::Error); break;
+    case MergeResult::WriteFailed:
+        Tell(FormatWithName(kMergeWriteFailed, request.tempFolder), MessageBoxIcon::Error);
+        break;
     case MergeResult::NoTarget: break;
     }
     if (!merged) {

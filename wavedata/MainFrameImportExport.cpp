@@ -71,7 +71,8 @@ void CMainFrame::OnFileExport() {
 
     platform::FileDialogRequest request;
     request.title = "Select Export Data File";
-    request.filter = IsTextDataType(m_ExportSettings.DataFormat) ? "File Export (*.txt); All Files (*.*)" : "File Export (*.*)";
+    request.filter =
+        IsTextDataType(m_ExportSettings.DataFormat) ? "File Export (*.txt); All Files (*.*)" : "File Export (*.*)";
     request.initialName = ProposedExportName(m_pWaveFile->m_FileName);
     // No default extension: a suffix of "*" would be added to a name as it stands.
     request.initialFolder = m_LastExportFolder;

@@ -13,12 +13,12 @@
 class TWaveFile;
 
 enum class AdjustResult {
-    Adjusted,        // every sample of the range adjusted; the wave is marked modified
-    Stopped,         // Esc: the samples before it adjusted, the rest as they were; modified
-    Declined,        // No to the clipping question: nothing written back
-    NothingToAdjust, // no wave, or an empty range once cut to the wave's length
-    NoBlock,         // the work block could not be made
-    Failed,          // the range could not be read or written back: the wave is as it was
+    Adjusted,         // every sample of the range adjusted; the wave is marked modified
+    Stopped,          // Esc: the samples before it adjusted, the rest as they were; modified
+    Declined,         // No to the clipping question: nothing written back
+    NothingToAdjust,  // no wave, or an empty range once cut to the wave's length
+    NoBlock,          // the work block could not be made
+    Failed,           // the range could not be read or written back: the wave is as it was
 };
 
 struct SampleAdjustment {

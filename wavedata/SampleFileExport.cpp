@@ -56,7 +56,8 @@ bool SampleFileExport::Open(const std::string& target) {
     std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
     if (ec || real.empty()) real = target;
     const std::filesystem::path folder = real.parent_path();
-    std::string pattern = (folder.empty() ? std::string(".") : folder.string()) + "/.~" + real.filename().string() + ".XXXXXX";
+    std::string pattern =
+        (folder.empty() ? std::string(".") : folder.string()) + "/.~" + real.filename().string() + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
     m_File = ::fdopen(fd, "wb");
@@ -80,7 +81,8 @@ void SampleFileExport::AppendValue(uint32_t i) {
             return;
         }
         // "%g" of the value as a double, in the C locale.
-        const auto end = std::to_chars(text, text + sizeof text - 1, double(normalised), std::chars_format::general, 6).ptr;
+        const auto end =
+            std::to_chars(text, text + sizeof text - 1, double(normalised), std::chars_format::general, 6).ptr;
         *end = '\n';
         m_Bytes.insert(m_Bytes.end(), text, end + 1);
         return;
@@ -95,7 +97,8 @@ void SampleFileExport::AppendValue(uint32_t i) {
     };
     switch (m_DataFormat) {
     case kSampleAsciiInteger: {
-        const int32_t value = int32_t(TruncateInto(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        const int32_t value =
+            int32_t(TruncateInto(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
         char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
         *end = '\n';
         m_Bytes.insert(m_Bytes.end(), text, end + 1);
@@ -113,8 +116,7 @@ void SampleFileExport::AppendValue(uint32_t i) {
         AppendLittleEndian(m_Bytes, int32_t(TruncateInto(rescaled(4, 2147483647.0), std::numeric_limits<int32_t>::min(),
                                                          std::numeric_limits<int32_t>::max())));
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -140,8 +142,8 @@ bool SampleFileExport::Finish() {
     // The finished file takes the target's place as a safe replacement would: the target's
     // permissions, on disk before the rename, a link followed to the file it names.
     const bool moved = closed && platform::ReplaceFileSafely(m_Target, [this](const std::string& path) {
-        return path == m_TempPath || std::rename(m_TempPath.c_str(), path.c_str()) == 0;
-    });
+                           return path == m_TempPath || std::rename(m_TempPath.c_str(), path.c_str()) == 0;
+                       });
     if (!moved) {
         ::unlink(m_TempPath.c_str());
         m_TempPath.clear();

@@ -85,8 +85,10 @@ bool ScanRealFrom(Source& in, double* value) {
     const char* begin = token.data() + (token[0] == '+' ? 1 : 0);
     float parsed = 0.0f;
     const auto result = std::from_chars(begin, token.data() + token.size(), parsed, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) parsed = 0.0f;
-    else if (result.ec != std::errc()) return false;
+    if (result.ec == std::errc::result_out_of_range)
+        parsed = 0.0f;
+    else if (result.ec != std::errc())
+        return false;
     *value = std::isfinite(parsed) ? double(parsed) : 0.0;
     return true;
 }
@@ -95,8 +97,7 @@ bool ScanRealFrom(Source& in, double* value) {
 
 SampleFileImport::SampleFileImport(const ImportSettings& settings) : m_Settings(settings) {
     m_Format.Set(uint32_t(std::max(settings.SamplingRate, 0)), settings.NumChannels, settings.BytesPerSample, false);
-    const unsigned valueBytes =
-        settings.DataType == kSampleBinary8 ? 1 : settings.DataType == kSampleBinary16 ? 2 : 4;
+    const unsigned valueBytes = settings.DataType == kSampleBinary8 ? 1 : settings.DataType == kSampleBinary16 ? 2 : 4;
     m_ValueForm.Set(48000, 1, valueBytes, settings.DataType == kSampleBinaryFloat);
 }
 
@@ -211,9 +212,7 @@ size_t SampleFileImport::ReadBinaryValues(double* values, size_t count) {
     };
     switch (m_Settings.DataType) {
     case kSampleBinary8: decode([](const uint8_t* b) { return double(b[0]); }); break;
-    case kSampleBinary16:
-        decode([](const uint8_t* b) { return double(int16_t(uint16_t(b[0] | (b[1] << 8)))); });
-        break;
+    case kSampleBinary16: decode([](const uint8_t* b) { return double(int16_t(uint16_t(b[0] | (b[1] << 8)))); }); break;
     case kSampleBinary32:
         decode([](const uint8_t* b) {
             int32_t v;
@@ -253,8 +252,7 @@ bool SampleFileImport::ReadValues(double* values) {
         LineCursor cursor(line);
         return real ? ScanRealFrom(cursor, &values[0]) : ScanIntegerFrom(cursor, &values[0]);
     }
-    default:
-        return ReadBinaryValues(values, 1) == 1;
+    default: return ReadBinaryValues(values, 1) == 1;
     }
 }
 

@@ -81,6 +81,6 @@ private:
     double m_Largest = -1e13;
     double m_Scale = 1.0;
     double m_Offset = 0.0;
-    std::vector<uint8_t> m_Bytes;   // binary values as read
-    std::vector<double> m_Values;   // and decoded
+    std::vector<uint8_t> m_Bytes;  // binary values as read
+    std::vector<double> m_Values;  // and decoded
 };

@@ -9,8 +9,7 @@ namespace {
 
 // Truncates toward zero and clips to [lo, hi] so that an integer sample never wraps; NaN
 // becomes the zero level.
-int64_t ClipToRange(double value, int64_t lo, int64_t hi, int64_t zero)
-{
+int64_t ClipToRange(double value, int64_t lo, int64_t hi, int64_t zero) {
     if (std::isnan(value)) return zero;
     double t = std::trunc(value);
     if (t <= double(lo)) return lo;
@@ -20,15 +19,11 @@ int64_t ClipToRange(double value, int64_t lo, int64_t hi, int64_t zero)
 
 }  // namespace
 
-double DecodeSample(const uint8_t* p, const TWaveFormat& format)
-{
+double DecodeSample(const uint8_t* p, const TWaveFormat& format) {
     switch (format.BytesPerSample) {
-    case 1:
-        return p[0];
-    case 2:
-        return static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8)));
-    case 3:
-        return format.SignExtend24(int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16)));
+    case 1: return p[0];
+    case 2: return static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8)));
+    case 3: return format.SignExtend24(int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16)));
     default: {
         uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
         if (format.IsFloat) {
@@ -41,34 +36,26 @@ double DecodeSample(const uint8_t* p, const TWaveFormat& format)
     }
 }
 
-void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value)
-{
+void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value) {
     uint32_t word;
     switch (format.BytesPerSample) {
-    case 1:
-        p[0] = static_cast<uint8_t>(ClipToRange(value, 0, 255, format.ZeroLevel));
-        return;
-    case 2:
-        word = static_cast<uint32_t>(ClipToRange(value, -32768, 32767, 0));
-        break;
-    case 3:
-        word = static_cast<uint32_t>(ClipToRange(value, -8388608, 8388607, 0));
-        break;
+    case 1: p[0] = static_cast<uint8_t>(ClipToRange(value, 0, 255, format.ZeroLevel)); return;
+    case 2: word = static_cast<uint32_t>(ClipToRange(value, -32768, 32767, 0)); break;
+    case 3: word = static_cast<uint32_t>(ClipToRange(value, -8388608, 8388607, 0)); break;
     default:
         if (format.IsFloat) {
             float f = static_cast<float>(value);
             std::memcpy(&word, &f, sizeof word);
         } else {
-            word = static_cast<uint32_t>(ClipToRange(value, std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max(), 0));
+            word = static_cast<uint32_t>(
+                ClipToRange(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 0));
         }
         break;
     }
     for (unsigned i = 0; i < format.BytesPerSample; ++i) p[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
-void DesignDecimationTaps(float* taps, unsigned length, int ratio)
-{
+void DesignDecimationTaps(float* taps, unsigned length, int ratio) {
     if (ratio < 2 || taps == nullptr || length == 0) return;
     const float pi = static_cast<float>(3.14159265358979323846);
     const float wc = pi / static_cast<float>(ratio);
@@ -90,8 +77,7 @@ void DesignDecimationTaps(float* taps, unsigned length, int ratio)
 }
 
 void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, const TWaveFormat& format,
-                              const float* taps, uint32_t length, int ratio)
-{
+                              const float* taps, uint32_t length, int ratio) {
     if (ratio < 2 || first == nullptr || taps == nullptr || length == 0) return;
     if (uint64_t(count) <= uint64_t(length) + 1) return;
     const uint64_t limit = uint64_t(count) - length - 1;
@@ -107,7 +93,8 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
     if (length >= kBuffered) {
         for (uint64_t m = 0; m < outputs; ++m) {
             double y = 0.0;
-            for (uint32_t k = 0; k < length; ++k) y += double(taps[k]) * DecodeSample(first + (m * step + k) * stride, format);
+            for (uint32_t k = 0; k < length; ++k)
+                y += double(taps[k]) * DecodeSample(first + (m * step + k) * stride, format);
             EncodeSampleClipped(first + m * stride, format, y);
         }
         return;
@@ -136,7 +123,8 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
                 y7 += t * q[7 * step];
             }
             const double y[kSideBySide] = {y0, y1, y2, y3, y4, y5, y6, y7};
-            for (uint64_t o = 0; o < kSideBySide; ++o) EncodeSampleClipped(first + (run + j + o) * stride, format, y[o]);
+            for (uint64_t o = 0; o < kSideBySide; ++o)
+                EncodeSampleClipped(first + (run + j + o) * stride, format, y[o]);
         }
         for (; j < n; ++j) {
             const double* p = x + j * step;
@@ -147,9 +135,8 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
     }
 }
 
-void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format,
-                bool rms, double* max, double* min)
-{
+void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format, bool rms,
+                double* max, double* min) {
     const double zero = format.ZeroLevel;
     double hi = format.MinSample;
     double lo = format.MaxSample;

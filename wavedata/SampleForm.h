@@ -31,5 +31,5 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
 // Largest and smallest raw value of samples [start, end) of one channel, starting from MinSample
 // and MaxSample. With rms, *max becomes the rms of the values above the zero level plus the zero
 // level and *min the zero level minus the rms of those below, each only where such values exist.
-void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format,
-                bool rms, double* max, double* min);
+void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format, bool rms,
+                double* max, double* min);

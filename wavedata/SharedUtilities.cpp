@@ -11,16 +11,13 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MessageBoxService.h"
 
-float GetTimeOfDaySeconds()
-{
+float GetTimeOfDaySeconds() {
     const platform::LocalTime now = platform::LocalTimeNow();
-    const double seconds =
-        now.hour * 3600.0 + now.minute * 60.0 + now.second + now.milliseconds / 1000.0;
+    const double seconds = now.hour * 3600.0 + now.minute * 60.0 + now.second + now.milliseconds / 1000.0;
     return static_cast<float>(seconds);
 }
 
-const char* FormatSeconds(bool showFraction, bool forceHours, double seconds, int precision)
-{
+const char* FormatSeconds(bool showFraction, bool forceHours, double seconds, int precision) {
     thread_local char text[64] = "";
 
     if (!std::isfinite(seconds)) {
@@ -70,8 +67,7 @@ const char* FormatSeconds(bool showFraction, bool forceHours, double seconds, in
     return text;
 }
 
-unsigned GetDecimationFilterLength(unsigned ratio)
-{
+unsigned GetDecimationFilterLength(unsigned ratio) {
     if (ratio <= 2) {
         return 99;
     }
@@ -81,15 +77,13 @@ unsigned GetDecimationFilterLength(unsigned ratio)
     return 99 + 50 * (ratio - 2);
 }
 
-int CompareFloats(const void* a, const void* b)
-{
+int CompareFloats(const void* a, const void* b) {
     const float x = *static_cast<const float*>(a);
     const float y = *static_cast<const float*>(b);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-std::string ExtractFolder(const std::string& path)
-{
+std::string ExtractFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) {
         return path;
@@ -97,16 +91,14 @@ std::string ExtractFolder(const std::string& path)
     return path.substr(0, slash);
 }
 
-std::string ResolveDataFileName(const std::string& name, const std::string& folder)
-{
+std::string ResolveDataFileName(const std::string& name, const std::string& folder) {
     if (name.size() <= 3 || name[0] == '/' || folder.empty()) {
         return name;
     }
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-bool HasFirstDotExtension(const std::string& path, const char* extension)
-{
+bool HasFirstDotExtension(const std::string& path, const char* extension) {
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t length = std::strlen(extension);
@@ -126,13 +118,9 @@ bool HasFirstDotExtension(const std::string& path, const char* extension)
     return true;
 }
 
-bool IsConfigFileName(const std::string& path)
-{
-    return HasFirstDotExtension(path, "cfg");
-}
+bool IsConfigFileName(const std::string& path) { return HasFirstDotExtension(path, "cfg"); }
 
-bool FolderExists(const char* path, bool showError)
-{
+bool FolderExists(const char* path, bool showError) {
     if (path == nullptr) {
         return false;
     }

@@ -3,8 +3,7 @@
 #include "platform/core/ZeroedMemory.h"
 
 TCubicSpline::TCubicSpline(const SplinePoint* points, unsigned count, unsigned char mode)
-    : m_Count(count), m_pPoints(points), m_Mode(mode)
-{
+    : m_Count(count), m_pPoints(points), m_Mode(mode) {
     if (points != nullptr && count > 2) {
         m_pSecondDerivatives =
             static_cast<float*>(platform::AllocateZeroed(static_cast<size_t>(count) * sizeof(float)));
@@ -14,13 +13,9 @@ TCubicSpline::TCubicSpline(const SplinePoint* points, unsigned count, unsigned c
     }
 }
 
-TCubicSpline::~TCubicSpline()
-{
-    platform::FreeZeroed(m_pSecondDerivatives);
-}
+TCubicSpline::~TCubicSpline() { platform::FreeZeroed(m_pSecondDerivatives); }
 
-void TCubicSpline::ComputeSecondDerivatives()
-{
+void TCubicSpline::ComputeSecondDerivatives() {
     if (m_pSecondDerivatives == nullptr || m_pPoints == nullptr || m_Count < 3) {
         return;
     }
@@ -35,8 +30,7 @@ void TCubicSpline::ComputeSecondDerivatives()
     platform::FreeZeroed(u);
 }
 
-void TCubicSpline::ComputeSecondDerivatives(float* u)
-{
+void TCubicSpline::ComputeSecondDerivatives(float* u) {
     float* y2 = m_pSecondDerivatives;
     const SplinePoint* p = m_pPoints;
     const unsigned n = m_Count;
@@ -63,8 +57,8 @@ void TCubicSpline::ComputeSecondDerivatives(float* u)
         const double sigma = left / across;
         const double pivot = sigma * y2[i - 1] + 2.0;
         y2[i] = static_cast<float>((sigma - 1.0) / pivot);
-        const double slopes = (static_cast<double>(p[i + 1].y) - p[i].y) / right -
-                              (static_cast<double>(p[i].y) - p[i - 1].y) / left;
+        const double slopes =
+            (static_cast<double>(p[i + 1].y) - p[i].y) / right - (static_cast<double>(p[i].y) - p[i - 1].y) / left;
         u[i] = static_cast<float>((slopes * 6.0 / across - sigma * u[i - 1]) / pivot);
     }
 
@@ -75,8 +69,7 @@ void TCubicSpline::ComputeSecondDerivatives(float* u)
     }
 }
 
-float TCubicSpline::Evaluate(float x) const
-{
+float TCubicSpline::Evaluate(float x) const {
     const SplinePoint* p = m_pPoints;
     if (m_pSecondDerivatives == nullptr || p == nullptr || m_Count < 2) {
         return 0.0f;

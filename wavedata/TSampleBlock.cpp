@@ -10,8 +10,7 @@
 #include "wavedata/TriggerSettings.h"
 
 TSampleBlock::TSampleBlock(uint32_t count, const TWaveFormat& format, uint32_t ratio, bool lowPass)
-    : m_Format(format), m_Count(count), m_DecimationRatio(ratio), m_bLowPass(lowPass ? 1 : 0)
-{
+    : m_Format(format), m_Count(count), m_DecimationRatio(ratio), m_bLowPass(lowPass ? 1 : 0) {
     if (count == 0) {
         m_bError = 1;
     }
@@ -36,14 +35,12 @@ TSampleBlock::TSampleBlock(uint32_t count, const TWaveFormat& format, uint32_t r
     FillZero();
 }
 
-TSampleBlock::~TSampleBlock()
-{
+TSampleBlock::~TSampleBlock() {
     platform::FreeZeroed(m_pSamples);
     platform::FreeZeroed(m_pFilterTaps);
 }
 
-void TSampleBlock::SetUncalibrated()
-{
+void TSampleBlock::SetUncalibrated() {
     m_Calibration = CalibrationSettings{};
     m_Calibration.IsEnabled = 0;
     m_Calibration.RefLevel = 1.0f;
@@ -58,8 +55,7 @@ void TSampleBlock::SetUncalibrated()
     m_Calibration.CalRatio = static_cast<float>(1.0 / HalfRange());
 }
 
-void TSampleBlock::SetCalibration(const CalibrationSettings* settings)
-{
+void TSampleBlock::SetCalibration(const CalibrationSettings* settings) {
     if (settings == nullptr || settings->IsEnabled == 0) {
         SetUncalibrated();
         return;
@@ -68,18 +64,15 @@ void TSampleBlock::SetCalibration(const CalibrationSettings* settings)
     m_Calibration.CalRatio = static_cast<float>(settings->CalRatio / HalfRange());
 }
 
-double TSampleBlock::Raw(uint32_t i) const
-{
+double TSampleBlock::Raw(uint32_t i) const {
     return DecodeSample(m_pSamples + size_t(i) * m_Format.BytesPerSample, m_Format);
 }
 
-void TSampleBlock::Store(uint32_t i, double value)
-{
+void TSampleBlock::Store(uint32_t i, double value) {
     EncodeSampleClipped(m_pSamples + size_t(i) * m_Format.BytesPerSample, m_Format, value);
 }
 
-uint32_t TSampleBlock::GetOutputCount() const
-{
+uint32_t TSampleBlock::GetOutputCount() const {
     if (m_DecimationRatio < 2) {
         return m_Count;
     }
@@ -90,8 +83,7 @@ uint32_t TSampleBlock::GetOutputCount() const
     return m_Count / m_DecimationRatio;
 }
 
-float TSampleBlock::IndexToSeconds(uint32_t i) const
-{
+float TSampleBlock::IndexToSeconds(uint32_t i) const {
     if (m_Format.SamplingRate == 0 || m_DecimationRatio == 0) {
         return 0.0f;
     }
@@ -99,8 +91,7 @@ float TSampleBlock::IndexToSeconds(uint32_t i) const
     return static_cast<float>(i) / rate;
 }
 
-uint32_t TSampleBlock::SecondsToIndex(float seconds) const
-{
+uint32_t TSampleBlock::SecondsToIndex(float seconds) const {
     if (m_DecimationRatio == 0) {
         return 0;
     }
@@ -114,16 +105,14 @@ uint32_t TSampleBlock::SecondsToIndex(float seconds) const
     return static_cast<uint32_t>(index);
 }
 
-uint8_t* TSampleBlock::GetSamplePointer(uint32_t i) const
-{
+uint8_t* TSampleBlock::GetSamplePointer(uint32_t i) const {
     if (m_pSamples == nullptr || i >= m_Count) {
         return nullptr;
     }
     return m_pSamples + size_t(i) * m_Format.BytesPerSample;
 }
 
-void TSampleBlock::FillZero()
-{
+void TSampleBlock::FillZero() {
     if (m_pSamples == nullptr) {
         return;
     }
@@ -132,8 +121,7 @@ void TSampleBlock::FillZero()
     }
 }
 
-float TSampleBlock::ReadSample(uint32_t i, bool normalise) const
-{
+float TSampleBlock::ReadSample(uint32_t i, bool normalise) const {
     if (m_pSamples == nullptr || i >= m_Count) {
         return static_cast<float>(m_Format.ZeroLevel);
     }
@@ -141,8 +129,7 @@ float TSampleBlock::ReadSample(uint32_t i, bool normalise) const
     return static_cast<float>(normalise ? relative * m_Calibration.CalRatio : relative);
 }
 
-void TSampleBlock::MinMax(uint32_t start, uint32_t end, float* max, float* min, bool normalise, bool rms) const
-{
+void TSampleBlock::MinMax(uint32_t start, uint32_t end, float* max, float* min, bool normalise, bool rms) const {
     if (m_pSamples == nullptr || max == nullptr || min == nullptr) {
         return;
     }
@@ -167,8 +154,7 @@ void TSampleBlock::MinMax(uint32_t start, uint32_t end, float* max, float* min, 
     *min = static_cast<float>(lo);
 }
 
-int TSampleBlock::PeakAbsolute() const
-{
+int TSampleBlock::PeakAbsolute() const {
     if (m_pSamples == nullptr) {
         return 0;
     }
@@ -191,16 +177,14 @@ int TSampleBlock::PeakAbsolute() const
     return static_cast<int>(100.0 * std::log10(peak) / std::log10(fullScale));
 }
 
-void TSampleBlock::DesignDecimationFilter()
-{
+void TSampleBlock::DesignDecimationFilter() {
     if (m_DecimationRatio < 2 || !m_bLowPass || m_pFilterTaps == nullptr) {
         return;
     }
     DesignDecimationTaps(m_pFilterTaps, static_cast<unsigned>(m_FilterLength), static_cast<int>(m_DecimationRatio));
 }
 
-void TSampleBlock::Decimate()
-{
+void TSampleBlock::Decimate() {
     if (m_DecimationRatio < 2 || m_pSamples == nullptr) {
         return;
     }
@@ -215,8 +199,7 @@ void TSampleBlock::Decimate()
     }
 }
 
-void TSampleBlock::FilterAndDecimate()
-{
+void TSampleBlock::FilterAndDecimate() {
     if (m_DecimationRatio < 2 || !m_bLowPass || m_pSamples == nullptr || m_pFilterTaps == nullptr) {
         return;
     }
@@ -224,8 +207,7 @@ void TSampleBlock::FilterAndDecimate()
                              static_cast<uint32_t>(m_FilterLength), static_cast<int>(m_DecimationRatio));
 }
 
-bool TSampleBlock::FindTrigger(const TriggerSettings& trigger, uint32_t maxCount, uint32_t* index) const
-{
+bool TSampleBlock::FindTrigger(const TriggerSettings& trigger, uint32_t maxCount, uint32_t* index) const {
     if (index != nullptr) {
         *index = 0;
     }
@@ -257,8 +239,7 @@ bool TSampleBlock::FindTrigger(const TriggerSettings& trigger, uint32_t maxCount
     return false;
 }
 
-bool TSampleBlock::ConvertToRms(uint32_t count, uint32_t window)
-{
+bool TSampleBlock::ConvertToRms(uint32_t count, uint32_t window) {
     if (m_pSamples == nullptr) {
         return false;
     }
@@ -295,8 +276,7 @@ bool TSampleBlock::ConvertToRms(uint32_t count, uint32_t window)
     return true;
 }
 
-bool TSampleBlock::SchroederIntegrate(uint32_t count)
-{
+bool TSampleBlock::SchroederIntegrate(uint32_t count) {
     if (m_pSamples == nullptr) {
         return false;
     }
@@ -322,8 +302,7 @@ bool TSampleBlock::SchroederIntegrate(uint32_t count)
     return true;
 }
 
-bool TSampleBlock::CumulativeSel(uint32_t count)
-{
+bool TSampleBlock::CumulativeSel(uint32_t count) {
     if (m_pSamples == nullptr || m_Format.SamplingRate == 0) {
         return false;
     }
@@ -352,8 +331,7 @@ bool TSampleBlock::CumulativeSel(uint32_t count)
     return true;
 }
 
-void TSampleBlock::WriteStoredValue(uint32_t i, int32_t value)
-{
+void TSampleBlock::WriteStoredValue(uint32_t i, int32_t value) {
     uint8_t* p = GetSamplePointer(i);
     if (!p) {
         return;

@@ -1,9 +1,9 @@
 #include "wavedata/TWaveData.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <limits>
 #include <new>
 #include <optional>
@@ -53,8 +53,7 @@ void CopyStereoChannel(uint8_t* out, const uint8_t* frames, uint32_t count, unsi
             _mm_storeu_ps(reinterpret_cast<float*>(out + 4 * f), picked);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     for (; f < count; ++f) std::memcpy(out + f * bytes, frames + (2 * f + unsigned(channel)) * bytes, bytes);
 }
@@ -215,7 +214,8 @@ int TWaveData::SampleChannel(int channel) const {
 double TWaveData::RawAt(uint32_t frame, int index) const { return DecodeSample(SamplePointer(frame, index), m_Format); }
 
 void TWaveData::StoreClipped(uint32_t frame, int index, double value) {
-    EncodeSampleClipped(m_pData + (size_t(frame) * m_Format.NumChannels + index) * m_Format.BytesPerSample, m_Format, value);
+    EncodeSampleClipped(m_pData + (size_t(frame) * m_Format.NumChannels + index) * m_Format.BytesPerSample, m_Format,
+                        value);
 }
 
 float TWaveData::ReadSample(uint32_t frame, int channel, bool normalise) const {
@@ -281,8 +281,8 @@ void TWaveData::MinMax(uint32_t start, uint32_t end, float* max, float* min, int
     if (!m_pData || start >= m_FrameCapacity || !max || !min || index < 0) return;
     end = std::min(end, m_FrameCapacity);
     double hi = 0.0, lo = 0.0;
-    ScanMinMax(m_pData + size_t(index) * m_Format.BytesPerSample, size_t(m_Format.NumChannels) * m_Format.BytesPerSample,
-               start, end, m_Format, rms, &hi, &lo);
+    ScanMinMax(m_pData + size_t(index) * m_Format.BytesPerSample,
+               size_t(m_Format.NumChannels) * m_Format.BytesPerSample, start, end, m_Format, rms, &hi, &lo);
     if (normalise) {
         hi = Normalised(hi, index);
         lo = Normalised(lo, index);

@@ -29,28 +29,28 @@ class TWaveData {
 public:
     static constexpr unsigned kMetadataSize = 2000;
 
-    uint8_t m_bError = 0;     // an allocation failed
-    uint8_t m_bModified = 1;  // set by every write; cleared by the owner (a save)
-    uint8_t m_bPaused = 0;    // while set, a wave file refuses appends and raw writes
+    uint8_t m_bError = 0;        // an allocation failed
+    uint8_t m_bModified = 1;     // set by every write; cleared by the owner (a save)
+    uint8_t m_bPaused = 0;       // while set, a wave file refuses appends and raw writes
     uint8_t* m_pData = nullptr;  // the frames; null without storage
     TWaveFormat m_Format;
-    uint32_t m_ByteCapacity = 0;   // frames x channels x bytes per sample
+    uint32_t m_ByteCapacity = 0;  // frames x channels x bytes per sample
     uint32_t m_FrameCapacity = 0;
-    uint32_t m_Position = 0;       // current frame
-    uint32_t m_Length = 0;         // valid frames
+    uint32_t m_Position = 0;          // current frame
+    uint32_t m_Length = 0;            // valid frames
     float m_Scale[2] = {1.0f, 1.0f};  // calibration ratio of each channel
     float m_Norm[2] = {1.0f, 1.0f};   // scale / half the full-scale range
     int32_t m_FilterLength = 0;       // decimation filter taps; 0 until designed
     float* m_pFilterTaps = nullptr;   // owned
     uint8_t m_bHasTimeStamp = 0;
-    uint8_t m_bUseTimeOffset = 0;     // times shown for this data are offset by m_TimeOffset
-    int64_t m_TimeStamp = 0;          // first frame, seconds since 1 January 1970
-    float m_TimeOffset = 0.0f;        // first frame, seconds since midnight
+    uint8_t m_bUseTimeOffset = 0;  // times shown for this data are offset by m_TimeOffset
+    int64_t m_TimeStamp = 0;       // first frame, seconds since 1 January 1970
+    float m_TimeOffset = 0.0f;     // first frame, seconds since midnight
     uint8_t m_bHasMetadata = 0;
     char m_Metadata[kMetadataSize] = {};  // zero-terminated within the buffer
-    uint8_t m_bEnergyOn = 0;          // energy integration running
+    uint8_t m_bEnergyOn = 0;              // energy integration running
     uint32_t m_EnergyStart = 0;
-    uint32_t m_EnergyPosition = 0;    // frame up to which the sums are integrated
+    uint32_t m_EnergyPosition = 0;       // frame up to which the sums are integrated
     double m_EnergySum[2] = {0.0, 0.0};  // sums of squared normalised samples
 
     // No storage; 48000 Hz mono 16-bit.
@@ -113,8 +113,7 @@ public:
     // Largest and smallest raw value of one channel over [start, end); with rms, the rms of the
     // samples above and below the zero level instead (as raw values). With normalise, both
     // results are normalised. Nothing written without storage or when start >= capacity.
-    void MinMax(uint32_t start, uint32_t end, float* max, float* min, int channel, bool normalise,
-                bool rms) const;
+    void MinMax(uint32_t start, uint32_t end, float* max, float* min, int channel, bool normalise, bool rms) const;
     // Mean of squared normalised samples over [start, end); 0 for an empty range.
     double MeanSquare(uint32_t start, uint32_t end, int channel) const;
     // Sum of magnitudes of normalised samples over [start, end); 0 for an empty range.

@@ -2,6 +2,9 @@
 
 #include "platform/core/FixedText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -9,9 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <new>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/MessageBoxService.h"
@@ -178,8 +178,7 @@ TWaveFile::TWaveFile(const TWaveFormat& format, bool tempCopy, const std::string
 }
 
 TWaveFile::~TWaveFile() {
-    if (m_Mode == kFileMode && m_hFile.IsOpen() && !m_hFile.Close())
-        platform::ShowErrorMessage(kCloseFailed);
+    if (m_Mode == kFileMode && m_hFile.IsOpen() && !m_hFile.Close()) platform::ShowErrorMessage(kCloseFailed);
     // Only temporary working files go; the user's own file stays whatever the flags say, and
     // so does a working file that a save failed to deliver to its name.
     bool temporary = (m_bTempCopy || m_bUnnamed || m_bNew) && !(m_bSaveFailed && !m_bUnnamed);
@@ -327,9 +326,12 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
         uint8_t start[12] = {};
         const int64_t got = file.ReadAt(0, start, sizeof start);
         const char* cause = kNotWave;
-        if (file.Length() == 0) cause = kEmptyFile;
-        else if (got < 8 || std::memcmp(start, "RIFF", 4) != 0) cause = kNotRiff;
-        else if (start[4] == 0 && start[5] == 0 && start[6] == 0 && start[7] == 0) cause = kEmptyRiff;
+        if (file.Length() == 0)
+            cause = kEmptyFile;
+        else if (got < 8 || std::memcmp(start, "RIFF", 4) != 0)
+            cause = kNotRiff;
+        else if (start[4] == 0 && start[5] == 0 && start[6] == 0 && start[7] == 0)
+            cause = kEmptyRiff;
         ShowRefusal(cause, m_FileName);
         return false;
     }
@@ -389,8 +391,7 @@ bool TWaveFile::ReadWaveFile(RiffFile& file, uint32_t* dataOffset, uint32_t* fra
             platform::ShowErrorMessage("WAVE_DATA_MEMORY");
             return false;
         }
-        if (file.ReadAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()) != int64_t(m_RiffTail.size()))
-            return false;
+        if (file.ReadAt(dataEnd, m_RiffTail.data(), m_RiffTail.size()) != int64_t(m_RiffTail.size())) return false;
         // A RIFF chunk of odd size ends with a pad byte: written again, the tail carries it, so
         // that the RIFF size counts it and the chunks after the RIFF chunk start where a reader
         // looks for them.
@@ -511,8 +512,8 @@ std::unique_ptr<TWaveData> TWaveFile::LoadRange(uint32_t start, uint32_t end) co
     range->m_Scale[1] = m_Scale[1];
     range->m_Norm[0] = m_Norm[0];
     range->m_Norm[1] = m_Norm[1];
-    int64_t got = m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * BlockBytes(), range->m_pData,
-                                 range->m_ByteCapacity);
+    int64_t got =
+        m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * BlockBytes(), range->m_pData, range->m_ByteCapacity);
     if (got < 0) return nullptr;
     range->m_Length = uint32_t(got) / BlockBytes();
     return range;
@@ -562,7 +563,8 @@ bool TWaveFile::ReadFrames(uint32_t start, TWaveData& frames) const {
         return count > 0;
     }
     if (!m_hFile.IsOpen()) return false;
-    const int64_t got = m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * block, frames.m_pData, size_t(count) * block);
+    const int64_t got =
+        m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * block, frames.m_pData, size_t(count) * block);
     if (got <= 0) return false;
     frames.m_Length = uint32_t(got) / block;
     return frames.m_Length > 0;
@@ -729,7 +731,8 @@ bool TWaveFile::CloseRiffChunk(bool cutAfter) {
     if (cutAfter && !m_ForeignChunks.empty() &&
         !m_hFile.WriteAt(riffEnd, m_ForeignChunks.data(), m_ForeignChunks.size()))
         return false;
-    if ((cutAfter && !m_hFile.Truncate(riffEnd + int64_t(m_ForeignChunks.size()))) || !m_hFile.WriteAt(sizeField, field, 4))
+    if ((cutAfter && !m_hFile.Truncate(riffEnd + int64_t(m_ForeignChunks.size()))) ||
+        !m_hFile.WriteAt(sizeField, field, 4))
         return false;
     m_RiffChunk.size = size;
     m_RiffChunk.dirty = false;
@@ -864,8 +867,8 @@ bool TWaveFile::UpdateInPlace() {
     const int64_t riffEnd = dataEnd + int64_t(m_RiffTail.size());
     std::vector<uint8_t> state = ProgramChunkState();
     // Data that grew and was cut back again ends where it did, but wrote over what followed.
-    bool rewrite = dataEnd != m_OnDiskDataEnd || m_bWroteBeyondData || riffEnd != m_OnDiskRiffEnd ||
-                   state != m_OnDiskChunks;
+    bool rewrite =
+        dataEnd != m_OnDiskDataEnd || m_bWroteBeyondData || riffEnd != m_OnDiskRiffEnd || state != m_OnDiskChunks;
     if (!CloseRiffChunk(rewrite)) return false;
     if (!rewrite) return true;
     // The data grew over the chunks that followed it, shrank away from them, or the chunks

@@ -39,13 +39,13 @@ public:
     static constexpr uint16_t kUndoCut = 2;
     static constexpr uint32_t kCopyBlockFrames = 4096;
 
-    uint8_t m_bUnnamed = 0;            // no target name yet; a memory-mode save is refused
-    uint8_t m_bCanUndo = 0;            // an undo record exists
-    uint8_t m_bHasCalibration = 0;     // m_Calibration holds a calibration block
-    uint8_t m_bCalibrationChanged = 0; // SetCalibration changed the block since reading
+    uint8_t m_bUnnamed = 0;             // no target name yet; a memory-mode save is refused
+    uint8_t m_bCanUndo = 0;             // an undo record exists
+    uint8_t m_bHasCalibration = 0;      // m_Calibration holds a calibration block
+    uint8_t m_bCalibrationChanged = 0;  // SetCalibration changed the block since reading
     uint16_t m_Mode = kMemoryMode;
-    uint8_t m_bNew = 0;      // the working file is a new temporary that the first save renames
-    uint8_t m_bTempCopy = 0; // file mode works on a temporary copy, deleted with the object
+    uint8_t m_bNew = 0;       // the working file is a new temporary that the first save renames
+    uint8_t m_bTempCopy = 0;  // file mode works on a temporary copy, deleted with the object
     std::string m_TempFolder;
     std::string m_FileName;      // the named (target) file
     std::string m_WorkFileName;  // the working file (file mode)
@@ -64,9 +64,9 @@ public:
 
     // What reading a wave file's headers found, without loading its frames or telling anyone.
     struct FileCheck {
-        bool readable = false;     // it opens as a wave file with frames
-        std::string refusal;       // why not, as the open would say it (cause, blank line, name);
-                                   // empty for a file that does not exist
+        bool readable = false;  // it opens as a wave file with frames
+        std::string refusal;    // why not, as the open would say it (cause, blank line, name);
+                                // empty for a file that does not exist
         uint32_t declaredFrames = 0;
         uint32_t foundFrames = 0;  // fewer than declared when the file ends early
     };
@@ -97,8 +97,7 @@ public:
     // copied. False when none could be copied. The position does not move.
     bool ReadFrames(uint32_t start, TWaveData& frames) const;
     bool WriteBlock(const void* src, uint32_t start, uint32_t count, int channel);
-    void MinMax(uint32_t start, uint32_t end, float* max, float* min, int channel, bool normalise,
-                bool rms) const;
+    void MinMax(uint32_t start, uint32_t end, float* max, float* min, int channel, bool normalise, bool rms) const;
 
     // Sequential read of up to `bytes` at the position, the rest of dst zero-filled; the
     // position advances by the frames read. False when the position is at the capacity or
@@ -135,8 +134,7 @@ public:
     void GetChannelCalibration(CalibrationSettings* out, int channel) const;
 
     // Edits. Ranges are [start, end) in frames; the Seconds forms convert with SecondsToFrames.
-    bool CopySegment(TWaveFile* source, TWaveFile* target, uint32_t sourceStart, uint32_t targetStart,
-                     uint32_t count);
+    bool CopySegment(TWaveFile* source, TWaveFile* target, uint32_t sourceStart, uint32_t targetStart, uint32_t count);
     bool DeleteSegment(TWaveFile* target, uint32_t start, uint32_t end);
     bool InsertSegment(TWaveFile* source, TWaveFile* target, uint32_t at, uint32_t count);
     void MuteSegment(uint32_t start, uint32_t end);
@@ -196,13 +194,13 @@ private:
     bool DeliverWorkingFile(bool closing);
     void ClearAfterClose();
     // Moves count frames between waves (or within one) in blocks, front first or back first.
-    static bool MoveFrames(TWaveFile* source, uint32_t sourceStart, TWaveFile* target,
-                           uint32_t targetStart, uint32_t count, bool backwards);
+    static bool MoveFrames(TWaveFile* source, uint32_t sourceStart, TWaveFile* target, uint32_t targetStart,
+                           uint32_t count, bool backwards);
     bool GetClipboardWave(std::unique_ptr<TWaveFile>* clip);
 
-    uint32_t m_UndoLength = 0;               // the valid length when the undo copy was made
-    int64_t m_OnDiskRiffEnd = 0;             // end of the RIFF chunk as the file was read
-    std::vector<uint8_t> m_OnDiskChunks;     // the program chunk state as the file was read
+    uint32_t m_UndoLength = 0;            // the valid length when the undo copy was made
+    int64_t m_OnDiskRiffEnd = 0;          // end of the RIFF chunk as the file was read
+    std::vector<uint8_t> m_OnDiskChunks;  // the program chunk state as the file was read
     // Chunks of other programs inside the RIFF chunk after the data chunk (file mode), read
     // when the file is opened: growing the data writes over them on disk, so every save that
     // moves the end of the data writes them again after it.
@@ -210,8 +208,8 @@ private:
     // Chunks of other programs after the RIFF chunk, read with the file in file mode: a save
     // that rewrites the program's chunks writes them again, directly after the RIFF chunk.
     std::vector<uint8_t> m_ForeignChunks;
-    int64_t m_OnDiskDataEnd = 44;            // end of the data chunk and its pad byte on disk
-    bool m_bWroteBeyondData = false;         // a write reached past m_OnDiskDataEnd since then
+    int64_t m_OnDiskDataEnd = 44;     // end of the data chunk and its pad byte on disk
+    bool m_bWroteBeyondData = false;  // a write reached past m_OnDiskDataEnd since then
     // The last file-mode save failed: the destructor keeps the working file of a named wave,
     // which may hold the only copy of a recording.
     bool m_bSaveFailed = false;

@@ -1,11 +1,11 @@
 // The edits of a wave file: moving runs of frames between waves, muting, the one-level undo
 // kept in a temporary wave file, and cut, copy and paste through the clipboard service.
+#include <sys/file.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FileSystem.h"

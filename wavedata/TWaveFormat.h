@@ -7,14 +7,14 @@
 
 class TWaveFormat {
 public:
-    uint16_t NumChannels;    // 1 mono, 2 stereo (frames interleaved left, right)
-    uint32_t SamplingRate;   // frames per second
-    uint16_t BytesPerSample; // 1 to 4
-    uint16_t BitsPerSample;  // 8 x BytesPerSample
-    int32_t MaxSample;       // largest full-scale value
-    int32_t MinSample;       // smallest full-scale value (one step short of the type's minimum)
-    int32_t ZeroLevel;       // stored value of silence: 127 for 8-bit, else 0
-    uint8_t IsFloat;         // 1 when 4-byte samples are IEEE floats
+    uint16_t NumChannels;     // 1 mono, 2 stereo (frames interleaved left, right)
+    uint32_t SamplingRate;    // frames per second
+    uint16_t BytesPerSample;  // 1 to 4
+    uint16_t BitsPerSample;   // 8 x BytesPerSample
+    int32_t MaxSample;        // largest full-scale value
+    int32_t MinSample;        // smallest full-scale value (one step short of the type's minimum)
+    int32_t ZeroLevel;        // stored value of silence: 127 for 8-bit, else 0
+    uint8_t IsFloat;          // 1 when 4-byte samples are IEEE floats
 
     // 48000 Hz, mono, 16-bit.
     TWaveFormat();

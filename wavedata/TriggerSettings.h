@@ -27,7 +27,7 @@ struct TriggerSettings {
     int32_t Mode = 0;
     int16_t TriggerType = 0;
     int16_t TriggerSlope = 0;
-    float Threshold = 0.0f;    // percent of full scale
+    float Threshold = 0.0f;  // percent of full scale
     int16_t DelayType = 0;
     int16_t DelayUnits = 0;
     float DelayMsec = 0.0f;

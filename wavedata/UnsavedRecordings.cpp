@@ -1,12 +1,12 @@
 #include "wavedata/UnsavedRecordings.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/RiffFile.h"
@@ -92,8 +92,8 @@ std::string UnsavedRecordingsMessage(const std::vector<UnsavedRecording>& record
     std::string text;
     for (const UnsavedRecording& r : recordings) {
         if (!text.empty()) text += "\n";
-        text += "A recording that was not saved was found: " + r.path + ", " + std::to_string(r.frames) +
-                " frames, " + LocalDate(r.modifiedTime) + ". It is kept there.";
+        text += "A recording that was not saved was found: " + r.path + ", " + std::to_string(r.frames) + " frames, " +
+                LocalDate(r.modifiedTime) + ". It is kept there.";
     }
     return text;
 }

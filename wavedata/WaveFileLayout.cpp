@@ -84,8 +84,8 @@ std::vector<uint8_t> BuildWaveImage(const TWaveFormat& format, const void* frame
     return image;
 }
 
-bool ParseWaveImage(const std::vector<uint8_t>& image, TWaveFormat* format, size_t* dataOffset,
-                    uint32_t* frameCount, std::string* error) {
+bool ParseWaveImage(const std::vector<uint8_t>& image, TWaveFormat* format, size_t* dataOffset, uint32_t* frameCount,
+                    std::string* error) {
     const std::string kNoData = "TWaveFile - invalid wave file data found (DATA section)";
     if (image.size() < 12 || Get32(&image[0]) != platform::FourCC("RIFF") ||
         Get32(&image[8]) != platform::FourCC("WAVE")) {
@@ -100,8 +100,7 @@ bool ParseWaveImage(const std::vector<uint8_t>& image, TWaveFormat* format, size
         size_t body = at + 8;
         size_t available = image.size() - body;
         if (id == platform::FourCC("fmt ")) {
-            if (!DecodeFormatChunk(&image[body], size < available ? size : available, format, error))
-                return false;
+            if (!DecodeFormatChunk(&image[body], size < available ? size : available, format, error)) return false;
             haveFormat = true;
         } else if (id == platform::FourCC("data") && haveFormat) {
             size_t bytes = size < available ? size : available;

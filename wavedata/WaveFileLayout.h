@@ -36,8 +36,7 @@ inline constexpr uint16_t kFormatTagFloat = 3;
 
 // Shown when a "fmt " chunk gives no usable sample layout (no channels, a block size that is
 // not a whole number of 1- to 4-byte samples), and when it has more channels than two.
-inline constexpr const char* kBadFormatMessage =
-    "TWaveFile - invalid wave file format found (FMT section)";
+inline constexpr const char* kBadFormatMessage = "TWaveFile - invalid wave file format found (FMT section)";
 inline constexpr const char* kTooManyChannelsMessage =
     "TWaveFile - the wave file has more than two channels; only mono and stereo files can be read";
 
@@ -58,7 +57,7 @@ std::vector<uint8_t> BuildWaveImage(const TWaveFormat& format, const void* frame
 
 // Finds the format and the frames of a wave file image, walking its chunks as a file reader
 // does. `dataOffset` and `frameCount` describe the whole frames the image really holds.
-bool ParseWaveImage(const std::vector<uint8_t>& image, TWaveFormat* format, size_t* dataOffset,
-                    uint32_t* frameCount, std::string* error);
+bool ParseWaveImage(const std::vector<uint8_t>& image, TWaveFormat* format, size_t* dataOffset, uint32_t* frameCount,
+                    std::string* error);
 
 }  // namespace wavefile

@@ -13,26 +13,26 @@
 class TWaveFile;
 
 enum class MergeResult {
-    Merged,            // the whole length merged
-    Cancelled,         // Esc: the blocks merged before it are in the new wave
-    LeftOpenFailed,    // a source could not be opened (nothing else happened)
+    Merged,          // the whole length merged
+    Cancelled,       // Esc: the blocks merged before it are in the new wave
+    LeftOpenFailed,  // a source could not be opened (nothing else happened)
     RightOpenFailed,
-    NotMono,           // the checks, in the order they are made
+    NotMono,  // the checks, in the order they are made
     RatesDiffer,
     PrecisionsDiffer,  // bytes per sample differ, or one source is float and the other not
     TooLong,           // the stereo wave would be larger than a wave file can describe
     NoTarget,          // the new wave or a work buffer could not be made
     LeftReadFailed,    // a source could not be read: there is no new wave
     RightReadFailed,
-    WriteFailed,       // the new wave could not be written: there is no new wave
+    WriteFailed,  // the new wave could not be written: there is no new wave
 };
 
 struct MergeRequest {
     std::string leftPath;
     std::string rightPath;
     std::string tempFolder;
-    bool fileMode = true;     // the new wave streams into a temporary file; else it is in memory
-    bool makeBackup = true;   // a file-mode wave works on a temporary copy when it is saved
+    bool fileMode = true;           // the new wave streams into a temporary file; else it is in memory
+    bool makeBackup = true;         // a file-mode wave works on a temporary copy when it is saved
     float scale[2] = {1.0f, 1.0f};  // the new wave's channel scales
 };
 

@@ -72,7 +72,7 @@ QuorviaKvResult QuorviaKvGetClassObject(const char* iid, void** factory);
 QuorviaKvResult QuorviaKvCreateInstance(void* outer, const char* iid, void** object);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 
 namespace quorvia_kv {
 
@@ -166,12 +166,15 @@ public:
     virtual HRESULT GetOverloadCount(int32_t channel, int32_t* count) = 0;
     virtual HRESULT GetPeakFrequency(int32_t target, float* frequency) = 0;
     virtual HRESULT GetNthPeakFrequency(int32_t target, int32_t n, float* frequency) = 0;
-    virtual HRESULT GetNthPeakFrequencyInRange(int32_t target, int32_t n, float lowHz, float highHz, float* frequency) = 0;
+    virtual HRESULT GetNthPeakFrequencyInRange(int32_t target, int32_t n, float lowHz, float highHz,
+                                               float* frequency) = 0;
     virtual HRESULT GetPeakAmplitude(int32_t target, float* amplitude) = 0;
     virtual HRESULT GetNthPeakAmplitude(int32_t target, int32_t n, float* amplitude) = 0;
-    virtual HRESULT GetNthPeakAmplitudeInRange(int32_t target, int32_t n, float lowHz, float highHz, float* amplitude) = 0;
+    virtual HRESULT GetNthPeakAmplitudeInRange(int32_t target, int32_t n, float lowHz, float highHz,
+                                               float* amplitude) = 0;
     virtual HRESULT GetTotalPower(int32_t target, int32_t weighting, float* power) = 0;
-    virtual HRESULT GetTotalPowerInRange(int32_t target, int32_t weighting, float lowHz, float highHz, float* power) = 0;
+    virtual HRESULT GetTotalPowerInRange(int32_t target, int32_t weighting, float lowHz, float highHz,
+                                         float* power) = 0;
     virtual HRESULT GetTHD(int32_t target, float* percent) = 0;
     virtual HRESULT GetTHDInRange(int32_t target, float lowHz, float highHz, float* percent) = 0;
     virtual HRESULT GetTHDN(int32_t target, float* percent) = 0;
@@ -190,20 +193,26 @@ public:
     virtual HRESULT GetSegmentMaximum(int32_t channel, int32_t startSample, int32_t endSample, float* value) = 0;
     virtual HRESULT GetSegmentMinimum(int32_t channel, int32_t startSample, int32_t endSample, float* value) = 0;
     virtual HRESULT GetWaveData(int32_t channel, QuorviaKvArray** times, QuorviaKvArray** values) = 0;
-    virtual HRESULT GetWaveDataRange(int32_t channel, int32_t startSample, int32_t endSample, QuorviaKvArray** times, QuorviaKvArray** values) = 0;
-    virtual HRESULT GetWaveDataTimeRange(int32_t channel, float startSeconds, float endSeconds, QuorviaKvArray** times, QuorviaKvArray** values) = 0;
+    virtual HRESULT GetWaveDataRange(int32_t channel, int32_t startSample, int32_t endSample, QuorviaKvArray** times,
+                                     QuorviaKvArray** values) = 0;
+    virtual HRESULT GetWaveDataTimeRange(int32_t channel, float startSeconds, float endSeconds, QuorviaKvArray** times,
+                                         QuorviaKvArray** values) = 0;
     virtual HRESULT GetLowerFrequencyLimit(int32_t target, float* frequency) = 0;
     virtual HRESULT GetUpperFrequencyLimit(int32_t target, float* frequency) = 0;
     virtual HRESULT GetAmplitudeAt(int32_t target, float frequency, float* amplitude) = 0;
     virtual HRESULT GetSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes) = 0;
-    virtual HRESULT GetSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes) = 0;
+    virtual HRESULT GetSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies,
+                                       QuorviaKvArray** amplitudes) = 0;
     virtual HRESULT GetPeakHoldAt(int32_t target, float frequency, float* amplitude) = 0;
     virtual HRESULT GetPeakHoldSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes) = 0;
-    virtual HRESULT GetPeakHoldSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes) = 0;
+    virtual HRESULT GetPeakHoldSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies,
+                                               QuorviaKvArray** amplitudes) = 0;
     virtual HRESULT GetPhaseAt(int32_t target, float frequency, float* degrees) = 0;
     virtual HRESULT GetPhaseSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** degrees) = 0;
-    virtual HRESULT GetPhaseSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** degrees) = 0;
-    virtual HRESULT GetLeqValues(int32_t channel, float* leqT, float* leq, float* lsel, float* lpk, float* lmax, float* lmin, float* l10, float* l50, float* l90) = 0;
+    virtual HRESULT GetPhaseSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies,
+                                            QuorviaKvArray** degrees) = 0;
+    virtual HRESULT GetLeqValues(int32_t channel, float* leqT, float* leq, float* lsel, float* lpk, float* lmax,
+                                 float* lmin, float* l10, float* l50, float* l90) = 0;
     virtual HRESULT IsRunning(int32_t* running) = 0;
     virtual HRESULT Play() = 0;
     virtual HRESULT SetSamplingRate(int32_t rate) = 0;
@@ -253,8 +262,10 @@ public:
     virtual HRESULT SetDataLoggingFile(int32_t channel, const char* fileName) = 0;
     virtual HRESULT EnableCalibration(int32_t channel) = 0;
     virtual HRESULT DisableCalibration(int32_t channel) = 0;
-    virtual HRESULT GetComplexSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** realParts, QuorviaKvArray** imaginaryParts) = 0;
-    virtual HRESULT GetComplexSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** realParts, QuorviaKvArray** imaginaryParts) = 0;
+    virtual HRESULT GetComplexSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** realParts,
+                                       QuorviaKvArray** imaginaryParts) = 0;
+    virtual HRESULT GetComplexSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies,
+                                              QuorviaKvArray** realParts, QuorviaKvArray** imaginaryParts) = 0;
     virtual HRESULT SetTriggerThreshold(float percent) = 0;
     virtual HRESULT CalibrateToZeroDbr(int32_t channel, float frequency) = 0;
     virtual HRESULT SavePlotBitmap(int32_t channel, int32_t kind, const char* fileName) = 0;
@@ -304,7 +315,7 @@ protected:
 
 }  // namespace quorvia_kv
 
-#else  /* C */
+#else /* C */
 
 typedef struct IQuorvia_KVClassFactory IQuorvia_KVClassFactory;
 typedef struct IQuorvia_KVClassFactoryVtbl {
@@ -372,12 +383,15 @@ typedef struct IQuorvia_KVVtbl {
     QuorviaKvResult (*GetOverloadCount)(IQuorvia_KV* This, int32_t channel, int32_t* count);
     QuorviaKvResult (*GetPeakFrequency)(IQuorvia_KV* This, int32_t target, float* frequency);
     QuorviaKvResult (*GetNthPeakFrequency)(IQuorvia_KV* This, int32_t target, int32_t n, float* frequency);
-    QuorviaKvResult (*GetNthPeakFrequencyInRange)(IQuorvia_KV* This, int32_t target, int32_t n, float lowHz, float highHz, float* frequency);
+    QuorviaKvResult (*GetNthPeakFrequencyInRange)(IQuorvia_KV* This, int32_t target, int32_t n, float lowHz,
+                                                  float highHz, float* frequency);
     QuorviaKvResult (*GetPeakAmplitude)(IQuorvia_KV* This, int32_t target, float* amplitude);
     QuorviaKvResult (*GetNthPeakAmplitude)(IQuorvia_KV* This, int32_t target, int32_t n, float* amplitude);
-    QuorviaKvResult (*GetNthPeakAmplitudeInRange)(IQuorvia_KV* This, int32_t target, int32_t n, float lowHz, float highHz, float* amplitude);
+    QuorviaKvResult (*GetNthPeakAmplitudeInRange)(IQuorvia_KV* This, int32_t target, int32_t n, float lowHz,
+                                                  float highHz, float* amplitude);
     QuorviaKvResult (*GetTotalPower)(IQuorvia_KV* This, int32_t target, int32_t weighting, float* power);
-    QuorviaKvResult (*GetTotalPowerInRange)(IQuorvia_KV* This, int32_t target, int32_t weighting, float lowHz, float highHz, float* power);
+    QuorviaKvResult (*GetTotalPowerInRange)(IQuorvia_KV* This, int32_t target, int32_t weighting, float lowHz,
+                                            float highHz, float* power);
     QuorviaKvResult (*GetTHD)(IQuorvia_KV* This, int32_t target, float* percent);
     QuorviaKvResult (*GetTHDInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz, float* percent);
     QuorviaKvResult (*GetTHDN)(IQuorvia_KV* This, int32_t target, float* percent);
@@ -393,23 +407,34 @@ typedef struct IQuorvia_KVVtbl {
     QuorviaKvResult (*SamplesToSeconds)(IQuorvia_KV* This, int32_t samples, float* seconds);
     QuorviaKvResult (*GetWaveSample)(IQuorvia_KV* This, int32_t channel, float seconds, float* value);
     QuorviaKvResult (*GetWaveSampleAt)(IQuorvia_KV* This, int32_t channel, int32_t sample, float* value);
-    QuorviaKvResult (*GetSegmentMaximum)(IQuorvia_KV* This, int32_t channel, int32_t startSample, int32_t endSample, float* value);
-    QuorviaKvResult (*GetSegmentMinimum)(IQuorvia_KV* This, int32_t channel, int32_t startSample, int32_t endSample, float* value);
+    QuorviaKvResult (*GetSegmentMaximum)(IQuorvia_KV* This, int32_t channel, int32_t startSample, int32_t endSample,
+                                         float* value);
+    QuorviaKvResult (*GetSegmentMinimum)(IQuorvia_KV* This, int32_t channel, int32_t startSample, int32_t endSample,
+                                         float* value);
     QuorviaKvResult (*GetWaveData)(IQuorvia_KV* This, int32_t channel, QuorviaKvArray** times, QuorviaKvArray** values);
-    QuorviaKvResult (*GetWaveDataRange)(IQuorvia_KV* This, int32_t channel, int32_t startSample, int32_t endSample, QuorviaKvArray** times, QuorviaKvArray** values);
-    QuorviaKvResult (*GetWaveDataTimeRange)(IQuorvia_KV* This, int32_t channel, float startSeconds, float endSeconds, QuorviaKvArray** times, QuorviaKvArray** values);
+    QuorviaKvResult (*GetWaveDataRange)(IQuorvia_KV* This, int32_t channel, int32_t startSample, int32_t endSample,
+                                        QuorviaKvArray** times, QuorviaKvArray** values);
+    QuorviaKvResult (*GetWaveDataTimeRange)(IQuorvia_KV* This, int32_t channel, float startSeconds, float endSeconds,
+                                            QuorviaKvArray** times, QuorviaKvArray** values);
     QuorviaKvResult (*GetLowerFrequencyLimit)(IQuorvia_KV* This, int32_t target, float* frequency);
     QuorviaKvResult (*GetUpperFrequencyLimit)(IQuorvia_KV* This, int32_t target, float* frequency);
     QuorviaKvResult (*GetAmplitudeAt)(IQuorvia_KV* This, int32_t target, float frequency, float* amplitude);
-    QuorviaKvResult (*GetSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes);
-    QuorviaKvResult (*GetSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes);
+    QuorviaKvResult (*GetSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies,
+                                   QuorviaKvArray** amplitudes);
+    QuorviaKvResult (*GetSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz,
+                                          QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes);
     QuorviaKvResult (*GetPeakHoldAt)(IQuorvia_KV* This, int32_t target, float frequency, float* amplitude);
-    QuorviaKvResult (*GetPeakHoldSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes);
-    QuorviaKvResult (*GetPeakHoldSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes);
+    QuorviaKvResult (*GetPeakHoldSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies,
+                                           QuorviaKvArray** amplitudes);
+    QuorviaKvResult (*GetPeakHoldSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz,
+                                                  QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes);
     QuorviaKvResult (*GetPhaseAt)(IQuorvia_KV* This, int32_t target, float frequency, float* degrees);
-    QuorviaKvResult (*GetPhaseSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** degrees);
-    QuorviaKvResult (*GetPhaseSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** degrees);
-    QuorviaKvResult (*GetLeqValues)(IQuorvia_KV* This, int32_t channel, float* leqT, float* leq, float* lsel, float* lpk, float* lmax, float* lmin, float* l10, float* l50, float* l90);
+    QuorviaKvResult (*GetPhaseSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies,
+                                        QuorviaKvArray** degrees);
+    QuorviaKvResult (*GetPhaseSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz,
+                                               QuorviaKvArray** frequencies, QuorviaKvArray** degrees);
+    QuorviaKvResult (*GetLeqValues)(IQuorvia_KV* This, int32_t channel, float* leqT, float* leq, float* lsel,
+                                    float* lpk, float* lmax, float* lmin, float* l10, float* l50, float* l90);
     QuorviaKvResult (*IsRunning)(IQuorvia_KV* This, int32_t* running);
     QuorviaKvResult (*Play)(IQuorvia_KV* This);
     QuorviaKvResult (*SetSamplingRate)(IQuorvia_KV* This, int32_t rate);
@@ -444,7 +469,8 @@ typedef struct IQuorvia_KVVtbl {
     QuorviaKvResult (*CloseGenerator)(IQuorvia_KV* This);
     QuorviaKvResult (*SetFilterFile)(IQuorvia_KV* This, const char* fileName);
     QuorviaKvResult (*SetFilterChannel)(IQuorvia_KV* This, int32_t channels);
-    QuorviaKvResult (*SetRunControl)(IQuorvia_KV* This, int32_t mode, int32_t blockLimit, float secondsLimit, float delaySeconds);
+    QuorviaKvResult (*SetRunControl)(IQuorvia_KV* This, int32_t mode, int32_t blockLimit, float secondsLimit,
+                                     float delaySeconds);
     QuorviaKvResult (*CutSegment)(IQuorvia_KV* This, float startSeconds, float endSeconds);
     QuorviaKvResult (*CutSegmentSamples)(IQuorvia_KV* This, int32_t startSample, int32_t endSample);
     QuorviaKvResult (*CopySegment)(IQuorvia_KV* This, float startSeconds, float endSeconds);
@@ -459,12 +485,16 @@ typedef struct IQuorvia_KVVtbl {
     QuorviaKvResult (*SetDataLoggingFile)(IQuorvia_KV* This, int32_t channel, const char* fileName);
     QuorviaKvResult (*EnableCalibration)(IQuorvia_KV* This, int32_t channel);
     QuorviaKvResult (*DisableCalibration)(IQuorvia_KV* This, int32_t channel);
-    QuorviaKvResult (*GetComplexSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** realParts, QuorviaKvArray** imaginaryParts);
-    QuorviaKvResult (*GetComplexSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies, QuorviaKvArray** realParts, QuorviaKvArray** imaginaryParts);
+    QuorviaKvResult (*GetComplexSpectrum)(IQuorvia_KV* This, int32_t target, QuorviaKvArray** frequencies,
+                                          QuorviaKvArray** realParts, QuorviaKvArray** imaginaryParts);
+    QuorviaKvResult (*GetComplexSpectrumInRange)(IQuorvia_KV* This, int32_t target, float lowHz, float highHz,
+                                                 QuorviaKvArray** frequencies, QuorviaKvArray** realParts,
+                                                 QuorviaKvArray** imaginaryParts);
     QuorviaKvResult (*SetTriggerThreshold)(IQuorvia_KV* This, float percent);
     QuorviaKvResult (*CalibrateToZeroDbr)(IQuorvia_KV* This, int32_t channel, float frequency);
     QuorviaKvResult (*SavePlotBitmap)(IQuorvia_KV* This, int32_t channel, int32_t kind, const char* fileName);
-    QuorviaKvResult (*StoreOverlay)(IQuorvia_KV* This, int32_t side, int32_t overlay, int32_t fromPeakHold, const char* name);
+    QuorviaKvResult (*StoreOverlay)(IQuorvia_KV* This, int32_t side, int32_t overlay, int32_t fromPeakHold,
+                                    const char* name);
     QuorviaKvResult (*ShowOverlay)(IQuorvia_KV* This, int32_t side, int32_t overlay);
     QuorviaKvResult (*HideOverlay)(IQuorvia_KV* This, int32_t side, int32_t overlay);
     QuorviaKvResult (*SaveOverlayFile)(IQuorvia_KV* This, int32_t side, int32_t overlay, const char* fileName);
@@ -496,7 +526,8 @@ typedef struct IQuorvia_KVVtbl {
     QuorviaKvResult (*GetTriggerCount)(IQuorvia_KV* This, int32_t* count);
     QuorviaKvResult (*GetInputMaximum)(IQuorvia_KV* This, int32_t channel, float* value);
     QuorviaKvResult (*GetInputMinimum)(IQuorvia_KV* This, int32_t channel, float* value);
-    QuorviaKvResult (*GetInputData)(IQuorvia_KV* This, int32_t channel, QuorviaKvArray** times, QuorviaKvArray** values);
+    QuorviaKvResult (*GetInputData)(IQuorvia_KV* This, int32_t channel, QuorviaKvArray** times,
+                                    QuorviaKvArray** values);
     QuorviaKvResult (*GetPeakHoldPeakFrequency)(IQuorvia_KV* This, int32_t target, float* frequency);
     QuorviaKvResult (*GetPeakHoldPeakAmplitude)(IQuorvia_KV* This, int32_t target, float* amplitude);
     QuorviaKvResult (*GetPeakHoldTotalPower)(IQuorvia_KV* This, int32_t target, int32_t weighting, float* power);
@@ -510,4 +541,4 @@ struct IQuorvia_KV {
 
 #endif
 
-#endif  /* QUORVIA_KV_IQUORVIA_KV_H */
+#endif /* QUORVIA_KV_IQUORVIA_KV_H */

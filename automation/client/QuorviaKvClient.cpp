@@ -79,7 +79,8 @@ HRESULT ResultOfError(const char* name, bool creating) {
     if (error.compare(0, prefix.size(), prefix) != 0) return E_UNEXPECTED;
     const std::string kind = error.substr(prefix.size());
     if (kind == "ServiceUnknown") return creating ? REGDB_E_CLASSNOTREG : RPC_S_SERVER_UNAVAILABLE;
-    if (kind.compare(0, 6, "Spawn.") == 0 || kind == "TimedOut" || kind == "TimeoutExpired") return CO_E_SERVER_EXEC_FAILURE;
+    if (kind.compare(0, 6, "Spawn.") == 0 || kind == "TimedOut" || kind == "TimeoutExpired")
+        return CO_E_SERVER_EXEC_FAILURE;
     if (kind == "NoReply" || kind == "Disconnected" || kind == "NameHasNoOwner" || kind == "NoServer" ||
         kind == "NoConnection")
         return RPC_S_SERVER_UNAVAILABLE;
@@ -195,8 +196,12 @@ bool ReadBasic(DBusMessageIter& it, T* out, bool& more) {
     more = dbus_message_iter_next(&it);
     return true;
 }
-bool ReadOut(DBusMessageIter& it, int32_t* out, HRESULT, bool& more) { return ReadBasic<int32_t, DBUS_TYPE_INT32>(it, out, more); }
-bool ReadOut(DBusMessageIter& it, int16_t* out, HRESULT, bool& more) { return ReadBasic<int16_t, DBUS_TYPE_INT16>(it, out, more); }
+bool ReadOut(DBusMessageIter& it, int32_t* out, HRESULT, bool& more) {
+    return ReadBasic<int32_t, DBUS_TYPE_INT32>(it, out, more);
+}
+bool ReadOut(DBusMessageIter& it, int16_t* out, HRESULT, bool& more) {
+    return ReadBasic<int16_t, DBUS_TYPE_INT16>(it, out, more);
+}
 bool ReadOut(DBusMessageIter& it, float* out, HRESULT, bool& more) {
     return ReadBasic<float, DBUS_TYPE_DOUBLE, double>(it, out, more);
 }
@@ -269,8 +274,8 @@ public:
     }
 
 #define QUORVIA_KV_LEADING_NAME(d, t, n) , n
-#define QUORVIA_KV_METHOD(position, name, count, ...)                                                   \
-    HRESULT name(QUORVIA_KV_MAP(QUORVIA_KV_PARAM, QUORVIA_KV_COMMA, count, __VA_ARGS__)) override {      \
+#define QUORVIA_KV_METHOD(position, name, count, ...)                                                       \
+    HRESULT name(QUORVIA_KV_MAP(QUORVIA_KV_PARAM, QUORVIA_KV_COMMA, count, __VA_ARGS__)) override {         \
         return Call(#name QUORVIA_KV_MAP(QUORVIA_KV_LEADING_NAME, QUORVIA_KV_NOTHING, count, __VA_ARGS__)); \
     }
 #include "automation/QuorviaKvMethods.def"
@@ -385,7 +390,8 @@ void Object::SendRelease() {
     HRESULT failure = E_UNEXPECTED;
     DBusConnection* connection = bus.Connection(failure);
     if (!connection) return;
-    DBusMessage* message = dbus_message_new_method_call(m_Service.c_str(), m_Path.c_str(), kUnknownInterface, "Release");
+    DBusMessage* message =
+        dbus_message_new_method_call(m_Service.c_str(), m_Path.c_str(), kUnknownInterface, "Release");
     if (!message) return;
     dbus_message_set_no_reply(message, TRUE);
     dbus_connection_send(connection, message, nullptr);
@@ -399,8 +405,8 @@ HRESULT Factory::FactoryCall(const char* method, const std::function<bool(DBusMe
     for (int attempt = 0; attempt <= kClassTakenRetries; ++attempt) {
         const bool first = m_Service.empty();
         std::string answeredBy, errorName;
-        const HRESULT sent = Invoke(first ? kServiceName : m_Service, kFactoryPath, kFactoryInterface, method, append, read,
-                                    first, &answeredBy, &errorName);
+        const HRESULT sent = Invoke(first ? kServiceName : m_Service, kFactoryPath, kFactoryInterface, method, append,
+                                    read, first, &answeredBy, &errorName);
         if (errorName == kClassTaken) {
             m_Service.clear();  // that analyzer serves another client: ask the name again
             continue;
@@ -442,7 +448,8 @@ HRESULT Factory::LockServer(int32_t lock) {
     HRESULT result = E_UNEXPECTED;
     const dbus_bool_t value = lock ? TRUE : FALSE;
     const HRESULT sent = FactoryCall(
-        "LockServer", [&](DBusMessageIter& it) { return dbus_message_iter_append_basic(&it, DBUS_TYPE_BOOLEAN, &value) != 0; },
+        "LockServer",
+        [&](DBusMessageIter& it) { return dbus_message_iter_append_basic(&it, DBUS_TYPE_BOOLEAN, &value) != 0; },
         [&](DBusMessage* reply) {
             DBusError error;
             dbus_error_init(&error);

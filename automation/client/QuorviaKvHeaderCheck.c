@@ -7,13 +7,14 @@
 #include "automation/client/IQuorvia_KV.h"
 
 #define QUORVIA_KV_LEADING_CTYPE(d, t, n) , QUORVIA_KV_CTYPE(d, t, n)
-#define QUORVIA_KV_METHOD(position, name, count, ...)                                                              \
-    _Static_assert(offsetof(IQuorvia_KVVtbl, name) == ((position) + 2) * sizeof(void*), #name " is out of place"); \
-    _Static_assert(_Generic(((IQuorvia_KVVtbl*)0)->name,                                                           \
-                            QuorviaKvResult(*)(IQuorvia_KV* QUORVIA_KV_MAP(QUORVIA_KV_LEADING_CTYPE, QUORVIA_KV_NOTHING, \
-                                                                         count, __VA_ARGS__)): 1,                 \
-                            default: 0),                                                                           \
-                   #name " has other types");
+#define QUORVIA_KV_METHOD(position, name, count, ...)                                                                 \
+    _Static_assert(offsetof(IQuorvia_KVVtbl, name) == ((position) + 2) * sizeof(void*), #name " is out of place");    \
+    _Static_assert(                                                                                                   \
+        _Generic(((IQuorvia_KVVtbl*)0)->name,                                                                         \
+                 QuorviaKvResult(*)(IQuorvia_KV * QUORVIA_KV_MAP(QUORVIA_KV_LEADING_CTYPE, QUORVIA_KV_NOTHING, count, \
+                                                                 __VA_ARGS__)) : 1,                                   \
+                 default : 0),                                                                                        \
+        #name " has other types");
 #include "automation/QuorviaKvMethods.def"
 #undef QUORVIA_KV_METHOD
 

@@ -18,8 +18,10 @@ int RangeCode(uint16_t gain) {
 }
 
 void ApplyPower(uint16_t nibble, uint8_t& power) {
-    if (nibble == kPowerOn) power = 1;
-    else if (nibble == kPowerOff) power = 0;
+    if (nibble == kPowerOn)
+        power = 1;
+    else if (nibble == kPowerOff)
+        power = 0;
 }
 
 }  // namespace

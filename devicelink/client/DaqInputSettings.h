@@ -28,7 +28,7 @@ uint16_t ConfigWordForSettings(uint16_t readWord, const DaqInputSettings& settin
 DaqInputSettings SettingsFromConfigWord(uint16_t word, const DaqInputSettings& current);
 
 struct ConfigWordAccess {
-    uint16_t (*getPin)();                 // the configuration word; failure leaves a last error
+    uint16_t (*getPin)();  // the configuration word; failure leaves a last error
     int (*setPin)(uint16_t mask, uint16_t word);
     uint32_t (*lastError)();
 };

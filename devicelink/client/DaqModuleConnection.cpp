@@ -32,8 +32,8 @@ void DaqModuleConnection::Reset() {
 
 void DaqModuleConnection::Open() {
     if (m_bOpen) return;
-    const uint32_t matches = m_Link.EnumUSBHIDDevices(TREVLINK_MODULE_VENDOR_ID, TREVLINK_MODULE_PRODUCT_ID,
-                                                      m_DeviceList, kDeviceCapacity);
+    const uint32_t matches =
+        m_Link.EnumUSBHIDDevices(TREVLINK_MODULE_VENDOR_ID, TREVLINK_MODULE_PRODUCT_ID, m_DeviceList, kDeviceCapacity);
     if (matches < 1) {
         ClearList();
         return;

@@ -76,8 +76,8 @@ const LinkSleep kSystemSleep = [](uint32_t ms) { platform::SleepMs(ms); };
 
 }  // namespace
 
-bool BindTrevlinkFunctions(TrevlinkFunctions& table, std::span<const uint16_t> ordinals,
-                           ProcByOrdinal procByOrdinal, LastErrorFunction lastError, uint16_t& missing) {
+bool BindTrevlinkFunctions(TrevlinkFunctions& table, std::span<const uint16_t> ordinals, ProcByOrdinal procByOrdinal,
+                           LastErrorFunction lastError, uint16_t& missing) {
     missing = 0;
     if (!procByOrdinal || !lastError) return false;
     TrevlinkFunctions bound;

@@ -16,22 +16,22 @@ namespace devicelink {
 
 struct TrevlinkFunctions {
     uint32_t (*EnumUSBHIDDevices)(uint16_t vendorId, uint16_t productId, HidDeviceEntry* entries,
-                                  uint32_t capacity) = nullptr;                     // 30
-    int (*InitializeHIDUSBPacket)(const HidDeviceEntry* entry) = nullptr;            // 50
-    int (*DestroyHIDUSBPacket)() = nullptr;                                          // 52
-    void (*GetProductNameStruct)(ProductNameStruct* record) = nullptr;               // 60
+                                  uint32_t capacity) = nullptr;            // 30
+    int (*InitializeHIDUSBPacket)(const HidDeviceEntry* entry) = nullptr;  // 50
+    int (*DestroyHIDUSBPacket)() = nullptr;                                // 52
+    void (*GetProductNameStruct)(ProductNameStruct* record) = nullptr;     // 60
     int (*WriteSPIEx)(uint16_t selector, uint16_t selector2, int flag, uint16_t third, uint16_t fourth,
                       const uint8_t* writeData, uint32_t writeLength, uint8_t* readBuffer,
-                      uint32_t readLength) = nullptr;                                // 66
-    void (*BootDevice)(int mode) = nullptr;                                          // 71
-    void (*SuspendDevice)() = nullptr;                                               // 73
-    int (*IsDeviceInitialized)() = nullptr;                                          // 74
-    uint16_t (*GetGPIOIn)() = nullptr;                                               // 100
-    int (*IsOnline)() = nullptr;                                                     // 102
-    int (*SetPIN)(uint16_t mask, uint16_t word) = nullptr;                           // 103
-    uint16_t (*GetPIN)() = nullptr;                                                  // 104
-    void (*SetGPIOOut)(uint16_t word) = nullptr;                                     // 105
-    uint32_t (*GetLastError)() = nullptr;                                            // by name
+                      uint32_t readLength) = nullptr;       // 66
+    void (*BootDevice)(int mode) = nullptr;                 // 71
+    void (*SuspendDevice)() = nullptr;                      // 73
+    int (*IsDeviceInitialized)() = nullptr;                 // 74
+    uint16_t (*GetGPIOIn)() = nullptr;                      // 100
+    int (*IsOnline)() = nullptr;                            // 102
+    int (*SetPIN)(uint16_t mask, uint16_t word) = nullptr;  // 103
+    uint16_t (*GetPIN)() = nullptr;                         // 104
+    void (*SetGPIOOut)(uint16_t word) = nullptr;            // 105
+    uint32_t (*GetLastError)() = nullptr;                   // by name
 };
 
 // The ordinals each program binds.
@@ -46,8 +46,8 @@ using LastErrorFunction = uint32_t (*)();
 // False, with `missing` set to the first ordinal that could not be bound (the library lacks it,
 // or the table has no entry for it; 0 when a function argument is null); the table is then
 // left as it was.
-bool BindTrevlinkFunctions(TrevlinkFunctions& table, std::span<const uint16_t> ordinals,
-                           ProcByOrdinal procByOrdinal, LastErrorFunction lastError, uint16_t& missing);
+bool BindTrevlinkFunctions(TrevlinkFunctions& table, std::span<const uint16_t> ordinals, ProcByOrdinal procByOrdinal,
+                           LastErrorFunction lastError, uint16_t& missing);
 
 // A table that behaves as the library does with no module and no link: no device is listed,
 // nothing opens, every command fails with last error 6 (no link). What the analyzer's module

@@ -43,30 +43,78 @@ SimulatedBootLoader::SimulatedBootLoader(uint16_t handshakeMask) : m_Mask(handsh
 
 #define LOADER_LOCKED std::lock_guard<std::mutex> guard(m_Lock)
 
-void SimulatedBootLoader::SetVersion(uint16_t version) { LOADER_LOCKED; m_Version = version; }
-void SimulatedBootLoader::SetProductCode(uint32_t code) { LOADER_LOCKED; m_ProductCode = code; }
-void SimulatedBootLoader::SetDspId(uint32_t id) { LOADER_LOCKED; m_DspId = id; }
-void SimulatedBootLoader::SetMemoryId(uint32_t id) { LOADER_LOCKED; m_MemoryId = id; }
-SimulatedBootLoader::Slot SimulatedBootLoader::GetSlot(int slot) { LOADER_LOCKED; return m_Slots.at(slot); }
-void SimulatedBootLoader::SetSlot(int slot, const Slot& contents) { LOADER_LOCKED; m_Slots.at(slot) = contents; }
-std::vector<uint8_t> SimulatedBootLoader::BootFileData() { LOADER_LOCKED; return m_BootFile; }
-int SimulatedBootLoader::Commits() { LOADER_LOCKED; return m_Commits; }
-int SimulatedBootLoader::Runs() { LOADER_LOCKED; return m_Runs; }
-void SimulatedBootLoader::SetUserResult(uint8_t code, uint16_t result) { LOADER_LOCKED; m_UserResults[code] = result; }
+void SimulatedBootLoader::SetVersion(uint16_t version) {
+    LOADER_LOCKED;
+    m_Version = version;
+}
+void SimulatedBootLoader::SetProductCode(uint32_t code) {
+    LOADER_LOCKED;
+    m_ProductCode = code;
+}
+void SimulatedBootLoader::SetDspId(uint32_t id) {
+    LOADER_LOCKED;
+    m_DspId = id;
+}
+void SimulatedBootLoader::SetMemoryId(uint32_t id) {
+    LOADER_LOCKED;
+    m_MemoryId = id;
+}
+SimulatedBootLoader::Slot SimulatedBootLoader::GetSlot(int slot) {
+    LOADER_LOCKED;
+    return m_Slots.at(slot);
+}
+void SimulatedBootLoader::SetSlot(int slot, const Slot& contents) {
+    LOADER_LOCKED;
+    m_Slots.at(slot) = contents;
+}
+std::vector<uint8_t> SimulatedBootLoader::BootFileData() {
+    LOADER_LOCKED;
+    return m_BootFile;
+}
+int SimulatedBootLoader::Commits() {
+    LOADER_LOCKED;
+    return m_Commits;
+}
+int SimulatedBootLoader::Runs() {
+    LOADER_LOCKED;
+    return m_Runs;
+}
+void SimulatedBootLoader::SetUserResult(uint8_t code, uint16_t result) {
+    LOADER_LOCKED;
+    m_UserResults[code] = result;
+}
 void SimulatedBootLoader::SetUserFile(uint8_t number, const std::array<uint8_t, 128>& record) {
     LOADER_LOCKED;
     m_UserFiles[number] = record;
 }
-void SimulatedBootLoader::SetStatus(const std::array<uint32_t, 16>& words) { LOADER_LOCKED; m_Status = words; }
-void SimulatedBootLoader::SetLine(Line line) { LOADER_LOCKED; m_Line = line; }
-void SimulatedBootLoader::SetProcessingMs(uint16_t key, uint32_t ms) { LOADER_LOCKED; m_ProcessingMs[key] = ms; }
-void SimulatedBootLoader::SetResyncRounds(int rounds) { LOADER_LOCKED; m_ResyncRounds = rounds; }
+void SimulatedBootLoader::SetStatus(const std::array<uint32_t, 16>& words) {
+    LOADER_LOCKED;
+    m_Status = words;
+}
+void SimulatedBootLoader::SetLine(Line line) {
+    LOADER_LOCKED;
+    m_Line = line;
+}
+void SimulatedBootLoader::SetProcessingMs(uint16_t key, uint32_t ms) {
+    LOADER_LOCKED;
+    m_ProcessingMs[key] = ms;
+}
+void SimulatedBootLoader::SetResyncRounds(int rounds) {
+    LOADER_LOCKED;
+    m_ResyncRounds = rounds;
+}
 void SimulatedBootLoader::AlterAnswers(uint16_t key, int count, std::function<void(std::vector<uint8_t>&)> alter) {
     LOADER_LOCKED;
     m_Alterations[key] = {count, std::move(alter)};
 }
-std::vector<SpiTransfer> SimulatedBootLoader::Transfers() { LOADER_LOCKED; return m_Transfers; }
-void SimulatedBootLoader::ClearTransfers() { LOADER_LOCKED; m_Transfers.clear(); }
+std::vector<SpiTransfer> SimulatedBootLoader::Transfers() {
+    LOADER_LOCKED;
+    return m_Transfers;
+}
+void SimulatedBootLoader::ClearTransfers() {
+    LOADER_LOCKED;
+    m_Transfers.clear();
+}
 
 uint16_t SimulatedBootLoader::Checksum(int file) {
     LOADER_LOCKED;
@@ -157,7 +205,8 @@ std::vector<uint8_t> SimulatedBootLoader::Answer(uint16_t key, const std::vector
             }
         } else if (code >= 0x3A && code <= 0x3E) {
             auto result = m_UserResults.find(code);
-            PutWord(a, 8, result != m_UserResults.end() ? result->second : static_cast<uint16_t>((code << 8) | ByteAt(m, 7)));
+            PutWord(a, 8,
+                    result != m_UserResults.end() ? result->second : static_cast<uint16_t>((code << 8) | ByteAt(m, 7)));
         }
         return a;
     }
@@ -170,10 +219,17 @@ std::vector<uint8_t> SimulatedBootLoader::Answer(uint16_t key, const std::vector
     case 0x0A: PutLong(a, 8, m_MemoryId); break;
     case 0x0B: PutWord(a, 8, m_Version); break;
     case 0x28:
-        if (Slot* s = SlotOfFile(ByteAt(m, 7))) s->type = ByteAt(m, 9);
-        else a[6] = 0;
+        if (Slot* s = SlotOfFile(ByteAt(m, 7)))
+            s->type = ByteAt(m, 9);
+        else
+            a[6] = 0;
         break;
-    case 0x29: PutWord(a, 10, file16 == kBootFile ? Sum(m_BootFile, 256) : SlotOfFile(file16) ? Sum(SlotOfFile(file16)->data, 0) : 0); break;
+    case 0x29:
+        PutWord(a, 10,
+                file16 == kBootFile  ? Sum(m_BootFile, 256)
+                : SlotOfFile(file16) ? Sum(SlotOfFile(file16)->data, 0)
+                                     : 0);
+        break;
     case 0x2A:
         if (Slot* s = SlotOfFile(file16)) {
             const uint16_t start = Word(m, 8), size = Word(m, 10);
@@ -198,8 +254,10 @@ std::vector<uint8_t> SimulatedBootLoader::Answer(uint16_t key, const std::vector
         }
         break;
     case 0x2D:
-        if (Slot* s = SlotOfFile(file16)) *s = Slot();
-        else a[6] = 0;
+        if (Slot* s = SlotOfFile(file16))
+            *s = Slot();
+        else
+            a[6] = 0;
         break;
     case 0x2F:
         if (Slot* s = SlotOfFile(ByteAt(m, 7)); s && s->present) {

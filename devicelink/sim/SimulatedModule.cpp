@@ -23,7 +23,7 @@ struct SimulatedModule::Core {
     int failWrites = 0, writeError = 0;
     int failReads = 0, readError = 0;
     std::deque<std::vector<uint8_t>> rawReports;
-    std::deque<std::vector<uint8_t>> inbox;   // written, not yet answered
+    std::deque<std::vector<uint8_t>> inbox;  // written, not yet answered
     struct Answered {
         std::vector<uint8_t> bytes;
         bool raw;
@@ -167,8 +167,9 @@ void SimulatedModule::Run() {
 // With the clock's mutex held: takes one output report and builds the report that answers it.
 std::vector<uint8_t> SimulatedModule::Answer(const std::vector<uint8_t>& out) {
     Core& c = *m_Core;
-    bool wellFormed = out.size() >= 13 && GetU16(&out[1]) == kReportMagic &&
-                      GetU16(&out[11]) == ReportChecksum(GetU16(&out[7]), GetU16(&out[5]), GetU16(&out[9]), kReportMagic);
+    bool wellFormed =
+        out.size() >= 13 && GetU16(&out[1]) == kReportMagic &&
+        GetU16(&out[11]) == ReportChecksum(GetU16(&out[7]), GetU16(&out[5]), GetU16(&out[9]), kReportMagic);
     if (wellFormed) {
         c.digitalOut = GetU16(&out[7]);
         uint8_t sequence = out[3];
@@ -318,8 +319,8 @@ ModuleResponse SimulatedModule::DefaultResponse(const std::vector<uint8_t>& out)
     return response;
 }
 
-std::vector<uint8_t> SimulatedModule::MakeInputReport(uint16_t length, uint8_t sequence, uint8_t status, uint16_t analog,
-                                                      uint16_t digital, uint16_t replyCode,
+std::vector<uint8_t> SimulatedModule::MakeInputReport(uint16_t length, uint8_t sequence, uint8_t status,
+                                                      uint16_t analog, uint16_t digital, uint16_t replyCode,
                                                       const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> report(std::max<size_t>(length, 14), 0);
     PutU16(&report[2], kReportMagic);
@@ -355,7 +356,9 @@ std::unique_ptr<platform::HidConnection> SimulatedModule::Open(int& error) {
     return std::make_unique<Connection>(m_Core, c.connectionId, m_Options);
 }
 
-#define SIM_LOCKED std::lock_guard<std::mutex> guard(m_Clock.Mutex()); Core& c = *m_Core
+#define SIM_LOCKED                                      \
+    std::lock_guard<std::mutex> guard(m_Clock.Mutex()); \
+    Core& c = *m_Core
 
 void SimulatedModule::Unplug() {
     SIM_LOCKED;
@@ -389,13 +392,17 @@ void SimulatedModule::SetBusyFor(uint32_t ms) {
 }
 void SimulatedModule::SetCommandHandler(uint16_t code, CommandHandler handler) {
     SIM_LOCKED;
-    if (handler) c.handlers[code] = std::move(handler);
-    else c.handlers.erase(code);
+    if (handler)
+        c.handlers[code] = std::move(handler);
+    else
+        c.handlers.erase(code);
 }
 void SimulatedModule::AttachSpiDevice(uint16_t selector, SimulatedSpiDevice* device) {
     SIM_LOCKED;
-    if (device) c.spiDevices[selector] = device;
-    else c.spiDevices.erase(selector);
+    if (device)
+        c.spiDevices[selector] = device;
+    else
+        c.spiDevices.erase(selector);
 }
 void SimulatedModule::SetDigitalInput(uint16_t word) {
     SIM_LOCKED;
@@ -487,7 +494,8 @@ bool SimulatedModule::WaitForCommands(size_t count, uint32_t timeoutMs) {
 }
 
 bool SimulatedModule::WaitForRawReportsTaken(uint32_t timeoutMs) {
-    return WaitUntil(timeoutMs, [](const Core& c) { return c.rawPending == 0 && c.writes.size() > c.writesAtLastRawRead; });
+    return WaitUntil(timeoutMs,
+                     [](const Core& c) { return c.rawPending == 0 && c.writes.size() > c.writesAtLastRawRead; });
 }
 
 bool SimulatedModule::WaitForWrites(size_t count, uint32_t timeoutMs) {

@@ -29,7 +29,7 @@
 namespace devicelink::sim {
 
 struct SimulatedModuleOptions {
-    uint16_t inputLength = 512;   // report lengths, report id byte included
+    uint16_t inputLength = 512;  // report lengths, report id byte included
     uint16_t outputLength = 512;
     uint16_t featureLength = 0;
     bool lengthsReadable = true;  // false: the device's report description cannot be read
@@ -136,12 +136,12 @@ public:
     bool Started();  // bit 10 of the digital input word
 
     // ---- Observation ----
-    std::vector<ReceivedCommand> Commands();           // every new command, in order
-    std::vector<std::vector<uint8_t>> Writes();         // every output report written
+    std::vector<ReceivedCommand> Commands();     // every new command, in order
+    std::vector<std::vector<uint8_t>> Writes();  // every output report written
     size_t WriteCount();
-    std::vector<uint64_t> OpenAttempts();               // simulated times of every open
+    std::vector<uint64_t> OpenAttempts();  // simulated times of every open
     std::vector<uint64_t> WriteAttempts();
-    uint8_t LastReportSequence();                       // of the module's own reports              // times of every write, failed ones too
+    uint8_t LastReportSequence();  // of the module's own reports              // times of every write, failed ones too
     // Waits on the clock until `count` commands have arrived; false after `timeoutMs`.
     bool WaitForCommands(size_t count, uint32_t timeoutMs);
     bool WaitForWrites(size_t count, uint32_t timeoutMs);

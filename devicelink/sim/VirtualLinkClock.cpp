@@ -35,8 +35,10 @@ void VirtualLinkClock::AdvanceIfAllWait() {
         if (w->released) return;
         if (!w->yielding && ((*w->ready)() || m_Now >= w->deadline)) return;  // someone can go on now
         if (w->participant) ++blocked;
-        if (w->yielding) anyYielding = true;
-        else earliest = std::min(earliest, w->deadline);
+        if (w->yielding)
+            anyYielding = true;
+        else
+            earliest = std::min(earliest, w->deadline);
     }
     if (m_Waiters.empty() || blocked < m_Participants) return;
     if (anyYielding) {

@@ -19,8 +19,7 @@ class VirtualLinkClock : public LinkClock {
 public:
     uint64_t NowMs() override;
     uint64_t NowMsLocked() override { return m_Now; }
-    bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
-                 const std::function<bool()>& ready) override;
+    bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs, const std::function<bool()>& ready) override;
 
     void AddParticipant() override;
     void BindParticipant() override;

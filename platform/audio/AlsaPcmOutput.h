@@ -27,8 +27,8 @@ public:
 
     // Opens device `name` ("default", a card or a defined PCM); nullptr with the reason in
     // `error` and what failed in `failure` when it cannot be opened for the format.
-    static std::unique_ptr<AlsaPcmOutput> Open(const std::string& name, const PcmFormat& format,
-                                               std::string* error, PcmOpenFailure* failure = nullptr);
+    static std::unique_ptr<AlsaPcmOutput> Open(const std::string& name, const PcmFormat& format, std::string* error,
+                                               PcmOpenFailure* failure = nullptr);
     ~AlsaPcmOutput() override;
 
     // False when the device has failed or kQueueCapacity blocks are queued.
@@ -72,8 +72,8 @@ private:
     std::atomic<bool> m_Closing{false};
     std::atomic<bool> m_Failed{false};
     std::function<void(const PcmBlock*)> m_BlockDone;  // set before the first Queue
-    int m_WakeFd = -1;      // owner to playback thread
-    int m_ProgressFd = -1;  // playback thread to owner: a block finished, a reset was done
+    int m_WakeFd = -1;                                 // owner to playback thread
+    int m_ProgressFd = -1;                             // playback thread to owner: a block finished, a reset was done
     std::thread m_Thread;
 };
 

@@ -12,9 +12,8 @@ namespace platform {
 
 class AlsaPcmStream : public PcmStream {
 public:
-    static std::unique_ptr<AlsaPcmStream> Open(const std::string& name, PcmDirection direction,
-                                               const PcmFormat& format, uint32_t bufferFrames,
-                                               PcmOpenFailure* failure);
+    static std::unique_ptr<AlsaPcmStream> Open(const std::string& name, PcmDirection direction, const PcmFormat& format,
+                                               uint32_t bufferFrames, PcmOpenFailure* failure);
     ~AlsaPcmStream() override;
 
     uint32_t BufferFrames() const override { return m_BufferFrames; }

@@ -1,9 +1,9 @@
 #include "platform/audio/AlsaQuietScope.h"
 
+#include <dlfcn.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "platform/core/DebugOutput.h"
 
@@ -16,10 +16,8 @@ using LocalHandler = void (*)(const char* file, int line, const char* function, 
 using SetLocalHandler = LocalHandler (*)(LocalHandler);
 
 // One debug line per message, as ALSA would print it.
-void Forward(const char* file, int line, const char* function, int error, const char* format, va_list arguments)
-{
-    if (!DebugOutputEnabled())
-        return;
+void Forward(const char* file, int line, const char* function, int error, const char* format, va_list arguments) {
+    if (!DebugOutputEnabled()) return;
     char text[1024];
     std::vsnprintf(text, sizeof text, format, arguments);
     DebugPrintf("ALSA lib %s:%d:(%s) %s%s%s", file ? file : "", line, function ? function : "", text,
@@ -28,8 +26,7 @@ void Forward(const char* file, int line, const char* function, int error, const 
 
 // ALSA's snd_lib_error_set_local, looked up by its C name (its header does not declare it
 // with C linkage for C++), or null where the library lacks it.
-SetLocalHandler SetLocal()
-{
+SetLocalHandler SetLocal() {
     static const SetLocalHandler set =
         reinterpret_cast<SetLocalHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_local"));
     return set;
@@ -37,16 +34,12 @@ SetLocalHandler SetLocal()
 
 }  // namespace
 
-AlsaQuietScope::AlsaQuietScope()
-{
-    if (SetLocalHandler set = SetLocal())
-        m_Previous = reinterpret_cast<void*>(set(Forward));
+AlsaQuietScope::AlsaQuietScope() {
+    if (SetLocalHandler set = SetLocal()) m_Previous = reinterpret_cast<void*>(set(Forward));
 }
 
-AlsaQuietScope::~AlsaQuietScope()
-{
-    if (SetLocalHandler set = SetLocal())
-        set(reinterpret_cast<LocalHandler>(m_Previous));
+AlsaQuietScope::~AlsaQuietScope() {
+    if (SetLocalHandler set = SetLocal()) set(reinterpret_cast<LocalHandler>(m_Previous));
 }
 
 }  // namespace platform

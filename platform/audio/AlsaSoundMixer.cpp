@@ -38,10 +38,12 @@ snd_mixer_elem_t* FindControl(snd_mixer_t* mixer, const MixerControl& control) {
 }
 
 std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '"' || text.back() == '\'' || std::isspace(static_cast<unsigned char>(text.back()))))
+    while (!text.empty() &&
+           (text.back() == '"' || text.back() == '\'' || std::isspace(static_cast<unsigned char>(text.back()))))
         text.pop_back();
     size_t start = 0;
-    while (start < text.size() && (text[start] == '"' || text[start] == '\'' || std::isspace(static_cast<unsigned char>(text[start]))))
+    while (start < text.size() &&
+           (text[start] == '"' || text[start] == '\'' || std::isspace(static_cast<unsigned char>(text[start]))))
         ++start;
     return text.substr(start);
 }
@@ -73,7 +75,8 @@ int CardOfPcmName(const std::string& deviceName, int (*cardOfId)(const char* id)
         std::string argument = Trimmed(arguments.substr(start, comma - start));
         const size_t equals = argument.find('=');
         if (equals != std::string::npos) {
-            if (Trimmed(argument.substr(0, equals)) == "CARD") return CardOfValue(Trimmed(argument.substr(equals + 1)), cardOfId);
+            if (Trimmed(argument.substr(0, equals)) == "CARD")
+                return CardOfValue(Trimmed(argument.substr(equals + 1)), cardOfId);
         } else if (!firstTaken) {
             first = argument;
             firstTaken = true;

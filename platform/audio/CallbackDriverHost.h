@@ -14,7 +14,7 @@ namespace platform {
 
 // What a running driver reports of itself.
 struct DriverProbe {
-    std::string name;          // the driver's (server's) name
+    std::string name;  // the driver's (server's) name
     uint32_t sampleRate = 0;
     uint32_t periodFrames = 0;
     // The server's physical ports by full name, in the server's order: those that capture

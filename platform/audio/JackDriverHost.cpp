@@ -121,7 +121,9 @@ public:
     bool IsOutputConnected(int channel) const override {
         return Valid(channel) && jack_port_connected(m_Out[channel]) > 0;
     }
-    std::string InputPortName(int channel) const override { return Valid(channel) ? jack_port_name(m_In[channel]) : ""; }
+    std::string InputPortName(int channel) const override {
+        return Valid(channel) ? jack_port_name(m_In[channel]) : "";
+    }
     std::string OutputPortName(int channel) const override {
         return Valid(channel) ? jack_port_name(m_Out[channel]) : "";
     }
@@ -215,7 +217,8 @@ std::string AlsaCardOfJackAlias(const std::string& alias) {
     const std::string device = alias.substr(prefix.size(), last - prefix.size());
     size_t at = std::string::npos;
     for (const char* kind : {"hw:", "plughw:"})
-        if (device.compare(0, std::char_traits<char>::length(kind), kind) == 0) at = std::char_traits<char>::length(kind);
+        if (device.compare(0, std::char_traits<char>::length(kind), kind) == 0)
+            at = std::char_traits<char>::length(kind);
     if (at == std::string::npos) return {};
     std::string card = device.substr(at, device.find(',', at) - at);
     if (card.compare(0, 5, "CARD=") == 0) card.erase(0, 5);

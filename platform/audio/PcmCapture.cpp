@@ -14,8 +14,12 @@
 namespace platform {
 
 PcmCapture::PcmCapture(std::unique_ptr<PcmStream> stream, uint32_t frameBytes, BufferHandOver* handOver)
-    : m_Stream(std::move(stream)), m_FrameBytes(frameBytes), m_DeviceBuffer(m_Stream->BufferFrames()),
-      m_HandOver(handOver), m_Lent(kMaxBuffers), m_WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+    : m_Stream(std::move(stream)),
+      m_FrameBytes(frameBytes),
+      m_DeviceBuffer(m_Stream->BufferFrames()),
+      m_HandOver(handOver),
+      m_Lent(kMaxBuffers),
+      m_WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       m_Rate(m_Stream->FramesPerSecond()) {}
 
 PcmCapture::~PcmCapture() {

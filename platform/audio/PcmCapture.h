@@ -88,9 +88,9 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Failed{false};
     std::atomic<uint64_t> m_Dropped{0};
-    uint32_t m_Rate = 0;             // frames a second of the device's clock; 0: not paced
-    int64_t m_StartNs = -1;          // the steady clock when the first frames came
-    uint64_t m_FramesSinceStart = 0; // frames read (and lost) since then
+    uint32_t m_Rate = 0;              // frames a second of the device's clock; 0: not paced
+    int64_t m_StartNs = -1;           // the steady clock when the first frames came
+    uint64_t m_FramesSinceStart = 0;  // frames read (and lost) since then
     std::thread m_Thread;
 };
 

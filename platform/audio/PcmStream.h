@@ -66,9 +66,9 @@ std::unique_ptr<PcmStream> OpenPcmStream(const std::string& name, PcmDirection d
                                          uint32_t bufferFrames, PcmOpenFailure* failure = nullptr);
 
 // Tests: makes OpenPcmStream call `opener` instead of opening an ALSA device (empty: ALSA again).
-using PcmStreamOpener = std::function<std::unique_ptr<PcmStream>(
-    const std::string& name, PcmDirection direction, const PcmFormat& format, uint32_t bufferFrames,
-    PcmOpenFailure* failure)>;
+using PcmStreamOpener =
+    std::function<std::unique_ptr<PcmStream>(const std::string& name, PcmDirection direction, const PcmFormat& format,
+                                             uint32_t bufferFrames, PcmOpenFailure* failure)>;
 void SetPcmStreamOpener(PcmStreamOpener opener);
 
 }  // namespace platform

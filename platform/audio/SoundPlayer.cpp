@@ -20,7 +20,9 @@ constexpr int kBlocksQueued = 3;
 constexpr auto kPollPeriod = std::chrono::milliseconds(5);
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 std::shared_ptr<const PlayableSound> ReadWaveSound(const std::string& path) {
     RiffFile file;
@@ -64,8 +66,10 @@ std::shared_ptr<const PlayableSound> MakeAlertBeep() {
     beep->samples.assign(size_t(total), 0);
     for (int i = 0; i < tone; ++i) {
         double gain = 1.0;
-        if (i < edge) gain = 0.5 - 0.5 * std::cos(kPi * i / edge);
-        else if (i >= tone - edge) gain = 0.5 - 0.5 * std::cos(kPi * (tone - 1 - i) / edge);
+        if (i < edge)
+            gain = 0.5 - 0.5 * std::cos(kPi * i / edge);
+        else if (i >= tone - edge)
+            gain = 0.5 - 0.5 * std::cos(kPi * (tone - 1 - i) / edge);
         beep->samples[size_t(i)] = int16_t(std::lround(amplitude * gain * std::sin(2.0 * kPi * 2000.0 * i / kRate)));
     }
     return beep;
@@ -99,13 +103,17 @@ void SoundPlayer::Post(Kind kind, std::shared_ptr<const PlayableSound> sound) {
 }
 
 void SoundPlayer::PlayOnce(const std::string& path) {
-    if (auto sound = LoadPlayableSound(path)) Post(Kind::Once, std::move(sound));
-    else DebugOutput("The sound " + path + " cannot be read\n");
+    if (auto sound = LoadPlayableSound(path))
+        Post(Kind::Once, std::move(sound));
+    else
+        DebugOutput("The sound " + path + " cannot be read\n");
 }
 
 void SoundPlayer::PlayLooping(const std::string& path) {
-    if (auto sound = LoadPlayableSound(path)) Post(Kind::Loop, std::move(sound));
-    else DebugOutput("The sound " + path + " cannot be read\n");
+    if (auto sound = LoadPlayableSound(path))
+        Post(Kind::Loop, std::move(sound));
+    else
+        DebugOutput("The sound " + path + " cannot be read\n");
 }
 
 void SoundPlayer::Stop() { Post(Kind::Stop, nullptr); }

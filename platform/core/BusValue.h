@@ -18,7 +18,7 @@ namespace platform {
 
 // A method call that a bus server hands to its handler.
 struct BusCall {
-    std::string sender;     // the caller's unique name
+    std::string sender;  // the caller's unique name
     std::string path;
     std::string interface;  // may be empty: the caller named none
     std::string member;

@@ -12,7 +12,7 @@ namespace platform {
 
 // Format names of the analyzer's clipboard data.
 inline constexpr const char* kClipboardWave = "audio/x-quorvex-wave";  // a whole wave file image
-inline constexpr const char* kClipboardImage = "image/png";           // a picture, as a PNG file
+inline constexpr const char* kClipboardImage = "image/png";            // a picture, as a PNG file
 // Plain text, and the link block (service, topic and item as NUL-ended strings) that names the
 // data a text copy came from, for a client to ask the DDE server for it.
 inline constexpr const char* kClipboardText = "text/plain";

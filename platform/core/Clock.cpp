@@ -69,7 +69,9 @@ LocalTime LocalTimeNow() {
     return source ? source->LocalTimeNow() : SystemLocalTime();
 }
 
-int64_t ClockSource::CalendarSecondsOfLocal(const LocalTime& local) const { return SystemCalendarSecondsOfLocal(local); }
+int64_t ClockSource::CalendarSecondsOfLocal(const LocalTime& local) const {
+    return SystemCalendarSecondsOfLocal(local);
+}
 
 int64_t CalendarSecondsOfLocal(const LocalTime& local) {
     const ClockSource* source = g_Source.load(std::memory_order_acquire);

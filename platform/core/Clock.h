@@ -13,9 +13,9 @@ namespace platform {
 
 struct LocalTime {
     int year = 0;
-    int month = 0;       // 1 to 12
-    int dayOfWeek = 0;   // 0 = Sunday
-    int day = 0;         // 1 to 31
+    int month = 0;      // 1 to 12
+    int dayOfWeek = 0;  // 0 = Sunday
+    int day = 0;        // 1 to 31
     int hour = 0;
     int minute = 0;
     int second = 0;

@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -55,7 +55,8 @@ double ConfigToReal(std::string_view text) {
         // As atof: a magnitude too large is infinite, one too small is zero.
         const std::string_view number(first, std::size_t(result.ptr - first));
         const std::size_t exponent = number.find_first_of("eE");
-        const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
+        const bool tiny =
+            exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (result.ec != std::errc()) {
         return 0.0;
@@ -67,8 +68,7 @@ std::string FormatConfigInt(int64_t value) { return std::to_string(value); }
 
 std::string FormatConfigFixed(double value, int width, int precision) {
     char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                precision);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : "0";
     if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
     return text;
@@ -81,8 +81,7 @@ void ReportOutOfRangeSettings(const std::string& source, const std::vector<std::
     std::string list;
     for (const std::string& key : keys) list += (list.empty() ? "" : ", ") + key;
     const std::string name = std::filesystem::path(source).filename().string();
-    platform::ShowMessageBox("Some settings in " + (name.empty() ? source : name) +
-                                 " were out of range and were reset: " + list,
-                             platform::kProductTitle, platform::MessageBoxIcon::Warning,
-                             platform::MessageBoxButtons::Ok);
+    platform::ShowMessageBox(
+        "Some settings in " + (name.empty() ? source : name) + " were out of range and were reset: " + list,
+        platform::kProductTitle, platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
 }

@@ -1,13 +1,13 @@
 #include "platform/core/FileSystem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -190,9 +190,8 @@ bool ReplaceFileSafely(const std::string& target, const std::function<bool(const
     std::string temp;
     const int fd = MakeFileBeside(real, temp);
     if (fd < 0) {
-        return ReplaceFailed("No file can be made beside it in " + real.parent_path().string() + SystemReason(errno) +
-                                 ".",
-                             exists);
+        return ReplaceFailed(
+            "No file can be made beside it in " + real.parent_path().string() + SystemReason(errno) + ".", exists);
     }
     ::close(fd);
     errno = 0;

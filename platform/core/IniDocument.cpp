@@ -2,10 +2,10 @@
 
 #include "platform/core/FileSystem.h"
 
+#include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -194,8 +194,10 @@ void IniDocument::SetEntry(const IniEntry& e) {
     std::size_t insert = range.end;
     while (insert > range.header + 1 && Trim(m_Lines[insert - 1].text).empty()) --insert;
     m_Lines.insert(m_Lines.begin() + static_cast<long>(insert), std::move(entry));
-    if (plain) ShiftSections(insert, 1);
-    else RebuildSectionIndex();
+    if (plain)
+        ShiftSections(insert, 1);
+    else
+        RebuildSectionIndex();
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {

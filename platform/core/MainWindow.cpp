@@ -13,9 +13,7 @@ ScreenSize DesktopSize() {
     return ScreenSize{1920, 1080};
 }
 
-void SetDesktopSizeProvider(std::function<ScreenSize()> provider) {
-    g_desktopSize = std::move(provider);
-}
+void SetDesktopSizeProvider(std::function<ScreenSize()> provider) { g_desktopSize = std::move(provider); }
 
 MainWindowService* SetMainWindowService(MainWindowService* service) {
     MainWindowService* previous = g_mainWindow;

@@ -36,11 +36,26 @@ MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons, int defaultButton) {
     int count = 1;
     switch (buttons) {
     case MessageBoxButtons::Ok: break;
-    case MessageBoxButtons::OkCancel: set = kOkCancel; count = 2; break;
-    case MessageBoxButtons::YesNo: set = kYesNo; count = 2; break;
-    case MessageBoxButtons::YesNoCancel: set = kYesNoCancel; count = 3; break;
-    case MessageBoxButtons::RetryCancel: set = kRetryCancel; count = 2; break;
-    case MessageBoxButtons::AbortRetryIgnore: set = kAbortRetryIgnore; count = 3; break;
+    case MessageBoxButtons::OkCancel:
+        set = kOkCancel;
+        count = 2;
+        break;
+    case MessageBoxButtons::YesNo:
+        set = kYesNo;
+        count = 2;
+        break;
+    case MessageBoxButtons::YesNoCancel:
+        set = kYesNoCancel;
+        count = 3;
+        break;
+    case MessageBoxButtons::RetryCancel:
+        set = kRetryCancel;
+        count = 2;
+        break;
+    case MessageBoxButtons::AbortRetryIgnore:
+        set = kAbortRetryIgnore;
+        count = 3;
+        break;
     }
     if (defaultButton < 0 || defaultButton >= count) defaultButton = 0;
     return set[defaultButton];

@@ -45,8 +45,7 @@ MessageBoxPresenter* SetThreadMessageBoxPresenter(MessageBoxPresenter* presenter
 MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request);
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                                 MessageBoxIcon icon = MessageBoxIcon::Error,
-                                MessageBoxButtons buttons = MessageBoxButtons::Ok,
-                                int defaultButton = 0);
+                                MessageBoxButtons buttons = MessageBoxButtons::Ok, int defaultButton = 0);
 
 // The usual error report: the product title as caption, the error icon, one OK button.
 void ShowErrorMessage(const std::string& text);

@@ -20,8 +20,8 @@ namespace platform {
 
 // The 32-bit id of a four-letter chunk name, as it is stored (first letter in the low byte).
 constexpr uint32_t FourCC(const char (&name)[5]) {
-    return uint32_t(uint8_t(name[0])) | uint32_t(uint8_t(name[1])) << 8 |
-           uint32_t(uint8_t(name[2])) << 16 | uint32_t(uint8_t(name[3])) << 24;
+    return uint32_t(uint8_t(name[0])) | uint32_t(uint8_t(name[1])) << 8 | uint32_t(uint8_t(name[2])) << 16 |
+           uint32_t(uint8_t(name[3])) << 24;
 }
 
 struct RiffChunk {

@@ -7,8 +7,8 @@
 namespace platform {
 
 enum class CancelKind {
-    EscapeOnly,          // only a waiting Esc key cancels
-    EscapeOrLeftClick,   // a waiting left-button press cancels too
+    EscapeOnly,         // only a waiting Esc key cancels
+    EscapeOrLeftClick,  // a waiting left-button press cancels too
 };
 
 void SetCancelPoll(std::function<bool(CancelKind)> poll);  // an empty function restores the default

@@ -28,8 +28,7 @@ struct ScreenRect {
     bool IsEmpty() const { return right <= left || bottom <= top; }
     bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     bool Intersects(const ScreenRect& o) const {
-        return !IsEmpty() && !o.IsEmpty() && left < o.right && o.left < right && top < o.bottom &&
-               o.top < bottom;
+        return !IsEmpty() && !o.IsEmpty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
     bool operator==(const ScreenRect&) const = default;
 };

@@ -13,8 +13,7 @@ std::atomic<int> g_failCountdown{0};
 // Counts an allocation down toward an injected failure; true when this one is to fail.
 bool InjectedFailure() {
     int countdown = g_failCountdown.load();
-    while (countdown > 0 && !g_failCountdown.compare_exchange_weak(countdown, countdown - 1)) {
-    }
+    while (countdown > 0 && !g_failCountdown.compare_exchange_weak(countdown, countdown - 1)) {}
     return countdown == 1;
 }
 

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void* AllocateZeroed(size_t bytes);   // nullptr on failure; 0 bytes gives a valid 1-byte block
+void* AllocateZeroed(size_t bytes);  // nullptr on failure; 0 bytes gives a valid 1-byte block
 void FreeZeroed(void* block);
 
 // A large zero-filled block taken from the system as it stands: its pages read as zero and get

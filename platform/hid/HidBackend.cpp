@@ -19,11 +19,10 @@ HidBackend& CurrentHidBackend() {
 
 HidBackend* SetHidBackend(HidBackend* backend) { return g_Installed.exchange(backend); }
 
-std::string MakeInterfacePath(const std::string& node, uint16_t vendorId, uint16_t productId,
-                              int interfaceNumber, const std::string& instance) {
+std::string MakeInterfacePath(const std::string& node, uint16_t vendorId, uint16_t productId, int interfaceNumber,
+                              const std::string& instance) {
     char fields[64];
-    std::snprintf(fields, sizeof fields, "#vid_%04x&pid_%04x&mi_%02x#", vendorId, productId,
-                  interfaceNumber & 0xFF);
+    std::snprintf(fields, sizeof fields, "#vid_%04x&pid_%04x&mi_%02x#", vendorId, productId, interfaceNumber & 0xFF);
     return node + fields + instance;
 }
 

@@ -71,8 +71,8 @@ HidBackend& CurrentHidBackend();
 HidBackend* SetHidBackend(HidBackend* backend);
 
 // The interface path form described above.
-std::string MakeInterfacePath(const std::string& node, uint16_t vendorId, uint16_t productId,
-                              int interfaceNumber, const std::string& instance);
+std::string MakeInterfacePath(const std::string& node, uint16_t vendorId, uint16_t productId, int interfaceNumber,
+                              const std::string& instance);
 
 // The node part of an interface path (everything before the first "#").
 std::string InterfacePathNode(const std::string& path);

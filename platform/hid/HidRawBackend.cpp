@@ -132,13 +132,12 @@ std::vector<std::string> HidRawBackend::ListInterfacePaths() {
             fs::path device = fs::canonical(fs::path(m_SysfsRoot) / "class/hidraw" / name / "device", ec);
             std::string instance = ec ? name : device.parent_path().parent_path().filename().string();
             int interfaceNumber = info->interface_number < 0 ? 0 : info->interface_number;
-            found.push_back({NodeNumber(name), MakeInterfacePath(node, info->vendor_id, info->product_id,
-                                                                 interfaceNumber, instance)});
+            found.push_back({NodeNumber(name),
+                             MakeInterfacePath(node, info->vendor_id, info->product_id, interfaceNumber, instance)});
         }
         hid_free_enumeration(list);
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found& a, const Found& b) { return a.number < b.number; });
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.number < b.number; });
     std::vector<std::string> paths;
     for (auto& f : found) paths.push_back(std::move(f.path));
     return paths;
@@ -201,8 +200,7 @@ std::unique_ptr<HidConnection> HidRawBackend::OpenExclusive(const std::string& p
         return nullptr;
     }
     std::string name = fs::path(node).filename().string();
-    std::ifstream in(fs::path(m_SysfsRoot) / "class/hidraw" / name / "device/report_descriptor",
-                     std::ios::binary);
+    std::ifstream in(fs::path(m_SysfsRoot) / "class/hidraw" / name / "device/report_descriptor", std::ios::binary);
     std::vector<uint8_t> descriptor((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     bool haveLayout = in.is_open() || !descriptor.empty();
     HidReportLayout layout = ParseHidReportDescriptor(descriptor.data(), descriptor.size());
@@ -229,10 +227,10 @@ std::vector<SerialPortInfo> HidRawBackend::ListSerialPorts() {
         fs::path usbDevice = iface.parent_path();
         if (!fs::exists(usbDevice / "idVendor")) continue;
         SerialPortInfo info;
-        info.path = MakeInterfacePath("/dev/" + name, static_cast<uint16_t>(ReadHex(usbDevice / "idVendor")),
-                                      static_cast<uint16_t>(ReadHex(usbDevice / "idProduct")),
-                                      static_cast<int>(ReadHex(iface / "bInterfaceNumber")),
-                                      usbDevice.filename().string());
+        info.path =
+            MakeInterfacePath("/dev/" + name, static_cast<uint16_t>(ReadHex(usbDevice / "idVendor")),
+                              static_cast<uint16_t>(ReadHex(usbDevice / "idProduct")),
+                              static_cast<int>(ReadHex(iface / "bInterfaceNumber")), usbDevice.filename().string());
         std::string product = ReadFirstLine(usbDevice / "product");
         info.friendlyName = (product.empty() ? std::string("USB Serial Device") : product) + " (" + name + ")";
         found.push_back({name, std::move(info)});

@@ -49,9 +49,12 @@ HidReportLayout ParseHidReportDescriptor(const uint8_t* descriptor, size_t size)
 
         if (type == 0) {  // main items
             uint64_t bits = uint64_t(global.reportSize) * global.reportCount;
-            if (tag == 8) inputBits[global.reportId] += bits;
-            else if (tag == 9) outputBits[global.reportId] += bits;
-            else if (tag == 11) featureBits[global.reportId] += bits;
+            if (tag == 8)
+                inputBits[global.reportId] += bits;
+            else if (tag == 9)
+                outputBits[global.reportId] += bits;
+            else if (tag == 11)
+                featureBits[global.reportId] += bits;
         } else if (type == 1) {  // global items
             switch (tag) {
             case 7: global.reportSize = value; break;

@@ -76,8 +76,9 @@ public:
     ObjectEndpoint(std::string root, BusObjectServer::Handlers handlers)
         : m_Root(QString::fromStdString(root)),
           m_Handlers(std::move(handlers)),
-          m_Held(this, m_Handlers.holding, [this](const QDBusMessage& message) { Serve(message); },
-                 [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {}
+          m_Held(
+              this, m_Handlers.holding, [this](const QDBusMessage& message) { Serve(message); },
+              [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {}
 
     bool Connect(const std::string& address) {
         static std::atomic<int> made{0};
@@ -208,7 +209,8 @@ private:
         m_Finished = true;
         for (const HeldBusCalls::Held& held : m_Held.TakeAll())
             if (held.leaver.isEmpty())
-                Refuse(held.message, "org.freedesktop.DBus.Error.NoServer", QStringLiteral("The analyzer's server has stopped"));
+                Refuse(held.message, "org.freedesktop.DBus.Error.NoServer",
+                       QStringLiteral("The analyzer's server has stopped"));
         delete m_Watcher;
         m_Watcher = nullptr;
         if (m_Bus) {
@@ -224,9 +226,9 @@ private:
     BusObjectServer::Handlers m_Handlers;
     std::unique_ptr<QDBusConnection> m_Bus;
     QString m_ConnectionName;
-    QString m_Name;  // the well-known name asked for; empty: none
+    QString m_Name;                            // the well-known name asked for; empty: none
     QDBusServiceWatcher* m_Watcher = nullptr;  // a child of this object
-    std::map<QString, bool> m_Allowed;          // the bus's word on each caller's user
+    std::map<QString, bool> m_Allowed;         // the bus's word on each caller's user
     HeldBusCalls m_Held;
     int m_Depth = 0;
     bool m_Registered = false;

@@ -5,10 +5,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QList>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QList>
 #include <QTimer>
 #include <atomic>
 #include <deque>
@@ -44,7 +44,8 @@ const char* const kTopicXml =
 const char* const kServiceXml =
     "  <interface name=\"org.quorvia_kv.Quorvex.DdeService\">\n"
     "    <method name=\"WildConnect\"><arg name=\"service\" type=\"s\" direction=\"in\"/>"
-    "<arg name=\"topic\" type=\"s\" direction=\"in\"/><arg name=\"topics\" type=\"a(ss)\" direction=\"out\"/></method>\n"
+    "<arg name=\"topic\" type=\"s\" direction=\"in\"/><arg name=\"topics\" type=\"a(ss)\" "
+    "direction=\"out\"/></method>\n"
     "  </interface>\n";
 
 char HexDigit(unsigned value) { return "0123456789abcdef"[value & 15]; }
@@ -114,8 +115,9 @@ class TopicEndpoint : public QDBusVirtualObject {
 public:
     TopicEndpoint(BusTopicServer::Handler handler, std::function<bool()> holding)
         : m_Handler(std::move(handler)),
-          m_Held(this, std::move(holding), [this](const QDBusMessage& message) { Serve(message); },
-                 [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {
+          m_Held(
+              this, std::move(holding), [this](const QDBusMessage& message) { Serve(message); },
+              [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {
         static const bool registered = [] {
             qDBusRegisterMetaType<TopicPair>();
             qDBusRegisterMetaType<QList<TopicPair>>();
@@ -168,8 +170,8 @@ public:
         for (Client& c : m_Clients) {
             if (c.conversation != conversation) continue;
             if (m_Bus && m_Bus->isConnected())
-                m_Bus->send(QDBusMessage::createTargetedSignal(c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface),
-                                                               QStringLiteral("Disconnected")));
+                m_Bus->send(QDBusMessage::createTargetedSignal(
+                    c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface), QStringLiteral("Disconnected")));
             c.conversation = 0;
             c.links.clear();
         }
@@ -214,7 +216,8 @@ public:
     QString introspect(const QString& path) const override {
         const QString server = QString::fromUtf8(kTopicServerPath);
         if (path == server) return QString::fromUtf8(kServiceXml) + QStringLiteral("  <node name=\"Data\"/>\n");
-        if (path.startsWith(server + '/') && path.indexOf('/', server.size() + 1) < 0) return QString::fromUtf8(kTopicXml);
+        if (path.startsWith(server + '/') && path.indexOf('/', server.size() + 1) < 0)
+            return QString::fromUtf8(kTopicXml);
         return {};
     }
 
@@ -234,10 +237,10 @@ public:
 
 private:
     struct Client {
-        QString name;             // its unique name on the bus
-        bool allowed = false;     // the bus named this process's user as its user
+        QString name;          // its unique name on the bus
+        bool allowed = false;  // the bus named this process's user as its user
         uint32_t conversation = 0;
-        std::string topic;        // as its first call named it
+        std::string topic;  // as its first call named it
         std::vector<std::string> links;
     };
     static QString TopicPath(const std::string& topic) {
@@ -263,7 +266,8 @@ private:
         m_Watcher = nullptr;
         if (m_Bus) {
             if (!m_ServiceName.isEmpty() && m_Bus->isConnected()) m_Bus->unregisterService(m_ServiceName);
-            if (m_Registered) m_Bus->unregisterObject(QString::fromUtf8(kTopicServerPath), QDBusConnection::UnregisterTree);
+            if (m_Registered)
+                m_Bus->unregisterObject(QString::fromUtf8(kTopicServerPath), QDBusConnection::UnregisterTree);
             m_Bus.reset();
             QDBusConnection::disconnectFromBus(m_ConnectionName);
         }
@@ -385,7 +389,6 @@ private:
         Reply(message, {QVariant::fromValue(pairs)});
     }
 
-
     // Opens the conversation at the client's first call on a topic the handler accepts. The
     // handler may serve other calls meanwhile (inside a message box), so the client is looked up
     // again after each transaction.
@@ -400,7 +403,8 @@ private:
         const bool accepted = Dispatch(connect).code != 0;
         Client* again = FindClient(name);
         if (!accepted || m_Retired || !again) {
-            Refuse(message, "UnknownTopic", QStringLiteral("No topic \"%1\" on this server").arg(QString::fromStdString(topic)));
+            Refuse(message, "UnknownTopic",
+                   QStringLiteral("No topic \"%1\" on this server").arg(QString::fromStdString(topic)));
             return false;
         }
         again->conversation = m_NextConversation++;
@@ -424,8 +428,8 @@ private:
             const char* name;
             const char* signature;
         };
-        static const Method kMethods[] = {{"Execute", "s"}, {"Request", "s"}, {"StartAdvise", "s"},
-                                          {"StopAdvise", "s"}, {"Poke", "say"}, {"Disconnect", ""}};
+        static const Method kMethods[] = {{"Execute", "s"},    {"Request", "s"}, {"StartAdvise", "s"},
+                                          {"StopAdvise", "s"}, {"Poke", "say"},  {"Disconnect", ""}};
         const Method* method = nullptr;
         for (const Method& m : kMethods)
             if (member == QLatin1String(m.name)) method = &m;
@@ -479,12 +483,14 @@ private:
                 const std::string text = answer.text->substr(0, answer.text->find('\0'));
                 if (text.size() + kReplyHeaderRoom > kBusMessageLimit) {
                     Refuse(message, "TooLarge",
-                           QStringLiteral("The text of \"%1\" is larger than a bus message carries").arg(QString::fromStdString(item)));
+                           QStringLiteral("The text of \"%1\" is larger than a bus message carries")
+                               .arg(QString::fromStdString(item)));
                 } else {
                     Reply(message, {QString::fromStdString(text)});
                 }
             } else if (answer.unknownItem) {
-                Refuse(message, "UnknownItem", QStringLiteral("No item \"%1\" on this topic").arg(QString::fromStdString(item)));
+                Refuse(message, "UnknownItem",
+                       QStringLiteral("No item \"%1\" on this topic").arg(QString::fromStdString(item)));
             } else {
                 Refuse(message, "NoData", QStringLiteral("No data for \"%1\" now").arg(QString::fromStdString(item)));
             }
@@ -493,7 +499,8 @@ private:
             const TopicAnswer answer = Dispatch(t);
             client = FindClient(message.service());
             if (answer.code == 0 || !client || client->conversation == 0) {
-                Refuse(message, "UnknownItem", QStringLiteral("No item \"%1\" on this topic").arg(QString::fromStdString(item)));
+                Refuse(message, "UnknownItem",
+                       QStringLiteral("No item \"%1\" on this topic").arg(QString::fromStdString(item)));
                 return;
             }
             if (!IsLinked(*client, topic, item)) client->links.push_back(item);
@@ -556,7 +563,9 @@ bool BusTopicServer::RegisterService(const std::string& label, std::string& erro
 
 void BusTopicServer::Disconnect(uint32_t conversation) { m_Endpoint->Disconnect(conversation); }
 
-void BusTopicServer::PostAdvise(const std::string& topic, const std::string& item) { m_Endpoint->PostAdvise(topic, item); }
+void BusTopicServer::PostAdvise(const std::string& topic, const std::string& item) {
+    m_Endpoint->PostAdvise(topic, item);
+}
 
 std::size_t BusTopicServer::WaitingCalls() const { return m_Endpoint->WaitingCalls(); }
 

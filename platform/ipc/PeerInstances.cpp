@@ -2,6 +2,7 @@
 
 #include "platform/ipc/SessionBusAccess.h"
 
+#include <unistd.h>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -12,7 +13,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -106,7 +106,8 @@ std::string PeerInstances::OwnName() const { return InstanceBusName(long(::getpi
 std::vector<std::string> PeerInstances::OtherInstances() const {
     std::vector<std::string> names;
     if (!IsServing()) return names;
-    const QDBusReply<QStringList> reply = m_Connection->Bus().call(BusCall("ListNames"), QDBus::Block, kInstanceCallTimeoutMs);
+    const QDBusReply<QStringList> reply =
+        m_Connection->Bus().call(BusCall("ListNames"), QDBus::Block, kInstanceCallTimeoutMs);
     if (!reply.isValid()) return names;
     const QString prefix = QString::fromUtf8(kInstanceNamePrefix);
     for (const QString& name : reply.value())
@@ -118,8 +119,9 @@ std::vector<std::string> PeerInstances::OtherInstances() const {
 void PeerInstances::SendToOthers(InstanceRequest request, int32_t deviceIndex) const {
     const QString method = request == InstanceRequest::Run ? QStringLiteral("Run") : QStringLiteral("Stop");
     for (const std::string& name : OtherInstances()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(name), QString::fromUtf8(kInstanceObjectPath),
-                                                           QString::fromUtf8(kInstanceInterface), method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromStdString(name), QString::fromUtf8(kInstanceObjectPath),
+                                           QString::fromUtf8(kInstanceInterface), method);
         call << int(deviceIndex);
         m_Connection->Bus().call(call, QDBus::Block, kInstanceCallTimeoutMs);
     }

@@ -1,11 +1,11 @@
 #include "platform/ipc/ServiceRegistration.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,7 @@ std::string ServiceFilePath(const std::string& busName) {
 
 std::string ServiceFileText(const std::string& busName, const std::string& programPath,
                             const std::string& description) {
-    if (programPath.empty() || programPath[0] != '/' ||
-        programPath.find_first_of("\r\n") != std::string::npos)
+    if (programPath.empty() || programPath[0] != '/' || programPath.find_first_of("\r\n") != std::string::npos)
         return "";
     std::string text;
     if (!description.empty() && description.find_first_of("\r\n") == std::string::npos)

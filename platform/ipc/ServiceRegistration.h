@@ -18,8 +18,7 @@ std::string ServiceFilePath(const std::string& busName);
 // program's full path in double quotes (", \, $ and ` escaped, as the bus's parser reads them)
 // followed by "-Embedding". "" for a path that no Exec line can hold (empty, relative, or with a
 // line break).
-std::string ServiceFileText(const std::string& busName, const std::string& programPath,
-                            const std::string& description);
+std::string ServiceFileText(const std::string& busName, const std::string& programPath, const std::string& description);
 
 // Writes the service file (its folders made first), replacing an older one whole. False with
 // `error` set on failure.

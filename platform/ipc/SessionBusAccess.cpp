@@ -1,12 +1,12 @@
 #include "platform/ipc/SessionBusAccess.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QString>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -21,10 +21,9 @@ std::string SessionBusAddress() {
 }
 
 bool IsCallerThisUser(const QDBusConnection& bus, const QString& sender, int timeoutMs) {
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("GetConnectionUnixUser"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixUser"));
     ask << sender;
     const QDBusReply<uint> reply = bus.call(ask, QDBus::Block, timeoutMs);
     return reply.isValid() && reply.value() == uint(::getuid());

@@ -11,9 +11,9 @@ bool SessionBusName::Acquire() {
     if (m_Owned) return true;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return false;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
-        QString::fromStdString(m_Name), QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(QString::fromStdString(m_Name), QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
     m_Owned = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     return m_Owned;
 }

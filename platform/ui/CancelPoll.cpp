@@ -1,5 +1,6 @@
 #include "platform/ui/CancelPoll.h"
 
+#include <poll.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
-#include <poll.h>
 #include <vector>
 
 #include "platform/core/BufferHandOver.h"
@@ -76,8 +76,7 @@ protected:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) escape = true;
             return true;
         case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-            return true;
+        case QEvent::Shortcut: return true;
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) leftPress = true;
             Hold(receiver, event);
@@ -85,12 +84,9 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            Hold(receiver, event);
-            return true;
+        case QEvent::ContextMenu: Hold(receiver, event); return true;
         case QEvent::Close:
-            if (event->spontaneous() && receiver->isWidgetType() &&
-                static_cast<QWidget*>(receiver)->isWindow()) {
+            if (event->spontaneous() && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow()) {
                 event->ignore();
                 bool already = false;
                 for (const HeldEvent& h : Held()) already |= !h.event && h.receiver == receiver;
@@ -99,8 +95,7 @@ protected:
                 return true;
             }
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
 

@@ -173,8 +173,7 @@ void Canvas::StrokeLines(Stroke stroke) {
     if (m_State.pen.style == PenStyle::Null) return;
     const bool invert = m_State.mode == DrawMode::Invert;
     m_Painter.setBrush(Qt::NoBrush);
-    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination
-                                        : QPainter::CompositionMode_SourceOver);
+    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_SourceOver);
     const bool thin = m_State.pen.width <= 1;
     const bool styled = m_State.pen.style != PenStyle::Solid && thin;
     // Wide pens have round ends that cover their end points anyway.
@@ -230,8 +229,7 @@ void Canvas::Polyline(const QPoint* points, int count) {
 void Canvas::Polygon(const QPoint* points, int count) {
     if (points == nullptr || count < 2) return;
     const bool invert = m_State.mode == DrawMode::Invert;
-    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination
-                                        : QPainter::CompositionMode_SourceOver);
+    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_SourceOver);
     m_Painter.setPen(PenFor(false));
     m_Painter.setBrush(m_State.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_State.brush.colour)));
     m_Painter.drawPolygon(points, count, Qt::WindingFill);
@@ -242,8 +240,7 @@ void Canvas::Rectangle(const PixelRect& rect) {
     if (rect.IsEmpty()) return;
     const bool invert = m_State.mode == DrawMode::Invert;
     const bool outlined = m_State.pen.style != PenStyle::Null;
-    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination
-                                        : QPainter::CompositionMode_SourceOver);
+    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_SourceOver);
     if (!m_State.brush.hollow) {
         // Inside the outline; without a pen the fill stops one pixel short of the right and
         // bottom edges, where the outline would have been.
@@ -262,8 +259,7 @@ void Canvas::Rectangle(const PixelRect& rect) {
 void Canvas::Ellipse(const PixelRect& rect) {
     if (rect.IsEmpty()) return;
     const bool invert = m_State.mode == DrawMode::Invert;
-    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination
-                                        : QPainter::CompositionMode_SourceOver);
+    m_Painter.setCompositionMode(invert ? QPainter::RasterOp_NotDestination : QPainter::CompositionMode_SourceOver);
     m_Painter.setPen(PenFor(false));
     m_Painter.setBrush(m_State.brush.hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_State.brush.colour)));
     m_Painter.drawEllipse(QRect(rect.left, rect.top, rect.Width() - 1, rect.Height() - 1));
@@ -304,10 +300,13 @@ void Canvas::TextOut(int x, int y, std::string_view text, const PixelRect* clip)
     const int ascent = metrics.ascent();
     const int descent = metrics.descent();
     const int dx = m_State.hAlign == TextHAlign::Left ? 0 : m_State.hAlign == TextHAlign::Center ? -width / 2 : -width;
-    const int baseline = m_State.vAlign == TextVAlign::Top ? ascent : m_State.vAlign == TextVAlign::Baseline ? 0 : -descent;
+    const int baseline = m_State.vAlign == TextVAlign::Top        ? ascent
+                         : m_State.vAlign == TextVAlign::Baseline ? 0
+                                                                  : -descent;
 
     m_Painter.save();
-    if (clip != nullptr) m_Painter.setClipRect(ToQRect(*clip), m_Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (clip != nullptr)
+        m_Painter.setClipRect(ToQRect(*clip), m_Painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     if (scaled) {
         // Placed through the transform, drawn in device pixels (the clip stays where it was).
         const QPointF at = m_Painter.combinedTransform().map(QPointF(x, y));
@@ -324,7 +323,9 @@ void Canvas::TextOut(int x, int y, std::string_view text, const PixelRect* clip)
     m_Painter.setPen(ToQColor(m_State.textColour));
     m_Painter.drawText(QPoint(dx, baseline), s);
     if (std::vector<DrawnText>* texts = RecordedTexts()) {
-        const QRect cell = m_Painter.combinedTransform().mapRect(QRectF(dx, baseline - ascent, width, ascent + descent)).toAlignedRect();
+        const QRect cell = m_Painter.combinedTransform()
+                               .mapRect(QRectF(dx, baseline - ascent, width, ascent + descent))
+                               .toAlignedRect();
         // A clip in logical units, mapped to the device as the cell was.
         const QRegion visible =
             m_Painter.hasClipping() ? m_Painter.combinedTransform().map(m_Painter.clipRegion()) : QRegion(cell);

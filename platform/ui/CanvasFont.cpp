@@ -1,10 +1,10 @@
 #include "platform/ui/CanvasFont.h"
 
+#include <strings.h>
 #include <QFontMetrics>
 #include <algorithm>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <tuple>
 
 namespace platform {

@@ -16,10 +16,10 @@ namespace platform {
 struct FontSpec {
     std::string face;
     int height = 0;
-    int weight = 0;       // 0 normal, else 100 (thin) to 900 (black); 700 is bold
+    int weight = 0;  // 0 normal, else 100 (thin) to 900 (black); 700 is bold
     bool italic = false;
     bool underline = false;
-    int escapement = 0;   // text direction in tenths of a degree, counter-clockwise; 900 reads upwards
+    int escapement = 0;  // text direction in tenths of a degree, counter-clockwise; 900 reads upwards
 
     bool operator==(const FontSpec&) const = default;
 };

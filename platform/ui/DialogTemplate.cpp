@@ -20,32 +20,28 @@ QString Qs(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 QWidget* MakeControl(QWidget& parent, const DialogControl& c, QButtonGroup*& radios) {
     switch (c.kind) {
-        case DialogControlKind::GroupBox:
-            return new QGroupBox(Qs(c.text), &parent);
-        case DialogControlKind::Text:
-            return new QLabel(Qs(c.text), &parent);
-        case DialogControlKind::Edit:
-            return new QLineEdit(Qs(c.text), &parent);
-        case DialogControlKind::Button:
-        case DialogControlKind::DefaultButton: {
-            auto* button = new QPushButton(Qs(c.text), &parent);
-            button->setAutoDefault(false);
-            button->setDefault(c.kind == DialogControlKind::DefaultButton);
-            return button;
-        }
-        case DialogControlKind::CheckBox:
-            return new QCheckBox(Qs(c.text), &parent);
-        case DialogControlKind::RadioButton: {
-            auto* radio = new QRadioButton(Qs(c.text), &parent);
-            if (radios == nullptr || c.group) radios = new QButtonGroup(&parent);
-            radios->addButton(radio);
-            return radio;
-        }
-        case DialogControlKind::DropList: {
-            auto* list = new QComboBox(&parent);
-            list->setEditable(false);
-            return list;
-        }
+    case DialogControlKind::GroupBox: return new QGroupBox(Qs(c.text), &parent);
+    case DialogControlKind::Text: return new QLabel(Qs(c.text), &parent);
+    case DialogControlKind::Edit: return new QLineEdit(Qs(c.text), &parent);
+    case DialogControlKind::Button:
+    case DialogControlKind::DefaultButton: {
+        auto* button = new QPushButton(Qs(c.text), &parent);
+        button->setAutoDefault(false);
+        button->setDefault(c.kind == DialogControlKind::DefaultButton);
+        return button;
+    }
+    case DialogControlKind::CheckBox: return new QCheckBox(Qs(c.text), &parent);
+    case DialogControlKind::RadioButton: {
+        auto* radio = new QRadioButton(Qs(c.text), &parent);
+        if (radios == nullptr || c.group) radios = new QButtonGroup(&parent);
+        radios->addButton(radio);
+        return radio;
+    }
+    case DialogControlKind::DropList: {
+        auto* list = new QComboBox(&parent);
+        list->setEditable(false);
+        return list;
+    }
     }
     return nullptr;
 }

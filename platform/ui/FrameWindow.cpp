@@ -315,8 +315,10 @@ bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_Client && event->type() == QEvent::Resize && m_Handler && !m_Destroyed) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         int type = kSizeRestored;
-        if (isMinimized()) type = kSizeMinimized;
-        else if (isMaximized()) type = kSizeMaximized;
+        if (isMinimized())
+            type = kSizeMinimized;
+        else if (isMaximized())
+            type = kSizeMaximized;
         ++m_ResizeDepth;
         m_Handler->OnSize(type, size.width(), size.height());
         --m_ResizeDepth;
@@ -354,8 +356,7 @@ void FrameWindow::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    m_Handler->OnKeyUp(KeyCodeOf(event->key(), event->modifiers()), 1,
-                       static_cast<unsigned>(event->nativeScanCode()));
+    m_Handler->OnKeyUp(KeyCodeOf(event->key(), event->modifiers()), 1, static_cast<unsigned>(event->nativeScanCode()));
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -415,8 +416,8 @@ void FrameWindow::SetPlacement(const WindowPlacement& placement) {
     // frame restores its placement from its first size handler), so that one waits for the
     // event loop.
     if (m_ResizeDepth > 0) {
-        QMetaObject::invokeMethod(this, [this, placement] { m_Placement.SetPlacement(placement); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, placement] { m_Placement.SetPlacement(placement); }, Qt::QueuedConnection);
         return;
     }
     m_Placement.SetPlacement(placement);

@@ -66,7 +66,7 @@ public:
     void SetBarWidget(int id, QWidget* bar);
     QWidget* Bar(int id) const;  // nullptr when the place does not exist
     void ShowBar(int id, bool show);
-    bool IsBarShown(int id) const;  // shown flag, also before the window itself is shown
+    bool IsBarShown(int id) const;                        // shown flag, also before the window itself is shown
     bool SetBarGeometry(int id, const ScreenRect& rect);  // false when the place does not exist
 
     // ---- the MDI area

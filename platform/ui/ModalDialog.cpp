@@ -27,9 +27,7 @@ void SetControlId(QWidget* control, int id) {
     if (control) control->setProperty(kControlIdProperty, id);
 }
 
-int ControlId(const QWidget* control) {
-    return control ? control->property(kControlIdProperty).toInt() : 0;
-}
+int ControlId(const QWidget* control) { return control ? control->property(kControlIdProperty).toInt() : 0; }
 
 QWidget* FindControl(const QWidget* dialog, int id) {
     if (!dialog) return nullptr;

@@ -57,7 +57,8 @@ PlotWindow* PlotWindow::CreateMdiChild(QMdiArea& area, PlotWindowHandler* handle
     sub->setWindowTitle(ToQString(title));
     if (!icon.isNull()) sub->setWindowIcon(icon);
     area.addSubWindow(sub);
-    sub->setGeometry(QRect(rect.left, rect.top, std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0)));
+    sub->setGeometry(
+        QRect(rect.left, rect.top, std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0)));
     connect(sub, &QMdiSubWindow::windowStateChanged, window, [window](Qt::WindowStates before, Qt::WindowStates now) {
         if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && window->m_Handler && !window->m_Destroyed)
             window->m_Handler->OnWindowActivate();
@@ -153,8 +154,10 @@ void PlotWindow::resizeEvent(QResizeEvent* event) {
     if (!m_Handler) return;
     const QWidget* outer = const_cast<PlotWindow*>(this)->OuterWindow();
     int type = kSizeRestored;
-    if (outer->isMinimized()) type = kSizeMinimized;
-    else if (outer->isMaximized()) type = kSizeMaximized;
+    if (outer->isMinimized())
+        type = kSizeMinimized;
+    else if (outer->isMaximized())
+        type = kSizeMaximized;
     m_Handler->OnWindowSize(type, width(), height());
 }
 
@@ -169,23 +172,29 @@ void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
 void PlotWindow::mousePressEvent(QMouseEvent* event) {
     if (!m_Handler) return;
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) m_Handler->OnWindowLeftButtonDown(FlagsOf(*event), p.x(), p.y());
-    else if (event->button() == Qt::RightButton) m_Handler->OnWindowRightButtonDown(FlagsOf(*event), p.x(), p.y());
+    if (event->button() == Qt::LeftButton)
+        m_Handler->OnWindowLeftButtonDown(FlagsOf(*event), p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        m_Handler->OnWindowRightButtonDown(FlagsOf(*event), p.x(), p.y());
 }
 
 void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_Handler) return;
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) m_Handler->OnWindowLeftButtonUp(FlagsOf(*event), p.x(), p.y());
-    else if (event->button() == Qt::RightButton) m_Handler->OnWindowRightButtonUp(FlagsOf(*event), p.x(), p.y());
+    if (event->button() == Qt::LeftButton)
+        m_Handler->OnWindowLeftButtonUp(FlagsOf(*event), p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        m_Handler->OnWindowRightButtonUp(FlagsOf(*event), p.x(), p.y());
 }
 
 void PlotWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is not a button-down of its own.
     if (!m_Handler) return;
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) m_Handler->OnWindowLeftButtonDoubleClick(FlagsOf(*event), p.x(), p.y());
-    else if (event->button() == Qt::RightButton) m_Handler->OnWindowRightButtonDown(FlagsOf(*event), p.x(), p.y());
+    if (event->button() == Qt::LeftButton)
+        m_Handler->OnWindowLeftButtonDoubleClick(FlagsOf(*event), p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        m_Handler->OnWindowRightButtonDown(FlagsOf(*event), p.x(), p.y());
 }
 
 void PlotWindow::keyReleaseEvent(QKeyEvent* event) {

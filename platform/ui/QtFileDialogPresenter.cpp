@@ -16,13 +16,9 @@ QString QtFileDialogPresenter::FilterText(const std::string& filter) {
     return parts.join(QStringLiteral(";;"));
 }
 
-std::string QtFileDialogPresenter::AskSaveFileName(const FileDialogRequest& request) {
-    return Ask(request, true);
-}
+std::string QtFileDialogPresenter::AskSaveFileName(const FileDialogRequest& request) { return Ask(request, true); }
 
-std::string QtFileDialogPresenter::AskOpenFileName(const FileDialogRequest& request) {
-    return Ask(request, false);
-}
+std::string QtFileDialogPresenter::AskOpenFileName(const FileDialogRequest& request) { return Ask(request, false); }
 
 std::string QtFileDialogPresenter::AskFolderName(const std::string& title, const std::string& initialFolder) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -65,8 +61,8 @@ std::string QtFileDialogPresenter::Ask(const FileDialogRequest& request, bool sa
         const std::string chosen = dialog.selectedFiles().first().toStdString();
         std::error_code ec;
         if (request.createPrompt && !std::filesystem::exists(chosen, ec)) {
-            const QString question = QStringLiteral("%1 does not exist.\nDo you want to create it?")
-                                         .arg(QString::fromStdString(chosen));
+            const QString question =
+                QStringLiteral("%1 does not exist.\nDo you want to create it?").arg(QString::fromStdString(chosen));
             if (QMessageBox::question(&dialog, dialog.windowTitle(), question) != QMessageBox::Yes) continue;
         }
         return chosen;

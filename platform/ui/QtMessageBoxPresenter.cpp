@@ -25,8 +25,7 @@ ButtonSet ButtonsOf(MessageBoxButtons kind) {
     case MessageBoxButtons::Ok: return {{{B::Ok, A::Ok}}, 0};
     case MessageBoxButtons::OkCancel: return {{{B::Ok, A::Ok}, {B::Cancel, A::Cancel}}, 1};
     case MessageBoxButtons::YesNo: return {{{B::Yes, A::Yes}, {B::No, A::No}}, -1};
-    case MessageBoxButtons::YesNoCancel:
-        return {{{B::Yes, A::Yes}, {B::No, A::No}, {B::Cancel, A::Cancel}}, 2};
+    case MessageBoxButtons::YesNoCancel: return {{{B::Yes, A::Yes}, {B::No, A::No}, {B::Cancel, A::Cancel}}, 2};
     case MessageBoxButtons::RetryCancel: return {{{B::Retry, A::Retry}, {B::Cancel, A::Cancel}}, 1};
     case MessageBoxButtons::AbortRetryIgnore:
         return {{{B::Abort, A::Abort}, {B::Retry, A::Retry}, {B::Ignore, A::Ignore}}, -1};
@@ -126,13 +125,16 @@ MessageBoxAnswer QtMessageBoxPresenter::Present(const MessageBoxRequest& request
         if (m_Closed) return Refuse(request);
         m_Pending.push_back(pending);
     }
-    QMetaObject::invokeMethod(this, [this, pending] {
-        {
-            std::lock_guard<std::mutex> guard(m_Lock);
-            if (pending->done) return;
-        }
-        Finish(pending, ShowOnGuiThread(pending->request));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, pending] {
+            {
+                std::lock_guard<std::mutex> guard(m_Lock);
+                if (pending->done) return;
+            }
+            Finish(pending, ShowOnGuiThread(pending->request));
+        },
+        Qt::QueuedConnection);
 
     std::unique_lock<std::mutex> lock(m_Lock);
     m_Answered.wait(lock, [&] { return pending->done; });

@@ -33,8 +33,10 @@ const QCursor& ResourceCursor(int id) {
     static auto* cursors = new std::map<int, QCursor>();
     auto it = cursors->find(id);
     if (it != cursors->end()) return it->second;
-    const char* name = id == kPlotCursor ? "PlotCursor" : id == kTrackingCursor ? "TrackingCursor"
-                     : id == kZoomCursor ? "ZoomCursor" : nullptr;
+    const char* name = id == kPlotCursor       ? "PlotCursor"
+                       : id == kTrackingCursor ? "TrackingCursor"
+                       : id == kZoomCursor     ? "ZoomCursor"
+                                               : nullptr;
     QCursor cursor(Qt::ArrowCursor);
     if (name != nullptr) {
         const QImage image = LoadResourcePng("cursors", name, QImage::Format_ARGB32);

@@ -41,8 +41,7 @@ protected:
         case QEvent::TabletRelease:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return !InModalWindow(receiver);
+        case QEvent::TouchEnd: return !InModalWindow(receiver);
         case QEvent::Close:
             // Only the window system's requests, as they reach a widget: the program's own closes
             // (a message box that was answered) pass through its window unhindered.
@@ -51,8 +50,7 @@ protected:
                 return true;
             }
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -67,7 +65,8 @@ private:
     bool InMeasuringWindow(QObject* receiver) const { return Inside(receiver, m_Measuring.data()); }
     // A modal window or a pop-up that came up during the block.
     static bool InModalWindow(QObject* receiver) {
-        return Inside(receiver, QApplication::activeModalWidget()) || Inside(receiver, QApplication::activePopupWidget());
+        return Inside(receiver, QApplication::activeModalWidget()) ||
+               Inside(receiver, QApplication::activePopupWidget());
     }
 
     QPointer<QWidget> m_Measuring;

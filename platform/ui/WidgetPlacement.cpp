@@ -8,8 +8,7 @@
 
 namespace platform {
 
-WidgetPlacement::WidgetPlacement(QWidget* widget, const void* owner)
-    : m_Widget(widget), m_Owner(owner) {
+WidgetPlacement::WidgetPlacement(QWidget* widget, const void* owner) : m_Widget(widget), m_Owner(owner) {
     if (widget) {
         m_NormalRect = PlacedRect();
         widget->installEventFilter(this);
@@ -20,8 +19,7 @@ WidgetPlacement::WidgetPlacement(QWidget* widget, const void* owner)
 WidgetPlacement::~WidgetPlacement() { UnregisterPlacedWindow(m_Owner, this); }
 
 bool WidgetPlacement::IsNormalState() const {
-    return m_Widget && !(m_Widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized |
-                                                     Qt::WindowFullScreen));
+    return m_Widget && !(m_Widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
 QRect WidgetPlacement::PlacedRect() const {
@@ -52,8 +50,7 @@ void PlaceWindow(QWidget& widget, const ScreenRect& rect) {
 }
 
 bool WidgetPlacement::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_Widget && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        IsNormalState()) {
+    if (watched == m_Widget && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && IsNormalState()) {
         m_NormalRect = PlacedRect();
     }
     return false;

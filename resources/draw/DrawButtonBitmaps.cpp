@@ -17,8 +17,8 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -98,17 +98,17 @@ void Curve(QPainter& p, int x, int y, int n, const std::function<double(int)>& f
 
 // Letters of a 5-pixel-high block alphabet, drawn twice their size.
 const std::map<char, std::vector<const char*>> kLetters = {
-    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},    {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
-    {'D', {"##.", "#.#", "#.#", "#.#", "##."}},    {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
-    {'I', {"#", "#", "#", "#", "#"}},              {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
-    {'S', {"###", "#..", "###", "..#", "###"}},    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
-    {'L', {"#..", "#..", "#..", "#..", "###"}},    {'e', {".##", "#.#", "###", "#..", ".##"}},
-    {'q', {".##", "#.#", "#.#", ".##", "..#"}},    {'F', {"###", "#..", "##.", "#..", "#.."}},
-    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},    {'+', {"...", ".#.", "###", ".#.", "..."}},
-    {'f', {".##", ".#.", "###", ".#.", ".#."}},    {'Q', {".##.", "#..#", "#..#", "#.#.", ".#.#"}},
-    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},    {'O', {"###", "#.#", "#.#", "#.#", "###"}},
-    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},    {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
-    {'-', {"...", "...", "###", "...", "..."}},    {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}}, {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
+    {'D', {"##.", "#.#", "#.#", "#.#", "##."}}, {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+    {'I', {"#", "#", "#", "#", "#"}},           {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}},
+    {'S', {"###", "#..", "###", "..#", "###"}}, {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+    {'L', {"#..", "#..", "#..", "#..", "###"}}, {'e', {".##", "#.#", "###", "#..", ".##"}},
+    {'q', {".##", "#.#", "#.#", ".##", "..#"}}, {'F', {"###", "#..", "##.", "#..", "#.."}},
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}}, {'+', {"...", ".#.", "###", ".#.", "..."}},
+    {'f', {".##", ".#.", "###", ".#.", ".#."}}, {'Q', {".##.", "#..#", "#..#", "#.#.", ".#.#"}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}}, {'O', {"###", "#.#", "#.#", "#.#", "###"}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}}, {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
+    {'-', {"...", "...", "###", "...", "..."}}, {'E', {"###", "#..", "##.", "#..", "###"}},
 };
 
 int TextWidth(const std::string& text) {
@@ -151,8 +151,9 @@ void Axes(QPainter& p, int x0, int y0, int x1, int y1) {
 
 // A page with a folded top right corner.
 void Page(QPainter& p, int x, int y, int w, int h) {
-    Shape(p, QPolygon({QPoint(x, y), QPoint(x + w - 6, y), QPoint(x + w - 1, y + 5), QPoint(x + w - 1, y + h - 1),
-                       QPoint(x, y + h - 1)}),
+    Shape(p,
+          QPolygon({QPoint(x, y), QPoint(x + w - 6, y), QPoint(x + w - 1, y + 5), QPoint(x + w - 1, y + h - 1),
+                    QPoint(x, y + h - 1)}),
           kPaper);
     Line(p, x + w - 6, y, x + w - 6, y + 5, kOutline);
     Line(p, x + w - 6, y + 5, x + w - 1, y + 5, kOutline);
@@ -213,7 +214,8 @@ void PrintPicture(QPainter& p) {
 
 void TimeSeriesPicture(QPainter& p) {
     Axes(p, 4, 4, 23, 23);
-    Curve(p, 5, 13, 18, [](int i) { return -7.0 * std::sin(i * 2.0 * kPi / 9.0); }, kBlue);
+    Curve(
+        p, 5, 13, 18, [](int i) { return -7.0 * std::sin(i * 2.0 * kPi / 9.0); }, kBlue);
 }
 
 void SpectrumPicture(QPainter& p) {
@@ -224,13 +226,15 @@ void SpectrumPicture(QPainter& p) {
 void PhasePicture(QPainter& p) {
     Axes(p, 4, 4, 23, 23);
     Line(p, 4, 13, 23, 13, kShadow);
-    Curve(p, 5, 5, 8, [](int i) { return i * 2.0; }, kMagenta);
-    Curve(p, 13, 5, 10, [](int i) { return i * 1.7; }, kMagenta);
+    Curve(
+        p, 5, 5, 8, [](int i) { return i * 2.0; }, kMagenta);
+    Curve(
+        p, 13, 5, 10, [](int i) { return i * 1.7; }, kMagenta);
 }
 
 void GramPicture(QPainter& p) {
-    static const QColor ramp[] = {QColor(0, 0, 140), QColor(0, 120, 220), QColor(0, 200, 120),
-                                  QColor(230, 220, 0), QColor(240, 90, 0), QColor(200, 0, 0)};
+    static const QColor ramp[] = {QColor(0, 0, 140),   QColor(0, 120, 220), QColor(0, 200, 120),
+                                  QColor(230, 220, 0), QColor(240, 90, 0),  QColor(200, 0, 0)};
     Fill(p, 4, 4, 20, 20, kOutline);
     for (int row = 0; row < 6; ++row) {
         for (int col = 0; col < 6; ++col) {
@@ -244,8 +248,8 @@ void SurfacePicture(QPainter& p) {
     for (int k = 0; k < 4; ++k) {
         const int x = 4 + k * 3;
         const int y = 20 - k * 4;
-        Curve(p, x, y, 12, [k](int i) { return -std::fabs(std::sin((i + k) * 0.6)) * 6.0; },
-              k % 2 ? kBlue : kGreen);
+        Curve(
+            p, x, y, 12, [k](int i) { return -std::fabs(std::sin((i + k) * 0.6)) * 6.0; }, k % 2 ? kBlue : kGreen);
     }
     Axes(p, 4, 8, 23, 23);
 }
@@ -303,7 +307,8 @@ void DevicePicture(QPainter& p) {
 
 void GeneratePicture(QPainter& p) {
     Box(p, 3, 6, 16, 16, kScreen);
-    Curve(p, 4, 14, 14, [](int i) { return -5.0 * std::sin(i * 2.0 * kPi / 14.0); }, kTrace);
+    Curve(
+        p, 4, 14, 14, [](int i) { return -5.0 * std::sin(i * 2.0 * kPi / 14.0); }, kTrace);
     Shape(p, QPolygon({QPoint(19, 10), QPoint(24, 14), QPoint(19, 18)}), kOrange);
 }
 
@@ -334,7 +339,8 @@ void ThdNPicture(QPainter& p) {
 void ThdFreqPicture(QPainter& p) {
     CentredText(p, 14, 3, "THD", kNavy);
     Axes(p, 4, 15, 23, 24);
-    Curve(p, 5, 18, 18, [](int i) { return 4.0 * std::exp(-i / 4.0) + (i > 12 ? (i - 12) * 0.6 : 0.0); }, kRed);
+    Curve(
+        p, 5, 18, 18, [](int i) { return 4.0 * std::exp(-i / 4.0) + (i > 12 ? (i - 12) * 0.6 : 0.0); }, kRed);
 }
 
 void MacroPicture(QPainter& p) {
@@ -353,8 +359,9 @@ void DataLogPicture(QPainter& p) {
 }
 
 void AlertsPicture(QPainter& p) {
-    Shape(p, QPolygon({QPoint(13, 4), QPoint(15, 4), QPoint(20, 9), QPoint(21, 18), QPoint(23, 20), QPoint(5, 20),
-                       QPoint(7, 18), QPoint(8, 9)}),
+    Shape(p,
+          QPolygon({QPoint(13, 4), QPoint(15, 4), QPoint(20, 9), QPoint(21, 18), QPoint(23, 20), QPoint(5, 20),
+                    QPoint(7, 18), QPoint(8, 9)}),
           kYellow);
     Disc(p, 12, 20, 5, 5, kOrange);
 }
@@ -383,7 +390,8 @@ void PhaseScopePicture(QPainter& p) {
 
 void ReverbPicture(QPainter& p) {
     Axes(p, 4, 4, 23, 23);
-    Curve(p, 5, 13, 18, [](int i) { return -8.0 * std::exp(-i / 5.0) * std::cos(i * 1.4); }, kBlue);
+    Curve(
+        p, 5, 13, 18, [](int i) { return -8.0 * std::exp(-i / 5.0) * std::cos(i * 1.4); }, kBlue);
 }
 
 // ---- the spectrum view's strip buttons, 28 × 28
@@ -401,7 +409,8 @@ void Arrow(QPainter& p, int x0, int x1, int y, const QColor& c) {
     const int dir = x1 > x0 ? 1 : -1;
     Line(p, x0, y, x1 - dir * 3, y, c);
     Line(p, x0, y + 1, x1 - dir * 3, y + 1, c);
-    Shape(p, QPolygon({QPoint(x1, y), QPoint(x1 - dir * 4, y - 4), QPoint(x1 - dir * 4, y + 5), QPoint(x1, y + 1)}), c, c);
+    Shape(p, QPolygon({QPoint(x1, y), QPoint(x1 - dir * 4, y - 4), QPoint(x1 - dir * 4, y + 5), QPoint(x1, y + 1)}), c,
+          c);
 }
 
 // A small spectrum under the strip pictures' arrows.
@@ -439,7 +448,8 @@ void Zoom2xOutPicture(QPainter& p) {
 // The time-series strip: a short wave with a shaded segment, and what is done with it.
 void StripWave(QPainter& p) {
     Line(p, 3, 24, 24, 24, kOutline);
-    Curve(p, 4, 18, 20, [](int i) { return -4.0 * std::sin(i * 2.0 * kPi / 10.0); }, kBlue);
+    Curve(
+        p, 4, 18, 20, [](int i) { return -4.0 * std::sin(i * 2.0 * kPi / 10.0); }, kBlue);
 }
 
 void SelectPicture(QPainter& p) {
@@ -520,7 +530,8 @@ void AutoScalePicture(QPainter& p) {
 
 void MarkerPicture(QPainter& p) {
     Axes(p, 3, 4, 24, 24);
-    Curve(p, 4, 20, 20, [](int i) { return -12.0 * std::exp(-(i - 9) * (i - 9) / 10.0) - 1.0; }, kBlue);
+    Curve(
+        p, 4, 20, 20, [](int i) { return -12.0 * std::exp(-(i - 9) * (i - 9) / 10.0) - 1.0; }, kBlue);
     Shape(p, QPolygon({QPoint(13, 9), QPoint(10, 4), QPoint(16, 4)}), kRed);
 }
 
@@ -587,7 +598,8 @@ QImage DrawTimeSeriesViewIcon() {
     QPainter p(&icon);
     Box(p, 1, 1, 30, 30, QColor(255, 255, 255), kNavy);
     Line(p, 3, 16, 29, 16, kShadow);
-    Curve(p, 3, 16, 26, [](int i) { return -10.0 * std::sin(i * 2.0 * kPi / 13.0) * (1.0 - i / 40.0); }, kRed);
+    Curve(
+        p, 3, 16, 26, [](int i) { return -10.0 * std::sin(i * 2.0 * kPi / 13.0) * (1.0 - i / 40.0); }, kRed);
     return icon;
 }
 
@@ -600,7 +612,8 @@ QImage DrawSpectrumViewIcon() {
     static const int heights[] = {10, 18, 14, 23, 12, 16, 8, 11, 6};
     for (int k = 0; k < 9; ++k) Fill(p, 4 + k * 3, 28 - heights[k], 2, heights[k], kBlue);
     QPolygon peak;
-    for (int k = 0; k < 9; ++k) peak << QPoint(4 + k * 3, 28 - heights[k] - 2) << QPoint(6 + k * 3, 28 - heights[k] - 2);
+    for (int k = 0; k < 9; ++k)
+        peak << QPoint(4 + k * 3, 28 - heights[k] - 2) << QPoint(6 + k * 3, 28 - heights[k] - 2);
     p.setPen(QPen(kRed, 0));
     p.drawPolyline(peak);
     return icon;
@@ -652,8 +665,9 @@ QImage DrawSurfaceViewIcon() {
     static const QColor colours[] = {QColor(0, 200, 255), QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 60, 0)};
     for (int row = 3; row >= 0; --row) {
         const int x = 3 + row * 2, base = 27 - row * 5;
-        QPolygon profile({QPoint(x, base), QPoint(x + 6, base - 2), QPoint(x + 9, base - 9 + row), QPoint(x + 12, base - 3),
-                          QPoint(x + 20, base - 1), QPoint(x + 20, base + 1), QPoint(x, base + 1)});
+        QPolygon profile({QPoint(x, base), QPoint(x + 6, base - 2), QPoint(x + 9, base - 9 + row),
+                          QPoint(x + 12, base - 3), QPoint(x + 20, base - 1), QPoint(x + 20, base + 1),
+                          QPoint(x, base + 1)});
         p.setBrush(Qt::black);
         p.setPen(QPen(colours[row], 0));
         p.drawPolygon(profile);
@@ -736,9 +750,11 @@ QImage DrawSplashLogo() {
     const QColor navy(30, 50, 110), teal(0, 128, 128), amber(220, 140, 0);
     Fill(p, 14, 86, 120, 2, navy);
     std::vector<int> heights;
-    for (int i = 0; i < 20; ++i) heights.push_back(10 + int(std::lround(55 * std::exp(-0.5 * std::pow((i - 6) / 3.0, 2)))) + (i % 3) * 4);
+    for (int i = 0; i < 20; ++i)
+        heights.push_back(10 + int(std::lround(55 * std::exp(-0.5 * std::pow((i - 6) / 3.0, 2)))) + (i % 3) * 4);
     Bars(p, 16, 86, heights, 4, teal);
-    Curve(p, 16, 10, 100, [](int i) { return 8 + 22 * std::pow((i - 30) / 70.0, 2); }, amber);
+    Curve(
+        p, 16, 10, 100, [](int i) { return 8 + 22 * std::pow((i - 30) / 70.0, 2); }, amber);
     auto big = [&](const std::string& text, int x, int y, const QColor& c) {
         QImage small(TextWidth(text), 10, QImage::Format_RGB32);
         small.fill(Qt::white);
@@ -826,8 +842,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder + "/cursors");
 
     const std::vector<Button> transport = {
-        {"Run", 40, 32, false, RunPicture},   {"Stop", 40, 32, false, StopPicture},
-        {"Rec", 40, 32, false, RecPicture},   {"Play", 40, 32, false, PlayPicture},
+        {"Run", 40, 32, false, RunPicture},    {"Stop", 40, 32, false, StopPicture},
+        {"Rec", 40, 32, false, RecPicture},    {"Play", 40, 32, false, PlayPicture},
         {"Rwd", 40, 32, false, RewindPicture}, {"Fwd", 40, 32, false, ForwardPicture},
     };
     const std::vector<Button> buttons = {

@@ -1,13 +1,13 @@
 #include "analysis/CalibrationFile.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "CalibrationTestSupport.h"
 #include "platform/core/IniFile.h"
@@ -238,13 +238,40 @@ TEST_F(CalibrationFile, PythonConfigParserAgreesWithUs) {
     std::istringstream lines(ReadAll(listing));
     std::vector<std::string> keys;
     for (std::string line; std::getline(lines, line);) keys.push_back(line.substr(0, line.find('=')));
-    const std::vector<std::string> expected = {
-        "[Calibration]", "isenabled", "reflevel", "refunits", "reftype", "conversiontype", "integrationtype",
-        "labellinear", "labellog", "labeltype", "pctfullscaleleft", "calratioleft", "leftchannelname",
-        "calcreatemode", "transducersensitivityvolts", "daqvoltagerange", "calversion",
-        "[CalibrationR]", "isenabled", "reflevel", "refunits", "reftype", "conversiontype", "integrationtype",
-        "labellinear", "labellog", "labeltype", "pctfullscaleright", "calratioright", "rightchannelname",
-        "calcreatemode", "transducersensitivityvolts", "daqvoltagerange", "calversion"};
+    const std::vector<std::string> expected = {"[Calibration]",
+                                               "isenabled",
+                                               "reflevel",
+                                               "refunits",
+                                               "reftype",
+                                               "conversiontype",
+                                               "integrationtype",
+                                               "labellinear",
+                                               "labellog",
+                                               "labeltype",
+                                               "pctfullscaleleft",
+                                               "calratioleft",
+                                               "leftchannelname",
+                                               "calcreatemode",
+                                               "transducersensitivityvolts",
+                                               "daqvoltagerange",
+                                               "calversion",
+                                               "[CalibrationR]",
+                                               "isenabled",
+                                               "reflevel",
+                                               "refunits",
+                                               "reftype",
+                                               "conversiontype",
+                                               "integrationtype",
+                                               "labellinear",
+                                               "labellog",
+                                               "labeltype",
+                                               "pctfullscaleright",
+                                               "calratioright",
+                                               "rightchannelname",
+                                               "calcreatemode",
+                                               "transducersensitivityvolts",
+                                               "daqvoltagerange",
+                                               "calversion"};
     EXPECT_EQ(keys, expected);
     EXPECT_NE(ReadAll(listing).find("labellinear=Pascals\n"), std::string::npos);
     EXPECT_NE(ReadAll(listing).find("rightchannelname=Hydrophone\n"), std::string::npos);

@@ -1,8 +1,8 @@
 #include "analysis/CalibrationMeasurement.h"
 
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include <gtest/gtest.h>
 
 #include "CalibrationTestSupport.h"
 #include "wavedata/TWaveData.h"
@@ -75,8 +75,10 @@ TEST(CalibrationMeasurement, SamplesAtFullScaleInAnAnalysedBlockGiveFullScale) {
         auto wave = ToneWave(2, kCaptureFrames, {0.5, 1000.0});
         wave->WriteSample(c.frame, 0, 32767.0f);
         const float level = Measure(wave.get()).PctFullScale;
-        if (c.counts) EXPECT_EQ(level, 1.0f) << c.frame;
-        else EXPECT_NEAR(level, 0.5, 0.001) << c.frame;
+        if (c.counts)
+            EXPECT_EQ(level, 1.0f) << c.frame;
+        else
+            EXPECT_NEAR(level, 0.5, 0.001) << c.frame;
     }
 }
 

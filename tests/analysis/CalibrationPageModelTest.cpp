@@ -3,12 +3,12 @@
 // the defaults, the independent page, measurements, and a sensor's own calibration data.
 #include "analysis/CalibrationPageModel.h"
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,14 +107,26 @@ TEST_F(CalibrationPageModelTest, EachMethodLaysOutItsControls) {
         std::vector<int> enabled, disabled;
     };
     const Case cases[] = {
-        {Id::kMethodExternal, "Reference Signal Parameters", "Units", true, true,
+        {Id::kMethodExternal,
+         "Reference Signal Parameters",
+         "Units",
+         true,
+         true,
          {Id::kLevel, Id::kReferenceType, Id::kMeasure, Id::kMeasureWave, Id::kMeasuredLeft, Id::kLoad, Id::kNotes},
          {Id::kConversion}},
-        {Id::kMethodInternal, "Hardware Calibration Units", "Units", false, false,
+        {Id::kMethodInternal,
+         "Hardware Calibration Units",
+         "Units",
+         false,
+         false,
          {Id::kUnits, Id::kNameLeft, Id::kLabelLinear, Id::kLabelType, Id::kDisplayGroup},
          {Id::kLevel, Id::kConversion, Id::kMeasure, Id::kMeasureWave, Id::kMeasuredLeft, Id::kMeasuredRight,
           Id::kNotes, Id::kLevelsGroup, Id::kFileGroup, Id::kLoad, Id::kSave, Id::kProcedureGroup}},
-        {Id::kMethodDirect, "Transducer Sensitivity Parameters", "Transducer Type", true, false,
+        {Id::kMethodDirect,
+         "Transducer Sensitivity Parameters",
+         "Transducer Type",
+         true,
+         false,
          {Id::kLevel, Id::kUnits, Id::kLoad, Id::kSave, Id::kFileGroup, Id::kLabelLog, Id::kConversionGroup},
          {Id::kMeasure, Id::kMeasureWave, Id::kMeasuredLeft, Id::kMeasuredRight, Id::kNotes, Id::kLevelsGroup,
           Id::kProcedureGroup}},
@@ -211,7 +223,8 @@ TEST_F(CalibrationPageModelTest, ASensorsOwnCalibrationIsOfferedAsTheMethodAllow
         "parameters and units.\r3. Click \"Measure Reference Signal\" to calibrate to reference signal.\n";
     const std::string accelerometer =
         "You are connected to a \"Velmaro\" accelerometer \rcontaining embedded calibration data.";
-    const std::string icp = "You are connected to a \"Digital ICP\" type sensor \rcontaining embedded calibration data.";
+    const std::string icp =
+        "You are connected to a \"Digital ICP\" type sensor \rcontaining embedded calibration data.";
     struct Case {
         CalibrationSensor sensor;
         int method;
@@ -323,14 +336,10 @@ TEST_F(CalibrationPageModelTest, TheDirectMethodShowsTheSensitivityInTheUnitsOfT
         const char* text;
     };
     const Case cases[] = {
-        {8, 0.05f, "Sensitivity (mV/Pa)", "50.000"},
-        {10, -180.0f, "Sensitivity (dB re V/uPa)", "-180.000"},
-        {3, 0.1f, "Sensitivity (mV/G)", "100.000"},
-        {18, 0.0102f, "Sensitivity (mV/m/s^2)", "10.200"},
-        {14, 0.05f, "Sensitivity (mV/in/sec)", "50.00000"},
-        {17, 0.00125f, "Sensitivity (mV/mm/sec)", "1.25000"},
-        {12, 0.0225f, "Sensitivity (mV/N)", "22.50000"},
-        {19, 0.05f, "Sensitivity (mV/lb-ft)", "50.00000"},
+        {8, 0.05f, "Sensitivity (mV/Pa)", "50.000"},        {10, -180.0f, "Sensitivity (dB re V/uPa)", "-180.000"},
+        {3, 0.1f, "Sensitivity (mV/G)", "100.000"},         {18, 0.0102f, "Sensitivity (mV/m/s^2)", "10.200"},
+        {14, 0.05f, "Sensitivity (mV/in/sec)", "50.00000"}, {17, 0.00125f, "Sensitivity (mV/mm/sec)", "1.25000"},
+        {12, 0.0225f, "Sensitivity (mV/N)", "22.50000"},    {19, 0.05f, "Sensitivity (mV/lb-ft)", "50.00000"},
         {4, 0.002f, "Sensitivity (mV/Unit)", " 2.000"},
     };
     Open();
@@ -421,7 +430,7 @@ TEST_F(CalibrationPageModelTest, ValidationStoresThePageIntoTheRecords) {
     EXPECT_EQ(+r.CalVersion, 5100);
     EXPECT_FLOAT_EQ(+r.PctFullScale, 0.4f);
     EXPECT_FLOAT_EQ(+pair[1].PctFullScale, 0.125f);
-    EXPECT_FLOAT_EQ(+r.CalRatio, 2.5f / 0.4f);  // a peak reference
+    EXPECT_FLOAT_EQ(+r.CalRatio, 2.5f / 0.4f);                           // a peak reference
     EXPECT_NEAR(+pair[1].CalRatio, 1.0 * std::sqrt(2.0) / 0.125, 1e-5);  // the right record's own ratio
 
     // The Direct method: millivolts per unit in the field, volts per unit in the record, rms.
@@ -604,7 +613,8 @@ TEST_F(CalibrationPageModelTest, AWaveFileNeedsTwoSecondsOfData) {
             EXPECT_NEAR(+pair[0].PctFullScale, 0.5, 0.002);
             EXPECT_NEAR(+pair[1].PctFullScale, 0.5, 0.002);
         } else {
-            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The selected wave file must have at least 2 seconds of data."});
+            EXPECT_EQ(boxes.Texts(),
+                      std::vector<std::string>{"The selected wave file must have at least 2 seconds of data."});
             EXPECT_FLOAT_EQ(+pair[0].PctFullScale, 0.5f);
             EXPECT_FLOAT_EQ(+pair[1].PctFullScale, 0.25f);
         }

@@ -1,7 +1,7 @@
 #include "analysis/CalibrationRatio.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "CalibrationTestSupport.h"
 

@@ -32,7 +32,8 @@ struct Spectrum {
 };
 
 // A block of `stored` samples given as their little-endian bytes, `width` bytes each.
-std::unique_ptr<TSampleBlock> BlockOf(const TWaveFormat& format, const std::vector<uint32_t>& stored, uint32_t ratio = 1) {
+std::unique_ptr<TSampleBlock> BlockOf(const TWaveFormat& format, const std::vector<uint32_t>& stored,
+                                      uint32_t ratio = 1) {
     auto block = std::make_unique<TSampleBlock>(uint32_t(stored.size()), format, ratio, false);
     for (size_t i = 0; i < stored.size(); ++i)
         std::memcpy(block->m_pSamples + i * format.BytesPerSample, &stored[i], format.BytesPerSample);
@@ -60,11 +61,17 @@ TEST(ConvertBlockToFloat, EachWidthGivesTheStoredValueLessTheZeroLevel) {
     } rows[] = {
         {"8-bit: 127 is silence, the byte reads 0 to 255", Format(1), {127, 127, 0, 255, 128}, {0, 0, -127, 128, 1}},
         {"16-bit, signed", Format(2), {0x0000, 0x7FFF, 0x8000, 0xFFFF, 0x0001}, {0, 32767, -32768, -1, 1}},
-        {"24-bit, sign-extended from bit 23", Format(3), {0x000000, 0x7FFFFF, 0x800000, 0xFFFFFF, 0x000100},
+        {"24-bit, sign-extended from bit 23",
+         Format(3),
+         {0x000000, 0x7FFFFF, 0x800000, 0xFFFFFF, 0x000100},
          {0, 8388607, -8388608, -1, 256}},
-        {"32-bit integers", Format(4), {0x00000000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x00010000},
+        {"32-bit integers",
+         Format(4),
+         {0x00000000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x00010000},
          {0, 2147483647.0f, -2147483648.0f, -1, 65536}},
-        {"32-bit floats", Format(4, true), {FloatBits(0.0f), FloatBits(0.5f), FloatBits(-1.0f), FloatBits(1e-6f), FloatBits(0.25f)},
+        {"32-bit floats",
+         Format(4, true),
+         {FloatBits(0.0f), FloatBits(0.5f), FloatBits(-1.0f), FloatBits(1e-6f), FloatBits(0.25f)},
          {0.0f, 0.5f, -1.0f, 1e-6f, 0.25f}},
     };
     for (const Row& row : rows) {

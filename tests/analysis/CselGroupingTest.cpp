@@ -16,12 +16,8 @@ TEST(CselGroupingTest, GroupsKeepTheCurveNearAHundredThousandPoints) {
         uint32_t frames, k, m, rate;
     };
     const Case cases[] = {
-        {100000, 1, 100000, 48000},
-        {100001, 1, 100001, 48000},  // 1.00001 + 0.5 truncates to 1
-        {149999, 1, 149999, 48000},
-        {150000, 2, 75000, 24000},
-        {250000, 3, 83333, 16000},
-        {0, 1, 0, 48000},
+        {100000, 1, 100000, 48000}, {100001, 1, 100001, 48000},  // 1.00001 + 0.5 truncates to 1
+        {149999, 1, 149999, 48000}, {150000, 2, 75000, 24000},  {250000, 3, 83333, 16000}, {0, 1, 0, 48000},
     };
     for (const Case& c : cases) {
         const CselGrouping g = PlanCselGrouping(c.frames, 48000);

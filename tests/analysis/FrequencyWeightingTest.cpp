@@ -13,9 +13,9 @@ namespace {
 // pole frequencies 20.6, 107.7, 737.9 and 12194 Hz and the 1 kHz normalisations.
 double StandardA(double f) {
     const double f2 = f * f;
-    const double r = 12194.0 * 12194.0 * f2 * f2 /
-                     ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) *
-                      (f2 + 12194.0 * 12194.0));
+    const double r =
+        12194.0 * 12194.0 * f2 * f2 /
+        ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) * (f2 + 12194.0 * 12194.0));
     return 20 * std::log10(r) + 2.00;
 }
 
@@ -52,7 +52,7 @@ TEST(FrequencyWeighting, PublishedTableValues) {
         int code, x;
         double db;
     };
-    const Case cases[] = {{kWeightingA, -10, -19.1}, {kWeightingA, 0, 0.0}, {kWeightingA, 10, -2.5},
+    const Case cases[] = {{kWeightingA, -10, -19.1}, {kWeightingA, 0, 0.0},   {kWeightingA, 10, -2.5},
                           {kWeightingA, -20, -70.4}, {kWeightingA, 13, -9.3}, {kWeightingC, -15, -3.0},
                           {kWeightingC, 9, -3.0},    {kWeightingC, 13, -11.2}};
     for (const Case& c : cases) {
@@ -74,11 +74,10 @@ TEST(FrequencyWeighting, ABetweenItsPointsStaysOnTheCurve) {
 TEST(FrequencyWeighting, BAtItsPointsAndEndsHeld) {
     // 65536 points at 65536 Hz: one bin per hertz, so every point of the table is a bin.
     const std::pair<unsigned, float> points[] = {
-        {10, -37.0f}, {20, -24.0f}, {30, -17.0f}, {40, -13.0f}, {50, -11.5f}, {60, -10.0f},
-        {70, -8.5f},  {80, -7.2f},  {90, -6.3f},  {100, -5.4f}, {200, -2.0f}, {300, -0.8f},
-        {400, -0.5f}, {500, 0.0f},  {700, 0.0f},  {1000, 0.0f}, {2000, 0.0f}, {3000, 0.0f},
-        {4000, -0.5f}, {5000, -0.8f}, {6000, -1.2f}, {7000, -2.0f}, {8000, -3.0f},
-        {10000, -5.0f}, {20000, -10.0f}};
+        {10, -37.0f},  {20, -24.0f},  {30, -17.0f},   {40, -13.0f},   {50, -11.5f},  {60, -10.0f},  {70, -8.5f},
+        {80, -7.2f},   {90, -6.3f},   {100, -5.4f},   {200, -2.0f},   {300, -0.8f},  {400, -0.5f},  {500, 0.0f},
+        {700, 0.0f},   {1000, 0.0f},  {2000, 0.0f},   {3000, 0.0f},   {4000, -0.5f}, {5000, -0.8f}, {6000, -1.2f},
+        {7000, -2.0f}, {8000, -3.0f}, {10000, -5.0f}, {20000, -10.0f}};
     ScalingSettings scaling = MakeScaling(1);
     scaling.StandardWeighting = kWeightingB;
     TSpectralData s(MakeFft(65536, 65536), scaling, 0, false);

@@ -22,9 +22,9 @@ struct UnitOffset {
     double offsetDb;
 };
 const UnitOffset kUnitOffsets[] = {
-    {0, 0}, {1, 0}, {2, 93.9794}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 2.213966}, {8, 93.9794},
-    {9, 170.752}, {10, 120}, {11, 120}, {12, 120}, {14, 0}, {17, 120}, {18, 120}, {19, 0},
-    {13, 0}, {99, 0},  // unused codes take the plain scale
+    {0, 0},        {1, 0},       {2, 93.9794}, {3, 0},    {4, 0},    {5, 0},    {6, 0},
+    {7, 2.213966}, {8, 93.9794}, {9, 170.752}, {10, 120}, {11, 120}, {12, 120}, {14, 0},
+    {17, 120},     {18, 120},    {19, 0},      {13, 0},   {99, 0},  // unused codes take the plain scale
 };
 
 TEST(LevelConversions, LevelToDbUsesEachUnitsReference) {

@@ -32,17 +32,15 @@ protected:
 
     testing_support::TestTempDir m_Dir;
     testing_support::ScriptedMessageBoxPresenter m_Boxes;
-    TSpectralData m_Spectrum;   // bins of 5.859375 Hz
+    TSpectralData m_Spectrum;  // bins of 5.859375 Hz
 };
 
 // Bin frequencies of the test spectrum: k × 5.859375 Hz is exact in binary.
-std::string Line(unsigned bin, float db) {
-    return std::to_string(bin * 5.859375) + "\t" + std::to_string(db) + "\n";
-}
+std::string Line(unsigned bin, float db) { return std::to_string(bin * 5.859375) + "\t" + std::to_string(db) + "\n"; }
 
 TEST_F(MicCompensationFile, CubicTablePassesThroughItsPointsAndHoldsItsEnds) {
-    Write("good.mic", "; a comment line\n" + Line(10, -3.0f) + Line(20, -1.0f) + Line(40, 0.5f) +
-                          Line(80, 2.0f) + Line(160, -300.0f));
+    Write("good.mic", "; a comment line\n" + Line(10, -3.0f) + Line(20, -1.0f) + Line(40, 0.5f) + Line(80, 2.0f) +
+                          Line(160, -300.0f));
     const std::vector<float> db = Read("good.mic");
     EXPECT_TRUE(m_Boxes.Texts().empty());
     for (unsigned k = 0; k <= 10; ++k) EXPECT_FLOAT_EQ(db[k], -3.0f) << k;
@@ -55,8 +53,7 @@ TEST_F(MicCompensationFile, CubicTablePassesThroughItsPointsAndHoldsItsEnds) {
 }
 
 TEST_F(MicCompensationFile, SplineOffInterpolatesStraightLines) {
-    Write("lines.mic", ";spline off\n" + Line(10, -4.0f) + Line(20, 0.0f) + Line(40, 2.0f) + "end\n" +
-                           Line(80, 50.0f));
+    Write("lines.mic", ";spline off\n" + Line(10, -4.0f) + Line(20, 0.0f) + Line(40, 2.0f) + "end\n" + Line(80, 50.0f));
     const std::vector<float> db = Read("lines.mic");
     EXPECT_NEAR(db[15], -2.0f, 1e-4f);
     EXPECT_NEAR(db[30], 1.0f, 1e-4f);

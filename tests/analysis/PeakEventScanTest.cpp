@@ -33,8 +33,8 @@ TEST(PeakEventScanTest, EventsKeepTheirPeakAndTheSearchResumesAHoldOffAfterIt) {
     x[160] = 0.7f;
     x[400] = 0.6f;
     x[420] = 0.95f;
-    x[700] = 0.4f;   // below the threshold
-    x[990] = 0.6f;   // closes at the stretch's end
+    x[700] = 0.4f;  // below the threshold
+    x[990] = 0.6f;  // closes at the stretch's end
     const std::vector<PeakEvent> expected = {{50, 0.9f}, {160, 0.7f}, {420, 0.95f}, {990, 0.6f}};
     for (uint32_t chunk : {7u, 256u, 1000u}) {
         const std::vector<PeakEvent> events = Scan(x, 0, 1000, chunk);
@@ -96,7 +96,8 @@ TEST(PeakEventScanTest, ExportTextsByUnit) {
     const std::string line = PeakExportLine(3723.25, 0.5f, 0.25f, 4800, 48000, cal);
     char time[32] = {};
     float peak, peakDb, rms, rmsDb, sel;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%31s\t%f\t%f\t%f\t%f\t%f", time, &peak, &peakDb, &rms, &rmsDb, &sel), 6) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%31s\t%f\t%f\t%f\t%f\t%f", time, &peak, &peakDb, &rms, &rmsDb, &sel), 6)
+        << line;
     EXPECT_STREQ(time, "01:02:03.250");
     EXPECT_FLOAT_EQ(peak, 0.5f);
     EXPECT_NEAR(peakDb, LevelToDb(cal, 0.5f), 1e-5);

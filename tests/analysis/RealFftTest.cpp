@@ -13,8 +13,7 @@
 
 namespace {
 
-std::vector<float> RandomSignal(int n, unsigned seed)
-{
+std::vector<float> RandomSignal(int n, unsigned seed) {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     std::vector<float> signal(n);
@@ -25,8 +24,7 @@ std::vector<float> RandomSignal(int n, unsigned seed)
 }
 
 // The packed spectrum of a real signal, from bins X[0] … X[n/2] of its DFT.
-std::vector<double> PackSpectrum(const std::vector<std::complex<long double>>& bins, int n)
-{
+std::vector<double> PackSpectrum(const std::vector<std::complex<long double>>& bins, int n) {
     std::vector<double> packed(n);
     packed[0] = static_cast<double>(2 * bins[0].real());
     packed[1] = static_cast<double>(2 * bins[n / 2].real());
@@ -38,8 +36,7 @@ std::vector<double> PackSpectrum(const std::vector<std::complex<long double>>& b
 }
 
 // The definition: X[k] = Σ x[j]·e^(−2πi·kj/n), in long double.
-std::vector<double> DirectDftPacked(const std::vector<float>& x)
-{
+std::vector<double> DirectDftPacked(const std::vector<float>& x) {
     const int n = static_cast<int>(x.size());
     const long double pi = 3.141592653589793238462643383279502884L;
     std::vector<std::complex<long double>> bins(n / 2 + 1);
@@ -55,8 +52,7 @@ std::vector<double> DirectDftPacked(const std::vector<float>& x)
 }
 
 // A double-precision transform from FFTW.
-std::vector<double> ReferenceFftPacked(const std::vector<float>& x)
-{
+std::vector<double> ReferenceFftPacked(const std::vector<float>& x) {
     const int n = static_cast<int>(x.size());
     double* in = fftw_alloc_real(n);
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
@@ -76,8 +72,7 @@ std::vector<double> ReferenceFftPacked(const std::vector<float>& x)
 }
 
 // FFTW's double-precision complex transform with exponent −i (forward) or +i, unscaled.
-std::vector<double> ReferenceComplexFft(const std::vector<float>& x, bool forward)
-{
+std::vector<double> ReferenceComplexFft(const std::vector<float>& x, bool forward) {
     const int m = static_cast<int>(x.size() / 2);
     fftw_complex* data = fftw_alloc_complex(m);
     fftw_plan plan = fftw_plan_dft_1d(m, data, data, forward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
@@ -98,8 +93,7 @@ std::vector<double> ReferenceComplexFft(const std::vector<float>& x, bool forwar
 
 // RMS of the difference relative to the RMS of the reference.
 template <typename A, typename B>
-double RelativeRmsError(const std::vector<A>& actual, const std::vector<B>& reference)
-{
+double RelativeRmsError(const std::vector<A>& actual, const std::vector<B>& reference) {
     double error = 0.0;
     double power = 0.0;
     for (size_t i = 0; i < reference.size(); ++i) {
@@ -110,8 +104,7 @@ double RelativeRmsError(const std::vector<A>& actual, const std::vector<B>& refe
     return std::sqrt(error / power);
 }
 
-TEST(RealFft, ForwardMatchesDirectDftElementByElement)
-{
+TEST(RealFft, ForwardMatchesDirectDftElementByElement) {
     for (int n : {2, 4, 8, 16, 32, 64, 256, 1024}) {
         SCOPED_TRACE(n);
         const std::vector<float> signal = RandomSignal(n, 17 + n);
@@ -128,8 +121,7 @@ TEST(RealFft, ForwardMatchesDirectDftElementByElement)
     }
 }
 
-TEST(RealFft, SixteenPointsGiveDcNyquistAndTwiceTheDft)
-{
+TEST(RealFft, SixteenPointsGiveDcNyquistAndTwiceTheDft) {
     const std::vector<float> x = RandomSignal(16, 5);
     double sum = 0.0;
     double alternating = 0.0;
@@ -148,8 +140,7 @@ TEST(RealFft, SixteenPointsGiveDcNyquistAndTwiceTheDft)
     }
 }
 
-TEST(RealFft, UnitImpulseGivesTwoInEveryBin)
-{
+TEST(RealFft, UnitImpulseGivesTwoInEveryBin) {
     std::vector<float> data(16, 0.0f);
     data[0] = 1.0f;
     RealFft(data.data(), 16, 1);
@@ -161,8 +152,7 @@ TEST(RealFft, UnitImpulseGivesTwoInEveryBin)
     }
 }
 
-TEST(RealFft, MatchesDoublePrecisionReferenceUpToTheLargestSize)
-{
+TEST(RealFft, MatchesDoublePrecisionReferenceUpToTheLargestSize) {
     for (int bits = 5; bits <= 20; ++bits) {
         const int n = 1 << bits;
         SCOPED_TRACE(n);
@@ -176,8 +166,7 @@ TEST(RealFft, MatchesDoublePrecisionReferenceUpToTheLargestSize)
     }
 }
 
-TEST(RealFft, InverseRestoresSinesAtDcAndNyquist)
-{
+TEST(RealFft, InverseRestoresSinesAtDcAndNyquist) {
     // DC and the half-rate term travel in floats 0 and 1: the inverse must keep them apart.
     const int n = 64;
     std::vector<float> signal(n);
@@ -195,8 +184,7 @@ TEST(RealFft, InverseRestoresSinesAtDcAndNyquist)
     }
 }
 
-TEST(ComplexFft, InverseDirectionsScaleAsDocumented)
-{
+TEST(ComplexFft, InverseDirectionsScaleAsDocumented) {
     struct Case {
         int direction;
         double gain;  // of forward then this direction, relative to the input
@@ -216,8 +204,7 @@ TEST(ComplexFft, InverseDirectionsScaleAsDocumented)
     }
 }
 
-TEST(ComplexFft, ForwardIsTheDftWithNegativeExponent)
-{
+TEST(ComplexFft, ForwardIsTheDftWithNegativeExponent) {
     const int m = 64;
     const std::vector<float> input = RandomSignal(2 * m, 3);
     std::vector<float> data = input;
@@ -225,8 +212,7 @@ TEST(ComplexFft, ForwardIsTheDftWithNegativeExponent)
     for (int k = 0; k < m; ++k) {
         std::complex<double> sum = 0;
         for (int j = 0; j < m; ++j) {
-            sum += std::complex<double>(input[2 * j], input[2 * j + 1]) *
-                   std::polar(1.0, -2 * M_PI * k * j / m);
+            sum += std::complex<double>(input[2 * j], input[2 * j + 1]) * std::polar(1.0, -2 * M_PI * k * j / m);
         }
         EXPECT_NEAR(data[2 * k], sum.real(), 1e-5) << k;
         EXPECT_NEAR(data[2 * k + 1], sum.imag(), 1e-5) << k;
@@ -235,8 +221,7 @@ TEST(ComplexFft, ForwardIsTheDftWithNegativeExponent)
 
 // Each instruction set has its own kernels; the processor runs only one of them in the program,
 // so every set it can run is checked here against the references at every size.
-TEST(FftKernels, EverySetMatchesTheReferencesAtEverySize)
-{
+TEST(FftKernels, EverySetMatchesTheReferencesAtEverySize) {
     for (const FftKernels* kernels : AvailableFftKernels()) {
         SCOPED_TRACE(kernels->name);
         for (int bits = 1; bits <= 20; ++bits) {
@@ -261,8 +246,7 @@ TEST(FftKernels, EverySetMatchesTheReferencesAtEverySize)
     }
 }
 
-TEST(FftKernels, EverySetSplitsBothWaysWithEachDirectionsFormula)
-{
+TEST(FftKernels, EverySetSplitsBothWaysWithEachDirectionsFormula) {
     // The split alone: direction 1 doubles DC and half the rate, 0 uses the forward formula
     // without the doubling, −1 the inverse formula; the inverse undoes the forward step up to the
     // factor 2·2 that the real inverse takes off at its end.
@@ -288,8 +272,7 @@ TEST(FftKernels, EverySetSplitsBothWaysWithEachDirectionsFormula)
     }
 }
 
-TEST(FftKernels, WindowAndPairFactorsGiveTheValuesOfTheirOwnMultiplications)
-{
+TEST(FftKernels, WindowAndPairFactorsGiveTheValuesOfTheirOwnMultiplications) {
     // The window taken in the first pass and the factors in the split must round exactly as the
     // multiplications before and after the transform do, at the sizes of the plain form too.
     for (const FftKernels* kernels : AvailableFftKernels()) {
@@ -318,8 +301,7 @@ TEST(FftKernels, WindowAndPairFactorsGiveTheValuesOfTheirOwnMultiplications)
     }
 }
 
-TEST(RealFft, TransformsOnSeveralThreadsAtOnceGiveWhatOneThreadGives)
-{
+TEST(RealFft, TransformsOnSeveralThreadsAtOnceGiveWhatOneThreadGives) {
     // Any thread may transform, the first use of a size (which builds its tables) included.
     const std::vector<int> sizes = {1 << 7, 1 << 12, 1 << 15, 1 << 17, 1 << 21};
     std::vector<std::vector<float>> expected;
@@ -345,8 +327,7 @@ TEST(RealFft, TransformsOnSeveralThreadsAtOnceGiveWhatOneThreadGives)
     }
 }
 
-TEST(RealFft, SizesThatAreNotPowersOfTwoLeaveTheDataAlone)
-{
+TEST(RealFft, SizesThatAreNotPowersOfTwoLeaveTheDataAlone) {
     // Never passed by the analyzer; they must neither hang nor write outside the buffer.
     const std::vector<float> input = RandomSignal(48, 11);
     for (int size : {0, 3, 12, 24}) {

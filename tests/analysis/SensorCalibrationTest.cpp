@@ -1,7 +1,7 @@
 #include "analysis/SensorCalibration.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 
 #include "CalibrationTestSupport.h"
@@ -57,7 +57,7 @@ TEST(SensorCalibration, AccelerometerCountsBecomeLevels) {
         {"1234520000", AccelerometerLevel(12345), AccelerometerLevel(24690)},  // 20000 is too far from 24690
         {"1234525000", AccelerometerLevel(12345), AccelerometerLevel(25000)},
         {"1234527159", AccelerometerLevel(12345), AccelerometerLevel(27159)},  // just inside +10 %
-        {"0100002000", 0.001653, AccelerometerLevel(2000)},  // the published figure, to four digits
+        {"0100002000", 0.001653, AccelerometerLevel(2000)},                    // the published figure, to four digits
     };
     for (const char* model : {"333D01 1", "333D02", "MB63", "633A01", "333D04"}) {
         for (const Case& c : cases) {
@@ -87,8 +87,8 @@ TEST(SensorCalibration, AccelerometerCountsBecomeLevels) {
 
 TEST(SensorCalibration, OnlyTheHighestPriorityModelPlacesTheFields) {
     Records r;
-    const std::string id = Identity("MB63", "SERIAL1100022000210305") + " " +
-                           Identity("333D04", "SERIAL2222044440220101", "");
+    const std::string id =
+        Identity("MB63", "SERIAL1100022000210305") + " " + Identity("333D04", "SERIAL2222044440220101", "");
     ASSERT_TRUE(ReadDigitalAccelerometerCalibration(id.c_str(), &r.left, &r.right, r.serial, r.date));
     EXPECT_STREQ(r.serial, "SERIAL");
     EXPECT_NEAR(r.left.PctFullScale, AccelerometerLevel(22220), 1e-6);
@@ -96,7 +96,11 @@ TEST(SensorCalibration, OnlyTheHighestPriorityModelPlacesTheFields) {
 }
 
 TEST(SensorCalibration, IcpMethodDecidesWhatTheRecordsTake) {
-    const std::string id = Identity("485B39", "XY1234" "0012345" "0054321" "240229");
+    const std::string id = Identity("485B39",
+                                    "XY1234"
+                                    "0012345"
+                                    "0054321"
+                                    "240229");
     const double left = 1.4142135 / (8388608.0 / 12345), right = 1.4142135 / (8388608.0 / 54321);
     for (short method : {0, 1, 2, 3}) {
         SCOPED_TRACE(method);
@@ -135,9 +139,14 @@ TEST(SensorCalibration, DateIsWrittenOnlyWhenItIsOne) {
         const char* field;
         const char* text;
     } cases[] = {
-        {"210305", "March 05, 2021"}, {"991231", "December 31, 2099"}, {"010101", "January 01, 2001"},
+        {"210305", "March 05, 2021"},
+        {"991231", "December 31, 2099"},
+        {"010101", "January 01, 2001"},
         {"000305", ""},  // year 2000 is not after 2000
-        {"211305", ""}, {"210005", ""}, {"210300", ""}, {"210332", ""},
+        {"211305", ""},
+        {"210005", ""},
+        {"210300", ""},
+        {"210332", ""},
         {"210231", ""},  // 31 February would come out in March
         {"230229", ""},  // no leap year
         {"2103", ""},    // cut
@@ -163,18 +172,42 @@ TEST(SensorCalibration, CutOrMissingFieldsAreRefused) {
         {"first count cut", true, Identity("333D04", "SERIAL1234"), false},
         {"serial cut", true, Identity("333D04", "SER"), false},
         {"second count cut: twice the first", true, Identity("333D04", "SERIAL1234524"), true},
-        {"ICP first count 999", false, Identity("485B39", "SERIAL" "0000999" "0012345" "210305"), false},
-        {"ICP second count 999", false, Identity("485B39", "SERIAL" "0012345" "0000999" "210305"), false},
-        {"ICP second count cut", false, Identity("485B39", "SERIAL" "0012345" "00123"), false},
-        {"ICP date cut", false, Identity("485B39", "SERIAL" "0012345" "0012345" "21"), true},
+        {"ICP first count 999", false,
+         Identity("485B39",
+                  "SERIAL"
+                  "0000999"
+                  "0012345"
+                  "210305"),
+         false},
+        {"ICP second count 999", false,
+         Identity("485B39",
+                  "SERIAL"
+                  "0012345"
+                  "0000999"
+                  "210305"),
+         false},
+        {"ICP second count cut", false,
+         Identity("485B39",
+                  "SERIAL"
+                  "0012345"
+                  "00123"),
+         false},
+        {"ICP date cut", false,
+         Identity("485B39",
+                  "SERIAL"
+                  "0012345"
+                  "0012345"
+                  "21"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Records r;
         const CalibrationSettings before[2] = {r.left, r.right};
-        const bool ok = c.accelerometer
-                            ? ReadDigitalAccelerometerCalibration(c.identity.c_str(), &r.left, &r.right, r.serial, r.date)
-                            : ReadDigitalIcpCalibration(1, c.identity.c_str(), &r.left, &r.right, r.serial, r.date);
+        const bool ok =
+            c.accelerometer
+                ? ReadDigitalAccelerometerCalibration(c.identity.c_str(), &r.left, &r.right, r.serial, r.date)
+                : ReadDigitalIcpCalibration(1, c.identity.c_str(), &r.left, &r.right, r.serial, r.date);
         EXPECT_EQ(ok, c.accepted);
         EXPECT_STREQ(r.date, "");
         if (!ok) {
@@ -190,7 +223,11 @@ TEST(SensorCalibration, CutOrMissingFieldsAreRefused) {
 
 TEST(SensorCalibration, NullArgumentsChangeNothing) {
     const std::string accel = Identity("333D04", "SERIAL1234524690210305");
-    const std::string icp = Identity("485B39", "SERIAL" "0012345" "0012345" "210305");
+    const std::string icp = Identity("485B39",
+                                     "SERIAL"
+                                     "0012345"
+                                     "0012345"
+                                     "210305");
     Records r;
     alignas(4) const CalibrationSettings before = r.left;
     EXPECT_FALSE(ReadDigitalAccelerometerCalibration(nullptr, &r.left, &r.right, r.serial, r.date));

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(FftSettings, CopiesCompareEqualAndEveryFieldCounts)
-{
+TEST(FftSettings, CopiesCompareEqualAndEveryFieldCounts) {
     FftSettings a;
     a.Format.Set(44100, 2, 3, false);
     a.FFTsize = 8192;
@@ -29,8 +28,7 @@ TEST(FftSettings, CopiesCompareEqualAndEveryFieldCounts)
     EXPECT_FALSE(changed == a);
 }
 
-TEST(ScalingSettings, CopiesCompareEqualIncludingTheFileName)
-{
+TEST(ScalingSettings, CopiesCompareEqualIncludingTheFileName) {
     ScalingSettings a;
     a.AmpScaleType = kAmpScaleDb;
     a.FreqScaleType = kFreqScaleOctave;

@@ -38,7 +38,7 @@ TEST(SpectralAveraging, ExponentialIsThePlainMeanUntilTheBlockCountThenWeightsNe
         TSpectralData s(Averaging(c.type, c.blocks), MakeScaling(0), 0, false);
         ASSERT_FALSE(s.m_bError);
         const float values[] = {1, 2, 3, 4, 5, 6, 7};
-        double reference = 0;   // the running rule, in double
+        double reference = 0;  // the running rule, in double
         for (int i = 0; i < 7; ++i) {
             AverageValue(s, values[i]);
             const int count = std::min(i + 1, c.blocks);
@@ -125,10 +125,16 @@ public:
     }
     // Averaged value and power of bin k, and the sum of the magnitudes of the stored parts (the
     // scale of a sum's rounding).
-    std::complex<double> Mean(unsigned k) const { return Sum(k, [](std::complex<double> x) { return x; }); }
-    double MeanPower(unsigned k) const { return Sum(k, [](std::complex<double> x) { return std::norm(x); }).real(); }
+    std::complex<double> Mean(unsigned k) const {
+        return Sum(k, [](std::complex<double> x) { return x; });
+    }
+    double MeanPower(unsigned k) const {
+        return Sum(k, [](std::complex<double> x) { return std::norm(x); }).real();
+    }
     double MeanMagnitudeOfParts(unsigned k) const {
-        return Sum(k, [](std::complex<double> x) { return std::complex<double>(std::abs(x.real()) + std::abs(x.imag())); }).real();
+        return Sum(k,
+                   [](std::complex<double> x) { return std::complex<double>(std::abs(x.real()) + std::abs(x.imag())); })
+            .real();
     }
 
 private:
@@ -253,9 +259,8 @@ TEST(SpectralAveraging, SoundLevelMeterCountsFollowTheBlockSpacing) {
         bool coherence;
         float expected;
     };
-    const Case cases[] = {{0, false, 1.0f},      {0, true, 1.1f},       {1, false, 1.8f},
-                          {2, false, 2.7097f},   {3, false, 11.365f},   {4, false, 100000.0f},
-                          {7, false, 1.0f}};
+    const Case cases[] = {{0, false, 1.0f},    {0, true, 1.1f},       {1, false, 1.8f}, {2, false, 2.7097f},
+                          {3, false, 11.365f}, {4, false, 100000.0f}, {7, false, 1.0f}};
     for (const Case& c : cases) {
         FftSettings fft = Averaging(1, 10);
         fft.AverageMode = 1;
@@ -273,9 +278,9 @@ TEST(SpectralAveraging, SoundLevelMeterCountsFollowTheBlockSpacing) {
     fft.AverageSpeed = 1;
     TSpectralData slow(fft, MakeScaling(1), 0, false);
     slow.UpdateSlmAverageCount(1.0f);
-    slow.UpdateSlmAverageCount(1.2f);   // 0.2 s apart: half as many blocks
+    slow.UpdateSlmAverageCount(1.2f);  // 0.2 s apart: half as many blocks
     EXPECT_NEAR(slow.m_AverageBlocks, 0.9f, 1e-4f);
-    slow.UpdateSlmAverageCount(1.2f);   // no time passed: counted as 1 ms
+    slow.UpdateSlmAverageCount(1.2f);  // no time passed: counted as 1 ms
     EXPECT_NEAR(slow.m_AverageBlocks, 180.0f, 0.01f);
 
     TSpectralData freeRun(Averaging(0, 10), MakeScaling(1), 0, false);
@@ -290,7 +295,7 @@ TEST(SpectralAveraging, SoundLevelMeterCountsAreExactToTheLastDigit) {
         double blocksPerTenthOfASecond;
     };
     const Case cases[] = {
-        {1, 1.2f, 1.2f, 1.8},                      // no time passed: counted as 1 ms
+        {1, 1.2f, 1.2f, 1.8},  // no time passed: counted as 1 ms
         {1, 2.0f, 2.0f + 4096.0f / 48000, 1.8},
         {2, 2.0f, 2.0f + 2048.0f / 48000, 2.7097},
         {3, 2.0f, 2.0f + 1024.0f / 48000, 11.365},
@@ -377,7 +382,7 @@ TEST(SpectralPeakHold, HoldsForItsTimeThenFallsTwoDecibelsAnUpdate) {
         const float heldTotal = s.m_HeldTotalPower;
         EXPECT_NEAR(heldTotal, 10 * std::log10(s.GetWindowPowerCorrection()), 1e-4f);
         g_nowMs = start + 500;
-        AverageToneAt(s, -10.0f);   // the tone has dropped
+        AverageToneAt(s, -10.0f);  // the tone has dropped
         EXPECT_NEAR(s.GetPeakHoldValue(10), 0.0f, 1e-4f);
         g_nowMs = start + 1000;
         AverageToneAt(s, -10.0f);
@@ -469,7 +474,7 @@ TEST(SpectralPeakHold, LinearScaleDecaysInDisplayUnits) {
     s.SetClock(TestClock);
     s.SetPeakHoldMode(1);
     g_nowMs = 0;
-    AverageToneAt(s, 20 * std::log10(0.5f));   // 50 % of full scale
+    AverageToneAt(s, 20 * std::log10(0.5f));  // 50 % of full scale
     EXPECT_NEAR(s.GetPeakHoldValue(10), 50.0f, 1e-3f);
     g_nowMs = 2000;
     AverageToneAt(s, 20 * std::log10(0.1f));

@@ -32,10 +32,9 @@ TEST(SpectralDisplayValues, SpectralDensityFormsInEachScale) {
     };
     // A bin power of 0.25 (of full scale squared per hertz), uncalibrated.
     const Case cases[] = {
-        {0, 0, 25.0f},        // units²/Hz: the power density itself, in percent
-        {0, 1, 50.0f},        // units/√Hz: its root
-        {2, 0, 25.0f},
-        {1, 0, -6.0206f},     // dB: the same level in both forms
+        {0, 0, 25.0f},                       // units²/Hz: the power density itself, in percent
+        {0, 1, 50.0f},                       // units/√Hz: its root
+        {2, 0, 25.0f},    {1, 0, -6.0206f},  // dB: the same level in both forms
         {1, 1, -6.0206f},
     };
     for (const Case& c : cases) {
@@ -63,10 +62,9 @@ TEST(SpectralDisplayValues, CoherenceInTheDbScaleIsItsMagnitude) {
 }
 
 TEST(SpectralDisplayValues, CalibratedDbValuesCarryTheUnitOffset) {
-    const std::pair<int, float> cases[] = {
-        {0, 0.0f},    {1, 0.0f},   {2, 93.9794f},  {3, 0.0f},    {7, 2.213966f}, {8, 93.9794f},
-        {9, 170.752f}, {10, 120.0f}, {11, 120.0f}, {12, 120.0f},  {14, 0.0f},     {17, 120.0f},
-        {18, 120.0f}, {19, 0.0f}};
+    const std::pair<int, float> cases[] = {{0, 0.0f},     {1, 0.0f},     {2, 93.9794f}, {3, 0.0f},    {7, 2.213966f},
+                                           {8, 93.9794f}, {9, 170.752f}, {10, 120.0f},  {11, 120.0f}, {12, 120.0f},
+                                           {14, 0.0f},    {17, 120.0f},  {18, 120.0f},  {19, 0.0f}};
     for (auto [units, offset] : cases) {
         TSpectralData s(MakeFft(48000, 8192), MakeScaling(1), 0, false);
         CalibrationSettings cal = MakeCalibration(units, 1.0f);
@@ -118,12 +116,18 @@ TEST(SpectralDisplayValues, UnitLabels) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, 0, 0, false, "Percent Full Scale"}, {0, 0, 1, false, "Relative Amplitude (dBFS)"},
-        {0, 0, 0, true, "Pct FS"},              {0, 0, 2, true, "Pct FS"},
-        {0, 0, 1, true, "dBFS"},                {1, 8, 0, true, "Pa"},
-        {1, 2, 1, true, "SPL"},                 {1, 10, 2, true, "Pa"},
-        {1, 11, 1, true, "SPL"},                {1, 3, 0, true, "Units"},
-        {1, 3, 1, true, "dB Units"},            {1, 8, 1, false, "dB Units"},
+        {0, 0, 0, false, "Percent Full Scale"},
+        {0, 0, 1, false, "Relative Amplitude (dBFS)"},
+        {0, 0, 0, true, "Pct FS"},
+        {0, 0, 2, true, "Pct FS"},
+        {0, 0, 1, true, "dBFS"},
+        {1, 8, 0, true, "Pa"},
+        {1, 2, 1, true, "SPL"},
+        {1, 10, 2, true, "Pa"},
+        {1, 11, 1, true, "SPL"},
+        {1, 3, 0, true, "Units"},
+        {1, 3, 1, true, "dB Units"},
+        {1, 8, 1, false, "dB Units"},
     };
     for (const Case& c : cases) {
         TSpectralData s(MakeFft(48000, 8192), MakeScaling(c.ampScale), 0, false);
@@ -205,8 +209,8 @@ TEST(SpectralDisplayValues, LevelOffsetShiftsEveryStoredForm) {
 
 TEST(SpectralDisplayValues, SmoothingAveragesMagnitudesOfUnsmoothedNeighbours) {
     TSpectralData s(MakeFft(48000, 1024), MakeScaling(1), 0, false);
-    s.m_pAvgPower[100] = 9.0f;            // magnitude 3
-    s.m_pPeakHold[100].Value = 0.0f;      // 1 in linear units, every other held value −999
+    s.m_pAvgPower[100] = 9.0f;        // magnitude 3
+    s.m_pPeakHold[100].Value = 0.0f;  // 1 in linear units, every other held value −999
     s.SmoothMagnitudes(1);
     EXPECT_FLOAT_EQ(s.m_pAvgDb[100], 10 * std::log10(9.0f));
     EXPECT_FLOAT_EQ(s.m_pPeakHold[100].Value, 0.0f);
@@ -217,7 +221,7 @@ TEST(SpectralDisplayValues, SmoothingAveragesMagnitudesOfUnsmoothedNeighbours) {
     EXPECT_NEAR(s.m_pPeakHold[100].Value, third, 1e-4f);
     EXPECT_NEAR(s.m_pPeakHold[101].Value, third, 1e-4f);
     EXPECT_NEAR(s.m_pPeakHold[102].Value, -999.0f, 1e-3f);
-    EXPECT_NEAR(s.m_pAvgDb[99], 0.0f, 1e-4f);     // mean magnitude 1
+    EXPECT_NEAR(s.m_pAvgDb[99], 0.0f, 1e-4f);  // mean magnitude 1
     EXPECT_NEAR(s.m_pAvgDb[101], 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(s.m_pAvgDb[102], -999.0f);
     EXPECT_FLOAT_EQ(s.m_pAvgPower[100], 9.0f) << "powers are not changed";

@@ -74,9 +74,20 @@ std::vector<KernelCase> Cases() {
         if (k % 9 < 3) sparse[k] = 0.0f;
 
     std::vector<KernelCase> cases = {
-        {"multiply", [=](const SpectralKernelSet& s) { auto d = pairs; s.multiply(d.data(), factor.data(), d.size()); return Wide(d); }},
-        {"scalePairs", [=](const SpectralKernelSet& s) { auto d = pairs; s.scalePairs(d.data(), factor.data(), kBins); return Wide(d); }},
-        {"crossSpectrum", [=](const SpectralKernelSet& s) {
+        {"multiply",
+         [=](const SpectralKernelSet& s) {
+             auto d = pairs;
+             s.multiply(d.data(), factor.data(), d.size());
+             return Wide(d);
+         }},
+        {"scalePairs",
+         [=](const SpectralKernelSet& s) {
+             auto d = pairs;
+             s.scalePairs(d.data(), factor.data(), kBins);
+             return Wide(d);
+         }},
+        {"crossSpectrum",
+         [=](const SpectralKernelSet& s) {
              std::vector<float> out(2 * kBins);
              s.crossSpectrum(pairs.data(), other.data(), out.data(), kBins);
              return Wide(out);
@@ -91,32 +102,35 @@ std::vector<KernelCase> Cases() {
                          }});
         for (bool vectorRule : {false, true}) {
             if (magnitudes)
-                cases.push_back({"runningCrossAverage" + std::string(vectorRule ? " vector" : ""), [=](const SpectralKernelSet& s) {
-                                     auto avg = other;
-                                     auto avgPower = power;
-                                     std::vector<float> cross(2 * kBins);
-                                     // A second target with a count and rule of its own.
-                                     auto avg2 = pairs;
-                                     auto avgPower2 = power2;
-                                     std::vector<float> cross2(2 * kBins);
-                                     const CrossAverageTarget targets[2] = {
-                                         {cross.data(), avg.data(), avgPower.data(), 7.0f, vectorRule},
-                                         {cross2.data(), avg2.data(), avgPower2.data(), 3.0f, !vectorRule}};
-                                     s.runningCrossAverage(pairs.data(), factor.data(), kBins, targets, 2);
-                                     for (const auto* part : {&avgPower, &cross, &avg2, &avgPower2, &cross2})
-                                         avg.insert(avg.end(), part->begin(), part->end());
-                                     return Wide(avg);
-                                 }});
+                cases.push_back(
+                    {"runningCrossAverage" + std::string(vectorRule ? " vector" : ""), [=](const SpectralKernelSet& s) {
+                         auto avg = other;
+                         auto avgPower = power;
+                         std::vector<float> cross(2 * kBins);
+                         // A second target with a count and rule of its own.
+                         auto avg2 = pairs;
+                         auto avgPower2 = power2;
+                         std::vector<float> cross2(2 * kBins);
+                         const CrossAverageTarget targets[2] = {
+                             {cross.data(), avg.data(), avgPower.data(), 7.0f, vectorRule},
+                             {cross2.data(), avg2.data(), avgPower2.data(), 3.0f, !vectorRule}};
+                         s.runningCrossAverage(pairs.data(), factor.data(), kBins, targets, 2);
+                         for (const auto* part : {&avgPower, &cross, &avg2, &avgPower2, &cross2})
+                             avg.insert(avg.end(), part->begin(), part->end());
+                         return Wide(avg);
+                     }});
             if (!vectorRule)
                 cases.push_back({"runningAverage powers" + m, [=](const SpectralKernelSet& s) {
                                      auto avgPower = power;
-                                     s.runningAverage(nullptr, avgPower.data(), pairs.data(), kBins, 7.0f, false, magnitudes);
+                                     s.runningAverage(nullptr, avgPower.data(), pairs.data(), kBins, 7.0f, false,
+                                                      magnitudes);
                                      return Wide(avgPower);
                                  }});
             cases.push_back({"runningAverage" + m + (vectorRule ? " vector" : ""), [=](const SpectralKernelSet& s) {
                                  auto avg = other;
                                  auto avgPower = power;
-                                 s.runningAverage(avg.data(), avgPower.data(), pairs.data(), kBins, 7.0f, vectorRule, magnitudes);
+                                 s.runningAverage(avg.data(), avgPower.data(), pairs.data(), kBins, 7.0f, vectorRule,
+                                                  magnitudes);
                                  avg.insert(avg.end(), avgPower.begin(), avgPower.end());
                                  return Wide(avg);
                              }});
@@ -124,13 +138,15 @@ std::vector<KernelCase> Cases() {
         for (bool fresh : {true, false}) {
             cases.push_back({"ringAverage" + m + (fresh ? " fresh" : ""), [=](const SpectralKernelSet& s) {
                                  std::vector<double> sums(spectralkernels::RingSumDoubles(kBins));
-                                 for (size_t i = 0; i < sums.size(); ++i) sums[i] = double(pairs[i % pairs.size()]) * 3.0;
+                                 for (size_t i = 0; i < sums.size(); ++i)
+                                     sums[i] = double(pairs[i % pairs.size()]) * 3.0;
                                  auto slot = other;
                                  auto slotPower = power;
                                  std::vector<float> avg(2 * kBins), avgPower(kBins);
                                  s.ringAverage(pairs.data(), slot.data(), slotPower.data(), sums.data(), avg.data(),
                                                avgPower.data(), kBins, 1.0 / 3.0, fresh, magnitudes);
-                                 for (const auto* part : {&slot, &slotPower, &avgPower}) avg.insert(avg.end(), part->begin(), part->end());
+                                 for (const auto* part : {&slot, &slotPower, &avgPower})
+                                     avg.insert(avg.end(), part->begin(), part->end());
                                  std::vector<double> out = Wide(avg);
                                  out.insert(out.end(), sums.begin(), sums.end());
                                  return out;
@@ -143,8 +159,8 @@ std::vector<KernelCase> Cases() {
                              for (size_t i = 0; i < sums.size(); ++i) sums[i] = double(pairs[i % pairs.size()]) * 3.0;
                              auto slotPower = power;
                              std::vector<float> avgPower(kBins);
-                             s.ringAverage(pairs.data(), nullptr, slotPower.data(), sums.data(), nullptr, avgPower.data(),
-                                           kBins, 1.0 / 3.0, fresh, false);
+                             s.ringAverage(pairs.data(), nullptr, slotPower.data(), sums.data(), nullptr,
+                                           avgPower.data(), kBins, 1.0 / 3.0, fresh, false);
                              std::vector<double> out = Wide(slotPower);
                              for (float v : avgPower) out.push_back(v);
                              out.insert(out.end(), sums.begin(), sums.end());
@@ -161,10 +177,11 @@ std::vector<KernelCase> Cases() {
                                                         double(s.peakIndex(power.data(), from, from + 7, 5))};
                          }});
         cases.push_back({"sumPowers from " + std::to_string(from), [=](const SpectralKernelSet& s) {
-                             std::vector<double> sums = {s.sumPowers(power.data(), from, kBins, 1.5f, nullptr, nullptr),
-                                                         s.sumPowers(power.data(), from, kBins - 5, 0.5f, weights.data(), nullptr),
-                                                         s.sumPowers(power.data(), from, kBins, 1.0f, weights.data(), power2.data()),
-                                                         s.sumPowers(power.data(), from, from, 1.0f, nullptr, nullptr)};
+                             std::vector<double> sums = {
+                                 s.sumPowers(power.data(), from, kBins, 1.5f, nullptr, nullptr),
+                                 s.sumPowers(power.data(), from, kBins - 5, 0.5f, weights.data(), nullptr),
+                                 s.sumPowers(power.data(), from, kBins, 1.0f, weights.data(), power2.data()),
+                                 s.sumPowers(power.data(), from, from, 1.0f, nullptr, nullptr)};
                              return sums;
                          }});
     }
@@ -172,23 +189,25 @@ std::vector<KernelCase> Cases() {
     // checked against the set's own conversion of the stored values.
     for (bool onlyGrow : {false, true}) {
         const std::string g = onlyGrow ? " growing" : "";
-        cases.push_back({"coherence" + g, [=](const SpectralKernelSet& s) {
-                             auto stored = power2;
-                             s.coherence(pairs.data(), power.data(), sparse.data(), stored.data(), nullptr, kBins, onlyGrow);
-                             auto withDb = power2;
-                             std::vector<float> db(kBins), expectedDb(kBins);
-                             s.coherence(pairs.data(), power.data(), sparse.data(), withDb.data(), db.data(), kBins, onlyGrow);
-                             s.powersToDb(withDb.data(), expectedDb.data(), kBins);
-                             ExpectSameValues(Wide(withDb), Wide(stored));
-                             ExpectSameValues(Wide(db), Wide(expectedDb));
-                             return Wide(stored);
-                         }});
+        cases.push_back(
+            {"coherence" + g, [=](const SpectralKernelSet& s) {
+                 auto stored = power2;
+                 s.coherence(pairs.data(), power.data(), sparse.data(), stored.data(), nullptr, kBins, onlyGrow);
+                 auto withDb = power2;
+                 std::vector<float> db(kBins), expectedDb(kBins);
+                 s.coherence(pairs.data(), power.data(), sparse.data(), withDb.data(), db.data(), kBins, onlyGrow);
+                 s.powersToDb(withDb.data(), expectedDb.data(), kBins);
+                 ExpectSameValues(Wide(withDb), Wide(stored));
+                 ExpectSameValues(Wide(db), Wide(expectedDb));
+                 return Wide(stored);
+             }});
         cases.push_back({"transferMagnitude" + g, [=](const SpectralKernelSet& s) {
                              auto stored = power2;
                              s.transferMagnitude(pairs.data(), sparse.data(), stored.data(), nullptr, kBins, onlyGrow);
                              auto withDb = power2;
                              std::vector<float> db(kBins), expectedDb(kBins);
-                             s.transferMagnitude(pairs.data(), sparse.data(), withDb.data(), db.data(), kBins, onlyGrow);
+                             s.transferMagnitude(pairs.data(), sparse.data(), withDb.data(), db.data(), kBins,
+                                                 onlyGrow);
                              s.powersToDb(withDb.data(), expectedDb.data(), kBins);
                              ExpectSameValues(Wide(withDb), Wide(stored));
                              ExpectSameValues(Wide(db), Wide(expectedDb));
@@ -234,8 +253,8 @@ TEST(SpectralKernels, CrossAverageIsTheCrossSpectrumAveragedByTheRunningRule) {
                 for (size_t t = 0; t < targetCount; ++t) {
                     SCOPED_TRACE(std::to_string(targetCount) + " targets, target " + std::to_string(t));
                     auto expectedAvg = avg[t], expectedPower = avgPower[t];
-                    set->runningAverage(expectedAvg.data(), expectedPower.data(), expectedCross.data(), kBins, counts[t],
-                                        rules[t], true);
+                    set->runningAverage(expectedAvg.data(), expectedPower.data(), expectedCross.data(), kBins,
+                                        counts[t], rules[t], true);
                     ExpectSameValues(Wide(cross[t]), Wide(expectedCross));
                     ExpectSameValues(Wide(avgNow[t]), Wide(expectedAvg));
                     ExpectSameValues(Wide(powerNow[t]), Wide(expectedPower));
@@ -263,8 +282,8 @@ TEST(SpectralKernels, AveragingThePowersAloneGivesThePowersOfTheWholeAveraging) 
                 auto sums = startSums, sumsPowersOnly = startSums;
                 auto slot = startPairs, slotPower = startPower, slotPowerOnly = startPower;
                 std::vector<float> ringAvg(2 * kBins), ringPower(kBins), ringPowerOnly(kBins);
-                set->ringAverage(block.data(), slot.data(), slotPower.data(), sums.data(), ringAvg.data(), ringPower.data(),
-                                 kBins, 0.25, fresh, magnitudes);
+                set->ringAverage(block.data(), slot.data(), slotPower.data(), sums.data(), ringAvg.data(),
+                                 ringPower.data(), kBins, 0.25, fresh, magnitudes);
                 set->ringAverage(block.data(), nullptr, slotPowerOnly.data(), sumsPowersOnly.data(), nullptr,
                                  ringPowerOnly.data(), kBins, 0.25, fresh, magnitudes);
                 ExpectSameValues(Wide(ringPowerOnly), Wide(ringPower));
@@ -272,9 +291,14 @@ TEST(SpectralKernels, AveragingThePowersAloneGivesThePowersOfTheWholeAveraging) 
                 for (size_t k = 0; k < kBins; ++k) {
                     using namespace spectralkernels;
                     for (RingSumPart part : {kSumPower, kFixPower})
-                        ASSERT_EQ(std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &sums[RingSumIndex(k, part)], 8), 0) << k;
+                        ASSERT_EQ(std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &sums[RingSumIndex(k, part)], 8),
+                                  0)
+                            << k;
                     for (RingSumPart part : {kSumRe, kSumIm, kFixRe, kFixIm})
-                        ASSERT_EQ(std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &startSums[RingSumIndex(k, part)], 8), 0) << k;
+                        ASSERT_EQ(
+                            std::memcmp(&sumsPowersOnly[RingSumIndex(k, part)], &startSums[RingSumIndex(k, part)], 8),
+                            0)
+                            << k;
                 }
             }
         }
@@ -318,10 +342,10 @@ TEST(SpectralKernels, DecibelsLieWithinTwoUnitsInTheLastPlaceOfTheCorrectlyRound
 
         // Powers that are exact decades and 1 give exact decibels; no power gives −999, +∞
         // stays +∞.
-        const std::vector<float> edges = {1.0f, 10.0f, 100.0f, 0.0f, -0.0f, -1.0f, std::nanf(""),
-                                          std::numeric_limits<float>::infinity()};
-        const std::vector<float> expected = {0.0f, 10.0f, 20.0f, -999.0f, -999.0f, -999.0f, -999.0f,
-                                             std::numeric_limits<float>::infinity()};
+        const std::vector<float> edges = {1.0f,  10.0f, 100.0f,        0.0f,
+                                          -0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity()};
+        const std::vector<float> expected = {0.0f,    10.0f,   20.0f,   -999.0f,
+                                             -999.0f, -999.0f, -999.0f, std::numeric_limits<float>::infinity()};
         std::vector<float> out(edges.size());
         set->powersToDb(edges.data(), out.data(), edges.size());
         EXPECT_EQ(out, expected);

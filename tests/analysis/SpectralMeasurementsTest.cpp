@@ -69,9 +69,9 @@ protected:
 TEST_F(SetPowers, ThdSumsTheLargestPowerOfEachHarmonicWindow) {
     s.m_PeakBin = 100;
     Peak(100, 1.0f);
-    Peak(200 + 3, 1e-4f);   // inside the 2nd harmonic's window of ±4 bins
-    Peak(300 - 6, 1e-5f);   // inside the 3rd's, ±6
-    Peak(300 + 7, 1.0f);    // outside every window
+    Peak(200 + 3, 1e-4f);  // inside the 2nd harmonic's window of ±4 bins
+    Peak(300 - 6, 1e-5f);  // inside the 3rd's, ±6
+    Peak(300 + 7, 1.0f);   // outside every window
     EXPECT_NEAR(s.GetThd(), 1.0488f, 1e-4f);
 }
 
@@ -98,7 +98,7 @@ TEST(SpectralDistortion, ThdReachesTheFirstHarmonicAboveTheHighLimit) {
 }
 
 TEST(SpectralDistortion, ThdOfAFundamentalAtOrBelowOneHertzIsZero) {
-    TSpectralData s(MakeFft(48000, 262144), MakeScaling(1), 0, false);   // bins of 0.18 Hz
+    TSpectralData s(MakeFft(48000, 262144), MakeScaling(1), 0, false);  // bins of 0.18 Hz
     s.m_PeakBin = 2;
     s.m_pAvgPower[2] = 1.0f;
     s.m_pAvgPower[4] = 0.5f;
@@ -131,12 +131,12 @@ TEST_F(SetPowers, SnrWithoutASecondPeakIsTheFundamentalLevelPlus999) {
 }
 
 TEST_F(SetPowers, PeaksStandAboveFiveNeighboursAndAvoidTheEdges) {
-    Peak(3, 10.0f);                     // below bin 5: never a peak
-    Peak(4092, 10.0f);                  // among the last five bins
+    Peak(3, 10.0f);     // below bin 5: never a peak
+    Peak(4092, 10.0f);  // among the last five bins
     Peak(1000, 1.0f);
-    Peak(1003, 0.5f);                   // within five bins of a higher one
+    Peak(1003, 0.5f);  // within five bins of a higher one
     Peak(2000, 0.25f);
-    Peak(2001, 0.25f);                  // a plateau: neither is strictly higher
+    Peak(2001, 0.25f);  // a plateau: neither is strictly higher
     Peak(3000, 0.1f);
     float freq = 0, level = 0;
     EXPECT_EQ(s.FindNthPeakBin(0, 4095, &freq, &level, 0), 1000u);
@@ -168,7 +168,7 @@ TEST(SpectralDistortion, RangeSnrOfASineInWhiteNoise) {
 
 TEST(SpectralDistortion, ImdCountsEachProductOnceInEveryScale) {
     // Tones at bins 300 and 1000, and all eight second- and third-order products at 0.001.
-    const std::vector<Tone> products = {{1300, 1e-3}, {700, 1e-3}, {1600, 1e-3}, {400, 1e-3},
+    const std::vector<Tone> products = {{1300, 1e-3}, {700, 1e-3},  {1600, 1e-3}, {400, 1e-3},
                                         {2600, 1e-3}, {2300, 1e-3}, {1700, 1e-3}, {1400, 1e-3}};
     const double expected = std::sqrt(8 * 1e-6) * 100 / std::sqrt(0.5 * 0.5 + 0.2 * 0.2);
     for (bool higherToneIsLarger : {false, true}) {
@@ -228,7 +228,7 @@ TEST(SpectralTotalPower, WhiteNoiseTotalInEveryLabelTypeScaleAndForm) {
 
 TEST(SpectralTotalPower, AWeightedTotalOfALowTone) {
     TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
-    Measure(s, {{17, 0.5}});   // 99.6 Hz
+    Measure(s, {{17, 0.5}});  // 99.6 Hz
     const float flat = s.GetTotalPower(0, 4095, 1, 0, false);
     const float aWeighted = s.GetTotalPower(0, 4095, 1, 1, false);
     EXPECT_NEAR(aWeighted - flat, -19.1f, 0.15f);
@@ -259,9 +259,9 @@ TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
     s.m_pPeakHold[12].Value = -1.0f;
     EXPECT_EQ(s.GetPeakHoldMax(10, 5), -999999.0f);
     EXPECT_FLOAT_EQ(s.GetPeakHoldMax(5, 20), -1.0f);
-    EXPECT_FLOAT_EQ(s.GetPeakHoldMax(6, 7), -3.0f);   // b = a + 1: bin b alone
+    EXPECT_FLOAT_EQ(s.GetPeakHoldMax(6, 7), -3.0f);                       // b = a + 1: bin b alone
     EXPECT_FLOAT_EQ(s.GetPeakHoldMaxFrequency(5, 20), 9 * s.m_BinWidth);  // the first of equals
-    EXPECT_FLOAT_EQ(s.GetPeakHoldValue(100000), -999.0f);  // clamped to the last bin
+    EXPECT_FLOAT_EQ(s.GetPeakHoldValue(100000), -999.0f);                 // clamped to the last bin
     // A negative b names no bin: the held value of the last bin (clamped), the Nyquist
     // frequency, and no display value.
     s.m_pPeakHold[0].Value = -5.0f;
@@ -269,7 +269,7 @@ TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
     EXPECT_FLOAT_EQ(s.GetPeakHoldMax(-1, -1), -2.0f);
     EXPECT_FLOAT_EQ(s.GetPeakHoldMaxFrequency(-1, -1), 24000.0f);
     EXPECT_EQ(s.GetMaxValue(-1, -1), 0.0f);
-    EXPECT_FLOAT_EQ(s.GetMaxValue(-1, 0), -999.0f);   // a < 0: bin b alone
+    EXPECT_FLOAT_EQ(s.GetMaxValue(-1, 0), -999.0f);  // a < 0: bin b alone
     TSpectralData broken(Blocks(1, 0), MakeScaling(1), 0, false);
     EXPECT_EQ(broken.GetPeakHoldMax(1, 5), -999.0f);
     EXPECT_EQ(broken.GetPeakHoldValue(1), -999.0f);
@@ -279,11 +279,11 @@ TEST(SpectralPeakHoldReadings, RangesAndMissingHold) {
 TEST(SpectralPeakHoldReadings, HeldTotalPowerWithTheTotalsOwnOrAnotherWeighting) {
     TSpectralData s(Blocks(1), MakeScaling(1), 0, false);
     const float correction = 10 * std::log10(s.GetWindowPowerCorrection());
-    s.m_pPeakHold[171].Value = -6.0f;   // 1002 Hz
+    s.m_pPeakHold[171].Value = -6.0f;  // 1002 Hz
     EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 0), -6.0f + correction, 1e-3f);
-    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 1), -6.0f + correction, 0.02f);   // A is 0 dB here
+    EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 1), -6.0f + correction, 0.02f);  // A is 0 dB here
     s.m_pPeakHold[171].Value = -999.0f;
-    s.m_pPeakHold[17].Value = -6.0f;    // 99.6 Hz
+    s.m_pPeakHold[17].Value = -6.0f;  // 99.6 Hz
     EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 1), -6.0f + correction - 19.1f, 0.1f);
 }
 
@@ -298,7 +298,7 @@ TEST(SpectralPeakHoldReadings, HeldTotalOfACalibratedChannelIsInItsOwnUnit) {
     s.UpdatePeakHold();
     EXPECT_NEAR(s.GetPeakHoldTotalPower(0, 4095, 0), s.m_TotalPower, 0.01f);
     EXPECT_NEAR(s.m_HeldTotalPower, s.m_TotalPower, 0.01f);
-    EXPECT_NEAR(s.m_TotalPower, 20 * std::log10(0.5 / 20e-6), 0.05f);   // 0.5 Pa peak
+    EXPECT_NEAR(s.m_TotalPower, 20 * std::log10(0.5 / 20e-6), 0.05f);  // 0.5 Pa peak
 }
 
 // --- Half-power bandwidth ----------------------------------------------------------------------------

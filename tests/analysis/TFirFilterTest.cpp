@@ -1,9 +1,9 @@
 #include "analysis/TFirFilter.h"
 
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -64,7 +64,9 @@ private:
 };
 
 TEST(TFirFilter, TapCountIsClampedAndMadeOdd) {
-    const struct { int requested, used; } cases[] = {
+    const struct {
+        int requested, used;
+    } cases[] = {
         {499, 499}, {500, 501}, {40, 41}, {39, 39}, {20, 39}, {-5, 39}, {9999, 9999}, {20000, 9999},
     };
     for (const auto& c : cases) {
@@ -139,8 +141,15 @@ TEST(TFirFilter, TypeOutsideTheKnownOnesIsNotDesigned) {
 // well under 0.05 dB), −6 dB at each cut-off, and the stop band 40 dB down (the window's
 // sidelobes sit near −44 dB) one transition width away from the edge.
 TEST(TFirFilter, WindowedDesignsMeetTheirResponse) {
-    struct Point { double hz, db, tolerance; };
-    struct Case { const char* name; FilterSettings s; std::vector<Point> pass; std::vector<double> stop; };
+    struct Point {
+        double hz, db, tolerance;
+    };
+    struct Case {
+        const char* name;
+        FilterSettings s;
+        std::vector<Point> pass;
+        std::vector<double> stop;
+    };
     FilterSettings low = Settings(kFilterLowPass);
     FilterSettings high = Settings(kFilterHighPass);
     high.HPCutoffHz = 4000;
@@ -154,7 +163,9 @@ TEST(TFirFilter, WindowedDesignsMeetTheirResponse) {
         {"low", low, {{0, 0, 0.05}, {500, 0, 0.05}, {1000, -6.02, 0.1}}, {1500, 5000, 20000}},
         {"high", high, {{8000, 0, 0.05}, {20000, 0, 0.05}, {4000, -6.02, 0.1}}, {0, 1000, 3400}},
         {"band", band, {{6000, 0, 0.05}, {5000, -6.02, 0.1}, {7000, -6.02, 0.1}}, {0, 4300, 7700, 15000}},
-        {"notch", notch, {{0, 0, 0.05}, {3000, 0, 0.05}, {14000, 0, 0.05}, {6000, -6.02, 0.1}, {10000, -6.02, 0.1}},
+        {"notch",
+         notch,
+         {{0, 0, 0.05}, {3000, 0, 0.05}, {14000, 0, 0.05}, {6000, -6.02, 0.1}, {10000, -6.02, 0.1}},
          {7000, 8000, 9000}},
     };
     for (const auto& c : cases) {
@@ -220,7 +231,10 @@ TEST_F(CustomFilterTest, ShapedResponseIsFollowed) {
 TEST_F(CustomFilterTest, RefusedFilesLeaveTheFilterUndesigned) {
     WriteResponse("one.flt", "1000\t0\n");
     WriteResponse("down.flt", "1000\t0\n500\t0\n2000\t0\n");
-    const struct { const char* name; std::string message; } cases[] = {
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
         {"one.flt", "INSUFFICIENT_TABLE_ENTRIES: one.flt"},
         {"down.flt", "TABLE_NOT_ASCENDING: down.flt"},
         {"missing.flt", "Failure opening mic compensation file: " + dir.File("miccomp/missing.flt")},

@@ -57,14 +57,16 @@ TEST_P(ChainFeedTest, BlocksAndTransformInputMatchTheStoredAndDecimatedFrames) {
     const uint32_t total = blockCount + uint32_t(c.delayLeft + c.delayRight);
     std::mt19937 rng(c.bytes * 100 + c.ratio);
     for (int block = 0; block < 3; ++block) {
-        const std::vector<float> left = StoredValues(fft.Format, total, rng), right = StoredValues(fft.Format, total, rng);
+        const std::vector<float> left = StoredValues(fft.Format, total, rng),
+                                 right = StoredValues(fft.Format, total, rng);
         chain.Feed(left.data(), right.data(), blockCount, {c.delayLeft, c.delayRight});
 
         // The delayed channel comes from the start of the frames, the other one from its delay on.
         const float* from[2] = {left.data() + c.delayRight, right.data() + c.delayLeft};
         for (int ch = 0; ch < 2; ++ch) {
             TSampleBlock& b = *reference.Block(ch);
-            for (uint32_t i = 0; i < blockCount; ++i) EncodeSampleClipped(b.GetSamplePointer(i), b.m_Format, from[ch][i]);
+            for (uint32_t i = 0; i < blockCount; ++i)
+                EncodeSampleClipped(b.GetSamplePointer(i), b.m_Format, from[ch][i]);
             b.Decimate();
             b.m_Peak = std::max(b.m_Peak, BlockPeakMagnitude(b));
             ConvertBlockToFloat(reference.Spectrum(ch), &b);
@@ -73,9 +75,11 @@ TEST_P(ChainFeedTest, BlocksAndTransformInputMatchTheStoredAndDecimatedFrames) {
             SCOPED_TRACE(::testing::Message() << "block " << block << ", channel " << ch);
             const TSampleBlock& got = *chain.Block(ch);
             const TSampleBlock& want = *reference.Block(ch);
-            ASSERT_EQ(std::memcmp(got.m_pSamples, want.m_pSamples, size_t(got.m_Count) * got.m_Format.BytesPerSample), 0);
+            ASSERT_EQ(std::memcmp(got.m_pSamples, want.m_pSamples, size_t(got.m_Count) * got.m_Format.BytesPerSample),
+                      0);
             EXPECT_EQ(got.m_Peak, want.m_Peak);
-            ASSERT_EQ(std::memcmp(chain.Spectrum(ch)->m_pWork, reference.Spectrum(ch)->m_pWork, 512 * sizeof(float)), 0);
+            ASSERT_EQ(std::memcmp(chain.Spectrum(ch)->m_pWork, reference.Spectrum(ch)->m_pWork, 512 * sizeof(float)),
+                      0);
         }
     }
 }

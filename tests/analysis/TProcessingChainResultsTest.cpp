@@ -44,7 +44,9 @@ std::vector<float> Delayed(const std::vector<float>& x, size_t d) {
 
 double WrappedDifference(double a, double b) { return std::remainder(a - b, 2.0 * std::numbers::pi); }
 
-Complex AveragedValue(const TSpectralData* s, unsigned k) { return {s->m_pAvgComplex[2 * k], s->m_pAvgComplex[2 * k + 1]}; }
+Complex AveragedValue(const TSpectralData* s, unsigned k) {
+    return {s->m_pAvgComplex[2 * k], s->m_pAvgComplex[2 * k + 1]};
+}
 
 // Bin 0 packs DC and the half-rate value, and averaging leaves the last bin empty: the results
 // are compared over the bins between.
@@ -83,8 +85,7 @@ TEST_P(TransferFunctionTest, KnownFilterBetweenTheChannelsGivesItsMagnitudeAndPh
 
 INSTANTIATE_TEST_SUITE_P(Modes, TransferFunctionTest,
                          ::testing::Values(TransferCase{4, true}, TransferCase{5, false}, TransferCase{8, true},
-                                           TransferCase{9, false}, TransferCase{11, true},
-                                           TransferCase{12, false}),
+                                           TransferCase{9, false}, TransferCase{11, true}, TransferCase{12, false}),
                          [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 class CoherenceTest : public ChainFixture, public ::testing::WithParamInterface<int> {
@@ -232,8 +233,7 @@ protected:
     static uint64_t FixedClock() { return 5000; }
 
     std::unique_ptr<TSpectralData> Reference(int channel) {
-        auto s = std::make_unique<TSpectralData>(fft, scaling[channel == 1 ? 1 : 0],
-                                                 channel, true);
+        auto s = std::make_unique<TSpectralData>(fft, scaling[channel == 1 ? 1 : 0], channel, true);
         s->SetClock(FixedClock);
         return s;
     }
@@ -322,7 +322,8 @@ TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
             second->Average(false);
         };
         switch (c.mode) {
-        case 4: case 5:
+        case 4:
+        case 5:
             l->Average(false);
             r->Average(false);
             cr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
@@ -330,12 +331,14 @@ TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
             cr->ComputeRealTransferFunction(num->m_pAvgPower, den->m_pAvgPower, num->m_pAvgComplex, den->m_pAvgComplex);
             cr->UpdatePeakHold();
             break;
-        case 6: case 7:
+        case 6:
+        case 7:
             cr->ComputeCrossSpectrum((c.mode == 6 ? l : r)->m_pWork, (c.mode == 6 ? r : l)->m_pWork);
             cr->Average(false);
             cr->UpdatePeakHold();
             break;
-        case 8: case 9:
+        case 8:
+        case 9:
             cr->ComputeCrossSpectrum(num->m_pWork, den->m_pWork);
             cr->Average(false);
             if (vector) setAveraging(r.get());

@@ -22,8 +22,8 @@ TEST_F(ChainTest, EachModeBuildsItsObjectsWithTheirNamesAndUnits) {
     struct Case {
         int mode;
         bool combined, coherence;
-        const char* name;         // combined result's name
-        const char* linear;       // its unit labels
+        const char* name;    // combined result's name
+        const char* linear;  // its unit labels
         const char* log;
     };
     // Left in volts, right in millivolts: the transfer functions get "%s/%s" labels.
@@ -87,7 +87,7 @@ TEST_F(ChainTest, CombinedCalibrationFollowsTheKindOfResult) {
     };
     // Same-unit results take the left calibration; power ratios a unit factor; the complex
     // transfer functions and the coherence mode none.
-    const Case cases[] = {{3, 1, 2.0f}, {6, 1, 2.0f}, {7, 1, 2.0f}, {13, 1, 2.0f}, {4, 1, 1.0f}, {5, 1, 1.0f},
+    const Case cases[] = {{3, 1, 2.0f}, {6, 1, 2.0f}, {7, 1, 2.0f},  {13, 1, 2.0f}, {4, 1, 1.0f}, {5, 1, 1.0f},
                           {8, 0, 1.0f}, {9, 0, 1.0f}, {10, 0, 1.0f}, {11, 0, 1.0f}, {12, 0, 1.0f}};
     for (const Case& c : cases) {
         Configure(c.mode, 2);
@@ -164,8 +164,8 @@ TEST_F(ChainTest, ChannelChainsFollowFormatWindowAndScaling) {
         uint8_t density;
         uint16_t norm;
     };
-    for (Case c : {Case{0, 0, kNormAmplitude}, Case{1, 0, kNormAmplitude}, Case{2, 0, kNormEnergy},
-                   Case{0, 1, kNormEnergy}}) {
+    for (Case c :
+         {Case{0, 0, kNormAmplitude}, Case{1, 0, kNormAmplitude}, Case{2, 0, kNormEnergy}, Case{0, 1, kNormEnergy}}) {
         Configure(2, 2);
         scaling[1].FreqScaleType = c.freqScale;  // the right window follows the right scaling
         scaling[1].OctaveNumber = 3;
@@ -288,14 +288,10 @@ TEST_F(ChainTest, ChannelAndViewAccessorsByMode) {
         const char* expect;  // A, B, window 0, window 1, second trace of window 0, of window 1
     };
     const Case cases[] = {
-        {0, 0, "L-L--- "}, {0, 1, "L-L--- "},
-        {1, 0, "R-R--- "}, {1, 1, "R--R-- "},
-        {2, 0, "LRL-R- "}, {2, 1, "LRLR-- "},
-        {3, 0, "C-C--- "}, {4, 1, "C-C--- "}, {5, 0, "C-C--- "}, {6, 0, "C-C--- "}, {7, 0, "C-C--- "},
-        {8, 0, "C-C--- "}, {9, 1, "C-C--- "}, {13, 0, "C-C--- "},
-        {10, 0, "H-H--- "}, {10, 1, "H-H--- "},
-        {11, 0, "CHC-H- "}, {12, 1, "CHC-H- "},
-        {14, 0, "------ "},
+        {0, 0, "L-L--- "},  {0, 1, "L-L--- "},  {1, 0, "R-R--- "},  {1, 1, "R--R-- "},  {2, 0, "LRL-R- "},
+        {2, 1, "LRLR-- "},  {3, 0, "C-C--- "},  {4, 1, "C-C--- "},  {5, 0, "C-C--- "},  {6, 0, "C-C--- "},
+        {7, 0, "C-C--- "},  {8, 0, "C-C--- "},  {9, 1, "C-C--- "},  {13, 0, "C-C--- "}, {10, 0, "H-H--- "},
+        {10, 1, "H-H--- "}, {11, 0, "CHC-H- "}, {12, 1, "CHC-H- "}, {14, 0, "------ "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", independent " << int(c.independent));
@@ -340,11 +336,11 @@ TEST_F(ChainTest, EachModeFeedsItsObjects) {
         bool channelPeakHold;
     };
     const Case cases[] = {
-        {0, "l", "", "", true},        {1, "r", "", "", true},     {2, "lr", "", "", true},
-        {3, "lrc", "", "", false},     {4, "lrc", "xq", "", false}, {5, "lrc", "xq", "", false},
-        {6, "c", "x", "", false},      {7, "c", "x", "", false},    {8, "lrc", "xt", "", false},
-        {9, "lrc", "xt", "", false},   {10, "lrh", "", "xk", false}, {11, "lrch", "xt", "xk", false},
-        {12, "lrch", "xt", "xk", false}, {13, "lrc", "", "", false}, {14, "", "", "", false},
+        {0, "l", "", "", true},          {1, "r", "", "", true},       {2, "lr", "", "", true},
+        {3, "lrc", "", "", false},       {4, "lrc", "xq", "", false},  {5, "lrc", "xq", "", false},
+        {6, "c", "x", "", false},        {7, "c", "x", "", false},     {8, "lrc", "xt", "", false},
+        {9, "lrc", "xt", "", false},     {10, "lrh", "", "xk", false}, {11, "lrch", "xt", "xk", false},
+        {12, "lrch", "xt", "xk", false}, {13, "lrc", "", "", false},   {14, "", "", "", false},
     };
     auto flags = [](const TSpectralData* s) {
         std::string f;
@@ -455,7 +451,7 @@ TEST_F(ChainTest, SoundLevelMeterCountsFollowTheBlockTimeAndVectorModesRestoreTh
         uint16_t averageType;
         float left, right;
     };
-    const Case cases[] = {{0, 0, 1.8f, 1.8f}, {8, 0, 1.8f, 1.8f}, {8, 2, 1.8f, 8.0f}, {9, 2, 1.8f, 8.0f},
+    const Case cases[] = {{0, 0, 1.8f, 1.8f},  {8, 0, 1.8f, 1.8f},  {8, 2, 1.8f, 8.0f},  {9, 2, 1.8f, 8.0f},
                           {10, 2, 8.0f, 8.0f}, {11, 2, 8.0f, 8.0f}, {12, 2, 8.0f, 8.0f}, {12, 0, 1.8f, 1.8f}};
     std::mt19937 rng(10);
     for (const Case& c : cases) {
@@ -498,7 +494,7 @@ TEST_F(ChainTest, AMissingObjectStopsTheModeBeforeItTouchesAny) {
         int mode;
         char missing;  // which argument is passed as null
     };
-    const Case cases[] = {{0, 'l'}, {1, 'r'}, {3, 'c'}, {4, 'r'}, {6, 'c'}, {8, 'c'}, {9, 'l'},
+    const Case cases[] = {{0, 'l'},  {1, 'r'},  {3, 'c'},  {4, 'r'},  {6, 'c'},  {8, 'c'},  {9, 'l'},
                           {10, 'h'}, {10, 'c'}, {11, 'c'}, {11, 'h'}, {12, 'c'}, {12, 'r'}, {13, 'c'}};
     std::mt19937 rng(9);
     for (const Case& c : cases) {

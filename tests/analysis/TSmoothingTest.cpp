@@ -13,13 +13,12 @@
 namespace {
 
 struct Measures {
-    double coherentGain;  // mean coefficient
-    double rms;           // root mean square coefficient
+    double coherentGain;    // mean coefficient
+    double rms;             // root mean square coefficient
     double noiseBandwidth;  // N·Σw² ÷ (Σw)², in bins
 };
 
-Measures Measure(const TSmoothing& window)
-{
+Measures Measure(const TSmoothing& window) {
     double sum = 0.0;
     double squares = 0.0;
     for (unsigned i = 0; i < window.m_Length; ++i) {
@@ -31,8 +30,7 @@ Measures Measure(const TSmoothing& window)
 }
 
 // Published figures of the classic windows, two decimals, measured on the unscaled tables.
-TEST(TSmoothing, CoherentGainAndNoiseBandwidthMatchPublishedFigures)
-{
+TEST(TSmoothing, CoherentGainAndNoiseBandwidthMatchPublishedFigures) {
     struct Case {
         unsigned short type;
         float kaiserAlpha;
@@ -40,11 +38,9 @@ TEST(TSmoothing, CoherentGainAndNoiseBandwidthMatchPublishedFigures)
         double noiseBandwidth;
     };
     const Case cases[] = {
-        {kWindowHanning, 5, 0.50, 1.50},  {kWindowHamming, 5, 0.54, 1.36},
-        {kWindowBlackman, 5, 0.42, 1.73}, {kWindowBartlett, 5, 0.50, 1.33},
-        {kWindowParzen, 5, 0.375, 1.92},  {kWindowKaiser, 2.0f, 0.49, 1.50},
-        {kWindowKaiser, 2.5f, 0.44, 1.65}, {kWindowKaiser, 3.0f, 0.40, 1.80},
-        {kWindowKaiser, 3.5f, 0.37, 1.93},
+        {kWindowHanning, 5, 0.50, 1.50},   {kWindowHamming, 5, 0.54, 1.36},   {kWindowBlackman, 5, 0.42, 1.73},
+        {kWindowBartlett, 5, 0.50, 1.33},  {kWindowParzen, 5, 0.375, 1.92},   {kWindowKaiser, 2.0f, 0.49, 1.50},
+        {kWindowKaiser, 2.5f, 0.44, 1.65}, {kWindowKaiser, 3.0f, 0.40, 1.80}, {kWindowKaiser, 3.5f, 0.37, 1.93},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " alpha " << c.kaiserAlpha);
@@ -59,8 +55,7 @@ TEST(TSmoothing, CoherentGainAndNoiseBandwidthMatchPublishedFigures)
     }
 }
 
-TEST(TSmoothing, FlattopHasItsWideNoiseBandwidthAndUnitGain)
-{
+TEST(TSmoothing, FlattopHasItsWideNoiseBandwidthAndUnitGain) {
     TSmoothing window(8192, kWindowFlattop, kNormAmplitude);
     const Measures m = Measure(window);
     EXPECT_NEAR(m.noiseBandwidth, 3.43, 0.005);
@@ -75,8 +70,7 @@ TEST(TSmoothing, FlattopHasItsWideNoiseBandwidthAndUnitGain)
 }
 
 // The amplitude a sine centred on bin k reads in the packed spectrum of the windowed block.
-double SineReading(const TSmoothing& window, double amplitude, int bin)
-{
+double SineReading(const TSmoothing& window, double amplitude, int bin) {
     const int n = static_cast<int>(window.m_Length);
     std::vector<float> block(n);
     for (int j = 0; j < n; ++j) {
@@ -94,18 +88,16 @@ struct Parametric {
 };
 
 const Parametric kEveryCorrectedWindow[] = {
-    {kWindowBartlett, 5, 50},   {kWindowBlackman, 5, 50},  {kWindowFlattop, 5, 50},
-    {kWindowHamming, 5, 50},    {kWindowHanning, 5, 50},   {kWindowKaiser, 5, 50},
-    {kWindowKaiser, 2, 50},     {kWindowKaiser, 9, 50},    {kWindowParzen, 5, 50},
-    {kWindowTriangular, 5, 50}, {kWindowUniform, 5, 50},   {kWindowGaussian, 5, 50},
-    {kWindowForce, 5, 50},      {kWindowForce, 5, 12.5f},  {kWindowForce, 5, 80},
+    {kWindowBartlett, 5, 50}, {kWindowBlackman, 5, 50},   {kWindowFlattop, 5, 50}, {kWindowHamming, 5, 50},
+    {kWindowHanning, 5, 50},  {kWindowKaiser, 5, 50},     {kWindowKaiser, 2, 50},  {kWindowKaiser, 9, 50},
+    {kWindowParzen, 5, 50},   {kWindowTriangular, 5, 50}, {kWindowUniform, 5, 50}, {kWindowGaussian, 5, 50},
+    {kWindowForce, 5, 50},    {kWindowForce, 5, 12.5f},   {kWindowForce, 5, 80},
 };
 
-TEST(TSmoothing, AmplitudeNormalisationMakesACentredSineReadItsAmplitude)
-{
+TEST(TSmoothing, AmplitudeNormalisationMakesACentredSineReadItsAmplitude) {
     for (const Parametric& p : kEveryCorrectedWindow) {
-        SCOPED_TRACE(testing::Message() << "type " << p.type << " alpha " << p.kaiserAlpha
-                                        << " width " << p.forceWidth);
+        SCOPED_TRACE(testing::Message() << "type " << p.type << " alpha " << p.kaiserAlpha << " width "
+                                        << p.forceWidth);
         TSmoothing window(4096, p.type, kNormAmplitude);
         window.m_KaiserAlpha = p.kaiserAlpha;
         window.m_ForceWidth = p.forceWidth;
@@ -114,14 +106,13 @@ TEST(TSmoothing, AmplitudeNormalisationMakesACentredSineReadItsAmplitude)
         ASSERT_FALSE(window.m_bError);
         // The tabulated factors are within 0.03 dB (Gaussian the farthest); the measured ones
         // and Uniform are exact up to the leakage of the mirror frequency.
-        const bool measured = p.type == kWindowKaiser || p.type == kWindowParzen ||
-                              p.type == kWindowForce || p.type == kWindowUniform;
+        const bool measured =
+            p.type == kWindowKaiser || p.type == kWindowParzen || p.type == kWindowForce || p.type == kWindowUniform;
         EXPECT_NEAR(SineReading(window, 0.7, 1024), 0.7, 0.7 * (measured ? 5e-4 : 4e-3));
     }
 }
 
-TEST(TSmoothing, EnergyNormalisationKeepsBroadbandPower)
-{
+TEST(TSmoothing, EnergyNormalisationKeepsBroadbandPower) {
     std::mt19937 generator(11);
     std::normal_distribution<float> noise(0.0f, 1.0f);
     const unsigned n = 16384;
@@ -133,8 +124,8 @@ TEST(TSmoothing, EnergyNormalisationKeepsBroadbandPower)
         if (p.type == kWindowUniform) {
             continue;  // no table: nothing is scaled
         }
-        SCOPED_TRACE(testing::Message() << "type " << p.type << " alpha " << p.kaiserAlpha
-                                        << " width " << p.forceWidth);
+        SCOPED_TRACE(testing::Message() << "type " << p.type << " alpha " << p.kaiserAlpha << " width "
+                                        << p.forceWidth);
         TSmoothing window(n, p.type, kNormEnergy);
         window.m_KaiserAlpha = p.kaiserAlpha;
         window.m_ForceWidth = p.forceWidth;
@@ -160,8 +151,7 @@ TEST(TSmoothing, EnergyNormalisationKeepsBroadbandPower)
     }
 }
 
-TEST(TSmoothing, MeasuredWindowsAreScaledToExactlyUnitMeanOrRms)
-{
+TEST(TSmoothing, MeasuredWindowsAreScaledToExactlyUnitMeanOrRms) {
     for (unsigned short type : {kWindowKaiser, kWindowParzen, kWindowForce}) {
         SCOPED_TRACE(type);
         TSmoothing amplitude(2048, type, kNormAmplitude);
@@ -171,8 +161,7 @@ TEST(TSmoothing, MeasuredWindowsAreScaledToExactlyUnitMeanOrRms)
     }
 }
 
-TEST(TSmoothing, FixedWindowsUseTheirTabulatedFactors)
-{
+TEST(TSmoothing, FixedWindowsUseTheirTabulatedFactors) {
     struct Case {
         unsigned short type;
         double energy;
@@ -196,8 +185,7 @@ TEST(TSmoothing, FixedWindowsUseTheirTabulatedFactors)
     }
 }
 
-TEST(TSmoothing, CoefficientsAtTheEdgesOfEachShape)
-{
+TEST(TSmoothing, CoefficientsAtTheEdgesOfEachShape) {
     {
         TSmoothing hann(8192, kWindowHanning, kNormAmplitude);
         EXPECT_NEAR(hann.m_pCoefficients[4095], 2.0f, 1e-6);
@@ -242,8 +230,7 @@ TEST(TSmoothing, CoefficientsAtTheEdgesOfEachShape)
     }
 }
 
-TEST(TSmoothing, GaussianCoversTheWholeHalfLengthAtEverySize)
-{
+TEST(TSmoothing, GaussianCoversTheWholeHalfLengthAtEverySize) {
     for (unsigned n : {1024u, 131072u, 262144u, 1048576u}) {
         SCOPED_TRACE(n);
         TSmoothing gaussian(n, kWindowGaussian, kNormNone);
@@ -259,8 +246,7 @@ TEST(TSmoothing, GaussianCoversTheWholeHalfLengthAtEverySize)
     }
 }
 
-TEST(TSmoothing, UniformLeavesTheBlockUnchanged)
-{
+TEST(TSmoothing, UniformLeavesTheBlockUnchanged) {
     TSmoothing uniform(64, kWindowUniform, kNormAmplitude);
     EXPECT_FALSE(uniform.m_bError);
     EXPECT_FLOAT_EQ(uniform.m_NormFactor, 1.0f);
@@ -273,8 +259,7 @@ TEST(TSmoothing, UniformLeavesTheBlockUnchanged)
     EXPECT_EQ(block, before);
 }
 
-TEST(TSmoothing, InvalidTypeReportsAndSetsTheErrorFlag)
-{
+TEST(TSmoothing, InvalidTypeReportsAndSetsTheErrorFlag) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     TSmoothing window(64, 12, kNormAmplitude);
     EXPECT_TRUE(window.m_bError);
@@ -282,26 +267,22 @@ TEST(TSmoothing, InvalidTypeReportsAndSetsTheErrorFlag)
     EXPECT_EQ(boxes.Boxes()[0].caption, "Quorvia-KV Tesmara");
 }
 
-TEST(TSmoothing, FailedAllocationReportsAndSetsTheErrorFlag)
-{
+TEST(TSmoothing, FailedAllocationReportsAndSetsTheErrorFlag) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     platform::FailAllocationAfter(1);
     TSmoothing window(1024, kWindowHanning, kNormAmplitude);
     platform::FailAllocationAfter(0);
     EXPECT_TRUE(window.m_bError);
     EXPECT_EQ(window.m_pCoefficients, nullptr);
-    EXPECT_EQ(boxes.Texts(),
-              std::vector<std::string>{"TSmoothing error - insufficient memory available"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"TSmoothing error - insufficient memory available"});
     std::vector<float> block(1024, 1.0f);
     window.Apply(block.data());  // no table: nothing to multiply
     EXPECT_EQ(block[0], 1.0f);
 }
 
-TEST(TSmoothing, WindowNamesByCode)
-{
-    const char* const names[] = {"Bartlett", "Blackman", "Flattop",  "Hamming",
-                                 "Hanning",  "Kaiser",   "Parzen",   "Triangular",
-                                 "Uniform",  "Gaussian", "Exponential", "Force"};
+TEST(TSmoothing, WindowNamesByCode) {
+    const char* const names[] = {"Bartlett", "Blackman",   "Flattop", "Hamming",  "Hanning",     "Kaiser",
+                                 "Parzen",   "Triangular", "Uniform", "Gaussian", "Exponential", "Force"};
     char out[32];
     for (unsigned short type = 0; type < 12; ++type) {
         GetWindowName(type, out);
@@ -316,8 +297,7 @@ TEST(TSmoothing, WindowNamesByCode)
 
 namespace {
 
-TEST(TSmoothing, EmptyWindowComputesNothing)
-{
+TEST(TSmoothing, EmptyWindowComputesNothing) {
     for (unsigned short type = 0; type < 12; ++type) {
         TSmoothing window(0, type, kNormAmplitude);
         EXPECT_FALSE(window.m_bError) << type;

@@ -56,10 +56,9 @@ TEST(RealTransferFunction, RatioOfPowersWhereTheReferenceHasPower) {
         float db;     // expected dB value; 77 = kept
     };
     const Case cases[] = {
-        {4.0f, 2.0f, 2.0f, 3.0103f},
-        {1.0f, 100.0f, 0.01f, -20.0f},
-        {0.0f, 3.0f, 0.0f, -999.0f},   // no power over a reference: no dB value
-        {2.0f, 0.0f, 7.0f, 77.0f},     // no reference power: kept
+        {4.0f, 2.0f, 2.0f, 3.0103f}, {1.0f, 100.0f, 0.01f, -20.0f},
+        {0.0f, 3.0f, 0.0f, -999.0f},  // no power over a reference: no dB value
+        {2.0f, 0.0f, 7.0f, 77.0f},    // no reference power: kept
         {2.0f, -1.0f, 7.0f, 77.0f},
     };
     for (unsigned short scale : {kAmpScaleLinear, kAmpScaleDb}) {
@@ -216,8 +215,7 @@ TEST_P(MagnitudeResults, NothingWithoutItsInputs) {
     for (unsigned k = 0; k < kBins; ++k) ASSERT_EQ(s.m_pAvgPower[k], 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(TransferAndCoherence, MagnitudeResults,
-                         ::testing::Values(Result::Transfer, Result::Coherence),
+INSTANTIATE_TEST_SUITE_P(TransferAndCoherence, MagnitudeResults, ::testing::Values(Result::Transfer, Result::Coherence),
                          [](const auto& info) { return info.param == Result::Transfer ? "Transfer" : "Coherence"; });
 
 }  // namespace

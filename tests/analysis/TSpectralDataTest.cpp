@@ -45,9 +45,9 @@ TEST(SpectralDataLimits, BinWidthAndLimitsFollowRateSizeAndDecimation) {
 
 TEST(SpectralDataLimits, FrequencyToNarrowbandBinRoundsAndClamps) {
     TSpectralData s(MakeFft(48000, 8192), MakeScaling(1), 0, false);
-    const std::pair<float, unsigned> cases[] = {
-        {-1.0f, 0}, {0.0f, 0}, {2.9f, 0}, {2.93f, 1}, {5.859375f, 1}, {1000.0f, 171},
-        {23999.0f, 4095}, {24000.0f, 4095}, {30000.0f, 4095}};
+    const std::pair<float, unsigned> cases[] = {{-1.0f, 0},       {0.0f, 0},        {2.9f, 0},
+                                                {2.93f, 1},       {5.859375f, 1},   {1000.0f, 171},
+                                                {23999.0f, 4095}, {24000.0f, 4095}, {30000.0f, 4095}};
     for (auto [f, bin] : cases) EXPECT_EQ(s.FrequencyToNarrowbandBin(f), bin) << f;
     EXPECT_FLOAT_EQ(s.BinToFrequency(171), 171 * 5.859375f);
     EXPECT_FLOAT_EQ(s.BinToFrequency(4096), 24000.0f);
@@ -60,7 +60,7 @@ TEST(SpectralDataLimits, SizesTheTransformCannotTakeAreRefused) {
         TSpectralData s(MakeFft(48000, size), MakeScaling(1), 0, false);
         EXPECT_TRUE(s.m_bError) << size;
         EXPECT_EQ(s.m_pWork, nullptr);
-        s.ComputeSpectrum();   // does nothing, and does not crash
+        s.ComputeSpectrum();  // does nothing, and does not crash
         EXPECT_EQ(s.GetValue(0, false), 0.0f);
     }
 }
@@ -98,7 +98,8 @@ TEST(SpectralDataLimits, LinearRingFailureNamesTheExponentialAlternative) {
         platform::FailAllocationAfter(0);
         EXPECT_TRUE(s.m_bError) << failing;
         ASSERT_GE(boxes.Count(), 1u) << failing;
-        EXPECT_EQ(boxes.Texts()[0], "Insufficient memory for linear averaging - try using exponential average") << failing;
+        EXPECT_EQ(boxes.Texts()[0], "Insufficient memory for linear averaging - try using exponential average")
+            << failing;
     }
 }
 
@@ -121,10 +122,10 @@ TEST(OctaveBands, ThirdOctaveAt48kHz) {
 
 TEST(OctaveBands, ThirdOctaveNominalCentresAreTheStandardSeries) {
     // The nominal mid-band frequencies of the one-third-octave filter standard, 1 Hz to 20 kHz.
-    const float nominal[] = {1,    1.25f, 1.6f, 2,    2.5f, 3.15f, 4,    5,     6.3f,  8,     10,
-                             12.5f, 16,   20,   25,   31.5f, 40,   50,   63,    80,    100,   125,
-                             160,  200,   250,  315,  400,  500,   630,  800,   1000,  1250,  1600,
-                             2000, 2500,  3150, 4000, 5000, 6300,  8000, 10000, 12500, 16000, 20000};
+    const float nominal[] = {1,     1.25f, 1.6f, 2,    2.5f,  3.15f, 4,    5,     6.3f,  8,     10,
+                             12.5f, 16,    20,   25,   31.5f, 40,    50,   63,    80,    100,   125,
+                             160,   200,   250,  315,  400,   500,   630,  800,   1000,  1250,  1600,
+                             2000,  2500,  3150, 4000, 5000,  6300,  8000, 10000, 12500, 16000, 20000};
     TSpectralData s(MakeFft(48000, 8192), MakeScaling(1, 2, 3), 0, false);
     ASSERT_EQ(s.m_NumBands, std::size(nominal));
     for (unsigned k = 0; k < s.m_NumBands; ++k) EXPECT_FLOAT_EQ(s.m_pBands[k].NominalCentre, nominal[k]) << k;
@@ -168,12 +169,12 @@ TEST(OctaveBands, FineFractionsTruncateToFourDigits) {
     EXPECT_FLOAT_EQ(s48.m_pBands[481].NominalCentre, 1014.0f);
     for (unsigned k = 1; k < s48.m_NumBands; ++k) {
         const float exact = s48.m_pBands[k].ExactCentre, nominal = s48.m_pBands[k].NominalCentre;
-        EXPECT_LE(nominal, exact * (1 + 1e-6f)) << k;           // truncated, never rounded up
-        EXPECT_GT(nominal, exact * (1 - 1e-3f)) << k;           // to four significant digits
+        EXPECT_LE(nominal, exact * (1 + 1e-6f)) << k;  // truncated, never rounded up
+        EXPECT_GT(nominal, exact * (1 - 1e-3f)) << k;  // to four significant digits
     }
     TSpectralData s96(MakeFft(48000, 8192), MakeScaling(1, 2, 96), 0, false);
     EXPECT_FLOAT_EQ(s96.m_pBands[960].NominalCentre, 1000.0f);
-    EXPECT_FLOAT_EQ(s96.m_pBands[1].NominalCentre, 1.007f);   // 10^(1/320) = 1.00722
+    EXPECT_FLOAT_EQ(s96.m_pBands[1].NominalCentre, 1.007f);  // 10^(1/320) = 1.00722
 }
 
 TEST(OctaveBands, EdgeBinWeightsCoverExactlyTheBandWidth) {
@@ -197,9 +198,13 @@ TEST(OctaveBands, EdgeBinWeightsCoverExactlyTheBandWidth) {
 
 TEST(OctaveBands, FrequencyToBandFindsTheBandHoldingTheFrequency) {
     TSpectralData s(MakeFft(48000, 8192), MakeScaling(1, 2, 3), 0, false);
-    const std::pair<float, unsigned> cases[] = {
-        {0.5f, 0}, {1.0f, 0}, {1000.0f, 30}, {s.m_pBands[30].UpperEdge, 31},
-        {s.m_pBands[31].LowerEdge - 0.01f, 30}, {23999.0f, 43}, {1e6f, 43}};
+    const std::pair<float, unsigned> cases[] = {{0.5f, 0},
+                                                {1.0f, 0},
+                                                {1000.0f, 30},
+                                                {s.m_pBands[30].UpperEdge, 31},
+                                                {s.m_pBands[31].LowerEdge - 0.01f, 30},
+                                                {23999.0f, 43},
+                                                {1e6f, 43}};
     for (auto [f, band] : cases) {
         EXPECT_EQ(s.FrequencyToBand(f), band) << f;
         EXPECT_EQ(s.FrequencyToBin(f), band) << f;
@@ -215,17 +220,15 @@ TEST(SpectralCalibration, UnitFactorsOfAccelerationConversions) {
         double factor;
     };
     const Case cases[] = {
-        {3, 2, 10.0f, 3860.88},       // g to in/s
-        {3, 1, 1.0f, 32.174},         // g to ft/s
-        {3, 6, 1.0f, 9806.6352},      // g to mm
-        {3, 9, 1.0f, 386088000.0},    // g to micro-inches/s
-        {18, 3, 1.0f, 1000.0},        // m/s² to mm/s
-        {18, 6, 2.0f, 2000.0},        // m/s² to mm
-        {18, 2, 1.0f, 39.37},         // m/s² to in/s: 1 / 0.0254
-        {18, 4, 1.0f, 3.2808},        // m/s² to ft: 1 / 0.3048
-        {18, 0, 5.0f, 5.0},
-        {3, 11, 5.0f, 5.0},
-        {0, 2, 5.0f, 5.0},            // volts take no conversion
+        {3, 2, 10.0f, 3860.88},                                            // g to in/s
+        {3, 1, 1.0f, 32.174},                                              // g to ft/s
+        {3, 6, 1.0f, 9806.6352},                                           // g to mm
+        {3, 9, 1.0f, 386088000.0},                                         // g to micro-inches/s
+        {18, 3, 1.0f, 1000.0},                                             // m/s² to mm/s
+        {18, 6, 2.0f, 2000.0},                                             // m/s² to mm
+        {18, 2, 1.0f, 39.37},                                              // m/s² to in/s: 1 / 0.0254
+        {18, 4, 1.0f, 3.2808},                                             // m/s² to ft: 1 / 0.3048
+        {18, 0, 5.0f, 5.0},        {3, 11, 5.0f, 5.0}, {0, 2, 5.0f, 5.0},  // volts take no conversion
     };
     for (const Case& c : cases) {
         TSpectralData s(MakeFft(48000, 8192), MakeScaling(1), 0, false);
@@ -283,7 +286,7 @@ TEST(SpectralCalibration, BinFactorsFoldScalingLabelTypeAndIntegration) {
     const double f = 100 * 5.859375;
     EXPECT_FLOAT_EQ(s.m_pBinFactor[100], float(386.088 * base / (2 * M_PI * f)));
     EXPECT_FLOAT_EQ(s.m_pBinFactor[0], float(386.088 * base));  // DC is not integrated
-    cal = MakeCalibration(3, 1.0f, 5, 2);  // g to in: two integrations
+    cal = MakeCalibration(3, 1.0f, 5, 2);                       // g to in: two integrations
     s.SetCalibration(&cal);
     EXPECT_FLOAT_EQ(s.m_pBinFactor[100], float(386.088 * base / std::pow(2 * M_PI * f, 2)));
 }
@@ -391,7 +394,8 @@ TEST(SpectralTransform, WhiteNoiseSumsToItsVarianceWithTheWindowPowerCorrection)
                 window.Apply(s.m_pWork);
                 s.ComputeSpectrum();
                 for (unsigned k = 1; k < s.m_NumBins; ++k)
-                    total += double(s.m_pWork[2 * k]) * s.m_pWork[2 * k] + double(s.m_pWork[2 * k + 1]) * s.m_pWork[2 * k + 1];
+                    total += double(s.m_pWork[2 * k]) * s.m_pWork[2 * k] +
+                             double(s.m_pWork[2 * k + 1]) * s.m_pWork[2 * k + 1];
             }
             total = total / blocks * s.GetWindowPowerCorrection();
             const double expected = (labelType == 0 ? 2.0 : 1.0) * sigma * sigma;
@@ -413,9 +417,9 @@ TEST(SpectralTransform, PowerCorrectionIsOneWithSpectralDensity) {
 
 TEST(SpectralTransform, FixedWindowPowerCorrections) {
     // 10^x by window type; the Uniform, Exponential and unknown types take none.
-    const std::pair<unsigned short, double> cases[] = {
-        {0, -0.125}, {7, -0.125}, {1, -0.23804}, {2, -0.534}, {3, -0.1335},
-        {4, -0.1755}, {9, -0.45}, {8, 0.0}, {10, 0.0}, {12, 0.0}};
+    const std::pair<unsigned short, double> cases[] = {{0, -0.125},  {7, -0.125},  {1, -0.23804}, {2, -0.534},
+                                                       {3, -0.1335}, {4, -0.1755}, {9, -0.45},    {8, 0.0},
+                                                       {10, 0.0},    {12, 0.0}};
     for (auto [type, exponent] : cases) {
         TSpectralData s(MakeFft(48000, 1024, type), MakeScaling(1), 0, false);
         EXPECT_FLOAT_EQ(s.GetWindowPowerCorrection(), float(std::pow(10.0, exponent))) << "window " << type;
@@ -430,7 +434,7 @@ TEST(SpectralTransform, RightChannelTakesItsOwnWindow) {
     EXPECT_EQ(left.m_WindowType, 4);
     EXPECT_EQ(right.m_WindowType, 9);
     EXPECT_EQ(left.m_pInterpFreq, nullptr);
-    EXPECT_NE(right.m_pInterpFreq, nullptr);   // the Gaussian window interpolates peaks
+    EXPECT_NE(right.m_pInterpFreq, nullptr);  // the Gaussian window interpolates peaks
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 // silent, the wave's own frames after it, silence past its end.
 #include "analysis/WaveFilterPass.h"
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -135,8 +135,8 @@ void ExpectFiltered(const std::vector<uint8_t>& original, const TWaveFile& wave,
 }
 
 // Frames outside [first, last) of a channel kept their bytes.
-void ExpectUntouchedOutside(const std::vector<uint8_t>& original, const TWaveFile& wave, int channel,
-                            uint32_t first, uint32_t last) {
+void ExpectUntouchedOutside(const std::vector<uint8_t>& original, const TWaveFile& wave, int channel, uint32_t first,
+                            uint32_t last) {
     const std::vector<uint8_t> now = Bytes(wave);
     for (uint32_t i = 0; i < wave.m_Length; ++i) {
         if (i >= first && i < last) continue;
@@ -217,9 +217,9 @@ TEST_F(WaveFilterPass, SelectionIsFilteredInStepsOfOneSecond) {
         uint32_t start, end;
         std::vector<int> percents;
     } cases[] = {
-        {0, 24000, {0}},                     // 0.5 s: one step of 24000
-        {0, 120000, {0, 50}},                // 2.5 s: 48000, 48000 and 24000
-        {10000, 58000, {0}},                 // one step from frame 10000: what lies before is silence
+        {0, 24000, {0}},       // 0.5 s: one step of 24000
+        {0, 120000, {0, 50}},  // 2.5 s: 48000, 48000 and 24000
+        {10000, 58000, {0}},   // one step from frame 10000: what lies before is silence
         {24000, 72000 + 48000 * 2, {0, 33, 66}},
     };
     for (const Case& c : cases) {
@@ -231,7 +231,8 @@ TEST_F(WaveFilterPass, SelectionIsFilteredInStepsOfOneSecond) {
         int started = 0, ended = 0;
         FilterPassProgress progress{[&] { ++started; }, [&](int p) { percents.push_back(p); }, [&] { ++ended; }};
         wave->m_bModified = 0;
-        ASSERT_EQ(FilterWaveSegment(wave.get(), c.start, c.end, LowPass(499), {}, progress), FilterPassResult::Filtered);
+        ASSERT_EQ(FilterWaveSegment(wave.get(), c.start, c.end, LowPass(499), {}, progress),
+                  FilterPassResult::Filtered);
         EXPECT_EQ(percents, c.percents);
         EXPECT_EQ(started, 1);
         EXPECT_EQ(ended, 1);
@@ -291,8 +292,10 @@ TEST_F(WaveFilterPass, OnlyTheChosenChannelsAreFiltered) {
         ASSERT_EQ(FilterWaveSegment(wave.get(), 1000, 50000, s, {}), FilterPassResult::Filtered);
         TFirFilter filter(wave->m_Format, s);
         for (unsigned ch = 0; ch < c.channels; ++ch) {
-            if (ch == 0 ? c.left : c.right) ExpectFiltered(original, *wave, int(ch), 1000, 50000, filter);
-            else ExpectUntouchedOutside(original, *wave, int(ch), 0, 0);
+            if (ch == 0 ? c.left : c.right)
+                ExpectFiltered(original, *wave, int(ch), 1000, 50000, filter);
+            else
+                ExpectUntouchedOutside(original, *wave, int(ch), 0, 0);
         }
     }
 }
@@ -403,8 +406,10 @@ TEST_F(WaveFilterPass, PassWithoutAnUndoCopyChangesNothing) {
     const std::string saved = previous ? previous : "";
     ::setenv("TMPDIR", notAFolder.c_str(), 1);
     const FilterPassResult result = FilterWaveSegment(wave.get(), 0, 50000, LowPass(99), {});
-    if (previous) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (previous)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     EXPECT_EQ(result, FilterPassResult::NoUndoCopy);
     EXPECT_EQ(Bytes(*wave), original);
     EXPECT_FALSE(wave->m_bCanUndo);

@@ -2,11 +2,11 @@
 // Started..." with the command server's restart after 100 ms, the splash closing at 2100 ms,
 // the Help menu's box staying until OK, none for a start by the bus; and the Help menu's
 // documents and web site handed to a stand-in xdg-open.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <algorithm>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -59,7 +59,11 @@ TEST_F(AboutAndHelpCommandsTest, TheAboutBoxShowsItsButtonsAndRestartsTheServerA
         EXPECT_NE(logo, nullptr);
         if (logo) EXPECT_EQ(logo->geometry(), QRect(24, 12, 500, 100));
         const std::string text = platform::GetControlText(dialog, CAboutDialog::kVersionText);
-        EXPECT_EQ(text.rfind("Quorvia-KV Tesmara\nReal-time FFT spectrum analyzer, recorder and signal generator\nVersion 5.3.0.16\n", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("Quorvia-KV Tesmara\nReal-time FFT spectrum analyzer, recorder and signal "
+                             "generator\nVersion 5.3.0.16\n",
+                             0),
+                  0u)
+            << text;
         EXPECT_NE(text.find("Provided without warranty: see Help, License Agreement"), std::string::npos);
         EXPECT_FALSE(Shown(dialog, CAboutDialog::kOkButton));
         EXPECT_FALSE(Shown(dialog, CAboutDialog::kGettingStartedButton));
@@ -140,7 +144,8 @@ TEST_F(AboutAndHelpCommandsTest, DocumentsOpenAsOneArgumentAndTheWebSiteComesFro
         targets.push_back(call[0]);
     }
     std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (std::vector<std::string>{docs + "/disclaim.txt", docs + "/readme.txt", "https://example.org/quorvex"}));
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{docs + "/disclaim.txt", docs + "/readme.txt", "https://example.org/quorvex"}));
 }
 
 TEST_F(AboutAndHelpCommandsTest, HelpCommandsOpenTheirPagesOrSayTheHelpIsMissing) {

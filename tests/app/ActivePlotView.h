@@ -3,11 +3,11 @@
 // window is made when it has none (not shown), the view gets a window in its MDI area when it
 // has none, and that window is activated. With no view, a window that is no plot view (such as
 // a utility window) becomes active instead. Header only; needs the test's QApplication.
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <gtest/gtest.h>
 #include <QIcon>
 #include <QLabel>
-#include <gtest/gtest.h>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "app/CMainFrame.h"
 #include "platform/ui/FrameWindow.h"

@@ -213,7 +213,8 @@ TEST_F(AlertsViewerTest, TheSheetRefusesBadDurationsOnTheirPageAndOkTakesTheCopy
         platform::SelectDropListData(page, CAlertsChannelOptionsDlg::kOutputLineList, 2);
         platform::SetControlText(page, CAlertsChannelOptionsDlg::kMessageOnEdit, "Too loud");
         platform::FindControl<QPushButton>(&page, CAlertsChannelOptionsDlg::kCopyToAllButton)->click();
-        EXPECT_EQ(platform::GetControlText(*sheet.ChannelPage(1), CAlertsChannelOptionsDlg::kMessageOnEdit), "Too loud");
+        EXPECT_EQ(platform::GetControlText(*sheet.ChannelPage(1), CAlertsChannelOptionsDlg::kMessageOnEdit),
+                  "Too loud");
         sheet.OkButton()->click();
         return sheet.result();
     });

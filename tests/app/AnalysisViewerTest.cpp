@@ -56,8 +56,8 @@ protected:
         if (frame->m_Chain.Spectrum(1))
             std::memcpy(frame->m_Chain.Spectrum(1)->m_pWork, (right.empty() ? left : right).data(),
                         left.size() * sizeof(float));
-        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1), frame->m_Chain.Combined(),
-                                          frame->m_Chain.Coherence(), 0.1f));
+        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
+                                          frame->m_Chain.Combined(), frame->m_Chain.Coherence(), 0.1f));
     }
     CAnalysisView* View(WindowSlot slot) const {
         return slot == kSlotNoiseFigure ? frame->m_pNoiseFigureView : frame->m_pAnalysisView[slot - kSlotPeakFrequency];

@@ -1,18 +1,18 @@
-#include "support/ScriptedMessageBoxPresenter.h"
+#include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include "support/ScriptedMessageBoxPresenter.h"
 
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
-#include "platform/core/FixedText.h"
-#include "app/TestFiles.h"
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
+#include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
+#include "platform/core/FixedText.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ protected:
         p.MarginTop = 1.5f;
         p.MarginBottom = 2.0f;
         p.EnableCommentBlock = 1;
-        for (int i = 0; i < kPrintCommentLines; ++i)
-            SetFixedText(p.Comment[i], "comment " + std::to_string(i + 1));
+        for (int i = 0; i < kPrintCommentLines; ++i) SetFixedText(p.Comment[i], "comment " + std::to_string(i + 1));
         f.m_OperatingMode = kModeRecorder;
         FftSettings& s = f.m_FftSettings;
         s.FFTsize = 16384;
@@ -131,8 +130,8 @@ TEST_F(AnalyzerConfigTest, SaveOntoAFolderIsReportedOnceAndChangesNothing) {
     std::filesystem::create_directory(cfg);
     testing_support::ScriptedMessageBoxPresenter boxes;
     a.WriteConfigFile(cfg);
-    EXPECT_EQ(boxes.Texts(),
-              std::vector<std::string>{"The configuration file could not be written:\n\n" + cfg + "\n\nIt is not a file."});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The configuration file could not be written:\n\n" + cfg +
+                                                      "\n\nIt is not a file."});
     EXPECT_TRUE(std::filesystem::is_directory(cfg));
     EXPECT_TRUE(std::filesystem::is_empty(cfg));
 }
@@ -271,10 +270,10 @@ TEST_F(AnalyzerConfigTest, WrittenFileHasTheSectionsInOrderAndTheFixedForms) {
     a.WriteConfigFile(cfg);
     const std::string text = ReadAll(cfg);
 
-    const char* sections[] = {"[Device]", "[FileHistory]", "[Toolbars]", "[PrintOpts]", "[Mode]",
-                              "[Settings]", "[Scaling]", "[Scaling2]", "[Calibration]",
-                              "[CalibrationR]", "[Trigger]", "[RunControl]", "[ViewStatus]",
-                              "[ViewStatusR]", "[Placement]", "[Filter]"};
+    const char* sections[] = {"[Device]",      "[FileHistory]",  "[Toolbars]",  "[PrintOpts]",
+                              "[Mode]",        "[Settings]",     "[Scaling]",   "[Scaling2]",
+                              "[Calibration]", "[CalibrationR]", "[Trigger]",   "[RunControl]",
+                              "[ViewStatus]",  "[ViewStatusR]",  "[Placement]", "[Filter]"};
     std::size_t last = 0;
     for (const char* s : sections) {
         std::size_t at = text.find(std::string(s) + "\r\n");
@@ -283,9 +282,8 @@ TEST_F(AnalyzerConfigTest, WrittenFileHasTheSectionsInOrderAndTheFixedForms) {
         last = at;
     }
     for (const char* line : {"InputDeviceName=Tormelin-200\r\n", "DelayTimeMsec=1.5000000\r\n",
-                             "Threshold=25.000000\r\n", "BytesPerSample=2\r\nFloatSamples=0\r\n",
-                             "leq Analysis=0\r\n", "NF=0\r\nNoiseFigurePolarity=",
-                             "RightChannelName="}) {
+                             "Threshold=25.000000\r\n", "BytesPerSample=2\r\nFloatSamples=0\r\n", "leq Analysis=0\r\n",
+                             "NF=0\r\nNoiseFigurePolarity=", "RightChannelName="}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
     // The channel name follows the calibration ratio.
@@ -366,10 +364,11 @@ TEST_F(AnalyzerConfigTest, EditedFilesReadAsTheLineRulesSay) {
         "NumChannels=3\n"
         "BytesPerSample=5\n"
         "[Filter]\n"
-        "FilterFilename=" + std::string(259, 'f'));  // the last line, without a line end
+        "FilterFilename=" +
+        std::string(259, 'f'));  // the last line, without a line end
     f.ReadConfigFile(cfg);
-    EXPECT_EQ(f.m_Device.InputDeviceIndex, 1);   // names compare without case
-    EXPECT_EQ(f.m_Device.OutputDeviceIndex, 0);  // a device that is gone selects the first
+    EXPECT_EQ(f.m_Device.InputDeviceIndex, 1);     // names compare without case
+    EXPECT_EQ(f.m_Device.OutputDeviceIndex, 0);    // a device that is gone selects the first
     EXPECT_FLOAT_EQ(f.m_Trigger.Threshold, 0.0f);  // an empty value is no default
     EXPECT_FLOAT_EQ(f.m_Trigger.DelayMsec, 5.0f);  // only the first [Trigger] counts
     EXPECT_TRUE(f.IsWindowStoredOpen(kSlotLeq, 0));

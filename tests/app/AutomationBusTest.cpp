@@ -25,8 +25,8 @@ protected:
     void SetUp() override {
         DdeCommandFixture::SetUp();
         g_LiveAutomationObjects = 0;
-        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{},
-                                                                   false);
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"),
+                                                                   std::map<std::string, std::string>{}, false);
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
         server = std::make_unique<AutomationServer>();
@@ -53,13 +53,13 @@ protected:
         return text.str();
     }
     std::string Gdbus(const std::string& method, const std::vector<std::string>& arguments) {
-        std::vector<std::string> command = {"/usr/bin/gdbus", "call", "--session", "--dest", "org.quorvia_kv.Quorvex",
-                                            "--object-path", kFactory, "--method", method};
+        std::vector<std::string> command = {"/usr/bin/gdbus", "call",   "--session", "--dest", "org.quorvia_kv.Quorvex",
+                                            "--object-path",  kFactory, "--method",  method};
         command.insert(command.end(), arguments.begin(), arguments.end());
         return Run(command);
     }
     // A Python client on one connection that makes an object (`obj`, at the analyzer's unique name,
-// since the well-known name is given up) and runs `body`.
+    // since the well-known name is given up) and runs `body`.
     std::string Python(const std::string& body) {
         const std::string script = dir.File("client" + std::to_string(runs + 1) + ".py");
         std::ofstream(script) << "import dbus\n"
@@ -106,17 +106,20 @@ TEST_F(AutomationBusTest, AClientOpensAWaveStepsBlocksReadsThePositionAndRelease
 
 TEST_F(AutomationBusTest, OneClientIsServedAndItsObjectsGoWhenItLeaves) {
     // gdbus's connection makes an object and leaves the bus: the object goes with it.
-    const std::string first = Gdbus("org.quorvia_kv.Quorvex.ClassFactory.CreateInstance", {"org.quorvia_kv.Quorvex.IQuorvia_KV"});
+    const std::string first =
+        Gdbus("org.quorvia_kv.Quorvex.ClassFactory.CreateInstance", {"org.quorvia_kv.Quorvex.IQuorvia_KV"});
     EXPECT_NE(first.find("(0, objectpath '/org/quorvia_kv/Quorvex/Axn/1')"), std::string::npos) << first;
-    EXPECT_TRUE(testing_support::ServeUntil([] { return g_LiveAutomationObjects.load() == 0; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(
+        testing_support::ServeUntil([] { return g_LiveAutomationObjects.load() == 0; }, std::chrono::seconds(120)));
     // The analyzer has given up its name: the next client finds no analyzer under it here.
-    const std::string second = Gdbus("org.quorvia_kv.Quorvex.ClassFactory.CreateInstance", {"org.quorvia_kv.Quorvex.IQuorvia_KV"});
+    const std::string second =
+        Gdbus("org.quorvia_kv.Quorvex.ClassFactory.CreateInstance", {"org.quorvia_kv.Quorvex.IQuorvia_KV"});
     EXPECT_NE(second.find("ServiceUnknown"), std::string::npos) << second;
 }
 
 TEST_F(AutomationBusTest, IntrospectionShowsTheFactory) {
-    const std::string xml = Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", "org.quorvia_kv.Quorvex",
-                                 "--object-path", kFactory});
+    const std::string xml = Run(
+        {"/usr/bin/gdbus", "introspect", "--session", "--dest", "org.quorvia_kv.Quorvex", "--object-path", kFactory});
     EXPECT_NE(xml.find("interface org.quorvia_kv.Quorvex.ClassFactory"), std::string::npos) << xml;
     EXPECT_NE(xml.find("CreateInstance(in  s iid"), std::string::npos) << xml;
     EXPECT_NE(xml.find("LockServer(in  b lock"), std::string::npos) << xml;

@@ -19,8 +19,8 @@
 #include "automation/AxnDispatch.h"
 #include "automation/LiveAutomationObjects.h"
 #include "automation/TQuorviaAxnClass.h"
-#include "plots/SpectrumPlotSettings.h"
 #include "platform/core/FixedText.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "support/RunProgram.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -84,15 +84,17 @@ TEST_F(AxnMeasurementsTest, TheTonesReadAsTheirFrequenciesLevelsAndDistortion) {
                 20 * std::log10(0.05), 0.05);
     EXPECT_NEAR(Get([&](float* v) { return axn->GetTHD(0, v); }), 10.0, 0.05);
     EXPECT_NEAR(Get([&](float* v) { return axn->GetAmplitudeAt(1, 3000, v); }), 20 * std::log10(0.25), 0.05);
-    EXPECT_EQ(Get([&](float* v) { return axn->GetLowerFrequencyLimit(0, v); }), frame->m_Chain.Spectrum(0)->GetLowerFrequencyLimit());
-    EXPECT_EQ(Get([&](float* v) { return axn->GetUpperFrequencyLimit(0, v); }), frame->m_Chain.Spectrum(0)->GetUpperFrequencyLimit());
+    EXPECT_EQ(Get([&](float* v) { return axn->GetLowerFrequencyLimit(0, v); }),
+              frame->m_Chain.Spectrum(0)->GetLowerFrequencyLimit());
+    EXPECT_EQ(Get([&](float* v) { return axn->GetUpperFrequencyLimit(0, v); }),
+              frame->m_Chain.Spectrum(0)->GetUpperFrequencyLimit());
 
     // Both tones of the left channel and the right one, A-weighted against flat.
     for (int target : {0, 1}) {
         const float a = Get([&](float* v) { return axn->GetTotalPower(target, 1, v); });
         const float flat = Get([&](float* v) { return axn->GetTotalPower(target, 0, v); });
-        const double expected = target == 0 ? WeightedPowerChange({{0.5, 750.0}, {0.05, 1500.0}})
-                                            : WeightedPowerChange({{0.25, 3000.0}});
+        const double expected =
+            target == 0 ? WeightedPowerChange({{0.5, 750.0}, {0.05, 1500.0}}) : WeightedPowerChange({{0.25, 3000.0}});
         EXPECT_NEAR(a - flat, expected, 0.1) << target;
     }
     // The range around the 3000 Hz tone holds its power alone.
@@ -315,9 +317,8 @@ TEST_F(AxnMeasurementsTest, WaveArraysHoldTheFramesOfTheirRangeWithTheirTimes) {
         HRESULT result;
         int32_t count;
     } cases[] = {
-        {0, 10, 10, E_INVALIDARG, -1}, {0, 10, 12, S_OK, 3},     {0, 12, 11, S_OK, 0},
-        {0, 12, 10, E_OUTOFMEMORY, -1}, {2, 0, 100, E_INVALIDARG, -1}, {0, -5, 4, S_OK, 10},
-        {0, 995, 1004, S_OK, 10},
+        {0, 10, 10, E_INVALIDARG, -1}, {0, 10, 12, S_OK, 3}, {0, 12, 11, S_OK, 0},     {0, 12, 10, E_OUTOFMEMORY, -1},
+        {2, 0, 100, E_INVALIDARG, -1}, {0, -5, 4, S_OK, 10}, {0, 995, 1004, S_OK, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.channel) + " " + std::to_string(c.start) + " " + std::to_string(c.end));

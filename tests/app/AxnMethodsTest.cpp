@@ -133,7 +133,7 @@ TEST_F(AxnMethodsTest, RunLimitsAndCountersTakeOnlyValuesARunCanReach) {
         HRESULT result;
     };
     const Row rows[] = {
-        {1, 0, 0, 0, E_INVALIDARG},    {2, 0, 0, 0, E_INVALIDARG}, {3, 1, 1, 0, E_INVALIDARG},
+        {1, 0, 0, 0, E_INVALIDARG},    {2, 0, 0, 0, E_INVALIDARG},        {3, 1, 1, 0, E_INVALIDARG},
         {2, 0, kNaN, 0, E_INVALIDARG}, {2, 0, INFINITY, 0, E_INVALIDARG}, {0, 0, 0, INFINITY, E_INVALIDARG},
     };
     for (const Row& row : rows)
@@ -320,8 +320,8 @@ TEST_F(AxnMethodsTest, ProcessingSettingsTakeTheValuesTheirRowsAllow) {
         int32_t size;
         HRESULT result;
     };
-    for (const Row& row : {Row{48, E_INVALIDARG}, Row{16, E_INVALIDARG}, Row{2097152, E_INVALIDARG}, Row{1048576, S_OK},
-                           Row{32, S_OK}})
+    for (const Row& row :
+         {Row{48, E_INVALIDARG}, Row{16, E_INVALIDARG}, Row{2097152, E_INVALIDARG}, Row{1048576, S_OK}, Row{32, S_OK}})
         EXPECT_EQ(axn->SetFFTSize(row.size), row.result) << row.size;
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 32);
 

@@ -246,7 +246,7 @@ TEST_F(AxnViewsTest, OverlaysShowHideAndStoreAlongTheSide) {
     ASSERT_EQ(axn->StoreOverlay(0, 3, 0, ""), S_OK);
     EXPECT_EQ(TOverlayData(0.0f, Slot(true, 3), 0, true, false).Name(), "Overlay 3");
     EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays1[2].Shown, 1);
-    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice, 0);  // the live trace, as asked
+    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice, 0);                    // the live trace, as asked
     const std::string name = "Twenty-two_bytes_here_\xC3\xA9\xC3\xA9";  // 22 bytes, then two 2-byte letters
     ASSERT_EQ(axn->StoreOverlay(1, 5, 0, name.c_str()), S_OK);
     EXPECT_EQ(TOverlayData(0.0f, Slot(false, 5), 0, true, false).Name(), "Twenty-two_bytes_here_");

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,7 +59,6 @@ struct ScriptedLinks : StatusbarLinks {
     int64_t filled = 0;
     double elapsed = 0.0;
 };
-
 
 // 16-bit samples whose peak gives the level meter reading `level` (percent of full scale).
 // Writes one sample at `level` (0 … 100 on the meter) into a zeroed block.
@@ -197,7 +196,8 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
             EXPECT_EQ(FromQRgb(image.pixel(meter.left + 2 + 391, y)) == red, c.solid) << c.level;
             EXPECT_EQ(FromQRgb(image.pixel(meter.right - 1, y)) == red, c.solid) << c.level;
         }
-        EXPECT_NE(FromQRgb(image.pixel(meter.left + 2 + 391, top)), platform::SystemColour(platform::SystemColourRole::ButtonFace));
+        EXPECT_NE(FromQRgb(image.pixel(meter.left + 2 + 391, top)),
+                  platform::SystemColour(platform::SystemColourRole::ButtonFace));
     }
     // Stopped: the levels read 0 and nothing counts.
     frame->m_bRunning = 0;
@@ -266,7 +266,8 @@ TEST_F(StatusbarTest, TheStateTextIsDrawnInItsColourInsideItsPane) {
         for (int y = 3; y < 20; ++y) {
             for (int x = 3; x < 120; ++x) {
                 const QRgb c = image.pixel(x, y);
-                n += red ? qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80 : qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80;
+                n += red ? qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80
+                         : qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80;
             }
         }
         return n;
@@ -344,16 +345,16 @@ TEST_F(StatusbarTest, StateTextFollowsTheRun) {
              f.m_OperatingMode = kModeRecorder;
          },
          "Recording...", false},
-        {"filling the first block",
-         [](CMainFrame&, ScriptedLinks& l) { l.filled = 4096; }, "Acquiring FFT (50%)", false},
+        {"filling the first block", [](CMainFrame&, ScriptedLinks& l) { l.filled = 4096; }, "Acquiring FFT (50%)",
+         false},
         {"first block of a decimated run",
          [](CMainFrame& f, ScriptedLinks& l) {
              f.m_FftSettings.DecimationRatio = 4;
              l.filled = 4096;
          },
          "Acquiring FFT (12%)", false},
-        {"ring holding more than a block",
-         [](CMainFrame&, ScriptedLinks& l) { l.filled = 100000; }, "Acquiring FFT (100%)", false},
+        {"ring holding more than a block", [](CMainFrame&, ScriptedLinks& l) { l.filled = 100000; },
+         "Acquiring FFT (100%)", false},
         {"start delay without trigger",
          [](CMainFrame& f, ScriptedLinks& l) {
              f.m_RunControl.bEnableRunDelay = 1;
@@ -602,12 +603,27 @@ TEST_F(StatusbarTest, ChoicesApplyTheirSettings) {
         {101, [](const FftSettings& s) { EXPECT_EQ(s.FFTsize, 32); }, applied},
         {116, [](const FftSettings& s) { EXPECT_EQ(s.FFTsize, 1048576); }, applied},
         {109, [](const FftSettings& s) { EXPECT_EQ(s.FFTsize, 8192); }, {"Stop", "ApplySettings"}},
-        {302, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindow, kWindowBlackman); EXPECT_EQ(s.SmoothingWindowR, kWindowBlackman); }, applied},
+        {302,
+         [](const FftSettings& s) {
+             EXPECT_EQ(s.SmoothingWindow, kWindowBlackman);
+             EXPECT_EQ(s.SmoothingWindowR, kWindowBlackman);
+         },
+         applied},
         {303, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindowR, kWindowFlattop); }, applied},
         {304, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindow, kWindowExponential); }, applied},
         {312, [](const FftSettings& s) { EXPECT_EQ(s.SmoothingWindow, kWindowGaussian); }, applied},
-        {400, [](const FftSettings& s) { EXPECT_EQ(s.Format.BytesPerSample, 1); EXPECT_EQ(s.Format.BitsPerSample, 8); }, applied},
-        {402, [](const FftSettings& s) { EXPECT_EQ(s.Format.BytesPerSample, 3); EXPECT_EQ(s.Format.SamplingRate, 48000u); }, applied},
+        {400,
+         [](const FftSettings& s) {
+             EXPECT_EQ(s.Format.BytesPerSample, 1);
+             EXPECT_EQ(s.Format.BitsPerSample, 8);
+         },
+         applied},
+        {402,
+         [](const FftSettings& s) {
+             EXPECT_EQ(s.Format.BytesPerSample, 3);
+             EXPECT_EQ(s.Format.SamplingRate, 48000u);
+         },
+         applied},
         {219, [](const FftSettings& s) { EXPECT_EQ(s.Format.SamplingRate, 200000u); }, applied},
         {11, [](const FftSettings&) {}, {"Stop", "Mode 3"}},
         {12, [](const FftSettings&) {}, {"Stop", "Mode 2"}},

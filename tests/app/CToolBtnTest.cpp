@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/CToolBtn.h"

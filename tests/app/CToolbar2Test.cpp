@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <functional>
 #include <iterator>
-#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,8 +19,8 @@
 #include "app/ScriptedDialogs.h"
 #include "app/StandInLog.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RgbColour.h"
 #include "platform/ui/ResourceBitmaps.h"
+#include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
 #include "support/QtTestApp.h"
 #include "support/TestPalette.h"
@@ -176,7 +176,8 @@ TEST_F(Toolbar2Test, ScalingAndCalibrationOpenThePageOfTheActiveViewsChannel) {
         {false, 0, 0, {"Page 1"}, {"Page 3"}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.independent) + " " + std::to_string(row.kind) + "/" + std::to_string(row.channel));
+        SCOPED_TRACE(std::to_string(row.independent) + " " + std::to_string(row.kind) + "/" +
+                     std::to_string(row.channel));
         frame->m_FftSettings.IndependentScalingAndCalibration = row.independent;
         links.activeKind = row.kind;
         links.activeChannel = row.channel;

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,12 +123,36 @@ TEST_F(ToolbarTest, EachModeShowsItsControlsAndTextsWhereTheyBelong) {
         QRect endTimeBox;
     };
     const Row rows[] = {
-        {kModeRealTime, {{401, 2}, {402, 44}}, QRect(146, 6, 66, 1), QRect(), QRect(250, 6, 320, 1), 142, 0, QRect(), 0,
+        {kModeRealTime,
+         {{401, 2}, {402, 44}},
+         QRect(146, 6, 66, 1),
+         QRect(),
+         QRect(250, 6, 320, 1),
+         142,
+         0,
+         QRect(),
+         0,
          QRect()},
-        {kModePostProcess, {{401, 2}, {402, 44}, {405, 86}, {406, 128}}, QRect(230, 6, 66, 1), QRect(374, 9, 150, 16),
-         QRect(610, 6, 320, 1), 228, 372, QRect(300, 5, 72, 17), 527, QRect(526, 5, 74, 17)},
-        {kModeRecorder, {{403, 2}, {404, 44}, {405, 86}, {406, 128}, {402, 170}}, QRect(272, 6, 66, 1),
-         QRect(416, 9, 150, 16), QRect(650, 6, 320, 1), 270, 414, QRect(342, 5, 72, 17), 569, QRect(568, 5, 74, 17)},
+        {kModePostProcess,
+         {{401, 2}, {402, 44}, {405, 86}, {406, 128}},
+         QRect(230, 6, 66, 1),
+         QRect(374, 9, 150, 16),
+         QRect(610, 6, 320, 1),
+         228,
+         372,
+         QRect(300, 5, 72, 17),
+         527,
+         QRect(526, 5, 74, 17)},
+        {kModeRecorder,
+         {{403, 2}, {404, 44}, {405, 86}, {406, 128}, {402, 170}},
+         QRect(272, 6, 66, 1),
+         QRect(416, 9, 150, 16),
+         QRect(650, 6, 320, 1),
+         270,
+         414,
+         QRect(342, 5, 72, 17),
+         569,
+         QRect(568, 5, 74, 17)},
     };
     Create(kModeRealTime);
     // A wave of 90.5 s at 1.25 s gives both times some text to place.
@@ -251,8 +275,8 @@ TEST_F(ToolbarTest, TheCurrentNameSelectsItsEntryAndReachesTheFrame) {
         int selected;
     };
     const Row rows[] = {
-        {"Bench", "Bench", 2}, {"bench", "bench", 2}, {"-Undo", "", 0}, {"-UNDO", "", 0},
-        {"Elsewhere", "Elsewhere", 0}, {"", "", 0},
+        {"Bench", "Bench", 2}, {"bench", "bench", 2},         {"-Undo", "", 0},
+        {"-UNDO", "", 0},      {"Elsewhere", "Elsewhere", 0}, {"", "", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -319,8 +343,8 @@ TEST_F(ToolbarTest, FreeRunAveragingListsTheBlockCountsAndShowsTheNearestOne) {
     bar->FillAveragingList();
     QComboBox* list = bar->AveragingList();
     ASSERT_EQ(list->count(), 30);
-    const char* texts[] = {"1",  "2",  "3",  "4",   "5",   "6",   "7",   "8",   "9",   "10",
-                           "15", "20", "30", "40",  "50",  "60",  "70",  "80",  "90",  "100",
+    const char* texts[] = {"1",   "2",   "3",   "4",   "5",   "6",   "7",   "8",   "9",    "10",
+                           "15",  "20",  "30",  "40",  "50",  "60",  "70",  "80",  "90",   "100",
                            "200", "300", "400", "500", "600", "700", "800", "900", "1000", "Infinite"};
     for (int i = 0; i < 30; ++i) {
         EXPECT_EQ(list->itemText(i).toStdString(), texts[i]);
@@ -334,11 +358,34 @@ TEST_F(ToolbarTest, FreeRunAveragingListsTheBlockCountsAndShowsTheNearestOne) {
         const char* shown;
     };
     const Row rows[] = {
-        {0, "1"},      {1, "1"},      {7, "7"},       {10, "10"},     {11, "10"},     {12, "10"},
-        {13, "15"},    {17, "15"},    {18, "20"},     {24, "20"},     {25, "30"},     {34, "30"},
-        {35, "40"},    {94, "90"},    {95, "100"},    {120, "100"},   {149, "100"},   {150, "200"},
-        {249, "200"},  {250, "300"},  {949, "900"},   {950, "1000"},  {1999, "1000"}, {2000, "1000"},
-        {2001, "Infinite"}, {100000, "Infinite"}, {INT_MAX, "Infinite"}, {-5, "1"},
+        {0, "1"},
+        {1, "1"},
+        {7, "7"},
+        {10, "10"},
+        {11, "10"},
+        {12, "10"},
+        {13, "15"},
+        {17, "15"},
+        {18, "20"},
+        {24, "20"},
+        {25, "30"},
+        {34, "30"},
+        {35, "40"},
+        {94, "90"},
+        {95, "100"},
+        {120, "100"},
+        {149, "100"},
+        {150, "200"},
+        {249, "200"},
+        {250, "300"},
+        {949, "900"},
+        {950, "1000"},
+        {1999, "1000"},
+        {2000, "1000"},
+        {2001, "Infinite"},
+        {100000, "Infinite"},
+        {INT_MAX, "Infinite"},
+        {-5, "1"},
     };
     for (const Row& row : rows) {
         frame->m_FftSettings.AverageBlocks = row.blocks;
@@ -449,8 +496,8 @@ TEST_F(ToolbarTest, TheBarShowsTheTruncatedShareOfThePosition) {
         int bar;
     };
     const Row rows[] = {
-        {0, 1000, 0}, {1, 3, 333}, {2, 3, 666}, {3, 10, 300}, {999, 1000, 999}, {1000, 1000, 1000},
-        {7, 7, 1000}, {1500, 1000, 1000}, {5, 0, 0},
+        {0, 1000, 0},       {1, 3, 333},  {2, 3, 666},        {3, 10, 300}, {999, 1000, 999},
+        {1000, 1000, 1000}, {7, 7, 1000}, {1500, 1000, 1000}, {5, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.position) + "/" + std::to_string(row.length));
@@ -568,7 +615,8 @@ TEST_F(ToolbarTest, RunRecordAndPlayClearTheCountedRunRequest) {
         const char* call;
         bool clears;
     };
-    const Row rows[] = {{401, "OnRun", true}, {403, "OnRun", true}, {404, "PlayRecording", true}, {402, "OnStop", false}};
+    const Row rows[] = {
+        {401, "OnRun", true}, {403, "OnRun", true}, {404, "PlayRecording", true}, {402, "OnStop", false}};
     for (const Row& row : rows) {
         links.calls.clear();
         frame->m_bRemoteRunRequest = 1;

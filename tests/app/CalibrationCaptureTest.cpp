@@ -2,8 +2,8 @@
 // .asoundrc's file devices (a synthesised calibrator tone in INPUT.raw), on scripted ports
 // that stop delivering while the test moves the clock, and with the module as input over the
 // simulated module. Also the sound device lookup as the frame's start-up configuration meets it.
-#include <QTimer>
 #include <gtest/gtest.h>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -167,8 +167,9 @@ TEST_F(CalibrationCaptureTest, StartupConfigurationFindsTheModuleByNameAndKeepsD
         CMainFrame first;
         startup = FixedText(first.m_StartupConfigPath);
     }
-    WriteFile(startup, "[Device]\r\nSoundCardDriverMode=0\r\nInputDeviceName=tormelin-200\r\n"
-                       "OutputDeviceName=No Such Card\r\n");
+    WriteFile(startup,
+              "[Device]\r\nSoundCardDriverMode=0\r\nInputDeviceName=tormelin-200\r\n"
+              "OutputDeviceName=No Such Card\r\n");
     {
         CMainFrame frame;
         EXPECT_EQ(frame.m_Device.InputDeviceIndex, DeviceNumber(PcmDirection::Capture, "module"));
@@ -177,8 +178,9 @@ TEST_F(CalibrationCaptureTest, StartupConfigurationFindsTheModuleByNameAndKeepsD
     // Written back at the end under the names the devices have.
     const std::string text = ReadAll(startup);
     EXPECT_NE(text.find("InputDeviceName=Tormelin-200\r\n"), std::string::npos);
-    EXPECT_NE(text.find("OutputDeviceName=" + platform::SystemAudioDevices(PcmDirection::Playback)[0].fullName + "\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("OutputDeviceName=" + platform::SystemAudioDevices(PcmDirection::Playback)[0].fullName + "\r\n"),
+        std::string::npos);
 }
 
 // Scripted ports: numbered frames in 256-frame buffers, as many as the script allows.
@@ -261,7 +263,9 @@ TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKee
     // The generator played on the capture's output, started before the input, and stopped with
     // the capture; the frame's own choice is the same afterwards.
     const std::vector<std::string>& calls = factory.script.log.calls;
-    const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    const auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
     ASSERT_LT(at("out5.StartPlayback"), std::ptrdiff_t(calls.size()));
     EXPECT_LT(at("out5.StartPlayback"), at("in1.StartCapture"));
     EXPECT_LT(at("in1.StartCapture"), at("out5.Close"));
@@ -314,7 +318,8 @@ TEST_F(CalibrationCaptureTest, WithTheModuleAsInputItsSettingsAreWrittenFirstAnd
         const int module = DeviceNumber(PcmDirection::Capture, "module");
         const DaqInputSettings daq{16, 1, 0};
         // The module holds these settings already: the capture writes them all the same.
-        ASSERT_TRUE(frame.m_pDaqDevice->WriteInputConfig({devicelink::PackDaqInputSettings({16, 1, 0}), 1}, module, 0, 1));
+        ASSERT_TRUE(
+            frame.m_pDaqDevice->WriteInputConfig({devicelink::PackDaqInputSettings({16, 1, 0}), 1}, module, 0, 1));
         const size_t before = link.PinWrites();
         TWaveData target;
         ASSERT_TRUE(Capture(frame, format, &target, module, daq, true));

@@ -2,10 +2,10 @@
 // calibration files loaded and saved through its buttons, a reference measured live on the
 // test .asoundrc's devices and from a wave file, a sensor's calibration read (or the lack of a
 // sensor told), the independent page and the leave-page check.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -176,9 +176,9 @@ TEST_F(CalibrationPageTest, ReadingDeviceDataWithoutASensorTellsTheUserAndChange
     const std::string level = Text(Id::kLevel), units = Text(Id::kUnits), label = Text(Id::kLabelLinear);
     EXPECT_FALSE(Control(Id::kReadDevice)->isVisible());
     Click(Id::kReadDevice);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
-                                 "The selected input device is neither a digital accelerometer nor a digital ICP "
-                                 "interface: it holds no calibration data to read."});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"The selected input device is neither a digital accelerometer nor a digital ICP "
+                                       "interface: it holds no calibration data to read."});
     EXPECT_EQ(std::memcmp(before, pair, sizeof before), 0);
     EXPECT_EQ(Text(Id::kLevel), level);
     EXPECT_EQ(Text(Id::kUnits), units);
@@ -255,8 +255,8 @@ TEST_F(CalibrationPageTest, MeasuresAReferenceRecordedInAWaveFile) {
     ASSERT_STRNE(QUORVEX_SOX, "") << "sox is needed (scripts/setup.sh installs it)";
     std::filesystem::create_directories(dir.File("recordings"));
     const std::string path = dir.File("recordings/calibrator.wav");
-    ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, "-n", "-r", "48000", "-c", "2", "-b", "16", path, "synth",
-                                           "3", "sine", "1000", "vol", "0.1"}),
+    ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, "-n", "-r", "48000", "-c", "2", "-b", "16", path, "synth", "3",
+                                           "sine", "1000", "vol", "0.1"}),
               0);
     Open();
     files.QueueAnswer(path);

@@ -25,7 +25,9 @@ protected:
         FrameFixture::TearDown();
     }
 
-    void Configure(int mode, int channels, int fftSize = 256) { ConfigureUniformChain(*frame, mode, channels, fftSize); }
+    void Configure(int mode, int channels, int fftSize = 256) {
+        ConfigureUniformChain(*frame, mode, channels, fftSize);
+    }
 
     static void Calibrate(CalibrationSettings& cal, int refUnits, float ratio, const char* linear, const char* log,
                           const char* name, int conversion = 0) {

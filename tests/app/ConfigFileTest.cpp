@@ -1,15 +1,15 @@
 #include "app/ConfigFile.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "app/ConfigLookup.h"
@@ -47,7 +47,9 @@ TEST_F(ConfigFileTest, LookupFollowsTheLineRules) {
         "FFTsize=1024\r\n"
         "Empty=\n"
         "KeyString=12=34==\n"
-        "Long=" + longValue + "\n"
+        "Long=" +
+        longValue +
+        "\n"
         "[Trigger]  \n"
         "Enable=1\n"
         "[RunControl]\n"
@@ -63,22 +65,22 @@ TEST_F(ConfigFileTest, LookupFollowsTheLineRules) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {"DEVICE", "SoundCardDriverMode", "1"},      // names ignore case
-        {"Device", "InputDeviceName", "default"},    // the space belongs to the key
+        {"DEVICE", "SoundCardDriverMode", "1"},    // names ignore case
+        {"Device", "InputDeviceName", "default"},  // the space belongs to the key
         {"Device", "InputDeviceName ", "spaced key"},
         {"Device", "OutputDeviceName", " spaced value"},  // and to the value; CR LF dropped
         {"Device", "", "default"},
-        {"Settings", "FFTsize", "4096"},             // first key of a name wins
-        {"Settings", "Empty", ""},                   // an empty value is not the default
-        {"Settings", "KeyString", "12=34=="},        // "=" inside a value is kept
-        {"Settings", "Long", longValue.c_str()},     // long lines are read whole
+        {"Settings", "FFTsize", "4096"},                 // first key of a name wins
+        {"Settings", "Empty", ""},                       // an empty value is not the default
+        {"Settings", "KeyString", "12=34=="},            // "=" inside a value is kept
+        {"Settings", "Long", longValue.c_str()},         // long lines are read whole
         {"Settings", "SoundCardDriverMode", "default"},  // keys stay in their section
-        {"Trigger", "Enable", "default"},            // "]" followed by spaces names "Trigger] "
+        {"Trigger", "Enable", "default"},                // "]" followed by spaces names "Trigger] "
         {"Trigger] ", "Enable", "1"},
         {"RunControl", "Mode", "2"},
-        {"RunControl", "LimitFFT", "default"},       // only the first section of a name
-        {"Last", "NoLineEnd", "kept"},               // the last line needs no line end
-        {"", "Orphan", "default"},                   // keys above every section are lost
+        {"RunControl", "LimitFFT", "default"},  // only the first section of a name
+        {"Last", "NoLineEnd", "kept"},          // the last line needs no line end
+        {"", "Orphan", "default"},              // keys above every section are lost
         {"Missing", "Enable", "default"},
     };
     for (const auto& c : cases) {
@@ -96,8 +98,7 @@ TEST_F(ConfigFileTest, ValuesAreCutToTheirField) {
 
 TEST_F(ConfigFileTest, NamesCompareOnTheirFirstFortyCharacters) {
     const std::string key40(40, 'k');
-    const std::vector<ConfigRow> rows =
-        Load("[" + std::string(45, 's') + "]\n" + key40 + "tail=1\n");
+    const std::vector<ConfigRow> rows = Load("[" + std::string(45, 's') + "]\n" + key40 + "tail=1\n");
     EXPECT_EQ(rows[0].section, std::string(38, 's'));
     EXPECT_EQ(LookupConfigValue(std::string(38, 's'), key40, "0", rows), "1");
     EXPECT_EQ(LookupConfigValue(std::string(38, 's'), key40 + "other", "0", rows), "1");
@@ -127,8 +128,9 @@ TEST_F(ConfigFileTest, FileThatCannotBeReadReadsNothing) {
 // any section, asked for names that are there and names that are not.
 TEST(ConfigLookupTest, GivesWhatTheLookupOfEveryRowGives) {
     std::mt19937 rng(50);
-    const std::vector<std::string> names = {"Device", "device", "DEVICE ", "Settings", "", "S",
-                                            std::string(40, 'x'), std::string(40, 'x') + "tail", "Trigger"};
+    const std::vector<std::string> names = {
+        "Device", "device", "DEVICE ", "Settings", "", "S", std::string(40, 'x'), std::string(40, 'x') + "tail",
+        "Trigger"};
     const auto pick = [&] { return names[rng() % names.size()]; };
     for (int table = 0; table < 200; ++table) {
         std::vector<ConfigRow> rows;
@@ -148,7 +150,8 @@ TEST(ConfigLookupTest, GivesWhatTheLookupOfEveryRowGives) {
         for (const std::string& section : names)
             for (const std::string& key : names)
                 for (std::size_t size : {std::size_t(256), std::size_t(1), std::string::npos}) {
-                    ASSERT_EQ(lookup.Value(section, key, "dflt", size), LookupConfigValue(section, key, "dflt", rows, size))
+                    ASSERT_EQ(lookup.Value(section, key, "dflt", size),
+                              LookupConfigValue(section, key, "dflt", rows, size))
                         << "table " << table << " [" << section << "] " << key << " size " << size;
                 }
     }
@@ -179,8 +182,8 @@ TEST(ConfigConversionTest, IntegersReadLikeAtoi) {
     const struct {
         const char* text;
         int64_t value;
-    } cases[] = {{"42", 42}, {"  -12abc", -12}, {"+7", 7}, {"abc", 0}, {"", 0},
-                 {"\t3 4", 3}, {"- 5", 0}, {"0x1F", 0}, {"2000000000", 2000000000}};
+    } cases[] = {{"42", 42},  {"  -12abc", -12},         {"+7", 7}, {"abc", 0}, {"", 0}, {"\t3 4", 3}, {"- 5", 0},
+                 {"0x1F", 0}, {"2000000000", 2000000000}};
     for (const auto& c : cases) EXPECT_EQ(ConfigToInt(c.text), c.value) << c.text;
     // Stored by truncation to the field's width.
     EXPECT_EQ(static_cast<int16_t>(ConfigToInt("65537")), 1);
@@ -191,9 +194,9 @@ TEST(ConfigConversionTest, RealsReadLikeAtof) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"25.0", 25.0}, {" -0.5", -0.5}, {"+2.5x", 2.5}, {"1e3", 1000.0},
-                 {"1.5E-2", 0.015}, {".5", 0.5}, {"abc", 0.0}, {"", 0.0}, {"7", 7.0},
-                 {"--5", 0.0}, {"+-5", 0.0}, {"-+5", 0.0}, {"- 5", 0.0}};
+    } cases[] = {{"25.0", 25.0}, {" -0.5", -0.5}, {"+2.5x", 2.5}, {"1e3", 1000.0}, {"1.5E-2", 0.015},
+                 {".5", 0.5},    {"abc", 0.0},    {"", 0.0},      {"7", 7.0},      {"--5", 0.0},
+                 {"+-5", 0.0},   {"-+5", 0.0},    {"- 5", 0.0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ConfigToReal(c.text), c.value) << c.text;
 }
 

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <deque>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,29 +10,29 @@
 #include "app/CToolbar.h"
 #include "app/CommandLine.h"
 #include "app/ConfigurationNames.h"
-#include "app/MainMenu.h"
-#include "utilities/TDelayFinder.h"
-#include "utilities/CAlertsView.h"
-#include "utilities/CAnalysisView.h"
-#include "utilities/CLeqAnalysisView.h"
-#include "utilities/CSELView.h"
-#include "utilities/TReverb.h"
-#include "utilities/TTHDFreq.h"
 #include "app/LoggingPhaseScope.h"
+#include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
 #include "audio/CSigGen.h"
 #include "automation/TMacro.h"
-#include "platform/ui/FrameWindow.h"
-#include "platform/ui/PlotWindow.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/PlacedWindow.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/PlotWindow.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSurfacePlot.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "utilities/CAlertsView.h"
+#include "utilities/CAnalysisView.h"
+#include "utilities/CLeqAnalysisView.h"
+#include "utilities/CSELView.h"
+#include "utilities/TDelayFinder.h"
+#include "utilities/TReverb.h"
+#include "utilities/TTHDFreq.h"
 #include "wavedata/TWaveFile.h"
 
 namespace fs = std::filesystem;
@@ -326,7 +326,8 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
         {"ViewStatus", "Alerts View", "Alerts View", "OnAlerts"},
     };
     // The file lists the windows in reverse: the order of opening is the frame's own.
-    std::string status = "[ViewStatus]\nNoiseFigurePolarity=7\n", statusR = "[ViewStatusR]\n", placement = "[Placement]\n";
+    std::string status = "[ViewStatus]\nNoiseFigurePolarity=7\n", statusR = "[ViewStatusR]\n",
+                placement = "[Placement]\n";
     Calls expected;
     for (int k = 27; k >= 0; --k) {
         const Window& w = windows[k];

@@ -3,11 +3,11 @@
 // file is parsed by Python's configparser and compared, section by section and key by key, with
 // a schema this test spells out on its own: the sections and keys in the order the file format
 // gives them, each with its first-start value.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -189,8 +189,8 @@ std::vector<SchemaEntry> FirstStartFile(const std::string& mainPlacement) {
     s.Int("ThresholdColor", 16711808);
     s.Add("ShowThresholdLine", kOff);
     s.Real("ThresholdLevel", 50);
-    const long overlayColours[14] = {32768,    11447808, 8388736, 16711935, 16512, 4227327, 3342130,
-                                     14474350, 706760,   16750335, 32896, 4239103, 0,       7237230};
+    const long overlayColours[14] = {32768,    11447808, 8388736,  16711935, 16512,   4227327, 3342130,
+                                     14474350, 706760,   16750335, 32896,    4239103, 0,       7237230};
     for (int ch = 0; ch < 2; ++ch) {
         s.Section(ch == 0 ? "SpectrumOpts" : "SpectrumOpts2");
         s.Int("PlotType", 0);
@@ -304,15 +304,34 @@ std::vector<SchemaEntry> FirstStartFile(const std::string& mainPlacement) {
 
     // The placement table: [ViewStatus] without the right-channel views (and the Leq key in
     // lower case, the noise-figure direction after NF), then [ViewStatusR], then [Placement].
-    const char* const windows[][2] = {
-        {"Main", "Main"}, {"TimeSeries", "Time Series"}, {"SpectraPlot", "Spectrum"},
-        {"PhasePlot", "Phase"}, {"Spectrogram", "Spectrogram"}, {"SurfacePlot", "3-D Surface"},
-        {nullptr, "Spectrum2"}, {nullptr, "Phase2"}, {nullptr, "Spectrogram2"}, {nullptr, "3-D Surface2"},
-        {"SignalGenerator", "Signal Generator"}, {"Peak Freq", "Peak Freq"}, {"Peak Amp", "Peak Amp"},
-        {"Total Pwr", "Total Pwr"}, {"THD", "THD"}, {"THD_N", "THD_N"}, {"IMD", "IMD"}, {"SNR", "SNR"},
-        {"SINAD", "SINAD"}, {"leq Analysis", "Leq Analysis"}, {"THD_vs_Freq", "THD_Freq"},
-        {"Reverb", "Reverb"}, {"Macro", "Macro"}, {"NF", "NF"}, {"Delay Finder", "Delay Finder"},
-        {"Phase Scope", "Phase Scope"}, {"CSEL View", "CSEL View"}, {"Alerts View", "Alerts View"}};
+    const char* const windows[][2] = {{"Main", "Main"},
+                                      {"TimeSeries", "Time Series"},
+                                      {"SpectraPlot", "Spectrum"},
+                                      {"PhasePlot", "Phase"},
+                                      {"Spectrogram", "Spectrogram"},
+                                      {"SurfacePlot", "3-D Surface"},
+                                      {nullptr, "Spectrum2"},
+                                      {nullptr, "Phase2"},
+                                      {nullptr, "Spectrogram2"},
+                                      {nullptr, "3-D Surface2"},
+                                      {"SignalGenerator", "Signal Generator"},
+                                      {"Peak Freq", "Peak Freq"},
+                                      {"Peak Amp", "Peak Amp"},
+                                      {"Total Pwr", "Total Pwr"},
+                                      {"THD", "THD"},
+                                      {"THD_N", "THD_N"},
+                                      {"IMD", "IMD"},
+                                      {"SNR", "SNR"},
+                                      {"SINAD", "SINAD"},
+                                      {"leq Analysis", "Leq Analysis"},
+                                      {"THD_vs_Freq", "THD_Freq"},
+                                      {"Reverb", "Reverb"},
+                                      {"Macro", "Macro"},
+                                      {"NF", "NF"},
+                                      {"Delay Finder", "Delay Finder"},
+                                      {"Phase Scope", "Phase Scope"},
+                                      {"CSEL View", "CSEL View"},
+                                      {"Alerts View", "Alerts View"}};
     s.Section("ViewStatus");
     for (const auto& w : windows) {
         if (w[0] == nullptr) continue;

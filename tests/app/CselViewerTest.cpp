@@ -150,8 +150,8 @@ TEST_F(CselViewerTest, TheBeepSoundsOnlyWhileRunningWithTheFlagAndAThresholdExce
     struct Case {
         bool running, beep, exceeded, sounds;
     };
-    const Case cases[] = {{true, true, true, true},    {false, true, true, false},
-                          {true, false, true, false},  {true, true, false, false}};
+    const Case cases[] = {
+        {true, true, true, true}, {false, true, true, false}, {true, false, true, false}, {true, true, false, false}};
     RecordingSound sound;
     for (const Case& c : cases) {
         sound.calls.clear();

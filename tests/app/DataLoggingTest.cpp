@@ -4,9 +4,9 @@
 // and a whole run read back by Python's csv reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -152,7 +152,8 @@ TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) 
              c.ThresholdLevel = -1e30f;
          },
          {start, header, stop}},
-        {"no time stamp", [](DataLogSettings& d, DataLogChannelSettings&) { d.IncludeTimeStampFlag = 0; },
+        {"no time stamp",
+         [](DataLogSettings& d, DataLogChannelSettings&) { d.IncludeTimeStampFlag = 0; },
          {"Peak Level in Spectrum", levelText}},
         // The start line goes with the header.
         {"no header", [](DataLogSettings& d, DataLogChannelSettings&) { d.IncludeHeaderFlag = 0; }, {row, stop}},
@@ -288,8 +289,8 @@ TEST_F(DataLoggingTest, AWholeRunWritesARowABlockThatAReaderSeesAtOnce) {
         "print(all(abs(float(r[1]) + 6.02) < 0.05 for r in rows[2:-1]))\n";
     const std::string out = dir.File("csv.txt");
     ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, file}, out), 0) << ReadAll(out);
-    EXPECT_EQ(Lines(ReadAll(out)), (std::vector<std::string>{"True True", "Time|Peak Level in Spectrum", "116 True",
-                                                             "True"}));
+    EXPECT_EQ(Lines(ReadAll(out)),
+              (std::vector<std::string>{"True True", "Time|Peak Level in Spectrum", "116 True", "True"}));
 }
 
 TEST_F(DataLoggingTest, SpecificIntervalsWriteRowsOnTheirSchedule) {

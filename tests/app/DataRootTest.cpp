@@ -1,10 +1,10 @@
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "platform/core/FixedText.h"
 #include "app/FrameFixture.h"
+#include "platform/core/FixedText.h"
 
 namespace fs = std::filesystem;
 
@@ -13,10 +13,10 @@ namespace {
 using DataRootTest = FrameFixture;
 
 struct RootCase {
-    const char* program;      // under the test folder
-    const char* installIni;   // text of the install ini beside the program, nullptr for none
-    const char* documents;    // documents folder under the test folder, "" for none
-    const char* expectedRoot; // under the test folder
+    const char* program;       // under the test folder
+    const char* installIni;    // text of the install ini beside the program, nullptr for none
+    const char* documents;     // documents folder under the test folder, "" for none
+    const char* expectedRoot;  // under the test folder
     int expectedFlag;
 };
 
@@ -38,8 +38,8 @@ TEST_F(DataRootTest, InstallIniAndProgramFolderChooseTheRoot) {
         {"opt/product/bin/quorvex", "[Install]\r\nWindowsInstall=1\r\n", "", "opt/product/", 0},
     };
     for (const RootCase& c : cases) {
-        SCOPED_TRACE(std::string(c.program) + " / " + (c.installIni ? c.installIni : "no ini") +
-                     " / documents '" + c.documents + "'");
+        SCOPED_TRACE(std::string(c.program) + " / " + (c.installIni ? c.installIni : "no ini") + " / documents '" +
+                     c.documents + "'");
         SetProgram(c.program);
         SetDocuments(c.documents);
         fs::path ini = fs::path(programPath).parent_path() / "quorvexInstall.ini";
@@ -62,12 +62,10 @@ TEST_F(DataRootTest, FoldersDefaultToTheirNamesUnderTheRoot) {
         const char* iniKey;
         const char* name;
     } expected[] = {
-        {kWaveFolder, "Wav", "wave"},       {kTempFolder, "Tmp", "wave"},
-        {kConfigFolder, "cfg", "config"},   {kCalibrationFolder, "cal", "cal"},
-        {kMicCompFolder, "mic", "miccomp"}, {kOverlayFolder, "ovl", "overlay"},
-        {kLogFolder, "txt", "log"},         {kReverbFolder, "rvb", "reverb"},
-        {kThdFolder, "thd", "Thd"},         {kMacroFolder, "Macro", "macro"},
-        {kFilterFolder, "filter", "filter"},
+        {kWaveFolder, "Wav", "wave"},       {kTempFolder, "Tmp", "wave"},        {kConfigFolder, "cfg", "config"},
+        {kCalibrationFolder, "cal", "cal"}, {kMicCompFolder, "mic", "miccomp"},  {kOverlayFolder, "ovl", "overlay"},
+        {kLogFolder, "txt", "log"},         {kReverbFolder, "rvb", "reverb"},    {kThdFolder, "thd", "Thd"},
+        {kMacroFolder, "Macro", "macro"},   {kFilterFolder, "filter", "filter"},
     };
     ASSERT_EQ(std::size(expected), static_cast<std::size_t>(kDataFolderCount));
     for (const auto& e : expected) {
@@ -105,9 +103,7 @@ protected:
         WriteFile((shipped / "miccomp" / "flat.mic").string(), "20 0\n20000 0\n");
         fs::create_directories(shipped / "wave");
     }
-    std::string programIni() const {
-        return (fs::path(programPath).parent_path() / "quorvexInstall.ini").string();
-    }
+    std::string programIni() const { return (fs::path(programPath).parent_path() / "quorvexInstall.ini").string(); }
     fs::path DataRoot() const { return fs::path(documents) / "Quorvia_KV"; }
 
     fs::path shipped;

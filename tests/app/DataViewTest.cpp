@@ -18,8 +18,8 @@
 #include "platform/ui/ModalDialog.h"
 #include "plots/SpectrumMenus.h"
 #include "plots/TSeriesPlot.h"
-#include "plots/TimeSeriesPlotSettings.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/TimeSeriesPlotSettings.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/CalibrationSettings.h"
 #include "wavedata/TSampleBlock.h"
@@ -89,7 +89,7 @@ TEST(DataViewTableTest, PhaseColumnsShowEachSourcesPhase) {
     auto right = Spectrum(1024, 1, 300, 1);
     ASSERT_NE(left->m_pAvgComplex, nullptr);
     ASSERT_NE(right->m_pAvgComplex, nullptr);
-    left->m_pAvgComplex[2 * 5] = -1.0f;  // 180 degrees
+    left->m_pAvgComplex[2 * 5] = -1.0f;      // 180 degrees
     right->m_pAvgComplex[2 * 5 + 1] = 1.0f;  // 90 degrees
     DataViewSources s;
     s.kind = kDataViewPhase;
@@ -124,7 +124,7 @@ TEST(DataViewTableTest, TimeSeriesOfTheWaveAndOfTheBlocks) {
     EXPECT_EQ(DataViewHeader(s, 0), "Milliseconds");
     EXPECT_EQ(DataViewCell(s, 1, 0), "0.125");
     EXPECT_EQ(DataViewCell(s, 1, 1), "100");  // percent of full scale without calibration
-    EXPECT_EQ(DataViewCell(s, 1, 2), "");    // mono: no right values
+    EXPECT_EQ(DataViewCell(s, 1, 2), "");     // mono: no right values
     s.series.ampScale = 1;
     EXPECT_EQ(DataViewCell(s, 0, 1), "-999.9");
     cal[0].IsEnabled = 1;
@@ -213,7 +213,7 @@ TEST_F(DataViewWindowTest, TheTimeSeriesViewsCommandListsTheCurrentWave) {
     EXPECT_EQ(data.GetRowCount(), 481);
     const DataViewSources sources = data.Sources();
     EXPECT_EQ(DataViewCell(sources, 10, 2), "100.000000");  // percent of full scale
-    view->OnCommand(904);  // a second use closes it
+    view->OnCommand(904);                                   // a second use closes it
     EXPECT_EQ(view->m_pDataView, nullptr);
     frame->OnCloseAllPlots();  // the view goes before the frame
 }

@@ -26,8 +26,8 @@ class DdeCommandsBusTest : public DdeCommandFixture {
 protected:
     void SetUp() override {
         DdeCommandFixture::SetUp();
-        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{},
-                                                                   false);
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"),
+                                                                   std::map<std::string, std::string>{}, false);
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
         frame->StartDdeServer();
@@ -44,10 +44,10 @@ protected:
     // was processed, else the error's name.
     std::string Send(const std::string& command) {
         const std::string out = dir.File("gdbus" + std::to_string(++calls) + ".txt");
-        testing_support::ChildProcess client({"/usr/bin/gdbus", "call", "--session", "--dest", kService,
-                                              "--object-path", kTopic, "--method", "org.quorvia_kv.Quorvex.Dde.Execute",
-                                              "'" + command + "'"},
-                                             {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, out, out);
+        testing_support::ChildProcess client(
+            {"/usr/bin/gdbus", "call", "--session", "--dest", kService, "--object-path", kTopic, "--method",
+             "org.quorvia_kv.Quorvex.Dde.Execute", "'" + command + "'"},
+            {{"DBUS_SESSION_BUS_ADDRESS", bus->Address()}}, out, out);
         EXPECT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(120)));
         if (client.Wait() == 0) return "";
         std::ifstream in(out);
@@ -67,8 +67,8 @@ protected:
 
 TEST_F(DdeCommandsBusTest, AClientRunsAndStopsAWaveInPostProcessAndARefusedSizeIsNotProcessed) {
     const std::string wave = WavePath("tone.wav");
-    ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, "-n", "-r", "48000", "-c", "1", "-b", "16", wave, "synth", "10",
-                                           "sine", "1000"}),
+    ASSERT_EQ(testing_support::RunProgram(
+                  {QUORVEX_SOX, "-n", "-r", "48000", "-c", "1", "-b", "16", wave, "synth", "10", "sine", "1000"}),
               0);
     EXPECT_EQ(Send("[Mode Post Processing]"), "");
     EXPECT_EQ(frame->m_OperatingMode, kModePostProcess);

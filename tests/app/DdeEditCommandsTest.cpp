@@ -19,8 +19,8 @@ protected:
     // wave file image; its bytes.
     std::vector<uint8_t> SoxWaveOnClipboard() {
         const std::string path = dir.File("sox.wav");
-        EXPECT_EQ(testing_support::RunProgram({QUORVEX_SOX, "-n", "-r", "44100", "-c", "1", "-b", "16", path, "synth",
-                                               "0.5", "sine", "1000"}),
+        EXPECT_EQ(testing_support::RunProgram(
+                      {QUORVEX_SOX, "-n", "-r", "44100", "-c", "1", "-b", "16", path, "synth", "0.5", "sine", "1000"}),
                   0);
         std::vector<uint8_t> bytes = wavetest::ReadBytes(path);
         platform::ClipboardSession clipboard;
@@ -176,8 +176,8 @@ TEST_F(DdeEditCommandsTest, PeakSearchBandAndProcessingDelayAreHeldToTheirRanges
         float ms;
         int samples;  // at 48 kHz
     } delays[] = {{"[Set Delay -2500]", 0, 1000.0f, 48000}, {"[Set Delay 0]", 1, 0.0f, 0},
-                  {"[Set Delay 2.5]", 1, 2.5f, 120},       {"[Set Delay -0.5]", 0, 0.5f, 24},
-                  {"[Set Delay nan]", 1, 0.0f, 0},         {"[Set Delay 1e9]", 1, 1000.0f, 48000}};
+                  {"[Set Delay 2.5]", 1, 2.5f, 120},        {"[Set Delay -0.5]", 0, 0.5f, 24},
+                  {"[Set Delay nan]", 1, 0.0f, 0},          {"[Set Delay 1e9]", 1, 1000.0f, 48000}};
     for (const auto& d : delays) {
         SCOPED_TRACE(d.text);
         const Answer answer = Command(d.text);
@@ -195,7 +195,7 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
         bool generatorOpen;
         bool leqOpen;
         uint64_t waitMs;
-    } steps[] = {{"[Open Generator]", true, false, 500},  {"[Open Gen", true, false, 500},
+    } steps[] = {{"[Open Generator]", true, false, 500},   {"[Open Gen", true, false, 500},
                  {"[Close Generator]", false, false, 500}, {"[Close Generator]", false, false, 500},
                  {"[Open Leq]", false, true, 500},         {"[Reset Leq]", false, true, 0},
                  {"[Open Leq]", false, true, 500},         {"[Close Leq]", false, false, 500},
@@ -228,7 +228,9 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
     const struct {
         const char* text;
         bool open;
-    } scope[] = {{"[Open PhaseScope]", true}, {"[Open PhaseScope]", true}, {"[Close PhaseScope]", false},
+    } scope[] = {{"[Open PhaseScope]", true},
+                 {"[Open PhaseScope]", true},
+                 {"[Close PhaseScope]", false},
                  {"[Close PhaseScope]", false}};
     for (const auto& s : scope) {
         SCOPED_TRACE(s.text);

@@ -16,15 +16,15 @@
 #include "analysis/CalibrationFile.h"
 #include "app/DdeCommandFixture.h"
 #include "app/TestFiles.h"
-#include "utilities/ReverbFile.h"
-#include "utilities/TReverb.h"
-#include "utilities/TTHDFreq.h"
-#include "utilities/ThdFreqFile.h"
 #include "automation/TMacro.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/FrameWindow.h"
 #include "support/RunProgram.h"
 #include "utilities/CLeqAnalysisView.h"
+#include "utilities/ReverbFile.h"
+#include "utilities/TReverb.h"
+#include "utilities/TTHDFreq.h"
+#include "utilities/ThdFreqFile.h"
 
 namespace {
 

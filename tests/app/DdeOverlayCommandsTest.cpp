@@ -28,14 +28,17 @@ protected:
     }
     void ClearOffsets() {
         for (SpectrumPlotSettings& options : frame->m_SpectrumOpts)
-            for (int n = 0; n < kOverlaySlots; ++n) options.Overlays1[n].OffsetDb = options.Overlays2[n].OffsetDb = 7.0f;
+            for (int n = 0; n < kOverlaySlots; ++n)
+                options.Overlays1[n].OffsetDb = options.Overlays2[n].OffsetDb = 7.0f;
     }
     std::string InOverlays(const std::string& name) const { return Folder(kOverlayFolder) + "/" + name; }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
 };
 
 TEST_F(DdeOverlayCommandsTest, OffsetsGoToTheSlotsTheFormRoutesTo) {
@@ -82,7 +85,8 @@ TEST_F(DdeOverlayCommandsTest, OffsetsGoToTheSlotsTheFormRoutesTo) {
                     bool named = false;
                     for (const Slot& slot : c.written) named |= slot.channel == channel && slot.pane == pane;
                     const float expected = named && n == c.overlay ? c.offset : 7.0f;
-                    EXPECT_EQ(Offset(channel, pane, n), expected) << "channel " << channel << " pane " << pane << " overlay " << n;
+                    EXPECT_EQ(Offset(channel, pane, n), expected)
+                        << "channel " << channel << " pane " << pane << " overlay " << n;
                 }
             }
         }

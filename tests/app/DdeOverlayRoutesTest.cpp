@@ -67,8 +67,9 @@ TEST_F(DdeOverlayRoutesTest, CompositeSettingsAreReadAsAverageOrDifference) {
                 for (uint8_t& f : r->Include) f = 1;
             }
         EXPECT_EQ(Execute(c.text), kAck);
-        for (const CompositeOverlaySettings* r : {&frame->m_SpectrumOpts[0].Composite1, &frame->m_SpectrumOpts[0].Composite2,
-                                                  &frame->m_SpectrumOpts[1].Composite1}) {
+        for (const CompositeOverlaySettings* r :
+             {&frame->m_SpectrumOpts[0].Composite1, &frame->m_SpectrumOpts[0].Composite2,
+              &frame->m_SpectrumOpts[1].Composite1}) {
             EXPECT_EQ(r->CompositeType, c.type);
             for (int n = 0; n < 13; ++n) EXPECT_EQ(r->Include[n], c.included[n]) << n;
             EXPECT_EQ(r->Include[13], 1);  // C2's own flag stays

@@ -30,9 +30,9 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "support/QtTestApp.h"
-#include "utilities/TReverb.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestAlsaDevices.h"
+#include "utilities/TReverb.h"
 #include "wavedata/TWaveData.h"
 
 namespace {

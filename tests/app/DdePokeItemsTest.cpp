@@ -97,11 +97,8 @@ TEST_F(DdePokeItemsTest, EachStoredSampleFormTakesThePokedValueUnscaled) {
         int16_t value;
         float stored;  // raw − zero level as the block reads it
     } cases[] = {
-        {2, false, -1234, -1234.0f},
-        {3, false, -2, -2.0f},
-        {3, false, 32767, 32767.0f},
-        {4, false, -32768, -32768.0f},
-        {4, true, -5, -5.0f},
+        {2, false, -1234, -1234.0f},   {3, false, -2, -2.0f}, {3, false, 32767, 32767.0f},
+        {4, false, -32768, -32768.0f}, {4, true, -5, -5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -192,7 +189,7 @@ TEST_F(DdePokeItemsTest, WaveDataBecomesAnUnnamedWaveOfWholeFrames) {
         EXPECT_EQ(frame->m_pWaveFile->GetChannels(), c.channels);
         // The last frame's first sample is the poked one.
         const uint8_t* p = &data[size_t(c.frames - 1) * c.channels * c.bytes];
-        const double expected = c.bytes == 1 ? double(p[0])
+        const double expected = c.bytes == 1   ? double(p[0])
                                 : c.bytes == 2 ? double(int16_t(p[0] | p[1] << 8))
                                                : double(int32_t(uint32_t(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8);
         EXPECT_EQ(frame->m_pWaveFile->ReadSample(c.frames - 1, 0, false), float(expected));

@@ -48,7 +48,8 @@ TEST_F(DdeRunCommandsTest, ACountedRunStartsAFreeRunAndEveryStopEndsItsRequest) 
     EXPECT_EQ(Execute("[Run 3]"), kAck);
     EXPECT_EQ(frame->m_bRunning, 1);
     EXPECT_EQ(frame->m_bRemoteRunRequest, 1);
-    for (int ticks = 0; frame->IsTimerSet(kAcquisitionTimer) && ticks < 1000; ++ticks) frame->OnTimer(kAcquisitionTimer);
+    for (int ticks = 0; frame->IsTimerSet(kAcquisitionTimer) && ticks < 1000; ++ticks)
+        frame->OnTimer(kAcquisitionTimer);
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_GT(frame->m_BlocksAnalysed, 3);  // a free run: the count limits nothing
     EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
@@ -118,8 +119,8 @@ TEST_F(DdeRunCommandsTest, PeakHoldReachesBothRecordsAndAllFourSpectra) {
     const struct {
         const char* text;
         int mode;
-    } cases[] = {{"[Set Peak Hold medium]", 2}, {"[Set Peak Hold 3]", 3}, {"[Set Peak Hold Hold]", 0},
-                 {"[Peak Hold On]", 4},         {"[Peak Hold Off]", 0},   {"[Enable Peak Hold]", 4},
+    } cases[] = {{"[Set Peak Hold medium]", 2}, {"[Set Peak Hold 3]", 3},   {"[Set Peak Hold Hold]", 0},
+                 {"[Peak Hold On]", 4},         {"[Peak Hold Off]", 0},     {"[Enable Peak Hold]", 4},
                  {"[Set Peak Hold FAST]", 1},   {"[Disable Peak Hold]", 0}, {"[Set Peak Hold Forever]", 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -157,7 +158,10 @@ TEST_F(DdeRunCommandsTest, SettingsCommandsClampRefuseAndWaitAsTheyShould) {
         {"[Set Average Mode Meter]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).AverageMode, 1); }},
         {"[FFT Overlap 150]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).OverlapPercent, 99); }},
         {"[FFT Overlap -1]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).OverlapPercent, 0); }},
-        {"[Set FFT Overlap 75]", kAck, 0, {},
+        {"[Set FFT Overlap 75]",
+         kAck,
+         0,
+         {},
          [&](const CMainFrame& f) {
              EXPECT_EQ(fft(f).OverlapPercent, 75);
              EXPECT_EQ(f.GetBlockAdvance(), 256u);
@@ -171,22 +175,37 @@ TEST_F(DdeRunCommandsTest, SettingsCommandsClampRefuseAndWaitAsTheyShould) {
         {"[Set Decimation Ratio 51]", 0, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).DecimationRatio, 1); }},
         {"[Set Decimation Ratio 0]", 0, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).DecimationRatio, 1); }},
         {"[Set Decimation Ratio 50]", kAck, 0, {}, [&](const CMainFrame& f) { EXPECT_EQ(fft(f).DecimationRatio, 50); }},
-        {"[Set Sampling Precision 32]", kAck, 0, {},
+        {"[Set Sampling Precision 32]",
+         kAck,
+         0,
+         {},
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).Format.BytesPerSample, 2); }},
-        {"[Set Sampling Precision 24]", kAck, 0, {},
+        {"[Set Sampling Precision 24]",
+         kAck,
+         0,
+         {},
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).Format.BytesPerSample, 3); }},
-        {"[Set Sampling Rate 44100]", kAck, 0, {},
+        {"[Set Sampling Rate 44100]",
+         kAck,
+         0,
+         {},
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).Format.SamplingRate, 44100u); }},
         // Without an input port the format cannot change.
         {"[Set Sampling Rate 44100]", 0, 0, [](CMainFrame& f) { f.DeleteSoundPorts(); },
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).Format.SamplingRate, 48000u); }},
         {"[Set Sampling Rate 48000]", kAck, 0, [](CMainFrame& f) { f.DeleteSoundPorts(); }, {}},  // already so
-        {"[Set Channel Right]", kAck, 0, {},
+        {"[Set Channel Right]",
+         kAck,
+         0,
+         {},
          [&](const CMainFrame& f) {
              EXPECT_EQ(fft(f).ChannelProcessing, 1);
              EXPECT_EQ(fft(f).Format.NumChannels, 2);
          }},
-        {"[Set Channel_Transfer RL+C]", kAck, 0, {},
+        {"[Set Channel_Transfer RL+C]",
+         kAck,
+         0,
+         {},
          [&](const CMainFrame& f) { EXPECT_EQ(fft(f).ChannelProcessing, 12); }},
         {"[Set Channel Left]", kAck, 0, [](CMainFrame& f) { f.m_FftSettings.Format.Set(48000, 2, 2, false); },
          [&](const CMainFrame& f) {
@@ -201,7 +220,10 @@ TEST_F(DdeRunCommandsTest, SettingsCommandsClampRefuseAndWaitAsTheyShould) {
          }},
         {"[Mode Real Time]", kAck, 500, [](CMainFrame& f) { f.m_OperatingMode = kModePostProcess; },
          [](const CMainFrame& f) { EXPECT_EQ(f.m_OperatingMode, kModeRealTime); }},
-        {"[Mode Post Processing]", kAck, 500, {},
+        {"[Mode Post Processing]",
+         kAck,
+         500,
+         {},
          [](const CMainFrame& f) { EXPECT_EQ(f.m_OperatingMode, kModePostProcess); }},
         {"[Mode Recorder]", kAck, 500, {}, [](const CMainFrame& f) { EXPECT_EQ(f.m_OperatingMode, kModeRecorder); }},
     };
@@ -226,10 +248,10 @@ TEST_F(DdeRunCommandsTest, EachWindowCommandSetsBothChannelsWindow) {
     const struct {
         const char* text;
         int code;
-    } windows[] = {{"[Window Bartlett]", 0},   {"[Window Blackman]", 1},   {"[Window Exponential]", 10},
-                   {"[Window Force]", 11},     {"[Window Flat Top]", 2},   {"[Window Gaussian]", 9},
-                   {"[Window Hamming]", 3},    {"[Window Hanning]", 4},    {"[Window Kaiser]", 5},
-                   {"[Window Parzen]", 6},     {"[Window Triangular]", 7}, {"[Window Uniform]", 8}};
+    } windows[] = {{"[Window Bartlett]", 0}, {"[Window Blackman]", 1},   {"[Window Exponential]", 10},
+                   {"[Window Force]", 11},   {"[Window Flat Top]", 2},   {"[Window Gaussian]", 9},
+                   {"[Window Hamming]", 3},  {"[Window Hanning]", 4},    {"[Window Kaiser]", 5},
+                   {"[Window Parzen]", 6},   {"[Window Triangular]", 7}, {"[Window Uniform]", 8}};
     for (const auto& w : windows) {
         SCOPED_TRACE(w.text);
         log.Clear();

@@ -89,8 +89,10 @@ TEST_F(DdeScalingCommandsTest, SpectralDensitySwitchesAndTheRightOnAppliesInMono
         bool stereo;
         uint8_t left, right;
         bool applied;
-    } cases[] = {{"[Enable PSD]", true, 1, 1, true},        {"[Disable Left PSD]", true, 0, 0, true},
-                 {"[Enable Right PSD]", false, 1, 1, true}, {"[Disable Right PSD]", false, 0, 0, false},
+    } cases[] = {{"[Enable PSD]", true, 1, 1, true},
+                 {"[Disable Left PSD]", true, 0, 0, true},
+                 {"[Enable Right PSD]", false, 1, 1, true},
+                 {"[Disable Right PSD]", false, 0, 0, false},
                  {"[Disable Right PSD]", true, 0, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

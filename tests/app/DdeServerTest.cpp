@@ -5,13 +5,14 @@
 // bus going away.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstring>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +20,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/RecordingFrame.h"
@@ -103,8 +103,8 @@ protected:
     }
     std::vector<std::string> Gdbus(const std::string& path, const std::string& method,
                                    const std::vector<std::string>& arguments, const std::string& service = kService) {
-        std::vector<std::string> call = {"/usr/bin/gdbus", "call", "--session", "--dest", service, "--object-path",
-                                         path, "--method", method};
+        std::vector<std::string> call = {"/usr/bin/gdbus", "call", "--session", "--dest", service,
+                                         "--object-path",  path,   "--method",  method};
         call.insert(call.end(), arguments.begin(), arguments.end());
         return call;
     }
@@ -190,22 +190,29 @@ TEST_F(DdeServerTest, ASecondAnalyzerWaitsForTheNameAndTakesItOverWhenTheFirstLe
     fs::create_directories(dir.File("second/Quorvia_KV"));
     fs::create_directories(dir.File("runtime"));
     fs::permissions(dir.File("runtime"), fs::perms::owner_all);
-    const std::map<std::string, std::string> environment = {
-        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"},
-        {"HOME", dir.File("second")}, {"XDG_DATA_HOME", dir.File("second/data")},
-        {"XDG_CONFIG_HOME", dir.File("second/.config")}, {"XDG_DOCUMENTS_DIR", dir.File("second")},
-        {"XDG_RUNTIME_DIR", dir.File("runtime")}, {"DBUS_SESSION_BUS_ADDRESS", bus->Address()}};
-    testing_support::ChildProcess second({QUORVEX_PROGRAM}, environment, dir.File("second.out"), dir.File("second.err"));
+    const std::map<std::string, std::string> environment = {{"DISPLAY", ""},
+                                                            {"WAYLAND_DISPLAY", ""},
+                                                            {"QT_QPA_PLATFORM", "offscreen"},
+                                                            {"HOME", dir.File("second")},
+                                                            {"XDG_DATA_HOME", dir.File("second/data")},
+                                                            {"XDG_CONFIG_HOME", dir.File("second/.config")},
+                                                            {"XDG_DOCUMENTS_DIR", dir.File("second")},
+                                                            {"XDG_RUNTIME_DIR", dir.File("runtime")},
+                                                            {"DBUS_SESSION_BUS_ADDRESS", bus->Address()}};
+    testing_support::ChildProcess second({QUORVEX_PROGRAM}, environment, dir.File("second.out"),
+                                         dir.File("second.err"));
     // Two owners of the name: the frame, and the program in the queue behind it.
     const auto queued = [&] {
         const std::string owners = bus->Call("ListQueuedOwners", {std::string("string:") + kService});
         size_t count = 0;
-        for (size_t at = owners.find("string \":"); at != std::string::npos; at = owners.find("string \":", at + 1)) ++count;
+        for (size_t at = owners.find("string \":"); at != std::string::npos; at = owners.find("string \":", at + 1))
+            ++count;
         return count == 2;
     };
     ASSERT_TRUE(testing_support::ServeUntil(queued, std::chrono::seconds(60))) << ReadText(dir.File("second.err"));
     const std::string pid = "uint32 " + std::to_string(second.Pid());
-    EXPECT_EQ(bus->Call("GetConnectionUnixProcessID", {std::string("string:") + kService}).find(pid), std::string::npos);
+    EXPECT_EQ(bus->Call("GetConnectionUnixProcessID", {std::string("string:") + kService}).find(pid),
+              std::string::npos);
     frame->StopDdeServer();
     EXPECT_TRUE(testing_support::ServeUntil(
         [&] {
@@ -270,12 +277,10 @@ TEST_F(DdeServerTest, ServesTheDataTopicInAnyCaseAndAnswersWildConnectsAndItems)
 
     // The interface as other programs discover it.
     std::string text;
-    ASSERT_EQ(Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", kService, "--object-path", kTopic}, &text),
-              0)
+    ASSERT_EQ(Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", kService, "--object-path", kTopic}, &text), 0)
         << text;
-    for (const char* part : {"interface org.quorvia_kv.Quorvex.Dde", "Execute(in  s command);",
-                             "Request(in  s item,", "out s text);", "Poke(in  s item,", "in  ay data);",
-                             "Advise(s item,", "Disconnected();"})
+    for (const char* part : {"interface org.quorvia_kv.Quorvex.Dde", "Execute(in  s command);", "Request(in  s item,",
+                             "out s text);", "Poke(in  s item,", "in  ay data);", "Advise(s item,", "Disconnected();"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     ASSERT_EQ(Run({"/usr/bin/gdbus", "introspect", "--session", "--dest", kService, "--object-path",
                    platform::kTopicServerPath},
@@ -310,7 +315,8 @@ TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableBut
     SetFixedText(frame->m_DdeServer.PassStringText, "for the others");
     SetFixedText(frame->m_DdeServer.FileClosedText, "/tmp/out.txt");
     auto stays = StartClient({"--events", "1"}, "stays.txt");
-    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("stays.txt", "ready"); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(
+        testing_support::ServeUntil([&] { return ClientSaid("stays.txt", "ready"); }, std::chrono::seconds(120)));
     std::string text;
     EXPECT_EQ(Run({"/usr/bin/python3", kClientScript, bus->Address(), kService}, &text), 0) << text;
     // The one that ended has left its slot.
@@ -333,7 +339,8 @@ TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableBut
 TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) {
     frame->StartDdeServer();
     auto linked = StartClient({"--connections", "2", "--link", "Pass String", "--events", "4"}, "linked.txt");
-    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("linked.txt", "ready"); }, std::chrono::seconds(120)))
+    ASSERT_TRUE(
+        testing_support::ServeUntil([&] { return ClientSaid("linked.txt", "ready"); }, std::chrono::seconds(120)))
         << ReadText(dir.File("linked.txt.err"));
     // Nothing is asked for items no one is linked to: the "File Closed" text, which a read
     // empties, stays.
@@ -359,7 +366,8 @@ TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) 
 TEST_F(DdeServerTest, ClosingTheWaveAdvisesTheFileClosedItem) {
     frame->StartDdeServer();
     auto linked = StartClient({"--link", "File Closed", "--events", "1"}, "closed.txt");
-    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("closed.txt", "ready"); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(
+        testing_support::ServeUntil([&] { return ClientSaid("closed.txt", "ready"); }, std::chrono::seconds(120)));
     SetFixedText(frame->m_DdeServer.FileClosedText, "/data/macro-output.txt");
     frame->m_OperatingMode = kModePostProcess;
     frame->m_pWaveFile = new TWaveFile(4800, frame->m_FftSettings.Format, "");
@@ -486,9 +494,8 @@ TEST_F(DdeAdviseRunTest, EveryBlockOfAPostProcessRunIsAdvisedToALinkedClient) {
 
     constexpr int kBlocks = 116;  // (480000 − 8192) ÷ 4096 + 1
     frame->StartDdeServer();
-    auto linked = StartClient({"--link", "FFT Count", "--link", "Peak Frequency", "--events",
-                               std::to_string(2 * kBlocks)},
-                              "run.txt");
+    auto linked = StartClient(
+        {"--link", "FFT Count", "--link", "Peak Frequency", "--events", std::to_string(2 * kBlocks)}, "run.txt");
     ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("run.txt", "ready"); }, std::chrono::seconds(120)))
         << ReadText(dir.File("run.txt.err"));
 

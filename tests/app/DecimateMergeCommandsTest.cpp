@@ -1,12 +1,12 @@
 // File › Decimate and File › Merge through the frame: when they are refused, the dialogs they
 // ask and in which order, the files they give as sox, Python and numpy read them, the caption
 // and progress while they run, Esc, and the messages of failures that leave no file or wave.
-#include <QProgressBar>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QProgressBar>
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,8 @@ using testing_support::ReadWaveWithPython;
 using D = CFileDecimateOptionsDlg;
 
 constexpr const char* kCloseFirst = "Please close the current wave file before you can merge two mono files.";
-constexpr const char* kMergeIntro = "This option allows you to combine two single channel (mono) files into a stereo file.";
+constexpr const char* kMergeIntro =
+    "This option allows you to combine two single channel (mono) files into a stereo file.";
 constexpr const char* kMergingCaption = "Merging files... press <Esc> to cancel.";
 
 // Checks with numpy that the stereo wave holds the first `frames` samples of each mono source.
@@ -49,7 +50,8 @@ const char* kScipyFloatMerged =
     "import sys, numpy as np\n"
     "from scipy.io import wavfile\n"
     "_, m = wavfile.read(sys.argv[1]); _, l = wavfile.read(sys.argv[2]); _, r = wavfile.read(sys.argv[3])\n"
-    "ok = m.dtype == np.float32 and m.shape == (len(l), 2) and np.array_equal(m[:, 0], l) and np.array_equal(m[:, 1], r)\n"
+    "ok = m.dtype == np.float32 and m.shape == (len(l), 2) and np.array_equal(m[:, 0], l) and np.array_equal(m[:, 1], "
+    "r)\n"
     "sys.exit(0 if ok else 1)\n";
 
 class DecimateMergeCommandsTest : public WaveCommandFixture {
@@ -243,7 +245,8 @@ TEST_F(DecimateMergeCommandsTest, SourcesThatCannotBeMergedGiveTheirWarningAndNo
         {"a missing right source", mono, missing, "Failure opening input file: " + missing + "\n"},
         {"a missing left source", missing, mono, "Failure opening input file: " + missing + "\n"},
         {"too long for one wave file", SparseMono("long-a.wav", 1100000000), SparseMono("long-b.wav", 1100000000),
-         "Error: Input files are too long: their stereo wave would be larger than one wave file can hold (4 GB of samples)"},
+         "Error: Input files are too long: their stereo wave would be larger than one wave file can hold (4 GB of "
+         "samples)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,8 +19,8 @@
 #include "app/CMainFrame.h"
 #include "app/InputRunFixture.h"
 #include "app/UtilityViewerFixture.h"
-#include "automation/DdeItemText.h"
 #include "audio/TSoundInput.h"
+#include "automation/DdeItemText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
@@ -85,7 +85,8 @@ TEST_F(DelayFinderWindowTest, OpensOnlyInStereoAndClosesThroughTheFrame) {
     EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdDelayFinder));
     EXPECT_EQ(platform::FindControl<QPushButton>(View(), TDelayFinder::IDC_APPLY)->text().toStdString(),
               "Apply to Processing Delay -->");
-    EXPECT_EQ(platform::FindControl<QPushButton>(View(), TDelayFinder::IDC_OPTIONS)->text().toStdString(), "Options...");
+    EXPECT_EQ(platform::FindControl<QPushButton>(View(), TDelayFinder::IDC_OPTIONS)->text().toStdString(),
+              "Options...");
     EXPECT_EQ(View()->DelayEdit()->text().toStdString(), " 2.500 msec");
     EXPECT_EQ(View()->Correlation().FftSize(), 65536);
     EXPECT_EQ(View()->DisplayText(), " 0.000 msec");
@@ -186,12 +187,13 @@ TEST_F(DelayFinderWindowTest, OptionsDialogChecksItsValuesAndDefaults) {
         return d.result();
     });
     View()->OnOptions();
-    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
-                                 "The speed of sound must be between 10 and 100,000 ft/sec",
-                                 "The speed of sound must be between 10 and 100,000 ft/sec",
-                                 "The maximum delay must be between 10 and 10,000 milliseconds",
-                                 "Using a maximum delay greater than 1000 milliseconds may take a long time to produce results.",
-                             }));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "The speed of sound must be between 10 and 100,000 ft/sec",
+                  "The speed of sound must be between 10 and 100,000 ft/sec",
+                  "The maximum delay must be between 10 and 10,000 milliseconds",
+                  "Using a maximum delay greater than 1000 milliseconds may take a long time to produce results.",
+              }));
     EXPECT_EQ(frame->m_DelayFinderSettings.DisplayUnits, 1);
     EXPECT_EQ(frame->m_DelayFinderSettings.MaxDelayMsec, 2000);
     EXPECT_FLOAT_EQ(frame->m_DelayFinderSettings.SpeedOfSound, 1130.0f);

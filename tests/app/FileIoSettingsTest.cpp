@@ -1,5 +1,5 @@
-#include <cstdint>
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <string>
 
 #include "app/CMainFrame.h"
@@ -24,8 +24,7 @@ TEST(FileIoLimitsTest, FirstValueOutOfRangeIsReported) {
         {4, 3601, 2001, "The RAM recording time must be less than 3600 seconds."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.bufferSecs) + " " + std::to_string(c.ramSecs) + " " +
-                     std::to_string(c.diskMb));
+        SCOPED_TRACE(std::to_string(c.bufferSecs) + " " + std::to_string(c.ramSecs) + " " + std::to_string(c.diskMb));
         EXPECT_EQ(CheckFileIoLimits(c.bufferSecs, c.ramSecs, c.diskMb), c.message);
     }
 }
@@ -52,9 +51,16 @@ TEST(FileIoLimitsTest, RecordingLengthsAreHeldToTheDialogsLimits) {
     const struct {
         int32_t in, ram, buffer;
     } cases[] = {
-        {-2147483647 - 1, 4, 4}, {-5, 4, 4}, {0, 4, 4},           {3, 4, 4},
-        {4, 4, 4},               {60, 60, 60}, {3600, 3600, 3600}, {3601, 3600, 3601},
-        {100000, 3600, 100000},  {2147483647, 3600, 2147483647},
+        {-2147483647 - 1, 4, 4},
+        {-5, 4, 4},
+        {0, 4, 4},
+        {3, 4, 4},
+        {4, 4, 4},
+        {60, 60, 60},
+        {3600, 3600, 3600},
+        {3601, 3600, 3601},
+        {100000, 3600, 100000},
+        {2147483647, 3600, 2147483647},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HeldRamRecordingSecs(c.in), c.ram) << c.in;

@@ -1,11 +1,11 @@
 // The dialogs of decimation, import, export, gain and DC offset, offscreen, driven by their
 // control ids: what each shows, what its controls change, the checks of OK with their exact
 // texts, and help.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -199,8 +199,8 @@ TEST_F(FileProcessingDialogsTest, ExportListsTheFormatsAndTheChannelsOfTheWave) 
     mono.OnInitDialog();
     EXPECT_EQ(mono.windowTitle().toStdString(), "File Export Options");
     EXPECT_EQ(Items(mono, D::kFormatList),
-              (std::vector<std::string>{"ASCII - integer", "ASCII - floating point", "Binary - 8 bit", "Binary - 16 bit",
-                                        "Binary - 32 bit", "Binary - floating point"}));
+              (std::vector<std::string>{"ASCII - integer", "ASCII - floating point", "Binary - 8 bit",
+                                        "Binary - 16 bit", "Binary - 32 bit", "Binary - floating point"}));
     EXPECT_EQ(GetControlText(mono, D::kFormatList), "Binary - 16 bit");
     EXPECT_EQ(Items(mono, D::kChannelList), std::vector<std::string>{"Left"});
     EXPECT_EQ(GetControlText(mono, D::kChannelList), "Left");  // the stored right channel is not there
@@ -240,9 +240,10 @@ TEST_F(FileProcessingDialogsTest, ImportShowsTheRecordAndEnablesValuesOnlyForDef
     EXPECT_TRUE(IsControlChecked(dialog, D::kRescaleRadio));
     EXPECT_EQ(GetControlText(dialog, D::kDataValueEdit), "1.0000");
     EXPECT_EQ(GetControlText(dialog, D::kEqualsEdit), "1.0000");
-    EXPECT_EQ(Items(dialog, D::kUnitList),
-              (std::vector<std::string>{"Volts", "Millivolts", "Pascals (in air)", "Pascals (in water)", "Acceleration (G)",
-                                        "Acceleration (m/s^2)", "Force (Newtons)", "Force (lb ft)", "Custom"}));
+    EXPECT_EQ(
+        Items(dialog, D::kUnitList),
+        (std::vector<std::string>{"Volts", "Millivolts", "Pascals (in air)", "Pascals (in water)", "Acceleration (G)",
+                                  "Acceleration (m/s^2)", "Force (Newtons)", "Force (lb ft)", "Custom"}));
     EXPECT_EQ(GetControlText(dialog, D::kUnitList), "Volts");
     EXPECT_EQ(GetControlText(dialog, D::kLinearLabelEdit), "Volts");
     EXPECT_EQ(GetControlText(dialog, D::kLogLabelEdit), "dBV");

@@ -1,12 +1,12 @@
 // Edit › Filter through stand-in time views: when it is enabled, the disk-file warning, the
 // frames a selection names, the views after a pass, and the frame's pass with its progress,
 // caption, cancel and failure message.
+#include <gtest/gtest.h>
 #include <QProgressBar>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -199,7 +199,7 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     spectrogram[0].m_TimeRangeEnd = 0.4f;
     const int draws = spectrogram[0].clears;
     const int refreshes = series.refreshes;  // opening the view's window refreshed it
-    frame->OnCommand(kFilter);  // the dialog is cancelled
+    frame->OnCommand(kFilter);               // the dialog is cancelled
     ASSERT_EQ(dialogs.titles.size(), 1u);
 
     // A response file that cannot be read: the reader says so, and that is all.

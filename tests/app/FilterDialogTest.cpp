@@ -1,6 +1,7 @@
 // The "Digital Filtering (FIR)" dialog, offscreen, driven by its control ids: what it shows,
 // which controls each type enables, Defaults, the checks of "Start..." in their order with
 // their exact texts, the response file chosen and opened, and help.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -9,9 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
-#include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -64,7 +64,9 @@ protected:
     static QLineEdit* Edit(const QDialog& d, int id) { return platform::FindControl<QLineEdit>(&d, id); }
     static QAbstractButton* Button(const QDialog& d, int id) { return platform::FindControl<QAbstractButton>(&d, id); }
     static std::string Text(const QDialog& d, int id) { return Edit(d, id)->text().toStdString(); }
-    static void SetText(QDialog& d, int id, const std::string& text) { Edit(d, id)->setText(QString::fromStdString(text)); }
+    static void SetText(QDialog& d, int id, const std::string& text) {
+        Edit(d, id)->setText(QString::fromStdString(text));
+    }
     // The ids among 2084 to 2092 that are enabled.
     static std::set<int> EnabledParameters(const QDialog& d) {
         std::set<int> enabled;
@@ -89,9 +91,9 @@ TEST_F(FilterDialogTest, ShowsTheRecordInItsControls) {
     EXPECT_EQ(d->windowTitle().toStdString(), "Digital Filtering (FIR)");
     EXPECT_EQ(CheckedRadios(*d), 1 << kFilterBandPass);
     const std::map<int, std::string> texts = {
-        {D::kLowPassCutoffId, "3000"}, {D::kHighPassCutoffId, "-5"}, {D::kBandPassCenterId, "1200"},
-        {D::kBandPassWidthId, "300"},  {D::kNotchCenterId, "50"},    {D::kNotchWidthId, "10"},
-        {D::kResponseFileId, "room.flt"}, {D::kTapsId, "501"},       {D::kGainId, "-3.500"},
+        {D::kLowPassCutoffId, "3000"},    {D::kHighPassCutoffId, "-5"}, {D::kBandPassCenterId, "1200"},
+        {D::kBandPassWidthId, "300"},     {D::kNotchCenterId, "50"},    {D::kNotchWidthId, "10"},
+        {D::kResponseFileId, "room.flt"}, {D::kTapsId, "501"},          {D::kGainId, "-3.500"},
     };
     for (const auto& [id, text] : texts) EXPECT_EQ(Text(*d, id), text) << id;
     EXPECT_FALSE(Button(*d, D::kLeftChannelId)->isChecked());
@@ -100,7 +102,8 @@ TEST_F(FilterDialogTest, ShowsTheRecordInItsControls) {
     EXPECT_TRUE(Button(*d, D::kRightChannelId)->isEnabled());
 
     // The gain is "%6.3f": padded to six characters.
-    for (const auto& [gain, text] : std::map<float, std::string>{{0.0f, " 0.000"}, {12.25f, "12.250"}, {-90.0f, "-90.000"}}) {
+    for (const auto& [gain, text] :
+         std::map<float, std::string>{{0.0f, " 0.000"}, {12.25f, "12.250"}, {-90.0f, "-90.000"}}) {
         settings.FilterGainDB = gain;
         EXPECT_EQ(Text(*Open(), D::kGainId), text);
     }
@@ -156,9 +159,15 @@ TEST_F(FilterDialogTest, DefaultsFillTheControlsAndLeaveTheRecordAlone) {
     EXPECT_EQ(CheckedRadios(*d), 1 << kFilterLowPass);
     EXPECT_EQ(EnabledParameters(*d), std::set<int>{D::kLowPassCutoffId});
     const std::map<int, std::string> texts = {
-        {D::kLowPassCutoffId, "1000"}, {D::kHighPassCutoffId, "1000"}, {D::kBandPassCenterId, "1000"},
-        {D::kBandPassWidthId, "500"},  {D::kNotchCenterId, "1000"},    {D::kNotchWidthId, "500"},
-        {D::kResponseFileId, ""},      {D::kTapsId, "499"},            {D::kGainId, "0.0"},
+        {D::kLowPassCutoffId, "1000"},
+        {D::kHighPassCutoffId, "1000"},
+        {D::kBandPassCenterId, "1000"},
+        {D::kBandPassWidthId, "500"},
+        {D::kNotchCenterId, "1000"},
+        {D::kNotchWidthId, "500"},
+        {D::kResponseFileId, ""},
+        {D::kTapsId, "499"},
+        {D::kGainId, "0.0"},
     };
     for (const auto& [id, text] : texts) EXPECT_EQ(Text(*d, id), text) << id;
     EXPECT_TRUE(Button(*d, D::kLeftChannelId)->isChecked());
@@ -213,30 +222,63 @@ TEST_F(FilterDialogTest, StartChecksTheFieldsInOrderAndKeepsWhatItStoredBeforeAR
         {"10000 taps", 0, {{D::kTapsId, "10000"}}, taps, 48000, {}},
         {"no digits", 0, {{D::kTapsId, "many"}}, taps, 48000, {}},
         {"taps that would wrap to 39", 0, {{D::kTapsId, "4294967335"}}, taps, 48000, {}},
-        {"gain 90.5", 0, {{D::kTapsId, "39"}, {D::kGainId, "90.5"}}, gain, 48000,
-         [](S& s) { s.NumTaps = 39; }},
-        {"gain -90.5", 0, {{D::kTapsId, "9999"}, {D::kGainId, "-90.5"}}, gain, 48000,
-         [](S& s) { s.NumTaps = 9999; }},
+        {"gain 90.5", 0, {{D::kTapsId, "39"}, {D::kGainId, "90.5"}}, gain, 48000, [](S& s) { s.NumTaps = 39; }},
+        {"gain -90.5", 0, {{D::kTapsId, "9999"}, {D::kGainId, "-90.5"}}, gain, 48000, [](S& s) { s.NumTaps = 9999; }},
         {"gain nan", 0, {{D::kGainId, "nan"}}, gain, 48000, [](S& s) { s.NumTaps = 499; }},
-        {"cut-off 30000 at 48 kHz, stored before it is checked", 0, {{D::kLowPassCutoffId, "30000"}}, cutoff48,
-         48000, allStored(kFilterLowPass, {{&S::LPCutoffHz, 30000}})},
-        {"cut-off 24000 at 48 kHz", 0, {{D::kLowPassCutoffId, "24000"}}, "", 48000,
+        {"cut-off 30000 at 48 kHz, stored before it is checked",
+         0,
+         {{D::kLowPassCutoffId, "30000"}},
+         cutoff48,
+         48000,
+         allStored(kFilterLowPass, {{&S::LPCutoffHz, 30000}})},
+        {"cut-off 24000 at 48 kHz",
+         0,
+         {{D::kLowPassCutoffId, "24000"}},
+         "",
+         48000,
          allStored(kFilterLowPass, {{&S::LPCutoffHz, 24000}})},
-        {"cut-off 22051 at 44.1 kHz", 1, {{D::kHighPassCutoffId, "22051"}},
-         "Cutoff Frequency must be between 0 and 22050 Hz", 44100,
+        {"cut-off 22051 at 44.1 kHz",
+         1,
+         {{D::kHighPassCutoffId, "22051"}},
+         "Cutoff Frequency must be between 0 and 22050 Hz",
+         44100,
          allStored(kFilterHighPass, {{&S::HPCutoffHz, 22051}})},
-        {"a negative cut-off", 1, {{D::kHighPassCutoffId, "-1"}}, cutoff48, 48000,
+        {"a negative cut-off",
+         1,
+         {{D::kHighPassCutoffId, "-1"}},
+         cutoff48,
+         48000,
          allStored(kFilterHighPass, {{&S::HPCutoffHz, -1}})},
-        {"an overlong cut-off", 0, {{D::kLowPassCutoffId, "99999999999"}}, cutoff48, 48000,
+        {"an overlong cut-off",
+         0,
+         {{D::kLowPassCutoffId, "99999999999"}},
+         cutoff48,
+         48000,
          allStored(kFilterLowPass, {{&S::LPCutoffHz, INT_MAX}})},
-        {"centre before width", 2, {{D::kBandPassCenterId, "25000"}, {D::kBandPassWidthId, "30000"}}, center48, 48000,
+        {"centre before width",
+         2,
+         {{D::kBandPassCenterId, "25000"}, {D::kBandPassWidthId, "30000"}},
+         center48,
+         48000,
          allStored(kFilterBandPass, {{&S::BPCenterHz, 25000}, {&S::BPWidthHz, 30000}})},
-        {"band width", 2, {{D::kBandPassCenterId, "1000"}, {D::kBandPassWidthId, "30000"}}, width48, 48000,
+        {"band width",
+         2,
+         {{D::kBandPassCenterId, "1000"}, {D::kBandPassWidthId, "30000"}},
+         width48,
+         48000,
          allStored(kFilterBandPass, {{&S::BPCenterHz, 1000}, {&S::BPWidthHz, 30000}})},
-        {"notch width", 3, {{D::kNotchCenterId, "1000"}, {D::kNotchWidthId, "-5"}}, width48, 48000,
+        {"notch width",
+         3,
+         {{D::kNotchCenterId, "1000"}, {D::kNotchWidthId, "-5"}},
+         width48,
+         48000,
          allStored(kFilterNotch, {{&S::NCenterHz, 1000}, {&S::NWidthHz, -5}})},
-        {"custom: the name, no frequency", 4, {{D::kResponseFileId, "/data/a b.flt"}, {D::kLowPassCutoffId, "30000"}},
-         "", 48000, allStored(kFilterCustom, {}, "/data/a b.flt")},
+        {"custom: the name, no frequency",
+         4,
+         {{D::kResponseFileId, "/data/a b.flt"}, {D::kLowPassCutoffId, "30000"}},
+         "",
+         48000,
+         allStored(kFilterCustom, {}, "/data/a b.flt")},
     };
     const FilterSettings base = settings;
     for (const Case& c : cases) {

@@ -15,8 +15,7 @@ public:
 
     std::vector<std::string> inputs[2] = {{"Built-in Audio", "USB Audio CODEC", "Tormelin-200"},
                                           {"jack server default"}};
-    std::vector<std::string> outputs[2] = {{"Built-in Audio", "HDMI Output"},
-                                           {"jack server default"}};
+    std::vector<std::string> outputs[2] = {{"Built-in Audio", "HDMI Output"}, {"jack server default"}};
 
     int FindInputDeviceIndex(std::string_view name, int kind) override { return Find(inputs, name, kind); }
     int FindOutputDeviceIndex(std::string_view name, int kind) override { return Find(outputs, name, kind); }
@@ -28,8 +27,7 @@ private:
         if (kind < 0 || kind > 1) return -1;
         const auto& list = lists[kind];
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].size() == name.size() &&
-                strncasecmp(list[i].c_str(), std::string(name).c_str(), 256) == 0)
+            if (list[i].size() == name.size() && strncasecmp(list[i].c_str(), std::string(name).c_str(), 256) == 0)
                 return static_cast<int>(i);
         }
         return -1;

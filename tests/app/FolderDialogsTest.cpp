@@ -2,11 +2,11 @@
 // answered by id: the default folders, a missing folder named with its error code, a new root
 // made with its sub-folders and written to the program ini (read back by Python), the limits of
 // the file I/O fields, the RAM / Hard Disk enabling, and the refusal while a wave is open.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -109,8 +109,10 @@ TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemT
     const std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0], "The root path folder \"" + deep + "\" does not exist.  Do you want to create it?");
-    EXPECT_EQ(texts[1], "One or more intermediate directories do not exist; this function will only create the final "
-                        "directory in the path:\r\r" + deep);
+    EXPECT_EQ(texts[1],
+              "One or more intermediate directories do not exist; this function will only create the final "
+              "directory in the path:\r\r" +
+                  deep);
     EXPECT_EQ(texts[2], "The root path folder \"" + newRoot + "\" does not exist.  Do you want to create it?");
     EXPECT_EQ(texts[3], "One or more of the data subfolders do not exist.  Do you want to create them?");
     for (const char* sub : {"wave", "config", "cal", "miccomp", "overlay", "log", "reverb", "thd", "filter", "Macro"})
@@ -162,7 +164,8 @@ TEST_F(FolderDialogsTest, FileIoOptionsCheckTheirLimitsInOrderAndKeepTheDiskSize
             platform::SetControlText(dialog, CFileIOoptionsDlg::kDataBufferSizeEdit, row.bufferSecs);
             platform::FindControl<QAbstractButton>(&dialog, CFileIOoptionsDlg::kOkButton)->click();
             okResult = dialog.result();
-            return okResult == QDialog::Accepted ? okResult : ScriptedDialogs::Press(CFileIOoptionsDlg::kCancelButton)(dialog);
+            return okResult == QDialog::Accepted ? okResult
+                                                 : ScriptedDialogs::Press(CFileIOoptionsDlg::kCancelButton)(dialog);
         });
         frame->OnCommand(57790);
         const bool accepted = std::string(row.refusal).empty();
@@ -199,7 +202,8 @@ TEST_F(FolderDialogsTest, FileIoModeEnablesItsFieldsAndTheCommandIsRefusedWithAW
     frame->OnCommand(57790);
     EXPECT_TRUE(dialogs.titles.empty());
     EXPECT_EQ(boxes.Texts(),
-              std::vector<std::string>{"You cannot change the File I/O options while a WAV file is open.  Please close the file."});
+              std::vector<std::string>{
+                  "You cannot change the File I/O options while a WAV file is open.  Please close the file."});
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Warning);
     frame->m_OperatingMode = kModeRealTime;
     frame->OnCommand(57790);

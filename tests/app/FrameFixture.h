@@ -1,9 +1,9 @@
 #pragma once
 // A frame under test: the program file, the documents folder and the shared data folder
 // all point into a fresh temporary folder, so nothing outside it is read or written.
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "app/TestFiles.h"

@@ -2,8 +2,8 @@
 // Copies of the frame's view, utility, logging, macro and generator records, with the analyzer
 // records they depend on, that compare whole: a test takes them from one frame and expects
 // them in another.
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "app/CMainFrame.h"
 

@@ -1,9 +1,9 @@
 // Edit › Gain Adjust and Edit › DC Offset through stand-in time views: their enabling, the
 // channel they process, the headroom and prompt they show, the values they leave, the clipping
 // question, Esc with Undo, the caption while they run, and the disk-file warning.
+#include <gtest/gtest.h>
 #include <QProgressBar>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -43,7 +43,8 @@ protected:
     // A memory-mode current wave of raw samples (interleaved) at 1000 Hz, unchanged.
     TWaveFile* Wave(const TWaveFormat& f, const std::vector<double>& samples) {
         auto* wave = new TWaveFile(uint32_t(samples.size() / f.NumChannels), f, temp);
-        for (size_t i = 0; i < samples.size(); ++i) EncodeSampleClipped(wave->m_pData + i * f.BytesPerSample, f, samples[i]);
+        for (size_t i = 0; i < samples.size(); ++i)
+            EncodeSampleClipped(wave->m_pData + i * f.BytesPerSample, f, samples[i]);
         wave->m_Length = wave->m_FrameCapacity;
         wave->m_bModified = 0;
         frame->m_pWaveFile = wave;
@@ -228,11 +229,11 @@ TEST_F(GainOffsetCommandsTest, EscapeHalfWayKeepsThePartDoneAndUndoRestoresTheRa
 TEST_F(GainOffsetCommandsTest, ChannelOfAStereoWaveFollowsTheViewOrIsAsked) {
     struct Case {
         const char* name;
-        int plotChannel;        // the time-series view's setting (-1: the spectrogram is active)
-        int independent;        // IndependentScalingAndCalibration
-        int spectrogramChannel; // which channel's spectrogram is active
-        int asked;              // the channel chosen in the question, -1: closed without OK
-        int expected;           // the channel that changes, -1: none
+        int plotChannel;         // the time-series view's setting (-1: the spectrogram is active)
+        int independent;         // IndependentScalingAndCalibration
+        int spectrogramChannel;  // which channel's spectrogram is active
+        int asked;               // the channel chosen in the question, -1: closed without OK
+        int expected;            // the channel that changes, -1: none
         bool question;
     };
     const Case cases[] = {

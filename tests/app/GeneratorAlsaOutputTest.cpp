@@ -1,12 +1,12 @@
 // The signal generator on the test ALSA devices: what it plays lands in the playback device's
 // WAV file, read back here with Python's wave module. Looping and one-shot signals, every
 // waveform, and the module's output for the level dialog.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,7 +172,8 @@ TEST_F(GeneratorAlsaOutputTest, EveryWaveformPlaysItsSignal) {
         std::vector<int16_t> samples(2 * 4800);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((i * 37) % 20000 - 10000);
         const std::vector<uint8_t> image = wavefile::BuildWaveImage(TWaveFormat(48000, 2, 2), samples.data(), 4800);
-        std::ofstream(user, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        std::ofstream(user, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     }
     for (GeneratorChannelSettings* c : {&frame->m_GeneratorSettings.Left, &frame->m_GeneratorSettings.Right})
         SetFixedText(c->UserDefined.WaveFileName, user);

@@ -2,15 +2,15 @@
 // with its id, title, controls and help topic; OK checks and stores, a refused value keeps the
 // dialog open with the message, Cancel stores nothing; the file pickers, the multitone files and
 // the level dialog's module layout.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +30,8 @@
 #include "audio/CSawtooth.h"
 #include "audio/CSigGenOutputLevelDlg.h"
 #include "audio/CSquare.h"
-#include "audio/CTones.h"
 #include "audio/CToneBurst.h"
+#include "audio/CTones.h"
 #include "audio/CTriangular.h"
 #include "audio/CUserWaveDialog.h"
 #include "audio/GeneratorCodes.h"

@@ -1,15 +1,15 @@
 // File › Import and File › Export through the frame: when they are refused, their dialogs, the
 // names they propose, the status dialog on its timer with Cancel, and the files they write as
 // Python's wave module and numpy read them; failures that leave nothing behind.
-#include <QAbstractButton>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QAbstractButton>
 
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -95,10 +95,12 @@ protected:
         frame->OnCommand(kCmdFileExport);
     }
     // A memory-mode current wave of raw samples, interleaved.
-    TWaveFile* CurrentWave(const TWaveFormat& f, const std::vector<double>& samples, const std::string& name = "take1.wav") {
+    TWaveFile* CurrentWave(const TWaveFormat& f, const std::vector<double>& samples,
+                           const std::string& name = "take1.wav") {
         const std::string path = dir.File(name);
         auto wave = std::make_unique<TWaveFile>(uint32_t(samples.size() / f.NumChannels), f, temp);
-        for (size_t i = 0; i < samples.size(); ++i) EncodeSampleClipped(wave->m_pData + i * f.BytesPerSample, f, samples[i]);
+        for (size_t i = 0; i < samples.size(); ++i)
+            EncodeSampleClipped(wave->m_pData + i * f.BytesPerSample, f, samples[i]);
         wave->m_Length = wave->m_FrameCapacity;
         wave->SetFileName(path);
         EXPECT_TRUE(wave->Save());
@@ -188,22 +190,50 @@ TEST_F(ImportExportCommandsTest, ImportedFilesHoldTheConvertedValuesAsPythonRead
     std::string ramp;
     for (int v = 0; v <= 1000; v += 500) ramp += std::to_string(v) + "\r\n";
     const Case cases[] = {
-        {"16-bit binary with Truncate: every value unchanged", Settings(kSampleBinary16, 1, 2, kImportTruncate), sixteen,
-         1, 2, {0, 32767, -32767, -1, 1234}},
-        {"8-bit binary into 16 bits: 200 becomes 73", Settings(kSampleBinary8, 2, 2, kImportTruncate), {200, 200, 127, 1},
-         2, 2, {73, 73, 0, -126}},
-        {"integers 0 to 1000 rescaled, CR LF", Settings(kSampleAsciiInteger, 1, 2, kImportAutoRescale), Bytes(ramp), 1, 2,
+        {"16-bit binary with Truncate: every value unchanged",
+         Settings(kSampleBinary16, 1, 2, kImportTruncate),
+         sixteen,
+         1,
+         2,
+         {0, 32767, -32767, -1, 1234}},
+        {"8-bit binary into 16 bits: 200 becomes 73",
+         Settings(kSampleBinary8, 2, 2, kImportTruncate),
+         {200, 200, 127, 1},
+         2,
+         2,
+         {73, 73, 0, -126}},
+        {"integers 0 to 1000 rescaled, CR LF",
+         Settings(kSampleAsciiInteger, 1, 2, kImportAutoRescale),
+         Bytes(ramp),
+         1,
+         2,
          {-32767, 0, 32767}},
-        {"real pairs", Settings(kSampleAsciiFloat, 2, 2, kImportTruncate), Bytes("1.5,-2.5\n300.25,7\n"), 2, 2,
+        {"real pairs",
+         Settings(kSampleAsciiFloat, 2, 2, kImportTruncate),
+         Bytes("1.5,-2.5\n300.25,7\n"),
+         2,
+         2,
          {1, -2, 300, 7}},
         {"a decimal comma", Settings(kSampleAsciiFloat, 1, 2, kImportTruncate), Bytes("0,75\n12,5\n"), 1, 2, {0, 12}},
         {"a header of two lines", header, Bytes("# volts\n# more\n5\n6\n"), 1, 2, {5, 6}},
-        {"NaN and infinities as 0", Settings(kSampleAsciiFloat, 1, 2, kImportTruncate), Bytes("4\nnan\n-inf\n5\n"), 1, 2,
+        {"NaN and infinities as 0",
+         Settings(kSampleAsciiFloat, 1, 2, kImportTruncate),
+         Bytes("4\nnan\n-inf\n5\n"),
+         1,
+         2,
          {4, 0, 0, 5}},
-        {"a line that is no number ends the data", Settings(kSampleAsciiInteger, 1, 3, kImportTruncate),
-         Bytes("8388607\nabc\n3\n"), 1, 3, {8388607}},
-        {"a last line without its line feed", Settings(kSampleAsciiInteger, 1, 2, kImportTruncate), Bytes("200\n100"), 1,
-         2, {200}},
+        {"a line that is no number ends the data",
+         Settings(kSampleAsciiInteger, 1, 3, kImportTruncate),
+         Bytes("8388607\nabc\n3\n"),
+         1,
+         3,
+         {8388607}},
+        {"a last line without its line feed",
+         Settings(kSampleAsciiInteger, 1, 2, kImportTruncate),
+         Bytes("200\n100"),
+         1,
+         2,
+         {200}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -347,8 +377,9 @@ TEST_F(ImportExportCommandsTest, SourceThatShrinksDuringTheImportIsReportedAndNo
         return true;
     });
     frame->OnCommand(kCmdFileImport);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure reading import data file: " + source +
-                                                      ".  The file changed while it was imported; nothing was imported."});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"Failure reading import data file: " + source +
+                                       ".  The file changed while it was imported; nothing was imported."});
     EXPECT_EQ(frame->m_pWaveFile, nullptr);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(TempHoldsAWave());
@@ -387,7 +418,8 @@ TEST_F(ImportExportCommandsTest, ExportNeedsAWaveAndProposesItsNameInTheLastExpo
     fs::create_directories(dir.File("exports"));
     Export(0, kSampleAsciiInteger, dir.File("exports/take1.txt"));
     Export(0, kSampleBinary16, dir.File("exports/take1.raw"));
-    EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"File Export Options", "Status", "File Export Options", "Status"}));
+    EXPECT_EQ(dialogs.titles,
+              (std::vector<std::string>{"File Export Options", "Status", "File Export Options", "Status"}));
     ASSERT_EQ(files.asked.size(), 2u);
     for (const auto& asked : files.asked) {
         EXPECT_TRUE(asked.save);

@@ -18,8 +18,8 @@
 #include "platform/ipc/PeerInstances.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateSessionBus.h"
-#include "support/ServeUntil.h"
 #include "support/QtTestApp.h"
+#include "support/ServeUntil.h"
 #include "support/TestTempDir.h"
 
 namespace {
@@ -33,7 +33,8 @@ protected:
         testing_support::QtTestApp();
         fs::create_directories(dir.File("runtime"));
         fs::permissions(dir.File("runtime"), fs::perms::owner_all);
-        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
+        bus =
+            std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
         client = std::make_unique<QDBusConnection>(
@@ -50,16 +51,19 @@ protected:
     std::unique_ptr<testing_support::ChildProcess> StartInstance(const std::string& home, int mode) {
         const std::string root = dir.File(home + "/Quorvia_KV");
         fs::create_directories(root);
-        WriteAll(root + "/quorvex.cfg", "[Mode]\r\nOpMode=" + std::to_string(mode) +
-                                            "\r\n[RunControl]\r\nbStartMultipleInstances=1\r\n");
-        const std::map<std::string, std::string> environment = {
-            {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"},
-            {"HOME", dir.File(home)}, {"XDG_DATA_HOME", dir.File(home + "/data")},
-            {"XDG_CONFIG_HOME", dir.File(home + "/.config")}, {"XDG_DOCUMENTS_DIR", dir.File(home)},
-            {"XDG_RUNTIME_DIR", dir.File("runtime")}, {"DBUS_SESSION_BUS_ADDRESS", bus->Address()}};
-        auto program = std::make_unique<testing_support::ChildProcess>(std::vector<std::string>{QUORVEX_PROGRAM},
-                                                                       environment, dir.File(home + ".out"),
-                                                                       dir.File(home + ".err"));
+        WriteAll(root + "/quorvex.cfg",
+                 "[Mode]\r\nOpMode=" + std::to_string(mode) + "\r\n[RunControl]\r\nbStartMultipleInstances=1\r\n");
+        const std::map<std::string, std::string> environment = {{"DISPLAY", ""},
+                                                                {"WAYLAND_DISPLAY", ""},
+                                                                {"QT_QPA_PLATFORM", "offscreen"},
+                                                                {"HOME", dir.File(home)},
+                                                                {"XDG_DATA_HOME", dir.File(home + "/data")},
+                                                                {"XDG_CONFIG_HOME", dir.File(home + "/.config")},
+                                                                {"XDG_DOCUMENTS_DIR", dir.File(home)},
+                                                                {"XDG_RUNTIME_DIR", dir.File("runtime")},
+                                                                {"DBUS_SESSION_BUS_ADDRESS", bus->Address()}};
+        auto program = std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{QUORVEX_PROGRAM}, environment, dir.File(home + ".out"), dir.File(home + ".err"));
         const std::string name = platform::InstanceBusName(long(program->Pid()));
         // A program starting on a busy machine: up to twenty seconds.
         EXPECT_TRUE(testing_support::ServeUntil(
@@ -70,10 +74,10 @@ protected:
     }
     // Calls an instance's method and gives its answer, or −1 when there was none.
     int Ask(const testing_support::ChildProcess& instance, const char* method, int device) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromStdString(platform::InstanceBusName(long(instance.Pid()))),
-            QString::fromUtf8(platform::kInstanceObjectPath), QString::fromUtf8(platform::kInstanceInterface),
-            QString::fromUtf8(method));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromStdString(platform::InstanceBusName(long(instance.Pid()))),
+                                           QString::fromUtf8(platform::kInstanceObjectPath),
+                                           QString::fromUtf8(platform::kInstanceInterface), QString::fromUtf8(method));
         call << device;
         QDBusPendingCall pending = client->asyncCall(call, 10000);
         if (!testing_support::ServeUntil([&] { return pending.isFinished(); }, std::chrono::seconds(20))) return -1;

@@ -42,7 +42,8 @@ TEST_F(LeqLiveInputTest, BlocksComeFromTheCaptureRingOnceItHoldsOneAndAtMostEver
     if (start < 0) start += input->GetRingSize();
     ASSERT_TRUE(input->Read(start, int32_t(expected.size()), expected.data(), nullptr));
     const TSampleBlock* block = frame->m_pLeqView->m_Channel[0].block;
-    for (uint32_t i = 0; i < TLeqEngine::kBlockSize; i += 511) EXPECT_FLOAT_EQ(block->ReadSample(i, false), expected[i]) << i;
+    for (uint32_t i = 0; i < TLeqEngine::kBlockSize; i += 511)
+        EXPECT_FLOAT_EQ(block->ReadSample(i, false), expected[i]) << i;
     frame->StopInput();
 }
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/RecordingFrame.h"
 #include "app/CMainFrame.h"
+#include "app/RecordingFrame.h"
 #include "app/StandInCalls.h"
 #include "automation/TMacro.h"
 #include "platform/core/ClipboardService.h"
@@ -66,9 +66,7 @@ protected:
         frame->m_pWaveFile = wave;
     }
     void SeekSeconds(double seconds) { wave->Seek(uint32_t(seconds * 48000)); }
-    std::string CellText(int row, int column) const {
-        return frame->m_pLeqView->Grid()->Cell(row, column)->Text;
-    }
+    std::string CellText(int row, int column) const { return frame->m_pLeqView->Grid()->Cell(row, column)->Text; }
     bool Checked(int command) const { return frame->MainWindow()->IsMenuItemChecked(command); }
 
     TWaveFile* wave = nullptr;
@@ -199,8 +197,8 @@ TEST_F(LeqViewerTest, BlocksAreFetchedAtMostEveryTenthOfASecondAndReadingsComeAt
     EXPECT_FLOAT_EQ(view->m_Channel[0].startTime, 0.0f);
 
     struct Step {
-        double at;     // seconds of the wave
-        int stored;    // entries in the engine afterwards
+        double at;   // seconds of the wave
+        int stored;  // entries in the engine afterwards
     } steps[] = {{0.05, 0}, {0.2, 1}, {0.25, 1}, {0.31, 2}, {0.35, 2}, {0.5, 3}, {0.9, 4}};
     for (const Step& s : steps) {
         SeekSeconds(s.at);
@@ -280,7 +278,8 @@ TEST_F(LeqViewerTest, CopyPutsTheReportOfEveryChannelOnTheClipboard) {
     const auto bytes = clipboard->GetData("text/plain");
     ASSERT_TRUE(bytes.has_value());
     const std::string text(bytes->begin(), bytes->end());
-    EXPECT_EQ(text.rfind("Channel 0\r\nLeq(t) Ref Time = 3600 sec\r\n\r\nLeq(t)  \t  0.00 \t dB(A)\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Channel 0\r\nLeq(t) Ref Time = 3600 sec\r\n\r\nLeq(t)  \t  0.00 \t dB(A)\r\n", 0), 0u)
+        << text;
     EXPECT_NE(text.find("Channel 1\r\n"), std::string::npos);
 }
 

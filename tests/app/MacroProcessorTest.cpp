@@ -390,7 +390,8 @@ TEST_F(MacroProcessorTest, Screenshot) {
     CMacroOptionsDialog dialog(frame->m_MacroOptions, Folder(kMacroFolder), nullptr);
     dialog.FillControls();
     const QImage dialogImage = dialog.grab().toImage();
-    if (const char* folder = std::getenv("QUORVEX_KEEP_SCREENSHOTS")) dialogImage.save(QString(folder) + "/macro-options.png");
+    if (const char* folder = std::getenv("QUORVEX_KEEP_SCREENSHOTS"))
+        dialogImage.save(QString(folder) + "/macro-options.png");
     EXPECT_EQ(dialogImage.size(), QSize(520, 510));
 }
 

@@ -31,7 +31,8 @@ TEST_F(SoundPortsTest, FrameMakesItsPortsForTheDeviceChoiceAndDeletesThemWithIts
     factory.script.log.calls.clear();
     frame->RecreateInputPort();
     EXPECT_EQ(frame->m_Device.m_PSoundIn->GetDeviceIndex(), 4);
-    EXPECT_EQ(factory.script.log.calls, (std::vector<std::string>{"in3.Close", "in3.Destroyed", "in4.SetFormat 1 44100 2"}));
+    EXPECT_EQ(factory.script.log.calls,
+              (std::vector<std::string>{"in3.Close", "in3.Destroyed", "in4.SetFormat 1 44100 2"}));
     EXPECT_EQ(factory.script.liveObjects, 2);
 
     // A second creation replaces both instead of losing them.

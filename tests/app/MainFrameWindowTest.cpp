@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,10 +27,10 @@
 #include "platform/core/PlacedWindow.h"
 #include "platform/ui/FrameWindow.h"
 #include "plots/TSpectraPlot.h"
-#include "utilities/TPhaseScope.h"
 #include "support/FakeTimerService.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "utilities/TPhaseScope.h"
 
 namespace fs = std::filesystem;
 

@@ -4,12 +4,12 @@
 // and changes nothing; a configuration that is not one is refused before anything is closed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "analysis/CalibrationFile.h"
@@ -50,7 +50,8 @@ TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     const std::string ini = disk.File("quorvex.ini");
     const std::vector<Saver> savers = {
         {"wave", wave, [&] { frame->OnFileSave(); }, "Failure saving wave file: "},
-        {"configuration", config, [&] { frame->SaveConfiguration(config); }, "The configuration file could not be written:"},
+        {"configuration", config, [&] { frame->SaveConfiguration(config); },
+         "The configuration file could not be written:"},
         {"calibration", cal,
          [&] { SaveCalibrationFile(cal.c_str(), &frame->m_Calibration[0], &frame->m_Calibration[1]); },
          "Failure saving calibration file: "},
@@ -99,7 +100,8 @@ TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChanges
         frame->m_FftSettings.FFTsize = 2048;
         const std::vector<std::pair<const char*, std::function<void()>>> readers = {
             {"configuration", [&] { frame->LoadConfiguration(path); }},
-            {"calibration", [&] {
+            {"calibration",
+             [&] {
                  CalibrationSettings left = frame->m_Calibration[0], right = frame->m_Calibration[1];
                  EXPECT_FALSE(LoadCalibrationFile(path.c_str(), &left, &right, true));
              }},

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,9 +13,9 @@
 #include "app/CStatusbar.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
+#include "app/LoggingPhaseScope.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
-#include "app/LoggingPhaseScope.h"
 #include "audio/CSigGen.h"
 #include "platform/ui/FrameWindow.h"
 #include "support/ScriptedMessageBoxPresenter.h"
@@ -123,8 +123,9 @@ TEST_F(OperatingModesTest, EachSwitchChecksItsModeAndTellsTheBarsOrDoesNothingWh
         EXPECT_EQ(frame->m_pToolbar->GetLayoutMode(), step.mode);
         EXPECT_EQ(frame->m_pToolbar->Button(CToolbar::kRecordButton)->isHidden(), step.mode != kModeRecorder);
         EXPECT_EQ(statusbarPaints.count > 0, step.modeChanged);
-        EXPECT_EQ(frame->m_pStatusbar->PaneText(CStatusbar::kPaneMode),
-                  step.mode == kModeRealTime ? "Real Time" : step.mode == kModeRecorder ? "Recorder" : "Post Process");
+        EXPECT_EQ(frame->m_pStatusbar->PaneText(CStatusbar::kPaneMode), step.mode == kModeRealTime   ? "Real Time"
+                                                                        : step.mode == kModeRecorder ? "Recorder"
+                                                                                                     : "Post Process");
         EXPECT_EQ(log.Calls(), step.calls);
         EXPECT_EQ(ModeChecks(), (std::vector<bool>{step.mode == kModeRealTime, step.mode == kModeRecorder,
                                                    step.mode == kModePostProcess}));
@@ -145,8 +146,8 @@ TEST_F(OperatingModesTest, StatusBarModeMenuSwitchesAndItsSettingsMenusApply) {
     for (const auto& c : choices) {
         frame->m_pStatusbar->OnQuickSetting(c.command);
         EXPECT_EQ(frame->m_OperatingMode, c.mode) << c.command;
-        EXPECT_EQ(ModeChecks(), (std::vector<bool>{c.mode == kModeRealTime, c.mode == kModeRecorder,
-                                                   c.mode == kModePostProcess}));
+        EXPECT_EQ(ModeChecks(),
+                  (std::vector<bool>{c.mode == kModeRealTime, c.mode == kModeRecorder, c.mode == kModePostProcess}));
     }
     // 32 points: the settings are applied, the chain made anew at that size, the main
     // toolbar's averaging list filled again.
@@ -181,7 +182,7 @@ TEST_F(OperatingModesTest, CancelAtTheSavePromptKeepsTheModeAndTheChain) {
 TEST_F(OperatingModesTest, RealTimeBufferIsKeptFromItsStartOrDiscardedWithItsFiles) {
     const struct {
         const char* name;
-        bool recorder;     // SetRecorderMode, else SetPostProcessMode
+        bool recorder;  // SetRecorderMode, else SetPostProcessMode
         bool ask;
         bool questioned;
         MessageBoxAnswer answer;
@@ -202,15 +203,18 @@ TEST_F(OperatingModesTest, RealTimeBufferIsKeptFromItsStartOrDiscardedWithItsFil
         ASSERT_TRUE(fs::exists(workFile));
         log.Clear();
 
-        if (c.recorder) frame->SetRecorderMode(c.ask);
-        else frame->SetPostProcessMode(c.ask);
+        if (c.recorder)
+            frame->SetRecorderMode(c.ask);
+        else
+            frame->SetPostProcessMode(c.ask);
 
         EXPECT_EQ(frame->m_OperatingMode, c.recorder ? kModeRecorder : kModePostProcess);
         ASSERT_EQ(boxes.Count(), c.questioned ? 1u : 0u);
         if (c.questioned) {
             const platform::MessageBoxRequest box = boxes.Boxes()[0];
-            EXPECT_EQ(box.text, "Data is still available in the Real-Time data buffers.\rDo you want to convert this "
-                                "data into WAV files for further Processing?");
+            EXPECT_EQ(box.text,
+                      "Data is still available in the Real-Time data buffers.\rDo you want to convert this "
+                      "data into WAV files for further Processing?");
             EXPECT_EQ(box.caption, "Quorvia-KV Tesmara");
             EXPECT_EQ(box.icon, platform::MessageBoxIcon::Question);
             EXPECT_EQ(box.buttons, platform::MessageBoxButtons::YesNo);
@@ -297,9 +301,8 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     frame->m_pToolbar->AveragingList()->clear();
     frame->ApplySettings();
 
-    EXPECT_EQ(log.Calls(),
-              (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
-                     "Spectrum 1 closed", "phase scope refreshed", "UpdateBarMenuChecks"}));
+    EXPECT_EQ(log.Calls(), (Calls{"in0.Close", "in0.Destroyed", "in0.SetFormat 2 48000 2", "in0.SetInputOffsets 0 0",
+                                  "Spectrum 1 closed", "phase scope refreshed", "UpdateBarMenuChecks"}));
     EXPECT_EQ(seen, (Calls{"peak hold 0", "chain new", "delay 72", "bars 010", "averaging list 0", "window pane 580",
                            "generator channels 1"}));
     EXPECT_EQ(frame->m_pToolbar->AveragingList()->count(), 30);
@@ -336,8 +339,12 @@ TEST_F(OperatingModesTest, ApplySettingsHoldsTheChannelRulesAndRoundsTheDelay) {
         float ms;
         int32_t samples;
     } delays[] = {
-        {48000, 1.5f, 72},   {48000, 0.01f, 0},  {48000, 0.0f, 0},          {44100, 10.0f, 441},
-        {8000, 0.0625f, 1},  {48000, -1.5f, -71},
+        {48000, 1.5f, 72},
+        {48000, 0.01f, 0},
+        {48000, 0.0f, 0},
+        {44100, 10.0f, 441},
+        {8000, 0.0625f, 1},
+        {48000, -1.5f, -71},
         {192000, 1e30f, std::numeric_limits<int32_t>::max()},  // a hand-edited file's value holds
     };
     for (const auto& d : delays) {

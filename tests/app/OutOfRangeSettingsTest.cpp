@@ -46,8 +46,9 @@ TEST_F(OutOfRangeSettingsTest, EachValueOutOfRangeTakesItsFirstStartValueAndOneW
              "[RunControl]\r\nLimitFFT=-1\r\n"
              "[SpectrumOpts]\r\nPlotTop=inf\r\n");
     ASSERT_TRUE(f.ReadConfigFile(cfg));
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Warning("x.cfg", "OpMode, FFTsize, SamplingRate, SmoothingWindow, "
-                                                                       "KaiserWindowAlpha, LimitFFT, PlotTop")});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Warning("x.cfg",
+                                                              "OpMode, FFTsize, SamplingRate, SmoothingWindow, "
+                                                              "KaiserWindowAlpha, LimitFFT, PlotTop")});
     EXPECT_EQ(f.m_OperatingMode, firstMode);
     EXPECT_EQ(f.m_FftSettings.FFTsize, firstSize);
     EXPECT_EQ(f.m_FftSettings.Format.SamplingRate, firstRate);
@@ -98,7 +99,8 @@ TEST_F(OutOfRangeSettingsTest, TheEdgesOfAFieldAreInsideAndOneBeyondIsOutside) {
         boxes.Clear();
         WriteAll(cfg, std::string("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n");
         ASSERT_TRUE(f.ReadConfigFile(cfg));
-        EXPECT_EQ(boxes.Texts(), c.reset ? std::vector<std::string>{Warning("x.cfg", c.key)} : std::vector<std::string>{});
+        EXPECT_EQ(boxes.Texts(),
+                  c.reset ? std::vector<std::string>{Warning("x.cfg", c.key)} : std::vector<std::string>{});
     }
 }
 
@@ -137,9 +139,10 @@ TEST_F(OutOfRangeSettingsTest, TheProgramIniFollowsTheSameRule) {
              "[Settings]\r\nSamplingRateCorrectionFactor=nan\r\n");
     f.ReadProgramIni(ini);
     EXPECT_EQ(boxes.Texts(),
-              std::vector<std::string>{Warning("x.ini", "WaveFileMode, MaxRamRecordingTimeSecs, RecordIOBufferSizeSecs, "
-                                                        "RealTimeIOBufferSizeSecs, RealTimeWaveBufferLengthSecs, "
-                                                        "SamplingRateCorrectionFactor")});
+              std::vector<std::string>{Warning("x.ini",
+                                               "WaveFileMode, MaxRamRecordingTimeSecs, RecordIOBufferSizeSecs, "
+                                               "RealTimeIOBufferSizeSecs, RealTimeWaveBufferLengthSecs, "
+                                               "SamplingRateCorrectionFactor")});
     EXPECT_EQ(f.m_FileIo.WaveFileMode, first.WaveFileMode);
     EXPECT_EQ(f.m_FileIo.MaxRamRecordingTimeSecs, first.MaxRamRecordingTimeSecs);
     EXPECT_EQ(f.m_FileIo.RecordIOBufferSizeSecs, first.RecordIOBufferSizeSecs);
@@ -153,8 +156,9 @@ TEST_F(OutOfRangeSettingsTest, TheProgramIniFollowsTheSameRule) {
 
 TEST_F(OutOfRangeSettingsTest, ACalibrationFileRefusesNaN) {
     const std::string cal = dir.File("mic.cal");
-    WriteAll(cal, "[Calibration]\r\nRefLevel=nan\r\nCalRatioLeft=1e400\r\nRefType=99999999999999999999\r\n"
-                  "PctFullScaleLeft=0.25\r\n[CalibrationR]\r\nRefLevel=94\r\n");
+    WriteAll(cal,
+             "[Calibration]\r\nRefLevel=nan\r\nCalRatioLeft=1e400\r\nRefType=99999999999999999999\r\n"
+             "PctFullScaleLeft=0.25\r\n[CalibrationR]\r\nRefLevel=94\r\n");
     CalibrationSettings left{}, right{};
     ASSERT_TRUE(LoadCalibrationFile(cal.c_str(), &left, &right, true));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Warning("mic.cal", "RefLevel, RefType, CalRatioLeft")});

@@ -2,17 +2,17 @@
 // refusals, the file's header and one line a peak with the rms and exposure of the samples
 // around it (checked against a double-precision sum), no file for no peaks or a cancel, and a
 // write that fails on a full disk (a file-size limit) reported, with no file left.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QLabel>
 #include <QLineEdit>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
-#include <sys/resource.h>
 #include <vector>
 
 #include "analysis/CExportPeakLevelsDlg.h"
@@ -104,7 +104,8 @@ TEST_F(PeakExportTest, OneLinePerPeakWithItsRmsAndExposure) {
         const uint32_t at = uint32_t((k + 1) * 9600);
         char time[32] = {};
         float peak, peakDb, rms, rmsDb, sel;
-        ASSERT_EQ(std::sscanf(lines[6 + k].c_str(), "%31s\t%f\t%f\t%f\t%f\t%f", time, &peak, &peakDb, &rms, &rmsDb, &sel), 6);
+        ASSERT_EQ(
+            std::sscanf(lines[6 + k].c_str(), "%31s\t%f\t%f\t%f\t%f\t%f", time, &peak, &peakDb, &rms, &rmsDb, &sel), 6);
         EXPECT_EQ(std::string(time), std::string(FormatSeconds(true, true, double(at) / kRate, 0))) << k;
         EXPECT_NEAR(peak, samples[at] / 32767.5, 5e-5) << k;
         // The rms over the samples above a tenth of the peak, from the first to the last.

@@ -76,8 +76,9 @@ TEST_F(PhaseScopeWindowTest, OpensOnlyInStereoAndAMonoRefreshClosesIt) {
     boxes.Clear();
     frame->m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->RefreshUtilityWindows();
-    EXPECT_EQ(boxes.Texts(),
-              (std::vector<std::string>{"The Phase Scope utility requires stereo operation.  It will now be shutdown"}));
+    EXPECT_EQ(
+        boxes.Texts(),
+        (std::vector<std::string>{"The Phase Scope utility requires stereo operation.  It will now be shutdown"}));
     EXPECT_EQ(View(), nullptr);
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdPhaseScope));
 
@@ -118,8 +119,9 @@ TEST_F(PhaseScopeWindowTest, EachUpdateDrawsTheNewTraceOverTheOld) {
     const std::vector<PhaseScopePoint> kept(View()->Points().begin(), View()->Points().begin() + 1024);
     wave->SetPosition(4800 - 1023);
     frame->UpdateUtilityWindows();
-    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), View()->Points().begin(),
-                           [](const PhaseScopePoint& a, const PhaseScopePoint& b) { return a.x == b.x && a.y == b.y; }));
+    EXPECT_TRUE(
+        std::equal(kept.begin(), kept.end(), View()->Points().begin(),
+                   [](const PhaseScopePoint& a, const PhaseScopePoint& b) { return a.x == b.x && a.y == b.y; }));
 }
 
 TEST_F(PhaseScopeWindowTest, OptionsDialogByItsIds) {

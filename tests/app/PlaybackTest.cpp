@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <cstring>
-#include <thread>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QLineEdit>
@@ -118,7 +118,7 @@ TEST_F(PlaybackTest, TheEndTimerFollowsTheRateAndLengthInSixtyFourBits) {
         float seconds;
         long long endMs;
     } cases[] = {
-        {44100, 22050, 1.0f, 2100},     // half speed
+        {44100, 22050, 1.0f, 2100},      // half speed
         {48000, 48000, 120.0f, 120100},  // beyond 32-bit frames x 1000
     };
     for (const auto& c : cases) {
@@ -215,7 +215,10 @@ TEST(PlaybackRateDialogTest, OkTakesOnlyARateOfOneOrMoreAndStaysOpenOtherwise) {
         const char* text;
         bool accepted;
         uint32_t rate;
-    } cases[] = {{"0", false, 44100}, {"abc", false, 44100}, {"-5", false, 44100}, {"22050", true, 22050},
+    } cases[] = {{"0", false, 44100},
+                 {"abc", false, 44100},
+                 {"-5", false, 44100},
+                 {"22050", true, 22050},
                  {"96000 Hz", true, 96000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -2,12 +2,12 @@
 // list, OK writing every copy back and refreshing exactly the open views whose records changed,
 // Cancel changing nothing (marker edits included), OK and channel changes stopping on the first
 // page whose check fails, and each page's Help topic.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QPushButton>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -57,7 +57,9 @@ public:
 void InstallRefreshNotingViews(CMainFrame& frame) {
     PlotViewFactories& f = frame.m_ViewFactories;
     f.timeSeries = [](CMainFrame&) { return new RefreshNotingSeries(); };
-    f.spectrum = [](CMainFrame&, int c) { return new RefreshNotingView<TSpectraPlot>("Spectrum " + std::to_string(c)); };
+    f.spectrum = [](CMainFrame&, int c) {
+        return new RefreshNotingView<TSpectraPlot>("Spectrum " + std::to_string(c));
+    };
     f.phase = [](CMainFrame&, int c) { return new RefreshNotingView<TPhasePlot>("Phase " + std::to_string(c)); };
     f.spectrogram = [](CMainFrame&, int c) {
         return new RefreshNotingView<TSpectrogram>("Spectrogram " + std::to_string(c));

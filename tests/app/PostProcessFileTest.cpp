@@ -1,10 +1,10 @@
 // The remembered wave name opened as the source of Post Process analysis: the failures the user
 // is told about, the calibration question, the channel layout, and files the user may only read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QLabel>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 
 #include "analysis/CQueryCalibrationDlg.h"
 #include "app/TestFiles.h"
@@ -157,8 +157,8 @@ TEST_F(PostProcessFileTest, ChannelProcessingFollowsTheFilesChannels) {
     const Case cases[] = {{1, 2, 0, -1}, {1, 0, 0, -1}, {2, 0, 2, 2}, {2, 3, 3, -1}};
     frame->m_Calibration[0].IsEnabled = 0;
     for (const Case& c : cases) {
-        const std::string path = WriteWave("ch" + std::to_string(c.channels) + ".wav",
-                                           wavetest::Format(32000, c.channels, 2), 100);
+        const std::string path =
+            WriteWave("ch" + std::to_string(c.channels) + ".wav", wavetest::Format(32000, c.channels, 2), 100);
         frame->CloseWaveFile(true);
         frame->m_FftSettings.ChannelProcessing = c.before;
         frame->m_SeriesOpts.PlotChannel = 0;
@@ -202,10 +202,10 @@ TEST_F(PostProcessFileTest, ReadOnlyFileOpensAndItsFailedSaveKeepsTheEdits) {
         wave->MuteSegment(0, 100);
         boxes.Clear();
         frame->OnFileSave();
-        if (boxes.Texts() != std::vector<std::string>{
-                "Failure saving wave file: " + path +
-                ".  Please check that the wave file path is valid and is not write protected\r\r"
-                "It may not be written: Permission denied. The file there is unchanged."})
+        if (boxes.Texts() !=
+            std::vector<std::string>{"Failure saving wave file: " + path +
+                                     ".  Please check that the wave file path is valid and is not write protected\r\r"
+                                     "It may not be written: Permission denied. The file there is unchanged."})
             return 3;
         if (!wave->m_bModified || frame->m_pWaveFile != wave || wave->ReadSample(50, 0, false) != 0.0f) return 4;
         return 0;

@@ -59,8 +59,10 @@ protected:
                 b.first[c] = block->ReadSample(0, false);
                 b.at48[c] = block->ReadSample(48, false);
                 b.count = block->m_Count;
-                b.start = frame->m_pWaveFile->GetPosition() - frame->GetBlockAdvance() * frame->m_FftSettings.DecimationRatio;
-                if (const TSpectralData* s = frame->m_Chain.Spectrum(c)) b.power[c].assign(s->m_pAvgPower, s->m_pAvgPower + s->m_NumBins);
+                b.start =
+                    frame->m_pWaveFile->GetPosition() - frame->GetBlockAdvance() * frame->m_FftSettings.DecimationRatio;
+                if (const TSpectralData* s = frame->m_Chain.Spectrum(c))
+                    b.power[c].assign(s->m_pAvgPower, s->m_pAvgPower + s->m_NumBins);
             }
             blocks.push_back(std::move(b));
         };
@@ -153,8 +155,8 @@ TEST_F(PostProcessRunTest, TheDelayedChannelIsReadEarlierAndZeroBeforeTheFirstFr
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].first[0], 9952.0);
     EXPECT_EQ(blocks[0].first[1], 10000.0);
-    EXPECT_EQ(blocks[1].first[0], 0.0);   // before frame 0
-    EXPECT_EQ(blocks[1].at48[0], 0.0);    // frame 0
+    EXPECT_EQ(blocks[1].first[0], 0.0);  // before frame 0
+    EXPECT_EQ(blocks[1].at48[0], 0.0);   // frame 0
     EXPECT_EQ(blocks[1].at48[1], 48.0);
     frame->SeekToSample(1);
     frame->PostProcessStep(1);
@@ -190,7 +192,7 @@ TEST_F(PostProcessRunTest, RunsEndAtTheWavesEndOrTheirLimits) {
         int16_t mode;
         int32_t limitBlocks;
         float limitSeconds;
-        float from;          // seconds
+        float from;  // seconds
         size_t blocks;
         int64_t endPosition;  // -1: the wave's capacity
     } cases[] = {

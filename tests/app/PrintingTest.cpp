@@ -2,6 +2,7 @@
 // the frames of the header and the comment block, the plot's end above the block, the paper),
 // the settings summary's texts for every view and mode, the annotations dialog, Print Setup, and
 // a print without dialogs on the default printer or on none.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QPageLayout>
@@ -11,7 +12,6 @@
 #include <QPrinter>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 #include <string>
@@ -60,7 +60,8 @@ protected:
             printer->setResolution(kDpi);
             printer->setPageSize(QPageSize(QPageSize::Letter));
             printer->setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
-            printer->setOutputFileName(QString::fromStdString(dir.File("default-" + std::to_string(++defaultPrints) + ".pdf")));
+            printer->setOutputFileName(
+                QString::fromStdString(dir.File("default-" + std::to_string(++defaultPrints) + ".pdf")));
             return printer;
         });
         frame = std::make_unique<CMainFrame>();
@@ -118,13 +119,14 @@ protected:
     QImage Render(const std::string& pdf) {
         const std::string prefix = pdf + "-page";
         // Without antialiasing, so that a line is whole pixels.
-        EXPECT_EQ(testing_support::RunProgram({"/usr/bin/pdftoppm", "-r", std::to_string(kDpi), "-gray", "-png",
-                                               "-aa", "no", "-aaVector", "no", "-singlefile", pdf, prefix}),
+        EXPECT_EQ(testing_support::RunProgram({"/usr/bin/pdftoppm", "-r", std::to_string(kDpi), "-gray", "-png", "-aa",
+                                               "no", "-aaVector", "no", "-singlefile", pdf, prefix}),
                   0);
         // QUORVEX_KEEP_SCREENSHOT names a file to keep the page in, to look at it.
         if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
             std::error_code ignored;
-            std::filesystem::copy_file(prefix + ".png", keep, std::filesystem::copy_options::overwrite_existing, ignored);
+            std::filesystem::copy_file(prefix + ".png", keep, std::filesystem::copy_options::overwrite_existing,
+                                       ignored);
         }
         return QImage(QString::fromStdString(prefix + ".png"));
     }
@@ -236,9 +238,8 @@ TEST_F(PrintingTest, TheSummaryNamesTheChannelsOfEachViewAndModeAndTheAveragingA
     fft.SmoothingWindowR = kWindowHanning;
 
     // The time series by its plotted channels, in mono as in stereo.
-    const char* const kSeries[] = {"Left Channel",     "Right Channel",    "Both Left & Right",
-                                   "Left minus Right", "Right minus Left", "Left plus Right",
-                                   "Left vs Right (X/Y)", "Right vs Left (Y/X)"};
+    const char* const kSeries[] = {"Left Channel",     "Right Channel",   "Both Left & Right",   "Left minus Right",
+                                   "Right minus Left", "Left plus Right", "Left vs Right (X/Y)", "Right vs Left (Y/X)"};
     fft.Format.NumChannels = 1;
     for (int c = 0; c < 8; ++c) {
         frame->m_SeriesOpts.PlotChannel = int16_t(c);
@@ -282,7 +283,7 @@ TEST_F(PrintingTest, TheSummaryNamesTheChannelsOfEachViewAndModeAndTheAveragingA
     // The other four lines: a finite average, one window name for both channels.
     fft.AverageBlocks = 10000;
     EXPECT_EQ(summary(2, 0), (std::vector<std::string>{"Sum of Left and Right Channels", "Sampling Rate: 44100",
-                                                      "FFT size: 1024", "Averaging: 10000", "Window: Hanning"}));
+                                                       "FFT size: 1024", "Averaging: 10000", "Window: Hanning"}));
 }
 
 TEST_F(PrintingTest, TheAnnotationsDialogShowsMarginsKeepsTenCommentLinesAndTakesMetadata) {
@@ -310,7 +311,8 @@ TEST_F(PrintingTest, TheAnnotationsDialogShowsMarginsKeepsTenCommentLinesAndTake
     comments->setPlainText(twelve.chopped(1));
     platform::SetControlText(dialog, CPrintAnnotationDialog::kBottomEdit, "abc");
     dialog.OnOK();
-    for (int i = 0; i < kPrintCommentLines; ++i) EXPECT_EQ(std::string(options.Comment[i]), "line " + std::to_string(i + 1));
+    for (int i = 0; i < kPrintCommentLines; ++i)
+        EXPECT_EQ(std::string(options.Comment[i]), "line " + std::to_string(i + 1));
     EXPECT_FLOAT_EQ(options.MarginBottom, 0.0f);
 
     // With a wave's metadata the button puts its text into the comments.

@@ -48,8 +48,8 @@ TEST_F(ChainTest, CalibrationReachesBlocksSpectraAndTheWave) {
     };
     // A channel that is not calibrated reads fractions of full scale, whatever its record
     // still holds as a ratio.
-    const Case cases[] = {{true, true, 3.0f, 7.0f}, {true, false, 3.0f, 1.0f}, {false, true, 1.0f, 7.0f},
-                          {false, false, 1.0f, 1.0f}};
+    const Case cases[] = {
+        {true, true, 3.0f, 7.0f}, {true, false, 3.0f, 1.0f}, {false, true, 1.0f, 7.0f}, {false, false, 1.0f, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.leftOn << c.rightOn);
         Configure(2, 2);
@@ -180,8 +180,8 @@ TEST_F(ViewHandOverTest, EveryOpenViewGetsItsChannelsObjectsBeforeItRedraws) {
     for (int channels : {1, 2}) {
         for (int mode = 0; mode <= 14; ++mode) {
             for (uint8_t independent : {0, 1}) {
-                SCOPED_TRACE(::testing::Message() << "mode " << mode << ", channels " << channels
-                                                  << ", independent " << int(independent));
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << ", channels " << channels << ", independent " << int(independent));
                 Configure(mode, channels);
                 frame->m_FftSettings.IndependentScalingAndCalibration = independent;
                 frame->m_Scaling[0].AmpScaleType = kAmpScaleDb;

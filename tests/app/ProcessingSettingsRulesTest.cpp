@@ -182,9 +182,9 @@ TEST(ProcessingSettingsRules, ARecordingKeepsTheRangeItWasCalibratedAt) {
         bool setRanges;
         uint16_t gain;
     } rows[] = {
-        {false, 0, kModeRealTime, true, 4},     {false, 16, kModePostProcess, true, 4},
-        {true, 4, kModePostProcess, true, 4},   {true, 16, kModePostProcess, false, 16},
-        {true, 64, kModeRecorder, false, 64},   {true, 16, kModeRealTime, true, 4},
+        {false, 0, kModeRealTime, true, 4},   {false, 16, kModePostProcess, true, 4},
+        {true, 4, kModePostProcess, true, 4}, {true, 16, kModePostProcess, false, 16},
+        {true, 64, kModeRecorder, false, 64}, {true, 16, kModeRealTime, true, 4},
     };
     for (const auto& row : rows) {
         const DaqRangeChoice choice = ChooseDaqRange(4, row.waveOpen, row.fileGain, row.mode);

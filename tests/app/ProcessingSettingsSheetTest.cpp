@@ -1,12 +1,12 @@
 // The Processing Settings sheet run from the frame: which page it opens on, what OK writes back
 // and applies, that Cancel changes nothing, the order of the pages' checks, Defaults and Help.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <cstring>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -140,9 +140,15 @@ TEST_F(ProcessingSettingsSheetTest, StartPagesAndTabs) {
         int start;
         bool independent;
         int active;
-    } rows[] = {{-1, false, kPageFft},       {2, false, kPageTriggering},      {3, false, kPageCalibration},
-                {6, false, kPageDevice},     {7, false, kPageDevice},          {6, true, kPageScalingRight},
-                {7, true, kPageCalibrationRight}, {4, true, kPageRunControl}, {5, false, kPageDevice}};
+    } rows[] = {{-1, false, kPageFft},
+                {2, false, kPageTriggering},
+                {3, false, kPageCalibration},
+                {6, false, kPageDevice},
+                {7, false, kPageDevice},
+                {6, true, kPageScalingRight},
+                {7, true, kPageCalibrationRight},
+                {4, true, kPageRunControl},
+                {5, false, kPageDevice}};
     for (const auto& row : rows) {
         frame->m_FftSettings.Format.Set(48000, row.independent ? 2 : 1, 2, false);
         frame->m_FftSettings.IndependentScalingAndCalibration = row.independent ? 1 : 0;
@@ -163,9 +169,9 @@ TEST_F(ProcessingSettingsSheetTest, StartPagesAndTabs) {
         for (int i = 0; i < sheet.GetPageCount(); ++i) captions.push_back(sheet.GetPageCaption(i));
         return Cancel(sheet);
     });
-    EXPECT_EQ(captions, (std::vector<std::string>{"FFT Settings", "Scaling - Left", "Scaling - Right",
-                                                  "Calibration - Left", "Calibration - Right", "Triggering",
-                                                  "Run Control", "I/O Device"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"FFT Settings", "Scaling - Left", "Scaling - Right", "Calibration - Left",
+                                        "Calibration - Right", "Triggering", "Run Control", "I/O Device"}));
 }
 
 TEST_F(ProcessingSettingsSheetTest, KeysOpenTheirPagesAndF4ThePageOfTheLastOk) {
@@ -205,7 +211,7 @@ TEST_F(ProcessingSettingsSheetTest, OkStopsAtTheFirstFailingPageAndShowsIt) {
     EXPECT_EQ(afterFirst, kPageFft);
     EXPECT_EQ(afterSecond, kPageFft);
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"The Decimation Ratio must be between 1 and 50",
-                                                        "The Delay Time must be between 0 and 1000 milliseconds"}));
+                                                       "The Delay Time must be between 0 and 1000 milliseconds"}));
     EXPECT_EQ(frame->m_FftSettings.DecimationRatio, 4);
     EXPECT_EQ(COptionsMain::LastSettingsPage, kPageFft);
 }

@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
-#include "platform/core/FixedText.h"
-#include "app/TestFiles.h"
 #include "app/FrameFixture.h"
+#include "app/TestFiles.h"
+#include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
 
 namespace {
@@ -41,8 +41,7 @@ TEST_F(ProgramIniTest, DefaultKeyDecidesWhetherSavedFoldersAreRead) {
         bool pathsRead;
     } cases[] = {{false, "0", true}, {false, "1", true}, {true, "0", true}, {true, "1", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.documentsInstall ? "documents" : "program folder") + " Default=" +
-                     c.defaultValue);
+        SCOPED_TRACE(std::string(c.documentsInstall ? "documents" : "program folder") + " Default=" + c.defaultValue);
         WriteFile(ini, std::string("[Install]\r\nDefault=") + c.defaultValue +
                            "\r\n[Paths]\r\nWav=/recordings\r\nMacro=/scripts\r\n");
         CMainFrame f;
@@ -76,8 +75,8 @@ TEST_F(ProgramIniTest, DiskRecordingSizeIsClamped) {
     const struct {
         const char* text;
         int32_t bytes;
-    } cases[] = {{"500", 1000000},       {"3000000000", 2000000000}, {"-1", 2000000000},
-                 {"1500000000", 1500000000}, {"abc", 1000000},       {"99999999999", 2000000000}};
+    } cases[] = {{"500", 1000000},           {"3000000000", 2000000000}, {"-1", 2000000000},
+                 {"1500000000", 1500000000}, {"abc", 1000000},           {"99999999999", 2000000000}};
     for (const auto& c : cases) {
         WriteFile(ini, std::string("[FileIO]\r\nMaxDiskRecordingSizeBytes=") + c.text + "\r\n");
         CMainFrame f;
@@ -125,10 +124,9 @@ TEST_F(ProgramIniTest, WriteThenReadGivesBackEverySetting) {
     // Written in their order, with Default always 0.
     const std::string text = ReadAll(ini);
     std::size_t last = 0;
-    for (const char* key : {"[Install]\r\nDefault=0\r\n", "[Paths]\r\nWav=", "\r\nTmp=", "\r\nthd=",
-                            "\r\nfilter=", "\r\nMacro=", "[FileIO]\r\nWaveFileMode=0\r\n",
-                            "MaxDiskRecordingSizeBytes=5000000\r\n", "PromptMetadataOnSave=1\r\n",
-                            "[Config]\r\nCurrentConfigFile=noise survey\r\n"}) {
+    for (const char* key : {"[Install]\r\nDefault=0\r\n", "[Paths]\r\nWav=", "\r\nTmp=", "\r\nthd=", "\r\nfilter=",
+                            "\r\nMacro=", "[FileIO]\r\nWaveFileMode=0\r\n", "MaxDiskRecordingSizeBytes=5000000\r\n",
+                            "PromptMetadataOnSave=1\r\n", "[Config]\r\nCurrentConfigFile=noise survey\r\n"}) {
         std::size_t at = text.find(key);
         ASSERT_NE(at, std::string::npos) << key;
         EXPECT_GE(at, last) << key;
@@ -165,8 +163,9 @@ TEST_F(ProgramIniTest, OtherPartsKeysAndCommentsSurviveAWrite) {
 
 TEST_F(ProgramIniTest, ProgramIniIsReadAtStartAndWrittenAtExit) {
     const std::string programIni = Root() + "opt/product/quorvex.ini";
-    WriteFile(programIni, "[Paths]\r\nWav=/from/ini\r\n[FileIO]\r\nMaxRamRecordingTimeSecs=42\r\n"
-                          "[Config]\r\nCurrentConfigFile=field test\r\n");
+    WriteFile(programIni,
+              "[Paths]\r\nWav=/from/ini\r\n[FileIO]\r\nMaxRamRecordingTimeSecs=42\r\n"
+              "[Config]\r\nCurrentConfigFile=field test\r\n");
     {
         CMainFrame f;
         EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), "/from/ini");

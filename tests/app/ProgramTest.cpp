@@ -1,15 +1,15 @@
 // The analyzer program itself: its registration switches, run without a display, and its start
 // by the session bus, on a bus daemon of the test's own.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/DataPaths.h"
@@ -63,7 +63,7 @@ TEST_F(ProgramTest, RegistrationSwitchesWriteTheServiceFileAndEndWithoutAWindow)
     EXPECT_EQ(ReadAll(ServiceFile()), expected);
     EXPECT_EQ(Run({"/UnregServer"}), 0);
     EXPECT_FALSE(fs::exists(ServiceFile()));
-    EXPECT_EQ(Run({"-UnregServer"}), 0);  // nothing registered: nothing to do
+    EXPECT_EQ(Run({"-UnregServer"}), 0);          // nothing registered: nothing to do
     EXPECT_TRUE(fs::is_empty(dir.File("home")));  // no frame ran: no data folder was made
 }
 
@@ -100,7 +100,9 @@ TEST_F(ProgramTest, FailedRegistrationIsReportedWithStatusOne) {
     env["HOME"] = "";
     env["XDG_DATA_HOME"] = "relative/data";
     EXPECT_EQ(testing_support::RunProgramWithEnvironment({QUORVEX_PROGRAM, "-RegServer"}, env, "", err), 1);
-    EXPECT_EQ(ReadAll(err), "quorvex: registration failed: no data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n");
+    EXPECT_EQ(
+        ReadAll(err),
+        "quorvex: registration failed: no data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n");
 }
 
 // Waits until `done` holds, for at most two minutes: a loaded machine starts programs slowly.
@@ -147,8 +149,7 @@ TEST_F(ProgramTest, BusStartsTheRegisteredProgramWhichOwnsTheName) {
 
         const std::string started = bus.Call("StartServiceByName", {std::string("string:") + kBusName, "uint32:0"});
         EXPECT_EQ(ReplyNumber(started), 1u) << started;  // started now, not already running
-        const unsigned pid =
-            ReplyNumber(bus.Call("GetConnectionUnixProcessID", {std::string("string:") + kBusName}));
+        const unsigned pid = ReplyNumber(bus.Call("GetConnectionUnixProcessID", {std::string("string:") + kBusName}));
         ASSERT_NE(pid, 0u);
         EXPECT_EQ(CommandLineOf(pid), (std::vector<std::string>{program, "-Embedding"}));
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").string(), program);
@@ -163,7 +164,8 @@ TEST_F(ProgramTest, BusStartsTheRegisteredProgramWhichOwnsTheName) {
                 const std::string names = bus.Call("ListNames", {});
                 for (std::size_t at = names.find("\":"); at != std::string::npos; at = names.find("\":", at + 1)) {
                     const std::string unique = names.substr(at + 1, names.find('"', at + 1) - at - 1);
-                    if (bus.Call("GetConnectionUnixProcessID", {"string:" + unique}).find(secondPid) != std::string::npos)
+                    if (bus.Call("GetConnectionUnixProcessID", {"string:" + unique}).find(secondPid) !=
+                        std::string::npos)
                         return true;
                 }
                 return false;

@@ -135,7 +135,8 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
         if (frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;
         for (int c = 0; c < 2; ++c) {
-            for (uint32_t i = 0; i < kKey; ++i) a.key[c].push_back(int16_t(frame->m_Chain.Block(c)->ReadSample(i, false)));
+            for (uint32_t i = 0; i < kKey; ++i)
+                a.key[c].push_back(int16_t(frame->m_Chain.Block(c)->ReadSample(i, false)));
             const TSpectralData& s = *frame->m_Chain.Spectrum(c);
             a.power[c].assign(s.m_pAvgPower, s.m_pAvgPower + s.m_NumBins);
         }
@@ -170,7 +171,7 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     std::vector<int16_t> back(2 * size_t(length));
     ASSERT_TRUE(file.ReadBlock(back.data(), 0, length, 2));
     testing_support::DcBlockReference filters[2] = {testing_support::DcBlockReference(dc.x1[0], dc.y1[0]),
-                                                   testing_support::DcBlockReference(dc.x1[1], dc.y1[1])};
+                                                    testing_support::DcBlockReference(dc.x1[1], dc.y1[1])};
     const uint32_t noiseFrames = std::min(length, kFrames);
     uint32_t mismatches = 0;
     for (size_t i = 0; i < 2 * size_t(noiseFrames); ++i) mismatches += double(back[i]) != filters[i % 2](raw[i]);
@@ -205,8 +206,8 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
             for (uint32_t i = 0; i < n; ++i) std::memcpy(b.GetSamplePointer(i), &block[2 * size_t(i) + c], 2);
             ConvertBlockToFloat(frame->m_Chain.Spectrum(c), &b);
         }
-        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1), frame->m_Chain.Combined(),
-                                          frame->m_Chain.Coherence(), 0.0f));
+        ASSERT_TRUE(frame->ComputeSpectra(frame->m_Chain.Spectrum(0), frame->m_Chain.Spectrum(1),
+                                          frame->m_Chain.Combined(), frame->m_Chain.Coherence(), 0.0f));
         for (int c = 0; c < 2; ++c) {
             const TSpectralData& s = *frame->m_Chain.Spectrum(c);
             ASSERT_EQ(a.power[c].size(), s.m_NumBins);
@@ -226,7 +227,8 @@ TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
     constexpr uint32_t kFrames = (1u << 21) + 48000;
     std::vector<int16_t> raw(2 * size_t(kFrames));
     for (uint32_t i = 0; i < kFrames; ++i)
-        raw[2 * i] = raw[2 * i + 1] = int16_t(std::lround(16384.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0)));
+        raw[2 * i] = raw[2 * i + 1] =
+            int16_t(std::lround(16384.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0)));
     {
         std::ofstream input(testing_support::TestAlsaCaptureFile(), std::ios::binary | std::ios::trunc);
         input.write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size() * 2));

@@ -79,7 +79,8 @@ protected:
     }
     double StimulusSample(size_t i) const {
         const int32_t v = int32_t(uint32_t(stimulus[3 * i]) << 8 | uint32_t(stimulus[3 * i + 1]) << 16 |
-                                  uint32_t(stimulus[3 * i + 2]) << 24) >> 8;
+                                  uint32_t(stimulus[3 * i + 2]) << 24) >>
+                          8;
         return v / 8388608.0;
     }
     // INPUT.raw: the room's answer to the stimulus, scaled to half of full scale at its peak,
@@ -238,8 +239,9 @@ TEST_F(ReverbAlsaRunTest, EscThatTheProgressPollSeesEndsTheRunAsEscAtTheWindowDo
 TEST_F(ReverbAlsaRunTest, ARateOutsideTheRunsRangeAndAMissingDeviceAreToldAndNothingRuns) {
     frame->m_FftSettings.Format.Set(8000, 1, 2, false);
     view->OnStart();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  "
-                                                      "Please check the Input Device settings."});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  "
+                                       "Please check the Input Device settings."});
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_EQ(frame->m_bRunning, 0);
 

@@ -132,7 +132,7 @@ TEST_F(ReverbSegmentTest, BurstsDecaysReadTheirReverberationTimeInEveryBand) {
         TReverb* view = frame->m_pReverb;
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(wave->GetPosition(), 12345u);  // the wave's position is given back
-        EXPECT_EQ(view->m_ViewMode, 2);           // the decay plot of the wideband
+        EXPECT_EQ(view->m_ViewMode, 2);          // the decay plot of the wideband
         EXPECT_EQ(frame->m_ReverbSettings.DisplayedDecayBand, view->m_Data.m_BandCount - 1);
         EXPECT_FLOAT_EQ(frame->m_ReverbSettings.DisplayedDecayTime, 4.0f);
         EXPECT_EQ(view->m_Data.m_bDecayStartHint, 0);
@@ -185,8 +185,9 @@ TEST_F(ReverbSegmentTest, TheSegmentMustBeSelectedAndLieInTheWave) {
     boxes.Clear();
     EXPECT_TRUE(frame->ComputeReverbFromSegment(2.5f, 10.0f));
     ASSERT_NE(frame->m_pReverb, nullptr);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
-                                 "The selected time segment is too short.  It must be at least 1.0 second in duration."});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{
+                  "The selected time segment is too short.  It must be at least 1.0 second in duration."});
     EXPECT_EQ(frame->m_pReverb->m_ViewMode, 0);
     EXPECT_FALSE(frame->m_pReverb->IsMeasuring());
 }

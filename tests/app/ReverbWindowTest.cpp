@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -13,21 +14,20 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <unistd.h>
-#include <fstream>
-#include <iterator>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/CMainFrame.h"
-#include "audio/PinkNoiseRecording.h"
-#include "platform/core/ZeroedMemory.h"
 #include "app/RecordingFrame.h"
 #include "app/WindowPlacementText.h"
+#include "audio/PinkNoiseRecording.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
+#include "platform/core/ZeroedMemory.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
@@ -46,8 +46,8 @@ constexpr int kCmdReverb = 57823;
 constexpr const char* kChanged = "Reverberation Data has changed.  Do you want to save it?";
 
 // The nominal third-octave centres from 25 Hz to 20 kHz: 30 bands.
-const std::vector<float> kCentres = {25,   31.5, 40,   50,   63,   80,   100,  125,  160,  200,
-                                     250,  315,  400,  500,  630,  800,  1000, 1250, 1600, 2000,
+const std::vector<float> kCentres = {25,   31.5, 40,   50,   63,   80,   100,   125,   160,   200,
+                                     250,  315,  400,  500,  630,  800,  1000,  1250,  1600,  2000,
                                      2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 
 // A window that answers its menus with the command the test names, noting what it offered.
@@ -429,7 +429,8 @@ TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
     TReverb* view = frame->m_pReverb;
     // The print dialog answered with a PDF file, the annotations with OK: one page named after
     // the window, with the frame's header and the method box.
-    const std::string pdf = (std::filesystem::temp_directory_path() / ("reverb-print-" + std::to_string(::getpid()) + ".pdf")).string();
+    const std::string pdf =
+        (std::filesystem::temp_directory_path() / ("reverb-print-" + std::to_string(::getpid()) + ".pdf")).string();
     platform::ModalDialogScript previous = platform::SetModalDialogScript([&pdf](QDialog& dialog) {
         if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -441,7 +442,8 @@ TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
     });
     view->OnPrint();
     platform::SetModalDialogScript(std::move(previous));
-    const std::string text = (std::filesystem::temp_directory_path() / ("reverb-print-" + std::to_string(::getpid()) + ".txt")).string();
+    const std::string text =
+        (std::filesystem::temp_directory_path() / ("reverb-print-" + std::to_string(::getpid()) + ".txt")).string();
     ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdfinfo", pdf}, text), 0);
     std::ifstream info(text);
     const std::string infoText{std::istreambuf_iterator<char>(info), {}};
@@ -467,7 +469,7 @@ TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
         platform::Canvas dc(page);
         view->PrintMethodBox(dc, options);
     }
-    EXPECT_EQ(platform::FromQRgb(page.pixel(96, 48 + 30)), 0x000000u);           // the frame's left edge
+    EXPECT_EQ(platform::FromQRgb(page.pixel(96, 48 + 30)), 0x000000u);            // the frame's left edge
     EXPECT_EQ(platform::FromQRgb(page.pixel(816 - 48 - 1, 48 + 30)), 0x000000u);  // its right edge
     EXPECT_EQ(platform::FromQRgb(page.pixel(300, 48 + 72 - 1)), 0x000000u);       // its bottom, 0.75 in down
     int inked = 0;

@@ -140,8 +140,8 @@ TEST_F(RunControlPageTest, UpdateIntervalIsReadInPostProcessOnly) {
         const char* text;
         bool accepted;
         int32_t stored;
-    } cases[] = {{"10000", true, 10000}, {"1", true, 1},      {"10000.9", true, 10000},
-                 {"0", false, 40},       {"10001", false, 40}, {"-5", false, 40}, {"x", false, 40}};
+    } cases[] = {{"10000", true, 10000}, {"1", true, 1},    {"10000.9", true, 10000}, {"0", false, 40},
+                 {"10001", false, 40},   {"-5", false, 40}, {"x", false, 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         runControl = {1, 250, 12.5f, 0, 3.25f, 0, 40, 1, 0};

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainMenu.h"
 #include "app/InputRunFixture.h"
+#include "app/MainMenu.h"
 #include "audio/TSoundOutput.h"
 #include "platform/ipc/PeerInstances.h"
 #include "support/PrivateSessionBus.h"
@@ -161,8 +161,8 @@ TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
         bool runningAfter;
     } rows[] = {
         {"F2 idle: Stop's steps, then Run", kCmdStopThenRun, 0, false, Join({kStop, RunSteps(kModeRealTime)}), true},
-        {"F2 running: everything stops, then runs", kCmdStopThenRun, 0, true,
-         Join({kStop, RunSteps(kModeRealTime)}), true},
+        {"F2 running: everything stops, then runs", kCmdStopThenRun, 0, true, Join({kStop, RunSteps(kModeRealTime)}),
+         true},
         {"F3: Stop's steps", kCmdStopHotKey, 0, true, kStop, false},
         {"Space, disabled, running", kCmdToggleRunStop, 0, true, {}, true},
         {"Space, disabled, idle", kCmdToggleRunStop, 0, false, {}, false},
@@ -261,7 +261,8 @@ class RunStopInstancesTest : public RunStopTest {
 protected:
     void SetUp() override {
         RunStopTest::SetUp();
-        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
+        bus =
+            std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
         MakeWindow();
@@ -305,10 +306,12 @@ TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
     testing_support::TestPeer third(bus->Address(), std::string(platform::kInstanceNamePrefix) + "1", true, none);
     int answered = 0;
     for (const char* method : {"Run", "Stop"}) {
-        QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus->Address()), "run-stop-client");
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromStdString(frame->m_pInstancePeers->OwnName()), QString::fromUtf8(platform::kInstanceObjectPath),
-            QString::fromUtf8(platform::kInstanceInterface), QString::fromUtf8(method));
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QString::fromStdString(bus->Address()), "run-stop-client");
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromStdString(frame->m_pInstancePeers->OwnName()),
+                                           QString::fromUtf8(platform::kInstanceObjectPath),
+                                           QString::fromUtf8(platform::kInstanceInterface), QString::fromUtf8(method));
         call << 5;
         QDBusPendingCall pending = client.asyncCall(call, 5000);
         ASSERT_TRUE(testing_support::ServeUntil([&] { return pending.isFinished(); }));

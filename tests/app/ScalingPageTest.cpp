@@ -1,8 +1,8 @@
 // The Scaling page offscreen, driven by its control ids: what it shows for a channel, which file
 // controls each page enables, the PSD checks with their exact messages and answers, its
 // defaults, and the browse for a microphone-compensation file.
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -17,10 +17,9 @@ namespace {
 using I = ScalingPageIds;
 using platform::MessageBoxAnswer;
 
-constexpr std::initializer_list<int> kFileControls = {I::kSelectLeft, I::kSelectRight, I::kFileLeft,
-                                                      I::kFileRight};
-constexpr std::initializer_list<int> kFrequencyButtons = {I::kFreqLinear, I::kFreqLogarithmic, 2194, 2195, 2196,
-                                                          2197, 2198, 2199, I::kOctave48, I::kOctave96};
+constexpr std::initializer_list<int> kFileControls = {I::kSelectLeft, I::kSelectRight, I::kFileLeft, I::kFileRight};
+constexpr std::initializer_list<int> kFrequencyButtons = {
+    I::kFreqLinear, I::kFreqLogarithmic, 2194, 2195, 2196, 2197, 2198, 2199, I::kOctave48, I::kOctave96};
 
 class ScalingPageTest : public SettingsPageFixture {
 protected:

@@ -48,7 +48,7 @@ public:
     ScriptedModuleLink& operator=(const ScriptedModuleLink&) = delete;
 
     std::map<int, uint32_t> registers;  // register number: value; an absent one fails to read
-    uint16_t digitalInputs = 0;        // bit 0: digital input line 0
+    uint16_t digitalInputs = 0;         // bit 0: digital input line 0
     uint16_t configWord = 0;
 
 private:

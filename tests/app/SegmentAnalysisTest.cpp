@@ -2,8 +2,8 @@
 // stereo 32-bit wave at 32768 Hz whose frames hold their own index (blocks of 8192 frames, a
 // quarter second): which blocks go into the average (checked against the same blocks averaged
 // by hand), the short-segment question, Esc, and what is put back afterwards.
-#include <QProgressBar>
 #include <gtest/gtest.h>
+#include <QProgressBar>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -96,7 +96,8 @@ TEST_F(SegmentAnalysisTest, AverageTakesThePlannedBlocksAndTheBlockEndingAtTheEn
         dialogs.titles.clear();
         if (c.answer) dialogs.Queue(testing_support::ScriptedDialogs::Press(c.answer));
         frame->ComputeSegmentAverageSpectrum(c.start, c.end);
-        EXPECT_EQ(dialogs.titles, c.answer ? std::vector<std::string>{"Zero Padding Option"} : std::vector<std::string>{})
+        EXPECT_EQ(dialogs.titles,
+                  c.answer ? std::vector<std::string>{"Zero Padding Option"} : std::vector<std::string>{})
             << c.name;
         const std::vector<float> left = Power(0), right = Power(1);
         // Put back: the position, and the averaging of the settings.

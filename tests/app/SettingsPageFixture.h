@@ -2,11 +2,11 @@
 // A settings page (or dialog) under Qt offscreen, driven by its control ids: clicks, typing,
 // list choices as a user makes them (the list's activation signal), and what the controls show.
 // Message boxes and file dialogs are scripted for the fixture's lifetime. Header only.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <set>
 #include <string>
 

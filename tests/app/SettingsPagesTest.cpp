@@ -1,9 +1,9 @@
 // The FFT Settings and I/O Device pages on their own, over scripted sound devices: what they
 // show for a record, what OK stores and what it refuses.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "analysis/CSmoothingParametersDlg.h"
@@ -72,7 +72,7 @@ TEST_F(SettingsPagesTest, FftPageShowsTheRecordAndItsReadOuts) {
     EXPECT_EQ(platform::GetControlText(page, K::kTimeResolution), "170.67 (msecs)");
     EXPECT_EQ(platform::GetControlText(page, K::kSpeedBlocks), "100");
     EXPECT_FALSE(Enabled(page, K::kOverlap));  // Post Process mode only
-    EXPECT_FALSE(Enabled(page, K::kLowPass));   // decimation 1
+    EXPECT_FALSE(Enabled(page, K::kLowPass));  // decimation 1
     platform::SetControlText(page, K::kDecimation, "2");
     EXPECT_TRUE(Enabled(page, K::kLowPass));
     EXPECT_EQ(platform::GetControlText(page, K::kFrequencyLimit), "12000.000 Hz");
@@ -186,9 +186,7 @@ TEST_F(SettingsPagesTest, RateListKeepsTheRecordsRateWhenTheDeviceTakesNone) {
 }
 
 TEST_F(SettingsPagesTest, DeviceListsSelectTheStoredDeviceOrTheFirst) {
-    const struct {
-        int devices, stored, selected, storedAfter;
-    } rows[] = {{3, 2, 2, 2}, {3, 7, 0, 7}, {1, 2, 0, 0}};
+    const struct { int devices, stored, selected, storedAfter; } rows[] = {{3, 2, 2, 2}, {3, 7, 0, 7}, {1, 2, 0, 0}};
     for (const auto& row : rows) {
         ports.script.waveInputDevices = row.devices;
         device.InputDeviceIndex = row.stored;
@@ -253,8 +251,8 @@ TEST_F(SettingsPagesTest, ModuleControlsShowOnlyForTheModuleButAreAlwaysSaved) {
     ports.script.daq = true;
     CDeviceDlg page(kModeRealTime, false, &device, nullptr, "/tmp");
     page.EnsureInitialised();
-    for (int id : {D::kRangeList, D::kRangeLabel, D::kIepeLeft, D::kIepeRight, D::kSerialText, D::kLowPower,
-                   D::kMaxOutputText})
+    for (int id :
+         {D::kRangeList, D::kRangeLabel, D::kIepeLeft, D::kIepeRight, D::kSerialText, D::kLowPower, D::kMaxOutputText})
         EXPECT_FALSE(Hidden(page, id)) << id;
     EXPECT_TRUE(Hidden(page, D::kInputMixer));
     EXPECT_TRUE(Hidden(page, D::kInputMonitor));  // wave-audio: no live monitoring
@@ -286,7 +284,9 @@ TEST_F(SettingsPagesTest, AFileOpenOutsideRealTimeKeepsTheModulesGain) {
     const struct {
         int16_t mode;
         bool file, accepted;
-    } rows[] = {{kModePostProcess, true, false}, {kModeRecorder, true, false}, {kModeRealTime, true, true},
+    } rows[] = {{kModePostProcess, true, false},
+                {kModeRecorder, true, false},
+                {kModeRealTime, true, true},
                 {kModePostProcess, false, true}};
     for (const auto& row : rows) {
         boxes.Clear();

@@ -2,17 +2,17 @@
 // ports, scripted dialogs and boxes and the virtual timer clock: opening and closing by F11,
 // the lists and buttons, both layouts, the builds and their notices, the one-shot timer, the
 // output's failures, the automation operations and saving the signal as a wave file.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,8 +150,8 @@ TEST_F(SigGenWindowTest, F11OpensTheWindowBuildingAtOnceAndF11AgainClosesItRecor
     EXPECT_FALSE(window->IsMenuItemChecked(kCmdSignalGenerator));
     EXPECT_FALSE(frame->IsCommandEnabled(kCmdSaveSignalToWaveFile));
     const WindowPlacementEntry& entry = frame->m_WindowPlacements[PlacementIndex(kSlotSignalGenerator, 0)];
-    const std::string stored = "{300,200," + std::to_string(300 + client.width()) + "," +
-                               std::to_string(200 + client.height()) + "}";
+    const std::string stored =
+        "{300,200," + std::to_string(300 + client.width()) + "," + std::to_string(200 + client.height()) + "}";
     EXPECT_NE(std::string(entry.Text).find(stored), std::string::npos) << entry.Text;
     generator = OpenByKey();
     ASSERT_NE(generator, nullptr);

@@ -1,8 +1,8 @@
 // The "Advanced Smoothing Window Parameters" dialog offscreen, driven by its control ids: what
 // it shows, the checks of OK in their order with their exact texts, Defaults, Cancel and Help,
 // and the run on an FFT settings record as the FFT Settings page makes it.
-#include <QDialog>
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <string>
 
 #include "analysis/CSmoothingParametersDlg.h"
@@ -38,11 +38,11 @@ TEST_F(SmoothingParametersDialogTest, OkChecksEachValueInOrder) {
         const char *a, *w, *c;
         std::string message;
     } cases[] = {
-        {"100", "1", "100", ""},       {"0.01", "99", "0.001", ""}, {"0", "50", "10", alpha},
-        {"100.5", "50", "10", alpha},  {"x", "50", "10", alpha},    {"nan", "50", "10", alpha},
-        {"5", "0.5", "10", width},     {"5", "99.5", "10", width},  {"5", "abc", "10", width},
-        {"5", "50", "0", constant},    {"5", "50", "101", constant}, {"5", "50", "", constant},
-        {"0", "0", "0", alpha},        {"5", "0", "0", width},
+        {"100", "1", "100", ""},      {"0.01", "99", "0.001", ""},  {"0", "50", "10", alpha},
+        {"100.5", "50", "10", alpha}, {"x", "50", "10", alpha},     {"nan", "50", "10", alpha},
+        {"5", "0.5", "10", width},    {"5", "99.5", "10", width},   {"5", "abc", "10", width},
+        {"5", "50", "0", constant},   {"5", "50", "101", constant}, {"5", "50", "", constant},
+        {"0", "0", "0", alpha},       {"5", "0", "0", width},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " / " << c.w << " / " << c.c);

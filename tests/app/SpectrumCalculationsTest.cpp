@@ -155,7 +155,8 @@ TEST_F(SpectrumCalculationsTest, BandwidthAndQOfAResonanceMatchItsDesign) {
         "s.lfilter(b, a, x).astype('<f4').tofile(sys.argv[1])\n";
     ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, response}), 0);
     std::vector<uint8_t> bytes(65536 * 4);
-    std::ifstream(response, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ifstream(response, std::ios::binary)
+        .read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     OpenFrames(wavetest::Format(kRate, 1, 4, true), bytes, 65536, kWindowUniform);
     AnalyzeBlockFrom(0);
 
@@ -245,7 +246,8 @@ TEST_F(RelativeLevelReferenceTest, NoToTheCalibrationQuestionChangesNothing) {
     const std::vector<float> before = Values(0);
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     frame->SetRelativeLevelReference(0, kToneBin, true);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"This will change the current calibration.  Do you want to continue?"});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"This will change the current calibration.  Do you want to continue?"});
     EXPECT_STREQ(frame->m_Calibration[0].LabelLog, "dBSPL");
     EXPECT_EQ(Values(0), before);
 }

@@ -50,7 +50,9 @@ inline void InstallNotingViews(CMainFrame& frame) {
     f.spectrum = [](CMainFrame& m, int c) {
         return MakeNotingView<TSpectraPlot>(m, "OpenSpectrumView", "Spectrum", kSlotSpectrum, c);
     };
-    f.phase = [](CMainFrame& m, int c) { return MakeNotingView<TPhasePlot>(m, "OpenPhaseView", "Phase", kSlotPhase, c); };
+    f.phase = [](CMainFrame& m, int c) {
+        return MakeNotingView<TPhasePlot>(m, "OpenPhaseView", "Phase", kSlotPhase, c);
+    };
     f.spectrogram = [](CMainFrame& m, int c) {
         return MakeNotingView<TSpectrogram>(m, "OpenSpectrogramView", "Spectrogram", kSlotSpectrogram, c);
     };

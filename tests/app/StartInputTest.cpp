@@ -3,16 +3,16 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/CToolBtn.h"
 #include "app/CToolbar2.h"
+#include "app/DataPaths.h"
 #include "app/InputRunFixture.h"
 #include "app/ScriptedModuleLink.h"
-#include "app/DataPaths.h"
 #include "audio/RingTestSupport.h"
 #include "audio/TDaqDevice.h"
 #include "plots/TSeriesPlot.h"
@@ -31,8 +31,7 @@ using platform::MessageBoxIcon;
 
 constexpr int kDataLoggingButton = 514;
 
-constexpr const char* kNoSoundCards =
-    "No Sound Cards were detected on your system.  Please check the device options.";
+constexpr const char* kNoSoundCards = "No Sound Cards were detected on your system.  Please check the device options.";
 constexpr const char* kRamRecordingFailed =
     "Failure creating temporary wave file iin memory - please reduce the maximum recording time in the <File><File "
     "I/O Options> menu.";
@@ -106,14 +105,15 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     // The view is refreshed for the live blocks, again with the new chain, and once more when
     // the frame clears the views for the run; the generator (stopped already) starts its output
     // before the input starts.
-    Calls expected = {"in0.SetFormat 1 48000 2", "in0.SetFormat 1 48000 2", "in0.Open",
-                      "in0.IsFormatSupported 48000 2", "view.RefreshPlot", "view.RefreshPlot", "view.RefreshPlot",
-                      "in0.SetRecordingTarget", "in0.SetupBuffers 1024", "out0.SetFormat 1 48000 2",
-                      "out0.Open", "out0.IsFormatSupported 48000 2", "out0.SetSource 1 -1 -1", "out0.StartPlayback"};
+    Calls expected = {
+        "in0.SetFormat 1 48000 2", "in0.SetFormat 1 48000 2",  "in0.Open",         "in0.IsFormatSupported 48000 2",
+        "view.RefreshPlot",        "view.RefreshPlot",         "view.RefreshPlot", "in0.SetRecordingTarget",
+        "in0.SetupBuffers 1024",   "out0.SetFormat 1 48000 2", "out0.Open",        "out0.IsFormatSupported 48000 2",
+        "out0.SetSource 1 -1 -1",  "out0.StartPlayback"};
     for (const auto& call : QueueAndStart()) expected.push_back(call);
     EXPECT_EQ(log.Calls(), expected);
     EXPECT_TRUE(frame->m_DataLogRun[0].File.IsOpen());  // logging opened its file after the input started
-    EXPECT_EQ(series.m_bShowLogo, 0);  // the run draws where the logo was
+    EXPECT_EQ(series.m_bShowLogo, 0);                   // the run draws where the logo was
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_bRunning, 1);
     // The Leq viewer starts a new measurement with the run.
@@ -220,8 +220,8 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
          "protected"},
         {"device does not start", [](InputRunFixture&, CMainFrame&, scripted::Script& s) { s.startResult = false; },
          "SoundIO - Failure starting input"},
-        {"buffers cannot be prepared", [](InputRunFixture&, CMainFrame&, scripted::Script& s) { s.setupResult = false; },
-         ""},
+        {"buffers cannot be prepared",
+         [](InputRunFixture&, CMainFrame&, scripted::Script& s) { s.setupResult = false; }, ""},
     };
     const DataPaths paths = frame->m_DataPaths;
     const FileIoSettings io = frame->m_FileIo;
@@ -279,8 +279,7 @@ TEST_F(StartInputTest, IniRecordingLengthsAreHeldBeforeTheySizeAnything) {
         bool runs;
         uint32_t capacity;  // frames of the recording or buffer; 0: none
     } cases[] = {
-        {kModeRecorder, -5, 60, true, 4 * 192000},
-        {kModeRecorder, 0, 60, true, 4 * 192000},
+        {kModeRecorder, -5, 60, true, 4 * 192000}, {kModeRecorder, 0, 60, true, 4 * 192000},
         {kModeRecorder, 100000, 60, false, 0},  // 3600 s of 192000 Hz stereo 32-bit passes 4 GB
         {kModeRealTime, 60, 0, true, 633600},   // 4 s less 1, by 1.1
         {kModeRealTime, 60, 2147483647, true, 0},
@@ -514,8 +513,8 @@ TEST_F(StartInputTest, ModuleOffsetsAreReadAtTheStartAndImplausibleOnesIgnored) 
         uint32_t left, right;
         const char* offsets;
     } cases[] = {
-        {0xFFFFFFFFu, 83886, "0 83886"},       // -1: nothing stored
-        {83887, uint32_t(-83887), "0 0"},      // one per cent of the 24-bit range and beyond
+        {0xFFFFFFFFu, 83886, "0 83886"},   // -1: nothing stored
+        {83887, uint32_t(-83887), "0 0"},  // one per cent of the 24-bit range and beyond
         {100000, uint32_t(-83886), "0 -83886"},
     };
     for (const auto& c : cases) {
@@ -621,9 +620,10 @@ TEST_F(StartInputTest, CalibrationForTheModuleOnAnotherDeviceIsPointedOut) {
     EXPECT_EQ(frame->m_bRunning, 1);
     ASSERT_EQ(boxes.Count(), 1u);
     const auto box = boxes.Boxes()[0];
-    EXPECT_EQ(box.text,
-              "The Calibration is setup to use the special features of the Tormelin hardware but it is not the selected "
-              "device.\n\nPlease check the device and calibration settings.");
+    EXPECT_EQ(
+        box.text,
+        "The Calibration is setup to use the special features of the Tormelin hardware but it is not the selected "
+        "device.\n\nPlease check the device and calibration settings.");
     EXPECT_EQ(box.icon, MessageBoxIcon::Information);
     frame->StopInput();
 }

@@ -21,7 +21,7 @@ TEST(CommandLine, ServerSwitchesAreWholeArgumentsInTheirOrder) {
         {{"-RegServer"}, ServerSwitch::Register},
         {{"/regserver"}, ServerSwitch::Register},
         {{"--REGSERVER"}, ServerSwitch::Register},
-        {{"RegServer"}, ServerSwitch::Register},  // the whole command line
+        {{"RegServer"}, ServerSwitch::Register},   // the whole command line
         {{"RegServer", "x"}, ServerSwitch::None},  // a bare word among others is a name
         {{"-UnregServer"}, ServerSwitch::Unregister},
         {{"/unregserver", "-RegServer"}, ServerSwitch::Unregister},
@@ -114,9 +114,8 @@ TEST(ModuleInputOffset, UnreadableAndImplausibleRegistersGiveZero) {
         int value;
         int offset;
     } cases[] = {
-        {true, -1, 0},      {true, 100000, 0}, {true, 83887, 0},  {true, -83887, 0}, {true, 83886, 83886},
-        {true, -83886, -83886}, {true, 0, 0},  {true, -2, -2},    {false, 1234, 0},
-        {true, -2147483647 - 1, 0},
+        {true, -1, 0},          {true, 100000, 0}, {true, 83887, 0}, {true, -83887, 0}, {true, 83886, 83886},
+        {true, -83886, -83886}, {true, 0, 0},      {true, -2, -2},   {false, 1234, 0},  {true, -2147483647 - 1, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ModuleInputOffset(c.read, c.value), c.offset) << c.value;
 }
@@ -136,11 +135,10 @@ TEST(MainMenu, HoldsEveryCommandOfTheFrameAndFileEndsAfterExit) {
     std::set<int> ids;
     for (const auto& item : menu)
         if (item.id) ids.insert(item.id);
-    std::vector<int> frameCommands = {57773, 57774, 57775, 57785, 57786, 57782, 57783, 57791, 57784, 57831, 57862,
-                                      57832, 57835, 57836, 57837, 57912, 57790, 57792, 57788, 57789, 57874, 57875,
-                                      57923, 57797, 57807, 57765, 57766, 57919, 57920, 57922, 57811, 57812, 57877,
-                                      57914, 57915, 57768, 57769, 57916, 57917, 57855, 57899, 57900, 57904, 57925,
-                                      57928, 57830, 57879};
+    std::vector<int> frameCommands = {
+        57773, 57774, 57775, 57785, 57786, 57782, 57783, 57791, 57784, 57831, 57862, 57832, 57835, 57836, 57837, 57912,
+        57790, 57792, 57788, 57789, 57874, 57875, 57923, 57797, 57807, 57765, 57766, 57919, 57920, 57922, 57811, 57812,
+        57877, 57914, 57915, 57768, 57769, 57916, 57917, 57855, 57899, 57900, 57904, 57925, 57928, 57830, 57879};
     auto range = [&](int from, int to) {
         for (int id = from; id <= to; ++id) frameCommands.push_back(id);
     };
@@ -160,8 +158,11 @@ TEST(MainMenu, HoldsEveryCommandOfTheFrameAndFileEndsAfterExit) {
     const struct {
         int id;
         const char* text;
-    } texts[] = {{57786, "&Load Configuraion...\tF8"}, {57793, "Cu&t\tShift+Del"}, {57811, "&Signal Generator...\tF11"},
-                 {57817, "Total Harmonic Distortion + &Noise (THD+N)"}, {57774, "R&ecorder"}};
+    } texts[] = {{57786, "&Load Configuraion...\tF8"},
+                 {57793, "Cu&t\tShift+Del"},
+                 {57811, "&Signal Generator...\tF11"},
+                 {57817, "Total Harmonic Distortion + &Noise (THD+N)"},
+                 {57774, "R&ecorder"}};
     for (const auto& t : texts) {
         bool found = false;
         for (const auto& item : menu) found |= item.id == t.id && std::string(item.text) == t.text;

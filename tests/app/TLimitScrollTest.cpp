@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +51,14 @@ TEST_F(LimitScrollTest, StepsAddOrMultiplyAndStopAtTheLimitsAfterTheStep) {
         {"a number with text after it reads the number", kLimitScrollAdd, 10, 100, -100, "  40 dB", {'u'}, {"50"}},
         {"above the maximum: the maximum at the next step up", kLimitScrollAdd, 10, 100, -100, "150", {'u'}, {"100"}},
         {"above the maximum a step down only subtracts", kLimitScrollAdd, 10, 100, -100, "150", {'d'}, {"140"}},
-        {"below the minimum: the minimum at the next step down", kLimitScrollAdd, 10, 100, -100, "-250", {'d'}, {"-100"}},
+        {"below the minimum: the minimum at the next step down",
+         kLimitScrollAdd,
+         10,
+         100,
+         -100,
+         "-250",
+         {'d'},
+         {"-100"}},
         {"only the first 20 characters count", kLimitScrollAdd, 1, 1e30f, -100, "000000000000000000009", {'u'}, {"1"}},
     };
     for (const Case& c : cases) {
@@ -63,8 +70,10 @@ TEST_F(LimitScrollTest, StepsAddOrMultiplyAndStopAtTheLimitsAfterTheStep) {
         edit->setText(c.start);
         std::vector<std::string> texts;
         for (char s : c.steps) {
-            if (s == 'u') spin->StepUp();
-            else spin->StepDown();
+            if (s == 'u')
+                spin->StepUp();
+            else
+                spin->StepDown();
             texts.push_back(Text());
         }
         EXPECT_EQ(texts, c.texts);
@@ -79,8 +88,9 @@ TEST_F(LimitScrollTest, PrecisionChoosesTheFormatItWritesWith) {
         const char* text;
     };
     const Case cases[] = {
-        {-1, "%1.0f", 2.4f, "2"},      {0, "%1.0f", 2.6f, "3"},        {1, "%1.1f", 0.25f, "0.2"},
-        {6, "%1.6f", 0.5f, "0.500000"}, {7, "%9.7f", 0.5f, "0.5000000"}, {8, "%9.8f", 0.5f, "0.50000000"},
+        {-1, "%1.0f", 2.4f, "2"},          {0, "%1.0f", 2.6f, "3"},
+        {1, "%1.1f", 0.25f, "0.2"},        {6, "%1.6f", 0.5f, "0.500000"},
+        {7, "%9.7f", 0.5f, "0.5000000"},   {8, "%9.8f", 0.5f, "0.50000000"},
         {9, "%9.9f", 0.5f, "0.500000000"}, {10, "%1.1e", 12345.0f, "1.2e+04"},
     };
     for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,8 +25,8 @@
 #include "platform/core/BufferHandOver.h"
 #include "support/RunProgram.h"
 #include "support/TestAlsaDevices.h"
-#include "utilities/ThdFreqMeasurement.h"
 #include "utilities/TTHDFreq.h"
+#include "utilities/ThdFreqMeasurement.h"
 #include "wavedata/TWaveData.h"
 
 namespace fs = std::filesystem;
@@ -159,11 +159,11 @@ TEST_F(ThdFreqAlsaRunTest, TheLoopsDistortionIsMeasuredPlayedWholeAndSavedAsPyth
     const std::string path = dir.File("run.thd");
     ASSERT_TRUE(view->SaveFile(path.c_str()));
     EXPECT_EQ(view->m_bDataChanged, 0);
-    std::istringstream fields(Python(
-        "import struct, sys\n"
-        "d = open(sys.argv[1], 'rb').read()\n"
-        "open(sys.argv[2], 'w').write(' '.join('%.9g' % v for v in struct.unpack_from('<iii4f12f', d, 0)))\n",
-        path));
+    std::istringstream fields(
+        Python("import struct, sys\n"
+               "d = open(sys.argv[1], 'rb').read()\n"
+               "open(sys.argv[2], 'w').write(' '.join('%.9g' % v for v in struct.unpack_from('<iii4f12f', d, 0)))\n",
+               path));
     double v[19];
     for (double& x : v) fields >> x;
     EXPECT_EQ(v[0], 5200);

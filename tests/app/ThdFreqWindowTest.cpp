@@ -201,7 +201,8 @@ TEST_F(ThdFreqWindowTest, PanesLabelsAndTheCurveInItsColour) {
     // The background between curves and grid lines.
     EXPECT_EQ(At(image, upper.left + 3, upper.bottom - 3), s.BackgroundColor);
 
-    EXPECT_EQ(view->ResultsText(), "1000\t0.1\t0.2\r\n2000\t0.2\t0.3\r\n3000\t0.3\t0.4\r\n4000\t0.4\t0.5\r\n5000\t0.5\t0.6\r\n");
+    EXPECT_EQ(view->ResultsText(),
+              "1000\t0.1\t0.2\r\n2000\t0.2\t0.3\r\n3000\t0.3\t0.4\r\n4000\t0.4\t0.5\r\n5000\t0.5\t0.6\r\n");
     view->OnCopyAsText();
     EXPECT_EQ(ClipboardText(), view->ResultsText());
 }
@@ -223,12 +224,12 @@ TEST_F(ThdFreqWindowTest, ResultsAreComparedWithTheLimitFilesAndTheirCurvesDrawn
         int channel, expected;
     };
     const Row rows[] = {
-        {1.0f, 1, nullptr, 0, 0},     // exactly the limit passes
+        {1.0f, 1, nullptr, 0, 0},  // exactly the limit passes
         {1.01f, 1, nullptr, 0, 1},
-        {1.01f, 0, nullptr, 0, -2},   // not enabled
-        {1.01f, 1, "", 0, -2},        // no name
+        {1.01f, 0, nullptr, 0, -2},  // not enabled
+        {1.01f, 1, "", 0, -2},       // no name
         {1.01f, 1, "missing.ovl", 0, -2},
-        {1.01f, 1, nullptr, 1, -1},   // no right results
+        {1.01f, 1, nullptr, 1, -1},  // no right results
         {1.01f, 1, nullptr, 2, -1},
     };
     for (const Row& r : rows) {
@@ -245,7 +246,8 @@ TEST_F(ThdFreqWindowTest, ResultsAreComparedWithTheLimitFilesAndTheirCurvesDrawn
     const QImage image = Picture(*view);
     const platform::PixelRect pane = view->m_PlotArea;
     const int y = pane.bottom - ThdFreqPixelOf(view->ValueTable(), 1.0f);
-    for (int x : {pane.left + 10, (pane.left + pane.right) / 2, pane.right - 10}) EXPECT_EQ(At(image, x, y), s.LimitColor) << x;
+    for (int x : {pane.left + 10, (pane.left + pane.right) / 2, pane.right - 10})
+        EXPECT_EQ(At(image, x, y), s.LimitColor) << x;
 }
 
 TEST_F(ThdFreqWindowTest, RequestsReadThePointsAndTheLimitComparison) {
@@ -274,17 +276,16 @@ TEST_F(ThdFreqWindowTest, TheLaterStatusMessageWins) {
         const char* message;
     };
     const Row rows[] = {
-        {false, false, false, false, TTHDFreq::kNoData},
-        {true, false, false, false, nullptr},
-        {false, true, false, false, TTHDFreq::kInProgress},
-        {true, true, true, false, TTHDFreq::kTooLow},
-        {false, true, true, true, TTHDFreq::kOverload},
-        {true, false, false, true, TTHDFreq::kOverload},
+        {false, false, false, false, TTHDFreq::kNoData},    {true, false, false, false, nullptr},
+        {false, true, false, false, TTHDFreq::kInProgress}, {true, true, true, false, TTHDFreq::kTooLow},
+        {false, true, true, true, TTHDFreq::kOverload},     {true, false, false, true, TTHDFreq::kOverload},
     };
     const ThdFreqPoint point{1000.0f, 1.0f};
     for (const Row& r : rows) {
-        if (r.results) view->m_Data.SetResults(1, &point, nullptr);
-        else view->m_Data.FreeResults();
+        if (r.results)
+            view->m_Data.SetResults(1, &point, nullptr);
+        else
+            view->m_Data.FreeResults();
         view->m_bMeasuring = r.measuring;
         view->m_Data.m_bTooLow = r.tooLow;
         view->m_Data.m_bOverload = r.overload;

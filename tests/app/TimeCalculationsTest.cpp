@@ -2,6 +2,7 @@
 // piece against scipy's, the Schroeder integration against a double-precision backward sum, the
 // cumulative SEL of a long stretch in groups with its final level, the cSEL question, and the
 // view the blocks are shown in (also after a trigger with the view minimised).
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -10,12 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
-#include "analysis/LevelConversions.h"
 #include "analysis/CConvertToRMSdurationDlg.h"
+#include "analysis/LevelConversions.h"
 #include "app/CancelPollScript.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/ui/PlotWindow.h"
@@ -71,11 +71,13 @@ TEST_F(TimeCalculationsTest, HilbertEnvelopeOfEachPieceMatchesScipy) {
     std::vector<int16_t> x(20000);
     for (uint32_t i = 0; i < x.size(); ++i) {
         const double t = double(i) / kRate;
-        x[i] = int16_t(std::lround(16000.0 * (1.0 + 0.5 * std::sin(2 * M_PI * 50 * t)) * std::sin(2 * M_PI * 3000 * t)));
+        x[i] =
+            int16_t(std::lround(16000.0 * (1.0 + 0.5 * std::sin(2 * M_PI * 50 * t)) * std::sin(2 * M_PI * 3000 * t)));
     }
     OpenSamples(x);
     const std::string samples = dir.File("am.raw"), envelope = dir.File("am-envelope.raw");
-    std::ofstream(samples, std::ios::binary).write(reinterpret_cast<const char*>(x.data()), std::streamsize(x.size() * 2));
+    std::ofstream(samples, std::ios::binary)
+        .write(reinterpret_cast<const char*>(x.data()), std::streamsize(x.size() * 2));
     const std::string script =
         "import sys, numpy as np, scipy.signal as s\n"
         "x = np.fromfile(sys.argv[1], dtype='<i2').astype(float)\n"
@@ -84,15 +86,16 @@ TEST_F(TimeCalculationsTest, HilbertEnvelopeOfEachPieceMatchesScipy) {
         "out.astype('<f4').tofile(sys.argv[2])\n";
     ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", script, samples, envelope}), 0);
     std::vector<float> reference(x.size());
-    std::ifstream(envelope, std::ios::binary).read(reinterpret_cast<char*>(reference.data()),
-                                                   std::streamsize(reference.size() * 4));
+    std::ifstream(envelope, std::ios::binary)
+        .read(reinterpret_cast<char*>(reference.data()), std::streamsize(reference.size() * 4));
 
     frame->ComputeHilbertEnvelope(0.0f, EndOf(20000));
     const TSampleBlock* block = frame->m_Chain.Block(0);
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(block->m_Count, 20000u);
     double worst = 0.0;
-    for (uint32_t i = 0; i < 20000; ++i) worst = std::max(worst, double(std::abs(block->ReadSample(i, false) - reference[i])));
+    for (uint32_t i = 0; i < 20000; ++i)
+        worst = std::max(worst, double(std::abs(block->ReadSample(i, false) - reference[i])));
     EXPECT_LT(worst, 0.005 * 32768) << "largest difference in raw units";
     ExpectShown(false);
 }
@@ -155,7 +158,8 @@ TEST_F(TimeCalculationsTest, EscDuringTheCselShowsNothingAndKeepsTheViewOnLiveBl
 
 TEST_F(TimeCalculationsTest, RmsOfAHalfScaleSineAppliedToTheWaveAndUndone) {
     std::vector<int16_t> x(4800);
-    for (uint32_t i = 0; i < x.size(); ++i) x[i] = int16_t(std::lround(16384.0 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
+    for (uint32_t i = 0; i < x.size(); ++i)
+        x[i] = int16_t(std::lround(16384.0 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
     OpenSamples(x);
     // 480 samples (ten periods), the wave changed too.
     dialogs.Queue([](QDialog& dialog) {
@@ -170,8 +174,7 @@ TEST_F(TimeCalculationsTest, RmsOfAHalfScaleSineAppliedToTheWaveAndUndone) {
     EXPECT_FLOAT_EQ(frame->m_RmsDurationSeconds, 0.01f);
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the changed wave
     TWaveFile& wave = *frame->m_pWaveFile;
-    for (uint32_t i = 480; i < 4300; i += 173)
-        EXPECT_NEAR(wave.ReadSample(i, 0, true), 0.35355, 0.35355 * 0.001) << i;
+    for (uint32_t i = 480; i < 4300; i += 173) EXPECT_NEAR(wave.ReadSample(i, 0, true), 0.35355, 0.35355 * 0.001) << i;
     ASSERT_TRUE(wave.m_bCanUndo);
     wave.Undo();
     for (uint32_t i = 0; i < 4800; i += 97) EXPECT_FLOAT_EQ(wave.ReadSample(i, 0, false), float(x[i])) << i;

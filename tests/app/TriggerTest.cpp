@@ -35,7 +35,8 @@ protected:
         frame->CreateSoundPorts();
         TSoundInput* input = frame->m_Device.m_PSoundIn;
         ASSERT_TRUE(input->Open(format));
-        ASSERT_TRUE(input->PrepareBuffers(nullptr, frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio));
+        ASSERT_TRUE(
+            input->PrepareBuffers(nullptr, frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio));
         frame->UpdateDelaySamples();
         frame->SetupProcessingChain();
         frame->ResetTriggerState();
@@ -73,7 +74,9 @@ protected:
         for (int64_t k = first; k < first + count; ++k) values.push_back(float(((k % range) + range) % range));
         return values;
     }
-    uint32_t BlockLength() const { return uint32_t(frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio); }
+    uint32_t BlockLength() const {
+        return uint32_t(frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio);
+    }
     TSampleBlock& Left() { return *frame->m_Chain.Block(0); }
     TSampleBlock& Right() { return *frame->m_Chain.Block(1); }
 };
@@ -167,8 +170,10 @@ TEST_F(TriggerTest, ModuleDigitalLineTakesTheMiddleOfEachChunkWhileInItsState) {
         int16_t slope;
         uint16_t lines;
         bool triggers;
-    } cases[] = {{kTriggerSlopeNegative, 0, true}, {kTriggerSlopeNegative, 1, false},
-                 {kTriggerSlopePositive, 1, true}, {kTriggerSlopePositive, 6, false}};
+    } cases[] = {{kTriggerSlopeNegative, 0, true},
+                 {kTriggerSlopeNegative, 1, false},
+                 {kTriggerSlopePositive, 1, true},
+                 {kTriggerSlopePositive, 6, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.slope) + " " + std::to_string(c.lines));
         frame->m_Trigger.TriggerSlope = c.slope;

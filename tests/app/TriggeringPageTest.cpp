@@ -17,8 +17,8 @@ namespace {
 using I = TriggeringPageIds;
 
 constexpr std::initializer_list<int> kEnableable = {
-    I::kMode,      I::kChannel,       I::kType,      I::kPolarity,    I::kThreshold,     I::kDelayInMsec,
-    I::kDelayMsec, I::kDelayInPctFft, I::kDelayPctFft, I::kDelayType, I::kPrompt,        I::kStartGenerator};
+    I::kMode,      I::kChannel,       I::kType,        I::kPolarity,  I::kThreshold, I::kDelayInMsec,
+    I::kDelayMsec, I::kDelayInPctFft, I::kDelayPctFft, I::kDelayType, I::kPrompt,    I::kStartGenerator};
 
 // The record's fields, for comparing whole records (the struct has padding).
 auto Fields(const TriggerSettings& t) {
@@ -101,7 +101,7 @@ TEST_F(TriggeringPageTest, ThresholdShowsInCalibratedUnits) {
         float threshold;
         const char* shown;
     } cases[] = {
-        {0, 2.0f, 25.0f, " 25.00"}, {1, 2.0f, 25.0f, "  0.50"},    {1, 0.0f, 25.0f, " 25.00"},
+        {0, 2.0f, 25.0f, " 25.00"},  {1, 2.0f, 25.0f, "  0.50"},     {1, 0.0f, 25.0f, " 25.00"},
         {1, -3.0f, 25.0f, " 25.00"}, {1, 1000.0f, 99.99f, "999.90"}, {0, 1.0f, 0.01f, "  0.01"},
     };
     for (const auto& c : cases) {
@@ -136,8 +136,9 @@ TEST_F(TriggeringPageTest, ShowsTheRecord) {
 // Thresholds are percent of full scale, or the calibrated unit up to CalRatio; the stored value
 // is percent, kept inside 0.01 to 99.99.
 TEST_F(TriggeringPageTest, ThresholdIsCheckedAndStoredInPercent) {
-    const std::string uncalibrated = "Invalid Trigger Threshold.  Threshold must be greater than zero and less than "
-                                     "100.000000";
+    const std::string uncalibrated =
+        "Invalid Trigger Threshold.  Threshold must be greater than zero and less than "
+        "100.000000";
     const std::string ratio2 = "Invalid Trigger Threshold.  Threshold must be greater than zero and less than 2.000000";
     const struct {
         int32_t enabled;
@@ -146,14 +147,21 @@ TEST_F(TriggeringPageTest, ThresholdIsCheckedAndStoredInPercent) {
         float stored;  // 0: refused
         std::string message;
     } cases[] = {
-        {0, 1.0f, "0", 0, uncalibrated},       {0, 1.0f, "100", 0, uncalibrated},
-        {0, 1.0f, "-5", 0, uncalibrated},      {0, 1.0f, "abc", 0, uncalibrated},
-        {0, 1.0f, "nan", 0, uncalibrated},     {0, 1.0f, "99.995", 99.99f, ""},
-        {0, 1.0f, "0.001", 0.01f, ""},         {0, 1.0f, " 42.5 %", 42.5f, ""},
-        {1, 2.0f, "1.5", 75.0f, ""},           {1, 2.0f, "2.0", 0, ratio2},
-        {1, 2.0f, "0.0001", 0.01f, ""},        {1, 2.0f, "1.99999", 99.99f, ""},
+        {0, 1.0f, "0", 0, uncalibrated},
+        {0, 1.0f, "100", 0, uncalibrated},
+        {0, 1.0f, "-5", 0, uncalibrated},
+        {0, 1.0f, "abc", 0, uncalibrated},
+        {0, 1.0f, "nan", 0, uncalibrated},
+        {0, 1.0f, "99.995", 99.99f, ""},
+        {0, 1.0f, "0.001", 0.01f, ""},
+        {0, 1.0f, " 42.5 %", 42.5f, ""},
+        {1, 2.0f, "1.5", 75.0f, ""},
+        {1, 2.0f, "2.0", 0, ratio2},
+        {1, 2.0f, "0.0001", 0.01f, ""},
+        {1, 2.0f, "1.99999", 99.99f, ""},
         // Calibrated without a ratio: percent, up to 100.
-        {1, 0.0f, "60", 60.0f, ""},            {1, 0.0f, "100", 0, uncalibrated},
+        {1, 0.0f, "60", 60.0f, ""},
+        {1, 0.0f, "100", 0, uncalibrated},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.enabled << " " << c.ratio << " '" << c.text << "'");
@@ -203,9 +211,9 @@ TEST_F(TriggeringPageTest, DelaysAreCheckedInTheirUnit) {
         const char* text;
         std::string message;
     } cases[] = {
-        {I::kDelayInMsec, "1000", ""},      {I::kDelayInMsec, "0", ""},      {I::kDelayInMsec, "1000.5", msec},
-        {I::kDelayInMsec, "-0.1", msec},    {I::kDelayInMsec, "nan", msec},  {I::kDelayInPctFft, "100", ""},
-        {I::kDelayInPctFft, "100.01", pct}, {I::kDelayInPctFft, "-1", pct},  {I::kDelayInPctFft, "12.5", ""},
+        {I::kDelayInMsec, "1000", ""},      {I::kDelayInMsec, "0", ""},     {I::kDelayInMsec, "1000.5", msec},
+        {I::kDelayInMsec, "-0.1", msec},    {I::kDelayInMsec, "nan", msec}, {I::kDelayInPctFft, "100", ""},
+        {I::kDelayInPctFft, "100.01", pct}, {I::kDelayInPctFft, "-1", pct}, {I::kDelayInPctFft, "12.5", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.unitButton << " '" << c.text << "'");
@@ -282,8 +290,7 @@ TEST_F(TriggeringPageTest, EnablesFollowTriggeringChannelAndDelayUnit) {
         {0, 2, 1, {}},
         {1, 0, 0, without({I::kDelayPctFft})},
         {1, 1, 1, without({I::kDelayMsec})},
-        {1, 2, 0,
-         {I::kMode, I::kChannel, I::kPolarity, I::kStartGenerator}},
+        {1, 2, 0, {I::kMode, I::kChannel, I::kPolarity, I::kStartGenerator}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.enable) << " " << c.channel << " " << c.units);

@@ -68,13 +68,11 @@ const std::vector<UtilityWindow>& EveryWindow() {
         {"SNR", 57820, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[6]; }},
         {"SINAD", 57821, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[7]; }},
         {"Leq", 57855, [](CMainFrame& f) -> QObject* { return f.m_pLeqView; }},
-        {"THD vs frequency", 57818,
-         [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pThdFreq); }},
+        {"THD vs frequency", 57818, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pThdFreq); }},
         {"reverb", 57823, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pReverb); }},
         {"noise figure", 57899, [](CMainFrame& f) -> QObject* { return f.m_pNoiseFigureView; }},
         {"delay finder", 57822, [](CMainFrame& f) -> QObject* { return f.m_pDelayFinder; }},
-        {"phase scope", 57904,
-         [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pPhaseScope); }},
+        {"phase scope", 57904, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pPhaseScope); }},
         {"cSEL", 57925, [](CMainFrame& f) -> QObject* { return f.m_pCselView; }},
         {"alerts", 57928, [](CMainFrame& f) -> QObject* { return f.m_pAlertsView; }},
         {"macro", 57879, [](CMainFrame& f) -> QObject* { return f.m_pMacro; }},
@@ -165,9 +163,9 @@ TEST_F(UtilityWindowsTest, ARefreshInMonoClosesTheDelayFinderAndThePhaseScope) {
     frame->m_FftSettings.Format.Set(48000, 1, 2, false);
     frame->RefreshUtilityWindows();
     QApplication::processEvents();
-    EXPECT_EQ(boxes.Texts(),
-              (std::vector<std::string>{"The Delay Finder utility requires stereo operation.  It will now be shutdown",
-                                        "The Phase Scope utility requires stereo operation.  It will now be shutdown"}));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
+                                 "The Delay Finder utility requires stereo operation.  It will now be shutdown",
+                                 "The Phase Scope utility requires stereo operation.  It will now be shutdown"}));
     std::vector<std::string> expected;
     for (const std::string& name : AllNames())
         if (name != "delay finder" && name != "phase scope") expected.push_back(name);

@@ -2,6 +2,7 @@
 // settings, the close box, placements kept across a close and a restart, the title, refreshing
 // and logos, the active view, the notices of views and utility windows, and a colour change.
 // The spectrum view is the real one; the other kinds are stand-ins made by the frame's factories.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -52,7 +52,6 @@ namespace {
 QRect AtLeastItsMinimum(const QWidget* sub, const QRect& stored) {
     return QRect(stored.topLeft(), stored.size().expandedTo(sub->minimumSize()));
 }
-
 
 using Calls = std::vector<std::string>;
 
@@ -119,7 +118,9 @@ protected:
         f.spectrogram = [this](CMainFrame&, int c) {
             return new RecordedView<TSpectrogram>("Spectrogram" + Suffix(c), refreshes);
         };
-        f.surface = [this](CMainFrame&, int c) { return new RecordedView<TSurfacePlot>("Surface" + Suffix(c), refreshes); };
+        f.surface = [this](CMainFrame&, int c) {
+            return new RecordedView<TSurfacePlot>("Surface" + Suffix(c), refreshes);
+        };
         if (spectrumToo)
             f.spectrum = [this](CMainFrame&, int c) {
                 return new RecordedView<TSpectraPlot>("Spectrum" + Suffix(c), refreshes);
@@ -196,7 +197,8 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
             EXPECT_EQ(view->m_pActions, frame.get());
             // Where the channel's view was last, or at the channel's default place.
             const platform::ScreenRect& r = stored[ch];
-            EXPECT_EQ(Sub(view)->geometry(), AtLeastItsMinimum(Sub(view), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)));
+            EXPECT_EQ(Sub(view)->geometry(),
+                      AtLeastItsMinimum(Sub(view), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)));
             Sub(view)->move(10 + 30 * ch, 20 + 10 * ch);
             placed[ch] = frame->SlotPlacedWindow(kSlotSpectrum, ch)->GetPlacement();
         }
@@ -228,8 +230,10 @@ TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces
     frame->LoadConfiguration(config);
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
     ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(15, 25, 700, 400)));
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(15, 25, 700, 400)));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     // The program closed with both open: the next start reopens both at their places.
     frame->OnClose();
@@ -238,7 +242,8 @@ TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces
     Start();
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
     ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
@@ -268,7 +273,8 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     // place stays where it was.
     frame->OnCommand(kCmdViewSpectrum);
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(30, 40, 800, 420)));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(30, 40, 800, 420)));
     Sub(frame->m_pSpectraPlot[0])->showMaximized();
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
@@ -284,7 +290,8 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Start();
     ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(), AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(60, 70, 640, 360)));
+    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(60, 70, 640, 360)));
 }
 
 TEST_F(ViewManagementTest, TheTitleNamesTheWaveOutsideRealTimeWhenItsPathIsShortEnough) {
@@ -358,10 +365,9 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     refreshes.clear();
 
     frame->ResetAndRefreshViews();
-    EXPECT_EQ(refreshes, (Calls{"TimeSeries refresh", "Spectrum 0 refresh", "Phase 0 refresh",
-                                "Spectrogram 0 refresh", "Surface 0 refresh", "Spectrum 1 refresh",
-                                "Spectrum 1 refresh", "Phase 1 refresh", "Spectrogram 1 refresh",
-                                "Surface 1 refresh"}));
+    EXPECT_EQ(refreshes, (Calls{"TimeSeries refresh", "Spectrum 0 refresh", "Phase 0 refresh", "Spectrogram 0 refresh",
+                                "Surface 0 refresh", "Spectrum 1 refresh", "Spectrum 1 refresh", "Phase 1 refresh",
+                                "Spectrogram 1 refresh", "Surface 1 refresh"}));
     EXPECT_EQ(right->m_QuefrencyMode, 0);
     EXPECT_EQ(right->m_XUnit, " Hz");
     for (TSampleBlock* block : frame->m_Chain.Blocks()) {
@@ -480,10 +486,10 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
         bool stays[2];  // after CloseViewsOfUnusedChannel
     };
     const Case cases[] = {
-        {false, 2, {true, true}, {true, false}},   {false, 1, {true, true}, {true, false}},
-        {true, 0, {true, false}, {true, false}},   {true, 1, {false, true}, {false, true}},
-        {true, 2, {true, true}, {true, true}},     {true, 11, {true, true}, {true, false}},
-        {true, 12, {true, true}, {true, false}},   {true, 5, {true, false}, {true, false}},
+        {false, 2, {true, true}, {true, false}}, {false, 1, {true, true}, {true, false}},
+        {true, 0, {true, false}, {true, false}}, {true, 1, {false, true}, {false, true}},
+        {true, 2, {true, true}, {true, true}},   {true, 11, {true, true}, {true, false}},
+        {true, 12, {true, true}, {true, false}}, {true, 5, {true, false}, {true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.independent) + " " + std::to_string(c.processing));
@@ -528,7 +534,8 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
     EXPECT_EQ(frame->m_pDelayFinder, nullptr);
     EXPECT_EQ(frame->m_pPhaseScope, nullptr);
     std::size_t count = 0;
-    for (std::size_t at = lines.find("Closing Utility\n"); at != std::string::npos; at = lines.find("Closing Utility\n", at + 1))
+    for (std::size_t at = lines.find("Closing Utility\n"); at != std::string::npos;
+         at = lines.find("Closing Utility\n", at + 1))
         ++count;
     EXPECT_EQ(count, 4u);
 

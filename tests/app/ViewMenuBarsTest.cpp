@@ -1,9 +1,9 @@
 // The View menu's bar and plot-toolbar commands on a shown main window: a hidden bar gives its
 // room to the MDI area and loses its check; the two-channel kinds toggle both strips together;
 // the time series' toggle flips its view's strip.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMdiArea>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "app/CMainFrame.h"

@@ -2,9 +2,9 @@
 // steps a view's table gives, where each step's block and time land (a wave of 1 kHz for two
 // seconds, then 4 kHz), the view's own range again, which views a channel mode rebuilds, the
 // note on a range too short for its steps, and Esc.
+#include <gtest/gtest.h>
 #include <QProgressBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>

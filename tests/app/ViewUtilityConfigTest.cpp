@@ -1,10 +1,10 @@
 // The configuration sections of the plot views, the measurement utilities, data logging, the
 // macro processor and the signal generator: the reader's own defaults where they differ from
 // the first-start values, the adjustments the reader makes, and a whole round trip.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -293,24 +293,51 @@ void SetEverything(CMainFrame& f) {
         s.DrawThickSpectrum = s.DrawThickPeakHold = s.DrawThickOverlays = s.DrawThickMarkers = 1;
 
         PhasePlotSettings& p = f.m_PhaseOpts[ch];
-        p = {.ShowToolbar = 0, .GridYEnabled = 0, .GridXEnabled = 0, .PlotTop = 90.5f + c,
-             .PlotRange = 180.25f + c, .StartFreq = 40.5f + c, .StopFreq = 12000.5f + c,
-             .BackgroundColor = 0x00AA0000u + ch, .LineColor = 0x0000AA00u + ch, .GridColor = 0x000000AAu + ch,
-             .MarkerColor = 0x00555555u + ch, .GrabCursorFlag = static_cast<uint8_t>(ch), .IntervalFlag = 1,
+        p = {.ShowToolbar = 0,
+             .GridYEnabled = 0,
+             .GridXEnabled = 0,
+             .PlotTop = 90.5f + c,
+             .PlotRange = 180.25f + c,
+             .StartFreq = 40.5f + c,
+             .StopFreq = 12000.5f + c,
+             .BackgroundColor = 0x00AA0000u + ch,
+             .LineColor = 0x0000AA00u + ch,
+             .GridColor = 0x000000AAu + ch,
+             .MarkerColor = 0x00555555u + ch,
+             .GrabCursorFlag = static_cast<uint8_t>(ch),
+             .IntervalFlag = 1,
              .IntervalSecs = 0.375f + c};
 
         SpectrogramPlotSettings& g = f.m_SpectrogramOpts[ch];
-        g = {.ShowToolbar = 0, .IntervalFlag = 1, .IntervalSecs = 0.5f + c, .PlotTop = 10.5f + c,
-             .PlotRange = 70.5f + c, .UseFullSpan = 0, .StartFreq = 250.5f + c, .StopFreq = 8000.5f + c,
-             .ColorMode = static_cast<int16_t>(1 + ch), .MinCustomColor = 0x00123456u + ch,
-             .MaxCustomColor = 0x00654321u + ch, .Intensity = 7 + ch, .Direction = static_cast<int16_t>(2 + ch),
+        g = {.ShowToolbar = 0,
+             .IntervalFlag = 1,
+             .IntervalSecs = 0.5f + c,
+             .PlotTop = 10.5f + c,
+             .PlotRange = 70.5f + c,
+             .UseFullSpan = 0,
+             .StartFreq = 250.5f + c,
+             .StopFreq = 8000.5f + c,
+             .ColorMode = static_cast<int16_t>(1 + ch),
+             .MinCustomColor = 0x00123456u + ch,
+             .MaxCustomColor = 0x00654321u + ch,
+             .Intensity = 7 + ch,
+             .Direction = static_cast<int16_t>(2 + ch),
              .ScrollType = 1};
 
         SurfacePlotSettings& u = f.m_SurfaceOpts[ch];
-        u = {.ShowToolbar = 0, .IntervalFlag = 1, .IntervalSecs = 1.5f + c, .PlotTop = 5.5f + c,
-             .PlotRange = 50.5f + c, .UseFullSpan = 0, .StartFreq = 300.5f + c, .StopFreq = 9000.5f + c,
-             .BackgroundColor = 0x00111111u + ch, .LineColor = 0x00222222u + ch,
-             .MinCustomColor = 0x00333333u + ch, .MaxCustomColor = 0x00444444u + ch, .Intensity = 3 + ch,
+        u = {.ShowToolbar = 0,
+             .IntervalFlag = 1,
+             .IntervalSecs = 1.5f + c,
+             .PlotTop = 5.5f + c,
+             .PlotRange = 50.5f + c,
+             .UseFullSpan = 0,
+             .StartFreq = 300.5f + c,
+             .StopFreq = 9000.5f + c,
+             .BackgroundColor = 0x00111111u + ch,
+             .LineColor = 0x00222222u + ch,
+             .MinCustomColor = 0x00333333u + ch,
+             .MaxCustomColor = 0x00444444u + ch,
+             .Intensity = 3 + ch,
              .ColorMode = static_cast<int16_t>(2 + ch)};
     }
 
@@ -334,15 +361,40 @@ void SetEverything(CMainFrame& f) {
     }
 
     LeqSettings& l = f.m_LeqSettings;
-    l = {.LeqT_RefTimeSec = 60, .LeqT_Weight = 0, .Leq_Weight = 2, .Lsel_Weight = 3, .Lpk_Weight = 0,
-         .Lmaxmin_Weight = 2, .Lstats_Weight = 3, .LeqT_Avg = 1, .Leq_Avg = 2, .Lsel_Avg = 4, .Lpk_Avg = 2,
-         .Lmaxmin_Avg = 3, .Lstats_Avg = 4, .UpdateIntervalSec = 0.5f, .RecalculationMode = 1};
+    l = {.LeqT_RefTimeSec = 60,
+         .LeqT_Weight = 0,
+         .Leq_Weight = 2,
+         .Lsel_Weight = 3,
+         .Lpk_Weight = 0,
+         .Lmaxmin_Weight = 2,
+         .Lstats_Weight = 3,
+         .LeqT_Avg = 1,
+         .Leq_Avg = 2,
+         .Lsel_Avg = 4,
+         .Lpk_Avg = 2,
+         .Lmaxmin_Avg = 3,
+         .Lstats_Avg = 4,
+         .UpdateIntervalSec = 0.5f,
+         .RecalculationMode = 1};
     f.m_DelayFinderSettings = {.DisplayUnits = 2, .MaxDelayMsec = 250, .SpeedOfSound = 1125.5f};
     ReverbSettings& r = f.m_ReverbSettings;
-    r = {.SmoothingMethod = 2, .SmoothingAverageTime = 0.25f, .ExtrapolationMethod = 2, .MaxDecayTime = 5.5f,
-         .DisplayedDecayTime = 4.5f, .DisplayedRTTime = 3, .DisplayedDecayBand = 7, .BarColor = 1,
-         .BackgroundColor = 2, .DecayColor = 3, .SurfaceColor = 4, .GridColor = 5, .PlotTop = 10.5f,
-         .PlotRange = 70.5f, .PromptToSave = 0, .StartTimeOffsetMsec = 15, .AutoResetStartOffsetFlag = 0,
+    r = {.SmoothingMethod = 2,
+         .SmoothingAverageTime = 0.25f,
+         .ExtrapolationMethod = 2,
+         .MaxDecayTime = 5.5f,
+         .DisplayedDecayTime = 4.5f,
+         .DisplayedRTTime = 3,
+         .DisplayedDecayBand = 7,
+         .BarColor = 1,
+         .BackgroundColor = 2,
+         .DecayColor = 3,
+         .SurfaceColor = 4,
+         .GridColor = 5,
+         .PlotTop = 10.5f,
+         .PlotRange = 70.5f,
+         .PromptToSave = 0,
+         .StartTimeOffsetMsec = 15,
+         .AutoResetStartOffsetFlag = 0,
          .OctaveNumber = 1};
     ThdFreqSettings& t = f.m_ThdFreqSettings;
     t.LineColor = 6;

@@ -2,9 +2,9 @@
 // A frame for the tests of the commands on the current wave: its files in a temporary folder,
 // message boxes, file dialogs and the program's own dialogs answered by the test, stand-in time
 // views whose selection the test sets, and wave files made for it.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>

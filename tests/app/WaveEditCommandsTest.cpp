@@ -2,12 +2,12 @@
 // enabled, which frames a selection names, the disk-file warning, undo, the pastes, the
 // metadata text, Select All and the selection saved as a new file; and Python's wave module
 // reading what Copy and Save selection write.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -376,14 +376,18 @@ TEST_F(WaveEditCommandsTest, MetadataOkMarksTheWaveChangedEvenWithTheSameText) {
         return testing_support::ScriptedDialogs::Press(CEditMetadataDialog::kOkId)(dialog);
     });
     frame->OnCommand(kMetadata);
-    EXPECT_STREQ(wave->m_Metadata, "Gr\xC3\xB6\xC3\x9F" "e\r\nok");
+    EXPECT_STREQ(wave->m_Metadata,
+                 "Gr\xC3\xB6\xC3\x9F"
+                 "e\r\nok");
     EXPECT_TRUE(frame->m_FileIo.PromptMetadataOnSave);
 
     // Saved and read back.
     frame->OnFileSave();
     TWaveFile saved(wave->m_FileName, 0, false, temp);
     EXPECT_TRUE(saved.m_bHasMetadata);
-    EXPECT_STREQ(saved.m_Metadata, "Gr\xC3\xB6\xC3\x9F" "e\r\nok");
+    EXPECT_STREQ(saved.m_Metadata,
+                 "Gr\xC3\xB6\xC3\x9F"
+                 "e\r\nok");
 }
 
 // ---------------------------------------------------------------- Select All

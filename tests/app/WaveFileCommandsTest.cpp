@@ -1,9 +1,9 @@
 // The File menu's commands on the current wave: closing with its save prompt, opening, saving,
 // deleting, and the recent-file list with its menu items.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "app/MainMenu.h"
@@ -389,8 +389,9 @@ TEST_F(WaveFileCommandsTest, DeleteRefusesTheOpenFileAndAsksBeforeDeletingAnothe
     frame->OnFileDelete();
     EXPECT_EQ(files.asked.at(0).request.title, "Delete Wave Files");
     EXPECT_FALSE(files.asked.at(0).save);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The selected file: " + dir.File("./open.wav") +
-                                                      " is currently in use.  Please close the file before deleting it"});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"The selected file: " + dir.File("./open.wav") +
+                                       " is currently in use.  Please close the file before deleting it"});
     EXPECT_EQ(boxes.Boxes()[0].icon, MessageBoxIcon::Warning);
     EXPECT_TRUE(fs::exists(open));
 

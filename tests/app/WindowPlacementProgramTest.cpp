@@ -61,8 +61,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }))
             << ReadText(dir.File("xvfb.txt"));
         windowManager = std::make_unique<testing_support::ChildProcess>(
-            std::vector<std::string>{kOpenbox, "--sm-disable"}, std::map<std::string, std::string>{{"DISPLAY", display}},
-            dir.File("openbox.txt"), dir.File("openbox.txt"));
+            std::vector<std::string>{kOpenbox, "--sm-disable"},
+            std::map<std::string, std::string>{{"DISPLAY", display}}, dir.File("openbox.txt"), dir.File("openbox.txt"));
         ASSERT_NE(windowManager->Pid(), 0);
     }
     void TearDown() override {
@@ -101,7 +101,8 @@ protected:
     // One start of the analyzer, until its main window is shown and the window manager has
     // framed it, and its exit by the window manager's close (Alt+F4).
     void StartAndClose() {
-        testing_support::ChildProcess program({QUORVEX_PROGRAM}, Environment(), dir.File("out.txt"), dir.File("err.txt"));
+        testing_support::ChildProcess program({QUORVEX_PROGRAM}, Environment(), dir.File("out.txt"),
+                                              dir.File("err.txt"));
         ASSERT_NE(program.Pid(), 0);
         std::string window;
         ASSERT_TRUE(WaitFor([&] {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/CMainFrame.h"
-#include "platform/core/FixedText.h"
 #include "app/FrameFixture.h"
 #include "app/WindowPlacementText.h"
+#include "platform/core/FixedText.h"
 #include "platform/core/MainWindow.h"
 
 namespace {
@@ -16,8 +16,7 @@ bool SamePlacement(const WindowPlacement& a, const WindowPlacement& b) {
     return a.flags == b.flags && a.showCmd == b.showCmd && a.minPosition.x == b.minPosition.x &&
            a.minPosition.y == b.minPosition.y && a.maxPosition.x == b.maxPosition.x &&
            a.maxPosition.y == b.maxPosition.y && a.normalPosition.left == b.normalPosition.left &&
-           a.normalPosition.top == b.normalPosition.top &&
-           a.normalPosition.right == b.normalPosition.right &&
+           a.normalPosition.top == b.normalPosition.top && a.normalPosition.right == b.normalPosition.right &&
            a.normalPosition.bottom == b.normalPosition.bottom;
 }
 
@@ -82,7 +81,8 @@ TEST(PlacementTextTest, CorrectionsKeepWindowsOnTheDesktop) {
     for (const auto& f : fits) {
         WindowPlacement w{0, 1, {}, {}, f.stored};
         CorrectWindowPlacement(w, desktop, false);
-        EXPECT_TRUE(SamePlacement(w, WindowPlacement{0, 1, {}, {}, f.fitted})) << f.stored.right << "x" << f.stored.bottom;
+        EXPECT_TRUE(SamePlacement(w, WindowPlacement{0, 1, {}, {}, f.fitted}))
+            << f.stored.right << "x" << f.stored.bottom;
     }
 
     WindowPlacement edge{0, 1, {}, {}, {1920, 1080, 2000, 1100}};  // on the edge: kept
@@ -108,10 +108,10 @@ TEST(PlacementTextTest, EveryWindowHasItsOwnEntry) {
         WindowSlot slot;
         int channel;
         int index;
-    } fixed[] = {{kSlotMainFrame, 0, 0},  {kSlotTimeSeries, 1, 1}, {kSlotSpectrum, 0, 2},
-                 {kSlotSpectrum, 1, 3},   {kSlotPhase, 0, 4},      {kSlotSurface, 1, 9},
-                 {kSlotSurface, 5, 9},    {kSlotSpectrum, -3, 2},  {kSlotSignalGenerator, 0, 10},
-                 {kSlotReverb, 0, 21},    {kSlotNoiseFigure, 0, 22}, {kSlotMacro, 0, 23},
+    } fixed[] = {{kSlotMainFrame, 0, 0},    {kSlotTimeSeries, 1, 1},   {kSlotSpectrum, 0, 2},
+                 {kSlotSpectrum, 1, 3},     {kSlotPhase, 0, 4},        {kSlotSurface, 1, 9},
+                 {kSlotSurface, 5, 9},      {kSlotSpectrum, -3, 2},    {kSlotSignalGenerator, 0, 10},
+                 {kSlotReverb, 0, 21},      {kSlotNoiseFigure, 0, 22}, {kSlotMacro, 0, 23},
                  {kSlotDelayFinder, 0, 24}, {kSlotAlerts, 1, 27}};
     for (const auto& f : fixed) EXPECT_EQ(PlacementIndex(f.slot, f.channel), f.index) << f.slot;
     for (int slot = 0; slot < kWindowSlotCount; ++slot) {
@@ -275,7 +275,8 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
               "0, 3, {-1,-1}, {-1,-1}, {0,0,700,400}");
 
     // Applied again, corrected for the desktop; the left view of a per-channel slot.
-    SetFixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text, "0, 3, {-1,-1}, {-1,-1}, {3000,5,3400,500}");
+    SetFixedText(frame.m_WindowPlacements[PlacementIndex(kSlotSpectrum, 0)].Text,
+                 "0, 3, {-1,-1}, {-1,-1}, {3000,5,3400,500}");
     frame.RestoreWindowPlacement(kSlotSpectrum);
     EXPECT_EQ(left.applied, 1);
     EXPECT_EQ(left.placement.showCmd, platform::kShowMaximized);

@@ -21,14 +21,18 @@ namespace callback_test {
 // Installs itself for its lifetime; the shared port goes with it.
 class HostPortFactory : public SoundPortFactory {
 public:
-    explicit HostPortFactory(platform::CallbackDriverHost& host) : m_Host(host) { m_Previous = SetSoundPortFactory(this); }
+    explicit HostPortFactory(platform::CallbackDriverHost& host) : m_Host(host) {
+        m_Previous = SetSoundPortFactory(this);
+    }
     ~HostPortFactory() override {
         DeleteSharedCallbackDriver();
         SetSoundPortFactory(m_Previous);
     }
     std::unique_ptr<WaveAudioInput> MakeWaveAudioInput(int32_t) override { return nullptr; }
     std::unique_ptr<WaveAudioOutput> MakeWaveAudioOutput(int32_t) override { return nullptr; }
-    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override { return std::make_unique<TASIOSoundPort>(m_Host); }
+    std::unique_ptr<CallbackDriverPort> MakeCallbackDriver() override {
+        return std::make_unique<TASIOSoundPort>(m_Host);
+    }
 
 private:
     platform::CallbackDriverHost& m_Host;

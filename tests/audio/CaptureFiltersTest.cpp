@@ -11,7 +11,8 @@ namespace {
 // Interleaved frames of `format` holding `values` (channel 0, channel 1, ...), stored clipped.
 std::vector<uint8_t> Frames(const std::vector<double>& values, const TWaveFormat& format) {
     std::vector<uint8_t> bytes(values.size() * format.BytesPerSample);
-    for (size_t i = 0; i < values.size(); ++i) EncodeSampleClipped(&bytes[i * format.BytesPerSample], format, values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        EncodeSampleClipped(&bytes[i * format.BytesPerSample], format, values[i]);
     return bytes;
 }
 
@@ -68,8 +69,8 @@ TEST(DcBlockFilter, EightBitSamplesStayAroundTheirZeroLevel) {
 TEST(DcBlockFilter, AStepBeyondFullScaleClipsInsteadOfWrapping) {
     struct Row {
         unsigned bytes;
-        double low, high;   // the step, stored values
-        double top, bottom; // what full scale clips to, each way
+        double low, high;    // the step, stored values
+        double top, bottom;  // what full scale clips to, each way
     };
     const Row rows[] = {
         {1, 0, 255, 255, 0},
@@ -80,11 +81,12 @@ TEST(DcBlockFilter, AStepBeyondFullScaleClipsInsteadOfWrapping) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.bytes);
         const TWaveFormat format(48000, 1, r.bytes);
-        std::vector<uint8_t> up = Frames({r.low, r.low, r.high}, format), down = Frames({r.high, r.high, r.low}, format);
+        std::vector<uint8_t> up = Frames({r.low, r.low, r.high}, format),
+                             down = Frames({r.high, r.high, r.low}, format);
         DcBlockState upState, downState;
         ApplyDcBlockFilter(upState, up.data(), 3, format);
         ApplyDcBlockFilter(downState, down.data(), 3, format);
-        EXPECT_EQ(At(up, 2, format), r.top);  // a step of twice full scale up
+        EXPECT_EQ(At(up, 2, format), r.top);       // a step of twice full scale up
         EXPECT_EQ(At(down, 2, format), r.bottom);  // and down from a settled full scale
     }
 }

@@ -13,9 +13,10 @@
 namespace {
 
 TEST(GeneratorCodes, WaveformNamesAndSettingsDialogs) {
-    const char* names[] = {"White Noise", "Pink Noise",  "Noise Burst", "1 kHz Tone",   "Multiple Tones", "Tone Burst",
-                           "IMD Test Tones", "Freq Sweep", "Level Sweep", "Sawtooth",   "Triangular",     "Pulse",
-                           "Square",       "User Defined", "DTMF",       "Digital Zero", "Freq Step"};
+    const char* names[] = {"White Noise",  "Pink Noise",     "Noise Burst", "1 kHz Tone",   "Multiple Tones",
+                           "Tone Burst",   "IMD Test Tones", "Freq Sweep",  "Level Sweep",  "Sawtooth",
+                           "Triangular",   "Pulse",          "Square",      "User Defined", "DTMF",
+                           "Digital Zero", "Freq Step"};
     for (int code = 0; code <= 16; ++code) {
         EXPECT_STREQ(WaveformName(code), names[code]) << code;
         const bool none = code == 0 || code == 1 || code == 3 || code == 15;
@@ -62,7 +63,8 @@ TEST(GeneratorCodes, AmplitudeFactorOfEveryUnitWithTwoVoltsFullScale) {
         {-1, 0.25f, 1.0},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(GeneratorAmplitudeFactor(c.level, c.units, float(fs)), float(c.factor)) << c.units << " " << c.level;
+        EXPECT_FLOAT_EQ(GeneratorAmplitudeFactor(c.level, c.units, float(fs)), float(c.factor))
+            << c.units << " " << c.level;
 }
 
 // --- the pink-noise recording ----------------------------------------------------------------------
@@ -87,8 +89,8 @@ TEST(PinkNoiseRecording, IsAWaveFileOfSixtySecondsWithTheSameBytesEverywhere) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 8), 8), "WAVEfmt ");
     auto u16 = [b](int at) { return unsigned(b[at] | b[at + 1] << 8); };
     auto u32 = [b](int at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
-    EXPECT_EQ(u16(20), 1u);      // PCM
-    EXPECT_EQ(u16(22), 1u);      // mono
+    EXPECT_EQ(u16(20), 1u);  // PCM
+    EXPECT_EQ(u16(22), 1u);  // mono
     EXPECT_EQ(u32(24), 44100u);
     EXPECT_EQ(u16(34), 16u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 36), 4), "data");

@@ -39,8 +39,14 @@ public:
         if (count > 0) m_LastTime = std::max<uint32_t>(platform::TickCountMs(), 1);
     }
 
-    uint32_t Filled() { std::lock_guard<std::mutex> hold(m_Lock); return m_Filled; }
-    uint32_t Write() { std::lock_guard<std::mutex> hold(m_Lock); return m_Write; }
+    uint32_t Filled() {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_Filled;
+    }
+    uint32_t Write() {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_Write;
+    }
 
     int32_t GetAvailable(int32_t r, int32_t count) {
         std::lock_guard<std::mutex> hold(m_Lock);
@@ -161,8 +167,8 @@ TEST(InputRingBufferModel, AgreesWithALockedRingOverRandomWritesAndReads) {
         const uint32_t size = 16 + rng() % 600;
         const uint32_t perBuffer = 1 + rng() % (size / 2);
         const TWaveFormat format = RandomFormat(rng);
-        SCOPED_TRACE(testing::Message() << "trial " << trial << ": size " << size << ", buffer " << perBuffer
-                                        << ", " << format.NumChannels << " x " << format.BytesPerSample);
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": size " << size << ", buffer " << perBuffer << ", "
+                                        << format.NumChannels << " x " << format.BytesPerSample);
         InputRingBuffer ring;
         ring.Allocate(size, format, perBuffer);
         LockedRing model(size, format, perBuffer);
@@ -314,20 +320,21 @@ TEST(InputRingBufferStress, ReadsUnderARunningWriterHoldWholeConsecutiveFrames) 
                 // A few frames just ahead of the write index, read while the writer may be in the
                 // middle of a chunk that overwrites them.
                 const uint32_t few = 1 + pick % 32;
-                ok = ring.Read(int32_t((ring.GetWriteIndex() + 1 + (pick >> 5) % 16) % size), int32_t(few),
-                               left.data(), right.data(), &first);
+                ok = ring.Read(int32_t((ring.GetWriteIndex() + 1 + (pick >> 5) % 16) % size), int32_t(few), left.data(),
+                               right.data(), &first);
                 check(ok, first, few, ahead);
                 int32_t next = 0;
                 const uint32_t count = 1 + (pick >> 8) % 8192;
-                ok = ring.ReadFrom(int32_t((pick >> 3) % size), int32_t(count), left.data(), right.data(), &next, &first);
+                ok = ring.ReadFrom(int32_t((pick >> 3) % size), int32_t(count), left.data(), right.data(), &next,
+                                   &first);
                 check(ok, first, count, from);
                 if (HasFatalFailure()) return;
             }
         }
-        RecordProperty("reads_" + std::to_string(c.width * 8) + "bit",
-                       testing::PrintToString(std::vector<uint64_t>{latest[0], latest[1], behind[0], behind[1],
-                                                                     oldest[0], oldest[1], ahead[0], ahead[1],
-                                                                     from[0], from[1]}));
+        RecordProperty(
+            "reads_" + std::to_string(c.width * 8) + "bit",
+            testing::PrintToString(std::vector<uint64_t>{latest[0], latest[1], behind[0], behind[1], oldest[0],
+                                                         oldest[1], ahead[0], ahead[1], from[0], from[1]}));
         EXPECT_GT(latest[0], 0u);
         EXPECT_GT(behind[0], 0u);
         EXPECT_GT(from[0], 0u);

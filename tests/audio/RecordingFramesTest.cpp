@@ -53,9 +53,7 @@ TEST(RecordingFramesTest, RealTimeBufferHoldsATenthMoreThanItsLengthLessASecond)
         {60, 48000, 3115200u},  // (60 - 1) × 1.1 × 48000
         {12, 48000, 580800u},   // 12.1 s
         {10, 48000, 475200u},   // 9.9 s: full before its length
-        {4, 8000, 26400u},
-        {0, 48000, std::nullopt},
-        {2147483647, 192000, std::nullopt},
+        {4, 8000, 26400u},     {0, 48000, std::nullopt}, {2147483647, 192000, std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<uint32_t> frames = RealTimeBufferFrames(c.seconds, Format(c.rate, 2, 4));

@@ -14,7 +14,8 @@ namespace ring_test {
 // Encodes `values` (channel samples, interleaved) in `format`.
 inline std::vector<uint8_t> Encode(const std::vector<double>& values, const TWaveFormat& format) {
     std::vector<uint8_t> bytes(values.size() * format.BytesPerSample);
-    for (size_t i = 0; i < values.size(); ++i) EncodeSampleClipped(&bytes[i * format.BytesPerSample], format, values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        EncodeSampleClipped(&bytes[i * format.BytesPerSample], format, values[i]);
     return bytes;
 }
 

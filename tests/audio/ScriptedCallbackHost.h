@@ -201,7 +201,8 @@ public:
         out->capturePorts.clear();
         out->playbackPorts.clear();
         for (int p = 1; p <= server.captures; ++p) out->capturePorts.push_back("system:capture_" + std::to_string(p));
-        for (int p = 1; p <= server.playbacks; ++p) out->playbackPorts.push_back("system:playback_" + std::to_string(p));
+        for (int p = 1; p <= server.playbacks; ++p)
+            out->playbackPorts.push_back("system:playback_" + std::to_string(p));
         out->captureCardNames = server.cardNames;
         return true;
     }

@@ -50,14 +50,14 @@ struct Script {
     bool sourceResult = true;
     int madeInputs = 0;
     int madeOutputs = 0;
-    int liveObjects = 0;        // scripted wave-audio objects alive
-    bool makeNothing = false;   // the factory makes no objects at all
-    int waveInputDevices = 3;   // capture devices the system lists ("in0", ...)
-    int waveOutputDevices = 2;  // playback devices the system lists ("out0", ...)
-    bool pacedCapture = false;  // the wave-audio input captures only the buffers a test allows
+    int liveObjects = 0;                     // scripted wave-audio objects alive
+    bool makeNothing = false;                // the factory makes no objects at all
+    int waveInputDevices = 3;                // capture devices the system lists ("in0", ...)
+    int waveOutputDevices = 2;               // playback devices the system lists ("out0", ...)
+    bool pacedCapture = false;               // the wave-audio input captures only the buffers a test allows
     ScriptedWaveInput* lastInput = nullptr;  // the wave-audio input made last, while it lives
     // Callback driver
-    int drivers = 0;            // driver ports made (each enumerated the drivers)
+    int drivers = 0;  // driver ports made (each enumerated the drivers)
     int liveDrivers = 0;
     bool loadResult = true;
     std::vector<AsioDeviceEntry> entries;  // listed entries; the rest of the 256 are cleared
@@ -114,7 +114,8 @@ inline constexpr uint32_t kScriptedBufferFrames = 256;
 class ScriptedWaveInput : public ScriptedWaveDevice<WaveAudioInput>, platform::HandOverReceiver {
 public:
     ScriptedWaveInput(Script& script, int32_t device)
-        : ScriptedWaveDevice(script, "in" + std::to_string(device)), m_HandOver(this, kWaveAudioBufferCount),
+        : ScriptedWaveDevice(script, "in" + std::to_string(device)),
+          m_HandOver(this, kWaveAudioBufferCount),
           m_Free(kWaveAudioBufferCount) {
         for (auto& b : m_Buffers) b.resize(kScriptedBufferFrames * 2 * 4);
         script.lastInput = this;
@@ -130,8 +131,7 @@ public:
         m_HandOver.Drop();
         // A closed device gives back every buffer it was given.
         uint32_t index;
-        while (m_Free.Pop(&index)) {
-        }
+        while (m_Free.Pop(&index)) {}
         m_Started = false;
     }
     bool IsInputStarted() const override { return m_Started; }
@@ -209,7 +209,7 @@ private:
     std::vector<uint8_t> m_Buffers[kWaveAudioBufferCount];
     uint64_t m_Delivered = 0;
     platform::BufferHandOver m_HandOver;
-    platform::IndexQueue m_Free;  // buffers queued to the device: GUI thread to capture thread
+    platform::IndexQueue m_Free;         // buffers queued to the device: GUI thread to capture thread
     std::atomic<uint64_t> m_Allowed{0};  // buffers paced capture may take since the start
     std::atomic<bool> m_Run{false};
     std::thread m_Thread;  // last: ends (in Close) before the members it uses go

@@ -38,7 +38,7 @@ TEST(StreamDecimator, BlocksOfAnyLengthGiveTheOutputsOfTheWholeSignal) {
         std::vector<uint32_t> blocks;  // repeated until the signal ends; 0 picks a random length
     };
     const Case cases[] = {
-        {6, 2, {250}}, {6, 2, {256}}, {6, 1, {1}},       {2, 2, {7, 300}},
+        {6, 2, {250}}, {6, 2, {256}}, {6, 1, {1}},        {2, 2, {7, 300}},
         {3, 2, {0}},   {4, 1, {0}},   {12, 2, {1000, 5}}, {48, 2, {0}},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,8 @@ TEST(StreamDecimator, ResetStartsAgainFromSilence) {
     decimator.Reset();
     const uint32_t b = decimator.Process(input.data(), 512, second.data());
     ASSERT_EQ(a, b);
-    EXPECT_EQ(std::vector<double>(first.begin(), first.begin() + a), std::vector<double>(second.begin(), second.begin() + b));
+    EXPECT_EQ(std::vector<double>(first.begin(), first.begin() + a),
+              std::vector<double>(second.begin(), second.begin() + b));
     EXPECT_FALSE(StreamDecimator().Prepare(1, 2, 512));
 }
 

@@ -63,8 +63,9 @@ TEST_F(SystemSoundDeviceListTest, FindsWaveAudioDevicesByTheNamesTheirPortsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool capture = c.direction == PcmDirection::Capture;
-        EXPECT_EQ(capture ? FindInputDeviceIndex(c.name, kWaveAudioPort) : FindOutputDeviceIndex(c.name, kWaveAudioPort),
-                  c.expected);
+        EXPECT_EQ(
+            capture ? FindInputDeviceIndex(c.name, kWaveAudioPort) : FindOutputDeviceIndex(c.name, kWaveAudioPort),
+            c.expected);
     }
     // Other driver kinds are not wave-audio devices.
     EXPECT_EQ(FindInputDeviceIndex("Tormelin-200", 2), -1);
@@ -78,10 +79,12 @@ TEST_F(SystemSoundDeviceListTest, EveryWaveAudioDeviceNameLeadsBackToItsPosition
         const auto devices = platform::SystemAudioDevices(direction);
         ASSERT_GE(devices.size(), 5u);
         for (int i = 0; i < int(devices.size()); ++i) {
-            const std::string name = capture ? GetInputDeviceName(i, kWaveAudioPort) : GetOutputDeviceName(i, kWaveAudioPort);
+            const std::string name =
+                capture ? GetInputDeviceName(i, kWaveAudioPort) : GetOutputDeviceName(i, kWaveAudioPort);
             SCOPED_TRACE(name);
             EXPECT_EQ(name, devices[size_t(i)].fullName);
-            EXPECT_EQ(capture ? FindInputDeviceIndex(name, kWaveAudioPort) : FindOutputDeviceIndex(name, kWaveAudioPort), i);
+            EXPECT_EQ(
+                capture ? FindInputDeviceIndex(name, kWaveAudioPort) : FindOutputDeviceIndex(name, kWaveAudioPort), i);
         }
         // Beyond the list there is no device and no name; an input says nothing about it.
         if (capture) {

@@ -71,13 +71,10 @@ TEST_F(CallbackPortTest, ListsTheServerWithAnEntryPerFurtherChannelPair) {
          1,
          6,
          {},
-         {{"JACK server default (1/2)", 1, 6, 0}, {"JACK server default (3/4)", 0, 6, 2},
+         {{"JACK server default (1/2)", 1, 6, 0},
+          {"JACK server default (3/4)", 0, 6, 2},
           {"JACK server default (5/6)", 0, 6, 4}}},
-        {"the module's card",
-         2,
-         2,
-         {"HDA Intel PCH", "XMOS USB Audio 2.0"},
-         {{"Tormelin-200", 2, 2, 0}}},
+        {"the module's card", 2, 2, {"HDA Intel PCH", "XMOS USB Audio 2.0"}, {{"Tormelin-200", 2, 2, 0}}},
         {"another card", 2, 2, {"USB Audio CODEC"}, {{"JACK server default", 2, 2, 0}}},
     };
     for (const Case& c : cases) {
@@ -123,7 +120,8 @@ TEST_F(CallbackPortTest, ListsTheRatesItCanRunAtTheServersRate) {
         host.server.rate = c.serverRate;
         TASIOSoundPort port(host);
         const AsioDeviceEntry& e = *port.GetEntry(0);
-        EXPECT_EQ(std::vector<double>(e.supportedFrequencies, e.supportedFrequencies + e.numSupportedFrequencies), c.rates);
+        EXPECT_EQ(std::vector<double>(e.supportedFrequencies, e.supportedFrequencies + e.numSupportedFrequencies),
+                  c.rates);
         // Until a format is set the port takes the server's rate and its width of 3 bytes.
         EXPECT_EQ(port.GetFormat().SamplingRate, c.serverRate);
         EXPECT_EQ(port.GetFormat().BytesPerSample, 3);
@@ -157,7 +155,8 @@ TEST_F(CallbackPortTest, DumpsTheEntriesAsText) {
 
     std::string channels;
     for (int c = 0; c < 8; ++c)
-        channels += "Channel[" + std::to_string(c) + "]\n  isInput 1\n  isActive 0\n  channelGroup 0\n  type 18 (size 3)\n\n";
+        channels +=
+            "Channel[" + std::to_string(c) + "]\n  isInput 1\n  isActive 0\n  channelGroup 0\n  type 18 (size 3)\n\n";
     const std::string outputs =
         "Channel[0]\n  isInput 0\n  isActive 0\n  channelGroup 0\n  type 18 (size 3)\n\n"
         "Channel[1]\n  isInput 0\n  isActive 0\n  channelGroup 0\n  type 18 (size 3)\n\n";
@@ -180,12 +179,12 @@ TEST_F(CallbackPortTest, DumpsTheEntriesAsText) {
                "outputReady: 0\n" +
                list + "=== End of ASIO Device ===\n\n";
     };
-    const std::string expected = "device index: 0  Device Name: default\n"
-                                 "Loading Driver for device name: default\n" +
-                                 entry(0, "JACK server default (1/2)", 2, channels + outputs) +
-                                 entry(1, "JACK server default (3/4)", 0, channels) +
-                                 entry(2, "JACK server default (5/6)", 0, channels) +
-                                 entry(3, "JACK server default (7/8)", 0, channels);
+    const std::string expected =
+        "device index: 0  Device Name: default\n"
+        "Loading Driver for device name: default\n" +
+        entry(0, "JACK server default (1/2)", 2, channels + outputs) +
+        entry(1, "JACK server default (3/4)", 0, channels) + entry(2, "JACK server default (5/6)", 0, channels) +
+        entry(3, "JACK server default (7/8)", 0, channels);
     EXPECT_EQ(ReadFile(log), expected);
 
     const std::string single = dir.File("one.txt");
@@ -193,8 +192,9 @@ TEST_F(CallbackPortTest, DumpsTheEntriesAsText) {
     port.DumpDeviceList(256, file);
     port.DumpDeviceList(4, file);
     std::fclose(file);
-    EXPECT_EQ(ReadFile(single), "ASIO Devices: Invalid Index passed in (256)\n"
-                                "ASIO Devices: DeviceList[4] is not currently connected\n");
+    EXPECT_EQ(ReadFile(single),
+              "ASIO Devices: Invalid Index passed in (256)\n"
+              "ASIO Devices: DeviceList[4] is not currently connected\n");
 
     // A pair entry of outputs alone lists the driver's outputs.
     host.server.captures = 1;
@@ -222,9 +222,9 @@ TEST_F(CallbackPortTest, FormatsDecimateBelow48000HzAndTheModuleTakesItsOwnRates
         int factor;
     };
     const Case cases[] = {
-        {8000, 2, false, true, 6},    {16000, 3, false, true, 3},   {44100, 2, false, false, 1},
-        {48000, 2, false, true, 1},   {11025, 2, false, false, 4},  {48000, 3, true, true, 1},
-        {44100, 3, true, false, 1},   {48000, 4, true, false, 1},   {4000, 2, true, true, 12},
+        {8000, 2, false, true, 6},  {16000, 3, false, true, 3},  {44100, 2, false, false, 1},
+        {48000, 2, false, true, 1}, {11025, 2, false, false, 4}, {48000, 3, true, true, 1},
+        {44100, 3, true, false, 1}, {48000, 4, true, false, 1},  {4000, 2, true, true, 12},
         {192000, 2, true, true, 1},
     };
     for (const Case& c : cases) {
@@ -242,7 +242,7 @@ TEST_F(CallbackPortTest, StartChecksTheServersRateAgainstTheFormat) {
     auto in = PreparedInput(TWaveFormat(44100, 2, 2));  // the server runs at 48000 Hz
     EXPECT_FALSE(in->Start());
     EXPECT_FALSE(in->GetAsioPort()->IsInputStarted());
-    EXPECT_TRUE(Client().IsActive());  // from its open on, so that its ports can be connected
+    EXPECT_TRUE(Client().IsActive());                // from its open on, so that its ports can be connected
     ASSERT_TRUE(in->Open(TWaveFormat(8000, 2, 2)));  // 6 x 8000 Hz
     ASSERT_TRUE(in->PrepareBuffers(nullptr, 1024));
     EXPECT_TRUE(in->Start());
@@ -258,10 +258,10 @@ TEST_F(CallbackPortTest, ConvertsFloatsToTheFormatsSamplesWithRoundingAndClippin
         float stored;
     };
     const Case cases[] = {
-        {0.25f, 2, 8192},         {-0.25f, 2, -8192},      {1.0f, 2, 32767},          {-1.0f, 2, -32768},
-        {1.5f, 2, 32767},         {-7.0f, 2, -32768},      {0.4f / 32768, 2, 0},     {0.6f / 32768, 2, 1},
-        {-0.6f / 32768, 2, -1},   {0.25f, 3, 2097152},     {-1.5f, 3, -8388608},     {1.0f, 3, 8388607},
-        {0.5f, 4, 1073741824.0f}, {0.25f, 1, 32 + 127},    {-2.0f, 1, 0},
+        {0.25f, 2, 8192},         {-0.25f, 2, -8192},   {1.0f, 2, 32767},     {-1.0f, 2, -32768},
+        {1.5f, 2, 32767},         {-7.0f, 2, -32768},   {0.4f / 32768, 2, 0}, {0.6f / 32768, 2, 1},
+        {-0.6f / 32768, 2, -1},   {0.25f, 3, 2097152},  {-1.5f, 3, -8388608}, {1.0f, 3, 8388607},
+        {0.5f, 4, 1073741824.0f}, {0.25f, 1, 32 + 127}, {-2.0f, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.bytes) + " bytes");
@@ -338,7 +338,9 @@ TEST_F(CallbackPortTest, CapturedFramesPassTheDcFilterIntoTheRingInOrder) {
 
 TEST_F(CallbackPortTest, ADecimatedSineKeepsItsPhaseAcrossPeriodsThatAreNoMultipleOfTheFactor) {
     host.server.period = 250;  // not a multiple of 6
-    host.server.signal = [](int, uint64_t frame) { return float(0.5 * std::sin(2 * kPi * 1000.0 * double(frame) / 48000.0)); };
+    host.server.signal = [](int, uint64_t frame) {
+        return float(0.5 * std::sin(2 * kPi * 1000.0 * double(frame) / 48000.0));
+    };
     auto in = PreparedInput(TWaveFormat(8000, 2, 3));
     ASSERT_TRUE(in->Start());
     Client().RunPeriods(240);  // 60000 frames at 48000 Hz
@@ -634,7 +636,9 @@ TEST_F(CallbackPortTest, APeriodWithinTheBuffersIsTakenALongerOneStopsTheRun) {
         uint32_t period;
         bool keepsRunning;
     };
-    const Case cases[] = {{128, true}, {1024, true}, {TASIOSoundPort::kPreparedPeriodFrames, true},
+    const Case cases[] = {{128, true},
+                          {1024, true},
+                          {TASIOSoundPort::kPreparedPeriodFrames, true},
                           {TASIOSoundPort::kPreparedPeriodFrames * 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period);
@@ -656,10 +660,10 @@ TEST_F(CallbackPortTest, APeriodWithinTheBuffersIsTakenALongerOneStopsTheRun) {
         } else {
             EXPECT_EQ(port.GetFramesDelivered(), 2u * 256);
             EXPECT_EQ(target.GetLength(), 2u * 256);  // what came before is kept
-            EXPECT_EQ(boxes.Texts(),
-                      std::vector<std::string>{"SoundIO - The JACK server \"default\" changed its period to 16384 frames, "
-                                               "more than the 8192 frames this program is prepared for. The run was "
-                                               "stopped."});
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
+                                         "SoundIO - The JACK server \"default\" changed its period to 16384 frames, "
+                                         "more than the 8192 frames this program is prepared for. The run was "
+                                         "stopped."});
         }
     }
 }

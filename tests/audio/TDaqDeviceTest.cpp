@@ -16,8 +16,9 @@ namespace {
 using devicelink::sim::ModuleResponse;
 using devicelink::sim::ReceivedCommand;
 
-
-uint32_t Word(uint16_t gain, uint8_t left, uint8_t right) { return devicelink::PackDaqInputSettings({gain, left, right}); }
+uint32_t Word(uint16_t gain, uint8_t left, uint8_t right) {
+    return devicelink::PackDaqInputSettings({gain, left, right});
+}
 
 class DaqDeviceTest : public linktest::LinkTest {
 protected:
@@ -44,9 +45,7 @@ protected:
         return daq;
     }
 
-    std::vector<ReceivedCommand> Commands(uint16_t code) {
-        return linktest::CommandsOf(*m_Module, code);
-    }
+    std::vector<ReceivedCommand> Commands(uint16_t code) { return linktest::CommandsOf(*m_Module, code); }
     size_t Count(uint16_t code) { return Commands(code).size(); }
     size_t PinCommands() { return Count(linktest::kCommandSetPin) + Count(linktest::kCommandGetPin); }
 
@@ -166,7 +165,8 @@ TEST_F(DaqDeviceTest, CloseSuspendsOnlyWithPowerDownFlagAndStartedModule) {
         EXPECT_EQ(c.suspends ? 1u : 0u, Count(linktest::kCommandBootAfterSuspend) - bootsBefore);
         if (c.suspends) {
             EXPECT_GE(Now() - start, 1500u);
-            EXPECT_LT(Commands(linktest::kCommandSuspend).back().timeMs, Commands(linktest::kCommandBootAfterSuspend).back().timeMs);
+            EXPECT_LT(Commands(linktest::kCommandSuspend).back().timeMs,
+                      Commands(linktest::kCommandBootAfterSuspend).back().timeMs);
         }
     }
 }
@@ -243,13 +243,26 @@ TEST_F(DaqDeviceTest, RegisterReadIsOneSpiTransfer) {
 }
 
 TEST(DaqVoltageRange, GainCodesAndRangesBothWays) {
-    const std::pair<int, float> toRange[] = {{4, 2.5f}, {16, 0.625f}, {64, 0.15625f}, {8, 10.0f}, {1, 10.0f}, {0, 10.0f}};
+    const std::pair<int, float> toRange[] = {{4, 2.5f},  {16, 0.625f}, {64, 0.15625f},
+                                             {8, 10.0f}, {1, 10.0f},   {0, 10.0f}};
     for (auto [code, volts] : toRange) EXPECT_EQ(volts, DaqGainCodeToVoltageRange(code)) << code;
     const std::pair<float, int> toCode[] = {
-        {0.15625f, 64}, {0.625f, 16}, {2.5f, 4}, {10.0f, 1},
+        {0.15625f, 64},
+        {0.625f, 16},
+        {2.5f, 4},
+        {10.0f, 1},
         // Each band's bounds are outside it.
-        {0.140625f, 1}, {0.171875f, 1}, {0.5625f, 1}, {0.6875f, 1}, {2.25f, 1}, {2.75f, 1},
-        {0.15f, 64}, {0.6f, 16}, {2.3f, 4}, {0.0f, 1}, {-2.5f, 1},
+        {0.140625f, 1},
+        {0.171875f, 1},
+        {0.5625f, 1},
+        {0.6875f, 1},
+        {2.25f, 1},
+        {2.75f, 1},
+        {0.15f, 64},
+        {0.6f, 16},
+        {2.3f, 4},
+        {0.0f, 1},
+        {-2.5f, 1},
     };
     for (auto [volts, code] : toCode) EXPECT_EQ(code, DaqVoltageRangeToGainCode(volts)) << volts;
 }

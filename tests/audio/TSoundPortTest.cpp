@@ -204,23 +204,43 @@ TEST_F(SoundPortTest, RecreateDeviceMakesANewObjectForTheSameDevice) {
 TEST_F(SoundPortTest, CallbackDriverOpenSelectsChecksAndLoads) {
     struct Case {
         const char* name;
-        int inputIndex;           // opened first as input (-1: none)
-        int outputIndex;          // then as output
+        int inputIndex;   // opened first as input (-1: none)
+        int outputIndex;  // then as output
         bool loadResult;
-        bool expected;            // the output's Open
+        bool expected;                  // the output's Open
         std::vector<std::string> tail;  // the calls of the output's Open
     };
     const Case cases[] = {
-        {"same driver, not loaded yet", -1, 0, true, true,
+        {"same driver, not loaded yet",
+         -1,
+         0,
+         true,
+         true,
          {"asio.SetCurrentEntry 0", "asio.LoadCurrentDriver", "asio.SetFormat 48000 2 2"}},
-        {"the load fails", -1, 0, false, false,
+        {"the load fails",
+         -1,
+         0,
+         false,
+         false,
          {"asio.SetCurrentEntry 0", "asio.LoadCurrentDriver", "asio.SetFormat 48000 2 2"}},
         {"output of another driver than the input", 0, 1, true, false, {"asio.SetFormat 48000 2 2"}},
-        {"output of the input's driver, loaded", 0, 2, true, true,
+        {"output of the input's driver, loaded",
+         0,
+         2,
+         true,
+         true,
          {"asio.SetCurrentEntry 2", "asio.ClearStopRequest", "asio.SetFormat 48000 2 2"}},
-        {"an entry that is not valid", -1, 3, true, false,
+        {"an entry that is not valid",
+         -1,
+         3,
+         true,
+         false,
          {"asio.SetCurrentEntry 3", "asio.DropDriver", "asio.SetFormat 48000 2 2"}},
-        {"an entry without channels", -1, 4, true, false,
+        {"an entry without channels",
+         -1,
+         4,
+         true,
+         false,
          {"asio.SetCurrentEntry 4", "asio.SetCurrentEntry -1", "asio.SetFormat 48000 2 2"}},
         {"an index beyond the list", -1, 256, true, false, {}},
     };
@@ -268,7 +288,8 @@ TEST_F(SoundPortTest, CallbackDriverPrepareBuffersNeedsALoadedDriverAndAStoppedI
     ASSERT_TRUE(in.Open(kStereo16));
     script().log.calls.clear();
     EXPECT_TRUE(in.PrepareBuffers(&target, 2048));
-    EXPECT_EQ(calls(), (std::vector<std::string>{"asio.SetRecordingTarget", "asio.ActivateInput", "asio.OpenInput 2048"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"asio.SetRecordingTarget", "asio.ActivateInput", "asio.OpenInput 2048"}));
     EXPECT_EQ(factory.Driver()->Target().GetFile(), &target);
     EXPECT_EQ(in.GetRingSize(), 40960);
     EXPECT_EQ(in.GetFramesPerBuffer(), 512);
@@ -385,7 +406,7 @@ TEST_F(SoundPortTest, CapturedBuffersReachTheRingAndTheRecordingInOrder) {
     for (uint32_t f = 0; f < target.GetLength(); f += 997) ASSERT_EQ(target.ReadSample(f, 1, false), float(f % 32768));
     std::vector<float> left(4096);
     uint64_t first = 0;
-    ASSERT_TRUE(in.Read(int32_t((frames - 4096) % in.GetRingSize()) , 4095, left.data(), nullptr, &first));
+    ASSERT_TRUE(in.Read(int32_t((frames - 4096) % in.GetRingSize()), 4095, left.data(), nullptr, &first));
     EXPECT_EQ(first, frames - 4096);
     EXPECT_TRUE(ring_test::HoldsNumbers(left, first, 4095, kStereo16));
 }
@@ -403,8 +424,7 @@ TEST_F(SoundPortTest, DeletingAPortWhoseThreadStillDeliversLeavesNothingBehind) 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         auto in = StartedInput(kAsioPort);
-        while (in->GetFilledCount() < round * 64) {
-        }
+        while (in->GetFilledCount() < round * 64) {}
         in.reset();  // the last port: the driver port and its ring go while its thread writes
         EXPECT_EQ(script().liveDrivers, 0);
     }

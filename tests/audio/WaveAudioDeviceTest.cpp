@@ -74,7 +74,8 @@ public:
         : m_Data(Settings(format), Scaling(), 0, false) {
         TSmoothing window(8192, kWindowFlattop, 2);
         for (size_t start = first; start + 8192 <= samples.size(); start += 8192) {
-            std::copy(samples.begin() + std::ptrdiff_t(start), samples.begin() + std::ptrdiff_t(start + 8192), m_Data.m_pWork);
+            std::copy(samples.begin() + std::ptrdiff_t(start), samples.begin() + std::ptrdiff_t(start + 8192),
+                      m_Data.m_pWork);
             window.Apply(m_Data.m_pWork);
             m_Data.ComputeSpectrum();
             m_Data.Average(false);
@@ -205,7 +206,8 @@ WavFile ReadWav(const std::string& path) {
             wav.bits = b[at + 22] | (b[at + 23] << 8);
         }
         if (std::memcmp(&b[at], "data", 4) == 0) {
-            wav.data.assign(b.begin() + std::ptrdiff_t(at + 8), b.begin() + std::ptrdiff_t(std::min(b.size(), at + 8 + size)));
+            wav.data.assign(b.begin() + std::ptrdiff_t(at + 8),
+                            b.begin() + std::ptrdiff_t(std::min(b.size(), at + 8 + size)));
             break;
         }
         at += 8 + size + (size & 1);
@@ -262,7 +264,9 @@ TEST_F(WaveAudioDeviceTest, PlaysALoopedSourceInEveryWidthFrameForFrame) {
                 << "frame " << k;
 
         testing_support::TestTempDir dir;
-        ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, played, "-n", "remix", "1", "stat"}, "", dir.File("stat.txt")), 0);
+        ASSERT_EQ(
+            testing_support::RunProgram({QUORVEX_SOX, played, "-n", "remix", "1", "stat"}, "", dir.File("stat.txt")),
+            0);
         ASSERT_EQ(testing_support::RunProgram({QUORVEX_SOX, played, "-n", "stats"}, "", dir.File("stats.txt")), 0);
         EXPECT_NEAR(SoxFigure(ReadText(dir.File("stat.txt")), "Rough   frequency:"), 1000.0, 10.0);
         EXPECT_NEAR(SoxFigure(ReadText(dir.File("stats.txt")), "RMS lev dB"), -9.03, bytes == 1 ? 0.1 : 0.02);

@@ -103,8 +103,11 @@ TEST(WaveformBuildThread, BuildsOnItsOwnThreadAndReportsTheSignal) {
 TEST(WaveformBuildThread, AnAbortInsideALoopLeavesTheRestSilentAndStillReportsDone) {
     Reports reports;
     WaveformBuildThread* self = nullptr;
-    WaveformBuildThread thread([&](int p) { if (p >= 50) self->RequestAbort(); },
-                               reports.Callback());
+    WaveformBuildThread thread(
+        [&](int p) {
+            if (p >= 50) self->RequestAbort();
+        },
+        reports.Callback());
     self = &thread;
     thread.Start(Request(kWaveWhiteNoise, kWaveWhiteNoise));
     reports.WaitFor(1);
@@ -118,7 +121,8 @@ TEST(WaveformBuildThread, AnAbortInsideALoopLeavesTheRestSilentAndStillReportsDo
     const auto lastSound = std::find_if(left.rbegin(), left.rend(), [](double v) { return v != 0; });
     const size_t end = size_t(left.rend() - lastSound);
     EXPECT_EQ(end, 240001u) << "the frame of the report at 50 % is the last one written";
-    EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](double v) { return v == 0; })) << "later channels stay silent";
+    EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](double v) { return v == 0; }))
+        << "later channels stay silent";
 }
 
 TEST(WaveformBuildThread, AnAbortBeforeTheBufferExistsEndsWithoutADoneNotice) {
@@ -194,8 +198,9 @@ TEST(WaveformBuildThread, FailuresReturnTheirMessagesInsteadOfShowingThem) {
     const std::string damaged = dir.File("damaged.wav");
     {
         // A wave file whose "fmt " chunk has no channels.
-        uint8_t bytes[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 0, 0,
-                             0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+        uint8_t bytes[44] = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                             ' ', 16,  0,   0,   0,  1, 0,   0,   0,   0x40, 0x1F, 0,   0,   0x80, 0x3E,
+                             0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
         std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
     }
     std::strcpy(request.Settings.Left.UserDefined.WaveFileName, missing.c_str());
@@ -251,7 +256,8 @@ TEST(WaveformBuildThread, StartAbortAndRebuildInALoop) {
     uint32_t last = 0;
     {
         WaveformBuildThread thread([&](int) { ++progress; }, reports.Callback());
-        const int32_t codes[] = {kWaveWhiteNoise, kWavePinkNoise, kWaveMultipleTones, kWaveFreqSweep, kWaveDtmf, kWaveSquare};
+        const int32_t codes[] = {kWaveWhiteNoise, kWavePinkNoise, kWaveMultipleTones,
+                                 kWaveFreqSweep,  kWaveDtmf,      kWaveSquare};
         for (int i = 0; i < 40; ++i) {
             last = thread.Start(Request(codes[i % 6], codes[(i + 1) % 6], 8000, 1 + i % 2));
             // The last build runs to its end, so progress is reported however slow the machine.

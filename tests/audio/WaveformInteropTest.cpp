@@ -97,7 +97,8 @@ TEST(WaveformInterop, DtmfKeysAreDecodedByMultimon) {
         out.write(reinterpret_cast<const char*>(result.Signal->m_pData), result.Signal->m_ByteCapacity);
     }
     const std::string decoded = dir.File("decoded.txt");
-    ASSERT_EQ(RunProgram({QUORVEX_MULTIMON, "-q", "-c", "-a", "DTMF", "-t", "raw", raw}, decoded, dir.File("log.txt")), 0);
+    ASSERT_EQ(RunProgram({QUORVEX_MULTIMON, "-q", "-c", "-a", "DTMF", "-t", "raw", raw}, decoded, dir.File("log.txt")),
+              0);
     std::string keys;
     std::istringstream lines(ReadText(decoded));
     for (std::string line; std::getline(lines, line);)

@@ -57,18 +57,20 @@ TEST(WaveformLength, EveryWaveformWithItsDefaults) {
              c.FreqSweep.SingleSweepFlag = 1;
          },
          48000, 48000},
-        {7, "a swept return doubles", [](GeneratorChannelSettings& c) { c.FreqSweep.ReturnSweepFlag = 1; }, 48000, 960000},
-        {7, "a short sweep repeats past one second", [](GeneratorChannelSettings& c) { c.FreqSweep.TimeMSec = 300; }, 48000, 14400 * 4},
+        {7, "a swept return doubles", [](GeneratorChannelSettings& c) { c.FreqSweep.ReturnSweepFlag = 1; }, 48000,
+         960000},
+        {7, "a short sweep repeats past one second", [](GeneratorChannelSettings& c) { c.FreqSweep.TimeMSec = 300; },
+         48000, 14400 * 4},
         {8, "one sweep", none, 48000, 480000},
         {9, "44 x 1003", none, 44100, 44132},
         {9, "48 x 1001", none, 48000, 48048},
         {10, "48 x 1001", none, 48000, 48048},
         {11, "480 x 101", none, 48000, 48480},
-        {11, "a one-shot pulse is one interval", [](GeneratorChannelSettings& c) { c.Pulse.OneShotFlag = 1; }, 48000, 480},
+        {11, "a one-shot pulse is one interval", [](GeneratorChannelSettings& c) { c.Pulse.OneShotFlag = 1; }, 48000,
+         480},
         {12, "24 x 2001", none, 48000, 48024},
         {14, "16 keys of 200 ms", none, 48000, 153600},
-        {14, "\"12\" at 8 kHz",
-         [](GeneratorChannelSettings& c) { std::strcpy(c.DTMF.KeyString, "12"); }, 8000, 3200},
+        {14, "\"12\" at 8 kHz", [](GeneratorChannelSettings& c) { std::strcpy(c.DTMF.KeyString, "12"); }, 8000, 3200},
         {14, "a repeated short string passes one second",
          [](GeneratorChannelSettings& c) {
              std::strcpy(c.DTMF.KeyString, "12");
@@ -127,9 +129,10 @@ TEST(WaveformLength, LengthsDoNotWrapIn32Bits) {
 }
 
 TEST(WaveformLength, FitLengthToRateRepeatsShortPeriodsPastOneSecond) {
-    const std::pair<int64_t, int64_t> cases[] = {
-        {0, 48000}, {-5, 48000}, {1, 48001}, {24, 48024}, {47999, 95998}, {48000, 48000}, {100001, 100001}};
-    for (auto [frames, expected] : cases) EXPECT_EQ(WaveformBuilder::FitLengthToRate(frames, 48000), expected) << frames;
+    const std::pair<int64_t, int64_t> cases[] = {{0, 48000},     {-5, 48000},    {1, 48001},      {24, 48024},
+                                                 {47999, 95998}, {48000, 48000}, {100001, 100001}};
+    for (auto [frames, expected] : cases)
+        EXPECT_EQ(WaveformBuilder::FitLengthToRate(frames, 48000), expected) << frames;
     EXPECT_EQ(WaveformBuilder::FitLengthToRate(44, 44100), 44132);
 }
 
@@ -140,8 +143,8 @@ TEST(WaveformLength, FitLengthToCyclesKeepsWholeCyclesOfEvenLength) {
         int64_t expected;
     };
     const Case cases[] = {
-        {1000.0, 480000, 480000},         // exactly 10000 cycles
-        {1234.5, 480000, 479962},         // 12344 cycles are 479961 frames, rounded up to even
+        {1000.0, 480000, 480000},  // exactly 10000 cycles
+        {1234.5, 480000, 479962},  // 12344 cycles are 479961 frames, rounded up to even
         {double(997.3f), 2880000, 2879952},
         {double(0.11f), 480000, 436364},  // never less than one cycle
         {0.1, 480000, 480000},            // 0.1 Hz or less: as it is

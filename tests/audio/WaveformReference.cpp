@@ -62,7 +62,9 @@ struct Channel {
         const int64_t half = ((size - 44) / 2 - 20) / 2 * 2;
         return uint64_t(std::min(half, (size - 88) / 2));
     }
-    int64_t WhiteValue(int r) const { return int64_t(zero) - Trunc(double(2 * r - 32768) * (-0.5 * a) * Range() / 32768.0); }
+    int64_t WhiteValue(int r) const {
+        return int64_t(zero) - Trunc(double(2 * r - 32768) * (-0.5 * a) * Range() / 32768.0);
+    }
     int64_t PinkValue(int16_t s) const { return int64_t(zero) - Trunc(double(s) * Range() / -32767.0 * double(a)); }
 
     void Set(int64_t frame, int64_t v) {
@@ -91,7 +93,8 @@ void Channel::Build() {
     }
     case 2: {
         const NoiseBurstSettings& b = settings.NoiseBurst;
-        const int64_t cycle = RateFrames(float(b.CycleTimeMsec), 1000), burst = RateFrames(float(b.BurstTimeMsec), 1000);
+        const int64_t cycle = RateFrames(float(b.CycleTimeMsec), 1000),
+                      burst = RateFrames(float(b.BurstTimeMsec), 1000);
         const uint64_t count = PinkCount();
         if (b.Type != 0 && (b.Type != 1 || count == 0)) break;
         for (uint64_t i = 0; i < frames; ++i) {
@@ -122,7 +125,8 @@ void Channel::Build() {
     }
     case 5: {
         const ToneBurstSettings& b = settings.ToneBurst;
-        const int64_t cycle = RateFrames(float(b.CycleTimeMsec), 1000), burst = RateFrames(float(b.BurstTimeMsec), 1000);
+        const int64_t cycle = RateFrames(float(b.CycleTimeMsec), 1000),
+                      burst = RateFrames(float(b.BurstTimeMsec), 1000);
         for (uint64_t i = 0; i < frames; ++i) {
             if (int64_t(i % uint64_t(cycle)) < cycle - burst) {
                 out[i] = int64_t(zero);
@@ -141,7 +145,8 @@ void Channel::Build() {
         if (m.IMDtype == 2) lo = m.LoFreqHz, hi = m.HiFreqHz, factor = m.PwrRatio > 0 ? 1.0 / m.PwrRatio : 0.25;
         for (uint64_t i = 0; i < frames; ++i) {
             const double t = double(i + 1) * kTwoPi;
-            out[i] = Dithered((std::sin(t * hi / rate) * factor + std::sin(t * lo / rate)) * (a * 0.99999 * Range()) * 0.5 + zero);
+            out[i] = Dithered(
+                (std::sin(t * hi / rate) * factor + std::sin(t * lo / rate)) * (a * 0.99999 * Range()) * 0.5 + zero);
         }
         break;
     }
@@ -163,7 +168,7 @@ void Channel::Build() {
         for (uint64_t i = 0; i < frames; ++i) {
             const float p = float(i % uint64_t(period));
             const float u = settings.Sawtooth.Slope == -1 ? std::trunc(float(max) - span * p / float(period))
-                                                           : std::trunc(span * p / float(period) + float(min));
+                                                          : std::trunc(span * p / float(period) + float(min));
             out[i] = Centred(u, true);
         }
         break;
@@ -183,7 +188,8 @@ void Channel::Build() {
         const PulseSettings& s = settings.Pulse;
         const int64_t period = RateFrames(float(s.RepIntervalNSec), 1e6), width = RateFrames(float(s.WidthNSec), 1e6);
         for (uint64_t i = 0; i < frames; ++i)
-            out[i] = int64_t(i % uint64_t(period)) < width ? int64_t(zero) + Trunc(double(a) * 0.99999 * Range()) : int64_t(zero);
+            out[i] = int64_t(i % uint64_t(period)) < width ? int64_t(zero) + Trunc(double(a) * 0.99999 * Range())
+                                                           : int64_t(zero);
         break;
     }
     case 12: {
@@ -203,7 +209,8 @@ void Channel::Build() {
         for (uint64_t i = 0; i < frames; ++i) {
             const double s = file.ReadSample(uint32_t(i % file.m_FrameCapacity), index, false);
             // Another sample form is brought to this one's scale about its zero level.
-            const double relative = raw ? std::trunc(s) - zero : std::trunc((s - f.ZeroLevel) * Range() / (double(f.MaxSample) - f.ZeroLevel));
+            const double relative = raw ? std::trunc(s) - zero
+                                        : std::trunc((s - f.ZeroLevel) * Range() / (double(f.MaxSample) - f.ZeroLevel));
             out[i] = Centred(relative + zero, false);
         }
         break;
@@ -227,7 +234,9 @@ void Channel::Build() {
                 if (rows[r].find(c) != std::string::npos && c) row = rowHz[r];
             for (int r = 0; r < 4; ++r)
                 if (cols[r].find(c) != std::string::npos && c) col = colHz[r];
-            const double tone = q < on ? std::sin((p + 1) * kTwoPi * row / rate) * rowAmp + std::sin((p + 1) * kTwoPi * col / rate) * colAmp : 0;
+            const double tone = q < on ? std::sin((p + 1) * kTwoPi * row / rate) * rowAmp +
+                                             std::sin((p + 1) * kTwoPi * col / rate) * colAmp
+                                       : 0;
             out[i] = Dithered(Range() * (a * 0.99999) * tone * 0.5 + zero);
         }
         break;
@@ -245,8 +254,9 @@ void Channel::Sweep() {
     const SweepLaw law = SweepLawOf(s, rate);
     const int64_t n = law.n;
     for (int64_t i = 0; i < n; ++i) {
-        const double fe = law.logarithmic ? std::pow(10.0, std::clamp(std::log10(law.start) + law.slope * i, -200.0, 200.0))
-                                          : law.start + law.slope * i;
+        const double fe = law.logarithmic
+                              ? std::pow(10.0, std::clamp(std::log10(law.start) + law.slope * i, -200.0, 200.0))
+                              : law.start + law.slope * i;
         const int64_t v = Tone(std::sin((i + 1) * kTwoPi * fe / rate), 0.99999);
         Set(law.reversed ? n - 1 - i : i, v);
         if (s.ReturnSweepFlag) Set(law.reversed ? n + i : 2 * n - 1 - i, v);
@@ -263,8 +273,9 @@ void Channel::Step() {
     for (int64_t j = 0; j < v; ++j) {
         const int64_t k = std::min(j / dwell, u - 1);
         const bool down = s.FStartHz > s.FStopHz;
-        const double f = s.StepType == 2 ? std::pow(10.0, 3.0 * double(down ? start - k : start + k) / (10.0 * s.OctaveNumber))
-                                         : (down ? s.FStartHz - double(k) * s.StepSize : s.FStartHz + double(k) * s.StepSize);
+        const double f = s.StepType == 2
+                             ? std::pow(10.0, 3.0 * double(down ? start - k : start + k) / (10.0 * s.OctaveNumber))
+                             : (down ? s.FStartHz - double(k) * s.StepSize : s.FStartHz + double(k) * s.StepSize);
         const int64_t value = Tone(std::sin(double(j - k * dwell + 1) * kTwoPi * f / rate), 0.99999);
         Set(j, value);
         if (s.ReturnStepFlag) Set(2 * v - 1 - j, value);
@@ -324,10 +335,18 @@ std::vector<std::vector<int64_t>> Signal(const SignalBuildRequest& request, uint
     GeneratorRandom random;
     const int built = s.LockSignalGeneratorChannels ? 1 : all.NumChannels;
     for (int c = 0; c < built; ++c) {
-        Channel ch{request, c == 0 ? s.Left : s.Right, random, frames, one.SamplingRate, one.BytesPerSample,
-                   double(one.MaxSample), double(one.MinSample), double(one.ZeroLevel),
+        Channel ch{request,
+                   c == 0 ? s.Left : s.Right,
+                   random,
+                   frames,
+                   one.SamplingRate,
+                   one.BytesPerSample,
+                   double(one.MaxSample),
+                   double(one.MinSample),
+                   double(one.ZeroLevel),
                    GeneratorAmplitudeFactor(c == 0 ? s.OutputLevel : s.OutputLevelR, s.OutputUnits, s.FSVoltage),
-                   c, out[c]};
+                   c,
+                   out[c]};
         ch.Build();
     }
     if (s.LockSignalGeneratorChannels && all.NumChannels == 2) out[1] = out[0];

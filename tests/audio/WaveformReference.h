@@ -25,8 +25,8 @@ GeneratorSettings DefaultSettings();
 struct SweepLaw {
     bool logarithmic = false;
     bool reversed = false;
-    int64_t n = 0;        // frames of one sweep
-    double start = 0.0;   // f1, or 10 x lo for the log sweep
+    int64_t n = 0;       // frames of one sweep
+    double start = 0.0;  // f1, or 10 x lo for the log sweep
     double slope = 0.0;
     double FrequencyAt(double frame) const;  // rate / 2pi x d(phase)/dn
 };

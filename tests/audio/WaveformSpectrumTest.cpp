@@ -101,7 +101,8 @@ void ExpectPink(const std::vector<double>& samples, uint32_t rate) {
     const TSpectralData& b = bands.Data();
     std::vector<float> levels;
     for (unsigned k = 0; k < b.m_NumBands; ++k)
-        if (b.m_pBands[k].NominalCentre >= 31.5f && b.m_pBands[k].NominalCentre <= 16000.0f) levels.push_back(b.GetValue(k, false));
+        if (b.m_pBands[k].NominalCentre >= 31.5f && b.m_pBands[k].NominalCentre <= 16000.0f)
+            levels.push_back(b.GetValue(k, false));
     ASSERT_EQ(levels.size(), 28u);
     const float mean = std::accumulate(levels.begin(), levels.end(), 0.0f) / float(levels.size());
     for (size_t k = 0; k < levels.size(); ++k) EXPECT_NEAR(levels[k], mean, 1.0f) << "band " << k << " at " << rate;
@@ -180,8 +181,7 @@ TEST(WaveformSpectrum, SweepsFollowTheirPhaseLawToTheStopFrequency) {
         auto longEnough = [&](size_t a, size_t b) { return b - a >= 10 && x[b] - x[a] >= rate / 100.0; };
         double worst = 0;
         for (size_t a = 0, b = 0; b + 1 < x.size(); a = b) {
-            for (b = a + 1; b + 1 < x.size() && !longEnough(a, b); ++b) {
-            }
+            for (b = a + 1; b + 1 < x.size() && !longEnough(a, b); ++b) {}
             const double expected = law.FrequencyAt((x[a] + x[b]) / 2);
             worst = std::max(worst, std::fabs(FrequencyOver(x, a, b, rate) / expected - 1));
         }

@@ -61,8 +61,12 @@ std::vector<Row> Rows(const UserFiles& files) {
         {0, "white noise", none, none},
         {1, "pink noise", none, none},
         {2, "noise burst",
-         [](GeneratorChannelSettings& c) { c.NoiseBurst = {1, 100, 250}; },
-         [](GeneratorChannelSettings& c) { c.NoiseBurst = {0, 300, 500}; }},
+         [](GeneratorChannelSettings& c) {
+             c.NoiseBurst = {1, 100, 250};
+         },
+         [](GeneratorChannelSettings& c) {
+             c.NoiseBurst = {0, 300, 500};
+         }},
         {3, "1 kHz tone", none, none},
         {4, "multiple tones",
          [](GeneratorChannelSettings& c) {
@@ -80,12 +84,21 @@ std::vector<Row> Rows(const UserFiles& files) {
              c.Tones.Tones[0].Enabled = 0;
              c.Tones.ApplyDithering = 0;
          }},
-        {5, "tone burst", [](GeneratorChannelSettings& c) { c.ToneBurst = {1000, 100, 250}; },
-         [](GeneratorChannelSettings& c) { c.ToneBurst = {440, 200, 300}; }},
+        {5, "tone burst",
+         [](GeneratorChannelSettings& c) {
+             c.ToneBurst = {1000, 100, 250};
+         },
+         [](GeneratorChannelSettings& c) {
+             c.ToneBurst = {440, 200, 300};
+         }},
         {6, "IMD tones", none,
-         [](GeneratorChannelSettings& c) { c.IMD = {2, 300.0f, 3000.0f, 2.0f}; }},
+         [](GeneratorChannelSettings& c) {
+             c.IMD = {2, 300.0f, 3000.0f, 2.0f};
+         }},
         {6, "IMD tone set 2", [](GeneratorChannelSettings& c) { c.IMD.IMDtype = 1; },
-         [](GeneratorChannelSettings& c) { c.IMD = {2, 300.0f, 3000.0f, 0.0f}; }},
+         [](GeneratorChannelSettings& c) {
+             c.IMD = {2, 300.0f, 3000.0f, 0.0f};
+         }},
         {7, "log sweep with return, linear single sweep down",
          [](GeneratorChannelSettings& c) { c.FreqSweep = {100.0f, 3000.0f, 1000, 2, 0, 1}; },
          [](GeneratorChannelSettings& c) { c.FreqSweep = {3000.0f, 200.0f, 500, 1, 1, 0}; }},
@@ -95,13 +108,26 @@ std::vector<Row> Rows(const UserFiles& files) {
         {7, "log sweep down with return, short log sweep",
          [](GeneratorChannelSettings& c) { c.FreqSweep = {3000.0f, 50.0f, 400, 2, 0, 1}; },
          [](GeneratorChannelSettings& c) { c.FreqSweep = {500.0f, 600.0f, 100, 2, 0, 0}; }},
-        {8, "level sweep", [](GeneratorChannelSettings& c) { c.LevelSweep = {-20.0f, 0.0f, 500.0f, 1000}; },
-         [](GeneratorChannelSettings& c) { c.LevelSweep = {0.0f, -40.0f, 1000.0f, 300}; }},
+        {8, "level sweep",
+         [](GeneratorChannelSettings& c) {
+             c.LevelSweep = {-20.0f, 0.0f, 500.0f, 1000};
+         },
+         [](GeneratorChannelSettings& c) {
+             c.LevelSweep = {0.0f, -40.0f, 1000.0f, 300};
+         }},
         {9, "sawtooth", none,
-         [](GeneratorChannelSettings& c) { c.Sawtooth = {-1, 330.0f}; }},
+         [](GeneratorChannelSettings& c) {
+             c.Sawtooth = {-1, 330.0f};
+         }},
         {10, "triangular", none, [](GeneratorChannelSettings& c) { c.Triangular.FreqHz = 333.0f; }},
-        {11, "pulse", none, [](GeneratorChannelSettings& c) { c.Pulse = {1000, 5000, 1}; }},
-        {12, "square", none, [](GeneratorChannelSettings& c) { c.Square = {300.0f, 25}; }},
+        {11, "pulse", none,
+         [](GeneratorChannelSettings& c) {
+             c.Pulse = {1000, 5000, 1};
+         }},
+        {12, "square", none,
+         [](GeneratorChannelSettings& c) {
+             c.Square = {300.0f, 25};
+         }},
         {13, "user defined, raw and converted",
          [&files](GeneratorChannelSettings& c) { std::strcpy(c.UserDefined.WaveFileName, files.Stereo16().c_str()); },
          [&files](GeneratorChannelSettings& c) { std::strcpy(c.UserDefined.WaveFileName, files.MonoFloat().c_str()); }},
@@ -138,9 +164,12 @@ int CountMismatches(const std::vector<double>& built, const std::vector<int64_t>
     int bad = 0;
     for (size_t i = 0; i < built.size(); ++i) {
         const double e = double(expected[i]);
-        const double step = bytes == 4 ? std::max(1.0, std::ldexp(1.0, std::ilogb(std::max(1.0, std::fabs(e))) - 23)) : 0.0;
+        const double step =
+            bytes == 4 ? std::max(1.0, std::ldexp(1.0, std::ilogb(std::max(1.0, std::fabs(e))) - 23)) : 0.0;
         if (std::fabs(built[i] - e) > step) {
-            if (bad++ == 0) *first = "frame " + std::to_string(i) + ": " + std::to_string(built[i]) + " instead of " + std::to_string(e);
+            if (bad++ == 0)
+                *first =
+                    "frame " + std::to_string(i) + ": " + std::to_string(built[i]) + " instead of " + std::to_string(e);
         }
     }
     return bad;
@@ -192,9 +221,9 @@ TEST(WaveformSynthesis, EightBitShapesCentreOnTheZeroLevel) {
         double low, high;  // the levels at -6 dB (factor 0.5012)
     };
     const Case cases[] = {
-        {kWaveSquare, 127 - 63, 127 + 63},   // 127 + trunc(trunc(128 or -127 x 0.99999) x a)
-        {kWavePulse, 127, 127 + 64},         // was a pulse of 127 on 127: nothing
-        {kWaveSawtooth, 127 - 63, 127 + 48}, // 8 frames a period: the ramp stops short of 255
+        {kWaveSquare, 127 - 63, 127 + 63},    // 127 + trunc(trunc(128 or -127 x 0.99999) x a)
+        {kWavePulse, 127, 127 + 64},          // was a pulse of 127 on 127: nothing
+        {kWaveSawtooth, 127 - 63, 127 + 48},  // 8 frames a period: the ramp stops short of 255
         {kWaveTriangular, 127 - 63, 127 + 64},
     };
     for (const Case& c : cases) {
@@ -226,9 +255,9 @@ TEST(WaveformSynthesis, UserFilesInAnotherSampleFormKeepTheirLevel) {
         double expected;  // at 0 dB
     };
     const Case cases[] = {
-        {"float.wav", 16, 16383},     // was 0: the raw value 0.5 truncated
-        {"16.wav", 24, 2097215},      // was 8192, 48 dB low
-        {"16.wav", 16, 8192},         // the buffer's own form: copied raw
+        {"float.wav", 16, 16383},  // was 0: the raw value 0.5 truncated
+        {"16.wav", 24, 2097215},   // was 8192, 48 dB low
+        {"16.wav", 16, 8192},      // the buffer's own form: copied raw
         {"16.wav", 8, 127 + 32},
     };
     for (const Case& c : cases) {
@@ -253,11 +282,11 @@ TEST(WaveformSynthesis, UndefinedSettingsLeaveTheChannelAtTheZeroLevel) {
         {"log sweep of 0 ms", [](GeneratorChannelSettings& c) { c.SigType = 7, c.FreqSweep = {100, 200, 0, 2, 0, 0}; }},
         {"level sweep of 0 ms", [](GeneratorChannelSettings& c) { c.SigType = 8, c.LevelSweep.TimeMSec = 0; }},
         {"steps of no dwell", [](GeneratorChannelSettings& c) { c.SigType = 16, c.FreqStep.DwellTimeMSec = 0; }},
-        {"keys of no time", [](GeneratorChannelSettings& c) {
-             c.SigType = 14, c.DTMF.PulseWidthMsec = 0, c.DTMF.PulseSpacingMsec = 0;
-         }},
+        {"keys of no time",
+         [](GeneratorChannelSettings& c) { c.SigType = 14, c.DTMF.PulseWidthMsec = 0, c.DTMF.PulseSpacingMsec = 0; }},
         {"no keys", [](GeneratorChannelSettings& c) { c.SigType = 14, c.DTMF.KeyString[0] = 0; }},
-        {"a tone of 0 Hz", [](GeneratorChannelSettings& c) { c.SigType = 4, SetTone(c.Tones.Tones[5], 0.0f, 0.0f, 30.0f); }},
+        {"a tone of 0 Hz",
+         [](GeneratorChannelSettings& c) { c.SigType = 4, SetTone(c.Tones.Tones[5], 0.0f, 0.0f, 30.0f); }},
         {"a noise burst of another type", [](GeneratorChannelSettings& c) { c.SigType = 2, c.NoiseBurst.Type = 2; }},
         {"code 17", [](GeneratorChannelSettings& c) { c.SigType = 17; }},
         {"code -1", [](GeneratorChannelSettings& c) { c.SigType = -1; }},
@@ -270,7 +299,8 @@ TEST(WaveformSynthesis, UndefinedSettingsLeaveTheChannelAtTheZeroLevel) {
             ASSERT_EQ(result.Outcome, BuildOutcome::Built) << what;
             const std::vector<double> v = ChannelOf(*result.Signal, 0);
             const double zero = bits == 8 ? 127 : 0;
-            EXPECT_TRUE(std::all_of(v.begin(), v.end(), [zero](double x) { return x == zero; })) << what << ", " << bits;
+            EXPECT_TRUE(std::all_of(v.begin(), v.end(), [zero](double x) { return x == zero; }))
+                << what << ", " << bits;
         }
     }
 }

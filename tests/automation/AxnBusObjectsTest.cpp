@@ -97,12 +97,30 @@ TEST_F(AxnBusObjectsTest, ObjectAnswersItsOwnerOnlyAndGoesWithItsRelease) {
     };
     const Row rows[] = {
         {":1.9", path, kAxnInterface, "Run", "", {}, "org.freedesktop.DBus.Error.UnknownObject"},
-        {":1.5", "/org/quorvia_kv/Quorvex/Axn/7", kAxnInterface, "Run", "", {}, "org.freedesktop.DBus.Error.UnknownObject"},
-        {":1.5", "/org/quorvia_kv/Quorvex/Axn/01", kAxnInterface, "Run", "", {}, "org.freedesktop.DBus.Error.UnknownObject"},
+        {":1.5",
+         "/org/quorvia_kv/Quorvex/Axn/7",
+         kAxnInterface,
+         "Run",
+         "",
+         {},
+         "org.freedesktop.DBus.Error.UnknownObject"},
+        {":1.5",
+         "/org/quorvia_kv/Quorvex/Axn/01",
+         kAxnInterface,
+         "Run",
+         "",
+         {},
+         "org.freedesktop.DBus.Error.UnknownObject"},
         {":1.5", path, kAxnInterface, "Launch", "", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
         {":1.5", path, "org.x.Other", "Run", "", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
         {":1.5", path, kAxnInterface, "SetMode", "d", {1.0}, "org.freedesktop.DBus.Error.InvalidArgs"},
-        {":1.5", kAxnFactoryPath, kAxnFactoryInterface, "LockServer", "i", {int32_t(1)}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {":1.5",
+         kAxnFactoryPath,
+         kAxnFactoryInterface,
+         "LockServer",
+         "i",
+         {int32_t(1)},
+         "org.freedesktop.DBus.Error.InvalidArgs"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(Send(row.sender, row.path, row.interface, row.member, row.signature, row.args).error, row.error)

@@ -15,6 +15,7 @@ using namespace quorvia_kv;
 namespace {
 
 // The interface's methods as its users know them, in their order: positions 1 to 180.
+// clang-format off
 const char* const kMethodNames[] = {
     "Run", "Stop", "Record", "PauseRecorder", "ResumeRecorder", "SetMode",
     "SetChannels", "SetChannelProcessing", "OpenWaveFile", "SaveWaveFile", "CloseWaveFile", "Rewind",
@@ -47,6 +48,7 @@ const char* const kMethodNames[] = {
     "SetMetadata", "GetMetadata", "GetTriggerCount", "GetInputMaximum", "GetInputMinimum", "GetInputData",
     "GetPeakHoldPeakFrequency", "GetPeakHoldPeakAmplitude", "GetPeakHoldTotalPower", "GetEnergyLevel", "ResetEnergyLevel", "GetAlarmState",
 };
+// clang-format on
 
 struct ObjectHolder {
     RecordingAxnObject* object = new RecordingAxnObject;
@@ -77,7 +79,8 @@ TEST(AxnDispatchTest, MethodsComeInTheInterfaceOrderWithTheirPositions) {
 
 TEST(AxnDispatchTest, InterfaceDescriptionListsTheMethodsInOrderWithTheResultFirst) {
     const std::string xml = AxnInterfaceXml();
-    const std::regex methodPattern("<method name=\"([A-Za-z0-9]+)\">\\s*<arg name=\"hr\" type=\"i\" direction=\"out\"/>");
+    const std::regex methodPattern(
+        "<method name=\"([A-Za-z0-9]+)\">\\s*<arg name=\"hr\" type=\"i\" direction=\"out\"/>");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), methodPattern); it != std::sregex_iterator(); ++it)
         found.push_back((*it)[1]);
@@ -147,11 +150,11 @@ TEST(AxnDispatchTest, RefusesValuesThatAreNotOfTheMethodsTypesWithoutACall) {
         std::vector<BusValue> in;
     };
     const Row rows[] = {
-        {"GoToTime", {double(FLT_MAX) * 2}},                 // a finite double beyond the float range
+        {"GoToTime", {double(FLT_MAX) * 2}},  // a finite double beyond the float range
         {"GoToTime", {-std::numeric_limits<double>::max()}},
-        {"GoToTime", {int32_t(1)}},                          // an integer where a float goes
-        {"SetMode", {}},                                     // too few
-        {"SetMode", {int32_t(1), int32_t(2)}},               // too many
+        {"GoToTime", {int32_t(1)}},             // an integer where a float goes
+        {"SetMode", {}},                        // too few
+        {"SetMode", {int32_t(1), int32_t(2)}},  // too many
         {"OpenWaveFile", {int32_t(0)}},
     };
     for (const Row& row : rows) {
@@ -202,8 +205,8 @@ TEST(AxnDispatchTest, TextOutIsUtf8WithOtherBytesTakenAsLatin1) {
         std::string sent;
     };
     const Row rows[] = {
-        {"caf\xE9", "caf\xC3\xA9"},                  // Latin-1 bytes
-        {"Z\xC3\xBCrich", "Z\xC3\xBCrich"},           // UTF-8 stays
+        {"caf\xE9", "caf\xC3\xA9"},          // Latin-1 bytes
+        {"Z\xC3\xBCrich", "Z\xC3\xBCrich"},  // UTF-8 stays
         {"", ""},
     };
     for (const Row& row : rows) {
@@ -225,9 +228,8 @@ TEST(AxnDispatchTest, TheReplyLimitRefusesArraysOneMessageCannotCarry) {
         int arrays;
         bool fits;
     } cases[] = {
-        {0, 2, true},       {-1, 2, false},      {8388352, 2, true}, {8388353, 2, false},
-        {5592234, 3, true}, {5592235, 3, false}, {8000000, 2, true}, {9000000, 2, false},
-        {8388608, 1, true}, {8388609, 1, false},
+        {0, 2, true},        {-1, 2, false},     {8388352, 2, true},  {8388353, 2, false}, {5592234, 3, true},
+        {5592235, 3, false}, {8000000, 2, true}, {9000000, 2, false}, {8388608, 1, true},  {8388609, 1, false},
     };
     for (const Case& c : cases) EXPECT_EQ(AxnArraysFitReply(c.count, c.arrays), c.fits) << c.count << " x " << c.arrays;
 }

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "automation/DataLogFile.h"
 #include "app/TestFiles.h"
+#include "automation/DataLogFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestTempDir.h"
 
@@ -54,7 +54,7 @@ TEST(DataLogFileTest, NamesThatCannotBeWrittenAreRefusedWithTheReason) {
         std::string path;
         const char* reason;
     } cases[] = {
-        {fifo, "is not a file"},                                 // would block a writer without a reader
+        {fifo, "is not a file"},  // would block a writer without a reader
         {dir.File("missing/Left.txt"), "No such file or directory"},
         {dir.Path().string(), "is not a file"},
     };

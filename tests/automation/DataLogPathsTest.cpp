@@ -17,10 +17,8 @@ TEST(DataLogPathsTest, ChannelNamesComeFromTheResultsMadeIntoOneFileName) {
         int channel;
         const char* expected;
     } cases[] = {
-        {"Left", 0, "Left"},
-        {nullptr, 0, "Left"},
-        {"", 1, "Right"},
-        {"Transfer Function (Left/Right)", 0, "Transfer Function (LeftvRight)"},
+        {"Left", 0, "Left"},   {nullptr, 0, "Left"},
+        {"", 1, "Right"},      {"Transfer Function (Left/Right)", 0, "Transfer Function (LeftvRight)"},
         {"a*b/c", 1, "axbvc"},
     };
     for (const Case& c : cases)

@@ -21,8 +21,8 @@ TEST(DataLogSheetRulesTest, FileNamesAreCheckedOnlyWhenTheUserGivesThem) {
         bool twoChannels;
         const char* expected;  // nullptr: accepted
     } cases[] = {
-        {0, "", "", true, nullptr},        {1, "abc", "x", true, nullptr},      {2, "abc", "right", true, left},
-        {2, "abcd", "ab", false, nullptr}, {2, "abcd", "xyz", true, right},     {2, "run1", "RUN1", true, same},
+        {0, "", "", true, nullptr},         {1, "abc", "x", true, nullptr},      {2, "abc", "right", true, left},
+        {2, "abcd", "ab", false, nullptr},  {2, "abcd", "xyz", true, right},     {2, "run1", "RUN1", true, same},
         {2, "run1", "run2", true, nullptr}, {2, "run1", "run1", false, nullptr},
     };
     for (const Case& c : cases) {
@@ -37,7 +37,7 @@ TEST(DataLogSheetRulesTest, IntervalsOutsideATenthOfASecondToAnHourAreRefused) {
         const char* text;
         std::optional<float> expected;
     } cases[] = {
-        {"0.05", std::nullopt}, {"0.1", 0.1f},          {"  1.00", 1.0f},     {"3600", 3600.0f},
+        {"0.05", std::nullopt},   {"0.1", 0.1f},         {"  1.00", 1.0f},      {"3600", 3600.0f},
         {"3600.5", std::nullopt}, {"abc", std::nullopt}, {"nan", std::nullopt}, {"-1", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadDataLogInterval(c.text), c.expected) << c.text;

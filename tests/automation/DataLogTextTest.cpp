@@ -11,9 +11,21 @@
 
 namespace {
 
-std::string Fixed(double v) { std::string t; AppendLogFixed(t, v); return t; }
-std::string General(double v) { std::string t; AppendLogGeneral(t, v); return t; }
-std::string Leq(double v) { std::string t; AppendLogLeq(t, v); return t; }
+std::string Fixed(double v) {
+    std::string t;
+    AppendLogFixed(t, v);
+    return t;
+}
+std::string General(double v) {
+    std::string t;
+    AppendLogGeneral(t, v);
+    return t;
+}
+std::string Leq(double v) {
+    std::string t;
+    AppendLogLeq(t, v);
+    return t;
+}
 
 void ExpectCLocaleTexts() {
     EXPECT_EQ(DataLogDateText({2026, 1, 5, 2, 3, 4, 5, 0}), "January 02 2026 03:04:05");

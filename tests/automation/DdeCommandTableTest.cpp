@@ -70,34 +70,35 @@ TEST_P(DdeMatchTest, SelectsTheEntryAndItsArgument) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, DdeMatchTest,
-    ::testing::Values(
-        // case is ignored, the whole text counts
-        MatchCase{"[Run]", 1, ""}, MatchCase{"[run]", 1, ""}, MatchCase{"[RUN]", 1, ""},
-        MatchCase{"[Run] ", 0, ""}, MatchCase{"[Run Generator]", 2, ""},
-        // a prefix with its argument, the last character taken as the bracket
-        MatchCase{"[Run 5]", 3, "5"}, MatchCase{"[Run 5", 3, ""}, MatchCase{"[Run ]", 3, ""},
-        MatchCase{"[Run ", 3, ""}, MatchCase{"[Set FFT Size 4096]", 31, "4096"},
-        MatchCase{"[Set FFT Size 4096", 31, "409"}, MatchCase{"[FFT Size 1024]", 30, "1024"},
-        // the compared part stops before the blank: the argument begins with it
-        MatchCase{"[Set Overlay 4]", 79, " 4"}, MatchCase{"[Set Delay -2500]", 66, " -2500"},
-        MatchCase{"[Set Peak Search Bandwidth 500 100]", 56, " 500 100"},
-        MatchCase{"[Set Peak Search Bandwidth]", 56, ""},
-        // the longer texts are tried first
-        MatchCase{"[Set Overlay Offset 3 250]", 70, " 3 250"}, MatchCase{"[Go To Sample 12]", 13, "12"},
-        MatchCase{"[Go To 2.5]", 14, "2.5"},
-        MatchCase{"[Set Comment Line10 x]", 222, "x"}, MatchCase{"[Set Comment Line1 x]", 223, "x"},
-        // a separator is skipped whatever it is; nothing after it leaves the argument empty
-        MatchCase{"[Set Channel_Both]", 27, "Both"}, MatchCase{"[Set Channel Transfer LR+C]", 27, "Transfer LR+C"},
-        MatchCase{"[Set Channel", 27, ""}, MatchCase{"[File Open run1.wav]", 98, "run1.wav"},
-        MatchCase{"[File Save]", 99, ""}, MatchCase{"[Set Annotation Line1 ]", 220, ""},
-        MatchCase{"[Set Comment Line3 Batch 17, amplifier B]", 225, "Batch 17, amplifier B"},
-        // a leading part of a received-length entry selects it; an empty text the first one
-        MatchCase{"", 11, ""}, MatchCase{"[", 11, ""}, MatchCase{"[Open Gen", 57, ""},
-        MatchCase{"[open spec", 199, ""}, MatchCase{"[Open Spectrum]", 199, ""},
-        MatchCase{"[Open Spectrum]x", 0, ""}, MatchCase{"[Open Macro File a.mac]", 251, "a.mac"},
-        MatchCase{"[Ambient Compensate Disable]", 281, ""}, MatchCase{"Run", 0, ""}));
+INSTANTIATE_TEST_SUITE_P(Texts, DdeMatchTest,
+                         ::testing::Values(
+                             // case is ignored, the whole text counts
+                             MatchCase{"[Run]", 1, ""}, MatchCase{"[run]", 1, ""}, MatchCase{"[RUN]", 1, ""},
+                             MatchCase{"[Run] ", 0, ""}, MatchCase{"[Run Generator]", 2, ""},
+                             // a prefix with its argument, the last character taken as the bracket
+                             MatchCase{"[Run 5]", 3, "5"}, MatchCase{"[Run 5", 3, ""}, MatchCase{"[Run ]", 3, ""},
+                             MatchCase{"[Run ", 3, ""}, MatchCase{"[Set FFT Size 4096]", 31, "4096"},
+                             MatchCase{"[Set FFT Size 4096", 31, "409"}, MatchCase{"[FFT Size 1024]", 30, "1024"},
+                             // the compared part stops before the blank: the argument begins with it
+                             MatchCase{"[Set Overlay 4]", 79, " 4"}, MatchCase{"[Set Delay -2500]", 66, " -2500"},
+                             MatchCase{"[Set Peak Search Bandwidth 500 100]", 56, " 500 100"},
+                             MatchCase{"[Set Peak Search Bandwidth]", 56, ""},
+                             // the longer texts are tried first
+                             MatchCase{"[Set Overlay Offset 3 250]", 70, " 3 250"},
+                             MatchCase{"[Go To Sample 12]", 13, "12"}, MatchCase{"[Go To 2.5]", 14, "2.5"},
+                             MatchCase{"[Set Comment Line10 x]", 222, "x"},
+                             MatchCase{"[Set Comment Line1 x]", 223, "x"},
+                             // a separator is skipped whatever it is; nothing after it leaves the argument empty
+                             MatchCase{"[Set Channel_Both]", 27, "Both"},
+                             MatchCase{"[Set Channel Transfer LR+C]", 27, "Transfer LR+C"},
+                             MatchCase{"[Set Channel", 27, ""}, MatchCase{"[File Open run1.wav]", 98, "run1.wav"},
+                             MatchCase{"[File Save]", 99, ""}, MatchCase{"[Set Annotation Line1 ]", 220, ""},
+                             MatchCase{"[Set Comment Line3 Batch 17, amplifier B]", 225, "Batch 17, amplifier B"},
+                             // a leading part of a received-length entry selects it; an empty text the first one
+                             MatchCase{"", 11, ""}, MatchCase{"[", 11, ""}, MatchCase{"[Open Gen", 57, ""},
+                             MatchCase{"[open spec", 199, ""}, MatchCase{"[Open Spectrum]", 199, ""},
+                             MatchCase{"[Open Spectrum]x", 0, ""}, MatchCase{"[Open Macro File a.mac]", 251, "a.mac"},
+                             MatchCase{"[Ambient Compensate Disable]", 281, ""}, MatchCase{"Run", 0, ""}));
 
 TEST(DdeCommandTable, ARefusedEntryThatGoesOnLeavesNoLaterEntryForTheText) {
     for (const char* text : {"[Set Sampling Rate 44100]", "[Set Sampling Precision 32]", "[Set Marker 9 1000]",

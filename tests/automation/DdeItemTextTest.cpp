@@ -74,10 +74,9 @@ TEST(DdeItemTextTest, TimeSeriesValuesFollowTheScaleAndTheCalibration) {
         const CalibrationSettings* cal;
         float expected;
     } cases[] = {
-        {0.5f, 0, &off, 50.0f},   // percent of full scale
-        {-0.25f, 0, &off, -25.0f},
-        {0.5f, 0, &on, 0.5f},     // the calibrated unit as it stands
-        {0.5f, 2, &off, 0.5f},    // other scales: unchanged
+        {0.5f, 0, &off, 50.0f},                           // percent of full scale
+        {-0.25f, 0, &off, -25.0f}, {0.5f, 0, &on, 0.5f},  // the calibrated unit as it stands
+        {0.5f, 2, &off, 0.5f},                            // other scales: unchanged
         {-0.5f, 7, &on, -0.5f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(DdeTimeSeriesValue(c.v, c.scale, *c.cal), c.expected) << c.v;

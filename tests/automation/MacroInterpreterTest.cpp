@@ -38,8 +38,8 @@ class RecordingHost : public MacroHost {
 public:
     std::vector<std::string> lines;
     std::vector<std::string> commands;
-    std::map<std::string, uint16_t> items;          // known item names (exact case)
-    std::map<uint16_t, std::string> itemTexts;      // texts of items with data
+    std::map<std::string, uint16_t> items;                  // known item names (exact case)
+    std::map<uint16_t, std::string> itemTexts;              // texts of items with data
     std::function<uint32_t(const std::string&)> onCommand;  // default: carried out
     std::vector<std::string> closedFiles;
     std::string folder = "/tmp";
@@ -111,11 +111,24 @@ TEST(MacroLineTest, ClassifiesByTheFirstMatchingKeyword) {
         const char* line;
         int kind;
     } cases[] = {
-        {"", 0},           {"Returns", 9},          {"Loop3", 3},           {"LoopEnd", 3},
-        {"OutputComment x", 8}, {"Output x", 6},    {"output x", 6},        {";x", 0},
-        {"xyz", -1},       {"MacroEndX", 10},       {"SetOutputFile a.txt", 7}, {"  send [Run]", 5},
-        {"GoTo here", 1},  {"Label here", 2},       {"WaitSeconds 2", 4},   {"Wait", 4},
-        {"GoTo", -1},      {"Outputx", -1},
+        {"", 0},
+        {"Returns", 9},
+        {"Loop3", 3},
+        {"LoopEnd", 3},
+        {"OutputComment x", 8},
+        {"Output x", 6},
+        {"output x", 6},
+        {";x", 0},
+        {"xyz", -1},
+        {"MacroEndX", 10},
+        {"SetOutputFile a.txt", 7},
+        {"  send [Run]", 5},
+        {"GoTo here", 1},
+        {"Label here", 2},
+        {"WaitSeconds 2", 4},
+        {"Wait", 4},
+        {"GoTo", -1},
+        {"Outputx", -1},
     };
     for (const auto& c : cases) {
         std::string text = c.line;
@@ -183,8 +196,9 @@ TEST(MacroInterpreterTest, OutputLinesWriteItemTextsAndComments) {
     host.defaultOutput = dir.File("macro_output.txt");
     host.items = {{"Peak Frequency", 0}, {"FFT Count", 7}, {"Nothing Here", 9}};
     host.itemTexts = {{0, "750.000000\n"}, {7, "12\n"}};
-    host.lines = {"OutputComment first AutoDateTime", "Output PEAK frequency", "Output fft count",
-                  "Output Nothing Here", "SetOutputFile log_AutoDateTime.txt", "OutputComment second"};
+    host.lines = {
+        "OutputComment first AutoDateTime",   "Output PEAK frequency", "Output fft count", "Output Nothing Here",
+        "SetOutputFile log_AutoDateTime.txt", "OutputComment second"};
     // What an earlier run left in the files is replaced: overwrite is on.
     std::ofstream(host.defaultOutput) << "old\n";
     std::ofstream(dir.File("log_2026_01_02_030405.txt")) << "old\n";

@@ -21,7 +21,8 @@ public:
     RecordingAxnObject() { ++g_LiveAutomationObjects; }
 
     quorvia_kv::HRESULT QueryInterface(const char* iid, void** object) override {
-        if (iid && (std::strcmp(iid, quorvia_kv::IID_IUnknown) == 0 || std::strcmp(iid, quorvia_kv::IID_IQuorvia_KV) == 0)) {
+        if (iid &&
+            (std::strcmp(iid, quorvia_kv::IID_IUnknown) == 0 || std::strcmp(iid, quorvia_kv::IID_IQuorvia_KV) == 0)) {
             AddRef();
             *object = this;
             return quorvia_kv::S_OK;
@@ -40,8 +41,8 @@ public:
     }
 
 #define QUORVIA_KV_LEADING_NAME(d, t, n) , n
-#define QUORVIA_KV_METHOD(position, name, count, ...)                                           \
-    quorvia_kv::HRESULT name(QUORVIA_KV_MAP(QUORVIA_KV_PARAM, QUORVIA_KV_COMMA, count, __VA_ARGS__)) override { \
+#define QUORVIA_KV_METHOD(position, name, count, ...)                                                            \
+    quorvia_kv::HRESULT name(QUORVIA_KV_MAP(QUORVIA_KV_PARAM, QUORVIA_KV_COMMA, count, __VA_ARGS__)) override {  \
         return Record(position QUORVIA_KV_MAP(QUORVIA_KV_LEADING_NAME, QUORVIA_KV_NOTHING, count, __VA_ARGS__)); \
     }
 #include "automation/QuorviaKvMethods.def"

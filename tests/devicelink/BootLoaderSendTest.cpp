@@ -130,8 +130,8 @@ TEST_F(BootLoaderSendTest, UploadsTheBootFile) {
         size_t length;
         std::vector<int> progress;
     };
-    for (const auto& [length, progress] : {Case{600, {10, 15, 20, 25, 48, 80, 85, 90, 95, 100}},
-                                           Case{200, {10, 15, 20, 80, 85, 90, 95, 100}}}) {
+    for (const auto& [length, progress] :
+         {Case{600, {10, 15, 20, 25, 48, 80, 85, 90, 95, 100}}, Case{200, {10, 15, 20, 80, 85, 90, 95, 100}}}) {
         SCOPED_TRACE(length);
         const Bytes data = TestData(length);
         m_Loader.ClearTransfers();
@@ -146,7 +146,8 @@ TEST_F(BootLoaderSendTest, UploadsTheBootFile) {
         const size_t asked = length > 256 ? 1 : 2;
         EXPECT_EQ(std::vector<Bytes>(asked, Ascii("BOOT", {0x29, 0x01, 0x01, 0x2C})), BootMessages(0x29));
         EXPECT_EQ(length > 256 ? Sum(data, 256) : 0, m_Loader.Checksum(300));
-        for (uint8_t slotOnly : {0x28, 0x2A, 0x2B, 0x2C, 0x2D, 0x30}) EXPECT_TRUE(BootMessages(slotOnly).empty()) << int(slotOnly);
+        for (uint8_t slotOnly : {0x28, 0x2A, 0x2B, 0x2C, 0x2D, 0x30})
+            EXPECT_TRUE(BootMessages(slotOnly).empty()) << int(slotOnly);
     }
 }
 
@@ -189,17 +190,51 @@ std::string ChecksumText() {
 }
 
 const FailureCase kFailures[] = {
-    {"type", [](SimulatedBootLoader& l) { l.AlterAnswers(0x28, 1, NoAck); }, 222, {"Error in Setting Type."}, true, kAllProgress},
-    {"rebuild", [](SimulatedBootLoader& l) { l.AlterAnswers(0x2B, 2, [](Bytes& a) { a[7] = 0; }); }, 7, {"FAI Error"}, false, {10}},
-    {"format", [](SimulatedBootLoader& l) { l.AlterAnswers(0x30, 1, NoAck); }, 11, {"Error in Format.\nCancelling Upload."}, false, {10, 15}},
-    {"close", [](SimulatedBootLoader& l) { l.AlterAnswers(0x32, 2, NoAck); }, 0x80010138, {"Error in Closing the File."}, true, kAllProgress},
-    {"name", [](SimulatedBootLoader& l) { l.AlterAnswers(0x2C, 2, NoAck); }, 123, {"Error in Setting Filename."}, true, kAllProgress},
-    {"checksum", [](SimulatedBootLoader& l) { l.AlterAnswers(0x29, 2, [](Bytes& a) { a[10] = 0x12, a[11] = 0x34; }); },
-     0x8009700D, {ChecksumText()}, true, kAllProgress},
-    {"type, then close", [](SimulatedBootLoader& l) {
+    {"type",
+     [](SimulatedBootLoader& l) { l.AlterAnswers(0x28, 1, NoAck); },
+     222,
+     {"Error in Setting Type."},
+     true,
+     kAllProgress},
+    {"rebuild",
+     [](SimulatedBootLoader& l) { l.AlterAnswers(0x2B, 2, [](Bytes& a) { a[7] = 0; }); },
+     7,
+     {"FAI Error"},
+     false,
+     {10}},
+    {"format",
+     [](SimulatedBootLoader& l) { l.AlterAnswers(0x30, 1, NoAck); },
+     11,
+     {"Error in Format.\nCancelling Upload."},
+     false,
+     {10, 15}},
+    {"close",
+     [](SimulatedBootLoader& l) { l.AlterAnswers(0x32, 2, NoAck); },
+     0x80010138,
+     {"Error in Closing the File."},
+     true,
+     kAllProgress},
+    {"name",
+     [](SimulatedBootLoader& l) { l.AlterAnswers(0x2C, 2, NoAck); },
+     123,
+     {"Error in Setting Filename."},
+     true,
+     kAllProgress},
+    {"checksum",
+     [](SimulatedBootLoader& l) { l.AlterAnswers(0x29, 2, [](Bytes& a) { a[10] = 0x12, a[11] = 0x34; }); },
+     0x8009700D,
+     {ChecksumText()},
+     true,
+     kAllProgress},
+    {"type, then close",
+     [](SimulatedBootLoader& l) {
          l.AlterAnswers(0x28, 1, NoAck);
          l.AlterAnswers(0x32, 2, NoAck);
-     }, 222, {"Error in Setting Type.", "Error in Closing the File."}, true, kAllProgress},
+     },
+     222,
+     {"Error in Setting Type.", "Error in Closing the File."},
+     true,
+     kAllProgress},
     {"allocation", [](SimulatedBootLoader& l) { l.AlterAnswers(0x2A, 1, NoAck); }, 1359, {}, false, {}},
     {"erase", [](SimulatedBootLoader& l) { l.AlterAnswers(0x2D, 1, NoAck); }, 1359, {}, false, {}},
     {"packet", [](SimulatedBootLoader&) {}, 6, {}, true, {10, 15, 20, 25}, true},

@@ -53,7 +53,7 @@ TEST_F(BootLoaderTest, SizesTheMemoryByItsCode) {
     struct Case {
         uint8_t code;
         uint32_t size;
-        size_t asked;        // size messages sent
+        size_t asked;  // size messages sent
         const char* trace;
     };
     const Case cases[] = {
@@ -429,7 +429,8 @@ TEST_F(BootLoaderTest, WaitsForAFormatUpToAMinute) {
         uint64_t readAfter;
         int result;
     };
-    for (auto c : {FormatCase{6500, "Format took 7 seconds...\n", 7000, 1}, {70000, "Format took 60 seconds...\n", 60000, 0}}) {
+    for (auto c :
+         {FormatCase{6500, "Format took 7 seconds...\n", 7000, 1}, {70000, "Format took 60 seconds...\n", 60000, 0}}) {
         SCOPED_TRACE(c.ms);
         m_Loader.SetProcessingMs(0x30, c.ms);
         m_Loader.ClearTransfers();

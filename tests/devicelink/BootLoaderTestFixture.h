@@ -32,7 +32,8 @@ inline Bytes Ascii(const std::string& text, std::initializer_list<uint8_t> rest 
 
 // A slot record in the loader's wire form, built here byte by byte: pairs swapped, "*" for
 // empty bytes.
-inline std::array<uint8_t, 128> WireRecord(const std::string& name, const std::string& modified, const std::string& created) {
+inline std::array<uint8_t, 128> WireRecord(const std::string& name, const std::string& modified,
+                                           const std::string& created) {
     Bytes plain(128, '*');
     std::copy(name.begin(), name.end(), plain.begin());
     std::copy(modified.begin(), modified.end(), plain.begin() + 64);

@@ -92,53 +92,115 @@ TEST_F(BootLoaderWireTest, SendsEachMessageAsTheProtocolHasIt) {
     static const uint8_t two[2] = {0x11, 0x22};
     static const uint8_t echo[5] = {1, 2, 3, 4, 5};
     const WireCase cases[] = {
-        {"Run", [] { XMOSBoot_Run(); }, [](bool p) { return Answered(p, Boot({0x03, 0}), 100, 0, true); }},
+        {"Run", [] { XMOSBoot_Run(); },
+         [](bool p) {
+             return Answered(p, Boot({0x03, 0}), 100, 0, true);
+         }},
         {"GetProductType", [] { XMOSBoot_GetProductType(); },
-         [](bool p) { return Answered(p, Boot({0x08, 0}), 100, 12, true); }},
-        {"GetDSPType", [] { XMOSBoot_GetDSPType(); }, [](bool p) { return Answered(p, Boot({0x09, 0}), 100, 12, true); }},
+         [](bool p) {
+             return Answered(p, Boot({0x08, 0}), 100, 12, true);
+         }},
+        {"GetDSPType", [] { XMOSBoot_GetDSPType(); },
+         [](bool p) {
+             return Answered(p, Boot({0x09, 0}), 100, 12, true);
+         }},
         {"GetMemoryType", [] { XMOSBoot_GetMemoryType(); },
-         [](bool p) { return Answered(p, Boot({0x0A, 0}), 100, 12, true); }},
+         [](bool p) {
+             return Answered(p, Boot({0x0A, 0}), 100, 12, true);
+         }},
         {"GetMemorySize", [] { XMOSBoot_GetMemorySize(); },
-         [](bool p) { return Repeat(3, Flush(p)) + Answered(p, Boot({0x0A, 0}), 50, 22, false); }},
+         [](bool p) {
+             return Repeat(3, Flush(p)) + Answered(p, Boot({0x0A, 0}), 50, 22, false);
+         }},
         {"GetVersionType", [] { XMOSBoot_GetVersionType(); },
-         [](bool p) { return Flush(p) + Answered(p, Boot({0x0B, 0}), 100, 14, true); }},
+         [](bool p) {
+             return Flush(p) + Answered(p, Boot({0x0B, 0}), 100, 14, true);
+         }},
         {"SetFileType", [] { XMOSBoot_SetFileType(4, 2); },
-         [](bool p) { return Answered(p, Boot({0x28, 0x02, 0x00, 0x05, 0x00, 0x02}), 100, 14, true); }},
+         [](bool p) {
+             return Answered(p, Boot({0x28, 0x02, 0x00, 0x05, 0x00, 0x02}), 100, 14, true);
+         }},
         {"GetChecksum", [] { XMOSBoot_GetChecksum(0); },
-         [](bool p) { return TwoTransfers(p, Boot({0x29, 0x01, 0x00, 0x01}), 50, 12); }},
+         [](bool p) {
+             return TwoTransfers(p, Boot({0x29, 0x01, 0x00, 0x01}), 50, 12);
+         }},
         {"GetChecksum of the boot file", [] { XMOSBoot_GetChecksum(300); },
-         [](bool p) { return TwoTransfers(p, Boot({0x29, 0x01, 0x01, 0x2C}), 50, 12); }},
+         [](bool p) {
+             return TwoTransfers(p, Boot({0x29, 0x01, 0x01, 0x2C}), 50, 12);
+         }},
         {"AllocateFile", [] { XMOSBoot_AllocateFile(1, 0x10000, 0x30FFF); },
-         [](bool p) { return Answered(p, Boot({0x2A, 0x03, 0x00, 0x02, 0x00, 0x10, 0x00, 0x20}), 100, 12, true); }},
+         [](bool p) {
+             return Answered(p, Boot({0x2A, 0x03, 0x00, 0x02, 0x00, 0x10, 0x00, 0x20}), 100, 12, true);
+         }},
         {"EraseFile", [] { XMOSBoot_EraseFile(14); },
-         [](bool p) { return Answered(p, Boot({0x2D, 0x01, 0x00, 0x0F}), 100, 12, true); }},
+         [](bool p) {
+             return Answered(p, Boot({0x2D, 0x01, 0x00, 0x0F}), 100, 12, true);
+         }},
         {"FormatFile", [] { XMOSBoot_FormatFile(0); },
-         [](bool p) { return Flush(p) + TwoTransfers(p, Boot({0x30, 0x01, 0x00, 0x01}), 50, 22); }},
+         [](bool p) {
+             return Flush(p) + TwoTransfers(p, Boot({0x30, 0x01, 0x00, 0x01}), 50, 22);
+         }},
         {"FormatBootFile", [] { XMOSBoot_FormatBootFile(31415); },
-         [](bool p) { return Flush(p) + Answered(p, Boot({0x3A, 0x01, 0x7A, 0xB7}), 50, 22, false); }},
+         [](bool p) {
+             return Flush(p) + Answered(p, Boot({0x3A, 0x01, 0x7A, 0xB7}), 50, 22, false);
+         }},
         {"CloseFile", [] { XMOSBoot_CloseFile(2); },
-         [](bool p) { return Flush(p) + Flush(p) + Answered(p, Boot({0x32, 0x01, 0x00, 0x03}), 50, 22, false); }},
+         [](bool p) {
+             return Flush(p) + Flush(p) + Answered(p, Boot({0x32, 0x01, 0x00, 0x03}), 50, 22, false);
+         }},
         {"CloseFile of the boot file", [] { XMOSBoot_CloseFile(300); },
-         [](bool p) { return Flush(p) + Flush(p) + Answered(p, Boot({0x32, 0x01, 0x01, 0x2C}), 50, 22, false); }},
-        {"Commit", [] { XMOSBoot_Commit(); }, [](bool p) { return Answered(p, Boot({0x33, 0}), 100, 8, true); }},
+         [](bool p) {
+             return Flush(p) + Flush(p) + Answered(p, Boot({0x32, 0x01, 0x01, 0x2C}), 50, 22, false);
+         }},
+        {"Commit", [] { XMOSBoot_Commit(); },
+         [](bool p) {
+             return Answered(p, Boot({0x33, 0}), 100, 8, true);
+         }},
         {"SendFile", [] { XMOSBoot_SendFile(0, two, 2, 0, 100, nullptr, nullptr); },
-         [](bool p) { return Answered(p, PacketMessage(1, {0x22, 0x11}), 50, 8, false); }},
-        {"Mute(5)", [] { Ostrafin_Mute(5); }, [](bool p) { return Answered(p, User({0x3C, 1, 0, 1}), 50, 10, false); }},
-        {"Mute(0)", [] { Ostrafin_Mute(0); }, [](bool p) { return Answered(p, User({0x3C, 1, 0, 0}), 50, 10, false); }},
-        {"LineOut(1)", [] { Ostrafin_LineOut(1); }, [](bool p) { return Answered(p, User({0x3B, 1, 0, 1}), 50, 10, false); }},
-        {"Source(10)", [] { Ostrafin_Source(10); }, [](bool p) { return Answered(p, User({0x3A, 1, 0, 0x0A}), 50, 10, false); }},
+         [](bool p) {
+             return Answered(p, PacketMessage(1, {0x22, 0x11}), 50, 8, false);
+         }},
+        {"Mute(5)", [] { Ostrafin_Mute(5); },
+         [](bool p) {
+             return Answered(p, User({0x3C, 1, 0, 1}), 50, 10, false);
+         }},
+        {"Mute(0)", [] { Ostrafin_Mute(0); },
+         [](bool p) {
+             return Answered(p, User({0x3C, 1, 0, 0}), 50, 10, false);
+         }},
+        {"LineOut(1)", [] { Ostrafin_LineOut(1); },
+         [](bool p) {
+             return Answered(p, User({0x3B, 1, 0, 1}), 50, 10, false);
+         }},
+        {"Source(10)", [] { Ostrafin_Source(10); },
+         [](bool p) {
+             return Answered(p, User({0x3A, 1, 0, 0x0A}), 50, 10, false);
+         }},
         {"LoadFilter(255)", [] { Ostrafin_LoadFilter(255); },
-         [](bool p) { return Answered(p, User({0x3D, 1, 0, 0xFF}), 50, 10, false); }},
+         [](bool p) {
+             return Answered(p, User({0x3D, 1, 0, 0xFF}), 50, 10, false);
+         }},
         {"LoadAlgorithm(200)", [] { Ostrafin_LoadAlgorithm(200); },
-         [](bool p) { return Answered(p, User({0x3E, 1, 0, 0xC8}), 50, 10, false); }},
-        {"Reset", [] { Ostrafin_Reset(); }, [](bool p) { return Answered(p, User({0x3F, 0}), 50, 0, false); }},
+         [](bool p) {
+             return Answered(p, User({0x3E, 1, 0, 0xC8}), 50, 10, false);
+         }},
+        {"Reset", [] { Ostrafin_Reset(); },
+         [](bool p) {
+             return Answered(p, User({0x3F, 0}), 50, 0, false);
+         }},
         {"LoadFilename(7)", [] { Ostrafin_LoadFilename(7, nullptr, 0, nullptr, nullptr); },
-         [](bool p) { return Answered(p, User({0x39, 1, 0, 7}), 50, 136, false); }},
+         [](bool p) {
+             return Answered(p, User({0x39, 1, 0, 7}), 50, 136, false);
+         }},
         {"Echo of 5 bytes", [] { Ostrafin_Echo(echo, 5); },
-         [](bool p) { return Flush(p) + Answered(p, Ascii("USER8", {2, 1, 2, 3, 4}), 10, 12, false); }},
+         [](bool p) {
+             return Flush(p) + Answered(p, Ascii("USER8", {2, 1, 2, 3, 4}), 10, 12, false);
+         }},
         {"DSP status", [] { XMOS_DSP_STAT(nullptr); },
-         [](bool p) { return p ? Answered(p, Ascii("STAT", {0, 0, 0, 0}), 50, 72, false)
-                               : Answered(p, Ascii("STAT"), 50, 70, false); }},
+         [](bool p) {
+             return p ? Answered(p, Ascii("STAT", {0, 0, 0, 0}), 50, 72, false)
+                      : Answered(p, Ascii("STAT"), 50, 70, false);
+         }},
     };
     for (bool prefix : {true, false}) {
         XMOSSPI_SetReadPrefix(prefix ? 1 : 0);
@@ -181,7 +243,8 @@ TEST_F(BootLoaderWireTest, BuildsTheFileRecordMessageAndTheTableReads) {
         m_Loader.ClearTransfers();
         ASSERT_EQ(1, XMOSBoot_BuildFAI());
         Wires table = Repeat(3, Flush(prefix)) + TwoTransfers(prefix, Boot({0x2B, 0}), 50, 168);
-        for (uint8_t file = 1; file <= 15; ++file) table = table + Answered(prefix, Boot({0x2F, 1, 0, file}), 100, 278, true);
+        for (uint8_t file = 1; file <= 15; ++file)
+            table = table + Answered(prefix, Boot({0x2F, 1, 0, file}), 100, 278, true);
         Wires got;
         for (const auto& t : Transfers()) got.push_back({t.selector2, t.flag, t.fourth, t.write, t.readLength});
         EXPECT_EQ(Describe(table), Describe(got));

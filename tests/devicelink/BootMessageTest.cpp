@@ -27,7 +27,7 @@ TEST(UnescapeMessage, TurnsEscapesIntoBytes) {
         {u"\\x4G", {'\\', 'x', '4', 'G'}},
         {u"\\xG4", {'\\', 'x', 'G', '4'}},
         {u"\\", {'\\'}},
-        {u"\\\\n", {'\\', 10}},  // the first backslash stays, the second starts "\n"
+        {u"\\\\n", {'\\', 10}},           // the first backslash stays, the second starts "\n"
         {u"\u0141\u00E9", {0x41, 0xE9}},  // every other character gives its low byte
     };
     for (const auto& c : cases) {
@@ -53,7 +53,9 @@ Bytes Plain(const std::array<uint8_t, kFileRecordSize>& wire) {
     return plain;
 }
 
-std::string Text(const Bytes& b, size_t from, size_t length) { return std::string(b.begin() + from, b.begin() + from + length); }
+std::string Text(const Bytes& b, size_t from, size_t length) {
+    return std::string(b.begin() + from, b.begin() + from + length);
+}
 
 // 29 February 2024 is day 45351 after 30 December 1899.
 constexpr double kLeapDay = 45351.0;
@@ -171,12 +173,8 @@ TEST(VariantDate, MatchesKnownDays) {
         double date;
     };
     const Case cases[] = {
-        {{1899, 12, 30, 0, 0, 0}, 0.0},
-        {{1900, 1, 1, 0, 0, 0}, 2.0},
-        {{1900, 3, 1, 0, 0, 0}, 61.0},
-        {{2000, 1, 1, 6, 0, 0}, 36526.25},
-        {{1899, 12, 29, 18, 0, 0}, -1.75},
-        {{100, 1, 1, 0, 0, 0}, -657434.0},
+        {{1899, 12, 30, 0, 0, 0}, 0.0},       {{1900, 1, 1, 0, 0, 0}, 2.0},      {{1900, 3, 1, 0, 0, 0}, 61.0},
+        {{2000, 1, 1, 6, 0, 0}, 36526.25},    {{1899, 12, 29, 18, 0, 0}, -1.75}, {{100, 1, 1, 0, 0, 0}, -657434.0},
         {{9999, 12, 31, 0, 0, 0}, 2958465.0},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct PathResult {
-    int opened = -1;       // OpenUSBHIDDevicePath gave a handle
+    int opened = -1;  // OpenUSBHIDDevicePath gave a handle
     uint32_t openError = 0;
     int initialized = -1;  // InitializeHIDUSBPacketPath's result
     uint32_t initError = 0;
@@ -77,8 +77,16 @@ TEST(DevicePath, PathsThatAreNoHidRawNodeFailAsNotFoundWithoutEndingTheProcess) 
     const std::string link = dir.File("null-link");
     fs::create_symlink("/dev/null", link);
     const std::vector<std::string> paths = {
-        "/dev/null", "/dev/zero", file, fifo, "/proc/self/status", link, dir.Path().string(),
-        "/dev/null#vid_20b1&pid_0101&mi_03#1-1", "", "/no/such/node",
+        "/dev/null",
+        "/dev/zero",
+        file,
+        fifo,
+        "/proc/self/status",
+        link,
+        dir.Path().string(),
+        "/dev/null#vid_20b1&pid_0101&mi_03#1-1",
+        "",
+        "/no/such/node",
     };
     const std::vector<PathResult> results = RunInChild(paths);
     ASSERT_EQ(paths.size(), results.size());

@@ -26,12 +26,13 @@ struct ParseCase {
 
 TEST(ParseDeviceName, ReadsFieldsAndFindsInstanceText) {
     const ParseCase cases[] = {
-        {u"\\\\?\\hid#vid_20b1&pid_0101&mi_03#7&2a7b&0&0000#{4d1e55b2}", 0x20B1, 0x0101, 3, u"7&2a7b&0&0000#{4d1e55b2}"},
+        {u"\\\\?\\hid#vid_20b1&pid_0101&mi_03#7&2a7b&0&0000#{4d1e55b2}", 0x20B1, 0x0101, 3,
+         u"7&2a7b&0&0000#{4d1e55b2}"},
         {u"/dev/hidraw7#vid_20b1&pid_0101&mi_03#1-2.4", 0x20B1, 0x0101, 3, u"1-2.4"},
-        {u"hid#vid_20B1&pid_ABcd#inst", 0x20B1, 0xABCD, 0, u"inst"},          // no interface field
-        {u"hid#vid_20b1&pid_0101&mi_00", 0x20B1, 0x0101, 0, nullptr},         // no "#" after the fields
-        {u"hid#vid_046d#only-vendor", 0x046D, 0, 0, nullptr},                 // neither pid_ nor mi_
-        {u"hid#VID_20B1&PID_0101&MI_03#x", 0, 0, 0, nullptr},                 // field names are lower case
+        {u"hid#vid_20B1&pid_ABcd#inst", 0x20B1, 0xABCD, 0, u"inst"},   // no interface field
+        {u"hid#vid_20b1&pid_0101&mi_00", 0x20B1, 0x0101, 0, nullptr},  // no "#" after the fields
+        {u"hid#vid_046d#only-vendor", 0x046D, 0, 0, nullptr},          // neither pid_ nor mi_
+        {u"hid#VID_20B1&PID_0101&MI_03#x", 0, 0, 0, nullptr},          // field names are lower case
         {u"", 0, 0, 0, nullptr},
     };
     for (const auto& c : cases) {
@@ -83,7 +84,9 @@ TEST_F(DiscoveryTest, CountsEveryMatchAndFillsOnlyTheCapacity) {
     EXPECT_EQ(Path(1, "vid_20b1&pid_0101"), Utf16ToUtf8(entries[0].DevicePath));
     EXPECT_EQ(77u, entries[1].MatchNumber);  // beyond the capacity: untouched
 
-    struct Expect { uint32_t match, index; };
+    struct Expect {
+        uint32_t match, index;
+    };
     const Expect expected[] = {{0, 1}, {1, 3}, {2, 4}};
     ASSERT_EQ(3u, EnumUSBHIDDevices(0x20B1, 0x0101, entries, 4));
     for (int i = 0; i < 3; ++i) {

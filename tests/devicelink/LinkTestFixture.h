@@ -43,8 +43,7 @@ private:
     std::vector<std::string> m_Lines;
 };
 
-inline const std::string kModulePath =
-    "/dev/hidraw7#vid_20b1&pid_0101&mi_03#1-2.4";
+inline const std::string kModulePath = "/dev/hidraw7#vid_20b1&pid_0101&mi_03#1-2.4";
 
 class LinkTest : public ::testing::Test {
 protected:

@@ -16,7 +16,8 @@ inline constexpr uint16_t kCommandSetPin = 0xF200;
 inline constexpr uint16_t kCommandGetPin = 0xF201;
 inline constexpr uint16_t kModuleStartedBit = 1 << 10;  // of the digital input word
 
-inline std::vector<devicelink::sim::ReceivedCommand> CommandsOf(devicelink::sim::SimulatedModule& module, uint16_t code) {
+inline std::vector<devicelink::sim::ReceivedCommand> CommandsOf(devicelink::sim::SimulatedModule& module,
+                                                                uint16_t code) {
     std::vector<devicelink::sim::ReceivedCommand> found;
     for (auto& c : module.Commands())
         if (c.code == code) found.push_back(c);

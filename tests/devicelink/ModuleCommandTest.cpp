@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "LinkTestFixture.h"
-#include "devicelink/client/DaqInputSettings.h"
 #include "devicelink/LinkLastError.h"
+#include "devicelink/client/DaqInputSettings.h"
 
 using devicelink::sim::ModuleResponse;
 using devicelink::sim::ReceivedCommand;
@@ -29,7 +29,8 @@ protected:
     // The commands the module received since `from`.
     std::vector<ReceivedCommand> Since(size_t from) {
         auto all = m_Module->Commands();
-        return std::vector<ReceivedCommand>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+        return std::vector<ReceivedCommand>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())),
+                                            all.end());
     }
 
     // Makes the module answer `code` as usual but with the changes `change` makes.
@@ -44,7 +45,8 @@ protected:
 
     std::vector<uint8_t> ReplyFromModule(uint16_t code) {
         std::vector<uint8_t> payload(500, 0);
-        return SimulatedModule::MakeInputReport(512, uint8_t(m_Module->LastReportSequence() + 100), 0x04, 0, 0, code, payload);
+        return SimulatedModule::MakeInputReport(512, uint8_t(m_Module->LastReportSequence() + 100), 0x04, 0, 0, code,
+                                                payload);
     }
 };
 
@@ -68,18 +70,31 @@ TEST_F(CommandTest, PutsEachCommandsParametersAtTheirOffsets) {
 
     const ParameterCase cases[] = {
         {"SetPIN", [] { SetPIN(0xFFFF, 0x1501); }, 0xF200, {{15, {0x01, 0x15}}}},
-        {"WriteFLASH", [&] { WriteFLASH(0x12345678, 0xBEEF, flashData, 4); }, 0xF010,
+        {"WriteFLASH",
+         [&] { WriteFLASH(0x12345678, 0xBEEF, flashData, 4); },
+         0xF010,
          {{13, {0x78, 0x56, 0x34, 0x12}}, {17, {0xEF, 0xBE}}, {19, {1, 2, 3, 4}}, {275, {4, 0}}}},
         {"WriteCalibrate", [&] { WriteCalibrate(&record); }, 0xF224, {{13, recordBytes}}},
-        {"ReadFLASH", [&] { ReadFLASH(0x1000, read, 16); }, 0xF020, {{13, {0x00, 0x10, 0, 0}}, {17, {0, 0}}, {275, {16, 0}}}},
-        {"WriteSPIEx", [&] { WriteSPIEx(2, 7, 1, 3, 25, spiData, 2, read, 4); }, 0xF030,
+        {"ReadFLASH",
+         [&] { ReadFLASH(0x1000, read, 16); },
+         0xF020,
+         {{13, {0x00, 0x10, 0, 0}}, {17, {0, 0}}, {275, {16, 0}}}},
+        {"WriteSPIEx",
+         [&] { WriteSPIEx(2, 7, 1, 3, 25, spiData, 2, read, 4); },
+         0xF030,
          {{13, {3, 3, 3, 0, 25, 0, 2, 0, 7, 0, 4, 0, 2, 0, 3, 9}}}},
-        {"WriteSPI", [&] { WriteSPI(2, 0, 3, 50, &one, 1, nullptr, 0); }, 0xF030,
+        {"WriteSPI",
+         [&] { WriteSPI(2, 0, 3, 50, &one, 1, nullptr, 0); },
+         0xF030,
          {{13, {1, 1, 3, 0, 50, 0, 2, 0, 0, 0, 0, 0, 1, 0, 0xAA}}}},
-        {"BatchSPI", [&] { BatchSPI(2, 2, 0, 3, 100, block1, 3, block2, 2, read, 2); }, 0xF031,
+        {"BatchSPI",
+         [&] { BatchSPI(2, 2, 0, 3, 100, block1, 3, block2, 2, read, 2); },
+         0xF031,
          {{13, {1, 1, 3, 0, 100, 0, 2, 0, 2, 0, 2, 0, 1, 2, 3, 0xFF}}, {125, {9, 8}}}},
         {"WriteTEDS", [&] { WriteTEDS(5, teds, 2, read, 3); }, 0xF330, {{13, {5, 0, 3, 0, 2, 0, 0x11, 0x22}}}},
-        {"WriteHalvorin", [] { WriteHalvorin(0xA1B2C3D4, 0x1234, 0x56); }, 0xF101,
+        {"WriteHalvorin",
+         [] { WriteHalvorin(0xA1B2C3D4, 0x1234, 0x56); },
+         0xF101,
          {{13, {0xD4, 0xC3, 0xB2, 0xA1, 0x34, 0x12, 0x56, 0x00}}}},
         {"BootDevice(0)", [] { BootDevice(0); }, 0xF013, {}},
         {"BootDevice(1)", [] { BootDevice(1); }, 0xF011, {}},
@@ -261,8 +276,8 @@ TEST_F(CommandTest, CommandsFailWhenTheLinkClosesWhileTheyWait) {
                 done = true;
                 m_Clock.RemoveParticipant();
             });
-            ASSERT_TRUE(SleepUntil([&] { return m_Traces.Count("Waiting for previous command to complete...") == 1; },
-                                   500, 1));
+            ASSERT_TRUE(
+                SleepUntil([&] { return m_Traces.Count("Waiting for previous command to complete...") == 1; }, 500, 1));
             size_t before = CommandCount();
             ASSERT_EQ(1, DestroyHIDUSBPacket());
             if (reopen) {
@@ -479,7 +494,9 @@ TEST_F(CommandTest, CommandsTakeOnlyTheReplyThatAnswersThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto forget = [&] { Link().WithReplies([](devicelink::LinkReplies& r) { return r = devicelink::LinkReplies{}, 0; }); };
+        auto forget = [&] {
+            Link().WithReplies([](devicelink::LinkReplies& r) { return r = devicelink::LinkReplies{}, 0; });
+        };
         const auto owed = c.owed;
         forget();
         Answer(c.code, [owed](ModuleResponse& r) { r.owedReplies = {owed}; });
@@ -510,14 +527,19 @@ TEST_F(CommandTest, RefusesDataBeyondTheReportsLimits) {
     static Bytes big(1100, 0x42);
     static uint8_t read[1100];
     const LimitCase cases[] = {
-        {"SPI data filling the report", [] { return WriteSPIEx(2, 0, 0, 3, 25, big.data(), 512 - 27, nullptr, 0); }, true},
-        {"SPI data past the report", [] { return WriteSPIEx(2, 0, 0, 3, 25, big.data(), 512 - 27 + 1, nullptr, 0); }, false},
+        {"SPI data filling the report", [] { return WriteSPIEx(2, 0, 0, 3, 25, big.data(), 512 - 27, nullptr, 0); },
+         true},
+        {"SPI data past the report", [] { return WriteSPIEx(2, 0, 0, 3, 25, big.data(), 512 - 27 + 1, nullptr, 0); },
+         false},
         {"TEDS data filling the report", [] { return WriteTEDS(1, big.data(), 512 - 19, nullptr, 0); }, true},
         {"TEDS data past the report", [] { return WriteTEDS(1, big.data(), 512 - 19 + 1, nullptr, 0); }, false},
         {"first block of 99", [] { return BatchSPI(2, 0, 0, 3, 25, big.data(), 99, big.data(), 4, nullptr, 0); }, true},
-        {"first block of 100", [] { return BatchSPI(2, 0, 0, 3, 25, big.data(), 100, big.data(), 4, nullptr, 0); }, false},
-        {"second block filling the report", [] { return BatchSPI(2, 0, 0, 3, 25, big.data(), 1, big.data(), 512 - 125, nullptr, 0); }, true},
-        {"second block past the report", [] { return BatchSPI(2, 0, 0, 3, 25, big.data(), 1, big.data(), 512 - 125 + 1, nullptr, 0); }, false},
+        {"first block of 100", [] { return BatchSPI(2, 0, 0, 3, 25, big.data(), 100, big.data(), 4, nullptr, 0); },
+         false},
+        {"second block filling the report",
+         [] { return BatchSPI(2, 0, 0, 3, 25, big.data(), 1, big.data(), 512 - 125, nullptr, 0); }, true},
+        {"second block past the report",
+         [] { return BatchSPI(2, 0, 0, 3, 25, big.data(), 1, big.data(), 512 - 125 + 1, nullptr, 0); }, false},
         {"read of 1024", [] { return WriteSPIEx(2, 0, 0, 3, 25, big.data(), 2, read, 1024); }, true},
         {"read of 1025", [] { return WriteSPIEx(2, 0, 0, 3, 25, big.data(), 2, read, 1025); }, false},
         {"TEDS read of 1025", [] { return WriteTEDS(1, big.data(), 2, read, 1025); }, false},
@@ -651,11 +673,8 @@ TEST(DaqInputSettings, BuildsTheConfigurationWord) {
         uint16_t word;
     };
     const Case cases[] = {
-        {0x1100, 4, 1, 0, 0x1501},
-        {0x0000, 1, 0, 0, 0x1100},
-        {0x11FE, 64, 1, 1, 0x55FF},  // bits 2 to 7 kept
-        {0x5503, 16, 0, 1, 0x5102},
-        {0x1102, 8, 1, 1, 0x5502},   // no range code for 8: the code read stays
+        {0x1100, 4, 1, 0, 0x1501},  {0x0000, 1, 0, 0, 0x1100}, {0x11FE, 64, 1, 1, 0x55FF},  // bits 2 to 7 kept
+        {0x5503, 16, 0, 1, 0x5102}, {0x1102, 8, 1, 1, 0x5502},  // no range code for 8: the code read stays
         {0x1103, 0, 0, 0, 0x1103},
     };
     for (const auto& c : cases) {
@@ -672,8 +691,8 @@ TEST(DaqInputSettings, ReadsOnlyKnownPowerNibbles) {
         uint8_t left, right;  // from a start of left on, right off
     };
     const Case cases[] = {
-        {0x1500, 1, 1, 0}, {0x5101, 4, 0, 1}, {0x1102, 16, 0, 0}, {0x5503, 64, 1, 1},
-        {0x0000, 1, 1, 0},  // neither 0x5 nor 0x1: unchanged
+        {0x1500, 1, 1, 0},  {0x5101, 4, 0, 1}, {0x1102, 16, 0, 0},
+        {0x5503, 64, 1, 1}, {0x0000, 1, 1, 0},  // neither 0x5 nor 0x1: unchanged
         {0x7F01, 4, 1, 0},
     };
     for (const auto& c : cases) {

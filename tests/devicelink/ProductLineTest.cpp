@@ -173,7 +173,8 @@ TEST_F(BootLoaderTest, ReadsTheDspStatus) {
     for (const auto& c : {FillerCase{{0xAA, 0xAA}, 1}, {{0x33, 0x33}, 1}, {{0, 0}, 1}, {{0xAA, 0xAA, 0xAA, 0xAA}, 0}}) {
         SCOPED_TRACE(c.filler.size());
         Bytes filler = c.filler;
-        m_Loader.AlterAnswers(SimulatedBootLoader::kStat, 1, [filler](Bytes& a) { a.insert(a.begin(), filler.begin(), filler.end()); });
+        m_Loader.AlterAnswers(SimulatedBootLoader::kStat, 1,
+                              [filler](Bytes& a) { a.insert(a.begin(), filler.begin(), filler.end()); });
         uint32_t status[16] = {};
         EXPECT_EQ(c.result, XMOS_DSP_STAT(status));
         if (c.result) {

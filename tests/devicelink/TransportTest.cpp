@@ -38,8 +38,19 @@ TEST_F(LinkTest, WritesTheOutputReportAsTheModuleExpects) {
     const auto report = m_Module->Commands()[2].report;
     ASSERT_EQ(512u, report.size());  // the device's output report length
     const uint16_t checksum = static_cast<uint16_t>(~(0x0A05 + 0x0000 + 0x1234 + 0x4452));
-    const std::vector<uint8_t> expected = {0x00, 0x52, 0x44, uint8_t(commands[1].sequence + 1), 0x00, 0x00, 0x00,
-                                           0x05, 0x0A, 0x34, 0x12, uint8_t(checksum), uint8_t(checksum >> 8)};
+    const std::vector<uint8_t> expected = {0x00,
+                                           0x52,
+                                           0x44,
+                                           uint8_t(commands[1].sequence + 1),
+                                           0x00,
+                                           0x00,
+                                           0x00,
+                                           0x05,
+                                           0x0A,
+                                           0x34,
+                                           0x12,
+                                           uint8_t(checksum),
+                                           uint8_t(checksum >> 8)};
     EXPECT_EQ(expected, std::vector<uint8_t>(report.begin(), report.begin() + 13));
 
     // The same report goes out in every pass until a new command replaces it.
@@ -157,7 +168,8 @@ TEST_F(LinkTest, SetsTheStatusFirstAndTakesRepliesOnlyFromSoundNewReports) {
         ++digital;
         std::vector<uint8_t> payload(500, 0);
         payload[2] = 0x22;
-        auto report = SimulatedModule::MakeInputReport(512, 101, 0x84, uint16_t((2 << 14) | 0x0123), digital, 0xF201, payload);
+        auto report =
+            SimulatedModule::MakeInputReport(512, 101, 0x84, uint16_t((2 << 14) | 0x0123), digital, 0xF201, payload);
         c.spoil(report);
         uint16_t before = Link().DigitalInput();
         session->report.Reset();
@@ -255,7 +267,8 @@ TEST_F(LinkTest, StoresFixedRepliesAndIgnoresUnknownCodes) {
     EXPECT_EQ(0x160F0801u, Link().WithReplies([](auto& r) { return r.halvorin[0]; }));
     EXPECT_EQ(0x322B241Du, Link().WithReplies([](auto& r) { return r.halvorin[1]; }));
     Exchange(SimulatedModule::MakeInputReport(512, 61, 0x04, 0, 0, 0xF225, payload));
-    EXPECT_TRUE(Link().WithReplies([&](auto& r) { return std::equal(r.calibration.begin(), r.calibration.end(), payload.begin()); }));
+    EXPECT_TRUE(Link().WithReplies(
+        [&](auto& r) { return std::equal(r.calibration.begin(), r.calibration.end(), payload.begin()); }));
 
     session->reply.Reset();
     Exchange(SimulatedModule::MakeInputReport(512, 62, 0x04, 0, 0, 0xF001, payload));
@@ -419,11 +432,12 @@ TEST_F(LinkTest, FailsToOpenAMissingDeviceWithTheSystemCode) {
 
 class ShortInputReportTest : public LinkTest {
 protected:
-    ShortInputReportTest() : LinkTest([] {
-        devicelink::sim::SimulatedModuleOptions options;
-        options.inputLength = 64;
-        return options;
-    }()) {}
+    ShortInputReportTest()
+        : LinkTest([] {
+              devicelink::sim::SimulatedModuleOptions options;
+              options.inputLength = 64;
+              return options;
+          }()) {}
 };
 
 TEST_F(ShortInputReportTest, RefusesADeviceWhoseInputReportIsTooShort) {
@@ -439,11 +453,12 @@ TEST_F(ShortInputReportTest, RefusesADeviceWhoseInputReportIsTooShort) {
 
 class NoReportLengthsTest : public LinkTest {
 protected:
-    NoReportLengthsTest() : LinkTest([] {
-        devicelink::sim::SimulatedModuleOptions options;
-        options.lengthsReadable = false;
-        return options;
-    }()) {}
+    NoReportLengthsTest()
+        : LinkTest([] {
+              devicelink::sim::SimulatedModuleOptions options;
+              options.lengthsReadable = false;
+              return options;
+          }()) {}
 };
 
 TEST_F(NoReportLengthsTest, EndsThePollThreadButKeepsTheDeviceOpen) {

@@ -20,13 +20,20 @@ using devicelink::TrevlinkFunctions;
 // Each table entry with the name of the export it must hold.
 std::map<std::string, void*> Entries(const TrevlinkFunctions& t) {
     auto p = [](auto f) { return reinterpret_cast<void*>(f); };
-    return {{"EnumUSBHIDDevices", p(t.EnumUSBHIDDevices)},     {"InitializeHIDUSBPacket", p(t.InitializeHIDUSBPacket)},
-            {"DestroyHIDUSBPacket", p(t.DestroyHIDUSBPacket)}, {"GetProductNameStruct", p(t.GetProductNameStruct)},
-            {"WriteSPIEx", p(t.WriteSPIEx)},                   {"BootDevice", p(t.BootDevice)},
-            {"SuspendDevice", p(t.SuspendDevice)},             {"IsDeviceInitialized", p(t.IsDeviceInitialized)},
-            {"GetGPIOIn", p(t.GetGPIOIn)},                     {"IsOnline", p(t.IsOnline)},
-            {"SetPIN", p(t.SetPIN)},                           {"GetPIN", p(t.GetPIN)},
-            {"SetGPIOOut", p(t.SetGPIOOut)},                   {"TrevlinkGetLastError", p(t.GetLastError)}};
+    return {{"EnumUSBHIDDevices", p(t.EnumUSBHIDDevices)},
+            {"InitializeHIDUSBPacket", p(t.InitializeHIDUSBPacket)},
+            {"DestroyHIDUSBPacket", p(t.DestroyHIDUSBPacket)},
+            {"GetProductNameStruct", p(t.GetProductNameStruct)},
+            {"WriteSPIEx", p(t.WriteSPIEx)},
+            {"BootDevice", p(t.BootDevice)},
+            {"SuspendDevice", p(t.SuspendDevice)},
+            {"IsDeviceInitialized", p(t.IsDeviceInitialized)},
+            {"GetGPIOIn", p(t.GetGPIOIn)},
+            {"IsOnline", p(t.IsOnline)},
+            {"SetPIN", p(t.SetPIN)},
+            {"GetPIN", p(t.GetPIN)},
+            {"SetGPIOOut", p(t.SetGPIOOut)},
+            {"TrevlinkGetLastError", p(t.GetLastError)}};
 }
 
 TEST(TrevlinkBinding, SharedLibraryOrdinalsResolveToTheirExports) {
@@ -38,16 +45,20 @@ TEST(TrevlinkBinding, SharedLibraryOrdinalsResolveToTheirExports) {
 
     TrevlinkFunctions analyzer;
     uint16_t missing = 1;
-    ASSERT_TRUE(devicelink::BindTrevlinkFunctions(analyzer, devicelink::kAnalyzerOrdinals, byOrdinal, lastError, missing));
+    ASSERT_TRUE(
+        devicelink::BindTrevlinkFunctions(analyzer, devicelink::kAnalyzerOrdinals, byOrdinal, lastError, missing));
     EXPECT_EQ(0, missing);
     for (const auto& [name, entry] : Entries(analyzer)) EXPECT_EQ(dlsym(library, name.c_str()), entry) << name;
 
     // The utility binds the same less the digital lines.
     TrevlinkFunctions utility;
-    ASSERT_TRUE(devicelink::BindTrevlinkFunctions(utility, devicelink::kUtilityOrdinals, byOrdinal, lastError, missing));
+    ASSERT_TRUE(
+        devicelink::BindTrevlinkFunctions(utility, devicelink::kUtilityOrdinals, byOrdinal, lastError, missing));
     for (const auto& [name, entry] : Entries(utility)) {
-        if (name == "GetGPIOIn" || name == "SetGPIOOut") EXPECT_EQ(nullptr, entry) << name;
-        else EXPECT_EQ(dlsym(library, name.c_str()), entry) << name;
+        if (name == "GetGPIOIn" || name == "SetGPIOOut")
+            EXPECT_EQ(nullptr, entry) << name;
+        else
+            EXPECT_EQ(dlsym(library, name.c_str()), entry) << name;
     }
     dlclose(library);
 }
@@ -62,7 +73,8 @@ TEST(TrevlinkBinding, MissingFunctionLeavesTheTableAsItWas) {
     EXPECT_EQ(102, missing);
     EXPECT_EQ(nullptr, table.EnumUSBHIDDevices);
     const uint16_t unknown[] = {30, 20};  // 20 is an export the table has no place for
-    EXPECT_FALSE(devicelink::BindTrevlinkFunctions(table, unknown, &TrevlinkGetProcByOrdinal, &TrevlinkGetLastError, missing));
+    EXPECT_FALSE(
+        devicelink::BindTrevlinkFunctions(table, unknown, &TrevlinkGetProcByOrdinal, &TrevlinkGetLastError, missing));
     EXPECT_EQ(20, missing);
     EXPECT_FALSE(devicelink::BindTrevlinkFunctions(table, devicelink::kAnalyzerOrdinals, &TrevlinkGetProcByOrdinal,
                                                    nullptr, missing));
@@ -148,8 +160,8 @@ TEST(TrevlinkBinding, MessageBoxTypeAndAnswerCrossTheInterfaceUnchanged) {
     for (int buttons = 0; buttons <= int(MessageBoxButtons::AbortRetryIgnore); ++buttons) {
         for (int icon = 0; icon <= int(MessageBoxIcon::Question); ++icon) {
             for (int defaultButton = 0; defaultButton < 3; ++defaultButton) {
-                const platform::MessageBoxRequest sent{"text", "caption", MessageBoxIcon(icon), MessageBoxButtons(buttons),
-                                                       defaultButton};
+                const platform::MessageBoxRequest sent{"text", "caption", MessageBoxIcon(icon),
+                                                       MessageBoxButtons(buttons), defaultButton};
                 const auto got = devicelink::MessageBoxRequestOf("text", "caption", devicelink::MessageBoxType(sent));
                 EXPECT_EQ(sent.buttons, got.buttons);
                 EXPECT_EQ(sent.icon, got.icon);
@@ -161,8 +173,7 @@ TEST(TrevlinkBinding, MessageBoxTypeAndAnswerCrossTheInterfaceUnchanged) {
     for (int answer = 0; answer <= int(MessageBoxAnswer::Ignore); ++answer)
         EXPECT_EQ(MessageBoxAnswer(answer),
                   devicelink::MessageBoxAnswerOf(devicelink::MessageBoxAnswerCode(MessageBoxAnswer(answer)), yesNo));
-    for (int code : {0, -1, 8})
-        EXPECT_EQ(MessageBoxAnswer::No, devicelink::MessageBoxAnswerOf(code, yesNo)) << code;
+    for (int code : {0, -1, 8}) EXPECT_EQ(MessageBoxAnswer::No, devicelink::MessageBoxAnswerOf(code, yesNo)) << code;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The device control utility's dialog on the simulated module, bound by ordinal to the static
 // device-link library, with its settings file in a test folder.
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "OrbanelTestApp.h"
 #include "devicelink/LinkTestFixture.h"
 #include "devicelink/ModuleCommandCodes.h"
 #include "devicelink/client/LinkedTrevlink.h"
@@ -17,19 +18,19 @@
 #include "devicetool/UtilitySettingsStore.h"
 #include "support/RunProgram.h"
 #include "support/TestTempDir.h"
-#include "OrbanelTestApp.h"
 
 namespace {
 
 using devicelink::sim::ModuleResponse;
 using devicelink::sim::ReceivedCommand;
 
-
 const char* const kConnectFailure =
     "Failure connecting to the Tormelin-200 - make sure that the drivers are installed and it is connected to the USB "
     "port.";
-const char* const kReadFailure = "Failure reading the device configuration. Device may be in use by another application.";
-const char* const kSendFailure = "Failure sending setup parameters to the device. Device may be in use by another application.";
+const char* const kReadFailure =
+    "Failure reading the device configuration. Device may be in use by another application.";
+const char* const kSendFailure =
+    "Failure sending setup parameters to the device. Device may be in use by another application.";
 
 class OrbanelDialogTest : public linktest::LinkTest {
 protected:
@@ -65,9 +66,7 @@ protected:
     QAbstractButton* Button(int id) { return m_Dialog->Control(id); }
     void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
 
-    std::vector<ReceivedCommand> Commands(uint16_t code) {
-        return linktest::CommandsOf(*m_Module, code);
-    }
+    std::vector<ReceivedCommand> Commands(uint16_t code) { return linktest::CommandsOf(*m_Module, code); }
     uint16_t LastSetPin() {
         auto sets = Commands(linktest::kCommandSetPin);
         return sets.empty() ? 0 : devicelink::GetU16(sets.back().report.data() + 15);
@@ -107,15 +106,14 @@ TEST_F(OrbanelDialogTest, FirstStartShowsTheModulesSettingsAndEscSavesThem) {
 
     // A reader no one here wrote finds the three values.
     const std::string out = m_Config.File("values.txt");
-    ASSERT_EQ(0, testing_support::RunProgram(
-                     {QUORVEX_PYTHON3, "-c",
-                      "import configparser, sys\n"
-                      "c = configparser.ConfigParser()\n"
-                      "c.read(sys.argv[1])\n"
-                      "s = c['TormelinControl']\n"
-                      "print(s['InputGain'], s['IEPE_Left'], s['IEPE_Right'])\n",
-                      IniPath()},
-                     out));
+    ASSERT_EQ(0, testing_support::RunProgram({QUORVEX_PYTHON3, "-c",
+                                              "import configparser, sys\n"
+                                              "c = configparser.ConfigParser()\n"
+                                              "c.read(sys.argv[1])\n"
+                                              "s = c['TormelinControl']\n"
+                                              "print(s['InputGain'], s['IEPE_Left'], s['IEPE_Right'])\n",
+                                              IniPath()},
+                                             out));
     std::ifstream values(out);
     std::string line;
     std::getline(values, line);
@@ -283,7 +281,8 @@ TEST_F(OrbanelDialogTest, BoxesSayWhatFailed) {
     {
         SCOPED_TRACE("read-back differs");
         auto& dlg = Start();
-        m_Module->SetCommandHandler(linktest::kCommandSetPin, [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
+        m_Module->SetCommandHandler(linktest::kCommandSetPin,
+                                    [](const std::vector<uint8_t>&) { return ModuleResponse{}; });
         Click(1024);
         EXPECT_EQ(std::vector<std::string>{kSendFailure}, m_Boxes.Texts());
         EXPECT_TRUE(Button(1024)->isChecked());  // the user's choice stays

@@ -1,6 +1,4 @@
 // The built Orbanel program: how it is linked, and a start without a module on a real X display.
-#include <QAbstractButton>
-#include <QApplication>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +7,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,13 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "OrbanelTestApp.h"
 #include "devicelink/client/TrevlinkFunctions.h"
 #include "devicetool/COrbanelDlg.h"
 #include "platform/core/IniFile.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
-#include "OrbanelTestApp.h"
 
 extern char** environ;
 
@@ -156,8 +156,8 @@ TEST(OrbanelProgram, StartsWithoutAModuleAndEscEndsItAfterSaving) {
     int found = -1;
     std::string window;
     for (int i = 0; i < 100 && found != 0; ++i) {
-        found = testing_support::RunProgram({xdotool, "search", "--onlyvisible", "--name", "Tormelin-200 Device Controller"},
-                                            dir.File("window.txt"));
+        found = testing_support::RunProgram(
+            {xdotool, "search", "--onlyvisible", "--name", "Tormelin-200 Device Controller"}, dir.File("window.txt"));
         if (found != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     window = ReadFile(dir.File("window.txt"));

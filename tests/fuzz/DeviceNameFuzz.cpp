@@ -34,8 +34,10 @@ public:
 std::vector<std::string> Texts(const uint8_t* data, size_t size) {
     std::vector<std::string> texts(1);
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) texts.emplace_back();
-        else texts.back().push_back(static_cast<char>(data[i]));
+        if (data[i] == 0)
+            texts.emplace_back();
+        else
+            texts.back().push_back(static_cast<char>(data[i]));
     }
     return texts;
 }
@@ -55,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> texts = Texts(data, size);
     ListedPaths backend;
     for (size_t i = 1; i < texts.size(); ++i) {
-        if (i % 3 == 0) backend.ports.push_back({texts[i], texts[i - 1]});
-        else backend.paths.push_back(texts[i]);
+        if (i % 3 == 0)
+            backend.ports.push_back({texts[i], texts[i - 1]});
+        else
+            backend.paths.push_back(texts[i]);
     }
     platform::HidBackend* previous = platform::SetHidBackend(&backend);
 

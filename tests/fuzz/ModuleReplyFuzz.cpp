@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,8 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static testing_support::ScriptedMessageBoxPresenter boxes;
     if (size < 1) return 0;
     Input in{data + 1, size - 1};
-    if (data[0] & 1) RunBootRecords(in);
-    else RunReports(in);
+    if (data[0] & 1)
+        RunBootRecords(in);
+    else
+        RunReports(in);
     boxes.Clear();
     return 0;
 }

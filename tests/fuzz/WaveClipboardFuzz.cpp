@@ -66,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         wave.m_Length = kFrames;
         SetClipboard(image);
         const float at = 2.0f / float(format.SamplingRate ? format.SamplingRate : 1);
-        if (over) wave.PasteOverSeconds(at); else wave.PasteInsertSeconds(at);
+        if (over)
+            wave.PasteOverSeconds(at);
+        else
+            wave.PasteInsertSeconds(at);
         if (frames == 0 || format.SamplingRate == 0) continue;
         const uint32_t start = wave.SecondsToFrames(at);
         std::vector<uint8_t> want(own.begin(), own.begin() + std::ptrdiff_t(start * block));

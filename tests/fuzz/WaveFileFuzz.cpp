@@ -29,8 +29,8 @@ void ReadProgramChunks(const TWaveFile& wave) {
     CalibrationSettings cal{};
     wave.GetChannelCalibration(&cal, 0);
     wave.GetChannelCalibration(&cal, 1);
-    volatile size_t sink = std::strlen(cal.ChannelName) + std::strlen(wave.m_Metadata) +
-                           size_t(wave.m_TimeStamp) + size_t(wave.m_bHasCalibration);
+    volatile size_t sink = std::strlen(cal.ChannelName) + std::strlen(wave.m_Metadata) + size_t(wave.m_TimeStamp) +
+                           size_t(wave.m_bHasCalibration);
     (void)sink;
 }
 
@@ -65,17 +65,20 @@ struct Extras {
     std::string metadata;
 
     explicit Extras(const TWaveFile& wave)
-        : hasCalibration(wave.m_bHasCalibration), hasTimeStamp(wave.m_bHasTimeStamp),
-          hasMetadata(wave.m_bHasMetadata), calibration(wave.m_Calibration),
-          timeStamp(hasTimeStamp ? wave.m_TimeStamp : 0), timeOffsetBits(0),
+        : hasCalibration(wave.m_bHasCalibration),
+          hasTimeStamp(wave.m_bHasTimeStamp),
+          hasMetadata(wave.m_bHasMetadata),
+          calibration(wave.m_Calibration),
+          timeStamp(hasTimeStamp ? wave.m_TimeStamp : 0),
+          timeOffsetBits(0),
           metadata(hasMetadata ? wave.m_Metadata : "") {
         if (hasTimeStamp) std::memcpy(&timeOffsetBits, &wave.m_TimeOffset, 4);
         if (!hasCalibration) std::memset(&calibration, 0, sizeof calibration);
     }
     bool operator==(const Extras& o) const {
-        return hasCalibration == o.hasCalibration && hasTimeStamp == o.hasTimeStamp &&
-               hasMetadata == o.hasMetadata && std::memcmp(&calibration, &o.calibration, sizeof calibration) == 0 &&
-               timeStamp == o.timeStamp && timeOffsetBits == o.timeOffsetBits && metadata == o.metadata;
+        return hasCalibration == o.hasCalibration && hasTimeStamp == o.hasTimeStamp && hasMetadata == o.hasMetadata &&
+               std::memcmp(&calibration, &o.calibration, sizeof calibration) == 0 && timeStamp == o.timeStamp &&
+               timeOffsetBits == o.timeOffsetBits && metadata == o.metadata;
     }
 };
 

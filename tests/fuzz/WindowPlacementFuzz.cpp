@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::WindowPlacement placement;
     if (!ScanWindowPlacement(text, placement)) return 0;
     CorrectWindowPlacement(placement, desktop, minimized);
-    const int coordinates[] = {placement.minPosition.x, placement.minPosition.y,
-                               placement.maxPosition.x, placement.maxPosition.y,
-                               placement.normalPosition.left, placement.normalPosition.top,
+    const int coordinates[] = {placement.minPosition.x,        placement.minPosition.y,
+                               placement.maxPosition.x,        placement.maxPosition.y,
+                               placement.normalPosition.left,  placement.normalPosition.top,
                                placement.normalPosition.right, placement.normalPosition.bottom};
     for (int c : coordinates)
         if (c < 0) fuzz_support::Fail("a corrected coordinate is negative");

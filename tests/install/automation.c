@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     printf("position %d of %.3f s\n", (int)position, total);
     axn->lpVtbl->Release(axn);
     /* No object and no lock left: the analyzer closes. */
-    if (!check("lock", factory->lpVtbl->LockServer(factory, 1)) || !check("unlock", factory->lpVtbl->LockServer(factory, 0)))
+    if (!check("lock", factory->lpVtbl->LockServer(factory, 1)) ||
+        !check("unlock", factory->lpVtbl->LockServer(factory, 0)))
         return 1;
     factory->lpVtbl->Release(factory);
     return 0;

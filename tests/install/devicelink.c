@@ -6,8 +6,7 @@
 
 #include <stdio.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     HidDeviceEntry entries[256];
     uint32_t found;
     TrevlinkVersionInfo version = {sizeof version, 0, 0, 0, 0};
@@ -17,8 +16,7 @@ int main(int argc, char** argv)
         size_t n = 0;
         int opened, initialized;
         uint32_t openError;
-        for (; argv[i][n] != 0 && n + 1 < TREVLINK_PATH_CHARS; ++n)
-            path[n] = (unsigned char)argv[i][n];
+        for (; argv[i][n] != 0 && n + 1 < TREVLINK_PATH_CHARS; ++n) path[n] = (unsigned char)argv[i][n];
         path[n] = 0;
         opened = OpenUSBHIDDevicePath(path) != 0;
         openError = TrevlinkGetLastError();
@@ -26,13 +24,10 @@ int main(int argc, char** argv)
         printf("%s open=%d error=%u init=%d error=%u\n", argv[i], opened, openError, initialized,
                TrevlinkGetLastError());
     }
-    if (argc > 1)
-        return 0;
+    if (argc > 1) return 0;
     found = EnumUSBHIDDevices(TREVLINK_MODULE_VENDOR_ID, TREVLINK_MODULE_PRODUCT_ID, entries, 256);
-    if (DllGetVersion(&version) != TREVLINK_S_OK)
-        return 1;
+    if (DllGetVersion(&version) != TREVLINK_S_OK) return 1;
     printf("%u %u.%u last-error %u\n", found, version.MajorVersion, version.MinorVersion, TrevlinkGetLastError());
-    if (found == 0 && InitializeHIDUSBPacket(entries) != 0)
-        return 1; /* nothing to open */
+    if (found == 0 && InitializeHIDUSBPacket(entries) != 0) return 1; /* nothing to open */
     return 0;
 }

@@ -9,12 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     bool done = false;
     const bool card = argc > 2 && strcmp(argv[2], "-") == 0;
-    if (argc < 3)
-        return 2;
+    if (argc < 3) return 2;
     if (!MP3Init(0) || (!card && !MP3SetDevice(0, MP3_OUTPUT_WAV_FILE, argv[2])) || !MP3Open(0, argv[1])) {
         fprintf(stderr, "play: error %d\n", MP3LastError(0));
         return 1;
@@ -25,12 +23,10 @@ int main(int argc, char** argv)
         return 1;
     }
     if (argc > 3) {
-        while (MP3GetCurrentPos(0) < 500 && MP3GetPlayerMode(0) == 3)
-            sched_yield();
+        while (MP3GetCurrentPos(0) < 500 && MP3GetPlayerMode(0) == 3) sched_yield();
         exit(0); /* the library finishes the WAV file */
     }
-    while (!__atomic_load_n(&done, __ATOMIC_SEQ_CST))
-        sched_yield();
+    while (!__atomic_load_n(&done, __ATOMIC_SEQ_CST)) sched_yield();
     {
         const int32_t error = MP3LastError(0);
         if (error != 0) {

@@ -28,12 +28,10 @@ const LameCase kLameCases[] = {
     {"22.05 kHz mono 64 kbit/s", 22050, 1, {"-b", "64", "-m", "m"}, 0, false},
     {"24 kHz stereo 64 kbit/s", 24000, 2, {"-b", "64"}, 0, false},
     {"16 kHz mono 48 kbit/s", 16000, 1, {"-b", "48", "-m", "m"}, 0, false},
-    {"44.1 kHz with an ID3v2 tag", 44100, 2, {"-b", "128", "--add-id3v2", "--id3v2-only", "--tt", "Tone"}, 1,
-     false},
+    {"44.1 kHz with an ID3v2 tag", 44100, 2, {"-b", "128", "--add-id3v2", "--id3v2-only", "--tt", "Tone"}, 1, false},
 };
 
-TEST(LameFiles, EveryFrameIsFoundAndCountAndDurationMatchTheEncoder)
-{
+TEST(LameFiles, EveryFrameIsFoundAndCountAndDurationMatchTheEncoder) {
     testing_support::TestTempDir dir;
     for (const LameCase& c : kLameCases) {
         SCOPED_TRACE(c.name);
@@ -74,19 +72,17 @@ TEST(LameFiles, EveryFrameIsFoundAndCountAndDurationMatchTheEncoder)
 
         // Duration: the audio frames hold the encoder's delay, the PCM and its padding.
         const int outRate = header.SamplingRate();
-        const int64_t samples = int64_t(lame.frames) * header.SamplesPerFrame() - lame.encoderDelay -
-                                lame.encoderPadding;
+        const int64_t samples =
+            int64_t(lame.frames) * header.SamplesPerFrame() - lame.encoderDelay - lame.encoderPadding;
         const double expected = double(pcmFrames) * outRate / c.rate;
         EXPECT_NEAR(static_cast<double>(samples), expected, outRate == c.rate ? 0.0 : 2.0);
-        EXPECT_NEAR(header.MillisecondsPerFrame() * frames, 1000.0 * frames * header.SamplesPerFrame() / outRate,
-                    1e-6);
+        EXPECT_NEAR(header.MillisecondsPerFrame() * frames, 1000.0 * frames * header.SamplesPerFrame() / outRate, 1e-6);
     }
 }
 
 // A real 44.1 kHz file, whose padding the encoder spreads irregularly: seeking lands on the
 // same frames as reading straight through, both among the frames read and beyond them.
-TEST(LameFiles, SeekingFindsTheFramesOfASequentialRead)
-{
+TEST(LameFiles, SeekingFindsTheFramesOfASequentialRead) {
     testing_support::TestTempDir dir;
     const std::string wav = dir.File("tone.wav");
     const std::string mp3 = dir.File("tone.mp3");
@@ -112,8 +108,7 @@ TEST(LameFiles, SeekingFindsTheFramesOfASequentialRead)
     TMpegFileStream stream(mp3);
     TMpegHeader header;
     uint16_t checksum = 0;
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(header.Read(stream, checksum));
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(header.Read(stream, checksum));
     const int last = static_cast<int>(firstWords.size()) - 1;
     for (int target : {3, 39, 0, 41, 77, 12, last, 60}) {
         SCOPED_TRACE(target);

@@ -40,8 +40,10 @@ TEST(Layer3Imdct, FastTransformsMatchTheDirectSums) {
         }
         for (const auto& in : inputs) {
             std::vector<float> out(2 * in.size());
-            if (points == 18) Layer3ImdctLong(in.data(), out.data());
-            else Layer3ImdctShort(in.data(), out.data());
+            if (points == 18)
+                Layer3ImdctLong(in.data(), out.data());
+            else
+                Layer3ImdctShort(in.data(), out.data());
             const std::vector<double> expected = DirectImdct(in);
             double scale = 0.0;
             for (float v : in) scale += std::abs(v);

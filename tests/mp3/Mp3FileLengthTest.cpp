@@ -8,16 +8,15 @@
 #include "mp3/Brindec.h"
 #include "support/TestTempDir.h"
 
+#include <sys/stat.h>
 #include <cmath>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
 // Whole frames from the first header on, counted here from the header fields by the frame
 // lengths of the standards: a frame that the end of the file cuts short does not count.
-int CountWholeFrames(const std::vector<uint8_t>& file, size_t from = 0)
-{
+int CountWholeFrames(const std::vector<uint8_t>& file, size_t from = 0) {
     int frames = 0;
     size_t at = from;
     while (at + 4 <= file.size() && file[at] == 0xFF && (file[at + 1] & 0xF0) == 0xF0) {
@@ -28,32 +27,27 @@ int CountWholeFrames(const std::vector<uint8_t>& file, size_t from = 0)
         f.rateIndex = (file[at + 2] >> 2) & 3;
         f.padding = (file[at + 2] >> 1) & 1;
         const size_t bytes = static_cast<size_t>(mp3test::FrameBytes(f));
-        if (at + bytes > file.size())
-            break;
+        if (at + bytes > file.size()) break;
         at += bytes;
         ++frames;
     }
     return frames;
 }
 
-int32_t LengthOf(int audioFrames, int rate)
-{
+int32_t LengthOf(int audioFrames, int rate) {
     return static_cast<int32_t>(std::trunc(1152.0 * 1000.0 / rate * audioFrames));
 }
 
 class Mp3FileLength : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (int p = 0; p < 3; ++p)
-            MP3DeInit(p);
+    void TearDown() override {
+        for (int p = 0; p < 3; ++p) MP3DeInit(p);
     }
 
     // Opens `mp3` on player 0 and plays it to its end into a WAV file; the samples, with the
     // length at open in `openLength` and the last error at the end in `error` (read first, as
     // every other call clears it).
-    std::vector<int16_t> Play(const std::string& mp3, int32_t& openLength, int32_t& error)
-    {
+    std::vector<int16_t> Play(const std::string& mp3, int32_t& openLength, int32_t& error) {
         bool done = false;
         const std::string wav = m_Dir.File("out.wav");
         EXPECT_TRUE(MP3Init(0));
@@ -72,8 +66,7 @@ protected:
 
 // A file cut at 1000 bytes and at 200 KB of its 536 KB: the length is that of the frames left,
 // they all play, and the end of playback says the frames the tag declares are not all there.
-TEST_F(Mp3FileLength, CutFileHasTheLengthOfItsFramesAndEndsWithError3)
-{
+TEST_F(Mp3FileLength, CutFileHasTheLengthOfItsFramesAndEndsWithError3) {
     const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "long", 44100, 2, 33.6, 440.0, {"-b", "128"});
     const std::vector<uint8_t> whole = mp3test::ReadBytes(tone.mp3);
     ASSERT_NEAR(whole.size(), 536000.0, 4096.0);
@@ -102,8 +95,7 @@ TEST_F(Mp3FileLength, CutFileHasTheLengthOfItsFramesAndEndsWithError3)
 // A tag that claims more frames than the file's size can hold at its rate (more than frames
 // of the lowest bit rate would fill) is not believed: the frames are counted. A claim the size
 // can hold stands.
-TEST_F(Mp3FileLength, TagClaimingMoreFramesThanTheFileHoldsIsNotBelieved)
-{
+TEST_F(Mp3FileLength, TagClaimingMoreFramesThanTheFileHoldsIsNotBelieved) {
     const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "tone", 44100, 2, 2.0, 440.0, {"-b", "128"});
     std::vector<uint8_t> file = mp3test::ReadBytes(tone.mp3);
     const mp3test::LameInfo info = mp3test::ReadLameInfo(file);
@@ -119,9 +111,9 @@ TEST_F(Mp3FileLength, TagClaimingMoreFramesThanTheFileHoldsIsNotBelieved)
         uint32_t frames;
         int32_t length;
     };
-    for (const Claim& claim : {Claim{0xFFFFFFFFu, LengthOf(audioFrames, 44100)},
-                               Claim{most + 1, LengthOf(audioFrames, 44100)},
-                               Claim{most, LengthOf(static_cast<int>(most), 44100)}}) {
+    for (const Claim& claim :
+         {Claim{0xFFFFFFFFu, LengthOf(audioFrames, 44100)}, Claim{most + 1, LengthOf(audioFrames, 44100)},
+          Claim{most, LengthOf(static_cast<int>(most), 44100)}}) {
         SCOPED_TRACE(claim.frames);
         for (int i = 0; i < 4; ++i)
             file[count + static_cast<size_t>(i)] = static_cast<uint8_t>(claim.frames >> (24 - 8 * i));
@@ -138,14 +130,12 @@ TEST_F(Mp3FileLength, TagClaimingMoreFramesThanTheFileHoldsIsNotBelieved)
 // of playback says that something followed that was not played. The length is the first
 // stream's once playback has met its end (a first stream without a tag has only the estimate
 // of the whole file's size before).
-TEST_F(Mp3FileLength, SecondStreamOfAnotherRateEndsPlaybackWithError3)
-{
+TEST_F(Mp3FileLength, SecondStreamOfAnotherRateEndsPlaybackWithError3) {
     const auto second = mp3test::EncodeTone(m_Dir.Path().string(), "second", 48000, 2, 1.0, 440.0, {"-b", "128"});
     for (bool tagged : {true, false}) {
         SCOPED_TRACE(tagged ? "first with its tag" : "first without a tag");
         std::vector<std::string> options = {"-b", "128"};
-        if (!tagged)
-            options.push_back("-t");
+        if (!tagged) options.push_back("-t");
         const auto first = mp3test::EncodeTone(m_Dir.Path().string(), "first", 44100, 2, 1.0, 440.0, options);
         std::vector<uint8_t> joined = mp3test::ReadBytes(first.mp3);
         const int audioFrames = CountWholeFrames(joined) - (tagged ? 1 : 0);
@@ -166,8 +156,7 @@ TEST_F(Mp3FileLength, SecondStreamOfAnotherRateEndsPlaybackWithError3)
 
 // Frames of differing bit rates without a tag: the frames are counted at open, so the length
 // is exact and seeks and ranges reach the whole file.
-TEST_F(Mp3FileLength, VariableBitRateWithoutTagHasItsExactLength)
-{
+TEST_F(Mp3FileLength, VariableBitRateWithoutTagHasItsExactLength) {
     const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "vbr", 44100, 2, 20.0, 440.0, {"-V", "2", "-t"});
     const std::vector<uint8_t> file = mp3test::ReadBytes(tone.mp3);
     const int frames = CountWholeFrames(file);
@@ -185,8 +174,7 @@ TEST_F(Mp3FileLength, VariableBitRateWithoutTagHasItsExactLength)
 
 // What is not a regular file is refused at once, as a file that cannot be opened; an empty
 // file holds no stream.
-TEST_F(Mp3FileLength, FifoDirectoryAndEmptyFileAreRefused)
-{
+TEST_F(Mp3FileLength, FifoDirectoryAndEmptyFileAreRefused) {
     const std::string fifo = m_Dir.File("fifo.mp3");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string empty = m_Dir.File("empty.mp3");

@@ -20,16 +20,11 @@ namespace {
 
 constexpr int64_t kAny = INT64_MIN;
 
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-bool WaitForState(int player, int state, int limitMs = 20000)
-{
+bool WaitForState(int player, int state, int limitMs = 20000) {
     for (int waited = 0; waited < limitMs; waited += 2) {
-        if (MP3GetPlayerMode(player) == state)
-            return true;
+        if (MP3GetPlayerMode(player) == state) return true;
         SleepMs(2);
     }
     return false;
@@ -40,46 +35,35 @@ class Mp3Library : public mp3test::PlayerTest {
 public:
     void TearDown() override { PlayerTest::TearDown(); }
 
-    const mp3test::EncodedTone& LongTone()
-    {
+    const mp3test::EncodedTone& LongTone() {
         if (m_Long.mp3.empty())
             m_Long = mp3test::EncodeTone(m_Dir.Path().string(), "long", 44100, 2, 6.0, 440.0, {"-b", "128"});
         return m_Long;
     }
-    const mp3test::EncodedTone& ShortTone()
-    {
+    const mp3test::EncodedTone& ShortTone() {
         if (m_Short.mp3.empty())
             m_Short = mp3test::EncodeTone(m_Dir.Path().string(), "short", 44100, 2, 0.5, 1000.0, {"-b", "128"});
         return m_Short;
     }
 
     // Brings player `p` into `state` (-1: not created); false when that failed.
-    bool Prepare(int p, int state)
-    {
-        if (state < 0)
-            return true;
-        if (!MP3Init(p))
-            return false;
-        if (state == 0)
-            return true;
+    bool Prepare(int p, int state) {
+        if (state < 0) return true;
+        if (!MP3Init(p)) return false;
+        if (state == 0) return true;
         if (state == 2) {
             MP3SetDevice(p, 2, m_Dir.File("out.wav").c_str());
-            if (!MP3Open(p, ShortTone().mp3.c_str()) || MP3Play(p, 0, 0, &m_Done) != 0)
-                return false;
+            if (!MP3Open(p, ShortTone().mp3.c_str()) || MP3Play(p, 0, 0, &m_Done) != 0) return false;
             return mp3test::WaitForEnd(p, m_Done) && MP3GetPlayerMode(p) == 2;
         }
-        if (!MP3Open(p, LongTone().mp3.c_str()))
-            return false;
-        if (state == 1)
-            return true;
+        if (!MP3Open(p, LongTone().mp3.c_str())) return false;
+        if (state == 1) return true;
         // Playing on a scripted sound card that holds its blocks: the thread waits for the
         // first block, so the player stays in state 3.
         m_Output = std::make_unique<mp3test::ScopedScriptedOutput>();
         m_Output->script->hold = true;
-        if (MP3Play(p, 0, 0, &m_Done) != 0)
-            return false;
-        if (state == 3)
-            return MP3GetPlayerMode(p) == 3;
+        if (MP3Play(p, 0, 0, &m_Done) != 0) return false;
+        if (state == 3) return MP3GetPlayerMode(p) == 3;
         MP3Pause(p, false);
         m_Output->script->hold = false;
         return WaitForState(p, 4);
@@ -102,72 +86,98 @@ struct CallRow {
 };
 
 // What each export returns and leaves in the last error, by the player's state.
-TEST_F(Mp3Library, ExportResultsAndErrorsByState)
-{
+TEST_F(Mp3Library, ExportResultsAndErrorsByState) {
     const int devices = TWaveOutSink::CardCount();
     const std::vector<CallRow> rows = {
-        {"MP3Close", [](int p, Mp3Library&) { return int64_t(MP3Close(p)); },
+        {"MP3Close",
+         [](int p, Mp3Library&) { return int64_t(MP3Close(p)); },
          {{0, 2}, {0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3Open", [](int p, Mp3Library& t) { return int64_t(MP3Open(p, t.LongTone().mp3.c_str())); },
+        {"MP3Open",
+         [](int p, Mp3Library& t) { return int64_t(MP3Open(p, t.LongTone().mp3.c_str())); },
          {{0, 2}, {1, 0}, {1, 0}, {0, 2}, {0, 2}, {0, 2}}},
-        {"MP3Open no name", [](int p, Mp3Library&) { return int64_t(MP3Open(p, nullptr)); },
+        {"MP3Open no name",
+         [](int p, Mp3Library&) { return int64_t(MP3Open(p, nullptr)); },
          {{0, 2}, {0, 3}, {0, 3}, {0, 2}, {0, 2}, {0, 2}}},
-        {"MP3Open no file", [](int p, Mp3Library& t) { return int64_t(MP3Open(p, t.m_Dir.File("none.mp3").c_str())); },
+        {"MP3Open no file",
+         [](int p, Mp3Library& t) { return int64_t(MP3Open(p, t.m_Dir.File("none.mp3").c_str())); },
          {{0, 2}, {0, 1}, {0, 1}, {0, 2}, {0, 2}, {0, 2}}},
-        {"MP3Open no frame", [](int p, Mp3Library& t) {
+        {"MP3Open no frame",
+         [](int p, Mp3Library& t) {
              mp3test::WriteBytes(t.m_Dir.File("junk.mp3"), std::vector<uint8_t>(5000, 0x41));
              return int64_t(MP3Open(p, t.m_Dir.File("junk.mp3").c_str()));
          },
          {{0, 2}, {0, 3}, {0, 3}, {0, 2}, {0, 2}, {0, 2}}},
-        {"MP3Play", [](int p, Mp3Library& t) {
+        {"MP3Play",
+         [](int p, Mp3Library& t) {
              MP3SetDevice(p, 2, t.m_Dir.File("play.wav").c_str());
              return int64_t(MP3Play(p, 0, 500, &t.m_Done));
          },
          {{1, 2}, {1, 2}, {0, 0}, {0, 0}, {1, 2}, {1, 2}}},
-        {"MP3Stop", [](int p, Mp3Library&) { return int64_t(MP3Stop(p)); },
+        {"MP3Stop",
+         [](int p, Mp3Library&) { return int64_t(MP3Stop(p)); },
          {{0, 2}, {0, 2}, {0, 2}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3Pause", [](int p, Mp3Library&) { return int64_t(MP3Pause(p, false)); },
+        {"MP3Pause",
+         [](int p, Mp3Library&) { return int64_t(MP3Pause(p, false)); },
          {{0, 2}, {0, 2}, {0, 2}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3Restart", [](int p, Mp3Library& t) {
+        {"MP3Restart",
+         [](int p, Mp3Library& t) {
              MP3SetDevice(p, 2, t.m_Dir.File("restart.wav").c_str());
              return int64_t(MP3Restart(p));
          },
          {{0, 2}, {0, 2}, {1, 0}, {1, 0}, {0, 2}, {0, 2}}},
-        {"MP3Seek", [](int p, Mp3Library&) { return int64_t(MP3Seek(p, 1000)); },
+        {"MP3Seek",
+         [](int p, Mp3Library&) { return int64_t(MP3Seek(p, 1000)); },
          {{0, 2}, {0, 2}, {0, 2}, {0, 2}, {1, 0}, {1, 0}}},
-        {"MP3Seekable", [](int p, Mp3Library&) { return int64_t(MP3Seekable(p)); },
+        {"MP3Seekable",
+         [](int p, Mp3Library&) { return int64_t(MP3Seekable(p)); },
          {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3GetCurrentPos", [](int p, Mp3Library&) { return int64_t(MP3GetCurrentPos(p)); },
+        {"MP3GetCurrentPos",
+         [](int p, Mp3Library&) { return int64_t(MP3GetCurrentPos(p)); },
          {{-1, 2}, {-1, 2}, {-26, 0}, {kAny, 0}, {kAny, 0}, {kAny, 0}}},
-        {"MP3GetBitrate", [](int p, Mp3Library&) { return int64_t(MP3GetBitrate(p)); },
+        {"MP3GetBitrate",
+         [](int p, Mp3Library&) { return int64_t(MP3GetBitrate(p)); },
          {{-1, 2}, {-1, 2}, {128000, 0}, {128000, 0}, {128000, 0}, {128000, 0}}},
-        {"MP3GetFrequency", [](int p, Mp3Library&) { return int64_t(MP3GetFrequency(p)); },
+        {"MP3GetFrequency",
+         [](int p, Mp3Library&) { return int64_t(MP3GetFrequency(p)); },
          {{-1, 2}, {-1, 2}, {44100, 0}, {44100, 0}, {44100, 0}, {44100, 0}}},
-        {"MP3GetStereoMode", [](int p, Mp3Library&) { return int64_t(MP3GetStereoMode(p)); },
+        {"MP3GetStereoMode",
+         [](int p, Mp3Library&) { return int64_t(MP3GetStereoMode(p)); },
          {{1, 2}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3GetPlayerMode", [](int p, Mp3Library&) { return int64_t(MP3GetPlayerMode(p)); },
+        {"MP3GetPlayerMode",
+         [](int p, Mp3Library&) { return int64_t(MP3GetPlayerMode(p)); },
          {{-1, 2}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
-        {"MP3GetLength", [](int p, Mp3Library&) { return int64_t(MP3GetLength(p) > 0 ? 1 : MP3GetLength(p)); },
+        {"MP3GetLength",
+         [](int p, Mp3Library&) { return int64_t(MP3GetLength(p) > 0 ? 1 : MP3GetLength(p)); },
          {{-1, 0}, {-1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3SetPriority", [](int p, Mp3Library&) { return int64_t(MP3SetPriority(p, -1)); },
+        {"MP3SetPriority",
+         [](int p, Mp3Library&) { return int64_t(MP3SetPriority(p, -1)); },
          {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3SetCard default", [](int p, Mp3Library&) { return int64_t(MP3SetCard(p, -1)); },
+        {"MP3SetCard default",
+         [](int p, Mp3Library&) { return int64_t(MP3SetCard(p, -1)); },
          {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3SetCard past the last", [devices](int p, Mp3Library&) { return int64_t(MP3SetCard(p, devices)); },
+        {"MP3SetCard past the last",
+         [devices](int p, Mp3Library&) { return int64_t(MP3SetCard(p, devices)); },
          {{0, 2}, {0, 5}, {0, 5}, {0, 5}, {0, 5}, {0, 5}}},
-        {"MP3SetCard below -1", [](int p, Mp3Library&) { return int64_t(MP3SetCard(p, -2)); },
+        {"MP3SetCard below -1",
+         [](int p, Mp3Library&) { return int64_t(MP3SetCard(p, -2)); },
          {{0, 2}, {0, 5}, {0, 5}, {0, 5}, {0, 5}, {0, 5}}},
-        {"MP3SetDevice", [](int p, Mp3Library&) { return int64_t(MP3SetDevice(p, 7, nullptr)); },
+        {"MP3SetDevice",
+         [](int p, Mp3Library&) { return int64_t(MP3SetDevice(p, 7, nullptr)); },
          {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3UseScaleFactor", [](int p, Mp3Library&) { return int64_t(MP3UseScaleFactor(p, true, 1000.0f)); },
+        {"MP3UseScaleFactor",
+         [](int p, Mp3Library&) { return int64_t(MP3UseScaleFactor(p, true, 1000.0f)); },
          {{0, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3Init", [](int p, Mp3Library&) { return int64_t(MP3Init(p)); },
+        {"MP3Init",
+         [](int p, Mp3Library&) { return int64_t(MP3Init(p)); },
          {{1, 0}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}}},
-        {"MP3DeInit", [](int p, Mp3Library&) { return int64_t(MP3DeInit(p)); },
+        {"MP3DeInit",
+         [](int p, Mp3Library&) { return int64_t(MP3DeInit(p)); },
          {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3GetMPEG_Args", [](int p, Mp3Library&) { return int64_t(MP3GetMPEG_Args(p) != nullptr); },
+        {"MP3GetMPEG_Args",
+         [](int p, Mp3Library&) { return int64_t(MP3GetMPEG_Args(p) != nullptr); },
          {{0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
-        {"MP3GetPlayer", [](int p, Mp3Library&) { return int64_t(MP3GetPlayer(p) != nullptr); },
+        {"MP3GetPlayer",
+         [](int p, Mp3Library&) { return int64_t(MP3GetPlayer(p) != nullptr); },
          {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}}},
     };
     for (int state = -1; state <= 4; ++state) {
@@ -188,8 +198,7 @@ TEST_F(Mp3Library, ExportResultsAndErrorsByState)
     }
 }
 
-TEST_F(Mp3Library, PlayerNumbersOutsideTheTableTouchNothing)
-{
+TEST_F(Mp3Library, PlayerNumbersOutsideTheTableTouchNothing) {
     for (int p : {-1, 3, 1000}) {
         SCOPED_TRACE(p);
         EXPECT_FALSE(MP3Init(p));
@@ -211,8 +220,7 @@ TEST_F(Mp3Library, PlayerNumbersOutsideTheTableTouchNothing)
 
 // Files that merely contain a sync pattern are no MPEG audio stream: refused with error 3. A
 // real stream after junk opens.
-TEST_F(Mp3Library, OpenRefusesFilesThatAreNoFrameStream)
-{
+TEST_F(Mp3Library, OpenRefusesFilesThatAreNoFrameStream) {
     std::vector<uint8_t> random(200 * 1024);
     uint32_t state = 12345;
     for (uint8_t& b : random) {
@@ -220,12 +228,10 @@ TEST_F(Mp3Library, OpenRefusesFilesThatAreNoFrameStream)
         b = static_cast<uint8_t>(state >> 24);
     }
     std::vector<uint8_t> syncPairs;
-    for (int i = 0; i < 20000; ++i)
-        syncPairs.insert(syncPairs.end(), {0xFF, 0xFB});
+    for (int i = 0; i < 20000; ++i) syncPairs.insert(syncPairs.end(), {0xFF, 0xFB});
     const std::string text = "This is a text file, not an MP3 file.\n";
     std::vector<uint8_t> textFile;
-    for (int i = 0; i < 500; ++i)
-        textFile.insert(textFile.end(), text.begin(), text.end());
+    for (int i = 0; i < 500; ++i) textFile.insert(textFile.end(), text.begin(), text.end());
     std::vector<uint8_t> wav;
     {
         mp3test::WriteWav16(m_Dir.File("renamed.wav"), 44100, 2, mp3test::Sine(44100, 2, 44100, 440.0, 0.9));
@@ -255,8 +261,7 @@ TEST_F(Mp3Library, OpenRefusesFilesThatAreNoFrameStream)
     }
 }
 
-TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused)
-{
+TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused) {
     ASSERT_TRUE(MP3Init(0));
     // A WAV output without a name is refused at once, and the output stays as it was.
     EXPECT_FALSE(MP3SetDevice(0, 2, nullptr));
@@ -273,16 +278,14 @@ TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused)
     EXPECT_EQ(MP3GetMPEG_Args(0)->m_OutputKind, 2);
 }
 
-TEST_F(Mp3Library, OpenTakesTheLengthFromTheInfoTagOrEstimatesItFromTheFirstFrame)
-{
+TEST_F(Mp3Library, OpenTakesTheLengthFromTheInfoTagOrEstimatesItFromTheFirstFrame) {
     const double msPerFrame = 1152.0 * 1000.0 / 44100.0;
     for (bool tagged : {true, false}) {
         SCOPED_TRACE(tagged ? "Info tag" : "no tag");
         std::vector<std::string> options = {"-b", "128"};
-        if (!tagged)
-            options.push_back("-t");
-        const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), tagged ? "tagged" : "plain", 44100, 2, 6.0,
-                                              440.0, options);
+        if (!tagged) options.push_back("-t");
+        const auto tone =
+            mp3test::EncodeTone(m_Dir.Path().string(), tagged ? "tagged" : "plain", 44100, 2, 6.0, 440.0, options);
         const std::vector<uint8_t> file = mp3test::ReadBytes(tone.mp3);
         const mp3test::LameInfo info = mp3test::ReadLameInfo(file);
         ASSERT_EQ(info.found, tagged);
@@ -303,8 +306,7 @@ TEST_F(Mp3Library, OpenTakesTheLengthFromTheInfoTagOrEstimatesItFromTheFirstFram
 
 // A file longer than an int32 of milliseconds (a sparse 3 GiB file of 36-byte frames of 36 ms)
 // reports the longest length there is, not a wrapped negative one.
-TEST_F(Mp3Library, LengthOfAHugeFileSaturates)
-{
+TEST_F(Mp3Library, LengthOfAHugeFileSaturates) {
     mp3test::FrameFields fields;
     fields.version = 0;
     fields.bitrateIndex = 1;
@@ -321,8 +323,7 @@ TEST_F(Mp3Library, LengthOfAHugeFileSaturates)
     EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, INT32_MAX);
 }
 
-TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)
-{
+TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag) {
     const auto& tone = ShortTone();
     ASSERT_TRUE(MP3Init(1));
     ASSERT_TRUE(MP3SetDevice(1, 2, m_Dir.File("out.wav").c_str()));
@@ -351,8 +352,7 @@ TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag)
     EXPECT_EQ(MP3GetPlayerMode(1), 1);
 }
 
-TEST_F(Mp3Library, ResetOnSeeingStateTwoKeepsTheDoneFlagCleared)
-{
+TEST_F(Mp3Library, ResetOnSeeingStateTwoKeepsTheDoneFlagCleared) {
     // A caller that polls the state, not the done flag, may reset the player while the run's
     // thread has yet to set the flag: once the reset returns, that thread writes nothing more.
     ASSERT_TRUE(MP3Init(0));
@@ -369,15 +369,12 @@ TEST_F(Mp3Library, ResetOnSeeingStateTwoKeepsTheDoneFlagCleared)
 
 // Asks player 0 for a second seek from inside the reads of a seek in progress, once.
 std::atomic<bool> g_SeekAgain{false};
-int32_t SeekAgainDuringTheSeek(int32_t)
-{
-    if (g_SeekAgain.exchange(false))
-        MP3Seek(0, 500);
+int32_t SeekAgainDuringTheSeek(int32_t) {
+    if (g_SeekAgain.exchange(false)) MP3Seek(0, 500);
     return 0;
 }
 
-TEST_F(Mp3Library, SeekAskedForDuringASeekIsNotLost)
-{
+TEST_F(Mp3Library, SeekAskedForDuringASeekIsNotLost) {
     ASSERT_TRUE(Prepare(0, 4));
     // Paused: the thread reads only for seeks, so the progress call comes from the seek's read.
     static int32_t counter = 0;
@@ -402,17 +399,14 @@ TEST_F(Mp3Library, SeekAskedForDuringASeekIsNotLost)
 // Asks player 0 for a seek to g_SecondSeekMs from inside the thread's next frame read, once.
 std::atomic<bool> g_SeekFromRead{false};
 std::atomic<uint32_t> g_SecondSeekMs{0};
-int32_t SeekFromTheRead(int32_t)
-{
-    if (g_SeekFromRead.exchange(false))
-        MP3Seek(0, g_SecondSeekMs);
+int32_t SeekFromTheRead(int32_t) {
+    if (g_SeekFromRead.exchange(false)) MP3Seek(0, g_SecondSeekMs);
     return 0;
 }
 
 // Once no seek is pending, the position is that of the seek asked for last: never one from
 // before it, whether the thread was playing, paused, or in the middle of another seek.
-TEST_F(Mp3Library, PositionAfterACompletedSeekIsNeverFromBeforeIt)
-{
+TEST_F(Mp3Library, PositionAfterACompletedSeekIsNeverFromBeforeIt) {
     struct Case {
         const char* name;
         bool paused;
@@ -420,9 +414,9 @@ TEST_F(Mp3Library, PositionAfterACompletedSeekIsNeverFromBeforeIt)
     };
     const double msPerFrame = 1152.0 * 1000.0 / 44100.0;
     static int32_t counter = 0;
-    for (const Case& c : {Case{"playing", false, false}, Case{"paused", true, false},
-                          Case{"playing, seek during seek", false, true},
-                          Case{"paused, seek during seek", true, true}}) {
+    for (const Case& c :
+         {Case{"playing", false, false}, Case{"paused", true, false}, Case{"playing, seek during seek", false, true},
+          Case{"paused, seek during seek", true, true}}) {
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
             ASSERT_TRUE(Prepare(0, c.paused ? 4 : 3));
@@ -438,8 +432,7 @@ TEST_F(Mp3Library, PositionAfterACompletedSeekIsNeverFromBeforeIt)
                 g_SeekFromRead = true;
             }
             ASSERT_TRUE(MP3Seek(0, first));
-            if (!c.paused)
-                m_Output->script->hold = false;
+            if (!c.paused) m_Output->script->hold = false;
             // Polled without sleeping, as a caller waiting for its seek would, so that a
             // position published after the request was cleared is seen.
             MPEG_Args& args = *MP3GetMPEG_Args(0);
@@ -464,8 +457,7 @@ TEST_F(Mp3Library, PositionAfterACompletedSeekIsNeverFromBeforeIt)
     }
 }
 
-TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
-{
+TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError) {
     ASSERT_TRUE(Prepare(0, 3));
     EXPECT_FALSE(MP3Seek(0, static_cast<uint32_t>(MP3GetLength(0)) + 1));
     EXPECT_EQ(MP3LastError(0), 0);
@@ -474,12 +466,11 @@ TEST_F(Mp3Library, SeekPastTheLengthIsRefusedWithoutError)
               static_cast<int32_t>(MP3GetLength(0) / (1152.0 * 1000.0 / 44100.0)) + 1);  // after the Info frame
 }
 
-TEST_F(Mp3Library, CurrentPositionBeforeTheFirstFrameIsMinusOneFrameTime)
-{
+TEST_F(Mp3Library, CurrentPositionBeforeTheFirstFrameIsMinusOneFrameTime) {
     for (int rate : {44100, 48000}) {
         SCOPED_TRACE(rate);
-        const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "t" + std::to_string(rate), rate, 1, 0.3,
-                                              500.0, {"-b", "64"});
+        const auto tone =
+            mp3test::EncodeTone(m_Dir.Path().string(), "t" + std::to_string(rate), rate, 1, 0.3, 500.0, {"-b", "64"});
         ASSERT_TRUE(MP3Init(2));
         ASSERT_TRUE(MP3Open(2, tone.mp3.c_str()));
         EXPECT_EQ(MP3GetCurrentPos(2), rate == 44100 ? -26 : -24);
@@ -488,8 +479,7 @@ TEST_F(Mp3Library, CurrentPositionBeforeTheFirstFrameIsMinusOneFrameTime)
     }
 }
 
-TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
-{
+TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses) {
     ASSERT_TRUE(Prepare(0, 4));
     TPlayerThread* thread = MP3GetPlayer(0);
     ASSERT_NE(thread, nullptr);
@@ -498,8 +488,7 @@ TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
     EXPECT_EQ(thread->LoopPasses(), passes);
     // A seek while paused is carried out, and the thread stays paused.
     ASSERT_TRUE(MP3Seek(0, 2000));
-    for (int i = 0; i < 1000 && std::atomic_ref<bool>(MP3GetMPEG_Args(0)->m_SeekPending).load(); ++i)
-        SleepMs(2);
+    for (int i = 0; i < 1000 && std::atomic_ref<bool>(MP3GetMPEG_Args(0)->m_SeekPending).load(); ++i) SleepMs(2);
     EXPECT_EQ(std::atomic_ref<int32_t>(MP3GetMPEG_Args(0)->m_CurrentFrame).load(),
               static_cast<int32_t>(2000 / (1152.0 * 1000.0 / 44100.0)) + 1);  // after the Info frame
     EXPECT_EQ(MP3GetPlayerMode(0), 4);
@@ -511,8 +500,7 @@ TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
     m_Output->script->hold = true;
     ASSERT_TRUE(MP3Pause(0, true));
     ASSERT_TRUE(WaitForState(0, 3));
-    for (int i = 0; i < 1000 && thread->LoopPasses() <= afterSeek + 1; ++i)
-        SleepMs(2);
+    for (int i = 0; i < 1000 && thread->LoopPasses() <= afterSeek + 1; ++i) SleepMs(2);
     EXPECT_GT(thread->LoopPasses(), afterSeek + 1);
     ASSERT_TRUE(MP3Pause(0, false));
     ASSERT_TRUE(WaitForState(0, 4));
@@ -521,8 +509,7 @@ TEST_F(Mp3Library, StopWhilePausedEndsTheRunAndPausedThreadMakesNoPasses)
     EXPECT_FALSE(m_Done);
 }
 
-TEST_F(Mp3Library, SuspendedThreadHoldsUntilResumed)
-{
+TEST_F(Mp3Library, SuspendedThreadHoldsUntilResumed) {
     ASSERT_TRUE(Prepare(0, 3));
     MP3Suspend(0);
     m_Output->script->hold = false;
@@ -533,8 +520,7 @@ TEST_F(Mp3Library, SuspendedThreadHoldsUntilResumed)
     EXPECT_EQ(thread->LoopPasses(), passes);
     EXPECT_EQ(MP3GetPlayerMode(0), 3);
     MP3Resume(0);
-    for (int i = 0; i < 1000 && thread->LoopPasses() == passes; ++i)
-        SleepMs(2);
+    for (int i = 0; i < 1000 && thread->LoopPasses() == passes; ++i) SleepMs(2);
     EXPECT_GT(thread->LoopPasses(), passes);
     // A stop releases a suspended thread too.
     MP3Suspend(0);
@@ -542,13 +528,9 @@ TEST_F(Mp3Library, SuspendedThreadHoldsUntilResumed)
 }
 
 int32_t g_Calls = 0;
-int32_t CountCalls(int32_t)
-{
-    return ++g_Calls;
-}
+int32_t CountCalls(int32_t) { return ++g_Calls; }
 
-TEST_F(Mp3Library, RepeatPlaysTheRangeAgainUntilStopped)
-{
+TEST_F(Mp3Library, RepeatPlaysTheRangeAgainUntilStopped) {
     const auto& tone = ShortTone();
     const int32_t fileBytes = static_cast<int32_t>(mp3test::ReadBytes(tone.mp3).size());
     int32_t counter = 0;
@@ -560,8 +542,7 @@ TEST_F(Mp3Library, RepeatPlaysTheRangeAgainUntilStopped)
     // The reader counts every frame's bytes: wait for more than three passes over the file
     // and for one progress call (past 102400 bytes).
     const int32_t enough = std::max(3 * fileBytes, 110000);
-    for (int i = 0; i < 20000 && std::atomic_ref<int32_t>(counter).load() < enough; ++i)
-        SleepMs(1);
+    for (int i = 0; i < 20000 && std::atomic_ref<int32_t>(counter).load() < enough; ++i) SleepMs(1);
     EXPECT_GE(std::atomic_ref<int32_t>(counter).load(), enough);
     EXPECT_EQ(MP3GetPlayerMode(0), 3);
     EXPECT_TRUE(MP3Stop(0));
@@ -570,8 +551,7 @@ TEST_F(Mp3Library, RepeatPlaysTheRangeAgainUntilStopped)
     EXPECT_GT(g_Calls, 0);
 }
 
-TEST_F(Mp3Library, FailedOutputLeavesThePlayerOpen)
-{
+TEST_F(Mp3Library, FailedOutputLeavesThePlayerOpen) {
     const auto& tone = ShortTone();
     ASSERT_TRUE(MP3Init(0));
     ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));

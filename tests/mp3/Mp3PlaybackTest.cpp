@@ -3,37 +3,34 @@
 #include "Mp3TestFiles.h"
 #include "PlayerTestSupport.h"
 #include "mp3/Brindec.h"
-#include "mp3/MPEG_Args.h"
 #include "mp3/BrindecOrdinals.h"
+#include "mp3/MPEG_Args.h"
 #include "mp3/TThread.h"
 #include "support/TestAlsaDevices.h"
 #include "support/TestTempDir.h"
 
-#include <cmath>
-#include <algorithm>
-#include <cstring>
 #include <alsa/asoundlib.h>
-#include <atomic>
 #include <dlfcn.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <fstream>
-#include <sched.h>
 #include <thread>
 
 namespace {
 
 class Mp3Playback : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (int p = 0; p < 3; ++p)
-            MP3DeInit(p);
+    void TearDown() override {
+        for (int p = 0; p < 3; ++p) MP3DeInit(p);
     }
 
     // Decodes `mp3` with player `p` into the WAV file `wav`; the WAV's samples.
-    std::vector<int16_t> DecodeToWav(int p, const std::string& mp3, const std::string& wav)
-    {
+    std::vector<int16_t> DecodeToWav(int p, const std::string& mp3, const std::string& wav) {
         bool done = false;
         EXPECT_TRUE(MP3Init(p));
         EXPECT_TRUE(MP3SetDevice(p, 2, wav.c_str()));
@@ -48,18 +45,14 @@ protected:
     testing_support::TestTempDir m_Dir;
 };
 
-void Put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-TEST_F(Mp3Playback, WavFileHasThe46ByteHeaderAndOtherReadersSeeOurSamples)
-{
+TEST_F(Mp3Playback, WavFileHasThe46ByteHeaderAndOtherReadersSeeOurSamples) {
     for (int channels : {2, 1}) {
         SCOPED_TRACE(channels);
-        const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "tone", 22050, channels, 0.4, 700.0,
-                                              {"-b", "64"});
+        const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "tone", 22050, channels, 0.4, 700.0, {"-b", "64"});
         const std::string wav = m_Dir.File("out.wav");
         const std::vector<int16_t> samples = DecodeToWav(0, tone.mp3, wav);
         ASSERT_FALSE(samples.empty());
@@ -67,18 +60,15 @@ TEST_F(Mp3Playback, WavFileHasThe46ByteHeaderAndOtherReadersSeeOurSamples)
         const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
 
         std::vector<uint8_t> header;
-        for (char c : std::string("RIFF"))
-            header.push_back(static_cast<uint8_t>(c));
+        for (char c : std::string("RIFF")) header.push_back(static_cast<uint8_t>(c));
         Put32(header, 38 + dataBytes);
-        for (char c : std::string("WAVEfmt "))
-            header.push_back(static_cast<uint8_t>(c));
+        for (char c : std::string("WAVEfmt ")) header.push_back(static_cast<uint8_t>(c));
         Put32(header, 18);
         header.insert(header.end(), {1, 0, static_cast<uint8_t>(channels), 0});
         Put32(header, 22050);
         Put32(header, 22050u * channels * 2);
         header.insert(header.end(), {static_cast<uint8_t>(channels * 2), 0, 16, 0, 0, 0});
-        for (char c : std::string("data"))
-            header.push_back(static_cast<uint8_t>(c));
+        for (char c : std::string("data")) header.push_back(static_cast<uint8_t>(c));
         Put32(header, dataBytes);
         ASSERT_EQ(header.size(), 46u);
         ASSERT_EQ(file.size(), 46u + dataBytes);
@@ -102,15 +92,14 @@ TEST_F(Mp3Playback, WavFileHasThe46ByteHeaderAndOtherReadersSeeOurSamples)
         const std::vector<uint8_t> data(file.begin() + 46, file.end());
         EXPECT_EQ(mp3test::ReadBytes(pyRaw), data);
         const std::string soxRaw = m_Dir.File("sox.raw");
-        ASSERT_TRUE(mp3test::RunProgram({QUORVEX_SOX, "-q", wav, "-t", "raw", "-e", "signed-integer", "-b", "16",
-                                         "-L", soxRaw}));
+        ASSERT_TRUE(mp3test::RunProgram(
+            {QUORVEX_SOX, "-q", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", soxRaw}));
         EXPECT_EQ(mp3test::ReadBytes(soxRaw), data);
     }
 }
 
 // RMS level in dB of `x` over [from, from + count) with a step of `step` (one channel).
-double LevelDb(const std::vector<int16_t>& x, size_t from, size_t count, size_t step)
-{
+double LevelDb(const std::vector<int16_t>& x, size_t from, size_t count, size_t step) {
     double sum = 0.0;
     for (size_t i = 0; i < count; ++i) {
         const double v = x[(from + i) * step];
@@ -119,8 +108,7 @@ double LevelDb(const std::vector<int16_t>& x, size_t from, size_t count, size_t 
     return 10.0 * std::log10(sum / count);
 }
 
-TEST_F(Mp3Playback, DecodedToneMatchesTheEncodedPcmWithinATenthOfADecibel)
-{
+TEST_F(Mp3Playback, DecodedToneMatchesTheEncodedPcmWithinATenthOfADecibel) {
     // At 192 kbit/s the encoder scales its input by 0.97 (measured: -0.265 dB whatever the
     // other options, 0 dB at 320 kbit/s); its --scale option undoes that.
     const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "tone", 44100, 2, 2.0, 1000.0,
@@ -134,8 +122,7 @@ TEST_F(Mp3Playback, DecodedToneMatchesTheEncodedPcmWithinATenthOfADecibel)
     double best = -1e300;
     for (size_t lag = 0; lag < 4000; ++lag) {
         double sum = 0.0;
-        for (size_t n = start; n < start + window; ++n)
-            sum += double(tone.pcm[n * 2]) * decoded[(n + lag) * 2];
+        for (size_t n = start; n < start + window; ++n) sum += double(tone.pcm[n * 2]) * decoded[(n + lag) * 2];
         if (sum > best) {
             best = sum;
             bestLag = lag;
@@ -162,8 +149,7 @@ TEST_F(Mp3Playback, DecodedToneMatchesTheEncodedPcmWithinATenthOfADecibel)
 // played with end 0 each gives the whole source, its first audio frame where the other file's
 // is, and the length at open is the source's (counted from the frames without a tag when
 // they differ in bit rate).
-TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
-{
+TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength) {
     struct Case {
         const char* name;
         int rate;
@@ -188,11 +174,10 @@ TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
         for (int tagged = 1; tagged >= 0; --tagged) {
             SCOPED_TRACE(tagged ? "with the Info tag" : "without it");
             std::vector<std::string> options = c.options;
-            if (!tagged)
-                options.push_back("-t");
+            if (!tagged) options.push_back("-t");
             const std::string name = std::string("tone") + (tagged ? "-tagged" : "-plain");
-            const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), name, c.rate, c.channels, seconds, 440.0,
-                                                  options);
+            const auto tone =
+                mp3test::EncodeTone(m_Dir.Path().string(), name, c.rate, c.channels, seconds, 440.0, options);
             ASSERT_FALSE(tone.mp3.empty());
             if (tagged) {
                 info = mp3test::ReadLameInfo(mp3test::ReadBytes(tone.mp3));
@@ -228,8 +213,7 @@ TEST_F(Mp3Playback, EveryKindOfLameFilePlaysItsWholeLength)
 }
 
 // The sound card: the test device writes what it plays into a WAV file.
-TEST_F(Mp3Playback, SoundCardPlaysTheWavSinkSamplesFollowedByTheBlockPadding)
-{
+TEST_F(Mp3Playback, SoundCardPlaysTheWavSinkSamplesFollowedByTheBlockPadding) {
     const std::string played = testing_support::UseTestAlsaDevices();
     struct Case {
         const char* name;
@@ -259,8 +243,7 @@ TEST_F(Mp3Playback, SoundCardPlaysTheWavSinkSamplesFollowedByTheBlockPadding)
     }
 }
 
-TEST_F(Mp3Playback, ThreePlayersAtOnceDecodeAsEachDoesAlone)
-{
+TEST_F(Mp3Playback, ThreePlayersAtOnceDecodeAsEachDoesAlone) {
     std::vector<mp3test::EncodedTone> tones;
     tones.push_back(mp3test::EncodeTone(m_Dir.Path().string(), "a", 44100, 2, 1.5, 440.0, {"-b", "128"}));
     tones.push_back(mp3test::EncodeTone(m_Dir.Path().string(), "b", 22050, 1, 1.5, 1000.0, {"-b", "64", "-m", "m"}));
@@ -277,8 +260,7 @@ TEST_F(Mp3Playback, ThreePlayersAtOnceDecodeAsEachDoesAlone)
         ASSERT_TRUE(MP3SetDevice(p, 2, m_Dir.File("together" + std::to_string(p) + ".wav").c_str()));
         ASSERT_TRUE(MP3Open(p, tones[p].mp3.c_str()));
     }
-    for (int p = 0; p < 3; ++p)
-        ASSERT_EQ(MP3Play(p, 0, 0, &done[p]), 0);
+    for (int p = 0; p < 3; ++p) ASSERT_EQ(MP3Play(p, 0, 0, &done[p]), 0);
     for (int p = 0; p < 3; ++p) {
         ASSERT_TRUE(mp3test::WaitForEnd(p, done[p]));
         EXPECT_EQ(MP3GetPlayerMode(p), 2);
@@ -291,8 +273,7 @@ TEST_F(Mp3Playback, ThreePlayersAtOnceDecodeAsEachDoesAlone)
 // Three players, each driven from a thread of its own, opened, started and closed at once, over
 // and over: each close meets its playback thread starting, running or done (run under a race
 // detector, scripts/test-sanitizers.sh).
-TEST_F(Mp3Playback, PlayersClosedAsTheirThreadsStartFromThreeCallers)
-{
+TEST_F(Mp3Playback, PlayersClosedAsTheirThreadsStartFromThreeCallers) {
     const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "short", 44100, 2, 0.3, 440.0, {"-b", "128"});
     std::vector<std::thread> callers;
     std::atomic<int> failures{0};
@@ -302,19 +283,16 @@ TEST_F(Mp3Playback, PlayersClosedAsTheirThreadsStartFromThreeCallers)
             if (!MP3Init(p) || !MP3SetDevice(p, 2, m_Dir.File("close" + std::to_string(p) + ".wav").c_str()))
                 ++failures;
             for (int round = 0; round < 25; ++round) {
-                if (!MP3Open(p, tone.mp3.c_str()) || MP3Play(p, 0, 0, &done) != 0 || !MP3Close(p))
-                    ++failures;
+                if (!MP3Open(p, tone.mp3.c_str()) || MP3Play(p, 0, 0, &done) != 0 || !MP3Close(p)) ++failures;
             }
             MP3DeInit(p);
         });
     }
-    for (auto& caller : callers)
-        caller.join();
+    for (auto& caller : callers) caller.join();
     EXPECT_EQ(failures.load(), 0);
 }
 
-TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)
-{
+TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions) {
     // The ordinal table: 1 to 27, alphabetical.
     for (int i = 0; i < 27; ++i) {
         EXPECT_EQ(kBrindecExports[i].ordinal, i + 1);
@@ -329,12 +307,10 @@ TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)
     std::ifstream in(list);
     std::vector<std::string> names;
     // Lines of "address type name": the name is the third field.
-    for (std::string address, type, name; in >> address >> type >> name;)
-        names.push_back(name);
+    for (std::string address, type, name; in >> address >> type >> name;) names.push_back(name);
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected;
-    for (const auto& e : kBrindecExports)
-        expected.push_back(e.name);
+    for (const auto& e : kBrindecExports) expected.push_back(e.name);
     EXPECT_EQ(names, expected);
 
     // And they work: a player of the loaded library.
@@ -355,15 +331,11 @@ TEST(Brindec, SharedLibraryExportsExactlyTheTwentySevenFunctions)
 }
 
 std::atomic<int> g_HostAlsaErrors{0};
-void CountHostAlsaError(const char*, int, const char*, int, const char*, ...)
-{
-    ++g_HostAlsaErrors;
-}
+void CountHostAlsaError(const char*, int, const char*, int, const char*, ...) { ++g_HostAlsaErrors; }
 
 // The library keeps ALSA's messages about its own calls off stderr without taking the host
 // program's: a failing open of the host's still reaches the host's handler.
-TEST(Brindec, TheHostsOwnAlsaErrorsStillReachItsHandler)
-{
+TEST(Brindec, TheHostsOwnAlsaErrorsStillReachItsHandler) {
     snd_lib_error_set_handler(CountHostAlsaError);
     ASSERT_TRUE(MP3Init(2));
     EXPECT_TRUE(MP3SetCard(2, -1));
@@ -378,8 +350,7 @@ TEST(Brindec, TheHostsOwnAlsaErrorsStillReachItsHandler)
 
 // The WAV file of a player that was playing when its process exited: sizes that agree with
 // the file, and whole sample frames.
-void ExpectFinishedWav(const std::string& path, int channels)
-{
+void ExpectFinishedWav(const std::string& path, int channels) {
     const std::vector<uint8_t> file = mp3test::ReadBytes(path);
     ASSERT_GT(file.size(), 46u);
     auto le32 = [&](size_t at) {
@@ -394,8 +365,7 @@ void ExpectFinishedWav(const std::string& path, int channels)
 
 // A process that exits while its player plays: it exits with status 0, and the library
 // finished the WAV file first. From Python through ctypes, and from a forked child.
-TEST_F(Mp3Playback, ExitDuringPlaybackIsCleanAndFinishesTheWav)
-{
+TEST_F(Mp3Playback, ExitDuringPlaybackIsCleanAndFinishesTheWav) {
     const auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "long", 44100, 2, 30.0, 440.0, {"-b", "128"});
     ASSERT_FALSE(tone.mp3.empty());
     const std::string script =
@@ -425,8 +395,7 @@ TEST_F(Mp3Playback, ExitDuringPlaybackIsCleanAndFinishesTheWav)
         const bool started = MP3Init(0) && MP3SetDevice(0, 2, fromChild.c_str()) && MP3Open(0, tone.mp3.c_str()) &&
                              MP3Play(0, 0, 0, &done) == 0;
         // Some frames played, the run still going: exit.
-        while (started && MP3GetCurrentPos(0) < 500 && MP3GetPlayerMode(0) == 3)
-            sched_yield();
+        while (started && MP3GetCurrentPos(0) < 500 && MP3GetPlayerMode(0) == 3) sched_yield();
         std::exit(started ? 0 : 3);
     }
     int status = 0;
@@ -436,17 +405,16 @@ TEST_F(Mp3Playback, ExitDuringPlaybackIsCleanAndFinishesTheWav)
     ExpectFinishedWav(fromChild, 2);
 }
 
-TEST(TThread, MapsWindowsPrioritiesToLinux)
-{
+TEST(TThread, MapsWindowsPrioritiesToLinux) {
     struct Row {
         int32_t priority;
         int policy;
         int value;
     };
     const Row rows[] = {
-        {-15, SCHED_IDLE, 0}, {-2, SCHED_OTHER, 10}, {-1, SCHED_OTHER, 5}, {0, SCHED_OTHER, 0},
-        {1, SCHED_OTHER, -5}, {2, SCHED_OTHER, -10}, {15, SCHED_FIFO, 50}, {-7, SCHED_OTHER, 10},
-        {7, SCHED_OTHER, -10},
+        {-15, SCHED_IDLE, 0}, {-2, SCHED_OTHER, 10}, {-1, SCHED_OTHER, 5},
+        {0, SCHED_OTHER, 0},  {1, SCHED_OTHER, -5},  {2, SCHED_OTHER, -10},
+        {15, SCHED_FIFO, 50}, {-7, SCHED_OTHER, 10}, {7, SCHED_OTHER, -10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.priority);

@@ -23,26 +23,21 @@ namespace {
 constexpr int kEncoderDelay = 1105;  // the encoder's lead-in with the decoder's own delay
 constexpr double kSeconds = 8.0;
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 30000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 30000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return condition();
 }
 
 // Channel 0 of interleaved stereo samples.
-std::vector<float> Left(const std::vector<int16_t>& interleaved)
-{
+std::vector<float> Left(const std::vector<int16_t>& interleaved) {
     std::vector<float> left;
-    for (size_t i = 0; i < interleaved.size(); i += 2)
-        left.push_back(interleaved[i]);
+    for (size_t i = 0; i < interleaved.size(); i += 2) left.push_back(interleaved[i]);
     return left;
 }
 
 // Low-passed noise from a fixed seed: no stretch of it looks like another, so the output
 // matches the source at one place only.
-std::vector<int16_t> Noise(int rate, int frames)
-{
+std::vector<int16_t> Noise(int rate, int frames) {
     std::vector<int16_t> samples;
     uint32_t state = 2024;
     double y1 = 0, y2 = 0;
@@ -66,15 +61,12 @@ struct Match {
 
 // The source position of output sample 0: the lag within `from` .. `to` whose stretch of the
 // source best matches the output's first samples (normalised correlation).
-Match FindInSource(const std::vector<float>& output, const std::vector<float>& source, int from, int to)
-{
+Match FindInSource(const std::vector<float>& output, const std::vector<float>& source, int from, int to) {
     constexpr size_t kCount = 1024;
     Match best;
-    if (output.size() < kCount)
-        return best;
+    if (output.size() < kCount) return best;
     double outputEnergy = 0;
-    for (size_t i = 0; i < kCount; ++i)
-        outputEnergy += double(output[i]) * output[i];
+    for (size_t i = 0; i < kCount; ++i) outputEnergy += double(output[i]) * output[i];
     for (int lag = std::max(from, 0); lag <= to && size_t(lag) + kCount <= source.size(); ++lag) {
         double dot = 0, energy = 0;
         for (size_t i = 0; i < kCount; ++i) {
@@ -83,8 +75,7 @@ Match FindInSource(const std::vector<float>& output, const std::vector<float>& s
             energy += s * s;
         }
         const double correlation = dot / std::sqrt(outputEnergy * energy + 1e-9);
-        if (correlation > best.correlation)
-            best = {lag, correlation};
+        if (correlation > best.correlation) best = {lag, correlation};
     }
     return best;
 }
@@ -94,8 +85,7 @@ protected:
     // Checks that output asked to start at `requestMs` begins within one frame of it, at the
     // start of the frame that holds it: the output's place in the decoded stream (its place in
     // the source plus the encoder's delay) against the requested sample.
-    void ExpectStartsAt(const std::vector<float>& output, int rate, int requestMs, const char* what)
-    {
+    void ExpectStartsAt(const std::vector<float>& output, int rate, int requestMs, const char* what) {
         SCOPED_TRACE(what);
         const int samplesPerFrame = 1152;
         const int request = static_cast<int>(int64_t(requestMs) * rate / 1000);
@@ -113,8 +103,7 @@ protected:
     std::vector<float> m_Source;
 };
 
-TEST_F(Mp3Seek, SeeksAndRangesStartWithinOneFrameOfTheTimeAsked)
-{
+TEST_F(Mp3Seek, SeeksAndRangesStartWithinOneFrameOfTheTimeAsked) {
     struct Kind {
         const char* name;
         std::vector<std::string> options;
@@ -127,12 +116,11 @@ TEST_F(Mp3Seek, SeeksAndRangesStartWithinOneFrameOfTheTimeAsked)
         mp3test::WriteWav16(wav, rate, 2, pcm);
         for (const Kind& kind : kinds) {
             for (bool tagged : {true, false}) {
-                SCOPED_TRACE(testing::Message() << rate << " Hz " << kind.name << (tagged ? " with" : " without")
-                                                << " the Info frame");
+                SCOPED_TRACE(testing::Message()
+                             << rate << " Hz " << kind.name << (tagged ? " with" : " without") << " the Info frame");
                 const std::string mp3 = m_Dir.File("noise.mp3");
                 std::vector<std::string> args = kind.options;
-                if (!tagged)
-                    args.push_back("-t");
+                if (!tagged) args.push_back("-t");
                 args.push_back(wav);
                 args.push_back(mp3);
                 ASSERT_TRUE(mp3test::RunLame(args));
@@ -180,8 +168,8 @@ TEST_F(Mp3Seek, SeeksAndRangesStartWithinOneFrameOfTheTimeAsked)
                 ASSERT_TRUE(MP3Seek(0, 5000));
                 MPEG_Args& record = *MP3GetMPEG_Args(0);
                 ASSERT_TRUE(WaitFor([&] { return !std::atomic_ref<bool>(record.m_SeekPending).load(); }));
-                EXPECT_EQ(MP3GetCurrentPos(0), static_cast<int32_t>(std::trunc(5000 / (1152000.0 / rate)) *
-                                                                       (1152000.0 / rate)));
+                EXPECT_EQ(MP3GetCurrentPos(0),
+                          static_cast<int32_t>(std::trunc(5000 / (1152000.0 / rate)) * (1152000.0 / rate)));
                 ASSERT_TRUE(MP3Pause(0, true));
                 ASSERT_TRUE(mp3test::WaitForEnd(0, done));
                 MP3DeInit(0);

@@ -17,8 +17,8 @@ struct FrameFields {
     int bitrateIndex = 9;  // 1 to 14
     int rateIndex = 0;     // 0 to 2
     int padding = 0;
-    int mode = 0;          // 3 single channel
-    int protection = 1;    // 0: a 16-bit checksum follows the header
+    int mode = 0;        // 3 single channel
+    int protection = 1;  // 0: a 16-bit checksum follows the header
 };
 
 // Bit rate (bit/s) and sampling rate (Hz) from the published tables.
@@ -53,10 +53,10 @@ bool RunLame(const std::vector<std::string>& arguments);
 // an ID3v2 tag, if any).
 struct LameInfo {
     bool found = false;
-    uint32_t frames = 0;    // audio frames after the Info frame
-    uint32_t bytes = 0;     // file bytes, Info frame included
-    int encoderDelay = 0;   // samples added before the PCM
-    int encoderPadding = 0; // samples added after it
+    uint32_t frames = 0;     // audio frames after the Info frame
+    uint32_t bytes = 0;      // file bytes, Info frame included
+    int encoderDelay = 0;    // samples added before the PCM
+    int encoderPadding = 0;  // samples added after it
 };
 LameInfo ReadLameInfo(const std::vector<uint8_t>& file);
 

@@ -5,10 +5,10 @@
 #include "mp3/MPEG_Args.h"
 #include "support/TestAlsaDevices.h"
 
+#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <thread>
 
 namespace mp3test {
@@ -22,9 +22,8 @@ public:
 const auto* const g_AlsaEnvironment = testing::AddGlobalTestEnvironment(new AlsaDevicesEnvironment);
 }  // namespace
 
-EncodedTone EncodeTone(const std::string& folder, const std::string& name, int rate, int channels,
-                       double seconds, double frequency, const std::vector<std::string>& lameOptions)
-{
+EncodedTone EncodeTone(const std::string& folder, const std::string& name, int rate, int channels, double seconds,
+                       double frequency, const std::vector<std::string>& lameOptions) {
     EncodedTone tone;
     tone.rate = rate;
     tone.channels = channels;
@@ -35,33 +34,27 @@ EncodedTone EncodeTone(const std::string& folder, const std::string& name, int r
     std::vector<std::string> args = lameOptions;
     args.push_back(wav);
     args.push_back(tone.mp3);
-    if (!RunLame(args))
-        tone.mp3.clear();
+    if (!RunLame(args)) tone.mp3.clear();
     return tone;
 }
 
-bool WaitForEnd(int player, bool& done, int limitMs)
-{
+bool WaitForEnd(int player, bool& done, int limitMs) {
     for (int waited = 0; waited < limitMs; waited += 5) {
-        if (std::atomic_ref<bool>(done).load() && MP3GetPlayerMode(player) != 3)
-            return true;
+        if (std::atomic_ref<bool>(done).load() && MP3GetPlayerMode(player) != 3) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
 }
 
-bool WaitForDoneFlag(bool& done, int limitMs)
-{
+bool WaitForDoneFlag(bool& done, int limitMs) {
     for (int waited = 0; waited < limitMs; waited += 5) {
-        if (std::atomic_ref<bool>(done).load())
-            return true;
+        if (std::atomic_ref<bool>(done).load()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
 }
 
-std::vector<int16_t> WavSamples(const std::string& path)
-{
+std::vector<int16_t> WavSamples(const std::string& path) {
     const std::vector<uint8_t> b = ReadBytes(path);
     std::vector<int16_t> samples;
     size_t at = 12;
@@ -78,14 +71,12 @@ std::vector<int16_t> WavSamples(const std::string& path)
     return samples;
 }
 
-ScriptedPcmOutput::~ScriptedPcmOutput()
-{
+ScriptedPcmOutput::~ScriptedPcmOutput() {
     std::lock_guard<std::mutex> lock(m_Script->lock);
     m_Script->events.push_back(Event{Event::Destroy, {}});
 }
 
-bool ScriptedPcmOutput::Queue(const platform::PcmBlock* block)
-{
+bool ScriptedPcmOutput::Queue(const platform::PcmBlock* block) {
     Event event{Event::Queue, {}};
     event.samples.resize(block->bytes / 2);
     std::memcpy(event.samples.data(), block->data, event.samples.size() * 2);
@@ -98,18 +89,15 @@ bool ScriptedPcmOutput::Queue(const platform::PcmBlock* block)
     return true;
 }
 
-bool ScriptedPcmOutput::IsPlaying(const platform::PcmBlock* block) const
-{
+bool ScriptedPcmOutput::IsPlaying(const platform::PcmBlock* block) const {
     ++m_Script->playingPolls;
     std::lock_guard<std::mutex> lock(m_Lock);
     bool queued = false;
-    for (const auto* b : m_Queued)
-        queued |= b == block;
+    for (const auto* b : m_Queued) queued |= b == block;
     return queued && m_Script->hold.load();
 }
 
-void ScriptedPcmOutput::Reset()
-{
+void ScriptedPcmOutput::Reset() {
     {
         std::lock_guard<std::mutex> lock(m_Script->lock);
         m_Script->events.push_back(Event{Event::Reset, {}});
@@ -118,8 +106,7 @@ void ScriptedPcmOutput::Reset()
     m_Queued.clear();
 }
 
-ScopedScriptedOutput::ScopedScriptedOutput() : script(std::make_shared<ScriptedPcmOutput::Script>())
-{
+ScopedScriptedOutput::ScopedScriptedOutput() : script(std::make_shared<ScriptedPcmOutput::Script>()) {
     auto shared = script;
     platform::SetPcmOutputOpener([shared](int, const platform::PcmFormat& format) {
         ++shared->opened;
@@ -131,18 +118,12 @@ ScopedScriptedOutput::ScopedScriptedOutput() : script(std::make_shared<ScriptedP
     });
 }
 
-void PlayerTest::TearDown()
-{
-    if (m_Output)
-        m_Output->script->hold = false;
-    for (int p = 0; p < 3; ++p)
-        MP3DeInit(p);
+void PlayerTest::TearDown() {
+    if (m_Output) m_Output->script->hold = false;
+    for (int p = 0; p < 3; ++p) MP3DeInit(p);
     m_Output.reset();
 }
 
-ScopedScriptedOutput::~ScopedScriptedOutput()
-{
-    platform::SetPcmOutputOpener({});
-}
+ScopedScriptedOutput::~ScopedScriptedOutput() { platform::SetPcmOutputOpener({}); }
 
 }  // namespace mp3test

@@ -23,8 +23,8 @@ struct EncodedTone {
 };
 
 // Encodes `seconds` of a sine of `frequency` Hz (amplitude 0.5) with the LAME encoder.
-EncodedTone EncodeTone(const std::string& folder, const std::string& name, int rate, int channels,
-                       double seconds, double frequency, const std::vector<std::string>& lameOptions);
+EncodedTone EncodeTone(const std::string& folder, const std::string& name, int rate, int channels, double seconds,
+                       double frequency, const std::vector<std::string>& lameOptions);
 
 // Polls the done flag (and the player's state) until the run ended; false after `limitMs`.
 bool WaitForEnd(int player, bool& done, int limitMs = 60000);

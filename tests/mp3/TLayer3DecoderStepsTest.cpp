@@ -30,12 +30,9 @@ double LongWindow(int type, int n) {
     auto longSine = [](int i) { return std::sin(kPi / 36 * (i + 0.5)); };
     auto shortSine = [](int i) { return std::sin(kPi / 12 * (i + 0.5)); };
     switch (type) {
-        case 1:
-            return n < 18 ? longSine(n) : n < 24 ? 1.0 : n < 30 ? shortSine(n - 18) : 0.0;
-        case 3:
-            return n < 6 ? 0.0 : n < 12 ? shortSine(n - 6) : n < 18 ? 1.0 : longSine(n);
-        default:
-            return longSine(n);
+    case 1: return n < 18 ? longSine(n) : n < 24 ? 1.0 : n < 30 ? shortSine(n - 18) : 0.0;
+    case 3: return n < 6 ? 0.0 : n < 12 ? shortSine(n - 6) : n < 18 ? 1.0 : longSine(n);
+    default: return longSine(n);
     }
 }
 
@@ -102,8 +99,16 @@ void ExpectReconstruction(const std::vector<Block>& blocks, int firstSubband, in
 }
 
 TEST(TLayer3DecoderSteps, HybridSynthesisReconstructsThroughEveryWindowChange) {
-    ExpectReconstruction({{0, false}, {0, false}, {1, false}, {2, false}, {2, false}, {3, false}, {0, false},
-                          {1, false}, {3, false}, {0, false}},
+    ExpectReconstruction({{0, false},
+                          {0, false},
+                          {1, false},
+                          {2, false},
+                          {2, false},
+                          {3, false},
+                          {0, false},
+                          {1, false},
+                          {3, false},
+                          {0, false}},
                          0, 31);
 }
 
@@ -389,20 +394,19 @@ TEST(TLayer3DecoderSteps, Mpeg2ScaleFactorCodingsReadTheStandardBitCounts) {
         unsigned preflag;
     };
     const Case cases[] = {
-        {399, false, 0, 6 * 4 + 5 * 4 + 5 * 3 + 5 * 3, 0},    // slen 4 4 3 3
+        {399, false, 0, 6 * 4 + 5 * 4 + 5 * 3 + 5 * 3, 0},  // slen 4 4 3 3
         {399, false, 1, 9 * 4 + 9 * 4 + 9 * 3 + 9 * 3, 0},
         {399, false, 2, 6 * 4 + 9 * 4 + 9 * 3 + 9 * 3, 0},
-        {499, false, 0, 6 * 4 + 5 * 4 + 7 * 3, 0},            // slen 4 4 3 0
-        {511, false, 0, 11 * 3 + 10 * 2, 1},                  // slen 3 2: preflag
-        {359, true, 0, 7 * 4 + 7 * 5 + 7 * 5, 0},             // half 179: slen 4 5 5
-        {487, true, 0, 6 * 3 + 6 * 3 + 6 * 3, 0},             // half 243: slen 3 3 3
-        {488, true, 0, 0, 0},                                 // half 244: slen 0 0
-        {511, true, 0, 8 * 3 + 8 * 2, 0},                     // half 255: slen 3 2
+        {499, false, 0, 6 * 4 + 5 * 4 + 7 * 3, 0},  // slen 4 4 3 0
+        {511, false, 0, 11 * 3 + 10 * 2, 1},        // slen 3 2: preflag
+        {359, true, 0, 7 * 4 + 7 * 5 + 7 * 5, 0},   // half 179: slen 4 5 5
+        {487, true, 0, 6 * 3 + 6 * 3 + 6 * 3, 0},   // half 243: slen 3 3 3
+        {488, true, 0, 0, 0},                       // half 244: slen 0 0
+        {511, true, 0, 8 * 3 + 8 * 2, 0},           // half 255: slen 3 2
         {511, true, 1, 15 * 3 + 12 * 2, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.compress << (c.intensityRight ? " intensity" : "") << " kind "
-                                        << c.kind);
+        SCOPED_TRACE(testing::Message() << c.compress << (c.intensityRight ? " intensity" : "") << " kind " << c.kind);
         Layer3GranuleInfo gr = c.kind == 0 ? Layer3GranuleInfo{} : ShortGranule(c.kind == 2);
         gr.scalefac_compress = c.compress;
         TBitReservoir bits;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "Mp3TestFiles.h"
 #include "mp3/TLayer3Decoder.h"
 #include "mp3/TMpegFileStream.h"
 #include "mp3/TMpegHeader.h"
 #include "mp3/TSynthesisFilter.h"
-#include "Mp3TestFiles.h"
 #include "support/TestTempDir.h"
 
 namespace {
@@ -71,9 +71,9 @@ std::string Encode(const testing_support::TestTempDir& dir, const Channels& pcm,
     WriteRaw(raw, pcm);
     char rateText[16];
     std::snprintf(rateText, sizeof rateText, "%g", rate / 1000.0);
-    std::vector<std::string> args = {"-r", "-s", rateText, "--resample", rateText,
-                                     "--bitwidth", "16", "--signed", "--little-endian", "-m", mode, "-b",
-                                     std::to_string(kbps), "--cbr", "-t", "--scale", scaleText};
+    std::vector<std::string> args = {
+        "-r", "-s", rateText, "--resample",         rateText, "--bitwidth", "16",      "--signed", "--little-endian",
+        "-m", mode, "-b",     std::to_string(kbps), "--cbr",  "-t",         "--scale", scaleText};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(raw);
     args.push_back(mp3);
@@ -218,7 +218,8 @@ std::vector<double> ToneLevels(const std::vector<double>& source, const std::vec
     const auto pd = PowerSpectrum(decoded, s.decoded, kFftLength);
     std::vector<double> levels;
     for (const Tone& t : tones)
-        levels.push_back(Db(TonePower(pd, t.frequency, rate, kFftLength) / TonePower(ps, t.frequency, rate, kFftLength)));
+        levels.push_back(
+            Db(TonePower(pd, t.frequency, rate, kFftLength) / TonePower(ps, t.frequency, rate, kFftLength)));
     return levels;
 }
 
@@ -275,7 +276,7 @@ struct StreamCase {
     int kbps;
     const char* mode;
     int expectedVersion;
-    double tolerance;  // dB per tone
+    double tolerance;      // dB per tone
     double minResidualDb;  // waveform match after alignment, 0 to skip
     std::vector<std::string> extra;
 };
@@ -320,19 +321,18 @@ TEST_P(TLayer3DecoderStreams, TonesArriveAtTheirLevelsInTheirChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TLayer3DecoderStreams,
-    testing::Values(StreamCase{"Mpeg1_44k_Stereo_128", 44100, 128, "s", 1, 0.5, 25, {}},
-                    StreamCase{"Mpeg1_48k_Joint_160", 48000, 160, "j", 1, 0.5, 25, {}},
-                    StreamCase{"Mpeg1_32k_MidSide_128", 32000, 128, "f", 1, 0.5, 25, {}},
-                    StreamCase{"Mpeg1_44k_Mono_128", 44100, 128, "m", 1, 0.5, 25, {}},
-                    StreamCase{"Mpeg1_44k_Joint_LowRate_48", 44100, 48, "j", 1, 3.0, 0, {}},
-                    StreamCase{"Mpeg2_22k_Joint_64", 22050, 64, "j", 0, 1.0, 0, {}},
-                    StreamCase{"Mpeg2_24k_Stereo_96", 24000, 96, "s", 0, 1.0, 0, {}},
-                    StreamCase{"Mpeg2_16k_Mono_32", 16000, 32, "m", 0, 1.5, 0, {}},
-                    StreamCase{"Mpeg2_24k_Mono_LowRate_16", 24000, 16, "m", 0, 3.0, 0, {}},
-                    StreamCase{"Mpeg2_22k_MidSide_64", 22050, 64, "f", 0, 1.5, 0, {}}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TLayer3DecoderStreams,
+                         testing::Values(StreamCase{"Mpeg1_44k_Stereo_128", 44100, 128, "s", 1, 0.5, 25, {}},
+                                         StreamCase{"Mpeg1_48k_Joint_160", 48000, 160, "j", 1, 0.5, 25, {}},
+                                         StreamCase{"Mpeg1_32k_MidSide_128", 32000, 128, "f", 1, 0.5, 25, {}},
+                                         StreamCase{"Mpeg1_44k_Mono_128", 44100, 128, "m", 1, 0.5, 25, {}},
+                                         StreamCase{"Mpeg1_44k_Joint_LowRate_48", 44100, 48, "j", 1, 3.0, 0, {}},
+                                         StreamCase{"Mpeg2_22k_Joint_64", 22050, 64, "j", 0, 1.0, 0, {}},
+                                         StreamCase{"Mpeg2_24k_Stereo_96", 24000, 96, "s", 0, 1.0, 0, {}},
+                                         StreamCase{"Mpeg2_16k_Mono_32", 16000, 32, "m", 0, 1.5, 0, {}},
+                                         StreamCase{"Mpeg2_24k_Mono_LowRate_16", 24000, 16, "m", 0, 3.0, 0, {}},
+                                         StreamCase{"Mpeg2_22k_MidSide_64", 22050, 64, "f", 0, 1.5, 0, {}}),
+                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Channel selections, damaged and cut streams
@@ -428,7 +428,7 @@ TEST(TLayer3DecoderStream, DamagedFramesDecodeBoundedAndTheStreamGoesOn) {
         const char* what;
         size_t from;  // bytes after the frame start
         size_t to;
-        int flips;    // bits flipped per frame; 0: every byte random
+        int flips;  // bits flipped per frame; 0: every byte random
     };
     const Damage damages[] = {
         {"main data bits", 36, 400, 40},

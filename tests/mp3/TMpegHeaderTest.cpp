@@ -18,21 +18,17 @@ using mp3test::FrameFields;
 using mp3test::MakeFrame;
 
 // Reads every frame of `path` and returns the markers of the frames found.
-std::vector<int> ReadMarkers(const std::string& path, TMpegHeader* last = nullptr)
-{
+std::vector<int> ReadMarkers(const std::string& path, TMpegHeader* last = nullptr) {
     TMpegFileStream stream(path);
     TMpegHeader header;
     uint16_t checksum = 0;
     std::vector<int> markers;
-    while (header.Read(stream, checksum))
-        markers.push_back(static_cast<int>(stream.GetBits(16)));
-    if (last != nullptr)
-        *last = header;
+    while (header.Read(stream, checksum)) markers.push_back(static_cast<int>(stream.GetBits(16)));
+    if (last != nullptr) *last = header;
     return markers;
 }
 
-std::string WriteFrames(const testing_support::TestTempDir& dir, const std::vector<uint8_t>& bytes)
-{
+std::string WriteFrames(const testing_support::TestTempDir& dir, const std::vector<uint8_t>& bytes) {
     const std::string path = dir.File("frames.mp3");
     mp3test::WriteBytes(path, bytes);
     return path;
@@ -40,29 +36,27 @@ std::string WriteFrames(const testing_support::TestTempDir& dir, const std::vect
 
 struct LengthRow {
     int version, layer, bitrateIndex, rateIndex, padding;
-    int frameLength;     // bytes after the header, from the standards' formulas worked by hand
+    int frameLength;  // bytes after the header, from the standards' formulas worked by hand
     double milliseconds;
 };
 
 // Rows worked out by hand: the biggest frames, the smallest, MPEG-2 Layer II (not halved)
 // beside MPEG-2 Layer III (halved), and Layer I slots of 4 bytes.
 const LengthRow kLengthRows[] = {
-    {1, 3, 9, 0, 0, 413, 26.12245},     // 128 kbit/s 44.1 kHz: 417 bytes
-    {1, 3, 9, 0, 1, 414, 26.12245},
-    {1, 3, 14, 2, 1, 1437, 36.0},       // 320 kbit/s 32 kHz padded: 1441 bytes, the longest
-    {1, 3, 1, 1, 0, 92, 24.0},          // 32 kbit/s 48 kHz: 96 bytes
-    {1, 2, 14, 2, 0, 1724, 36.0},       // Layer II 384 kbit/s 32 kHz: 1728 bytes
-    {1, 1, 14, 2, 1, 672, 12.0},        // Layer I 448 kbit/s 32 kHz: (168 + 1) x 4 bytes
-    {1, 1, 1, 0, 0, 28, 8.707483},      // Layer I 32 kbit/s 44.1 kHz: 8 slots
-    {0, 3, 1, 2, 0, 32, 36.0},          // MPEG-2 Layer III 8 kbit/s 16 kHz: 36 bytes
-    {0, 3, 14, 0, 1, 519, 26.12245},    // 160 kbit/s 22.05 kHz: 522 + 1 bytes
-    {0, 2, 14, 2, 0, 1436, 72.0},       // MPEG-2 Layer II 160 kbit/s 16 kHz: 1440 bytes
-    {0, 2, 9, 0, 0, 518, 52.244898},    // 80 kbit/s 22.05 kHz: 522 bytes
-    {0, 1, 14, 1, 1, 512, 16.0},        // MPEG-2 Layer I 256 kbit/s 24 kHz: (128 + 1) x 4
+    {1, 3, 9, 0, 0, 413, 26.12245},                                 // 128 kbit/s 44.1 kHz: 417 bytes
+    {1, 3, 9, 0, 1, 414, 26.12245},  {1, 3, 14, 2, 1, 1437, 36.0},  // 320 kbit/s 32 kHz padded: 1441 bytes, the longest
+    {1, 3, 1, 1, 0, 92, 24.0},                                      // 32 kbit/s 48 kHz: 96 bytes
+    {1, 2, 14, 2, 0, 1724, 36.0},                                   // Layer II 384 kbit/s 32 kHz: 1728 bytes
+    {1, 1, 14, 2, 1, 672, 12.0},                                    // Layer I 448 kbit/s 32 kHz: (168 + 1) x 4 bytes
+    {1, 1, 1, 0, 0, 28, 8.707483},                                  // Layer I 32 kbit/s 44.1 kHz: 8 slots
+    {0, 3, 1, 2, 0, 32, 36.0},                                      // MPEG-2 Layer III 8 kbit/s 16 kHz: 36 bytes
+    {0, 3, 14, 0, 1, 519, 26.12245},                                // 160 kbit/s 22.05 kHz: 522 + 1 bytes
+    {0, 2, 14, 2, 0, 1436, 72.0},                                   // MPEG-2 Layer II 160 kbit/s 16 kHz: 1440 bytes
+    {0, 2, 9, 0, 0, 518, 52.244898},                                // 80 kbit/s 22.05 kHz: 522 bytes
+    {0, 1, 14, 1, 1, 512, 16.0},                                    // MPEG-2 Layer I 256 kbit/s 24 kHz: (128 + 1) x 4
 };
 
-TEST(TMpegHeader, FrameLengthsAndTimesMatchWorkedRows)
-{
+TEST(TMpegHeader, FrameLengthsAndTimesMatchWorkedRows) {
     testing_support::TestTempDir dir;
     for (const LengthRow& row : kLengthRows) {
         SCOPED_TRACE(testing::Message() << "version " << row.version << " layer " << row.layer << " index "
@@ -81,25 +75,22 @@ TEST(TMpegHeader, FrameLengthsAndTimesMatchWorkedRows)
 
 // Every version, layer, bit rate, sampling rate and padding: each frame of a file of three
 // is found where the previous one ends, with the right fields and payload.
-TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
-{
+TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding) {
     testing_support::TestTempDir dir;
     for (int version = 0; version <= 1; ++version)
         for (int layer = 1; layer <= 3; ++layer)
             for (int index = 1; index <= 14; ++index)
                 for (int rate = 0; rate <= 2; ++rate)
                     for (int padding = 0; padding <= 1; ++padding) {
-                        SCOPED_TRACE(testing::Message() << "version " << version << " layer " << layer
-                                                        << " index " << index << " rate " << rate << " pad "
-                                                        << padding);
+                        SCOPED_TRACE(testing::Message() << "version " << version << " layer " << layer << " index "
+                                                        << index << " rate " << rate << " pad " << padding);
                         // An MPEG-1 Layer I header without checksum begins FF FF, which never
                         // starts a frame; give those a checksum.
                         const int protection = (version == 1 && layer == 1) ? 0 : 1;
                         const int mode = (index + rate) % 4;
                         FrameFields fields{version, layer, index, rate, padding, mode, protection};
                         std::vector<uint8_t> bytes;
-                        for (uint16_t marker = 1; marker <= 3; ++marker)
-                            Append(bytes, MakeFrame(fields, marker));
+                        for (uint16_t marker = 1; marker <= 3; ++marker) Append(bytes, MakeFrame(fields, marker));
                         const std::string path = WriteFrames(dir, bytes);
 
                         TMpegFileStream stream(path);
@@ -130,8 +121,7 @@ TEST(TMpegHeader, ParsesEveryBitRateRateAndPadding)
                     }
 }
 
-TEST(TMpegHeader, HeaderBeginningWithTwoFFBytesIsNotAFrame)
-{
+TEST(TMpegHeader, HeaderBeginningWithTwoFFBytesIsNotAFrame) {
     testing_support::TestTempDir dir;
     FrameFields fields{1, 1, 9, 0, 0, 0, 1};  // MPEG-1 Layer I without checksum: FF FF ...
     std::vector<uint8_t> bytes;
@@ -151,13 +141,9 @@ struct SyncCase {
     std::vector<int> markers;
 };
 
-std::vector<uint8_t> Junk(std::initializer_list<uint8_t> bytes)
-{
-    return std::vector<uint8_t>(bytes);
-}
+std::vector<uint8_t> Junk(std::initializer_list<uint8_t> bytes) { return std::vector<uint8_t>(bytes); }
 
-std::vector<SyncCase> SyncCases()
-{
+std::vector<SyncCase> SyncCases() {
     const FrameFields stereo{};
     FrameFields mono = stereo;
     mono.mode = 3;
@@ -235,8 +221,7 @@ std::vector<SyncCase> SyncCases()
     return cases;
 }
 
-TEST(TMpegFileStream, RecoversSyncAndSkipsWhatCannotBeAFrame)
-{
+TEST(TMpegFileStream, RecoversSyncAndSkipsWhatCannotBeAFrame) {
     testing_support::TestTempDir dir;
     for (const SyncCase& c : SyncCases()) {
         SCOPED_TRACE(c.name);
@@ -246,8 +231,7 @@ TEST(TMpegFileStream, RecoversSyncAndSkipsWhatCannotBeAFrame)
     }
 }
 
-TEST(TMpegFileStream, TruncatedLastFrameEndsTheStreamAndStaysEnded)
-{
+TEST(TMpegFileStream, TruncatedLastFrameEndsTheStreamAndStaysEnded) {
     testing_support::TestTempDir dir;
     std::vector<uint8_t> bytes;
     Append(bytes, MakeFrame(FrameFields{}, 1));
@@ -265,34 +249,36 @@ TEST(TMpegFileStream, TruncatedLastFrameEndsTheStreamAndStaysEnded)
 }
 
 // An ID3v2 tag whose binary data holds 0xFF bytes and a whole 48 kHz frame (marker 9).
-std::vector<uint8_t> Id3v2Tag(bool footer)
-{
+std::vector<uint8_t> Id3v2Tag(bool footer) {
     std::vector<uint8_t> body;
-    for (int i = 0; i < 300; ++i)
-        body.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xFF : (i * 11) & 0x7F));
+    for (int i = 0; i < 300; ++i) body.push_back(static_cast<uint8_t>(i % 3 == 0 ? 0xFF : (i * 11) & 0x7F));
     FrameFields fake{};
     fake.rateIndex = 1;
     Append(body, MakeFrame(fake, 9));
     const size_t size = body.size();  // header and footer not counted
-    std::vector<uint8_t> bytes{'I', 'D', '3', 4, 0, static_cast<uint8_t>(footer ? 0x10 : 0),
-                               static_cast<uint8_t>((size >> 21) & 0x7F), static_cast<uint8_t>((size >> 14) & 0x7F),
-                               static_cast<uint8_t>((size >> 7) & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    std::vector<uint8_t> bytes{'I',
+                               'D',
+                               '3',
+                               4,
+                               0,
+                               static_cast<uint8_t>(footer ? 0x10 : 0),
+                               static_cast<uint8_t>((size >> 21) & 0x7F),
+                               static_cast<uint8_t>((size >> 14) & 0x7F),
+                               static_cast<uint8_t>((size >> 7) & 0x7F),
+                               static_cast<uint8_t>(size & 0x7F)};
     Append(bytes, body);
-    if (footer)
-        Append(bytes, {'3', 'D', 'I', 4, 0, 0x10, bytes[6], bytes[7], bytes[8], bytes[9]});
+    if (footer) Append(bytes, {'3', 'D', 'I', 4, 0, 0x10, bytes[6], bytes[7], bytes[8], bytes[9]});
     return bytes;
 }
 
 // Without the skip the stream would lock onto the tag's 48 kHz frame and lose every real one.
-TEST(TMpegFileStream, SkipsId3v2TagByItsDeclaredSize)
-{
+TEST(TMpegFileStream, SkipsId3v2TagByItsDeclaredSize) {
     testing_support::TestTempDir dir;
     for (bool footer : {false, true}) {
         SCOPED_TRACE(footer ? "with footer" : "without footer");
         std::vector<uint8_t> bytes = Id3v2Tag(footer);
         const size_t tagBytes = bytes.size();
-        for (uint16_t marker = 1; marker <= 4; ++marker)
-            Append(bytes, MakeFrame(FrameFields{}, marker));
+        for (uint16_t marker = 1; marker <= 4; ++marker) Append(bytes, MakeFrame(FrameFields{}, marker));
 
         const std::string path = WriteFrames(dir, bytes);
         TMpegHeader header;
@@ -307,8 +293,7 @@ TEST(TMpegFileStream, SkipsId3v2TagByItsDeclaredSize)
     }
 }
 
-TEST(TMpegFileStream, MissingFileRaisesStreamError)
-{
+TEST(TMpegFileStream, MissingFileRaisesStreamError) {
     testing_support::TestTempDir dir;
     try {
         TMpegFileStream stream(dir.File("absent.mp3"));
@@ -319,8 +304,7 @@ TEST(TMpegFileStream, MissingFileRaisesStreamError)
     EXPECT_THROW(TMpegFileStream{dir.Path().string()}, TMp3Error);
 }
 
-TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
-{
+TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords) {
     testing_support::TestTempDir dir;
     std::vector<uint8_t> bytes = MakeFrame(FrameFields{}, 0);
     const uint8_t pattern[] = {0xA5, 0x0F, 0x3C, 0x96, 0x5A, 0xC3, 0x81, 0x7E};
@@ -331,8 +315,7 @@ TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
     ASSERT_TRUE(header.Read(stream, checksum));
     // 64 bits read in pieces of 3, 13, 1, 31 and 16 bits, checked against the bytes.
     uint64_t all = 0;
-    for (uint8_t b : pattern)
-        all = (all << 8) | b;
+    for (uint8_t b : pattern) all = (all << 8) | b;
     int used = 0;
     for (int n : {3, 13, 1, 31, 16}) {
         const uint64_t expected = (all >> (64 - used - n)) & ((uint64_t(1) << n) - 1);
@@ -340,15 +323,13 @@ TEST(TMpegFileStream, GetBitsReadsMostSignificantFirstAcrossWords)
         used += n;
     }
     // Reading past the end of the frame gives zeros.
-    for (int i = 0; i < 200; ++i)
-        stream.GetBits(32);
+    for (int i = 0; i < 200; ++i) stream.GetBits(32);
     EXPECT_EQ(stream.GetBits(32), 0u);
 }
 
 // A 44.1 kHz stream whose padding follows no rule: frames already read are found at their
 // exact starts, frames beyond are reached by reading forward.
-TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
-{
+TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength) {
     testing_support::TestTempDir dir;
     struct SeekCase {
         const char* name;
@@ -381,8 +362,7 @@ TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
         TMpegFileStream stream(path);
         TMpegHeader header;
         uint16_t checksum = 0;
-        for (int i = 0; i < 20; ++i)
-            ASSERT_TRUE(header.Read(stream, checksum));
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(header.Read(stream, checksum));
 
         for (int target : {0, 5, 19, 20, 33, 10, 39, 1}) {
             SCOPED_TRACE(target);
@@ -410,19 +390,14 @@ TEST(TMpegHeader, SeeksByPaddingTableAndByFixedLength)
 }
 
 int g_ProgressCalls = 0;
-int32_t CountProgress(int32_t)
-{
-    return ++g_ProgressCalls;
-}
+int32_t CountProgress(int32_t) { return ++g_ProgressCalls; }
 
-TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
-{
+TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep) {
     testing_support::TestTempDir dir;
     std::vector<uint8_t> bytes;
     const FrameFields fields{};  // 417 bytes a frame
     const int frames = 600;
-    for (int i = 0; i < frames; ++i)
-        Append(bytes, MakeFrame(fields, 1));
+    for (int i = 0; i < frames; ++i) Append(bytes, MakeFrame(fields, 1));
     int32_t counter = 0;
     TProgressCallback* progress = PlayerProgressCallback(2);
     ASSERT_NE(progress, nullptr);
@@ -443,8 +418,7 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
     stream.SetPlayer(2);
     TMpegHeader header;
     uint16_t checksum = 0;
-    while (header.Read(stream, checksum)) {
-    }
+    while (header.Read(stream, checksum)) {}
     EXPECT_EQ(counter, frames * 413);
     EXPECT_EQ(g_ProgressCalls, expectedCalls);
 
@@ -455,8 +429,7 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
     ASSERT_TRUE(stream.Rewind());
     ASSERT_TRUE(header.Read(stream, checksum));
     EXPECT_EQ(g_ProgressCalls, 0);
-    while (header.Read(stream, checksum)) {
-    }
+    while (header.Read(stream, checksum)) {}
     progress->Set(nullptr, nullptr, 0);
     EXPECT_EQ(counter, frames * 413);
     EXPECT_EQ(g_ProgressCalls, expectedCalls);
@@ -468,16 +441,15 @@ TEST(TMpegHeader, AddsFrameLengthsToPlayerProgressAndCallsBackPerStep)
 // A huge file (sparse here: one frame, then a hole) at the lowest bit rate holds more frames
 // than an int32 counts. The estimate saturates instead of wrapping to a negative count, and the
 // padding table of a 22.05 kHz stream does not try to reserve room for all of them at once.
-TEST(TMpegHeader, FrameCountOfAHugeFileSaturates)
-{
+TEST(TMpegHeader, FrameCountOfAHugeFileSaturates) {
     struct Row {
-        int rateIndex;      // MPEG-2 Layer III at 8 kbit/s
+        int rateIndex;  // MPEG-2 Layer III at 8 kbit/s
         int64_t fileBytes;
         int32_t frames;
     };
     const Row rows[] = {
         {2, int64_t(3) << 30, static_cast<int32_t>((int64_t(3) << 30) / 36)},  // 16 kHz: 36-byte frames
-        {0, int64_t(60) << 30, INT32_MAX},                                      // 22.05 kHz: 26 bytes
+        {0, int64_t(60) << 30, INT32_MAX},                                     // 22.05 kHz: 26 bytes
     };
     testing_support::TestTempDir dir;
     for (const Row& row : rows) {

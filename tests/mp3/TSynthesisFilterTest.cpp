@@ -20,14 +20,11 @@ public:
     explicit DirectSynthesis(double scale) : m_Scale(scale) {}
 
     // 32 outputs before clipping, scaled.
-    std::vector<double> Slot(const float* subbands)
-    {
-        for (int i = 1023; i >= 64; --i)
-            m_V[i] = m_V[i - 64];
+    std::vector<double> Slot(const float* subbands) {
+        for (int i = 1023; i >= 64; --i) m_V[i] = m_V[i - 64];
         for (int i = 0; i < 64; ++i) {
             double sum = 0.0;
-            for (int k = 0; k < 32; ++k)
-                sum += std::cos((16 + i) * (2 * k + 1) * M_PI / 64.0) * subbands[k];
+            for (int k = 0; k < 32; ++k) sum += std::cos((16 + i) * (2 * k + 1) * M_PI / 64.0) * subbands[k];
             m_V[i] = sum;
         }
         double u[512];
@@ -38,8 +35,7 @@ public:
             }
         std::vector<double> out(32, 0.0);
         for (int j = 0; j < 32; ++j) {
-            for (int i = 0; i < 16; ++i)
-                out[j] += u[j + 32 * i] * kPublishedSynthesisWindow[j + 32 * i];
+            for (int i = 0; i < 16; ++i) out[j] += u[j + 32 * i] * kPublishedSynthesisWindow[j + 32 * i];
             out[j] *= m_Scale;
         }
         return out;
@@ -50,29 +46,22 @@ private:
     double m_Scale;
 };
 
-int16_t Clip(double value)
-{
-    if (value >= 32767.0)
-        return 32767;
-    if (value <= -32768.0)
-        return -32768;
+int16_t Clip(double value) {
+    if (value >= 32767.0) return 32767;
+    if (value <= -32768.0) return -32768;
     return static_cast<int16_t>(value);
 }
 
-std::vector<float> RandomSlot(std::mt19937& random, double amplitude)
-{
+std::vector<float> RandomSlot(std::mt19937& random, double amplitude) {
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     std::vector<float> slot(32);
-    for (float& s : slot)
-        s = static_cast<float>(uniform(random) * amplitude);
+    for (float& s : slot) s = static_cast<float>(uniform(random) * amplitude);
     return slot;
 }
 
 // Runs `slots` random slots through the library's filter and the direct form and returns the
 // largest difference of the 16-bit outputs; counts outputs at either clip level.
-int LargestDifference(float scale, double amplitude, int slots, int* clippedHigh = nullptr,
-                      int* clippedLow = nullptr)
-{
+int LargestDifference(float scale, double amplitude, int slots, int* clippedHigh = nullptr, int* clippedLow = nullptr) {
     std::mt19937 random(20261218);
     TSynthesisFilter filter(1, scale);
     DirectSynthesis direct(scale);
@@ -86,26 +75,22 @@ int LargestDifference(float scale, double amplitude, int slots, int* clippedHigh
         for (int j = 0; j < 32; ++j) {
             const int got = sink.samples[1][static_cast<size_t>(s) * 32 + j];
             largest = std::max(largest, std::abs(got - Clip(expected[j])));
-            if (clippedHigh && got == 32767)
-                ++*clippedHigh;
-            if (clippedLow && got == -32768)
-                ++*clippedLow;
+            if (clippedHigh && got == 32767) ++*clippedHigh;
+            if (clippedLow && got == -32768) ++*clippedLow;
         }
     }
     EXPECT_TRUE(sink.samples[0].empty());  // everything went to the filter's channel
     return largest;
 }
 
-TEST(TSynthesisFilter, MatchesDirectFormWithinOneStep)
-{
+TEST(TSynthesisFilter, MatchesDirectFormWithinOneStep) {
     for (double amplitude : {0.001, 0.05, 0.3}) {
         SCOPED_TRACE(amplitude);
         EXPECT_LE(LargestDifference(32768.0f, amplitude, 2000), 1);
     }
 }
 
-TEST(TSynthesisFilter, ClipsOverflowInsteadOfWrapping)
-{
+TEST(TSynthesisFilter, ClipsOverflowInsteadOfWrapping) {
     int high = 0, low = 0;
     EXPECT_LE(LargestDifference(32768.0f, 4.0, 400, &high, &low), 1);
     EXPECT_GT(high, 0);
@@ -113,8 +98,7 @@ TEST(TSynthesisFilter, ClipsOverflowInsteadOfWrapping)
 }
 
 // A full-scale subband sine: the outputs swing past full scale and stay at the rails.
-TEST(TSynthesisFilter, FullScaleSubbandSineSaturatesAtBothRails)
-{
+TEST(TSynthesisFilter, FullScaleSubbandSineSaturatesAtBothRails) {
     TSynthesisFilter filter(0);
     RecordingSink sink;
     float slot[32] = {};
@@ -125,15 +109,13 @@ TEST(TSynthesisFilter, FullScaleSubbandSineSaturatesAtBothRails)
     }
     bool wrapped = false;
     const auto& out = sink.samples[0];
-    for (size_t i = 1; i < out.size(); ++i)
-        wrapped |= std::abs(out[i] - out[i - 1]) > 30000;
+    for (size_t i = 1; i < out.size(); ++i) wrapped |= std::abs(out[i] - out[i - 1]) > 30000;
     EXPECT_FALSE(wrapped);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 32767);
     EXPECT_EQ(*std::min_element(out.begin(), out.end()), -32768);
 }
 
-TEST(TSynthesisFilter, HalfScaleHalvesTheOutput)
-{
+TEST(TSynthesisFilter, HalfScaleHalvesTheOutput) {
     std::mt19937 random(7);
     TSynthesisFilter full(0, 32768.0f);
     TSynthesisFilter half(0, 16384.0f);
@@ -156,8 +138,7 @@ TEST(TSynthesisFilter, HalfScaleHalvesTheOutput)
     EXPECT_NEAR(10 * std::log10(energyHalf / energyFull), -6.0206, 0.01);
 }
 
-TEST(TSynthesisFilter, ZeroInputAfterResetGivesZeroAndMatchesAFreshFilter)
-{
+TEST(TSynthesisFilter, ZeroInputAfterResetGivesZeroAndMatchesAFreshFilter) {
     std::mt19937 random(3);
     TSynthesisFilter used(0);
     RecordingSink sink;
@@ -168,10 +149,8 @@ TEST(TSynthesisFilter, ZeroInputAfterResetGivesZeroAndMatchesAFreshFilter)
     }
     used.Reset();
     RecordingSink afterReset;
-    for (int s = 0; s < 20; ++s)
-        used.Synthesise(afterReset);  // inputs were cleared by the reset and by each slot
-    for (int16_t v : afterReset.samples[0])
-        ASSERT_EQ(v, 0);
+    for (int s = 0; s < 20; ++s) used.Synthesise(afterReset);  // inputs were cleared by the reset and by each slot
+    for (int16_t v : afterReset.samples[0]) ASSERT_EQ(v, 0);
 
     // After a reset the filter behaves like a new one.
     used.Reset();
@@ -187,8 +166,7 @@ TEST(TSynthesisFilter, ZeroInputAfterResetGivesZeroAndMatchesAFreshFilter)
     EXPECT_EQ(a.samples[0], b.samples[0]);
 }
 
-TEST(TSynthesisFilter, InputsAreClearedAfterEachSlot)
-{
+TEST(TSynthesisFilter, InputsAreClearedAfterEachSlot) {
     TSynthesisFilter filter(0);
     RecordingSink sink;
     filter.InputSample(3, 0.5f);
@@ -204,18 +182,17 @@ TEST(TSynthesisFilter, InputsAreClearedAfterEachSlot)
         expected.insert(expected.end(), more.begin(), more.end());
     }
     ASSERT_EQ(sink.samples[0].size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_LE(std::abs(sink.samples[0][i] - Clip(expected[i])), 1) << i;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_LE(std::abs(sink.samples[0][i] - Clip(expected[i])), 1) << i;
 }
 
 // The stored table is the published window read in the order of the direct form's summation:
 // output j, term k uses D[j + 32 k].
-TEST(TSynthesisFilter, WindowTableIsThePublishedWindowInReadingOrder)
-{
+TEST(TSynthesisFilter, WindowTableIsThePublishedWindowInReadingOrder) {
     const float* window = TSynthesisFilter::Window();
     for (int j = 0; j < 32; ++j)
         for (int k = 0; k < 16; ++k)
-            EXPECT_EQ(std::fabs(window[16 * j + k]), static_cast<float>(std::fabs(kPublishedSynthesisWindow[j + 32 * k])))
+            EXPECT_EQ(std::fabs(window[16 * j + k]),
+                      static_cast<float>(std::fabs(kPublishedSynthesisWindow[j + 32 * k])))
                 << "j " << j << " k " << k;
 }
 
@@ -224,8 +201,7 @@ TEST(TSynthesisFilter, WindowTableIsThePublishedWindowInReadingOrder)
 // symmetric about its peak of 1.144989014 at 256, which catches a typo of even one step in any
 // single value, and makes a filterbank whose neighbouring bands add up to a flat response with
 // a deep stopband.
-TEST(TSynthesisFilter, PublishedWindowIsAQuantisedPowerComplementaryLowpass)
-{
+TEST(TSynthesisFilter, PublishedWindowIsAQuantisedPowerComplementaryLowpass) {
     std::vector<double> prototype(512);
     double sum = 0.0;
     for (int i = 0; i < 512; ++i) {
@@ -243,8 +219,7 @@ TEST(TSynthesisFilter, PublishedWindowIsAQuantisedPowerComplementaryLowpass)
     }
     auto power = [&](double w) {
         std::complex<double> h = 0.0;
-        for (int n = 0; n < 512; ++n)
-            h += prototype[n] / sum * std::polar(1.0, -w * n);
+        for (int n = 0; n < 512; ++n) h += prototype[n] / sum * std::polar(1.0, -w * n);
         return std::norm(h);
     };
     const double band = M_PI / 32;

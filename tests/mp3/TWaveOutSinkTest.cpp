@@ -16,8 +16,7 @@ using Event = mp3test::ScriptedPcmOutput::Event;
 // A sink for a stereo 44.1 kHz Layer III stream (or the given frame), on the scripted output.
 class WaveOutSinkTest : public testing::Test {
 protected:
-    void OpenHeader(const mp3test::FrameFields& fields)
-    {
+    void OpenHeader(const mp3test::FrameFields& fields) {
         const std::string path = m_Dir.File("frame.mp3");
         mp3test::WriteBytes(path, mp3test::MakeFrame(fields, 1));
         m_Stream = std::make_unique<TMpegFileStream>(path);
@@ -31,8 +30,7 @@ protected:
     void SetUp() override { OpenHeader(mp3test::FrameFields{}); }
 
     // Puts `frames` frames of a ramp into the sink; remembers every sample put.
-    void Feed(TWaveOutSink& sink, int frames, int channels = 2, int samplesPerFrame = 1152)
-    {
+    void Feed(TWaveOutSink& sink, int frames, int channels = 2, int samplesPerFrame = 1152) {
         for (int f = 0; f < frames; ++f) {
             for (int i = 0; i < samplesPerFrame; ++i)
                 for (int c = 0; c < channels; ++c) {
@@ -45,8 +43,7 @@ protected:
     }
     // The same ramp as Feed, put the way the synthesis filters put it: runs of 32 samples of
     // one channel, then of the other.
-    void FeedRuns(TWaveOutSink& sink, int frames, int channels = 2, int samplesPerFrame = 1152)
-    {
+    void FeedRuns(TWaveOutSink& sink, int frames, int channels = 2, int samplesPerFrame = 1152) {
         for (int f = 0; f < frames; ++f) {
             for (int slot = 0; slot < samplesPerFrame; slot += 32) {
                 int16_t runs[2][32];
@@ -55,30 +52,24 @@ protected:
                         runs[c][i] = static_cast<int16_t>(m_Next++ * 7);
                         m_Put.push_back(runs[c][i]);
                     }
-                for (int c = 0; c < channels; ++c)
-                    sink.PutSamples(c, runs[c], 32);
+                for (int c = 0; c < channels; ++c) sink.PutSamples(c, runs[c], 32);
             }
             sink.EndOfFrame();
         }
     }
-    std::vector<Event> Events()
-    {
+    std::vector<Event> Events() {
         std::lock_guard<std::mutex> lock(m_Output.script->lock);
         return m_Output.script->events;
     }
-    std::vector<Event::Kind> Kinds()
-    {
+    std::vector<Event::Kind> Kinds() {
         std::vector<Event::Kind> kinds;
-        for (const Event& e : Events())
-            kinds.push_back(e.kind);
+        for (const Event& e : Events()) kinds.push_back(e.kind);
         return kinds;
     }
-    std::vector<int16_t> Queued()
-    {
+    std::vector<int16_t> Queued() {
         std::vector<int16_t> all;
         for (const Event& e : Events())
-            if (e.kind == Event::Queue)
-                all.insert(all.end(), e.samples.begin(), e.samples.end());
+            if (e.kind == Event::Queue) all.insert(all.end(), e.samples.begin(), e.samples.end());
         return all;
     }
 
@@ -94,8 +85,7 @@ protected:
 
 constexpr auto Q = Event::Queue;
 
-TEST_F(WaveOutSinkTest, QueuesTwoBlocksBeforeSoundThenOneAtATimeAndPlaysOutAtTheEnd)
-{
+TEST_F(WaveOutSinkTest, QueuesTwoBlocksBeforeSoundThenOneAtATimeAndPlaysOutAtTheEnd) {
     {
         TWaveOutSink sink(2, m_Args);
         EXPECT_EQ(sink.BlockBytes(), 2u * 32 * 1152 * 2);
@@ -118,12 +108,10 @@ TEST_F(WaveOutSinkTest, QueuesTwoBlocksBeforeSoundThenOneAtATimeAndPlaysOutAtThe
     expected.resize(4u * 32 * 1152 * 2, 0);
     const std::vector<int16_t> queued = Queued();
     ASSERT_EQ(queued.size(), expected.size());
-    for (size_t i = 0; i < queued.size(); ++i)
-        ASSERT_EQ(queued[i], expected[i]) << i;
+    for (size_t i = 0; i < queued.size(); ++i) ASSERT_EQ(queued[i], expected[i]) << i;
 }
 
-TEST_F(WaveOutSinkTest, RunsOfSamplesQueueLikeSamplesPutOneByOne)
-{
+TEST_F(WaveOutSinkTest, RunsOfSamplesQueueLikeSamplesPutOneByOne) {
     {
         TWaveOutSink sink(2, m_Args);
         FeedRuns(sink, 40);
@@ -136,8 +124,7 @@ TEST_F(WaveOutSinkTest, RunsOfSamplesQueueLikeSamplesPutOneByOne)
     EXPECT_EQ(Queued(), expected);
 }
 
-TEST_F(WaveOutSinkTest, AbortDiscardsWhatIsQueuedAtOnce)
-{
+TEST_F(WaveOutSinkTest, AbortDiscardsWhatIsQueuedAtOnce) {
     {
         TWaveOutSink sink(2, m_Args);
         Feed(sink, 100);
@@ -146,8 +133,7 @@ TEST_F(WaveOutSinkTest, AbortDiscardsWhatIsQueuedAtOnce)
     EXPECT_EQ(Kinds(), (std::vector<Event::Kind>{Q, Q, Q, Event::Reset, Event::Destroy}));
 }
 
-TEST_F(WaveOutSinkTest, ResetRestartsBufferingWithTwoNewBlocks)
-{
+TEST_F(WaveOutSinkTest, ResetRestartsBufferingWithTwoNewBlocks) {
     TWaveOutSink sink(2, m_Args);
     Feed(sink, 80);
     ASSERT_EQ(Kinds(), (std::vector<Event::Kind>{Q, Q}));
@@ -164,8 +150,7 @@ TEST_F(WaveOutSinkTest, ResetRestartsBufferingWithTwoNewBlocks)
     EXPECT_EQ(after, m_Put);
 }
 
-TEST_F(WaveOutSinkTest, StreamShorterThanOneBlockPlaysZeroPadded)
-{
+TEST_F(WaveOutSinkTest, StreamShorterThanOneBlockPlaysZeroPadded) {
     mp3test::FrameFields mpeg2{};
     mpeg2.version = 0;
     mpeg2.bitrateIndex = 8;
@@ -185,8 +170,7 @@ TEST_F(WaveOutSinkTest, StreamShorterThanOneBlockPlaysZeroPadded)
     EXPECT_EQ(m_Output.script->formats[0].channels, 1);
 }
 
-TEST_F(WaveOutSinkTest, DeviceNumberOutsideTheListFails)
-{
+TEST_F(WaveOutSinkTest, DeviceNumberOutsideTheListFails) {
     const int count = TWaveOutSink::CardCount();
     for (int device : {count, count + 5, -2}) {
         SCOPED_TRACE(device);

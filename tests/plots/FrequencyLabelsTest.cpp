@@ -53,11 +53,10 @@ double TextValue(const std::string& text) {
 // single precision; a value that falls between the last two columns takes the last-but-one.
 TEST(FrequencyLabels, LogarithmicAxisTicksAtEachDecadeStep) {
     const std::vector<Tick> expected = {
-        {0, "20"},      {35, "30"},     {60, "40"},     {79, "50"},     {95, "60"},     {108, "70"},
-        {120, "80"},    {130, "90"},    {139, "100"},   {199, "200"},   {234, "300"},   {259, "400"},
-        {279, "500"},   {294, "600"},   {308, "700"},   {319, "800"},   {330, "900"},   {339, "1.0k"},
-        {399, "2.0k"},  {434, "3.0k"},  {459, "4.0k"},  {478, "5.0k"},  {494, "6.0k"},  {507, "7.0k"},
-        {519, "8.0k"},  {529, "9.0k"},  {538, "10.0k"}, {598, "20.0k"}};
+        {0, "20"},     {35, "30"},    {60, "40"},    {79, "50"},    {95, "60"},    {108, "70"},    {120, "80"},
+        {130, "90"},   {139, "100"},  {199, "200"},  {234, "300"},  {259, "400"},  {279, "500"},   {294, "600"},
+        {308, "700"},  {319, "800"},  {330, "900"},  {339, "1.0k"}, {399, "2.0k"}, {434, "3.0k"},  {459, "4.0k"},
+        {478, "5.0k"}, {494, "6.0k"}, {507, "7.0k"}, {519, "8.0k"}, {529, "9.0k"}, {538, "10.0k"}, {598, "20.0k"}};
     EXPECT_EQ(Unthinned(20, 20000, 600, 1), expected);
     EXPECT_EQ(Unthinned(20, 20000, 600, 2), expected);  // an octave axis uses the same steps
 }
@@ -65,22 +64,28 @@ TEST(FrequencyLabels, LogarithmicAxisTicksAtEachDecadeStep) {
 TEST(FrequencyLabels, FewDecadeTicksAreReplacedByLinearSteps) {
     // 1000 … 1500 has a single decade tick; 200 … 300 two.
     EXPECT_EQ(Unthinned(1000, 1500, 300, 1),
-              (std::vector<Tick>{{0, "1.00k"}, {70, "1.10k"}, {134, "1.20k"}, {193, "1.30k"}, {248, "1.40k"},
-                                 {298, "1.50k"}}));
+              (std::vector<Tick>{
+                  {0, "1.00k"}, {70, "1.10k"}, {134, "1.20k"}, {193, "1.30k"}, {248, "1.40k"}, {298, "1.50k"}}));
     EXPECT_EQ(Unthinned(200, 300, 400, 1),
-              (std::vector<Tick>{{0, "200.00"}, {93, "220.00"}, {179, "240.00"}, {258, "260.00"},
-                                 {331, "280.00"}, {398, "300.00"}}));
+              (std::vector<Tick>{
+                  {0, "200.00"}, {93, "220.00"}, {179, "240.00"}, {258, "260.00"}, {331, "280.00"}, {398, "300.00"}}));
 }
 
 TEST(FrequencyLabels, LinearAxisTakesFourOrMoreRoundSteps) {
     // Span 19980: 3.996 steps of 5000, so steps of 2000; 0 lies below the start.
-    EXPECT_EQ(Unthinned(20, 20000, 500, 0),
-              (std::vector<Tick>{{49, "2.0k"}, {99, "4.0k"}, {149, "6.0k"}, {199, "8.0k"}, {249, "10.0k"},
-                                 {299, "12.0k"}, {349, "14.0k"}, {399, "16.0k"}, {449, "18.0k"},
-                                 {498, "20.0k"}}));
+    EXPECT_EQ(Unthinned(20, 20000, 500, 0), (std::vector<Tick>{{49, "2.0k"},
+                                                               {99, "4.0k"},
+                                                               {149, "6.0k"},
+                                                               {199, "8.0k"},
+                                                               {249, "10.0k"},
+                                                               {299, "12.0k"},
+                                                               {349, "14.0k"},
+                                                               {399, "16.0k"},
+                                                               {449, "18.0k"},
+                                                               {498, "20.0k"}}));
     EXPECT_EQ(Unthinned(1000, 1050, 400, 0),
-              (std::vector<Tick>{{0, "1.000k"}, {79, "1.010k"}, {159, "1.020k"}, {239, "1.030k"},
-                                 {319, "1.040k"}, {398, "1.050k"}}));
+              (std::vector<Tick>{
+                  {0, "1.000k"}, {79, "1.010k"}, {159, "1.020k"}, {239, "1.030k"}, {319, "1.040k"}, {398, "1.050k"}}));
 }
 
 TEST(FrequencyLabels, TextsByValueAndSpan) {
@@ -89,11 +94,10 @@ TEST(FrequencyLabels, TextsByValueAndSpan) {
         const char* text;
     };
     const TextCase cases[] = {
-        {0, 20000, "0.0"},        {999, 20000, "999"},        {1000, 20000, "1.0k"},
-        {0, 2e6, "0.0k"},         {500000, 2e6, "500.0k"},    {1.5e6, 2e6, "1.5M"},
-        {0, 500, "0.00"},         {220, 500, "220.00"},       {1100, 500, "1.10k"},
-        {0, 50, "0.000"},         {1010, 50, "1.010k"},       {40, 99.9, "40.000"},
-        {40, 100, "40.00"},       {20000, 1e6, "20.0k"},
+        {0, 20000, "0.0"},       {999, 20000, "999"},   {1000, 20000, "1.0k"}, {0, 2e6, "0.0k"},
+        {500000, 2e6, "500.0k"}, {1.5e6, 2e6, "1.5M"},  {0, 500, "0.00"},      {220, 500, "220.00"},
+        {1100, 500, "1.10k"},    {0, 50, "0.000"},      {1010, 50, "1.010k"},  {40, 99.9, "40.000"},
+        {40, 100, "40.00"},      {20000, 1e6, "20.0k"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(FrequencyTickText(c.v, c.span), c.text) << c.v << " " << c.span;
     // A span above 1 MHz reads in k below 1 MHz and in M from there.
@@ -103,8 +107,8 @@ TEST(FrequencyLabels, TextsByValueAndSpan) {
 
 TEST(FrequencyLabels, ThinnedFromTheRightEndToThirtyPixels) {
     const auto columns = Columns(20, 20000, 600, true);
-    const std::vector<Tick> kept = {{0, "20"},     {60, "40"},    {108, "70"},   {139, "100"},   {199, "200"},
-                                    {259, "400"},  {308, "700"},  {339, "1.0k"}, {399, "2.0k"},  {459, "4.0k"},
+    const std::vector<Tick> kept = {{0, "20"},     {60, "40"},     {108, "70"},   {139, "100"},  {199, "200"},
+                                    {259, "400"},  {308, "700"},   {339, "1.0k"}, {399, "2.0k"}, {459, "4.0k"},
                                     {507, "7.0k"}, {538, "10.0k"}, {598, "20.0k"}};
     const std::vector<AxisLabel> labels = BuildFrequencyLabels(20, 20000, columns, 600, 1);
     std::vector<Tick> shown;
@@ -130,8 +134,8 @@ TEST(FrequencyLabels, TableHoldsAtMostWidthLessOneLabels) {
 
 TEST(FrequencyLabels, ColumnOfAFrequency) {
     const std::vector<FrequencyColumn> columns = {{0, 100.0f}, {0, 110.0f}, {0, 120.0f}, {0, 130.0f}};
-    const std::pair<double, int> cases[] = {{100, 0}, {105, 0}, {110, 0}, {110.001, 1}, {125, 2},
-                                            {130, 2}, {99.9, kNoColumn}, {130.1, kNoColumn}};
+    const std::pair<double, int> cases[] = {{100, 0}, {105, 0}, {110, 0},          {110.001, 1},
+                                            {125, 2}, {130, 2}, {99.9, kNoColumn}, {130.1, kNoColumn}};
     for (const auto& [f, column] : cases) EXPECT_EQ(FrequencyToColumn(columns, f), column) << f;
     EXPECT_EQ(FrequencyToColumn(std::vector<FrequencyColumn>(1, {0, 100.0f}), 100), kNoColumn);
     EXPECT_EQ(FrequencyToColumn({}, 100), kNoColumn);

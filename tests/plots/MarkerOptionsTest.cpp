@@ -1,15 +1,15 @@
 // The "Marker Options" dialog: what its rows show, the enable rule of a row, and OK's store with
 // its frequency check, on the pure form and on the dialog itself.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <cstring>
-#include <gtest/gtest.h>
 
-#include "plots/MarkerOptionsForm.h"
-#include "plots/TMarkerOptionsDialog.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ModalDialog.h"
+#include "plots/MarkerOptionsForm.h"
+#include "plots/TMarkerOptionsDialog.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 

@@ -10,15 +10,15 @@
 #include <sstream>
 
 #include "app/TLimitScroll.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/ModalDialog.h"
+#include "platform/ui/RgbColour.h"
 #include "plots/CompositeOverlayForm.h"
 #include "plots/OverlaySlots.h"
 #include "plots/TCompositeOverlayDialog.h"
 #include "plots/TOverlayData.h"
 #include "plots/TOverlayDialog.h"
 #include "plots/TOverlaySourceSelectDialog.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/ModalDialog.h"
-#include "platform/ui/RgbColour.h"
 #include "support/HelpRecorder.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFileDialogPresenter.h"
@@ -270,8 +270,9 @@ TEST_F(OverlayOptionsDialogTest, DefaultsAndTheColourDialogSetThePanesColours) {
     });
     Press(*dialog, OverlayRowControls(3).change);
     EXPECT_EQ(options.Overlays2[2].Color, platform::MakeRgb(10, 200, 30));
-    EXPECT_EQ(platform::FindControl<QLabel>(dialog.get(), OverlayRowControls(3).swatch)->palette().color(QPalette::Window),
-              QColor(10, 200, 30));
+    EXPECT_EQ(
+        platform::FindControl<QLabel>(dialog.get(), OverlayRowControls(3).swatch)->palette().color(QPalette::Window),
+        QColor(10, 200, 30));
     platform::SetModalDialogScript([](QDialog& d) {
         d.reject();
         return d.result();
@@ -402,7 +403,8 @@ TEST(OverlaySourceSelectDialogTest, StartsFromTheChoiceAndOnlyOkWritesIt) {
                 EXPECT_EQ(platform::IsControlChecked(dialog, TOverlaySourceSelectDialog::kSpectralData), start == 0);
                 Press(dialog, pick);
                 Press(dialog, button);
-                const uint8_t expected = button == 2 ? start : (pick == TOverlaySourceSelectDialog::kPeakHoldData ? 1 : 0);
+                const uint8_t expected =
+                    button == 2 ? start : (pick == TOverlaySourceSelectDialog::kPeakHoldData ? 1 : 0);
                 EXPECT_EQ(choice, expected) << int(start) << " " << pick << " " << button;
                 EXPECT_EQ(dialog.result(), button == 1 ? QDialog::Accepted : QDialog::Rejected);
             }

@@ -47,12 +47,10 @@ TEST(PhaseAxisTest, PhasesOffTheScaleArePinnedToThePaneEdges) {
         double phase;
         int height, row;
     } cases[] = {
-        {90, 180, 150, 100, 50},    // above the scale: the top row
-        {90, 180, -150, 1, 149},    // below it: one pixel above the bottom edge
-        {90, 180, 0, 50, 100},
-        {180, 360, -180, 1, 149},   // the bottom of the scale reads height 0, kept at 1
-        {180, 360, 179.9, 99, 51},
-        {0, 0, 0.5, 50, 100},       // a range of 0 counts as 1 degree
+        {90, 180, 150, 100, 50},                              // above the scale: the top row
+        {90, 180, -150, 1, 149},                              // below it: one pixel above the bottom edge
+        {90, 180, 0, 50, 100},     {180, 360, -180, 1, 149},  // the bottom of the scale reads height 0, kept at 1
+        {180, 360, 179.9, 99, 51}, {0, 0, 0.5, 50, 100},      // a range of 0 counts as 1 degree
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.top << " " << c.range << " " << c.phase);
@@ -73,12 +71,18 @@ TEST(PhaseLabelsTest, StepFollowsTheRangeAndCloseLabelsLoseTheirText) {
         std::vector<std::string> texts;  // "" where thinned
         std::vector<int> positions;
     } cases[] = {
-        {180, 360, 360, {"180.0", "135.0", "90.0", "45.0", "0.0", "-45.0", "-90.0", "-135.0", "-180.0"},
+        {180,
+         360,
+         360,
+         {"180.0", "135.0", "90.0", "45.0", "0.0", "-45.0", "-90.0", "-135.0", "-180.0"},
          {0, 45, 90, 135, 180, 225, 270, 315, 360}},
         {90, 180, 180, {"90.0", "60.0", "30.0", "0.0", "-30.0", "-60.0", "-90.0"}, {0, 30, 60, 90, 120, 150, 180}},
         {10, 30, 60, {"10.0", "5.0", "0.0", "-5.0", "-10.0", "-15.0", "-20.0"}, {0, 10, 20, 30, 40, 50, 60}},
         // 5 pixels a label: every second one keeps its text.
-        {1, 1, 50, {"1.0", "", "0.8", "", "0.6", "", "0.4", "", "0.2", "", "0.0"},
+        {1,
+         1,
+         50,
+         {"1.0", "", "0.8", "", "0.6", "", "0.4", "", "0.2", "", "0.0"},
          {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50}},
         // 3 pixels a label: a text every 12 pixels.
         {0, 90, 27, {"0.0", "", "", "", "-40.0", "", "", "", "-80.0", ""}, {0, 3, 6, 9, 12, 15, 18, 21, 24, 27}},
@@ -149,8 +153,10 @@ TEST(PhaseTraceTest, ADelayDrawsALinearPhaseWrappedAtTheEdgesNotUnwrapped) {
         // The phase falls by 0.879 degrees a bin: less than a pixel, except where it wraps from
         // -180 back to +180, which draws a jump across the whole pane.
         const int step = p.y - trace[std::size_t(i - 1)].y;
-        if (step < -300) ++jumps;
-        else EXPECT_LE(std::abs(step), 1) << i;
+        if (step < -300)
+            ++jumps;
+        else
+            EXPECT_LE(std::abs(step), 1) << i;
     }
     EXPECT_EQ(jumps, 1);  // one wrap, after bin 204.8; the next would come after bin 614.4
 }
@@ -168,9 +174,9 @@ TEST(PhaseTraceTest, EachBinIsPlottedAtTheMiddleOfTheColumnsThatShowIt) {
     std::vector<int> xs;
     for (const platform::ScreenPoint& p : trace) xs.push_back(p.x);
     EXPECT_EQ(xs, (std::vector<int>{0, 5, 15, 25, 35, 45, 55, 65, 75}));
-    EXPECT_EQ(trace[0].y, 100 - 25);   // bin 0 at -90
-    EXPECT_EQ(trace[1].y, 100 - 25);   // the run of bin 0
-    EXPECT_EQ(trace[2].y, 100 - 75);   // the run of bin 1 at +90
+    EXPECT_EQ(trace[0].y, 100 - 25);  // bin 0 at -90
+    EXPECT_EQ(trace[1].y, 100 - 25);  // the run of bin 0
+    EXPECT_EQ(trace[2].y, 100 - 75);  // the run of bin 1 at +90
     // A table narrower than the pane draws nothing.
     columns.resize(79);
     EXPECT_TRUE(BuildPhaseTrace(*s, columns, pane, PhaseAxis{}).empty());
@@ -202,7 +208,7 @@ TEST(PhaseMarkersTest, MarkersStandOnTheTraceWithTheirLabels) {
         markers.LabelType[k] = cases[k].labelType;
         std::memcpy(markers.CustomLabel[k], custom, kMarkerLabelChars - 1);
     }
-    markers.MarkerEnable[6] = 0;  // not shown
+    markers.MarkerEnable[6] = 0;      // not shown
     markers.MarkerFreq[7] = 5000.0f;  // enabled, but off the span
     markers.MarkerEnable[7] = 1;
     const std::vector<PhaseMarker> placed = BuildPhaseMarkers(markers, *s, columns, pane, PhaseAxis{90, 180});

@@ -1,10 +1,10 @@
 // The phase view as a window, offscreen: its visible range and zoom commands, the control
 // strip's commands, the cursor answers, the menus, the text copy and the picture it paints.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
@@ -19,8 +19,8 @@
 #include "plots/MarkerSettings.h"
 #include "plots/PhasePlotSettings.h"
 #include "plots/PhaseTextCopy.h"
-#include "plots/TPhasePlot.h"
 #include "plots/RecordingDevice.h"
+#include "plots/TPhasePlot.h"
 #include "plots/TestPlotView.h"
 #include "support/HelpRecorder.h"
 #include "utilities/CDataView.h"
@@ -149,11 +149,11 @@ TEST_F(PhaseViewWindowTest, ZoomCommandsKeepAtLeastEightBins) {
     auto view = OpenView();
     struct Case {
         int id;
-        int first, count;         // before
-        int newFirst, newCount;   // after
+        int first, count;        // before
+        int newFirst, newCount;  // after
     } cases[] = {
-        {TPhasePlot::kZoom2xIn, 100, 8, 102, 4},   // a quarter of the span off each end
-        {TPhasePlot::kZoom2xIn, 100, 7, 100, 7},   // too few bins: nothing
+        {TPhasePlot::kZoom2xIn, 100, 8, 102, 4},  // a quarter of the span off each end
+        {TPhasePlot::kZoom2xIn, 100, 7, 100, 7},  // too few bins: nothing
         {TPhasePlot::kZoom2xIn, 100, 400, 200, 200},
         {TPhasePlot::kZoom2xOut, 100, 400, 0, 600},  // first - 100 stops at the first bin
         {TPhasePlot::kZoom2xOut, 1000, 400, 900, 600},
@@ -203,7 +203,7 @@ TEST_F(PhaseViewWindowTest, ScrollingByAPageMovesAQuarterOfTheSpanAndTheDraggedT
         {platform::kScrollPageLeft, 0, 400},
         {platform::kScrollLineRight, 0, 401},
         {platform::kScrollLineLeft, 0, 400},
-        {platform::kScrollThumbTrack, 900, 400},    // ignored until let go
+        {platform::kScrollThumbTrack, 900, 400},  // ignored until let go
         {platform::kScrollThumbPosition, 900 - first, 900},
     };
     for (const Case& c : cases) {
@@ -386,8 +386,8 @@ TEST_F(PhaseViewWindowTest, PaintsTheTraceOfEachPaneOnItsBackgroundWithMarkersAn
         int onTrace = 0, checked = 0;
         for (int c = 10; c < pane.Width() - 10; c += 37) {
             if (view->m_Columns[std::size_t(c)].Bin == view->m_Columns[std::size_t(c - 1)].Bin) continue;
-            const int y = pane.bottom - PhaseHeight(PhaseAxis{180, 360}, s.GetPhase(view->m_Columns[std::size_t(c - 1)].Bin),
-                                                    pane.Height());
+            const int y = pane.bottom - PhaseHeight(PhaseAxis{180, 360},
+                                                    s.GetPhase(view->m_Columns[std::size_t(c - 1)].Bin), pane.Height());
             ++checked;
             bool found = false;
             for (int dy = -1; dy <= 1; ++dy)

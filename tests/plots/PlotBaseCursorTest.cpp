@@ -1,8 +1,8 @@
 // The plot base's mouse cursors: lines and readout boxes in every mode, drawn by inverting
 // pixels and saving the pixels under the boxes, so that a drag leaves the picture as it was;
 // the zoom box; and the readout texts.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -293,12 +293,24 @@ TEST(PlotBaseFormatValue, EachCodeFormatsAsItsPrintfFormatWithTheUnitAfter) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {101, 1234.7, " Hz", "1235 Hz"},   {101, 56.78, " Hz", "56.8 Hz"},   {101, 5.678, " Hz", "5.68 Hz"},
-        {101, 0.5, " Hz", "0.500 Hz"},     {101, -56.78, " dB", "-56.8 dB"}, {101, 99.96, "", "100.0"},
-        {0, 12.9, " sec", "12 sec"},       {0, -12.9, "", "-12"},            {1, 3.14159, " V", " 3.1 V"},
-        {2, 3.14159, "", "3.14"},          {4, 3.14159, "", "3.1416"},       {5, 3.14159, "", "3.14159"},
-        {6, 3.14159, "", "3.141590"},      {100, 1234.5, " Hz", "1.2e+03 Hz"}, {201, 3723.5, " sec", "01:02:03.500"},
-        {202, 62.25, " sec", "1:02.250000"}, {7, 3.14159, " x", "3.142 x"},  {-1, 2.0, "", "2.000"},
+        {101, 1234.7, " Hz", "1235 Hz"},
+        {101, 56.78, " Hz", "56.8 Hz"},
+        {101, 5.678, " Hz", "5.68 Hz"},
+        {101, 0.5, " Hz", "0.500 Hz"},
+        {101, -56.78, " dB", "-56.8 dB"},
+        {101, 99.96, "", "100.0"},
+        {0, 12.9, " sec", "12 sec"},
+        {0, -12.9, "", "-12"},
+        {1, 3.14159, " V", " 3.1 V"},
+        {2, 3.14159, "", "3.14"},
+        {4, 3.14159, "", "3.1416"},
+        {5, 3.14159, "", "3.14159"},
+        {6, 3.14159, "", "3.141590"},
+        {100, 1234.5, " Hz", "1.2e+03 Hz"},
+        {201, 3723.5, " sec", "01:02:03.500"},
+        {202, 62.25, " sec", "1:02.250000"},
+        {7, 3.14159, " x", "3.142 x"},
+        {-1, 2.0, "", "2.000"},
     };
     TPlotBase view;
     for (const Case& c : cases) {

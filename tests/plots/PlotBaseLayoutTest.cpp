@@ -1,9 +1,9 @@
 // The plot base's layout, scroll bar and painting: panes and margins, the scroll bar's
 // actions, the pane frames, the control strip and the watermark, on a test view drawn
 // offscreen.
+#include <gtest/gtest.h>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -252,8 +252,8 @@ TEST_F(PlotBasePaintTest, TheLogoSitsAtThePlotAreasTopRightUnlessTheIniOrTheFlag
     view.m_pActions = &frame;
     Open(view, 500, 300);
     const PixelRect plot = view.m_PlotArea;
-    EXPECT_EQ(view.m_WatermarkRect, (PixelRect{plot.right - logo.width() - 1, plot.top + 1, plot.right - 1,
-                                               plot.top + logo.height() + 1}));
+    EXPECT_EQ(view.m_WatermarkRect,
+              (PixelRect{plot.right - logo.width() - 1, plot.top + 1, plot.right - 1, plot.top + logo.height() + 1}));
     // The pixels where the logo is drawn solidly, and the corners where it lets the plot show.
     const PixelRect& mark = view.m_WatermarkRect;
     auto logoInk = [&](const QImage& image) {

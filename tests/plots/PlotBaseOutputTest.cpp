@@ -1,6 +1,7 @@
 // The plot base's printing, clipboard copy and picture files, checked with programs that no
 // one here wrote: the PDF through poppler's renderer, text and image lists, the picture files
 // through ImageMagick.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QImageReader>
 #include <QPageLayout>
@@ -9,7 +10,6 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -21,8 +21,8 @@
 #include "plots/TestPlotView.h"
 #include "support/RunProgram.h"
 #include "support/SaveDialogAnswer.h"
-#include "support/TestPalette.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "support/TestPalette.h"
 
 namespace {
 

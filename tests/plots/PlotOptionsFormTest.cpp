@@ -177,10 +177,12 @@ TEST(PlotOptionsPages, DefaultsOfEveryPage) {
                                         sf.Text(I::kStartTime), sf.Text(I::kStopTime), sf.Text(I::kInterval),
                                         sf.Text(I::kThresholdLevel)}),
               std::vector<std::string>({"100.0", "0.0", "N/A", "0.000", "1.000", "0.100", "90.00"}));
-    EXPECT_TRUE(sf.Checked(I::kLinear) && sf.Checked(I::kGridX) && sf.Checked(I::kGridY) && sf.Checked(I::kShowToolbar));
+    EXPECT_TRUE(sf.Checked(I::kLinear) && sf.Checked(I::kGridX) && sf.Checked(I::kGridY) &&
+                sf.Checked(I::kShowToolbar));
     EXPECT_FALSE(sf.Checked(I::kPullCursor) || sf.Checked(I::kShowThreshold) || sf.Checked(I::kSpecificInterval));
-    EXPECT_EQ(std::vector<uint32_t>({series.LineColor, series.BackgroundColor, series.GridColor, series.ThresholdColor}),
-              std::vector<uint32_t>({0x0000FF, 0xFFFFFF, 0x808080, 0xFF0080}));
+    EXPECT_EQ(
+        std::vector<uint32_t>({series.LineColor, series.BackgroundColor, series.GridColor, series.ThresholdColor}),
+        std::vector<uint32_t>({0x0000FF, 0xFFFFFF, 0x808080, 0xFF0080}));
 
     SpectrumPlotSettings spectrum;
     const DialogForm pf = F::SpectrumDefaults(spectrum, 1);
@@ -208,8 +210,8 @@ TEST(PlotOptionsPages, DefaultsOfEveryPage) {
     EXPECT_TRUE(gf.Checked(I::kFullSpan) && gf.Checked(I::kLeft) && gf.Checked(I::kFullColor) &&
                 gf.Checked(I::kSmoothScrolling));
     EXPECT_FALSE(gf.Checked(I::kUp) || gf.Checked(I::kGrayScale) || gf.Checked(I::kOverlappedScrolling));
-    EXPECT_EQ(std::vector<std::string>({gf.Text(I::kPlotTop), gf.Text(I::kPlotRange), gf.Text(I::kStartFreq),
-                                        gf.Text(I::kInterval)}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {gf.Text(I::kPlotTop), gf.Text(I::kPlotRange), gf.Text(I::kStartFreq), gf.Text(I::kInterval)}),
               std::vector<std::string>({"0.0", "60.0", "20.0", "2.0"}));
     EXPECT_EQ(std::vector<uint32_t>({gram.MaxCustomColor, gram.MinCustomColor}),
               std::vector<uint32_t>({0x0000FF, 0x00FFFF}));
@@ -219,8 +221,8 @@ TEST(PlotOptionsPages, DefaultsOfEveryPage) {
     EXPECT_TRUE(uf.Checked(I::kFullSpan) && uf.Checked(I::kFullColor));
     EXPECT_FALSE(uf.Checked(I::kSolidColor) || uf.Checked(I::kCustomColor) || uf.Checked(I::kGrayScale));
     EXPECT_EQ(uf.Text(I::kInterval), "0.1");
-    EXPECT_EQ(std::vector<uint32_t>({surface.BackgroundColor, surface.LineColor, surface.MaxCustomColor,
-                                     surface.MinCustomColor}),
+    EXPECT_EQ(std::vector<uint32_t>(
+                  {surface.BackgroundColor, surface.LineColor, surface.MaxCustomColor, surface.MinCustomColor}),
               std::vector<uint32_t>({0x000000, 0xFF0000, 0x0000FF, 0x00FFFF}));
 }
 
@@ -238,11 +240,26 @@ TEST(PlotOptionsSpectrumPage, AxisFieldsAndSpinsFollowTheChannelsAmplitudeScale)
         PlotOptionsSpin rangeSpin;
     };
     const Case cases[] = {
-        {0, "1.250", "N/A", "Plot Range", false, {I::kTopSpin, I::kPlotTop, 1e7f, 1e-9f, 1, 0, "%1.3f"},
+        {0,
+         "1.250",
+         "N/A",
+         "Plot Range",
+         false,
+         {I::kTopSpin, I::kPlotTop, 1e7f, 1e-9f, 1, 0, "%1.3f"},
          {I::kRangeSpin, I::kPlotRange, 1e7f, 1e-9f, 1, 0, "%1.3f"}},
-        {1, "1.25", "0.5", "Plot Range", true, {I::kTopSpin, I::kPlotTop, 300, -300, 5, 0, "%1.2f"},
+        {1,
+         "1.25",
+         "0.5",
+         "Plot Range",
+         true,
+         {I::kTopSpin, I::kPlotTop, 300, -300, 5, 0, "%1.2f"},
          {I::kRangeSpin, I::kPlotRange, 300, -300, 5, 0, "%1.2f"}},
-        {2, "1.25000", "0.500000", "Plot Bottom", true, {I::kTopSpin, I::kPlotTop, 10000, 1e-5f, 2, 1, "%1.5f"},
+        {2,
+         "1.25000",
+         "0.500000",
+         "Plot Bottom",
+         true,
+         {I::kTopSpin, I::kPlotTop, 10000, 1e-5f, 2, 1, "%1.5f"},
          {I::kRangeSpin, I::kPlotRange, 100, 1e-6f, 2, 1, "%1.6f"}},
     };
     for (const Case& c : cases) {
@@ -258,9 +275,9 @@ TEST(PlotOptionsSpectrumPage, AxisFieldsAndSpinsFollowTheChannelsAmplitudeScale)
         EXPECT_EQ(std::string(range.format), c.rangeSpin.format);
         EXPECT_EQ(std::vector<float>({top.maximum, top.minimum, top.step, float(top.mode)}),
                   std::vector<float>({c.topSpin.maximum, c.topSpin.minimum, c.topSpin.step, float(c.topSpin.mode)}));
-        EXPECT_EQ(std::vector<float>({range.maximum, range.minimum, range.step, float(range.mode)}),
-                  std::vector<float>(
-                      {c.rangeSpin.maximum, c.rangeSpin.minimum, c.rangeSpin.step, float(c.rangeSpin.mode)}));
+        EXPECT_EQ(
+            std::vector<float>({range.maximum, range.minimum, range.step, float(range.mode)}),
+            std::vector<float>({c.rangeSpin.maximum, c.rangeSpin.minimum, c.rangeSpin.step, float(c.rangeSpin.mode)}));
     }
     EXPECT_FALSE(F::SpectrumEnables(1, false, true).at(I::kPullToPeakHold));
 }

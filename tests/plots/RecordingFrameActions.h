@@ -15,9 +15,17 @@ public:
     bool IsPostProcessMode() const override { return false; }
     std::string ProgramIniPath() const override { return {}; }
     void UpdateTitle() override { Record("UpdateTitle"); }
-    int OnClosingView(const void* view) override { Record(std::string("OnClosingView") + " " + Arg(view)); return 0; }
-    int OnRefreshBars(const void* view) override { Record(std::string("OnRefreshBars") + " " + Arg(view)); return 0; }
-    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override { Record(std::string("OnKeyUp") + " " + Arg(key) + " " + Arg(repeat) + " " + Arg(flags)); }
+    int OnClosingView(const void* view) override {
+        Record(std::string("OnClosingView") + " " + Arg(view));
+        return 0;
+    }
+    int OnRefreshBars(const void* view) override {
+        Record(std::string("OnRefreshBars") + " " + Arg(view));
+        return 0;
+    }
+    void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override {
+        Record(std::string("OnKeyUp") + " " + Arg(key) + " " + Arg(repeat) + " " + Arg(flags));
+    }
     void OnCommand(int id) override { Record(std::string("OnCommand") + " " + Arg(id)); }
     void OnEditSelectAll() override { Record("OnEditSelectAll"); }
     void OnEditCut() override { Record("OnEditCut"); }
@@ -25,35 +33,85 @@ public:
     void OnEditMute() override { Record("OnEditMute"); }
     void OnEditFilter() override { Record("OnEditFilter"); }
     void SaveSelectionAsWave() override { Record("SaveSelectionAsWave"); }
-    bool PlaySegment(float startSeconds, float endSeconds) override { Record(std::string("PlaySegment") + " " + Arg(startSeconds) + " " + Arg(endSeconds)); return false; }
-    void SetTriggerThreshold(int channel, float threshold) override { Record(std::string("SetTriggerThreshold") + " " + Arg(channel) + " " + Arg(threshold)); }
-    void InvalidateChannelViews(int channel) override { Record(std::string("InvalidateChannelViews") + " " + Arg(channel)); }
+    bool PlaySegment(float startSeconds, float endSeconds) override {
+        Record(std::string("PlaySegment") + " " + Arg(startSeconds) + " " + Arg(endSeconds));
+        return false;
+    }
+    void SetTriggerThreshold(int channel, float threshold) override {
+        Record(std::string("SetTriggerThreshold") + " " + Arg(channel) + " " + Arg(threshold));
+    }
+    void InvalidateChannelViews(int channel) override {
+        Record(std::string("InvalidateChannelViews") + " " + Arg(channel));
+    }
     void RefreshUtilityWindows() override { Record("RefreshUtilityWindows"); }
-    void RebuildSpectrogramOf(const void* view, int channel) override { Record(std::string("RebuildSpectrogramOf") + " " + Arg(view) + " " + Arg(channel)); }
+    void RebuildSpectrogramOf(const void* view, int channel) override {
+        Record(std::string("RebuildSpectrogramOf") + " " + Arg(view) + " " + Arg(channel));
+    }
     void RebuildSurfacePlot(int channel) override { Record(std::string("RebuildSurfacePlot") + " " + Arg(channel)); }
-    void ComputeSegmentAverageSpectrum(float start, float end) override { Record(std::string("ComputeSegmentAverageSpectrum") + " " + Arg(start) + " " + Arg(end)); }
-    void RebuildSpectrogramFromWave(float start, float end, int view, bool activate) override { Record(std::string("RebuildSpectrogramFromWave") + " " + Arg(start) + " " + Arg(end) + " " + Arg(view) + " " + Arg(activate)); }
-    void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) override { Record(std::string("RebuildSurfacePlotFromWave") + " " + Arg(start) + " " + Arg(end) + " " + Arg(view) + " " + Arg(activate)); }
-    bool ComputeReverbFromSegment(float start, float end) override { Record(std::string("ComputeReverbFromSegment") + " " + Arg(start) + " " + Arg(end)); return false; }
-    void AnalyzeDtmf(float start, float end) override { Record(std::string("AnalyzeDtmf") + " " + Arg(start) + " " + Arg(end)); }
-    void ShowCalculationResults(float start, float end) override { Record(std::string("ShowCalculationResults") + " " + Arg(start) + " " + Arg(end)); }
-    void ConvertToRms(float start, float end) override { Record(std::string("ConvertToRms") + " " + Arg(start) + " " + Arg(end)); }
-    void ComputePsiT(float start, float end) override { Record(std::string("ComputePsiT") + " " + Arg(start) + " " + Arg(end)); }
-    void ComputeCrestFactor(float start, float end) override { Record(std::string("ComputeCrestFactor") + " " + Arg(start) + " " + Arg(end)); }
-    void ComputeHilbertEnvelope(float start, float end) override { Record(std::string("ComputeHilbertEnvelope") + " " + Arg(start) + " " + Arg(end)); }
-    void ComputeSchroederIntegration(float start, float end) override { Record(std::string("ComputeSchroederIntegration") + " " + Arg(start) + " " + Arg(end)); }
-    void ComputeCumulativeSel(float start, float end) override { Record(std::string("ComputeCumulativeSel") + " " + Arg(start) + " " + Arg(end)); }
-    void ExportPeakValues(unsigned channel, float start, float end) override { Record(std::string("ExportPeakValues") + " " + Arg(channel) + " " + Arg(start) + " " + Arg(end)); }
+    void ComputeSegmentAverageSpectrum(float start, float end) override {
+        Record(std::string("ComputeSegmentAverageSpectrum") + " " + Arg(start) + " " + Arg(end));
+    }
+    void RebuildSpectrogramFromWave(float start, float end, int view, bool activate) override {
+        Record(std::string("RebuildSpectrogramFromWave") + " " + Arg(start) + " " + Arg(end) + " " + Arg(view) + " " +
+               Arg(activate));
+    }
+    void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) override {
+        Record(std::string("RebuildSurfacePlotFromWave") + " " + Arg(start) + " " + Arg(end) + " " + Arg(view) + " " +
+               Arg(activate));
+    }
+    bool ComputeReverbFromSegment(float start, float end) override {
+        Record(std::string("ComputeReverbFromSegment") + " " + Arg(start) + " " + Arg(end));
+        return false;
+    }
+    void AnalyzeDtmf(float start, float end) override {
+        Record(std::string("AnalyzeDtmf") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ShowCalculationResults(float start, float end) override {
+        Record(std::string("ShowCalculationResults") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ConvertToRms(float start, float end) override {
+        Record(std::string("ConvertToRms") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ComputePsiT(float start, float end) override {
+        Record(std::string("ComputePsiT") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ComputeCrestFactor(float start, float end) override {
+        Record(std::string("ComputeCrestFactor") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ComputeHilbertEnvelope(float start, float end) override {
+        Record(std::string("ComputeHilbertEnvelope") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ComputeSchroederIntegration(float start, float end) override {
+        Record(std::string("ComputeSchroederIntegration") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ComputeCumulativeSel(float start, float end) override {
+        Record(std::string("ComputeCumulativeSel") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ExportPeakValues(unsigned channel, float start, float end) override {
+        Record(std::string("ExportPeakValues") + " " + Arg(channel) + " " + Arg(start) + " " + Arg(end));
+    }
     void AnalyzeBlockAtTime(float seconds) override { Record(std::string("AnalyzeBlockAtTime") + " " + Arg(seconds)); }
-    void ShowSegmentInTimeSeries(float start, float end) override { Record(std::string("ShowSegmentInTimeSeries") + " " + Arg(start) + " " + Arg(end)); }
-    void ShowBlockInTimeSeries(float seconds) override { Record(std::string("ShowBlockInTimeSeries") + " " + Arg(seconds)); }
+    void ShowSegmentInTimeSeries(float start, float end) override {
+        Record(std::string("ShowSegmentInTimeSeries") + " " + Arg(start) + " " + Arg(end));
+    }
+    void ShowBlockInTimeSeries(float seconds) override {
+        Record(std::string("ShowBlockInTimeSeries") + " " + Arg(seconds));
+    }
     void ComputeCepstrum(unsigned channel) override { Record(std::string("ComputeCepstrum") + " " + Arg(channel)); }
-    void InverseFftToTimeSeries(unsigned channel) override { Record(std::string("InverseFftToTimeSeries") + " " + Arg(channel)); }
-    void ShowPeakBandwidth(unsigned channel, float startHz, float stopHz) override { Record(std::string("ShowPeakBandwidth") + " " + Arg(channel) + " " + Arg(startHz) + " " + Arg(stopHz)); }
-    void SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) override { Record(std::string("SetRelativeLevelReference") + " " + Arg(channel) + " " + Arg(bin) + " " + Arg(interactive)); }
+    void InverseFftToTimeSeries(unsigned channel) override {
+        Record(std::string("InverseFftToTimeSeries") + " " + Arg(channel));
+    }
+    void ShowPeakBandwidth(unsigned channel, float startHz, float stopHz) override {
+        Record(std::string("ShowPeakBandwidth") + " " + Arg(channel) + " " + Arg(startHz) + " " + Arg(stopHz));
+    }
+    void SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) override {
+        Record(std::string("SetRelativeLevelReference") + " " + Arg(channel) + " " + Arg(bin) + " " + Arg(interactive));
+    }
     std::string OverlayFolder() const override { return {}; }
     std::string LastOverlayFolder() const override { return {}; }
-    void SetLastOverlayFolder(const std::string& folder) override { Record(std::string("SetLastOverlayFolder") + " " + Arg(folder)); }
+    void SetLastOverlayFolder(const std::string& folder) override {
+        Record(std::string("SetLastOverlayFolder") + " " + Arg(folder));
+    }
     SpectrumPlotSettings& SpectrumOptions(int channel) override { return options[channel == 1 ? 1 : 0]; }
     void RefreshSpectrumViews() override { Record("RefreshSpectrumViews"); }
     void SaveAmbientMicFiles() override { Record("SaveAmbientMicFiles"); }

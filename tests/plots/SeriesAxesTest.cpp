@@ -41,8 +41,9 @@ TEST(SeriesAxes, TimeTicksOfWholeWaves) {
         {120 * 1000, "Time (minutes)", {"0:00", "0:30", "1:00", "1:30", "2:00"}},
         {2 * 1000, "Time (seconds)", {"0.000", "0.500", "1.000", "1.500", "2.000"}},
         // Hour-long spans tick every 1000 s, in hours, minutes and seconds past the first minute.
-        {7200 * 1000, "Time (HH:MM:SS)", {"0:00", "00:16:40", "00:33:20", "00:50:00", "01:06:40", "01:23:20", "01:40:00",
-                                          "01:56:40"}},
+        {7200 * 1000,
+         "Time (HH:MM:SS)",
+         {"0:00", "00:16:40", "00:33:20", "00:50:00", "01:06:40", "01:23:20", "01:40:00", "01:56:40"}},
     };
     for (const Case& c : cases) {
         auto wave = MakeWave(c.frames + 1, 1, 1000);
@@ -66,7 +67,7 @@ TEST(SeriesAxes, TimeTicksOfLiveBlocksAndEdges) {
     ASSERT_TRUE(axis);
     EXPECT_EQ(axis->Title, "Time (milliseconds)");
     EXPECT_EQ(Labels(axis->Ticks), (std::vector<std::string>{"0.000", "10.000", "20.000", "30.000", "40.000", "50.000",
-                                                               "60.000", "70.000", "80.000", "90.000"}));
+                                                             "60.000", "70.000", "80.000", "90.000"}));
     // Narrow: the marks stay, labels only 36 pixels or more apart.
     map = BuildSeriesColumnMap(live, span, 200);
     axis = BuildSeriesTimeTicks(live, span, map, 0, 100.0f, 200, false);
@@ -87,15 +88,15 @@ TEST(SeriesAxes, TimeTicksOfLiveBlocksAndEdges) {
 TEST(SeriesAxes, TickSteps) {
     struct Case {
         double span, step;
-    } time[] = {{0.00001, 0.000001}, {0.0011, 0.0005}, {1.0, 0.1}, {1.5, 0.5}, {45, 10}, {100, 30}, {3600, 600},
-                {4e6, 1e6}};
+    } time[] = {{0.00001, 0.000001}, {0.0011, 0.0005}, {1.0, 0.1}, {1.5, 0.5}, {45, 10},
+                {100, 30},           {3600, 600},      {4e6, 1e6}};
     for (const Case& c : time) EXPECT_DOUBLE_EQ(SeriesTimeTickStep(c.span), c.step) << c.span;
     struct Amp {
         double range;
         bool db;
         double step;
-    } amp[] = {{20, false, 5}, {200, false, 50}, {1e9, false, 1e6}, {2, false, 0.5}, {100, true, 10}, {0.1, true, 0.01},
-               {20, true, 2}};
+    } amp[] = {{20, false, 5},  {200, false, 50},  {1e9, false, 1e6}, {2, false, 0.5},
+               {100, true, 10}, {0.1, true, 0.01}, {20, true, 2}};
     for (const Amp& c : amp) EXPECT_DOUBLE_EQ(SeriesAmplitudeTickStep(c.range, c.db), c.step) << c.range;
 }
 
@@ -107,10 +108,18 @@ TEST(SeriesAxes, AmplitudeTicks) {
         int lastOffset;
     } cases[] = {
         {0, 10.0f, 0.0f, 0.0f, {"10.00", "5.00", "0.0", "-5.00", "-10.00"}, 400},
-        {1, 0.0f, 100.0f, 0.0f, {"0.0", "-10.00", "-20.00", "-30.00", "-40.00", "-50.00", "-60.00", "-70.00", "-80.00",
-                                 "-90.00", "-100.0"}, 400},
+        {1,
+         0.0f,
+         100.0f,
+         0.0f,
+         {"0.0", "-10.00", "-20.00", "-30.00", "-40.00", "-50.00", "-60.00", "-70.00", "-80.00", "-90.00", "-100.0"},
+         400},
         {0, 7.5f, 0.0f, 0.0f, {"5.00", "0.0", "-5.00"}, 333},
-        {0, 0.5f, 0.0f, 0.0f, {"0.50", "0.40", "0.30", "0.20", "0.10", "0.0", "-0.10", "-0.20", "-0.30", "-0.40", "-0.50"},
+        {0,
+         0.5f,
+         0.0f,
+         0.0f,
+         {"0.50", "0.40", "0.30", "0.20", "0.10", "0.0", "-0.10", "-0.20", "-0.30", "-0.40", "-0.50"},
          400},
     };
     for (const Case& c : cases) {
@@ -135,9 +144,15 @@ TEST(SeriesAxes, UnitAndPaneTitles) {
         bool db, sel;
         std::string title;
     } cases[] = {
-        {0, false, false, "Volts"},        {1, true, false, "dbmV"},          {2, true, false, "SPL (dB re 20uPa)"},
-        {2, true, true, "SEL (dB re 20uPa^2.s)"}, {11, true, true, "SEL (dB re 1uPa^2.s)"}, {2, false, true, "Pascals"},
-        {7, true, false, "dBu"},           {17, true, false, "Velocity (dB re 1nm/s)"}, {4, false, false, "Widgets"},
+        {0, false, false, "Volts"},
+        {1, true, false, "dbmV"},
+        {2, true, false, "SPL (dB re 20uPa)"},
+        {2, true, true, "SEL (dB re 20uPa^2.s)"},
+        {11, true, true, "SEL (dB re 1uPa^2.s)"},
+        {2, false, true, "Pascals"},
+        {7, true, false, "dBu"},
+        {17, true, false, "Velocity (dB re 1nm/s)"},
+        {4, false, false, "Widgets"},
         {4, true, false, "dB Widgets"},
     };
     for (const Case& c : cases) {
@@ -199,8 +214,8 @@ TEST(SeriesAxes, Readouts) {
         double value;
         int format;
     } ys[] = {
-        {0, 10.0f, 0.0f, 0.0f, 50, 10.0 - 0.05, 3},       // the top row
-        {0, 10.0f, 0.0f, 0.0f, 249, 0.0, 100},            // the middle
+        {0, 10.0f, 0.0f, 0.0f, 50, 10.0 - 0.05, 3},  // the top row
+        {0, 10.0f, 0.0f, 0.0f, 249, 0.0, 100},       // the middle
         {1, 0.0f, 100.0f, 0.0f, 450, -100.0, 3},
         {1, 0.0f, 100.0f, 0.0f, 250, -50.0, 3},
     };

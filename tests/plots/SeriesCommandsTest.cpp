@@ -195,7 +195,8 @@ TEST(SeriesValuesText, LinesOfMillisecondsAndValuesByModeAndScale) {
         const auto rows = Rows(SeriesValuesText(s, 2, 12));
         ASSERT_EQ(rows.size(), 10u);
         ASSERT_EQ(rows[1].size(), c.row.size());
-        for (std::size_t i = 0; i < c.row.size(); ++i) EXPECT_NEAR(rows[1][i], c.row[i], 1e-3 * std::fabs(c.row[i]) + 1e-9);
+        for (std::size_t i = 0; i < c.row.size(); ++i)
+            EXPECT_NEAR(rows[1][i], c.row[i], 1e-3 * std::fabs(c.row[i]) + 1e-9);
     }
     // The exact text: "%g" numbers, tabs, CR LF.
     s.PlotChannel = 2;

@@ -18,7 +18,7 @@ TEST(SeriesSpan, LastIndexOfEachSource) {
         SeriesSource source;
         uint32_t last;
     } cases[] = {
-        {{0, nullptr, block.get()}, 0},     {{0, empty.get(), block.get()}, 0}, {{0, one.get(), block.get()}, 0},
+        {{0, nullptr, block.get()}, 0},      {{0, empty.get(), block.get()}, 0},     {{0, one.get(), block.get()}, 0},
         {{0, second.get(), nullptr}, 47999}, {{1, second.get(), block.get()}, 4095}, {{1, nullptr, single.get()}, 0},
         {{1, second.get(), nullptr}, 0},
     };
@@ -34,12 +34,10 @@ TEST(SeriesSpan, SetTimeSpanClampsToTheData) {
         bool changes;
         SeriesSpan span;
     } cases[] = {
-        {0.0f, 999999.875f, true, {0, 47999}},
-        {0.25f, 0.5f, true, {12000, 24000}},
-        {0.5f, 0.25f, false, {100, 200}},   // turned round: unchanged
-        {0.5f, 0.5f, false, {100, 200}},
-        {2.0f, 3.0f, true, {0, 47999}},     // a start beyond the data starts at 0
-        {0.9f, 5.0f, true, {43200, 47999}}, // an end beyond it ends at the last sample
+        {0.0f, 999999.875f, true, {0, 47999}}, {0.25f, 0.5f, true, {12000, 24000}},
+        {0.5f, 0.25f, false, {100, 200}},                                       // turned round: unchanged
+        {0.5f, 0.5f, false, {100, 200}},       {2.0f, 3.0f, true, {0, 47999}},  // a start beyond the data starts at 0
+        {0.9f, 5.0f, true, {43200, 47999}},  // an end beyond it ends at the last sample
     };
     for (const Case& c : cases) {
         SeriesSpan span{100, 200};
@@ -66,11 +64,9 @@ TEST(SeriesSpan, RefreshClampShowsScrollBarOnlyForAPartOfTheData) {
         bool scrollBar;
         int position;
     } cases[] = {
-        {{0, 999}, {0, 999}, false, 0},
-        {{0, 0}, {0, 999}, false, 0},       // nothing set yet: the whole data
-        {{500, 400}, {0, 999}, false, 0},   // turned round
-        {{800, 5000}, {800, 999}, true, 32767},
-        {{0, 998}, {0, 998}, true, 0},
+        {{0, 999}, {0, 999}, false, 0},         {{0, 0}, {0, 999}, false, 0},  // nothing set yet: the whole data
+        {{500, 400}, {0, 999}, false, 0},                                      // turned round
+        {{800, 5000}, {800, 999}, true, 32767}, {{0, 998}, {0, 998}, true, 0},
         {{100, 600}, {100, 600}, true, 6567},  // 32767 / 499 x 100 + 0.5
     };
     for (const Case& c : cases) {
@@ -107,10 +103,8 @@ TEST(SeriesSpan, ZoomsByQuartersAndRefusesTinySpans) {
         SeriesSpan in, out2xIn, out2xOut;
         bool zoomsIn;
     } cases[] = {
-        {{100, 200}, {125, 175}, {75, 225}, true},
-        {{10, 200}, {57, 153}, {0, 247}, true},
-        {{0, 20}, {5, 15}, {0, 25}, true},
-        {{0, 19}, {0, 19}, {0, 23}, false},
+        {{100, 200}, {125, 175}, {75, 225}, true}, {{10, 200}, {57, 153}, {0, 247}, true},
+        {{0, 20}, {5, 15}, {0, 25}, true},         {{0, 19}, {0, 19}, {0, 23}, false},
         {{5, 5}, {5, 5}, {5, 5}, false},
     };
     for (const Case& c : cases) {

@@ -90,11 +90,14 @@ TEST(SeriesTracePoints, RmsPairsShowThePositiveAndNegativeRms) {
     const SeriesSource source{1, nullptr, block.get()};
     const auto map = BuildSeriesColumnMap(source, SeriesSpan{0, uint32_t(samples.size() - 1)}, kPane.Width());
     std::vector<QPoint> extremes(4000), rms(4000);
-    ComputeSeriesTrace(Of(*block), nullptr, map, kPane, SeriesTraceScale{0, 10.0f, 0, 0, false, 0}, extremes.data(), 4000);
+    ComputeSeriesTrace(Of(*block), nullptr, map, kPane, SeriesTraceScale{0, 10.0f, 0, 0, false, 0}, extremes.data(),
+                       4000);
     ComputeSeriesTrace(Of(*block), nullptr, map, kPane, SeriesTraceScale{0, 10.0f, 0, 0, true, 0}, rms.data(), 4000);
     // Extremes: 3000 and -4000 of 32767; RMS over the positive samples and over the negative ones.
     const int h = kPane.Height();
-    auto row = [&](double percent) { return kPane.bottom - std::clamp(int(percent * h * 0.5 / 10.0 + h / 2.0), 1, h - 1); };
+    auto row = [&](double percent) {
+        return kPane.bottom - std::clamp(int(percent * h * 0.5 / 10.0 + h / 2.0), 1, h - 1);
+    };
     EXPECT_EQ(extremes[20].y(), row(3000 / 32767.0 * 100));
     EXPECT_EQ(extremes[21].y(), row(-4000 / 32767.0 * 100));
     // Each rms lies between zero and its extreme: about 2236 and -3162.

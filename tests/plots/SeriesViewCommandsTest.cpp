@@ -16,14 +16,14 @@
 #include "plots/PhaseTextCopy.h"
 #include "plots/SeriesCommands.h"
 #include "plots/SeriesControlStrip.h"
+#include "plots/TSeriesPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
-#include "plots/TSeriesPlot.h"
 #include "plots/TestPlotView.h"
 #include "plots/TimeSeriesPlotSettings.h"
+#include "support/ScriptedMessageBoxPresenter.h"
 #include "tests/app/ScriptedDialogs.h"
 #include "tests/app/StandInLog.h"
-#include "support/ScriptedMessageBoxPresenter.h"
 #include "tests/plots/SeriesTestData.h"
 #include "utilities/CDataView.h"
 
@@ -144,8 +144,10 @@ TEST_F(SeriesViewCommandsTest, SelectAndADragMarkASegmentThatPlayAndFilterActOn)
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed);
         v.OnStripCommand(410);
-        if (reversed) Drag(plot.left + 300, plot.left + 100);
-        else Drag(plot.left + 100, plot.left + 300);
+        if (reversed)
+            Drag(plot.left + 300, plot.left + 100);
+        else
+            Drag(plot.left + 100, plot.left + 300);
         EXPECT_FALSE(select->IsLatched());
         EXPECT_FALSE(v.m_bZoomMode);
         EXPECT_TRUE(v.CanPlaySelection() && v.CanCut() && v.CanCopy() && v.HasMarkedRect());
@@ -218,17 +220,17 @@ TEST_F(SeriesViewCommandsTest, TheContextMenuListsItsItemsEnabledByTheSelection)
     ASSERT_EQ(v.menus, 1);
     std::vector<int> ids;
     for (const auto& item : v.shown) ids.push_back(item.id);
-    const std::vector<int> expected = {800, 801, 902, 903, 1502, 1521, 910, 0,   803, 804, 805, 0,   820, 870,
-                                       0,   807, 808, 809, 0,    812,  811, 831, 909, 0,   821, 911, 0,   905,
-                                       906, 0,   907, 908, 0,    904,  0,   1500, 1501};
+    const std::vector<int> expected = {800, 801, 902, 903, 1502, 1521, 910, 0,   803, 804,  805, 0,   820,
+                                       870, 0,   807, 808, 809,  0,    812, 811, 831, 909,  0,   821, 911,
+                                       0,   905, 906, 0,   907,  908,  0,   904, 0,   1500, 1501};
     EXPECT_EQ(ids, expected);
     EXPECT_STREQ(Item(1502)->text, "Copy as &Bitmap");
     EXPECT_STREQ(Item(807)->text, "Com&pute and Display Average Spectrum");
     // Without a selection the segment commands are disabled, the rest are not.
     for (const auto& item : v.shown) {
         if (item.id == 0) continue;
-        const bool always = item.id == 800 || item.id == 1502 || item.id == 1521 || item.id == 820 ||
-                            item.id == 870 || item.id == 911 || item.id == 904 || item.id >= 1500;
+        const bool always = item.id == 800 || item.id == 1502 || item.id == 1521 || item.id == 820 || item.id == 870 ||
+                            item.id == 911 || item.id == 904 || item.id >= 1500;
         EXPECT_EQ(item.enabled, always) << item.id;
     }
     v.OnStripCommand(410);

@@ -79,8 +79,9 @@ TEST_F(SeriesViewWindowTest, TheWholeWaveFillsThePlotWithItsTrace) {
     const PixelRect plot = view->m_PlotArea;
     const int h = plot.Height();
     const int band = int(16000 / 32767.0 * 100 * h * 0.5 / 100.0);
-    EXPECT_GT(Count(image, PixelRect{plot.left, plot.bottom - h / 2 - band, plot.right, plot.bottom - h / 2 + band}, kRed),
-              plot.Width() * band);
+    EXPECT_GT(
+        Count(image, PixelRect{plot.left, plot.bottom - h / 2 - band, plot.right, plot.bottom - h / 2 + band}, kRed),
+        plot.Width() * band);
     EXPECT_EQ(Count(image, PixelRect{plot.left, plot.top, plot.right, plot.bottom - h / 2 - band - 2}, kRed), 0);
     // The time axis in seconds, stored back into the settings.
     EXPECT_EQ(view->m_XAxisTitle, "Time (seconds)");
@@ -134,8 +135,12 @@ TEST_F(SeriesViewWindowTest, BothModeDrawsTwoPanesAndXYGreysTheZoom) {
     // The left block's +24.4 % above the middle of the upper pane, the right's -24.4 % below the
     // middle of the lower pane.
     const PixelRect upper = view->m_UpperPaneRect, lower = view->m_LowerPaneRect;
-    const int upperRow = upper.bottom - std::clamp(int(8000 / 32767.0 * 100 * upper.Height() * 0.5 / 100 + upper.Height() / 2.0), 1, upper.Height() - 1);
-    const int lowerRow = lower.bottom - std::clamp(int(-8000 / 32767.0 * 100 * lower.Height() * 0.5 / 100 + lower.Height() / 2.0), 1, lower.Height() - 1);
+    const int upperRow =
+        upper.bottom - std::clamp(int(8000 / 32767.0 * 100 * upper.Height() * 0.5 / 100 + upper.Height() / 2.0), 1,
+                                  upper.Height() - 1);
+    const int lowerRow =
+        lower.bottom - std::clamp(int(-8000 / 32767.0 * 100 * lower.Height() * 0.5 / 100 + lower.Height() / 2.0), 1,
+                                  lower.Height() - 1);
     EXPECT_GT(Count(image, PixelRect{upper.left, upperRow, upper.right, upperRow + 1}, kRed), upper.Width() / 2);
     EXPECT_GT(Count(image, PixelRect{lower.left, lowerRow, lower.right, lowerRow + 1}, kRed), lower.Width() / 2);
     EXPECT_EQ(view->m_XAxisTitle, "Time (milliseconds)");

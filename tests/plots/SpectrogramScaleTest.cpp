@@ -92,11 +92,11 @@ TEST(SpectrogramColorsTest, LevelToColourIndexOnEachScale) {
         int index;
     };
     const Case cases[] = {
-        {1, 0.0f, 60.0f, -60.0f, 0},   {1, 0.0f, 60.0f, -30.0f, 100}, {1, 0.0f, 60.0f, 0.0f, 199},
-        {1, 0.0f, 60.0f, 12.0f, 199},  {1, 0.0f, 60.0f, -90.0f, 0},   {0, 2.0f, 0.0f, 1.0f, 100},
-        {0, 0.0f, 0.0f, 0.5f, 100},    {2, 1.0f, 1e-6f, 0.01f, 133},  {2, 1.0f, 1e-6f, 1e-7f, 0},
-        {2, 1.0f, 1e-6f, 0.0f, 0},     {2, 1.0f, 5.0f, 0.01f, 133},  // a range at or above the top: 1e-6
-        {2, 0.0f, 0.0f, 10.0f, 199},   // no top: 10
+        {1, 0.0f, 60.0f, -60.0f, 0},  {1, 0.0f, 60.0f, -30.0f, 100}, {1, 0.0f, 60.0f, 0.0f, 199},
+        {1, 0.0f, 60.0f, 12.0f, 199}, {1, 0.0f, 60.0f, -90.0f, 0},   {0, 2.0f, 0.0f, 1.0f, 100},
+        {0, 0.0f, 0.0f, 0.5f, 100},   {2, 1.0f, 1e-6f, 0.01f, 133},  {2, 1.0f, 1e-6f, 1e-7f, 0},
+        {2, 1.0f, 1e-6f, 0.0f, 0},    {2, 1.0f, 5.0f, 0.01f, 133},  // a range at or above the top: 1e-6
+        {2, 0.0f, 0.0f, 10.0f, 199},                                // no top: 10
     };
     for (const Case& c : cases) {
         const std::optional<int> index = SpectrogramLevelScale(c.type, c.top, c.range, 200).ColorIndex(c.level);
@@ -114,7 +114,7 @@ TEST(SpectrogramColorsTest, AColourIndexReadsBackTheLevelItWasDrawnFrom) {
         double level, tolerance;
     };
     const Case cases[] = {
-        {1, 0.0f, 60.0f, -30.0, 0.3},     // one colour step of 200 is 0.3 dB
+        {1, 0.0f, 60.0f, -30.0, 0.3},  // one colour step of 200 is 0.3 dB
         {1, 10.0f, 100.0f, -47.2, 0.5},
         {0, 2.0f, 0.0f, 0.75, 0.01},
         {2, 1.0f, 0.001f, 0.02, 0.02 * 0.04},  // a step of 30 dB / 200 is 3.5 % of the level
@@ -129,7 +129,7 @@ TEST(SpectrogramColorsTest, AColourIndexReadsBackTheLevelItWasDrawnFrom) {
         EXPECT_NEAR(back, c.level, c.tolerance);
     }
     EXPECT_DOUBLE_EQ(SpectrogramLevelScale(1, 0.0f, 60.0f, 200).LevelOfColorIndex(250), -60.0);  // outside: index 0
-    EXPECT_DOUBLE_EQ(SpectrogramLevelScale(2, 1e-7f, 5.0f, 200).LevelOfColorIndex(10), 0.0);  // no log span
+    EXPECT_DOUBLE_EQ(SpectrogramLevelScale(2, 1e-7f, 5.0f, 200).LevelOfColorIndex(10), 0.0);     // no log span
     EXPECT_DOUBLE_EQ(SpectrogramLevelScale(5, 1.0f, 5.0f, 200).LevelOfColorIndex(10), -999.0);
 }
 
@@ -192,8 +192,12 @@ TEST(SpectrogramTimeAxisTest, DivisionByRange) {
         const char* caption;
         double step;
     };
-    const Case cases[] = {{0.0, "", 0.0},     {0.01, " (1 msec/div)", 0.001}, {30.0, " (2 sec/div)", 2},
-                          {60.0, " (2 sec/div)", 2}, {61.0, " (10 sec/div)", 10}, {7200.0, " (10 min/div)", 600},
+    const Case cases[] = {{0.0, "", 0.0},
+                          {0.01, " (1 msec/div)", 0.001},
+                          {30.0, " (2 sec/div)", 2},
+                          {60.0, " (2 sec/div)", 2},
+                          {61.0, " (10 sec/div)", 10},
+                          {7200.0, " (10 min/div)", 600},
                           {400000.0, " (1 sec/div)", 1}};
     for (const Case& c : cases) {
         const TimeDivision d = SpectrogramTimeDivision(c.range);
@@ -230,7 +234,8 @@ TEST(SpectrogramLiveLineTest, FrequencyMapMatchesADirectComputation) {
         int scaleType;
     };
     for (const Case& c : {Case{300, 0.0f, 24000.0f, 0}, Case{250, 20.0f, 20000.0f, 1}, Case{97, 50.0f, 5000.0f, 2}}) {
-        const std::vector<FrequencyColumn> map = BuildSpectrogramFrequencyMap(c.count, c.low, c.high, c.scaleType, toBin);
+        const std::vector<FrequencyColumn> map =
+            BuildSpectrogramFrequencyMap(c.count, c.low, c.high, c.scaleType, toBin);
         ASSERT_EQ(int(map.size()), c.count);
         EXPECT_EQ(map.front().Frequency, c.low);
         EXPECT_EQ(map.back().Frequency, c.high);
@@ -259,7 +264,8 @@ TEST(SpectrogramLiveLineTest, LineFromAKnownSpectrum) {
     const std::vector<float> levels = LineLevels(map, maxOver);
     // The jump from bin 2 to 5 takes the largest of bins 2 … 5 (-5 dB at bin 4).
     EXPECT_EQ(levels, (std::vector<float>{-80, -10, -10, -40, -5}));
-    const std::optional<std::vector<int>> indices = LineColorIndices(levels, SpectrogramLevelScale(1, 0.0f, 60.0f, 200));
+    const std::optional<std::vector<int>> indices =
+        LineColorIndices(levels, SpectrogramLevelScale(1, 0.0f, 60.0f, 200));
     ASSERT_TRUE(indices.has_value());
     EXPECT_EQ(*indices, (std::vector<int>{0, 166, 166, 66, 183}));
     EXPECT_FALSE(LineColorIndices(levels, SpectrogramLevelScale(2, 1e-7f, 0.0f, 200)).has_value());

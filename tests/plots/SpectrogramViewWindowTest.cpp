@@ -6,32 +6,32 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include "analysis/SpectrumTestSupport.h"
 #include "app/CMainFrame.h"
+#include "app/CToolBtn.h"
+#include "app/TLimitScroll.h"
+#include "platform/core/ClipboardService.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/MarkerSettings.h"
+#include "plots/RecordingFrameActions.h"
 #include "plots/SpectrogramPlotSettings.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TestPlotView.h"
 #include "plots/TextLayoutCheck.h"
-#include "wavedata/SharedUtilities.h"
-#include "app/CToolBtn.h"
-#include "app/TLimitScroll.h"
-#include "platform/core/ClipboardService.h"
-#include "plots/RecordingFrameActions.h"
 #include "support/ScriptedMessageBoxPresenter.h"
-#include <QLineEdit>
-#include <QPushButton>
+#include "wavedata/SharedUtilities.h"
 
 namespace {
 
-using plot_test::PlotViewTest;
 using platform::PixelRect;
+using plot_test::PlotViewTest;
 
 constexpr uint32_t kRed = 0x0005FF;  // the highest level: (255, 5, 0)
 constexpr uint32_t kBlackPixel = 0x000000;
@@ -350,7 +350,11 @@ TEST_F(SpectrogramCommandsTest, ZoomButtonsAndTheZoomBoxNarrowTheBinsAndAskForAR
     EXPECT_FLOAT_EQ(settings.StartFreq, spectrum->BinToFrequency(34));
     EXPECT_FLOAT_EQ(settings.StopFreq, spectrum->BinToFrequency(85));
     EXPECT_EQ(settings.UseFullSpan, 0);
-    EXPECT_TRUE(Called("RebuildSpectrogramOf " + [&] { std::ostringstream t; t << static_cast<const void*>(view.get()); return t.str(); }() + " 0"));
+    EXPECT_TRUE(Called("RebuildSpectrogramOf " + [&] {
+        std::ostringstream t;
+        t << static_cast<const void*>(view.get());
+        return t.str();
+    }() + " 0"));
 
     actions.calls.clear();
     setBins(10, 13);
@@ -555,13 +559,13 @@ TEST_F(SpectrogramCommandsTest, SegmentCommandsAndADoubleClickGoToTheFrame) {
     view->ZoomToRect(band);
     actions.calls.clear();
     for (int id : {801, 802, 803, 806, 807, 808, 809, 805, 804}) view->OnCommand(id);
-    const std::string a = std::to_string(100 + plot.right - band.left - 1), b = std::to_string(100 + plot.right - band.right - 1);
-    EXPECT_EQ(actions.calls, (std::vector<std::string>{"OnEditCut", "OnEditCopy", "OnEditMute",
-                                                       "ShowSegmentInTimeSeries " + a + " " + b,
-                                                       "ComputeSegmentAverageSpectrum " + a + " " + b,
-                                                       "RebuildSpectrogramFromWave " + a + " " + b + " 0 1",
-                                                       "RebuildSurfacePlotFromWave " + a + " " + b + " 0 1",
-                                                       "PlaySegment " + a + " " + b, "OnEditFilter"}));
+    const std::string a = std::to_string(100 + plot.right - band.left - 1),
+                      b = std::to_string(100 + plot.right - band.right - 1);
+    EXPECT_EQ(actions.calls,
+              (std::vector<std::string>{
+                  "OnEditCut", "OnEditCopy", "OnEditMute", "ShowSegmentInTimeSeries " + a + " " + b,
+                  "ComputeSegmentAverageSpectrum " + a + " " + b, "RebuildSpectrogramFromWave " + a + " " + b + " 0 1",
+                  "RebuildSurfacePlotFromWave " + a + " " + b + " 0 1", "PlaySegment " + a + " " + b, "OnEditFilter"}));
     EXPECT_FALSE(view->m_pPlayBtn->IsLatched());  // the recording frame plays nothing
 }
 

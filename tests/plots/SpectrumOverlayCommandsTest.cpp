@@ -122,8 +122,7 @@ protected:
     static int Count(const QImage& image, const PixelRect& r, uint32_t colour) {
         int n = 0;
         for (int y = std::max(r.top, 0); y < std::min(r.bottom, image.height()); ++y)
-            for (int x = std::max(r.left, 0); x < std::min(r.right, image.width()); ++x)
-                n += At(image, x, y) == colour;
+            for (int x = std::max(r.left, 0); x < std::min(r.right, image.width()); ++x) n += At(image, x, y) == colour;
         return n;
     }
 
@@ -217,8 +216,8 @@ TEST_F(SpectrumOverlayCommandsTest, AMissingOverlayFolderIsReported) {
     view->m_OverlayFolder = dir.File("gone");
     Click(*view, kOverlayButtonPane1);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Texts()[0].rfind("The file folder \"" + dir.File("gone") + "\" does not exist (error code = 2).", 0),
-              0u);
+    EXPECT_EQ(
+        boxes.Texts()[0].rfind("The file folder \"" + dir.File("gone") + "\" does not exist (error code = 2).", 0), 0u);
     EXPECT_NE(boxes.Texts()[0].find("<File><Set Paths>"), std::string::npos);
 }
 
@@ -388,7 +387,8 @@ TEST_F(SpectrumOverlayCommandsTest, TextExportsWithPeakHoldOnAskTheSourceQuestio
     answers.source = TOverlaySourceSelectDialog::kPeakHoldData;
     std::vector<std::string> checkedAtStart;
     answers.fill = [&](QDialog& d) {
-        checkedAtStart.push_back(platform::IsControlChecked(d, TOverlaySourceSelectDialog::kPeakHoldData) ? "held" : "live");
+        checkedAtStart.push_back(platform::IsControlChecked(d, TOverlaySourceSelectDialog::kPeakHoldData) ? "held"
+                                                                                                          : "live");
     };
     view->CopyAsText();
     EXPECT_EQ(answers.titles, std::vector<std::string>{"Select Data Source"});
@@ -398,7 +398,8 @@ TEST_F(SpectrumOverlayCommandsTest, TextExportsWithPeakHoldOnAskTheSourceQuestio
         const auto bytes = clipboard->GetData(platform::kClipboardText);
         ASSERT_TRUE(bytes);
         const std::string text(bytes->begin(), bytes->end());
-        EXPECT_NE(text.find("\t" + std::to_string(int(left->GetPeakHoldValue(view->m_FirstVisible)))), std::string::npos);
+        EXPECT_NE(text.find("\t" + std::to_string(int(left->GetPeakHoldValue(view->m_FirstVisible)))),
+                  std::string::npos);
     }
     // The copy's next question starts from its last answer; the file export has its own.
     answers.ok = false;

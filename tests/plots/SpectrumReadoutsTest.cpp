@@ -77,8 +77,11 @@ TEST_F(SpectrumCursor, AxisValueInvertsEachMappingWithinAPixel) {
         float top, range;
         uint16_t processing;  // 10: a coherence pane
     };
-    const AxisCase cases[] = {{kAmpScaleLinear, 2, 0, 0}, {kAmpScaleDb, 10, 90, 0}, {kAmpScaleLogMagnitude, 100, 1e-4f, 0},
-                              {kAmpScaleDb, 0, 120, 10}, {kAmpScaleLinear, 1, 0, 10}};
+    const AxisCase cases[] = {{kAmpScaleLinear, 2, 0, 0},
+                              {kAmpScaleDb, 10, 90, 0},
+                              {kAmpScaleLogMagnitude, 100, 1e-4f, 0},
+                              {kAmpScaleDb, 0, 120, 10},
+                              {kAmpScaleLinear, 1, 0, 10}};
     for (const AxisCase& c : cases) {
         view.scaling.AmpScaleType = c.scale;
         view.options.PlotTop = c.top;
@@ -119,8 +122,8 @@ TEST_F(SpectrumCursor, SnapMovesThePointOntoTheTraceInsideThePane) {
         float db;
         int y;
     };
-    const SnapCase cases[] = {{-30, pane.bottom - 225}, {-90, pane.bottom - 75}, {20, pane.top},
-                              {-999, pane.bottom - 1}, {0, pane.top}};
+    const SnapCase cases[] = {
+        {-30, pane.bottom - 225}, {-90, pane.bottom - 75}, {20, pane.top}, {-999, pane.bottom - 1}, {0, pane.top}};
     for (const SnapCase& c : cases) {
         Fill(*view.spectrum, c.db);
         const auto snapped = SnapCursorToTrace(view.Bindings(), map, view.geometry, {X(400), 120});

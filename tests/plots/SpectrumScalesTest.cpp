@@ -51,7 +51,8 @@ TEST(SpectrumColumnMap, RandomSpansOnEveryAxis) {
                 for (int i = 1; i < n; ++i)
                     ASSERT_NEAR(map[i].Frequency - map[i - 1].Frequency, step, 3e-7 * view.options.StopFreq) << where;
                 for (int i = 0; i < n; ++i)
-                    ASSERT_EQ(map[i].Bin, int(view.spectrum->FrequencyToBin(map[i].Frequency))) << where << " column " << i;
+                    ASSERT_EQ(map[i].Bin, int(view.spectrum->FrequencyToBin(map[i].Frequency)))
+                        << where << " column " << i;
             } else {
                 // Equal ratios between neighbours; column 0 shows column 1's bin, the last column
                 // one bin beyond its frequency's.
@@ -59,7 +60,8 @@ TEST(SpectrumColumnMap, RandomSpansOnEveryAxis) {
                 for (int i = 1; i < n; ++i)
                     ASSERT_NEAR(double(map[i].Frequency) / map[i - 1].Frequency, ratio, 3e-7 * ratio) << where;
                 for (int i = 1; i + 1 < n; ++i)
-                    ASSERT_EQ(map[i].Bin, int(view.spectrum->FrequencyToBin(map[i].Frequency))) << where << " column " << i;
+                    ASSERT_EQ(map[i].Bin, int(view.spectrum->FrequencyToBin(map[i].Frequency)))
+                        << where << " column " << i;
                 EXPECT_EQ(map[0].Bin, map[1].Bin) << where;
                 EXPECT_EQ(map[n - 1].Bin, int(view.spectrum->FrequencyToBin(view.options.StopFreq)) + 1) << where;
             }
@@ -98,9 +100,9 @@ TEST(SpectrumScales, QuefrencyFactorAndCoherencePanes) {
     fft.Format.SamplingRate = 0;  // a damaged record
     EXPECT_EQ(QuefrencyFactor(fft, true), 1.0);
 
-    const std::pair<int, std::pair<bool, bool>> cases[] = {
-        {10, {true, true}}, {11, {false, true}}, {12, {false, true}}, {0, {false, false}},
-        {9, {false, false}}, {13, {false, false}}};
+    const std::pair<int, std::pair<bool, bool>> cases[] = {{10, {true, true}},  {11, {false, true}},
+                                                           {12, {false, true}}, {0, {false, false}},
+                                                           {9, {false, false}}, {13, {false, false}}};
     for (const auto& [processing, panes] : cases) {
         fft.ChannelProcessing = uint16_t(processing);
         EXPECT_EQ(IsCoherencePane(fft, 0), panes.first) << processing;
@@ -211,8 +213,8 @@ TEST(SpectrumAmplitudeTicks, CrowdedLabelsLoseTheirTextFromTheTopDown) {
     options.PlotTop = 0;
     options.PlotRange = 120;
     const std::vector<AxisLabel> paper = BuildAmplitudeTicks(MakeAmplitudeAxis(options, kAmpScaleDb, false), 720, true);
-    EXPECT_EQ(Texts(paper, true), (std::vector<std::string>{"0.0", "-20.00", "-40.00", "-60.00", "-80.00", "-100.0",
-                                                            "-120.0"}));
+    EXPECT_EQ(Texts(paper, true),
+              (std::vector<std::string>{"0.0", "-20.00", "-40.00", "-60.00", "-80.00", "-100.0", "-120.0"}));
 }
 
 TEST(SpectrumAmplitudeTicks, NoTableForAnEmptySpanAndAtMostOneTickAPixelRow) {
@@ -252,12 +254,13 @@ TEST(SpectrumAmplitudeTicks, LogMagnitudeTicksAtEachMultipleOfAPowerOfTen) {
     const AmplitudeAxis axis = MakeAmplitudeAxis(options, kAmpScaleLogMagnitude, false);
     const int height = 3000;
     const std::vector<AxisLabel> t = BuildAmplitudeTicks(axis, height, false);
-    const std::vector<std::string> texts = {
-        "1.00",  "2.00",  "3.00",  "4.00",  "5.00",  "6.00",  "7.00",  "8.00",  "9.00",  "10.00",
-        "20.00", "30.00", "40.00", "50.00", "60.00", "70.00", "80.00", "90.00", "100.0", "200.0",
-        "300.0", "400.0", "500.0", "600.0", "700.0", "800.0", "900.0", "1000"};
+    const std::vector<std::string> texts = {"1.00",  "2.00",  "3.00",  "4.00",  "5.00",  "6.00",  "7.00",
+                                            "8.00",  "9.00",  "10.00", "20.00", "30.00", "40.00", "50.00",
+                                            "60.00", "70.00", "80.00", "90.00", "100.0", "200.0", "300.0",
+                                            "400.0", "500.0", "600.0", "700.0", "800.0", "900.0", "1000"};
     std::vector<int> positions;
-    for (const std::string& text : texts) positions.push_back(int(height - 10 * std::log10(std::stod(text)) * height / 30));
+    for (const std::string& text : texts)
+        positions.push_back(int(height - 10 * std::log10(std::stod(text)) * height / 30));
     EXPECT_EQ(Texts(t), texts);
     const std::vector<int> got = Positions(t);
     ASSERT_EQ(got.size(), positions.size());
@@ -266,7 +269,8 @@ TEST(SpectrumAmplitudeTicks, LogMagnitudeTicksAtEachMultipleOfAPowerOfTen) {
     // A top between two steps still gets the last tick, and labels are thinned from the top.
     options.PlotTop = 250;
     options.PlotRange = 1e-3f;
-    const std::vector<AxisLabel> small = BuildAmplitudeTicks(MakeAmplitudeAxis(options, kAmpScaleLogMagnitude, false), 200, false);
+    const std::vector<AxisLabel> small =
+        BuildAmplitudeTicks(MakeAmplitudeAxis(options, kAmpScaleLogMagnitude, false), 200, false);
     EXPECT_EQ(small.back().Text, "250.0");
     EXPECT_EQ(small.back().Position, 0);
     int kept = -1000;
@@ -311,8 +315,8 @@ TEST(SpectrumAmplitudeTicks, LogMagnitudeLimitsAndEmptyRange) {
 
 TEST(SpectrumAmplitudeTicks, CoherenceAxisFromOnePointTwoDown) {
     const std::vector<AxisLabel> t = BuildCoherenceTicks(300);
-    EXPECT_EQ(Texts(t), (std::vector<std::string>{"1.20", "1.10", "1.00", "0.90", "0.80", "0.70", "0.60", "0.50", "0.40",
-                                                  "0.30", "0.20", "0.10", "0.00"}));
+    EXPECT_EQ(Texts(t), (std::vector<std::string>{"1.20", "1.10", "1.00", "0.90", "0.80", "0.70", "0.60", "0.50",
+                                                  "0.40", "0.30", "0.20", "0.10", "0.00"}));
     EXPECT_EQ(Positions(t), (std::vector<int>{0, 25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 275, 300}));
     // 5 pixels apart: labels kept 10 apart.
     EXPECT_EQ(Texts(BuildCoherenceTicks(60), true),
@@ -339,11 +343,11 @@ TEST(SpectrumAmplitudeMapping, BarHeightsClampedToThePane) {
         int h;
     };
     const HeightCase cases[] = {
-        {&db, 0, 300},       {&db, 10, 300},      {&db, -60, 150},      {&db, -59.9, 150},  {&db, -119.9, 1},
-        {&db, -120, 1},      {&db, -500, 1},      {&db, NAN, 1},        {&db, INFINITY, 300}, {&db, -INFINITY, 1},
-        {&linear, 1, 150},   {&linear, 2, 300},   {&linear, 0, 1},      {&linear, 1e30, 300},
-        {&coherence, 0.6, 150}, {&coherence, 1.2, 300}, {&coherence, 0, 1},
-        {&log, 1e-6, 1},     {&log, 10, 300},     {&log, 1e-3, 128},    {&log, 0, 1},
+        {&db, 0, 300},          {&db, 10, 300},     {&db, -60, 150}, {&db, -59.9, 150},    {&db, -119.9, 1},
+        {&db, -120, 1},         {&db, -500, 1},     {&db, NAN, 1},   {&db, INFINITY, 300}, {&db, -INFINITY, 1},
+        {&linear, 1, 150},      {&linear, 2, 300},  {&linear, 0, 1}, {&linear, 1e30, 300}, {&coherence, 0.6, 150},
+        {&coherence, 1.2, 300}, {&coherence, 0, 1}, {&log, 1e-6, 1}, {&log, 10, 300},      {&log, 1e-3, 128},
+        {&log, 0, 1},
     };
     for (const HeightCase& c : cases) EXPECT_EQ(BarHeight(*c.axis, c.v, 300), c.h) << c.v;
 }

@@ -133,10 +133,10 @@ struct DbCase {
     const char* what;
     float peak, lowest;
     int16_t peakHold;
-    float held;           // the held level of every bin
+    float held;  // the held level of every bin
     uint8_t powerMeter;
     float livePower, heldPower;
-    float top, bottom;    // the range found
+    float top, bottom;  // the range found
     float plotTop, plotRange;
 };
 
@@ -203,7 +203,8 @@ TEST(SpectrumAutoScale, TwoPanesTakeTheLargerTopAndTheSmallerBottom) {
     SetDb(*upper, 100, -20.3f);
     FillDb(*lower, -110.7f, -999);
     SetDb(*lower, 100, -45);
-    const std::optional<AutoScaleRange> range = FindAutoScaleRange(*upper, lower.get(), 10, 500, SpectrumPlotSettings{});
+    const std::optional<AutoScaleRange> range =
+        FindAutoScaleRange(*upper, lower.get(), 10, 500, SpectrumPlotSettings{});
     ASSERT_TRUE(range);
     EXPECT_FLOAT_EQ(range->top, -20);
     EXPECT_FLOAT_EQ(range->bottom, -120);
@@ -220,7 +221,7 @@ void SetLinearValue(TSpectralData& s, unsigned k, float value) {
 struct MagnitudeCase {
     unsigned short scale;
     float peak, lowest;
-    float top, bottom;        // bottom only on the log-magnitude scale
+    float top, bottom;  // bottom only on the log-magnitude scale
     float plotTop, plotRange;
 };
 

@@ -18,15 +18,19 @@ using spectrum_view_test::SpectrumView;
 void Flat(TSpectralData& s, float level) {
     const unsigned count = s.IsOctaveMode() ? s.m_NumBands : s.m_NumBins;
     for (unsigned k = 0; k < count; ++k) {
-        if (s.IsOctaveMode()) s.m_pBandDb[k] = level;
-        else s.m_pAvgDb[k] = level;
+        if (s.IsOctaveMode())
+            s.m_pBandDb[k] = level;
+        else
+            s.m_pAvgDb[k] = level;
         s.m_pPeakHold[k].Value = level;
     }
 }
 
 void SetBin(TSpectralData& s, unsigned k, float level) {
-    if (s.IsOctaveMode()) s.m_pBandDb[k] = level;
-    else s.m_pAvgDb[k] = level;
+    if (s.IsOctaveMode())
+        s.m_pBandDb[k] = level;
+    else
+        s.m_pAvgDb[k] = level;
     s.m_pPeakHold[k].Value = level;
 }
 
@@ -66,11 +70,18 @@ TEST_F(TracePointsTest, EachGraphTypeGivesItsPoints) {
     } cases[] = {
         {"line", kLineGraph, false, {{9, 70}, {10, 70}, {13, 40}, {15, 40}}},
         {"line, octave axis", kLineGraph, true, {{9, 70}, {11, 70}, {11, 40}, {14, 40}, {14, 40}, {16, 40}, {18, 40}}},
-        {"bar", kBarGraph, false, {{10, 120}, {10, 70}, {12, 70}, {12, 120}, {12, 40}, {15, 40}, {15, 120},
-                                   {15, 40}, {17, 40}, {17, 120}}},
-        {"bar, octave axis", kBarGraph, true, {{10, 120}, {10, 70}, {12, 70}, {12, 120}, {12, 40}, {15, 40},
-                                               {15, 120}, {15, 40}, {17, 40}, {17, 120}}},
-        {"stepped bar", kSteppedBarGraph, false, {{10, 70}, {10, 70}, {12, 70}, {12, 40}, {15, 40}, {15, 40}, {17, 40}}},
+        {"bar",
+         kBarGraph,
+         false,
+         {{10, 120}, {10, 70}, {12, 70}, {12, 120}, {12, 40}, {15, 40}, {15, 120}, {15, 40}, {17, 40}, {17, 120}}},
+        {"bar, octave axis",
+         kBarGraph,
+         true,
+         {{10, 120}, {10, 70}, {12, 70}, {12, 120}, {12, 40}, {15, 40}, {15, 120}, {15, 40}, {17, 40}, {17, 120}}},
+        {"stepped bar",
+         kSteppedBarGraph,
+         false,
+         {{10, 70}, {10, 70}, {12, 70}, {12, 40}, {15, 40}, {15, 40}, {17, 40}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,9 +162,10 @@ TEST(TracePointsOnMapsTest, ASingleStrongBinKeepsItsHeightAtEveryWidth) {
                            a.freqScale == kFreqScaleOctave};
             std::vector<QPoint> points(std::size_t(4 * width));
             // The octave axis draws the spectrum through an overlay of it, as the view does.
-            const int n = pane.octaveAxis
-                              ? BuildOverlayPoints(overlay, *view.spectrum, scales.Columns, pane, points.data(), 4 * width)
-                              : BuildTracePoints(*view.spectrum, scales.Columns, pane, false, points.data(), 4 * width);
+            const int n =
+                pane.octaveAxis
+                    ? BuildOverlayPoints(overlay, *view.spectrum, scales.Columns, pane, points.data(), 4 * width)
+                    : BuildTracePoints(*view.spectrum, scales.Columns, pane, false, points.data(), 4 * width);
             ASSERT_GT(n, 0);
             int highest = pane.rect.bottom;
             for (int i = 0; i < n; ++i) highest = std::min(highest, points[std::size_t(i)].y());
@@ -171,7 +183,8 @@ protected:
         SpectrumView view(kAmpScaleDb, kFreqScaleLinear, 1600, 32);  // 50 Hz bins
         spectrum = std::move(view.spectrum);
         Flat(*spectrum, -100.0f);
-        for (auto [bin, level] : {std::pair{2u, -10.0f}, {4u, -30.0f}, {6u, -5.0f}, {8u, -20.0f}}) SetBin(*spectrum, bin, level);
+        for (auto [bin, level] : {std::pair{2u, -10.0f}, {4u, -30.0f}, {6u, -5.0f}, {8u, -20.0f}})
+            SetBin(*spectrum, bin, level);
         spectrum->m_LowLimit = 100.0f;
         spectrum->m_HighLimit = 400.0f;
     }
@@ -213,8 +226,8 @@ TEST_F(OverlayCurveTest, TheRangeLookupFindsTheLargestLevelWhateverTheOrderOfThe
         bool inside;  // a table point lies strictly between them
         float level;
     } lookups[] = {
-        {120, 380, true, -5}, {110, 190, true, -100}, {260, 320, true, -5}, {150, 250, true, -30},
-        {140, 160, true, -100}, {290, 390, true, -5}, {210, 240, false, 0}, {120, 280, true, -30},
+        {120, 380, true, -5},   {110, 190, true, -100}, {260, 320, true, -5}, {150, 250, true, -30},
+        {140, 160, true, -100}, {290, 390, true, -5},   {210, 240, false, 0}, {120, 280, true, -30},
     };
     for (const auto& l : lookups) {
         SCOPED_TRACE(std::to_string(l.f1) + " … " + std::to_string(l.f2));

@@ -2,6 +2,7 @@
 // the commands they reach, on a window offscreen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
@@ -239,8 +239,8 @@ TEST_F(SpectrumViewCommandsTest, TheContextMenuOffersItsItemsByTheViewsState) {
     const std::vector<SpectrumMenuItem>& m = view->offered;
     std::vector<int> ids;
     for (const SpectrumMenuItem& item : m) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<int>{802, 1520, 1502, 1521, 0, 818, 819, 820, 0, 870, 0, 803, 801, 821, 0, 872, 0,
-                                     0, 0, 860, 0, 0, 0, 804, 0, 1500, 1501}));
+    EXPECT_EQ(ids, (std::vector<int>{802, 1520, 1502, 1521, 0, 818, 819, 820, 0, 870, 0, 803,  801, 821,
+                                     0,   872,  0,    0,    0, 860, 0,   0,   0, 804, 0, 1500, 1501}));
     const SpectrumMenuItem* clear = Find(m, "Clear Marker");
     ASSERT_TRUE(clear);
     ASSERT_EQ(clear->submenu.size(), 9u);

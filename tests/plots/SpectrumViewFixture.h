@@ -44,9 +44,7 @@ public:
         options.StopFreq = stop;
     }
 
-    SpectrumViewBindings Bindings() {
-        return {&options, &scaling, &fft, spectrum.get(), second.get(), quefrency};
-    }
+    SpectrumViewBindings Bindings() { return {&options, &scaling, &fft, spectrum.get(), second.get(), quefrency}; }
 
     SpectrumScaleTables Scales() { return BuildSpectrumScales(Bindings(), geometry); }
 

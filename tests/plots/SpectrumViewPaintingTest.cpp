@@ -2,9 +2,9 @@
 // tick columns and rows, the power meter's column; live redraws that leave exactly what a full
 // repaint draws; the update interval; coherence panes; marker labels; the power meter's bars
 // and labels; the pane titles; and what printing puts on paper.
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <QPrinter>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +18,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/RecordingDevice.h"
-#include "plots/TSpectraPlot.h"
 #include "plots/SpectrumViewWindowFixture.h"
+#include "plots/TSpectraPlot.h"
 #include "plots/TestPlotView.h"
 #include "support/RunProgram.h"
 
@@ -97,7 +97,6 @@ protected:
     static int RowOf(const PixelRect& pane, double db) {
         return pane.bottom - int((db + 120.0) * pane.Height() / 120.0);
     }
-
 };
 
 // ---- colours, grid, meter
@@ -126,7 +125,8 @@ TEST_F(SpectrumViewPaintingTest, DefaultOptionsPaintTheirColoursGridAndMeter) {
     for (int y = pane.top; y < pane.bottom; ++y) {
         if (std::abs(y - liveRow) <= 1 || std::abs(y - peakRow) <= 1) continue;
         for (int x = pane.left; x < pane.right; ++x) {
-            const bool onGrid = isTick(scales.FrequencyTicks, x - pane.left) || isTick(scales.AmplitudeTicks, y - pane.top);
+            const bool onGrid =
+                isTick(scales.FrequencyTicks, x - pane.left) || isTick(scales.AmplitudeTicks, y - pane.top);
             ASSERT_EQ(At(picture, x, y), onGrid ? grid : background) << x << ", " << y;
             gridPixels += onGrid;
         }
@@ -332,8 +332,10 @@ TEST_F(SpectrumViewPaintingTest, AMarkerOutsideTheSpanIsDrawnNeitherOnScreenNorO
         markers.MarkerEnable[0] = enabled;
         auto device = std::make_unique<plot_test::RecordingDevice>(2400, 3300, 300);
         platform::Canvas dc(*device, true);
-        if (paper) view->PrintPlot(dc, PrintOptions{}, true, 0);
-        else view->PaintPlot(dc, 1, view->GetClientRect());
+        if (paper)
+            view->PrintPlot(dc, PrintOptions{}, true, 0);
+        else
+            view->PaintPlot(dc, 1, view->GetClientRect());
         return device;
     };
     for (bool paper : {false, true}) {
@@ -390,8 +392,10 @@ TEST_F(SpectrumViewPaintingTest, ThePowerMeterBarsStayInsideTheColumn) {
         EXPECT_EQ(At(picture, x, bottom - 1), MakeRgb(0, 0, 255));
         EXPECT_EQ(At(picture, x, bottom - t.meterLive), MakeRgb(0, 0, 255));
         const uint32_t above = At(picture, x, bottom - t.meterLive - 1);
-        if (c.peakHold && t.meterPeak > t.meterLive) EXPECT_EQ(above, MakeRgb(255, 0, 0));
-        else EXPECT_EQ(above, MakeRgb(255, 255, 220));
+        if (c.peakHold && t.meterPeak > t.meterLive)
+            EXPECT_EQ(above, MakeRgb(255, 0, 0));
+        else
+            EXPECT_EQ(above, MakeRgb(255, 255, 220));
         EXPECT_EQ(At(picture, meter.left + 1, bottom - 1), MakeRgb(255, 255, 220)) << "two pixels of margin";
     }
 }
@@ -412,8 +416,8 @@ TEST_F(SpectrumViewPaintingTest, TheMeterAndTheReadoutNameTheirOwnWeightings) {
         EXPECT_NE(device.Find("Pwr A"), nullptr);
         const float live = left->GetTotalPower(view->m_FirstVisible, view->m_LastVisible, kAmpScaleDb, 2, false);
         const float held = left->GetPeakHoldTotalPower(view->m_FirstVisible, view->m_LastVisible, 2);
-        const std::string readout = peakHold ? Format("Pwr B =%1.2f (%1.2f Peak Hold)", live, held)
-                                             : Format("Pwr B =%1.2f", live);
+        const std::string readout =
+            peakHold ? Format("Pwr B =%1.2f (%1.2f Peak Hold)", live, held) : Format("Pwr B =%1.2f", live);
         EXPECT_NE(device.Find(readout), nullptr) << readout;
     }
 }
@@ -541,12 +545,14 @@ TEST_F(SpectrumViewPaintingTest, APrintedPageCarriesTheAxisTitleAndShowsWhiteTra
         EXPECT_NE(ReadAll(text).find("Frequency (Hz)"), std::string::npos);
         if (!colour) continue;
         const std::string prefix = dir.File("page");
-        ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdftoppm", "-r", "100", "-png", "-singlefile", pdf, prefix}), 0);
+        ASSERT_EQ(testing_support::RunProgram({"/usr/bin/pdftoppm", "-r", "100", "-png", "-singlefile", pdf, prefix}),
+                  0);
         const QImage page(QString::fromStdString(prefix + ".png"));
         ASSERT_FALSE(page.isNull());
         int grey = 0;
         for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x) grey += platform::FromQRgb(page.pixel(x, y)) == MakeRgb(192, 192, 192);
+            for (int x = 0; x < page.width(); ++x)
+                grey += platform::FromQRgb(page.pixel(x, y)) == MakeRgb(192, 192, 192);
         EXPECT_GT(grey, 200) << "the white trace, printed light grey";
     }
 }

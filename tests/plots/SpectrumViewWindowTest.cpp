@@ -1,6 +1,7 @@
 // The spectrum view as a window, offscreen at 800 × 600: its strip controls and their places, the
 // overlay controls beside one or two panes, the margins the options give, the fields and spin
 // bars of each amplitude scale, the zoom buttons, the refresh's guard, and its printed layout.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +23,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/SpectrumReadouts.h"
-#include "plots/TSpectraPlot.h"
 #include "plots/SpectrumViewWindowFixture.h"
+#include "plots/TSpectraPlot.h"
 #include "plots/TestPlotView.h"
 #include "plots/TextLayoutCheck.h"
 
@@ -50,12 +50,11 @@ protected:
         if (auto* button = qobject_cast<QPushButton*>(view.Control(id))) return button->text();
         return QString();
     }
-
 };
 
-const int kStripIds[] = {kZoomInButton,       kZoomFullButton, kZoom2xInButton,  kZoom2xOutButton, kLineGraphButton,
-                         kBarGraphButton,     kSteppedBarGraphButton, kOptionsButton, kAutoScaleButton, kMarkerButton,
-                         kPlotTopEdit,        kPlotTopSpin,    kPlotRangeEdit,   kPlotRangeSpin,   kPeakHoldList};
+const int kStripIds[] = {kZoomInButton,   kZoomFullButton,        kZoom2xInButton, kZoom2xOutButton, kLineGraphButton,
+                         kBarGraphButton, kSteppedBarGraphButton, kOptionsButton,  kAutoScaleButton, kMarkerButton,
+                         kPlotTopEdit,    kPlotTopSpin,           kPlotRangeEdit,  kPlotRangeSpin,   kPeakHoldList};
 
 // Below the plot: the scroll bar, a row of frequency labels and the axis title, each a font
 // height (15) high.
@@ -174,7 +173,8 @@ TEST_F(SpectrumViewWindowTest, OverlayControlsStandBesideEachPaneAndPaneTwoOnlyW
         auto view = OpenView(c.stereo);
         ASSERT_EQ(view->m_PaneCount, c.stereo ? 2 : 1);
         for (int pane = 0; pane < 2; ++pane) {
-            const PixelRect r = c.stereo ? (pane == 0 ? view->m_UpperPaneRect : view->m_LowerPaneRect) : view->m_PlotArea;
+            const PixelRect r =
+                c.stereo ? (pane == 0 ? view->m_UpperPaneRect : view->m_LowerPaneRect) : view->m_PlotArea;
             const bool paneShown = pane == 0 || c.stereo;
             const int options1 = kOverlayOptionsPane1 + pane;
             EXPECT_EQ(Shown(*view, options1), paneShown) << pane;
@@ -215,8 +215,10 @@ TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButt
     EXPECT_EQ(view->m_RightMargin, 40 + 8 * 10 + 66);
     EXPECT_EQ(Text(*view, kToggleStripButton), "-");
     EXPECT_EQ(Place(*view, kToggleStripButton), (PixelRect{4, 34, 14, 44}));
-    EXPECT_EQ(Place(*view, kTogglePowerMeterButton), (PixelRect{kWidth - 186 + 16, kHeight - 12, kWidth - 186 + 26, kHeight - 2}));
-    EXPECT_EQ(Place(*view, kToggleOverlayControlsButton), (PixelRect{kWidth - 12, kHeight - 12, kWidth - 2, kHeight - 2}));
+    EXPECT_EQ(Place(*view, kTogglePowerMeterButton),
+              (PixelRect{kWidth - 186 + 16, kHeight - 12, kWidth - 186 + 26, kHeight - 2}));
+    EXPECT_EQ(Place(*view, kToggleOverlayControlsButton),
+              (PixelRect{kWidth - 12, kHeight - 12, kWidth - 2, kHeight - 2}));
 
     // The strip hidden: the plot moves up 30 pixels, every strip control hides, its button reads +.
     view->ShowControls(false);
@@ -300,7 +302,8 @@ TEST_F(SpectrumViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
         for (int n = 0; n < kOverlaySlots; ++n) {
             EXPECT_TRUE(view->m_OverlayLayout.rows[pane][n].shown) << pane << " " << n;
             if (n > 0) {
-                EXPECT_GE(view->m_OverlayLayout.rows[pane][n].button.top, view->m_OverlayLayout.rows[pane][n - 1].button.bottom);
+                EXPECT_GE(view->m_OverlayLayout.rows[pane][n].button.top,
+                          view->m_OverlayLayout.rows[pane][n - 1].button.bottom);
             }
         }
 }
@@ -331,13 +334,39 @@ TEST_F(SpectrumViewWindowTest, EachAmplitudeScaleSetsItsFieldsAndSpinBars) {
     };
     const SpinSettings made{"%1.0f", kLimitScrollAdd, 5.0f, 200.0f, -200.0f};  // as created
     const Case cases[] = {
-        {"linear", kAmpScaleLinear, 2.5f, 120.0f, "2.500", "N/A", false, {"%1.3f", kLimitScrollAdd, 1.0f, 1e7f, 1e-9f},
-         made, "3.500", "5"},
-        {"dB", kAmpScaleDb, -10.0f, 80.0f, "-10.00", "80.0", true, {"%1.2f", kLimitScrollAdd, 5.0f, 300.0f, -400.0f},
-         {"%1.2f", kLimitScrollAdd, 5.0f, 400.0f, -400.0f}, "-5.00", "85.00"},
-        {"log magnitude", kAmpScaleLogMagnitude, 2.0f, 0.001f, "2.0000", "0.001000", true,
-         {"%1.4f", kLimitScrollMultiply, 2.0f, 10000.0f, 1e-6f}, {"%1.6f", kLimitScrollMultiply, 2.0f, 100.0f, 1e-6f},
-         "4.0000", "0.002000"},
+        {"linear",
+         kAmpScaleLinear,
+         2.5f,
+         120.0f,
+         "2.500",
+         "N/A",
+         false,
+         {"%1.3f", kLimitScrollAdd, 1.0f, 1e7f, 1e-9f},
+         made,
+         "3.500",
+         "5"},
+        {"dB",
+         kAmpScaleDb,
+         -10.0f,
+         80.0f,
+         "-10.00",
+         "80.0",
+         true,
+         {"%1.2f", kLimitScrollAdd, 5.0f, 300.0f, -400.0f},
+         {"%1.2f", kLimitScrollAdd, 5.0f, 400.0f, -400.0f},
+         "-5.00",
+         "85.00"},
+        {"log magnitude",
+         kAmpScaleLogMagnitude,
+         2.0f,
+         0.001f,
+         "2.0000",
+         "0.001000",
+         true,
+         {"%1.4f", kLimitScrollMultiply, 2.0f, 10000.0f, 1e-6f},
+         {"%1.6f", kLimitScrollMultiply, 2.0f, 100.0f, 1e-6f},
+         "4.0000",
+         "0.002000"},
     };
     auto expectSpin = [](const TLimitScroll& s, const SpinSettings& e) {
         EXPECT_STREQ(s.GetFormat(), e.format);

@@ -58,7 +58,7 @@ TEST(SpectrumZoom, RefreshKeepsTheSpanInsideTheAnalysedFrequencies) {
     };
     const SpanCase cases[] = {
         {1, 10000, kFirst, 1707, 2 * kBinWidth, 10000},       // start raised to the lower limit
-        {1000, 30000, 171, kLast, 1000, 23760},              // stop lowered to the upper limit
+        {1000, 30000, 171, kLast, 1000, 23760},               // stop lowered to the upper limit
         {30000, 40000, kFirst, kLast, 2 * kBinWidth, 23760},  // nothing left: the whole range
         {5000, 5000, kFirst, kLast, 2 * kBinWidth, 23760},
         {float(NAN), 2000, kFirst, 341, 2 * kBinWidth, 2000},
@@ -176,9 +176,15 @@ TEST(SpectrumZoom, ScrollingMovesTheSpanWithinTheAnalysedBins) {
         int first;  // after the move, from 1000 … 1400 (scroll position 998, limit 3653)
     };
     const ScrollCase cases[] = {
-        {ScrollAction::LineLeft, 0, 999},       {ScrollAction::LineRight, 0, 1001},   {ScrollAction::PageLeft, 0, 900},
-        {ScrollAction::PageRight, 0, 1100},     {ScrollAction::ThumbPosition, 10, 12}, {ScrollAction::ThumbTrack, 20, 22},
-        {ScrollAction::ThumbTrack, -50, kFirst}, {ScrollAction::ThumbTrack, 99999, kLast - 400}, {ScrollAction(8), 500, 1000},
+        {ScrollAction::LineLeft, 0, 999},
+        {ScrollAction::LineRight, 0, 1001},
+        {ScrollAction::PageLeft, 0, 900},
+        {ScrollAction::PageRight, 0, 1100},
+        {ScrollAction::ThumbPosition, 10, 12},
+        {ScrollAction::ThumbTrack, 20, 22},
+        {ScrollAction::ThumbTrack, -50, kFirst},
+        {ScrollAction::ThumbTrack, 99999, kLast - 400},
+        {ScrollAction(8), 500, 1000},
     };
     for (const ScrollCase& c : cases) {
         SpectrumView view;
@@ -218,9 +224,17 @@ TEST(SpectrumZoom, NothingWithoutASpectrum) {
         {"2x in", [&] { return OnZoom2xIn(view.Bindings(), view.range); }},
         {"2x out", [&] { return OnZoom2xOut(view.Bindings(), view.range); }},
         {"full", [&] { return OnZoomFull(view.Bindings(), view.range); }},
-        {"box", [&] { return ZoomToRect(view.Bindings(), {}, view.geometry, {70, 50, 300, 350}, view.range); }},
-        {"scroll", [&] { return ScrollFrequency(view.Bindings(), ScrollAction::LineRight, 0, view.range).has_value(); }},
-        {"span", [&] { ZoomToFrequencyRange(view.Bindings(), 10, 20000, view.range); return false; }},
+        {"box",
+         [&] {
+             return ZoomToRect(view.Bindings(), {}, view.geometry, {70, 50, 300, 350}, view.range);
+         }},
+        {"scroll",
+         [&] { return ScrollFrequency(view.Bindings(), ScrollAction::LineRight, 0, view.range).has_value(); }},
+        {"span",
+         [&] {
+             ZoomToFrequencyRange(view.Bindings(), 10, 20000, view.range);
+             return false;
+         }},
     };
     for (const auto& [name, command] : commands) {
         EXPECT_FALSE(command()) << name;

@@ -48,21 +48,18 @@ TEST(SurfaceProjection, LevelHeightsOnEachAmplitudeScale) {
         int expected;
     };
     const Case cases[] = {
-        {1, 0.0f, 100.0f, 0.0, 100},     // dB: top of the scale
-        {1, 0.0f, 100.0f, -50.0, 50},
-        {1, 0.0f, 100.0f, -100.0, 0},    // the bottom lies on the base line
-        {1, 0.0f, 100.0f, 20.0, 100},    // above the top: full height
-        {1, 0.0f, 100.0f, -150.0, 0},    // below the bottom: base line
-        {1, -20.0f, 60.0f, -49.9, 50},   // truncated toward zero
-        {0, 2.0f, 0.0f, 1.0, 50},        // linear
-        {0, 2.0f, 0.0f, 3.0, 100},
-        {0, 0.0f, 0.0f, 0.5, 50},        // a top of 0 counts as 1
-        {2, 16.0f, 1.0f, 4.5, 54},       // log magnitude: 0 … 12.04 dB
-        {2, 16.0f, 1.0f, 16.0, 100},
-        {2, 16.0f, 1.0f, 0.5, 0},        // below the bottom
-        {2, 16.0f, 1.0f, 0.0, 0},        // no logarithm: the base line
-        {2, 0.0f, 0.0f, 1e-6, 0},        // top 10, bottom 1e-6
-        {2, 0.0f, 0.0f, 1.0, 85},        // 60 of 70 dB
+        {1, 0.0f, 100.0f, 0.0, 100},                                       // dB: top of the scale
+        {1, 0.0f, 100.0f, -50.0, 50},       {1, 0.0f, 100.0f, -100.0, 0},  // the bottom lies on the base line
+        {1, 0.0f, 100.0f, 20.0, 100},                                      // above the top: full height
+        {1, 0.0f, 100.0f, -150.0, 0},                                      // below the bottom: base line
+        {1, -20.0f, 60.0f, -49.9, 50},                                     // truncated toward zero
+        {0, 2.0f, 0.0f, 1.0, 50},                                          // linear
+        {0, 2.0f, 0.0f, 3.0, 100},          {0, 0.0f, 0.0f, 0.5, 50},      // a top of 0 counts as 1
+        {2, 16.0f, 1.0f, 4.5, 54},                                         // log magnitude: 0 … 12.04 dB
+        {2, 16.0f, 1.0f, 16.0, 100},        {2, 16.0f, 1.0f, 0.5, 0},      // below the bottom
+        {2, 16.0f, 1.0f, 0.0, 0},                                          // no logarithm: the base line
+        {2, 0.0f, 0.0f, 1e-6, 0},                                          // top 10, bottom 1e-6
+        {2, 0.0f, 0.0f, 1.0, 85},                                          // 60 of 70 dB
         {1, 0.0f, 100.0f, std::nan(""), 0},
     };
     for (const Case& c : cases) {
@@ -71,9 +68,9 @@ TEST(SurfaceProjection, LevelHeightsOnEachAmplitudeScale) {
         ASSERT_TRUE(scale);
         EXPECT_EQ(scale->Height(c.level), c.expected);
     }
-    EXPECT_FALSE(SurfaceLevelScale::Make(1, 0.0f, 100.0f, 0));       // no height
-    EXPECT_FALSE(SurfaceLevelScale::Make(1, 0.0f, 0.0f, 100));       // no dB range
-    EXPECT_FALSE(SurfaceLevelScale::Make(2, 1e-7f, -1.0f, 100));     // log top below the bottom
+    EXPECT_FALSE(SurfaceLevelScale::Make(1, 0.0f, 100.0f, 0));    // no height
+    EXPECT_FALSE(SurfaceLevelScale::Make(1, 0.0f, 0.0f, 100));    // no dB range
+    EXPECT_FALSE(SurfaceLevelScale::Make(2, 1e-7f, -1.0f, 100));  // log top below the bottom
 }
 
 TEST(SurfaceProjection, RowOutlineCarriesThePreviousColumnsHeightAndClosesBelowTheBitmap) {
@@ -87,13 +84,14 @@ TEST(SurfaceProjection, RowOutlineCarriesThePreviousColumnsHeightAndClosesBelowT
 
     // Linear columns: one point a column, the last column unused.
     auto points = BuildRowOutline(Columns({0, 1, 2, 3, 4}), level, scale, B, false, false);
-    EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 294}, {1, 294}, {2, 284}, {3, 274}, {3, 301}, {0, 301}}));
+    EXPECT_EQ(points,
+              (std::vector<SurfacePoint>{{0, 301}, {0, 294}, {1, 294}, {2, 284}, {3, 274}, {3, 301}, {0, 301}}));
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{-1, 0}, {0, 1}, {1, 2}, {2, 3}}));
 
     // Octave bands: a vertical step at the start of each band.
     points = BuildRowOutline(Columns({0, 1, 2, 3}), level, scale, B, true, false);
-    EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 294}, {0, 294}, {1, 294}, {1, 284}, {2, 284}, {2, 274},
-                                                 {2, 301}, {0, 301}}));
+    EXPECT_EQ(points, (std::vector<SurfacePoint>{
+                          {0, 301}, {0, 294}, {0, 294}, {1, 294}, {1, 284}, {2, 284}, {2, 274}, {2, 301}, {0, 301}}));
 
     // Solid mode: columns that show the previous bin again make one vertex in their run.
     asked.clear();
@@ -113,7 +111,7 @@ TEST(SurfaceProjection, RowOutlineCarriesThePreviousColumnsHeightAndClosesBelowT
 TEST(SurfaceProjection, ColourTablesAndTheirBackgrounds) {
     const auto full = BuildSurfaceColorTable(0, 0, 0);
     const std::pair<int, uint32_t> fullCases[] = {
-        {0, Rgb(0, 0, 0)},     {39, Rgb(0, 0, 249)},   {40, Rgb(0, 0, 255)},   {79, Rgb(0, 249, 255)},
+        {0, Rgb(0, 0, 0)},      {39, Rgb(0, 0, 249)},  {40, Rgb(0, 0, 255)},    {79, Rgb(0, 249, 255)},
         {80, Rgb(0, 255, 255)}, {120, Rgb(0, 255, 0)}, {160, Rgb(255, 255, 0)}, {199, Rgb(255, 5, 0)},
     };
     for (const auto& [i, colour] : fullCases) EXPECT_EQ(full[std::size_t(i)], colour) << i;
@@ -144,7 +142,7 @@ TEST(SurfaceProjection, OutlinePixelsTakeTheColourOfTheirHeight) {
     EXPECT_EQ(OutlineColourIndex(300, 250, 200, 100), 100);
     EXPECT_EQ(OutlineColourIndex(300, 150, 200, 100), 199);  // above full height: the top colour
     EXPECT_EQ(OutlineColourIndex(300, 301, 200, 100), 0);
-    EXPECT_EQ(OutlineColourIndex(300, 299, 200, 300), 0);    // more height than colours
+    EXPECT_EQ(OutlineColourIndex(300, 299, 200, 300), 0);  // more height than colours
     EXPECT_EQ(OutlineColourIndex(300, 0, 200, 300), 199);
 }
 

@@ -6,21 +6,21 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <memory>
+#include <sstream>
 
 #include "analysis/SpectrumTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
+#include "platform/core/ClipboardService.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/MarkerSettings.h"
+#include "plots/RecordingFrameActions.h"
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
 #include "plots/TestPlotView.h"
 #include "wavedata/SharedUtilities.h"
-#include "plots/RecordingFrameActions.h"
-#include "platform/core/ClipboardService.h"
 
 namespace plot_test {
 namespace {

@@ -2,14 +2,14 @@
 // overlays, against the values the files and the composite rules give.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "analysis/SpectrumTestSupport.h"
@@ -79,7 +79,9 @@ protected:
         ASSERT_EQ(RunProgram({QUORVEX_PYTHON3, "-c", kPythonFiles, dir.Path().string()}), 0);
     }
     std::string File(const std::string& name) const { return dir.File(name); }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(File(name), std::ios::binary) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(File(name), std::ios::binary) << text;
+    }
     static std::string ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -190,7 +192,8 @@ TEST_F(OverlayFileTest, BandFilesHoldEachLevelFlatAcrossItsBand) {
 
 TEST_F(OverlayFileTest, WrittenFilesReadBackTheSameInPythonAndHere) {
     std::string text = ";Round trip\n;spline off\n;TOTAL PWR -7.25\n";
-    for (int i = 0; i < 50; ++i) text += std::to_string(20.0 + i * 13.7) + "\t" + std::to_string(-60.0 + std::sin(i) * 9) + "\n";
+    for (int i = 0; i < 50; ++i)
+        text += std::to_string(20.0 + i * 13.7) + "\t" + std::to_string(-60.0 + std::sin(i) * 9) + "\n";
     Write("source.ovl", text);
     TOverlayData read(5.0f, File("source.ovl"), 0, false, false);
     ASSERT_TRUE(read.HasCurve());

@@ -9,13 +9,13 @@
 //   pixel shows, then the base's frames and strip, a title in the readout font and the logo.
 // It records the harmonics and sidebands asked for, the readout values and the zoom boxes.
 // Header only; needs the test binary's QApplication.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // A check of a view's layout at a given size: every text it draws lies whole inside the client
 // area, no clip cuts it, and no two texts overlap. Header only.
-#include <QRect>
 #include <gtest/gtest.h>
+#include <QRect>
 #include <string>
 #include <vector>
 

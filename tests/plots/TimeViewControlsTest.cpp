@@ -48,12 +48,9 @@ TEST(TimeViewControls, FieldsFollowTheAmplitudeScale) {
         bool rangeEnabled, topSpin, rangeSpin;
     };
     const Case cases[] = {
-        {0, true, "2.500", "N/A", false, true, false},
-        {0, false, "2.500", "N/A", false, false, false},
-        {1, true, "2.5", "60.0", true, true, true},
-        {1, false, "2.5", "60.0", true, false, false},
-        {2, true, "2.500", "60.000000", true, true, true},
-        {2, false, "2.5000", "60.000000", true, true, true},
+        {0, true, "2.500", "N/A", false, true, false},     {0, false, "2.500", "N/A", false, false, false},
+        {1, true, "2.5", "60.0", true, true, true},        {1, false, "2.5", "60.0", true, false, false},
+        {2, true, "2.500", "60.000000", true, true, true}, {2, false, "2.5000", "60.000000", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << c.creating);
@@ -90,8 +87,7 @@ TEST(TimeViewControls, TypingPlotTopSetsTheSpinBarAndTheStoredTop) {
         {"linear 5000", 0, 5000.0, 60.0f, "%1.1f", 1000.0f, 1000.0f, 0.00001f, 5000.0f},
         {"dB", 1, -12.0, 60.0f, "%1.0f", 5.0f, 300.0f, -300.0f, -12.0f},
         {"log: limits from the bottom", 2, 20000.0, 0.01f, "%1.4f", 2.0f, 10000.0f, 0.1f, 10000.0f},
-        {"log: a bottom too high keeps the limits", 2, 1e-9, 2000.0f, "%1.4f", 2.0f, std::nullopt, std::nullopt,
-         1e-6f},
+        {"log: a bottom too high keeps the limits", 2, 1e-9, 2000.0f, "%1.4f", 2.0f, std::nullopt, std::nullopt, 1e-6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,13 +1,13 @@
 #include "support/ChildProcess.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 extern char** environ;
@@ -70,8 +70,7 @@ bool ChildProcess::Running() {
 int ChildProcess::Wait() {
     if (m_Pid == 0) return m_Status;
     int status = 0;
-    while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {}
     m_Pid = 0;
     m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m_Status;
@@ -84,15 +83,16 @@ void ChildProcess::Stop(int graceSeconds) {
     while (Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (Running()) {
-        std::fprintf(stderr, "ChildProcess: %d did not end %d s after SIGTERM; it is killed\n", int(m_Pid), graceSeconds);
+        std::fprintf(stderr, "ChildProcess: %d did not end %d s after SIGTERM; it is killed\n", int(m_Pid),
+                     graceSeconds);
         ::kill(m_Pid, SIGKILL);
         Wait();
     }
 }
 
 int RunProgramWithEnvironment(const std::vector<std::string>& arguments,
-                              const std::map<std::string, std::string>& environment,
-                              const std::string& standardOutput, const std::string& standardError) {
+                              const std::map<std::string, std::string>& environment, const std::string& standardOutput,
+                              const std::string& standardError) {
     ChildProcess child(arguments, environment, standardOutput, standardError);
     if (child.Pid() == 0) return -1;
     return child.Wait();

@@ -3,9 +3,9 @@
 // vector, with extra environment variables. The destructor ends it by its pid and reaps it:
 // SIGTERM, and SIGKILL only when it has not ended after a generous wait, so that a server that
 // cleans up on its way out (a JACK server leaves its registry entry behind when killed) can.
+#include <sys/types.h>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testing_support {

@@ -72,7 +72,8 @@ private:
     };
     class Set : public platform::TimerService {
     public:
-        Set(FakeTimerClock& clock, platform::TimerCallback callback) : m_Clock(&clock), m_Callback(std::move(callback)) {
+        Set(FakeTimerClock& clock, platform::TimerCallback callback)
+            : m_Clock(&clock), m_Callback(std::move(callback)) {
             clock.m_Sets.push_back(this);
         }
         ~Set() override {

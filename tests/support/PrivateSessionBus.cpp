@@ -42,7 +42,8 @@ PrivateSessionBus::PrivateSessionBus(const std::string& folder, const std::map<s
         std::ofstream(file) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                                "<busconfig>\n  <type>session</type>\n  <listen>"
-                            << m_Address << "</listen>\n  <auth>EXTERNAL</auth>\n"
+                            << m_Address
+                            << "</listen>\n  <auth>EXTERNAL</auth>\n"
                                "  <policy context=\"default\">\n    <allow user=\"*\"/>\n"
                                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
@@ -64,8 +65,12 @@ PrivateSessionBus::PrivateSessionBus(const std::string& folder, const std::map<s
 }
 
 std::string PrivateSessionBus::Call(const std::string& method, const std::vector<std::string>& arguments) const {
-    std::vector<std::string> args = {"/usr/bin/dbus-send", "--session", "--print-reply", "--reply-timeout=60000",
-                                     "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+    std::vector<std::string> args = {"/usr/bin/dbus-send",
+                                     "--session",
+                                     "--print-reply",
+                                     "--reply-timeout=60000",
+                                     "--dest=org.freedesktop.DBus",
+                                     "/org/freedesktop/DBus",
                                      "org.freedesktop.DBus." + method};
     args.insert(args.end(), arguments.begin(), arguments.end());
     const std::string out = m_Folder + "/reply.txt";

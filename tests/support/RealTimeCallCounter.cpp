@@ -36,9 +36,9 @@ namespace {
 using testing_support::RealTimeCall;
 
 constexpr int kKinds = int(RealTimeCall::Kinds);
-const char* const kCallNames[kKinds] = {"malloc", "free", "operator new", "operator delete",
-                                        "pthread_mutex_lock", "pthread_mutex_trylock", "open", "write",
-                                        "stdio write", "eventfd wake-up"};
+const char* const kCallNames[kKinds] = {
+    "malloc", "free",  "operator new", "operator delete", "pthread_mutex_lock", "pthread_mutex_trylock",
+    "open",   "write", "stdio write",  "eventfd wake-up"};
 std::atomic<int> g_Calls[kKinds];
 
 void Note(RealTimeCall call) {

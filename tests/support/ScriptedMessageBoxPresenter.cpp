@@ -2,8 +2,7 @@
 
 namespace testing_support {
 
-ScriptedMessageBoxPresenter::ScriptedMessageBoxPresenter()
-    : m_Previous(platform::SetMessageBoxPresenter(this)) {}
+ScriptedMessageBoxPresenter::ScriptedMessageBoxPresenter() : m_Previous(platform::SetMessageBoxPresenter(this)) {}
 
 ScriptedMessageBoxPresenter::~ScriptedMessageBoxPresenter() { platform::SetMessageBoxPresenter(m_Previous); }
 

@@ -27,12 +27,12 @@ struct PcmScript {
     int failError = 0;
     uint32_t bufferFrames = 4096;  // the device buffer it reports
     // Capture
-    std::atomic<bool> hold{false};          // reads find nothing until it is cleared
-    std::atomic<int64_t> overrunAt{-1};     // after this many frames one read reports an overrun
-    long overrunLost = 0;                   // the frames that overrun lost
-    std::atomic<int64_t> failAt{-1};        // after this many frames every read fails
+    std::atomic<bool> hold{false};       // reads find nothing until it is cleared
+    std::atomic<int64_t> overrunAt{-1};  // after this many frames one read reports an overrun
+    long overrunLost = 0;                // the frames that overrun lost
+    std::atomic<int64_t> failAt{-1};     // after this many frames every read fails
     std::atomic<uint64_t> framesRead{0};
-    std::atomic<uint32_t> largestRead{0};   // frames asked for in one read, at most
+    std::atomic<uint32_t> largestRead{0};  // frames asked for in one read, at most
     // Playback
     std::mutex lock;
     std::vector<uint8_t> played;  // every byte written
@@ -57,8 +57,7 @@ public:
     int Start() override { return 0; }
     long Read(void* frames, uint32_t count) override {
         uint32_t largest = m_Script.largestRead.load();
-        while (count > largest && !m_Script.largestRead.compare_exchange_weak(largest, count)) {
-        }
+        while (count > largest && !m_Script.largestRead.compare_exchange_weak(largest, count)) {}
         const uint64_t at = m_Script.framesRead.load();
         const int64_t failAt = m_Script.failAt.load();
         if (failAt >= 0 && at >= uint64_t(failAt)) return -EIO;

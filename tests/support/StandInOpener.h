@@ -25,7 +25,9 @@ public:
         // record is complete once it can be seen.
         const std::filesystem::path script = bin / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
-                                 "calls='" << (m_Dir.Path() / "calls").string() << "'\n"
+                                 "calls='"
+                              << (m_Dir.Path() / "calls").string()
+                              << "'\n"
                                  "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$calls/.$$\"\n"
                                  "mv \"$calls/.$$\" \"$calls/$$\"\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);

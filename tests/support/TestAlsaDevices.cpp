@@ -1,23 +1,21 @@
 #include "support/TestAlsaDevices.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testing_support {
 
-std::string UseTestAlsaDevices()
-{
+std::string UseTestAlsaDevices() {
     static const std::string played = [] {
         const char* base = std::getenv("QUORVEX_TEST_TMP");
         std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
         std::filesystem::create_directories(root);
         std::string pattern = (root / "qvalsa-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         const std::filesystem::path folder = pattern;
         const std::string wav = (folder / "PLAYED.wav").string();
         const std::string raw = (folder / "INPUT.raw").string();
@@ -51,8 +49,7 @@ std::string UseTestAlsaDevices()
     return played;
 }
 
-std::string TestAlsaCaptureFile()
-{
+std::string TestAlsaCaptureFile() {
     const std::string played = UseTestAlsaDevices();
     return played.substr(0, played.rfind('/')) + "/INPUT.raw";
 }

@@ -50,7 +50,9 @@ public:
     uint64_t Sleeps() const { return m_Sleeps.load(); }
     uint64_t SleptMs() const { return m_SleptMs.load(); }
     int64_t CalendarSeconds() const override { return FloorDiv(m_Calendar.load(), 1000); }
-    platform::LocalTime LocalTimeNow() const override { return CivilTime(m_Calendar.load() + int64_t(m_Offset) * 60000); }
+    platform::LocalTime LocalTimeNow() const override {
+        return CivilTime(m_Calendar.load() + int64_t(m_Offset) * 60000);
+    }
     int64_t CalendarSecondsOfLocal(const platform::LocalTime& t) const override {
         return DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second -
                int64_t(m_Offset) * 60;

@@ -39,7 +39,10 @@ class TestPeer : public QThread {
 public:
     TestPeer(std::string address, std::string name, bool answers, CallRecord& record,
              std::function<void(const QDBusConnection&)> onCall = {})
-        : m_Address(std::move(address)), m_Name(std::move(name)), m_Answers(answers), m_Record(record),
+        : m_Address(std::move(address)),
+          m_Name(std::move(name)),
+          m_Answers(answers),
+          m_Record(record),
           m_OnCall(std::move(onCall)) {
         start();
         while (!m_Ready.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,8 +1,8 @@
 #include "support/TestTempDir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testing_support {
 

@@ -12,13 +12,10 @@ TEST(AnalysisValueText, PeakHoldColumnAndRowsFollowTheSpectrumViews) {
         bool column, rowA, rowB;
     };
     const Case cases[] = {
-        {{0, 0, false}, 1, false, false, false},
-        {{2, 0, false}, 1, true, true, true},
+        {{0, 0, false}, 1, false, false, false},  {{2, 0, false}, 1, true, true, true},
         {{0, 3, false}, 2, false, false, false},  // without independent scaling the first view rules
-        {{4, 0, false}, 2, true, true, true},
-        {{0, 3, true}, 2, true, false, true},
-        {{1, 0, true}, 2, true, true, false},
-        {{0, 0, true}, 2, false, false, false},
+        {{4, 0, false}, 2, true, true, true},     {{0, 3, true}, 2, true, false, true},
+        {{1, 0, true}, 2, true, true, false},     {{0, 0, true}, 2, false, false, false},
         {{-1, 0, false}, 1, false, false, false},  // only a positive setting holds peaks
     };
     for (const Case& c : cases) {

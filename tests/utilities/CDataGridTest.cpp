@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -29,15 +29,33 @@ TEST(DataGridFormatTest, NumbersTakeTheColumnPrecisionOrTheAutomaticRule) {
         int precision;
         const char* text;
     } cases[] = {
-        {1234.5f, -1, "1234.5"}, {1000.0f, -1, "1000.0"}, {999.99f, -1, "999.99"}, {150.5f, -1, "150.50"},
-        {10.0f, -1, "10.00"},    {9.999f, -1, "9.999"},   {5.25f, -1, "5.250"},    {0.0f, -1, "0.000"},
-        {-5.25f, -1, "-5.250"},  {-10.0f, -1, "-10.000"},  {-10.5f, -1, "-10.50"},  {-100.0f, -1, "-100.00"},
-        {-150.5f, -1, "-150.5"}, {-999.0f, -1, "-999.0"}, {-1000.0f, -1, "-1000.0"}, {-1500.0f, -1, "-1500"},
-        {12.345f, 1, "  12.3"},  {12.345f, 0, "    12"},  {-3.5f, 2, " -3.50"},    {1.0f, 6, "1.000000"},
-        {12.345f, 7, ""},        {1.0f, 100, ""},
-        {std::numeric_limits<float>::quiet_NaN(), -1, ""}, {std::numeric_limits<float>::quiet_NaN(), 2, ""},
+        {1234.5f, -1, "1234.5"},
+        {1000.0f, -1, "1000.0"},
+        {999.99f, -1, "999.99"},
+        {150.5f, -1, "150.50"},
+        {10.0f, -1, "10.00"},
+        {9.999f, -1, "9.999"},
+        {5.25f, -1, "5.250"},
+        {0.0f, -1, "0.000"},
+        {-5.25f, -1, "-5.250"},
+        {-10.0f, -1, "-10.000"},
+        {-10.5f, -1, "-10.50"},
+        {-100.0f, -1, "-100.00"},
+        {-150.5f, -1, "-150.5"},
+        {-999.0f, -1, "-999.0"},
+        {-1000.0f, -1, "-1000.0"},
+        {-1500.0f, -1, "-1500"},
+        {12.345f, 1, "  12.3"},
+        {12.345f, 0, "    12"},
+        {-3.5f, 2, " -3.50"},
+        {1.0f, 6, "1.000000"},
+        {12.345f, 7, ""},
+        {1.0f, 100, ""},
+        {std::numeric_limits<float>::quiet_NaN(), -1, ""},
+        {std::numeric_limits<float>::quiet_NaN(), 2, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatGridValue(c.value, c.precision), c.text) << c.value << " " << c.precision;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatGridValue(c.value, c.precision), c.text) << c.value << " " << c.precision;
 }
 
 class DataGridTest : public ::testing::Test {

@@ -89,7 +89,7 @@ TEST_F(ThdFreqOptionsDialogTest, ShowsTheRecordAndOkTakesEveryFieldBack) {
     EXPECT_EQ(record.StandardWeighting, 1);
     EXPECT_EQ(record.LimitEnableA, 1);
     EXPECT_STREQ(record.LimitFilenameA, "/tmp/limit.ovl");
-    EXPECT_EQ(record.PlotTop, 0.0001f);     // raised to the least top
+    EXPECT_EQ(record.PlotTop, 0.0001f);      // raised to the least top
     EXPECT_EQ(record.PlotBottom, 0.00001f);  // and the least bottom
     EXPECT_EQ(record.THD_only, 1);
     EXPECT_TRUE(boxes.Texts().empty());

@@ -12,8 +12,8 @@ TEST(CselRules, TypedValuesOutOfRangeTakeTheirDefaults) {
     struct Case {
         double typed, threshold, start;
     };
-    const Case cases[] = {{150.0, 150.0, 150.0},   {-9999.0, -9999.0, -9999.0}, {10000.0, 10000.0, 10000.0},
-                          {20000.0, 100.0, 0.0},   {-10000.0, 100.0, 0.0},      {10000.01, 100.0, 0.0}};
+    const Case cases[] = {{150.0, 150.0, 150.0}, {-9999.0, -9999.0, -9999.0}, {10000.0, 10000.0, 10000.0},
+                          {20000.0, 100.0, 0.0}, {-10000.0, 100.0, 0.0},      {10000.01, 100.0, 0.0}};
     for (const Case& c : cases) {
         EXPECT_EQ(CselThresholdOrDefault(c.typed), c.threshold) << c.typed;
         EXPECT_EQ(CselStartLevelOrDefault(c.typed), c.start) << c.typed;

@@ -24,9 +24,10 @@ TEST(DelayFinderMeasurementTest, FftSizeFollowsTheLargestDelay) {
         int32_t n;
     };
     // At 1000 Hz the largest delay in frames is the delay in ms.
-    const Row rows[] = {{1000, 2047, 4096},   {1000, 2048, 8192},     {1000, 4027, 8192},   {1000, 4028, 16384},
-                        {1000, 8191, 16384},  {1000, 8192, 32768},    {1000, 131071, 262144}, {1000, 262143, 524288},
-                        {1000, 262144, 1048576}, {96000, 10000, 1048576}, {48000, 500, 65536}, {8000, 500, 8192},
+    const Row rows[] = {{1000, 2047, 4096},      {1000, 2048, 8192},     {1000, 4027, 8192},
+                        {1000, 4028, 16384},     {1000, 8191, 16384},    {1000, 8192, 32768},
+                        {1000, 131071, 262144},  {1000, 262143, 524288}, {1000, 262144, 1048576},
+                        {96000, 10000, 1048576}, {48000, 500, 65536},    {8000, 500, 8192},
                         {8100, 500, 16384}};
     for (const Row& r : rows) EXPECT_EQ(DelayFinderFftSize(r.rate, r.ms), r.n) << r.rate << " Hz, " << r.ms << " ms";
 }
@@ -131,11 +132,8 @@ TEST(DelayFinderMeasurementTest, MeasuresTheDelayOfNoiseFromAWave) {
         const char* text;
     };
     const Row rows[] = {
-        {480.0, 40000, "-10.000 msec"},
-        {-48.0, 40000, " 1.000 msec"},
-        {10.4, 40000, "-0.208 msec"},
-        {10.6, 40000, "-0.229 msec"},
-        {480.0, 0, "-10.000 msec"},  // the left block's first half lies before the wave
+        {480.0, 40000, "-10.000 msec"}, {-48.0, 40000, " 1.000 msec"}, {10.4, 40000, "-0.208 msec"},
+        {10.6, 40000, "-0.229 msec"},   {480.0, 0, "-10.000 msec"},  // the left block's first half lies before the wave
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.delayFrames);

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,7 +44,8 @@ std::vector<double> DialSequence(const std::string& keys, uint32_t rate) {
     return out;
 }
 
-std::unique_ptr<TWaveFile> MakeWave(uint32_t rate, const std::vector<double>& left, const std::vector<double>& right = {}) {
+std::unique_ptr<TWaveFile> MakeWave(uint32_t rate, const std::vector<double>& left,
+                                    const std::vector<double>& right = {}) {
     const unsigned channels = right.empty() ? 1 : 2;
     const uint32_t frames = uint32_t(std::max(left.size(), right.size()));
     auto wave = std::make_unique<TWaveFile>(frames, TWaveFormat(rate, channels, 2), std::string());
@@ -69,7 +70,7 @@ TEST(DtmfAnalysisTest, BlockPlanFollowsTheRate) {
     struct Row {
         uint32_t rate, n, h;
     };
-    const Row rows[] = {{8000, 512, 5}, {16000, 1024, 10}, {34000, 2048, 20}, {44100, 4096, 40},
+    const Row rows[] = {{8000, 512, 5},    {16000, 1024, 10}, {34000, 2048, 20}, {44100, 4096, 40},
                         {50000, 4096, 40}, {50001, 8192, 81}, {96000, 8192, 81}};
     for (const Row& r : rows) {
         const DtmfBlockPlan plan = DtmfBlockPlanForRate(r.rate);
@@ -85,8 +86,8 @@ TEST(DtmfAnalysisTest, ListsADialSequenceAtEachRate) {
         SCOPED_TRACE(rate);
         auto wave = MakeWave(rate, DialSequence(keys, rate));
         wave->SetPosition(1234);
-        const DtmfAnalysisResult r = RunDtmfAnalysis(*wave, Analyzer(rate, 1), ScalingSettings::Defaults(), 0.0f,
-                                                     Seconds(*wave), {});
+        const DtmfAnalysisResult r =
+            RunDtmfAnalysis(*wave, Analyzer(rate, 1), ScalingSettings::Defaults(), 0.0f, Seconds(*wave), {});
         ASSERT_TRUE(r.Ran);
         EXPECT_EQ(r.Channels, 1);
         EXPECT_EQ(r.Keys[0], keys);
@@ -133,8 +134,8 @@ TEST(DtmfAnalysisTest, ListsTheGeneratorsDialSequence) {
         SCOPED_TRACE(r.rate);
         auto wave = GeneratorDialWave(r.rate, r.channels, r.right);
         ASSERT_NE(wave, nullptr);
-        const DtmfAnalysisResult result = RunDtmfAnalysis(*wave, Analyzer(r.rate, r.channels), ScalingSettings::Defaults(),
-                                                          0.0f, Seconds(*wave), {});
+        const DtmfAnalysisResult result =
+            RunDtmfAnalysis(*wave, Analyzer(r.rate, r.channels), ScalingSettings::Defaults(), 0.0f, Seconds(*wave), {});
         EXPECT_EQ(DtmfResultText(result), r.text);
     }
 }
@@ -151,8 +152,8 @@ TEST(DtmfAnalysisTest, TwoChannelsAreListedApartAndNoiseAfterTheKeysAddsNone) {
     right.resize(left.size(), 0.0);
     for (size_t i = right.size() - rate / 2; i < right.size(); ++i) right[i] = noise(random);
     auto wave = MakeWave(rate, left, right);
-    const DtmfAnalysisResult r = RunDtmfAnalysis(*wave, Analyzer(rate, 2), ScalingSettings::Defaults(), 0.0f,
-                                                 Seconds(*wave), {});
+    const DtmfAnalysisResult r =
+        RunDtmfAnalysis(*wave, Analyzer(rate, 2), ScalingSettings::Defaults(), 0.0f, Seconds(*wave), {});
     EXPECT_EQ(DtmfResultText(r), "DTMF keys (Left)  = 1234567890*#ABCD\rDTMF keys (right) = 0#*D");
 }
 
@@ -181,11 +182,11 @@ TEST(DtmfAnalysisTest, ACancelMidwayGivesTheKeysSoFar) {
         EXPECT_EQ(kind, platform::CancelKind::EscapeOrLeftClick);
         return secondPass && lastPercent >= 50;
     });
-    const DtmfAnalysisResult r = RunDtmfAnalysis(*wave, Analyzer(8000, 1), ScalingSettings::Defaults(), 0.0f,
-                                                 Seconds(*wave), [&](int percent) {
-                                                     if (percent < lastPercent) secondPass = true;
-                                                     lastPercent = percent;
-                                                 });
+    const DtmfAnalysisResult r =
+        RunDtmfAnalysis(*wave, Analyzer(8000, 1), ScalingSettings::Defaults(), 0.0f, Seconds(*wave), [&](int percent) {
+            if (percent < lastPercent) secondPass = true;
+            lastPercent = percent;
+        });
     platform::SetCancelPoll({});
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Keys[0], "12345");

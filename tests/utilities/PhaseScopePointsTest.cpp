@@ -73,7 +73,8 @@ TEST(PhaseScopePointsTest, LissajousOfSineAndCosineIsACircleAndFormTwoSwapsTheAx
 
 TEST(PhaseScopePointsTest, SilenceSitsInTheCentreAndValuesBeyondTheScaleAtTheEdges) {
     Blocks b;
-    Fill(b, [](uint32_t) { return 0.0; }, [](uint32_t) { return 0.0; });
+    Fill(
+        b, [](uint32_t) { return 0.0; }, [](uint32_t) { return 0.0; });
     for (const PhaseScopePoint& p : Points(b, 0)) {
         EXPECT_EQ(p.x, kLeft + kW / 2);
         EXPECT_EQ(p.y, kBottom - kH / 2);
@@ -84,7 +85,8 @@ TEST(PhaseScopePointsTest, SilenceSitsInTheCentreAndValuesBeyondTheScaleAtTheEdg
     cal.CalRatio = 10.0f;
     b.left.SetCalibration(&cal);
     b.right.SetCalibration(&cal);
-    Fill(b, [](uint32_t j) { return j % 2 ? 1.0 : -1.0; }, [](uint32_t j) { return j % 2 ? 1.0 : -1.0; });
+    Fill(
+        b, [](uint32_t j) { return j % 2 ? 1.0 : -1.0; }, [](uint32_t j) { return j % 2 ? 1.0 : -1.0; });
     const std::vector<PhaseScopePoint> points = Points(b, 1);
     EXPECT_EQ(points[0].x, kLeft + 1);
     EXPECT_EQ(points[0].y, kBottom - 1);

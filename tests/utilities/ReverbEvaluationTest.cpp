@@ -100,12 +100,14 @@ double Piecewise(double t, double rt10, double rt20) {
 TEST(ReverbEvaluation, TheExtrapolationCompletesTheTimesByItsMethod) {
     // RT-10 and RT-20 fall on slices: 0.4 s and 0.9 s at 10 ms slices.
     ReverbMeasurement m;
-    MakeTable(m, 600, 2, 0.01f, 10.0f, [](int, double t) { return Piecewise(std::round(t * 100.0) / 100.0, 0.4, 0.9); });
+    MakeTable(m, 600, 2, 0.01f, 10.0f,
+              [](int, double t) { return Piecewise(std::round(t * 100.0) / 100.0, 0.4, 0.9); });
     struct Row {
         int method;
         float rt[6];
     };
-    for (const Row& r : {Row{1, {0.4f, 0.9f, 1.35f, 1.8f, 2.25f, 2.7f}}, Row{0, {0.4f, 0.8f, 1.2f, 1.6f, 2.0f, 2.4f}}}) {
+    for (const Row& r :
+         {Row{1, {0.4f, 0.9f, 1.35f, 1.8f, 2.25f, 2.7f}}, Row{0, {0.4f, 0.8f, 1.2f, 1.6f, 2.0f, 2.4f}}}) {
         SCOPED_TRACE(r.method);
         m.SmoothDecays(Settings(0, r.method));
         m.ComputeReverbTimes(Settings(0, r.method));

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "platform/core/ZeroedMemory.h"
@@ -188,7 +188,8 @@ TEST_F(ReverbFileTest, ASaveThatFailsHalfWayLeavesTheEarlierFileAsItWas) {
     const auto before = std::filesystem::file_size(path);
 
     // Files may not grow past 4 KB: the 40 slices (15 KB) fail, at a write or at the close.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit limit{}, saved{};

@@ -91,7 +91,8 @@ TEST(ReverbStimulus, ToneGapNoiseAndSilenceLieWhereTheRunLooksForThem) {
     ASSERT_EQ(s.m_FrameCapacity, 390720u);
     EXPECT_EQ(s.GetPosition(), 0u);
     auto at = [&](uint32_t f) { return s.ReadSample(f, 0, false); };
-    for (uint32_t f : {0u, 1000u, 38399u, 43201u, 50000u, 67199u, 67200u + 192000u, 390719u}) EXPECT_EQ(at(f), 0.0f) << f;
+    for (uint32_t f : {0u, 1000u, 38399u, 43201u, 50000u, 67199u, 67200u + 192000u, 390719u})
+        EXPECT_EQ(at(f), 0.0f) << f;
     for (uint32_t k = 0; k <= 4800; ++k)
         ASSERT_EQ(at(38400 + k), std::round(std::sin(k * 6.283185308 * 1000.0 / 48000.0) * (32767 * 0.25))) << k;
     EXPECT_EQ(at(38412), std::round(0.25 * 32767));

@@ -36,8 +36,10 @@ TEST(ReverbViewGeometry, TimeAxesAndBandLabels) {
     };
     for (const Row& r : {Row{2.5f, 4, {"   0.0", "   0.6", "   1.2", "   1.9", "   2.5"}},
                          Row{2.0f, 4, {"  0.00", "  0.50", "  1.00", "  1.50", "  2.00"}},
-                         Row{0.5f, 10, {"  0.00", "  0.05", "  0.10", "  0.15", "  0.20", "  0.25", "  0.30",
-                                        "  0.35", "  0.40", "  0.45", "  0.50"}},
+                         Row{0.5f,
+                             10,
+                             {"  0.00", "  0.05", "  0.10", "  0.15", "  0.20", "  0.25", "  0.30", "  0.35", "  0.40",
+                              "  0.45", "  0.50"}},
                          Row{1.0f, 4, {"  0.00", "  0.25", "  0.50", "  0.75", "  1.00"}}}) {
         SCOPED_TRACE(r.displayed);
         const int divisions = reverb_view::TimeDivisions(r.displayed);
@@ -93,7 +95,7 @@ TEST(ReverbViewGeometry, TheDecayTraceStepsThroughTheSlicesItsColumnsShow) {
         reverb_view::DecayTrace(kPlot, slices.data(), 100, 0, 1.0f, 0.01f, 0, 20.0f, 80.0f);
     ASSERT_EQ(trace.size(), 600u);
     EXPECT_EQ(trace[0].x, 60);
-    EXPECT_EQ(trace[0].y, 458 - 300);  // 0 dB is 60 dB above the axis bottom of −60
+    EXPECT_EQ(trace[0].y, 458 - 300);   // 0 dB is 60 dB above the axis bottom of −60
     EXPECT_EQ(trace[60].y, 458 - 250);  // slice 10: −10 dB
     // Levels off the plot stay one row inside it.
     EXPECT_EQ(reverb_view::DecayTrace(kPlot, slices.data(), 100, 0, 1.0f, 0.01f, 90, 20.0f, 80.0f)[0].y, 457);

@@ -109,9 +109,8 @@ TEST(TAlertEngineTest, OnlyAValueStrictlyAboveTheThresholdCountsAndOverlaySource
         bool exceeded;
     };
     const Case cases[] = {
-        {1, true, 50.0f, false},  {1, true, 50.001f, true}, {1, false, 99.0f, false},
-        {56, true, 1.0f, true},   {75, true, 0.0f, false},  {55, true, 1.0f, false},
-        {30, true, 0.0f, false},
+        {1, true, 50.0f, false}, {1, true, 50.001f, true}, {1, false, 99.0f, false}, {56, true, 1.0f, true},
+        {75, true, 0.0f, false}, {55, true, 1.0f, false},  {30, true, 0.0f, false},
     };
     for (const Case& c : cases) {
         AlertChannelSettings a = Alert(0.0f, 4.0f);
@@ -207,7 +206,8 @@ TEST(TAlertEngineTest, DefaultsAndTheSourceListInItsOrder) {
         {72, "Peak Hold Below Overlay 2 at ANY frequency *#"},
     };
     for (const auto& [code, text] : texts) {
-        const auto it = std::find_if(list.begin(), list.end(), [code = code](const auto& i) { return i.second == code; });
+        const auto it =
+            std::find_if(list.begin(), list.end(), [code = code](const auto& i) { return i.second == code; });
         ASSERT_NE(it, list.end()) << code;
         EXPECT_EQ(it->first, text);
     }

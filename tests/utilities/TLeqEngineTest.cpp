@@ -62,8 +62,8 @@ TEST(TLeqEngineTest, ASteadyToneReadsItsLevelInEveryReadingAndLeqTScalesWithTheT
     engine->Recalculate();
     const double level = engine->m_Leq;
     // The one level every reading of a steady tone shows, and where that level lies.
-    for (float reading : {engine->m_LeqT, engine->m_Lpk, engine->m_Lmax, engine->m_Lmin, engine->m_L10, engine->m_L50,
-                          engine->m_L90})
+    for (float reading :
+         {engine->m_LeqT, engine->m_Lpk, engine->m_Lmax, engine->m_Lmin, engine->m_L10, engine->m_L50, engine->m_L90})
         EXPECT_NEAR(reading, level, 0.01);
     EXPECT_NEAR(engine->m_Lsel, level + 10.0 * std::log10(3600.0), 0.01);
     // Flat weighting reads a sine against a full-scale sine.
@@ -83,7 +83,7 @@ TEST(TLeqEngineTest, EachGroupReadsItsOwnWeightingOfTheSameTone) {
         int weighting;
         double relative;
     } cases[] = {
-        {100.0, 1, -19.1}, {1000.0, 2, 0.0}, {100.0, 3, -0.3}, {1000.0, 1, 0.0},
+        {100.0, 1, -19.1}, {1000.0, 2, 0.0},  {100.0, 3, -0.3},  {1000.0, 1, 0.0},
         {4000.0, 1, 1.0},  {4000.0, 3, -0.8}, {8000.0, 2, -2.9}, {250.0, 1, -8.6},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,8 @@ TEST(TLeqEngineTest, EachGroupReadsItsOwnWeightingOfTheSameTone) {
         auto block = SineBlock(c.frequency, 10000.0);
         engine->ProcessBlock(block.get());
         engine->Recalculate();
-        EXPECT_NEAR(engine->m_Lsel - engine->m_Leq, c.relative, 0.15) << c.frequency << " Hz, weighting " << c.weighting;
+        EXPECT_NEAR(engine->m_Lsel - engine->m_Leq, c.relative, 0.15)
+            << c.frequency << " Hz, weighting " << c.weighting;
     }
 }
 

@@ -45,10 +45,10 @@ class ThdFreqFileTest : public ::testing::Test {
 protected:
     void PythonWrites(const std::string& path, int magic, int n, int thd, int left, int right) {
         ASSERT_STRNE(QUORVEX_PYTHON3, "");
-        ASSERT_EQ(testing_support::RunProgram({QUORVEX_PYTHON3, "-c", kWriter, path, std::to_string(magic),
-                                               std::to_string(n), std::to_string(thd), std::to_string(left),
-                                               std::to_string(right)}),
-                  0);
+        ASSERT_EQ(
+            testing_support::RunProgram({QUORVEX_PYTHON3, "-c", kWriter, path, std::to_string(magic), std::to_string(n),
+                                         std::to_string(thd), std::to_string(left), std::to_string(right)}),
+            0);
     }
     testing_support::TestTempDir dir;
 };
@@ -91,8 +91,8 @@ TEST_F(ThdFreqFileTest, RefusesDamagedFilesWithoutPoints) {
         {5100, 3, 3, 0, ThdFreqReadStatus::BadMagic},
         {5200, 0, 0, 0, ThdFreqReadStatus::NoData},
         {5200, -4, 0, 0, ThdFreqReadStatus::NoData},
-        {5200, 5, 4, 0, ThdFreqReadStatus::ReadFailed},   // a left array shorter than N
-        {5200, 5, 5, 2, ThdFreqReadStatus::ReadFailed},   // a right array of 1 … N − 1 records
+        {5200, 5, 4, 0, ThdFreqReadStatus::ReadFailed},  // a left array shorter than N
+        {5200, 5, 5, 2, ThdFreqReadStatus::ReadFailed},  // a right array of 1 … N − 1 records
         {5000, 5, 5, 4, ThdFreqReadStatus::ReadFailed},
         {5200, 600000000, 2, 0, ThdFreqReadStatus::OutOfMemory},  // N × 8 beyond 32 bits
         {5200, 100000000, 2, 0, ThdFreqReadStatus::ReadFailed},   // checked against the size first

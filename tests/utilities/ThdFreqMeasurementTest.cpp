@@ -102,12 +102,9 @@ TEST(ThdFreqGeometryTest, FftSizeGuardHopAndFramesByRate) {
         int32_t dwell, n, l, g, h, f;
     };
     const Row rows[] = {
-        {44100, 20, 2000, 32768, 88200, 8820, 1966, 19},
-        {48000, 100, 1000, 32768, 48000, 4800, 1966, 2},
-        {48000, 20, 2000, 65536, 96000, 9600, 3932, 2},
-        {192000, 20, 2000, 131072, 384000, 38400, 7864, 22},
-        {44100, 41, 1000, 16384, 44100, 4410, 983, 19},
-        {32000, 20, 2000, 16384, 64000, 6400, 983, 35},
+        {44100, 20, 2000, 32768, 88200, 8820, 1966, 19}, {48000, 100, 1000, 32768, 48000, 4800, 1966, 2},
+        {48000, 20, 2000, 65536, 96000, 9600, 3932, 2},  {192000, 20, 2000, 131072, 384000, 38400, 7864, 22},
+        {44100, 41, 1000, 16384, 44100, 4410, 983, 19},  {32000, 20, 2000, 16384, 64000, 6400, 983, 35},
     };
     for (const Row& r : rows) {
         const ThdFreqGeometry g = ThdFreqAnalysisGeometry(r.rate, r.start, r.dwell);
@@ -297,7 +294,8 @@ TEST(ThdFreqAnalysisTest, DistortionOfKnownLoopsPerStepAndChannel) {
             const double leftExpected = thdOnly && aliased ? 0.2472 : 0.2759;
             EXPECT_NEAR(left.Value, leftExpected, leftExpected * 0.01) << k << " thd " << int(thdOnly);
             const double rightExpected = thdOnly && aliased ? 0.0 : 0.4852;
-            EXPECT_NEAR(right.Value, rightExpected, std::max(rightExpected * 0.01, 0.001)) << k << " thd " << int(thdOnly);
+            EXPECT_NEAR(right.Value, rightExpected, std::max(rightExpected * 0.01, 0.001))
+                << k << " thd " << int(thdOnly);
         }
         EXPECT_TRUE(boxes.Texts().empty());
     }
@@ -353,7 +351,8 @@ TEST(ThdFreqAnalysisTest, SyncToneFoundInItsBlockOrTheLeadInUsed) {
         m.m_pRecording = new TWaveData(3 * 48000, m.m_Format);
         m.m_pRecording->Silence();
         for (int64_t k = 0; r.toneStart >= 0 && k < 4096; ++k)
-            m.m_pRecording->WriteSample(uint32_t(r.toneStart + k), 0, float(std::sin(kTwoPi * 1000.0 * k / 48000.0) * 16000.0));
+            m.m_pRecording->WriteSample(uint32_t(r.toneStart + k), 0,
+                                        float(std::sin(kTwoPi * 1000.0 * k / 48000.0) * 16000.0));
         m.m_SyncTime = 0.0f;
         m.FindSyncTone(ThdFreqSettings::Defaults());
         EXPECT_FLOAT_EQ(m.m_SyncTime, r.expected) << r.toneStart;

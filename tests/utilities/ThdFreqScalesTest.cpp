@@ -80,9 +80,8 @@ TEST(ThdFreqScalesTest, LogarithmicLabelsStepThroughTheDecadesAndThin) {
     // Wide enough that no label gives way.
     const std::vector<ThdFreqLabel> wide = ThdFreqFrequencyLabels(s, ThdFreqFrequencyTable(s, 3000));
     const std::vector<std::string> frequencies = {
-        "20",   "30",   "40",   "50",   "60",   "70",   "80",   "90",   "100",   "200",
-        "300",  "400",  "500",  "600",  "700",  "800",  "900",  "1.0k", "2.0k",  "3.0k",
-        "4.0k", "5.0k", "6.0k", "7.0k", "8.0k", "9.0k", "10.0k", "20.0k"};
+        "20",  "30",  "40",  "50",   "60",   "70",   "80",   "90",   "100",  "200",  "300",  "400",  "500",   "600",
+        "700", "800", "900", "1.0k", "2.0k", "3.0k", "4.0k", "5.0k", "6.0k", "7.0k", "8.0k", "9.0k", "10.0k", "20.0k"};
     EXPECT_EQ(Texts(wide), frequencies);
     const std::vector<ThdFreqLabel> narrow = ThdFreqFrequencyLabels(s, ThdFreqFrequencyTable(s, 600));
     ASSERT_EQ(narrow.size(), frequencies.size());
@@ -125,12 +124,14 @@ TEST(ThdFreqScalesTest, LinearStepsFormatsAndTheFallbackOfAFewLogLabels) {
     EXPECT_EQ(Texts(ThdFreqFrequencyLabels(fromZero, ThdFreqFrequencyTable(fromZero, 1000))),
               (std::vector<std::string>{"0.0", "5.0k", "10.0k", "15.0k", "20.0k"}));
 
-    EXPECT_EQ(Texts(ThdFreqValueLabels(fine, ThdFreqValueTable(fine, 1000))),
-              (std::vector<std::string>{"0.00000", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"}));
+    EXPECT_EQ(
+        Texts(ThdFreqValueLabels(fine, ThdFreqValueTable(fine, 1000))),
+        (std::vector<std::string>{"0.00000", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1"}));
     const ThdFreqSettings percent = Axes(20, 20000, 0, 0.5f, 10, 0);  // step 1; the top closes the list
     EXPECT_EQ(Texts(ThdFreqValueLabels(percent, ThdFreqValueTable(percent, 1000))),
               (std::vector<std::string>{"0.5", "2", "2", "4", "4", "6", "6", "8", "8", "10", "10"}));
-    EXPECT_TRUE(ThdFreqValueLabels(Axes(20, 20000, 0, 5, 5, 0), ThdFreqValueTable(Axes(20, 20000, 0, 5, 5, 0), 100)).empty());
+    EXPECT_TRUE(
+        ThdFreqValueLabels(Axes(20, 20000, 0, 5, 5, 0), ThdFreqValueTable(Axes(20, 20000, 0, 5, 5, 0), 100)).empty());
 }
 
 }  // namespace

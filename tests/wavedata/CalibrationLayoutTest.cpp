@@ -37,9 +37,12 @@ CalibrationSettings Sample(const char* name) {
 
 TEST(CalibrationLayout, RecordFieldsSitAtTheirByteOffsetsLittleEndian) {
     const CalibrationSettings cal = Sample("Left");
-    const struct { size_t offset; std::vector<uint8_t> bytes; } fields[] = {
+    const struct {
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    } fields[] = {
         {0, {1, 0, 0, 0}},
-        {4, {0x00, 0x00, 0x80, 0x3F}},    // 1.0f
+        {4, {0x00, 0x00, 0x80, 0x3F}},  // 1.0f
         {8, {1, 0, 0, 0}},
         {12, {8, 0, 0, 0}},
         {16, {'P', 'a', 's'}},

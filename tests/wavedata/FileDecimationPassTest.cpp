@@ -1,9 +1,9 @@
 // The decimation pass against references no one here wrote: scipy's FIR low-pass of the
 // zero-padded input, sox and Python's wave module reading the decimated file; the frame counts
 // of whole blocks and remainders; a recording held in memory; failures that leave no file.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,8 +89,8 @@ TEST_F(FileDecimationPassTest, FilteredOutputIsScipysLowPassOfTheZeroPaddedInput
     ASSERT_EQ(taps, 199u);
     for (int c = 0; c < 2; ++c) {
         const std::string expected = dir.File("expected.raw");
-        ASSERT_EQ(testing_support::RunPython(kScipyDecimation, {raw, expected, "2", std::to_string(c), "4", "3037",
-                                                                std::to_string(taps)}),
+        ASSERT_EQ(testing_support::RunPython(
+                      kScipyDecimation, {raw, expected, "2", std::to_string(c), "4", "3037", std::to_string(taps)}),
                   0);
         const auto bytes = ReadBytes(expected);
         ASSERT_EQ(bytes.size(), 3037u * 8);
@@ -133,13 +133,10 @@ TEST_F(FileDecimationPassTest, FramesComeFromWholeBlocksAndTheRemainder) {
         long long expected;
     };
     const Case cases[] = {
-        {10500, 10, true, 1050},  // one block of 10000 frames and a remainder of 500
-        {10500, 10, false, 1050},
-        {2500, 4, true, 625},     // shorter than one block: the remainder alone
-        {4, 4, true, 0},          // no more frames than the ratio: nothing
-        {5, 4, false, 1},
-        {0, 2, true, 0},
-        {100000, 50, true, 2000},
+        {10500, 10, true, 1050},                         // one block of 10000 frames and a remainder of 500
+        {10500, 10, false, 1050}, {2500, 4, true, 625},  // shorter than one block: the remainder alone
+        {4, 4, true, 0},                                 // no more frames than the ratio: nothing
+        {5, 4, false, 1},         {0, 2, true, 0},      {100000, 50, true, 2000},
     };
     const TWaveFormat f = Format(44100, 1, 2);
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // The metadata text between its stored form (UTF-8 with CR LF, or Windows-1252 from other
 // systems) and the editor's (UTF-8 with LF).
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 
 #include "wavedata/MetadataText.h"
@@ -31,10 +31,10 @@ TEST(MetadataText, StoredTextsAreShownAsUtf8WithLineFeeds) {
     };
     const Case cases[] = {
         {"Take 1\r\nHall B", "Take 1\nHall B"},
-        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},          // UTF-8 stays
-        {"caf\xE9 \x80 \x96", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93"},    // Windows-1252
-        {"\x81", "\xC2\x81"},                                               // a byte 1252 leaves undefined
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                   // an overlong form is no UTF-8
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},        // UTF-8 stays
+        {"caf\xE9 \x80 \x96", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93"},  // Windows-1252
+        {"\x81", "\xC2\x81"},                                            // a byte 1252 leaves undefined
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                // an overlong form is no UTF-8
         {"a\rb", "a\nb"},
     };
     for (const Case& c : cases) EXPECT_EQ(Edited(c.stored), c.shown) << c.stored;
@@ -52,7 +52,10 @@ TEST(MetadataText, EditedTextsAreStoredWithCarriageReturnsAndCutOnACharacter) {
     // Line ends count: each LF takes two bytes once stored.
     EXPECT_EQ(Stored(std::string(1997, 'a') + "\nb").size(), 1999u);
     // A round trip gives the text back.
-    EXPECT_EQ(Edited(Stored("Gr\xC3\xB6\xC3\x9F" "e\nzwei")), "Gr\xC3\xB6\xC3\x9F" "e\nzwei");
+    EXPECT_EQ(Edited(Stored("Gr\xC3\xB6\xC3\x9F"
+                            "e\nzwei")),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e\nzwei");
 }
 
 }  // namespace

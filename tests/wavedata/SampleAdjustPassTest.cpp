@@ -1,8 +1,8 @@
 // The gain and DC-offset pass: values after a gain or an offset, the one clipping question and
 // its answers, Esc half-way with the undo copy, one channel of stereo, a wave in file mode; and
 // the headroom and offset arithmetic of the two commands.
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,8 @@ protected:
     void TearDown() override { platform::SetCancelPoll({}); }
     std::unique_ptr<TWaveFile> Wave(const TWaveFormat& f, const std::vector<double>& samples) {
         auto wave = std::make_unique<TWaveFile>(uint32_t(samples.size() / f.NumChannels), f, dir.Path().string());
-        for (size_t i = 0; i < samples.size(); ++i) EncodeSampleClipped(wave->m_pData + i * f.BytesPerSample, f, samples[i]);
+        for (size_t i = 0; i < samples.size(); ++i)
+            EncodeSampleClipped(wave->m_pData + i * f.BytesPerSample, f, samples[i]);
         wave->m_Length = wave->m_FrameCapacity;
         wave->m_bModified = 0;
         return wave;

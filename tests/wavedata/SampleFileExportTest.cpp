@@ -1,9 +1,9 @@
 // The sample-file writer of File › Export: the bytes and lines of each format for waves of every
 // precision, the channel, the blocks, and files that appear only complete.
+#include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -71,7 +71,11 @@ TEST_F(SampleFileExportTest, BinaryIntegersOfOtherPrecisionsAreRescaledOrKept) {
         std::vector<int64_t> expected;
     };
     const Case cases[] = {
-        {"8-bit as 8 bit: the stored bytes", Format(8000, 1, 1), kSampleBinary8, {0, 127, 200, 255}, {0, 127, 200, 255}},
+        {"8-bit as 8 bit: the stored bytes",
+         Format(8000, 1, 1),
+         kSampleBinary8,
+         {0, 127, 200, 255},
+         {0, 127, 200, 255}},
         {"16-bit as 8 bit", Format(8000, 1, 2), kSampleBinary8, {32767, -32767, 0, 16384}, {254, 0, 127, 190}},
         {"24-bit as 8 bit", Format(8000, 1, 3), kSampleBinary8, {8388607, -8388607}, {254, 0}},
         {"32-bit as 8 bit", Format(8000, 1, 4), kSampleBinary8, {2147483647, -2147483647, 0}, {254, 0, 127}},
@@ -81,7 +85,11 @@ TEST_F(SampleFileExportTest, BinaryIntegersOfOtherPrecisionsAreRescaledOrKept) {
         {"32-bit as 16 bit", Format(8000, 1, 4), kSampleBinary16, {2147483647, -2147483647}, {32767, -32767}},
         {"float as 16 bit", Format(8000, 1, 4, true), kSampleBinary16, {1.0, -0.5, -3.0}, {32767, -16383, -32768}},
         {"24-bit as 32 bit: kept", Format(8000, 1, 3), kSampleBinary32, {8388607, -8388607}, {8388607, -8388607}},
-        {"32-bit as 32 bit: exact", Format(8000, 1, 4), kSampleBinary32, {2147483647, 16777217}, {2147483647, 16777217}},
+        {"32-bit as 32 bit: exact",
+         Format(8000, 1, 4),
+         kSampleBinary32,
+         {2147483647, 16777217},
+         {2147483647, 16777217}},
         {"float as 32 bit", Format(8000, 1, 4, true), kSampleBinary32, {1.0, -1.0}, {2147483647, -2147483647}},
     };
     for (const Case& c : cases) {

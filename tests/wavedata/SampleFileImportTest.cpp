@@ -3,10 +3,10 @@
 // text or binary source gives, line ends, decimal commas, NaN and infinities included.
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <clocale>
 #include <cmath>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -40,7 +40,8 @@ protected:
     }
     // Opens, skips the header, examines, rewinds and skips it again, as the import does, then
     // converts everything and gives the samples (interleaved) of the destination's format.
-    std::vector<double> Import(SampleFileImport& import, const std::string& path, CalibrationBlock* calibration = nullptr) {
+    std::vector<double> Import(SampleFileImport& import, const std::string& path,
+                               CalibrationBlock* calibration = nullptr) {
         EXPECT_TRUE(import.Open(path));
         import.SkipHeader();
         import.Examine();
@@ -161,7 +162,8 @@ TEST_F(SampleFileImportTest, HeaderIsSkippedBeforeBothPasses) {
     binary.HeaderSize = 3;
     SampleFileImport bytes(binary);
     // Three header bytes, then 0x0102 and 0x0304.
-    EXPECT_EQ(Import(bytes, Write(std::string("\x7f\x7f\x7f\x02\x01\x04\x03", 7))), (std::vector<double>{0x0102, 0x0304}));
+    EXPECT_EQ(Import(bytes, Write(std::string("\x7f\x7f\x7f\x02\x01\x04\x03", 7))),
+              (std::vector<double>{0x0102, 0x0304}));
 
     ImportSettings off = text;
     off.HeaderPresent = 0;  // the size counts only with the flag

@@ -2,8 +2,8 @@
 // direct form written here (each output the sum of taps times inputs, in tap order, truncated
 // and clipped as stored), byte for byte: every sample form, one channel of interleaved frames,
 // ratios and block lengths that end runs and groups of outputs anywhere.
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -37,14 +37,14 @@ TEST(SampleFormFilter, EveryOutputIsTheDirectFormSumOfItsInputs) {
         uint32_t count;
     };
     const Case cases[] = {
-        {Format(48000, 1, 2), 1, 4, 4000 + 199},   // a decimation block
+        {Format(48000, 1, 2), 1, 4, 4000 + 199},               // a decimation block
         {Format(48000, 1, 2), 1, 4, 4 * 4096 * 3 + 77 + 199},  // several stack-sized runs and a rest
-        {Format(48000, 2, 2), 2, 2, 2000 + 99},    // one channel of stereo frames
+        {Format(48000, 2, 2), 2, 2, 2000 + 99},                // one channel of stereo frames
         {Format(8000, 1, 1), 1, 3, 3001 + 149},
         {Format(96000, 2, 3), 2, 10, 10003 + 499},
         {Format(44100, 1, 4), 1, 7, 7 * 13 + 349},
         {Format(48000, 1, 4, true), 1, 50, 50 * 9 + 499 + 2},
-        {Format(48000, 1, 2), 1, 5, 249 + 1},      // no more than length + 1: nothing changes
+        {Format(48000, 1, 2), 1, 5, 249 + 1},  // no more than length + 1: nothing changes
     };
     std::mt19937 random(3);
     for (const Case& c : cases) {

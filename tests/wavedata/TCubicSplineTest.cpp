@@ -13,17 +13,14 @@ struct Probe {
     float y;
 };
 
-void ExpectValues(const std::vector<SplinePoint>& points, unsigned char mode,
-                  const std::vector<Probe>& probes)
-{
+void ExpectValues(const std::vector<SplinePoint>& points, unsigned char mode, const std::vector<Probe>& probes) {
     TCubicSpline spline(points.data(), static_cast<unsigned>(points.size()), mode);
     for (const Probe& p : probes) {
         EXPECT_NEAR(spline.Evaluate(p.x), p.y, 1e-6) << "x = " << p.x;
     }
 }
 
-TEST(TCubicSpline, NaturalSplineGivesHandComputedValues)
-{
+TEST(TCubicSpline, NaturalSplineGivesHandComputedValues) {
     // Through (0,0), (1,1), (2,0) the middle second derivative is −3.
     ExpectValues({{0, 0}, {1, 1}, {2, 0}}, TCubicSpline::kCubic,
                  {{1.0f, 1.0f}, {0.5f, 0.6875f}, {1.5f, 0.6875f}, {0.0f, 0.0f}, {2.0f, 0.0f}});
@@ -33,8 +30,7 @@ TEST(TCubicSpline, NaturalSplineGivesHandComputedValues)
                  {{0.5f, 0.75f}, {1.5f, 0.5f}, {2.5f, 0.25f}, {-1.0f, -1.0f}, {4.0f, 2.0f}});
 }
 
-TEST(TCubicSpline, StraightLineModeInterpolatesAndExtendsTheEndIntervals)
-{
+TEST(TCubicSpline, StraightLineModeInterpolatesAndExtendsTheEndIntervals) {
     ExpectValues({{0, 0}, {1, 1}, {2, 0}, {3, 1}}, TCubicSpline::kStraightLines,
                  {{0.25f, 0.25f}, {1.0f, 1.0f}, {2.5f, 0.5f}, {-1.0f, -1.0f}, {4.0f, 2.0f}});
 }
@@ -42,8 +38,7 @@ TEST(TCubicSpline, StraightLineModeInterpolatesAndExtendsTheEndIntervals)
 // The natural spline by its definition: the second derivatives M solve, for each inner point,
 // h[i-1]·M[i-1] + 2(h[i-1]+h[i])·M[i] + h[i]·M[i+1] = 6(Δ[i] − Δ[i-1]), with M = 0 at both
 // ends; solved here by dense Gaussian elimination in double.
-double ReferenceSpline(const std::vector<SplinePoint>& p, double x)
-{
+double ReferenceSpline(const std::vector<SplinePoint>& p, double x) {
     const size_t n = p.size();
     std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
     a[0][0] = 1.0;
@@ -82,8 +77,7 @@ double ReferenceSpline(const std::vector<SplinePoint>& p, double x)
     return u * p[i].y + t * p[i + 1].y + ((u * u * u - u) * m[i] + (t * t * t - t) * m[i + 1]) * h * h / 6;
 }
 
-TEST(TCubicSpline, MatchesTheDefinitionOnUnevenTables)
-{
+TEST(TCubicSpline, MatchesTheDefinitionOnUnevenTables) {
     std::mt19937 generator(42);
     std::uniform_real_distribution<float> gap(0.1f, 2.0f);
     std::uniform_real_distribution<float> level(-3.0f, 3.0f);
@@ -105,8 +99,7 @@ TEST(TCubicSpline, MatchesTheDefinitionOnUnevenTables)
     }
 }
 
-TEST(TCubicSpline, FewerThanThreePointsEvaluateToZero)
-{
+TEST(TCubicSpline, FewerThanThreePointsEvaluateToZero) {
     const std::vector<SplinePoint> two = {{0, 1}, {1, 3}};
     for (unsigned char mode : {TCubicSpline::kCubic, TCubicSpline::kStraightLines}) {
         TCubicSpline spline(two.data(), 2, mode);
@@ -116,8 +109,7 @@ TEST(TCubicSpline, FewerThanThreePointsEvaluateToZero)
     EXPECT_EQ(none.Evaluate(0.5f), 0.0f);
 }
 
-TEST(TCubicSpline, TableThatDoesNotIncreaseGivesStraightLines)
-{
+TEST(TCubicSpline, TableThatDoesNotIncreaseGivesStraightLines) {
     // The repeated x leaves no valid spline: the curve falls back to the straight lines and
     // stays finite.
     const std::vector<SplinePoint> points = {{0, 0}, {1, 2}, {1, 4}, {3, 0}};

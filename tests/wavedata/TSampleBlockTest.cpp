@@ -16,28 +16,22 @@ namespace {
 const TWaveFormat k16Bit(48000, 1, 2);
 const TWaveFormat k8Bit(48000, 1, 1);
 
-TWaveFormat FloatFormat()
-{
+TWaveFormat FloatFormat() {
     TWaveFormat f;
     f.Set(48000, 1, 4, true);
     return f;
 }
 
 // Writes raw values through the block's own sample pointer.
-void Fill(TSampleBlock& block, const std::function<double(uint32_t)>& raw)
-{
+void Fill(TSampleBlock& block, const std::function<double(uint32_t)>& raw) {
     for (uint32_t i = 0; i < block.m_Count; ++i) {
         EncodeSampleClipped(block.GetSamplePointer(i), block.m_Format, raw(i));
     }
 }
 
-double RawAt(const TSampleBlock& block, uint32_t i)
-{
-    return DecodeSample(block.GetSamplePointer(i), block.m_Format);
-}
+double RawAt(const TSampleBlock& block, uint32_t i) { return DecodeSample(block.GetSamplePointer(i), block.m_Format); }
 
-TEST(TSampleBlock, SizeAndOutputCountWithAndWithoutTheFilter)
-{
+TEST(TSampleBlock, SizeAndOutputCountWithAndWithoutTheFilter) {
     struct Case {
         uint32_t ratio;
         bool lowPass;
@@ -45,11 +39,8 @@ TEST(TSampleBlock, SizeAndOutputCountWithAndWithoutTheFilter)
         uint32_t output;
     };
     const Case cases[] = {
-        {4, true, 32768 + 199, 8192},
-        {4, false, 32768, 8192},
-        {1, true, 32768, 32768},
-        {10, true, 32768 + 499, 3276},
-        {2, true, 32768 + 99, 16384},
+        {4, true, 32768 + 199, 8192},  {4, false, 32768, 8192},      {1, true, 32768, 32768},
+        {10, true, 32768 + 499, 3276}, {2, true, 32768 + 99, 16384},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " low-pass " << c.lowPass);
@@ -61,8 +52,7 @@ TEST(TSampleBlock, SizeAndOutputCountWithAndWithoutTheFilter)
     }
 }
 
-TEST(TSampleBlock, DecimationFilterPassesTheBandAndStopsAliases)
-{
+TEST(TSampleBlock, DecimationFilterPassesTheBandAndStopsAliases) {
     TSampleBlock block(8192 * 4, k16Bit, 4, true);
     ASSERT_NE(block.m_pFilterTaps, nullptr);
     EXPECT_FLOAT_EQ(block.m_pFilterTaps[99], 0.25f);
@@ -95,8 +85,7 @@ TEST(TSampleBlock, DecimationFilterPassesTheBandAndStopsAliases)
     EXPECT_LT(worstPass, 12000.0 * 0.01 + 80.0);  // 10 kHz down by more than 40 dB
 }
 
-TEST(TSampleBlock, FilteredWritesClipInsteadOfWrapping)
-{
+TEST(TSampleBlock, FilteredWritesClipInsteadOfWrapping) {
     // A full-scale square wave: the filter's overshoot at each edge exceeds full scale.
     TSampleBlock block(4096, k16Bit, 4, true);
     Fill(block, [](uint32_t i) { return (i / 512) % 2 == 0 ? 32767.0 : -32767.0; });
@@ -117,8 +106,7 @@ TEST(TSampleBlock, FilteredWritesClipInsteadOfWrapping)
     EXPECT_EQ(lowest, -32768.0);
 }
 
-TEST(TSampleBlock, DecimationByDroppingKeepsEveryRatioThSample)
-{
+TEST(TSampleBlock, DecimationByDroppingKeepsEveryRatioThSample) {
     TSampleBlock block(40, k16Bit, 4, false);
     Fill(block, [](uint32_t i) { return 100.0 * i; });
     block.Decimate();
@@ -129,8 +117,7 @@ TEST(TSampleBlock, DecimationByDroppingKeepsEveryRatioThSample)
     EXPECT_EQ(block.m_Count, 40u);
 }
 
-TEST(TSampleBlock, ReadsRelativeToTheZeroLevelAndOutsideTheBlock)
-{
+TEST(TSampleBlock, ReadsRelativeToTheZeroLevelAndOutsideTheBlock) {
     TSampleBlock block(16, k8Bit, 1, false);
     EXPECT_EQ(block.ReadSample(3, false), 0.0f);
     EXPECT_EQ(block.ReadSample(3, true), 0.0f);
@@ -141,8 +128,7 @@ TEST(TSampleBlock, ReadsRelativeToTheZeroLevelAndOutsideTheBlock)
     EXPECT_FLOAT_EQ(block.ReadSample(2, true), float(128 / 127.5));
 }
 
-TEST(TSampleBlock, CalibrationScalesNormalisedValues)
-{
+TEST(TSampleBlock, CalibrationScalesNormalisedValues) {
     TSampleBlock block(8, k16Bit, 1, false);
     EncodeSampleClipped(block.GetSamplePointer(0), block.m_Format, 16384.0);
     CalibrationSettings cal{};
@@ -163,8 +149,7 @@ TEST(TSampleBlock, CalibrationScalesNormalisedValues)
     EXPECT_NEAR(block.GetNormFactor(), 1 / 32767.0, 1e-12);
 }
 
-TEST(TSampleBlock, TimesAndIndicesFollowTheDecimatedRate)
-{
+TEST(TSampleBlock, TimesAndIndicesFollowTheDecimatedRate) {
     TSampleBlock block(100, k16Bit, 4, false);
     EXPECT_FLOAT_EQ(block.IndexToSeconds(12000), 1.0f);
     EXPECT_EQ(block.SecondsToIndex(0.5f), 6000u);
@@ -176,8 +161,7 @@ TEST(TSampleBlock, TimesAndIndicesFollowTheDecimatedRate)
     EXPECT_EQ(noRatio.SecondsToIndex(1.0f), 0u);
 }
 
-TEST(TSampleBlock, MinMaxRangeRules)
-{
+TEST(TSampleBlock, MinMaxRangeRules) {
     TSampleBlock block(100, k16Bit, 1, false);
     Fill(block, [](uint32_t i) { return double(i); });
     struct Case {
@@ -185,8 +169,7 @@ TEST(TSampleBlock, MinMaxRangeRules)
         float max, min;
     };
     const Case cases[] = {
-        {10, 20, 19, 10}, {20, 10, 1, 0},   {150, 0, 1, 0},
-        {150, 200, 99, 98}, {5, 500, 99, 5}, {0, 0, 1, 0},
+        {10, 20, 19, 10}, {20, 10, 1, 0}, {150, 0, 1, 0}, {150, 200, 99, 98}, {5, 500, 99, 5}, {0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         float max = -1, min = -1;
@@ -199,22 +182,15 @@ TEST(TSampleBlock, MinMaxRangeRules)
     EXPECT_FLOAT_EQ(max, 19 / 32767.0f);
 }
 
-TEST(TSampleBlock, PeakAbsoluteIsALogarithmicMeter)
-{
+TEST(TSampleBlock, PeakAbsoluteIsALogarithmicMeter) {
     struct Case {
         TWaveFormat format;
         double peakRaw;
         int percent;
     };
     const Case cases[] = {
-        {k16Bit, 0, 0},
-        {k16Bit, 32766, 100},
-        {k16Bit, -32767, 100},
-        {k16Bit, 32765, 99},
-        {k16Bit, 3277, 77},
-        {FloatFormat(), 0.5, 89},
-        {FloatFormat(), 0.9995, 100},
-        {k8Bit, 255, 100},
+        {k16Bit, 0, 0},        {k16Bit, 32766, 100},     {k16Bit, -32767, 100},        {k16Bit, 32765, 99},
+        {k16Bit, 3277, 77},    {FloatFormat(), 0.5, 89}, {FloatFormat(), 0.9995, 100}, {k8Bit, 255, 100},
         {k8Bit, 127 + 16, 57},
     };
     for (const Case& c : cases) {
@@ -225,8 +201,7 @@ TEST(TSampleBlock, PeakAbsoluteIsALogarithmicMeter)
     }
 }
 
-TEST(TSampleBlock, TriggerLevelsAndSlopes)
-{
+TEST(TSampleBlock, TriggerLevelsAndSlopes) {
     TSampleBlock block(4096, k16Bit, 1, false);
     // Started at a phase where neither level nor slope fires at once (slopes peak at 0.31 %).
     Fill(block, [](uint32_t i) { return std::trunc(16384.0 * std::sin(0.451 + 2 * M_PI * i / 1000.0)); });
@@ -244,11 +219,12 @@ TEST(TSampleBlock, TriggerLevelsAndSlopes)
     const double step = 0.3 / 100;  // a slope of 0.3 % of full scale per sample
     const Case cases[] = {
         {kTriggerTypeLevel, kTriggerSlopePositive, 25, firstWhere([&](uint32_t i) { return RawAt(block, i) >= 8192; })},
-        {kTriggerTypeLevel, kTriggerSlopeNegative, 25, firstWhere([&](uint32_t i) { return RawAt(block, i) <= -8192; })},
-        {kTriggerTypeEdge, kTriggerSlopePositive, 0.3f, firstWhere([&](uint32_t i) {
-             return (RawAt(block, i + 1) - RawAt(block, i)) / 32767 >= step; })},
-        {kTriggerTypeEdge, kTriggerSlopeNegative, 0.3f, firstWhere([&](uint32_t i) {
-             return (RawAt(block, i) - RawAt(block, i + 1)) / 32767 >= step; })},
+        {kTriggerTypeLevel, kTriggerSlopeNegative, 25,
+         firstWhere([&](uint32_t i) { return RawAt(block, i) <= -8192; })},
+        {kTriggerTypeEdge, kTriggerSlopePositive, 0.3f,
+         firstWhere([&](uint32_t i) { return (RawAt(block, i + 1) - RawAt(block, i)) / 32767 >= step; })},
+        {kTriggerTypeEdge, kTriggerSlopeNegative, 0.3f,
+         firstWhere([&](uint32_t i) { return (RawAt(block, i) - RawAt(block, i + 1)) / 32767 >= step; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " slope " << c.slope);
@@ -267,8 +243,7 @@ TEST(TSampleBlock, TriggerLevelsAndSlopes)
     }
 }
 
-TEST(TSampleBlock, SlopeTriggerNeverFiresOnTheLastSample)
-{
+TEST(TSampleBlock, SlopeTriggerNeverFiresOnTheLastSample) {
     // Past the block the zero level (127) would read as a huge rise from the last sample.
     TSampleBlock block(32, k8Bit, 1, false);
     TriggerSettings trigger;
@@ -288,8 +263,7 @@ TEST(TSampleBlock, SlopeTriggerNeverFiresOnTheLastSample)
     EXPECT_EQ(index, 30u);
 }
 
-TEST(TSampleBlock, RunningRmsOfKnownSignals)
-{
+TEST(TSampleBlock, RunningRmsOfKnownSignals) {
     {
         // A window of 1 becomes 2: the rms of 0 and 1000 is 707 once the ring holds both.
         TSampleBlock block(64, k16Bit, 1, false);
@@ -318,8 +292,7 @@ TEST(TSampleBlock, RunningRmsOfKnownSignals)
     }
 }
 
-TEST(TSampleBlock, SchroederIntegrationOfAnExponentialDecayIsAStraightLineInDb)
-{
+TEST(TSampleBlock, SchroederIntegrationOfAnExponentialDecayIsAStraightLineInDb) {
     const uint32_t n = 8192;
     const double tau = 800.0;  // samples per neper of amplitude
     TSampleBlock block(n, FloatFormat(), 1, false);
@@ -344,8 +317,7 @@ TEST(TSampleBlock, SchroederIntegrationOfAnExponentialDecayIsAStraightLineInDb)
     }
 }
 
-TEST(TSampleBlock, SchroederIntegrationOf16BitStartsAtFullScale)
-{
+TEST(TSampleBlock, SchroederIntegrationOf16BitStartsAtFullScale) {
     TSampleBlock block(1000, k16Bit, 1, false);
     Fill(block, [](uint32_t i) { return 3000.0 * std::exp(-i / 100.0) * std::cos(i * 0.3); });
     ASSERT_TRUE(block.SchroederIntegrate(1000));
@@ -355,8 +327,7 @@ TEST(TSampleBlock, SchroederIntegrationOf16BitStartsAtFullScale)
     }
 }
 
-TEST(TSampleBlock, EnergyIntegrationsOfASilentBlockFailAndChangeNothing)
-{
+TEST(TSampleBlock, EnergyIntegrationsOfASilentBlockFailAndChangeNothing) {
     TSampleBlock block(256, k8Bit, 1, false);
     EXPECT_FALSE(block.CumulativeSel(256));
     EXPECT_FALSE(block.SchroederIntegrate(256));
@@ -365,8 +336,7 @@ TEST(TSampleBlock, EnergyIntegrationsOfASilentBlockFailAndChangeNothing)
     }
 }
 
-TEST(TSampleBlock, CumulativeSelRisesToFullScale)
-{
+TEST(TSampleBlock, CumulativeSelRisesToFullScale) {
     const uint32_t n = 4800;
     TSampleBlock block(n, k16Bit, 1, false);
     Fill(block, [](uint32_t) { return 1000.0; });
@@ -380,8 +350,7 @@ TEST(TSampleBlock, CumulativeSelRisesToFullScale)
     }
 }
 
-TEST(TSampleBlock, CumulativeSelOf8BitDataRisesAboveTheZeroLevel)
-{
+TEST(TSampleBlock, CumulativeSelOf8BitDataRisesAboveTheZeroLevel) {
     TSampleBlock block(480, k8Bit, 1, false);
     Fill(block, [](uint32_t i) { return i % 2 == 0 ? 127.0 + 40 : 127.0 - 40; });
     ASSERT_TRUE(block.CumulativeSel(480));
@@ -390,8 +359,7 @@ TEST(TSampleBlock, CumulativeSelOf8BitDataRisesAboveTheZeroLevel)
     EXPECT_NEAR(block.ReadSample(239, true), expected, 0.01 * expected);
 }
 
-TEST(TSampleBlock, HilbertEnvelopeOfASineIsFlat)
-{
+TEST(TSampleBlock, HilbertEnvelopeOfASineIsFlat) {
     const uint32_t n = 8192;
     {
         // Whole periods in the block: flat to the last sample.
@@ -425,8 +393,7 @@ TEST(TSampleBlock, HilbertEnvelopeOfASineIsFlat)
     }
 }
 
-TEST(TSampleBlock, HilbertEnvelopeClipsAndLeavesSilenceAlone)
-{
+TEST(TSampleBlock, HilbertEnvelopeClipsAndLeavesSilenceAlone) {
     {
         TSampleBlock block(1024, k8Bit, 1, false);
         ASSERT_TRUE(block.HilbertEnvelope(0, 1024));
@@ -447,8 +414,7 @@ TEST(TSampleBlock, HilbertEnvelopeClipsAndLeavesSilenceAlone)
     }
 }
 
-TEST(TSampleBlock, EmptyOrUnallocatedBlocksReportAnError)
-{
+TEST(TSampleBlock, EmptyOrUnallocatedBlocksReportAnError) {
     TSampleBlock empty(0, k16Bit, 1, false);
     EXPECT_TRUE(empty.m_bError);
     EXPECT_EQ(empty.ReadSample(0, true), 0.0f);

@@ -39,7 +39,11 @@ struct Filled {
 };
 
 TEST(TWaveDataMeasures, MinMaxFindsTheExtremesOfOneChannel) {
-    const struct { unsigned bytes; bool isFloat; double amplitude; } formats[] = {
+    const struct {
+        unsigned bytes;
+        bool isFloat;
+        double amplitude;
+    } formats[] = {
         {1, false, 120}, {2, false, 30000}, {3, false, 8e6}, {4, false, 2e9}, {4, true, 0.9},
     };
     for (const auto& fm : formats) {
@@ -63,7 +67,12 @@ TEST(TWaveDataMeasures, MinMaxFindsTheExtremesOfOneChannel) {
 
 TEST(TWaveDataMeasures, MinMaxRmsMeasuresEachSideOfSilence) {
     // A square-ish signal of known sides: +a for a third of the frames, -b for the rest.
-    const struct { unsigned bytes; double zero; double a; double b; } cases[] = {
+    const struct {
+        unsigned bytes;
+        double zero;
+        double a;
+        double b;
+    } cases[] = {
         {1, 127, 100, 50},  // 8-bit: measured around 127, not around 0
         {2, 0, 20000, 5000},
         {3, 0, 4e6, 1e6},
@@ -83,7 +92,8 @@ TEST(TWaveDataMeasures, MinMaxRmsMeasuresEachSideOfSilence) {
     // Each half of a sine has the rms of the whole, its amplitude over root two (sampled off its
     // zero crossings, which count on neither side).
     TWaveData sine(4800, Format(1, 2));
-    for (uint32_t f = 0; f < 4800; ++f) sine.WriteSample(f, 0, float(std::round(16000 * std::sin(2 * M_PI * (f + 0.5) / 48.0))));
+    for (uint32_t f = 0; f < 4800; ++f)
+        sine.WriteSample(f, 0, float(std::round(16000 * std::sin(2 * M_PI * (f + 0.5) / 48.0))));
     float mx = 0, mn = 0;
     sine.MinMax(0, 4800, &mx, &mn, 0, true, true);
     EXPECT_NEAR(mx, 16000 / 32767.0 / std::sqrt(2.0), 1e-4);
@@ -142,12 +152,15 @@ TEST(TWaveDataMeasures, MeanSquareAndSumAbsAgainstADirectSum) {
 }
 
 TEST(TWaveDataMeasures, ChannelScalesSetTheNormalisation) {
-    const struct { unsigned bytes; bool isFloat; float a, b; double normA, normB; } cases[] = {
+    const struct {
+        unsigned bytes;
+        bool isFloat;
+        float a, b;
+        double normA, normB;
+    } cases[] = {
         {2, false, 0.0f, 0.0f, 2.0 / 32767, 2.0 / 32767},  // a scale of 0 counts as 2
-        {2, false, 94.0f, 1.0f, 94.0 / 32767, 1.0 / 32767},
-        {1, false, 5.0f, 0.5f, 5.0 / 127.5, 0.5 / 127.5},
-        {3, false, 1.0f, 10.0f, 1.0 / 8388607, 10.0 / 8388607},
-        {4, true, 3.0f, 0.0f, 3.0, 2.0},
+        {2, false, 94.0f, 1.0f, 94.0 / 32767, 1.0 / 32767},     {1, false, 5.0f, 0.5f, 5.0 / 127.5, 0.5 / 127.5},
+        {3, false, 1.0f, 10.0f, 1.0 / 8388607, 10.0 / 8388607}, {4, true, 3.0f, 0.0f, 3.0, 2.0},
     };
     for (const auto& c : cases) {
         TWaveData w(4, Format(2, c.bytes, c.isFloat));
@@ -177,7 +190,10 @@ std::vector<double> ReferenceTaps(int ratio) {
 }
 
 TEST(TWaveDataDecimation, FilterDesignMatchesTheWindowedSinc) {
-    const struct { int ratio; int taps; } cases[] = {{2, 99}, {3, 149}, {4, 199}, {7, 349}, {9, 449}, {10, 499}, {25, 499}};
+    const struct {
+        int ratio;
+        int taps;
+    } cases[] = {{2, 99}, {3, 149}, {4, 199}, {7, 349}, {9, 449}, {10, 499}, {25, 499}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ratio);
         TWaveData w(10, Format(1, 2));
@@ -213,9 +229,14 @@ TEST(TWaveDataDecimation, FilterDesignMatchesTheWindowedSinc) {
 }
 
 TEST(TWaveDataDecimation, DecimatesInPlaceLikeADirectConvolution) {
-    const struct { unsigned channels, bytes; bool isFloat; int ratio; double amplitude; } cases[] = {
-        {1, 2, false, 4, 20000}, {2, 2, false, 3, 20000}, {2, 3, false, 2, 6e6}, {1, 4, false, 10, 1e9},
-        {2, 4, true, 5, 0.8}, {1, 1, false, 2, 100},
+    const struct {
+        unsigned channels, bytes;
+        bool isFloat;
+        int ratio;
+        double amplitude;
+    } cases[] = {
+        {1, 2, false, 4, 20000}, {2, 2, false, 3, 20000}, {2, 3, false, 2, 6e6},
+        {1, 4, false, 10, 1e9},  {2, 4, true, 5, 0.8},    {1, 1, false, 2, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.bytes << " bytes, ratio " << c.ratio);
@@ -267,8 +288,13 @@ TEST(TWaveDataDecimation, ConstantPassesAndShortOrUndesignedBlocksAreLeftAlone) 
 
 TEST(TWaveDataDecimation, FilterOvershootClipsInsteadOfWrapping) {
     // A full-scale square wave rings above full scale after the low-pass.
-    const struct { unsigned bytes; double hi, lo, typeMax, typeMin; } cases[] = {
-        {1, 255, 0, 255, 0}, {2, 32767, -32767, 32767, -32768}, {3, 8388607, -8388607, 8388607, -8388608},
+    const struct {
+        unsigned bytes;
+        double hi, lo, typeMax, typeMin;
+    } cases[] = {
+        {1, 255, 0, 255, 0},
+        {2, 32767, -32767, 32767, -32768},
+        {3, 8388607, -8388607, 8388607, -8388608},
         {4, 2147483647.0, -2147483647.0, 2147483647.0, -2147483648.0},
     };
     for (const auto& c : cases) {

@@ -64,9 +64,16 @@ TEST(TWaveData, DefaultConstructionHasNoStorageAndFullScaleNormalisation) {
 }
 
 TEST(TWaveData, SizedConstructionAllocatesZeroedFramesOfTheGivenFormat) {
-    const struct { unsigned ch, bytes; bool isFloat; float norm; } cases[] = {
-        {1, 1, false, float(1.0 / 127.5)}, {2, 2, false, float(1.0 / 32767)}, {2, 3, false, float(1.0 / 8388607)},
-        {1, 4, false, float(1.0 / 2147483647.0)}, {2, 4, true, 1.0f},
+    const struct {
+        unsigned ch, bytes;
+        bool isFloat;
+        float norm;
+    } cases[] = {
+        {1, 1, false, float(1.0 / 127.5)},
+        {2, 2, false, float(1.0 / 32767)},
+        {2, 3, false, float(1.0 / 8388607)},
+        {1, 4, false, float(1.0 / 2147483647.0)},
+        {2, 4, true, 1.0f},
     };
     for (const auto& c : cases) {
         TWaveData w(100, Format(c.ch, c.bytes, c.isFloat, 44100));
@@ -145,16 +152,14 @@ TEST(TWaveData, WritesAndReadsEveryFormatExactly) {
 }
 
 TEST(TWaveData, IntegerWritesClipToTheStorageTypeInsteadOfWrapping) {
-    const struct { unsigned bytes; float value; float stored; } cases[] = {
-        {2, 40000.0f, 32767.0f},
-        {2, -40000.0f, -32768.0f},
-        {2, 65536.0f + 5.0f, 32767.0f},  // low bytes would be 5
-        {3, 9e6f, 8388607.0f},
-        {3, -9e6f, -8388608.0f},
-        {3, 16777216.0f, 8388607.0f},    // low bytes would be 0
-        {4, 3e9f, 2147483647.0f},
-        {4, -3e9f, -2147483648.0f},
-        {4, 1e30f, 2147483647.0f},
+    const struct {
+        unsigned bytes;
+        float value;
+        float stored;
+    } cases[] = {
+        {2, 40000.0f, 32767.0f},  {2, -40000.0f, -32768.0f},  {2, 65536.0f + 5.0f, 32767.0f},  // low bytes would be 5
+        {3, 9e6f, 8388607.0f},    {3, -9e6f, -8388608.0f},    {3, 16777216.0f, 8388607.0f},    // low bytes would be 0
+        {4, 3e9f, 2147483647.0f}, {4, -3e9f, -2147483648.0f}, {4, 1e30f, 2147483647.0f},
     };
     for (const auto& c : cases) {
         TWaveData w(4, Format(1, c.bytes));
@@ -276,9 +281,13 @@ TEST(TWaveData, TimeAndSizeConversions) {
     EXPECT_DOUBLE_EQ(w.FramesToStampedSeconds(22050), 0.5);  // offset not in use
     w.m_bUseTimeOffset = 1;
     EXPECT_DOUBLE_EQ(w.FramesToStampedSeconds(22050), 3600.75);
-    const struct { float seconds; uint32_t frames; } cases[] = {
-        {1.0f, 44100}, {0.1f, 4410}, {2.5e-5f, 1}, {1e-5f, 0}, {-1.0f, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0}, {1e9f, 0xFFFFFFFFu},
+    const struct {
+        float seconds;
+        uint32_t frames;
+    } cases[] = {
+        {1.0f, 44100},       {0.1f, 4410}, {2.5e-5f, 1},
+        {1e-5f, 0},          {-1.0f, 0},   {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1e9f, 0xFFFFFFFFu},
     };
     for (const auto& c : cases) EXPECT_EQ(w.SecondsToFrames(c.seconds), c.frames) << c.seconds;
     // Single precision: 44100 x 0.3f is 13229.99951... as a float product, truncated.
@@ -463,8 +472,8 @@ TEST(TWaveData, ChannelBlocksOfStereoBuffersCopyEverySampleOfEveryWidth) {
         for (int channel : {0, 1}) {
             for (uint32_t start : {0u, 3u}) {
                 for (uint32_t count : {0u, 1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 297u}) {
-                    SCOPED_TRACE(testing::Message() << c.bytes << " bytes, channel " << channel << ", " << start
-                                                    << "+" << count);
+                    SCOPED_TRACE(testing::Message()
+                                 << c.bytes << " bytes, channel " << channel << ", " << start << "+" << count);
                     std::vector<uint8_t> out(size_t(count) * c.bytes + 8, 0xEE);
                     ASSERT_TRUE(w.ReadBlock(out.data(), start, count, channel));
                     std::vector<uint8_t> expected;
@@ -484,10 +493,13 @@ TEST(TWaveData, BlockCopiesOutsideTheCapacityAreRefused) {
     TWaveData w(10, Format(2, 2));
     int16_t dst[40];
     for (auto& v : dst) v = 0x5A5A;
-    const struct { uint32_t start, count; int channel; bool ok; } cases[] = {
-        {0, 10, 2, true}, {9, 1, 0, true}, {10, 0, 1, true},
-        {0, 11, 2, false}, {5, 6, 0, false}, {1, 10, 1, false},
-        {0xFFFFFFFFu, 2, 2, false},  // start + count wraps in 32 bits
+    const struct {
+        uint32_t start, count;
+        int channel;
+        bool ok;
+    } cases[] = {
+        {0, 10, 2, true}, {9, 1, 0, true},   {10, 0, 1, true},           {0, 11, 2, false},
+        {5, 6, 0, false}, {1, 10, 1, false}, {0xFFFFFFFFu, 2, 2, false},  // start + count wraps in 32 bits
         {0, 2, 3, false}, {0, 2, -1, false},
     };
     for (const auto& c : cases) {

@@ -36,8 +36,8 @@ TEST(TWaveFormat, SetClampsAndDerivesTheTable) {
         {48000, 1, 3, true, 48000, 1, 3, 24, 8388607, -8388607, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch, " << c.bytes
-                                        << " bytes, float " << c.isFloat);
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch, " << c.bytes << " bytes, float "
+                                        << c.isFloat);
         TWaveFormat f;
         f.Set(c.rate, c.channels, c.bytes, c.isFloat);
         EXPECT_EQ(f.SamplingRate, c.rateOut);
@@ -57,7 +57,10 @@ TEST(TWaveFormat, ConstructorIsSetWithoutFloatAndDefaultIs48kMono16) {
     EXPECT_EQ(four.IsFloat, 0);
     EXPECT_EQ(four.MaxSample, 2147483647);
     // Value-initialised members of settings records get the same default.
-    struct Holder { TWaveFormat format; int other; };
+    struct Holder {
+        TWaveFormat format;
+        int other;
+    };
     Holder holder{};
     EXPECT_EQ(holder.format.MaxSample, 32767);
     TWaveFormat def;
@@ -74,7 +77,11 @@ TEST(TWaveFormat, ConstructorIsSetWithoutFloatAndDefaultIs48kMono16) {
 }
 
 TEST(TWaveFormat, HalfRangeIsTheNormalisingDivisor) {
-    const struct { unsigned bytes; bool isFloat; double half; } cases[] = {
+    const struct {
+        unsigned bytes;
+        bool isFloat;
+        double half;
+    } cases[] = {
         {1, false, 127.5}, {2, false, 32767.0}, {3, false, 8388607.0}, {4, false, 2147483647.0}, {4, true, 1.0},
     };
     for (const auto& c : cases) {
@@ -85,13 +92,17 @@ TEST(TWaveFormat, HalfRangeIsTheNormalisingDivisor) {
 }
 
 TEST(TWaveFormat, SignExtend24OnlyInThreeByteFormats) {
-    const struct { unsigned bytes; int32_t in; int32_t out; } cases[] = {
-        {3, 8388608, -8388608},   // bit 23 set: the most negative 24-bit value
+    const struct {
+        unsigned bytes;
+        int32_t in;
+        int32_t out;
+    } cases[] = {
+        {3, 8388608, -8388608},  // bit 23 set: the most negative 24-bit value
         {3, 16777215, -1},
-        {3, 8388607, 8388607},    // bit 23 clear: unchanged
+        {3, 8388607, 8388607},  // bit 23 clear: unchanged
         {3, 0, 0},
         {3, 0x00FFFFFE, -2},
-        {2, 8388608, 8388608},    // other formats leave the value alone
+        {2, 8388608, 8388608},  // other formats leave the value alone
         {4, 8388608, 8388608},
         {1, 16777215, 16777215},
     };

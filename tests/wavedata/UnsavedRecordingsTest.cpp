@@ -3,15 +3,15 @@
 // copy) and what holds no wave is not; nothing is ever deleted.
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <map>
-#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <ctime>
+#include <filesystem>
+#include <map>
 
-#include "tests/wavedata/WaveFileTestSupport.h"
 #include "support/TestTempDir.h"
+#include "tests/wavedata/WaveFileTestSupport.h"
 #include "wavedata/UnsavedRecordings.h"
 
 namespace {
@@ -44,9 +44,7 @@ TEST(UnsavedRecordings, WhatAKilledRecorderLeftIsFoundWithItsFramesAndKept) {
     const std::string stereo = RecordAndDie(folder, Format(48000, 2, 2), 7);
     const std::string mono24 = RecordAndDie(folder, Format(44100, 1, 3), 3);
     // A half-written last frame does not count.
-    {
-        std::ofstream(mono24, std::ios::binary | std::ios::app).write("\1\2", 2);
-    }
+    { std::ofstream(mono24, std::ios::binary | std::ios::app).write("\1\2", 2); }
     ::truncate(mono24.c_str(), 44 + 3000 * 3 + 2);
     const std::vector<UnsavedRecording> found = FindUnsavedRecordings(folder);
     ASSERT_EQ(found.size(), 2u);

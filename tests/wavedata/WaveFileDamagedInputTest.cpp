@@ -3,9 +3,9 @@
 // same frames, both in place and under another name.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdint>
 #include <filesystem>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -26,10 +26,9 @@ struct DamagedFile {
 // A 16-bit stereo file at 8000 Hz of one frame, after a zero-sized chunk of a one-letter id:
 // a reader finds the RIFF chunk behind it, so a save must write the size of that RIFF chunk.
 const std::vector<uint8_t> kRiffAfterLeadingChunk = {
-    'R', 0, 0, 0, 0, 0, 0, 0,
-    'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E',
-    'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x40, 0x1f, 0, 0, 0, 0x7d, 0, 0, 4, 0, 16, 0,
-    'd', 'a', 't', 'a', 4, 0, 0, 0, 0x0b, 0x30, 0x50, 0x7a,
+    'R', 0,   0,   0,   0,   0,  0,   0,   'R', 'I', 'F', 'F', 40, 0,    0,    0,    'W',  'A',  'V',
+    'E', 'f', 'm', 't', ' ', 16, 0,   0,   0,   1,   0,   2,   0,  0x40, 0x1f, 0,    0,    0,    0x7d,
+    0,   0,   4,   0,   16,  0,  'd', 'a', 't', 'a', 4,   0,   0,  0,    0x0b, 0x30, 0x50, 0x7a,
 };
 
 std::vector<DamagedFile> Cases() {
@@ -84,14 +83,13 @@ TEST(WaveFileDamagedInput, OpensAndSavesWithoutLosingFrames) {
 // chunk: a file-mode save must write the time stamp where a reader finds it again.
 std::vector<uint8_t> OddRiffWithTimeStamp() {
     std::vector<uint8_t> file = {
-        'R', 'I', 'F', 'F', 41, 0, 0, 0, 'W', 'A', 'V', 'E',
-        'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1f, 0, 0, 0x80, 0x3e, 0, 0, 2, 0, 16, 0,
-        'd', 'a', 't', 'a', 4, 0, 0, 0, 0x0b, 0x30, 0x55, 0x7a,
-        0xe9, 0,
+        'R', 'I', 'F', 'F', 41,  0,   0, 0,    'W',  'A', 'V',  'E',  'f',  'm',  't',  ' ', 16,
+        0,   0,   0,   1,   0,   1,   0, 0x40, 0x1f, 0,   0,    0x80, 0x3e, 0,    0,    2,   0,
+        16,  0,   'd', 'a', 't', 'a', 4, 0,    0,    0,   0x0b, 0x30, 0x55, 0x7a, 0xe9, 0,
     };
     std::vector<uint8_t> stamp(16, 0);
     stamp[0] = 0x40, stamp[1] = 0xe2, stamp[2] = 0x01;  // 123456 seconds
-    stamp[11] = 0x3f;                                    // offset 0.5
+    stamp[11] = 0x3f;                                   // offset 0.5
     PutChunk(file, 103, stamp);
     return file;
 }

@@ -1,13 +1,13 @@
 // Cut, copy, paste, mute and undo on waves in every storage mode, through the clipboard service.
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "platform/core/ClipboardService.h"
 #include "platform/core/ZeroedMemory.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
-#include "wavedata/WaveFileLayout.h"
 #include "tests/wavedata/WaveFileTestSupport.h"
+#include "wavedata/WaveFileLayout.h"
 
 namespace {
 
@@ -147,7 +147,10 @@ TEST_F(WaveEdits, PasteOverReplacesFramesAndUndoRestoresThem) {
 
 TEST_F(WaveEdits, PasteRefusesAnotherFormat) {
     const TWaveFormat target = Format(48000, 2, 4);
-    struct Case { const char* what; TWaveFormat clip; };
+    struct Case {
+        const char* what;
+        TWaveFormat clip;
+    };
     const Case cases[] = {
         {"rate", Format(44100, 2, 4)},
         {"channels", Format(48000, 1, 4)},
@@ -226,9 +229,11 @@ TEST_F(WaveEdits, ClipboardThatCannotOpenIsLeftAlone) {
 }
 
 TEST_F(WaveEdits, MuteRoundsToEvenFramesOnlyInFileMode) {
-    struct Case { Storage storage; uint32_t first, last; };  // muted frames, inclusive
-    const Case cases[] = {
-        {Storage::Memory, 3, 8}, {Storage::FileCopy, 4, 7}, {Storage::Recording, 4, 7}};
+    struct Case {
+        Storage storage;
+        uint32_t first, last;
+    };  // muted frames, inclusive
+    const Case cases[] = {{Storage::Memory, 3, 8}, {Storage::FileCopy, 4, 7}, {Storage::Recording, 4, 7}};
     for (const TWaveFormat& f : {Format(48000, 2, 2), Format(8000, 1, 1), Format(48000, 2, 4, true)}) {
         auto frames = Frames(f, 20);
         std::vector<uint8_t> silence(Block(f), f.BytesPerSample == 1 ? 127 : 0);
@@ -285,13 +290,21 @@ TEST_F(WaveEdits, FailedAllocationsShowTheirMessageAndChangeNothing) {
     TWaveFormat f = Format(48000, 2, 2);
     auto frames = Frames(f, 300);
     auto source = MemoryWave(f, frames, m_Temp.Path().string());
-    struct Case { const char* what; std::function<bool(TWaveFile&)> edit; const char* message; };
+    struct Case {
+        const char* what;
+        std::function<bool(TWaveFile&)> edit;
+        const char* message;
+    };
     const Case cases[] = {
         {"copy", [&](TWaveFile& w) { return w.CopySegment(source.get(), &w, 0, 250, 100); },
          "TWaveFile - insufficient memory available for copying wave data"},
         {"insert", [&](TWaveFile& w) { return w.InsertSegment(source.get(), &w, 10, 100); },
          "TWaveFile - insufficient memory available to insert segment"},
-        {"clipboard", [&](TWaveFile& w) { w.CopyToClipboard(0, 300); return false; },
+        {"clipboard",
+         [&](TWaveFile& w) {
+             w.CopyToClipboard(0, 300);
+             return false;
+         },
          "TWaveFile - Insufficient memory available for clipboard operation"},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
 // The bytes of written wave files and how files of every kind are read.
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
-#include "wavedata/WaveFileLayout.h"
 #include "tests/wavedata/WaveFileTestSupport.h"
+#include "wavedata/WaveFileLayout.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ TEST(WaveFileFormat, SixteenBitStereoFileWithOwnChunksHasExactLayout) {
         SCOPED_TRACE(streamed ? "streamed" : "memory");
         auto b = SaveWithChunks(f, frames, streamed, dir);
         ASSERT_EQ(b.size(), 44u + 4000 + 2056 + 24 + 2008);
-        const std::vector<uint8_t> header = {
-            'R', 'I', 'F', 'F', 0xC4, 0x0F, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-            1, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0xEE, 0x02, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a',
-            0xA0, 0x0F, 0, 0};
+        const std::vector<uint8_t> header = {'R', 'I', 'F',  'F',  0xC4, 0x0F, 0,    0,    'W',  'A', 'V',
+                                             'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,   0,
+                                             2,   0,   0x80, 0xBB, 0,    0,    0x00, 0xEE, 0x02, 0,   4,
+                                             0,   16,  0,    'd',  'a',  't',  'a',  0xA0, 0x0F, 0,   0};
         EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 44), header);  // RIFF size 4036
         EXPECT_EQ(std::vector<uint8_t>(b.begin() + 44, b.begin() + 4044), frames);
         EXPECT_EQ(Le32(b, 4044), 102u);
@@ -63,10 +63,15 @@ TEST(WaveFileFormat, SixteenBitStereoFileWithOwnChunksHasExactLayout) {
 }
 
 TEST(WaveFileFormat, HeaderFieldsOfEveryFormatAndPadAfterOddData) {
-    struct Case { unsigned channels, bytes; bool isFloat; uint32_t frames; uint32_t tag; };
+    struct Case {
+        unsigned channels, bytes;
+        bool isFloat;
+        uint32_t frames;
+        uint32_t tag;
+    };
     const Case cases[] = {
         {1, 1, false, 3, 1}, {2, 1, false, 5, 1}, {1, 2, false, 7, 1}, {2, 3, false, 9, 1},
-        {1, 4, false, 4, 1}, {2, 4, true, 6, 3}, {1, 4, true, 1, 3},
+        {1, 4, false, 4, 1}, {2, 4, true, 6, 3},  {1, 4, true, 1, 3},
     };
     testing_support::TestTempDir dir;
     for (const auto& c : cases) {
@@ -97,7 +102,14 @@ TEST(WaveFileFormat, HeaderFieldsOfEveryFormatAndPadAfterOddData) {
 }
 
 TEST(WaveFileFormat, ReadsSampleFormFromTagAndBlockSize) {
-    struct Case { const char* what; uint16_t tag; uint16_t channels; uint16_t block; unsigned bytes; bool isFloat; };
+    struct Case {
+        const char* what;
+        uint16_t tag;
+        uint16_t channels;
+        uint16_t block;
+        unsigned bytes;
+        bool isFloat;
+    };
     const Case cases[] = {
         {"float stereo", 3, 2, 8, 4, true},
         {"32-bit integer stereo", 1, 2, 8, 4, false},
@@ -156,11 +168,20 @@ TEST(WaveFileFormat, ExtensibleHeaderNamesFloatInItsSubFormat) {
 // Every refusal names the file and what is wrong with it, in one box, and leaves the file and
 // its folder as they were (no temporary copy left behind).
 TEST(WaveFileFormat, DamagedFilesAreRefusedWithAClearMessage) {
-    struct Case { const char* what; std::vector<uint8_t> file; std::string cause; };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::string cause;
+    };
     std::vector<uint8_t> noData;
     {
         std::vector<uint8_t> fmt;
-        Put16(fmt, 1); Put16(fmt, 1); Put32(fmt, 8000); Put32(fmt, 16000); Put16(fmt, 2); Put16(fmt, 16);
+        Put16(fmt, 1);
+        Put16(fmt, 1);
+        Put32(fmt, 8000);
+        Put32(fmt, 16000);
+        Put16(fmt, 2);
+        Put16(fmt, 16);
         std::vector<uint8_t> form;
         PutId(form, "WAVE");
         PutChunk(form, Id("fmt "), fmt);
@@ -180,10 +201,12 @@ TEST(WaveFileFormat, DamagedFilesAreRefusedWithAClearMessage) {
         {"six channels", HandMadeWave(1, 6, 8000, 12, std::vector<uint8_t>(24)), wavefile::kTooManyChannelsMessage},
         {"three channels", HandMadeWave(1, 3, 8000, 6, std::vector<uint8_t>(24)), wavefile::kTooManyChannelsMessage},
         {"no data chunk", noData, "TWaveFile - invalid wave file data found (DATA section)"},
-        {"empty data chunk", HandMadeWave(1, 1, 8000, 2, {}), "TWaveFile - the wave file holds no samples (empty DATA section)"},
+        {"empty data chunk", HandMadeWave(1, 1, 8000, 2, {}),
+         "TWaveFile - the wave file holds no samples (empty DATA section)"},
         {"RIFF size 0", riffSizeZero, "TWaveFile - the RIFF chunk of the file is empty (its size is 0)"},
         {"RIFF without WAVE", notWave, "TWaveFile - the RIFF file holds no WAVE form"},
-        {"not RIFF", std::vector<uint8_t>(64, 'x'), "TWaveFile - the file is not a RIFF file (it does not start with \"RIFF\")"},
+        {"not RIFF", std::vector<uint8_t>(64, 'x'),
+         "TWaveFile - the file is not a RIFF file (it does not start with \"RIFF\")"},
         {"empty file", {}, "TWaveFile - the file is empty"},
     };
     testing_support::TestTempDir dir;
@@ -338,14 +361,20 @@ TEST(WaveFileFormat, ConvertsOldCalibrationChunkToBothChannels) {
 }
 
 TEST(WaveFileFormat, AccelerometerRecordCalibratesWhenCountsAreValid) {
-    struct Case { const char* what; std::string record; bool calibrated; int left, right; };
+    struct Case {
+        const char* what;
+        std::string record;
+        bool calibrated;
+        int left, right;
+    };
     auto record = [](const std::string& model, const std::string& left, const std::string& right) {
         std::string r = model + std::string(18, '.') + left + right + "......";  // name at 0, counts at 25, 30
         return "junk" + r;
     };
     const Case cases[] = {
         {"first model", record("333D04 ", "04000", "05000"), true, 4000, 5000},
-        {"preferred model wins", record("333D01 ", "01500", "01500") + record("633A01 ", "02000", "03000"), true, 2000, 3000},
+        {"preferred model wins", record("333D01 ", "01500", "01500") + record("633A01 ", "02000", "03000"), true, 2000,
+         3000},
         {"left count 999", record("MB63   ", "00999", "05000"), false, 0, 0},
         {"right count 999", record("333D02 ", "05000", "00999"), false, 0, 0},
         {"record too short", "junk333D04 ..................0400005", false, 0, 0},
@@ -355,7 +384,12 @@ TEST(WaveFileFormat, AccelerometerRecordCalibratesWhenCountsAreValid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> fmt;
-        Put16(fmt, 1); Put16(fmt, 2); Put32(fmt, 8000); Put32(fmt, 8000 * 6); Put16(fmt, 6); Put16(fmt, 24);
+        Put16(fmt, 1);
+        Put16(fmt, 2);
+        Put32(fmt, 8000);
+        Put32(fmt, 8000 * 6);
+        Put16(fmt, 6);
+        Put16(fmt, 24);
         std::vector<uint8_t> form;
         PutId(form, "WAVE");
         PutChunk(form, Id("fmt "), fmt);
@@ -414,10 +448,14 @@ TEST(WaveFileLayout, WaveImageRoundTripAndForeignChunks) {
     EXPECT_EQ(offset, 44u + list.size());
     EXPECT_EQ(count, 8u);  // the seven samples and the pad byte are all the image holds
 
-    struct Bad { std::vector<uint8_t> image; const char* message; };
+    struct Bad {
+        std::vector<uint8_t> image;
+        const char* message;
+    };
     const Bad bad[] = {
         {{}, wavefile::kBadFormatMessage},
-        {std::vector<uint8_t>(image.begin(), image.begin() + 36), "TWaveFile - invalid wave file data found (DATA section)"},
+        {std::vector<uint8_t>(image.begin(), image.begin() + 36),
+         "TWaveFile - invalid wave file data found (DATA section)"},
         {HandMadeWave(1, 0, 8000, 2, {1, 2}), wavefile::kBadFormatMessage},
         {HandMadeWave(1, 4, 8000, 8, {1, 2}), wavefile::kTooManyChannelsMessage},
     };

@@ -1,10 +1,10 @@
 // Our wave files against readers and writers that no one here wrote: sox and Python's wave
 // module. Sample values must come through byte for byte.
-#include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cmath>
+#include <cstring>
 
 #include "support/RunProgram.h"
 #include "support/TestTempDir.h"
@@ -22,7 +22,8 @@ const char* kPythonRead =
     "import sys, wave\n"
     "w = wave.open(sys.argv[1], 'rb')\n"
     "open(sys.argv[2], 'wb').write(w.readframes(w.getnframes()))\n"
-    "open(sys.argv[3], 'w').write('%d %d %d %d' % (w.getnchannels(), w.getframerate(), w.getsampwidth(), w.getnframes()))\n";
+    "open(sys.argv[3], 'w').write('%d %d %d %d' % (w.getnchannels(), w.getframerate(), w.getsampwidth(), "
+    "w.getnframes()))\n";
 
 const char* kPythonWrite =
     "import sys, wave\n"
@@ -33,8 +34,8 @@ const char* kPythonWrite =
 
 std::vector<std::string> SoxRaw(const TWaveFormat& f) {
     std::string encoding = f.IsFloat ? "floating-point" : f.BytesPerSample == 1 ? "unsigned-integer" : "signed-integer";
-    return {"-t", "raw", "-r", std::to_string(f.SamplingRate), "-c", std::to_string(f.NumChannels), "-e", encoding,
-            "-b", std::to_string(f.BitsPerSample)};
+    return {"-t", "raw",    "-r", std::to_string(f.SamplingRate), "-c", std::to_string(f.NumChannels),
+            "-e", encoding, "-b", std::to_string(f.BitsPerSample)};
 }
 
 // Integer samples must match exactly. sox carries float samples through 32-bit integers, which
@@ -61,9 +62,8 @@ std::vector<std::string> Cat(std::vector<std::string> a, const std::vector<std::
 }
 
 const TWaveFormat kFormats[] = {
-    Format(8000, 1, 1), Format(22050, 2, 1), Format(44100, 1, 2), Format(48000, 2, 2), Format(96000, 1, 3),
-    Format(48000, 2, 3), Format(44100, 1, 4), Format(48000, 2, 4), Format(48000, 1, 4, true),
-    Format(96000, 2, 4, true),
+    Format(8000, 1, 1),  Format(22050, 2, 1), Format(44100, 1, 2), Format(48000, 2, 2),       Format(96000, 1, 3),
+    Format(48000, 2, 3), Format(44100, 1, 4), Format(48000, 2, 4), Format(48000, 1, 4, true), Format(96000, 2, 4, true),
 };
 
 std::string Describe(const TWaveFormat& f) {
@@ -102,9 +102,9 @@ TEST_F(WaveFileInterop, SoxAndPythonReadOurFilesSampleForSample) {
             ASSERT_EQ(RunProgram({QUORVEX_PYTHON3, "-c", kPythonRead, path, pyRaw, info}), 0);
             EXPECT_EQ(ReadBytes(pyRaw), frames);
             auto text = ReadBytes(info);
-            EXPECT_EQ(std::string(text.begin(), text.end()),
-                      std::to_string(f.NumChannels) + " " + std::to_string(f.SamplingRate) + " " +
-                          std::to_string(f.BytesPerSample) + " 1001");
+            EXPECT_EQ(std::string(text.begin(), text.end()), std::to_string(f.NumChannels) + " " +
+                                                                 std::to_string(f.SamplingRate) + " " +
+                                                                 std::to_string(f.BytesPerSample) + " 1001");
         }
     }
 }
@@ -119,7 +119,7 @@ TEST_F(WaveFileInterop, WeReadFilesThatSoxAndPythonWrite) {
             WriteBytes(raw, frames);
             if (python) {
                 ASSERT_EQ(RunProgram({QUORVEX_PYTHON3, "-c", kPythonWrite, path, raw, std::to_string(f.NumChannels),
-                               std::to_string(f.BytesPerSample), std::to_string(f.SamplingRate)}),
+                                      std::to_string(f.BytesPerSample), std::to_string(f.SamplingRate)}),
                           0);
             } else {
                 ASSERT_EQ(RunProgram(Cat(Cat({QUORVEX_SOX, "-D", "-V1"}, SoxRaw(f)), {raw, path})), 0);

@@ -1,11 +1,11 @@
 // Reading, writing and saving wave files in memory mode and in file mode.
-#include <cstring>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
 
 #include "platform/core/FileSystem.h"
 #include "support/RunProgram.h"
@@ -18,8 +18,8 @@ namespace {
 using namespace wavetest;
 
 const TWaveFormat kAllFormats[] = {
-    Format(8000, 1, 1), Format(11025, 2, 1), Format(44100, 1, 2), Format(48000, 2, 2),
-    Format(96000, 1, 3), Format(48000, 2, 3), Format(44100, 1, 4), Format(48000, 2, 4),
+    Format(8000, 1, 1),        Format(11025, 2, 1),        Format(44100, 1, 2), Format(48000, 2, 2),
+    Format(96000, 1, 3),       Format(48000, 2, 3),        Format(44100, 1, 4), Format(48000, 2, 4),
     Format(48000, 1, 4, true), Format(192000, 2, 4, true),
 };
 
@@ -91,7 +91,8 @@ TEST(WaveFile, RoundTripsEveryFormatThroughBothModes) {
 
 TEST(WaveFile, FileModeSamplesMatchMemoryModeAndKeepThePosition) {
     testing_support::TestTempDir dir;
-    for (const TWaveFormat& f : {Format(48000, 2, 2), Format(8000, 1, 1), Format(48000, 2, 3), Format(48000, 2, 4, true)}) {
+    for (const TWaveFormat& f :
+         {Format(48000, 2, 2), Format(8000, 1, 1), Format(48000, 2, 3), Format(48000, 2, 4, true)}) {
         SCOPED_TRACE(Describe(f));
         auto frames = Frames(f, 300);
         std::string path = dir.File("s.wav");
@@ -148,9 +149,7 @@ TEST(WaveFile, FileModeWritesChangeTheDiskInPlace) {
         EXPECT_TRUE(file.m_bModified);
     }
     auto b = ReadBytes(path);
-    auto sample = [&](uint32_t frame, int ch) {
-        return int16_t(Le16(b, 44 + frame * 4 + ch * 2));
-    };
+    auto sample = [&](uint32_t frame, int ch) { return int16_t(Le16(b, 44 + frame * 4 + ch * 2)); };
     auto original = [&](uint32_t frame, int ch) {
         return int16_t(frames[frame * 4 + ch * 2] | frames[frame * 4 + ch * 2 + 1] << 8);
     };
@@ -309,7 +308,10 @@ TEST(WaveFile, SavingUnderAnotherNameNeverTouchesTheOriginal) {
     auto frames = Frames(f, 64);
     ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), original)->Save());
     const auto originalBytes = ReadBytes(original);
-    struct Case { const char* target; bool closing; };
+    struct Case {
+        const char* target;
+        bool closing;
+    };
     // The last target differs from the original only in case: a different file here.
     const Case cases[] = {{"other.wav", false}, {"closed.wav", true}, {"Take.wav", false}};
     for (const auto& c : cases) {
@@ -436,7 +438,7 @@ TEST(WaveFile, NoTemporaryFileOutlivesItsOwner) {
         TWaveFile copy(named, TWaveFile::kFileMode, true, temp.Path().string());
         ASSERT_FALSE(copy.m_bError);
         EXPECT_EQ(FolderEntries(temp.Path()).size(), before.size() + 1);  // the working copy
-        copy.CutSeconds(0.1f, 0.2f);  // clipboard image and undo file
+        copy.CutSeconds(0.1f, 0.2f);                                      // clipboard image and undo file
         copy.MuteSegment(10, 500);
         copy.PasteInsert(0);
         copy.PasteOverSeconds(0.3f);
@@ -505,7 +507,12 @@ TEST(WaveFile, SavedFilesGetTheUsersPermissionsNotThoseOfTemporaryFiles) {
     auto frames = Frames(f, 100);
     std::string original = dir.File("orig.wav");
     ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), original)->Save());
-    struct Case { const char* what; bool existing; bool recording; mode_t expected; };
+    struct Case {
+        const char* what;
+        bool existing;
+        bool recording;
+        mode_t expected;
+    };
     const Case cases[] = {
         {"new recording to a new name", false, true, 0644},
         {"new recording over a file", true, true, 0640},
@@ -611,7 +618,8 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ChunksOf(const std::vecto
         uint32_t size = Le32(b, at + 4);
         size_t end = at + 8 + size + (size & 1);
         if (end > to) return {};
-        chunks.emplace_back(Le32(b, at), std::vector<uint8_t>(b.begin() + long(at) + 8, b.begin() + long(at) + 8 + size));
+        chunks.emplace_back(Le32(b, at),
+                            std::vector<uint8_t>(b.begin() + long(at) + 8, b.begin() + long(at) + 8 + size));
         at = end;
     }
     if (at != to) return {};
@@ -650,9 +658,9 @@ TEST(WaveFile, FileModeSavesKeepChunksThatFollowTheData) {
     struct Case {
         const char* what;
         bool tempCopy;
-        bool append;       // 250 frames at the end
-        uint32_t cutEnd;   // frames cut from the end afterwards
-        uint32_t cutFront; // frames cut from the front
+        bool append;        // 250 frames at the end
+        uint32_t cutEnd;    // frames cut from the end afterwards
+        uint32_t cutFront;  // frames cut from the front
         const char* saveAs;
         bool close;
     };
@@ -891,7 +899,12 @@ TEST(WaveFile, RecordingThatCouldNotBeSavedKeepsItsWorkingFile) {
     testing_support::TestTempDir dir;
     TWaveFormat f = Format(8000, 1, 2);
     auto frames = Frames(f, 3000);
-    struct Case { const char* what; bool tempCopy; bool closing; bool save; };
+    struct Case {
+        const char* what;
+        bool tempCopy;
+        bool closing;
+        bool save;
+    };
     const Case cases[] = {
         {"save fails", false, false, true},
         {"save and close fails", false, true, true},

@@ -98,8 +98,7 @@ inline uint32_t Id(const char* s) {
 // A wave file written byte by byte: "fmt " with the given fields, then data, then `after`
 // (chunks that follow the RIFF chunk).
 inline std::vector<uint8_t> HandMadeWave(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t block,
-                                         const std::vector<uint8_t>& data,
-                                         const std::vector<uint8_t>& after = {}) {
+                                         const std::vector<uint8_t>& data, const std::vector<uint8_t>& after = {}) {
     std::vector<uint8_t> fmt;
     Put16(fmt, tag);
     Put16(fmt, channels);

@@ -2,8 +2,8 @@
 // client of the test's own plays a calibrator tone into the analyzer's inputs, and the capture
 // ends by itself once it holds its frames. The port's buffers reach the GUI thread by its own
 // timer, which ticks while the capture waits.
-#include <QTimer>
 #include <gtest/gtest.h>
+#include <QTimer>
 
 #include <cmath>
 #include <string>

@@ -41,9 +41,8 @@ TEST_F(RealPortRunFixture, TheDelayFinderReadsTheDelayBetweenTwoLiveInputs) {
     ASSERT_NE(frame->m_pDelayFinder, nullptr);
 
     constexpr int64_t kLate = 240;
-    jack_test::SignalClient player(server, 2, [](int p, uint64_t f) {
-        return HashNoise(p == 0 ? int64_t(f) : int64_t(f) - kLate);
-    });
+    jack_test::SignalClient player(
+        server, 2, [](int p, uint64_t f) { return HashNoise(p == 0 ? int64_t(f) : int64_t(f) - kLate); });
     ASSERT_TRUE(player.IsReady());
     for (int c = 0; c < 2; ++c)
         ASSERT_TRUE(player.Connect(player.OutputName(c), port->GetClientPortName(kSoundInput, c)));

@@ -1,8 +1,8 @@
 // The signal generator beside a Real Time run on the test run's JACK dummy server: input and
 // output share the driver's client, so the run starts the generator, and what the generator
 // plays comes back through a connection from out_1 to in_1.
-#include <QPushButton>
 #include <gtest/gtest.h>
+#include <QPushButton>
 
 #include <chrono>
 #include <string>

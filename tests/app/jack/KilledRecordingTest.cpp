@@ -159,8 +159,8 @@ TEST(KilledRecording, TheFileLeftReadsUpToItsLastHeaderAndIsNamed) {
         }
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Texts()[0].rfind("A recording that was not saved was found: " + left[0] + ", " +
-                                              std::to_string(counted) + " frames, ",
-                                          0),
+                                             std::to_string(counted) + " frames, ",
+                                         0),
                   0u)
             << boxes.Texts()[0];
         EXPECT_TRUE(fs::exists(left[0]));

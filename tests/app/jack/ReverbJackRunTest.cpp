@@ -156,8 +156,9 @@ TEST_F(ReverbJackRunTest, EscWhileRecordingEndsTheRunWithNothingKeptAndTheProgra
 TEST_F(ReverbJackRunTest, ARateOutsideTheRunsRangeAndAMissingServerEntryAreTold) {
     frame->m_FftSettings.Format.Set(8000, 1, 3, false);
     view->OnStart();
-    EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  "
-                                                      "Please check the Input Device settings."});
+    EXPECT_EQ(boxes->Texts(),
+              std::vector<std::string>{"The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  "
+                                       "Please check the Input Device settings."});
     EXPECT_FALSE(view->IsMeasuring());
 
     boxes->Clear();

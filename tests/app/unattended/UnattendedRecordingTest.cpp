@@ -7,6 +7,7 @@
 // as one line beginning "unattended:".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/CMainFrame.h"
@@ -119,9 +119,10 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     const uint64_t delivered = port.GetFramesDelivered();
     const uint64_t overflows = port.GetOverflows();
     const uint64_t xruns = port.GetXruns();
-    std::printf("unattended: seconds=%d frames=%llu overflows=%llu xruns=%llu blocks=%d rss_start_kb=%ld rss_end_kb=%ld\n",
-                seconds, static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(overflows),
-                static_cast<unsigned long long>(xruns), int(blocks), residentAtStart, residentAtEnd);
+    std::printf(
+        "unattended: seconds=%d frames=%llu overflows=%llu xruns=%llu blocks=%d rss_start_kb=%ld rss_end_kb=%ld\n",
+        seconds, static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(overflows),
+        static_cast<unsigned long long>(xruns), int(blocks), residentAtStart, residentAtEnd);
     EXPECT_EQ(overflows, 0u);
     EXPECT_GE(delivered, wanted);
     EXPECT_GT(blocks, 0);

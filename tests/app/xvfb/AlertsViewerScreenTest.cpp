@@ -2,8 +2,8 @@
 // mode, the left channel's alert set on the spectrum's peak level, the viewer opened from the
 // Utilities menu, Run to the end, the alarm raised by the last block, and a grab of the screen
 // (QUORVEX_KEEP_ALERTS_SCREENSHOT names a copy to keep).
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,9 +3,9 @@
 // in Post Process mode, the viewers opened from the Utilities menu, Run to the end of the wave,
 // and a grab of the screen (QUORVEX_KEEP_ANALYSIS_SCREENSHOT and QUORVEX_KEEP_CSEL_SCREENSHOT
 // name copies to keep): the values are in the grids' cells and on the screen in them.
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +41,8 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     QWidget* placed[] = {frame.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency],
                          frame.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
                          frame.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
-                         frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency], frame.m_pNoiseFigureView,
+                         frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency],
+                         frame.m_pNoiseFigureView,
                          frame.m_pCselView};
     int y = 380;
     for (QWidget* view : placed) {
@@ -64,9 +65,9 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_ANALYSIS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     // Every single-value viewer shows its values on the screen: the first column of each row.
-    const CAnalysisView* viewers[] = {frame.m_pAnalysisView[0], frame.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
-                                      frame.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
-                                      frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency]};
+    const CAnalysisView* viewers[] = {
+        frame.m_pAnalysisView[0], frame.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
+        frame.m_pAnalysisView[kSlotThd - kSlotPeakFrequency], frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency]};
     for (const CAnalysisView* viewer : viewers) {
         const CDataGrid* shown = viewer->Grid();
         for (int row = 0; row < shown->RowCount(); ++row) {

@@ -1,6 +1,7 @@
 // The Calibration page on a real X server, as a user sees it in each calibration method: every
 // shown control whole inside the page, none over another, the texts whole in their controls,
 // and the rows of the Direct method swapped without clipping.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,7 +11,6 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -68,8 +68,7 @@ void ExpectWholeAndApart(const QWidget& page, const std::string& state) {
         }
         for (QWidget* other : controls) {
             if (other == w || qobject_cast<QGroupBox*>(other)) continue;
-            EXPECT_FALSE(OnScreen(w).intersects(OnScreen(other)))
-                << id << " over " << platform::ControlId(other);
+            EXPECT_FALSE(OnScreen(w).intersects(OnScreen(other))) << id << " over " << platform::ControlId(other);
         }
     }
 }

@@ -1,9 +1,9 @@
 // The data-logging settings pages on a real X server as a user sees them: every control and
 // text whole inside the page, none over another, captions not cut, and the texts drawn.
-#include <QTreeWidget>
-#include <QImage>
-#include <QWidget>
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QTreeWidget>
+#include <QWidget>
 
 #include "app/xvfb/ScreenTestSupport.h"
 #include "automation/CDataLogChannelOptionsDlg.h"

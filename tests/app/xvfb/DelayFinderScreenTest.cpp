@@ -1,10 +1,10 @@
 // The delay finder on a real X server, as a user tries it: a stereo noise wave whose right
 // channel is 10 ms late opened in Post Process mode, the window opened from the Utilities menu,
 // Run to the end, Apply; and its options dialog. Grabs of the screen are kept in the shots folder.
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <random>
 #include <string>

@@ -2,6 +2,7 @@
 // export, gain, DC offset and the channel question, on a real X server as a user sees them:
 // every control and text whole inside the dialog, none over another, captions not cut, the
 // texts drawn, and the status dialog's bar filled as far as the import has come.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "app/xvfb/ScreenTestSupport.h"

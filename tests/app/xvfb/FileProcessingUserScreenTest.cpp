@@ -3,6 +3,7 @@
 // stereo wave's selection made louder and shifted from the Edit menu, a decimated copy from
 // File › Decimate..., the right channel exported from File › Export... and imported back from
 // File › Import.... Each menu item is seen enabled; the files are read by sox and Python.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -135,9 +135,9 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
     std::vector<std::string> sources;
     for (const char* name : {"left.wav", "right.wav"}) {
         sources.push_back(takes + "/" + name);
-        ASSERT_TRUE(wavetest::MemoryWave(mono, wavetest::Frames(mono, 96000, uint32_t(sources.size())), takes,
-                                         sources.back())
-                        ->Save());
+        ASSERT_TRUE(
+            wavetest::MemoryWave(mono, wavetest::Frames(mono, 96000, uint32_t(sources.size())), takes, sources.back())
+                ->Save());
     }
 
     CMainFrame frame;
@@ -244,11 +244,12 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
     for (size_t at = 0; at + 1 < held.size(); at += 2)
         if (held[at] == 0x00 && held[at + 1] == 0x80) held[at] = 0x01;
     EXPECT_EQ(back.data, held);
-    EXPECT_EQ(answers.answered, (std::vector<std::string>{"Quorvia-KV Tesmara", "Enter Gain Adjustment",
-                                                          "Enter DC Offset value", "Decimate Wave File",
-                                                          "File Export Options", "File Import Options"}));
+    EXPECT_EQ(answers.answered,
+              (std::vector<std::string>{"Quorvia-KV Tesmara", "Enter Gain Adjustment", "Enter DC Offset value",
+                                        "Decimate Wave File", "File Export Options", "File Import Options"}));
     EXPECT_EQ(answers.boxTexts,
-              std::vector<std::string>{"This option allows you to combine two single channel (mono) files into a stereo file."});
+              std::vector<std::string>{
+                  "This option allows you to combine two single channel (mono) files into a stereo file."});
     fs::create_directories(std::string(QUORVEX_XVFB_STATE) + "/shots");
     screen_test::GrabScreen(display, std::string(QUORVEX_XVFB_STATE) + "/shots/file-processing-imported.png");
     frame.OnClose();

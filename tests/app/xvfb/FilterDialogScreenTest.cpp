@@ -1,6 +1,7 @@
 // The "Digital Filtering (FIR)" dialog on a real X server, as a user sees it: every control
 // shown whole inside the dialog, none over another, each type's radio on the row of its
 // parameters, and the texts drawn; and the status bar's progress while a pass runs.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -3,9 +3,9 @@
 // from the Utilities menu, Run to the end of the wave, and a grab of the screen
 // (QUORVEX_KEEP_LEQ_SCREENSHOT and QUORVEX_KEEP_DIALOG_SCREENSHOT name copies to keep): the
 // readings are in the grid's cells and on the screen in them.
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,16 +4,16 @@
 // into the first input. After Run the screen shows the trace peaking at
 // 1 kHz at -6.02 dB, which the left spectrum holds; the screenshot stays in the build's
 // test-artifacts folder.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "analysis/TSmoothing.h"
@@ -41,10 +41,11 @@ bool Contains(const std::string& file, const std::string& text) {
 
 TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     const std::string server = "quorvex-live-" + std::to_string(getpid());
-    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
-                                        {}, dir.File("jackd.log"), dir.File("jackd.log"));
+    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
+                                        dir.File("jackd.log"), dir.File("jackd.log"));
     ASSERT_NE(jackd.Pid(), 0);
-    const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server}, {"JACK_NO_START_SERVER", "1"}};
+    const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server},
+                                                         {"JACK_NO_START_SERVER", "1"}};
     const std::string failure = jack_test::UseServerOnceUp(server, jackd.Pid(), dir.File("jackd.log"));
     ASSERT_TRUE(failure.empty()) << failure;
     testing_support::ScriptedMessageBoxPresenter boxes;

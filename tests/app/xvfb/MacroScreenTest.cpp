@@ -2,10 +2,10 @@
 // typed script that runs the analyzer over a tone wave, waits a second, stops it and writes the
 // peak frequency into the output file, which View Output hands to the viewer; the window with
 // the quick-run bar and the options dialog grabbed (kept in the fixture's shots folder).
+#include <gtest/gtest.h>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,10 +67,10 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
                                    std::filesystem::copy_options::overwrite_existing);
     const QRect shown(macro->Window()->mapToGlobal(QPoint(0, 0)), macro->Window()->size());
     const QRgb face = screen.pixel(shown.topLeft() + QPoint(shown.width() - 4, macro->Editor()->y() - 2));
-    EXPECT_GT(screen_test::InkPixels(screen, QRect(shown.topLeft() + macro->Editor()->geometry().topLeft(),
-                                                   macro->Editor()->size()),
-                                     face),
-              200);  // the script's text is drawn
+    EXPECT_GT(
+        screen_test::InkPixels(
+            screen, QRect(shown.topLeft() + macro->Editor()->geometry().topLeft(), macro->Editor()->size()), face),
+        200);  // the script's text is drawn
 
     platform::FindControl<QPushButton>(macro->Window(), TMacro::IDC_RUN)->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.m_bRunning != 0; }, 60000));
@@ -97,7 +97,8 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     // The typed script was never saved: the close asks, and No drops it.
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     frame.OnCommand(57879);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Macro file \"[Untitled]\" has changed. Save file before closing?"});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"Macro file \"[Untitled]\" has changed. Save file before closing?"});
     EXPECT_EQ(frame.m_pMacro, nullptr);
 }
 

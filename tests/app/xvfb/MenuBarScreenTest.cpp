@@ -1,12 +1,12 @@
 // The main window on a real X server: a grab of the whole screen, as a user sees it.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
 

@@ -2,11 +2,11 @@
 // Process run, the trace stored with button "3" drawn and named in the legend, the composite C1
 // over it, the same after the analyzer is started again, and the overlay options, composite and
 // data source dialogs with every control whole.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +56,8 @@ int NearPixels(const QImage& screen, const QRect& rect, uint32_t colour) {
         for (int x = r.left(); x <= r.right(); ++x) {
             const QRgb p = screen.pixel(x, y);
             n += std::abs(qRed(p) - qRed(wanted)) + std::abs(qGreen(p) - qGreen(wanted)) +
-                     std::abs(qBlue(p) - qBlue(wanted)) < 120;
+                     std::abs(qBlue(p) - qBlue(wanted)) <
+                 120;
         }
     return n;
 }

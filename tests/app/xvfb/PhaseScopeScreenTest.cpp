@@ -2,8 +2,8 @@
 // sine on the left and its cosine on the right, opened in Post Process mode, drawn as a stereo
 // image and as a Lissajous circle; the options dialog; a spectrum view's table of values.
 // Grabs of the screen are kept in the shots folder.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 #include <string>
@@ -78,7 +78,8 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
         // 45 degrees in the stereo image; either way the trace passes through no plot centre.
         int trace = 0;
         for (int y = plot.top(); y <= plot.bottom(); ++y)
-            for (int x = plot.left(); x <= plot.right(); ++x) trace += (screen.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF);
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                trace += (screen.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF);
         EXPECT_GT(trace, 300);
         EXPECT_NE(screen.pixel(plot.center()) & 0xFFFFFF, line & 0xFFFFFF);
     }

@@ -3,8 +3,8 @@
 // Process run, with the phase view opened from the View menu. The phase falls linearly with
 // frequency and wraps every 6 kHz; the screen grab (QUORVEX_KEEP_SCREENSHOT names a copy to
 // keep) shows it.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,10 +1,10 @@
 // A plot view in the analyzer's main window on a real X server, as a user sees it: its frames,
 // strip and logo, every cursor mode dragged with the mouse, and its copied and saved picture.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -32,8 +32,8 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
     plot_test::TestPlotView view;
     view.m_pActions = &frame;
     view.harmonicCount = 1500;
-    ASSERT_TRUE(view.CreatePlotWindow(*window->MdiArea(), "Test View", {40, 30, 40 + 660, 30 + 460},
-                                      platform::ProgramIcon()));
+    ASSERT_TRUE(
+        view.CreatePlotWindow(*window->MdiArea(), "Test View", {40, 30, 40 + 660, 30 + 460}, platform::ProgramIcon()));
     view.OnCreatePlot();
     platform::PlotWindow* plot = view.Window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
@@ -49,14 +49,16 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
         EXPECT_EQ(at(before, p.right + 1, p.top + 30), Colour(platform::SystemColourRole::ButtonHighlight));
         EXPECT_EQ(at(before, p.left + 30, p.top - 2), Colour(platform::SystemColourRole::ButtonShadow));
         EXPECT_EQ(at(before, p.left - 1, p.top + 30), Colour(platform::SystemColourRole::ButtonShadow));
-        EXPECT_EQ(platform::FromQRgb(at(before, p.left + 30, p.top + 30)), plot_test::TestPlotView::RowColour(p.top + 30));
+        EXPECT_EQ(platform::FromQRgb(at(before, p.left + 30, p.top + 30)),
+                  plot_test::TestPlotView::RowColour(p.top + 30));
     }
     EXPECT_EQ(at(before, 300, 0), qRgb(255, 255, 255));
     EXPECT_EQ(at(before, 300, 29), qRgb(0, 0, 0));
     EXPECT_EQ(at(before, 300, 15), Colour(platform::SystemColourRole::ButtonFace));
     int logo = 0;
     const PixelRect& mark = view.m_WatermarkRect;
-    ASSERT_TRUE(QRect(0, 0, plot->width(), plot->height()).contains(QRect(mark.left, mark.top, mark.Width(), mark.Height())));
+    ASSERT_TRUE(
+        QRect(0, 0, plot->width(), plot->height()).contains(QRect(mark.left, mark.top, mark.Width(), mark.Height())));
     for (int y = mark.top; y < mark.bottom; ++y)
         for (int x = mark.left; x < mark.right; ++x)
             logo += platform::FromQRgb(at(before, x, y)) != plot_test::TestPlotView::RowColour(y);

@@ -2,8 +2,8 @@
 // 3 kHz tone opened, the spectrum view open, Run, and the run's ticks until its end, with a
 // grab of the screen at the end (QUORVEX_KEEP_SCREENSHOT names a copy to keep). On the screen
 // the left channel's trace peaks in the column of 1 kHz.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 #include <cstdlib>
@@ -44,7 +44,8 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     // colour. The highest of them all stands in the column the view maps to 1 kHz.
     ASSERT_NE(view->Window(), nullptr);
     const platform::PixelRect& pane = view->m_UpperPaneRect;
-    const QRect onScreen = screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
+    const QRect onScreen =
+        screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
     const QRgb trace = platform::ToQRgb(frame.m_SpectrumOpts[0].LineColor);
     int peakColumn = -1, peakRow = onScreen.bottom() + 1, columnsWithTrace = 0;

@@ -2,11 +2,11 @@
 // real X server as a user sees them: every control and text whole inside the dialog, none over
 // another, captions not cut, the texts drawn, each dialog showing the values it was opened with,
 // and the About box's logo in colour.
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "app/CAboutDialog.h"

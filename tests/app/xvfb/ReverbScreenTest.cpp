@@ -2,8 +2,8 @@
 // half a second of quiet) selected and measured, then its three views and the options dialog,
 // each grabbed from the screen into test-artifacts (reverb-decay.png, reverb-times.png,
 // reverb-surface.png, reverb-options.png) and checked for what the user must see there.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -45,8 +45,7 @@ int Count(const QImage& screen, const QRect& r, uint32_t colour) {
     int n = 0;
     const QRect clipped = r.intersected(screen.rect());
     for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            n += platform::FromQRgb(screen.pixel(x, y)) == colour;
+        for (int x = clipped.left(); x <= clipped.right(); ++x) n += platform::FromQRgb(screen.pixel(x, y)) == colour;
     return n;
 }
 

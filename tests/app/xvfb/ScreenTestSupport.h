@@ -2,19 +2,19 @@
 // What the tests on the real X server share: the display the Xvfb fixture started, a grab of
 // its root window, the ink of text drawn on a background, and the fixture of a frame test on
 // that server. Header only.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QRect>
-#include <QWidget>
 #include <QTest>
+#include <QWidget>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -49,7 +49,8 @@ inline void WriteToneWave(const std::string& path, double seconds, const double 
     std::vector<int16_t> frames(2 * count);
     for (size_t f = 0; f < count; ++f)
         for (int c = 0; c < 2; ++c)
-            frames[2 * f + c] = int16_t(std::lround(amplitude[c] * std::sin(2 * M_PI * frequency[c] * double(f) / 48000.0)));
+            frames[2 * f + c] =
+                int16_t(std::lround(amplitude[c] * std::sin(2 * M_PI * frequency[c] * double(f) / 48000.0)));
     ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
     wave.SetFileName(path);
     ASSERT_TRUE(wave.Save());
@@ -96,7 +97,8 @@ inline QRect OnScreen(const QWidget& widget, const QRect& rect) {
 // Whether `p` is within `tolerance` (summed over the three channels) of `colour`.
 inline bool NearColour(QRgb p, QRgb colour, int tolerance = 24) {
     return std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
-               std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+               std::abs(qBlue(p) - qBlue(colour)) <=
+           tolerance;
 }
 
 // The pixels of a data grid's cell on the screen, inside its borders, and how many of them the

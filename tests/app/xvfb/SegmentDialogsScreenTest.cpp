@@ -2,12 +2,12 @@
 // padding question, and the Calculation Results of a stereo segment-values result and of a mono
 // crest factor (narrowed to one grid and lowered for its two rows), and the peak export's and the
 // rms conversion's dialogs; every control and text whole, none over another.
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
 

@@ -1,6 +1,7 @@
 // The Scaling, Triggering and Run Control pages in a tab-sized window, and the advanced
 // smoothing parameters dialog, on a real X server as a user sees them: every control and text
 // whole inside the window, none over another, captions not cut, and the texts drawn.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
@@ -11,7 +12,6 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -1,13 +1,13 @@
 // The signal generator window on a real X server, as a user sees it: F11 opens it over the main
 // window with its channel letters, buttons and lists drawn, and Run leaves only Stop.
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "app/CMainFrame.h"

@@ -2,8 +2,8 @@
 // the spectrogram view open, Run to the end; on the screen the sweep's line rises across the
 // picture from its oldest line to its newest (QUORVEX_KEEP_SCREENSHOT names a copy of the
 // screen grab to keep).
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -76,8 +76,9 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
 
     const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam().direction) + ".png");
     const QImage screen = screen_test::GrabScreen(display, png);
-    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam().direction) + ".png",
-                                    std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT"))
+        std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam().direction) + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
     EXPECT_GT(view->m_TimeRangeEnd, 0.0f);
 
     // On the screen, across the picture from its oldest line to its newest: where along the

@@ -1,10 +1,10 @@
 // The analyzer's left spectrum view on a real X server, as a user sees it at a first start: its
 // strip, fields and overlay controls, and View > Spectrum closing it and opening it where it was.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "app/CMainFrame.h"
@@ -65,7 +65,8 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     }
     // The overlay buttons and check boxes stand right of the pane, the small buttons below it.
     const int paneRight = view->m_PlotArea.right;
-    EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 73, view->m_PlotArea.top + 21), QSize(36, 14)), face), 20);
+    EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 73, view->m_PlotArea.top + 21), QSize(36, 14)), face),
+              20);
     EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 16, plot.height() - 12), QSize(10, 10)), face), 2);
 
     // View > Spectrum closes the view, leaving the area's background; again, it opens where the

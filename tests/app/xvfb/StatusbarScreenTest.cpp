@@ -1,13 +1,13 @@
 // The status bar in the analyzer's main window on a real X server, as a user sees it.
+#include <gtest/gtest.h>
 #include <QAction>
-#include <QProgressBar>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

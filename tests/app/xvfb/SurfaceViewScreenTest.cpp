@@ -2,9 +2,9 @@
 // steady tone opened for Post Process, the surface view opened from its command, Run to the end
 // of the wave, and a grab of the screen (QUORVEX_KEEP_SCREENSHOT names a copy to keep), in which
 // the rows fill the pane.
+#include <gtest/gtest.h>
 #include <QMdiSubWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -81,7 +81,8 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     // than a quarter of its height in the front half alone.
     ASSERT_NE(view->Window(), nullptr);
     const platform::PixelRect& pane = view->m_UpperPaneRect;
-    const QRect onScreen = screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
+    const QRect onScreen =
+        screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
     const QRgb background = platform::ToQRgb(frame.m_SurfaceOpts[0].BackgroundColor);
     const platform::PixelRect& mark = view->m_WatermarkRect;

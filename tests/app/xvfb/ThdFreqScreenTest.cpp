@@ -2,8 +2,8 @@
 // in two panes with a grid and their curves, then the options dialog, each grabbed from the
 // screen into test-artifacts (thdfreq-panes.png, thdfreq-options.png) and checked for what the
 // user must see there.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 #include <filesystem>
@@ -25,8 +25,7 @@ int Count(const QImage& screen, const QRect& r, uint32_t colour) {
     int n = 0;
     const QRect clipped = r.intersected(screen.rect());
     for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            n += platform::FromQRgb(screen.pixel(x, y)) == colour;
+        for (int x = clipped.left(); x <= clipped.right(); ++x) n += platform::FromQRgb(screen.pixel(x, y)) == colour;
     return n;
 }
 
@@ -67,8 +66,8 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     const QImage screen = grab("thdfreq-panes.png");
     for (const platform::PixelRect& p : {view->m_UpperPaneRect, view->m_LowerPaneRect}) {
         const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
-        EXPECT_GT(Count(screen, pane, s.LineColor), 300);         // the curve
-        EXPECT_GT(Count(screen, pane, s.GridColor), 2000);        // the grid
+        EXPECT_GT(Count(screen, pane, s.LineColor), 300);   // the curve
+        EXPECT_GT(Count(screen, pane, s.GridColor), 2000);  // the grid
         EXPECT_GT(Count(screen, pane, s.BackgroundColor), pane.width() * pane.height() / 2);
     }
 

@@ -4,8 +4,8 @@
 // spectrum peaks at 3 kHz and -6.02 dB (Flattop) and the time series shows it; a held cursor shows
 // the level indicator on the colour bar, and on the surface the slanted cursor line
 // (QUORVEX_KEEP_SCREENSHOT=P keeps copies of the screen grabs as P-<name>.png).
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TSpectralData.h"
 #include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/xvfb/ScreenTestSupport.h"
@@ -68,7 +68,8 @@ protected:
     static int ColumnOf(const TSpectrogram& view, double seconds) {
         int best = 0;
         for (size_t k = 0; k < view.m_History.Size(); ++k)
-            if (std::fabs(view.m_History[k].elapsed - seconds) < std::fabs(view.m_History[size_t(best)].elapsed - seconds))
+            if (std::fabs(view.m_History[k].elapsed - seconds) <
+                std::fabs(view.m_History[size_t(best)].elapsed - seconds))
                 best = int(k);
         return view.m_PlotArea.right - best - 1;
     }
@@ -84,8 +85,8 @@ protected:
         const QImage screen = screen_test::GrabScreen(display, png);
         if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
             std::error_code ignored;
-            std::filesystem::copy_file(png, std::string(keep) + "-" + name, std::filesystem::copy_options::overwrite_existing,
-                                       ignored);
+            std::filesystem::copy_file(png, std::string(keep) + "-" + name,
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
         }
         return screen;
     }
@@ -168,7 +169,8 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     const QRect pane = screen_test::OnScreen(*view->Window(), QRect(plot.left, plot.top, plot.Width(), plot.Height()));
     const int mid = (x1 + x2) / 2 - plot.left, row = plot.Height() / 2;
     EXPECT_EQ(screen.pixel(pane.left() + mid, pane.top() + row) & 0xFFFFFF,
-              ~view->m_PaneBitmap.pixel(mid, row) & 0xFFFFFF) << "the band is inverted";
+              ~view->m_PaneBitmap.pixel(mid, row) & 0xFFFFFF)
+        << "the band is inverted";
     const int outside = x1 - plot.left - 40;
     EXPECT_EQ(screen.pixel(pane.left() + outside, pane.top() + row) & 0xFFFFFF,
               view->m_PaneBitmap.pixel(outside, row) & 0xFFFFFF);
@@ -184,7 +186,6 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     Peak(frame, hz, level);
     EXPECT_NEAR(hz, 3000.0f, 12.0f);
     EXPECT_NEAR(level, -6.02f, 0.05f);
-
 }
 
 TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAndMarksAStretch) {
@@ -221,7 +222,8 @@ TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAn
     const auto rowOf = [&](double seconds) {
         int best = 0;
         for (int k = 0; k < view->m_Rows.Count(); ++k)
-            if (std::fabs(view->m_Rows.Row(k).Elapsed - seconds) < std::fabs(view->m_Rows.Row(best).Elapsed - seconds)) best = k;
+            if (std::fabs(view->m_Rows.Row(k).Elapsed - seconds) < std::fabs(view->m_Rows.Row(best).Elapsed - seconds))
+                best = k;
         return pane.bottom - best - 1;
     };
     Drag(view->Window(), QPoint(at.x(), rowOf(2.6)), QPoint(at.x(), rowOf(3.4)));

@@ -1,9 +1,9 @@
 // The two toolbars in the analyzer's main window on a real X server, as a user sees them at a
 // first start.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QImage>
 #include <QScrollBar>
-#include <gtest/gtest.h>
 #include <string>
 
 #include "app/CMainFrame.h"

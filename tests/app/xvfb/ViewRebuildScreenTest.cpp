@@ -3,10 +3,10 @@
 // most of the wave. On the screen the spectrogram's line sits low in its older half and high in
 // its newer half, and the surface's rows fill its pane (QUORVEX_KEEP_SCREENSHOT names a copy to
 // keep).
+#include <gtest/gtest.h>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
@@ -16,8 +16,8 @@
 #include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
-#include "platform/ui/RgbColour.h"
 #include "platform/ui/PlotWindow.h"
+#include "platform/ui/RgbColour.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
 #include "wavedata/TWaveFile.h"
@@ -33,7 +33,8 @@ void WriteTones(const std::string& path) {
     TWaveFile wave(4 * 48000, format, std::filesystem::path(path).parent_path().string());
     std::vector<int16_t> frames(4 * 48000);
     for (size_t f = 0; f < frames.size(); ++f)
-        frames[f] = int16_t(std::lround(16383.0 * std::sin(2 * M_PI * (f < 2 * 48000 ? 1000.0 : 4000.0) * f / 48000.0)));
+        frames[f] =
+            int16_t(std::lround(16383.0 * std::sin(2 * M_PI * (f < 2 * 48000 ? 1000.0 : 4000.0) * f / 48000.0)));
     ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
     wave.SetFileName(path);
     ASSERT_TRUE(wave.Save());
@@ -81,9 +82,9 @@ TEST_F(ViewRebuildScreenTest, RebuiltSpectrogramShowsTheToneChangeAndTheSurfaceI
 
     // The spectrogram: newest at the right, high frequencies at the top. Its older quarter shows
     // the 1 kHz line well below the newer quarter's 4 kHz line.
-    const QRect pane = screen_test::OnScreen(*spectrogram->Window(),
-                                             QRect(spectrogram->m_UpperPaneRect.left, spectrogram->m_UpperPaneRect.top,
-                                                   spectrogram->m_PaneBitmap.width(), spectrogram->m_PaneBitmap.height()));
+    const QRect pane = screen_test::OnScreen(
+        *spectrogram->Window(), QRect(spectrogram->m_UpperPaneRect.left, spectrogram->m_UpperPaneRect.top,
+                                      spectrogram->m_PaneBitmap.width(), spectrogram->m_PaneBitmap.height()));
     ASSERT_TRUE(screen.rect().contains(pane));
     const int older = HottestRow(screen, pane, pane.width() / 4, spectrogram->m_Colors);
     const int newer = HottestRow(screen, pane, pane.width() * 3 / 4, spectrogram->m_Colors);
@@ -97,7 +98,8 @@ TEST_F(ViewRebuildScreenTest, RebuiltSpectrogramShowsTheToneChangeAndTheSurfaceI
     const QRgb background = screen.pixel(surfacePane.topLeft() + QPoint(1, 1));
     int inkedRows = 0;
     for (int y = surfacePane.top(); y <= surfacePane.bottom(); ++y)
-        inkedRows += screen_test::InkPixels(screen, QRect(surfacePane.left(), y, surfacePane.width(), 1), background) > 0;
+        inkedRows +=
+            screen_test::InkPixels(screen, QRect(surfacePane.left(), y, surfacePane.width(), 1), background) > 0;
     EXPECT_GT(inkedRows, surfacePane.height() / 2);
 }
 

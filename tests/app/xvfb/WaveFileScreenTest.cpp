@@ -1,6 +1,7 @@
 // A wave file in the analyzer's main window on a real X server, as a user sees it: Ctrl+O in
 // Post Process mode opens it, the File menu lists it among the recent files, closing it after an
 // edit asks to save, and a save that fails says so and keeps the edits.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -129,7 +129,8 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     });
     frame.OnCommand(57778);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], "The wave file (" + path + ") has changed.\n\nDo you want to save the file before closing?");
+    EXPECT_EQ(boxes.texts[0],
+              "The wave file (" + path + ") has changed.\n\nDo you want to save the file before closing?");
     EXPECT_EQ(frame.m_pWaveFile, wave);
 
     // Yes, with the file's folder turned into a plain file: the failure is shown and the wave
@@ -137,15 +138,14 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     fs::rename(dir.File("Documents/takes"), dir.File("Documents/takes.moved"));
     WriteAll(dir.File("Documents/takes"), "a file where the folder was");
     boxes.Queue(QMessageBox::Yes);
-    boxes.Queue(QMessageBox::Ok, [&](QMessageBox*) {
-        KeepShot(GrabScreen(display, dir.File("failed.png")), "wave-save-failed.png");
-    });
+    boxes.Queue(QMessageBox::Ok,
+                [&](QMessageBox*) { KeepShot(GrabScreen(display, dir.File("failed.png")), "wave-save-failed.png"); });
     frame.OnCommand(57778);
     ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[2], "Failure saving wave file " + path +
                                   ".  Please check that the wave file path is valid and is not write protected\n\n"
-                                  "No file can be made beside it in " + dir.File("Documents/takes") +
-                                  ": Not a directory.");
+                                  "No file can be made beside it in " +
+                                  dir.File("Documents/takes") + ": Not a directory.");
     ASSERT_EQ(frame.m_pWaveFile, wave);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_EQ(wave->ReadSample(100, 0, false), 0.0f);

@@ -87,7 +87,8 @@ TEST_F(JackServerTest, ARampThroughEverySixteenBitValueIsRecordedFrameForFrame) 
     ASSERT_TRUE(player.Connect(player.OutputName(1), port.GetClientPortName(kSoundInput, 1)));
     // Thirty seconds of audio, however long the server takes for them on a loaded machine.
     const uint64_t wanted = 48000u * 30;
-    ServeUntil(port, [&] { return port.GetFramesDelivered() >= wanted; }, 300s);
+    ServeUntil(
+        port, [&] { return port.GetFramesDelivered() >= wanted; }, 300s);
     in.Stop();
 
     const uint64_t delivered = port.GetFramesDelivered();
@@ -124,8 +125,9 @@ TEST_F(JackServerTest, ARampThroughEverySixteenBitValueIsRecordedFrameForFrame) 
 }
 
 TEST_F(JackServerTest, At8000HzAToneOf1kHzIsCapturedAt1kHz) {
-    jack_test::SignalClient player(
-        server, 1, [](int, uint64_t frame) { return float(0.5 * std::sin(2 * kPi * 1000.0 * double(frame) / 48000.0)); });
+    jack_test::SignalClient player(server, 1, [](int, uint64_t frame) {
+        return float(0.5 * std::sin(2 * kPi * 1000.0 * double(frame) / 48000.0));
+    });
     ASSERT_TRUE(player.IsReady());
     TSoundInput in(0, kAsioPort);
     ASSERT_TRUE(in.Open(TWaveFormat(8000, 2, 2)));

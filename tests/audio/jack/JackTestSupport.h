@@ -29,7 +29,8 @@ inline std::string ServerStartFailure(const std::string& name, const std::string
     std::ifstream in(log);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text.find("oo many servers already active") != std::string::npos)
-        return "the JACK server \"" + name + "\" cannot start: this machine's JACK server registry is full (8 "
+        return "the JACK server \"" + name +
+               "\" cannot start: this machine's JACK server registry is full (8 "
                "servers; servers that were killed leave their entries in /dev/shm/jack-shm-registry). End the JACK "
                "servers that run, or remove that file while none runs.";
     if (text.size() > 2000) text.erase(0, text.size() - 2000);

@@ -57,7 +57,8 @@ TEST(RealTimeRule, ThePeriodCallbackCallsNoneOfThemInAnyMode) {
         TSoundOutput out(0, kAsioPort);
         ASSERT_TRUE(out.Open(format));
         if (play) {
-            ASSERT_TRUE(out.SetSource(source.get(), c.mode == kLoopedPlayback, 10, c.mode == kLoopedPlayback ? 200 : -1));
+            ASSERT_TRUE(
+                out.SetSource(source.get(), c.mode == kLoopedPlayback, 10, c.mode == kLoopedPlayback ? 200 : -1));
         }
         if (c.mode == kMonitor) callback_test::Port(out).SetInputMonitor(true, 1.0f);
         std::unique_ptr<TSoundInput> in;

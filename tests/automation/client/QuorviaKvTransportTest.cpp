@@ -114,7 +114,8 @@ std::vector<BusValue> InValues(HRESULT (IQuorvia_KV::*)(A...), [[maybe_unused]] 
         if constexpr (std::is_same_v<T, int32_t>) values.emplace_back(int32_t(INT32_MIN));
         if constexpr (std::is_same_v<T, int16_t>) values.emplace_back(int16_t(-32768));
         if constexpr (std::is_same_v<T, float>) values.emplace_back(double(kFloats[position % std::size(kFloats)]));
-        if constexpr (std::is_same_v<T, const char*>) values.emplace_back(std::string(kTexts[position % std::size(kTexts)]));
+        if constexpr (std::is_same_v<T, const char*>)
+            values.emplace_back(std::string(kTexts[position % std::size(kTexts)]));
     };
     (add(A{}), ...);
     return values;
@@ -127,7 +128,8 @@ protected:
         s_Dir = new testing_support::TestTempDir;
         // No service file anywhere the bus looks: it starts no analyzer of its own.
         s_Bus = new testing_support::PrivateSessionBus(
-            s_Dir->File("bus"), {{"XDG_DATA_HOME", s_Dir->File("data")}, {"XDG_DATA_DIRS", s_Dir->File("none")}}, false);
+            s_Dir->File("bus"), {{"XDG_DATA_HOME", s_Dir->File("data")}, {"XDG_DATA_DIRS", s_Dir->File("none")}},
+            false);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", s_Bus->Address().c_str(), 1);
     }
     static void TearDownTestSuite() {
@@ -154,12 +156,12 @@ protected:
         handlers.introspect = [this](const std::string& path) { return m_Objects->Introspect(path); };
         handlers.clientLeft = [this](const std::string& client) { m_Objects->ClientLeft(client); };
         m_Server = std::make_unique<platform::BusObjectServer>(kAxnFactoryPath, std::move(handlers));
-        m_Objects = std::make_unique<AxnBusObjects>(
-            m_Factory, AxnBusObjects::Actions{[this] { m_Server->ReleaseName(); },
-                                              [this](const std::string& client) {
-                                                  m_Server->WatchClient(client);
-                                                  m_Client = client;
-                                              }});
+        m_Objects =
+            std::make_unique<AxnBusObjects>(m_Factory, AxnBusObjects::Actions{[this] { m_Server->ReleaseName(); },
+                                                                              [this](const std::string& client) {
+                                                                                  m_Server->WatchClient(client);
+                                                                                  m_Client = client;
+                                                                              }});
         ASSERT_TRUE(m_Server->Connect(s_Bus->Address()));
         std::string error;
         ASSERT_TRUE(m_Server->RequestName(m_Entry.classId, error)) << error;
@@ -189,7 +191,8 @@ protected:
     }
     void Release(IQuorvia_KV* object) {
         OnClient([&] { object->Release(); });
-        EXPECT_TRUE(testing_support::ServeUntil([] { return g_LiveAutomationObjects.load() == 0; }, std::chrono::seconds(120)));
+        EXPECT_TRUE(
+            testing_support::ServeUntil([] { return g_LiveAutomationObjects.load() == 0; }, std::chrono::seconds(120)));
     }
 
     static testing_support::TestTempDir* s_Dir;
@@ -220,9 +223,9 @@ TEST_F(QuorviaKvTransportTest, EveryMethodCarriesItsValuesExactlyBothWays) {
         std::vector<Sent> sent;
         OnClient([&] {
             int position = 0;
-#define QUORVIA_KV_METHOD(pos, name, parameterCount, ...)                                            \
-    position = pos;                                                                         \
-    sent.push_back({});                                                                     \
+#define QUORVIA_KV_METHOD(pos, name, parameterCount, ...) \
+    position = pos;                                       \
+    sent.push_back({});                                   \
     sent.back().hr = CallWithValues(object, &IQuorvia_KV::name, position, sent.back().outs);
 #include "automation/QuorviaKvMethods.def"
 #undef QUORVIA_KV_METHOD

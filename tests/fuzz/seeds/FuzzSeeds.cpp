@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -81,8 +81,8 @@ void WaveSeeds(const testing_support::TestTempDir& scratch) {
         int bytes;
         bool isFloat;
     };
-    const Format formats[] = {{"u8", 1, false}, {"s16", 2, false}, {"s24", 3, false}, {"s32", 4, false},
-                              {"f32", 4, true}};
+    const Format formats[] = {
+        {"u8", 1, false}, {"s16", 2, false}, {"s24", 3, false}, {"s32", 4, false}, {"f32", 4, true}};
     for (const Format& f : formats) {
         for (int channels = 1; channels <= 2; ++channels) {
             for (int chunks = 0; chunks < 2; ++chunks) {
@@ -104,8 +104,8 @@ void WaveSeeds(const testing_support::TestTempDir& scratch) {
                     wave.m_bHasMetadata = 1;
                     std::strcpy(wave.m_Metadata, "Site=Hall 2\r\nOperator=test");
                 }
-                const std::string name = std::string(f.name) + (channels == 1 ? "-mono" : "-stereo") +
-                                         (chunks ? "-chunks" : "") + ".wav";
+                const std::string name =
+                    std::string(f.name) + (channels == 1 ? "-mono" : "-stereo") + (chunks ? "-chunks" : "") + ".wav";
                 const fs::path path = scratch.Path() / name;
                 wave.SetFileName(path.string());
                 if (!wave.Save()) {
@@ -115,8 +115,7 @@ void WaveSeeds(const testing_support::TestTempDir& scratch) {
                 const Bytes file = ReadFile(path);
                 Write("WaveFileFuzz", name, file);
                 // The clipboard's image of the same frames: header and frames, no chunks.
-                if (!chunks)
-                    Write("WaveClipboardFuzz", name, wavefile::BuildWaveImage(format, wave.m_pData, kFrames));
+                if (!chunks) Write("WaveClipboardFuzz", name, wavefile::BuildWaveImage(format, wave.m_pData, kFrames));
             }
         }
     }
@@ -222,8 +221,17 @@ void DevicePathSeeds() {
 // Names of the entries that the path-export target plants in its folder, as UTF-16, some with
 // the fields of an interface path after them.
 void PathExportSeeds() {
-    const std::string names[] = {"null", "zero", "status", "file", "fifo", "dir", "loop", "missing", "..",
-                                 "null#vid_20b1&pid_0101&mi_03#1-1", "fifo#vid_20b1&pid_0101#x"};
+    const std::string names[] = {"null",
+                                 "zero",
+                                 "status",
+                                 "file",
+                                 "fifo",
+                                 "dir",
+                                 "loop",
+                                 "missing",
+                                 "..",
+                                 "null#vid_20b1&pid_0101&mi_03#1-1",
+                                 "fifo#vid_20b1&pid_0101#x"};
     for (size_t i = 0; i < std::size(names); ++i) {
         Bytes seed;
         for (char c : names[i]) {
@@ -238,16 +246,14 @@ void PathExportSeeds() {
 // bytes, numbered reports, and the published boot mouse.
 void DescriptorSeeds() {
     Write("HidReportDescriptorFuzz", "vendor-511.bin",
-          {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x96, 0xFF,
-           0x01, 0x09, 0x01, 0x81, 0x02, 0x96, 0xFF, 0x01, 0x09, 0x01, 0x91, 0x02, 0x95, 0x08, 0xB1, 0x02, 0xC0});
-    Write("HidReportDescriptorFuzz", "report-ids.bin",
-          {0x85, 0x01, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0xA4, 0x85, 0x02, 0x95, 0x10, 0x81, 0x02, 0xB4,
-           0x95, 0x04, 0x91, 0x02});
+          {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x96, 0xFF, 0x01,
+           0x09, 0x01, 0x81, 0x02, 0x96, 0xFF, 0x01, 0x09, 0x01, 0x91, 0x02, 0x95, 0x08, 0xB1, 0x02, 0xC0});
+    Write("HidReportDescriptorFuzz", "report-ids.bin", {0x85, 0x01, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0xA4, 0x85,
+                                                        0x02, 0x95, 0x10, 0x81, 0x02, 0xB4, 0x95, 0x04, 0x91, 0x02});
     Write("HidReportDescriptorFuzz", "boot-mouse.bin",
-          {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03,
-           0x15, 0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01, 0x75, 0x05, 0x81, 0x01,
-           0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06,
-           0xC0, 0xC0});
+          {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15,
+           0x00, 0x25, 0x01, 0x95, 0x03, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01, 0x75, 0x05, 0x81, 0x01, 0x05, 0x01,
+           0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0, 0xC0});
 }
 
 // The module's side of a link: report lengths, then records of the simulated module's input

@@ -12,8 +12,9 @@ namespace {
 std::string StderrOfUnknownDevice(bool debug, platform::PcmOpenFailure* failure) {
     if (debug) setenv("QUORVEX_DEBUG", "1", 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(platform::OpenPcmStream("no_such_device", platform::PcmDirection::Capture, platform::PcmFormat{}, 0, failure),
-              nullptr);
+    EXPECT_EQ(
+        platform::OpenPcmStream("no_such_device", platform::PcmDirection::Capture, platform::PcmFormat{}, 0, failure),
+        nullptr);
     unsetenv("QUORVEX_DEBUG");
     return testing::internal::GetCapturedStderr();
 }
@@ -35,13 +36,14 @@ TEST(AlsaPcmStream, OpensADefinedDeviceWithTheBufferAskedFor) {
     for (int bytes : {1, 2, 3, 4}) {
         SCOPED_TRACE(bytes);
         platform::PcmOpenFailure failure;
-        auto stream = platform::OpenPcmStream("virt_in", platform::PcmDirection::Capture, platform::PcmFormat{48000, 2, bytes},
-                                              4 * 8192, &failure);
+        auto stream = platform::OpenPcmStream("virt_in", platform::PcmDirection::Capture,
+                                              platform::PcmFormat{48000, 2, bytes}, 4 * 8192, &failure);
         ASSERT_NE(stream, nullptr) << failure.text;
         EXPECT_EQ(stream->BufferFrames(), 4u * 8192);
     }
     platform::PcmOpenFailure failure;
-    EXPECT_EQ(platform::OpenPcmStream("virt_in", platform::PcmDirection::Capture, platform::PcmFormat{48000, 2, 5}, 0, &failure),
+    EXPECT_EQ(platform::OpenPcmStream("virt_in", platform::PcmDirection::Capture, platform::PcmFormat{48000, 2, 5}, 0,
+                                      &failure),
               nullptr);
     EXPECT_EQ(failure.step, platform::PcmOpenStep::Format);
 }

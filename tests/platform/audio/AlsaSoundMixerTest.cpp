@@ -11,10 +11,20 @@ int CardOfId(const char* id) { return std::strcmp(id, "Audio") == 0 ? 3 : -1; }
 
 TEST(AlsaSoundMixer, CardOfPcmNames) {
     const std::pair<const char*, int> cases[] = {
-        {"hw:1", 1}, {"hw:2,0", 2}, {"plughw:0,1", 0}, {"hw:CARD=Audio,DEV=0", 3},
-        {"plughw:DEV=1,CARD=Audio", 3}, {"front:CARD=\"Audio\",DEV=0", 3}, {"hw:Audio", 3},
-        {"sysdefault:CARD=Other", -1}, {"default", -1}, {"pipewire", -1}, {"pulse", -1}, {"hw:", -1},
-        {"", -1}, {"Tormelin-200", -1},
+        {"hw:1", 1},
+        {"hw:2,0", 2},
+        {"plughw:0,1", 0},
+        {"hw:CARD=Audio,DEV=0", 3},
+        {"plughw:DEV=1,CARD=Audio", 3},
+        {"front:CARD=\"Audio\",DEV=0", 3},
+        {"hw:Audio", 3},
+        {"sysdefault:CARD=Other", -1},
+        {"default", -1},
+        {"pipewire", -1},
+        {"pulse", -1},
+        {"hw:", -1},
+        {"", -1},
+        {"Tormelin-200", -1},
     };
     for (auto [name, card] : cases) EXPECT_EQ(card, platform::CardOfPcmName(name, &CardOfId)) << name;
 }

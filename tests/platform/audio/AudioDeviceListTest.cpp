@@ -13,8 +13,7 @@ using platform::AudioDeviceHint;
 using platform::PcmDirection;
 
 AudioDeviceHint Hint(const char* name, const char* direction = "", const char* description = "",
-                     bool givesNothing = false)
-{
+                     bool givesNothing = false) {
     return AudioDeviceHint{name, direction, description, givesNothing, givesNothing};
 }
 
@@ -33,16 +32,13 @@ const std::vector<AudioDeviceHint> kTwoCards = {
     Hint("plughw:CARD=Audio,DEV=0", "", "XMOS USB Audio 2.0, USB Audio\nHardware device with all software conversions"),
 };
 
-std::vector<std::string> PcmNames(const std::vector<AudioDevice>& devices)
-{
+std::vector<std::string> PcmNames(const std::vector<AudioDevice>& devices) {
     std::vector<std::string> names;
-    for (const AudioDevice& d : devices)
-        names.push_back(d.pcmName);
+    for (const AudioDevice& d : devices) names.push_back(d.pcmName);
     return names;
 }
 
-TEST(AudioDeviceList, PlayableConvertingDevicesWithDefaultFirst)
-{
+TEST(AudioDeviceList, PlayableConvertingDevicesWithDefaultFirst) {
     struct Case {
         const char* what;
         std::vector<AudioDeviceHint> hints;
@@ -67,8 +63,7 @@ TEST(AudioDeviceList, PlayableConvertingDevicesWithDefaultFirst)
     }
 }
 
-TEST(AudioDeviceList, EachDirectionListsItsOwnDevicesWithNamesThatTellThemApart)
-{
+TEST(AudioDeviceList, EachDirectionListsItsOwnDevicesWithNamesThatTellThemApart) {
     struct Row {
         const char* pcm;
         const char* fullName;
@@ -110,8 +105,7 @@ TEST(AudioDeviceList, EachDirectionListsItsOwnDevicesWithNamesThatTellThemApart)
     }
 }
 
-TEST(AudioDeviceList, TheModuleNameGoesToOneConvertingDeviceOfTheModule)
-{
+TEST(AudioDeviceList, TheModuleNameGoesToOneConvertingDeviceOfTheModule) {
     struct Case {
         const char* what;
         std::vector<AudioDeviceHint> hints;
@@ -119,13 +113,15 @@ TEST(AudioDeviceList, TheModuleNameGoesToOneConvertingDeviceOfTheModule)
     };
     const Case cases[] = {
         {"its hardware device only: the converting form stands for it",
-         {Hint("front:CARD=Audio,DEV=0", "", "XMOS USB Audio\nFront"), Hint("hw:CARD=Audio,DEV=0", "", "XMOS USB Audio\nhw")},
+         {Hint("front:CARD=Audio,DEV=0", "", "XMOS USB Audio\nFront"),
+          Hint("hw:CARD=Audio,DEV=0", "", "XMOS USB Audio\nhw")},
          "plughw:CARD=Audio,DEV=0"},
         {"its default device before its converting hardware device",
          {Hint("plughw:CARD=Audio,DEV=0", "", "XMOS USB Audio"), Hint("sysdefault:CARD=Audio", "", "XMOS USB Audio")},
          "sysdefault:CARD=Audio"},
         {"no converting device: the first of the module's",
-         {Hint("null"), Hint("dsnoop:CARD=Audio,DEV=0", "", "XMOS USB Audio"), Hint("front:CARD=Audio,DEV=0", "", "XMOS USB Audio")},
+         {Hint("null"), Hint("dsnoop:CARD=Audio,DEV=0", "", "XMOS USB Audio"),
+          Hint("front:CARD=Audio,DEV=0", "", "XMOS USB Audio")},
          "dsnoop:CARD=Audio,DEV=0"},
         {"no module", {Hint("sysdefault:CARD=PCH", "", "XMOS Audio")}, ""},
     };
@@ -143,8 +139,7 @@ TEST(AudioDeviceList, TheModuleNameGoesToOneConvertingDeviceOfTheModule)
     }
 }
 
-TEST(AudioDeviceList, TheSystemListHoldsTheDefinedDevicesWithTheirDescriptions)
-{
+TEST(AudioDeviceList, TheSystemListHoldsTheDefinedDevicesWithTheirDescriptions) {
     testing_support::UseTestAlsaDevices();
     for (PcmDirection direction : {PcmDirection::Playback, PcmDirection::Capture}) {
         const std::vector<AudioDevice> devices = platform::SystemAudioDevices(direction);

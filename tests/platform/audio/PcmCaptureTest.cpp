@@ -26,7 +26,9 @@ public:
         capture.reset();
         handOver.Drop();
     }
-    bool Lend(int i) { return capture->AddBuffer(uint32_t(i), reinterpret_cast<uint8_t*>(m_Buffers[i].data()), kFrames); }
+    bool Lend(int i) {
+        return capture->AddBuffer(uint32_t(i), reinterpret_cast<uint8_t*>(m_Buffers[i].data()), kFrames);
+    }
     void OnHandOver(uint32_t index) override {
         if (index == PcmCapture::kFailureNotice) {
             ++notices;

@@ -12,8 +12,7 @@
 namespace {
 
 // The samples of the "data" chunk of a WAV file.
-std::vector<int16_t> WavSamples(const std::string& path, int* channels = nullptr, int* rate = nullptr)
-{
+std::vector<int16_t> WavSamples(const std::string& path, int* channels = nullptr, int* rate = nullptr) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples;
@@ -21,10 +20,8 @@ std::vector<int16_t> WavSamples(const std::string& path, int* channels = nullptr
     while (at + 8 <= b.size()) {
         const uint32_t size = b[at + 4] | (b[at + 5] << 8) | (b[at + 6] << 16) | (uint32_t(b[at + 7]) << 24);
         if (std::memcmp(&b[at], "fmt ", 4) == 0) {
-            if (channels)
-                *channels = b[at + 10] | (b[at + 11] << 8);
-            if (rate)
-                *rate = b[at + 12] | (b[at + 13] << 8) | (b[at + 14] << 16);
+            if (channels) *channels = b[at + 10] | (b[at + 11] << 8);
+            if (rate) *rate = b[at + 12] | (b[at + 13] << 8) | (b[at + 14] << 16);
         }
         if (std::memcmp(&b[at], "data", 4) == 0) {
             const size_t end = std::min(b.size(), at + 8 + size);
@@ -37,8 +34,7 @@ std::vector<int16_t> WavSamples(const std::string& path, int* channels = nullptr
     return samples;
 }
 
-std::vector<uint8_t> Ramp(int frames, int channels, int start)
-{
+std::vector<uint8_t> Ramp(int frames, int channels, int start) {
     std::vector<uint8_t> bytes;
     for (int n = 0; n < frames * channels; ++n) {
         const int16_t v = static_cast<int16_t>(start + n);
@@ -48,8 +44,7 @@ std::vector<uint8_t> Ramp(int frames, int channels, int start)
     return bytes;
 }
 
-TEST(AlsaPcmOutput, ListsTheDefinedPlaybackDevices)
-{
+TEST(AlsaPcmOutput, ListsTheDefinedPlaybackDevices) {
     testing_support::UseTestAlsaDevices();
     const std::vector<std::string> names = platform::PlaybackDeviceNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "virt_out"), names.end());
@@ -61,8 +56,7 @@ TEST(AlsaPcmOutput, ListsTheDefinedPlaybackDevices)
     EXPECT_EQ(platform::OpenPcmOutput(-2, platform::PcmFormat{}), nullptr);
 }
 
-TEST(AlsaPcmOutput, PlaysQueuedBlocksInOrderAndDrainsOnClose)
-{
+TEST(AlsaPcmOutput, PlaysQueuedBlocksInOrderAndDrainsOnClose) {
     const std::string played = testing_support::UseTestAlsaDevices();
     const std::vector<uint8_t> a = Ramp(3000, 2, 0), b = Ramp(2500, 2, 6000);
     int done = 0;
@@ -80,28 +74,22 @@ TEST(AlsaPcmOutput, PlaysQueuedBlocksInOrderAndDrainsOnClose)
     EXPECT_EQ(channels, 2);
     EXPECT_EQ(rate, 44100);
     ASSERT_EQ(samples.size(), 11000u);
-    for (size_t i = 0; i < samples.size(); ++i)
-        ASSERT_EQ(samples[i], static_cast<int16_t>(i)) << i;
+    for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(samples[i], static_cast<int16_t>(i)) << i;
 }
 
-TEST(AlsaPcmOutput, ResetDropsWhatIsQueued)
-{
+TEST(AlsaPcmOutput, ResetDropsWhatIsQueued) {
     const std::string played = testing_support::UseTestAlsaDevices();
     std::vector<std::vector<uint8_t>> data;
-    for (int i = 0; i < 100; ++i)
-        data.push_back(Ramp(44100, 1, 0));
+    for (int i = 0; i < 100; ++i) data.push_back(Ramp(44100, 1, 0));
     const std::vector<uint8_t> after = Ramp(1000, 1, 20000);
     {
         auto output = platform::OpenPcmOutput(-1, platform::PcmFormat{44100, 1});
         ASSERT_NE(output, nullptr);
         std::vector<platform::PcmBlock> blocks;
-        for (auto& d : data)
-            blocks.push_back(platform::PcmBlock{d.data(), d.size()});
-        for (auto& block : blocks)
-            ASSERT_TRUE(output->Queue(&block));
+        for (auto& d : data) blocks.push_back(platform::PcmBlock{d.data(), d.size()});
+        for (auto& block : blocks) ASSERT_TRUE(output->Queue(&block));
         output->Reset();
-        for (auto& block : blocks)
-            EXPECT_FALSE(output->IsPlaying(&block));
+        for (auto& block : blocks) EXPECT_FALSE(output->IsPlaying(&block));
         platform::PcmBlock last{after.data(), after.size()};
         ASSERT_TRUE(output->Queue(&last));
     }
@@ -110,8 +98,7 @@ TEST(AlsaPcmOutput, ResetDropsWhatIsQueued)
     // them did not, and the block queued after it played last and whole.
     EXPECT_LT(samples.size(), 100u * 44100 + 1000);
     ASSERT_GE(samples.size(), 1000u);
-    for (int i = 0; i < 1000; ++i)
-        EXPECT_EQ(samples[samples.size() - 1000 + i], 20000 + i);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(samples[samples.size() - 1000 + i], 20000 + i);
 }
 
 }  // namespace

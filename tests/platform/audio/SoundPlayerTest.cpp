@@ -28,8 +28,8 @@ struct Script {
     std::vector<int16_t> queued;  // every sample queued, in order
     int resets = 0;
     int destroyed = 0;
-    std::atomic<bool> fail{false};          // the opener gives no device
-    std::atomic<int64_t> blocksPlayed{0};   // blocks allowed to finish so far (over all outputs)
+    std::atomic<bool> fail{false};         // the opener gives no device
+    std::atomic<int64_t> blocksPlayed{0};  // blocks allowed to finish so far (over all outputs)
     int64_t blocksQueued = 0;
 };
 
@@ -245,7 +245,8 @@ TEST(SoundPlayerAlsa, OneBeepLandsInThePlayedFile) {
         const uint64_t handled = player.HandledRequests();
         player.PlayOnce("AlertBeep.wav");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((player.HandledRequests() == handled || player.IsPlaying()) && std::chrono::steady_clock::now() < deadline)
+        while ((player.HandledRequests() == handled || player.IsPlaying()) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_FALSE(player.IsPlaying());
     }

@@ -29,8 +29,7 @@ bool EventFdReadable(int timeoutMs = 0) {
 
 // Leaves nothing from an earlier test waiting.
 void PumpAll() {
-    while (platform::PumpHandOvers() > 0) {
-    }
+    while (platform::PumpHandOvers() > 0) {}
 }
 
 TEST(BufferHandOver, DeliversEachValueToItsReceiverInOrderWhenPumped) {
@@ -151,8 +150,7 @@ TEST(BufferHandOver, AThreadsValuesAllArriveWhenTheLoopPumpsOnlyOnReadiness) {
     poster.join();
     EXPECT_FALSE(stalled) << "values waited with the descriptor not readable, " << r.values.size() << " arrived";
     ASSERT_EQ(r.values.size(), total);
-    for (uint32_t v = 0; v < total; ++v)
-        ASSERT_EQ(r.values[v], v);
+    for (uint32_t v = 0; v < total; ++v) ASSERT_EQ(r.values[v], v);
 }
 
 }  // namespace

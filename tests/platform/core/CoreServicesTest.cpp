@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "platform/core/Clock.h"
@@ -24,9 +24,9 @@ using platform::MessageBoxIcon;
 TEST(MessageBoxService, ScriptedPresenterRecordsBoxesAndAnswersFromQueue) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     boxes.QueueAnswer(MessageBoxAnswer::No);
-    EXPECT_EQ(platform::ShowMessageBox("Save changes?", "quorvex", MessageBoxIcon::Question,
-                                       MessageBoxButtons::YesNoCancel),
-              MessageBoxAnswer::No);
+    EXPECT_EQ(
+        platform::ShowMessageBox("Save changes?", "quorvex", MessageBoxIcon::Question, MessageBoxButtons::YesNoCancel),
+        MessageBoxAnswer::No);
     platform::ShowErrorMessage("TWaveFile - failure on mmioClose()");
     auto recorded = boxes.Boxes();
     ASSERT_EQ(recorded.size(), 2u);
@@ -38,7 +38,11 @@ TEST(MessageBoxService, ScriptedPresenterRecordsBoxesAndAnswersFromQueue) {
 }
 
 TEST(MessageBoxService, DefaultAnswerIsTheDefaultButton) {
-    struct Case { MessageBoxButtons buttons; int def; MessageBoxAnswer answer; };
+    struct Case {
+        MessageBoxButtons buttons;
+        int def;
+        MessageBoxAnswer answer;
+    };
     const Case cases[] = {
         {MessageBoxButtons::Ok, 0, MessageBoxAnswer::Ok},
         {MessageBoxButtons::YesNo, 1, MessageBoxAnswer::No},
@@ -60,8 +64,8 @@ TEST(MessageBoxService, AThreadsCollectorTakesOnlyThatThreadsBoxes) {
         {
             platform::MessageBoxCollector collector;
             answers.push_back(platform::ShowMessageBox("first", "c", MessageBoxIcon::Error));
-            answers.push_back(platform::ShowMessageBox("second", "c", MessageBoxIcon::Question,
-                                                       MessageBoxButtons::OkCancel, 1));
+            answers.push_back(
+                platform::ShowMessageBox("second", "c", MessageBoxIcon::Question, MessageBoxButtons::OkCancel, 1));
             collected = collector.Take();
             EXPECT_TRUE(collector.Take().empty());
         }

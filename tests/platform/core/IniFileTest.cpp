@@ -1,7 +1,7 @@
 #include "platform/core/IniFile.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -42,8 +42,9 @@ TEST_F(IniFileTest, WriteEntriesEqualsWritesOneByOne) {
     platform::IniFile one(single);
     for (const auto& e : entries) ASSERT_TRUE(one.WriteString(e.section, e.key, e.value));
     EXPECT_EQ(ReadAll(path), ReadAll(single));
-    EXPECT_EQ(ReadAll(path), "; notes\r\n[B]\r\nold=8\r\nkeep=2\r\nadded=6\r\n\r\n[C]\r\nc=3\r\n"
-                             "[A]\r\nnew=5\r\nsecond=7\r\n");
+    EXPECT_EQ(ReadAll(path),
+              "; notes\r\n[B]\r\nold=8\r\nkeep=2\r\nadded=6\r\n\r\n[C]\r\nc=3\r\n"
+              "[A]\r\nnew=5\r\nsecond=7\r\n");
 }
 
 TEST_F(IniFileTest, MissingFileOrKeyGivesDefault) {

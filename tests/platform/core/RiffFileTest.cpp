@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <cstring>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
 
@@ -19,8 +19,7 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -80,7 +79,15 @@ TEST(RiffFile, DescendFindsChunksByIdFormAndStepsOverPads) {
 
     RiffFile file;
     ASSERT_TRUE(file.Open(path, RiffFile::Mode::Read));
-    struct Case { const char* what; uint32_t id; uint32_t form; RiffFile::Find find; bool inRiff; bool found; uint32_t size; };
+    struct Case {
+        const char* what;
+        uint32_t id;
+        uint32_t form;
+        RiffFile::Find find;
+        bool inRiff;
+        bool found;
+        uint32_t size;
+    };
     const Case cases[] = {
         {"form by type", 0, FourCC("WAVE"), RiffFile::Find::Riff, false, true, uint32_t(inner.size())},
         {"wrong form type", 0, FourCC("AVI "), RiffFile::Find::Riff, false, false, 0},

@@ -5,14 +5,14 @@
 // non-blocking open that every reader goes through.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/core/FileSystem.h"
 #include "support/RunUnprivileged.h"
@@ -69,8 +69,10 @@ TEST(ReplaceFileSafely, AFullDiskOrNoFreeInodeLeavesTheOldFileByteForByte) {
         const std::string target = disk.File("recording.wav");
         const std::string old = Pattern(192044);
         WriteAll(target, old);
-        if (c.inodes) disk.FillInodes();
-        else disk.FillSpace();
+        if (c.inodes)
+            disk.FillInodes();
+        else
+            disk.FillSpace();
         const std::vector<std::string> before = Names(disk.Path());
         EXPECT_FALSE(platform::ReplaceFileSafely(target, Writer(Pattern(192044 + 1000))));
         EXPECT_EQ(ReadAll(target), old);

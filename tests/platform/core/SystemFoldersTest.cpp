@@ -1,9 +1,9 @@
 #include "platform/core/SystemFolders.h"
 
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -44,8 +44,10 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (m_Old) setenv(m_Name, m_Old->c_str(), 1);
-        else unsetenv(m_Name);
+        if (m_Old)
+            setenv(m_Name, m_Old->c_str(), 1);
+        else
+            unsetenv(m_Name);
     }
 
 private:

@@ -41,16 +41,22 @@ class BusTopicServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::CoreTestApp();
-        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
+        bus =
+            std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{});
         ASSERT_TRUE(bus->Running());
     }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // gdbus's call of a topic method: its exit status, its output in `text`.
     int Call(const std::string& method, const std::vector<std::string>& arguments, std::string* text) {
-        std::vector<std::string> call = {"/usr/bin/gdbus", "call", "--session", "--dest",
-                                         platform::TopicServiceBusName("test"), "--object-path",
-                                         "/org/quorvia_kv/Quorvex/Dde/Data", "--method",
+        std::vector<std::string> call = {"/usr/bin/gdbus",
+                                         "call",
+                                         "--session",
+                                         "--dest",
+                                         platform::TopicServiceBusName("test"),
+                                         "--object-path",
+                                         "/org/quorvia_kv/Quorvex/Dde/Data",
+                                         "--method",
                                          std::string(platform::kTopicInterface) + "." + method};
         call.insert(call.end(), arguments.begin(), arguments.end());
         const std::string out = dir.File("gdbus.txt");
@@ -89,7 +95,8 @@ TEST_F(BusTopicServerTest, ATextTooLargeForABusMessageIsRefusedAndTheConnectionG
     bool large = true;
     auto server = Serve([&](const TopicTransaction& t) {
         TopicAnswer answer;
-        if (t.type == TopicTransactionType::Request) answer.text = large ? std::string(platform::kBusMessageLimit, 'x') : "small";
+        if (t.type == TopicTransactionType::Request)
+            answer.text = large ? std::string(platform::kBusMessageLimit, 'x') : "small";
         return answer;
     });
     std::string text;

@@ -4,6 +4,7 @@
 // no one here wrote (dbus-send), run as this user and as another.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -14,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/ipc/PeerInstances.h"
@@ -40,8 +40,8 @@ protected:
         // The bus admits other users, who must reach its socket.
         fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"), std::map<std::string, std::string>{},
-                                                                   true);
+        bus = std::make_unique<testing_support::PrivateSessionBus>(dir.File("bus"),
+                                                                   std::map<std::string, std::string>{}, true);
         ASSERT_TRUE(bus->Running());
         ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
     }
@@ -63,8 +63,13 @@ protected:
         return status;
     }
     std::vector<std::string> Send(const std::string& name, const std::string& method, int device) const {
-        return {"/usr/bin/dbus-send", "--session", "--print-reply", "--reply-timeout=5000", "--dest=" + name,
-                platform::kInstanceObjectPath, std::string(platform::kInstanceInterface) + "." + method,
+        return {"/usr/bin/dbus-send",
+                "--session",
+                "--print-reply",
+                "--reply-timeout=5000",
+                "--dest=" + name,
+                platform::kInstanceObjectPath,
+                std::string(platform::kInstanceInterface) + "." + method,
                 "int32:" + std::to_string(device)};
     }
 
@@ -127,8 +132,7 @@ TEST_F(PeerInstancesTest, AsksEveryOtherInstanceInTurnAndGivesUpOnOneThatNeverAn
     // The silent one was asked first, and after its time-out the next one still was.
     EXPECT_EQ(record.Calls(), (std::vector<std::string>{"pid1 Run 7", "pid2 Run 7"}));
     peers.SendToOthers(InstanceRequest::Stop, -1);
-    EXPECT_EQ(record.Calls(),
-              (std::vector<std::string>{"pid1 Run 7", "pid2 Run 7", "pid1 Stop -1", "pid2 Stop -1"}));
+    EXPECT_EQ(record.Calls(), (std::vector<std::string>{"pid1 Run 7", "pid2 Run 7", "pid1 Stop -1", "pid2 Stop -1"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(ownCalls, 0);  // its own name is skipped
 }
@@ -144,10 +148,9 @@ TEST_F(PeerInstancesTest, ACallArrivingWhileItSendsWaitsUntilControlIsBackInTheE
     // The other instance, asked to run, first tells this one to stop.
     const std::string own = peers.OwnName();
     TestPeer other(bus->Address(), Name("2"), true, record, [&own](const QDBusConnection& connection) {
-        QDBusMessage stop = QDBusMessage::createMethodCall(QString::fromStdString(own),
-                                                           QString::fromUtf8(platform::kInstanceObjectPath),
-                                                           QString::fromUtf8(platform::kInstanceInterface),
-                                                           QStringLiteral("Stop"));
+        QDBusMessage stop = QDBusMessage::createMethodCall(
+            QString::fromStdString(own), QString::fromUtf8(platform::kInstanceObjectPath),
+            QString::fromUtf8(platform::kInstanceInterface), QStringLiteral("Stop"));
         stop << 9;
         connection.call(stop, QDBus::NoBlock);
     });
@@ -173,8 +176,10 @@ TEST(PeerInstancesWithoutABus, StartsNothingAndSendsNothing) {
     EXPECT_TRUE(peers.OtherInstances().empty());
     peers.SendToOthers(InstanceRequest::Run, 0);  // nothing to ask, nothing happens
     if (!address.empty()) ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    if (!runtimeDir.empty()) ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
+    if (!runtimeDir.empty())
+        ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

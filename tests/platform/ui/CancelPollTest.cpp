@@ -1,3 +1,5 @@
+#include <QtTest/qtestspontaneevent.h>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -5,9 +7,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "platform/core/BufferHandOver.h"
 #include "platform/core/UserHooks.h"
@@ -26,10 +26,10 @@ void PostKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
 
 void PostClick(QWidget* to, Qt::MouseButton button) {
     const QPointF at(5, 5);
-    QCoreApplication::postEvent(to, new QMouseEvent(QEvent::MouseButtonPress, at, to->mapToGlobal(at), button, button,
-                                                    Qt::NoModifier));
-    QCoreApplication::postEvent(to, new QMouseEvent(QEvent::MouseButtonRelease, at, to->mapToGlobal(at), button,
-                                                    Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        to, new QMouseEvent(QEvent::MouseButtonPress, at, to->mapToGlobal(at), button, button, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        to, new QMouseEvent(QEvent::MouseButtonRelease, at, to->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier));
 }
 
 class CancelPollTest : public ::testing::Test {

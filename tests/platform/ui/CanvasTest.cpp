@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPrinter>
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -11,7 +11,9 @@
 #include "support/QtTestApp.h"
 
 namespace platform {
-void PrintTo(const PixelRect& r, std::ostream* os) { *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}"; }
+void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 }  // namespace platform
 
 namespace {
@@ -68,9 +70,8 @@ TEST_F(CanvasTest, LineDrawsFromItsStartAndLeavesOutItsEnd) {
         int x0, y0, x1, y1;
     };
     const std::vector<Case> cases = {
-        {"rightwards", 2, 5, 12, 5}, {"leftwards", 12, 5, 2, 5},  {"downwards", 5, 2, 5, 14},
-        {"upwards", 5, 14, 5, 2},    {"diagonal", 2, 2, 12, 12},  {"shallow", 1, 3, 17, 8},
-        {"steep", 3, 1, 8, 17},      {"one step", 4, 4, 5, 4},
+        {"rightwards", 2, 5, 12, 5}, {"leftwards", 12, 5, 2, 5}, {"downwards", 5, 2, 5, 14}, {"upwards", 5, 14, 5, 2},
+        {"diagonal", 2, 2, 12, 12},  {"shallow", 1, 3, 17, 8},   {"steep", 3, 1, 8, 17},     {"one step", 4, 4, 5, 4},
     };
     for (const Case& c : cases) {
         QImage image = White(20, 20);
@@ -281,8 +282,12 @@ TEST_F(CanvasTest, TextIsPlacedByItsAlignmentAndMeasuredByItsExtent) {
         }
         EXPECT_EQ(size.height, metrics.ascent + metrics.descent);
         const PixelRect ink = InkBounds(image);
-        const int left = c.h == platform::TextHAlign::Left ? 100 : c.h == platform::TextHAlign::Right ? 100 - size.width : 100 - size.width / 2;
-        const int top = c.v == platform::TextVAlign::Top ? 30 : c.v == platform::TextVAlign::Baseline ? 30 - metrics.ascent : 30 - size.height;
+        const int left = c.h == platform::TextHAlign::Left    ? 100
+                         : c.h == platform::TextHAlign::Right ? 100 - size.width
+                                                              : 100 - size.width / 2;
+        const int top = c.v == platform::TextVAlign::Top        ? 30
+                        : c.v == platform::TextVAlign::Baseline ? 30 - metrics.ascent
+                                                                : 30 - size.height;
         // The ink lies in the text's cell, within a pixel of its left and right ends.
         EXPECT_GE(ink.left, left - 1);
         EXPECT_LE(ink.left, left + 2);
@@ -385,7 +390,8 @@ TEST_F(CanvasTest, ImagesAndScreensDrawInColourAndPrintersAsTheirModeSays) {
 
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(std::string(std::getenv("QUORVEX_TEST_TMP") ? std::getenv("QUORVEX_TEST_TMP") : "/tmp") + "/canvas-grey.pdf"));
+    printer.setOutputFileName(QString::fromStdString(
+        std::string(std::getenv("QUORVEX_TEST_TMP") ? std::getenv("QUORVEX_TEST_TMP") : "/tmp") + "/canvas-grey.pdf"));
     printer.setColorMode(QPrinter::GrayScale);
     Canvas onPrinter(printer, printer.colorMode() == QPrinter::Color);
     EXPECT_FALSE(IsColorDevice(onPrinter));
@@ -433,7 +439,9 @@ TEST_F(CanvasTest, BlendedPicturesLetThroughWhatLiesUnderTheirTransparency) {
 TEST_F(CanvasTest, TextOnAScaledPrinterKeepsTheHeightItAsksFor) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(std::string(std::getenv("QUORVEX_TEST_TMP") ? std::getenv("QUORVEX_TEST_TMP") : "/tmp") + "/canvas-scaled.pdf"));
+    printer.setOutputFileName(
+        QString::fromStdString(std::string(std::getenv("QUORVEX_TEST_TMP") ? std::getenv("QUORVEX_TEST_TMP") : "/tmp") +
+                               "/canvas-scaled.pdf"));
     printer.setResolution(600);
     Canvas unscaled(printer, true);
     unscaled.SetFont(platform::FontSpec{"Arial", 75});

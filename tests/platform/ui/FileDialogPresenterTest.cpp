@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -5,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "platform/ui/QtFileDialogPresenter.h"
 #include "support/QtTestApp.h"

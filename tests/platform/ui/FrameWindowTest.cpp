@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,7 +11,6 @@
 #include <QTest>
 #include <QUrl>
 #include <functional>
-#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,9 +65,9 @@ public:
 // Qt delivers drop events only during a real drag; the test hands them to the window directly.
 class DroppableFrameWindow : public FrameWindow {
 public:
-    using FrameWindow::FrameWindow;
     using FrameWindow::dragEnterEvent;
     using FrameWindow::dropEvent;
+    using FrameWindow::FrameWindow;
 };
 
 const platform::MenuItemSpec kMenu[] = {
@@ -113,9 +113,9 @@ TEST_F(FrameWindowTest, MenuBarFollowsTheTableAndGreysCommandsWithoutHandler) {
     EXPECT_EQ(titles[0]->text().toStdString(), "&File");
     EXPECT_EQ(titles[1]->text().toStdString(), "&Edit");
     EXPECT_EQ(titles[2]->text().toStdString(), "&Window");
-    EXPECT_EQ(Texts(window->Popup(0)),
-              (std::vector<std::string>{"&Open...", "-", "E&xit", "-", "Late item of File"}));
-    EXPECT_EQ(Texts(window->Popup(1)), (std::vector<std::string>{"&Copy\tCtrl+Ins", "Play &Special", "Close &All Utilities"}));
+    EXPECT_EQ(Texts(window->Popup(0)), (std::vector<std::string>{"&Open...", "-", "E&xit", "-", "Late item of File"}));
+    EXPECT_EQ(Texts(window->Popup(1)),
+              (std::vector<std::string>{"&Copy\tCtrl+Ins", "Play &Special", "Close &All Utilities"}));
 
     EXPECT_TRUE(window->IsMenuItemEnabled(10));
     EXPECT_FALSE(window->IsMenuItemEnabled(20));
@@ -215,9 +215,9 @@ TEST_F(FrameWindowTest, KeyReleasesReachTheFrameAsEnterAndKeypadSteps) {
         Qt::KeyboardModifiers modifiers;
         unsigned code;
     } cases[] = {
-        {Qt::Key_Return, Qt::NoModifier, 13},  {Qt::Key_Enter, Qt::KeypadModifier, 13},
+        {Qt::Key_Return, Qt::NoModifier, 13},    {Qt::Key_Enter, Qt::KeypadModifier, 13},
         {Qt::Key_Plus, Qt::KeypadModifier, 107}, {Qt::Key_Minus, Qt::KeypadModifier, 109},
-        {Qt::Key_Plus, Qt::NoModifier, 0},     {Qt::Key_Minus, Qt::NoModifier, 0},
+        {Qt::Key_Plus, Qt::NoModifier, 0},       {Qt::Key_Minus, Qt::NoModifier, 0},
         {Qt::Key_A, Qt::NoModifier, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(FrameWindow::KeyCodeOf(c.key, c.modifiers), c.code) << c.key;

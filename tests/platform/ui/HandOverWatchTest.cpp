@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "platform/ui/QtMessageBoxPresenter.h"
@@ -73,7 +73,8 @@ TEST_F(MessageBoxPresenterTest, EscAnswersCancelOrOkAndIsIgnoredWhereNeither) {
         {MessageBoxButtons::YesNoCancel, true, MessageBoxAnswer::Cancel, QMessageBox::NoButton, MessageBoxAnswer::Ok},
         {MessageBoxButtons::RetryCancel, true, MessageBoxAnswer::Cancel, QMessageBox::NoButton, MessageBoxAnswer::Ok},
         {MessageBoxButtons::YesNo, false, MessageBoxAnswer::Ok, QMessageBox::Yes, MessageBoxAnswer::Yes},
-        {MessageBoxButtons::AbortRetryIgnore, false, MessageBoxAnswer::Ok, QMessageBox::Ignore, MessageBoxAnswer::Ignore},
+        {MessageBoxButtons::AbortRetryIgnore, false, MessageBoxAnswer::Ok, QMessageBox::Ignore,
+         MessageBoxAnswer::Ignore},
     };
     for (const auto& c : cases) {
         bool stillOpen = false;
@@ -105,13 +106,14 @@ TEST_F(MessageBoxPresenterTest, BoxOfAnotherThreadIsAnsweredWhileAGuiBoxIsOpen) 
         });
         // The worker's box comes up over the first one and is answered while that stays open;
         // then the first one is answered.
-        Until([guiBox] { return OpenBox() && OpenBox() != guiBox; }, [guiBox, &threadBoxShown, &threadAnswer] {
-            QMessageBox* threadBox = OpenBox();
-            threadBoxShown = threadBox->text() == "Error on HID" && guiBox->isVisible();
-            threadBox->button(QMessageBox::Retry)->click();
-            Until([&threadAnswer] { return threadAnswer.load() != -1; },
-                  [guiBox] { guiBox->button(QMessageBox::No)->click(); });
-        });
+        Until([guiBox] { return OpenBox() && OpenBox() != guiBox; },
+              [guiBox, &threadBoxShown, &threadAnswer] {
+                  QMessageBox* threadBox = OpenBox();
+                  threadBoxShown = threadBox->text() == "Error on HID" && guiBox->isVisible();
+                  threadBox->button(QMessageBox::Retry)->click();
+                  Until([&threadAnswer] { return threadAnswer.load() != -1; },
+                        [guiBox] { guiBox->button(QMessageBox::No)->click(); });
+              });
     });
     MessageBoxRequest request{"Save the changes?", "Quorvia-KV Tesmara"};
     request.buttons = MessageBoxButtons::YesNo;

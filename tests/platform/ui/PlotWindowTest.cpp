@@ -1,5 +1,6 @@
 // The plot window: repaints apart from showing what was drawn, the close request refused and
 // reported, activation, keys, mouse flags and a scroll bar that waits for its owner.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMdiArea>
@@ -7,7 +8,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -247,7 +247,7 @@ TEST_F(PlotWindowTest, TheScrollBarMovesOnlyWhereItsOwnerPutsIt) {
     bar->setSliderDown(false);
     EXPECT_EQ(bar->value(), 14);
     const std::vector<std::pair<int, int>> expected = {
-        {platform::kScrollLineRight, 1},  {platform::kScrollPageRight, 10}, {platform::kScrollLineLeft, 0},
+        {platform::kScrollLineRight, 1},   {platform::kScrollPageRight, 10},     {platform::kScrollLineLeft, 0},
         {platform::kScrollThumbTrack, 60}, {platform::kScrollThumbPosition, 60},
     };
     EXPECT_EQ(handler.scrolls, expected);

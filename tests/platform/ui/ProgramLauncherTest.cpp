@@ -1,7 +1,7 @@
 // Starting other programs: every name reaches xdg-open as one argument, whatever characters it
 // holds, a name that would read as an option is refused, and help topics open by URL.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,8 +27,7 @@ TEST(ProgramLauncher, EachTargetIsOneArgumentOfXdgOpen) {
         "/data/a.flt; rm -rf /tmp/x",   // nor does a command separator
         "/data/$(touch pwned).flt",     // nor a command substitution
         "/data/'quoted' \"both\".mic",  // nor quotes
-        "/data/tab\there\nnewline.ovl",
-        "file:///opt/quorvex/bin/quorvex.html#780",
+        "/data/tab\there\nnewline.ovl", "file:///opt/quorvex/bin/quorvex.html#780",
     };
     Calls expected;
     for (const std::string& target : targets) {

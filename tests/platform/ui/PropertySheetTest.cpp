@@ -1,8 +1,8 @@
 // The property sheet: pages made on first activation, a page that refuses to be left keeps its
 // tab (by tab click and by OK), removal moves to a neighbour, and the buttons' places.
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTabBar>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -1,10 +1,10 @@
 // The desktop clipboard as the program's clipboard service: what one transfer sets reaches the
 // desktop clipboard together, a wave image also for other programs, and a wave from another
 // program can be read back.
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-QByteArray AsQt(const Bytes& bytes) { return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())); }
+QByteArray AsQt(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
 
 class QtClipboardTest : public ::testing::Test {
 protected:

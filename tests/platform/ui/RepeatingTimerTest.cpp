@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -22,12 +22,12 @@ struct Named {
 // 28 × 28).
 const std::vector<const char*> kTransport = {"Run", "Stop", "Rec", "Play", "Rwd", "Fwd"};
 const std::vector<Named> kButtons = {
-    {"FileNew", true},   {"FileOpen", true},   {"FileSave", true}, {"Print", true},    {"TimeSeries", false},
-    {"Spectrum", false}, {"Phase", false},     {"Gram", false},    {"Surface", false}, {"Settings", false},
-    {"Scaling", false},  {"Calibrate", false}, {"Trigger", false}, {"RunOpts", false}, {"Device", false},
+    {"FileNew", true},   {"FileOpen", true},   {"FileSave", true}, {"Print", true},     {"TimeSeries", false},
+    {"Spectrum", false}, {"Phase", false},     {"Gram", false},    {"Surface", false},  {"Settings", false},
+    {"Scaling", false},  {"Calibrate", false}, {"Trigger", false}, {"RunOpts", false},  {"Device", false},
     {"Generate", false}, {"PeakFreq", false},  {"PeakAmp", false}, {"TotalPwr", false}, {"THD_", false},
-    {"THD_N_", false},   {"THDFreq", false},   {"IMD_", false},    {"SNR_", false},    {"Leq", false},
-    {"Macro", false},    {"DataLog", false},   {"Alerts", false},  {"Delay", true},    {"PhaseScope", false},
+    {"THD_N_", false},   {"THDFreq", false},   {"IMD_", false},    {"SNR_", false},     {"Leq", false},
+    {"Macro", false},    {"DataLog", false},   {"Alerts", false},  {"Delay", true},     {"PhaseScope", false},
     {"Reverb", false},
 };
 
@@ -39,12 +39,18 @@ struct StripNames {
     const char* grey;
 };
 const std::vector<StripNames> kStrip = {
-    {"ZoomInUp", "ZoomInDn", "ZoomInGry"},         {"ZoomFullUp", "ZoomFullDn", "ZoomFullGry"},
-    {"Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry"},   {"Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry"},
-    {"GraphLineUp", "GraphLineDn", nullptr},       {"GraphBarUp", "GraphBarDn", nullptr},
-    {"GraphStepBarUp", "GraphStepBarDn", nullptr}, {"OptionsUp", "OptionsDn", nullptr},
-    {"AutoScaleUp", "AutoScaleDn", "AutoGr"},      {"MarkerUp", "MarkerDown", nullptr},
-    {"SelectUp", "SelectDn", "SelectGry"},         {"SelectPlayUp", "SelectStopUp", "SelectPlayGry"},
+    {"ZoomInUp", "ZoomInDn", "ZoomInGry"},
+    {"ZoomFullUp", "ZoomFullDn", "ZoomFullGry"},
+    {"Zoom2XInUp", "Zoom2XInDn", "Zoom2XInGry"},
+    {"Zoom2XOutUp", "Zoom2XOutDn", "Zoom2XOutGry"},
+    {"GraphLineUp", "GraphLineDn", nullptr},
+    {"GraphBarUp", "GraphBarDn", nullptr},
+    {"GraphStepBarUp", "GraphStepBarDn", nullptr},
+    {"OptionsUp", "OptionsDn", nullptr},
+    {"AutoScaleUp", "AutoScaleDn", "AutoGr"},
+    {"MarkerUp", "MarkerDown", nullptr},
+    {"SelectUp", "SelectDn", "SelectGry"},
+    {"SelectPlayUp", "SelectStopUp", "SelectPlayGry"},
     {"SelectFilterUp", "SelectFilterDn", "SelectFilterGry"},
 };
 
@@ -137,7 +143,8 @@ TEST_F(ResourceBitmapsTest, CommittedBitmapsAreWhatOurDrawingProgramDraws) {
         for (const QString& name : pictures) {
             const QImage a(committedPictures.filePath(name));
             const QImage b(drawnPictures.filePath(name));
-            EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32)) << name.toStdString();
+            EXPECT_EQ(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32))
+                << name.toStdString();
             EXPECT_EQ(a.text("HotSpot"), b.text("HotSpot")) << name.toStdString();
         }
     }

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QObject>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/ui/RgbColour.h"

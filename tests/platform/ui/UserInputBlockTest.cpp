@@ -3,6 +3,8 @@
 // and everything takes input again once it is lifted.
 #include "platform/ui/UserInputBlock.h"
 
+#include <QtTest/qtestspontaneevent.h>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -13,8 +15,6 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
-#include <QtTest/qtestspontaneevent.h>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>

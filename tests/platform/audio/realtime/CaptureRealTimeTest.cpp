@@ -38,8 +38,10 @@ public:
     void OnHandOver(uint32_t index) override {
         if (index < 40) {
             ++arrived;
-            if (!holdBack) Lend(index);
-            else held.push_back(index);
+            if (!holdBack)
+                Lend(index);
+            else
+                held.push_back(index);
         }
     }
     void PumpUntil(int wanted) {
@@ -80,8 +82,9 @@ TEST(CaptureRealTime, NorWhileItWaitsForBuffersOrRecoversFromAnOverrun) {
     testing_support::ScopedScriptedPcm pcm;
     pcm.script.overrunAt = 30000;
     pcm.script.overrunLost = 512;
-    Owner owner(platform::OpenPcmStream("scripted", platform::PcmDirection::Capture, platform::PcmFormat{48000, 2, 2}, 0),
-                1024);
+    Owner owner(
+        platform::OpenPcmStream("scripted", platform::PcmDirection::Capture, platform::PcmFormat{48000, 2, 2}, 0),
+        1024);
     ResetRealTimeCalls();
     owner.holdBack = true;  // the loop runs out of buffers and sleeps
     ASSERT_TRUE(owner.capture->Start());

@@ -21,7 +21,9 @@ using testing_support::RealTimeCallsMade;
 using testing_support::ResetRealTimeCalls;
 using testing_support::WakeUps;
 
-TEST(PlaybackRealTime, TheCountersSeeWhatTheyAreMeantToCatch) { testing_support::ExpectTheCounterCatchesPlantedCalls(); }
+TEST(PlaybackRealTime, TheCountersSeeWhatTheyAreMeantToCatch) {
+    testing_support::ExpectTheCounterCatchesPlantedCalls();
+}
 
 // Queues eight blocks and each again as it comes back, the way the wave-audio output port does.
 class Owner : public platform::HandOverReceiver {
@@ -34,9 +36,8 @@ public:
             m_Data[i].assign(size_t(kFrames) * 4, uint8_t(i));
             m_Blocks[i] = platform::PcmBlock{m_Data[i].data(), m_Data[i].size()};
         }
-        output->SetBlockDoneHandler([this](const platform::PcmBlock* block) {
-            handOver.Post(static_cast<uint32_t>(block - m_Blocks));
-        });
+        output->SetBlockDoneHandler(
+            [this](const platform::PcmBlock* block) { handOver.Post(static_cast<uint32_t>(block - m_Blocks)); });
         for (uint32_t i = 0; i < kBlocks; ++i) EXPECT_TRUE(output->Queue(&m_Blocks[i]));
     }
     ~Owner() {
