@@ -91,6 +91,11 @@ TEST_F(RealPortRunTest, RealTimeRunOnTheAlsaTestDeviceCapturesAndStopsItsThread)
 
     Stop();
     EXPECT_FALSE(input->GetWaveAudioInput()->IsInputStarted());
+    // A joined thread leaves /proc/self/task a moment after the join returns (the kernel tears it
+    // down after clearing its id); on a loaded machine that moment is long, so wait for it.
+    const auto threadDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < threadDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(ThreadCount(), threadsBefore);
     ASSERT_NE(frame->m_pWaveFile, nullptr);
     EXPECT_GE(frame->m_pWaveFile->GetLength(), 4096u);
