@@ -220,7 +220,7 @@ TEST_F(AnalyzerProcessesTest, TwoClientsInARowGetAnAnalyzerEach) {
     StartBus();
     AutomationClientProcess& first = StartClient({"create", "release"});
     ASSERT_TRUE(Eventually([&] { return !first.Process().Running(); })) << first.Output();
-    EXPECT_EQ(first.Process().Wait(), 0);
+    EXPECT_EQ(first.Process().Wait(), 0) << first.Output();
     ASSERT_EQ(first.Line("create"), kCreated) << first.Output();
     const std::set<pid_t> one = StartedByTheBus();
     ASSERT_EQ(one.size(), 1u);
@@ -239,15 +239,15 @@ TEST_F(AnalyzerProcessesTest, TwoClientsInARowGetAnAnalyzerEach) {
     }
     Allow(1);
     EXPECT_TRUE(Eventually([&] { return !second.Process().Running(); }));
-    EXPECT_EQ(second.Process().Wait(), 0);
+    EXPECT_EQ(second.Process().Wait(), 0) << second.Output();
 }
 
 TEST_F(AnalyzerProcessesTest, TwoClientsAtOnceGetAnAnalyzerEach) {
     // Both creations may reach the analyzer the bus starts for the first: the second is turned
     // away by the bound factory and its library asks the name again.
     StartBus();
-    AutomationClientProcess& first = StartClient({"create", "wait", GoAhead(1)});
-    AutomationClientProcess& second = StartClient({"create", "wait", GoAhead(1)});
+    AutomationClientProcess& first = StartClient({"create", "wait", GoAhead(1), "release"});
+    AutomationClientProcess& second = StartClient({"create", "wait", GoAhead(1), "release"});
     ASSERT_EQ(AwaitLine(first, "create"), kCreated) << first.Output();
     ASSERT_EQ(AwaitLine(second, "create"), kCreated) << second.Output();
     const std::set<pid_t> analyzers = StartedByTheBus();
@@ -256,7 +256,7 @@ TEST_F(AnalyzerProcessesTest, TwoClientsAtOnceGetAnAnalyzerEach) {
     Allow(1);
     for (auto* client : {&first, &second}) {
         EXPECT_TRUE(Eventually([&] { return !client->Process().Running(); }));
-        EXPECT_EQ(client->Process().Wait(), 0);
+        EXPECT_EQ(client->Process().Wait(), 0) << client->Output();
     }
 }
 
@@ -267,19 +267,19 @@ TEST_F(AnalyzerProcessesTest, HandStartedAnalyzersServeInTheirTurnThenTheBusStar
     const pid_t b = StartByHand("b");
     ASSERT_TRUE(Eventually([&] { return QueuedOwners().count(b) != 0; }));
 
-    AutomationClientProcess& first = StartClient({"create", "wait", GoAhead(1)});
+    AutomationClientProcess& first = StartClient({"create", "wait", GoAhead(1), "release"});
     ASSERT_EQ(AwaitLine(first, "create"), kCreated) << first.Output();
     EXPECT_EQ(ObjectsOf(a), 1);
     EXPECT_EQ(ObjectsOf(b), 0);
     EXPECT_TRUE(Eventually([&] { return NameOwner() == b; }));
 
-    AutomationClientProcess& second = StartClient({"create", "wait", GoAhead(1)});
+    AutomationClientProcess& second = StartClient({"create", "wait", GoAhead(1), "release"});
     ASSERT_EQ(AwaitLine(second, "create"), kCreated) << second.Output();
     EXPECT_EQ(ObjectsOf(a), 1);
     EXPECT_EQ(ObjectsOf(b), 1);
     EXPECT_TRUE(StartedByTheBus().empty());
 
-    AutomationClientProcess& third = StartClient({"create", "wait", GoAhead(1)});
+    AutomationClientProcess& third = StartClient({"create", "wait", GoAhead(1), "release"});
     ASSERT_EQ(AwaitLine(third, "create"), kCreated) << third.Output();
     const std::set<pid_t> started = StartedByTheBus();
     ASSERT_EQ(started.size(), 1u);
@@ -287,6 +287,10 @@ TEST_F(AnalyzerProcessesTest, HandStartedAnalyzersServeInTheirTurnThenTheBusStar
     EXPECT_EQ(ObjectsOf(a), 1);
     EXPECT_EQ(ObjectsOf(b), 1);
     Allow(1);
+    for (auto* client : {&first, &second, &third}) {
+        EXPECT_TRUE(Eventually([&] { return !client->Process().Running(); }));
+        EXPECT_EQ(client->Process().Wait(), 0) << client->Output();
+    }
 }
 
 TEST_F(AnalyzerProcessesTest, AKilledAnalyzerFailsTheNextCallAtOnce) {
@@ -301,7 +305,7 @@ TEST_F(AnalyzerProcessesTest, AKilledAnalyzerFailsTheNextCallAtOnce) {
     Allow(1);
     // The call fails and the release goes without an answer: the client ends by itself.
     ASSERT_TRUE(Eventually([&] { return !client.Process().Running(); })) << client.Output();
-    EXPECT_EQ(client.Process().Wait(), 0);
+    EXPECT_EQ(client.Process().Wait(), 0) << client.Output();
     EXPECT_EQ(client.Line("count").substr(0, 16), "count " + Hex(quorvia_kv::RPC_S_SERVER_UNAVAILABLE))
         << client.Output();
     EXPECT_EQ(client.Line("released"), "released");
@@ -359,10 +363,11 @@ TEST_F(AnalyzerProcessesTest, CallersOfAnotherUserAreRefused) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(out), "create " + Hex(quorvia_kv::E_ACCESSDENIED) + "\n");
     // The refusal bound nothing: the analyzer's own user is served.
-    AutomationClientProcess& own = StartClient({"create"});
+    AutomationClientProcess& own = StartClient({"create", "release"});
     EXPECT_EQ(AwaitLine(own, "create"), kCreated) << own.Output();
     ASSERT_TRUE(Eventually([&] { return !own.Process().Running(); }));
-    EXPECT_TRUE(Eventually([&] { return ObjectsOf(analyzer) == 0; }));  // its object went with it
+    EXPECT_EQ(own.Process().Wait(), 0) << own.Output();
+    EXPECT_TRUE(Eventually([&] { return ObjectsOf(analyzer) == 0; }));
 }
 
 }  // namespace
