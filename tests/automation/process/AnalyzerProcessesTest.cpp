@@ -74,6 +74,15 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
     return args;
 }
 
+// The scheduler's state of a process: 'R' running, 'S' asleep, ...; 0 when it has gone.
+char StateOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
 bool StartedByBus(pid_t pid) { return CommandLineOf(pid) == std::vector<std::string>{QUORVEX_PROGRAM, "-Embedding"}; }
 
 class AnalyzerProcessesTest : public ::testing::Test {
@@ -293,22 +302,40 @@ TEST_F(AnalyzerProcessesTest, HandStartedAnalyzersServeInTheirTurnThenTheBusStar
     }
 }
 
-TEST_F(AnalyzerProcessesTest, AKilledAnalyzerFailsTheNextCallAtOnce) {
+TEST_F(AnalyzerProcessesTest, AKilledAnalyzerFailsItsClientsCallAtOnce) {
     StartBus();
-    AutomationClientProcess& client = StartClient({"create", "wait", GoAhead(1), "count", "release"});
-    ASSERT_EQ(AwaitLine(client, "create"), kCreated) << client.Output();
-    const std::set<pid_t> analyzers = StartedByTheBus();
-    ASSERT_EQ(analyzers.size(), 1u);
-    const pid_t analyzer = *analyzers.begin();
-    ASSERT_EQ(::kill(analyzer, SIGKILL), 0);
-    ASSERT_TRUE(Eventually([&] { return Ended(analyzer); }));
-    Allow(1);
-    // The call fails and the release goes without an answer: the client ends by itself.
-    ASSERT_TRUE(Eventually([&] { return !client.Process().Running(); })) << client.Output();
-    EXPECT_EQ(client.Process().Wait(), 0) << client.Output();
-    EXPECT_EQ(client.Line("count").substr(0, 16), "count " + Hex(quorvia_kv::RPC_S_SERVER_UNAVAILABLE))
-        << client.Output();
-    EXPECT_EQ(client.Line("released"), "released");
+    // Killed before the client's next call, and while that call waits for its answer (the
+    // analyzer stopped first, so that it cannot answer): the library waits without a time limit,
+    // so only the bus's word that the analyzer has gone ends the call.
+    int round = 0;
+    for (const bool duringTheCall : {false, true}) {
+        SCOPED_TRACE(duringTheCall ? "killed during the call" : "killed before the call");
+        ++round;
+        const std::set<pid_t> earlier = StartedByTheBus();
+        AutomationClientProcess& client = StartClient({"create", "wait", GoAhead(round), "count", "release"});
+        ASSERT_EQ(AwaitLine(client, "create"), kCreated) << client.Output();
+        std::set<pid_t> analyzers = StartedByTheBus();
+        for (const pid_t pid : earlier) analyzers.erase(pid);
+        ASSERT_EQ(analyzers.size(), 1u);
+        const pid_t analyzer = *analyzers.begin();
+        if (duringTheCall) {
+            ASSERT_EQ(::kill(analyzer, SIGSTOP), 0);
+            Allow(round);
+            // Past its wait and asleep: inside the call.
+            ASSERT_TRUE(Eventually([&] {
+                return !client.Line("waited").empty() && StateOf(client.Process().Pid()) == 'S';
+            })) << client.Output();
+        }
+        ASSERT_EQ(::kill(analyzer, SIGKILL), 0);
+        ASSERT_TRUE(Eventually([&] { return Ended(analyzer); }));
+        if (!duringTheCall) Allow(round);
+        // The call fails and the release goes without an answer: the client ends by itself.
+        ASSERT_TRUE(Eventually([&] { return !client.Process().Running(); })) << client.Output();
+        EXPECT_EQ(client.Process().Wait(), 0) << client.Output();
+        EXPECT_EQ(client.Line("count").substr(0, 16), "count " + Hex(quorvia_kv::RPC_S_SERVER_UNAVAILABLE))
+            << client.Output();
+        EXPECT_EQ(client.Line("released"), "released");
+    }
 }
 
 TEST_F(AnalyzerProcessesTest, ACreationWithoutAnAnalyzerToStartFails) {
