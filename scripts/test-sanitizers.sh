@@ -11,15 +11,17 @@
 # the parallel jobs; QUORVEX_FUZZ_SECONDS changes the fuzzing time of each target.
 #
 # The threaded suites are the test programs whose names match QUORVEX_TSAN_SUITES: the device
-# link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio), and any
-# test program with "tsan" in its name. A new threaded suite joins by its name. The ports on a
+# link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio), the
+# automation client library from several threads (automation/client; its echo server, a bus
+# peer of the test's in a process of its own, is built without the sanitizer), and any test
+# program with "tsan" in its name. A new threaded suite joins by its name. The ports on a
 # real JACK server (test_audio_jack) stay out: libjack cancels its threads asynchronously,
 # which now and then hangs ThreadSanitizer's runtime without any report.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh" || exit 1
 jobs="${QUORVEX_JOBS:-$(nproc)}"
-tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio)$|tsan}"
+tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio|automation_client)$|tsan}"
 # Tests of those suites that run on one thread only (the waveform formulas, the decoder's
 # streams) and cost minutes under ThreadSanitizer without being able to race, and the JACK
 # port's thirty-second ramp, whose threads and hand-overs the loop test repeats in seconds.

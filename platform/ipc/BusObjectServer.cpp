@@ -1,25 +1,17 @@
 #include "platform/ipc/BusObjectServer.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QList>
-#include <atomic>
 #include <map>
-#include <memory>
 
+#include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
-#include "platform/ipc/SessionBusAccess.h"
 
 namespace platform {
 namespace {
-
-constexpr int kBusCallTimeoutMs = 5000;
 
 bool IsStandardInterface(const QString& interface) {
     return interface == QLatin1String("org.freedesktop.DBus.Introspectable") ||
@@ -76,63 +68,26 @@ public:
     ObjectEndpoint(std::string root, BusObjectServer::Handlers handlers)
         : m_Root(QString::fromStdString(root)),
           m_Handlers(std::move(handlers)),
+          m_Connection(QStringLiteral("quorvex-objects")),
           m_Held(
               this, m_Handlers.holding, [this](const QDBusMessage& message) { Serve(message); },
               [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {}
 
     bool Connect(const std::string& address) {
-        static std::atomic<int> made{0};
-        m_ConnectionName = QStringLiteral("quorvex-objects-%1").arg(++made);
-        m_Bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QString::fromStdString(address), m_ConnectionName));
-        if (!m_Bus->isConnected()) return false;
-        if (!m_Bus->registerVirtualObject(m_Root, this, QDBusConnection::SubPath)) return false;
-        m_Registered = true;
-        m_Watcher = new QDBusServiceWatcher(this);
-        m_Watcher->setConnection(*m_Bus);
-        m_Watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-        QObject::connect(m_Watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-                         [this](const QString& name) { Leave(name); });
-        return true;
+        return m_Connection.Connect(address, m_Root, this, [this](const QString& name) { Leave(name); });
     }
 
     bool RequestName(const std::string& name, std::string& error) {
-        if (!m_Bus || !m_Bus->isConnected()) {
-            error = "not connected to the session bus";
-            return false;
-        }
-        QDBusMessage request = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-        request << QString::fromStdString(name) << uint(0);  // queued behind an owner
-        const QDBusReply<uint> reply = m_Bus->call(request, QDBus::Block, kBusCallTimeoutMs);
-        if (!reply.isValid()) {
-            error = reply.error().name().toStdString() + ": " + reply.error().message().toStdString();
-            return false;
-        }
-        m_Name = QString::fromStdString(name);
-        return true;
+        return m_Connection.RequestName(QString::fromStdString(name), error);
     }
 
-    void ReleaseName() {
-        if (m_Name.isEmpty() || !m_Bus || !m_Bus->isConnected()) return;
-        m_Bus->unregisterService(m_Name);
-        m_Name.clear();
-    }
+    void ReleaseName() { m_Connection.ReleaseName(); }
 
-    bool OwnsName() const {
-        if (m_Name.isEmpty() || !m_Bus || !m_Bus->isConnected() || !m_Bus->interface()) return false;
-        const QDBusReply<QString> owner = m_Bus->interface()->serviceOwner(m_Name);
-        return owner.isValid() && owner.value() == m_Bus->baseService();
-    }
+    bool OwnsName() const { return m_Connection.OwnsName(); }
 
-    void WatchClient(const std::string& client) {
-        if (m_Watcher) m_Watcher->addWatchedService(QString::fromStdString(client));
-    }
+    void WatchClient(const std::string& client) { m_Connection.Watch(QString::fromStdString(client)); }
 
-    std::string UniqueName() const {
-        return m_Bus && m_Bus->isConnected() ? m_Bus->baseService().toStdString() : std::string();
-    }
+    std::string UniqueName() const { return m_Connection.UniqueName(); }
 
     void Retire() {
         m_Retired = true;
@@ -158,7 +113,7 @@ private:
         if (!m_Held.HoldLeave(name)) LeaveNow(name);
     }
     void LeaveNow(const QString& name) {
-        if (m_Watcher) m_Watcher->removeWatchedService(name);
+        m_Connection.Unwatch(name);
         m_Allowed.erase(name);
         if (m_Retired || !m_Handlers.clientLeft) return;
         ++m_Depth;
@@ -170,7 +125,7 @@ private:
     bool Allowed(const QString& sender) {
         const auto found = m_Allowed.find(sender);
         if (found != m_Allowed.end()) return found->second;
-        const bool allowed = IsCallerThisUser(*m_Bus, sender, kBusCallTimeoutMs);
+        const bool allowed = m_Connection.IsThisUser(sender);
         m_Allowed[sender] = allowed;
         return allowed;
     }
@@ -191,17 +146,15 @@ private:
         ++m_Depth;
         const BusReply reply = m_Handlers.call ? m_Handlers.call(call) : BusReply{};
         --m_Depth;
-        if (m_Bus) {
-            if (!reply.error.empty())
-                Refuse(message, reply.error.c_str(), QString::fromStdString(reply.errorText));
-            else
-                m_Bus->send(message.createReply(ToBusArguments(reply)));
-        }
+        if (!reply.error.empty())
+            Refuse(message, reply.error.c_str(), QString::fromStdString(reply.errorText));
+        else
+            m_Connection.Send(message.createReply(ToBusArguments(reply)));
         if (m_Retired && m_Depth == 0) Finish();
     }
 
     void Refuse(const QDBusMessage& message, const char* error, const QString& text) {
-        if (m_Bus) m_Bus->send(message.createErrorReply(QString::fromUtf8(error), text));
+        m_Connection.Send(message.createErrorReply(QString::fromUtf8(error), text));
     }
 
     void Finish() {
@@ -211,27 +164,16 @@ private:
             if (held.leaver.isEmpty())
                 Refuse(held.message, "org.freedesktop.DBus.Error.NoServer",
                        QStringLiteral("The analyzer's server has stopped"));
-        delete m_Watcher;
-        m_Watcher = nullptr;
-        if (m_Bus) {
-            ReleaseName();
-            if (m_Registered) m_Bus->unregisterObject(m_Root, QDBusConnection::UnregisterTree);
-            m_Bus.reset();
-            QDBusConnection::disconnectFromBus(m_ConnectionName);
-        }
+        m_Connection.Close();
         deleteLater();
     }
 
     QString m_Root;
     BusObjectServer::Handlers m_Handlers;
-    std::unique_ptr<QDBusConnection> m_Bus;
-    QString m_ConnectionName;
-    QString m_Name;                            // the well-known name asked for; empty: none
-    QDBusServiceWatcher* m_Watcher = nullptr;  // a child of this object
-    std::map<QString, bool> m_Allowed;         // the bus's word on each caller's user
+    BusServerConnection m_Connection;
+    std::map<QString, bool> m_Allowed;  // the bus's word on each caller's user
     HeldBusCalls m_Held;
     int m_Depth = 0;
-    bool m_Registered = false;
     bool m_Retired = false;
     bool m_Finished = false;
 };

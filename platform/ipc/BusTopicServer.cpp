@@ -1,25 +1,18 @@
 #include "platform/ipc/BusTopicServer.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusReply>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QList>
-#include <QTimer>
-#include <atomic>
 #include <deque>
 
+#include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
-#include "platform/ipc/SessionBusAccess.h"
 
 namespace platform {
 namespace {
 
-constexpr int kBusCallTimeoutMs = 5000;
 // Room for a reply's header and the bus's own fields beside its text.
 constexpr std::size_t kReplyHeaderRoom = 4096;
 
@@ -115,6 +108,7 @@ class TopicEndpoint : public QDBusVirtualObject {
 public:
     TopicEndpoint(BusTopicServer::Handler handler, std::function<bool()> holding)
         : m_Handler(std::move(handler)),
+          m_Connection(QStringLiteral("quorvex-topics")),
           m_Held(
               this, std::move(holding), [this](const QDBusMessage& message) { Serve(message); },
               [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {
@@ -127,37 +121,15 @@ public:
     }
 
     bool Connect(const std::string& address) {
-        static std::atomic<int> made{0};
-        m_ConnectionName = QStringLiteral("quorvex-topics-%1").arg(++made);
-        m_Bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QString::fromStdString(address), m_ConnectionName));
-        if (!m_Bus->isConnected()) return false;
-        if (!m_Bus->registerVirtualObject(QString::fromUtf8(kTopicServerPath), this, QDBusConnection::SubPath))
-            return false;
-        m_Registered = true;
-        m_Watcher = new QDBusServiceWatcher(this);
-        m_Watcher->setConnection(*m_Bus);
-        m_Watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-        QObject::connect(m_Watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-                         [this](const QString& name) { Leave(name); });
-        return true;
+        return m_Connection.Connect(address, QString::fromUtf8(kTopicServerPath), this,
+                                    [this](const QString& name) { Leave(name); });
     }
 
+    // The name is queued behind an owner, who hands it on as it goes.
     bool RegisterService(const std::string& label, std::string& error) {
-        if (!m_Bus) return false;
+        if (!m_Connection.HasConnection()) return false;
         m_Label = label;
-        const QString name = QString::fromStdString(TopicServiceBusName(label));
-        QDBusMessage request = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-        request << name << uint(0);  // queue behind an owner, who hands the name on as it goes
-        const QDBusReply<uint> reply = m_Bus->call(request, QDBus::Block, kBusCallTimeoutMs);
-        if (!reply.isValid()) {
-            error = Text(reply.error().name()) + ": " + Text(reply.error().message());
-            return false;
-        }
-        m_ServiceName = name;
-        return true;
+        return m_Connection.RequestName(QString::fromStdString(TopicServiceBusName(label)), error);
     }
 
     void Retire() {
@@ -169,8 +141,8 @@ public:
         if (conversation == 0) return;
         for (Client& c : m_Clients) {
             if (c.conversation != conversation) continue;
-            if (m_Bus && m_Bus->isConnected())
-                m_Bus->send(QDBusMessage::createTargetedSignal(
+            if (m_Connection.Connected())
+                m_Connection.Send(QDBusMessage::createTargetedSignal(
                     c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface), QStringLiteral("Disconnected")));
             c.conversation = 0;
             c.links.clear();
@@ -178,8 +150,8 @@ public:
     }
 
     void PostAdvise(const std::string& topic, const std::string& item) {
-        if (m_Retired || !m_Bus) return;
-        if (!m_Bus->isConnected()) {
+        if (m_Retired || !m_Connection.HasConnection()) return;
+        if (!m_Connection.Connected()) {
             if (m_LossTold) return;
             m_LossTold = true;
             TopicTransaction lost;
@@ -203,7 +175,7 @@ public:
                     QDBusMessage advise = QDBusMessage::createTargetedSignal(
                         c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface), QStringLiteral("Advise"));
                     advise.setArguments(arguments);
-                    m_Bus->send(advise);
+                    m_Connection.Send(advise);
                 }
             }
         }
@@ -211,7 +183,7 @@ public:
     }
 
     std::size_t WaitingCalls() const { return m_Held.Waiting(); }
-    std::string UniqueName() const { return m_Bus && m_Bus->isConnected() ? Text(m_Bus->baseService()) : ""; }
+    std::string UniqueName() const { return m_Connection.UniqueName(); }
 
     QString introspect(const QString& path) const override {
         const QString server = QString::fromUtf8(kTopicServerPath);
@@ -262,26 +234,18 @@ private:
         m_Finished = true;
         for (const HeldBusCalls::Held& held : m_Held.TakeAll())
             if (held.leaver.isEmpty()) Refuse(held.message, "NotProcessed", "The command server has stopped");
-        delete m_Watcher;
-        m_Watcher = nullptr;
-        if (m_Bus) {
-            if (!m_ServiceName.isEmpty() && m_Bus->isConnected()) m_Bus->unregisterService(m_ServiceName);
-            if (m_Registered)
-                m_Bus->unregisterObject(QString::fromUtf8(kTopicServerPath), QDBusConnection::UnregisterTree);
-            m_Bus.reset();
-            QDBusConnection::disconnectFromBus(m_ConnectionName);
-        }
+        m_Connection.Close();
         deleteLater();
     }
 
     void Reply(const QDBusMessage& message, const QVariantList& arguments = {}) {
-        if (m_Bus) m_Bus->send(message.createReply(arguments));
+        m_Connection.Send(message.createReply(arguments));
     }
     void Refuse(const QDBusMessage& message, const char* error, const QString& text) {
-        if (m_Bus) m_Bus->send(message.createErrorReply(Error(error), text));
+        m_Connection.Send(message.createErrorReply(Error(error), text));
     }
     void RefuseWith(const QDBusMessage& message, const QString& name, const QString& text) {
-        if (m_Bus) m_Bus->send(message.createErrorReply(name, text));
+        m_Connection.Send(message.createErrorReply(name, text));
     }
 
     Client& ClientOf(const QString& name) {
@@ -289,8 +253,8 @@ private:
             if (c.name == name) return c;
         Client c;
         c.name = name;
-        c.allowed = IsCallerThisUser(*m_Bus, name, kBusCallTimeoutMs);
-        if (m_Watcher) m_Watcher->addWatchedService(name);
+        c.allowed = m_Connection.IsThisUser(name);
+        m_Connection.Watch(name);
         m_Clients.push_back(std::move(c));
         return m_Clients.back();
     }
@@ -317,7 +281,7 @@ private:
         if (!m_Held.HoldLeave(name)) LeaveNow(name);
     }
     void LeaveNow(const QString& name) {
-        if (m_Watcher) m_Watcher->removeWatchedService(name);
+        m_Connection.Unwatch(name);
         Client* c = FindClient(name);
         if (!c) return;
         const uint32_t conversation = c->conversation;
@@ -531,16 +495,12 @@ private:
     }
 
     BusTopicServer::Handler m_Handler;
-    std::unique_ptr<QDBusConnection> m_Bus;
-    QString m_ConnectionName;
-    QString m_ServiceName;  // the name asked for; empty: none
+    BusServerConnection m_Connection;
     std::string m_Label;
-    QDBusServiceWatcher* m_Watcher = nullptr;  // a child of this object
-    std::vector<Client> m_Clients;             // in the order they first called
+    std::vector<Client> m_Clients;  // in the order they first called
     HeldBusCalls m_Held;
     uint32_t m_NextConversation = 1;
     int m_Depth = 0;  // transactions being answered
-    bool m_Registered = false;
     bool m_Retired = false;
     bool m_Finished = false;
     bool m_LossTold = false;

@@ -1,10 +1,20 @@
 // The client library against an automation object on a private session bus that records what
 // reaches it and answers what the test gives it: every method's values both ways, exactly;
 // arrays; refusals made before any call; the bus's failures as results; two threads at once.
+// The object lives in a server process of its own (tests/automation/client/echo), so that this
+// process holds the client library's connection only, as a client program does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,29 +22,18 @@
 #include <thread>
 #include <tuple>
 
-#include "automation/AxnBusObjects.h"
 #include "automation/AxnDispatch.h"
-#include "automation/CFactory.h"
-#include "automation/ClassTableEntry.h"
-#include "automation/RecordingAxnObject.h"
-#include "platform/ipc/BusObjectServer.h"
-#include "support/CoreTestApp.h"
+#include "automation/client/IQuorvia_KV.h"
+#include "automation/client/echo/EchoLines.h"
 #include "support/PrivateSessionBus.h"
-#include "support/ServeUntil.h"
 #include "support/TestTempDir.h"
+
+extern char** environ;
 
 using namespace quorvia_kv;
 using platform::BusValue;
 
 namespace {
-
-RecordingAxnObject* g_Echo = nullptr;
-
-HRESULT CreateEcho(IQuorvia_KV** object) {
-    g_Echo = new RecordingAxnObject;
-    *object = g_Echo;
-    return S_OK;
-}
 
 const std::string kLongName(259, 'n');
 const char* const kTexts[] = {"", kLongName.c_str(), "Z\xC3\xBCrich/\xC3\x9F.wav"};
@@ -121,10 +120,132 @@ std::vector<BusValue> InValues(HRESULT (IQuorvia_KV::*)(A...), [[maybe_unused]] 
     return values;
 }
 
+// The echo server's process, started with an argument vector, its standard input and output
+// piped to the test. Ended by its pid (SIGTERM, which it takes as the end; SIGKILL only when it
+// has not ended after a generous wait) and waited for.
+class EchoServerProcess {
+public:
+    explicit EchoServerProcess(const std::string& busAddress) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::string program = QUORVEX_AXN_ECHO_SERVER, address = busAddress;
+        char* argv[] = {program.data(), address.data(), nullptr};
+        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv, environ) != 0) m_Pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_ToServer = in[1];
+        m_FromServer = out[0];
+        if (m_Pid != 0) m_Greeting = ReadLine();
+    }
+    ~EchoServerProcess() { End(); }
+    EchoServerProcess(const EchoServerProcess&) = delete;
+    EchoServerProcess& operator=(const EchoServerProcess&) = delete;
+
+    // Whether it serves the factory under the analyzer's name; else its first line says why.
+    bool Ready() const { return m_Greeting == "ready"; }
+    const std::string& Greeting() const { return m_Greeting; }
+
+    // Sends one command and gives the server's answer ("" when none came).
+    std::string Ask(const std::string& command) {
+        const std::string line = command + "\n";
+        for (std::size_t at = 0; at < line.size();) {
+            const ssize_t n = ::write(m_ToServer, line.data() + at, line.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return "";
+            at += std::size_t(n);
+        }
+        return ReadLine();
+    }
+
+    // Ends it; its exit status (0: it ended as asked, with no sanitizer report), or -1.
+    int End() {
+        if (m_Pid != 0) {
+            ::kill(m_Pid, SIGTERM);
+            int status = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            pid_t ended = 0;
+            while ((ended = ::waitpid(m_Pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (ended == 0) {
+                ::kill(m_Pid, SIGKILL);
+                while (::waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {}
+            }
+            m_Status = ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_Pid = 0;
+        }
+        for (int* fd : {&m_ToServer, &m_FromServer}) {
+            if (*fd >= 0) ::close(*fd);
+            *fd = -1;
+        }
+        return m_Status;
+    }
+
+private:
+    // The next line of its output, waited for up to a generous deadline (the machine may be
+    // loaded); "" at its end or when none came.
+    std::string ReadLine() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::size_t end;
+        while ((end = m_Read.find('\n')) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return "";
+            pollfd fd{m_FromServer, POLLIN, 0};
+            if (::poll(&fd, 1, 100) <= 0) continue;
+            char buffer[1 << 16];
+            const ssize_t n = ::read(m_FromServer, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return "";
+            m_Read.append(buffer, std::size_t(n));
+        }
+        std::string line = m_Read.substr(0, end);
+        m_Read.erase(0, end + 1);
+        return line;
+    }
+
+    pid_t m_Pid = 0;
+    int m_ToServer = -1;
+    int m_FromServer = -1;
+    std::string m_Read;
+    std::string m_Greeting;  // its first line
+    int m_Status = -1;
+};
+
+// A call the echo object recorded: its method's position and the values it was sent.
+struct EchoCall {
+    int position;
+    std::vector<BusValue> in;
+};
+
+std::string FloatsCommand(const std::vector<float>& values) {
+    std::string command = "floats";
+    for (float v : values) command += " " + axn_echo::Hex(&v, sizeof v);
+    return command;
+}
+std::string TextsCommand(const std::vector<std::string>& texts) {
+    std::string command = "texts";
+    for (const std::string& t : texts) command += " " + axn_echo::ValueToken(t);
+    return command;
+}
+std::string ArraysCommand(const std::vector<std::vector<float>>& arrays) {
+    std::string command = "arrays";
+    for (const std::vector<float>& a : arrays) command += " a" + axn_echo::Hex(a.data(), a.size() * sizeof(float));
+    return command;
+}
+
 class QuorviaKvTransportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        testing_support::CoreTestApp();
+        // A server that has died answers writes to its pipe with EPIPE, not with the signal.
+        ::signal(SIGPIPE, SIG_IGN);
         s_Dir = new testing_support::TestTempDir;
         // No service file anywhere the bus looks: it starts no analyzer of its own.
         s_Bus = new testing_support::PrivateSessionBus(
@@ -139,69 +260,48 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(s_Bus->Running());
-        g_LiveAutomationObjects = 0;
-        g_Echo = nullptr;
-        m_Entry.create = CreateEcho;
-        m_Factory = new CFactory(&m_Entry);
-        StartServer();
+        m_Echo = std::make_unique<EchoServerProcess>(s_Bus->Address());
+        ASSERT_TRUE(m_Echo->Ready()) << m_Echo->Greeting();
     }
     void TearDown() override {
-        StopServer();
-        m_Factory->Release();
-        EXPECT_EQ(g_LiveAutomationObjects, 0);
+        // The server stopped and its factory released, no automation object is left.
+        EXPECT_EQ(m_Echo->Ask("finish"), "0");
+        EXPECT_EQ(m_Echo->End(), 0) << "the echo server did not end cleanly (see its report above)";
     }
-    void StartServer() {
-        platform::BusObjectServer::Handlers handlers;
-        handlers.call = [this](const platform::BusCall& call) { return m_Objects->Handle(call); };
-        handlers.introspect = [this](const std::string& path) { return m_Objects->Introspect(path); };
-        handlers.clientLeft = [this](const std::string& client) { m_Objects->ClientLeft(client); };
-        m_Server = std::make_unique<platform::BusObjectServer>(kAxnFactoryPath, std::move(handlers));
-        m_Objects =
-            std::make_unique<AxnBusObjects>(m_Factory, AxnBusObjects::Actions{[this] { m_Server->ReleaseName(); },
-                                                                              [this](const std::string& client) {
-                                                                                  m_Server->WatchClient(client);
-                                                                                  m_Client = client;
-                                                                              }});
-        ASSERT_TRUE(m_Server->Connect(s_Bus->Address()));
-        std::string error;
-        ASSERT_TRUE(m_Server->RequestName(m_Entry.classId, error)) << error;
-    }
-    void StopServer() {
-        m_Objects.reset();
-        m_Server.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // Runs `work` on a client thread while this thread serves the bus.
-    template <class F>
-    void OnClient(F work) {
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            work();
-            done = true;
-        });
-        EXPECT_TRUE(testing_support::ServeUntil([&] { return done.load(); }, std::chrono::seconds(120)));
-        client.join();
+    // Gives the echo server a command that answers "ok".
+    void Tell(const std::string& command) { EXPECT_EQ(m_Echo->Ask(command), "ok") << command.substr(0, 60); }
+    std::vector<EchoCall> Calls() {
+        std::vector<EchoCall> calls;
+        const std::string line = m_Echo->Ask("calls");
+        for (std::string_view token : axn_echo::Tokens(line)) {
+            if (token[0] == 'c') {
+                calls.push_back({std::atoi(std::string(token.substr(1)).c_str()), {}});
+                continue;
+            }
+            BusValue value;
+            EXPECT_TRUE(!calls.empty() && axn_echo::TokenValue(token, value)) << token;
+            if (!calls.empty()) calls.back().in.push_back(value);
+        }
+        return calls;
     }
     IQuorvia_KV* Create() {
         void* object = nullptr;
-        HRESULT hr = E_UNEXPECTED;
-        OnClient([&] { hr = QuorviaKvCreateInstance(nullptr, IID_IQuorvia_KV, &object); });
+        const HRESULT hr = QuorviaKvCreateInstance(nullptr, IID_IQuorvia_KV, &object);
         EXPECT_EQ(hr, S_OK);
         return static_cast<IQuorvia_KV*>(object);
     }
+    // Releases the client's last reference and waits for the server to free the object.
     void Release(IQuorvia_KV* object) {
-        OnClient([&] { object->Release(); });
-        EXPECT_TRUE(
-            testing_support::ServeUntil([] { return g_LiveAutomationObjects.load() == 0; }, std::chrono::seconds(120)));
+        object->Release();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (m_Echo->Ask("live") != "0" && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(m_Echo->Ask("live"), "0");
     }
 
     static testing_support::TestTempDir* s_Dir;
     static testing_support::PrivateSessionBus* s_Bus;
-    ClassTableEntry m_Entry{"org.quorvia_kv.Quorvex", nullptr, "test", "Test.1", "Test"};
-    CFactory* m_Factory = nullptr;
-    std::unique_ptr<platform::BusObjectServer> m_Server;
-    std::unique_ptr<AxnBusObjects> m_Objects;
-    std::string m_Client;
+    std::unique_ptr<EchoServerProcess> m_Echo;
 };
 
 testing_support::TestTempDir* QuorviaKvTransportTest::s_Dir = nullptr;
@@ -212,26 +312,25 @@ testing_support::PrivateSessionBus* QuorviaKvTransportTest::s_Bus = nullptr;
 TEST_F(QuorviaKvTransportTest, EveryMethodCarriesItsValuesExactlyBothWays) {
     IQuorvia_KV* object = Create();
     ASSERT_NE(object, nullptr);
-    ASSERT_NE(g_Echo, nullptr);
+    ASSERT_EQ(m_Echo->Ask("made"), "1");
     for (const HRESULT result : {S_OK, HRESULT(1), E_FAIL, HRESULT(0x7FFFFFFF)}) {
-        g_Echo->calls.clear();
-        g_Echo->result = result;
-        g_Echo->integers = {-7};
-        g_Echo->floats = {1.4e-45f};
-        g_Echo->texts = {"Z\xC3\xBCrich/\xC3\x9F.wav"};
-        g_Echo->arrays = {{0.1f, -0.0f, FLT_MAX}};
+        Tell("clear");
+        Tell("result " + std::to_string(result));
+        Tell("integers -7");
+        Tell(FloatsCommand({1.4e-45f}));
+        Tell(TextsCommand({"Z\xC3\xBCrich/\xC3\x9F.wav"}));
+        Tell(ArraysCommand({{0.1f, -0.0f, FLT_MAX}}));
         std::vector<Sent> sent;
-        OnClient([&] {
-            int position = 0;
+        int position = 0;
 #define QUORVIA_KV_METHOD(pos, name, parameterCount, ...) \
     position = pos;                                       \
     sent.push_back({});                                   \
     sent.back().hr = CallWithValues(object, &IQuorvia_KV::name, position, sent.back().outs);
 #include "automation/QuorviaKvMethods.def"
 #undef QUORVIA_KV_METHOD
-        });
         ASSERT_EQ(sent.size(), 180u);
-        ASSERT_EQ(g_Echo->calls.size(), 180u);
+        const std::vector<EchoCall> calls = Calls();
+        ASSERT_EQ(calls.size(), 180u);
         // What each method was sent, in interface order.
         std::vector<std::vector<BusValue>> expected;
 #define QUORVIA_KV_METHOD(pos, name, parameterCount, ...) expected.push_back(InValues(&IQuorvia_KV::name, pos));
@@ -241,8 +340,8 @@ TEST_F(QuorviaKvTransportTest, EveryMethodCarriesItsValuesExactlyBothWays) {
             const std::string name = AxnMethods()[m].name;
             const Sent& s = sent[m];
             EXPECT_EQ(s.hr, result) << name;
-            EXPECT_EQ(g_Echo->calls[m].position, int(m + 1));
-            const std::vector<BusValue>& got = g_Echo->calls[m].in;
+            EXPECT_EQ(calls[m].position, int(m + 1));
+            const std::vector<BusValue>& got = calls[m].in;
             ASSERT_EQ(got.size(), expected[m].size()) << name;
             for (std::size_t i = 0; i < got.size(); ++i) {
                 if (const double* d = std::get_if<double>(&expected[m][i])) {
@@ -279,11 +378,10 @@ TEST_F(QuorviaKvTransportTest, ArraysOfAnyLengthArriveWhole) {
     std::vector<float> large(1000000);
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = float(i) * 0.5f - 1000.0f;
     for (const std::vector<float>& values : {std::vector<float>{}, std::vector<float>{-0.25f}, large}) {
-        g_Echo->arrays = {values};
+        Tell(ArraysCommand({values}));
         QuorviaKvArray* times = nullptr;
         QuorviaKvArray* samples = nullptr;
-        HRESULT hr = E_UNEXPECTED;
-        OnClient([&] { hr = object->GetWaveData(0, &times, &samples); });
+        const HRESULT hr = object->GetWaveData(0, &times, &samples);
         ASSERT_EQ(hr, S_OK);
         ASSERT_NE(times, nullptr);
         ASSERT_NE(samples, nullptr);
@@ -301,19 +399,16 @@ TEST_F(QuorviaKvTransportTest, ArraysOfAnyLengthArriveWhole) {
 TEST_F(QuorviaKvTransportTest, RefusalsOfTheLibraryMakeNoCall) {
     IQuorvia_KV* object = Create();
     ASSERT_NE(object, nullptr);
-    g_Echo->calls.clear();
-    HRESULT text = S_OK, nullText = S_OK, nullOut = S_OK, overlay = E_FAIL, query = S_OK, outer = S_OK;
-    void* other = &text;
-    void* made = &text;
+    Tell("clear");
+    void* other = &object;
+    void* made = &object;
     int aggregate = 0;
-    OnClient([&] {
-        text = object->OpenWaveFile("caf\xE9.wav");  // Latin-1 bytes are no UTF-8
-        nullText = object->OpenWaveFile(nullptr);
-        nullOut = object->GetFFTCount(nullptr);
-        overlay = object->StoreOverlay(0, 1, 0, nullptr);  // a null name is an empty one
-        query = object->QueryInterface("org.x.Other", &other);
-        outer = QuorviaKvCreateInstance(&aggregate, IID_IQuorvia_KV, &made);
-    });
+    const HRESULT text = object->OpenWaveFile("caf\xE9.wav");  // Latin-1 bytes are no UTF-8
+    const HRESULT nullText = object->OpenWaveFile(nullptr);
+    const HRESULT nullOut = object->GetFFTCount(nullptr);
+    const HRESULT overlay = object->StoreOverlay(0, 1, 0, nullptr);  // a null name is an empty one
+    const HRESULT query = object->QueryInterface("org.x.Other", &other);
+    const HRESULT outer = QuorviaKvCreateInstance(&aggregate, IID_IQuorvia_KV, &made);
     EXPECT_EQ(text, E_INVALIDARG);
     EXPECT_EQ(nullText, E_INVALIDARG);
     EXPECT_EQ(nullOut, E_INVALIDARG);
@@ -322,31 +417,30 @@ TEST_F(QuorviaKvTransportTest, RefusalsOfTheLibraryMakeNoCall) {
     EXPECT_EQ(outer, CLASS_E_NOAGGREGATION);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(overlay, S_OK);
-    ASSERT_EQ(g_Echo->calls.size(), 1u);
-    EXPECT_EQ(g_Echo->calls[0].position, 142);
-    EXPECT_EQ(std::get<std::string>(g_Echo->calls[0].in.at(3)), "");
+    const std::vector<EchoCall> calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].position, 142);
+    EXPECT_EQ(std::get<std::string>(calls[0].in.at(3)), "");
     Release(object);
 }
 
 TEST_F(QuorviaKvTransportTest, TwoThreadsShareOneObject) {
     IQuorvia_KV* object = Create();
     ASSERT_NE(object, nullptr);
-    g_Echo->integers = {5};
+    Tell("integers 5");
     std::atomic<int> failures{0};
-    OnClient([&] {
-        auto work = [&](bool setter) {
-            for (int i = 0; i < 100; ++i) {
-                int32_t count = 0;
-                const HRESULT hr = setter ? object->SetMode(1) : object->GetFFTCount(&count);
-                if (hr != S_OK || (!setter && count != 5)) ++failures;
-            }
-        };
-        std::thread other(work, true);
-        work(false);
-        other.join();
-    });
+    auto work = [&](bool setter) {
+        for (int i = 0; i < 100; ++i) {
+            int32_t count = 0;
+            const HRESULT hr = setter ? object->SetMode(1) : object->GetFFTCount(&count);
+            if (hr != S_OK || (!setter && count != 5)) ++failures;
+        }
+    };
+    std::thread other(work, true);
+    work(false);
+    other.join();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(g_Echo->calls.size(), 200u);
+    EXPECT_EQ(Calls().size(), 200u);
     Release(object);
 }
 
@@ -354,26 +448,25 @@ TEST_F(QuorviaKvTransportTest, FailuresOfTheBusBecomeResults) {
     IQuorvia_KV* object = Create();
     ASSERT_NE(object, nullptr);
     // The analyzer dropped the object (its client seemed gone): the object is disconnected.
-    m_Objects->ClientLeft(m_Client);
-    HRESULT hr = S_OK;
-    OnClient([&] { hr = object->Run(); });
+    Tell("drop-client");
+    HRESULT hr = object->Run();
     EXPECT_EQ(hr, RPC_E_DISCONNECTED);
-    OnClient([&] { object->Release(); });
+    object->Release();
 
     // A second client of a bound analyzer that gave up its name finds no analyzer registered.
     void* second = nullptr;
-    OnClient([&] { hr = QuorviaKvCreateInstance(nullptr, IID_IQuorvia_KV, &second); });
+    hr = QuorviaKvCreateInstance(nullptr, IID_IQuorvia_KV, &second);
     EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
     EXPECT_EQ(second, nullptr);
 
     // The analyzer gone while an object is held: the server is unavailable, at once.
-    StopServer();
-    StartServer();
+    Tell("stop");
+    Tell("start");
     object = Create();
     ASSERT_NE(object, nullptr);
-    StopServer();
-    OnClient([&] { hr = object->Run(); });
+    Tell("stop");
+    hr = object->Run();
     EXPECT_EQ(hr, RPC_S_SERVER_UNAVAILABLE);
-    OnClient([&] { object->Release(); });
-    StartServer();
+    object->Release();
+    Tell("start");
 }
