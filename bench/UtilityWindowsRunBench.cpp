@@ -6,17 +6,23 @@
 //
 // Reported: seconds of audio per second of run, and the run's time against the run with no
 // utility window ("slowdown"). The Leq window computes six spectra of 8192 samples per channel
-// every 0.1 s of audio, so it costs about what those spectra cost; nothing more.
+// every 0.1 s of audio, so it should cost about what those spectra cost and nothing more: the
+// last benchmark times exactly that work (the Leq engine's block analysis of each channel, once
+// per 0.1 s of the file) as "reference_s", and sets beside it what the Leq window added to the
+// run ("leq_extra_s") and their ratio ("extra_per_reference", at most 1 when the window costs
+// no more than its spectra).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,10 @@
 #include "WaveHeader.h"
 #include "app/WindowSlot.h"
 #include "platform/core/FixedText.h"
+#include "utilities/CLeqAnalysisView.h"
+#include "utilities/TLeqEngine.h"
+#include "wavedata/SampleForm.h"
+#include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -70,6 +80,7 @@ constexpr WindowSlot kEveryUtility[] = {kSlotPeakFrequency, kSlotPeakAmplitude, 
                                         kSlotNoiseFigure,   kSlotLeq,           kSlotCsel,       kSlotAlerts};
 
 double g_AloneSeconds = 0.0;  // the run with no utility window, for the slowdown
+double g_LeqSeconds = 0.0;    // the run with the Leq window, for the reference
 
 void BM_PostProcessWithUtilityWindows(benchmark::State& state) {
     App();
@@ -110,6 +121,7 @@ void BM_PostProcessWithUtilityWindows(benchmark::State& state) {
     }
     const double perRun = state.iterations() > 0 ? runSeconds / double(state.iterations()) : 0.0;
     if (windows == kNone) g_AloneSeconds = perRun;
+    if (windows == kLeqOnly) g_LeqSeconds = perRun;
     state.counters["audio_s/s"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
     state.counters["run_s"] = perRun;
     if (g_AloneSeconds > 0.0) state.counters["slowdown"] = perRun / g_AloneSeconds;
@@ -123,5 +135,46 @@ BENCHMARK(BM_PostProcessWithUtilityWindows)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// The Leq window's own spectra over the ten-minute file: each channel's engine analyses one
+// block of 8192 noise samples per 0.1 s of audio. Timed over a share of the blocks and scaled
+// to the whole file.
+void BM_LeqSpectraOfTheRun(benchmark::State& state) {
+    constexpr int kTimedBlocks = 600;  // of each channel; the file has ten times as many
+    const int fileBlocks = int(std::lround(kSeconds / double(CLeqAnalysisView::kFetchPeriod)));
+    bench::ScratchRoot root;
+    CMainFrame frame;
+    bench::Configure(frame, {8192, 2, 0, 1});
+    frame.m_FftSettings.OverlapPercent = 50;
+    frame.m_Calibration[0].IsEnabled = frame.m_Calibration[1].IsEnabled = 0;
+    std::unique_ptr<TLeqEngine> engines[2];
+    std::unique_ptr<TSampleBlock> blocks[2];
+    std::mt19937 random(99);
+    std::uniform_real_distribution<double> noise(-8000.0, 8000.0);
+    for (int c = 0; c < 2; ++c) {
+        engines[c] = std::make_unique<TLeqEngine>(frame.m_LeqSettings, frame.m_Scaling[c], frame.m_Calibration[c], 1.0f,
+                                                  frame.m_FftSettings);
+        blocks[c] = std::make_unique<TSampleBlock>(TLeqEngine::kBlockSize, frame.m_FftSettings.Format, 1, false);
+        for (uint32_t i = 0; i < TLeqEngine::kBlockSize; ++i)
+            EncodeSampleClipped(blocks[c]->GetSamplePointer(i), blocks[c]->m_Format,
+                                noise(random) + blocks[c]->m_Format.ZeroLevel);
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kTimedBlocks; ++k)
+            for (int c = 0; c < 2; ++c) engines[c]->ProcessBlock(blocks[c].get());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perRun =
+        state.iterations() > 0 ? seconds / double(state.iterations()) * fileBlocks / kTimedBlocks : 0.0;
+    state.counters["reference_s"] = perRun;
+    if (g_AloneSeconds > 0.0 && g_LeqSeconds > 0.0) {
+        state.counters["leq_extra_s"] = g_LeqSeconds - g_AloneSeconds;
+        state.counters["extra_per_reference"] = perRun > 0.0 ? (g_LeqSeconds - g_AloneSeconds) / perRun : 0.0;
+    }
+}
+
+BENCHMARK(BM_LeqSpectraOfTheRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -190,7 +190,7 @@ float SeriesAmplitudeRange(int ampScaleType, float plotTop, float plotRange, flo
 
 std::optional<std::vector<AxisLabel>> BuildSeriesAmplitudeTicks(int ampScaleType, float plotTop, float plotRange,
                                                                 float plotCenter, int plotChannel, int paneHeight,
-                                                                int plotHeight, bool printing) {
+                                                                int plotHeight, bool printing, int labelHeight) {
     const float range = SeriesAmplitudeRange(ampScaleType, plotTop, plotRange, plotCenter);
     if (!(range > 0.0f)) return std::nullopt;
     std::vector<AxisLabel> ticks;
@@ -205,7 +205,7 @@ std::optional<std::vector<AxisLabel>> BuildSeriesAmplitudeTicks(int ampScaleType
     const double bottom = double(plotTop) - range;
     // A tick that rounding puts a hair below the bottom still counts as on it.
     const double tolerance = step * 1e-4;
-    const int minGap = printing ? 100 : 10;
+    const int minGap = std::max(printing ? 100 : 10, labelHeight + 1);
     int lastKept = -1000000;
     for (long k = 0; ticks.size() < capacity; ++k) {
         const float v = float(double(top) - double(k) * step);

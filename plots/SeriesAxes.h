@@ -37,11 +37,11 @@ float SeriesAmplitudeRange(int ampScaleType, float plotTop, float plotRange, flo
 
 // The amplitude ticks from PlotTop down over the range on a pane `paneHeight` high; none (the
 // old table kept) when the range is not positive. Labels closer than 10 pixels (100 device units
-// printing) below the last kept label are emptied. In the X/Y modes three ticks from +PlotTop
-// down to −PlotTop over `plotHeight`.
+// printing), or than `labelHeight` + 1 for a taller font, below the last kept label are emptied.
+// In the X/Y modes three ticks from +PlotTop down to −PlotTop over `plotHeight`.
 std::optional<std::vector<AxisLabel>> BuildSeriesAmplitudeTicks(int ampScaleType, float plotTop, float plotRange,
                                                                 float plotCenter, int plotChannel, int paneHeight,
-                                                                int plotHeight, bool printing);
+                                                                int plotHeight, bool printing, int labelHeight = 0);
 
 // The amplitude unit title of a channel's calibration (null or off: percent of full scale, or dB);
 // `cumulativeSel` gives the sound exposure titles of the dB scale.

@@ -184,7 +184,7 @@ double LogLabelStep(double v) {
     return 10000;
 }
 
-std::vector<AxisLabel> BuildLogLevelLabels(float plotTop, float plotRange, int h, bool printing) {
+std::vector<AxisLabel> BuildLogLevelLabels(float plotTop, float plotRange, int h, int spacing) {
     std::vector<AxisLabel> labels;
     const double top = plotTop > 0.0f ? plotTop : 10.0;
     const double bottom = plotRange > 0.0f && plotRange < top ? plotRange : 1e-6;
@@ -198,15 +198,16 @@ std::vector<AxisLabel> BuildLogLevelLabels(float plotTop, float plotRange, int h
         v += LogLabelStep(v);
         if (v > top) v = top;
     }
-    ThinAxisLabels(labels.rbegin(), labels.rend(), printing ? 120 : 12, 1);
+    ThinAxisLabels(labels.rbegin(), labels.rend(), spacing, 1);
     return labels;
 }
 
 }  // namespace
 
-std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, float range, int plotHeight,
-                                               bool printing) {
-    if (ampScaleType == 2) return BuildLogLevelLabels(top, range, plotHeight, printing);
+std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, float range, int plotHeight, bool printing,
+                                               int labelHeight) {
+    const int spacing = std::max(printing ? 120 : 12, labelHeight + 1);
+    if (ampScaleType == 2) return BuildLogLevelLabels(top, range, plotHeight, spacing);
     std::vector<AxisLabel> labels;
     const double span = ampScaleType == 1 ? range : top;
     if (!(span > 0.0)) return labels;
@@ -216,5 +217,6 @@ std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, floa
         const double v = top - k * step;
         labels.push_back(AxisLabel{int((top - v) * plotHeight / span), FormatScaleLabel(v)});
     }
+    ThinAxisLabels(labels.begin(), labels.end(), spacing, 1);
     return labels;
 }

@@ -84,6 +84,7 @@ uint32_t SurfaceBackgroundColour(int colorMode, uint32_t background, uint32_t mi
 
 // The labels of the colour bar, positions counted down from the top of a plot `plotHeight`
 // pixels high. Linear: from top down to 0; dB: from top down `range` dB; log magnitude: up
-// from the bottom (`range`) in decade steps, closer than 12 pixels (120 printing) to the label
-// above losing their text.
-std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, float range, int plotHeight, bool printing);
+// from the bottom (`range`) in decade steps. Labels closer than 12 pixels (120 printing), or
+// than `labelHeight` + 1 for a taller font, to the last one kept lose their text.
+std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, float range, int plotHeight, bool printing,
+                                               int labelHeight = 0);

@@ -1,6 +1,7 @@
 #include "plots/TPhasePlot.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -56,6 +57,7 @@ constexpr int kTopSpinX = 282;
 constexpr int kTopSpinWidth = 12;
 constexpr int kFieldHeight = 20;
 constexpr int kToggleSize = 10;
+constexpr int kLeftMargin = 60;  // the least: a wider font widens it
 // The spans the zoom commands keep: 2x In needs more than 7 bins, a zoom box 8.
 constexpr int kLeastZoomInSpan = 7;
 constexpr int kLeastZoomBoxBins = 8;
@@ -74,7 +76,7 @@ std::string PlotTopText(float top) {
 TPhasePlot::TPhasePlot() {
     m_ControlStripHeight = kStripHeight;
     m_TopMargin = kTopMarginWithStrip;
-    m_LeftMargin = 60;
+    m_LeftMargin = kLeftMargin;
     m_RightMargin = 40;
     m_PaneGap = 20;
     m_XBoxWidth = 90;
@@ -184,9 +186,40 @@ void TPhasePlot::ShowControls(bool show) {
     if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
     m_ControlStripHeight = show ? kStripHeight : 0;
     m_TopMargin = show ? kTopMarginWithStrip : kTopMarginWithoutStrip;
+    if (m_ReadoutFontHeight > 0) {
+        // Left of the plot: the turned title and, clear of it, the widest phase label (the
+        // extremes of the axis have the most digits).
+        const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+        int widest = metrics.horizontalAdvance(QStringLiteral("-180.0"));
+        if (m_pSettings)
+            for (const float v : {m_pSettings->PlotTop, m_pSettings->PlotTop - m_pSettings->PlotRange})
+                widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(PlotTopText(v))));
+        m_LeftMargin = std::max(kLeftMargin, 4 + m_ReadoutFontHeight + 4 + widest + 6);
+        // Below the plot: a row of frequency labels, and the axis title under them.
+        m_BottomMargin = 2 * m_ReadoutFontHeight + 6;
+    }
     for (QWidget* w : StripControls()) w->setVisible(show);
     if (show) LayoutControls();
     RefreshPlot();
+}
+
+platform::ScreenSize TPhasePlot::MinimumClientSize() const {
+    if (!m_pSettings || !m_pSpectrum) return {0, 0};
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    auto advance = [&](const std::string& text) { return metrics.horizontalAdvance(platform::ToQString(text)); };
+    const bool twoPanes = m_pSpectrum2 && m_Fft.ChannelProcessing <= 2;
+    const int panes = twoPanes ? 2 : 1;
+    // Along the plot the turned title, which spans both panes, and a few labels in each pane.
+    const int plotHeight =
+        std::max(advance("Phase (degrees)") + 8, panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
+    const int height = m_TopMargin + plotHeight + kScrollBarHeight + m_BottomMargin;
+    // Across: a few frequency labels; the names above the panes are centred on the window.
+    int width = m_LeftMargin + 6 * (advance("20.0k") + 4) + m_RightMargin;
+    width = std::max(width, advance(m_pSpectrum->m_Name) + 2 * (m_LeftMargin + 4));
+    if (twoPanes) width = std::max(width, advance(m_pSpectrum2->m_Name) + 2 * (m_LeftMargin + 4));
+    width = std::max(width, advance("Frequency (Hz)") + 8);
+    if (m_pSettings->ShowToolbar) width = std::max(width, kTopSpinX + kTopSpinWidth + 4);
+    return {width, height};
 }
 
 void TPhasePlot::LayoutControls() {

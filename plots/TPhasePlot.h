@@ -87,6 +87,9 @@ public:
     // With GrabCursorFlag: the point onto the trace, and the mouse pointer moved there.
     void SnapCursorToTrace(QPoint& point) override;
     void OnCreatePlot() override;
+    // Room for the turned phase title along the plot, a few labels in each pane, the spectra's
+    // names above the panes, a few frequency labels, and the shown strip's controls.
+    platform::ScreenSize MinimumClientSize() const override;
     void PaintPlot(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
     // Strip, panes, visible range, Plot Top field and toggle button, then a full repaint.
     // Nothing while creating or refreshing.

@@ -132,13 +132,7 @@ bool TPlotBase::CreatePlotWindow(QMdiArea& area, const std::string& title, const
 }
 
 void TPlotBase::ApplyMinimumSize() {
-    if (!m_pWindow) return;
-    const platform::ScreenSize least = MinimumClientSize();
-    QWidget* outer = m_pWindow->OuterWindow();
-    // What the sub-window adds round the client area: its frame and title bar.
-    const QSize frame = outer->size() - m_pWindow->size();
-    outer->setMinimumSize(least.width > 0 ? least.width + std::max(frame.width(), 0) : 0,
-                          least.height > 0 ? least.height + std::max(frame.height(), 0) : 0);
+    if (m_pWindow) m_pWindow->SetLeastClientSize(MinimumClientSize());
 }
 
 void TPlotBase::DestroyPlotWindow() {

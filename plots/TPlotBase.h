@@ -108,7 +108,7 @@ public:
     // The smallest client area the view allows with its current options: at that size its
     // texts still stand apart. A zero extent sets no limit.
     virtual platform::ScreenSize MinimumClientSize() const { return {0, 0}; }
-    // Keeps the window from being made smaller than MinimumClientSize (its frame added).
+    // Keeps the window's client area from being made smaller than MinimumClientSize.
     void ApplyMinimumSize();
     // The scroll limit, then the scroll bar under the plot (made the first time), its range
     // 0 .. limit; the position is read back into m_ScrollPos.

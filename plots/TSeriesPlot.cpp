@@ -1,6 +1,7 @@
 #include "plots/TSeriesPlot.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -515,6 +516,8 @@ void TSeriesPlot::ApplyControls(bool show) {
     if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
     m_ControlStripHeight = show ? kStripHeight : 0;
     m_TopMargin = show ? kTopMarginWithStrip : kTopMarginWithoutStrip;
+    // Below the plot: a row of time labels, and the axis title under them.
+    if (m_ReadoutFontHeight > 0) m_BottomMargin = 2 * m_ReadoutFontHeight + 6;
     for (QWidget* w : StripControls()) w->setVisible(show);
     // One of the Range and Center pairs, by the amplitude scale.
     ApplyFields(false);
@@ -584,6 +587,39 @@ void TSeriesPlot::RefreshPlot() {
     m_Refreshing = 0;
 }
 
+platform::ScreenSize TSeriesPlot::MinimumClientSize() const {
+    if (!m_pSettings || !m_pLeftBlock) return {0, 0};
+    const TimeSeriesPlotSettings& s = *m_pSettings;
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    auto advance = [&](const std::string& text) { return metrics.horizontalAdvance(platform::ToQString(text)); };
+    const CalibrationSettings* left = &m_pLeftBlock->m_Calibration;
+    const CalibrationSettings* right = m_pRightBlock ? &m_pRightBlock->m_Calibration : left;
+    const bool db = s.AmpScaleType == 1;
+    const unsigned channels = m_pFftSettings ? m_pFftSettings->Format.NumChannels : (m_pRightBlock ? 2 : 1);
+    const int panes = channels == 2 && s.PlotChannel == 2 ? 2 : 1;
+    // A pane holds its turned amplitude title, whichever of the channels' it shows, and a few
+    // amplitude labels.
+    const std::string leftTitle = SeriesUnitTitle(left, db, m_bCselTrace != 0);
+    const std::string rightTitle = SeriesUnitTitle(right, db, m_bCselTrace != 0);
+    const int title = std::max({advance(leftTitle), advance(rightTitle),
+                                advance(SeriesAmplitudeAxisTitle(leftTitle, rightTitle, s.PlotChannel, true))});
+    const int pane = std::max(title + 8, 4 * (m_ReadoutFontHeight + 1));
+    const int height = m_TopMargin + panes * pane + (panes - 1) * m_PaneGap + kScrollBarHeight + m_BottomMargin;
+    // Across: a plot wide enough for its pane titles and a few time labels.
+    int plot = 200;
+    for (bool lower : {false, true})
+        plot = std::max(plot, advance(SeriesPaneTitle(s.PlotChannel, lower, left, right)) + 8);
+    int width = m_LeftMargin + plot + m_RightMargin;
+    // Under it the axis title in the middle, the recording date at the left.
+    const std::string axisTitle = IsXYMode() ? SeriesXYAxisTitle(left) : m_XAxisTitle;
+    int date = 0;
+    if (m_pWaveFile && m_pWaveFile->m_bUseTimeOffset && m_pWaveFile->m_TimeOffset > 0.0f)
+        date = 4 + advance(SeriesRecordingDate(m_pWaveFile->m_TimeStamp)) + 8;
+    width = std::max(width, 2 * date + advance(axisTitle) + 8);
+    if (s.ShowToolbar) width = std::max(width, SeriesStripPlace(kSeriesChannelList, kStripHeight).right + 4);
+    return {width, height};
+}
+
 void TSeriesPlot::OnSize(int type, int cx, int cy) {
     TPlotBase::OnSize(type, cx, cy);
     if (!m_Creating) LayoutControls();
@@ -610,8 +646,22 @@ void TSeriesPlot::BuildAmplitudeTicks() {
     const int paneHeight = m_PaneCount == 2 ? m_UpperPaneRect.Height() : m_PlotArea.Height();
     std::optional<std::vector<AxisLabel>> ticks =
         BuildSeriesAmplitudeTicks(s.AmpScaleType, s.PlotTop, s.PlotRange, s.PlotCenter, s.PlotChannel, paneHeight,
-                                  m_PlotArea.Height(), m_bPrinting != 0);
-    if (ticks) m_AmplitudeTicks = std::move(*ticks);
+                                  m_PlotArea.Height(), m_bPrinting != 0, m_ReadoutFontHeight);
+    if (!ticks) return;
+    m_AmplitudeTicks = std::move(*ticks);
+    // Without a scroll bar between them the lowest amplitude labels reach down beside the first
+    // time label, which runs left of the pane when its tick is near the corner: those amplitude
+    // labels give way (their marks stay).
+    if (m_bPrinting || m_bScrollBarShown || m_ReadoutFontHeight <= 0) return;
+    const auto first =
+        std::find_if(m_TimeTicks.begin(), m_TimeTicks.end(), [](const AxisLabel& tick) { return !tick.Text.empty(); });
+    if (first == m_TimeTicks.end()) return;
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    // The amplitude labels end 6 pixels left of the pane; the time labels start 3 below it.
+    if (first->Position - metrics.horizontalAdvance(platform::ToQString(first->Text)) / 2 >= -6) return;
+    const int labelBelow = m_ReadoutFontHeight - m_ReadoutFontHeight / 2;
+    for (AxisLabel& tick : m_AmplitudeTicks)
+        if (tick.Position + labelBelow > paneHeight + 3) tick.Text.clear();
 }
 
 // ---- printing

@@ -88,6 +88,9 @@ public:
     SeriesSource Source() const;
 
     // ---- the plot base's operations
+    // Room for the amplitude title along each pane, the pane titles, a few time labels, the
+    // axis title with the recording date beside it, and the shown strip's controls.
+    platform::ScreenSize MinimumClientSize() const override;
     void UpdateScrollBar() override;
     void ZoomToRect(const platform::PixelRect& rect) override;
     void ResetVisibleRange() override;

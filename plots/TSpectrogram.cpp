@@ -181,9 +181,7 @@ void TSpectrogram::BuildFrequencyLabels() {
     const bool alongX = m_pSettings && !TimeAlongX(m_pSettings->Direction);
     // Labels along x at least a label's width apart (and the rule's 30 pixels), along y a font
     // height apart.
-    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    const int gap =
-        alongX ? std::max(30, metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4) : m_ReadoutFontHeight + 2;
+    const int gap = alongX ? FrequencyLabelSpacing(m_ReadoutFont) : m_ReadoutFontHeight + 2;
     m_FreqLabels = BuildFrequencyTicks(low, high, m_FreqMap, m_Scaling.FreqScaleType, m_FreqMap.size(), gap);
 }
 
@@ -285,15 +283,7 @@ platform::ScreenSize TSpectrogram::MinimumClientSize() const {
     return {width, m_TopMargin + plotHeight + std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2)};
 }
 
-int TSpectrogram::ColorBarMargin() const {
-    // The bar, its ticks and labels (the widest the scale gives, or a typical one), and the
-    // turned units a font height wide beside them.
-    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    int widest = metrics.horizontalAdvance(QStringLiteral("-120.0"));
-    for (const AxisLabel& label : m_LevelLabels)
-        widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(label.Text)));
-    return 10 + 8 + 4 + widest + 4 + m_ReadoutFontHeight + 4;
-}
+int TSpectrogram::ColorBarMargin() const { return ::ColorBarMargin(m_ReadoutFont, m_ReadoutFontHeight, m_LevelLabels); }
 
 void TSpectrogram::RefreshPlot() {
     if (m_bCreating || m_bRefreshing) return;

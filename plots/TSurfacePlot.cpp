@@ -1,5 +1,6 @@
 #include "plots/TSurfacePlot.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
@@ -22,6 +23,7 @@
 #include "plots/StripButtons.h"
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TimeViewControls.h"
+#include "plots/TimeViewWindow.h"
 #include "wavedata/SharedUtilities.h"
 
 using platform::PixelRect;
@@ -32,6 +34,8 @@ constexpr int kStripHeight = 30;
 constexpr int kTopMargin = 50;
 constexpr int kTopMarginWithoutStrip = 20;
 constexpr int kToggleSize = 10;
+constexpr int kLeftMargin = 84;  // the least: a wider font widens these
+constexpr int kRightMargin = 76;
 
 // In the order of the view's button members.
 constexpr StripButtonSpec kToolButtons[] = {
@@ -54,8 +58,8 @@ TSurfacePlot::TSurfacePlot() {
     m_ControlStripHeight = kStripHeight;
     m_TopMargin = kTopMargin;
     m_BottomMargin = 30;
-    m_LeftMargin = 84;
-    m_RightMargin = 76;
+    m_LeftMargin = kLeftMargin;
+    m_RightMargin = kRightMargin;
     m_PaneGap = 20;
     m_XBoxWidth = 78;
     m_YBoxWidth = 78;
@@ -175,8 +179,50 @@ void TSurfacePlot::ShowControls(bool show) {
     if (m_pSettings) m_pSettings->ShowToolbar = show ? 1 : 0;
     m_ControlStripHeight = show ? kStripHeight : 0;
     m_TopMargin = show ? kTopMargin : kTopMarginWithoutStrip;
+    if (m_ReadoutFontHeight > 0) {
+        // Left of the plot: the turned time title and, clear of it, the time labels.
+        const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+        int widest = metrics.horizontalAdvance(QStringLiteral("00:00:00.00"));
+        for (const std::string& label : {m_FirstTimeLabel, m_LastTimeLabel})
+            widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(label)));
+        m_LeftMargin = std::max(kLeftMargin, 8 + m_ReadoutFontHeight + 4 + widest + 6);
+        // Right of it the colour bar with its labels and units; below it a row of frequency
+        // labels and the axis title under them.
+        m_RightMargin = std::max(kRightMargin, ColorBarMargin(m_ReadoutFont, m_ReadoutFontHeight, m_LevelLabels));
+        m_BottomMargin = 2 * m_ReadoutFontHeight + 6;
+    }
     for (QWidget* w : StripControls()) w->setVisible(show);
     if (show) LayoutControls();
+}
+
+platform::ScreenSize TSurfacePlot::MinimumClientSize() const {
+    if (!m_pSettings || !m_pSpectrum) return {0, 0};
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    auto advance = [&](const std::string& text) { return metrics.horizontalAdvance(platform::ToQString(text)); };
+    const int panes = PaneCountShown();
+    // Along the plot the turned time title and the colour bar's turned units, and in each pane
+    // a few rows of the surface.
+    const int plotHeight = std::max({advance("Time (sec)") + 8, advance(m_pSpectrum->GetUnitsLabel(false)) + 8,
+                                     panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap});
+    const int height = m_TopMargin + plotHeight + m_BottomMargin;
+    // Across: a few frequency labels, and each pane's title, beside the spectral-density caption
+    // when it is shown, else centred on the window clear of the strip toggle.
+    int plot = 200;
+    int width = 0;
+    for (const TSpectralData* spectrum : {m_pSpectrum, m_pSpectrum2}) {
+        if (!spectrum) continue;
+        const int title = advance(spectrum->m_Name);
+        if (m_Scaling.SpectralDensityFlag)
+            plot = std::max(
+                plot,
+                title + 8 + advance(m_Scaling.SpectralDensityType == 0 ? "PSD: Units^2/Hz" : "PSD: Units/sqrt(Hz)"));
+        else
+            width = std::max(width, title + 2 * (kToggleSize + 8));
+    }
+    width = std::max({width, m_LeftMargin + plot + m_RightMargin, advance("Frequency (Hz) ") + 8});
+    if (m_pSettings->ShowToolbar)
+        for (const StripControlPlace& p : LayoutTimeViewStrip(kStripHeight)) width = std::max(width, p.rect.right + 4);
+    return {width, height};
 }
 
 void TSurfacePlot::LayoutControls() {
@@ -386,7 +432,7 @@ void TSurfacePlot::BuildLevelLabels() {
     m_LevelLabels.clear();
     if (!m_pSpectrum || !m_pSettings) return;
     m_LevelLabels = BuildSurfaceLevelLabels(m_Scaling.AmpScaleType, m_pSettings->PlotTop, m_pSettings->PlotRange,
-                                            m_PlotArea.Height(), m_bPrinting != 0);
+                                            m_PlotArea.Height(), m_bPrinting != 0, m_ReadoutFontHeight);
 }
 
 void TSurfacePlot::ResetVisibleRange() {
@@ -398,7 +444,10 @@ void TSurfacePlot::ResetVisibleRange() {
     m_LastVisible = m_pSpectrum->FrequencyToBin(stop);
     BuildColumnTable();
     m_XFormat = FrequencyReadoutFormat(m_Fft.Format.SamplingRate);
-    m_FreqLabels = BuildFrequencyLabels(start, stop, m_Columns, m_PlotArea.Width(), m_Scaling.FreqScaleType);
+    // Labels at least a label's width apart, so that none runs into the next in a narrow plot.
+    const std::size_t capacity = m_PlotArea.Width() > 1 ? std::size_t(m_PlotArea.Width() - 1) : 0;
+    m_FreqLabels = BuildFrequencyTicks(start, stop, m_Columns, m_Scaling.FreqScaleType, capacity,
+                                       FrequencyLabelSpacing(m_ReadoutFont));
     BuildLevelLabels();
 }
 

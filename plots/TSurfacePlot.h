@@ -64,6 +64,9 @@ public:
     // Controls, layout, colour table, an empty picture, the history sized to the pane and the
     // polygon buffer; nothing while creating or refreshing.
     void RefreshPlot() override;
+    // Room for the turned time title along the plot, the pane titles (and the spectral-density
+    // caption), a few frequency labels, the colour bar with its labels, and the shown strip.
+    platform::ScreenSize MinimumClientSize() const override;
     bool CanCut() override;
     bool CanCopy() override;
     bool HasMarkedRect() override;

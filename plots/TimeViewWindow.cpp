@@ -1,6 +1,7 @@
 #include "plots/TimeViewWindow.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
@@ -57,6 +59,19 @@ QPushButton* MakeStripToggle(QWidget* parent, const QFont& font, const std::func
     QObject::connect(button, &QPushButton::clicked, parent, [clicked] { clicked(); });
     button->show();
     return button;
+}
+
+int ColorBarMargin(const platform::FontSpec& font, int fontHeight, const std::vector<AxisLabel>& labels) {
+    const QFontMetrics metrics(platform::ResolveFont(font));
+    int widest = metrics.horizontalAdvance(QStringLiteral("-120.0"));
+    for (const AxisLabel& label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(label.Text)));
+    return 10 + 8 + 4 + widest + 4 + fontHeight + 4;
+}
+
+int FrequencyLabelSpacing(const platform::FontSpec& font) {
+    const QFontMetrics metrics(platform::ResolveFont(font));
+    return std::max(30, metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4);
 }
 
 void ApplySpinSettings(TLimitScroll* spin, const SpinSettings& s) {

@@ -29,6 +29,14 @@ namespace platform {
 class Canvas;
 }
 
+// The margin right of the plot that holds the colour bar, its ticks and level labels (the
+// widest of `labels`, or a typical one) and, beside them, the turned units a font height wide.
+int ColorBarMargin(const platform::FontSpec& font, int fontHeight, const std::vector<AxisLabel>& labels);
+
+// The least distance of two frequency labels along x: a label's width in `font` and a little
+// more, and at least 30 pixels.
+int FrequencyLabelSpacing(const platform::FontSpec& font);
+
 // Fields 450 and 452 with spin bars 451 (±300, step 5) and 453 (±200, step 5) in `parent`, each
 // field's text changes (typed or stepped) sent to `changed` with the field's id.
 struct ScaleFields {

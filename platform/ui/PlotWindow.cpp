@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -88,6 +89,23 @@ void PlotWindow::Destroy() {
     QWidget* outer = OuterWindow();
     outer->hide();
     outer->deleteLater();
+}
+
+void PlotWindow::SetLeastClientSize(const ScreenSize& least) {
+    m_LeastClientSize = ScreenSize{std::max(least.width, 0), std::max(least.height, 0)};
+    const int width = m_LeastClientSize.width;
+    const int height = m_LeastClientSize.height;
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub) {
+        setMinimumSize(width, height);
+        return;
+    }
+    // The sub-window's margins hold its frame and title bar from the moment it is made; its
+    // current size and this window's are only valid once it has been laid out.
+    QMargins frame = sub->contentsMargins();
+    if (sub->layout()) frame += sub->layout()->contentsMargins();
+    sub->setMinimumSize(width > 0 ? width + frame.left() + frame.right() : 0,
+                        height > 0 ? height + frame.top() + frame.bottom() : 0);
 }
 
 // ---- the picture

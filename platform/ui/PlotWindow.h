@@ -58,6 +58,12 @@ public:
     // Stops passing events on, hides the window (with its sub-window) and deletes it once
     // control is back in the event loop.
     void Destroy();
+    // The smallest client area the window may be given; a zero extent sets no limit. The
+    // sub-window's own minimum is that plus the frame and title bar it draws round the client
+    // area, taken from the sub-window's margins, so the limit holds whether or not the window
+    // has been shown or laid out yet. A sub-window smaller than that grows to it at once.
+    void SetLeastClientSize(const ScreenSize& least);
+    ScreenSize LeastClientSize() const { return m_LeastClientSize; }
 
     // ---- the picture
     // The image the window shows, sized to the client area (a new size starts it filled with
@@ -102,6 +108,7 @@ private:
     QRegion m_Erase;     // part of m_Invalid to fill with the background first
     QRegion m_ShowOnly;  // drawn into the image already, to be copied to the screen
     QPointer<QScrollBar> m_ScrollBar;
+    ScreenSize m_LeastClientSize;
     bool m_Destroyed = false;
 };
 

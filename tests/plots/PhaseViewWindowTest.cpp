@@ -22,6 +22,7 @@
 #include "plots/RecordingDevice.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TestPlotView.h"
+#include "plots/TextLayoutCheck.h"
 #include "support/HelpRecorder.h"
 #include "utilities/CDataView.h"
 
@@ -258,6 +259,27 @@ TEST_F(PhaseViewWindowTest, TheStripIsShownAndHiddenByItsToggleAndPlotTopRebuild
     EXPECT_EQ(settings.PlotTop, 90.0f);
     EXPECT_EQ(view->m_PhaseLabels.front().Text, "90.0");
     EXPECT_EQ(view->m_PhaseLabels.back().Text, "-270.0");
+}
+
+// At the smallest size the view allows, with one pane and two, with and without the strip,
+// every label, title, caption and control stands apart inside the window, and each pane keeps
+// room for a trace.
+TEST_F(PhaseViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
+    struct Case {
+        bool stereo;
+        int strip;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "stereo " << c.stereo << ", strip " << c.strip);
+        settings.ShowToolbar = uint8_t(c.strip);
+        auto view = OpenView(c.stereo);
+        plot_test::ShrinkToLeast(*view);
+        plot_test::ExpectLayoutApart(*view);
+        for (int pane = 0; pane < view->m_PaneCount; ++pane) {
+            EXPECT_GE(view->PaneRect(pane).Width(), 200);
+            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->m_ReadoutFontHeight);
+        }
+    }
 }
 
 TEST_F(PhaseViewWindowTest, PullCursorToTraceReadsAndSnapsOntoTheTrace) {

@@ -2,6 +2,7 @@
 // actions, the pane frames, the control strip and the watermark, on a test view drawn
 // offscreen.
 #include <gtest/gtest.h>
+#include <QMdiArea>
 #include <QScrollBar>
 #include <QTest>
 #include <optional>
@@ -75,6 +76,62 @@ TEST_F(PlotBaseLayoutTest, AWindowSmallerThanItsMarginsKeepsItsPlotArea) {
     EXPECT_EQ(view.m_PlotArea, plot);
     outer->resize(frame + QSize(400, 93));
     EXPECT_EQ(view.m_PlotArea, (PixelRect{20, 50, 380, 51}));
+}
+
+// A view that asks for a smallest client area of its own.
+class LeastSizeView : public TestPlotView {
+public:
+    platform::ScreenSize MinimumClientSize() const override { return least; }
+    platform::ScreenSize least;
+};
+
+// The smallest client area a view asks for holds when its window is resized before it is first
+// shown and after, and the window's minimum is that size and its frame also when the view asks
+// while minimised (its client then not laid out to the frame); a zero extent leaves that
+// direction free.
+TEST_F(PlotBaseLayoutTest, TheLeastClientSizeHoldsBeforeAndAfterTheWindowIsShown) {
+    QMdiArea hidden;
+    hidden.resize(1000, 800);
+    LeastSizeView view;
+    view.least = {300, 200};
+    ASSERT_TRUE(view.CreatePlotWindow(hidden, "Test View", {10, 10, 110, 90}, QIcon()));
+    view.OnCreatePlot();
+    platform::PlotWindow* window = view.Window();
+    QWidget* outer = window->OuterWindow();
+    outer->resize(50, 40);
+    const QSize heldBeforeShown = outer->size();
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(300, 200));
+    // Held at the client size and the frame round it before any layout had measured the frame.
+    const QSize frame = outer->size() - window->size();
+    EXPECT_EQ(heldBeforeShown, QSize(300, 200) + frame);
+
+    outer->resize(60, 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(300, 200));
+    EXPECT_EQ(outer->size(), QSize(300, 200) + frame);
+    outer->resize(frame + QSize(420, 260));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(420, 260));
+
+    outer->showMinimized();
+    QCoreApplication::processEvents();
+    view.least = {320, 210};
+    view.RefreshPlot();
+    EXPECT_EQ(outer->minimumSize(), QSize(320, 210) + frame);
+    outer->showNormal();
+    outer->resize(60, 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(320, 210));
+
+    view.least = {0, 200};
+    view.RefreshPlot();
+    outer->resize(frame + QSize(120, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(120, 200));
+    view.DestroyPlotWindow();
 }
 
 // A view that keeps the visible range the scroll bar gives it, within 0 .. 200.

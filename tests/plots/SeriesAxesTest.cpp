@@ -133,6 +133,11 @@ TEST(SeriesAxes, AmplitudeTicks) {
     ASSERT_TRUE(dense);
     EXPECT_EQ(dense->size(), 5u);
     EXPECT_EQ(Labels(*dense), (std::vector<std::string>{"10.00", "0.0", "-10.00"}));
+    // A font taller than that keeps its labels a font height and a pixel apart.
+    const auto tall = BuildSeriesAmplitudeTicks(1, 0.0f, 100.0f, 0.0f, 0, 150, 150, false, 15);
+    ASSERT_TRUE(tall);
+    EXPECT_EQ(tall->size(), 11u);
+    EXPECT_EQ(Labels(*tall), (std::vector<std::string>{"0.0", "-20.00", "-40.00", "-60.00", "-80.00", "-100.0"}));
     // No range: nothing (the old table stays).
     EXPECT_FALSE(BuildSeriesAmplitudeTicks(0, 5.0f, 0.0f, 5.0f, 0, 400, 400, false));
     EXPECT_FALSE(BuildSeriesAmplitudeTicks(1, 0.0f, 0.0f, 0.0f, 0, 400, 400, false));

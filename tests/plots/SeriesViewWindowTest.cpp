@@ -14,6 +14,7 @@
 #include "plots/SeriesSpan.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TestPlotView.h"
+#include "plots/TextLayoutCheck.h"
 #include "plots/TimeSeriesPlotSettings.h"
 #include "tests/plots/SeriesTestData.h"
 
@@ -73,7 +74,8 @@ TEST_F(SeriesViewWindowTest, TheWholeWaveFillsThePlotWithItsTrace) {
     EXPECT_EQ(view->m_FirstVisible, 0u);
     EXPECT_EQ(view->m_LastVisible, 47999u);
     EXPECT_FALSE(view->m_bScrollBarShown);
-    EXPECT_EQ(view->m_PlotArea, (PixelRect{72, 50, kWidth - 30, kHeight - 30}));
+    // Below the plot a row of time labels and the axis title, each 15 pixels high.
+    EXPECT_EQ(view->m_PlotArea, (PixelRect{72, 50, kWidth - 30, kHeight - 36}));
     const QImage image = Picture(*view);
     // The dense sine shows as a band from +48.8 % to -48.8 % of full scale, centred.
     const PixelRect plot = view->m_PlotArea;
@@ -262,6 +264,44 @@ TEST_F(SeriesViewWindowTest, TheListChoosesTheModeAndTheSmallButtonHidesTheStrip
     EXPECT_EQ(settings.ShowToolbar, 1);
     EXPECT_EQ(view->m_PlotArea.top, plotTop);
     EXPECT_TRUE(view->ChildControl(kSeriesChannelList)->isVisible());
+}
+
+// At the smallest size the view allows, in each pane layout, with and without the strip, every
+// tick label, axis title, pane title, strip caption and control stands apart inside the window,
+// and each pane keeps room for a trace.
+TEST_F(SeriesViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
+    struct Case {
+        const char* name;
+        int source;
+        int channel;
+        int ampScale;
+        int strip;
+        bool dated;
+    };
+    const Case cases[] = {
+        {"wave, one pane, dated", 0, 0, 0, 1, true},
+        {"blocks, both panes", 1, 2, 0, 1, false},
+        {"wave, both panes in dB, no strip", 0, 2, 1, 0, true},
+        {"blocks, X/Y", 1, 6, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wave->m_bUseTimeOffset = c.dated ? 1 : 0;
+        wave->m_TimeOffset = c.dated ? 0.5f : 0.0f;
+        wave->m_TimeStamp = 1765000000;
+        auto view = OpenView(c.source);
+        settings.PlotChannel = int16_t(c.channel);
+        settings.AmpScaleType = int16_t(c.ampScale);
+        settings.ShowToolbar = uint8_t(c.strip);
+        view->RefreshPlot();
+        plot_test::ShrinkToLeast(*view);
+        plot_test::ExpectLayoutApart(*view);
+        for (const PixelRect& pane : view->m_PaneCount == 2 ? std::vector{view->m_UpperPaneRect, view->m_LowerPaneRect}
+                                                            : std::vector{view->m_PlotArea}) {
+            EXPECT_GE(pane.Width(), 200);
+            EXPECT_GE(pane.Height(), 4 * view->m_ReadoutFontHeight);
+        }
+    }
 }
 
 TEST_F(SeriesViewWindowTest, APrintedPageHoldsThePlotBetweenItsMarginsWithItsTrace) {

@@ -154,6 +154,13 @@ TEST(SurfaceProjection, LevelLabelsOnEachAmplitudeScale) {
     EXPECT_EQ(db[0].Text, "0.0");
     EXPECT_EQ(db[1].Text, "-10.00");
     EXPECT_EQ(db[6].Text, "-60.00");
+    // 120 dB over 120 pixels: marks 10 pixels apart, every other one labelled for a font 15
+    // pixels high (12 pixels apart at least for a smaller one).
+    auto dense = BuildSurfaceLevelLabels(1, 0.0f, 120.0f, 120, false, 15);
+    ASSERT_EQ(dense.size(), 13u);
+    for (int k = 0; k < 13; ++k) EXPECT_EQ(dense[std::size_t(k)].Text.empty(), k % 2 == 1) << k;
+    auto small = BuildSurfaceLevelLabels(1, 0.0f, 120.0f, 120, false);
+    for (int k = 0; k < 13; ++k) EXPECT_EQ(small[std::size_t(k)].Text.empty(), k % 2 == 1) << k;
 
     // Linear, top 1: tenths down to 0.
     auto linear = BuildSurfaceLevelLabels(0, 1.0f, 0.0f, 200, false);

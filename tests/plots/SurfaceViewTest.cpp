@@ -20,6 +20,7 @@
 #include "plots/SurfacePlotSettings.h"
 #include "plots/TSurfacePlot.h"
 #include "plots/TestPlotView.h"
+#include "plots/TextLayoutCheck.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace plot_test {
@@ -83,7 +84,10 @@ TEST_F(SurfaceViewTest, RefreshSizesTheHistoryColumnsPicturesAndPolygonBufferToT
         SCOPED_TRACE(twoPanes);
         auto view = OpenView(twoPanes);
         const PixelRect pane = view->PaneRect(0);
-        EXPECT_EQ(view->m_PlotArea.Width(), kWidth - 84 - 76);
+        // The margins hold at least the time labels and the colour bar with its labels.
+        EXPECT_GE(view->m_LeftMargin, 84);
+        EXPECT_GE(view->m_RightMargin, 76);
+        EXPECT_EQ(view->m_PlotArea.Width(), kWidth - view->m_LeftMargin - view->m_RightMargin);
         EXPECT_EQ(view->m_Rows.Count(), pane.Height());
         EXPECT_EQ(int(view->m_Columns.size()), view->m_PlotArea.Width() - pane.Height() / 3);
         EXPECT_EQ(view->m_PolygonCapacity, 2 * view->m_PlotArea.Width());
@@ -93,6 +97,38 @@ TEST_F(SurfaceViewTest, RefreshSizesTheHistoryColumnsPicturesAndPolygonBufferToT
         EXPECT_FALSE(view->m_FreqLabels.empty());
         EXPECT_EQ(view->m_LevelLabels.size(), 13u);  // 120 dB in steps of 10
         EXPECT_EQ(view->m_Columns.front().Frequency, spectrum->GetLowerFrequencyLimit());
+    }
+}
+
+// At the smallest size the view allows, with one pane and two, with and without the strip and
+// with the spectral-density caption, every label, title, caption and control stands apart
+// inside the window, and each pane keeps room for its rows.
+TEST_F(SurfaceViewTest, AtItsSmallestSizeTheTextsStandApart) {
+    struct Case {
+        const char* name;
+        bool twoPanes;
+        int strip;
+        bool density;
+    };
+    const Case cases[] = {
+        {"one pane", false, 1, false},
+        {"two panes", true, 1, false},
+        {"one pane, density, no strip", false, 0, true},
+        {"two panes, density", true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.ShowToolbar = uint8_t(c.strip);
+        scaling.SpectralDensityFlag = c.density ? 1 : 0;
+        auto view = OpenView(c.twoPanes);
+        plot_test::ShrinkToLeast(*view);
+        Set(*spectrum, 100, -20.0f);
+        for (int i = 0; i < 3; ++i) view->AddLiveSpectrum(float(i), float(i));
+        plot_test::ExpectLayoutApart(*view);
+        for (int pane = 0; pane < view->m_PaneCount; ++pane) {
+            EXPECT_GE(view->PaneRect(pane).Width(), 200);
+            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->m_ReadoutFontHeight);
+        }
     }
 }
 

@@ -40,4 +40,35 @@ std::vector<platform::DrawnText> TextsOfAPaint(View& view) {
     return texts;
 }
 
+// The window's shown child controls (buttons, fields, lists, the scroll bar), each as a text
+// named by its control id, so that the drawn texts are kept off them too.
+inline std::vector<platform::DrawnText> ShownControls(QWidget& window) {
+    std::vector<platform::DrawnText> controls;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(&window))
+            controls.push_back({"control " + child->objectName().toStdString(), child->geometry(), false});
+    return controls;
+}
+
+// Asks for a window smaller than the view allows and gives the size it got, which must be the
+// smallest client size the view asks for.
+template <class View>
+QSize ShrinkToLeast(View& view) {
+    const platform::ScreenSize least = view.MinimumClientSize();
+    EXPECT_GT(least.width, 0);
+    EXPECT_GT(least.height, 0);
+    view.Window()->OuterWindow()->resize(QSize(60, 40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.Window()->size(), QSize(least.width, least.height));
+    return view.Window()->size();
+}
+
+// Every text of a paint of the whole window and every shown control stand apart inside it.
+template <class View>
+void ExpectLayoutApart(View& view) {
+    std::vector<platform::DrawnText> items = TextsOfAPaint(view);
+    for (platform::DrawnText& control : ShownControls(*view.Window())) items.push_back(std::move(control));
+    ExpectTextsApart(items, QRect(QPoint(0, 0), view.Window()->size()));
+}
+
 }  // namespace plot_test
