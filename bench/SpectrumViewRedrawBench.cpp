@@ -96,6 +96,7 @@ void BM_LiveRedraw(benchmark::State& state) {
         v.NewBlock();
         state.ResumeTiming();
         v.view.RedrawPlot(0.0f);
+        v.view.FlushLiveDraw();  // the drawing the next display frame would do
     }
     state.SetLabel(state.range(1) ? "thick pens" : "thin pens");
 }
@@ -110,6 +111,7 @@ void BM_FullRepaint(benchmark::State& state) {
     OpenView v(int(state.range(0)), false);
     v.NewBlock();
     v.view.RedrawPlot(0.0f);
+    v.view.FlushLiveDraw();
     for (auto _ : state) {
         v.view.Window()->InvalidateAll(true);
         v.view.Window()->UpdateNow();

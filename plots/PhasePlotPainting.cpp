@@ -176,6 +176,9 @@ void TPhasePlot::DrawPhaseTrace(Canvas& dc, const PixelRect& pane, const TSpectr
     for (const platform::ScreenPoint& p : trace) points.emplace_back(p.x, p.y);
     const uint32_t colour = m_bPrinting && !dc.IsColour() ? kBlack : m_pSettings->LineColor;
     dc.Save();
+    // On screen the trace stays inside its pane: at -180 degrees it would fall on the pane's
+    // frame, which a live repaint of the pane never clears.
+    if (!m_bPrinting) dc.IntersectClipRect(pane);
     dc.SetDrawMode(platform::DrawMode::Copy);
     // On paper the thinnest line the printer draws.
     dc.SetPen(platform::Pen{colour, m_bPrinting ? 0 : 1, platform::PenStyle::Solid});
@@ -222,6 +225,11 @@ void TPhasePlot::DrawMarkers(Canvas& dc, const PixelRect& pane, const TSpectralD
 void TPhasePlot::RedrawPlot(float time) {
     if (m_pSettings && !AcceptRedrawTime(m_pSettings->IntervalFlag != 0, m_pSettings->IntervalSecs, time)) return;
     if (m_pDataView) m_pDataView->InvalidateValues();
+    // The panes are repainted once a display frame, from the newest spectrum.
+    RequestLiveDraw();
+}
+
+void TPhasePlot::DrawLive() {
     if (m_PaneCount == 1) {
         InvalidateRect(m_PlotArea, false);
     } else {

@@ -110,6 +110,11 @@ void TSeriesPlot::RedrawPlot(float time) {
     if (m_pSettings && !AcceptRedrawTime(m_pSettings->IntervalFlag != 0, m_pSettings->IntervalSecs, time)) return;
     m_MarkerTime = time;
     if (m_pDataView) m_pDataView->InvalidateValues();
+    // The traces are drawn once a display frame, from the newest block.
+    RequestLiveDraw();
+}
+
+void TSeriesPlot::DrawLive() {
     platform::PlotWindow* window = Window();
     if (m_PointCapacity == 0 || !window || window->OuterWindow()->isMinimized()) return;
     WindowCanvas dc(*this);

@@ -257,6 +257,13 @@ void TSpectraPlot::RedrawPlot(float time) {
     const SpectrumPlotSettings& o = *m_POptions;
     if (!AcceptRedrawTime(o.IntervalFlag != 0, o.IntervalSecs, time)) return;
     if (m_PDataView) m_PDataView->InvalidateValues();
+    // The traces are drawn once a display frame, from the newest spectrum.
+    RequestLiveDraw();
+}
+
+void TSpectraPlot::DrawLive() {
+    if (!m_PSpectrum || !m_POptions || !m_PScaling || !m_PFftSettings) return;
+    const SpectrumPlotSettings& o = *m_POptions;
     platform::PlotWindow* window = Window();
     if (m_PointCapacity == 0 || !window || window->OuterWindow()->isMinimized()) return;
     WindowCanvas dc(*this);

@@ -95,8 +95,10 @@ public:
     // Nothing while creating or refreshing.
     void RefreshPlot() override;
     // The live redraw after a block analysed at `time` seconds, at most one per IntervalSecs
-    // of data time when IntervalFlag is set.
+    // of data time when IntervalFlag is set. The panes are repainted by DrawLive, once a display
+    // frame however many blocks came.
     void RedrawPlot(float time) override;
+    void DrawLive() override;
     bool CanCopy() override;
     void OnSize(int type, int cx, int cy) override;
     void OnHScroll(int code, int position) override;

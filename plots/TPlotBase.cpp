@@ -24,6 +24,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FramePacer.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ResourceBitmaps.h"
@@ -136,6 +137,7 @@ void TPlotBase::ApplyMinimumSize() {
 }
 
 void TPlotBase::DestroyPlotWindow() {
+    m_pLivePacer.reset();
     m_pPlacement.reset();
     if (m_pWindow) m_pWindow->Destroy();
     m_pWindow = nullptr;
@@ -196,7 +198,21 @@ void TPlotBase::Invalidate(bool erase) {
 void TPlotBase::UpdateWindow() {
     // A repaint draws on the picture too, which the open canvas is drawing on; it waits for
     // the event loop then.
-    if (m_pWindow && !m_pOpenCanvas) m_pWindow->UpdateNow();
+    if (!m_pWindow || m_pOpenCanvas) return;
+    FlushLiveDraw();
+    if (m_pWindow) m_pWindow->UpdateNow();
+}
+
+void TPlotBase::RequestLiveDraw() {
+    if (!m_pWindow) return;
+    if (!m_pLivePacer) m_pLivePacer = std::make_unique<platform::FramePacer>([this] { DrawLive(); });
+    m_pLivePacer->Request();
+}
+
+bool TPlotBase::IsLiveDrawPending() const { return m_pLivePacer && m_pLivePacer->Pending(); }
+
+void TPlotBase::FlushLiveDraw() {
+    if (m_pLivePacer && !m_pOpenCanvas) m_pLivePacer->RunNow();
 }
 
 void TPlotBase::SetPlotCursor(const QCursor* cursor) {

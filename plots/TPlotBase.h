@@ -37,6 +37,7 @@ class QMdiArea;
 class QWidget;
 namespace platform {
 class Canvas;
+class FramePacer;
 class PlotWindow;
 class WidgetPlacement;
 }  // namespace platform
@@ -97,8 +98,18 @@ public:
     // colour first; carried out in the event loop or by UpdateWindow.
     void InvalidateRect(const platform::PixelRect& rect, bool erase);
     void Invalidate(bool erase);  // the whole client area
-    // Carries out the pending repaints now (later while a WindowCanvas is open).
+    // Carries out the pending live drawing and repaints now (later while a WindowCanvas is open).
     void UpdateWindow();
+    // ---- live drawing at the display's pace
+    // Asks for DrawLive to run once control is back in the event loop, at most once a display
+    // frame: the views' live redraws record their new data and ask, and any number of asks
+    // before the run give one drawing of the newest data. Nothing without a window.
+    void RequestLiveDraw();
+    bool IsLiveDrawPending() const;
+    // Runs a pending DrawLive now (nothing while a WindowCanvas is open; the pacer runs it then).
+    void FlushLiveDraw();
+    // Draws what the live redraws recorded since the last drawing; the base draws nothing.
+    virtual void DrawLive() {}
     // Shows a cursor over the window (one of the four cursor members); nothing for null.
     void SetPlotCursor(const QCursor* cursor);
 
@@ -344,7 +355,8 @@ private:
     std::unique_ptr<WindowEvents> m_pWindowEvents;
     QPointer<platform::PlotWindow> m_pWindow;
     std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
-    platform::Canvas* m_pOpenCanvas = nullptr;  // the open WindowCanvas's canvas
+    std::unique_ptr<platform::FramePacer> m_pLivePacer;  // made with the first request
+    platform::Canvas* m_pOpenCanvas = nullptr;           // the open WindowCanvas's canvas
     // Where MovePointerTo last put the mouse pointer: its own move there is dropped.
     std::optional<QPoint> m_PointerMovedTo;
 };

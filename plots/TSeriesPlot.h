@@ -104,8 +104,10 @@ public:
     // The full refresh: panes by mode, scroll bar, span, tables, points, repaint.
     void RefreshPlot() override;
     // The live redraw after a block at `time` seconds (0: the view's own refresh), honouring the
-    // update interval; only the traces and grids are drawn again.
+    // update interval; only the traces and grids are drawn again, by DrawLive, once a display
+    // frame however many blocks came.
     void RedrawPlot(float time) override;
+    void DrawLive() override;
     void LayoutPrintPage(platform::Canvas& dc, PrintOptions options) override;
     bool CanCut() override;
     bool CanCopy() override;

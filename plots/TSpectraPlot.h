@@ -183,8 +183,11 @@ public:
 
     // ---- traces, painting and live redraw
     // A live redraw after a block analysed at `time` seconds (0: the view's own change, always
-    // drawn), honouring the update interval; draws into the window's picture.
+    // drawn), honouring the update interval: the traces are drawn by DrawLive, once a display
+    // frame however many blocks came.
     void RedrawPlot(float time) override;
+    // The live redraw into the window's picture (nothing while the window is minimised).
+    void DrawLive() override;
     // Erases the old traces and draws the new ones, the markers and the meter, pane by pane.
     virtual void DrawLiveUpdate(platform::Canvas& dc);
     // Bar graphs on an octave axis: each bar's excess over the new one removed, the new bars

@@ -434,31 +434,65 @@ std::optional<std::vector<uint32_t>> TSpectrogram::LineColors(TSpectralData& spe
     return colours;
 }
 
-void TSpectrogram::DrawLiveLine(QImage& bitmap, TSpectralData* spectrum, const PixelRect& pane) {
+void TSpectrogram::DrawLiveLine(QImage& bitmap, TSpectralData* spectrum) {
     if (!spectrum || bitmap.isNull() || m_FreqMap.empty()) return;
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
-    if (scrollType == 0) ScrollPicture(bitmap, direction, m_LineWidth);
-    PaintLine(bitmap, *spectrum, pane, scrollType == 0 ? 0 : m_WritePos);
+    if (scrollType == 0) {
+        ScrollPicture(bitmap, direction, m_LineWidth);
+        // Every line of the picture moved.
+        MarkChanged(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()});
+    }
+    PaintLine(bitmap, *spectrum, scrollType == 0 ? 0 : m_WritePos);
 }
 
-void TSpectrogram::PaintLine(QImage& bitmap, TSpectralData& spectrum, const PixelRect& pane, int offset) {
+void TSpectrogram::MarkChanged(const QImage& bitmap, const PixelRect& rect) {
+    if (rect.IsEmpty()) return;
+    PixelRect& changed = m_PaneChanged[&bitmap == &m_PaneBitmap2 ? 1 : 0];
+    changed = changed.IsEmpty() ? rect
+                                : PixelRect{std::min(changed.left, rect.left), std::min(changed.top, rect.top),
+                                            std::max(changed.right, rect.right), std::max(changed.bottom, rect.bottom)};
+    RequestLiveDraw();
+}
+
+void TSpectrogram::DrawLive() {
+    WindowCanvas canvas(*this);
+    for (int pane = 0; pane < 2; ++pane) {
+        const QImage& bitmap = pane == 0 ? m_PaneBitmap : m_PaneBitmap2;
+        const PixelRect& noted = m_PaneChanged[pane];
+        const PixelRect changed{std::max(noted.left, 0), std::max(noted.top, 0), std::min(noted.right, bitmap.width()),
+                                std::min(noted.bottom, bitmap.height())};
+        m_PaneChanged[pane] = PixelRect{};
+        if (!canvas || changed.IsEmpty() || bitmap.isNull() || pane >= m_PaneCount) continue;
+        // Only what changed in the picture since the last drawing reaches the screen.
+        const PixelRect screen = PaneRect(pane);
+        canvas->CopyFrom(bitmap, changed, screen.left + changed.left, screen.top + changed.top);
+        canvas.Touched(PixelRect{screen.left + changed.left, screen.top + changed.top, screen.left + changed.right,
+                                 screen.top + changed.bottom});
+    }
+    if (m_bLabelsDue) InvalidateTimeAxisLabels();
+    m_bLabelsDue = 0;
+}
+
+void TSpectrogram::PaintLine(QImage& bitmap, TSpectralData& spectrum, int offset) {
     const std::optional<std::vector<uint32_t>> colours = LineColors(spectrum);
     if (!colours) return;
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const int w = bitmap.width(), h = bitmap.height();
+    PixelRect painted{w, h, 0, 0};
     for (std::size_t d = 0; d < colours->size(); ++d) {
         const QRgb rgb = platform::ToQRgb((*colours)[d]);
         for (int i = 0; i < m_LineWidth; ++i) {
             const LinePixel p = LinePixelAt(direction, w, h, offset, int(d), i);
-            if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) bitmap.setPixel(p.x, p.y, rgb);
+            if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) {
+                bitmap.setPixel(p.x, p.y, rgb);
+                painted = PixelRect{std::min(painted.left, p.x), std::min(painted.top, p.y),
+                                    std::max(painted.right, p.x + 1), std::max(painted.bottom, p.y + 1)};
+            }
         }
     }
-    // Only the pane reaches the screen.
-    WindowCanvas canvas(*this);
-    if (!canvas) return;
-    canvas->CopyFrom(bitmap, PixelRect{0, 0, w, h}, pane.left, pane.top);
-    canvas.Touched(pane);
+    // The screen gets the line with the next live drawing, once a display frame.
+    MarkChanged(bitmap, painted);
 }
 
 void TSpectrogram::AddLiveSpectrum(float elapsed, float stamp) {
@@ -467,8 +501,8 @@ void TSpectrogram::AddLiveSpectrum(float elapsed, float stamp) {
                        elapsed))
         return;
     ClearSelection();
-    DrawLiveLine(m_PaneBitmap, m_pSpectrum, PaneRect(0));
-    if (m_PaneCount == 2) DrawLiveLine(m_PaneBitmap2, m_pSpectrum2, PaneRect(1));
+    DrawLiveLine(m_PaneBitmap, m_pSpectrum);
+    if (m_PaneCount == 2) DrawLiveLine(m_PaneBitmap2, m_pSpectrum2);
     const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
     if (scrollType == 0) {
         m_WritePos = 0;
@@ -477,10 +511,15 @@ void TSpectrogram::AddLiveSpectrum(float elapsed, float stamp) {
         if (m_WritePos >= int(m_History.Size()) - m_LineWidth) m_WritePos = 0;
     }
     RecordColumns(elapsed, stamp);
+    // The time labels follow the history once a wall-clock second, painted with the next live
+    // drawing.
     const long long second = WallSecond();
     if (second != m_LabelSecond) {
         m_LabelSecond = second;
-        UpdateTimeAxisLabels();
+        if (FormatTimeAxisLabels()) {
+            m_bLabelsDue = 1;
+            RequestLiveDraw();
+        }
     }
 }
 
@@ -488,18 +527,28 @@ void TSpectrogram::DrawSpectrumColumn(int column, TSpectralData* main, TSpectral
     if (!main) return;
     ClearSelection();
     const int x0 = column * m_LineWidth;
-    const auto drawPane = [&](QImage& bitmap, TSpectralData* spectrum, const PixelRect& pane) {
-        if (spectrum && !bitmap.isNull() && !m_FreqMap.empty()) PaintLine(bitmap, *spectrum, pane, x0);
+    const auto drawPane = [&](QImage& bitmap, TSpectralData* spectrum) {
+        if (spectrum && !bitmap.isNull() && !m_FreqMap.empty()) PaintLine(bitmap, *spectrum, x0);
     };
-    drawPane(m_PaneBitmap, main, PaneRect(0));
-    if (m_PaneCount == 2) drawPane(m_PaneBitmap2, second, PaneRect(1));
+    drawPane(m_PaneBitmap, main);
+    if (m_PaneCount == 2) drawPane(m_PaneBitmap2, second);
     for (int j = 0; j < m_LineWidth; ++j) RecordLevels(std::size_t(x0 + j));
 }
 
 void TSpectrogram::UpdateTimeAxisLabels() {
-    if (m_History.Size() == 0) return;
+    if (!FormatTimeAxisLabels()) return;
+    InvalidateTimeAxisLabels();
+    UpdateWindow();
+}
+
+bool TSpectrogram::FormatTimeAxisLabels() {
+    if (m_History.Size() == 0) return false;
     m_FirstTimeLabel = FormatSeconds(true, false, m_History[0].stamp, 0);
     m_LastTimeLabel = FormatSeconds(true, false, m_History[m_History.Size() - 1].stamp, 0);
+    return true;
+}
+
+void TSpectrogram::InvalidateTimeAxisLabels() {
     if (!Window()) return;
     const PixelRect client = GetClientRect();
     const bool alongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
@@ -509,5 +558,4 @@ void TSpectrogram::UpdateTimeAxisLabels() {
         InvalidateRect(
             {0, m_PlotArea.top - m_ReadoutFontHeight / 2, m_PlotArea.left, m_PlotArea.bottom + m_ReadoutFontHeight / 2},
             true);
-    UpdateWindow();
 }

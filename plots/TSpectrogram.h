@@ -84,6 +84,8 @@ public:
     void DrawSpectrumColumn(int column, TSpectralData* main, TSpectralData* second);
     // The newest and oldest stamp of the history as the time axis's end labels, repainted.
     void UpdateTimeAxisLabels();
+    // Copies the parts of the pane pictures changed since the last live drawing to the screen.
+    void DrawLive() override;
     // Shows or hides the control strip (storing ShowToolbar): shown, 30 pixels high above a top
     // margin of 50; hidden, only the "+" button stays and the top margin is 20. Then a refresh.
     void ShowControls(bool show);
@@ -229,12 +231,21 @@ private:
     double FrequencyAt(int x, int y);
     // The pane index (0, 1) holding a point, -1 for none.
     int PaneAt(int x, int y) const;
-    // The line of `spectrum` into `bitmap` at the write position (after the scroll), then the
-    // image to its pane on screen.
-    void DrawLiveLine(QImage& bitmap, TSpectralData* spectrum, const platform::PixelRect& pane);
-    // The line's pixels `offset` pixels from the newest edge of `bitmap`, then the picture to
-    // its pane on screen.
-    void PaintLine(QImage& bitmap, TSpectralData& spectrum, const platform::PixelRect& pane, int offset);
+    // The line of `spectrum` into `bitmap` at the write position (after the scroll); the screen
+    // follows with the next live drawing.
+    void DrawLiveLine(QImage& bitmap, TSpectralData* spectrum);
+    // The line's pixels `offset` pixels from the newest edge of `bitmap`; the screen follows
+    // with the next live drawing.
+    void PaintLine(QImage& bitmap, TSpectralData& spectrum, int offset);
+    // The time axis's end labels from the history; false without one.
+    bool FormatTimeAxisLabels();
+    // The places of the time axis's labels invalidated (painted by the event loop).
+    void InvalidateTimeAxisLabels();
+    uint8_t m_bLabelsDue = 0;  // labels formatted since the last live drawing
+    // Notes `rect` of a pane's picture as changed and asks for a live drawing.
+    void MarkChanged(const QImage& bitmap, const platform::PixelRect& rect);
+    // The part of each pane's picture changed since the last live drawing (empty: none).
+    platform::PixelRect m_PaneChanged[2];
     // The line's colours; none when the scale cannot place its levels.
     std::optional<std::vector<uint32_t>> LineColors(TSpectralData& spectrum);
     void RecordColumns(float elapsed, float stamp);

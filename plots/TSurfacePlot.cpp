@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/TSpectralData.h"
 #include "app/CToolBtn.h"
@@ -354,17 +355,19 @@ void TSurfacePlot::AddLiveSpectrum(float elapsed, float stamp) {
         }
     }
     ClearSelection();
-    DrawRow(m_RowBitmap, m_pSpectrum, PaneRect(0));
-    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, m_pSpectrum2, PaneRect(1));
+    DrawRow(m_RowBitmap, m_pSpectrum);
+    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, m_pSpectrum2);
     RecordRowHistory(elapsed, stamp);
-    UpdateTimeAxisLabels();
+    // The labels' texts now; their places are repainted with the next live drawing.
+    m_LabelsDue |= RelabelTimeAxis();
+    if (m_LabelsDue) RequestLiveDraw();
 }
 
 void TSurfacePlot::AddSpectrum(TSpectralData* main, TSpectralData* second) {
     if (!main) return;
     ClearSelection();
-    DrawRow(m_RowBitmap, main, PaneRect(0));
-    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, second, PaneRect(1));
+    DrawRow(m_RowBitmap, main);
+    if (PaneCountShown() == 2) DrawRow(m_RowBitmap2, second);
     double peak = 0.0, minimum = 0.0;
     VisibleLevels(*main, peak, minimum);
     m_Rows.SetNewestLevels(peak, minimum);
@@ -460,11 +463,14 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     const QColor backColour = platform::ToQColor(background);
     const int W = bitmap.width(), B = bitmap.height();
 
-    // The picture moves one pixel right and a spectrum's rows up; the strips it leaves are cleared.
+    // The picture moves one pixel right and a spectrum's rows up, in place (each row from one
+    // further down, which is not yet overwritten); the strips it leaves are cleared.
     {
-        const QImage old = bitmap.copy();
+        const std::size_t px = sizeof(QRgb);
+        if (W > 1)
+            for (int y = 0; y + m_RowSpacing < B; ++y)
+                std::memmove(bitmap.scanLine(y) + px, bitmap.constScanLine(y + m_RowSpacing), std::size_t(W - 1) * px);
         QPainter p(&bitmap);
-        p.drawImage(1, -m_RowSpacing, old);
         p.fillRect(0, 0, 1, B, backColour);
         p.fillRect(0, B - m_RowSpacing, W, m_RowSpacing, backColour);
     }
@@ -507,29 +513,55 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     return true;
 }
 
-void TSurfacePlot::DrawRow(QImage& bitmap, TSpectralData* spectrum, const PixelRect& pane) {
+void TSurfacePlot::DrawRow(QImage& bitmap, TSpectralData* spectrum) {
     if (!spectrum || !DrawRowInto(bitmap, *spectrum)) return;
-    WindowCanvas dc(*this);
-    if (!dc) return;
-    dc->CopyFrom(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()}, pane.left, pane.top);
-    dc.Touched(pane);
+    // The whole picture moved; the screen gets it with the next live drawing.
+    m_PaneChanged[&bitmap == &m_RowBitmap2 ? 1 : 0] = true;
+    RequestLiveDraw();
+}
+
+void TSurfacePlot::DrawLive() {
+    {
+        WindowCanvas dc(*this);
+        for (int pane = 0; pane < 2; ++pane) {
+            const bool changed = m_PaneChanged[pane];
+            m_PaneChanged[pane] = false;
+            const QImage& bitmap = pane == 0 ? m_RowBitmap : m_RowBitmap2;
+            if (!dc || !changed || bitmap.isNull() || pane >= PaneCountShown()) continue;
+            const PixelRect r = PaneRect(pane);
+            dc->CopyFrom(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()}, r.left, r.top);
+            dc.Touched(r);
+        }
+    }
+    InvalidateTimeLabels(m_LabelsDue);
+    m_LabelsDue = 0;
+}
+
+int TSurfacePlot::RelabelTimeAxis() {
+    if (m_Rows.Count() == 0) return 0;
+    const std::string first = FormatSeconds(true, false, m_Rows.Row(0).Stamp, 0);
+    const std::string last = FormatSeconds(true, false, m_Rows.OldestStamp(), 0);
+    const int changed = (first != m_FirstTimeLabel ? kNewestLabel : 0) | (last != m_LastTimeLabel ? kOldestLabel : 0);
+    m_FirstTimeLabel = first;
+    m_LastTimeLabel = last;
+    return changed;
+}
+
+void TSurfacePlot::InvalidateTimeLabels(int labels) {
+    if (labels == 0) return;
+    const int half = std::max(m_ReadoutFontHeight / 2, 1);
+    for (int pane = 0; pane < PaneCountShown(); ++pane) {
+        const PixelRect r = PaneRect(pane);
+        if (labels & kNewestLabel)
+            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.bottom - half, r.left, r.bottom + half}, true);
+        if (labels & kOldestLabel)
+            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.top - half, r.left, r.top + half}, true);
+    }
 }
 
 void TSurfacePlot::UpdateTimeAxisLabels() {
-    if (m_Rows.Count() == 0) return;
-    const std::string first = FormatSeconds(true, false, m_Rows.Row(0).Stamp, 0);
-    const std::string last = FormatSeconds(true, false, m_Rows.OldestStamp(), 0);
-    const int half = std::max(m_ReadoutFontHeight / 2, 1);
-    bool changed = false;
-    for (int pane = 0; pane < PaneCountShown(); ++pane) {
-        const PixelRect r = PaneRect(pane);
-        if (first != m_FirstTimeLabel)
-            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.bottom - half, r.left, r.bottom + half}, true);
-        if (last != m_LastTimeLabel)
-            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.top - half, r.left, r.top + half}, true);
-    }
-    changed = first != m_FirstTimeLabel || last != m_LastTimeLabel;
-    m_FirstTimeLabel = first;
-    m_LastTimeLabel = last;
-    if (changed) UpdateWindow();
+    const int changed = RelabelTimeAxis();
+    if (changed == 0) return;
+    InvalidateTimeLabels(changed);
+    UpdateWindow();
 }

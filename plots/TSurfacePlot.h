@@ -150,8 +150,18 @@ public:
     // outlined, the outline coloured by height. False when nothing was drawn (the scroll may
     // have happened).
     bool DrawRowInto(QImage& bitmap, const TSpectralData& spectrum);
-    // DrawRowInto, then the bitmap shown in `pane`.
-    void DrawRow(QImage& bitmap, TSpectralData* spectrum, const platform::PixelRect& pane);
+    // DrawRowInto; the screen gets the picture with the next live drawing.
+    void DrawRow(QImage& bitmap, TSpectralData* spectrum);
+    // The pane pictures changed since the last live drawing to the screen, and the time labels
+    // that changed repainted.
+    void DrawLive() override;
+    // The time labels from the history's stamps: which of them changed (kNewestLabel,
+    // kOldestLabel); 0 without rows.
+    int RelabelTimeAxis();
+    // The places of those labels beside every pane invalidated.
+    void InvalidateTimeLabels(int labels);
+    static constexpr int kNewestLabel = 1;
+    static constexpr int kOldestLabel = 2;
     // The colours of the current colour mode as this display shows them.
     void BuildColorTable();
     // One picture per pane, the pane's size, cleared to the background.
@@ -191,6 +201,8 @@ public:
     // ---- picture
     QImage m_RowBitmap;
     QImage m_RowBitmap2;
+    bool m_PaneChanged[2] = {false, false};  // since the last live drawing
+    int m_LabelsDue = 0;                     // labels changed since the last live drawing
     int m_RowSpacing = kSurfaceRowSpacing;
     int m_ColorCount = 0;
     std::vector<uint32_t> m_Colors;  // lowest level first

@@ -75,8 +75,9 @@ protected:
         }
     }
 
-    std::unique_ptr<MenuAnsweringPhasePlot> OpenView(bool stereo = false) {
-        auto view = std::make_unique<MenuAnsweringPhasePlot>();
+    template <class View = MenuAnsweringPhasePlot>
+    std::unique_ptr<View> OpenView(bool stereo = false) {
+        auto view = std::make_unique<View>();
         view->m_Fft = fft;
         view->m_Scaling = scaling;
         view->m_pMarkers = &markers;
@@ -473,6 +474,23 @@ TEST_F(PhaseViewWindowTest, ALiveRedrawFollowsTheUpdateInterval) {
     EXPECT_EQ(view->m_LastRedrawTime, 0.6f);
     view->RedrawPlot(0.1f);  // time ran backwards: a new run starts over from 0
     EXPECT_EQ(view->m_LastRedrawTime, 0.0f);
+}
+
+TEST_F(PhaseViewWindowTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopArePaintedOnce) {
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo);
+        auto view = OpenView<plot_test::LiveDrawCounting<MenuAnsweringPhasePlot>>(stereo);
+        view->m_bShowLogo = 0;
+        plot_test::PaintCount count(*view);
+        const int draws = view->liveDraws;
+        for (int block = 0; block < 100; ++block) {
+            SetDelay(*left, 0.5 * block);
+            SetDelay(*right, -0.25 * block);
+            view->RedrawPlot(0.01f * float(block + 1));
+        }
+        // The newest data, drawn once, as a full repaint draws it.
+        ExpectOneLiveDrawAsAFullRepaint(*view, count, draws);
+    }
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ protected:
         right = MakeBlock(std::vector<int16_t>(4096, -8000));
     }
 
-    std::unique_ptr<TSeriesPlot> OpenView(int source) {
+    template <class View = TSeriesPlot>
+    std::unique_ptr<View> OpenView(int source) {
         settings.SourceKind = int16_t(source);
-        auto view = std::make_unique<TSeriesPlot>();
+        auto view = std::make_unique<View>();
         view->m_pSettings = &settings;
         view->m_pLeftBlock = left.get();
         view->m_pRightBlock = right.get();
@@ -170,6 +171,28 @@ TEST_F(SeriesViewWindowTest, TheLiveBlocksRedrawOverTheOldTrace) {
     image = Picture(*view);
     EXPECT_EQ(Count(image, PixelRect{plot.left, rowOf(8000), plot.right, rowOf(8000) + 1}, kRed), 0);
     EXPECT_GT(Count(image, PixelRect{plot.left, rowOf(-16000), plot.right, rowOf(-16000) + 1}, kRed), plot.Width() / 2);
+}
+
+TEST_F(SeriesViewWindowTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopAreDrawnAndPaintedOnce) {
+    for (int channels : {0, 2}) {  // the left channel in one pane; both in two
+        SCOPED_TRACE(channels);
+        settings.PlotChannel = int16_t(channels);
+        auto view = OpenView<plot_test::LiveDrawCounting<TSeriesPlot>>(1);
+        view->m_bShowLogo = 0;
+        plot_test::PaintCount count(*view);
+        const int draws = view->liveDraws;
+        auto* l = reinterpret_cast<int16_t*>(left->m_pSamples);
+        auto* r = reinterpret_cast<int16_t*>(right->m_pSamples);
+        for (int block = 0; block < 100; ++block) {
+            for (int i = 0; i < 4096; ++i) {
+                l[i] = int16_t(((i * 7 + block * 131) % 2001 - 1000) * 16);
+                r[i] = int16_t(((i * 3 + block * 17) % 1001 - 500) * 30);
+            }
+            view->RedrawPlot(0.01f * float(block + 1));
+        }
+        // The newest data, drawn once, as a full repaint draws it.
+        ExpectOneLiveDrawAsAFullRepaint(*view, count, draws);
+    }
 }
 
 TEST_F(SeriesViewWindowTest, TheMarkerIsInvertedAndMovesWithoutTraces) {

@@ -59,8 +59,9 @@ protected:
         for (unsigned k = 0; k < spectrum->m_NumBins; ++k)  // peaks are found in the power
             spectrum->m_pAvgPower[k] = std::pow(10.0f, spectrum->m_pAvgDb[k] / 10.0f);
     }
-    std::unique_ptr<TSpectrogram> Open(int width = 800, int height = 500) {
-        auto view = std::make_unique<TSpectrogram>();
+    template <class View = TSpectrogram>
+    std::unique_ptr<View> Open(int width = 800, int height = 500, QMdiArea* mdi = nullptr) {
+        auto view = std::make_unique<View>();
         view->m_pSpectrum = spectrum.get();
         view->m_Scaling = scaling;
         view->m_pSettings = &settings;
@@ -70,7 +71,7 @@ protected:
         view->m_TopMargin = 50;
         view->m_LeftMargin = 84;
         view->m_RightMargin = 76;
-        PlotViewTest::Open(*view, width, height);
+        PlotViewTest::Open(*view, mdi ? *mdi : *area, width, height);
         return view;
     }
     // The picture's row (time along x) of a frequency.
@@ -144,6 +145,51 @@ TEST_F(SpectrogramViewWindowTest, OverlappedLinesWalkFromTheNewestEdgeAndStartAg
     // Nothing moved: the first line's pixels are still at the newest edge.
     EXPECT_EQ(Pixel(view->m_PaneBitmap, w - 1, tone), kRed);
     EXPECT_EQ(Pixel(view->m_PaneBitmap, w - 1 - (n - 4), tone), kRed);
+}
+
+// Lines that come faster than the display's frames are all kept, in the history and in the
+// picture, and each batch of them is drawn and painted once: the picture is the one a view
+// painting every line at once shows, and what a full repaint of its panes draws.
+TEST_F(SpectrogramViewWindowTest, LinesFedInBatchesArePaintedOnceABatchAndMatchLinesPaintedOneByOne) {
+    for (int scrollType : {0, 1}) {
+        SCOPED_TRACE(scrollType);
+        settings.ScrollType = int16_t(scrollType);
+        auto batched = Open<plot_test::LiveDrawCounting<TSpectrogram>>();
+        // The view painting every line at once in a window of its own, which covers nothing.
+        auto single = Open(800, 500, OtherArea());
+        batched->m_bShowLogo = single->m_bShowLogo = 0;  // as in a run
+        plot_test::PaintCount count(*batched);
+        constexpr int kLines = 330;  // overlapped, the write position wraps after 319
+        for (int line = 0; line < kLines; ++line) {
+            SetTone(500.0f + float((line * 397) % 20000));
+            const float t = 0.1f * float(line + 1);
+            batched->AddLiveSpectrum(t, t);
+            single->AddLiveSpectrum(t, t);
+            single->UpdateWindow();
+            if (line % 7 == 6 || line == kLines - 1) {
+                const int paints = count.paints, draws = batched->liveDraws;
+                ASSERT_TRUE(plot_test::LetLiveDrawRun(*batched, count, paints)) << line;
+                EXPECT_EQ(count.paints, paints + 1) << line;
+                EXPECT_EQ(batched->liveDraws, draws + 1) << line;
+            }
+        }
+        // Every line is in the history.
+        ASSERT_EQ(batched->m_History.Size(), single->m_History.Size());
+        for (std::size_t k = 0; k < batched->m_History.Size(); ++k)
+            ASSERT_EQ(batched->m_History[k].elapsed, single->m_History[k].elapsed) << k;
+        if (scrollType == 0) {
+            // As many of the newest lines as the history holds.
+            const int held = std::min(kLines, int(batched->m_History.Size()) / 2);
+            for (int k = 0; k < held; ++k)
+                ASSERT_FLOAT_EQ(float(batched->m_History[std::size_t(2 * k)].elapsed), 0.1f * float(kLines - k)) << k;
+        }
+        EXPECT_TRUE(batched->m_PaneBitmap == single->m_PaneBitmap);
+        const PixelRect pane = batched->PaneRect(0);
+        const QImage live = Picture(*batched);
+        EXPECT_EQ(Differing(live, Picture(*single), &pane), 0);
+        batched->Invalidate(true);
+        EXPECT_EQ(Differing(live, Picture(*batched), &pane), 0);
+    }
 }
 
 TEST_F(SpectrogramViewWindowTest, UpdateIntervalDropsSpectraBetweenLines) {

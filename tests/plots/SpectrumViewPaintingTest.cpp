@@ -218,6 +218,28 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
     }
 }
 
+TEST_F(SpectrumViewPaintingTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopAreDrawnAndPaintedOnce) {
+    options.PeakHold = 4;
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo);
+        auto view = OpenView<plot_test::LiveDrawCounting<TSpectraPlot>>(stereo);
+        view->m_bShowLogo = 0;
+        plot_test::PaintCount count(*view);
+        const int draws = view->liveDraws;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
+        for (int block = 0; block < 100; ++block) {
+            for (TSpectralData* s : {left.get(), right.get()}) {
+                for (unsigned k = 0; k < Count(*s); ++k) SetLevel(*s, k, level(random), level(random));
+                s->m_TotalPower = level(random);
+            }
+            view->RedrawPlot(0.01f * float(block + 1));
+        }
+        // The newest data, drawn once, as a full repaint draws it.
+        ExpectOneLiveDrawAsAFullRepaint(*view, count, draws);
+    }
+}
+
 // ---- the update interval
 
 TEST_F(SpectrumViewPaintingTest, TheUpdateIntervalLimitsRedrawsToOneAnInterval) {
@@ -239,6 +261,7 @@ TEST_F(SpectrumViewPaintingTest, TheUpdateIntervalLimitsRedrawsToOneAnInterval) 
         for (float t : r.times) {
             const int before = view->draws;
             view->RedrawPlot(t);
+            view->UpdateWindow();  // the live drawing, now rather than at the next frame
             if (view->draws > before) drawn.push_back(t);
         }
         EXPECT_EQ(drawn, r.drawn);
@@ -246,6 +269,7 @@ TEST_F(SpectrumViewPaintingTest, TheUpdateIntervalLimitsRedrawsToOneAnInterval) 
     options.IntervalFlag = 0;
     const int before = view->draws;
     view->RedrawPlot(0.05f);
+    view->UpdateWindow();
     EXPECT_EQ(view->draws, before + 1) << "without the interval every block draws";
 }
 

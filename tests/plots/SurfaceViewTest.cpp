@@ -51,8 +51,10 @@ protected:
     static void Flat(TSpectralData& s, float db) {
         for (unsigned k = 0; k < s.m_NumBins; ++k) Set(s, k, db);
     }
-    std::unique_ptr<TSurfacePlot> OpenView(bool twoPanes = false, int width = kWidth, int height = kHeight) {
-        auto view = std::make_unique<TSurfacePlot>();
+    template <class View = TSurfacePlot>
+    std::unique_ptr<View> OpenView(bool twoPanes = false, int width = kWidth, int height = kHeight,
+                                   QMdiArea* mdi = nullptr) {
+        auto view = std::make_unique<View>();
         view->m_Fft = fft;
         view->m_Scaling = scaling;
         view->m_pMarkers = &markers;
@@ -60,7 +62,7 @@ protected:
         view->m_pSpectrum = spectrum.get();
         view->m_pSpectrum2 = twoPanes ? second.get() : nullptr;
         view->m_Title = "3-D Surface";
-        Open(*view, width, height);
+        Open(*view, mdi ? *mdi : *area, width, height);
         return view;
     }
     // The topmost pixel of the bitmap that is not background, scanning rows from the top.
@@ -187,6 +189,81 @@ TEST_F(SurfaceViewTest, ANewBlockBecomesTheNewestRowAndOlderRowsMoveUpAndRight) 
     view->RefreshPlot();
     EXPECT_EQ(Highest(view->m_RowBitmap, black), QPoint(-1, -1));
     EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 2.0);
+}
+
+// Rows that come faster than the display's frames are all kept, in the history and in the
+// picture, and each batch of them is drawn and painted once: the window shows what a view
+// painting every row at once shows, and what a full repaint draws.
+TEST_F(SurfaceViewTest, RowsFedInBatchesArePaintedOnceABatchAndMatchRowsPaintedOneByOne) {
+    for (bool twoPanes : {false, true}) {
+        SCOPED_TRACE(twoPanes);
+        auto batched = OpenView<LiveDrawCounting<TSurfacePlot>>(twoPanes);
+        // The view painting every row at once in a window of its own, which covers nothing.
+        auto single = OpenView(twoPanes, kWidth, kHeight, OtherArea());
+        batched->m_bShowLogo = single->m_bShowLogo = 0;
+        PaintCount count(*batched);
+        constexpr int kRows = 70;  // three history rows each: within the lower pane's height
+        for (int row = 0; row < kRows; ++row) {
+            Flat(*spectrum, -200.0f);
+            Flat(*second, -200.0f);
+            for (int k = 0; k < 6; ++k) {
+                Set(*spectrum, unsigned(20 + (row * 37 + k * 61) % 400), -5.0f - float((row + k) % 60));
+                Set(*second, unsigned(30 + (row * 11 + k * 83) % 400), -20.0f - float((row * 3 + k) % 50));
+            }
+            const float t = 0.1f * float(row + 1);
+            batched->AddLiveSpectrum(t, 60.0f + t);
+            single->AddLiveSpectrum(t, 60.0f + t);
+            single->UpdateWindow();
+            if (row % 9 == 8 || row == kRows - 1) {
+                const int paints = count.paints, draws = batched->liveDraws;
+                ASSERT_TRUE(LetLiveDrawRun(*batched, count, paints)) << row;
+                EXPECT_EQ(count.paints, paints + 1) << row;
+                EXPECT_EQ(batched->liveDraws, draws + 1) << row;
+            }
+        }
+        // Every row is in the history, newest first.
+        const int spacing = batched->m_RowSpacing;  // history rows a spectrum
+        ASSERT_GE(batched->m_Rows.Count(), spacing * kRows);
+        for (int k = 0; k < kRows; ++k)
+            ASSERT_FLOAT_EQ(float(batched->m_Rows.Row(spacing * k).Elapsed), 0.1f * float(kRows - k)) << k;
+        EXPECT_TRUE(batched->m_RowBitmap == single->m_RowBitmap);
+        EXPECT_TRUE(batched->m_RowBitmap2 == single->m_RowBitmap2);
+        const QImage live = Picture(*batched);
+        EXPECT_EQ(Differing(live, Picture(*single)), 0);
+        batched->Invalidate(true);
+        EXPECT_EQ(Differing(live, Picture(*batched)), 0);
+    }
+}
+
+// The time labels are laid out again only when their texts change: new rows at the same stamp
+// repaint the pane alone.
+TEST_F(SurfaceViewTest, RowsThatLeaveTheTimeLabelsAsTheyWereRepaintOnlyThePane) {
+    auto view = OpenView();
+    view->m_bShowLogo = 0;
+    PaintCount count(*view);
+    view->AddLiveSpectrum(1.0f, 5.0f);
+    ASSERT_TRUE(LetLiveDrawRun(*view, count, 0));
+    const PixelRect pane = view->PaneRect(0);
+    const QRect paneRect(pane.left, pane.top, pane.Width(), pane.Height());
+    const int half = view->m_ReadoutFontHeight / 2;
+    const QRect newestLabel(pane.left - view->m_LeftMargin, pane.bottom - half, view->m_LeftMargin, 2 * half);
+    EXPECT_TRUE(count.painted.intersects(newestLabel));
+
+    count.painted = QRegion();
+    const int paints = count.paints;
+    for (int k = 0; k < 5; ++k) {
+        Set(*spectrum, unsigned(50 + 20 * k), -10.0f);
+        view->AddLiveSpectrum(1.0f, 5.0f);  // a held clock: the stamp stays
+    }
+    ASSERT_TRUE(LetLiveDrawRun(*view, count, paints));
+    EXPECT_EQ(view->m_FirstTimeLabel, "5.000");
+    EXPECT_TRUE((count.painted - QRegion(paneRect)).isEmpty()) << count.painted.boundingRect().left();
+
+    count.painted = QRegion();
+    view->AddLiveSpectrum(2.0f, 6.0f);
+    ASSERT_TRUE(LetLiveDrawRun(*view, count, count.paints));
+    EXPECT_EQ(view->m_FirstTimeLabel, "6.000");
+    EXPECT_TRUE(count.painted.intersects(newestLabel));
 }
 
 TEST_F(SurfaceViewTest, EachProfileHidesTheOlderRowsBehindIt) {

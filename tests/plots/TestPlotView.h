@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -103,6 +105,55 @@ public:
     std::vector<PixelRect> zooms;
 };
 
+// Carries out everything the view has pending (its live drawing, repaints and the events of
+// its opening) and repaints it whole, so that counting starts from a full repaint.
+inline void Settle(TPlotBase& view) {
+    // Windows of views gone before, whose going would repaint this one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.Invalidate(true);
+    view.UpdateWindow();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Counts the paint events a window gets, and the region they painted.
+class PaintCount : public QObject {
+public:
+    // Counts from now on, the view's pending work carried out first.
+    explicit PaintCount(TPlotBase& view) {
+        Settle(view);
+        view.Window()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    int paints = 0;
+    QRegion painted;
+};
+
+// A view that counts its live drawings.
+template <class View>
+class LiveDrawCounting : public View {
+public:
+    void DrawLive() override {
+        ++liveDraws;
+        View::DrawLive();
+    }
+    int liveDraws = 0;
+};
+
+// Lets the event loop run until the view's live drawing is done and painted: false when that
+// did not happen within a generous deadline. Then one more turn, for any paint that would
+// follow.
+inline bool LetLiveDrawRun(TPlotBase& view, const PaintCount& count, int paintsBefore) {
+    const bool done = QTest::qWaitFor([&] { return !view.IsLiveDrawPending() && count.paints > paintsBefore; }, 20000);
+    QCoreApplication::processEvents();
+    return done;
+}
+
 // Opens views in an MDI area on the offscreen platform and reads their pictures. A frame made
 // in a test finds its files in the fixture's temporary folder.
 class PlotViewTest : public FrameFixture {
@@ -116,6 +167,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
     }
     void TearDown() override {
+        otherArea.reset();
         area.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FrameFixture::TearDown();
@@ -140,6 +192,20 @@ protected:
         return view.Window()->Image().copy();
     }
     static uint32_t At(const QImage& image, int x, int y) { return platform::FromQRgb(image.pixel(x, y)); }
+    // After live redraws between two turns of the event loop (`draws` and `paints` counted
+    // before them): nothing drawn until the loop runs, then one live drawing in one paint, and
+    // the picture a full repaint draws.
+    template <class View>
+    static void ExpectOneLiveDrawAsAFullRepaint(LiveDrawCounting<View>& view, const PaintCount& count, int draws,
+                                                int paints = 0) {
+        EXPECT_EQ(view.liveDraws, draws) << "nothing is drawn before the event loop runs";
+        ASSERT_TRUE(LetLiveDrawRun(view, count, paints));
+        EXPECT_EQ(view.liveDraws, draws + 1);
+        EXPECT_EQ(count.paints, paints + 1);
+        const QImage live = Picture(view);
+        view.Invalidate(true);
+        EXPECT_EQ(Differing(live, Picture(view)), 0);
+    }
     // Pixels that differ between two pictures of the same size.
     static int Differing(const QImage& a, const QImage& b, const PixelRect* within = nullptr) {
         int n = 0;
@@ -149,7 +215,20 @@ protected:
         return n;
     }
 
+    // A second area, a window of its own, made by the first call: for a view that must not
+    // cover the views of the first.
+    QMdiArea* OtherArea() {
+        if (!otherArea) {
+            otherArea = std::make_unique<QMdiArea>();
+            otherArea->resize(1200, 900);
+            otherArea->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(otherArea.get()));
+        }
+        return otherArea.get();
+    }
+
     std::unique_ptr<QMdiArea> area;
+    std::unique_ptr<QMdiArea> otherArea;
 };
 
 }  // namespace plot_test
