@@ -265,13 +265,14 @@ void TSpectralData::ClearAverages() {
 }
 
 void TSpectralData::ResetPeakHold() {
+    const unsigned entries = IsOctaveMode() ? m_NumBands : m_NumBins;
     if (IsOctaveMode()) {
         if (m_pBandLiveDb) FillArray(m_pBandLiveDb, m_NumBands, -999.0f);
-        if (m_pPeakHold) FillArray(m_pPeakHold, m_NumBands, TPeakHoldEntry{-999.0f, 0});
     } else {
         if (m_pLivePower) FillArray(m_pLivePower, m_NumBins, -999.0f);
-        if (m_pPeakHold) FillArray(m_pPeakHold, m_NumBins, TPeakHoldEntry{-999.0f, 0});
     }
+    if (m_pPeakHold) FillArray(m_pPeakHold, entries, TPeakHoldEntry{-999.0f});
+    if (m_pPeakHoldExpiry) FillArray(m_pPeakHoldExpiry, entries, uint64_t(0));
     m_TotalPowerPeak = -999.0f;
     m_HeldTotalPower = -999.0f;
     m_HeldTotalExpiry = 0;
@@ -326,31 +327,20 @@ void TSpectralData::UpdatePeakHold() {
         count = m_pBandDb ? m_NumBands : 0;
     else
         count = m_pAvgPower ? m_NumBins : 0;
-    if (m_PeakHoldMode != 0) {
-        // The larger of a bin's live and averaged display values holds, decaying once expired.
-        const auto hold = [&](auto displayValue) {
-            for (unsigned k = 0; k < count; ++k) {
-                const float live = displayValue(k, true), averaged = displayValue(k, false);
-                const float m = live > averaged ? live : averaged;
-                TPeakHoldEntry& held = m_pPeakHold[k];
-                if (held.Value <= m) {
-                    held.Value = m;
-                    held.ExpiryMs = expiry;
-                } else if (t > held.ExpiryMs) {
-                    held.Value -= decay;
-                    if (m > held.Value) held.Value = m;
-                }
-            }
-        };
+    if (m_PeakHoldMode != 0 && m_pPeakHoldExpiry) {
         // dB bins (the usual display) are the stored dB values plus the unit's offset, as
-        // GetValue gives them: read in the loop itself instead of two calls a bin.
+        // GetValue gives them: the kernel reads them directly, in one pass.
         if (!IsOctaveMode() && m_AmpScaleType == 1 && m_pAvgDb && !m_bCoherenceResult && !m_bPsd) {
-            const float offset = GetUnitDbOffset();
             const float* liveDb = m_pLiveDb ? m_pLiveDb : m_pAvgDb;
-            const float* averagedDb = m_pAvgDb;
-            hold([=](unsigned k, bool live) { return (live ? liveDb[k] : averagedDb[k]) + offset; });
+            // One float an entry (TSpectralData.h): the held values are a float array.
+            float* held = reinterpret_cast<float*>(m_pPeakHold);
+            SpectralKernels().peakHold(liveDb, m_pAvgDb, GetUnitDbOffset(), held, m_pPeakHoldExpiry, count, t, expiry,
+                                       decay);
         } else {
-            hold([this](unsigned k, bool live) { return GetValue(k, live); });
+            // The larger of a bin's live and averaged display values holds, decaying once expired.
+            for (unsigned k = 0; k < count; ++k)
+                spectralkernels::HoldPeak(spectralkernels::LargerDisplayValue(GetValue(k, true), GetValue(k, false)),
+                                          m_pPeakHold[k].Value, m_pPeakHoldExpiry[k], t, expiry, decay);
         }
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The per-bin loops of a spectrum object's block (window, scaling, cross spectrum, averaging,
-// peak search, dB conversion, total power, coherence and transfer magnitude), in two sets: the
+// peak search, dB conversion, total power, coherence, transfer magnitude and peak hold), in two sets: the
 // portable x86-64 baseline and AVX2 with FMA. Apart from the dB conversion both give the same
 // bits for the same input (no fused multiply-adds, sums taken in the same order); the dB
 // conversions of both sets lie within 2 units in the last place of the correctly rounded value,
@@ -87,6 +87,12 @@ struct SpectralKernelSet {
     // value (0 before bin 0); the float form, onlyGrow and db as above.
     void (*transferMagnitude)(const float* avgPairs, const float* refPower, float* stored, float* db, size_t count,
                               bool onlyGrow);
+
+    // The peak hold of dB bins: HoldPeak (SpectralKernelsCommon.h) of every bin with
+    // m = LargerDisplayValue(live[k] + offset, averaged[k] + offset), one pass over the bins.
+    // held and expiry overlap neither each other nor the inputs (live may be averaged).
+    void (*peakHold)(const float* live, const float* averaged, float offset, float* held, uint64_t* expiry,
+                     size_t count, uint64_t now, uint64_t renewedExpiry, float decay);
 };
 
 const SpectralKernelSet& BaselineSpectralKernels();

@@ -496,6 +496,12 @@ __attribute__((target("avx2,fma"))) void TransferMagnitude(const float* avgPairs
         });
 }
 
+// The baseline's loop, in AVX2 vectors (HoldPeaks).
+void PeakHold(const float* __restrict live, const float* __restrict averaged, float offset, float* __restrict held,
+              uint64_t* __restrict expiry, size_t count, uint64_t now, uint64_t renewedExpiry, float decay) {
+    HoldPeaks(live, averaged, offset, held, expiry, count, now, renewedExpiry, decay);
+}
+
 }  // namespace
 
 #if defined(__clang__)
@@ -507,7 +513,7 @@ __attribute__((target("avx2,fma"))) void TransferMagnitude(const float* avgPairs
 namespace {
 const SpectralKernelSet kAvx2 = {
     "AVX2+FMA",          PowersToDb,  Multiply,  ScalePairs, CrossSpectrum, BlockPowers,       RunningAverage,
-    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude,
+    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude, PeakHold,
 };
 }
 

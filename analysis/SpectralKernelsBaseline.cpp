@@ -150,9 +150,14 @@ void TransferMagnitude(const float* avgPairs, const float* refPower, float* stor
     }
 }
 
+void PeakHold(const float* __restrict live, const float* __restrict averaged, float offset, float* __restrict held,
+              uint64_t* __restrict expiry, size_t count, uint64_t now, uint64_t renewedExpiry, float decay) {
+    HoldPeaks(live, averaged, offset, held, expiry, count, now, renewedExpiry, decay);
+}
+
 const SpectralKernelSet kBaseline = {
     "baseline",          PowersToDb,  Multiply,  ScalePairs, CrossSpectrum, BlockPowers,       RunningAverage,
-    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude,
+    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude, PeakHold,
 };
 
 }  // namespace

@@ -82,6 +82,42 @@ inline void StoreGrowing(float& stored, float value, bool onlyGrow) {
     if (!onlyGrow || value > stored) stored = value;
 }
 
+// The peak hold of one bin: m is the display value to hold. A held value at or below m becomes
+// m and its hold is renewed; a larger one, once its hold has expired, falls by `decay` but not
+// below m. Written with selects instead of branches, so that a loop of it runs in vectors; a
+// NaN held value or m takes the same way as the branching form (a NaN m renews nothing).
+inline void HoldPeak(float m, float& held, uint64_t& expiry, uint64_t now, uint64_t renewedExpiry, float decay) {
+    const float h = held;
+    const bool renew = h <= m;
+    const bool expired = now > expiry;
+    const float fallen = h - decay;
+    const float decayed = m > fallen ? m : fallen;
+    held = renew ? m : (expired ? decayed : h);
+    expiry = renew ? renewedExpiry : expiry;
+}
+
+// The larger of a bin's live and averaged display values (the averaged one when they are equal
+// or either is NaN).
+inline float LargerDisplayValue(float live, float averaged) { return live > averaged ? live : averaged; }
+
+// The peak hold of dB bins, the loop of both sets. The AVX2 set inlines it into its own
+// instruction set, where the compiler puts it in vectors of eight bins: the selects of HoldPeak
+// become blends, the expiries take two vectors of four. At -O2 the compiler vectorises only a
+// loop whose pointers cannot overlap (the callers' parameters are __restrict too: restrict is
+// lost through inlining otherwise) and whose count is a multiple of its vector length, hence
+// the whole groups of 16 bins first and the rest after them.
+inline __attribute__((always_inline)) void HoldPeaks(const float* __restrict live, const float* __restrict averaged,
+                                                     float offset, float* __restrict held, uint64_t* __restrict expiry,
+                                                     size_t count, uint64_t now, uint64_t renewedExpiry, float decay) {
+    const size_t whole = count & ~size_t(15);
+    for (size_t k = 0; k < whole; ++k)
+        HoldPeak(LargerDisplayValue(live[k] + offset, averaged[k] + offset), held[k], expiry[k], now, renewedExpiry,
+                 decay);
+    for (size_t k = whole; k < count; ++k)
+        HoldPeak(LargerDisplayValue(live[k] + offset, averaged[k] + offset), held[k], expiry[k], now, renewedExpiry,
+                 decay);
+}
+
 inline uint32_t BitsOf(float x) {
     uint32_t b;
     std::memcpy(&b, &x, sizeof b);

@@ -157,6 +157,7 @@ TSpectralData::~TSpectralData() {
     FreeArray(m_pLiveDb);
     FreeArray(m_pBandLiveDb);
     FreeArray(m_pPeakHold);
+    FreeArray(m_pPeakHoldExpiry);
     for (float*& table : m_pTotalWeighting) FreeArray(table);
     FreeRing();
 }
@@ -207,18 +208,19 @@ void TSpectralData::AllocateArrays() {
         ReportWorkingMemoryFailure();
         return;
     }
+    // The held values start at −999, their expiries at 0 (zeroed memory).
     if (IsOctaveMode()) {
         if (!BuildBandTables()) return;
         ok = AllocateArray(m_pBandDb, m_NumBands) && AllocateArray(m_pBandLiveDb, m_NumBands) &&
-             AllocateArray(m_pPeakHold, m_NumBands);
+             AllocateArray(m_pPeakHold, m_NumBands) && AllocateArray(m_pPeakHoldExpiry, m_NumBands);
         if (ok) {
             FillArray(m_pBandDb, m_NumBands, -999.0f);
             FillArray(m_pBandLiveDb, m_NumBands, -999.0f);
-            FillArray(m_pPeakHold, m_NumBands, TPeakHoldEntry{-999.0f, 0});
+            FillArray(m_pPeakHold, m_NumBands, TPeakHoldEntry{-999.0f});
         }
     } else {
-        ok = AllocateArray(m_pPeakHold, bins);
-        if (ok) FillArray(m_pPeakHold, bins, TPeakHoldEntry{-999.0f, 0});
+        ok = AllocateArray(m_pPeakHold, bins) && AllocateArray(m_pPeakHoldExpiry, bins);
+        if (ok) FillArray(m_pPeakHold, bins, TPeakHoldEntry{-999.0f});
     }
     if (!ok) ReportWorkingMemoryFailure();
 }

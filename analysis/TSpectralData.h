@@ -41,12 +41,13 @@ struct TBandBins {
     float LastWeight;
 };
 
-// A held peak value (display units) and when its hold expires, on the platform's monotonic
-// millisecond clock.
+// A held peak value (display units). When its hold expires is kept apart, in
+// TSpectralData::m_pPeakHoldExpiry, so that the held values lie in one float array that the
+// peak-hold loop runs over in vectors.
 struct TPeakHoldEntry {
     float Value;
-    uint64_t ExpiryMs;
 };
+static_assert(sizeof(TPeakHoldEntry) == sizeof(float), "the held values are a float array");
 
 // 10^(db/10) and 10^(db/20).
 float DbToPowerRatio(float db);
@@ -243,6 +244,8 @@ public:
     float* m_pLiveDb = nullptr;
     float* m_pBandLiveDb = nullptr;
     TPeakHoldEntry* m_pPeakHold = nullptr;
+    // Entry k's hold expires after this time of the platform's monotonic millisecond clock.
+    uint64_t* m_pPeakHoldExpiry = nullptr;
     float* m_pTotalWeighting[3] = {nullptr, nullptr, nullptr};
     char m_Name[80] = {};
     float* m_pRingPower[kRingSlots] = {};

@@ -1,7 +1,7 @@
 // Speed of the spectrum object's per-bin loops, each kernel set beside the plain loop it
 // replaced (the per-bin form the spectrum object had before: double log10 per bin, a division
-// per value for the running average), at 4096 bins (an 8192-point FFT) and 65536 bins. The
-// table after the run gives nanoseconds per bin side by side.
+// per value for the running average, branches for the peak hold), at 4096 bins (an 8192-point
+// FFT) and 65536 bins. The table after the run gives nanoseconds per bin side by side.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -144,6 +144,55 @@ void BM_SumPowers(benchmark::State& state) {
         });
 }
 
+// The plain form is the branching loop over held values and expiries side by side, as the
+// spectrum object kept them before. Four noise blocks in dB take turns as the live values, and
+// the clock passes each hold's 0.5 s in one step, so that holds renew and decay as with a live
+// signal instead of settling into one way.
+void BM_PeakHold(benchmark::State& state) {
+    const size_t n = size_t(state.range(0));
+    std::vector<std::vector<float>> live;
+    for (unsigned seed = 20; seed < 24; ++seed) {
+        std::vector<float> db = Signed(n, seed);
+        for (float& x : db) x = -60.0f + 0.1f * x;
+        live.push_back(db);
+    }
+    std::vector<float> averaged = Signed(n, 24);
+    for (float& x : averaged) x = -60.0f + 0.05f * x;
+    struct HeldPair {
+        float value;
+        uint64_t expiry;
+    };
+    std::vector<HeldPair> pairs(n, HeldPair{-999.0f, 0});
+    std::vector<float> held(n, -999.0f);
+    std::vector<uint64_t> expiry(n, 0);
+    uint64_t now = 0;
+    size_t turn = 0;
+    Run(
+        state,
+        [&] {
+            now += 600;
+            const float* l = live[turn++ % live.size()].data();
+            for (size_t k = 0; k < n; ++k) {
+                const float m = l[k] > averaged[k] ? l[k] : averaged[k];
+                HeldPair& h = pairs[k];
+                if (h.value <= m) {
+                    h.value = m;
+                    h.expiry = now + 500;
+                } else if (now > h.expiry) {
+                    h.value -= 2.0f;
+                    if (m > h.value) h.value = m;
+                }
+            }
+            benchmark::DoNotOptimize(pairs.data());
+        },
+        [&](const SpectralKernelSet& s) {
+            now += 600;
+            s.peakHold(live[turn++ % live.size()].data(), averaged.data(), 0.0f, held.data(), expiry.data(), n, now,
+                       now + 500, 2.0f);
+            benchmark::DoNotOptimize(held.data());
+        });
+}
+
 void Sets(benchmark::internal::Benchmark* b) {
     for (int n : kSizes)
         for (int set = -1; set < int(AvailableSpectralKernels().size()); ++set) b->Args({n, set});
@@ -155,7 +204,7 @@ void PrintTable(const bench::MedianCollector& medians) {
     for (const SpectralKernelSet* s : sets) std::printf(" %10s", s->name);
     std::printf("\n");
     for (const char* kernel :
-         {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_Coherence", "BM_SumPowers"}) {
+         {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_Coherence", "BM_SumPowers", "BM_PeakHold"}) {
         for (int n : kSizes) {
             std::printf("%-20s %8d", kernel + 3, n);
             for (int set = -1; set < int(sets.size()); ++set) {
@@ -175,6 +224,7 @@ BENCHMARK(BM_RunningAverage)->Apply(Sets);
 BENCHMARK(BM_CrossAverage)->Apply(Sets);
 BENCHMARK(BM_Coherence)->Apply(Sets);
 BENCHMARK(BM_SumPowers)->Apply(Sets);
+BENCHMARK(BM_PeakHold)->Apply(Sets);
 
 int main(int argc, char** argv) {
     return bench::RunSideBySide(argc, argv, {"--benchmark_repetitions=7", "--benchmark_min_time=0.05"}, PrintTable);

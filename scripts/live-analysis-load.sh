@@ -5,7 +5,8 @@
 # written for the setting, and presses Run; a 1 kHz tone plays into both inputs. After a few
 # seconds it measures for QUORVEX_LOAD_SECONDS and prints blocks analysed a second, blocks of
 # new data a second, its CPU time as a percentage of one core (from /proc/PID/stat) and the
-# late periods (xruns) the server reported to it. A screenshot of each setting is kept.
+# late periods (xruns) the server reported to it, the late-period lines of the server's own log
+# and the machine's load average. A screenshot of each setting is kept.
 #
 # Settings (QUORVEX_LOAD_SETTINGS picks some, in this order by default):
 #   spectrum48   48 kHz, 8192 points, stereo, both channels, the spectrum view only
@@ -204,7 +205,10 @@ run_setting() {
   late=$(grep -c 'was not finished\|XRun' "$out/$name-jackd.log" || true)
   local figures
   figures="$(grep '^live-load: seconds=' "$log" | sed 's/^live-load: //')"
-  echo "live-load: $name $figures server_late_lines=$late"
+  # The machine's load over the last 1, 5 and 15 minutes, as the run ends.
+  local load
+  load="$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
+  echo "live-load: $name $figures server_late_lines=$late load_average=$load"
 }
 
 for name in $settings; do

@@ -305,6 +305,60 @@ TEST(SpectralKernels, AveragingThePowersAloneGivesThePowersOfTheWholeAveraging) 
     }
 }
 
+// The peak hold as a branching loop, the obvious form: a bin holds the larger of its live and
+// averaged display values (dB plus the unit's offset); a held value at or below it is renewed,
+// a larger one falls by the decay once expired, but not below it.
+void BranchingPeakHold(const float* live, const float* averaged, float offset, float* held, uint64_t* expiry,
+                       size_t count, uint64_t now, uint64_t renewedExpiry, float decay) {
+    for (size_t k = 0; k < count; ++k) {
+        const float l = live[k] + offset, a = averaged[k] + offset;
+        const float m = l > a ? l : a;
+        if (held[k] <= m) {
+            held[k] = m;
+            expiry[k] = renewedExpiry;
+        } else if (now > expiry[k]) {
+            held[k] -= decay;
+            if (m > held[k]) held[k] = m;
+        }
+    }
+}
+
+TEST(SpectralKernels, PeakHoldGivesTheBitsOfTheBranchingForm) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr uint64_t now = 5000, forever = std::numeric_limits<uint64_t>::max();
+    // dB values around each other (so that every way is taken) with the unusual ones mixed in:
+    // NaN, ±∞, −999 (no power), subnormals, signed zeros; expiries before, at and after now.
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> level(-120.0f, 20.0f);
+    const float unusual[] = {nan, inf, -inf, -999.0f, 1e-41f, -1e-41f, 0.0f, -0.0f};
+    const uint64_t expiries[] = {0, now - 1, now, now + 1, forever};
+    auto values = [&](size_t n) {
+        std::vector<float> v(n);
+        for (float& x : v) x = random() % 6 == 0 ? unusual[random() % 8] : level(random);
+        return v;
+    };
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        // Lengths around the vector widths, so that every loop's remainder runs too.
+        for (size_t n : {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 1027}) {
+            for (float offset : {0.0f, 93.9794f, -1e-41f}) {
+                SCOPED_TRACE(std::string(set->name) + " n=" + std::to_string(n) + " offset=" + std::to_string(offset));
+                const std::vector<float> live = values(n), averaged = values(n), startHeld = values(n);
+                std::vector<uint64_t> startExpiry(n);
+                for (uint64_t& e : startExpiry) e = expiries[random() % 5];
+                auto held = startHeld, expectedHeld = startHeld;
+                auto expiry = startExpiry, expectedExpiry = startExpiry;
+                set->peakHold(live.data(), averaged.data(), offset, held.data(), expiry.data(), n, now, now + 1000,
+                              2.0f);
+                BranchingPeakHold(live.data(), averaged.data(), offset, expectedHeld.data(), expectedExpiry.data(), n,
+                                  now, now + 1000, 2.0f);
+                ExpectSameValues(Wide(held), Wide(expectedHeld));
+                EXPECT_EQ(expiry, expectedExpiry);
+            }
+        }
+    }
+}
+
 // Distance in units in the last place between two finite floats of the same sign.
 int64_t UlpDistance(float a, float b) {
     int32_t ia, ib;
