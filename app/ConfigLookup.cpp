@@ -13,8 +13,9 @@ bool SameName(std::string_view a, std::string_view b) {
     a = Compared(a);
     b = Compared(b);
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // the usual case, in one comparison
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldedChar(a[i]) != FoldedChar(b[i])) return false;
+        if (a[i] != b[i] && FoldedChar(a[i]) != FoldedChar(b[i])) return false;
     return true;
 }
 
@@ -97,11 +98,11 @@ std::size_t ConfigLookup::FindSection(std::string_view section) const {
     return found == 0 ? kNoSection : found - 1;
 }
 
-std::string ConfigLookup::Value(std::size_t section, std::string_view key, std::string_view defaultText,
-                                std::size_t outSize) const {
+std::string_view ConfigLookup::ValueView(std::size_t section, std::string_view key, std::string_view defaultText,
+                                         std::size_t outSize) const {
     const std::size_t limit = outSize > 0 ? outSize - 1 : 0;
     std::string_view found = defaultText;
     if (section != kNoSection)
         if (const std::size_t row = Probe(m_Keys, section, key, KeyName); row != 0) found = m_Rows[row - 1].value;
-    return std::string(found.substr(0, std::min(found.size(), limit)));
+    return found.substr(0, std::min(found.size(), limit));
 }

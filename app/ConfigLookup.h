@@ -29,7 +29,12 @@ public:
     }
     // The same in a section that FindSection gave.
     std::string Value(std::size_t section, std::string_view key, std::string_view defaultText,
-                      std::size_t outSize = 256) const;
+                      std::size_t outSize = 256) const {
+        return std::string(ValueView(section, key, defaultText, outSize));
+    }
+    // The same without a copy: a part of the row's value or of `defaultText`.
+    std::string_view ValueView(std::size_t section, std::string_view key, std::string_view defaultText,
+                               std::size_t outSize = 256) const;
 
     // A section or key name as the lookup compares it: lower case, cut to the compared length.
     static std::string FoldedName(std::string_view name);

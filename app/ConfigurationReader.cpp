@@ -134,7 +134,7 @@ private:
     static constexpr std::size_t kWholeValue = std::string::npos;
 
     template <class T>
-    static bool IntInRange(const std::string& text, ConfigRange range, T* field) {
+    static bool IntInRange(std::string_view text, ConfigRange range, T* field) {
         static_assert(std::is_integral_v<T>, "a number field of an integer type");
         int64_t value = 0;
         if (!ConfigToIntChecked(text, &value)) return false;
@@ -145,7 +145,7 @@ private:
         return true;
     }
     template <class T>
-    static bool RealInRange(const std::string& text, ConfigRange range, T* field) {
+    static bool RealInRange(std::string_view text, ConfigRange range, T* field) {
         static_assert(std::is_arithmetic_v<T>, "a number field");
         const double value = ConfigToReal(text);
         if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<T>::max())) return false;
@@ -161,11 +161,12 @@ private:
     void NoteReset(std::string_view key) {
         if (std::find(m_Reset.begin(), m_Reset.end(), key) == m_Reset.end()) m_Reset.emplace_back(key);
     }
-    std::string Value(std::string_view key, const char* defaultText, std::size_t size = 256) {
-        return m_Lookup.Value(m_SectionRow, key, defaultText, size);
+    // Parts of the rows or of the default text, which outlive the visit of the key.
+    std::string_view Value(std::string_view key, const char* defaultText, std::size_t size = 256) {
+        return m_Lookup.ValueView(m_SectionRow, key, defaultText, size);
     }
-    std::string FirstStart(std::string_view key, const char* defaultText, std::size_t size = 256) {
-        return m_FirstStart.Value(m_FirstStartSectionRow, key, defaultText, size);
+    std::string_view FirstStart(std::string_view key, const char* defaultText, std::size_t size = 256) {
+        return m_FirstStart.ValueView(m_FirstStartSectionRow, key, defaultText, size);
     }
 
     ConfigLookup m_Lookup;
