@@ -67,6 +67,19 @@ uint32_t ReadDiskSize(const platform::IniDocument& ini) {
     return static_cast<uint32_t>(value);
 }
 
+// A value as a path field keeps it: cut to the field's 259 characters, and then as the next
+// read of its own write gives it (the reader drops blanks at a value's ends and a pair of
+// enclosing quotes, which a cut or a damaged file may leave), so that what is kept is what
+// the next start reads.
+std::string KeptText(std::string value) {
+    for (;;) {
+        if (value.size() > kPathChars - 1) value.resize(kPathChars - 1);
+        std::string again = platform::IniDocument("[s]\r\nk=" + value + "\r\n").ReadString("s", "k");
+        if (again == value) return value;
+        value = std::move(again);
+    }
+}
+
 }  // namespace
 
 ProgramIniRead ProgramIniSettings::Read(const platform::IniDocument& ini, const DataPaths& defaultPaths,
@@ -79,8 +92,9 @@ ProgramIniRead ProgramIniSettings::Read(const platform::IniDocument& ini, const 
         records.m_DataPaths = defaultPaths;
         for (int i = 0; i < kDataFolderCount; ++i) {
             DataFolder folder = static_cast<DataFolder>(i);
-            SetFolder(records.m_DataPaths, folder,
-                      ini.ReadString("Paths", kDataFolders[i].iniKey, GetFolder(records.m_DataPaths, folder)));
+            SetFolder(
+                records.m_DataPaths, folder,
+                KeptText(ini.ReadString("Paths", kDataFolders[i].iniKey, GetFolder(records.m_DataPaths, folder))));
         }
         result.foldersRead = true;
     }
@@ -107,7 +121,7 @@ ProgramIniRead ProgramIniSettings::Read(const platform::IniDocument& ini, const 
     read.Flag("PromptMetadataOnSave", io.PromptMetadataOnSave, "0");
     result.resetKeys = read.ResetKeys();
 
-    SetFixedText(records.m_CurrentConfigName, ini.ReadString("Config", "CurrentConfigFile", ""));
+    SetFixedText(records.m_CurrentConfigName, KeptText(ini.ReadString("Config", "CurrentConfigFile", "")));
 
     // A factor the analysis can use: finite and positive; else no correction (its first start).
     std::string factor = ini.ReadString("Settings", "SamplingRateCorrectionFactor", "1.0");
