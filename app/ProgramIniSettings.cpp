@@ -1,5 +1,6 @@
 #include "app/ProgramIniSettings.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -74,6 +75,11 @@ uint32_t ReadDiskSize(const platform::IniDocument& ini) {
 std::string KeptText(std::string value) {
     for (;;) {
         if (value.size() > kPathChars - 1) value.resize(kPathChars - 1);
+        // Most values have nothing the reader drops: no blank at an end, no enclosing quotes.
+        const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+        if (value.empty() || (!blank(value.front()) && !blank(value.back()) &&
+                              !(value.size() >= 2 && value.front() == '"' && value.back() == '"')))
+            return value;
         std::string again = platform::IniDocument("[s]\r\nk=" + value + "\r\n").ReadString("s", "k");
         if (again == value) return value;
         value = std::move(again);
