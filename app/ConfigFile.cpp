@@ -23,22 +23,21 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
-ConfigRow ParseLine(std::string_view line) {
-    ConfigRow row;
+// Fills a new row with one line.
+void ParseLine(std::string_view line, ConfigRow& row) {
     if (!line.empty() && line.front() == '[') {
         row.flag = 1;
         // The name and its "]": the reader keeps at most 38 characters of a name, and drops
         // only the last character, so "[Device]  " names "Device] ".
         std::string_view name = line.substr(1, kConfigNameChars - 1);
         if (!name.empty()) name.remove_suffix(1);
-        row.section = std::string(name);
-        return row;
+        row.section.assign(name);
+        return;
     }
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq == 0) return row;
-    row.key = std::string(line.substr(0, eq));
-    row.value = std::string(line.substr(eq + 1));
-    return row;
+    if (eq == std::string_view::npos || eq == 0) return;
+    row.key.assign(line.substr(0, eq));
+    row.value.assign(line.substr(eq + 1));
 }
 
 }  // namespace
@@ -52,15 +51,24 @@ public:
 
     bool Full() const { return m_Rows.size() >= kConfigMaxRows; }
 
+    // Whole lines are read from the piece itself; only a line that runs on into the next
+    // piece is kept until its end comes.
     void Add(std::string_view piece) {
-        std::size_t searchFrom = m_Pending.size();  // earlier bytes hold no line end
-        m_Pending.append(piece);
         std::size_t start = 0;
-        for (std::size_t end; !Full() && (end = m_Pending.find('\n', searchFrom)) != std::string::npos;) {
-            AddLine(std::string_view(m_Pending).substr(start, end - start));
-            start = searchFrom = end + 1;
+        if (!m_Pending.empty()) {
+            const std::size_t end = piece.find('\n');
+            if (end == std::string_view::npos) {
+                m_Pending.append(piece);
+                return;
+            }
+            m_Pending.append(piece.substr(0, end));
+            if (!Full()) AddLine(m_Pending);
+            m_Pending.clear();
+            start = end + 1;
         }
-        m_Pending.erase(0, start);
+        for (std::size_t end; !Full() && (end = piece.find('\n', start)) != std::string_view::npos; start = end + 1)
+            AddLine(piece.substr(start, end - start));
+        if (!Full()) m_Pending.assign(piece.substr(start));
     }
 
     // The text has ended: a last line without a line end is read like any other.
@@ -72,7 +80,7 @@ public:
 private:
     void AddLine(std::string_view line) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        m_Rows.push_back(ParseLine(line));
+        ParseLine(line, m_Rows.emplace_back());
     }
 
     std::vector<ConfigRow>& m_Rows;
@@ -84,6 +92,12 @@ private:
 bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows) {
     rows.clear();
     try {
+        // One row a line: room for them all at once.
+        std::size_t lines = 1;
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos && lines < kConfigMaxRows;
+             at = text.find('\n', at + 1))
+            ++lines;
+        rows.reserve(lines);
         ConfigRowsBuilder builder(rows);
         builder.Add(text);
         builder.Finish();

@@ -1,30 +1,62 @@
 #pragma once
 // The lookup of LookupConfigValue over one row table, indexed once: the first section row of
 // each name and, within that section, the first row of each key, both compared as the lookup
-// compares them (without case, on at most 40 characters). Each value then costs a hash lookup
-// instead of a pass over the table, with the same result as LookupConfigValue. Pure code; it
-// refers to the rows, which must outlive it unchanged.
+// compares them (without case, on at most 40 characters). Each value then costs a probe of a
+// flat hash table instead of a pass over the table, with the same result as
+// LookupConfigValue; neither the index nor a lookup copies a name. Pure code; it refers to the
+// rows, which must outlive it unchanged.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "app/ConfigFile.h"
 
 class ConfigLookup {
 public:
+    // A section the rows do not hold.
+    static constexpr std::size_t kNoSection = SIZE_MAX;
+
     explicit ConfigLookup(const std::vector<ConfigRow>& rows);
 
+    // The first section of the name, for the lookups of its keys; kNoSection when none.
+    std::size_t FindSection(std::string_view section) const;
     // As LookupConfigValue(section, key, defaultText, rows, outSize).
     std::string Value(std::string_view section, std::string_view key, std::string_view defaultText,
-                      std::size_t outSize = 256) const;
+                      std::size_t outSize = 256) const {
+        return Value(FindSection(section), key, defaultText, outSize);
+    }
+    // The same in a section that FindSection gave.
+    std::string Value(std::size_t section, std::string_view key, std::string_view defaultText,
+                      std::size_t outSize = 256) const {
+        return std::string(ValueView(section, key, defaultText, outSize));
+    }
+    // The same without a copy: a part of the row's value or of `defaultText`.
+    std::string_view ValueView(std::size_t section, std::string_view key, std::string_view defaultText,
+                               std::size_t outSize = 256) const;
+
+    // A section or key name as the lookup compares it: lower case, cut to the compared length.
+    static std::string FoldedName(std::string_view name);
 
 private:
-    // Lower case, cut to the compared length.
-    static std::string Folded(std::string_view name);
+    // One name in a table: its folded hash, the section it belongs to (the row of that
+    // section's line; 0 for section names) and its row plus one (0: an empty slot).
+    struct Slot {
+        uint64_t hash = 0;
+        std::size_t section = 0;
+        std::size_t rowPlusOne = 0;
+    };
+
+    static uint64_t Hash(std::size_t section, std::string_view name);
+    // The row whose name (`Name(row)`) matches, probed from the hash; 0 when none, else row + 1.
+    template <class Name>
+    std::size_t Probe(const std::vector<Slot>& table, std::size_t section, std::string_view name, Name rowName) const;
+    // Adds the row unless a row of the same name is there already (the first one wins).
+    template <class Name>
+    bool Insert(std::vector<Slot>& table, std::size_t section, std::size_t row, Name rowName);
 
     const std::vector<ConfigRow>& m_Rows;
-    // Section name → (key → row of its value), for the first section of each name.
-    std::unordered_map<std::string, std::unordered_map<std::string, std::size_t>> m_Sections;
+    std::vector<Slot> m_Sections;  // first section line of each name
+    std::vector<Slot> m_Keys;      // first key line of each name within a first section
 };

@@ -1,79 +1,21 @@
 // The program ini file: the data folders, the file I/O options, the current configuration
-// name and the sampling-rate correction, read and written through the platform's ini service
-// so that the other parts' keys in the same file (and comments) survive every write.
-#include <cmath>
-#include <limits>
+// name and the sampling-rate correction (ProgramIniSettings), read and written through the
+// platform's ini service so that the other parts' keys in the same file (and comments) survive
+// every write.
 #include <string>
 #include <vector>
 
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
-#include "app/ConfigFile.h"
+#include "app/ProgramIniSettings.h"
+#include "app/SettingsRecords.h"
+#include "platform/core/ConfigNumbers.h"
 #include "platform/core/FileSystem.h"
-#include "platform/core/FixedText.h"
 #include "platform/core/IniDocument.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "plots/TOverlayData.h"
-
-namespace {
-
-// The seconds of audio the file buffers hold.
-constexpr ConfigRange kIoBufferSecs{1, 60};
-
-// [Paths] keys in the order they are written.
-constexpr DataFolder kPathsWriteOrder[] = {kWaveFolder,    kTempFolder,    kConfigFolder, kCalibrationFolder,
-                                           kMicCompFolder, kOverlayFolder, kLogFolder,    kReverbFolder,
-                                           kThdFolder,     kFilterFolder,  kMacroFolder};
-
-int64_t ReadNumber(const platform::IniDocument& ini, const char* section, const char* key, const char* defaultText) {
-    std::string value = ini.ReadString(section, key, defaultText);
-    if (value.size() > 255) value.resize(255);
-    return ConfigToInt(value);
-}
-
-// Reads the [FileIO] keys: a number its field cannot hold or does not accept (`range`) takes the
-// field's first-start value, and its key is noted for the warning.
-class FileIoReader {
-public:
-    FileIoReader(const platform::IniDocument& ini, const FileIoSettings& firstStart)
-        : m_Ini(ini), m_FirstStart(firstStart) {}
-
-    template <class T>
-    void Int(const char* key, T& field, const char* defaultText, ConfigRange range, T FileIoSettings::*member) {
-        std::string text = m_Ini.ReadString("FileIO", key, defaultText);
-        if (text.size() > 255) text.resize(255);
-        int64_t value = 0;
-        if (ConfigToIntChecked(text, &value) && value >= int64_t(std::numeric_limits<T>::min()) &&
-            value <= int64_t(std::numeric_limits<T>::max()) && double(value) >= range.min &&
-            double(value) <= range.max) {
-            field = static_cast<T>(value);
-            return;
-        }
-        field = m_FirstStart.*member;
-        m_Reset.push_back(key);
-    }
-    void Flag(const char* key, uint8_t& field, const char* defaultText) {
-        field = ReadNumber(m_Ini, "FileIO", key, defaultText) != 0 ? 1 : 0;
-    }
-    const std::vector<std::string>& ResetKeys() const { return m_Reset; }
-
-private:
-    const platform::IniDocument& m_Ini;
-    const FileIoSettings& m_FirstStart;
-    std::vector<std::string> m_Reset;
-};
-
-// The disk recording size taken as the unsigned 32-bit number the file's text stands for:
-// negative values count as huge ones, so both ends clamp the way users expect.
-uint32_t ReadDiskSize(const platform::IniDocument& ini) {
-    int64_t value = ReadNumber(ini, "FileIO", "MaxDiskRecordingSizeBytes", "2000000000");
-    if (value < 0 || value > static_cast<int64_t>(UINT32_MAX)) return UINT32_MAX;
-    return static_cast<uint32_t>(value);
-}
-
-}  // namespace
 
 void CMainFrame::ReadProgramIni(const std::string& path) {
     platform::WaitCursor wait;
@@ -86,86 +28,21 @@ void CMainFrame::ReadProgramIni(const std::string& path) {
 }
 
 void CMainFrame::ApplyProgramIni(const platform::IniDocument& ini, const std::string& source) {
-    int64_t useDefault = ReadNumber(ini, "Install", "Default", "0");
-    // A non-zero Default in an installation's ini does not impose its folders on a
-    // documents-folder installation.
-    if (useDefault == 0 || !m_bWindowsInstall) {
-        SetDefaultDataPaths(m_DataPaths);
-        for (int i = 0; i < kDataFolderCount; ++i) {
-            DataFolder folder = static_cast<DataFolder>(i);
-            SetFolder(m_DataPaths, folder,
-                      ini.ReadString("Paths", kDataFolders[i].iniKey, GetFolder(m_DataPaths, folder)));
-        }
-        m_WorkingDataPaths = m_DataPaths;
-    }
+    DataPaths defaults;
+    SetDefaultDataPaths(defaults);
+    const ProgramIniRead read =
+        ProgramIniSettings::Read(ini, defaults, m_bWindowsInstall != 0, SettingsRecords::Of(*this));
+    if (read.foldersRead) m_WorkingDataPaths = m_DataPaths;
     // Microphone-compensation and filter response files named without a folder lie here.
     TSpectralData::SetMicCompensationFolder(GetFolder(m_DataPaths, kMicCompFolder));
     // Overlay files named without a folder lie here.
     TOverlayData::SetOverlayFolder(GetFolder(m_DataPaths, kOverlayFolder));
-
-    FileIoSettings& io = m_FileIo;
-    const FileIoSettings firstStart = FileIoSettings::Defaults();
-    FileIoReader read(ini, firstStart);
-    using F = FileIoSettings;
-    read.Int("WaveFileMode", io.WaveFileMode, "1", ConfigRange{kWaveFileInRam, kWaveFileOnDisk}, &F::WaveFileMode);
-    read.Int("MaxRamRecordingTimeSecs", io.MaxRamRecordingTimeSecs, "3600",
-             ConfigRange{kMinRamRecordingSecs, kMaxRamRecordingSecs}, &F::MaxRamRecordingTimeSecs);
-    read.Flag("MakeBackup", io.MakeBackup, "1");
-    read.Flag("IncludeCalibrationData", io.IncludeCalibrationData, "1");
-    read.Int("RecordIOBufferSizeSecs", io.RecordIOBufferSizeSecs, "1", kIoBufferSecs, &F::RecordIOBufferSizeSecs);
-    read.Int("RealTimeIOBufferSizeSecs", io.RealTimeIOBufferSizeSecs, "1", kIoBufferSecs, &F::RealTimeIOBufferSizeSecs);
-    io.MaxDiskRecordingSizeBytes = ClampDiskRecordingSize(ReadDiskSize(ini));
-    read.Flag("RealTimeWaveBufferEnableFlag", io.RealTimeWaveBufferEnableFlag, "1");
-    read.Int("RealTimeWaveBufferLengthSecs", io.RealTimeWaveBufferLengthSecs, "60",
-             ConfigRange{kMinRealTimeBufferSecs, kMaxRamRecordingSecs}, &F::RealTimeWaveBufferLengthSecs);
-    read.Flag("AutoReopenOnLaunch", io.AutoReopenOnLaunch, "1");
-    read.Flag("IncludeTimeStampData", io.IncludeTimeStampData, "1");
-    read.Flag("ApplyTimeStampToPlots", io.ApplyTimeStampToPlots, "0");
-    read.Flag("IncludeMetadata", io.IncludeMetadata, "1");
-    read.Flag("PromptMetadataOnSave", io.PromptMetadataOnSave, "0");
-    std::vector<std::string> reset = read.ResetKeys();
-
-    SetFixedText(m_CurrentConfigName, ini.ReadString("Config", "CurrentConfigFile", ""));
-
-    // A factor the analysis can use: finite and positive; else no correction (its first start).
-    std::string factor = ini.ReadString("Settings", "SamplingRateCorrectionFactor", "1.0");
-    const double correction = ConfigToReal(factor);
-    if (std::isfinite(correction) && correction > 0.0 && correction <= 10.0) {
-        m_FftSettings.SamplingRateCorrectionFactor = static_cast<float>(correction);
-    } else {
-        m_FftSettings.SamplingRateCorrectionFactor = 1.0f;
-        reset.push_back("SamplingRateCorrectionFactor");
-    }
-    ReportOutOfRangeSettings(source, reset);
+    ReportOutOfRangeSettings(source, read.resetKeys);
 }
 
 std::vector<platform::IniEntry> CMainFrame::ProgramIniEntries() const {
-    // Default is always 0, so the folders saved here are the ones read at the next start.
-    std::vector<platform::IniEntry> entries{{"Install", "Default", "0"}};
-    for (DataFolder folder : kPathsWriteOrder)
-        entries.push_back({"Paths", kDataFolders[folder].iniKey, GetFolder(m_DataPaths, folder)});
-
-    const FileIoSettings& io = m_FileIo;
-    const std::pair<const char*, int64_t> fileIo[] = {
-        {"WaveFileMode", io.WaveFileMode},
-        {"MaxRamRecordingTimeSecs", io.MaxRamRecordingTimeSecs},
-        {"MakeBackup", io.MakeBackup},
-        {"IncludeCalibrationData", io.IncludeCalibrationData},
-        {"RecordIOBufferSizeSecs", io.RecordIOBufferSizeSecs},
-        {"RealTimeIOBufferSizeSecs", io.RealTimeIOBufferSizeSecs},
-        {"RealTimeWaveBufferEnableFlag", io.RealTimeWaveBufferEnableFlag},
-        {"RealTimeWaveBufferLengthSecs", io.RealTimeWaveBufferLengthSecs},
-        {"MaxDiskRecordingSizeBytes", io.MaxDiskRecordingSizeBytes},
-        {"AutoReopenOnLaunch", io.AutoReopenOnLaunch},
-        {"IncludeTimeStampData", io.IncludeTimeStampData},
-        {"ApplyTimeStampToPlots", io.ApplyTimeStampToPlots},
-        {"IncludeMetadata", io.IncludeMetadata},
-        {"PromptMetadataOnSave", io.PromptMetadataOnSave},
-    };
-    for (const auto& [key, value] : fileIo) entries.push_back({"FileIO", key, FormatConfigInt(value)});
-
-    entries.push_back({"Config", "CurrentConfigFile", std::string(FixedText(m_CurrentConfigName))});
-    return entries;
+    // The entries only read the records.
+    return ProgramIniSettings::Entries(SettingsRecords::Of(const_cast<CMainFrame&>(*this)));
 }
 
 void CMainFrame::WriteProgramIni(const std::string& path) {

@@ -2,14 +2,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include "support/ScriptedMessageBoxPresenter.h"
 
 #include "app/CMainFrame.h"
 #include "app/ConfigFile.h"
+#include "app/ConfigurationReader.h"
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
+#include "app/SettingsRecords.h"
 #include "app/TestFiles.h"
 #include "app/WindowPlacementText.h"
 #include "platform/core/FixedText.h"
@@ -481,6 +484,32 @@ TEST_F(AnalyzerConfigTest, AFramesOwnTextReadsBackToTheSameText) {
         EXPECT_EQ(readBack(f, first), first);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     }
+}
+
+// Records of their own, without a frame, read a damaged configuration as the frame reads the
+// file: the same settings and the same keys reset, whatever the records held before (every
+// field of a fresh store is zero, away from the frame's values).
+TEST_F(AnalyzerConfigTest, RecordsWithoutAFrameReadAConfigurationAsTheFrameDoes) {
+    const std::string text =
+        "[Settings]\r\nFFTsize=3000\r\nOverlapPercent=50\r\nKaiserWindowAlpha=nan\r\n"
+        "[Mode]\r\nOpMode=3\r\n[SpectrumOpts]\r\nPlotTop=-20.5\r\nOverlayLegendSize=2\r\n"
+        "[MacroOpts]\r\nOutputFilename=\r\n[Main]\r\nSigType=99\r\n";
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    CMainFrame f;
+    WriteConfig(text);
+    ASSERT_TRUE(f.ReadConfigFile(cfg));
+
+    const auto store = std::make_unique<SettingsRecordStore>();
+    const SettingsRecords records = SettingsRecords::Of(*store);
+    std::vector<ConfigRow> rows;
+    ASSERT_TRUE(ParseConfigRows(text, rows));
+    ASSERT_TRUE(ConfigurationReader::IsConfiguration(rows));
+    const std::vector<std::string> reset =
+        ConfigurationReader(f.m_FirstStartConfig).Read(rows, records, GetFolder(f.m_DataPaths, kMacroFolder), false);
+    EXPECT_EQ(reset, (std::vector<std::string>{"KaiserWindowAlpha", "SigType", "FFTsize"}));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Some settings in saved.cfg were out of range and were reset: "
+                                                      "KaiserWindowAlpha, SigType, FFTsize"});
+    EXPECT_EQ(ConfigurationReader::Text(records), f.ConfigFileText());
 }
 
 }  // namespace

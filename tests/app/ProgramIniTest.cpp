@@ -177,4 +177,33 @@ TEST_F(ProgramIniTest, ProgramIniIsReadAtStartAndWrittenAtExit) {
     EXPECT_EQ(platform::IniFile(programIni).ReadString("FileIO", "MaxRamRecordingTimeSecs"), "43");
 }
 
+// A damaged folder or configuration name is kept as the next start reads it back: a value cut
+// to 259 characters with blanks at the cut, or one in quotes within quotes, comes back the same
+// from the program's own write, and a plain value stays as it is.
+TEST_F(ProgramIniTest, ADamagedValueIsKeptAsItReadsBack) {
+    const std::string kept = "/data/" + std::string(243, 'p');
+    const struct {
+        std::string value;
+        std::string expected;
+    } cases[] = {
+        {kept + std::string(20, ' ') + "tail", kept},
+        {kept + std::string(20, '\t') + "tail", kept},
+        {"\"\"/data/quoted\"\"", "/data/quoted"},
+        {"  \"  /data/blanks  \"  ", "/data/blanks"},
+        {"/data/plain", "/data/plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteAll(ini, "[Paths]\r\nWav=" + c.value + "\r\n[Config]\r\nCurrentConfigFile=" + c.value + "\r\n");
+        CMainFrame f;
+        f.ReadProgramIni(ini);
+        EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), c.expected);
+        EXPECT_EQ(FixedText(f.m_CurrentConfigName), c.expected);
+        f.WriteProgramIni(ini);
+        f.ReadProgramIni(ini);
+        EXPECT_EQ(GetFolder(f.m_DataPaths, kWaveFolder), c.expected);
+        EXPECT_EQ(FixedText(f.m_CurrentConfigName), c.expected);
+    }
+}
+
 }  // namespace

@@ -1,46 +1,87 @@
-// A damaged or hand-edited configuration file read into a frame, written back and read again,
-// all in memory. The second text must be the same as the first: whatever the reader accepted,
-// it keeps, and nothing it read leaves the frame in a state it cannot write.
+// A damaged or hand-edited configuration read into settings records, written and read again,
+// all in memory, by the reader the frame uses for its files. The second text must be the same
+// as the first, and reading it must reset nothing: whatever the reader accepted it keeps, and
+// nothing it read leaves the records in a state it cannot write or that it would refuse.
 //
-// The first byte chooses how the rest is read. Bit 0: the macro processor is open and running
-// a macro, so the macro options are kept. Bit 1: the rest goes in front of a whole file as the
-// frame writes it at a first start, so that damaged lines meet every section and key of the
-// views, utilities, logging, macro and generator (the first section of a name wins, and keys
-// the damaged part lacks fall back to its section's defaults). Without bit 1 the rest is the
-// whole file.
-#include "FuzzFrame.h"
+// The first byte chooses how the rest is read. Bit 0: a running macro loads the configuration,
+// so the macro options are kept. Bit 1: the rest goes in front of a whole configuration as a
+// started program writes it, so that damaged lines meet every section and key of the views,
+// utilities, logging, macro and generator (the first section of a name wins, and keys the
+// damaged part lacks fall back to its section's defaults). Without bit 1 the rest is the whole
+// file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TextFuzzSupport.h"
 #include "app/ConfigFile.h"
-#include "automation/TMacro.h"
+#include "app/ConfigurationReader.h"
+#include "app/SettingsRecords.h"
 
 namespace {
 
-// The text of `text` read into the frame and written again; a text that is no configuration
-// leaves the frame as it was and gives the frame's text as it stands.
-std::string ReadAndWrite(CMainFrame& frame, const std::string& text) {
+const std::string kMacroFolder = "/home/user/Quorvia_KV/Macros";
+
+// The records at a first start, and the reader whose out-of-range values are theirs.
+struct FirstStart {
+    FirstStart() {
+        SettingsRecords::Of(*store).SetFirstStartValues();
+        reader = std::make_unique<ConfigurationReader>(ConfigurationReader::Text(SettingsRecords::Of(*store)));
+    }
+    std::unique_ptr<SettingsRecordStore> store = std::make_unique<SettingsRecordStore>();
+    std::unique_ptr<ConfigurationReader> reader;
+};
+
+// The rows read into `records` (rows of no configuration change nothing), and the text they
+// give; `reset` receives the keys the read reset.
+std::string ReadAndWrite(const ConfigurationReader& reader, const SettingsRecords& records,
+                         const std::vector<ConfigRow>& rows, bool keepMacroOptions, std::vector<std::string>& reset) {
+    reset.clear();
+    if (ConfigurationReader::IsConfiguration(rows)) reset = reader.Read(rows, records, kMacroFolder, keepMacroOptions);
+    return ConfigurationReader::Text(records);
+}
+
+std::vector<ConfigRow> Rows(const std::string& text) {
     std::vector<ConfigRow> rows;
     if (!ParseConfigRows(text, rows)) fuzz_support::Fail("the rows of a text in memory could not be made");
-    if (frame.IsConfiguration(rows)) frame.ApplyConfigRows(rows, "fuzz.cfg");
-    return frame.ConfigFileText();
+    return rows;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TMacro macro;
-    CMainFrame& frame = fuzz_support::Frame();
-    // The frame as a started program has it, having read a configuration once (reading fills in
-    // what a first start leaves empty, such as the macro output name), before any input.
-    static const std::string whole = ReadAndWrite(frame, frame.ConfigFileText());
+    static const FirstStart first;
+    static const SettingsRecords records = SettingsRecords::Of(*new SettingsRecordStore(*first.store));
+    std::vector<std::string> reset;
+    // The records as a started program has them, having read a configuration once (reading
+    // fills in what a first start leaves empty, such as the macro output name), before any input,
+    // and the rows of the whole configuration they give.
+    static const std::vector<ConfigRow>& whole = *new std::vector<ConfigRow>(
+        Rows(ReadAndWrite(*first.reader, records, Rows(ConfigurationReader::Text(records)), false, reset)));
+
     const uint8_t mode = size > 0 ? data[0] : 0;
     std::string text(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
-    if (mode & 2) text += "\r\n" + whole;
-    macro.m_bRunning = mode & 1;
-    frame.m_pMacro = &macro;
+    const bool keepMacroOptions = (mode & 1) != 0;
+    std::vector<ConfigRow> rows;
+    if (mode & 2) {
+        // The rows of the text, a line end and the whole configuration, up to the rows a file
+        // may hold: the whole one's rows are parsed once.
+        rows = Rows(text + "\r\n");
+        for (std::size_t i = 0; i < whole.size() && rows.size() < kConfigMaxRows; ++i) rows.push_back(whole[i]);
+    } else {
+        rows = Rows(text);
+    }
 
-    const std::string first = ReadAndWrite(frame, text);
-    const std::string second = ReadAndWrite(frame, first);
-    fuzz_support::ExpectSameText(first, second, "a configuration read back from its own text differs");
-    frame.m_pMacro = nullptr;
-    fuzz_support::Boxes().Clear();
+    const std::string written = ReadAndWrite(*first.reader, records, rows, keepMacroOptions, reset);
+    const std::string again = ReadAndWrite(*first.reader, records, Rows(written), keepMacroOptions, reset);
+    fuzz_support::ExpectSameText(written, again, "a configuration read back from its own text differs");
+    if (!reset.empty()) {
+        std::fprintf(stderr, "fuzz check failed: the program's own configuration reset %s\n", reset.front().c_str());
+        std::abort();
+    }
     return 0;
 }
