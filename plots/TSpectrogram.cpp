@@ -210,7 +210,7 @@ void TSpectrogram::BuildPalette() {
 }
 
 void TSpectrogram::CreatePaneBitmaps() {
-    const auto make = [this](QImage& image, const PixelRect& pane) {
+    const auto make = [](QImage& image, const PixelRect& pane) {
         image = QImage();
         if (pane.IsEmpty() || pane.Width() > kMaxPaneSide || pane.Height() >= kMaxPaneSide) return;
         image = QImage(pane.Width(), pane.Height(), QImage::Format_RGB32);

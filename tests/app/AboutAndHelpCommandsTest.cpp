@@ -57,7 +57,9 @@ TEST_F(AboutAndHelpCommandsTest, TheAboutBoxShowsItsButtonsAndRestartsTheServerA
     dialogs.Queue([&](QDialog& dialog) {
         QWidget* logo = platform::FindControl(&dialog, CAboutDialog::kLogoButton);
         EXPECT_NE(logo, nullptr);
-        if (logo) EXPECT_EQ(logo->geometry(), QRect(24, 12, 500, 100));
+        if (logo) {
+            EXPECT_EQ(logo->geometry(), QRect(24, 12, 500, 100));
+        }
         const std::string text = platform::GetControlText(dialog, CAboutDialog::kVersionText);
         EXPECT_EQ(text.rfind("Quorvia-KV Tesmara\nReal-time FFT spectrum analyzer, recorder and signal "
                              "generator\nVersion 5.3.0.16\n",
