@@ -50,8 +50,10 @@ public:
     // The longest period the buffers are made for (JACK's own longest), more when a server
     // starts with a longer one.
     static constexpr uint32_t kPreparedPeriodFrames = 8192;
-    // The interval of the port's own timer.
-    static constexpr unsigned kServiceIntervalMs = 10;
+    // The interval of the port's own timer. Its FIFOs hold kFifoSeconds, and a running
+    // acquisition drains the recording at each of its own steps, so a slow tick loses nothing;
+    // each tick wakes the GUI thread.
+    static constexpr unsigned kServiceIntervalMs = 50;
 
     // Enumerates the drivers of `host` (not owned; it outlives the port).
     explicit TASIOSoundPort(platform::CallbackDriverHost& host);
