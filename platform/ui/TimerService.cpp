@@ -30,15 +30,17 @@ public:
     }
 
     void KillTimer(int id) override {
+        // A stopped timer fires no more, even from inside its own tick. It is kept for the next
+        // SetTimer of its id: a poll that kills and sets its timer at every tick makes no
+        // object, connection or deferred delete each time.
         auto it = m_Timers.find(id);
-        if (it == m_Timers.end()) return;
-        // A callback may kill its own timer; the object goes once control is back in the loop.
-        it->second->stop();
-        it->second->deleteLater();
-        m_Timers.erase(it);
+        if (it != m_Timers.end()) it->second->stop();
     }
 
-    bool IsTimerSet(int id) const override { return m_Timers.count(id) != 0; }
+    bool IsTimerSet(int id) const override {
+        auto it = m_Timers.find(id);
+        return it != m_Timers.end() && it->second->isActive();
+    }
 
 private:
     void Tick(int id) {

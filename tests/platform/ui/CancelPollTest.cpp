@@ -186,6 +186,30 @@ TEST(TimerService, SetReplacesTheRunningTimerOfTheSameId) {
     EXPECT_EQ(ticks.size(), count);
 }
 
+// The acquisition's poll: each tick kills its timer and sets it again, with a new interval.
+TEST(TimerService, ATimerKilledAndSetAgainFromItsTickKeepsTicking) {
+    testing_support::QtTestApp();
+    int ticks = 0;
+    std::unique_ptr<platform::TimerService> timers;
+    timers = platform::MakeTimerService([&](int id) {
+        ++ticks;
+        timers->KillTimer(id);
+        EXPECT_FALSE(timers->IsTimerSet(id));
+        timers->SetTimer(id, unsigned(1 + ticks % 3));
+    });
+    timers->SetTimer(101, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 10; }, 5000));
+    EXPECT_TRUE(timers->IsTimerSet(101));
+    // Killed from outside it stays quiet, and set again it ticks again.
+    timers->KillTimer(101);
+    EXPECT_FALSE(timers->IsTimerSet(101));
+    const int stopped = ticks;
+    QTest::qWait(20);
+    EXPECT_EQ(ticks, stopped);
+    timers->SetTimer(101, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > stopped; }, 2000));
+}
+
 TEST(TimerService, ACallbackMayKillItsOwnTimerAndItsOwnerGoes) {
     testing_support::QtTestApp();
     int ticks = 0;
