@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "audio/CaptureFilters.h"
@@ -46,6 +48,69 @@ TEST(DcBlockFilter, ItsStateCarriesOverFromBufferToBuffer) {
     ApplyDcBlockFilter(twice, parts.data() + 1234 * 3, 3000 - 1234, format);
     EXPECT_EQ(whole, parts);
     EXPECT_EQ(once.y1[0], twice.y1[0]);
+}
+
+// The filter as its header states it, one sample at a time through the sample form's own
+// reading and storing.
+void ReferenceDcBlock(DcBlockState& state, uint8_t* frames, uint32_t count, const TWaveFormat& format) {
+    const unsigned channels = format.NumChannels == 2 ? 2 : 1;
+    for (uint32_t f = 0; f < count; ++f)
+        for (unsigned c = 0; c < channels; ++c) {
+            uint8_t* sample = frames + (size_t(f) * format.NumChannels + c) * format.BytesPerSample;
+            const double x = DecodeSample(sample, format) - format.ZeroLevel;
+            const double y = x - state.x1[c] + 0.9999 * state.y1[c];
+            state.x1[c] = x;
+            state.y1[c] = y;
+            EncodeSampleClipped(sample, format, (format.IsFloat ? y : std::trunc(y)) + format.ZeroLevel);
+        }
+}
+
+TEST(DcBlockFilter, StoresWhatTheSampleBySampleFilterStoresInEveryForm) {
+    struct Row {
+        unsigned channels, bytes;
+        bool isFloat;
+    };
+    const Row rows[] = {{1, 1, false}, {2, 1, false}, {1, 2, false}, {2, 2, false},
+                        {2, 3, false}, {1, 4, false}, {2, 4, false}, {2, 4, true}};
+    std::mt19937 random(5);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.channels << " channels, " << r.bytes << " bytes, float " << r.isFloat);
+        TWaveFormat format;
+        format.Set(48000, r.channels, r.bytes, r.isFloat);
+        // Full-scale noise, steps from one end to the other (clipping both ways) and silence.
+        const double top = r.isFloat ? 1.0 : format.MaxSample, bottom = r.isFloat ? -1.0 : format.MinSample;
+        std::uniform_real_distribution<double> any(bottom, top);
+        std::vector<double> values;
+        for (int k = 0; k < 3000; ++k) {
+            const int part = (k / 500) % 3;
+            for (unsigned c = 0; c < r.channels; ++c)
+                values.push_back(part == 0 ? any(random) : part == 1 ? ((k / 7 + c) % 2 ? top : bottom) : 0.0);
+        }
+        std::vector<uint8_t> expected = Frames(values, format), filtered = expected;
+        DcBlockState reference, state;
+        ReferenceDcBlock(reference, expected.data(), 3000, format);
+        // In buffers of uneven lengths, as the callback delivers them.
+        uint32_t done = 0;
+        for (uint32_t length : {1u, 255u, 256u, 1000u, 1488u}) {
+            ApplyDcBlockFilter(state, filtered.data() + size_t(done) * r.channels * r.bytes, length, format);
+            done += length;
+        }
+        ASSERT_EQ(done, 3000u);
+        EXPECT_EQ(filtered, expected);
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(state.x1[c], reference.x1[c]);
+            EXPECT_EQ(state.y1[c], reference.y1[c]);
+        }
+    }
+    // A state a float run left undefined stores silence in 16 bits, as the sample form stores NaN.
+    const TWaveFormat format(48000, 1, 2);
+    std::vector<uint8_t> frames = Frames({1000.0, -1000.0}, format), expected = frames;
+    DcBlockState nan, nanReference;
+    nan.y1[0] = nanReference.y1[0] = std::numeric_limits<double>::quiet_NaN();
+    ApplyDcBlockFilter(nan, frames.data(), 2, format);
+    ReferenceDcBlock(nanReference, expected.data(), 2, format);
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(At(frames, 1, format), 0.0);
 }
 
 TEST(DcBlockFilter, EightBitSamplesStayAroundTheirZeroLevel) {
