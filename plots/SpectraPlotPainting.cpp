@@ -295,10 +295,14 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
         if (!StartPaneRedraw(dc, pane, true)) continue;
         const PixelRect rect = PaneRect(pane);
         PaneTraces& t = m_Traces[pane];
-        if (peak) DrawPointTrace(dc, pane, rect, t.previousPeak.data(), t.previousPeakCount, o.BackgroundColor, -2);
-        DrawPointTrace(dc, pane, rect, t.previousLive.data(), t.previousLiveCount, o.BackgroundColor, -1);
-        DrawVerticalGrid(dc, pane, rect);
-        DrawHorizontalGrid(dc, pane, rect);
+        if (MayRestorePaneBackground(pane)) {
+            RestorePaneBackground(dc, pane);
+        } else {
+            if (peak) DrawPointTrace(dc, pane, rect, t.previousPeak.data(), t.previousPeakCount, o.BackgroundColor, -2);
+            DrawPointTrace(dc, pane, rect, t.previousLive.data(), t.previousLiveCount, o.BackgroundColor, -1);
+            DrawVerticalGrid(dc, pane, rect);
+            DrawHorizontalGrid(dc, pane, rect);
+        }
         if (peak) DrawPointTrace(dc, pane, rect, t.peak.data(), t.peakCount, o.PeakColor, -2);
         DrawPointTrace(dc, pane, rect, t.live.data(), t.liveCount, o.LineColor, -1);
         FinishPaneRedraw(dc, pane);
@@ -331,6 +335,42 @@ void TSpectraPlot::FinishPaneRedraw(Canvas& dc, int pane) {
     dc.Restore();
     if (o.ShowRMSLevel) InvalidateRmsLevel(pane);
     UpdatePowerMeter(dc, pane);
+}
+
+bool TSpectraPlot::MayRestorePaneBackground(int pane) const {
+    if (m_bTracking) return false;
+    return !m_bShowLogo || !m_WatermarkRect.Intersects(PaneRect(pane));
+}
+
+void TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
+    const SpectrumPlotSettings& o = *m_POptions;
+    const PixelRect rect = PaneRect(pane);
+    const std::vector<AxisLabel>& rows =
+        IsCoherencePane(*m_PFftSettings, pane) ? m_Scales.CoherenceTicks : m_Scales.AmplitudeTicks;
+    auto samePositions = [](const std::vector<int>& kept, const std::vector<AxisLabel>& ticks) {
+        return std::equal(kept.begin(), kept.end(), ticks.begin(), ticks.end(),
+                          [](int position, const AxisLabel& tick) { return position == tick.Position; });
+    };
+    PaneBackground& kept = m_PaneBackgrounds[pane];
+    if (!kept.picture.isNull() && kept.rect == rect && kept.background == o.BackgroundColor &&
+        kept.grid == o.GridColor && kept.gridX == (o.GridXEnabled != 0) && kept.gridY == (o.GridYEnabled != 0) &&
+        samePositions(kept.columns, m_Scales.FrequencyTicks) && samePositions(kept.rows, rows)) {
+        dc.CopyFrom(kept.picture, PixelRect{0, 0, rect.Width(), rect.Height()}, rect.left, rect.top);
+        return;
+    }
+    dc.FillRect(rect, o.BackgroundColor);
+    DrawVerticalGrid(dc, pane, rect);
+    DrawHorizontalGrid(dc, pane, rect);
+    kept.picture = dc.CopyOut(rect);
+    kept.rect = rect;
+    kept.background = o.BackgroundColor;
+    kept.grid = o.GridColor;
+    kept.gridX = o.GridXEnabled != 0;
+    kept.gridY = o.GridYEnabled != 0;
+    kept.columns.clear();
+    for (const AxisLabel& tick : m_Scales.FrequencyTicks) kept.columns.push_back(tick.Position);
+    kept.rows.clear();
+    for (const AxisLabel& tick : rows) kept.rows.push_back(tick.Position);
 }
 
 void TSpectraPlot::KeepAsPrevious(PaneTraces& t) {

@@ -15,6 +15,7 @@
 // children and lays nothing out. Scales, zoom and cursor answers come from the plot's scale
 // rules (SpectrumScales, SpectrumZoom, SpectrumReadouts), placements from SpectrumViewLayout.
 // GUI thread only.
+#include <QImage>
 #include <QPoint>
 #include <array>
 #include <cstdint>
@@ -295,6 +296,26 @@ public:
     void FinishPaneRedraw(platform::Canvas& dc, int pane);
     // The new points become the previous ones, to be erased at the next redraw.
     static void KeepAsPrevious(PaneTraces& t);
+    // A pane's filled background with its grid as a live redraw last drew it, and what it was
+    // drawn from: a redraw that finds them unchanged copies the picture back instead of erasing
+    // the old traces and drawing the grid again. The pixels are the same either way.
+    struct PaneBackground {
+        QImage picture;
+        platform::PixelRect rect;
+        uint32_t background = 0;
+        uint32_t grid = 0;
+        bool gridX = false;
+        bool gridY = false;
+        std::vector<int> columns, rows;  // the grid lines' tick positions
+    };
+    PaneBackground m_PaneBackgrounds[2];
+    // Whether a live redraw may start the pane from its background: not while the held cursor's
+    // inverted lines or a zoom box cross it, nor where the logo stands in it, which the erasing
+    // redraw keeps.
+    bool MayRestorePaneBackground(int pane) const;
+    // Fills the pane and draws its grid, or copies back the picture of them that the last redraw
+    // kept when nothing they are drawn from has changed since.
+    void RestorePaneBackground(platform::Canvas& dc, int pane);
     // The printer's pixels an inch while the view lays itself out on a page.
     int m_PrintDpiX = 0;
     int m_PrintDpiY = 0;

@@ -44,6 +44,15 @@ std::string Format(const char* format, double a, double b = 0) {
     return text;
 }
 
+// A trace style of the live-redraw cases.
+struct TraceCase {
+    const char* name;
+    unsigned short freqScale;
+    int type;
+    bool thick;
+    bool stereo;
+};
+
 class SpectrumViewPaintingTest : public plot_test::SpectrumViewWindowFixture {
 protected:
     void SetUp() override {
@@ -72,6 +81,17 @@ protected:
     }
     static void SetFlat(TSpectralData& s, float live, float held) {
         for (unsigned k = 0; k < Count(s); ++k) SetLevel(s, k, live, held);
+    }
+    // A new block in both spectra: random live levels, held levels never below them, and totals.
+    void NewRandomBlock(std::mt19937& random, std::uniform_real_distribution<float>& level) {
+        for (TSpectralData* s : {left.get(), right.get()}) {
+            for (unsigned k = 0; k < Count(*s); ++k) {
+                const float live = level(random);
+                SetLevel(*s, k, live, std::max(live, level(random)));
+            }
+            s->m_TotalPower = level(random);
+            s->m_HeldTotalPower = std::max(s->m_TotalPower, level(random));
+        }
     }
 
     // Slot n of a pane holds the curve of a spectrum at `level` (the slot's offset 3 dB) with
@@ -152,13 +172,7 @@ TEST_F(SpectrumViewPaintingTest, DefaultOptionsPaintTheirColoursGridAndMeter) {
 // ---- live redraws leave what a full repaint draws
 
 TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
-    const struct {
-        const char* name;
-        unsigned short freqScale;
-        int type;
-        bool thick;
-        bool stereo;
-    } cases[] = {
+    const TraceCase cases[] = {
         {"line, linear axis", kFreqScaleLinear, kLineGraph, false, false},
         {"line, linear axis, thick pens, two panes", kFreqScaleLinear, kLineGraph, true, true},
         {"stepped bars, logarithmic axis", kFreqScaleLogarithmic, kSteppedBarGraph, false, false},
@@ -199,14 +213,7 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> level(-115.0f, -5.0f);
         for (int block = 0; block < 20; ++block) {
-            for (TSpectralData* s : {left.get(), right.get()}) {
-                for (unsigned k = 0; k < Count(*s); ++k) {
-                    const float live = level(random);
-                    SetLevel(*s, k, live, std::max(live, level(random)));
-                }
-                s->m_TotalPower = level(random);
-                s->m_HeldTotalPower = std::max(s->m_TotalPower, level(random));
-            }
+            NewRandomBlock(random, level);
             view->RedrawPlot(0.0f);
         }
         const QImage live = Picture(*view);
@@ -215,6 +222,95 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
         // Something was drawn: the traces and the meter's bars.
         EXPECT_GT(view->m_Traces[0].liveCount, 0);
         EXPECT_GT(view->m_Traces[0].meterLive, 1);
+    }
+}
+
+// A live redraw starts a pane from the background and grid it kept, instead of erasing the old
+// traces and drawing the grid again: block after block it leaves the picture a view held on the
+// erasing path leaves (its cursor flag set, as while a held cursor crosses the pane), also after
+// the changes that make the kept background stale.
+TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasingRedrawPaints) {
+    const TraceCase cases[] = {
+        {"line, logarithmic axis, two panes", kFreqScaleLogarithmic, kLineGraph, false, true},
+        {"line, linear axis, thick pens", kFreqScaleLinear, kLineGraph, true, false},
+        {"stepped bars, logarithmic axis, thick pens, two panes", kFreqScaleLogarithmic, kSteppedBarGraph, true, true},
+        {"bars, linear axis", kFreqScaleLinear, kBarGraph, false, false},
+        {"line, octave axis", kFreqScaleOctave, kLineGraph, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scaling.FreqScaleType = c.freqScale;
+        MakeSpectra();
+        options = CMainFrame().m_SpectrumOpts[0];
+        options.ShowOverlayControls = 0;
+        options.PlotType = int16_t(c.type);
+        options.PeakHold = 4;
+        options.ShowRMSLevel = 1;
+        options.DrawThickSpectrum = options.DrawThickPeakHold = options.DrawThickMarkers = c.thick;
+        markers = MarkerSettings{};
+        for (int n = 0; n < 3; ++n) {
+            markers.MarkerEnable[n] = 1;
+            markers.MarkerFreq[n] = 500.0f * float(n + 1);
+            markers.LabelType[n] = n + 1;
+        }
+        options.Overlays1[2].Shown = 1;
+        auto restoring = OpenView(c.stereo);
+        auto erasing = Make(c.stereo);
+        Open(*erasing, *OtherArea(), kWidth, kHeight);
+        LoadOverlay(*restoring, 0, 2, -70.0f, -50.0f);
+        erasing->RefreshPlot();
+        restoring->m_bShowLogo = erasing->m_bShowLogo = 0;  // as in a run
+        erasing->m_bTracking = 1;
+        std::mt19937 random(13);
+        std::uniform_real_distribution<float> level(-125.0f, 5.0f);
+        // What the program does after a change of the options or the window: a refresh and a
+        // full repaint.
+        auto refreshBoth = [&] {
+            for (TSpectraPlot* view : {restoring.get(), erasing.get()}) {
+                view->RefreshPlot();
+                FullRepaint(*view);
+            }
+        };
+        refreshBoth();
+        for (int block = 0; block < 24; ++block) {
+            SCOPED_TRACE(block);
+            if (block == 6) {
+                options.GridColor = MakeRgb(0, 128, 255);
+                refreshBoth();
+            } else if (block == 8) {
+                options.BackgroundColor = MakeRgb(255, 255, 255);
+                refreshBoth();
+            } else if (block == 10) {
+                options.GridXEnabled = 0;
+                refreshBoth();
+            } else if (block == 12) {
+                options.GridXEnabled = 1;
+                refreshBoth();
+            } else if (block == 14) {
+                options.PlotRange = 90.0f;  // other amplitude rows
+                refreshBoth();
+            } else if (block == 16) {
+                options.StartFreq = 100.0f;  // other frequency columns
+                refreshBoth();
+            } else if (block == 18) {
+                for (TSpectraPlot* view : {restoring.get(), erasing.get()}) {
+                    QWidget* outer = view->Window()->OuterWindow();
+                    outer->resize(outer->size() - QSize(90, 70));
+                    FullRepaint(*view);
+                }
+            }
+            NewRandomBlock(random, level);
+            restoring->RedrawPlot(0.0f);
+            erasing->RedrawPlot(0.0f);
+            restoring->FlushLiveDraw();
+            erasing->FlushLiveDraw();
+            const QImage fromKept = Picture(*restoring);
+            ASSERT_EQ(fromKept.size(), Picture(*erasing).size());
+            ASSERT_EQ(Differing(fromKept, Picture(*erasing)), 0);
+        }
+        EXPECT_FALSE(restoring->m_PaneBackgrounds[0].picture.isNull());  // the kept background was used
+        EXPECT_TRUE(erasing->m_PaneBackgrounds[0].picture.isNull());
+        EXPECT_EQ(Differing(Picture(*restoring), FullRepaint(*restoring)), 0);
     }
 }
 
