@@ -161,37 +161,6 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
     }
 }
 
-void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format, bool rms,
-                double* max, double* min) {
-    const double zero = format.ZeroLevel;
-    double hi = format.MinSample;
-    double lo = format.MaxSample;
-    double sumAbove = 0.0, sumBelow = 0.0;
-    uint32_t countAbove = 0, countBelow = 0;
-    for (uint32_t f = start; f < end; ++f) {
-        const double raw = DecodeSample(first + size_t(f) * stride, format);
-        hi = std::max(hi, raw);
-        lo = std::min(lo, raw);
-        if (rms) {
-            // Above and below silence, so that 8-bit data (silence 127) measures its signal.
-            const double d = raw - zero;
-            if (d > 0.0) {
-                sumAbove += d * d;
-                ++countAbove;
-            } else if (d < 0.0) {
-                sumBelow += d * d;
-                ++countBelow;
-            }
-        }
-    }
-    if (rms) {
-        if (countAbove > 0 && sumAbove > 0.0) hi = zero + std::sqrt(sumAbove / countAbove);
-        if (countBelow > 0 && sumBelow > 0.0) lo = zero - std::sqrt(sumBelow / countBelow);
-    }
-    *max = hi;
-    *min = lo;
-}
-
 namespace {
 
 // Largest and smallest of `count` 16-bit samples lying next to each other, as signed numbers.
@@ -229,6 +198,48 @@ void RangeOf16Bit(const uint8_t* first, uint32_t count, int32_t* hi, int32_t* lo
 }
 
 }  // namespace
+
+void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format, bool rms,
+                double* max, double* min) {
+    const double zero = format.ZeroLevel;
+    double hi = format.MinSample;
+    double lo = format.MaxSample;
+    if (!rms && format.BytesPerSample == 2 && stride == 2) {
+        if (start < end) {
+            int32_t top = 0, bottom = 0;
+            RangeOf16Bit(first + 2 * size_t(start), end - start, &top, &bottom);
+            hi = std::max(hi, double(top));
+            lo = std::min(lo, double(bottom));
+        }
+        *max = hi;
+        *min = lo;
+        return;
+    }
+    double sumAbove = 0.0, sumBelow = 0.0;
+    uint32_t countAbove = 0, countBelow = 0;
+    for (uint32_t f = start; f < end; ++f) {
+        const double raw = DecodeSample(first + size_t(f) * stride, format);
+        hi = std::max(hi, raw);
+        lo = std::min(lo, raw);
+        if (rms) {
+            // Above and below silence, so that 8-bit data (silence 127) measures its signal.
+            const double d = raw - zero;
+            if (d > 0.0) {
+                sumAbove += d * d;
+                ++countAbove;
+            } else if (d < 0.0) {
+                sumBelow += d * d;
+                ++countBelow;
+            }
+        }
+    }
+    if (rms) {
+        if (countAbove > 0 && sumAbove > 0.0) hi = zero + std::sqrt(sumAbove / countAbove);
+        if (countBelow > 0 && sumBelow > 0.0) lo = zero - std::sqrt(sumBelow / countBelow);
+    }
+    *max = hi;
+    *min = lo;
+}
 
 double ScanLargestDeviation(const uint8_t* first, size_t stride, uint32_t count, const TWaveFormat& format) {
     if (first == nullptr || count == 0) return 0.0;

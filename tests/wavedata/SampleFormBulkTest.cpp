@@ -1,8 +1,9 @@
 // The sample-form operations over whole runs of samples, against the plain loops written here:
 // the largest distance from the zero level that the level meters read (every sample decoded,
-// its distance taken in double), and the stores of a run of values (each as one sample is
-// stored), byte for byte. Every sample form, one channel of interleaved frames, the extremes of
-// each range, NaN, infinite and subnormal values, and lengths that end the vector steps anywhere.
+// its distance taken in double), the range of a run that the time series draws, and the stores
+// of a run of values (each as one sample is stored), byte for byte. Every sample form, one
+// channel of interleaved frames, the extremes of each range, NaN, infinite and subnormal
+// values, and lengths that end the vector steps anywhere.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,6 +94,35 @@ TEST(ScanLargestDeviation, SixteenBitExtremesAnywhereInALongBlock) {
             std::vector<uint8_t> data(count * 2, 0);
             EncodeSampleClipped(&data[at * 2], f, extreme);
             EXPECT_EQ(ScanLargestDeviation(data.data(), 2, count, f), std::fabs(extreme));
+        }
+    }
+}
+
+TEST(ScanMinMax, RangesMatchThePlainLoopFromTheFullScaleStart) {
+    // The scan starts from MinSample and MaxSample, so a run that never reaches them (or no run
+    // at all) gives them back; -32768 lies below MinSample.
+    std::mt19937 random(5);
+    const TWaveFormat formats[] = {Format(48000, 1, 2), Format(48000, 2, 2), Format(48000, 1, 1), Format(48000, 1, 3)};
+    for (const TWaveFormat& f : formats) {
+        const size_t stride = size_t(f.NumChannels) * f.BytesPerSample;
+        const uint32_t frames = 300;
+        std::vector<uint8_t> data = Frames(f, frames, 3);
+        EncodeSampleClipped(&data[100 * stride], f, -32768.0);
+        for (int run = 0; run < 200; ++run) {
+            // The first runs start at the sample below MinSample, the rest anywhere.
+            const uint32_t start = run < 20 ? 100 : random() % frames;
+            const uint32_t end = run < 20 ? start + uint32_t(run) : random() % (frames + 1);
+            const uint32_t stop = std::min(end, frames);
+            double hi = f.MinSample, lo = f.MaxSample;
+            for (uint32_t i = start; i < stop; ++i) {
+                hi = std::max(hi, DecodeSample(&data[i * stride], f));
+                lo = std::min(lo, DecodeSample(&data[i * stride], f));
+            }
+            SCOPED_TRACE(testing::Message() << int(f.BytesPerSample) << " bytes [" << start << ", " << stop << ")");
+            double max = 0.0, min = 0.0;
+            ScanMinMax(data.data(), stride, start, stop, f, false, &max, &min);
+            EXPECT_EQ(max, hi);
+            EXPECT_EQ(min, lo);
         }
     }
 }
