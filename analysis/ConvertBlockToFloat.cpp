@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "analysis/TSpectralData.h"
+#include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 
 namespace {
@@ -50,6 +51,13 @@ float BlockPeakMagnitude(const TSampleBlock& block) {
     if (!block.m_pSamples) return 0.0f;
     const uint32_t n = std::min(block.GetOutputCount(), block.m_Count);
     const uint32_t width = block.m_Format.BytesPerSample;
+    if (!block.m_Format.IsFloat || width != 4) {
+        // Integers: the largest distance, exact in double, rounds to the float that the largest
+        // rounded distance is. Up to 32768 every 1- and 2-byte difference keeps its magnitude
+        // as a signed 16-bit value (32768 itself wraps to −32768).
+        const double deviation = ScanLargestDeviation(block.m_pSamples, width, n, block.m_Format);
+        if (width > 2 || deviation <= 32768.0) return float(deviation);
+    }
     float peak = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
         float d = Centred(block.m_pSamples + size_t(i) * width, block.m_Format);

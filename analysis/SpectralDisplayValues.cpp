@@ -3,16 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/BinDisplayValues.h"
 #include "analysis/LevelConversions.h"
 #include "analysis/SpectralArrays.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/MessageBoxService.h"
-
-namespace {
-
-float PowerToDb(double v) { return v > 0.0 ? float(10.0 * std::log10(v)) : -999.0f; }
-
-}  // namespace
 
 float TSpectralData::GetUnitDbOffset() const {
     if (m_Cal.IsEnabled == 0 || m_bCoherenceResult || m_bRatioResult || m_bTransferResult) return 0.0f;
@@ -45,28 +40,7 @@ float TSpectralData::GetValue(unsigned k, bool live) const {
         return DbToLevel(m_Cal, c);
     }
 
-    if (!m_pAvgPower || k >= m_NumBins) return 0.0f;
-    const float* power = (live && m_pLivePower) ? m_pLivePower : m_pAvgPower;
-    const float v = power[k];
-    if (m_AmpScaleType == 0 || m_AmpScaleType == 2) {
-        float c;
-        if (m_bPsd && m_PsdType == 0)
-            c = v;
-        else
-            c = v > 0.0f ? std::sqrt(v) : 0.0f;
-        return (calibrated || m_bCoherenceResult || m_bTransferResult) ? c : c * 100.0f;
-    }
-    if (m_AmpScaleType != 1 || !m_pAvgDb) return 0.0f;
-    if (m_bCoherenceResult && v > 0.0f) return std::sqrt(v);
-    float db;
-    if (m_bPsd) {
-        // 20·log10(√v) and 10·log10(v) are the same number; both give −999 for v ≤ 0.
-        db = PowerToDb(v);
-    } else {
-        const float* stored = (live && m_pLiveDb) ? m_pLiveDb : m_pAvgDb;
-        db = stored[k];
-    }
-    return db + GetUnitDbOffset();
+    return BinDisplayValues(*this, live).At(k);
 }
 
 std::string TSpectralData::GetUnitsLabel(bool shortForm) const {

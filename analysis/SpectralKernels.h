@@ -1,6 +1,6 @@
 #pragma once
 // The per-bin loops of a spectrum object's block (window, scaling, cross spectrum, averaging,
-// peak search, dB conversion, total power, coherence, transfer magnitude and peak hold), in two sets: the
+// peak searches, dB conversion, total power, coherence, transfer magnitude and peak hold), in two sets: the
 // portable x86-64 baseline and AVX2 with FMA. Apart from the dB conversion both give the same
 // bits for the same input (no fused multiply-adds, sums taken in the same order); the dB
 // conversions of both sets lie within 2 units in the last place of the correctly rounded value,
@@ -68,6 +68,11 @@ struct SpectralKernelSet {
 
     // The first index in [from, to) of the largest value above 0; `none` when no value is.
     size_t (*peakIndex)(const float* values, size_t from, size_t to, size_t none);
+
+    // The bins j of [from, to) whose value lies strictly above the five values on each side
+    // (values[from − 5] to values[to + 4] must exist), in increasing order, into peaks; gives
+    // their count. A NaN is above nothing and nothing is above it.
+    size_t (*localPeaks)(const float* values, size_t from, size_t to, uint32_t* peaks);
 
     // Σ over [from, to) of power[k]·psd2, divided by stdWeighting[k]² where that is non-zero and
     // multiplied by totalWeighting[k]² (either table may be null), in double.

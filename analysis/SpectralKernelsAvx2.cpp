@@ -386,6 +386,27 @@ size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
     return none;
 }
 
+size_t LocalPeaks(const float* values, size_t from, size_t to, uint32_t* peaks) {
+    // Eight bins a vector, each compared with its ten neighbours without a branch: in a noisy
+    // spectrum about a third of the bins stand above their nearest neighbours, too many for a
+    // branch to guess, and only a few above all ten.
+    size_t count = 0;
+    size_t j = from;
+    for (; j + 8 <= to; j += 8) {
+        const __m256 v = _mm256_loadu_ps(values + j);
+        __m256 above = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(values + j - 1), _CMP_GT_OQ),
+                                     _mm256_cmp_ps(v, _mm256_loadu_ps(values + j + 1), _CMP_GT_OQ));
+        for (size_t d = 2; d <= kPeakReach; ++d)
+            above = _mm256_and_ps(above, _mm256_and_ps(_mm256_cmp_ps(v, _mm256_loadu_ps(values + j - d), _CMP_GT_OQ),
+                                                       _mm256_cmp_ps(v, _mm256_loadu_ps(values + j + d), _CMP_GT_OQ)));
+        for (unsigned hits = unsigned(_mm256_movemask_ps(above)); hits != 0; hits &= hits - 1)
+            peaks[count++] = uint32_t(j + size_t(__builtin_ctz(hits)));
+    }
+    for (; j < to; ++j)
+        if (IsLocalPeak(values, j)) peaks[count++] = uint32_t(j);
+    return count;
+}
+
 double SumPowers(const float* power, size_t from, size_t to, float psd2, const float* stdWeighting,
                  const float* totalWeighting) {
     // Four vectors of four sums: bin from + j into sum j mod 16, as the baseline.
@@ -512,8 +533,9 @@ void PeakHold(const float* __restrict live, const float* __restrict averaged, fl
 
 namespace {
 const SpectralKernelSet kAvx2 = {
-    "AVX2+FMA",          PowersToDb,  Multiply,  ScalePairs, CrossSpectrum, BlockPowers,       RunningAverage,
-    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude, PeakHold,
+    "AVX2+FMA",     PowersToDb,          Multiply,    ScalePairs, CrossSpectrum, BlockPowers,
+    RunningAverage, RunningCrossAverage, RingAverage, PeakIndex,  LocalPeaks,    SumPowers,
+    Coherence,      TransferMagnitude,   PeakHold,
 };
 }
 

@@ -117,6 +117,13 @@ size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {
     return peak;
 }
 
+size_t LocalPeaks(const float* values, size_t from, size_t to, uint32_t* peaks) {
+    size_t count = 0;
+    for (size_t j = from; j < to; ++j)
+        if (IsLocalPeak(values, j)) peaks[count++] = uint32_t(j);
+    return count;
+}
+
 double SumPowers(const float* power, size_t from, size_t to, float psd2, const float* stdWeighting,
                  const float* totalWeighting) {
     double lanes[kSumLanes] = {};
@@ -156,8 +163,9 @@ void PeakHold(const float* __restrict live, const float* __restrict averaged, fl
 }
 
 const SpectralKernelSet kBaseline = {
-    "baseline",          PowersToDb,  Multiply,  ScalePairs, CrossSpectrum, BlockPowers,       RunningAverage,
-    RunningCrossAverage, RingAverage, PeakIndex, SumPowers,  Coherence,     TransferMagnitude, PeakHold,
+    "baseline",     PowersToDb,          Multiply,    ScalePairs, CrossSpectrum, BlockPowers,
+    RunningAverage, RunningCrossAverage, RingAverage, PeakIndex,  LocalPeaks,    SumPowers,
+    Coherence,      TransferMagnitude,   PeakHold,
 };
 
 }  // namespace

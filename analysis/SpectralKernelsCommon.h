@@ -52,6 +52,14 @@ constexpr size_t RingSumIndex(size_t k, RingSumPart part) {
     return RingSumGroup(k) + size_t(part) * kSumGroup + k % kSumGroup;
 }
 
+// Bin j's value lies strictly above the kPeakReach values on each side.
+constexpr size_t kPeakReach = 5;
+inline bool IsLocalPeak(const float* values, size_t j) {
+    bool peak = true;
+    for (size_t d = 1; d <= kPeakReach && peak; ++d) peak = values[j] > values[j - d] && values[j] > values[j + d];
+    return peak;
+}
+
 constexpr float kSmallestNormal = 1.17549435e-38f;
 constexpr float kLargestFloat = 3.40282347e38f;
 

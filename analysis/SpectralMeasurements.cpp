@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include "analysis/BinDisplayValues.h"
 #include "analysis/SpectralArrays.h"
 #include "analysis/SpectralKernels.h"
 #include "analysis/TSmoothing.h"
@@ -76,16 +79,15 @@ void TSpectralData::RankPeaks(unsigned a, unsigned b, unsigned n, unsigned* pick
     const unsigned from = std::min(a, top), to = std::min(b, top);
     // A peak stands strictly above the five powers on either side. Collect them once, then
     // take the highest (the lowest bin of equal powers first), rank by rank.
-    std::vector<unsigned> candidates;
     const float* p = m_pAvgPower;
-    for (unsigned j = from; j <= to; ++j) {
-        bool peak = true;
-        for (unsigned d = 1; d <= 5 && peak; ++d) peak = p[j] > p[j - d] && p[j] > p[j + d];
-        if (peak) candidates.push_back(j);
-    }
-    const size_t wanted = std::min<size_t>(n + 1, candidates.size());
-    std::partial_sort(candidates.begin(), candidates.begin() + wanted, candidates.end(),
-                      [p](unsigned x, unsigned y) { return p[x] > p[y] || (p[x] == p[y] && x < y); });
+    const size_t end = std::max(size_t(to) + 1, size_t(from));
+    // Not zeroed: the kernel writes every entry that is read.
+    const std::unique_ptr<uint32_t[]> candidates(new (std::nothrow) uint32_t[std::max<size_t>(end - from, 1)]);
+    if (!candidates) return;
+    const size_t found = SpectralKernels().localPeaks(p, from, end, candidates.get());
+    const size_t wanted = std::min<size_t>(n + 1, found);
+    std::partial_sort(candidates.get(), candidates.get() + wanted, candidates.get() + found,
+                      [p](uint32_t x, uint32_t y) { return p[x] > p[y] || (p[x] == p[y] && x < y); });
     for (size_t r = 0; r < wanted; ++r) picks[r] = candidates[r];
 }
 
@@ -156,8 +158,9 @@ void TSpectralData::FindMinimum(unsigned a, unsigned b, float* freq, float* leve
         if (a < lowBin) a = lowBin;
         const unsigned from = std::min(a, m_NumBins - 1), to = std::min(b, m_NumBins - 1);
         bestFreq = BinToFrequency(from);
+        const BinDisplayValues values(*this, false);
         for (unsigned k = from; k <= to; ++k) {
-            const float v = GetValue(k, false);
+            const float v = values.At(k);
             if (v < best) {
                 best = v;
                 bestFreq = BinToFrequency(k);
@@ -172,7 +175,12 @@ float TSpectralData::GetMaxValue(int a, int b) const {
     if (b == a + 1 || a < 0) return GetValue(unsigned(b), false);
     const int count = int(IsOctaveMode() ? m_NumBands : m_NumBins);
     float best = -999999.0f;
-    for (int k = a; k <= b && k < count; ++k) best = std::max(best, GetValue(unsigned(k), false));
+    if (IsOctaveMode()) {
+        for (int k = a; k <= b && k < count; ++k) best = std::max(best, GetValue(unsigned(k), false));
+        return best;
+    }
+    const BinDisplayValues values(*this, false);
+    for (int k = a; k <= b && k < count; ++k) best = std::max(best, values.At(unsigned(k)));
     return best;
 }
 

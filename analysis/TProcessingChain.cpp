@@ -85,10 +85,7 @@ void VibrationTransferLabels(int conversionType, bool metricAcceleration, bool f
 // three bytes), floats as they are. Samples beyond the block's count are skipped.
 void StoreFrames(TSampleBlock& block, const float* frames, uint32_t count) {
     if (!block.m_pSamples) return;
-    const uint32_t n = std::min(count, block.m_Count);
-    const uint32_t width = block.m_Format.BytesPerSample;
-    uint8_t* p = block.m_pSamples;
-    for (uint32_t i = 0; i < n; ++i, p += width) EncodeSampleClipped(p, block.m_Format, frames[i]);
+    EncodeSamplesClipped(block.m_pSamples, block.m_Format, frames, std::min(count, block.m_Count));
 }
 
 // The work buffer of `spectrum` from the frames a block was stored from, as ConvertBlockToFloat

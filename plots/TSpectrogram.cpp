@@ -385,19 +385,22 @@ void TSpectrogram::UpdateTimeRange() {
     m_TimeRangeEnd = float(range.end);
 }
 
-void TSpectrogram::RecordLevels(std::size_t k) {
-    if (!m_pSpectrum || k >= m_History.Size()) return;
+void TSpectrogram::RecordLevels(std::size_t first, std::size_t end) {
+    end = std::min(end, m_History.Size());
+    if (!m_pSpectrum || first >= end) return;
     float low, high;
     VisibleSpan(low, high);
-    const unsigned first = m_pSpectrum->FrequencyToBin(low), last = m_pSpectrum->FrequencyToBin(high);
+    const unsigned firstBin = m_pSpectrum->FrequencyToBin(low), lastBin = m_pSpectrum->FrequencyToBin(high);
     float peak = 0.0f, minimum = 0.0f;
     if (m_pSpectrum->IsOctaveMode())
-        m_pSpectrum->FindNthPeakBand(first, last, nullptr, &peak, 0);
+        m_pSpectrum->FindNthPeakBand(firstBin, lastBin, nullptr, &peak, 0);
     else
-        m_pSpectrum->FindNthPeakBin(first, last, nullptr, &peak, 0);
-    m_pSpectrum->FindMinimum(first, last, nullptr, &minimum);
-    m_History[k].peak = peak;
-    m_History[k].minimum = minimum;
+        m_pSpectrum->FindNthPeakBin(firstBin, lastBin, nullptr, &peak, 0);
+    m_pSpectrum->FindMinimum(firstBin, lastBin, nullptr, &minimum);
+    for (std::size_t k = first; k < end; ++k) {
+        m_History[k].peak = peak;
+        m_History[k].minimum = minimum;
+    }
 }
 
 void TSpectrogram::RecordColumns(float elapsed, float stamp) {
@@ -416,8 +419,8 @@ void TSpectrogram::RecordColumns(float elapsed, float stamp) {
         r.elapsed = elapsed;
         r.stamp = stamp;
         r.spare = 0.0;
-        RecordLevels(k);
     }
+    RecordLevels(std::size_t(m_WritePos), std::size_t(m_WritePos) + std::size_t(m_LineWidth));
     UpdateTimeRange();
 }
 
@@ -532,7 +535,7 @@ void TSpectrogram::DrawSpectrumColumn(int column, TSpectralData* main, TSpectral
     };
     drawPane(m_PaneBitmap, main);
     if (m_PaneCount == 2) drawPane(m_PaneBitmap2, second);
-    for (int j = 0; j < m_LineWidth; ++j) RecordLevels(std::size_t(x0 + j));
+    RecordLevels(std::size_t(x0), std::size_t(x0) + std::size_t(m_LineWidth));
 }
 
 void TSpectrogram::UpdateTimeAxisLabels() {

@@ -249,8 +249,9 @@ private:
     // The line's colours; none when the scale cannot place its levels.
     std::optional<std::vector<uint32_t>> LineColors(TSpectralData& spectrum);
     void RecordColumns(float elapsed, float stamp);
-    // Peak and minimum of the main spectrum over the visible bins into record k.
-    void RecordLevels(std::size_t k);
+    // Peak and minimum of the main spectrum over the visible bins into records [first, end)
+    // (the columns of one line, which share them).
+    void RecordLevels(std::size_t first, std::size_t end);
     void UpdateTimeRange();
     void DrawPaneTitle(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     void DrawTimeAxis(platform::Canvas& dc, int pane, const platform::PixelRect& update);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Truncates toward zero and clips to [lo, hi] so that an integer sample never wraps; NaN
@@ -53,6 +57,28 @@ void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value) {
         break;
     }
     for (unsigned i = 0; i < format.BytesPerSample; ++i) p[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+void EncodeSamplesClipped(uint8_t* first, const TWaveFormat& format, const float* values, uint32_t count) {
+    if (first == nullptr || values == nullptr) return;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if (format.BytesPerSample == 2) {
+        // Clipped in float first, so that the truncation to integers sees no value out of range;
+        // a NaN becomes 0 as ClipToRange has it. The clipped floats are whole numbers or lie
+        // strictly inside the range, where truncation and the clip commute.
+        const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+        for (; i + 8 <= count; i += 8) {
+            const __m128 a = _mm_loadu_ps(values + i), b = _mm_loadu_ps(values + i + 4);
+            const __m128 ca = _mm_andnot_ps(_mm_cmpunord_ps(a, a), _mm_min_ps(_mm_max_ps(a, lo), hi));
+            const __m128 cb = _mm_andnot_ps(_mm_cmpunord_ps(b, b), _mm_min_ps(_mm_max_ps(b, lo), hi));
+            const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(ca), _mm_cvttps_epi32(cb));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 2 * size_t(i)), words);
+        }
+    }
+#endif
+    const size_t width = format.BytesPerSample;
+    for (; i < count; ++i) EncodeSampleClipped(first + size_t(i) * width, format, values[i]);
 }
 
 void DesignDecimationTaps(float* taps, unsigned length, int ratio) {
@@ -135,11 +161,60 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
     }
 }
 
+namespace {
+
+// Largest and smallest of `count` 16-bit samples lying next to each other, as signed numbers.
+void RangeOf16Bit(const uint8_t* first, uint32_t count, int32_t* hi, int32_t* lo) {
+    int16_t top = std::numeric_limits<int16_t>::min();
+    int16_t bottom = std::numeric_limits<int16_t>::max();
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples a vector, two vectors a step, so that the maxima do not wait on each other.
+    __m128i top0 = _mm_set1_epi16(top), top1 = top0;
+    __m128i bottom0 = _mm_set1_epi16(bottom), bottom1 = bottom0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 2 * size_t(i)));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 2 * size_t(i) + 16));
+        top0 = _mm_max_epi16(top0, a);
+        top1 = _mm_max_epi16(top1, b);
+        bottom0 = _mm_min_epi16(bottom0, a);
+        bottom1 = _mm_min_epi16(bottom1, b);
+    }
+    alignas(16) int16_t tops[8], bottoms[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(tops), _mm_max_epi16(top0, top1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bottoms), _mm_min_epi16(bottom0, bottom1));
+    for (int k = 0; k < 8; ++k) {
+        top = std::max(top, tops[k]);
+        bottom = std::min(bottom, bottoms[k]);
+    }
+#endif
+    for (; i < count; ++i) {
+        const int16_t v = static_cast<int16_t>(uint16_t(first[2 * size_t(i)] | (first[2 * size_t(i) + 1] << 8)));
+        top = std::max(top, v);
+        bottom = std::min(bottom, v);
+    }
+    *hi = top;
+    *lo = bottom;
+}
+
+}  // namespace
+
 void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format, bool rms,
                 double* max, double* min) {
     const double zero = format.ZeroLevel;
     double hi = format.MinSample;
     double lo = format.MaxSample;
+    if (!rms && format.BytesPerSample == 2 && stride == 2) {
+        if (start < end) {
+            int32_t top = 0, bottom = 0;
+            RangeOf16Bit(first + 2 * size_t(start), end - start, &top, &bottom);
+            hi = std::max(hi, double(top));
+            lo = std::min(lo, double(bottom));
+        }
+        *max = hi;
+        *min = lo;
+        return;
+    }
     double sumAbove = 0.0, sumBelow = 0.0;
     uint32_t countAbove = 0, countBelow = 0;
     for (uint32_t f = start; f < end; ++f) {
@@ -164,4 +239,29 @@ void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t en
     }
     *max = hi;
     *min = lo;
+}
+
+double ScanLargestDeviation(const uint8_t* first, size_t stride, uint32_t count, const TWaveFormat& format) {
+    if (first == nullptr || count == 0) return 0.0;
+    const double zero = format.ZeroLevel;
+    if (format.BytesPerSample == 4 && format.IsFloat) {
+        double peak = 0.0;
+        for (uint32_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::fabs(DecodeSample(first + size_t(i) * stride, format) - zero));
+        return peak;
+    }
+    // Integers: the distance is largest at the largest or the smallest value, and both
+    // differences are exact in double.
+    int32_t hi = std::numeric_limits<int32_t>::min();
+    int32_t lo = std::numeric_limits<int32_t>::max();
+    if (format.BytesPerSample == 2 && stride == 2) {
+        RangeOf16Bit(first, count, &hi, &lo);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            const int32_t v = static_cast<int32_t>(DecodeSample(first + size_t(i) * stride, format));
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+        }
+    }
+    return std::max(double(hi) - zero, zero - double(lo));
 }

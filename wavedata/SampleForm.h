@@ -17,6 +17,10 @@ double DecodeSample(const uint8_t* p, const TWaveFormat& format);
 // type's range (never wrapped; NaN becomes the zero level), floats as they are.
 void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value);
 
+// Stores `count` values as samples of one block lying next to each other, each exactly as
+// EncodeSampleClipped stores it; 16-bit samples take a vector path.
+void EncodeSamplesClipped(uint8_t* first, const TWaveFormat& format, const float* values, uint32_t count);
+
 // Fills `length` taps with the decimation low-pass for `ratio`: a windowed sinc with its cut-off
 // at the output Nyquist frequency (π ÷ ratio), Hann-windowed without normalisation, so that the
 // taps sum to about 1. Ratios below 2 leave the taps alone.
@@ -33,3 +37,9 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
 // level and *min the zero level minus the rms of those below, each only where such values exist.
 void ScanMinMax(const uint8_t* first, size_t stride, uint32_t start, uint32_t end, const TWaveFormat& format, bool rms,
                 double* max, double* min);
+
+// The largest distance of a sample of [0, count) of one channel from the zero level, in stored
+// units: max |value − ZeroLevel| in double, NaN samples of float blocks passed over; 0 for no
+// samples. Integer samples are scanned for their largest and smallest value, which gives the
+// same number at a fraction of the cost; the level meters read it for every block they show.
+double ScanLargestDeviation(const uint8_t* first, size_t stride, uint32_t count, const TWaveFormat& format);

@@ -159,10 +159,7 @@ int TSampleBlock::PeakAbsolute() const {
         return 0;
     }
     const uint32_t n = std::min(GetOutputCount(), m_Count);
-    double peak = 0.0;
-    for (uint32_t i = 0; i < n; ++i) {
-        peak = std::max(peak, std::fabs(Raw(i) - m_Format.ZeroLevel));
-    }
+    double peak = ScanLargestDeviation(m_pSamples, m_Format.BytesPerSample, n, m_Format);
     double fullScale = double(m_Format.MaxSample) - m_Format.ZeroLevel;
     if (m_Format.IsFloat) {
         peak *= 1000.0;

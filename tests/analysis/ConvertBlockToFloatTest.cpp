@@ -107,6 +107,10 @@ TEST(ConvertBlockToFloat, AShortBlockIsPaddedWithZerosAndNothingHappensWithoutAn
 }
 
 TEST(BlockPeakMagnitude, IsTheLargestDistanceFromTheZeroLevelOverTheOutputSamples) {
+    // A 16-bit format whose zero level lies far from silence: differences beyond the 16-bit
+    // range wrap as signed 16-bit values.
+    TWaveFormat lowZero = Format(2);
+    lowZero.ZeroLevel = -20000;
     struct Row {
         const char* name;
         TWaveFormat format;
@@ -120,6 +124,13 @@ TEST(BlockPeakMagnitude, IsTheLargestDistanceFromTheZeroLevelOverTheOutputSample
         {"float", Format(4, true), {FloatBits(0.25f), FloatBits(-0.75f)}, 1, 0.75f},
         // With decimation by 2 (no filter) only the first half holds output samples.
         {"decimated: the second half does not count", Format(2), {0x0100, 0x0200, 0x7000, 0x7000}, 2, 512},
+        {"16-bit: 32767 above a zero level of -20000 wraps to -12769", lowZero, {0x7FFF, 0x7FFF}, 1, 12769},
+        {"16-bit: the unwrapped distance wins when it is larger", lowZero, {0x7FFF, 0x0000}, 1, 20000},
+        {"32-bit: the largest distance rounds as each one does",
+         Format(4),
+         {0x7FFFFFC0, 0x80000001, 0x10},
+         1,
+         2147483648.0f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -185,6 +185,26 @@ std::vector<KernelCase> Cases() {
                              return sums;
                          }});
     }
+    {
+        // Peaks in noise, next to NaNs and infinities, on plateaus (equal neighbours are no peak)
+        // and one bin wide at the ends of the range; ranges that end the vectors anywhere.
+        std::vector<float> noise = Values(kBins, 8, true);
+        for (size_t k = 200; k < 260; ++k) noise[k] = float((k / 7) % 3);
+        noise[300] = noise[301] = 1e30f;
+        noise[400] = std::numeric_limits<float>::infinity();
+        cases.push_back({"localPeaks", [=](const SpectralKernelSet& s) {
+                             std::vector<double> out;
+                             for (size_t from : {size_t(5), size_t(6), size_t(13), size_t(300), size_t(400)}) {
+                                 for (size_t to : {from, from + 1, from + 8, from + 9, from + 31, kBins - 5}) {
+                                     std::vector<uint32_t> peaks(kBins, 7);
+                                     const size_t found = s.localPeaks(noise.data(), from, to, peaks.data());
+                                     out.push_back(double(found));
+                                     out.insert(out.end(), peaks.begin(), peaks.begin() + found);
+                                 }
+                             }
+                             return out;
+                         }});
+    }
     // The ratios' dB values differ between the sets as every dB conversion may; they are
     // checked against the set's own conversion of the stored values.
     for (bool onlyGrow : {false, true}) {
@@ -226,6 +246,26 @@ TEST(SpectralKernels, EverySetGivesTheBaselinesBits) {
             SCOPED_TRACE(set->name);
             ExpectSameValues(c.run(*set), expected);
         }
+    }
+}
+
+TEST(SpectralKernels, LocalPeaksStandAboveTheirFiveNeighboursOnEachSide) {
+    // The baseline, which the other sets reproduce, against the definition written out.
+    const std::vector<float> v = {0, 1, 2, 3, 4, 9, 4, 3, 2, 1, 0, 5, 5, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 7,
+                                  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::vector<uint32_t> expected;
+    for (size_t j = 5; j + 5 < v.size(); ++j) {
+        bool peak = true;
+        for (size_t d = 1; d <= 5; ++d) peak = peak && v[j] > v[j - d] && v[j] > v[j + d];
+        if (peak) expected.push_back(uint32_t(j));
+    }
+    // 24 lies six bins from the larger 18, out of reach; 11 and 12 are equal, neither a peak.
+    ASSERT_EQ(expected, (std::vector<uint32_t>{5, 18, 24}));
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        SCOPED_TRACE(set->name);
+        std::vector<uint32_t> peaks(v.size());
+        peaks.resize(set->localPeaks(v.data(), 5, v.size() - 5, peaks.data()));
+        EXPECT_EQ(peaks, expected);
     }
 }
 
