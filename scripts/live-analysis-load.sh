@@ -8,6 +8,12 @@
 # late periods (xruns) the server reported to it, the late-period lines of the server's own log
 # and the machine's load average. A screenshot of each setting is kept.
 #
+# The server's late-period lines are also counted by whom they blame, from the tones' connection
+# to the end of the measurement: client_late_lines gives each JACK client's ("quorvex" is the
+# analyzer; the tones are trivial clients, the baseline of this machine), driver_late_lines the
+# dummy driver's own wake-ups that came late. A client that was "Triggered" had been woken and
+# had not run when the server checked; one "Running" had not finished its callback.
+#
 # Settings (QUORVEX_LOAD_SETTINGS picks some, in this order by default):
 #   spectrum48   48 kHz, 8192 points, stereo, both channels, the spectrum view only
 #   views192     192 kHz, 8192 points, stereo, both channels, all five views
@@ -187,6 +193,17 @@ run_setting() {
     tones+=("$!")
     started+=("$!")
   done
+  for _ in $(seq 600); do
+    [ "$(cat "$out/$name-tone-in_1.log" "$out/$name-tone-in_2.log" 2>/dev/null | grep -c '^connected')" = 2 ] &&
+      break
+    sleep 0.05
+  done
+  # The clients by name (the part of a port name before its last colon), the server's own aside.
+  local clients
+  clients="$(JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null |
+    sed -n 's/:[^:]*$//p' | grep -vx system | sort -u)" || true
+  local window_start
+  window_start=$(wc -l <"$out/$name-jackd.log")
 
   while ! grep -q '^live-load: seconds=' "$log"; do
     if ! kill -0 "$analyzer" 2>/dev/null; then
@@ -196,6 +213,8 @@ run_setting() {
     fi
     sleep 0.5
   done
+  local window_end
+  window_end=$(wc -l <"$out/$name-jackd.log")
   import-im6.q16 -window root "$out/$name.png" 2>/dev/null || echo "live-load: $name: no screenshot" >&2
   wait "$analyzer" || true
   stop_pid "$analyzer"
@@ -203,12 +222,23 @@ run_setting() {
   stop_pid "$jackd"
   local late
   late=$(grep -c 'was not finished\|XRun' "$out/$name-jackd.log" || true)
+  local window by_client="" client count
+  window="$(sed -n "$((window_start + 1)),${window_end}p" "$out/$name-jackd.log")"
+  # A client's lines: "client = NAME was not finished, state = S" and "client NAME finished
+  # after current callback".
+  for client in $clients; do
+    count=$(grep -cF -e "client = $client was not finished" -e "client $client finished after" <<<"$window" || true)
+    by_client+="${by_client:+,}$client:$count"
+  done
+  local driver_late
+  driver_late=$(grep -c 'JackTimedDriver::Process XRun' <<<"$window" || true)
   local figures
   figures="$(grep '^live-load: seconds=' "$log" | sed 's/^live-load: //')"
   # The machine's load over the last 1, 5 and 15 minutes, as the run ends.
   local load
   load="$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
-  echo "live-load: $name $figures server_late_lines=$late load_average=$load"
+  echo "live-load: $name $figures server_late_lines=$late load_average=$load" \
+    "client_late_lines=$by_client driver_late_lines=$driver_late"
 }
 
 for name in $settings; do
