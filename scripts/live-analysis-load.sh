@@ -9,10 +9,13 @@
 # and the machine's load average. A screenshot of each setting is kept.
 #
 # The server's late-period lines are also counted by whom they blame, from the tones' connection
-# to the end of the measurement: client_late_lines gives each JACK client's ("quorvex" is the
-# analyzer; the tones are trivial clients, the baseline of this machine), driver_late_lines the
-# dummy driver's own wake-ups that came late. A client that was "Triggered" had been woken and
-# had not run when the server checked; one "Running" had not finished its callback.
+# to the end of the measurement: client_late_lines gives each JACK client's, driver_late_lines the
+# dummy driver's own wake-ups that came late. "quorvex" is the analyzer; the tones are trivial
+# clients; "quorvex-listener" (tests/tools/JackListener.cpp) is a trivial client fed from the
+# same ports as the analyzer, so the server runs it after the same clients. The listener is the
+# analyzer's baseline: the server counts a client "Triggered" as soon as its first source has
+# finished, so a client behind a tone that came late is blamed too, whatever its own work. A
+# client "Running" had not finished its callback when the server checked.
 #
 # Settings (QUORVEX_LOAD_SETTINGS picks some, in this order by default):
 #   spectrum48   48 kHz, 8192 points, stereo, both channels, the spectrum view only
@@ -39,7 +42,8 @@ settings="${QUORVEX_LOAD_SETTINGS:-spectrum48 views192 transfer192 late192}"
 out="${QUORVEX_LOAD_OUT:-$build/live-load}"
 harness="$build/bench/live-analysis-load"
 tone="$build/tests/jack-tone"
-for program in "$harness" "$tone"; do
+listener="$build/tests/jack-listener"
+for program in "$harness" "$tone" "$listener"; do
   if [ ! -x "$program" ]; then
     echo "live-load: $program is not built" >&2
     exit 1
@@ -198,6 +202,17 @@ run_setting() {
       break
     sleep 0.05
   done
+  local listener_log="$out/$name-listener.log"
+  JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 "$listener" quorvex:in_1 quorvex:in_2 \
+    >"$listener_log" 2>&1 &
+  local listening=$!
+  started+=("$listening")
+  for _ in $(seq 600); do
+    grep -q '^connected' "$listener_log" && break
+    kill -0 "$listening" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q '^connected' "$listener_log" || echo "live-load: $name: the listener did not connect" >&2
   # The clients by name (the part of a port name before its last colon), the server's own aside.
   local clients
   clients="$(JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null |
@@ -218,6 +233,7 @@ run_setting() {
   import-im6.q16 -window root "$out/$name.png" 2>/dev/null || echo "live-load: $name: no screenshot" >&2
   wait "$analyzer" || true
   stop_pid "$analyzer"
+  stop_pid "$listening"
   for pid in "${tones[@]}"; do stop_pid "$pid"; done
   stop_pid "$jackd"
   local late
