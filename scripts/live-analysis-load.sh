@@ -101,6 +101,16 @@ if [ ! -e "/tmp/.X11-unix/X$display_number" ]; then
 fi
 export DISPLAY=":$display_number"
 
+await_line() {  # await_line PATTERN FILE PID TENTHS: FILE has a line of PATTERN before PID ends or time is up
+  local pattern=$1 file=$2 pid=$3 tenths=$4
+  for _ in $(seq "$tenths"); do
+    grep -q "$pattern" "$file" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$pattern" "$file" 2>/dev/null
+}
+
 # setting NAME -> rate fft channel-processing views measuring-seconds
 describe() {
   case "$1" in
@@ -180,11 +190,7 @@ run_setting() {
   ) >"$log" 2>&1 &
   local analyzer=$!
   started+=("$analyzer")
-  for _ in $(seq 1200); do
-    grep -q '^live-load: ' "$log" && break
-    kill -0 "$analyzer" 2>/dev/null || break
-    sleep 0.1
-  done
+  await_line '^live-load: ' "$log" "$analyzer" 1200 || true
   if ! grep -q '^live-load: running' "$log"; then
     echo "live-load: $name: the analyzer did not run:" >&2
     cat "$log" >&2
@@ -197,22 +203,19 @@ run_setting() {
     tones+=("$!")
     started+=("$!")
   done
-  for _ in $(seq 600); do
-    [ "$(cat "$out/$name-tone-in_1.log" "$out/$name-tone-in_2.log" 2>/dev/null | grep -c '^connected')" = 2 ] &&
-      break
-    sleep 0.05
+  local i
+  for i in 0 1; do
+    await_line '^connected' "$out/$name-tone-in_$((i + 1)).log" "${tones[i]}" 300 ||
+      echo "live-load: $name: tone $((i + 1)) did not connect" >&2
   done
+  # Started once the tones feed the analyzer: it copies the analyzer's connections.
   local listener_log="$out/$name-listener.log"
   JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 "$listener" quorvex:in_1 quorvex:in_2 \
     >"$listener_log" 2>&1 &
   local listening=$!
   started+=("$listening")
-  for _ in $(seq 600); do
-    grep -q '^connected' "$listener_log" && break
-    kill -0 "$listening" 2>/dev/null || break
-    sleep 0.05
-  done
-  grep -q '^connected' "$listener_log" || echo "live-load: $name: the listener did not connect" >&2
+  await_line '^connected' "$listener_log" "$listening" 300 ||
+    echo "live-load: $name: the listener did not connect" >&2
   # The clients by name (the part of a port name before its last colon), the server's own aside.
   local clients
   clients="$(JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null |
