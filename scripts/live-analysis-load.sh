@@ -8,6 +8,15 @@
 # late periods (xruns) the server reported to it, the late-period lines of the server's own log
 # and the machine's load average. A screenshot of each setting is kept.
 #
+# The server's late-period lines are also counted by whom they blame, from the tones' connection
+# to the end of the measurement: client_late_lines gives each JACK client's, driver_late_lines the
+# dummy driver's own wake-ups that came late. "quorvex" is the analyzer; the tones are trivial
+# clients; "quorvex-listener" (tests/tools/JackListener.cpp) is a trivial client fed from the
+# same ports as the analyzer, so the server runs it after the same clients. The listener is the
+# analyzer's baseline: the server counts a client "Triggered" as soon as its first source has
+# finished, so a client behind a tone that came late is blamed too, whatever its own work. A
+# client "Running" had not finished its callback when the server checked.
+#
 # Settings (QUORVEX_LOAD_SETTINGS picks some, in this order by default):
 #   spectrum48   48 kHz, 8192 points, stereo, both channels, the spectrum view only
 #   views192     192 kHz, 8192 points, stereo, both channels, all five views
@@ -33,7 +42,8 @@ settings="${QUORVEX_LOAD_SETTINGS:-spectrum48 views192 transfer192 late192}"
 out="${QUORVEX_LOAD_OUT:-$build/live-load}"
 harness="$build/bench/live-analysis-load"
 tone="$build/tests/jack-tone"
-for program in "$harness" "$tone"; do
+listener="$build/tests/jack-listener"
+for program in "$harness" "$tone" "$listener"; do
   if [ ! -x "$program" ]; then
     echo "live-load: $program is not built" >&2
     exit 1
@@ -90,6 +100,16 @@ if [ ! -e "/tmp/.X11-unix/X$display_number" ]; then
   exit 1
 fi
 export DISPLAY=":$display_number"
+
+await_line() {  # await_line PATTERN FILE PID TENTHS: FILE has a line of PATTERN before PID ends or time is up
+  local pattern=$1 file=$2 pid=$3 tenths=$4
+  for _ in $(seq "$tenths"); do
+    grep -q "$pattern" "$file" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$pattern" "$file" 2>/dev/null
+}
 
 # setting NAME -> rate fft channel-processing views measuring-seconds
 describe() {
@@ -170,11 +190,7 @@ run_setting() {
   ) >"$log" 2>&1 &
   local analyzer=$!
   started+=("$analyzer")
-  for _ in $(seq 1200); do
-    grep -q '^live-load: ' "$log" && break
-    kill -0 "$analyzer" 2>/dev/null || break
-    sleep 0.1
-  done
+  await_line '^live-load: ' "$log" "$analyzer" 1200 || true
   if ! grep -q '^live-load: running' "$log"; then
     echo "live-load: $name: the analyzer did not run:" >&2
     cat "$log" >&2
@@ -187,6 +203,25 @@ run_setting() {
     tones+=("$!")
     started+=("$!")
   done
+  local i
+  for i in 0 1; do
+    await_line '^connected' "$out/$name-tone-in_$((i + 1)).log" "${tones[i]}" 300 ||
+      echo "live-load: $name: tone $((i + 1)) did not connect" >&2
+  done
+  # Started once the tones feed the analyzer: it copies the analyzer's connections.
+  local listener_log="$out/$name-listener.log"
+  JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 "$listener" quorvex:in_1 quorvex:in_2 \
+    >"$listener_log" 2>&1 &
+  local listening=$!
+  started+=("$listening")
+  await_line '^connected' "$listener_log" "$listening" 300 ||
+    echo "live-load: $name: the listener did not connect" >&2
+  # The clients by name (the part of a port name before its last colon), the server's own aside.
+  local clients
+  clients="$(JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null |
+    sed -n 's/:[^:]*$//p' | grep -vx system | sort -u)" || true
+  local window_start
+  window_start=$(wc -l <"$out/$name-jackd.log")
 
   while ! grep -q '^live-load: seconds=' "$log"; do
     if ! kill -0 "$analyzer" 2>/dev/null; then
@@ -196,19 +231,33 @@ run_setting() {
     fi
     sleep 0.5
   done
+  local window_end
+  window_end=$(wc -l <"$out/$name-jackd.log")
   import-im6.q16 -window root "$out/$name.png" 2>/dev/null || echo "live-load: $name: no screenshot" >&2
   wait "$analyzer" || true
   stop_pid "$analyzer"
+  stop_pid "$listening"
   for pid in "${tones[@]}"; do stop_pid "$pid"; done
   stop_pid "$jackd"
   local late
   late=$(grep -c 'was not finished\|XRun' "$out/$name-jackd.log" || true)
+  local window by_client="" client count
+  window="$(sed -n "$((window_start + 1)),${window_end}p" "$out/$name-jackd.log")"
+  # A client's lines: "client = NAME was not finished, state = S" and "client NAME finished
+  # after current callback".
+  for client in $clients; do
+    count=$(grep -cF -e "client = $client was not finished" -e "client $client finished after" <<<"$window" || true)
+    by_client+="${by_client:+,}$client:$count"
+  done
+  local driver_late
+  driver_late=$(grep -c 'JackTimedDriver::Process XRun' <<<"$window" || true)
   local figures
   figures="$(grep '^live-load: seconds=' "$log" | sed 's/^live-load: //')"
   # The machine's load over the last 1, 5 and 15 minutes, as the run ends.
   local load
   load="$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
-  echo "live-load: $name $figures server_late_lines=$late load_average=$load"
+  echo "live-load: $name $figures server_late_lines=$late load_average=$load" \
+    "client_late_lines=$by_client driver_late_lines=$driver_late"
 }
 
 for name in $settings; do
