@@ -4,13 +4,18 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
 namespace {
+
+// Room a written text takes from the start: a configuration of the frame's is some 20 KB.
+constexpr std::size_t kTypicalFileSize = 32 * 1024;
 
 bool NamesEqual(std::string_view a, std::string_view b) {
     a = a.substr(0, std::min(a.size(), kConfigNameChars));
@@ -23,36 +28,47 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Fills a new row with one line.
-void ParseLine(std::string_view line, ConfigRow& row) {
-    if (!line.empty() && line.front() == '[') {
+// The row of one line. Every line of a file comes through here, so it is read through its
+// pointers, with the fewest comparisons.
+ConfigRowView ParseLine(std::string_view line) {
+    ConfigRowView row;
+    const char* const first = line.data();
+    const std::size_t size = line.size();
+    if (size != 0 && first[0] == '[') {
         row.flag = 1;
         // The name and its "]": the reader keeps at most 38 characters of a name, and drops
         // only the last character, so "[Device]  " names "Device] ".
-        std::string_view name = line.substr(1, kConfigNameChars - 1);
-        if (!name.empty()) name.remove_suffix(1);
-        row.section.assign(name);
-        return;
+        const std::size_t kept = std::min(size - 1, kConfigNameChars - 1);
+        row.section = std::string_view(first + 1, kept != 0 ? kept - 1 : 0);
+        return row;
     }
-    std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq == 0) return;
-    row.key.assign(line.substr(0, eq));
-    row.value.assign(line.substr(eq + 1));
+    const char* const eq = static_cast<const char*>(std::memchr(first, '=', size));
+    if (eq == nullptr || eq == first) return row;
+    const std::size_t keySize = static_cast<std::size_t>(eq - first);
+    row.key = std::string_view(first, keySize);
+    row.value = std::string_view(eq + 1, size - keySize - 1);
+    return row;
 }
 
-}  // namespace
+void Store(const ConfigRowView& line, ConfigRowView& row) { row = line; }
+void Store(const ConfigRowView& line, ConfigRow& row) {
+    row.flag = line.flag;
+    row.section.assign(line.section);
+    row.key.assign(line.key);
+    row.value.assign(line.value);
+}
 
-namespace {
-
-// Turns text, given in pieces as it is read, into rows: one a line, at most kConfigMaxRows.
+// Turns text into rows (ConfigRow, or ConfigRowView for a text that outlives them): one a
+// line, at most kConfigMaxRows.
+template <class Row>
 class ConfigRowsBuilder {
 public:
-    explicit ConfigRowsBuilder(std::vector<ConfigRow>& rows) : m_Rows(rows) {}
+    explicit ConfigRowsBuilder(std::vector<Row>& rows) : m_Rows(rows) {}
 
     bool Full() const { return m_Rows.size() >= kConfigMaxRows; }
 
-    // Whole lines are read from the piece itself; only a line that runs on into the next
-    // piece is kept until its end comes.
+    // A piece of a file as it is read. Whole lines are read from the piece itself; only a line
+    // that runs on into the next piece is kept until its end comes.
     void Add(std::string_view piece) {
         std::size_t start = 0;
         if (!m_Pending.empty()) {
@@ -66,30 +82,49 @@ public:
             m_Pending.clear();
             start = end + 1;
         }
-        for (std::size_t end; !Full() && (end = piece.find('\n', start)) != std::string_view::npos; start = end + 1)
-            AddLine(piece.substr(start, end - start));
+        start = AddLines(piece, start);
         if (!Full()) m_Pending.assign(piece.substr(start));
     }
 
-    // The text has ended: a last line without a line end is read like any other.
+    // The file has ended: a last line without a line end is read like any other.
     void Finish() {
         if (!m_Pending.empty() && !Full()) AddLine(m_Pending);
         m_Pending.clear();
     }
 
-private:
-    void AddLine(std::string_view line) {
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ParseLine(line, m_Rows.emplace_back());
+    // A whole text at once, its last line too; no line is kept apart from the text.
+    void AddText(std::string_view text) {
+        const std::size_t rest = AddLines(text, 0);
+        if (rest < text.size() && !Full()) AddLine(text.substr(rest));
     }
 
-    std::vector<ConfigRow>& m_Rows;
+private:
+    // Adds the lines of `text` from `start` on that end in it; where the unfinished rest starts.
+    std::size_t AddLines(std::string_view text, std::size_t start) {
+        if (text.empty()) return start;
+        const char* const data = text.data();
+        while (!Full()) {
+            const void* end = std::memchr(data + start, '\n', text.size() - start);
+            if (end == nullptr) break;
+            const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(end) - data) - start;
+            AddLine(std::string_view(data + start, size));
+            start += size + 1;
+        }
+        return start;
+    }
+
+    void AddLine(std::string_view line) {
+        const std::size_t size = line.size();
+        if (size != 0 && line.data()[size - 1] == '\r') line = std::string_view(line.data(), size - 1);
+        Store(ParseLine(line), m_Rows.emplace_back());
+    }
+
+    std::vector<Row>& m_Rows;
     std::string m_Pending;
 };
 
-}  // namespace
-
-bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows) {
+template <class Row>
+bool ParseRows(std::string_view text, std::vector<Row>& rows) {
     rows.clear();
     try {
         // One row a line: room for them all at once.
@@ -98,14 +133,25 @@ bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows) {
              at = text.find('\n', at + 1))
             ++lines;
         rows.reserve(lines);
-        ConfigRowsBuilder builder(rows);
-        builder.Add(text);
-        builder.Finish();
+        ConfigRowsBuilder<Row>(rows).AddText(text);
     } catch (const std::bad_alloc&) {
         rows.clear();
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows) { return ParseRows(text, rows); }
+
+bool ParseConfigRows(std::string_view text, std::vector<ConfigRowView>& rows) { return ParseRows(text, rows); }
+
+std::vector<ConfigRowView> ConfigRowViews(const std::vector<ConfigRow>& rows) {
+    std::vector<ConfigRowView> views;
+    views.reserve(rows.size());
+    for (const ConfigRow& row : rows) views.push_back({row.flag, row.section, row.key, row.value});
+    return views;
 }
 
 bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows, bool* notAFile) {
@@ -116,7 +162,7 @@ bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows, bool*
     // it did not reach to its default.
     bool ok = true;
     try {
-        ConfigRowsBuilder builder(rows);
+        ConfigRowsBuilder<ConfigRow> builder(rows);
         char buffer[65536];
         while (!builder.Full()) {
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -187,8 +233,7 @@ bool ConfigWriter::Open(const std::string& path) {
         return false;
     }
     m_Path = path;
-    m_Text.clear();
-    m_LastSection.clear();
+    StartText();
     m_bOpen = true;
     return true;
 }
@@ -197,21 +242,52 @@ void ConfigWriter::OpenText() {
     Abandon();
     m_Failure.clear();
     m_Path.clear();
+    StartText();
     m_bOpen = true;
+}
+
+void ConfigWriter::StartText() {
+    m_Text.assign(kTypicalFileSize, '\0');
+    m_Size = 0;
+    m_LastSection.clear();
 }
 
 void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key, std::string_view value) {
     if (!m_bOpen) return;
     if (section != m_LastSection) {
-        m_Text += "[";
-        m_Text += section;
-        m_Text += "]\r\n";
-        m_LastSection = std::string(section);
+        char* out = Extend(1 + section.size() + 3);
+        *out++ = '[';
+        out = Copy(out, section);
+        out[0] = ']';
+        out[1] = '\r';
+        out[2] = '\n';
+        m_LastSection.assign(section);
     }
-    m_Text += key;
-    m_Text += "=";
-    m_Text += value;
-    m_Text += "\r\n";
+    AppendLine(key, value);
+}
+
+void ConfigWriter::WriteConfigValueInLastSection(std::string_view key, std::string_view value) {
+    if (m_bOpen) AppendLine(key, value);
+}
+
+char* ConfigWriter::Extend(std::size_t size) {
+    if (size > m_Text.size() - m_Size) m_Text.resize(std::max(2 * m_Text.size(), m_Size + size));
+    char* out = m_Text.data() + m_Size;
+    m_Size += size;
+    return out;
+}
+
+char* ConfigWriter::Copy(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+void ConfigWriter::AppendLine(std::string_view key, std::string_view value) {
+    char* out = Copy(Extend(key.size() + 1 + value.size() + 2), key);
+    *out++ = '=';
+    out = Copy(out, value);
+    out[0] = '\r';
+    out[1] = '\n';
 }
 
 bool ConfigWriter::Close() {
@@ -219,7 +295,7 @@ bool ConfigWriter::Close() {
     const bool ok = platform::ReplaceFileSafely(m_Path, [this](const std::string& file) {
         std::FILE* out = std::fopen(file.c_str(), "wb");
         if (!out) return false;
-        bool written = std::fwrite(m_Text.data(), 1, m_Text.size(), out) == m_Text.size();
+        bool written = std::fwrite(m_Text.data(), 1, m_Size, out) == m_Size;
         written = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0 && written;
         return std::fclose(out) == 0 && written;
     });
@@ -228,8 +304,16 @@ bool ConfigWriter::Close() {
     return ok;
 }
 
+std::string ConfigWriter::TakeText() {
+    m_Text.resize(m_Size);
+    std::string text = std::move(m_Text);
+    Abandon();
+    return text;
+}
+
 void ConfigWriter::Abandon() {
     m_bOpen = false;
     m_Text.clear();
+    m_Size = 0;
     m_LastSection.clear();
 }

@@ -34,6 +34,15 @@ struct ConfigRow {
     std::string value;    // key rows: everything after it, to the line end
 };
 
+// A row as parts of a text in memory, which must outlive it: the fields of a ConfigRow without
+// their copies, for a reader that parses a text it keeps.
+struct ConfigRowView {
+    uint8_t flag = 0;
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
 // Reads the file into `rows`, one row a line, at most kConfigMaxRows. Lines are read whole
 // whatever their length; CR LF and LF both end a line, and a last line without a line end is
 // read like any other. False (rows empty) when the file cannot be opened or read, or memory
@@ -41,6 +50,10 @@ struct ConfigRow {
 bool ReadConfigRows(const std::string& path, std::vector<ConfigRow>& rows, bool* notAFile = nullptr);
 // The same rows from a text in memory.
 bool ParseConfigRows(std::string_view text, std::vector<ConfigRow>& rows);
+// The same rows again, as parts of `text`.
+bool ParseConfigRows(std::string_view text, std::vector<ConfigRowView>& rows);
+// Views of rows that outlive them.
+std::vector<ConfigRowView> ConfigRowViews(const std::vector<ConfigRow>& rows);
 
 // The value of `key` in the first section named `section`, or `defaultText` when either is
 // missing; cut to outSize - 1 characters as a text field of outSize characters would hold it.
@@ -64,10 +77,15 @@ public:
     bool Open(const std::string& path);
     // Collects the text in memory only, for Text(); Close then writes nothing.
     void OpenText();
-    const std::string& Text() const { return m_Text; }
+    std::string_view Text() const { return std::string_view(m_Text.data(), m_Size); }
+    // The text collected, moved out; the writer is closed.
+    std::string TakeText();
     // Writes "key=value", after "[section]" when the section differs from the last one
     // written (an exact comparison). Does nothing when no file is open.
     void WriteConfigValue(std::string_view section, std::string_view key, std::string_view value);
+    // Writes "key=value" in the section of the last WriteConfigValue, without comparing: for a
+    // caller that knows its next key belongs there. Does nothing when no file is open.
+    void WriteConfigValueInLastSection(std::string_view key, std::string_view value);
     // Puts the file in place. False (and the target untouched) when anything failed.
     bool Close();
     // Why Open or Close failed, as a sentence for the user.
@@ -75,9 +93,15 @@ public:
 
 private:
     void Abandon();
+    void StartText();
+    // The next `size` characters of the text, to be filled in.
+    char* Extend(std::size_t size);
+    static char* Copy(char* out, std::string_view text);
+    void AppendLine(std::string_view key, std::string_view value);
 
     std::string m_Path;
-    std::string m_Text;  // the whole file, put in place by Close
+    std::string m_Text;      // the whole file, put in place by Close: its first m_Size characters
+    std::size_t m_Size = 0;  // (the text grows in steps, not a line at a time)
     std::string m_LastSection;
     std::string m_Failure;
     bool m_bOpen = false;

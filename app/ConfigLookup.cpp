@@ -2,21 +2,33 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
-char FoldedChar(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-std::string_view Compared(std::string_view name) { return name.substr(0, std::min(name.size(), kConfigNameChars)); }
+// The ASCII capitals of the eight characters in lower case, the others as they are.
+uint64_t AsciiLower(uint64_t word) {
+    const uint64_t low7 = word & ~kHighBits;
+    const uint64_t fromA = low7 + kEachByte * (0x80 - 'A');  // high bit set from 'A' on
+    const uint64_t pastZ = low7 + kEachByte * (0x7F - 'Z');  // high bit set past 'Z'
+    const uint64_t capitals = (fromA ^ pastZ) & ~word & kHighBits;
+    return word | (capitals >> 2);  // 0x80 >> 2 is the 0x20 between 'A' and 'a'
+}
 
-bool SameName(std::string_view a, std::string_view b) {
-    a = Compared(a);
-    b = Compared(b);
-    if (a.size() != b.size()) return false;
-    if (a == b) return true;  // the usual case, in one comparison
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && FoldedChar(a[i]) != FoldedChar(b[i])) return false;
-    return true;
+// min(a, b) for sizes below 2^63, without a comparison.
+std::size_t ShorterOf(std::size_t a, std::size_t b) {
+    const std::size_t difference = a - b;
+    const std::size_t aIsLess = static_cast<std::size_t>(static_cast<int64_t>(difference) >> 63);
+    return b + (difference & aIsLess);
+}
+
+uint64_t Mix(uint64_t value) {
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
 }
 
 // A power of two with room for twice `count` names, so that probes stay short.
@@ -26,64 +38,96 @@ std::size_t TableSize(std::size_t count) {
     return size;
 }
 
-std::string_view SectionName(const ConfigRow& row) { return row.section; }
-std::string_view KeyName(const ConfigRow& row) { return row.key; }
+std::string_view SectionName(const ConfigRowView& row) { return row.section; }
+std::string_view KeyName(const ConfigRowView& row) { return row.key; }
 
 }  // namespace
 
-std::string ConfigLookup::FoldedName(std::string_view name) {
-    std::string folded(Compared(name));
-    for (char& c : folded) c = FoldedChar(c);
+// The words are handled one by one, without loops or branches: names are folded, hashed and
+// compared for every row and every key read, and a fuzzing build traces each comparison.
+static_assert(sizeof(ConfigLookup::FoldedName) == 6 * 8 && kConfigNameChars == 5 * 8,
+              "the compared characters fill the five words");
+
+bool ConfigLookup::FoldedName::operator==(const FoldedName& other) const {
+    return ((size ^ other.size) | (word0 ^ other.word0) | (word1 ^ other.word1) | (word2 ^ other.word2) |
+            (word3 ^ other.word3) | (word4 ^ other.word4)) == 0;
+}
+
+uint64_t ConfigLookup::FoldedName::Hash(std::size_t seed) const {
+    // A multiply a word, and one mix of the whole at the end, whose low bits pick the slot.
+    uint64_t hash = (uint64_t(seed) * 0x9E3779B97F4A7C15ull) ^ uint64_t(size);
+    hash = (hash ^ word0) * 0xC2B2AE3D27D4EB4Full;
+    hash = (hash ^ word1) * 0x165667B19E3779F9ull;
+    hash = (hash ^ word2) * 0xD6E8FEB86659FD93ull;
+    hash = (hash ^ word3) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ word4) * 0xC4CEB9FE1A85EC53ull;
+    return Mix(hash);
+}
+
+ConfigLookup::NameFold::NameFold() : m_bAsciiOnly(true) {
+    for (int c = 0; c < 256; ++c) {
+        m_Lower[c] = static_cast<unsigned char>(std::tolower(c));
+        m_bAsciiOnly = m_bAsciiOnly && m_Lower[c] == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+}
+
+ConfigLookup::FoldedName ConfigLookup::NameFold::operator()(std::string_view name) const {
+    FoldedName folded{0, 0, 0, 0, 0, ShorterOf(name.size(), kConfigNameChars)};
+    std::memcpy(&folded, name.data(), folded.size);  // a name's text is never null, even when empty
+    if (m_bAsciiOnly) {
+        folded.word0 = AsciiLower(folded.word0);
+        folded.word1 = AsciiLower(folded.word1);
+        folded.word2 = AsciiLower(folded.word2);
+        folded.word3 = AsciiLower(folded.word3);
+        folded.word4 = AsciiLower(folded.word4);
+    } else {
+        unsigned char* c = reinterpret_cast<unsigned char*>(&folded);
+        for (std::size_t i = 0; i < folded.size; ++i) c[i] = m_Lower[c[i]];
+    }
     return folded;
 }
 
-uint64_t ConfigLookup::Hash(std::size_t section, std::string_view name) {
-    // FNV-1a over the folded name, started from the section's row.
-    uint64_t hash = 14695981039346656037ull ^ (uint64_t(section) * 0x9E3779B97F4A7C15ull);
-    for (char c : Compared(name)) {
-        hash ^= static_cast<unsigned char>(FoldedChar(c));
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 template <class Name>
-std::size_t ConfigLookup::Probe(const std::vector<Slot>& table, std::size_t section, std::string_view name,
+std::size_t ConfigLookup::Probe(const std::vector<Slot>& table, std::size_t section, const FoldedName& name,
                                 Name rowName) const {
-    const uint64_t hash = Hash(section, name);
+    const uint64_t hash = name.Hash(section);
     const std::size_t mask = table.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = table[at];
         if (slot.rowPlusOne == 0) return 0;
-        if (slot.hash == hash && slot.section == section && SameName(rowName(m_Rows[slot.rowPlusOne - 1]), name))
+        if (((slot.hash ^ hash) | (slot.section ^ section)) == 0 &&
+            m_Fold(rowName(m_Rows[slot.rowPlusOne - 1])) == name)
             return slot.rowPlusOne;
     }
 }
 
 template <class Name>
 bool ConfigLookup::Insert(std::vector<Slot>& table, std::size_t section, std::size_t row, Name rowName) {
-    const std::string_view name = rowName(m_Rows[row]);
-    const uint64_t hash = Hash(section, name);
+    const FoldedName name = m_Fold(rowName(m_Rows[row]));
+    const uint64_t hash = name.Hash(section);
     const std::size_t mask = table.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         Slot& slot = table[at];
         if (slot.rowPlusOne == 0) {
-            slot = Slot{hash, section, row + 1};
+            slot = Slot{hash, static_cast<uint32_t>(section), static_cast<uint32_t>(row + 1)};
             return true;
         }
-        if (slot.hash == hash && slot.section == section && SameName(rowName(m_Rows[slot.rowPlusOne - 1]), name))
+        if (((slot.hash ^ hash) | (slot.section ^ section)) == 0 &&
+            m_Fold(rowName(m_Rows[slot.rowPlusOne - 1])) == name)
             return false;
     }
 }
 
-ConfigLookup::ConfigLookup(const std::vector<ConfigRow>& rows) : m_Rows(rows) {
+ConfigLookup::ConfigLookup(const std::vector<ConfigRow>& rows) : ConfigLookup(ConfigRowViews(rows)) {}
+
+ConfigLookup::ConfigLookup(std::vector<ConfigRowView> rows) : m_Rows(std::move(rows)) {
     std::size_t sectionRows = 0;
-    for (const ConfigRow& row : rows) sectionRows += row.flag != 0 ? 1 : 0;
+    for (const ConfigRowView& row : m_Rows) sectionRows += row.flag != 0 ? 1 : 0;
     m_Sections.resize(TableSize(sectionRows));
-    m_Keys.resize(TableSize(rows.size() - sectionRows));
+    m_Keys.resize(TableSize(m_Rows.size() - sectionRows));
     std::size_t section = kNoSection;  // the first section being read, if any
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ConfigRow& row = rows[i];
+    for (std::size_t i = 0; i < m_Rows.size(); ++i) {
+        const ConfigRowView& row = m_Rows[i];
         if (row.flag != 0) {
             // Only the first section of a name is ever searched; a later one adds nothing.
             section = Insert(m_Sections, 0, i, SectionName) ? i : kNoSection;
@@ -94,7 +138,7 @@ ConfigLookup::ConfigLookup(const std::vector<ConfigRow>& rows) : m_Rows(rows) {
 }
 
 std::size_t ConfigLookup::FindSection(std::string_view section) const {
-    const std::size_t found = Probe(m_Sections, 0, section, SectionName);
+    const std::size_t found = Probe(m_Sections, 0, m_Fold(section), SectionName);
     return found == 0 ? kNoSection : found - 1;
 }
 
@@ -103,6 +147,7 @@ std::string_view ConfigLookup::ValueView(std::size_t section, std::string_view k
     const std::size_t limit = outSize > 0 ? outSize - 1 : 0;
     std::string_view found = defaultText;
     if (section != kNoSection)
-        if (const std::size_t row = Probe(m_Keys, section, key, KeyName); row != 0) found = m_Rows[row - 1].value;
-    return found.substr(0, std::min(found.size(), limit));
+        if (const std::size_t row = Probe(m_Keys, section, m_Fold(key), KeyName); row != 0)
+            found = m_Rows[row - 1].value;
+    return std::string_view(found.data(), std::min(found.size(), limit));
 }

@@ -3,8 +3,9 @@
 // each name and, within that section, the first row of each key, both compared as the lookup
 // compares them (without case, on at most 40 characters). Each value then costs a probe of a
 // flat hash table instead of a pass over the table, with the same result as
-// LookupConfigValue; neither the index nor a lookup copies a name. Pure code; it refers to the
-// rows, which must outlive it unchanged.
+// LookupConfigValue; neither the index nor a lookup copies a name. Names fold to lower case as
+// the C library's tolower folds them in the locale of the index's making. Pure code; it refers
+// to the rows' text, which must outlive it unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@ public:
     static constexpr std::size_t kNoSection = SIZE_MAX;
 
     explicit ConfigLookup(const std::vector<ConfigRow>& rows);
+    explicit ConfigLookup(std::vector<ConfigRowView> rows);
 
     // The first section of the name, for the lookups of its keys; kNoSection when none.
     std::size_t FindSection(std::string_view section) const;
@@ -36,27 +38,49 @@ public:
     std::string_view ValueView(std::size_t section, std::string_view key, std::string_view defaultText,
                                std::size_t outSize = 256) const;
 
-    // A section or key name as the lookup compares it: lower case, cut to the compared length.
-    static std::string FoldedName(std::string_view name);
+    // A section or key name as the lookup compares it: its compared characters in lower case,
+    // in five words (the characters past them zero), and their count. The words are members of
+    // their own, not an array: they are read without pointer arithmetic, which a sanitizing
+    // build checks at every step.
+    struct FoldedName {
+        uint64_t word0, word1, word2, word3, word4;
+        std::size_t size;
+
+        bool operator==(const FoldedName& other) const;
+        uint64_t Hash(std::size_t seed) const;
+    };
+
+    // Folds names as the C library's tolower does in the locale at the fold's making: a word at
+    // a time when that folds ASCII capitals only (the C locale, UTF-8 locales), else a
+    // character at a time through its table.
+    class NameFold {
+    public:
+        NameFold();
+        FoldedName operator()(std::string_view name) const;
+
+    private:
+        unsigned char m_Lower[256];
+        bool m_bAsciiOnly;
+    };
 
 private:
     // One name in a table: its folded hash, the section it belongs to (the row of that
     // section's line; 0 for section names) and its row plus one (0: an empty slot).
     struct Slot {
         uint64_t hash = 0;
-        std::size_t section = 0;
-        std::size_t rowPlusOne = 0;
+        uint32_t section = 0;
+        uint32_t rowPlusOne = 0;
     };
 
-    static uint64_t Hash(std::size_t section, std::string_view name);
     // The row whose name (`Name(row)`) matches, probed from the hash; 0 when none, else row + 1.
     template <class Name>
-    std::size_t Probe(const std::vector<Slot>& table, std::size_t section, std::string_view name, Name rowName) const;
+    std::size_t Probe(const std::vector<Slot>& table, std::size_t section, const FoldedName& name, Name rowName) const;
     // Adds the row unless a row of the same name is there already (the first one wins).
     template <class Name>
     bool Insert(std::vector<Slot>& table, std::size_t section, std::size_t row, Name rowName);
 
-    const std::vector<ConfigRow>& m_Rows;
+    std::vector<ConfigRowView> m_Rows;
+    NameFold m_Fold;
     std::vector<Slot> m_Sections;  // first section line of each name
     std::vector<Slot> m_Keys;      // first key line of each name within a first section
 };

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "analysis/TSmoothing.h"
 #include "app/AverageBlockCounts.h"
+#include "app/ConfigName.h"
 #include "app/ConfigurationReader.h"
 #include "app/FftPageRules.h"
 #include "app/WindowPlacementText.h"
@@ -39,12 +39,11 @@ constexpr ConfigRange kConfigSamplingRates{1000, 400000};
 // start holds for the key, and the key is noted for the warning.
 class ConfigReadIo {
 public:
-    ConfigReadIo(const std::vector<ConfigRow>& rows, const ConfigLookup& firstStart)
-        : m_Lookup(rows), m_FirstStart(firstStart) {}
+    ConfigReadIo(std::vector<ConfigRowView> rows, const ConfigLookup& firstStart)
+        : m_Lookup(std::move(rows)), m_FirstStart(firstStart) {}
 
     // The section's lookups are found once, for all its keys.
-    void Section(const std::string& name) {
-        m_Section = name;
+    void Section(std::string_view name) {
         m_SectionRow = m_Lookup.FindSection(name);
         m_FirstStartSectionRow = m_FirstStart.FindSection(name);
     }
@@ -121,11 +120,12 @@ public:
 
     // The field's first-start value, for a value that a later rule refuses.
     template <class T>
-    void ResetToFirstStart(const std::string& section, std::string_view key, T& field, const char* defaultText) {
-        const std::string current = m_Section;
+    void ResetToFirstStart(std::string_view section, std::string_view key, T& field, const char* defaultText) {
+        const std::size_t sectionRow = m_SectionRow, firstStartSectionRow = m_FirstStartSectionRow;
         Section(section);
         ResetInt(key, field, defaultText, kAnyConfigValue);
-        Section(current);
+        m_SectionRow = sectionRow;
+        m_FirstStartSectionRow = firstStartSectionRow;
     }
     // The keys whose values were reset, each once, in the order met.
     const std::vector<std::string>& ResetKeys() const { return m_Reset; }
@@ -171,7 +171,6 @@ private:
 
     ConfigLookup m_Lookup;
     const ConfigLookup& m_FirstStart;
-    std::string m_Section;
     std::size_t m_SectionRow = ConfigLookup::kNoSection;
     std::size_t m_FirstStartSectionRow = ConfigLookup::kNoSection;
     std::vector<std::string> m_Reset;
@@ -182,15 +181,19 @@ class ConfigWriteIo {
 public:
     explicit ConfigWriteIo(ConfigWriter& writer) : m_Writer(writer) {}
 
-    void Section(const std::string& name) { m_Section = name; }
+    void Section(std::string_view name) {
+        m_Section.assign(name);
+        m_bSectionWritten = false;
+    }
 
+    // Integers in the digits of FormatConfigInt, put together in place.
     template <class T>
     void Int(std::string_view key, T& field, const char*, ConfigRange = kAnyConfigValue) {
-        Put(key, FormatConfigInt(static_cast<int64_t>(field)));
+        Put(key, ConfigName(static_cast<int64_t>(field)));
     }
     template <class T>
     void Flag(std::string_view key, T& field, const char*) {
-        Put(key, FormatConfigInt(field ? 1 : 0));
+        Put(key, field ? "1" : "0");
     }
     template <class T>
     void Real(std::string_view key, T& field, const char*, ConfigRange = kAnyConfigValue) {
@@ -202,7 +205,7 @@ public:
     }
     template <class T>
     void Colour(std::string_view key, T& field, const char*) {
-        Put(key, FormatConfigInt(static_cast<int32_t>(static_cast<uint32_t>(field))));
+        Put(key, ConfigName(static_cast<int32_t>(static_cast<uint32_t>(field))));
     }
     template <class T>
     void Fixed(std::string_view key, T& field, const char*, int width, int precision, ConfigRange = kAnyConfigValue) {
@@ -219,17 +222,27 @@ public:
         Put(key, GetOutputDeviceName(index, driverKind));
     }
     void SampleFormat(TWaveFormat& format) {
-        Put("SamplingRate", FormatConfigInt(format.SamplingRate));
-        Put("BytesPerSample", FormatConfigInt(format.BytesPerSample));
-        Put("FloatSamples", FormatConfigInt(format.IsFloat ? 1 : 0));
-        Put("NumChannels", FormatConfigInt(format.NumChannels));
+        Put("SamplingRate", ConfigName(format.SamplingRate));
+        Put("BytesPerSample", ConfigName(format.BytesPerSample));
+        Put("FloatSamples", format.IsFloat ? "1" : "0");
+        Put("NumChannels", ConfigName(format.NumChannels));
     }
 
 private:
-    void Put(std::string_view key, std::string_view value) { m_Writer.WriteConfigValue(m_Section, key, value); }
+    // The section's first key goes through the writer's comparison with the last section
+    // written; its other keys are known to belong there.
+    void Put(std::string_view key, std::string_view value) {
+        if (m_bSectionWritten) {
+            m_Writer.WriteConfigValueInLastSection(key, value);
+            return;
+        }
+        m_Writer.WriteConfigValue(m_Section, key, value);
+        m_bSectionWritten = true;
+    }
 
     ConfigWriter& m_Writer;
     std::string m_Section;
+    bool m_bSectionWritten = false;
 };
 
 // The placement table's rows in the order of [ViewStatus] and [Placement].
@@ -307,7 +320,7 @@ void VisitAnalyzerSections(const SettingsRecords& f, Io& io) {
     io.Real("MarginTop", print.MarginTop, "0.50");
     io.Real("MarginBottom", print.MarginBottom, "0.50");
     io.Flag("EnableCommentBlock", print.EnableCommentBlock, "0");
-    for (int i = 0; i < kPrintCommentLines; ++i) io.Text("Comment" + std::to_string(i + 1), print.Comment[i], "");
+    for (int i = 0; i < kPrintCommentLines; ++i) io.Text("Comment" + ConfigName(i + 1), print.Comment[i], "");
 
     io.Section("Mode");
     io.Int("OpMode", f.m_OperatingMode, "1", ConfigRange{kModeRealTime, kModeRecorder});
@@ -353,7 +366,7 @@ void VisitAnalyzerSections(const SettingsRecords& f, Io& io) {
     for (int ch = 0; ch < 2; ++ch) {
         CalibrationSettings& cal = f.m_Calibration[ch];
         CalibrationFields c = TakeCalibrationFields(cal);
-        const std::string side = ch == 0 ? "Left" : "Right";
+        const ConfigName side(ch == 0 ? "Left" : "Right");
         io.Section(ch == 0 ? "Calibration" : "CalibrationR");
         io.Int("IsEnabled", c.IsEnabled, "0");
         io.Real("RefLevel", c.RefLevel, "1.0");
@@ -444,7 +457,7 @@ void VisitPlotSections(const SettingsRecords& f, Io& io) {
         MarkerSettings& m = f.m_Markers[ch];
         io.Section(ch == 0 ? "Markers" : "MarkersR");
         for (int i = 0; i < kMarkerCount; ++i) {
-            const std::string n = std::to_string(i);
+            const ConfigName n(i);
             io.Int("MarkerEnable" + n, m.MarkerEnable[i], "0");
             io.Real("MarkerFreq" + n, m.MarkerFreq[i], "1000.0");
             io.Int("LabelType" + n, m.LabelType[i], "2");
@@ -507,8 +520,8 @@ void VisitPlotSections(const SettingsRecords& f, Io& io) {
         // Ten keys a slot: both panes' shown flags, colours and offsets, then the slot's
         // include flags in the four composites (C1 and C2 of pane 1, C1 and C2 of pane 2).
         for (int slot = 0; slot < kOverlaySlots; ++slot) {
-            const std::string n = std::to_string(slot + 1);
-            const std::string colour = std::to_string(kDefaultOverlayColors[slot]);
+            const ConfigName n(slot + 1);
+            const ConfigName colour(kDefaultOverlayColors[slot]);
             io.Flag("Show1_" + n, s.Overlays1[slot].Shown, "0");
             io.Flag("Show2_" + n, s.Overlays2[slot].Shown, "0");
             io.Colour("OverlayColor" + n, s.Overlays1[slot].Color, colour.c_str());
@@ -523,9 +536,9 @@ void VisitPlotSections(const SettingsRecords& f, Io& io) {
         const std::pair<const char*, CompositeOverlaySettings*> composites[] = {
             {"1", &s.Composite1}, {"2", &s.Composite2}, {"21", &s.Composite21}, {"22", &s.Composite22}};
         for (const auto& [k, c] : composites) {
-            io.Int(std::string("CompositeType") + k, c->CompositeType, "0");
-            io.Int(std::string("DifferenceIndex") + k + "_1", c->FirstIndex, "0");
-            io.Int(std::string("DifferenceIndex") + k + "_2", c->SecondIndex, "1");
+            io.Int(ConfigName("CompositeType") + k, c->CompositeType, "0");
+            io.Int(ConfigName("DifferenceIndex") + k + "_1", c->FirstIndex, "0");
+            io.Int(ConfigName("DifferenceIndex") + k + "_2", c->SecondIndex, "1");
         }
         io.Int("OverlayLegendSize", s.OverlayLegendSize, "10");
     }
@@ -596,7 +609,7 @@ void VisitLoggingSections(const SettingsRecords& f, Io& io) {
     io.Text("LogViewerProgram", d.LogViewerProgram, "Notepad.exe");
     for (int ch = 0; ch < 2; ++ch) {
         DataLogChannelSettings& c = d.Channels[ch];
-        io.Section("LoggingOpts_" + std::to_string(ch));
+        io.Section("LoggingOpts_" + ConfigName(ch));
         io.Flag("Enable", c.Enable, "0");
         io.Text("LogFileName", c.LogFileName, ch == 0 ? "Left" : "Right");
         io.Flag("IntervalFlag", c.IntervalFlag, "1");
@@ -606,7 +619,7 @@ void VisitLoggingSections(const SettingsRecords& f, Io& io) {
         io.Flag("bApplyThreshold", c.bApplyThreshold, "0");
         io.Int("ThresholdType", c.ThresholdType, "1");
         io.Real("ThresholdLevel", c.ThresholdLevel, "0.0");
-        for (int i = 0; i < kDataLogItems; ++i) io.Flag("DataItem_" + std::to_string(i), c.Items[i], "0");
+        for (int i = 0; i < kDataLogItems; ++i) io.Flag("DataItem_" + ConfigName(i), c.Items[i], "0");
     }
 }
 
@@ -700,7 +713,7 @@ void VisitUtilitySections(const SettingsRecords& f, Io& io) {
 
     for (int ch = 0; ch < 2; ++ch) {
         AlertChannelSettings& a = f.m_AlertSettings[ch];
-        io.Section("AlertOpts_" + std::to_string(ch));
+        io.Section("AlertOpts_" + ConfigName(ch));
         io.Flag("Enable", a.Enable, "0");
         io.Int("AlertType", a.AlertType, "1");
         io.Real("AlertThresholdLevel", a.AlertThresholdLevel, "50.0");
@@ -720,16 +733,16 @@ void VisitUtilitySections(const SettingsRecords& f, Io& io) {
     io.Text("OutputViewerProgram", m.OutputViewerProgram, "notepad.exe");
     io.Flag("ShowUserBtnToolbar", m.ShowUserBtnToolbar, "0");
     for (int i = 0; i < kMacroButtons; ++i) {
-        const std::string n = std::to_string(i + 1);
+        const ConfigName n(i + 1);
         io.Text("BtnLabel_" + n, m.BtnLabel[i], ("Test " + n).c_str());
     }
-    for (int i = 0; i < kMacroButtons; ++i) io.Text("BtnFilename_" + std::to_string(i + 1), m.BtnFilename[i], "");
+    for (int i = 0; i < kMacroButtons; ++i) io.Text("BtnFilename_" + ConfigName(i + 1), m.BtnFilename[i], "");
 }
 
 // One channel's waveform sections; the right channel's names end in "R", except [DTMF_R].
 template <class Io>
 void VisitWaveformSections(GeneratorChannelSettings& c, int channel, Io& io) {
-    const std::string r = channel == 0 ? "" : "R";
+    const ConfigName r(channel == 0 ? "" : "R");
     io.Section("NoiseBurst" + r);
     io.Int("Type", c.NoiseBurst.Type, "1");
     io.Int("BurstTimeMsec", c.NoiseBurst.BurstTimeMsec, "1000");
@@ -849,7 +862,7 @@ void AdjustViewAndUtilitySettings(const SettingsRecords& f) {
 // Notes the name of every section the configuration holds.
 class ConfigSectionList {
 public:
-    void Section(const std::string& name) { m_Names.push_back(name); }
+    void Section(std::string_view name) { m_Names.emplace_back(name); }
     template <class T>
     void Int(std::string_view, T&, const char*, ConfigRange = kAnyConfigValue) {}
     template <class T>
@@ -874,37 +887,63 @@ private:
     std::vector<std::string> m_Names;
 };
 
-std::vector<ConfigRow> ParsedRows(const std::string& text) {
-    std::vector<ConfigRow> rows;
+std::vector<ConfigRowView> ParsedRows(std::string_view text) {
+    std::vector<ConfigRowView> rows;
     ParseConfigRows(text, rows);
     return rows;
+}
+
+// The section names of a configuration, folded as the lookup folds them, by their hashes.
+using FoldedSection = std::pair<uint64_t, ConfigLookup::FoldedName>;
+std::vector<FoldedSection> FoldedSectionNames() {
+    const auto store = std::make_unique<SettingsRecordStore>();
+    ConfigSectionList sections;
+    VisitConfigSections(SettingsRecords::Of(*store), sections);
+    const ConfigLookup::NameFold fold;
+    std::vector<FoldedSection> names;
+    for (const std::string& name : sections.Names()) {
+        const ConfigLookup::FoldedName folded = fold(name);
+        names.emplace_back(folded.Hash(0), folded);
+    }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return names;
 }
 
 }  // namespace
 
 ConfigurationReader::ConfigurationReader(const std::string& firstStartText)
-    : m_FirstStartRows(ParsedRows(firstStartText)), m_FirstStart(m_FirstStartRows) {}
+    : m_FirstStartText(firstStartText), m_FirstStart(ParsedRows(m_FirstStartText)) {}
 
 bool ConfigurationReader::IsConfiguration(const std::vector<ConfigRow>& rows) {
-    // The section names, compared as the lookup compares them, listed once.
-    static const std::unordered_set<std::string> names = [] {
-        const auto store = std::make_unique<SettingsRecordStore>();
-        ConfigSectionList sections;
-        VisitConfigSections(SettingsRecords::Of(*store), sections);
-        std::unordered_set<std::string> folded;
-        for (const std::string& name : sections.Names()) folded.insert(ConfigLookup::FoldedName(name));
-        return folded;
-    }();
-    for (const ConfigRow& row : rows)
-        if (row.flag != 0 && names.count(ConfigLookup::FoldedName(row.section)) != 0) return true;
+    return IsConfiguration(ConfigRowViews(rows));
+}
+
+bool ConfigurationReader::IsConfiguration(const std::vector<ConfigRowView>& rows) {
+    // The section names, listed once.
+    static const std::vector<FoldedSection> names = FoldedSectionNames();
+    const ConfigLookup::NameFold fold;
+    const auto byHash = [](const FoldedSection& a, const FoldedSection& b) { return a.first < b.first; };
+    for (const ConfigRowView& row : rows) {
+        if (row.flag == 0) continue;
+        const ConfigLookup::FoldedName name = fold(row.section);
+        const auto [first, last] =
+            std::equal_range(names.begin(), names.end(), FoldedSection{name.Hash(0), name}, byHash);
+        for (auto at = first; at != last; ++at)
+            if (at->second == name) return true;
+    }
     return false;
 }
 
 std::vector<std::string> ConfigurationReader::Read(const std::vector<ConfigRow>& rows, const SettingsRecords& records,
                                                    const std::string& macroFolder, bool keepMacroOptions) const {
+    return Read(ConfigRowViews(rows), records, macroFolder, keepMacroOptions);
+}
+
+std::vector<std::string> ConfigurationReader::Read(std::vector<ConfigRowView> rows, const SettingsRecords& records,
+                                                   const std::string& macroFolder, bool keepMacroOptions) const {
     const SettingsRecords& f = records;
     const MacroOptions macroOptions = f.m_MacroOptions;
-    ConfigReadIo io(rows, m_FirstStart);
+    ConfigReadIo io(std::move(rows), m_FirstStart);
     VisitConfigSections(f, io);
 
     if (f.m_FftSettings.SmoothingWindowR >= 12) f.m_FftSettings.SmoothingWindowR = f.m_FftSettings.SmoothingWindow;
@@ -932,5 +971,5 @@ std::string ConfigurationReader::Text(const SettingsRecords& records) {
     ConfigWriter writer;
     writer.OpenText();
     Write(records, writer);
-    return writer.Text();
+    return writer.TakeText();
 }

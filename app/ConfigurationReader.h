@@ -23,6 +23,7 @@ public:
     // Whether the rows hold at least one section of a configuration: random bytes or some
     // other text would set every setting to its default.
     static bool IsConfiguration(const std::vector<ConfigRow>& rows);
+    static bool IsConfiguration(const std::vector<ConfigRowView>& rows);
 
     // Sets every setting the rows hold, and every one they lack to the reader's default for
     // its key. A number its field cannot hold or does not accept takes its first-start value;
@@ -31,6 +32,9 @@ public:
     // `keepMacroOptions` (a running macro loads the configuration) the macro options stay.
     std::vector<std::string> Read(const std::vector<ConfigRow>& rows, const SettingsRecords& records,
                                   const std::string& macroFolder, bool keepMacroOptions) const;
+    // The same from rows that are parts of a text.
+    std::vector<std::string> Read(std::vector<ConfigRowView> rows, const SettingsRecords& records,
+                                  const std::string& macroFolder, bool keepMacroOptions) const;
 
     // Writes every setting of the records, section by section in the file's order.
     static void Write(const SettingsRecords& records, ConfigWriter& writer);
@@ -38,6 +42,6 @@ public:
     static std::string Text(const SettingsRecords& records);
 
 private:
-    std::vector<ConfigRow> m_FirstStartRows;
-    ConfigLookup m_FirstStart;  // over m_FirstStartRows
+    std::string m_FirstStartText;
+    ConfigLookup m_FirstStart;  // over the rows of m_FirstStartText
 };

@@ -9,12 +9,15 @@
 // utilities, logging, macro and generator (the first section of a name wins, and keys the
 // damaged part lacks fall back to its section's defaults). Without bit 1 the rest is the whole
 // file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TextFuzzSupport.h"
@@ -39,14 +42,16 @@ struct FirstStart {
 // The rows read into `records` (rows of no configuration change nothing), and the text they
 // give; `reset` receives the keys the read reset.
 std::string ReadAndWrite(const ConfigurationReader& reader, const SettingsRecords& records,
-                         const std::vector<ConfigRow>& rows, bool keepMacroOptions, std::vector<std::string>& reset) {
+                         std::vector<ConfigRowView> rows, bool keepMacroOptions, std::vector<std::string>& reset) {
     reset.clear();
-    if (ConfigurationReader::IsConfiguration(rows)) reset = reader.Read(rows, records, kMacroFolder, keepMacroOptions);
+    if (ConfigurationReader::IsConfiguration(rows))
+        reset = reader.Read(std::move(rows), records, kMacroFolder, keepMacroOptions);
     return ConfigurationReader::Text(records);
 }
 
-std::vector<ConfigRow> Rows(const std::string& text) {
-    std::vector<ConfigRow> rows;
+// The rows of a text, as parts of it.
+std::vector<ConfigRowView> Rows(std::string_view text) {
+    std::vector<ConfigRowView> rows;
     if (!ParseConfigRows(text, rows)) fuzz_support::Fail("the rows of a text in memory could not be made");
     return rows;
 }
@@ -60,23 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The records as a started program has them, having read a configuration once (reading
     // fills in what a first start leaves empty, such as the macro output name), before any input,
     // and the rows of the whole configuration they give.
-    static const std::vector<ConfigRow>& whole = *new std::vector<ConfigRow>(
-        Rows(ReadAndWrite(*first.reader, records, Rows(ConfigurationReader::Text(records)), false, reset)));
+    static const std::string& firstText = *new std::string(ConfigurationReader::Text(records));
+    static const std::string& wholeText =
+        *new std::string(ReadAndWrite(*first.reader, records, Rows(firstText), false, reset));
+    static const std::vector<ConfigRowView>& whole = *new std::vector<ConfigRowView>(Rows(wholeText));
 
     const uint8_t mode = size > 0 ? data[0] : 0;
-    std::string text(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+    std::string text;
+    text.reserve(size + 2);
+    text.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
     const bool keepMacroOptions = (mode & 1) != 0;
-    std::vector<ConfigRow> rows;
+    std::vector<ConfigRowView> rows;
     if (mode & 2) {
         // The rows of the text, a line end and the whole configuration, up to the rows a file
         // may hold: the whole one's rows are parsed once.
-        rows = Rows(text + "\r\n");
-        for (std::size_t i = 0; i < whole.size() && rows.size() < kConfigMaxRows; ++i) rows.push_back(whole[i]);
+        text += "\r\n";
+        rows = Rows(text);
+        const std::size_t added = std::min(whole.size(), kConfigMaxRows - rows.size());
+        rows.insert(rows.end(), whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(added));
     } else {
         rows = Rows(text);
     }
 
-    const std::string written = ReadAndWrite(*first.reader, records, rows, keepMacroOptions, reset);
+    const std::string written = ReadAndWrite(*first.reader, records, std::move(rows), keepMacroOptions, reset);
     const std::string again = ReadAndWrite(*first.reader, records, Rows(written), keepMacroOptions, reset);
     fuzz_support::ExpectSameText(written, again, "a configuration read back from its own text differs");
     if (!reset.empty()) {

@@ -1,0 +1,52 @@
+#pragma once
+// A section or key name of the configuration file put together in place from fixed parts and
+// numbers ("MarkerEnable" + ConfigName(3)), so that visiting a key copies nothing to the heap.
+// Every name the file has is short: one longer than kCapacity characters stops the program, a
+// fault of the code that names it, which any write of a configuration meets. Pure code.
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+class ConfigName {
+public:
+    static constexpr std::size_t kCapacity = 47;
+
+    ConfigName(std::string_view text) { Append(text); }  // NOLINT: a name converts from its text
+    // The number's decimal digits, as std::to_string writes them.
+    explicit ConfigName(int64_t number) {
+        const std::to_chars_result end = std::to_chars(m_Text, m_Text + kCapacity, number);
+        m_Size = static_cast<std::size_t>(end.ptr - m_Text);
+        m_Text[m_Size] = '\0';
+    }
+
+    operator std::string_view() const { return {m_Text, m_Size}; }  // NOLINT: used as its text
+    const char* c_str() const { return m_Text; }
+
+    friend ConfigName operator+(ConfigName name, std::string_view tail) {
+        name.Append(tail);
+        return name;
+    }
+    friend ConfigName operator+(std::string_view head, const ConfigName& name) {
+        ConfigName joined(head);
+        joined.Append(name);
+        return joined;
+    }
+
+private:
+    void Append(std::string_view text) {
+        if (text.size() > kCapacity - m_Size) {
+            std::fprintf(stderr, "a configuration name is longer than %zu characters\n", kCapacity);
+            std::abort();
+        }
+        if (!text.empty()) std::memcpy(m_Text + m_Size, text.data(), text.size());
+        m_Size += text.size();
+        m_Text[m_Size] = '\0';
+    }
+
+    char m_Text[kCapacity + 1];
+    std::size_t m_Size = 0;
+};
