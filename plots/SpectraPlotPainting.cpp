@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "analysis/FftSettings.h"
@@ -292,10 +293,12 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     }
     const bool peak = o.PeakHold != 0;
     for (int pane = 0; pane < m_PaneCount; ++pane) {
+        const bool restore = MayRestorePaneBackground(pane);
+        if (restore) NoteRedrawDamage(pane);  // before the markers are erased and forgotten
         if (!StartPaneRedraw(dc, pane, true)) continue;
         const PixelRect rect = PaneRect(pane);
         PaneTraces& t = m_Traces[pane];
-        if (MayRestorePaneBackground(pane)) {
+        if (restore) {
             RestorePaneBackground(dc, pane);
         } else {
             if (peak) DrawPointTrace(dc, pane, rect, t.previousPeak.data(), t.previousPeakCount, o.BackgroundColor, -2);
@@ -354,8 +357,26 @@ void TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
     PaneBackground& kept = m_PaneBackgrounds[pane];
     if (!kept.picture.isNull() && kept.rect == rect && kept.background == o.BackgroundColor &&
         kept.grid == o.GridColor && kept.gridX == (o.GridXEnabled != 0) && kept.gridY == (o.GridYEnabled != 0) &&
-        samePositions(kept.columns, m_Scales.FrequencyTicks) && samePositions(kept.rows, rows)) {
-        dc.CopyFrom(kept.picture, PixelRect{0, 0, rect.Width(), rect.Height()}, rect.left, rect.top);
+        samePositions(kept.columns, m_Scales.FrequencyTicks) && samePositions(kept.rows, rows) &&
+        int(kept.damageTop.size()) == RestoreStripCount(rect)) {
+        // Only the strips the last traces and markers reached; a run of strips with the same
+        // rows goes back in one copy.
+        const int strips = int(kept.damageTop.size());
+        for (int s = 0; s < strips;) {
+            const int top = std::max(kept.damageTop[std::size_t(s)], rect.top);
+            const int bottom = std::min(kept.damageBottom[std::size_t(s)], rect.bottom);
+            int end = s + 1;
+            while (end < strips && kept.damageTop[std::size_t(end)] == kept.damageTop[std::size_t(s)] &&
+                   kept.damageBottom[std::size_t(end)] == kept.damageBottom[std::size_t(s)])
+                ++end;
+            const int left = rect.left + s * kRestoreStripWidth;
+            const int right = std::min(rect.left + end * kRestoreStripWidth, rect.right);
+            if (top < bottom)
+                dc.CopyFrom(kept.picture,
+                            PixelRect{left - rect.left, top - rect.top, right - rect.left, bottom - rect.top}, left,
+                            top);
+            s = end;
+        }
         return;
     }
     dc.FillRect(rect, o.BackgroundColor);
@@ -371,6 +392,51 @@ void TSpectraPlot::RestorePaneBackground(Canvas& dc, int pane) {
     for (const AxisLabel& tick : m_Scales.FrequencyTicks) kept.columns.push_back(tick.Position);
     kept.rows.clear();
     for (const AxisLabel& tick : rows) kept.rows.push_back(tick.Position);
+}
+
+int TSpectraPlot::RestoreStripCount(const PixelRect& rect) {
+    return std::max(1, (rect.Width() + kRestoreStripWidth - 1) / kRestoreStripWidth);
+}
+
+void TSpectraPlot::NoteRedrawDamage(int pane) {
+    PaneBackground& kept = m_PaneBackgrounds[pane];
+    const PixelRect rect = PaneRect(pane);
+    const int strips = RestoreStripCount(rect);
+    kept.damageTop.assign(std::size_t(strips), std::numeric_limits<int>::max());
+    kept.damageBottom.assign(std::size_t(strips), std::numeric_limits<int>::min());
+    auto add = [&](const PixelRect& r) {
+        const int first = std::clamp((r.left - rect.left) / kRestoreStripWidth, 0, strips - 1);
+        const int last = std::clamp((r.right - 1 - rect.left) / kRestoreStripWidth, 0, strips - 1);
+        for (int s = first; s <= last; ++s) {
+            kept.damageTop[std::size_t(s)] = std::min(kept.damageTop[std::size_t(s)], r.top);
+            kept.damageBottom[std::size_t(s)] = std::max(kept.damageBottom[std::size_t(s)], r.bottom);
+        }
+    };
+    // Every segment's box, grown by more than the widest pen reaches past its line.
+    constexpr int kReach = 3;
+    auto addTrace = [&](const std::vector<QPoint>& points, int count) {
+        for (int i = 0; i < count; ++i) {
+            const QPoint a = points[std::size_t(i)];
+            const QPoint b = i + 1 < count ? points[std::size_t(i + 1)] : a;
+            add(PixelRect{std::min(a.x(), b.x()) - kReach, std::min(a.y(), b.y()) - kReach,
+                          std::max(a.x(), b.x()) + kReach + 1, std::max(a.y(), b.y()) + kReach + 1});
+        }
+    };
+    const PaneTraces& t = m_Traces[pane];
+    addTrace(t.previousLive, t.previousLiveCount);
+    addTrace(t.previousPeak, t.previousPeakCount);
+    // The markers as EraseMarkers covers them, with a pixel to spare.
+    if (m_PMarkers) {
+        const int spill = MarkerPenSpill(m_POptions->DrawThickMarkers != 0) + 1;
+        for (int n = 0; n < kMarkerCount; ++n) {
+            const MarkerState& state = m_MarkerStates[pane][n];
+            if (!m_PMarkers->MarkerEnable[n] || !state.drawn) continue;
+            const int x = state.tip.x();
+            const int y = state.tip.y();
+            add(PixelRect{x - 4 - spill, y - 21 - spill, x + 5 + spill, y + 2 + spill});
+            if (!state.label.IsEmpty()) add(Grown(state.label, 2 + spill));
+        }
+    }
 }
 
 void TSpectraPlot::KeepAsPrevious(PaneTraces& t) {

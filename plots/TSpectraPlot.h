@@ -307,14 +307,22 @@ public:
         bool gridX = false;
         bool gridY = false;
         std::vector<int> columns, rows;  // the grid lines' tick positions
+        // Per strip of kRestoreStripWidth columns, the rows [top, bottom) that the last traces
+        // and markers may have touched (top above bottom: none).
+        std::vector<int> damageTop, damageBottom;
     };
+    static constexpr int kRestoreStripWidth = 32;
+    static int RestoreStripCount(const platform::PixelRect& rect);
+    // Notes where the pane's last traces and drawn markers lie, before the redraw erases them.
+    void NoteRedrawDamage(int pane);
     PaneBackground m_PaneBackgrounds[2];
     // Whether a live redraw may start the pane from its background: not while the held cursor's
     // inverted lines or a zoom box cross it, nor where the logo stands in it, which the erasing
     // redraw keeps.
     bool MayRestorePaneBackground(int pane) const;
     // Fills the pane and draws its grid, or copies back the picture of them that the last redraw
-    // kept when nothing they are drawn from has changed since.
+    // kept, where NoteRedrawDamage found the last traces and markers, when nothing they are
+    // drawn from has changed since.
     void RestorePaneBackground(platform::Canvas& dc, int pane);
     // The printer's pixels an inch while the view lays itself out on a page.
     int m_PrintDpiX = 0;

@@ -299,7 +299,22 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
                     FullRepaint(*view);
                 }
             }
-            NewRandomBlock(random, level);
+            // Noise all over the pane, or a quiet floor with a few lines standing out, as a tone
+            // and its harmonics do, so that most strips of the pane need no copying back.
+            if (block % 3 == 0) {
+                NewRandomBlock(random, level);
+            } else {
+                std::uniform_int_distribution<unsigned> bin(0, Count(*left) - 1);
+                for (TSpectralData* s : {left.get(), right.get()}) {
+                    for (unsigned k = 0; k < Count(*s); ++k) SetLevel(*s, k, -118.0f, -112.0f - float(block % 2));
+                    for (int line = 0; line < 4; ++line) {
+                        const unsigned k = bin(random);
+                        SetLevel(*s, k, level(random), 0.0f);
+                    }
+                    s->m_TotalPower = level(random);
+                    s->m_HeldTotalPower = s->m_TotalPower;
+                }
+            }
             restoring->RedrawPlot(0.0f);
             erasing->RedrawPlot(0.0f);
             restoring->FlushLiveDraw();
