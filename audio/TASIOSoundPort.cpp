@@ -54,19 +54,6 @@ std::string ShortPortName(const std::string& name) {
     return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
-// A float sample as a stored number of `format` (zero-centred; 8-bit samples around 0 too),
-// rounded half away from zero and clipped. Float formats keep the value.
-inline double FloatToSample(float x, const TWaveFormat& format) {
-    if (format.IsFloat) return x;
-    if (!(x == x)) return 0.0;  // NaN
-    const double scale = std::ldexp(1.0, format.BitsPerSample - 1);
-    double v = double(x) * scale;
-    v = v >= 0.0 ? std::floor(v + 0.5) : std::ceil(v - 0.5);
-    const double high = format.BytesPerSample == 1 ? 128.0 : scale - 1.0;
-    const double low = format.BytesPerSample == 1 ? -127.0 : -scale;
-    return std::clamp(v, low, high);
-}
-
 // A decimator output as the stored number: truncated toward zero and clipped, as the sample
 // buffer stores the filtered samples.
 inline double StoredValue(double v, const TWaveFormat& format) {
@@ -715,12 +702,7 @@ void TASIOSoundPort::CopyInput(uint32_t frames) {
     platform::CallbackDriverClient* client = m_Client.get();
     const float* in[2] = {client->InputBuffer(0, frames), client->InputBuffer(1, frames)};
     uint8_t* bytes = m_StageBytes.data();
-    for (uint32_t f = 0; f < frames; ++f)
-        for (unsigned c = 0; c < channels; ++c) {
-            const double value = FloatToSample(in[c] ? in[c][f] : 0.0f, format);
-            EncodeSampleClipped(bytes + (size_t(f) * channels + c) * width, format,
-                                format.IsFloat ? value : value + format.ZeroLevel);
-        }
+    StoreFloatInput(in, frames, bytes, format);
     if (m_bRunDaq)
         SubtractModuleOffsets(bytes, frames, format, m_OffsetLeft.load(std::memory_order_relaxed),
                               m_OffsetRight.load(std::memory_order_relaxed));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "audio/CaptureFilters.h"
@@ -192,6 +194,115 @@ TEST(ModuleOffsets, AreSubtractedAsSignedNumbersAndClipped) {
     SubtractModuleOffsets(frames.data(), 2, mono, 4, 1000);
     EXPECT_EQ(At(frames, 0, mono), 6);
     EXPECT_EQ(At(frames, 1, mono), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored number of a driver's float sample by its definition: x·2^(bits−1) rounded half away
+// from zero and clipped to the form's range (8-bit: −127..128 around the zero level), a NaN as
+// the zero level; float samples as they are.
+double DefinedSample(float x, const TWaveFormat& format) {
+    if (format.IsFloat) return x;
+    if (std::isnan(x)) return format.ZeroLevel;
+    const long double full = std::ldexp(1.0L, format.BitsPerSample - 1);
+    const long double high = format.BytesPerSample == 1 ? 128.0L : full - 1.0L;
+    const long double low = format.BytesPerSample == 1 ? -127.0L : -full;
+    const long double rounded = std::round(static_cast<long double>(x) * full);
+    return static_cast<double>(std::clamp(rounded, low, high)) + format.ZeroLevel;
+}
+
+// Values at every rounding and clipping edge of the 16-bit form, beyond full scale, the special
+// floats, and noise.
+std::vector<float> FloatInputValues() {
+    const float q = 1.0f / 32768.0f;
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.5f * q,
+                                 -0.5f * q,
+                                 std::nextafter(0.5f * q, 0.0f),
+                                 std::nextafter(-0.5f * q, 0.0f),
+                                 1.5f * q,
+                                 2.5f * q,
+                                 -2.5f * q,
+                                 32766.5f * q,
+                                 32767.5f * q,
+                                 -32767.5f * q,
+                                 -32768.5f * q,
+                                 1.0f,
+                                 -1.0f,
+                                 std::nextafter(1.0f, 2.0f),
+                                 2.0f,
+                                 -2.0f,
+                                 1e30f,
+                                 -1e30f,
+                                 std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -std::numeric_limits<float>::denorm_min(),
+                                 0.5f / 8388608.0f,
+                                 -0.5f / 128.0f};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-1.2f, 1.2f);
+    for (int k = 0; k < 64; ++k) values.push_back(noise(random));
+    return values;
+}
+
+TEST(FloatInput, EverySampleIsRoundedHalfAwayFromZeroAndClippedInEveryForm) {
+    struct Form {
+        const char* name;
+        unsigned channels, bytes;
+        bool isFloat;
+    };
+    const Form forms[] = {{"16-bit stereo", 2, 2, false}, {"16-bit mono", 1, 2, false},   {"8-bit stereo", 2, 1, false},
+                          {"24-bit stereo", 2, 3, false}, {"32-bit stereo", 2, 4, false}, {"float stereo", 2, 4, true}};
+    const std::vector<float> pool = FloatInputValues();
+    for (const Form& form : forms) {
+        TWaveFormat format(48000, form.channels, form.bytes);
+        if (form.isFloat) format.IsFloat = 1;
+        // Lengths around the vector widths and a long buffer, so that the remainder runs after
+        // a vector pass and every value meets every lane.
+        for (uint32_t frames : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 1027u}) {
+            SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(frames) + " frames");
+            std::vector<float> left(frames), right(frames);
+            for (uint32_t f = 0; f < frames; ++f) {
+                left[f] = pool[(7 * size_t(f) + frames) % pool.size()];
+                right[f] = pool[(3 * size_t(f) + 5) % pool.size()];
+            }
+            const float* in[2] = {left.data(), right.data()};
+            std::vector<uint8_t> out(size_t(frames) * form.channels * form.bytes + 8, 0xA5);
+            StoreFloatInput(in, frames, out.data(), format);
+            for (uint32_t f = 0; f < frames; ++f)
+                for (unsigned c = 0; c < form.channels; ++c) {
+                    const float x = c == 0 ? left[f] : right[f];
+                    const double stored = At(out, size_t(f) * form.channels + c, format);
+                    const double defined = DefinedSample(x, format);
+                    ASSERT_TRUE(stored == defined || (std::isnan(stored) && std::isnan(defined)))
+                        << "frame " << f << " channel " << c << " value " << x << ": " << stored << " for " << defined;
+                }
+            for (size_t i = size_t(frames) * form.channels * form.bytes; i < out.size(); ++i)
+                ASSERT_EQ(out[i], 0xA5) << "byte " << i << " past the frames was written";
+        }
+    }
+}
+
+TEST(FloatInput, AMissingBufferIsSilence) {
+    const std::vector<float> left(21, 0.25f);
+    for (unsigned bytes : {1u, 2u}) {
+        const TWaveFormat format(48000, 2, bytes);
+        const float* in[2] = {left.data(), nullptr};
+        std::vector<uint8_t> out(21 * 2 * bytes);
+        StoreFloatInput(in, 21, out.data(), format);
+        for (size_t f = 0; f < 21; ++f) {
+            EXPECT_EQ(At(out, 2 * f, format), DefinedSample(0.25f, format));
+            EXPECT_EQ(At(out, 2 * f + 1, format), format.ZeroLevel);
+        }
+    }
 }
 
 }  // namespace
