@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -70,6 +71,7 @@ public:
     // A piece of a file as it is read. Whole lines are read from the piece itself; only a line
     // that runs on into the next piece is kept until its end comes.
     void Add(std::string_view piece) {
+        static_assert(std::is_same_v<Row, ConfigRow>, "a line kept across pieces is no part of a text");
         std::size_t start = 0;
         if (!m_Pending.empty()) {
             const std::size_t end = piece.find('\n');

@@ -118,9 +118,14 @@ bool ConfigLookup::Insert(std::vector<Slot>& table, std::size_t section, std::si
     }
 }
 
-ConfigLookup::ConfigLookup(const std::vector<ConfigRow>& rows) : ConfigLookup(ConfigRowViews(rows)) {}
+ConfigLookup::ConfigLookup(const std::vector<ConfigRow>& rows)
+    : m_ViewsOfRows(ConfigRowViews(rows)), m_Rows(m_ViewsOfRows) {
+    Index();
+}
 
-ConfigLookup::ConfigLookup(std::vector<ConfigRowView> rows) : m_Rows(std::move(rows)) {
+ConfigLookup::ConfigLookup(const std::vector<ConfigRowView>& rows) : m_Rows(rows) { Index(); }
+
+void ConfigLookup::Index() {
     std::size_t sectionRows = 0;
     for (const ConfigRowView& row : m_Rows) sectionRows += row.flag != 0 ? 1 : 0;
     m_Sections.resize(TableSize(sectionRows));

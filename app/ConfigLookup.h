@@ -5,7 +5,7 @@
 // flat hash table instead of a pass over the table, with the same result as
 // LookupConfigValue; neither the index nor a lookup copies a name. Names fold to lower case as
 // the C library's tolower folds them in the locale of the index's making. Pure code; it refers
-// to the rows' text, which must outlive it unchanged.
+// to the rows and their text, which must outlive it unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +20,10 @@ public:
     static constexpr std::size_t kNoSection = SIZE_MAX;
 
     explicit ConfigLookup(const std::vector<ConfigRow>& rows);
-    explicit ConfigLookup(std::vector<ConfigRowView> rows);
+    // Refers to `rows`, which must outlive it unchanged.
+    explicit ConfigLookup(const std::vector<ConfigRowView>& rows);
+    ConfigLookup(const ConfigLookup&) = delete;
+    ConfigLookup& operator=(const ConfigLookup&) = delete;
 
     // The first section of the name, for the lookups of its keys; kNoSection when none.
     std::size_t FindSection(std::string_view section) const;
@@ -79,7 +82,10 @@ private:
     template <class Name>
     bool Insert(std::vector<Slot>& table, std::size_t section, std::size_t row, Name rowName);
 
-    std::vector<ConfigRowView> m_Rows;
+    void Index();
+
+    std::vector<ConfigRowView> m_ViewsOfRows;  // of a table of ConfigRow
+    const std::vector<ConfigRowView>& m_Rows;
     NameFold m_Fold;
     std::vector<Slot> m_Sections;  // first section line of each name
     std::vector<Slot> m_Keys;      // first key line of each name within a first section

@@ -290,4 +290,85 @@ TEST_F(ConfigFileTest, ReadOnlyFileIsLeftAsItIs) {
     EXPECT_EQ(ReadAll(path), "[Old]\r\nKey=1\r\n");
 }
 
+// The rows as parts of a text are the rows the reader copies out of it, whatever the line ends,
+// the last line and the row limit.
+TEST(ConfigRowViewTest, ViewsOfATextAreItsRows) {
+    std::mt19937 rng(11);
+    const char pieces[] = {'[', ']', '=', '\r', '\n', 'a', 'B', ' ', '\0'};
+    for (int round = 0; round < 100; ++round) {
+        // Every tenth text has more lines than a file may hold.
+        std::string text(round % 10 == 0 ? 40000 : rng() % 400, '\0');
+        for (char& c : text) c = pieces[rng() % sizeof pieces];
+        std::vector<ConfigRow> copies;
+        std::vector<ConfigRowView> views;
+        ASSERT_TRUE(ParseConfigRows(text, copies));
+        ASSERT_TRUE(ParseConfigRows(text, views));
+        ASSERT_EQ(views.size(), copies.size()) << "round " << round;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_EQ(views[i].flag, copies[i].flag) << "round " << round << " row " << i;
+            ASSERT_EQ(views[i].section, copies[i].section) << "round " << round << " row " << i;
+            ASSERT_EQ(views[i].key, copies[i].key) << "round " << round << " row " << i;
+            ASSERT_EQ(views[i].value, copies[i].value) << "round " << round << " row " << i;
+        }
+    }
+}
+
+// Names fold to lower case a word of eight characters at a time: every character that lies
+// next to a capital in the code table, at every place in a word, in every word a name
+// compares, finds what the row-by-row lookup finds, and the characters above 127 stay as
+// tolower leaves them.
+TEST(ConfigLookupTest, NamesFoldAsTheRowByRowLookupFolds) {
+    const std::string base = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 characters
+    const unsigned char edges[] = {'@', 'A', 'M', 'Z', '[', '`', 'a', 'z', '{', 0x7F, 0x80, 0xC4, 0xE4, 0xDF, 0xFF};
+    for (std::size_t at :
+         {std::size_t(0), std::size_t(7), std::size_t(8), std::size_t(15), std::size_t(31), std::size_t(39)}) {
+        for (unsigned char rowChar : edges) {
+            std::string rowName = base;
+            rowName[at] = static_cast<char>(rowChar);
+            std::vector<ConfigRow> rows(2);
+            rows[0].flag = 1;
+            rows[0].section = rowName;
+            rows[1].key = rowName;
+            rows[1].value = "found";
+            const ConfigLookup lookup(rows);
+            for (unsigned char asked : edges) {
+                std::string name = base;
+                name[at] = static_cast<char>(asked);
+                for (const std::string& tail : {std::string(), std::string("past forty")}) {
+                    ASSERT_EQ(lookup.Value(name + tail, name + tail, "none"),
+                              LookupConfigValue(name + tail, name + tail, "none", rows))
+                        << "place " << at << ", row " << int(rowChar) << ", asked " << int(asked);
+                }
+            }
+        }
+    }
+}
+
+// A text longer than the writer's first room grows without losing or moving a line, and the
+// keys written in the last section need no section line of their own.
+TEST_F(ConfigFileTest, LongTextIsWrittenWhole) {
+    ConfigWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    std::string expected;
+    for (int section = 0; section < 40; ++section) {
+        const std::string name = "Section" + std::to_string(section);
+        expected += "[" + name + "]\r\n";
+        for (int key = 0; key < 50; ++key) {
+            const std::string k = "Key" + std::to_string(key);
+            const std::string value(static_cast<std::size_t>((section * 50 + key) % 97), char('a' + key % 26));
+            if (key == 0)
+                writer.WriteConfigValue(name, k, value);
+            else
+                writer.WriteConfigValueInLastSection(k, value);
+            expected += k + "=" + value + "\r\n";
+        }
+    }
+    ASSERT_GT(expected.size(), 64u * 1024);
+    EXPECT_EQ(writer.Text(), expected);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ReadAll(path), expected);
+    writer.WriteConfigValueInLastSection("Late", "1");  // closed: nothing
+    EXPECT_EQ(writer.Text(), "");
+}
+
 }  // namespace
