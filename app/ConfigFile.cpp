@@ -1,5 +1,7 @@
 #include "app/ConfigFile.h"
 
+#include "app/ConfigFileCoverage.h"
+
 #include "platform/core/FileSystem.h"
 
 #include <fcntl.h>
@@ -254,7 +256,8 @@ void ConfigWriter::StartText() {
     m_LastSection.clear();
 }
 
-void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key, std::string_view value) {
+CONFIG_NO_FUZZ_COVERAGE void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key,
+                                                            std::string_view value) {
     if (!m_bOpen) return;
     if (section != m_LastSection) {
         char* out = Extend(1 + section.size() + 3);
@@ -268,23 +271,23 @@ void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view k
     AppendLine(key, value);
 }
 
-void ConfigWriter::WriteConfigValueInLastSection(std::string_view key, std::string_view value) {
+CONFIG_NO_FUZZ_COVERAGE void ConfigWriter::WriteConfigValueInLastSection(std::string_view key, std::string_view value) {
     if (m_bOpen) AppendLine(key, value);
 }
 
-char* ConfigWriter::Extend(std::size_t size) {
+CONFIG_NO_FUZZ_COVERAGE char* ConfigWriter::Extend(std::size_t size) {
     if (size > m_Text.size() - m_Size) m_Text.resize(std::max(2 * m_Text.size(), m_Size + size));
     char* out = m_Text.data() + m_Size;
     m_Size += size;
     return out;
 }
 
-char* ConfigWriter::Copy(char* out, std::string_view text) {
+CONFIG_NO_FUZZ_COVERAGE char* ConfigWriter::Copy(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
-void ConfigWriter::AppendLine(std::string_view key, std::string_view value) {
+CONFIG_NO_FUZZ_COVERAGE void ConfigWriter::AppendLine(std::string_view key, std::string_view value) {
     char* out = Copy(Extend(key.size() + 1 + value.size() + 2), key);
     *out++ = '=';
     out = Copy(out, value);

@@ -8,6 +8,7 @@
 // to the rows and their text, which must outlive it unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,18 +76,27 @@ private:
         uint32_t rowPlusOne = 0;
     };
 
+    // A power of two of slots, all empty at its making. Not a vector: filling one slot by
+    // slot is the vector's own loop, which a fuzzing build instruments.
+    struct SlotTable {
+        explicit SlotTable(std::size_t size) : slots(new Slot[size]()), mask(size - 1) {}
+        std::unique_ptr<Slot[]> slots;
+        std::size_t mask;
+    };
+
     // The row whose name (`Name(row)`) matches, probed from the hash; 0 when none, else row + 1.
     template <class Name>
-    std::size_t Probe(const std::vector<Slot>& table, std::size_t section, const FoldedName& name, Name rowName) const;
+    std::size_t Probe(const SlotTable& table, std::size_t section, const FoldedName& name, Name rowName) const;
     // Adds the row unless a row of the same name is there already (the first one wins).
     template <class Name>
-    bool Insert(std::vector<Slot>& table, std::size_t section, std::size_t row, Name rowName);
+    bool Insert(SlotTable& table, std::size_t section, std::size_t row, Name rowName);
 
     void Index();
 
     std::vector<ConfigRowView> m_ViewsOfRows;  // of a table of ConfigRow
     const std::vector<ConfigRowView>& m_Rows;
     NameFold m_Fold;
-    std::vector<Slot> m_Sections;  // first section line of each name
-    std::vector<Slot> m_Keys;      // first key line of each name within a first section
+    std::size_t m_SectionRowCount;
+    SlotTable m_Sections;  // first section line of each name
+    SlotTable m_Keys;      // first key line of each name within a first section
 };

@@ -16,6 +16,7 @@
 
 #include "analysis/TSmoothing.h"
 #include "app/AverageBlockCounts.h"
+#include "app/ConfigFileCoverage.h"
 #include "app/ConfigName.h"
 #include "app/ConfigurationReader.h"
 #include "app/FftPageRules.h"
@@ -231,7 +232,7 @@ public:
 private:
     // The section's first key goes through the writer's comparison with the last section
     // written; its other keys are known to belong there.
-    void Put(std::string_view key, std::string_view value) {
+    CONFIG_NO_FUZZ_COVERAGE void Put(std::string_view key, std::string_view value) {
         if (m_bSectionWritten) {
             m_Writer.WriteConfigValueInLastSection(key, value);
             return;

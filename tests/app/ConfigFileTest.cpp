@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/ConfigLookup.h"
+#include "app/ConfigName.h"
 #include "app/TestFiles.h"
 #include "support/RunUnprivileged.h"
 #include "support/TestTempDir.h"
@@ -188,6 +189,60 @@ TEST(ConfigConversionTest, IntegersReadLikeAtoi) {
     // Stored by truncation to the field's width.
     EXPECT_EQ(static_cast<int16_t>(ConfigToInt("65537")), 1);
     EXPECT_EQ(static_cast<uint8_t>(ConfigToInt("-1")), 255);
+}
+
+// Long digit runs: the value wraps modulo 2^64 digit by digit, and a number fits when its
+// exact magnitude is within int64 (one more for a negative one), checked against a digit-at-a-
+// time reference in 128-bit arithmetic.
+TEST(ConfigConversionTest, LongIntegersWrapAndReportWhetherTheyFit) {
+    const char* const texts[] = {"9223372036854775807",         "9223372036854775808",
+                                 "-9223372036854775808",        "-9223372036854775809",
+                                 "18446744073709551615",        "18446744073709551616",
+                                 "18446744073709551626",        "36893488147419103232",
+                                 "000000000000000000000000042", "-00000000000000000000009223372036854775808",
+                                 "99999999999999999999999999",  "1844674407370955161",
+                                 "18446744073709551620x"};
+    for (const char* text : texts) {
+        std::string_view digits = text;
+        const bool negative = digits.front() == '-';
+        if (negative) digits.remove_prefix(1);
+        unsigned __int128 exact = 0;
+        bool tooLong = false;
+        uint64_t wrapped = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') break;
+            wrapped = wrapped * 10 + uint64_t(c - '0');
+            tooLong = tooLong || exact > (unsigned __int128)UINT64_MAX;
+            exact = exact * 10 + unsigned(c - '0');
+        }
+        const unsigned __int128 limit = negative ? (unsigned __int128)INT64_MAX + 1 : INT64_MAX;
+        const int64_t expected = static_cast<int64_t>(negative ? 0 - wrapped : wrapped);
+        int64_t value = 0;
+        EXPECT_EQ(ConfigToIntChecked(text, &value), !tooLong && exact <= limit) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(ConfigToInt(text), expected) << text;
+    }
+}
+
+TEST(ConfigNameTest, NumbersHaveTheDigitsOfToString) {
+    const int64_t numbers[] = {0,
+                               1,
+                               -1,
+                               9,
+                               10,
+                               -10,
+                               99,
+                               100,
+                               2147483647,
+                               -2147483648LL,
+                               4294967295LL,
+                               INT64_MAX,
+                               INT64_MIN,
+                               INT64_MIN + 1,
+                               1000000000000000000LL};
+    for (int64_t n : numbers) EXPECT_EQ(std::string_view(ConfigName(n)), std::to_string(n)) << n;
+    EXPECT_EQ(std::string_view("Marker" + ConfigName(-3) + "X"), "Marker-3X");
+    EXPECT_STREQ(ConfigName(-42).c_str(), "-42");
 }
 
 TEST(ConfigConversionTest, RealsReadLikeAtof) {
