@@ -127,16 +127,25 @@ private:
     std::string m_Pending;
 };
 
+// The lines of the text, up to kConfigMaxRows: room, not rows, so no fuzz coverage.
+CONFIG_NO_FUZZ_COVERAGE std::size_t LineCount(std::string_view text) {
+    std::size_t lines = 1;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (lines < kConfigMaxRows && at != end) {
+        const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (lineEnd == nullptr) break;
+        at = static_cast<const char*>(lineEnd) + 1;
+        ++lines;
+    }
+    return lines;
+}
+
 template <class Row>
 bool ParseRows(std::string_view text, std::vector<Row>& rows) {
     rows.clear();
     try {
-        // One row a line: room for them all at once.
-        std::size_t lines = 1;
-        for (std::size_t at = text.find('\n'); at != std::string_view::npos && lines < kConfigMaxRows;
-             at = text.find('\n', at + 1))
-            ++lines;
-        rows.reserve(lines);
+        rows.reserve(LineCount(text));  // one row a line: room for them all at once
         ConfigRowsBuilder<Row>(rows).AddText(text);
     } catch (const std::bad_alloc&) {
         rows.clear();

@@ -20,6 +20,26 @@ CONFIG_NO_FUZZ_COVERAGE uint64_t AsciiLower(uint64_t word) {
     return word | (capitals >> 2);  // 0x80 >> 2 is the 0x20 between 'A' and 'a'
 }
 
+// The eight characters of `text` from `first` as they lie in memory in a word, zeros past
+// `size`. A whole word is one load, the last part of one a character at a time: a copy of a
+// variable length is a call that a sanitizing build checks at length.
+CONFIG_NO_FUZZ_COVERAGE uint64_t WordAt(const char* text, std::size_t size, std::size_t first) {
+    uint64_t word = 0;
+    if (first + 8 <= size) {
+        std::memcpy(&word, text + first, 8);
+        return word;
+    }
+    for (std::size_t i = first; i < size; ++i) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        const unsigned shift = 56 - 8 * unsigned(i - first);
+#else
+        const unsigned shift = 8 * unsigned(i - first);
+#endif
+        word |= uint64_t(static_cast<unsigned char>(text[i])) << shift;
+    }
+    return word;
+}
+
 // min(a, b) for sizes below 2^63, without a comparison.
 CONFIG_NO_FUZZ_COVERAGE std::size_t ShorterOf(std::size_t a, std::size_t b) {
     const std::size_t difference = a - b;
@@ -80,8 +100,9 @@ CONFIG_NO_FUZZ_COVERAGE ConfigLookup::NameFold::NameFold() : m_bAsciiOnly(true) 
 }
 
 CONFIG_NO_FUZZ_COVERAGE ConfigLookup::FoldedName ConfigLookup::NameFold::operator()(std::string_view name) const {
-    FoldedName folded{0, 0, 0, 0, 0, ShorterOf(name.size(), kConfigNameChars)};
-    std::memcpy(&folded, name.data(), folded.size);  // a name's text is never null, even when empty
+    const std::size_t size = ShorterOf(name.size(), kConfigNameChars);
+    FoldedName folded{WordAt(name.data(), size, 0),  WordAt(name.data(), size, 8),  WordAt(name.data(), size, 16),
+                      WordAt(name.data(), size, 24), WordAt(name.data(), size, 32), size};
     if (m_bAsciiOnly) {
         folded.word0 = AsciiLower(folded.word0);
         folded.word1 = AsciiLower(folded.word1);
@@ -95,13 +116,45 @@ CONFIG_NO_FUZZ_COVERAGE ConfigLookup::FoldedName ConfigLookup::NameFold::operato
     return folded;
 }
 
+thread_local ConfigLookup::SlotTable::SpareRooms ConfigLookup::SlotTable::t_SpareRooms;
+thread_local bool ConfigLookup::SlotTable::t_bSpareRoomsGone = false;
+
+CONFIG_NO_FUZZ_COVERAGE ConfigLookup::SlotTable::SlotTable(std::size_t size) : capacity(0), mask(size - 1) {
+    // The smallest spare room that holds the table, else a new one.
+    Room* best = nullptr;
+    if (!t_bSpareRoomsGone)
+        for (Room& room : t_SpareRooms.rooms)
+            if (room.capacity >= size && (best == nullptr || room.capacity < best->capacity)) best = &room;
+    if (best != nullptr) {
+        slots = std::move(best->slots);
+        capacity = best->capacity;
+        best->capacity = 0;
+        std::memset(static_cast<void*>(slots.get()), 0, size * sizeof(Slot));
+    } else {
+        slots.reset(new Slot[size]());
+        capacity = size;
+    }
+}
+
+CONFIG_NO_FUZZ_COVERAGE ConfigLookup::SlotTable::~SlotTable() {
+    if (t_bSpareRoomsGone) return;
+    // In place of the smallest spare room, when larger.
+    Room* smallest = &t_SpareRooms.rooms[0];
+    for (Room& room : t_SpareRooms.rooms)
+        if (room.capacity < smallest->capacity) smallest = &room;
+    if (capacity > smallest->capacity) {
+        smallest->slots = std::move(slots);
+        smallest->capacity = capacity;
+    }
+}
+
 template <class Name>
 CONFIG_NO_FUZZ_COVERAGE std::size_t ConfigLookup::Probe(const SlotTable& table, std::size_t section,
                                                         const FoldedName& name, Name rowName) const {
     const uint64_t hash = name.Hash(section);
     const std::size_t mask = table.mask;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot& slot = table.slots[at];
+        const Slot& slot = table.slots.get()[at];
         if (slot.rowPlusOne == 0) return 0;
         if (((slot.hash ^ hash) | (slot.section ^ section)) == 0 &&
             m_Fold(rowName(m_Rows[slot.rowPlusOne - 1])) == name)
@@ -116,7 +169,7 @@ CONFIG_NO_FUZZ_COVERAGE bool ConfigLookup::Insert(SlotTable& table, std::size_t 
     const uint64_t hash = name.Hash(section);
     const std::size_t mask = table.mask;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        Slot& slot = table.slots[at];
+        Slot& slot = table.slots.get()[at];
         if (slot.rowPlusOne == 0) {
             slot = Slot{hash, static_cast<uint32_t>(section), static_cast<uint32_t>(row + 1)};
             return true;

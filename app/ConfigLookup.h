@@ -76,12 +76,35 @@ private:
         uint32_t rowPlusOne = 0;
     };
 
-    // A power of two of slots, all empty at its making. Not a vector: filling one slot by
-    // slot is the vector's own loop, which a fuzzing build instruments.
-    struct SlotTable {
-        explicit SlotTable(std::size_t size) : slots(new Slot[size]()), mask(size - 1) {}
+    // A power of two of slots, all empty at its making. Its room is taken from the tables this
+    // thread's lookups left, and left for the next when the table goes: a reader makes a lookup
+    // each read, and fresh memory of a table's size costs more than indexing the rows. Not a
+    // vector: filling one slot by slot is the vector's own loop, which a fuzzing build instruments.
+    class SlotTable {
+    public:
+        explicit SlotTable(std::size_t size);
+        ~SlotTable();
+        SlotTable(const SlotTable&) = delete;
+        SlotTable& operator=(const SlotTable&) = delete;
+
         std::unique_ptr<Slot[]> slots;
+        std::size_t capacity;  // slots held, of which the first mask + 1 are the table
         std::size_t mask;
+
+    private:
+        struct Room {
+            std::unique_ptr<Slot[]> slots;
+            std::size_t capacity = 0;
+        };
+        // A lookup holds two tables, and a reader's first-start lookup lives beside the lookups
+        // of its reads. A table that outlives its thread's rooms (a lookup of static duration,
+        // at exit) keeps its own room.
+        struct SpareRooms {
+            ~SpareRooms() { t_bSpareRoomsGone = true; }
+            Room rooms[4];
+        };
+        static thread_local SpareRooms t_SpareRooms;
+        static thread_local bool t_bSpareRoomsGone;
     };
 
     // The row whose name (`Name(row)`) matches, probed from the hash; 0 when none, else row + 1.

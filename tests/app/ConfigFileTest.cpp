@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -372,6 +373,35 @@ TEST(ConfigRowViewTest, ViewsOfATextAreItsRows) {
 // next to a capital in the code table, at every place in a word, in every word a name
 // compares, finds what the row-by-row lookup finds, and the characters above 127 stay as
 // tolower leaves them.
+// Names of every length up to past the compared forty characters, in pairs that differ in
+// their last character only, so that a character lost or misplaced at the end of a name finds
+// its neighbour's row.
+TEST(ConfigLookupTest, NamesOfEveryLengthFindTheirOwnRow) {
+    const std::string text = "aBcDeFgHiJkLmNoPqRsTuVwXyZ0123456789!#$%&()*+";
+    std::vector<ConfigRow> rows(1);
+    rows[0].flag = 1;
+    rows[0].section = "S";
+    for (std::size_t size = 1; size <= text.size(); ++size)
+        for (char last : {'x', 'Y'}) {
+            ConfigRow row;
+            row.key = text.substr(0, size - 1) + last;
+            row.value = last + std::to_string(size);
+            rows.push_back(row);
+        }
+    const ConfigLookup lookup(rows);
+    for (std::size_t size = 1; size <= text.size(); ++size)
+        for (char last : {'X', 'y', 'z'}) {
+            std::string name = text.substr(0, size - 1) + last;
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            ASSERT_EQ(lookup.Value("s", name, "none"), LookupConfigValue("s", name, "none", rows)) << name;
+            if (size <= kConfigNameChars)
+                EXPECT_EQ(
+                    lookup.Value("s", name, "none"),
+                    last == 'z' ? std::string("none") : std::string(1, last == 'X' ? 'x' : 'Y') + std::to_string(size))
+                    << name;
+        }
+}
+
 TEST(ConfigLookupTest, NamesFoldAsTheRowByRowLookupFolds) {
     const std::string base = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 characters
     const unsigned char edges[] = {'@', 'A', 'M', 'Z', '[', '`', 'a', 'z', '{', 0x7F, 0x80, 0xC4, 0xE4, 0xDF, 0xFF};
