@@ -1,5 +1,7 @@
 #include "app/ConfigFile.h"
 
+#include "app/ConfigFileCoverage.h"
+
 #include "platform/core/FileSystem.h"
 
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -70,6 +73,7 @@ public:
     // A piece of a file as it is read. Whole lines are read from the piece itself; only a line
     // that runs on into the next piece is kept until its end comes.
     void Add(std::string_view piece) {
+        static_assert(std::is_same_v<Row, ConfigRow>, "a line kept across pieces is no part of a text");
         std::size_t start = 0;
         if (!m_Pending.empty()) {
             const std::size_t end = piece.find('\n');
@@ -123,16 +127,25 @@ private:
     std::string m_Pending;
 };
 
+// The lines of the text, up to kConfigMaxRows: room, not rows, so no fuzz coverage.
+CONFIG_NO_FUZZ_COVERAGE std::size_t LineCount(std::string_view text) {
+    std::size_t lines = 1;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (lines < kConfigMaxRows && at != end) {
+        const void* lineEnd = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (lineEnd == nullptr) break;
+        at = static_cast<const char*>(lineEnd) + 1;
+        ++lines;
+    }
+    return lines;
+}
+
 template <class Row>
 bool ParseRows(std::string_view text, std::vector<Row>& rows) {
     rows.clear();
     try {
-        // One row a line: room for them all at once.
-        std::size_t lines = 1;
-        for (std::size_t at = text.find('\n'); at != std::string_view::npos && lines < kConfigMaxRows;
-             at = text.find('\n', at + 1))
-            ++lines;
-        rows.reserve(lines);
+        rows.reserve(LineCount(text));  // one row a line: room for them all at once
         ConfigRowsBuilder<Row>(rows).AddText(text);
     } catch (const std::bad_alloc&) {
         rows.clear();
@@ -252,7 +265,8 @@ void ConfigWriter::StartText() {
     m_LastSection.clear();
 }
 
-void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key, std::string_view value) {
+CONFIG_NO_FUZZ_COVERAGE void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view key,
+                                                            std::string_view value) {
     if (!m_bOpen) return;
     if (section != m_LastSection) {
         char* out = Extend(1 + section.size() + 3);
@@ -266,23 +280,23 @@ void ConfigWriter::WriteConfigValue(std::string_view section, std::string_view k
     AppendLine(key, value);
 }
 
-void ConfigWriter::WriteConfigValueInLastSection(std::string_view key, std::string_view value) {
+CONFIG_NO_FUZZ_COVERAGE void ConfigWriter::WriteConfigValueInLastSection(std::string_view key, std::string_view value) {
     if (m_bOpen) AppendLine(key, value);
 }
 
-char* ConfigWriter::Extend(std::size_t size) {
+CONFIG_NO_FUZZ_COVERAGE char* ConfigWriter::Extend(std::size_t size) {
     if (size > m_Text.size() - m_Size) m_Text.resize(std::max(2 * m_Text.size(), m_Size + size));
     char* out = m_Text.data() + m_Size;
     m_Size += size;
     return out;
 }
 
-char* ConfigWriter::Copy(char* out, std::string_view text) {
+CONFIG_NO_FUZZ_COVERAGE char* ConfigWriter::Copy(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
-void ConfigWriter::AppendLine(std::string_view key, std::string_view value) {
+CONFIG_NO_FUZZ_COVERAGE void ConfigWriter::AppendLine(std::string_view key, std::string_view value) {
     char* out = Copy(Extend(key.size() + 1 + value.size() + 2), key);
     *out++ = '=';
     out = Copy(out, value);

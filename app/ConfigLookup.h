@@ -5,9 +5,10 @@
 // flat hash table instead of a pass over the table, with the same result as
 // LookupConfigValue; neither the index nor a lookup copies a name. Names fold to lower case as
 // the C library's tolower folds them in the locale of the index's making. Pure code; it refers
-// to the rows' text, which must outlive it unchanged.
+// to the rows and their text, which must outlive it unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,10 @@ public:
     static constexpr std::size_t kNoSection = SIZE_MAX;
 
     explicit ConfigLookup(const std::vector<ConfigRow>& rows);
-    explicit ConfigLookup(std::vector<ConfigRowView> rows);
+    // Refers to `rows`, which must outlive it unchanged.
+    explicit ConfigLookup(const std::vector<ConfigRowView>& rows);
+    ConfigLookup(const ConfigLookup&) = delete;
+    ConfigLookup& operator=(const ConfigLookup&) = delete;
 
     // The first section of the name, for the lookups of its keys; kNoSection when none.
     std::size_t FindSection(std::string_view section) const;
@@ -72,15 +76,50 @@ private:
         uint32_t rowPlusOne = 0;
     };
 
+    // A power of two of slots, all empty at its making. Its room is taken from the tables this
+    // thread's lookups left, and left for the next when the table goes: a reader makes a lookup
+    // each read, and fresh memory of a table's size costs more than indexing the rows. Not a
+    // vector: filling one slot by slot is the vector's own loop, which a fuzzing build instruments.
+    class SlotTable {
+    public:
+        explicit SlotTable(std::size_t size);
+        ~SlotTable();
+        SlotTable(const SlotTable&) = delete;
+        SlotTable& operator=(const SlotTable&) = delete;
+
+        std::unique_ptr<Slot[]> slots;
+        std::size_t capacity;  // slots held, of which the first mask + 1 are the table
+        std::size_t mask;
+
+    private:
+        struct Room {
+            std::unique_ptr<Slot[]> slots;
+            std::size_t capacity = 0;
+        };
+        // A lookup holds two tables, and a reader's first-start lookup lives beside the lookups
+        // of its reads. A table that outlives its thread's rooms (a lookup of static duration,
+        // at exit) keeps its own room.
+        struct SpareRooms {
+            ~SpareRooms() { t_bSpareRoomsGone = true; }
+            Room rooms[4];
+        };
+        static thread_local SpareRooms t_SpareRooms;
+        static thread_local bool t_bSpareRoomsGone;
+    };
+
     // The row whose name (`Name(row)`) matches, probed from the hash; 0 when none, else row + 1.
     template <class Name>
-    std::size_t Probe(const std::vector<Slot>& table, std::size_t section, const FoldedName& name, Name rowName) const;
+    std::size_t Probe(const SlotTable& table, std::size_t section, const FoldedName& name, Name rowName) const;
     // Adds the row unless a row of the same name is there already (the first one wins).
     template <class Name>
-    bool Insert(std::vector<Slot>& table, std::size_t section, std::size_t row, Name rowName);
+    bool Insert(SlotTable& table, std::size_t section, std::size_t row, Name rowName);
 
-    std::vector<ConfigRowView> m_Rows;
+    void Index();
+
+    std::vector<ConfigRowView> m_ViewsOfRows;  // of a table of ConfigRow
+    const std::vector<ConfigRowView>& m_Rows;
     NameFold m_Fold;
-    std::vector<Slot> m_Sections;  // first section line of each name
-    std::vector<Slot> m_Keys;      // first key line of each name within a first section
+    std::size_t m_SectionRowCount;
+    SlotTable m_Sections;  // first section line of each name
+    SlotTable m_Keys;      // first key line of each name within a first section
 };

@@ -3,7 +3,6 @@
 // numbers ("MarkerEnable" + ConfigName(3)), so that visiting a key copies nothing to the heap.
 // Every name the file has is short: one longer than kCapacity characters stops the program, a
 // fault of the code that names it, which any write of a configuration meets. Pure code.
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,15 +10,24 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/ConfigFileCoverage.h"
+
 class ConfigName {
 public:
     static constexpr std::size_t kCapacity = 47;
 
     ConfigName(std::string_view text) { Append(text); }  // NOLINT: a name converts from its text
     // The number's decimal digits, as std::to_string writes them.
-    explicit ConfigName(int64_t number) {
-        const std::to_chars_result end = std::to_chars(m_Text, m_Text + kCapacity, number);
-        m_Size = static_cast<std::size_t>(end.ptr - m_Text);
+    CONFIG_NO_FUZZ_COVERAGE explicit ConfigName(int64_t number) {
+        char digits[20];  // from the last; 2^63 has 19
+        uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (number < 0) m_Text[m_Size++] = '-';
+        while (count > 0) m_Text[m_Size++] = digits[--count];
         m_Text[m_Size] = '\0';
     }
 
@@ -37,7 +45,7 @@ public:
     }
 
 private:
-    void Append(std::string_view text) {
+    CONFIG_NO_FUZZ_COVERAGE void Append(std::string_view text) {
         if (text.size() > kCapacity - m_Size) {
             std::fprintf(stderr, "a configuration name is longer than %zu characters\n", kCapacity);
             std::abort();

@@ -16,6 +16,7 @@
 
 #include "analysis/TSmoothing.h"
 #include "app/AverageBlockCounts.h"
+#include "app/ConfigFileCoverage.h"
 #include "app/ConfigName.h"
 #include "app/ConfigurationReader.h"
 #include "app/FftPageRules.h"
@@ -39,8 +40,8 @@ constexpr ConfigRange kConfigSamplingRates{1000, 400000};
 // start holds for the key, and the key is noted for the warning.
 class ConfigReadIo {
 public:
-    ConfigReadIo(std::vector<ConfigRowView> rows, const ConfigLookup& firstStart)
-        : m_Lookup(std::move(rows)), m_FirstStart(firstStart) {}
+    ConfigReadIo(const std::vector<ConfigRowView>& rows, const ConfigLookup& firstStart)
+        : m_Lookup(rows), m_FirstStart(firstStart) {}
 
     // The section's lookups are found once, for all its keys.
     void Section(std::string_view name) {
@@ -231,7 +232,7 @@ public:
 private:
     // The section's first key goes through the writer's comparison with the last section
     // written; its other keys are known to belong there.
-    void Put(std::string_view key, std::string_view value) {
+    CONFIG_NO_FUZZ_COVERAGE void Put(std::string_view key, std::string_view value) {
         if (m_bSectionWritten) {
             m_Writer.WriteConfigValueInLastSection(key, value);
             return;
@@ -912,7 +913,9 @@ std::vector<FoldedSection> FoldedSectionNames() {
 }  // namespace
 
 ConfigurationReader::ConfigurationReader(const std::string& firstStartText)
-    : m_FirstStartText(firstStartText), m_FirstStart(ParsedRows(m_FirstStartText)) {}
+    : m_FirstStartText(firstStartText),
+      m_FirstStartRows(ParsedRows(m_FirstStartText)),
+      m_FirstStart(m_FirstStartRows) {}
 
 bool ConfigurationReader::IsConfiguration(const std::vector<ConfigRow>& rows) {
     return IsConfiguration(ConfigRowViews(rows));
@@ -939,11 +942,12 @@ std::vector<std::string> ConfigurationReader::Read(const std::vector<ConfigRow>&
     return Read(ConfigRowViews(rows), records, macroFolder, keepMacroOptions);
 }
 
-std::vector<std::string> ConfigurationReader::Read(std::vector<ConfigRowView> rows, const SettingsRecords& records,
-                                                   const std::string& macroFolder, bool keepMacroOptions) const {
+std::vector<std::string> ConfigurationReader::Read(const std::vector<ConfigRowView>& rows,
+                                                   const SettingsRecords& records, const std::string& macroFolder,
+                                                   bool keepMacroOptions) const {
     const SettingsRecords& f = records;
     const MacroOptions macroOptions = f.m_MacroOptions;
-    ConfigReadIo io(std::move(rows), m_FirstStart);
+    ConfigReadIo io(rows, m_FirstStart);
     VisitConfigSections(f, io);
 
     if (f.m_FftSettings.SmoothingWindowR >= 12) f.m_FftSettings.SmoothingWindowR = f.m_FftSettings.SmoothingWindow;

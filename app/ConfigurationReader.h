@@ -33,7 +33,7 @@ public:
     std::vector<std::string> Read(const std::vector<ConfigRow>& rows, const SettingsRecords& records,
                                   const std::string& macroFolder, bool keepMacroOptions) const;
     // The same from rows that are parts of a text.
-    std::vector<std::string> Read(std::vector<ConfigRowView> rows, const SettingsRecords& records,
+    std::vector<std::string> Read(const std::vector<ConfigRowView>& rows, const SettingsRecords& records,
                                   const std::string& macroFolder, bool keepMacroOptions) const;
 
     // Writes every setting of the records, section by section in the file's order.
@@ -43,5 +43,6 @@ public:
 
 private:
     std::string m_FirstStartText;
-    ConfigLookup m_FirstStart;  // over the rows of m_FirstStartText
+    std::vector<ConfigRowView> m_FirstStartRows;  // of m_FirstStartText
+    ConfigLookup m_FirstStart;                    // over m_FirstStartRows
 };

@@ -16,15 +16,17 @@ int64_t LeadingInteger(std::string_view text, bool* fits) {
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // Accumulate in unsigned arithmetic: an overlong number wraps instead of overflowing.
+    // Accumulate in unsigned arithmetic: an overlong number wraps instead of overflowing. The
+    // wraps are noted without a comparison a digit, which a fuzzing build would trace.
     uint64_t value = 0;
-    *fits = true;
-    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    bool wrapped = false;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-        if (value > (limit - digit) / 10) *fits = false;
-        value = value * 10 + digit;
+        wrapped |= __builtin_mul_overflow(value, uint64_t(10), &value);
+        wrapped |= __builtin_add_overflow(value, digit, &value);
     }
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    *fits = !wrapped && value <= limit;
     return static_cast<int64_t>(negative ? 0 - value : value);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/ConfigLookup.h"
+#include "app/ConfigName.h"
 #include "app/TestFiles.h"
 #include "support/RunUnprivileged.h"
 #include "support/TestTempDir.h"
@@ -190,6 +192,60 @@ TEST(ConfigConversionTest, IntegersReadLikeAtoi) {
     EXPECT_EQ(static_cast<uint8_t>(ConfigToInt("-1")), 255);
 }
 
+// Long digit runs: the value wraps modulo 2^64 digit by digit, and a number fits when its
+// exact magnitude is within int64 (one more for a negative one), checked against a digit-at-a-
+// time reference in 128-bit arithmetic.
+TEST(ConfigConversionTest, LongIntegersWrapAndReportWhetherTheyFit) {
+    const char* const texts[] = {"9223372036854775807",         "9223372036854775808",
+                                 "-9223372036854775808",        "-9223372036854775809",
+                                 "18446744073709551615",        "18446744073709551616",
+                                 "18446744073709551626",        "36893488147419103232",
+                                 "000000000000000000000000042", "-00000000000000000000009223372036854775808",
+                                 "99999999999999999999999999",  "1844674407370955161",
+                                 "18446744073709551620x"};
+    for (const char* text : texts) {
+        std::string_view digits = text;
+        const bool negative = digits.front() == '-';
+        if (negative) digits.remove_prefix(1);
+        unsigned __int128 exact = 0;
+        bool tooLong = false;
+        uint64_t wrapped = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') break;
+            wrapped = wrapped * 10 + uint64_t(c - '0');
+            tooLong = tooLong || exact > (unsigned __int128)UINT64_MAX;
+            exact = exact * 10 + unsigned(c - '0');
+        }
+        const unsigned __int128 limit = negative ? (unsigned __int128)INT64_MAX + 1 : INT64_MAX;
+        const int64_t expected = static_cast<int64_t>(negative ? 0 - wrapped : wrapped);
+        int64_t value = 0;
+        EXPECT_EQ(ConfigToIntChecked(text, &value), !tooLong && exact <= limit) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(ConfigToInt(text), expected) << text;
+    }
+}
+
+TEST(ConfigNameTest, NumbersHaveTheDigitsOfToString) {
+    const int64_t numbers[] = {0,
+                               1,
+                               -1,
+                               9,
+                               10,
+                               -10,
+                               99,
+                               100,
+                               2147483647,
+                               -2147483648LL,
+                               4294967295LL,
+                               INT64_MAX,
+                               INT64_MIN,
+                               INT64_MIN + 1,
+                               1000000000000000000LL};
+    for (int64_t n : numbers) EXPECT_EQ(std::string_view(ConfigName(n)), std::to_string(n)) << n;
+    EXPECT_EQ(std::string_view("Marker" + ConfigName(-3) + "X"), "Marker-3X");
+    EXPECT_STREQ(ConfigName(-42).c_str(), "-42");
+}
+
 TEST(ConfigConversionTest, RealsReadLikeAtof) {
     const struct {
         const char* text;
@@ -288,6 +344,116 @@ TEST_F(ConfigFileTest, ReadOnlyFileIsLeftAsItIs) {
     EXPECT_EQ(result, 1);  // the writable file is written, the read-only one refused
     EXPECT_EQ(ReadAll(writable), "[New]\r\nKey=2\r\n");
     EXPECT_EQ(ReadAll(path), "[Old]\r\nKey=1\r\n");
+}
+
+// The rows as parts of a text are the rows the reader copies out of it, whatever the line ends,
+// the last line and the row limit.
+TEST(ConfigRowViewTest, ViewsOfATextAreItsRows) {
+    std::mt19937 rng(11);
+    const char pieces[] = {'[', ']', '=', '\r', '\n', 'a', 'B', ' ', '\0'};
+    for (int round = 0; round < 100; ++round) {
+        // Every tenth text has more lines than a file may hold.
+        std::string text(round % 10 == 0 ? 40000 : rng() % 400, '\0');
+        for (char& c : text) c = pieces[rng() % sizeof pieces];
+        std::vector<ConfigRow> copies;
+        std::vector<ConfigRowView> views;
+        ASSERT_TRUE(ParseConfigRows(text, copies));
+        ASSERT_TRUE(ParseConfigRows(text, views));
+        ASSERT_EQ(views.size(), copies.size()) << "round " << round;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_EQ(views[i].flag, copies[i].flag) << "round " << round << " row " << i;
+            ASSERT_EQ(views[i].section, copies[i].section) << "round " << round << " row " << i;
+            ASSERT_EQ(views[i].key, copies[i].key) << "round " << round << " row " << i;
+            ASSERT_EQ(views[i].value, copies[i].value) << "round " << round << " row " << i;
+        }
+    }
+}
+
+// Names fold to lower case a word of eight characters at a time: every character that lies
+// next to a capital in the code table, at every place in a word, in every word a name
+// compares, finds what the row-by-row lookup finds, and the characters above 127 stay as
+// tolower leaves them.
+// Names of every length up to past the compared forty characters, in pairs that differ in
+// their last character only, so that a character lost or misplaced at the end of a name finds
+// its neighbour's row.
+TEST(ConfigLookupTest, NamesOfEveryLengthFindTheirOwnRow) {
+    const std::string text = "aBcDeFgHiJkLmNoPqRsTuVwXyZ0123456789!#$%&()*+";
+    std::vector<ConfigRow> rows(1);
+    rows[0].flag = 1;
+    rows[0].section = "S";
+    for (std::size_t size = 1; size <= text.size(); ++size)
+        for (char last : {'x', 'Y'}) {
+            ConfigRow row;
+            row.key = text.substr(0, size - 1) + last;
+            row.value = last + std::to_string(size);
+            rows.push_back(row);
+        }
+    const ConfigLookup lookup(rows);
+    for (std::size_t size = 1; size <= text.size(); ++size)
+        for (char last : {'X', 'y', 'z'}) {
+            std::string name = text.substr(0, size - 1) + last;
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            ASSERT_EQ(lookup.Value("s", name, "none"), LookupConfigValue("s", name, "none", rows)) << name;
+            if (size <= kConfigNameChars)
+                EXPECT_EQ(
+                    lookup.Value("s", name, "none"),
+                    last == 'z' ? std::string("none") : std::string(1, last == 'X' ? 'x' : 'Y') + std::to_string(size))
+                    << name;
+        }
+}
+
+TEST(ConfigLookupTest, NamesFoldAsTheRowByRowLookupFolds) {
+    const std::string base = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 characters
+    const unsigned char edges[] = {'@', 'A', 'M', 'Z', '[', '`', 'a', 'z', '{', 0x7F, 0x80, 0xC4, 0xE4, 0xDF, 0xFF};
+    for (std::size_t at :
+         {std::size_t(0), std::size_t(7), std::size_t(8), std::size_t(15), std::size_t(31), std::size_t(39)}) {
+        for (unsigned char rowChar : edges) {
+            std::string rowName = base;
+            rowName[at] = static_cast<char>(rowChar);
+            std::vector<ConfigRow> rows(2);
+            rows[0].flag = 1;
+            rows[0].section = rowName;
+            rows[1].key = rowName;
+            rows[1].value = "found";
+            const ConfigLookup lookup(rows);
+            for (unsigned char asked : edges) {
+                std::string name = base;
+                name[at] = static_cast<char>(asked);
+                for (const std::string& tail : {std::string(), std::string("past forty")}) {
+                    ASSERT_EQ(lookup.Value(name + tail, name + tail, "none"),
+                              LookupConfigValue(name + tail, name + tail, "none", rows))
+                        << "place " << at << ", row " << int(rowChar) << ", asked " << int(asked);
+                }
+            }
+        }
+    }
+}
+
+// A text longer than the writer's first room grows without losing or moving a line, and the
+// keys written in the last section need no section line of their own.
+TEST_F(ConfigFileTest, LongTextIsWrittenWhole) {
+    ConfigWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    std::string expected;
+    for (int section = 0; section < 40; ++section) {
+        const std::string name = "Section" + std::to_string(section);
+        expected += "[" + name + "]\r\n";
+        for (int key = 0; key < 50; ++key) {
+            const std::string k = "Key" + std::to_string(key);
+            const std::string value(static_cast<std::size_t>((section * 50 + key) % 97), char('a' + key % 26));
+            if (key == 0)
+                writer.WriteConfigValue(name, k, value);
+            else
+                writer.WriteConfigValueInLastSection(k, value);
+            expected += k + "=" + value + "\r\n";
+        }
+    }
+    ASSERT_GT(expected.size(), 64u * 1024);
+    EXPECT_EQ(writer.Text(), expected);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ReadAll(path), expected);
+    writer.WriteConfigValueInLastSection("Late", "1");  // closed: nothing
+    EXPECT_EQ(writer.Text(), "");
 }
 
 }  // namespace

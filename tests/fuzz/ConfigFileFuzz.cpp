@@ -42,18 +42,22 @@ struct FirstStart {
 // The rows read into `records` (rows of no configuration change nothing), and the text they
 // give; `reset` receives the keys the read reset.
 std::string ReadAndWrite(const ConfigurationReader& reader, const SettingsRecords& records,
-                         std::vector<ConfigRowView> rows, bool keepMacroOptions, std::vector<std::string>& reset) {
+                         const std::vector<ConfigRowView>& rows, bool keepMacroOptions,
+                         std::vector<std::string>& reset) {
     reset.clear();
-    if (ConfigurationReader::IsConfiguration(rows))
-        reset = reader.Read(std::move(rows), records, kMacroFolder, keepMacroOptions);
+    if (ConfigurationReader::IsConfiguration(rows)) reset = reader.Read(rows, records, kMacroFolder, keepMacroOptions);
     return ConfigurationReader::Text(records);
 }
 
-// The rows of a text, as parts of it.
-std::vector<ConfigRowView> Rows(std::string_view text) {
-    std::vector<ConfigRowView> rows;
+// The rows of a text, as parts of it, in `rows` (whose room is kept from one input to the next).
+const std::vector<ConfigRowView>& Rows(std::string_view text, std::vector<ConfigRowView>& rows) {
     if (!ParseConfigRows(text, rows)) fuzz_support::Fail("the rows of a text in memory could not be made");
     return rows;
+}
+
+std::vector<ConfigRowView> Rows(std::string_view text) {
+    std::vector<ConfigRowView> rows;
+    return Rows(text, rows);
 }
 
 }  // namespace
@@ -75,20 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.reserve(size + 2);
     text.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
     const bool keepMacroOptions = (mode & 1) != 0;
-    std::vector<ConfigRowView> rows;
+    static std::vector<ConfigRowView>& rows = *new std::vector<ConfigRowView>();
     if (mode & 2) {
         // The rows of the text, a line end and the whole configuration, up to the rows a file
         // may hold: the whole one's rows are parsed once.
         text += "\r\n";
-        rows = Rows(text);
+        Rows(text, rows);
         const std::size_t added = std::min(whole.size(), kConfigMaxRows - rows.size());
         rows.insert(rows.end(), whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(added));
     } else {
-        rows = Rows(text);
+        Rows(text, rows);
     }
 
-    const std::string written = ReadAndWrite(*first.reader, records, std::move(rows), keepMacroOptions, reset);
-    const std::string again = ReadAndWrite(*first.reader, records, Rows(written), keepMacroOptions, reset);
+    const std::string written = ReadAndWrite(*first.reader, records, rows, keepMacroOptions, reset);
+    const std::string again = ReadAndWrite(*first.reader, records, Rows(written, rows), keepMacroOptions, reset);
     fuzz_support::ExpectSameText(written, again, "a configuration read back from its own text differs");
     if (!reset.empty()) {
         std::fprintf(stderr, "fuzz check failed: the program's own configuration reset %s\n", reset.front().c_str());
