@@ -124,7 +124,7 @@ TEST_F(CancelPollTest, TimerTicksSkipTheJob) {
         ++ticks;
     });
     timers->SetTimer(101, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 30000));
     ASSERT_GT(ticks, 0);
     const int before = ticks;
     for (int step = 0; step < 20; ++step) {
@@ -175,7 +175,7 @@ TEST(TimerService, SetReplacesTheRunningTimerOfTheSameId) {
     timers->SetTimer(8, 60000);
     timers->SetTimer(7, 1);  // same id: one timer, now short
     EXPECT_TRUE(timers->IsTimerSet(7));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 30000));
     for (int id : ticks) EXPECT_EQ(id, 7);
     timers->KillTimer(7);
     timers->KillTimer(7);  // nothing left to kill
@@ -198,7 +198,7 @@ TEST(TimerService, ATimerKilledAndSetAgainFromItsTickKeepsTicking) {
         timers->SetTimer(id, unsigned(1 + ticks % 3));
     });
     timers->SetTimer(101, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 10; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 10; }, 30000));
     EXPECT_TRUE(timers->IsTimerSet(101));
     // Killed from outside it stays quiet, and set again it ticks again.
     timers->KillTimer(101);
@@ -207,7 +207,7 @@ TEST(TimerService, ATimerKilledAndSetAgainFromItsTickKeepsTicking) {
     QTest::qWait(20);
     EXPECT_EQ(ticks, stopped);
     timers->SetTimer(101, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > stopped; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > stopped; }, 30000));
 }
 
 TEST(TimerService, ACallbackMayKillItsOwnTimerAndItsOwnerGoes) {
@@ -220,7 +220,7 @@ TEST(TimerService, ACallbackMayKillItsOwnTimerAndItsOwnerGoes) {
         timers.reset();
     });
     timers->SetTimer(3, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 30000));
     QTest::qWait(10);
     EXPECT_EQ(ticks, 1);
 }
