@@ -1,6 +1,7 @@
 #include "app/ConfigFile.h"
 
 #include "app/ConfigFileCoverage.h"
+#include "app/ConfigName.h"
 
 #include "platform/core/FileSystem.h"
 
@@ -31,10 +32,10 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The row of one line. Every line of a file comes through here, so it is read through its
-// pointers, with the fewest comparisons.
-ConfigRowView ParseLine(std::string_view line) {
-    ConfigRowView row;
+// The row of one line, into a row that has no parts yet. Every line of a file comes through
+// here, so it is read through its pointers, with the fewest comparisons, and each part is
+// stored into the row where it lies.
+void ParseLine(std::string_view line, ConfigRowView& row) {
     const char* const first = line.data();
     const std::size_t size = line.size();
     if (size != 0 && first[0] == '[') {
@@ -43,22 +44,22 @@ ConfigRowView ParseLine(std::string_view line) {
         // only the last character, so "[Device]  " names "Device] ".
         const std::size_t kept = std::min(size - 1, kConfigNameChars - 1);
         row.section = std::string_view(first + 1, kept != 0 ? kept - 1 : 0);
-        return row;
+        return;
     }
     const char* const eq = static_cast<const char*>(std::memchr(first, '=', size));
-    if (eq == nullptr || eq == first) return row;
+    if (eq == nullptr || eq == first) return;
     const std::size_t keySize = static_cast<std::size_t>(eq - first);
     row.key = std::string_view(first, keySize);
     row.value = std::string_view(eq + 1, size - keySize - 1);
-    return row;
 }
 
-void Store(const ConfigRowView& line, ConfigRowView& row) { row = line; }
-void Store(const ConfigRowView& line, ConfigRow& row) {
-    row.flag = line.flag;
-    row.section.assign(line.section);
-    row.key.assign(line.key);
-    row.value.assign(line.value);
+void ParseLine(std::string_view line, ConfigRow& row) {
+    ConfigRowView view;
+    ParseLine(line, view);
+    row.flag = view.flag;
+    row.section.assign(view.section);
+    row.key.assign(view.key);
+    row.value.assign(view.value);
 }
 
 // Turns text into rows (ConfigRow, or ConfigRowView for a text that outlives them): one a
@@ -120,7 +121,7 @@ private:
     void AddLine(std::string_view line) {
         const std::size_t size = line.size();
         if (size != 0 && line.data()[size - 1] == '\r') line = std::string_view(line.data(), size - 1);
-        Store(ParseLine(line), m_Rows.emplace_back());
+        ParseLine(line, m_Rows.emplace_back());
     }
 
     std::vector<Row>& m_Rows;
@@ -251,16 +252,18 @@ bool ConfigWriter::Open(const std::string& path) {
     return true;
 }
 
-void ConfigWriter::OpenText() {
+void ConfigWriter::OpenText(std::string room) {
     Abandon();
     m_Failure.clear();
     m_Path.clear();
+    m_Text = std::move(room);
     StartText();
     m_bOpen = true;
 }
 
 void ConfigWriter::StartText() {
-    m_Text.assign(kTypicalFileSize, '\0');
+    // All the room the string has: characters an earlier text left are written over, not zeroed.
+    m_Text.resize(std::max(kTypicalFileSize, m_Text.capacity()));
     m_Size = 0;
     m_LastSection.clear();
 }
@@ -291,10 +294,7 @@ CONFIG_NO_FUZZ_COVERAGE char* ConfigWriter::Extend(std::size_t size) {
     return out;
 }
 
-CONFIG_NO_FUZZ_COVERAGE char* ConfigWriter::Copy(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-}
+CONFIG_NO_FUZZ_COVERAGE char* ConfigWriter::Copy(char* out, std::string_view text) { return CopyConfigText(out, text); }
 
 CONFIG_NO_FUZZ_COVERAGE void ConfigWriter::AppendLine(std::string_view key, std::string_view value) {
     char* out = Copy(Extend(key.size() + 1 + value.size() + 2), key);

@@ -75,8 +75,9 @@ public:
     ConfigWriter& operator=(const ConfigWriter&) = delete;
 
     bool Open(const std::string& path);
-    // Collects the text in memory only, for Text(); Close then writes nothing.
-    void OpenText();
+    // Collects the text in memory only, for Text(); Close then writes nothing. The text is
+    // written into `room`, a string whose memory a caller keeps from one text to the next.
+    void OpenText(std::string room = {});
     std::string_view Text() const { return std::string_view(m_Text.data(), m_Size); }
     // The text collected, moved out; the writer is closed.
     std::string TakeText();

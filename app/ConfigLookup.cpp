@@ -185,7 +185,8 @@ ConfigLookup::ConfigLookup(const std::vector<ConfigRow>& rows)
       m_Rows(m_ViewsOfRows),
       m_SectionRowCount(SectionRowCount(m_Rows)),
       m_Sections(TableSize(m_SectionRowCount)),
-      m_Keys(TableSize(m_Rows.size() - m_SectionRowCount)) {
+      m_Keys(TableSize(m_Rows.size() - m_SectionRowCount)),
+      m_IndexedSection(new uint32_t[m_Rows.size()]) {
     Index();
 }
 
@@ -193,21 +194,39 @@ ConfigLookup::ConfigLookup(const std::vector<ConfigRowView>& rows)
     : m_Rows(rows),
       m_SectionRowCount(SectionRowCount(m_Rows)),
       m_Sections(TableSize(m_SectionRowCount)),
-      m_Keys(TableSize(m_Rows.size() - m_SectionRowCount)) {
+      m_Keys(TableSize(m_Rows.size() - m_SectionRowCount)),
+      m_IndexedSection(new uint32_t[m_Rows.size()]) {
     Index();
 }
 
 CONFIG_NO_FUZZ_COVERAGE void ConfigLookup::Index() {
     std::size_t section = kNoSection;  // the first section being read, if any
+    uint32_t* const indexedSection = m_IndexedSection.get();
     for (std::size_t i = 0; i < m_Rows.size(); ++i) {
         const ConfigRowView& row = m_Rows[i];
+        indexedSection[i] = kNotIndexed;
         if (row.flag != 0) {
             // Only the first section of a name is ever searched; a later one adds nothing.
             section = Insert(m_Sections, 0, i, SectionName) ? i : kNoSection;
             continue;
         }
-        if (section != kNoSection && !row.key.empty()) Insert(m_Keys, section, i, KeyName);  // the first key wins
+        // The first key wins.
+        if (section != kNoSection && !row.key.empty() && Insert(m_Keys, section, i, KeyName))
+            indexedSection[i] = static_cast<uint32_t>(section);
     }
+}
+
+CONFIG_NO_FUZZ_COVERAGE bool ConfigLookup::IsFirstOfKey(std::size_t row, std::size_t section,
+                                                        std::string_view key) const {
+    if (row >= m_Rows.size() || m_IndexedSection.get()[row] != section) return false;
+    // The same characters are the same name; compared a word at a time, as far as names compare.
+    const std::string_view name = m_Rows[row].key;
+    if (name.size() != key.size()) return false;
+    const std::size_t size = ShorterOf(key.size(), kConfigNameChars);
+    uint64_t difference = 0;
+    for (std::size_t first = 0; first < size; first += 8)
+        difference |= WordAt(name.data(), size, first) ^ WordAt(key.data(), size, first);
+    return difference == 0;
 }
 
 CONFIG_NO_FUZZ_COVERAGE std::size_t ConfigLookup::FindSection(std::string_view section) const {
@@ -223,5 +242,23 @@ CONFIG_NO_FUZZ_COVERAGE std::string_view ConfigLookup::ValueView(std::size_t sec
     if (section != kNoSection)
         if (const std::size_t row = Probe(m_Keys, section, m_Fold(key), KeyName); row != 0)
             found = m_Rows[row - 1].value;
+    return std::string_view(found.data(), std::min(found.size(), limit));
+}
+
+CONFIG_NO_FUZZ_COVERAGE std::string_view ConfigLookup::ValueView(Cursor& cursor, std::size_t section,
+                                                                 std::string_view key, std::string_view defaultText,
+                                                                 std::size_t outSize) const {
+    const std::size_t limit = outSize > 0 ? outSize - 1 : 0;
+    std::string_view found = defaultText;
+    if (section != kNoSection) {
+        std::size_t row = cursor.next;
+        if (IsFirstOfKey(row, section, key)) {
+            found = m_Rows[row].value;
+            cursor.next = row + 1;
+        } else if ((row = Probe(m_Keys, section, m_Fold(key), KeyName)) != 0) {
+            found = m_Rows[row - 1].value;
+            cursor.next = row;
+        }
+    }
     return std::string_view(found.data(), std::min(found.size(), limit));
 }

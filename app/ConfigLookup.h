@@ -42,6 +42,17 @@ public:
     std::string_view ValueView(std::size_t section, std::string_view key, std::string_view defaultText,
                                std::size_t outSize = 256) const;
 
+    // Where a reader's last lookup left off: the row after the one it found.
+    struct Cursor {
+        std::size_t next = 0;
+    };
+    // The same, trying first the row after the cursor's: a reader that asks for the keys in the
+    // order the file has them (a file the program wrote) finds each without a probe. That row
+    // is taken only when its name is the key's, character for character, and the index holds
+    // it as the first of its name in the section; the result is always ValueView's.
+    std::string_view ValueView(Cursor& cursor, std::size_t section, std::string_view key, std::string_view defaultText,
+                               std::size_t outSize = 256) const;
+
     // A section or key name as the lookup compares it: its compared characters in lower case,
     // in five words (the characters past them zero), and their count. The words are members of
     // their own, not an array: they are read without pointer arithmetic, which a sanitizing
@@ -115,6 +126,8 @@ private:
     bool Insert(SlotTable& table, std::size_t section, std::size_t row, Name rowName);
 
     void Index();
+    // Whether the row is the first of the key's name in the section, as the index found it.
+    bool IsFirstOfKey(std::size_t row, std::size_t section, std::string_view key) const;
 
     std::vector<ConfigRowView> m_ViewsOfRows;  // of a table of ConfigRow
     const std::vector<ConfigRowView>& m_Rows;
@@ -122,4 +135,7 @@ private:
     std::size_t m_SectionRowCount;
     SlotTable m_Sections;  // first section line of each name
     SlotTable m_Keys;      // first key line of each name within a first section
+    // For each row in m_Keys, the section it is in; kNotIndexed for every other row.
+    static constexpr uint32_t kNotIndexed = UINT32_MAX;
+    std::unique_ptr<uint32_t[]> m_IndexedSection;
 };

@@ -164,13 +164,14 @@ private:
     }
     // Parts of the rows or of the default text, which outlive the visit of the key.
     std::string_view Value(std::string_view key, const char* defaultText, std::size_t size = 256) {
-        return m_Lookup.ValueView(m_SectionRow, key, defaultText, size);
+        return m_Lookup.ValueView(m_Cursor, m_SectionRow, key, defaultText, size);
     }
     std::string_view FirstStart(std::string_view key, const char* defaultText, std::size_t size = 256) {
         return m_FirstStart.ValueView(m_FirstStartSectionRow, key, defaultText, size);
     }
 
     ConfigLookup m_Lookup;
+    ConfigLookup::Cursor m_Cursor;  // the keys are asked for in the order a written file has them
     const ConfigLookup& m_FirstStart;
     std::size_t m_SectionRow = ConfigLookup::kNoSection;
     std::size_t m_FirstStartSectionRow = ConfigLookup::kNoSection;
@@ -972,8 +973,14 @@ void ConfigurationReader::Write(const SettingsRecords& records, ConfigWriter& wr
 }
 
 std::string ConfigurationReader::Text(const SettingsRecords& records) {
+    std::string text;
+    Text(records, text);
+    return text;
+}
+
+void ConfigurationReader::Text(const SettingsRecords& records, std::string& text) {
     ConfigWriter writer;
-    writer.OpenText();
+    writer.OpenText(std::move(text));
     Write(records, writer);
-    return writer.TakeText();
+    text = writer.TakeText();
 }

@@ -40,6 +40,8 @@ public:
     static void Write(const SettingsRecords& records, ConfigWriter& writer);
     // The text a configuration file of the records holds.
     static std::string Text(const SettingsRecords& records);
+    // The same into `text`, whose memory is used again.
+    static void Text(const SettingsRecords& records, std::string& text);
 
 private:
     std::string m_FirstStartText;

@@ -2,6 +2,22 @@
 
 #include <cmath>
 
+const MultitoneKeyNames& MultitoneKeys() {
+    static const MultitoneKeyNames names = [] {
+        MultitoneKeyNames made;
+        for (int k = 0; k < kMultitoneCount; ++k) {
+            const std::string digit = std::to_string(k);
+            made.enable[k] = "ToneEnable" + digit;
+            made.frequency[k] = "FreqHz" + digit;
+            made.power[k] = "PwrDB" + digit;
+            made.phase[k] = "PhaseDeg" + digit;
+            made.defaultHz[k] = std::to_string(1000 * (k + 1)) + ".0";
+        }
+        return made;
+    }();
+    return names;
+}
+
 float MultitoneAmplitude(float relativeLevelDb) { return ::powf(10.0f, relativeLevelDb / 20.0f); }
 
 MultitoneSettings DefaultMultitoneSettings() {

@@ -8,16 +8,27 @@
 
 #include "audio/GeneratorSettings.h"
 
+// The key names of the ten tones and their frequency defaults, made once: a configuration
+// visits them at every read and write.
+struct MultitoneKeyNames {
+    std::string enable[kMultitoneCount];     // ToneEnable0-9
+    std::string frequency[kMultitoneCount];  // FreqHz0-9
+    std::string power[kMultitoneCount];      // PwrDB0-9
+    std::string phase[kMultitoneCount];      // PhaseDeg0-9
+    std::string defaultHz[kMultitoneCount];  // "1000.0" to "10000.0"
+};
+const MultitoneKeyNames& MultitoneKeys();
+
 // Visits every key with `io.Flag(key, field, default)` or `io.Real(key, field, default)`.
 template <class Io>
 void VisitMultitoneKeys(MultitoneSettings& tones, Io& io) {
+    const MultitoneKeyNames& names = MultitoneKeys();
     io.Flag("ApplyDithering", tones.ApplyDithering, "1");
+    for (int k = 0; k < kMultitoneCount; ++k) io.Flag(names.enable[k], tones.Tones[k].Enabled, k == 0 ? "1" : "0");
     for (int k = 0; k < kMultitoneCount; ++k)
-        io.Flag("ToneEnable" + std::to_string(k), tones.Tones[k].Enabled, k == 0 ? "1" : "0");
-    for (int k = 0; k < kMultitoneCount; ++k)
-        io.Real("FreqHz" + std::to_string(k), tones.Tones[k].FreqHz, (std::to_string(1000 * (k + 1)) + ".0").c_str());
-    for (int k = 0; k < kMultitoneCount; ++k) io.Real("PwrDB" + std::to_string(k), tones.Tones[k].PwrDB, "0.0");
-    for (int k = 0; k < kMultitoneCount; ++k) io.Real("PhaseDeg" + std::to_string(k), tones.Tones[k].PhaseDeg, "0.0");
+        io.Real(names.frequency[k], tones.Tones[k].FreqHz, names.defaultHz[k].c_str());
+    for (int k = 0; k < kMultitoneCount; ++k) io.Real(names.power[k], tones.Tones[k].PwrDB, "0.0");
+    for (int k = 0; k < kMultitoneCount; ++k) io.Real(names.phase[k], tones.Tones[k].PhaseDeg, "0.0");
 }
 
 // 10^(dB / 20) in single precision: the linear amplitude of a tone's relative level.

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ConfigLookup.h"
@@ -125,6 +126,26 @@ TEST_F(ConfigFileTest, FileThatCannotBeReadReadsNothing) {
     }
 }
 
+// Up to 60 rows of sections and keys picked from `names`, some ignored lines among them; each
+// value is "v" and the row's number, then up to `padding` - 1 characters more.
+std::vector<ConfigRow> RandomRows(std::mt19937& rng, const std::vector<std::string>& names, unsigned padding) {
+    const auto pick = [&] { return names[rng() % names.size()]; };
+    std::vector<ConfigRow> rows;
+    const int count = int(rng() % 60);
+    for (int i = 0; i < count; ++i) {
+        ConfigRow row;
+        if (rng() % 5 == 0) {
+            row.flag = 1;
+            row.section = pick();
+        } else if (rng() % 7 != 0) {
+            row.key = pick();
+            row.value = "v" + std::to_string(i) + std::string(rng() % padding, 'z');
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // The indexed lookup the reader uses gives what the row-by-row lookup gives, on tables of
 // random sections and keys that repeat, differ in case, run past 40 characters and lie before
 // any section, asked for names that are there and names that are not.
@@ -133,21 +154,8 @@ TEST(ConfigLookupTest, GivesWhatTheLookupOfEveryRowGives) {
     const std::vector<std::string> names = {
         "Device", "device", "DEVICE ", "Settings", "", "S", std::string(40, 'x'), std::string(40, 'x') + "tail",
         "Trigger"};
-    const auto pick = [&] { return names[rng() % names.size()]; };
     for (int table = 0; table < 200; ++table) {
-        std::vector<ConfigRow> rows;
-        const int count = int(rng() % 60);
-        for (int i = 0; i < count; ++i) {
-            ConfigRow row;
-            if (rng() % 5 == 0) {
-                row.flag = 1;
-                row.section = pick();
-            } else if (rng() % 7 != 0) {
-                row.key = pick();
-                row.value = "v" + std::to_string(i) + std::string(rng() % 300, 'z');
-            }
-            rows.push_back(row);
-        }
+        const std::vector<ConfigRow> rows = RandomRows(rng, names, 300);
         const ConfigLookup lookup(rows);
         for (const std::string& section : names)
             for (const std::string& key : names)
@@ -156,6 +164,44 @@ TEST(ConfigLookupTest, GivesWhatTheLookupOfEveryRowGives) {
                               LookupConfigValue(section, key, "dflt", rows, size))
                         << "table " << table << " [" << section << "] " << key << " size " << size;
                 }
+    }
+}
+
+// A reader that asks for the keys as the rows list them, and then at random, through one
+// cursor, gets what the row-by-row lookup gives: the row after the cursor's is taken only when it
+// is the answer, also where names repeat, differ in case or run past 40 characters.
+TEST(ConfigLookupTest, AReaderFollowingTheRowsGetsWhatTheLookupOfEveryRowGives) {
+    std::mt19937 rng(51);
+    const std::vector<std::string> names = {"Device",
+                                            "device",
+                                            "DEVICE ",
+                                            "Settings",
+                                            "",
+                                            "S",
+                                            std::string(40, 'x'),
+                                            std::string(40, 'x') + "tail",
+                                            std::string(40, 'x') + "other",
+                                            "Trigger"};
+    const auto pick = [&] { return names[rng() % names.size()]; };
+    for (int table = 0; table < 300; ++table) {
+        const std::vector<ConfigRow> rows = RandomRows(rng, names, 1);
+        const std::size_t count = rows.size();
+        // Each row's own section and key, in the rows' order, then as many picked at random.
+        std::vector<std::pair<std::string, std::string>> asked;
+        std::string section = "none";
+        for (const ConfigRow& row : rows) {
+            if (row.flag != 0)
+                section = row.section;
+            else
+                asked.emplace_back(section, row.key);
+        }
+        for (std::size_t i = 0; i < count; ++i) asked.emplace_back(pick(), pick());
+        const ConfigLookup lookup(rows);
+        ConfigLookup::Cursor cursor;
+        for (const auto& [sectionName, key] : asked)
+            ASSERT_EQ(lookup.ValueView(cursor, lookup.FindSection(sectionName), key, "dflt"),
+                      LookupConfigValue(sectionName, key, "dflt", rows))
+                << "table " << table << " [" << sectionName << "] " << key;
     }
 }
 

@@ -40,13 +40,21 @@ struct FirstStart {
 };
 
 // The rows read into `records` (rows of no configuration change nothing), and the text they
-// give; `reset` receives the keys the read reset.
-std::string ReadAndWrite(const ConfigurationReader& reader, const SettingsRecords& records,
-                         const std::vector<ConfigRowView>& rows, bool keepMacroOptions,
-                         std::vector<std::string>& reset) {
+// give in `text` (whose memory is kept from one input to the next); `reset` receives the keys
+// the read reset.
+void ReadAndWrite(const ConfigurationReader& reader, const SettingsRecords& records,
+                  const std::vector<ConfigRowView>& rows, bool keepMacroOptions, std::vector<std::string>& reset,
+                  std::string& text) {
     reset.clear();
     if (ConfigurationReader::IsConfiguration(rows)) reset = reader.Read(rows, records, kMacroFolder, keepMacroOptions);
-    return ConfigurationReader::Text(records);
+    ConfigurationReader::Text(records, text);
+}
+
+std::string ReadAndWrite(const ConfigurationReader& reader, const SettingsRecords& records,
+                         const std::vector<ConfigRowView>& rows, std::vector<std::string>& reset) {
+    std::string text;
+    ReadAndWrite(reader, records, rows, false, reset, text);
+    return text;
 }
 
 // The rows of a text, as parts of it, in `rows` (whose room is kept from one input to the next).
@@ -71,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // and the rows of the whole configuration they give.
     static const std::string& firstText = *new std::string(ConfigurationReader::Text(records));
     static const std::string& wholeText =
-        *new std::string(ReadAndWrite(*first.reader, records, Rows(firstText), false, reset));
+        *new std::string(ReadAndWrite(*first.reader, records, Rows(firstText), reset));
     static const std::vector<ConfigRowView>& whole = *new std::vector<ConfigRowView>(Rows(wholeText));
 
     const uint8_t mode = size > 0 ? data[0] : 0;
@@ -91,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Rows(text, rows);
     }
 
-    const std::string written = ReadAndWrite(*first.reader, records, rows, keepMacroOptions, reset);
-    const std::string again = ReadAndWrite(*first.reader, records, Rows(written, rows), keepMacroOptions, reset);
+    static std::string& written = *new std::string();
+    static std::string& again = *new std::string();
+    ReadAndWrite(*first.reader, records, rows, keepMacroOptions, reset, written);
+    ReadAndWrite(*first.reader, records, Rows(written, rows), keepMacroOptions, reset, again);
     fuzz_support::ExpectSameText(written, again, "a configuration read back from its own text differs");
     if (!reset.empty()) {
         std::fprintf(stderr, "fuzz check failed: the program's own configuration reset %s\n", reset.front().c_str());
