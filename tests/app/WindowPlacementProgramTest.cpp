@@ -58,12 +58,15 @@ protected:
         xvfb = std::make_unique<testing_support::ChildProcess>(
             std::vector<std::string>{kXvfb, display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
             std::map<std::string, std::string>{}, dir.File("xvfb.txt"), dir.File("xvfb.txt"));
-        ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + display.substr(1)); }))
-            << ReadText(dir.File("xvfb.txt"));
+        // The server takes clients: a window manager started before would find no display and
+        // exit, its socket existing or not.
+        ASSERT_TRUE(WaitFor([&] { return Xdotool({"getdisplaygeometry"}) == 0; })) << ReadText(dir.File("xvfb.txt"));
         windowManager = std::make_unique<testing_support::ChildProcess>(
             std::vector<std::string>{kOpenbox, "--sm-disable"},
             std::map<std::string, std::string>{{"DISPLAY", display}}, dir.File("openbox.txt"), dir.File("openbox.txt"));
         ASSERT_NE(windowManager->Pid(), 0);
+        // The window manager has taken the screen when it names the current desktop.
+        ASSERT_TRUE(WaitFor([&] { return Xdotool({"get_desktop"}) == 0; })) << ReadText(dir.File("openbox.txt"));
     }
     void TearDown() override {
         windowManager.reset();
