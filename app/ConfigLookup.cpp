@@ -237,12 +237,9 @@ CONFIG_NO_FUZZ_COVERAGE std::size_t ConfigLookup::FindSection(std::string_view s
 CONFIG_NO_FUZZ_COVERAGE std::string_view ConfigLookup::ValueView(std::size_t section, std::string_view key,
                                                                  std::string_view defaultText,
                                                                  std::size_t outSize) const {
-    const std::size_t limit = outSize > 0 ? outSize - 1 : 0;
-    std::string_view found = defaultText;
-    if (section != kNoSection)
-        if (const std::size_t row = Probe(m_Keys, section, m_Fold(key), KeyName); row != 0)
-            found = m_Rows[row - 1].value;
-    return std::string_view(found.data(), std::min(found.size(), limit));
+    // A cursor past the last row never names the key's row, so the lookup always probes.
+    Cursor probeOnly{m_Rows.size()};
+    return ValueView(probeOnly, section, key, defaultText, outSize);
 }
 
 CONFIG_NO_FUZZ_COVERAGE std::string_view ConfigLookup::ValueView(Cursor& cursor, std::size_t section,
