@@ -55,8 +55,10 @@ protected:
         for (int n = 700 + getpid() % 500; n < 1400 && display.empty(); ++n)
             if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) display = ":" + std::to_string(n);
         ASSERT_FALSE(display.empty());
+        // -noreset: the server would otherwise reset when the probe below, its only client,
+        // disconnects, and drop the window manager's connection if it came during the reset.
         xvfb = std::make_unique<testing_support::ChildProcess>(
-            std::vector<std::string>{kXvfb, display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+            std::vector<std::string>{kXvfb, display, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
             std::map<std::string, std::string>{}, dir.File("xvfb.txt"), dir.File("xvfb.txt"));
         // The server takes clients: a window manager started before would find no display and
         // exit, its socket existing or not.
