@@ -10,9 +10,15 @@
 #include "utilities/CDataView.h"
 #include "wavedata/TWaveFile.h"
 
-void CMainFrame::FreeProcessingChain() { m_Chain.Free(); }
+void CMainFrame::FreeProcessingChain() {
+    DetachViewsFromChain();
+    m_Chain.Free();
+}
 
 void CMainFrame::SetupProcessingChain() {
+    // The rebuild frees the old chain's objects, and a message box or a paint on the way may
+    // run the event loop: no view holds one of them by then.
+    DetachViewsFromChain();
     const uint16_t peakHold[2] = {uint16_t(m_SpectrumOpts[0].PeakHold), uint16_t(m_SpectrumOpts[1].PeakHold)};
     m_Chain.Build(m_FftSettings, m_Scaling, m_Calibration, peakHold);
     // The wave's samples read in the units of the channels' calibration; a channel that is not
@@ -23,39 +29,69 @@ void CMainFrame::SetupProcessingChain() {
     HandChainToViews();
 }
 
-void CMainFrame::HandChainToViews() {
+namespace {
+
+// A data view shows its owner's objects: it lets go of them with its owner, without a repaint.
+void BindDataView(CDataView* view, TSpectralData* primary, TSpectralData* secondary, bool detached) {
+    if (!view) return;
+    if (detached) {
+        view->m_pSource1 = view->m_pSource2 = nullptr;
+    } else {
+        view->SetDataSource(primary, secondary);
+    }
+}
+
+}  // namespace
+
+void CMainFrame::BindViewsToChain(bool detached) {
     if (m_pSeriesPlot) {
-        m_pSeriesPlot->m_pLeftBlock = m_Chain.Block(0);
-        m_pSeriesPlot->m_pRightBlock = m_Chain.Block(1);
+        m_pSeriesPlot->m_pLeftBlock = detached ? nullptr : m_Chain.Block(0);
+        m_pSeriesPlot->m_pRightBlock = detached ? nullptr : m_Chain.Block(1);
         m_pSeriesPlot->m_pWaveFile = m_pWaveFile;
-        m_pSeriesPlot->RefreshPlot();
     }
     for (int c = 0; c < 2; ++c) {
-        TSpectralData* primary = GetViewSpectralData(c);
-        TSpectralData* secondary = GetViewSecondarySpectralData(c);
+        TSpectralData* primary = detached ? nullptr : GetViewSpectralData(c);
+        TSpectralData* secondary = detached ? nullptr : GetViewSecondarySpectralData(c);
         if (TSpectraPlot* view = m_pSpectraPlot[c]) {
             view->m_PSpectrum = primary;
             view->m_PSecondSpectrum = secondary;
-            if (view->m_PDataView) view->m_PDataView->SetDataSource(primary, secondary);
-            view->RefreshPlot();
+            BindDataView(view->m_PDataView, primary, secondary, detached);
         }
         if (TPhasePlot* view = m_pPhasePlot[c]) {
             view->m_pSpectrum = primary;
             view->m_pSpectrum2 = secondary;
-            if (view->m_pDataView) view->m_pDataView->SetDataSource(primary, secondary);
-            view->SetScalingSettings(m_Scaling[c]);
-            view->RefreshPlot();
+            BindDataView(view->m_pDataView, primary, secondary, detached);
         }
         if (TSpectrogram* view = m_pSpectrogram[c]) {
             view->m_pSpectrum = primary;
             view->m_pSpectrum2 = secondary;
+        }
+        if (TSurfacePlot* view = m_pSurfacePlot[c]) {
+            view->m_pSpectrum = primary;
+            view->m_pSpectrum2 = secondary;
+        }
+    }
+}
+
+void CMainFrame::DetachViewsFromChain() { BindViewsToChain(true); }
+
+void CMainFrame::HandChainToViews() {
+    // Every view holds its new objects before any of them refreshes: a refresh may paint the
+    // other views at once.
+    BindViewsToChain(false);
+    if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
+    for (int c = 0; c < 2; ++c) {
+        if (TSpectraPlot* view = m_pSpectraPlot[c]) view->RefreshPlot();
+        if (TPhasePlot* view = m_pPhasePlot[c]) {
+            view->SetScalingSettings(m_Scaling[c]);
+            view->RefreshPlot();
+        }
+        if (TSpectrogram* view = m_pSpectrogram[c]) {
             view->m_Scaling = m_Scaling[c];
             view->ResetHistory();
             view->RefreshPlot();
         }
         if (TSurfacePlot* view = m_pSurfacePlot[c]) {
-            view->m_pSpectrum = primary;
-            view->m_pSpectrum2 = secondary;
             view->m_Scaling = m_Scaling[c];
             view->ResetHistory();
             view->RefreshPlot();

@@ -205,8 +205,13 @@ public:
     TSpectralData* GetChannelSpectralData(int k) const;
     TSpectralData* GetViewSpectralData(int view) const;
     TSpectralData* GetViewSecondarySpectralData(int view) const;
-    // The last step of SetupProcessingChain: the chain's objects to the open views.
+    // The last step of SetupProcessingChain: the chain's objects to the open views, every view
+    // bound before any refreshes.
     void HandChainToViews();
+    // Every open view lets go of the chain's objects, without repainting: before they are freed.
+    void DetachViewsFromChain();
+    // The chain's current objects (or none, `detached`) into the open views, without refreshing.
+    void BindViewsToChain(bool detached);
 
     // ---- construction defaults (app/MainFrameDefaults.cpp)
     // Gives every settings record the value it holds at a first start, before the program ini

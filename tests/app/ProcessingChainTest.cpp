@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,9 @@ struct RecordingSeries : TSeriesPlot {
     int refreshes = 0;
     const void* blocks[2] = {};
     const void* wave = nullptr;
+    std::function<void()> onRefresh;  // a refresh may paint the other views at once
     void RefreshPlot() override {
+        if (onRefresh) onRefresh();
         ++refreshes;
         blocks[0] = m_pLeftBlock;
         blocks[1] = m_pRightBlock;
@@ -243,6 +246,55 @@ TEST_F(ViewHandOverTest, ModeElevenShowsTheTransferFunctionWithTheCoherenceBelow
     EXPECT_EQ(spectra[0].seen.secondary, H());
     EXPECT_EQ(spectra[1].seen.primary, nullptr);
     EXPECT_EQ(spectra[1].seen.secondary, nullptr);
+}
+
+// A refresh of one view may paint its siblings there and then (a latched button repaints): by the
+// first refresh every view holds the new chain's objects, and none holds a freed one.
+TEST_F(ViewHandOverTest, NoViewHoldsAFreedObjectWhenTheFirstRefreshComes) {
+    Configure(2, 2);
+    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
+    OpenAllViews();
+    frame->SetupProcessingChain();
+    std::vector<const void*> held;
+    series.onRefresh = [&] {
+        for (int c = 0; c < 2; ++c)
+            for (const void* p : {(const void*)spectra[c].m_PSpectrum,
+                                  (const void*)phase[c].m_pSpectrum, (const void*)spectrogram[c].m_pSpectrum,
+                                  (const void*)surface[c].m_pSpectrum, (const void*)spectraData[c].m_pSource1,
+                                  (const void*)phaseData[c].m_pSource1})
+                held.push_back(p);
+    };
+    for (int fft : {4096, 8192}) {
+        SCOPED_TRACE(fft);
+        held.clear();
+        frame->m_FftSettings.FFTsize = fft;
+        frame->SetupProcessingChain();
+        ASSERT_FALSE(held.empty());
+        const void* current[] = {frame->GetViewSpectralData(0), frame->GetViewSpectralData(1)};
+        for (size_t i = 0; i < held.size(); ++i) {
+            const void* expected = current[(i / 6) % 2];
+            EXPECT_EQ(held[i], expected) << "view object " << i;
+        }
+    }
+    series.onRefresh = nullptr;
+}
+
+// The chain freed on its own (the frame's end) leaves no view with its objects.
+TEST_F(ViewHandOverTest, FreeingTheChainDetachesEveryView) {
+    Configure(2, 2);
+    OpenAllViews();
+    frame->SetupProcessingChain();
+    ASSERT_NE(spectra[0].m_PSpectrum, nullptr);
+    frame->FreeProcessingChain();
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(spectra[c].m_PSpectrum, nullptr);
+        EXPECT_EQ(phase[c].m_pSpectrum, nullptr);
+        EXPECT_EQ(spectrogram[c].m_pSpectrum, nullptr);
+        EXPECT_EQ(surface[c].m_pSpectrum, nullptr);
+        EXPECT_EQ(spectraData[c].m_pSource1, nullptr);
+        EXPECT_EQ(phaseData[c].m_pSource1, nullptr);
+    }
+    EXPECT_EQ(series.m_pLeftBlock, nullptr);
 }
 
 TEST_F(ViewHandOverTest, ClosedViewsAreLeftAlone) {
