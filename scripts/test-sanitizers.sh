@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the suite under the sanitizers, each build in a folder of its own beside build/:
 #   1. build-asan: everything with AddressSanitizer and UndefinedBehaviorSanitizer (the first
-#      report stops the program), every test but the two-minute unattended recording;
+#      report stops the program), every test but the two-minute unattended recording; among
+#      them the analyzer program itself with its real windows (RealProgram.*: five views, Run
+#      and chain rebuilds on a JACK server), where no stand-in hides a fault of the views;
 #   2. build-tsan: the suites that start threads, with ThreadSanitizer, each test five times
 #      (--repeat until-fail:5);
 #   3. build-fuzz (when clang is installed): every fuzz target of tests/fuzz for 20 seconds
