@@ -24,6 +24,18 @@ int main(int argc, char** argv) {
         !check("total", axn->lpVtbl->GetTotalTime(axn, &total)))
         return 1;
     if (axn->lpVtbl->GetCurrentSample(axn, NULL) != QUORVIA_KV_E_INVALIDARG) return 1;
+    {
+        /* Array outs left null are refused like any other out. */
+        QuorviaKvArray* a = NULL;
+        QuorviaKvArray* b = NULL;
+        if (axn->lpVtbl->GetSpectrum(axn, 0, NULL, &a) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GetSpectrum(axn, 0, NULL, NULL) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GetWaveData(axn, 0, &a, NULL) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GetComplexSpectrum(axn, 0, &a, &b, NULL) != QUORVIA_KV_E_INVALIDARG) {
+            fprintf(stderr, "a null array out was not refused\n");
+            return 1;
+        }
+    }
     printf("position %d of %.3f s\n", (int)position, total);
     axn->lpVtbl->Release(axn);
     /* No object and no lock left: the analyzer closes. */

@@ -27,11 +27,12 @@ done
 [ -L "$prefix/usr/lib/libBrindec.so" ] && [ -L "$prefix/usr/lib/libTrevlink.so" ] || fail "no development links"
 [ "$(readelf -d "$prefix/usr/lib/libBrindec.so.1" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')" = libBrindec.so.1 ] ||
   fail "libBrindec has no SONAME libBrindec.so.1"
-# Stripped when installed, except from a Debug build; the build tree keeps the debug information.
+# Libraries and programs stripped when installed, except from a Debug build; the build tree keeps
+# the debug information.
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
-for lib in libBrindec.so.1 libTrevlink.so.1 libquorvia_kv_ps.so.1; do
-  if [ "$build_type" != Debug ] && readelf -S "$prefix/usr/lib/$lib" | grep -q '\.debug_info'; then
-    fail "$lib is installed with its debug information"
+for file in lib/libBrindec.so.1 lib/libTrevlink.so.1 lib/libquorvia_kv_ps.so.1 bin/quorvex bin/Orbanel; do
+  if [ "$build_type" != Debug ] && readelf -S "$prefix/usr/$file" | grep -q '\.debug_info'; then
+    fail "$file is installed with its debug information"
   fi
 done
 if [ "$build_type" = RelWithDebInfo ]; then
@@ -141,7 +142,11 @@ exported="$(nm -D --defined-only "$prefix/usr/lib/libquorvia_kv_ps.so.1" | awk '
   fail "libquorvia_kv_ps exports: $exported"
 ldd "$prefix/usr/lib/libquorvia_kv_ps.so.1" | grep -q libdbus-1 || fail "libquorvia_kv_ps does not link libdbus-1"
 if ldd "$prefix/usr/lib/libquorvia_kv_ps.so.1" | grep -q -i qt; then fail "libquorvia_kv_ps needs Qt"; fi
-grep -q '^Requires.private: dbus-1$' "$prefix/usr/lib/pkgconfig/quorvia_kv_ps.pc" || fail "quorvia_kv_ps.pc lacks dbus-1"
+# Its header uses nothing of D-Bus: compiling against it needs no D-Bus development files, a
+# static link names libdbus-1.
+grep -q '^Libs.private: -ldbus-1$' "$prefix/usr/lib/pkgconfig/quorvia_kv_ps.pc" || fail "quorvia_kv_ps.pc lacks dbus-1"
+PKG_CONFIG_LIBDIR="$prefix/usr/lib/pkgconfig" pkg-config --cflags --libs quorvia_kv_ps >/dev/null ||
+  fail "quorvia_kv_ps.pc needs more than its own prefix for compiling"
 # shellcheck disable=SC2046
 cc -std=c11 -Wall -Wextra -Werror -o "$work/automation" "$here/automation.c" $(pkg-config --cflags --libs quorvia_kv_ps)
 # shellcheck disable=SC2046
