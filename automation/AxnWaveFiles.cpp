@@ -2,6 +2,7 @@
 // playback, stepping Post Process block by block, samples and extremes, metadata and the
 // cumulative energy level.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "app/CMainFrame.h"
@@ -206,7 +207,10 @@ HRESULT TQuorviaAxnClass::SecondsToSamples(float seconds, int32_t* samples) {
     if (!m_pFrame) return E_FAIL;
     if (!samples) return E_INVALIDARG;
     if (!m_pFrame->m_pWaveFile) return E_FAIL;
-    *samples = int32_t(m_pFrame->m_pWaveFile->SecondsToFrames(seconds));
+    // A count the 32-bit result cannot hold is refused, not wrapped.
+    const uint32_t frames = m_pFrame->m_pWaveFile->SecondsToFrames(seconds);
+    if (frames > uint32_t(INT32_MAX)) return E_INVALIDARG;
+    *samples = int32_t(frames);
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
  * object; then the factory's last lock lets the analyzer close.
  *   automation WAVE */
 #include <IQuorvia_KV.h>
+#include <math.h>
 #include <stdio.h>
 
 static int check(const char* what, QuorviaKvResult hr) {
@@ -33,6 +34,18 @@ int main(int argc, char** argv) {
             axn->lpVtbl->GetWaveData(axn, 0, &a, NULL) != QUORVIA_KV_E_INVALIDARG ||
             axn->lpVtbl->GetComplexSpectrum(axn, 0, &a, &b, NULL) != QUORVIA_KV_E_INVALIDARG) {
             fprintf(stderr, "a null array out was not refused\n");
+            return 1;
+        }
+    }
+    {
+        /* Floats that are no number, and results their type cannot hold, are refused. */
+        int32_t samples = 0;
+        if (axn->lpVtbl->GoToTime(axn, NAN) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GoToTime(axn, INFINITY) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->CutSegment(axn, NAN, 0.5f) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->SetRunControl(axn, 0, -1, NAN, -1.0f) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->SecondsToSamples(axn, 1e12f, &samples) != QUORVIA_KV_E_INVALIDARG) {
+            fprintf(stderr, "a float that is no number, or a result too large, was taken\n");
             return 1;
         }
     }
