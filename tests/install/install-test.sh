@@ -100,11 +100,12 @@ grep -q "error 3" "$work/err.txt" || fail "a WAV file opened as MP3 gave $(cat "
 
 out=$("$work/devicelink") || fail "device link program failed"
 [ "$(echo "$out" | cut -d' ' -f1)" = 0 ] || fail "device link program found modules: $out"
-# Paths that name no HID device fail as "not found" (2); the program lives on.
+# Paths that name something that is no HID device fail with "no such device" (19); the program
+# lives on.
 mkfifo "$work/fifo"
 out=$("$work/devicelink" /dev/null /dev/zero "$work/tone.wav" "$work/fifo" /proc/self/status) ||
   fail "device link program failed on paths that are no HID device"
-[ "$(echo "$out" | grep -c 'open=0 error=2 init=0 error=2$')" = 5 ] || fail "paths that are no HID device: $out"
+[ "$(echo "$out" | grep -c 'open=0 error=19 init=0 error=19$')" = 5 ] || fail "paths that are no HID device: $out"
 
 # A machine whose only ALSA device is "null" has no sound card: card 0 (the default) fails.
 printf 'pcm.null { type null }\n' > "$work/alsa-null.conf"
@@ -128,8 +129,8 @@ import ctypes, sys
 lib = ctypes.CDLL(sys.argv[1])
 lib.OpenUSBHIDDevicePath.restype = ctypes.c_void_p
 path = ctypes.create_string_buffer("/dev/null".encode("utf-16-le") + b"\0\0")
-assert lib.OpenUSBHIDDevicePath(path) is None and lib.TrevlinkGetLastError() == 2
-assert lib.InitializeHIDUSBPacketPath(path) == 0 and lib.TrevlinkGetLastError() == 2
+assert lib.OpenUSBHIDDevicePath(path) is None and lib.TrevlinkGetLastError() == 19
+assert lib.InitializeHIDUSBPacketPath(path) == 0 and lib.TrevlinkGetLastError() == 19
 assert lib.GetADCIn(0) == 0 and lib.TrevlinkGetLastError() == 6
 PY
 [ "$(wav_frames "$work/python.wav")" -ge 132300 ] || fail "ctypes played a short file"
