@@ -41,15 +41,6 @@ int FindWaveAudioDevice(SoundDirection direction, std::string_view name) {
     return -1;
 }
 
-// The shared callback-driver port, its list taken again unless a driver is loaded (a client is
-// open, whose list stays as it was loaded) or the port was made just now (and listed then).
-CallbackDriverPort* CurrentCallbackDriverList() {
-    const bool existed = FindSharedCallbackDriver() != nullptr;
-    CallbackDriverPort* driver = GetSharedCallbackDriver();
-    if (driver && existed && !driver->IsDriverLoaded()) driver->EnumerateDevices(nullptr);
-    return driver;
-}
-
 // The name of a listed entry; empty for one that is not valid.
 std::string EntryName(const CallbackDriverPort& driver, int index) {
     const AsioDeviceEntry* entry = index >= 0 && index < kAsioDeviceListSize ? driver.GetEntry(index) : nullptr;
