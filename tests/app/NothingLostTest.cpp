@@ -162,7 +162,7 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
     const std::vector<std::pair<std::string, std::string>> files = {
         {"noise.cfg", noise},
         {"notes.cfg", "Settings for Monday:\r\nSamplingRate=44100\r\n"},
-        {"empty.cfg", ""},
+        {"blank.cfg", "\r\n\r\n"},
         {"other.cfg", "[Colours]\r\nBackground=1\r\n[ Device ]\r\nx=1\r\n"},
     };
     const std::string current = WriteWave("current.wav", wavetest::Format(48000, 1, 2), 4800);
