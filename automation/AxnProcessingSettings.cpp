@@ -160,7 +160,7 @@ HRESULT TQuorviaAxnClass::SetMicCompensationFile(int32_t channel, const char* fi
 
 HRESULT TQuorviaAxnClass::SetFFTSize(int32_t size) {
     if (!m_pFrame) return E_FAIL;
-    if (size < kFftSizeMin || size > kFftSizeMax || (size & (size - 1)) != 0) return E_INVALIDARG;
+    if (!IsFftSize(size)) return E_INVALIDARG;
     FftSettings& fft = m_pFrame->m_FftSettings;
     if (fft.FFTsize == size) return S_OK;
     return StopChange(*m_pFrame, true, [&] { fft.FFTsize = size; });

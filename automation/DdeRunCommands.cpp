@@ -125,7 +125,7 @@ DdeAnswer SetOverlap(CMainFrame& frame, const DdeArgument& argument) {
 
 DdeAnswer SetFftSize(CMainFrame& frame, const DdeArgument& argument) {
     const int32_t size = argument.Integer();
-    if (size < kFftSizeMin || size > kFftSizeMax || (size & (size - 1)) != 0) return DdeAnswer::Refused;
+    if (!IsFftSize(size)) return DdeAnswer::Refused;
     DdeStopAndRestart(frame, [&] { frame.m_FftSettings.FFTsize = size; });
     RefreshStatusSettings(frame);
     return DdeAnswer::Ack;
