@@ -84,23 +84,21 @@ DdeAction AmbientCompensation(bool enable) {
 }  // namespace
 
 void BindDdeBarCommands(DdeCommandBindings& commands) {
-    commands.Bind(268, "[Pass String ", PassString);
-    commands.Bind(269, "[Hide Menu]", ShowMenu(false));
-    commands.Bind(270, "[Show Menu]", ShowMenu(true));
-    commands.Bind(271, "[Hide Toolbar]", ShowBar(false, &CMainFrame::m_bShowToolbar, &CMainFrame::OnMainToolbar));
-    commands.Bind(272, "[Show Toolbar]", ShowBar(true, &CMainFrame::m_bShowToolbar, &CMainFrame::OnMainToolbar));
-    commands.Bind(273, "[Hide Toolbar2]",
-                  ShowBar(false, &CMainFrame::m_bShowToolbar2, &CMainFrame::OnSecondaryToolbar));
-    commands.Bind(274, "[Show Toolbar2]", ShowBar(true, &CMainFrame::m_bShowToolbar2, &CMainFrame::OnSecondaryToolbar));
-    commands.Bind(275, "[Hide Statusbar]",
-                  ShowBar(false, &CMainFrame::m_bShowStatusbar, &CMainFrame::OnLowerStatusbar));
-    commands.Bind(276, "[Show Statusbar]", ShowBar(true, &CMainFrame::m_bShowStatusbar, &CMainFrame::OnLowerStatusbar));
-    commands.Bind(277, "[Hide Plot Toolbars]", ShowPlotStrips(false));
-    commands.Bind(278, "[Show Plot Toolbars]", ShowPlotStrips(true));
-    commands.Bind(279, "[Ambient Compensate]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Pass String ", PassString);
+    commands.Bind("[Hide Menu]", ShowMenu(false));
+    commands.Bind("[Show Menu]", ShowMenu(true));
+    commands.Bind("[Hide Toolbar]", ShowBar(false, &CMainFrame::m_bShowToolbar, &CMainFrame::OnMainToolbar));
+    commands.Bind("[Show Toolbar]", ShowBar(true, &CMainFrame::m_bShowToolbar, &CMainFrame::OnMainToolbar));
+    commands.Bind("[Hide Toolbar2]", ShowBar(false, &CMainFrame::m_bShowToolbar2, &CMainFrame::OnSecondaryToolbar));
+    commands.Bind("[Show Toolbar2]", ShowBar(true, &CMainFrame::m_bShowToolbar2, &CMainFrame::OnSecondaryToolbar));
+    commands.Bind("[Hide Statusbar]", ShowBar(false, &CMainFrame::m_bShowStatusbar, &CMainFrame::OnLowerStatusbar));
+    commands.Bind("[Show Statusbar]", ShowBar(true, &CMainFrame::m_bShowStatusbar, &CMainFrame::OnLowerStatusbar));
+    commands.Bind("[Hide Plot Toolbars]", ShowPlotStrips(false));
+    commands.Bind("[Show Plot Toolbars]", ShowPlotStrips(true));
+    commands.Bind("[Ambient Compensate]", [](CMainFrame& frame, const DdeArgument&) {
         frame.SaveAmbientMicFiles();
         return DdeAnswer::Ack;
     });
-    commands.Bind(280, "[Ambient Compensate Enable]", AmbientCompensation(true));
-    commands.Bind(281, "[Ambient Compensate Disable]", AmbientCompensation(false));
+    commands.Bind("[Ambient Compensate Enable]", AmbientCompensation(true));
+    commands.Bind("[Ambient Compensate Disable]", AmbientCompensation(false));
 }

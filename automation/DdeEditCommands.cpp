@@ -128,45 +128,43 @@ DdeAnswer SetProcessingDelay(CMainFrame& frame, const DdeArgument& argument) {
 
 void BindDdeEditCommands(DdeCommandBindings& commands) {
     // ---- the current wave by time segment, and its filter
-    commands.Bind(50, "[Copy Time Segment ", SegmentEditAction(&TWaveFile::CopySecondsToClipboard, false, false));
-    commands.Bind(51, "[Cut Time Segment ", SegmentEditAction(&TWaveFile::CutSeconds, true, true));
-    commands.Bind(52, "[Mute Time Segment ", SegmentEditAction(&TWaveFile::MuteSegmentSeconds, true, false));
-    commands.Bind(53, "[Paste Time Segment ", PasteTimeSegment);
-    commands.Bind(54, "[Apply Filter ", ApplyFilterToSegment);
-    commands.Bind(55, "[Set Filter Channel ", SetFilterChannel);
-    commands.Bind(56, "[Set Peak Search Bandwidth ", SetPeakSearchBand);
+    commands.Bind("[Copy Time Segment ", SegmentEditAction(&TWaveFile::CopySecondsToClipboard, false, false));
+    commands.Bind("[Cut Time Segment ", SegmentEditAction(&TWaveFile::CutSeconds, true, true));
+    commands.Bind("[Mute Time Segment ", SegmentEditAction(&TWaveFile::MuteSegmentSeconds, true, false));
+    commands.Bind("[Paste Time Segment ", PasteTimeSegment);
+    commands.Bind("[Apply Filter ", ApplyFilterToSegment);
+    commands.Bind("[Set Filter Channel ", SetFilterChannel);
+    commands.Bind("[Set Peak Search Bandwidth ", SetPeakSearchBand);
 
     // ---- tool windows
-    commands.Bind(57, "[Open Generator]",
+    commands.Bind("[Open Generator]",
                   DdeWindowCommand(true, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
-    commands.Bind(58, "[Close Generator]",
+    commands.Bind("[Close Generator]",
                   DdeWindowCommand(false, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
-    commands.Bind(59, "[Start Generator]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Start Generator]", [](CMainFrame& frame, const DdeArgument&) {
         frame.StartSignalGenerator();
         return DdeAnswer::Ack;
     });
-    commands.Bind(60, "[Stop Generator]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Stop Generator]", [](CMainFrame& frame, const DdeArgument&) {
         frame.StopSignalGenerator();
         return DdeAnswer::Ack;
     });
-    commands.Bind(61, "[Open PhaseScope]",
+    commands.Bind("[Open PhaseScope]",
                   DdeWindowCommand(true, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
-    commands.Bind(62, "[Close PhaseScope]",
+    commands.Bind("[Close PhaseScope]",
                   DdeWindowCommand(false, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
-    commands.Bind(63, "[Open DelayFinder]",
+    commands.Bind("[Open DelayFinder]",
                   DdeWindowCommand(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
-    commands.Bind(64, "[Close DelayFinder]",
+    commands.Bind("[Close DelayFinder]",
                   DdeWindowCommand(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
-    commands.Bind(65, "[Apply DelayFinder]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Apply DelayFinder]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_pDelayFinder) frame.m_pDelayFinder->OnApplyToProcessingDelay();
         return DdeAnswer::Ack;
     });
-    commands.Bind(66, "[Set Delay ", SetProcessingDelay);
-    commands.Bind(67, "[Open Leq]",
-                  DdeWindowCommand(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
-    commands.Bind(68, "[Close Leq]",
-                  DdeWindowCommand(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
-    commands.Bind(69, "[Reset Leq]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Set Delay ", SetProcessingDelay);
+    commands.Bind("[Open Leq]", DdeWindowCommand(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
+    commands.Bind("[Close Leq]", DdeWindowCommand(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
+    commands.Bind("[Reset Leq]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_pLeqView) frame.m_pLeqView->Refresh();
         return DdeAnswer::Ack;
     });

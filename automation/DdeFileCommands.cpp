@@ -297,28 +297,28 @@ DdeAnswer DataLoggingOff(CMainFrame& frame, const DdeArgument&) {
 
 void BindDdeFileCommands(DdeCommandBindings& commands) {
     // ---- files
-    commands.Bind(98, "[File Open", OpenFile);
-    commands.Bind(99, "[File Save", SaveFile);
-    commands.Bind(100, "[File Close]", CloseFile);
-    commands.Bind(101, "[File Delete ", DeleteWaveFile);
-    commands.Bind(102, "[Exit Application]", ExitApplication);
-    commands.Bind(103, "[File Decimate ", DecimateWaveFile);
-    commands.Bind(104, "[File Merge ", MergeWaveFiles);
+    commands.Bind("[File Open", OpenFile);
+    commands.Bind("[File Save", SaveFile);
+    commands.Bind("[File Close]", CloseFile);
+    commands.Bind("[File Delete ", DeleteWaveFile);
+    commands.Bind("[Exit Application]", ExitApplication);
+    commands.Bind("[File Decimate ", DecimateWaveFile);
+    commands.Bind("[File Merge ", MergeWaveFiles);
 
     // ---- the main window and the tool windows
-    commands.Bind(105, "[Hide Window]", HideWindows);
-    commands.Bind(106, "[Show Window]", ShowWindows);
-    commands.Bind(107, "[Minimize Window]", MinimizeWindows);
-    commands.Bind(108, "[Restore Window]", MainWindowAction(&QWidget::showNormal));
-    commands.Bind(109, "[Maximize Window]", MainWindowAction(&QWidget::showMaximized));
-    commands.Bind(110, "[Cascade Windows]", PostedWindowCommand(kCmdCascade));
-    commands.Bind(111, "[Tile Windows Vertical]", PostedWindowCommand(kCmdTileVertically));
-    commands.Bind(112, "[Tile Windows Horizontal]", PostedWindowCommand(kCmdTileHorizontally));
+    commands.Bind("[Hide Window]", HideWindows);
+    commands.Bind("[Show Window]", ShowWindows);
+    commands.Bind("[Minimize Window]", MinimizeWindows);
+    commands.Bind("[Restore Window]", MainWindowAction(&QWidget::showNormal));
+    commands.Bind("[Maximize Window]", MainWindowAction(&QWidget::showMaximized));
+    commands.Bind("[Cascade Windows]", PostedWindowCommand(kCmdCascade));
+    commands.Bind("[Tile Windows Vertical]", PostedWindowCommand(kCmdTileVertically));
+    commands.Bind("[Tile Windows Horizontal]", PostedWindowCommand(kCmdTileHorizontally));
 
     // ---- data logging
-    commands.Bind(113, "[Set DataLogging File ", SetDataLoggingFile);
-    commands.Bind(114, "[Enable DataLogging]", DataLoggingOn);
-    commands.Bind(115, "[Disable DataLogging]", DataLoggingOff);
-    commands.Bind(116, "[Logging On]", DataLoggingOn);
-    commands.Bind(117, "[Logging Off]", DataLoggingOff);
+    commands.Bind("[Set DataLogging File ", SetDataLoggingFile);
+    commands.Bind("[Enable DataLogging]", DataLoggingOn);
+    commands.Bind("[Disable DataLogging]", DataLoggingOff);
+    commands.Bind("[Logging On]", DataLoggingOn);
+    commands.Bind("[Logging Off]", DataLoggingOff);
 }

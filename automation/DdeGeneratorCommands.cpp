@@ -143,72 +143,70 @@ DdeWindowProbe ViewerOpen(WindowSlot slot) {
     return [slot](const CMainFrame& frame) { return frame.m_pAnalysisView[slot - kSlotPeakFrequency] != nullptr; };
 }
 
-void BindViewer(DdeCommandBindings& commands, int openRow, const char* openText, const char* closeText, WindowSlot slot,
+void BindViewer(DdeCommandBindings& commands, const char* openText, const char* closeText, WindowSlot slot,
                 void (CMainFrame::*toggle)()) {
-    commands.Bind(openRow, openText, DdeWindowCommand(true, ViewerOpen(slot), toggle, 0));
-    commands.Bind(openRow + 1, closeText, DdeWindowCommand(false, ViewerOpen(slot), toggle, 0));
+    commands.Bind(openText, DdeWindowCommand(true, ViewerOpen(slot), toggle, 0));
+    commands.Bind(closeText, DdeWindowCommand(false, ViewerOpen(slot), toggle, 0));
 }
 
 }  // namespace
 
 void BindDdeGeneratorCommands(DdeCommandBindings& commands) {
     // ---- the signal generator
-    commands.Bind(232, "[Save Generator Signal as Wave ", SaveGeneratorSignal);
-    commands.Bind(233, "[Set Generator Type ", SetGeneratorType);
-    commands.Bind(234, "[Set Generator Tone ", SetGeneratorTone);
-    commands.Bind(235, "[Set Generator Wave File ", SetGeneratorWaveFile);
-    commands.Bind(236, "[Set Generator Level ", SetGeneratorLevel);
+    commands.Bind("[Save Generator Signal as Wave ", SaveGeneratorSignal);
+    commands.Bind("[Set Generator Type ", SetGeneratorType);
+    commands.Bind("[Set Generator Tone ", SetGeneratorTone);
+    commands.Bind("[Set Generator Wave File ", SetGeneratorWaveFile);
+    commands.Bind("[Set Generator Level ", SetGeneratorLevel);
 
     // ---- the reverberation-time window
-    commands.Bind(237, "[Open Reverb]",
+    commands.Bind("[Open Reverb]",
                   DdeWindowCommand(true, &CMainFrame::m_pReverb, &CMainFrame::OnReverberationTime, kDdePauseWindow));
-    commands.Bind(238, "[Close Reverb]",
+    commands.Bind("[Close Reverb]",
                   DdeWindowCommand(false, &CMainFrame::m_pReverb, &CMainFrame::OnReverberationTime, kDdePauseWindow));
-    commands.Bind(
-        239, "[Start Reverb]",
-        WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnStart(); }));
-    commands.Bind(240, "[Save Reverb",
+    commands.Bind("[Start Reverb]", WhenOpen<TReverb>(&CMainFrame::m_pReverb,
+                                                      [](TReverb& reverb, const DdeArgument&) { reverb.OnStart(); }));
+    commands.Bind("[Save Reverb",
                   WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument& name) {
                       reverb.SaveFile(name.Text().c_str());
                   }));
     commands.Bind(
-        241, "[Set Reverb View Time]",
+        "[Set Reverb View Time]",
         WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnReverbTimes(); }));
     commands.Bind(
-        242, "[Set Reverb View Decay]",
+        "[Set Reverb View Decay]",
         WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnDecayPlot(); }));
     commands.Bind(
-        243, "[Set Reverb View Surface]",
+        "[Set Reverb View Surface]",
         WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnSurfacePlot(); }));
 
     // ---- the THD-versus-frequency window
-    commands.Bind(244, "[Open THDvsFreq]",
+    commands.Bind("[Open THDvsFreq]",
                   DdeWindowCommand(true, &CMainFrame::m_pThdFreq, &CMainFrame::OnThdNVsFrequency, kDdePauseWindow));
-    commands.Bind(245, "[Close THDvsFreq]",
+    commands.Bind("[Close THDvsFreq]",
                   DdeWindowCommand(false, &CMainFrame::m_pThdFreq, &CMainFrame::OnThdNVsFrequency, kDdePauseWindow));
     // A client's new sweep discards unsaved results without the save question.
-    commands.Bind(246, "[Start THDvsFreq]",
+    commands.Bind("[Start THDvsFreq]",
                   WhenOpen<TTHDFreq>(&CMainFrame::m_pThdFreq, [](TTHDFreq& thd, const DdeArgument&) {
                       thd.m_bDataChanged = 0;
                       thd.OnStart();
                   }));
-    commands.Bind(247, "[Save THDvsFreq",
+    commands.Bind("[Save THDvsFreq",
                   WhenOpen<TTHDFreq>(&CMainFrame::m_pThdFreq, [](TTHDFreq& thd, const DdeArgument& name) {
                       thd.SaveFile(name.Text().c_str());
                   }));
-    commands.Bind(
-        248, "[Print THDvsFreq]",
-        WhenOpen<TTHDFreq>(&CMainFrame::m_pThdFreq, [](TTHDFreq& thd, const DdeArgument&) { thd.Print(false); }));
+    commands.Bind("[Print THDvsFreq]", WhenOpen<TTHDFreq>(&CMainFrame::m_pThdFreq,
+                                                          [](TTHDFreq& thd, const DdeArgument&) { thd.Print(false); }));
 
     // ---- the single-value viewers
-    BindViewer(commands, 254, "[Open THD_N Utility]", "[Close THD_N Utility]", kSlotThdN, &CMainFrame::OnThdN);
-    BindViewer(commands, 256, "[Open THD Utility]", "[Close THD Utility]", kSlotThd, &CMainFrame::OnThd);
-    BindViewer(commands, 258, "[Open IMD Utility]", "[Close IMD Utility]", kSlotImd, &CMainFrame::OnImd);
-    BindViewer(commands, 260, "[Open SNR Utility]", "[Close SNR Utility]", kSlotSnr, &CMainFrame::OnSnr);
-    BindViewer(commands, 262, "[Open Total Power Utility]", "[Close Total Power Utility]", kSlotTotalPower,
+    BindViewer(commands, "[Open THD_N Utility]", "[Close THD_N Utility]", kSlotThdN, &CMainFrame::OnThdN);
+    BindViewer(commands, "[Open THD Utility]", "[Close THD Utility]", kSlotThd, &CMainFrame::OnThd);
+    BindViewer(commands, "[Open IMD Utility]", "[Close IMD Utility]", kSlotImd, &CMainFrame::OnImd);
+    BindViewer(commands, "[Open SNR Utility]", "[Close SNR Utility]", kSlotSnr, &CMainFrame::OnSnr);
+    BindViewer(commands, "[Open Total Power Utility]", "[Close Total Power Utility]", kSlotTotalPower,
                &CMainFrame::OnTotalPower);
-    BindViewer(commands, 264, "[Open Peak Freq Utility]", "[Close Peak Freq Utility]", kSlotPeakFrequency,
+    BindViewer(commands, "[Open Peak Freq Utility]", "[Close Peak Freq Utility]", kSlotPeakFrequency,
                &CMainFrame::OnPeakFrequency);
-    BindViewer(commands, 266, "[Open Peak Amp Utility]", "[Close Peak Amp Utility]", kSlotPeakAmplitude,
+    BindViewer(commands, "[Open Peak Amp Utility]", "[Close Peak Amp Utility]", kSlotPeakAmplitude,
                &CMainFrame::OnPeakAmplitude);
 }

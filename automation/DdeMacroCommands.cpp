@@ -47,9 +47,9 @@ DdeAnswer StopMacro(CMainFrame& frame, const DdeArgument&) {
 }  // namespace
 
 void BindDdeMacroCommands(DdeCommandBindings& commands) {
-    commands.Bind(249, "[Open Macro]", OpenMacroWindow);
-    commands.Bind(250, "[Close Macro]", CloseMacroWindow);
-    commands.Bind(251, "[Open Macro File", OpenMacroFile);
-    commands.Bind(252, "[Start Macro]", StartMacro);
-    commands.Bind(253, "[Stop Macro]", StopMacro);
+    commands.Bind("[Open Macro]", OpenMacroWindow);
+    commands.Bind("[Close Macro]", CloseMacroWindow);
+    commands.Bind("[Open Macro File", OpenMacroFile);
+    commands.Bind("[Start Macro]", StartMacro);
+    commands.Bind("[Stop Macro]", StopMacro);
 }

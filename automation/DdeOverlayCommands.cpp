@@ -338,42 +338,42 @@ DdeAction MarkerShownAction(bool shown) {
 
 void BindDdeOverlayCommands(DdeCommandBindings& commands) {
     // ---- overlay offsets
-    commands.Bind(70, "[Set Overlay Offset ", OverlayOffsetAction(Route::Plain));
-    commands.Bind(71, "[Set Left Overlay Offset ", OverlayOffsetAction(Route::Left));
-    commands.Bind(72, "[Set Right Overlay Offset ", OverlayOffsetAction(Route::Right));
+    commands.Bind("[Set Overlay Offset ", OverlayOffsetAction(Route::Plain));
+    commands.Bind("[Set Left Overlay Offset ", OverlayOffsetAction(Route::Left));
+    commands.Bind("[Set Right Overlay Offset ", OverlayOffsetAction(Route::Right));
 
     // ---- overlay legends
-    commands.Bind(73, "[Set Overlay Legend ", OverlayLegendAction(Route::Plain));
-    commands.Bind(74, "[Set Left Overlay Legend ", OverlayLegendAction(Route::Left));
-    commands.Bind(75, "[Set Right Overlay Legend ", OverlayLegendAction(Route::Right));
+    commands.Bind("[Set Overlay Legend ", OverlayLegendAction(Route::Plain));
+    commands.Bind("[Set Left Overlay Legend ", OverlayLegendAction(Route::Left));
+    commands.Bind("[Set Right Overlay Legend ", OverlayLegendAction(Route::Right));
 
     // ---- traces stored as overlays, overlays shown and hidden
-    commands.Bind(76, "[Set Overlay From Peak Hold ", StoreOverlayAction(Route::Plain, true));
-    commands.Bind(77, "[Set Left Overlay From Peak Hold ", StoreOverlayAction(Route::Left, true));
-    commands.Bind(78, "[Set Right Overlay From Peak Hold ", StoreOverlayAction(Route::Right, true));
-    commands.Bind(79, "[Set Overlay ", StoreOverlayAction(Route::Plain, false));
-    commands.Bind(80, "[Set Left Overlay ", StoreOverlayAction(Route::Left, false));
-    commands.Bind(81, "[Set Right Overlay ", StoreOverlayAction(Route::Right, false));
-    commands.Bind(82, "[Show Overlay ", OverlayShownAction(Route::Plain, true));
-    commands.Bind(83, "[Show Left Overlay ", OverlayShownAction(Route::Left, true));
-    commands.Bind(84, "[Show Right Overlay ", OverlayShownAction(Route::Right, true));
-    commands.Bind(85, "[Hide Overlay ", OverlayShownAction(Route::Plain, false));
-    commands.Bind(86, "[Hide Left Overlay ", OverlayShownAction(Route::Left, false));
-    commands.Bind(87, "[Hide Right Overlay ", OverlayShownAction(Route::Right, false));
+    commands.Bind("[Set Overlay From Peak Hold ", StoreOverlayAction(Route::Plain, true));
+    commands.Bind("[Set Left Overlay From Peak Hold ", StoreOverlayAction(Route::Left, true));
+    commands.Bind("[Set Right Overlay From Peak Hold ", StoreOverlayAction(Route::Right, true));
+    commands.Bind("[Set Overlay ", StoreOverlayAction(Route::Plain, false));
+    commands.Bind("[Set Left Overlay ", StoreOverlayAction(Route::Left, false));
+    commands.Bind("[Set Right Overlay ", StoreOverlayAction(Route::Right, false));
+    commands.Bind("[Show Overlay ", OverlayShownAction(Route::Plain, true));
+    commands.Bind("[Show Left Overlay ", OverlayShownAction(Route::Left, true));
+    commands.Bind("[Show Right Overlay ", OverlayShownAction(Route::Right, true));
+    commands.Bind("[Hide Overlay ", OverlayShownAction(Route::Plain, false));
+    commands.Bind("[Hide Left Overlay ", OverlayShownAction(Route::Left, false));
+    commands.Bind("[Hide Right Overlay ", OverlayShownAction(Route::Right, false));
 
     // ---- the composite overlay C1
-    commands.Bind(88, "[Setup Composite Overlay ", CompositeAction(Route::Plain));
-    commands.Bind(89, "[Setup Left Composite Overlay ", CompositeAction(Route::Left));
-    commands.Bind(90, "[Setup Right Composite Overlay ", CompositeAction(Route::Right));
+    commands.Bind("[Setup Composite Overlay ", CompositeAction(Route::Plain));
+    commands.Bind("[Setup Left Composite Overlay ", CompositeAction(Route::Left));
+    commands.Bind("[Setup Right Composite Overlay ", CompositeAction(Route::Right));
 
     // ---- overlay files
-    commands.Bind(91, "[Save Left Overlay File ", OverlayFileAction(true, false));
-    commands.Bind(92, "[Save Right Overlay File ", OverlayFileAction(false, false));
-    commands.Bind(93, "[Load Left Overlay File ", OverlayFileAction(true, true));
-    commands.Bind(94, "[Load Right Overlay File ", OverlayFileAction(false, true));
+    commands.Bind("[Save Left Overlay File ", OverlayFileAction(true, false));
+    commands.Bind("[Save Right Overlay File ", OverlayFileAction(false, false));
+    commands.Bind("[Load Left Overlay File ", OverlayFileAction(true, true));
+    commands.Bind("[Load Right Overlay File ", OverlayFileAction(false, true));
 
     // ---- markers of both channels
-    commands.Bind(95, "[Set Marker ", SetMarker);
-    commands.Bind(96, "[Show Marker ", MarkerShownAction(true));
-    commands.Bind(97, "[Hide Marker ", MarkerShownAction(false));
+    commands.Bind("[Set Marker ", SetMarker);
+    commands.Bind("[Show Marker ", MarkerShownAction(true));
+    commands.Bind("[Hide Marker ", MarkerShownAction(false));
 }

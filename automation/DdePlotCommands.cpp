@@ -367,70 +367,67 @@ DdeAnswer SaveConfig(CMainFrame& frame, const DdeArgument& argument) {
 
 void BindDdePlotCommands(DdeCommandBindings& commands) {
     // ---- the spectrum graph, autoscale, clearing
-    commands.Bind(158, "[Set Spectrum Bar Graph]", SpectrumPlotTypeAction(1));
-    commands.Bind(159, "[Set Spectrum Stepped Bar Graph]", SpectrumPlotTypeAction(2));
-    commands.Bind(160, "[Set Spectrum Line Graph]", SpectrumPlotTypeAction(0));
-    commands.Bind(161, "[Autoscale Spectrum]", AutoscaleSpectrum);
-    commands.Bind(162, "[Autoscale Time Series]", AutoscaleTimeSeries);
-    commands.Bind(163, "[Clear Spectrum]", ClearSpectraAction(&TSpectralData::ClearAverages));
-    commands.Bind(164, "[Clear Peak Hold]", ClearSpectraAction(&TSpectralData::ResetPeakHold));
+    commands.Bind("[Set Spectrum Bar Graph]", SpectrumPlotTypeAction(1));
+    commands.Bind("[Set Spectrum Stepped Bar Graph]", SpectrumPlotTypeAction(2));
+    commands.Bind("[Set Spectrum Line Graph]", SpectrumPlotTypeAction(0));
+    commands.Bind("[Autoscale Spectrum]", AutoscaleSpectrum);
+    commands.Bind("[Autoscale Time Series]", AutoscaleTimeSeries);
+    commands.Bind("[Clear Spectrum]", ClearSpectraAction(&TSpectralData::ClearAverages));
+    commands.Bind("[Clear Peak Hold]", ClearSpectraAction(&TSpectralData::ResetPeakHold));
 
     // ---- calculations over a segment of the wave
-    commands.Bind(165, "[Compute Average Spectrum ", ComputeAverageSpectrum);
-    commands.Bind(166, "[Compute Reverb ", ComputeReverb);
-    commands.Bind(167, "[Build Spectrogram ",
+    commands.Bind("[Compute Average Spectrum ", ComputeAverageSpectrum);
+    commands.Bind("[Compute Reverb ", ComputeReverb);
+    commands.Bind("[Build Spectrogram ",
                   BuildFromWaveAction(&CMainFrame::m_pSpectrogram, &CMainFrame::OnViewSpectrogram,
                                       &CMainFrame::RebuildSpectrogramFromWave));
-    commands.Bind(168, "[Build Surface ",
-                  BuildFromWaveAction(&CMainFrame::m_pSurfacePlot, &CMainFrame::OnViewSurface,
-                                      &CMainFrame::RebuildSurfacePlotFromWave));
+    commands.Bind("[Build Surface ", BuildFromWaveAction(&CMainFrame::m_pSurfacePlot, &CMainFrame::OnViewSurface,
+                                                         &CMainFrame::RebuildSurfacePlotFromWave));
 
     // ---- scales
     using Spectrum = SpectrumPlotSettings;
     using Phase = PhasePlotSettings;
     using Spectrogram = SpectrogramPlotSettings;
     using Surface = SurfacePlotSettings;
-    commands.Bind(169, "[Set Spectrum Plot Top ",
+    commands.Bind("[Set Spectrum Plot Top ",
                   ScaleAction(&CMainFrame::m_SpectrumOpts, &Spectrum::PlotTop, RefreshSpectrumViews));
-    commands.Bind(170, "[Set Spectrum Plot Range ",
+    commands.Bind("[Set Spectrum Plot Range ",
                   ScaleAction(&CMainFrame::m_SpectrumOpts, &Spectrum::PlotRange, RefreshSpectrumViews));
-    commands.Bind(171, "[Set Time Series Plot Top ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotTop));
-    commands.Bind(172, "[Set Time Series Plot Range ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotRange));
-    commands.Bind(173, "[Set Phase Plot Top ",
-                  ScaleAction(&CMainFrame::m_PhaseOpts, &Phase::PlotTop, RefreshPhaseViews));
-    commands.Bind(174, "[Set Phase Plot Range ",
+    commands.Bind("[Set Time Series Plot Top ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotTop));
+    commands.Bind("[Set Time Series Plot Range ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotRange));
+    commands.Bind("[Set Phase Plot Top ", ScaleAction(&CMainFrame::m_PhaseOpts, &Phase::PlotTop, RefreshPhaseViews));
+    commands.Bind("[Set Phase Plot Range ",
                   ScaleAction(&CMainFrame::m_PhaseOpts, &Phase::PlotRange, RefreshPhaseViews));
-    commands.Bind(175, "[Set Spectrogram Plot Top ",
+    commands.Bind("[Set Spectrogram Plot Top ",
                   ScaleAction(&CMainFrame::m_SpectrogramOpts, &Spectrogram::PlotTop, RebuildSpectrogramViews));
-    commands.Bind(176, "[Set Spectrogram Plot Range ",
+    commands.Bind("[Set Spectrogram Plot Range ",
                   ScaleAction(&CMainFrame::m_SpectrogramOpts, &Spectrogram::PlotRange, RebuildSpectrogramViews));
-    commands.Bind(177, "[Set Surface Plot Top ",
+    commands.Bind("[Set Surface Plot Top ",
                   ScaleAction(&CMainFrame::m_SurfaceOpts, &Surface::PlotTop, RebuildSurfaceViews));
-    commands.Bind(178, "[Set Surface Plot Range ",
+    commands.Bind("[Set Surface Plot Range ",
                   ScaleAction(&CMainFrame::m_SurfaceOpts, &Surface::PlotRange, RebuildSurfaceViews));
 
     // ---- frequency spans and the time segment
-    commands.Bind(179, "[Spectrum Freq Span ", FrequencySpanAction(&CMainFrame::m_SpectrumOpts, ZoomSpectrumViews));
-    commands.Bind(180, "[Phase Freq Span ", FrequencySpanAction(&CMainFrame::m_PhaseOpts, ZoomPhaseViews));
-    commands.Bind(181, "[Spectrogram Freq Span ",
-                  FrequencySpanAction(&CMainFrame::m_SpectrogramOpts, ShowSpectrogramSpans));
-    commands.Bind(182, "[Surface Freq Span ", FrequencySpanAction(&CMainFrame::m_SurfaceOpts, ShowSurfaceSpans));
-    commands.Bind(183, "[Set Time Segment ", SetTimeSegment);
+    commands.Bind("[Spectrum Freq Span ", FrequencySpanAction(&CMainFrame::m_SpectrumOpts, ZoomSpectrumViews));
+    commands.Bind("[Phase Freq Span ", FrequencySpanAction(&CMainFrame::m_PhaseOpts, ZoomPhaseViews));
+    commands.Bind("[Spectrogram Freq Span ", FrequencySpanAction(&CMainFrame::m_SpectrogramOpts, ShowSpectrogramSpans));
+    commands.Bind("[Surface Freq Span ", FrequencySpanAction(&CMainFrame::m_SurfaceOpts, ShowSurfaceSpans));
+    commands.Bind("[Set Time Segment ", SetTimeSegment);
 
     // ---- the active plot, sound devices
-    commands.Bind(184, "[Copy to Clipboard as Bitmap]", CopyActivePlotBitmap);
-    commands.Bind(185, "[Set Input Device ", SetDeviceAction(kSoundInput));
-    commands.Bind(186, "[Set Output Device ", SetDeviceAction(kSoundOutput));
+    commands.Bind("[Copy to Clipboard as Bitmap]", CopyActivePlotBitmap);
+    commands.Bind("[Set Input Device ", SetDeviceAction(kSoundInput));
+    commands.Bind("[Set Output Device ", SetDeviceAction(kSoundOutput));
 
     // ---- calibration
-    commands.Bind(187, "[Calibrate]", Calibrate);
-    commands.Bind(188, "[Enable Calibration]", CalibrationSwitchAction(true));
-    commands.Bind(189, "[Disable Calibration]", CalibrationSwitchAction(false));
-    commands.Bind(190, "[Save Calibration ", SaveCalibration);
-    commands.Bind(191, "[Load Calibration ", LoadCalibration);
-    commands.Bind(192, "[Calibrate to Zero dBr ", CalibrateToZeroDbr);
+    commands.Bind("[Calibrate]", Calibrate);
+    commands.Bind("[Enable Calibration]", CalibrationSwitchAction(true));
+    commands.Bind("[Disable Calibration]", CalibrationSwitchAction(false));
+    commands.Bind("[Save Calibration ", SaveCalibration);
+    commands.Bind("[Load Calibration ", LoadCalibration);
+    commands.Bind("[Calibrate to Zero dBr ", CalibrateToZeroDbr);
 
     // ---- configuration files
-    commands.Bind(193, "[Load Config ", LoadConfig);
-    commands.Bind(194, "[Save Config ", SaveConfig);
+    commands.Bind("[Load Config ", LoadConfig);
+    commands.Bind("[Save Config ", SaveConfig);
 }

@@ -176,38 +176,37 @@ DdeAnswer SetDecimationRatio(CMainFrame& frame, const DdeArgument& argument) {
 }
 
 struct WindowCommand {
-    int row;
     const char* text;
     uint16_t code;
 };
-constexpr std::array<WindowCommand, 12> kWindowCommands = {{{38, "[Window Bartlett]", 0},
-                                                            {39, "[Window Blackman]", 1},
-                                                            {40, "[Window Exponential]", 10},
-                                                            {41, "[Window Force]", 11},
-                                                            {42, "[Window Flat Top]", 2},
-                                                            {43, "[Window Gaussian]", 9},
-                                                            {44, "[Window Hamming]", 3},
-                                                            {45, "[Window Hanning]", 4},
-                                                            {46, "[Window Kaiser]", 5},
-                                                            {47, "[Window Parzen]", 6},
-                                                            {48, "[Window Triangular]", 7},
-                                                            {49, "[Window Uniform]", 8}}};
+constexpr std::array<WindowCommand, 12> kWindowCommands = {{{"[Window Bartlett]", 0},
+                                                            {"[Window Blackman]", 1},
+                                                            {"[Window Exponential]", 10},
+                                                            {"[Window Force]", 11},
+                                                            {"[Window Flat Top]", 2},
+                                                            {"[Window Gaussian]", 9},
+                                                            {"[Window Hamming]", 3},
+                                                            {"[Window Hanning]", 4},
+                                                            {"[Window Kaiser]", 5},
+                                                            {"[Window Parzen]", 6},
+                                                            {"[Window Triangular]", 7},
+                                                            {"[Window Uniform]", 8}}};
 
 }  // namespace
 
 void BindDdeRunCommands(DdeCommandBindings& commands) {
     // ---- run control
-    commands.Bind(1, "[Run]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Run]", [](CMainFrame& frame, const DdeArgument&) {
         frame.m_bRemoteRunRequest = 0;
         StartByMode(frame);
         return DdeAnswer::Ack;
     });
-    commands.Bind(2, "[Run Generator]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Run Generator]", [](CMainFrame& frame, const DdeArgument&) {
         frame.StartSignalGenerator();
         return DdeAnswer::Ack;
     });
     // The count is kept with the request; the run itself is a free run.
-    commands.Bind(3, "[Run ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Run ", [](CMainFrame& frame, const DdeArgument& argument) {
         const int32_t count = argument.Integer();
         if (count < 1) return DdeAnswer::Refused;
         frame.m_RunControl.Mode = 0;
@@ -216,121 +215,121 @@ void BindDdeRunCommands(DdeCommandBindings& commands) {
         StartByMode(frame);
         return DdeAnswer::Ack;
     });
-    commands.Bind(4, "[Single Step]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Single Step]", [](CMainFrame& frame, const DdeArgument&) {
         frame.PostProcessStep(1);
         return DdeAnswer::Ack;
     });
-    commands.Bind(5, "[Stop]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Stop]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_bPlaybackRunning) frame.StopPlayback();
         if (frame.m_OperatingMode == kModeRealTime || frame.m_OperatingMode == kModeRecorder) frame.StopInput();
         if (frame.m_OperatingMode == kModePostProcess) frame.StopPostProcessing();
         frame.StopSignalGenerator();
         return DdeAnswer::Ack;
     });
-    commands.Bind(6, "[Rewind]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Rewind]", [](CMainFrame& frame, const DdeArgument&) {
         frame.Rewind();
         return DdeAnswer::Ack;
     });
-    commands.Bind(7, "[Fast Forward]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Fast Forward]", [](CMainFrame& frame, const DdeArgument&) {
         frame.FastForward();
         return DdeAnswer::Ack;
     });
-    commands.Bind(8, "[Record]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Record]", [](CMainFrame& frame, const DdeArgument&) {
         SetRecordingPause(frame, false);
         if (frame.m_OperatingMode == kModeRecorder) frame.StartInput();
         return DdeAnswer::Ack;
     });
-    commands.Bind(9, "[Play]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Play]", [](CMainFrame& frame, const DdeArgument&) {
         if (frame.m_OperatingMode == kModeRecorder) frame.PlayRecording();
         if (frame.m_OperatingMode == kModePostProcess) frame.OnRun();
         return DdeAnswer::Ack;
     });
-    commands.Bind(10, "[Play Segment ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Play Segment ", [](CMainFrame& frame, const DdeArgument& argument) {
         const std::vector<std::string> words = argument.Words(2);
         if (words.size() == 2) frame.PlaySegment(DdeArgument(words[0]).Real(), DdeArgument(words[1]).Real());
         return DdeAnswer::Ack;
     });
-    commands.Bind(11, "[Pause Recorder]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Pause Recorder]", [](CMainFrame& frame, const DdeArgument&) {
         SetRecordingPause(frame, true);
         return DdeAnswer::Ack;
     });
-    commands.Bind(12, "[Resume Recorder]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Resume Recorder]", [](CMainFrame& frame, const DdeArgument&) {
         SetRecordingPause(frame, false);
         return DdeAnswer::Ack;
     });
     // A negative index names no frame of any wave (it is taken beyond every capacity).
-    commands.Bind(13, "[Go To Sample ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Go To Sample ", [](CMainFrame& frame, const DdeArgument& argument) {
         frame.SeekToSample(uint32_t(argument.Integer()));
         frame.UpdateToolbarFilePosition();
         return DdeAnswer::Ack;
     });
-    commands.Bind(14, "[Go To ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Go To ", [](CMainFrame& frame, const DdeArgument& argument) {
         const float seconds = argument.Real();
         if (!(seconds >= 0.0f)) return DdeAnswer::Refused;  // also not a number
         frame.SeekToTime(seconds);
         frame.UpdateToolbarFilePosition();
         return DdeAnswer::Ack;
     });
-    commands.Bind(15, "[Reset Average]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Reset Average]", [](CMainFrame& frame, const DdeArgument&) {
         frame.ResetAveragesAndPeakHold();
         return DdeAnswer::Ack;
     });
-    commands.Bind(16, "[Trigger]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Trigger]", [](CMainFrame& frame, const DdeArgument&) {
         frame.m_Trigger.bForceTrigger = 1;
         return DdeAnswer::Ack;
     });
-    commands.Bind(17, "[Reset Overload]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Reset Overload]", [](CMainFrame& frame, const DdeArgument&) {
         frame.m_OverloadCount[0] = frame.m_OverloadCount[1] = 0;
         return DdeAnswer::Ack;
     });
 
     // ---- peak hold and averaging
-    commands.Bind(18, "[Peak Hold On]", PeakHoldAction(4));
-    commands.Bind(19, "[Peak Hold Off]", PeakHoldAction(0));
-    commands.Bind(20, "[Enable Peak Hold]", PeakHoldAction(4));
-    commands.Bind(21, "[Disable Peak Hold]", PeakHoldAction(0));
-    commands.Bind(22, "[Set Peak Hold ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Peak Hold On]", PeakHoldAction(4));
+    commands.Bind("[Peak Hold Off]", PeakHoldAction(0));
+    commands.Bind("[Enable Peak Hold]", PeakHoldAction(4));
+    commands.Bind("[Disable Peak Hold]", PeakHoldAction(0));
+    commands.Bind("[Set Peak Hold ", [](CMainFrame& frame, const DdeArgument& argument) {
         SetPeakHold(frame, PeakHoldModeOf(argument));
         return DdeAnswer::Ack;
     });
-    commands.Bind(23, "[Average Size ", AverageSizeAction(false));
-    commands.Bind(24, "[Set Average Size ", AverageSizeAction(true));
-    commands.Bind(25, "[Set Average Type ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Average Size ", AverageSizeAction(false));
+    commands.Bind("[Set Average Size ", AverageSizeAction(true));
+    commands.Bind("[Set Average Type ", [](CMainFrame& frame, const DdeArgument& argument) {
         frame.m_FftSettings.AverageType =
             KeywordCode(argument, std::array<std::string_view, 3>{"Exponential", "Linear", "Vector"});
         frame.ApplyAveragingSettings();
         return DdeAnswer::Ack;
     });
-    commands.Bind(26, "[Set Average Mode ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Set Average Mode ", [](CMainFrame& frame, const DdeArgument& argument) {
         frame.m_FftSettings.AverageMode = KeywordCode(argument, std::array<std::string_view, 2>{"Blocks", "Meter"});
         frame.ApplyAveragingSettings();
         return DdeAnswer::Ack;
     });
 
     // ---- channel processing, overlap and FFT size
-    commands.Bind(27, "[Set Channel", SetChannelProcessing);
-    commands.Bind(28, "[FFT Overlap ", SetOverlap);
-    commands.Bind(29, "[Set FFT Overlap ", SetOverlap);
-    commands.Bind(30, "[FFT Size ", SetFftSize);
-    commands.Bind(31, "[Set FFT Size ", SetFftSize);
+    commands.Bind("[Set Channel", SetChannelProcessing);
+    commands.Bind("[FFT Overlap ", SetOverlap);
+    commands.Bind("[Set FFT Overlap ", SetOverlap);
+    commands.Bind("[FFT Size ", SetFftSize);
+    commands.Bind("[Set FFT Size ", SetFftSize);
 
     // ---- operating mode
-    commands.Bind(32, "[Mode Real Time]", [](CMainFrame& frame, const DdeArgument&) {
+    commands.Bind("[Mode Real Time]", [](CMainFrame& frame, const DdeArgument&) {
         frame.OnRealTime();
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
     });
-    commands.Bind(33, "[Mode Recorder]", StoredDataModeAction(&CMainFrame::SetRecorderMode));
-    commands.Bind(34, "[Mode Post Processing]", StoredDataModeAction(&CMainFrame::SetPostProcessMode));
+    commands.Bind("[Mode Recorder]", StoredDataModeAction(&CMainFrame::SetRecorderMode));
+    commands.Bind("[Mode Post Processing]", StoredDataModeAction(&CMainFrame::SetPostProcessMode));
 
     // ---- sampling format and decimation
-    commands.Bind(35, "[Set Sampling Rate ", SetSamplingRate);
-    commands.Bind(36, "[Set Sampling Precision ", SetSamplingPrecision);
-    commands.Bind(37, "[Set Decimation Ratio ", SetDecimationRatio);
+    commands.Bind("[Set Sampling Rate ", SetSamplingRate);
+    commands.Bind("[Set Sampling Precision ", SetSamplingPrecision);
+    commands.Bind("[Set Decimation Ratio ", SetDecimationRatio);
 
     // ---- the window of both channels
     for (const WindowCommand& command : kWindowCommands) {
-        commands.Bind(command.row, command.text, [code = command.code](CMainFrame& frame, const DdeArgument&) {
+        commands.Bind(command.text, [code = command.code](CMainFrame& frame, const DdeArgument&) {
             frame.m_FftSettings.SmoothingWindow = code;
             frame.m_FftSettings.SmoothingWindowR = code;
             RefreshStatusSettings(frame);

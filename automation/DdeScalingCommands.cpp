@@ -98,7 +98,6 @@ void SetScaling(CMainFrame& frame, Side side, Field ScalingSettings::*field, std
 }
 
 struct ScalingCommand {
-    int row;
     const char* text;
     Side side;
     uint16_t ScalingSettings::*field;
@@ -106,38 +105,37 @@ struct ScalingCommand {
     bool unchangedDoesNothing;
 };
 constexpr std::array<ScalingCommand, 18> kScalingCommands = {{
-    {118, "[Set Amplitude Scaling Type ", Side::Both, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
-    {119, "[Set Left Amplitude Scaling Type ", Side::Left, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
-    {120, "[Set Right Amplitude Scaling Type ", Side::Right, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
-    {121, "[Set Frequency Scaling Type ", Side::Both, &ScalingSettings::FreqScaleType, FrequencyScale, true},
-    {122, "[Set Left Frequency Scaling Type ", Side::Left, &ScalingSettings::FreqScaleType, FrequencyScale, true},
-    {123, "[Set Right Frequency Scaling Type ", Side::Right, &ScalingSettings::FreqScaleType, FrequencyScale, true},
-    {124, "[Set Octave ", Side::Both, &ScalingSettings::OctaveNumber, OctaveBands, true},
-    {125, "[Set Left Octave ", Side::Left, &ScalingSettings::OctaveNumber, OctaveBands, true},
-    {126, "[Set Right Octave ", Side::Right, &ScalingSettings::OctaveNumber, OctaveBands, true},
-    {127, "[Set Spectrum Weighting ", Side::Both, &ScalingSettings::StandardWeighting, Weighting, false},
-    {128, "[Set Left Spectrum Weighting ", Side::Left, &ScalingSettings::StandardWeighting, Weighting, false},
-    {129, "[Set Right Spectrum Weighting ", Side::Right, &ScalingSettings::StandardWeighting, Weighting, false},
-    {130, "[Set Total Power Weighting ", Side::Both, &ScalingSettings::TotalPowerWeighting, Weighting, false},
-    {131, "[Set Left Total Power Weighting ", Side::Left, &ScalingSettings::TotalPowerWeighting, Weighting, false},
-    {132, "[Set Right Total Power Weighting ", Side::Right, &ScalingSettings::TotalPowerWeighting, Weighting, false},
-    {133, "[Set PSD Type ", Side::Both, &ScalingSettings::SpectralDensityType, DensityType, false},
-    {134, "[Set Left PSD Type ", Side::Left, &ScalingSettings::SpectralDensityType, DensityType, false},
-    {135, "[Set Right PSD Type ", Side::Right, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {"[Set Amplitude Scaling Type ", Side::Both, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {"[Set Left Amplitude Scaling Type ", Side::Left, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {"[Set Right Amplitude Scaling Type ", Side::Right, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {"[Set Frequency Scaling Type ", Side::Both, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {"[Set Left Frequency Scaling Type ", Side::Left, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {"[Set Right Frequency Scaling Type ", Side::Right, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {"[Set Octave ", Side::Both, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {"[Set Left Octave ", Side::Left, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {"[Set Right Octave ", Side::Right, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {"[Set Spectrum Weighting ", Side::Both, &ScalingSettings::StandardWeighting, Weighting, false},
+    {"[Set Left Spectrum Weighting ", Side::Left, &ScalingSettings::StandardWeighting, Weighting, false},
+    {"[Set Right Spectrum Weighting ", Side::Right, &ScalingSettings::StandardWeighting, Weighting, false},
+    {"[Set Total Power Weighting ", Side::Both, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {"[Set Left Total Power Weighting ", Side::Left, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {"[Set Right Total Power Weighting ", Side::Right, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {"[Set PSD Type ", Side::Both, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {"[Set Left PSD Type ", Side::Left, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {"[Set Right PSD Type ", Side::Right, &ScalingSettings::SpectralDensityType, DensityType, false},
 }};
 
 struct DensityCommand {
-    int row;
     const char* text;
     Side side;
     uint8_t flag;
 };
-constexpr std::array<DensityCommand, 6> kDensityCommands = {{{136, "[Enable PSD]", Side::Both, 1},
-                                                             {137, "[Enable Left PSD]", Side::Left, 1},
-                                                             {138, "[Enable Right PSD]", Side::Right, 1},
-                                                             {139, "[Disable PSD]", Side::Both, 0},
-                                                             {140, "[Disable Left PSD]", Side::Left, 0},
-                                                             {141, "[Disable Right PSD]", Side::Right, 0}}};
+constexpr std::array<DensityCommand, 6> kDensityCommands = {{{"[Enable PSD]", Side::Both, 1},
+                                                             {"[Enable Left PSD]", Side::Left, 1},
+                                                             {"[Enable Right PSD]", Side::Right, 1},
+                                                             {"[Disable PSD]", Side::Both, 0},
+                                                             {"[Disable Left PSD]", Side::Left, 0},
+                                                             {"[Disable Right PSD]", Side::Right, 0}}};
 
 // A channel's spectrum takes its scaling again: with `load` its compensation is read anew from
 // the settings, without it the spectrum keeps the compensation table it has.
@@ -203,14 +201,14 @@ DdeAction TriggerModeAction(int32_t mode) {
 void BindDdeScalingCommands(DdeCommandBindings& commands) {
     // ---- scales, octave bands, weightings, spectral density type
     for (const ScalingCommand& command : kScalingCommands) {
-        commands.Bind(command.row, command.text, [command](CMainFrame& frame, const DdeArgument& argument) {
+        commands.Bind(command.text, [command](CMainFrame& frame, const DdeArgument& argument) {
             SetScaling(frame, command.side, command.field, command.read(argument), command.unchangedDoesNothing);
             return DdeAnswer::Ack;
         });
     }
     // ---- spectral density on and off; switching it on for the right channel applies in mono too
     for (const DensityCommand& command : kDensityCommands) {
-        commands.Bind(command.row, command.text, [command](CMainFrame& frame, const DdeArgument&) {
+        commands.Bind(command.text, [command](CMainFrame& frame, const DdeArgument&) {
             SetScaling(frame, command.side, &ScalingSettings::SpectralDensityFlag, uint16_t(command.flag), false,
                        command.flag == 1);
             return DdeAnswer::Ack;
@@ -218,24 +216,24 @@ void BindDdeScalingCommands(DdeCommandBindings& commands) {
     }
 
     // ---- microphone compensation
-    commands.Bind(142, "[Set Mic Compensation File ", CompensationFileAction(2));
-    commands.Bind(143, "[Set Left Mic Compensation File", CompensationFileAction(0));
-    commands.Bind(144, "[Set Right Mic Compensation File", CompensationFileAction(1));
-    commands.Bind(145, "[Enable Mic Compensation]", CompensationBothAction(true, false));
-    commands.Bind(146, "[Enable Left Mic Compensation]", CompensationSwitchAction(0, true));
-    commands.Bind(147, "[Enable Right Mic Compensation]", CompensationSwitchAction(1, true));
-    commands.Bind(148, "[Disable Mic Compensation]", CompensationBothAction(false, true));
-    commands.Bind(149, "[Disable Left Mic Compensation]", CompensationSwitchAction(0, false));
-    commands.Bind(150, "[Disable Right Mic Compensation]", CompensationSwitchAction(1, false));
-    commands.Bind(151, "[MicCompensation Enable]", CompensationBothAction(true, true));
-    commands.Bind(152, "[MicCompensation Disable]", CompensationBothAction(false, true));
+    commands.Bind("[Set Mic Compensation File ", CompensationFileAction(2));
+    commands.Bind("[Set Left Mic Compensation File", CompensationFileAction(0));
+    commands.Bind("[Set Right Mic Compensation File", CompensationFileAction(1));
+    commands.Bind("[Enable Mic Compensation]", CompensationBothAction(true, false));
+    commands.Bind("[Enable Left Mic Compensation]", CompensationSwitchAction(0, true));
+    commands.Bind("[Enable Right Mic Compensation]", CompensationSwitchAction(1, true));
+    commands.Bind("[Disable Mic Compensation]", CompensationBothAction(false, true));
+    commands.Bind("[Disable Left Mic Compensation]", CompensationSwitchAction(0, false));
+    commands.Bind("[Disable Right Mic Compensation]", CompensationSwitchAction(1, false));
+    commands.Bind("[MicCompensation Enable]", CompensationBothAction(true, true));
+    commands.Bind("[MicCompensation Disable]", CompensationBothAction(false, true));
 
     // ---- trigger
-    commands.Bind(153, "[Trigger On]", TriggerEnableAction(1));
-    commands.Bind(154, "[Trigger Off]", TriggerEnableAction(0));
-    commands.Bind(155, "[Trigger ReArm On]", TriggerModeAction(kTriggerModeRearm));
-    commands.Bind(156, "[Trigger ReArm Off]", TriggerModeAction(kTriggerModeRunOnce));
-    commands.Bind(157, "[Trigger Threshold ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Trigger On]", TriggerEnableAction(1));
+    commands.Bind("[Trigger Off]", TriggerEnableAction(0));
+    commands.Bind("[Trigger ReArm On]", TriggerModeAction(kTriggerModeRearm));
+    commands.Bind("[Trigger ReArm Off]", TriggerModeAction(kTriggerModeRunOnce));
+    commands.Bind("[Trigger Threshold ", [](CMainFrame& frame, const DdeArgument& argument) {
         frame.m_Trigger.Threshold = float(std::clamp(argument.Integer(), 0, 100));
         return DdeAnswer::Ack;
     });

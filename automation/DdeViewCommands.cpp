@@ -95,35 +95,34 @@ DdeAction CommentLineAction(int line) {
 
 void BindDdeViewCommands(DdeCommandBindings& commands) {
     // ---- the views of each kind: open, close, restore, maximize (rows in that order)
-    struct KindRows {
-        int firstRow;
+    struct KindName {
         const char* name;
         const ViewKind& kind;
     };
-    const KindRows kinds[] = {{195, "Time Series", kTimeSeries},
-                              {199, "Spectrum", kSpectrum},
-                              {203, "Phase", kPhase},
-                              {207, "Spectrogram", kSpectrogram},
-                              {211, "Surface", kSurface}};
-    for (const KindRows& k : kinds) {
+    const KindName kinds[] = {{"Time Series", kTimeSeries},
+                              {"Spectrum", kSpectrum},
+                              {"Phase", kPhase},
+                              {"Spectrogram", kSpectrogram},
+                              {"Surface", kSurface}};
+    for (const KindName& k : kinds) {
         const std::string name = std::string(k.name) + "]";
-        commands.Bind(k.firstRow, "[Open " + name, ViewToggleAction(true, k.kind));
-        commands.Bind(k.firstRow + 1, "[Close " + name, ViewToggleAction(false, k.kind));
-        commands.Bind(k.firstRow + 2, "[Restore " + name, ShowViewAction(k.kind, &QWidget::showNormal));
-        commands.Bind(k.firstRow + 3, "[Maximize " + name, ShowViewAction(k.kind, &QWidget::showMaximized));
+        commands.Bind("[Open " + name, ViewToggleAction(true, k.kind));
+        commands.Bind("[Close " + name, ViewToggleAction(false, k.kind));
+        commands.Bind("[Restore " + name, ShowViewAction(k.kind, &QWidget::showNormal));
+        commands.Bind("[Maximize " + name, ShowViewAction(k.kind, &QWidget::showMaximized));
     }
 
     // ---- printing
-    commands.Bind(215, "[Print Time Series]", PrintViewsAction(kTimeSeries));
-    commands.Bind(216, "[Print Spectrum]", PrintViewsAction(kSpectrum));
-    commands.Bind(217, "[Print Phase]", PrintViewsAction(kPhase));
-    commands.Bind(218, "[Print Spectrogram]", PrintViewsAction(kSpectrogram));
-    commands.Bind(219, "[Print 3D Surface]", PrintViewsAction(kSurface));
+    commands.Bind("[Print Time Series]", PrintViewsAction(kTimeSeries));
+    commands.Bind("[Print Spectrum]", PrintViewsAction(kSpectrum));
+    commands.Bind("[Print Phase]", PrintViewsAction(kPhase));
+    commands.Bind("[Print Spectrogram]", PrintViewsAction(kSpectrogram));
+    commands.Bind("[Print 3D Surface]", PrintViewsAction(kSurface));
 
     // ---- the print texts
-    commands.Bind(220, "[Set Annotation Line1 ", PrintTextAction(&PrintOptions::Annotation1));
-    commands.Bind(221, "[Set Annotation Line2 ", PrintTextAction(&PrintOptions::Annotation2));
-    commands.Bind(222, "[Set Comment Line10 ", CommentLineAction(10));
+    commands.Bind("[Set Annotation Line1 ", PrintTextAction(&PrintOptions::Annotation1));
+    commands.Bind("[Set Annotation Line2 ", PrintTextAction(&PrintOptions::Annotation2));
+    commands.Bind("[Set Comment Line10 ", CommentLineAction(10));
     for (int line = 1; line <= 9; ++line)
-        commands.Bind(222 + line, "[Set Comment Line" + std::to_string(line) + " ", CommentLineAction(line));
+        commands.Bind("[Set Comment Line" + std::to_string(line) + " ", CommentLineAction(line));
 }
