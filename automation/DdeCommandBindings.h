@@ -16,11 +16,11 @@
 #include "automation/DdeArgument.h"
 #include "automation/DdeCommandTable.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 
 enum class DdeAnswer { Ack, Refused, RefusedGoOn };
 
-using DdeAction = std::function<DdeAnswer(CMainFrame& frame, const DdeArgument& argument)>;
+using DdeAction = std::function<DdeAnswer(AnalyzerCommands& analyzer, const DdeArgument& argument)>;
 
 class DdeCommandBindings {
 public:

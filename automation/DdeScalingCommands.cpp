@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/FftSettings.h"
+#include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
-#include "app/CStatusbar.h"
+#include "app/DataPaths.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "platform/core/FixedText.h"
+#include "wavedata/TriggerSettings.h"
 
 namespace {
 
@@ -57,7 +60,9 @@ std::optional<uint16_t> DensityType(const DdeArgument& argument) {
     return ExactKeyword(argument, std::array<std::string_view, 2>{"0", "1"});
 }
 
-bool Independent(const CMainFrame& frame) { return frame.m_FftSettings.IndependentScalingAndCalibration != 0; }
+bool Independent(const AnalyzerCommands& analyzer) {
+    return analyzer.GetFftSettings().IndependentScalingAndCalibration != 0;
+}
 
 // The scaling pattern: the value into the named channel's field (and the other channel's unless
 // independent; the plain form into the left one, copied to the right), then the settings applied,
@@ -66,10 +71,10 @@ bool Independent(const CMainFrame& frame) { return frame.m_FftSettings.Independe
 // read, change and apply nothing; without it a value that was not read sets nothing, and the
 // settings are still applied.
 template <class Field>
-void SetScaling(CMainFrame& frame, Side side, Field ScalingSettings::*field, std::optional<uint16_t> value,
+void SetScaling(AnalyzerCommands& analyzer, Side side, Field ScalingSettings::*field, std::optional<uint16_t> value,
                 bool unchangedDoesNothing, bool rightAppliesInMono = false) {
-    ScalingSettings& left = frame.m_Scaling[0];
-    ScalingSettings& right = frame.m_Scaling[1];
+    ScalingSettings left = analyzer.GetScaling(0);
+    ScalingSettings right = analyzer.GetScaling(1);
     if (unchangedDoesNothing) {
         if (!value) return;
         const Field v = Field(*value);
@@ -84,17 +89,19 @@ void SetScaling(CMainFrame& frame, Side side, Field ScalingSettings::*field, std
         case Side::Both: left.*field = v; break;
         case Side::Left:
             left.*field = v;
-            if (!Independent(frame)) right.*field = v;
+            if (!Independent(analyzer)) right.*field = v;
             break;
         case Side::Right:
             right.*field = v;
-            if (!Independent(frame)) left.*field = v;
+            if (!Independent(analyzer)) left.*field = v;
             break;
         }
     }
     if (side == Side::Both) right.*field = left.*field;
-    if (side == Side::Right && frame.m_FftSettings.Format.NumChannels != 2 && !rightAppliesInMono) return;
-    frame.ApplySettings();
+    analyzer.SetScaling(0, left);
+    analyzer.SetScaling(1, right);
+    if (side == Side::Right && analyzer.GetFftSettings().Format.NumChannels != 2 && !rightAppliesInMono) return;
+    analyzer.ApplySettings();
 }
 
 struct ScalingCommand {
@@ -139,23 +146,31 @@ constexpr std::array<DensityCommand, 6> kDensityCommands = {{{"[Enable PSD]", Si
 
 // A channel's spectrum takes its scaling again: with `load` its compensation is read anew from
 // the settings, without it the spectrum keeps the compensation table it has.
-void ApplyCompensation(CMainFrame& frame, int channel, bool load) {
-    if (TSpectralData* spectrum = frame.m_Chain.Spectrum(channel))
-        spectrum->ApplyScaling(frame.m_Scaling[channel], load);
+void ApplyCompensation(AnalyzerCommands& analyzer, int channel, bool load) {
+    if (TSpectralData* spectrum = analyzer.TargetSpectrum(channel))
+        spectrum->ApplyScaling(analyzer.GetScaling(channel), load);
+}
+
+void SetCompensationEnabled(AnalyzerCommands& analyzer, int channel, bool on) {
+    ScalingSettings scaling = analyzer.GetScaling(channel);
+    scaling.MicCompEnable = on ? 1 : 0;
+    analyzer.SetScaling(channel, scaling);
 }
 
 // The compensation file of the channels (0 left, 1 right, 2 both), enabled and applied.
 DdeAction CompensationFileAction(int channels) {
-    return [channels](CMainFrame& frame, const DdeArgument& argument) {
-        const auto path = DdeFileName(argument.Text(), GetFolder(frame.m_DataPaths, kMicCompFolder));
+    return [channels](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        const auto path = DdeFileName(argument.Text(), GetFolder(analyzer.GetDataPaths(), kMicCompFolder));
         if (!path) return DdeAnswer::Refused;
         for (int c = 0; c < 2; ++c) {
             if (channels != 2 && channels != c) continue;
-            frame.m_Scaling[c].MicCompEnable = 1;
-            SetFixedText(frame.m_Scaling[c].MicCompFilename, *path);
+            ScalingSettings scaling = analyzer.GetScaling(c);
+            scaling.MicCompEnable = 1;
+            SetFixedText(scaling.MicCompFilename, *path);
+            analyzer.SetScaling(c, scaling);
         }
         for (int c = 0; c < 2; ++c)
-            if (channels == 2 || channels == c) ApplyCompensation(frame, c, true);
+            if (channels == 2 || channels == c) ApplyCompensation(analyzer, c, true);
         return DdeAnswer::Ack;
     };
 }
@@ -163,35 +178,43 @@ DdeAction CompensationFileAction(int channels) {
 // One channel's compensation switched (the other's too unless independent) and applied to that
 // channel's spectrum: loaded anew when switched on, kept as it is when switched off.
 DdeAction CompensationSwitchAction(int channel, bool on) {
-    return [channel, on](CMainFrame& frame, const DdeArgument&) {
-        frame.m_Scaling[channel].MicCompEnable = on ? 1 : 0;
-        if (!Independent(frame)) frame.m_Scaling[1 - channel].MicCompEnable = on ? 1 : 0;
-        ApplyCompensation(frame, channel, on);
+    return [channel, on](AnalyzerCommands& analyzer, const DdeArgument&) {
+        SetCompensationEnabled(analyzer, channel, on);
+        if (!Independent(analyzer)) SetCompensationEnabled(analyzer, 1 - channel, on);
+        ApplyCompensation(analyzer, channel, on);
         return DdeAnswer::Ack;
     };
 }
 
 // Both channels' compensation switched; applied to both spectra when `apply`.
 DdeAction CompensationBothAction(bool on, bool apply) {
-    return [on, apply](CMainFrame& frame, const DdeArgument&) {
-        for (ScalingSettings& scaling : frame.m_Scaling) scaling.MicCompEnable = on ? 1 : 0;
+    return [on, apply](AnalyzerCommands& analyzer, const DdeArgument&) {
+        for (int c = 0; c < 2; ++c) SetCompensationEnabled(analyzer, c, on);
         if (apply)
-            for (int c = 0; c < 2; ++c) ApplyCompensation(frame, c, on);
+            for (int c = 0; c < 2; ++c) ApplyCompensation(analyzer, c, on);
         return DdeAnswer::Ack;
     };
 }
 
+// The trigger record changed by `change`.
+template <class Change>
+void ChangeTrigger(AnalyzerCommands& analyzer, Change change) {
+    TriggerSettings trigger = analyzer.GetTriggerSettings();
+    change(trigger);
+    analyzer.SetTriggerSettings(trigger);
+}
+
 DdeAction TriggerEnableAction(uint8_t enable) {
-    return [enable](CMainFrame& frame, const DdeArgument&) {
-        frame.m_Trigger.Enable = enable;
-        if (frame.m_pStatusbar) frame.m_pStatusbar->Refresh(2);
+    return [enable](AnalyzerCommands& analyzer, const DdeArgument&) {
+        ChangeTrigger(analyzer, [enable](TriggerSettings& trigger) { trigger.Enable = enable; });
+        analyzer.RefreshStatusbar();
         return DdeAnswer::Ack;
     };
 }
 
 DdeAction TriggerModeAction(int32_t mode) {
-    return [mode](CMainFrame& frame, const DdeArgument&) {
-        frame.m_Trigger.Mode = mode;
+    return [mode](AnalyzerCommands& analyzer, const DdeArgument&) {
+        ChangeTrigger(analyzer, [mode](TriggerSettings& trigger) { trigger.Mode = mode; });
         return DdeAnswer::Ack;
     };
 }
@@ -201,15 +224,15 @@ DdeAction TriggerModeAction(int32_t mode) {
 void BindDdeScalingCommands(DdeCommandBindings& commands) {
     // ---- scales, octave bands, weightings, spectral density type
     for (const ScalingCommand& command : kScalingCommands) {
-        commands.Bind(command.text, [command](CMainFrame& frame, const DdeArgument& argument) {
-            SetScaling(frame, command.side, command.field, command.read(argument), command.unchangedDoesNothing);
+        commands.Bind(command.text, [command](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+            SetScaling(analyzer, command.side, command.field, command.read(argument), command.unchangedDoesNothing);
             return DdeAnswer::Ack;
         });
     }
     // ---- spectral density on and off; switching it on for the right channel applies in mono too
     for (const DensityCommand& command : kDensityCommands) {
-        commands.Bind(command.text, [command](CMainFrame& frame, const DdeArgument&) {
-            SetScaling(frame, command.side, &ScalingSettings::SpectralDensityFlag, uint16_t(command.flag), false,
+        commands.Bind(command.text, [command](AnalyzerCommands& analyzer, const DdeArgument&) {
+            SetScaling(analyzer, command.side, &ScalingSettings::SpectralDensityFlag, uint16_t(command.flag), false,
                        command.flag == 1);
             return DdeAnswer::Ack;
         });
@@ -233,8 +256,9 @@ void BindDdeScalingCommands(DdeCommandBindings& commands) {
     commands.Bind("[Trigger Off]", TriggerEnableAction(0));
     commands.Bind("[Trigger ReArm On]", TriggerModeAction(kTriggerModeRearm));
     commands.Bind("[Trigger ReArm Off]", TriggerModeAction(kTriggerModeRunOnce));
-    commands.Bind("[Trigger Threshold ", [](CMainFrame& frame, const DdeArgument& argument) {
-        frame.m_Trigger.Threshold = float(std::clamp(argument.Integer(), 0, 100));
+    commands.Bind("[Trigger Threshold ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        const float threshold = float(std::clamp(argument.Integer(), 0, 100));
+        ChangeTrigger(analyzer, [threshold](TriggerSettings& trigger) { trigger.Threshold = threshold; });
         return DdeAnswer::Ack;
     });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/RecordingFrame.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "support/TestClock.h"
@@ -24,7 +25,7 @@ protected:
     }
     // Binds `row` to an action that notes its row and argument and answers `answer`.
     void Note(int row, DdeAnswer answer) {
-        commands.Bind(FindDdeCommand(row)->text, [this, row, answer](CMainFrame&, const DdeArgument& argument) {
+        commands.Bind(FindDdeCommand(row)->text, [this, row, answer](AnalyzerCommands&, const DdeArgument& argument) {
             reached.push_back(std::to_string(row) + " '" + argument.Text() + "'");
             return answer;
         });
@@ -66,7 +67,7 @@ TEST_F(DdeExecuteTest, OnlyTheEntriesMarkedSoLetTheLaterOnesTryARefusedText) {
 }
 
 TEST_F(DdeExecuteTest, ARowIsBoundOnlyUnderItsOwnTextAndTheProgramsRowsAreAllBoundSo) {
-    const DdeAction ack = [](CMainFrame&, const DdeArgument&) { return DdeAnswer::Ack; };
+    const DdeAction ack = [](AnalyzerCommands&, const DdeArgument&) { return DdeAnswer::Ack; };
     // Texts that are no row's exactly: without the row's blank, in another case.
     commands.Bind("[Set FFT Size", ack);
     commands.Bind("[run]", ack);
@@ -74,7 +75,7 @@ TEST_F(DdeExecuteTest, ARowIsBoundOnlyUnderItsOwnTextAndTheProgramsRowsAreAllBou
     EXPECT_EQ(commands.Find(1), nullptr);
     // A row bound twice keeps its first action.
     commands.Bind("[Set FFT Size ", ack);
-    commands.Bind("[Set FFT Size ", [](CMainFrame&, const DdeArgument&) { return DdeAnswer::Refused; });
+    commands.Bind("[Set FFT Size ", [](AnalyzerCommands&, const DdeArgument&) { return DdeAnswer::Refused; });
     EXPECT_NE(commands.Find(31), nullptr);
     EXPECT_EQ(commands.Misbound(), (std::vector<std::string>{"\"[Set FFT Size\"", "\"[run]\"", "\"[Set FFT Size \""}));
     EXPECT_TRUE(ProgramDdeCommands().Misbound().empty());
