@@ -953,9 +953,10 @@ std::vector<std::string> ConfigurationReader::Read(const std::vector<ConfigRowVi
 
     if (f.m_FftSettings.SmoothingWindowR >= 12) f.m_FftSettings.SmoothingWindowR = f.m_FftSettings.SmoothingWindow;
     // The FFT size and the decimation ratio size every sample block, ratio × size samples: a
-    // size the analyzer does not offer (a power of two in its range) is out of range too.
+    // size the analyzer does not offer is out of range too. (One beyond the range was reset
+    // where it was read, and the warning names it in its place.)
     FftSettings& fft = f.m_FftSettings;
-    if ((fft.FFTsize & (fft.FFTsize - 1)) != 0) io.ResetToFirstStart("Settings", "FFTsize", fft.FFTsize, "8192");
+    if (!IsFftSize(fft.FFTsize)) io.ResetToFirstStart("Settings", "FFTsize", fft.FFTsize, "8192");
     if (f.m_Calibration[0].ChannelName[0] == '\0') SetFixedText(f.m_Calibration[0].ChannelName, "Left");
     if (f.m_Calibration[1].ChannelName[0] == '\0') SetFixedText(f.m_Calibration[1].ChannelName, "Right");
 

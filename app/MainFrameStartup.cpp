@@ -151,7 +151,7 @@ void CMainFrame::OnSize(int, int, int) {
             platform::ScreenRect rect;
             GetStoredWindowRect(rect, kSlotMacro, 0);
             m_pMacro = new TMacro;
-            m_pMacro->Create(this, rect);
+            m_pMacro->Create(this, this, rect);
         }
         // A file that cannot be read runs nothing (the window has said why).
         if (m_pMacro->LoadFile(file)) m_pMacro->OnRun();

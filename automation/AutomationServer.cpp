@@ -19,12 +19,12 @@ AutomationServer::~AutomationServer() {
     entry.cookie = 0;
 }
 
-bool AutomationServer::Start(CMainFrame* frame) {
+bool AutomationServer::Start(AnalyzerCommands* analyzer) {
     const std::string address = platform::SessionBusAddress();
     if (address.empty()) return false;
     ClassTableEntry& entry = g_ClassTable[0];
     entry.create = CreateAutomationObject;
-    TQuorviaAxnClass::s_pMainFrame = frame;
+    TQuorviaAxnClass::s_pMainFrame = analyzer;
     auto* factory = new CFactory(&entry);
 
     platform::BusObjectServer::Handlers handlers;

@@ -16,7 +16,7 @@ void CMainFrame::OnMacroProcessor() {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotMacro, 0);
         m_pMacro = new TMacro;
-        m_pMacro->Create(this, rect);
+        m_pMacro->Create(this, this, rect);
         if (FrameIsMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
     }
     RefreshSecondaryToolbar();

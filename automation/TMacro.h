@@ -1,7 +1,7 @@
 #pragma once
 // TMacro: the "Macro Command Processor" tool window of the main window. It edits a macro
 // script, loads and saves it as a .mac file (CR LF lines), runs it one line per tick of timer
-// 411 with the macro language (MacroInterpreter) against the frame's command set and request
+// 411 with the macro language (MacroInterpreter) against the analyzer's command set and request
 // items, lets the user open an output file in a viewer and edits the macro options (dialog
 // 184), with an optional bar of six quick-run buttons.
 //
@@ -18,7 +18,8 @@
 #include "automation/MacroInterpreter.h"
 #include "platform/core/MainWindow.h"
 
-class CMainFrame;
+class AnalyzerCommands;
+class UtilityWindowActions;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
@@ -60,9 +61,10 @@ public:
     TMacro(const TMacro&) = delete;
     TMacro& operator=(const TMacro&) = delete;
 
-    // Makes the window "Macro Command Processor" at `rect` on the frame's main window, with its
-    // menu, buttons and editor, and runs InitializeWindow.
-    void Create(CMainFrame* frame, const platform::ScreenRect& rect);
+    // Makes the window "Macro Command Processor" at `rect` on the analyzer's main window, with its
+    // menu, buttons and editor, and runs InitializeWindow. The window runs its macros against
+    // `analyzer` and asks `frame` to close it; both outlive it.
+    void Create(AnalyzerCommands* analyzer, UtilityWindowActions* frame, const platform::ScreenRect& rect);
     // Deletes `macro`, or, while one of its steps runs, stops it, hides it and deletes it once
     // the step has returned.
     static void Release(TMacro* macro);
@@ -137,9 +139,13 @@ private:
     void ClearEditor();
     std::string MacroFileName() const;
     void SetMacroFileName(const std::string& path);
+    // The macro folder of the working data paths, which the file dialogs start in and move.
+    std::string WorkingMacroFolder() const;
+    void SetWorkingMacroFolder(const std::string& folder);
     int ClientTop() const;
 
-    CMainFrame* m_pFrame = nullptr;
+    AnalyzerCommands* m_pAnalyzer = nullptr;
+    UtilityWindowActions* m_pFrame = nullptr;
     QPointer<QWidget> m_pWindow;
     QMenuBar* m_pMenuBar = nullptr;  // children of the window: Qt deletes them with it
     QPlainTextEdit* m_pEditor = nullptr;

@@ -407,7 +407,7 @@ TEST_F(DdeServerTest, ACommandArrivingDuringALongJobIsCarriedOutAfterIt) {
     bool ranInJob = false;
     int runs = 0;
     bool inJob = false;
-    commands.Bind(100, "[File Close]", [&](CMainFrame&, const DdeArgument&) {
+    commands.Bind("[File Close]", [&](AnalyzerCommands&, const DdeArgument&) {
         ranInJob = inJob;
         ++runs;
         return DdeAnswer::Ack;
