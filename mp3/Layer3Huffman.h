@@ -1,19 +1,35 @@
 #pragma once
-// Huffman decoding of Layer III spectral values. Each code is found by walking the binary tree
-// of its table one bit at a time; the trees are built once, from the typed code tables of
-// Layer3Tables.h, by the first caller, and shared read-only by every decoder afterwards.
+// Huffman decoding of Layer III spectral values. Each code is looked up in tables that take 8
+// bits at a time: an entry either holds the value and how many of those bits its code used, or
+// sends the next 8 bits to a table of its own. The tables are built once, from the typed code
+// tables of Layer3Tables.h, by the first caller, and shared read-only by every decoder
+// afterwards. They decode exactly what a walk of each code's binary tree, one bit at a time,
+// would decode, and use exactly its bits.
+#include <cstdint>
+#include <vector>
+
 #include "mp3/TBitReservoir.h"
 
-// The 34 trees: 32 big-values tables, then count1 A and B.
-struct Layer3HuffmanTrees;
+// The lookup tables of the 34 codes: 32 big-values tables, then count1 A and B.
+struct Layer3HuffmanTables {
+    static constexpr int kCodes = 34;
+    static constexpr int kLevelBits = 8;
+    // An entry: a leaf holds the value index (bits 0–7), x and y of a pair or the quadruple's
+    // v w x y bits (8–15: x in 12–15, y in 8–11), and the bits its code used at this level
+    // (16–20); with kNext set, bits 0–15 are the start of the next level's table instead.
+    static constexpr uint32_t kNext = 0x80000000u;
+    std::vector<uint32_t> entries;
+    int first[kCodes];  // start of each code's first level; -1 for a table without codes
+};
 
-// The trees, built by the first call (the only call that waits for them). A decoder asks once
+// The tables, built by the first call (the only call that waits for them). A decoder asks once
 // per granule and passes them to the decoding calls below.
-const Layer3HuffmanTrees& GetLayer3HuffmanTrees();
-void Layer3DecodePair(const Layer3HuffmanTrees& trees, int table, TBitReservoir& bits, int& x, int& y);
-void Layer3DecodeQuad(const Layer3HuffmanTrees& trees, int table, TBitReservoir& bits, int& v, int& w, int& x, int& y);
+const Layer3HuffmanTables& GetLayer3HuffmanTables();
+void Layer3DecodePair(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int& x, int& y);
+void Layer3DecodeQuad(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int& v, int& w, int& x,
+                      int& y);
 
-// The same, fetching the trees themselves.
+// The same, fetching the tables themselves.
 
 // Decodes one big-values pair with table 0 to 31: the code, the linbits of an escape 15 and the
 // signs. Table 0 and the tables that do not exist (4 and 14) give 0, 0 and read no bit.
@@ -22,7 +38,7 @@ void Layer3DecodePair(int table, TBitReservoir& bits, int& x, int& y);
 // Decodes one count1 quadruple with table A (0) or B (1), signs included.
 void Layer3DecodeQuad(int table, TBitReservoir& bits, int& v, int& w, int& x, int& y);
 
-// The tree walk alone, for tests: the value index (x·xlen + y, or v·8 + w·4 + x·2 + y) that the
+// The code alone, for tests: the value index (x·xlen + y, or v·8 + w·4 + x·2 + y) that the
 // bits decode to, without linbits or signs. count1 tables are numbers 32 and 33 here. Returns -1
 // for a table without codes.
 int Layer3DecodeIndex(int table, TBitReservoir& bits);

@@ -5,6 +5,7 @@
 // Owned by one TLayer3Decoder and used only on its playback thread. Reading past what was put
 // in never leaves the ring: the indices are masked, so stale bytes come back instead.
 #include <cstdint>
+#include <cstring>
 
 class TBitReservoir {
 public:
@@ -25,6 +26,25 @@ public:
             m_ReadByte = (m_ReadByte + 1) & (kSize - 1);
         }
         return bit;
+    }
+    // The next 32 bits, most significant first, without moving: what GetBits(32) would give.
+    uint32_t PeekBits32() const {
+        uint64_t window;
+        if (m_ReadByte <= kSize - 8) {
+            std::memcpy(&window, m_Buffer + m_ReadByte, 8);
+            window = __builtin_bswap64(window);
+        } else {
+            window = 0;
+            for (int i = 0; i < 5; ++i) window |= uint64_t{m_Buffer[(m_ReadByte + i) & (kSize - 1)]} << (56 - 8 * i);
+        }
+        return static_cast<uint32_t>((window << (8 - m_BitsLeft)) >> 32);
+    }
+    // Moves on by n bits (0 to 32), as GetBits(n) would.
+    void SkipBits(int n) {
+        m_TotalBits += n;
+        const int position = m_ReadByte * 8 + (8 - m_BitsLeft) + n;
+        m_ReadByte = (position >> 3) & (kSize - 1);
+        m_BitsLeft = 8 - (position & 7);
     }
     // Steps the read position back by n bits or n bytes; the total count goes back with it.
     void RewindBits(int n);

@@ -216,15 +216,16 @@ void TLayer3Decoder::DecodeHuffman(TBitReservoir& bits, const Layer3GranuleInfo&
     region1 = std::min(region1, bigEnd);
     region2 = std::min(std::max(region2, region1), bigEnd);
 
-    const Layer3HuffmanTrees& trees = GetLayer3HuffmanTrees();
+    const Layer3HuffmanTables& tables = GetLayer3HuffmanTables();
     int i = 0;
-    for (; i < bigEnd; i += 2) {
-        const int table = static_cast<int>(gr.table_select[i < region1 ? 0 : (i < region2 ? 1 : 2)] & 31);
-        Layer3DecodePair(trees, table, bits, is[i], is[i + 1]);
+    const int regionEnd[3] = {region1, region2, bigEnd};
+    for (int r = 0; r < 3; ++r) {
+        const int table = static_cast<int>(gr.table_select[r] & 31);
+        for (; i < regionEnd[r]; i += 2) Layer3DecodePair(tables, table, bits, is[i], is[i + 1]);
     }
     const int count1Table = static_cast<int>(gr.count1table_select & 1);
     while (i + 4 <= 576 && bits.TotalBits() < endBit) {
-        Layer3DecodeQuad(trees, count1Table, bits, is[i], is[i + 1], is[i + 2], is[i + 3]);
+        Layer3DecodeQuad(tables, count1Table, bits, is[i], is[i + 1], is[i + 2], is[i + 3]);
         if (bits.TotalBits() > endBit) {
             // The last quadruple ran past the end of the granule: it belongs to no value.
             bits.RewindBits(bits.TotalBits() - endBit);
