@@ -99,26 +99,51 @@ void BuildTables() {
     }
 }
 
-// The leaf entry of the code at the front of `window` (the next 32 bits), found from level
-// `first`; `used` becomes the bits of the code. No code of the standard is longer than 19 bits,
-// so three levels at most, inside the window.
-inline uint32_t Lookup(const uint32_t* entries, int first, uint32_t window, int& used) {
-    uint32_t entry = entries[first + (window >> (32 - kLevelBits))];
-    used = 0;
+// The leaf entry of the code at the front of the reader's window, found from level `first`,
+// with the code's bits taken. No code of the standard is longer than 19 bits: three levels at
+// most, inside the window.
+inline uint32_t TakeCode(const uint32_t* entries, int first, TBitReservoir::Reader& reader) {
+    uint32_t entry = entries[first + (reader.Window() >> (64 - kLevelBits))];
     while (entry & kNext) {
-        used += kLevelBits;
-        entry = entries[(entry & 0xFFFF) + ((window << used) >> (32 - kLevelBits))];
+        reader.Take(kLevelBits);
+        entry = entries[(entry & 0xFFFF) + (reader.Window() >> (64 - kLevelBits))];
     }
-    used += static_cast<int>((entry >> 16) & 31);
+    reader.Take(static_cast<int>((entry >> 16) & 31));
     return entry;
 }
 
-// The sign bit of a nonzero value at bit `used` of the window (then one bit further on).
-inline int Signed(int value, uint32_t window, int& used) {
-    if (value == 0) return 0;
-    const bool negative = ((window << used) & 0x80000000u) != 0;
-    ++used;
-    return negative ? -value : value;
+// A nonzero value takes the next bit as its sign; without branches, as signs are random.
+inline int TakeSign(int value, TBitReservoir::Reader& reader) {
+    const int nonZero = value != 0;
+    const int negative = static_cast<int>(reader.Window() >> 63) & nonZero;
+    reader.Take(nonZero);
+    return (value ^ -negative) + negative;
+}
+
+// An escape value 15 of a table with linbits is followed by them.
+template <bool kEscapes>
+inline int TakeValue(int value, int linbits, TBitReservoir::Reader& reader) {
+    if (kEscapes && value == 15) {
+        value += static_cast<int>(reader.Window() >> (64 - linbits));
+        reader.Take(linbits);
+    }
+    return TakeSign(value, reader);
+}
+
+template <bool kEscapes>
+void DecodePairs(const uint32_t* entries, int first, int linbits, TBitReservoir::Reader& reader, int* is, int count) {
+    for (int i = 0; i < count; i += 2) {
+        reader.Fill();
+        const uint32_t entry = TakeCode(entries, first, reader);
+        is[i] = TakeValue<kEscapes>(static_cast<int>((entry >> 12) & 15), linbits, reader);
+        is[i + 1] = TakeValue<kEscapes>(static_cast<int>((entry >> 8) & 15), linbits, reader);
+    }
+}
+
+inline void DecodeQuad(const Layer3HuffmanTables& tables, int table, TBitReservoir::Reader& reader, int* is) {
+    reader.Fill();
+    const int index = static_cast<int>(TakeCode(tables.entries.data(), tables.first[32 + (table & 1)], reader) & 15);
+    for (int k = 0; k < 4; ++k) is[k] = TakeSign((index >> (3 - k)) & 1, reader);
 }
 
 }  // namespace
@@ -128,61 +153,63 @@ const Layer3HuffmanTables& GetLayer3HuffmanTables() {
     return g_Tables;
 }
 
+void Layer3DecodePairs(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int* is, int from, int to) {
+    const int first = (table >= 0 && table < 32) ? tables.first[table] : -1;
+    if (first < 0) {
+        for (int i = from; i < to; ++i) is[i] = 0;
+        return;
+    }
+    TBitReservoir::Reader reader(bits);
+    const int linbits = kLayer3HuffmanTables[table].linbits;
+    if (linbits > 0)
+        DecodePairs<true>(tables.entries.data(), first, linbits, reader, is + from, to - from);
+    else
+        DecodePairs<false>(tables.entries.data(), first, 0, reader, is + from, to - from);
+    reader.Commit(bits);
+}
+
+int Layer3DecodeQuads(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int* is, int from,
+                      int endBit) {
+    TBitReservoir::Reader reader(bits);
+    int i = from;
+    while (i + 4 <= 576 && reader.TotalBits() < endBit) {
+        DecodeQuad(tables, table, reader, is + i);
+        if (reader.TotalBits() > endBit) {
+            is[i] = is[i + 1] = is[i + 2] = is[i + 3] = 0;
+            reader.Commit(bits);
+            bits.RewindBits(bits.TotalBits() - endBit);
+            return i;
+        }
+        i += 4;
+    }
+    reader.Commit(bits);
+    return i;
+}
+
 int Layer3DecodeIndex(int table, TBitReservoir& bits) {
     const Layer3HuffmanTables& tables = GetLayer3HuffmanTables();
     if (table < 0 || table >= Layer3HuffmanTables::kCodes || tables.first[table] < 0) return -1;
-    int used = 0;
-    const uint32_t entry = Lookup(tables.entries.data(), tables.first[table], bits.PeekBits32(), used);
-    bits.SkipBits(used);
+    TBitReservoir::Reader reader(bits);
+    reader.Fill();
+    const uint32_t entry = TakeCode(tables.entries.data(), tables.first[table], reader);
+    reader.Commit(bits);
     return static_cast<int>(entry & 0xFF);
 }
 
 void Layer3DecodePair(int table, TBitReservoir& bits, int& x, int& y) {
-    Layer3DecodePair(GetLayer3HuffmanTables(), table, bits, x, y);
+    int is[2];
+    Layer3DecodePairs(GetLayer3HuffmanTables(), table, bits, is, 0, 2);
+    x = is[0];
+    y = is[1];
 }
 
 void Layer3DecodeQuad(int table, TBitReservoir& bits, int& v, int& w, int& x, int& y) {
-    Layer3DecodeQuad(GetLayer3HuffmanTables(), table, bits, v, w, x, y);
-}
-
-void Layer3DecodePair(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int& x, int& y) {
-    const int first = (table >= 0 && table < 32) ? tables.first[table] : -1;
-    if (first < 0) {
-        x = y = 0;
-        return;
-    }
-    uint32_t window = bits.PeekBits32();
-    int used = 0;
-    const uint32_t entry = Lookup(tables.entries.data(), first, window, used);
-    x = static_cast<int>((entry >> 12) & 15);
-    y = static_cast<int>((entry >> 8) & 15);
-    const int linbits = kLayer3HuffmanTables[table].linbits;
-    if (linbits > 0 && x == 15) {
-        bits.SkipBits(used);
-        x += static_cast<int>(bits.GetBits(linbits));
-        window = bits.PeekBits32();
-        used = 0;
-    }
-    x = Signed(x, window, used);
-    if (linbits > 0 && y == 15) {
-        bits.SkipBits(used);
-        y += static_cast<int>(bits.GetBits(linbits));
-        window = bits.PeekBits32();
-        used = 0;
-    }
-    y = Signed(y, window, used);
-    bits.SkipBits(used);
-}
-
-void Layer3DecodeQuad(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int& v, int& w, int& x,
-                      int& y) {
-    const uint32_t window = bits.PeekBits32();
-    int used = 0;
-    const int index =
-        static_cast<int>(Lookup(tables.entries.data(), tables.first[32 + (table & 1)], window, used) & 15);
-    v = Signed((index >> 3) & 1, window, used);
-    w = Signed((index >> 2) & 1, window, used);
-    x = Signed((index >> 1) & 1, window, used);
-    y = Signed(index & 1, window, used);
-    bits.SkipBits(used);
+    TBitReservoir::Reader reader(bits);
+    int is[4];
+    DecodeQuad(GetLayer3HuffmanTables(), table, reader, is);
+    reader.Commit(bits);
+    v = is[0];
+    w = is[1];
+    x = is[2];
+    y = is[3];
 }

@@ -25,17 +25,19 @@ struct Layer3HuffmanTables {
 // The tables, built by the first call (the only call that waits for them). A decoder asks once
 // per granule and passes them to the decoding calls below.
 const Layer3HuffmanTables& GetLayer3HuffmanTables();
-void Layer3DecodePair(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int& x, int& y);
-void Layer3DecodeQuad(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int& v, int& w, int& x,
-                      int& y);
 
-// The same, fetching the tables themselves.
+// Decodes the big-values pairs of is[from] to is[to - 1] with table 0 to 31: each code, the
+// linbits of an escape 15 and the signs. Table 0 and the tables that do not exist (4 and 14)
+// give zeros and read no bit.
+void Layer3DecodePairs(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int* is, int from, int to);
+// Decodes count1 quadruples with table A (0) or B (1), signs included, into is[from] on, while
+// the reservoir stands before `endBit` (a TotalBits value) and four values still fit below 576.
+// A quadruple that runs past endBit belongs to no value: it stays zero and the reservoir is
+// left at endBit. Returns the index past the last quadruple kept.
+int Layer3DecodeQuads(const Layer3HuffmanTables& tables, int table, TBitReservoir& bits, int* is, int from, int endBit);
 
-// Decodes one big-values pair with table 0 to 31: the code, the linbits of an escape 15 and the
-// signs. Table 0 and the tables that do not exist (4 and 14) give 0, 0 and read no bit.
+// One pair or one quadruple, for tests.
 void Layer3DecodePair(int table, TBitReservoir& bits, int& x, int& y);
-
-// Decodes one count1 quadruple with table A (0) or B (1), signs included.
 void Layer3DecodeQuad(int table, TBitReservoir& bits, int& v, int& w, int& x, int& y);
 
 // The code alone, for tests: the value index (x·xlen + y, or v·8 + w·4 + x·2 + y) that the

@@ -5,7 +5,6 @@
 // Owned by one TLayer3Decoder and used only on its playback thread. Reading past what was put
 // in never leaves the ring: the indices are masked, so stale bytes come back instead.
 #include <cstdint>
-#include <cstring>
 
 class TBitReservoir {
 public:
@@ -17,7 +16,7 @@ public:
     void PutByte(uint8_t value);
     // The next n bits (0 to 32), most significant first, across byte boundaries.
     uint32_t GetBits(int n);
-    // The next bit; inline, as the Huffman decoder reads every code a bit at a time.
+    // The next bit.
     uint32_t GetBit() {
         const uint32_t bit = (m_Buffer[m_ReadByte & (kSize - 1)] >> (m_BitsLeft - 1)) & 1u;
         ++m_TotalBits;
@@ -27,25 +26,56 @@ public:
         }
         return bit;
     }
-    // The next 32 bits, most significant first, without moving: what GetBits(32) would give.
-    uint32_t PeekBits32() const {
-        uint64_t window;
-        if (m_ReadByte <= kSize - 8) {
-            std::memcpy(&window, m_Buffer + m_ReadByte, 8);
-            window = __builtin_bswap64(window);
-        } else {
-            window = 0;
-            for (int i = 0; i < 5; ++i) window |= uint64_t{m_Buffer[(m_ReadByte + i) & (kSize - 1)]} << (56 - 8 * i);
-        }
-        return static_cast<uint32_t>((window << (8 - m_BitsLeft)) >> 32);
-    }
-    // Moves on by n bits (0 to 32), as GetBits(n) would.
+    // Moves on by n bits (n >= 0), as GetBits would.
     void SkipBits(int n) {
         m_TotalBits += n;
         const int position = m_ReadByte * 8 + (8 - m_BitsLeft) + n;
         m_ReadByte = (position >> 3) & (kSize - 1);
         m_BitsLeft = 8 - (position & 7);
     }
+
+    // Reads the bits from the reservoir's read position on through a 64-bit window held in
+    // registers, for the Huffman decoder's runs of codes; Commit() then moves the reservoir past
+    // the bits taken. The same bits as GetBits, stale bytes past the written ones included.
+    // Nothing else reads the reservoir while a reader is in use.
+    class Reader {
+    public:
+        explicit Reader(const TBitReservoir& reservoir)
+            : m_Buffer(reservoir.m_Buffer), m_Next(reservoir.m_ReadByte), m_Start(reservoir.m_TotalBits) {
+            Fill();
+            Take(8 - reservoir.m_BitsLeft);
+            m_Taken = 0;
+        }
+        // Tops the window up to at least 57 bits: enough for a whole pair of values, with
+        // escapes and signs.
+        void Fill() {
+            while (m_Count <= 56) {
+                m_Window |= uint64_t{m_Buffer[m_Next & (kSize - 1)]} << (56 - m_Count);
+                ++m_Next;
+                m_Count += 8;
+            }
+        }
+        // The window: the next bit is its most significant one.
+        uint64_t Window() const { return m_Window; }
+        // Takes n bits (0 to the bits in the window) off the window.
+        void Take(int n) {
+            m_Window <<= n;
+            m_Count -= n;
+            m_Taken += n;
+        }
+        // The reservoir's bit count (TotalBits) that the reader stands at.
+        int TotalBits() const { return m_Start + m_Taken; }
+        void Commit(TBitReservoir& reservoir) const { reservoir.SkipBits(m_Taken); }
+
+    private:
+        const uint8_t* m_Buffer;
+        int m_Next;  // next byte to load, masked when read
+        uint64_t m_Window = 0;
+        int m_Count = 0;  // bits in the window
+        int m_Start;
+        int m_Taken = 0;
+    };
+
     // Steps the read position back by n bits or n bytes; the total count goes back with it.
     void RewindBits(int n);
     void RewindBytes(int n);

@@ -217,23 +217,10 @@ void TLayer3Decoder::DecodeHuffman(TBitReservoir& bits, const Layer3GranuleInfo&
     region2 = std::min(std::max(region2, region1), bigEnd);
 
     const Layer3HuffmanTables& tables = GetLayer3HuffmanTables();
-    int i = 0;
-    const int regionEnd[3] = {region1, region2, bigEnd};
-    for (int r = 0; r < 3; ++r) {
-        const int table = static_cast<int>(gr.table_select[r] & 31);
-        for (; i < regionEnd[r]; i += 2) Layer3DecodePair(tables, table, bits, is[i], is[i + 1]);
-    }
-    const int count1Table = static_cast<int>(gr.count1table_select & 1);
-    while (i + 4 <= 576 && bits.TotalBits() < endBit) {
-        Layer3DecodeQuad(tables, count1Table, bits, is[i], is[i + 1], is[i + 2], is[i + 3]);
-        if (bits.TotalBits() > endBit) {
-            // The last quadruple ran past the end of the granule: it belongs to no value.
-            bits.RewindBits(bits.TotalBits() - endBit);
-            is[i] = is[i + 1] = is[i + 2] = is[i + 3] = 0;
-            break;
-        }
-        i += 4;
-    }
+    Layer3DecodePairs(tables, static_cast<int>(gr.table_select[0] & 31), bits, is, 0, region1);
+    Layer3DecodePairs(tables, static_cast<int>(gr.table_select[1] & 31), bits, is, region1, region2);
+    Layer3DecodePairs(tables, static_cast<int>(gr.table_select[2] & 31), bits, is, region2, bigEnd);
+    int i = Layer3DecodeQuads(tables, static_cast<int>(gr.count1table_select & 1), bits, is, bigEnd, endBit);
     for (; i < 576; ++i) is[i] = 0;
 }
 
