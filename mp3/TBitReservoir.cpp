@@ -9,6 +9,16 @@ void TBitReservoir::PutByte(uint8_t value) {
     m_WriteIndex = (m_WriteIndex + 1) & (kSize - 1);
 }
 
+void TBitReservoir::PutBytes(const uint8_t* values, int n) {
+    while (n > 0) {
+        const int run = n < kSize - m_WriteIndex ? n : kSize - m_WriteIndex;
+        std::memcpy(m_Buffer + m_WriteIndex, values, static_cast<size_t>(run));
+        m_WriteIndex = (m_WriteIndex + run) & (kSize - 1);
+        values += run;
+        n -= run;
+    }
+}
+
 uint32_t TBitReservoir::GetBits(int n) {
     uint32_t value = 0;
     m_TotalBits += n;

@@ -12,8 +12,9 @@ public:
 
     TBitReservoir();
 
-    // Appends one byte at the write index.
+    // Appends one byte, or n bytes, at the write index.
     void PutByte(uint8_t value);
+    void PutBytes(const uint8_t* values, int n);
     // The next n bits (0 to 32), most significant first, across byte boundaries.
     uint32_t GetBits(int n);
     // The next bit.

@@ -447,7 +447,13 @@ void TLayer3Decoder::DecodeFrame() {
     // The frame's main data goes into the reservoir even when this frame cannot be decoded,
     // because later frames may begin their main data inside it.
     const int length = std::max(m_Header.MainDataLength(), 0);
-    for (int i = 0; i < length; ++i) m_Reservoir->PutByte(static_cast<uint8_t>(m_Stream.GetBits(8)));
+    uint8_t mainData[TMpegFileStream::kFrameBufferBytes];
+    for (int done = 0; done < length;) {
+        const int n = std::min(length - done, static_cast<int>(sizeof mainData));
+        m_Stream.GetBytes(mainData, n);
+        m_Reservoir->PutBytes(mainData, n);
+        done += n;
+    }
 
     m_Reservoir->AlignToByte();
     const int consumed = m_Reservoir->TotalBits() / 8;

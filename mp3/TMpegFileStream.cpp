@@ -185,6 +185,23 @@ uint32_t TMpegFileStream::GetBits(int bitCount) {
     return result;
 }
 
+void TMpegFileStream::GetBytes(uint8_t* destination, int count) {
+    const int words = (m_BufferedBytes + 3) / 4;
+    int i = 0;
+    // On a byte boundary each byte lies inside one word.
+    if (m_BitsUsed % 8 == 0) {
+        for (; i < count && m_WordIndex < words; ++i) {
+            destination[i] = static_cast<uint8_t>((m_FrameBuffer[m_WordIndex] << m_BitsUsed) >> 24);
+            m_BitsUsed += 8;
+            if (m_BitsUsed == 32) {
+                m_BitsUsed = 0;
+                ++m_WordIndex;
+            }
+        }
+    }
+    for (; i < count; ++i) destination[i] = static_cast<uint8_t>(GetBits(8));
+}
+
 bool TMpegFileStream::Rewind() {
     if (m_NotSeekable) return false;
     m_Position = m_DataStart;
