@@ -10,6 +10,7 @@
 #include "mp3/Layer3Huffman.h"
 #include "mp3/Layer3Imdct.h"
 #include "mp3/Layer3Tables.h"
+#include "mp3/Mp3Kernels.h"
 #include "mp3/TAudioSink.h"
 #include "mp3/TMpegFileStream.h"
 #include "mp3/TMpegHeader.h"
@@ -396,6 +397,12 @@ void TLayer3Decoder::Antialias(const Layer3GranuleInfo& gr, float xr[576]) {
 void TLayer3Decoder::HybridSynthesis(const Layer3GranuleInfo& gr, const float xr[576], float overlap[32][18],
                                      float out[18][32]) {
     const Layer3ComputedTables& t = GetLayer3ComputedTables();
+    if (!IsShort(gr)) {
+        // One window for every subband: the subbands go side by side through the kernels.
+        const int blockType = gr.window_switching_flag ? static_cast<int>(gr.block_type & 3) : 0;
+        ActiveMp3Kernels().hybridLong(xr, t.window[blockType], overlap, out);
+        return;
+    }
     for (int sb = 0; sb < 32; ++sb) {
         int blockType = gr.window_switching_flag ? static_cast<int>(gr.block_type & 3) : 0;
         if (blockType == 2 && gr.mixed_block_flag && sb < 2) blockType = 0;
@@ -533,10 +540,6 @@ void TLayer3Decoder::DecodeGranule(int granule) {
         Antialias(gr, m_Spectrum[ch]);
         HybridSynthesis(gr, m_Spectrum[ch], m_Overlap[ch], m_Output);
         TSynthesisFilter* filter = (ch == 1 && m_ChannelSelection != 2) ? m_Filter[1] : m_Filter[0];
-        if (filter == nullptr) continue;
-        for (int slot = 0; slot < 18; ++slot) {
-            filter->InputSlot(m_Output[slot]);
-            filter->Synthesise(m_Muted ? Discard() : m_Sink);
-        }
+        if (filter != nullptr) filter->SynthesiseSlots(m_Output, 18, m_Muted ? Discard() : m_Sink);
     }
 }

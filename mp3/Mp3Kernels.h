@@ -1,0 +1,33 @@
+#pragma once
+// The instruction-set-specific halves of Layer III synthesis: one set of kernels compiled for
+// the x86-64 baseline (SSE2, four lanes a vector) and one for AVX2 (eight lanes), both from the
+// templates of Layer3TransformPasses.h and without fused multiply-adds, so that every set gives
+// the bits of the single-value transforms. Mp3Kernels.cpp picks the best set the processor
+// runs, once. Pure functions: any thread, nothing allocated.
+//
+// AvailableMp3Kernels lists every set this processor can run, so that tests check each one and
+// not only the one it would pick.
+#include <cstdint>
+#include <vector>
+
+struct Mp3Kernels {
+    const char* name;
+    // Hybrid synthesis of a granule whose 32 subbands are long blocks with the 36-value
+    // `window`: IMDCT of each subband of xr, windowing, overlap-add with `overlap` (which then
+    // holds the second halves), frequency inversion, into out[time slot][subband].
+    void (*hybridLong)(const float* xr, const float* window, float (*overlap)[18], float (*out)[32]);
+    // The synthesis filterbank's 32-point matrixing DCT of `count` slots (1 or more): x[s] from
+    // slots[s], with the DCT's stage factors.
+    void (*matrix)(const float (*slots)[32], int count, const float* factors, float (*x)[32]);
+    // The windowing of one slot over the 16 history columns of the current half, the newest at
+    // `position`, with the window by age: 32 samples, scaled and clipped to 16 bits (above 32767
+    // gives 32767, below -32768 gives -32768, else truncated toward zero; not a number gives 0).
+    void (*window)(const float (*columns)[32], int position, const float* windowByAge, float scale, int16_t* out);
+};
+
+const Mp3Kernels& BaselineMp3Kernels();
+// Null when the build has no AVX2 kernels.
+const Mp3Kernels* Avx2Mp3Kernels();
+// The sets this processor can run; the last one is the one the decoder uses.
+std::vector<const Mp3Kernels*> AvailableMp3Kernels();
+const Mp3Kernels& ActiveMp3Kernels();

@@ -1,0 +1,67 @@
+// The synthesis kernels for AVX2: eight subbands or slots a vector. Everything after the target
+// switch is compiled for AVX2 (not FMA: fused multiply-adds would round differently from the
+// baseline); Mp3Kernels.cpp calls it only on processors that have it.
+#include <immintrin.h>
+
+#include "mp3/Mp3Kernels.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "mp3/Layer3TransformPasses.h"
+
+namespace {
+
+struct Avx2Lanes {
+    static constexpr int kLanes = 8;
+    __m256 v;
+    static Avx2Lanes Splat(float f) { return {_mm256_set1_ps(f)}; }
+    static Avx2Lanes Load(const float* p) { return {_mm256_loadu_ps(p)}; }
+    static void Store(float* p, Avx2Lanes a) { _mm256_storeu_ps(p, a.v); }
+    Avx2Lanes NegateOddLanes() const {
+        return {_mm256_xor_ps(v, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f))};
+    }
+    // Clamped to the 16-bit range, truncated toward zero; not a number gives 0.
+    void ClipToSamples(int16_t* out) const {
+        const __m256 number = _mm256_cmp_ps(v, v, _CMP_ORD_Q);
+        const __m256 clamped = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(32767.0f)), _mm256_set1_ps(-32768.0f));
+        const __m256i whole = _mm256_cvttps_epi32(_mm256_and_ps(clamped, number));
+        const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+    }
+};
+
+inline Avx2Lanes operator+(Avx2Lanes a, Avx2Lanes b) { return {_mm256_add_ps(a.v, b.v)}; }
+inline Avx2Lanes operator-(Avx2Lanes a, Avx2Lanes b) { return {_mm256_sub_ps(a.v, b.v)}; }
+inline Avx2Lanes operator*(Avx2Lanes a, Avx2Lanes b) { return {_mm256_mul_ps(a.v, b.v)}; }
+inline Avx2Lanes operator-(Avx2Lanes a) { return {_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f))}; }
+
+void HybridLongAvx2(const float* xr, const float* window, float (*overlap)[18], float (*out)[32]) {
+    layer3passes::HybridLong<Avx2Lanes>(xr, window, overlap, out);
+}
+
+void MatrixAvx2(const float (*slots)[32], int count, const float* factors, float (*x)[32]) {
+    layer3passes::Matrix<Avx2Lanes>(slots, count, factors, x);
+}
+
+void WindowAvx2(const float (*columns)[32], int position, const float* windowByAge, float scale, int16_t* out) {
+    layer3passes::Window<Avx2Lanes>(columns, position, windowByAge, scale, out);
+}
+
+}  // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace {
+const Mp3Kernels kAvx2 = {"AVX2", HybridLongAvx2, MatrixAvx2, WindowAvx2};
+}
+
+const Mp3Kernels* Avx2Mp3Kernels() { return &kAvx2; }
