@@ -14,6 +14,7 @@
 //     FFT of a quarter of it between two twiddle steps, then unfolded;
 //   - the 32-point DCT of the synthesis filterbank's matrixing (TSynthesisFilter.h), by
 //     even/odd splits down to one point.
+#include <cmath>
 #include <cstdint>
 
 namespace layer3passes {
@@ -165,9 +166,20 @@ LAYER3_INLINE void Dct(const V* in, V* out, const float* factors) {
 
 // ---------------------------------------------------------------------------------------------
 // The kernels of Mp3Kernels.h, over a vector lane type V that also offers V::kLanes, V::Load
-// and V::Store (unaligned), NegateOddLanes() and ClipToSamples(int16_t*) (see there).
+// and V::Store (unaligned), Reverse() (the lanes in reverse order), NegateOddLanes() and
+// ClipToSamples(int16_t*) (see there).
 
 namespace layer3passes {
+
+// One requantised value: sign(value) · |value|^(4/3) · scale, the power from the table below
+// 512. Static, so that each kernel file keeps its own copy, compiled for its instruction set.
+static inline float Dequantize(int value, float scale, const float* pow43) {
+    const int magnitude = value < 0 ? -value : value;
+    const float power =
+        magnitude < 512 ? pow43[magnitude] : static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
+    const float scaled = power * scale;
+    return value < 0 ? -scaled : scaled;
+}
 
 // Hybrid synthesis of long blocks, V::kLanes subbands side by side.
 template <typename V>
@@ -200,6 +212,22 @@ void HybridLong(const float* xr, const float* window, float (*overlap)[18], floa
         }
         for (int l = 0; l < L; ++l)
             for (int k = 0; k < 18; ++k) overlap[sb0 + l][k] = kept[k][l];
+    }
+}
+
+// The antialias butterflies at subband boundaries 1 to `boundaries`: the 8 values below each
+// boundary, read downwards, with the 8 above it, read upwards, V::kLanes of them side by side.
+template <typename V>
+void Antialias(float* xr, int boundaries, const float* cs, const float* ca) {
+    constexpr int L = V::kLanes;
+    for (int sb = 1; sb <= boundaries; ++sb) {
+        float* edge = xr + 18 * sb;
+        for (int h = 0; h < 8; h += L) {
+            const V a = V::Load(edge - h - L).Reverse(), b = V::Load(edge + h);
+            const V c = V::Load(cs + h), s = V::Load(ca + h);
+            V::Store(edge - h - L, (a * c - b * s).Reverse());
+            V::Store(edge + h, b * c + a * s);
+        }
     }
 }
 

@@ -12,6 +12,11 @@
 
 struct Mp3Kernels {
     const char* name;
+    // Requantisation of `count` values: xr[i] = sign(is[i]) · |is[i]|^(4/3) · scale[i], the
+    // power from the 512 entries of pow43 below 512 and computed above.
+    void (*requantize)(const int* is, const float* scale, int count, const float* pow43, float* xr);
+    // The 8 antialias butterflies (cs, ca) at subband boundaries 1 to `boundaries` of xr.
+    void (*antialias)(float* xr, int boundaries, const float* cs, const float* ca);
     // Hybrid synthesis of a granule whose 32 subbands are long blocks with the 36-value
     // `window`: IMDCT of each subband of xr, windowing, overlap-add with `overlap` (which then
     // holds the second halves), frequency inversion, into out[time slot][subband].

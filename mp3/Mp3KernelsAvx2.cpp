@@ -22,6 +22,7 @@ struct Avx2Lanes {
     static Avx2Lanes Splat(float f) { return {_mm256_set1_ps(f)}; }
     static Avx2Lanes Load(const float* p) { return {_mm256_loadu_ps(p)}; }
     static void Store(float* p, Avx2Lanes a) { _mm256_storeu_ps(p, a.v); }
+    Avx2Lanes Reverse() const { return {_mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0))}; }
     Avx2Lanes NegateOddLanes() const {
         return {_mm256_xor_ps(v, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f))};
     }
@@ -39,6 +40,29 @@ inline Avx2Lanes operator+(Avx2Lanes a, Avx2Lanes b) { return {_mm256_add_ps(a.v
 inline Avx2Lanes operator-(Avx2Lanes a, Avx2Lanes b) { return {_mm256_sub_ps(a.v, b.v)}; }
 inline Avx2Lanes operator*(Avx2Lanes a, Avx2Lanes b) { return {_mm256_mul_ps(a.v, b.v)}; }
 inline Avx2Lanes operator-(Avx2Lanes a) { return {_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f))}; }
+
+// Eight values at a time through a gather of the powers; a group with a magnitude of 512 or
+// more (rare) goes value by value.
+void RequantizeAvx2(const int* is, const float* scale, int count, const float* pow43, float* xr) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is + i));
+        const __m256i magnitude = _mm256_abs_epi32(value);
+        if (!_mm256_testz_si256(magnitude, _mm256_set1_epi32(~511))) {
+            for (int k = i; k < i + 8; ++k) xr[k] = layer3passes::Dequantize(is[k], scale[k], pow43);
+            continue;
+        }
+        const __m256 scaled = _mm256_mul_ps(_mm256_i32gather_ps(pow43, magnitude, 4), _mm256_loadu_ps(scale + i));
+        const __m256 sign = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), value)),
+                                          _mm256_set1_ps(-0.0f));
+        _mm256_storeu_ps(xr + i, _mm256_xor_ps(scaled, sign));
+    }
+    for (; i < count; ++i) xr[i] = layer3passes::Dequantize(is[i], scale[i], pow43);
+}
+
+void AntialiasAvx2(float* xr, int boundaries, const float* cs, const float* ca) {
+    layer3passes::Antialias<Avx2Lanes>(xr, boundaries, cs, ca);
+}
 
 void HybridLongAvx2(const float* xr, const float* window, float (*overlap)[18], float (*out)[32]) {
     layer3passes::HybridLong<Avx2Lanes>(xr, window, overlap, out);
@@ -61,7 +85,7 @@ void WindowAvx2(const float (*columns)[32], int position, const float* windowByA
 #endif
 
 namespace {
-const Mp3Kernels kAvx2 = {"AVX2", HybridLongAvx2, MatrixAvx2, WindowAvx2};
+const Mp3Kernels kAvx2 = {"AVX2", RequantizeAvx2, AntialiasAvx2, HybridLongAvx2, MatrixAvx2, WindowAvx2};
 }
 
 const Mp3Kernels* Avx2Mp3Kernels() { return &kAvx2; }

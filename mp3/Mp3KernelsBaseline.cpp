@@ -12,6 +12,7 @@ struct Sse2Lanes {
     static Sse2Lanes Splat(float f) { return {_mm_set1_ps(f)}; }
     static Sse2Lanes Load(const float* p) { return {_mm_loadu_ps(p)}; }
     static void Store(float* p, Sse2Lanes a) { _mm_storeu_ps(p, a.v); }
+    Sse2Lanes Reverse() const { return {_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3))}; }
     Sse2Lanes NegateOddLanes() const { return {_mm_xor_ps(v, _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f))}; }
     // Clamped to the 16-bit range, truncated toward zero; not a number gives 0.
     void ClipToSamples(int16_t* out) const {
@@ -27,8 +28,15 @@ inline Sse2Lanes operator-(Sse2Lanes a, Sse2Lanes b) { return {_mm_sub_ps(a.v, b
 inline Sse2Lanes operator*(Sse2Lanes a, Sse2Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
 inline Sse2Lanes operator-(Sse2Lanes a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
 
+// One value at a time: the baseline has no gathers.
+void RequantizeSse2(const int* is, const float* scale, int count, const float* pow43, float* xr) {
+    for (int i = 0; i < count; ++i) xr[i] = layer3passes::Dequantize(is[i], scale[i], pow43);
+}
+
 const Mp3Kernels kBaseline = {
     "SSE2",
+    RequantizeSse2,
+    layer3passes::Antialias<Sse2Lanes>,
     layer3passes::HybridLong<Sse2Lanes>,
     layer3passes::Matrix<Sse2Lanes>,
     layer3passes::Window<Sse2Lanes>,

@@ -22,15 +22,6 @@ constexpr float kMidSide = 0.70710677f;
 
 inline bool IsShort(const Layer3GranuleInfo& gr) { return gr.window_switching_flag && gr.block_type == 2; }
 
-// Without branches but for the rare magnitudes from 512 on (pow43[0] is 0).
-inline float Dequantize(int value, float scale, const Layer3ComputedTables& t) {
-    const int magnitude = value < 0 ? -value : value;
-    const float power =
-        magnitude < 512 ? t.pow43[magnitude] : static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
-    const float scaled = power * scale;
-    return value < 0 ? -scaled : scaled;
-}
-
 // Whether all 18 values of a subband are zero (either sign; NaN is not): four vectors and one
 // that overlaps the last of them.
 inline bool IsSilent(const float* in) {
@@ -242,25 +233,33 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
     while (nonZeroEnd > 0 && is[nonZeroEnd - 1] == 0) --nonZeroEnd;
     std::fill(xr + nonZeroEnd, xr + 576, 0.0f);
 
+    // The scale of each value, band by band, then all values in one run.
+    float scales[576];
     const bool shortBlock = IsShort(gr);
     const int longEnd = std::min(!shortBlock ? 576 : (gr.mixed_block_flag ? 36 : 0), nonZeroEnd);
     for (int b = 0, i = 0; i < longEnd; ++b) {
         int j = multiplier * (sf.l[b] + preflag * kLayer3Pretab[b < 22 ? b : 21]);
         const float scale = gain * t.pow2Half[std::min(j, 63)];
         const int end = std::min(longEdges[b + 1], longEnd);
-        for (; i < end; ++i) xr[i] = Dequantize(is[i], scale, t);
+        std::fill(scales + i, scales + end, scale);
+        i = end;
     }
-    if (!shortBlock) return;
-    const int firstBand = gr.mixed_block_flag ? 3 : 0;
-    int i = 3 * shortEdges[firstBand];
-    for (int b = firstBand; b < 13 && i < nonZeroEnd; ++b) {
-        const int width = shortEdges[b + 1] - shortEdges[b];
-        for (int w = 0; w < 3; ++w) {
-            const int j = 4 * static_cast<int>(gr.subblock_gain[w] & 7) + multiplier * sf.s[w][b];
-            const float scale = gain * t.pow2Half[std::min(j, 63)];
-            for (int k = 0; k < width; ++k, ++i) xr[i] = Dequantize(is[i], scale, t);
+    if (shortBlock) {
+        const int firstBand = gr.mixed_block_flag ? 3 : 0;
+        int i = 3 * shortEdges[firstBand];
+        for (int b = firstBand; b < 13 && i < nonZeroEnd; ++b) {
+            const int width = shortEdges[b + 1] - shortEdges[b];
+            for (int w = 0; w < 3; ++w) {
+                const int j = 4 * static_cast<int>(gr.subblock_gain[w] & 7) + multiplier * sf.s[w][b];
+                const float scale = gain * t.pow2Half[std::min(j, 63)];
+                const int end = std::min(i + width, nonZeroEnd);
+                if (i < end) std::fill(scales + i, scales + end, scale);
+                i += width;
+            }
         }
     }
+    // Past the last nonzero value every value requantises to the zero it already is.
+    ActiveMp3Kernels().requantize(is, scales, nonZeroEnd, t.pow43, xr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,16 +381,7 @@ void TLayer3Decoder::Antialias(const Layer3GranuleInfo& gr, float xr[576]) {
         boundaries = 1;
     }
     const Layer3ComputedTables& t = GetLayer3ComputedTables();
-    for (int sb = 1; sb <= boundaries; ++sb) {
-        float* lower = xr + 18 * sb - 1;
-        float* upper = xr + 18 * sb;
-        for (int i = 0; i < 8; ++i) {
-            const float a = lower[-i];
-            const float b = upper[i];
-            lower[-i] = a * t.cs[i] - b * t.ca[i];
-            upper[i] = b * t.cs[i] + a * t.ca[i];
-        }
-    }
+    ActiveMp3Kernels().antialias(xr, boundaries, t.cs, t.ca);
 }
 
 void TLayer3Decoder::HybridSynthesis(const Layer3GranuleInfo& gr, const float xr[576], float overlap[32][18],

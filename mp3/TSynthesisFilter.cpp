@@ -182,13 +182,13 @@ void TSynthesisFilter::Emit(const float* x, const Mp3Kernels& kernels, TAudioSin
     const int p = m_WritePosition;
     float* current = m_History[m_Half][p];
     float* other = m_History[1 - m_Half][p];
-    for (int j = 0; j < 16; ++j) current[j] = x[16 + j];
+    std::memcpy(current, x + 16, 16 * sizeof(float));
     current[16] = 0.0f;
     for (int j = 17; j < 32; ++j) current[j] = x[48 - j];
     other[0] = x[16];
     for (int j = 1; j < 16; ++j) other[j] = x[16 - j];
     other[16] = x[0];
-    for (int j = 17; j < 32; ++j) other[j] = x[j - 16];
+    std::memcpy(other + 17, x + 1, 15 * sizeof(float));
 
     // Windowing: the column k slots old is p + k (mod 16).
     alignas(16) int16_t out[32];

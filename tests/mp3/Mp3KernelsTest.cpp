@@ -95,6 +95,54 @@ TEST(Mp3Kernels, HybridSynthesisOfLongBlocksGivesTheSingleValueBits) {
     }
 }
 
+// Requantisation as single values: the table below 512, the power computed from 512 on.
+TEST(Mp3Kernels, RequantisationGivesTheSingleValueBits) {
+    const Layer3ComputedTables& t = GetLayer3ComputedTables();
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> small(-15, 15), large(-8206, 8206), kind(0, 19);
+    std::uniform_real_distribution<float> scale(-20.0f, 4.0f);
+    for (const Mp3Kernels* kernels : AvailableMp3Kernels()) {
+        SCOPED_TRACE(kernels->name);
+        for (int count : {0, 1, 7, 8, 9, 31, 418, 576}) {
+            std::vector<int> is(static_cast<size_t>(count));
+            std::vector<float> scales(is.size()), xr(is.size());
+            for (size_t i = 0; i < is.size(); ++i) {
+                is[i] = kind(random) == 0 ? large(random) : small(random);
+                scales[i] = std::exp2(scale(random));
+            }
+            kernels->requantize(is.data(), scales.data(), count, t.pow43, xr.data());
+            for (size_t i = 0; i < is.size(); ++i) {
+                const int magnitude = std::abs(is[i]);
+                const float power =
+                    magnitude < 512 ? t.pow43[magnitude] : float(std::pow(double(magnitude), 4.0 / 3.0));
+                const float expected = is[i] < 0 ? -(power * scales[i]) : power * scales[i];
+                ASSERT_TRUE(SameBits(xr[i], expected)) << count << " " << i << " " << is[i];
+            }
+        }
+    }
+}
+
+TEST(Mp3Kernels, AntialiasGivesTheSingleValueBits) {
+    const Layer3ComputedTables& t = GetLayer3ComputedTables();
+    std::mt19937 random(6);
+    for (const Mp3Kernels* kernels : AvailableMp3Kernels()) {
+        SCOPED_TRACE(kernels->name);
+        for (int boundaries : {1, 31}) {
+            std::vector<float> xr = Values(random, 576), expected = xr;
+            kernels->antialias(xr.data(), boundaries, t.cs, t.ca);
+            for (int sb = 1; sb <= boundaries; ++sb)
+                for (int i = 0; i < 8; ++i) {
+                    float& lower = expected[18 * sb - 1 - i];
+                    float& upper = expected[18 * sb + i];
+                    const float a = lower, b = upper;
+                    lower = a * t.cs[i] - b * t.ca[i];
+                    upper = b * t.cs[i] + a * t.ca[i];
+                }
+            for (size_t i = 0; i < xr.size(); ++i) ASSERT_TRUE(SameBits(xr[i], expected[i])) << boundaries << " " << i;
+        }
+    }
+}
+
 class KeepingSink : public TAudioSink {
 public:
     void PutSample(int, int16_t value) override { samples.push_back(value); }
