@@ -166,8 +166,9 @@ LAYER3_INLINE void Dct(const V* in, V* out, const float* factors) {
 
 // ---------------------------------------------------------------------------------------------
 // The kernels of Mp3Kernels.h, over a vector lane type V that also offers V::kLanes, V::Load
-// and V::Store (unaligned), Reverse() (the lanes in reverse order), NegateOddLanes() and
-// ClipToSamples(int16_t*) (see there).
+// and V::Store (unaligned), V::Transpose(V (&)[kLanes]) (of the square of lanes, in place),
+// IsZero() (every lane equal to zero; not a number is not), Reverse() (the lanes in reverse
+// order), NegateOddLanes() and ClipToSamples(int16_t*) (see there).
 
 namespace layer3passes {
 
@@ -181,37 +182,67 @@ static inline float Dequantize(int value, float scale, const float* pow43) {
     return value < 0 ? -scaled : scaled;
 }
 
+// Column k of `rows` rows (at most V::kLanes, the others zero) that lie `stride` floats apart,
+// into to[k] for k < count: lane l of it is from[stride·l + k].
+template <typename V>
+LAYER3_INLINE void LoadColumns(const float* from, int stride, int rows, int count, V* to) {
+    constexpr int L = V::kLanes;
+    int k = 0;
+    for (; k + L <= count; k += L) {
+        V block[L];
+        for (int l = 0; l < L; ++l) block[l] = l < rows ? V::Load(from + stride * l + k) : V::Splat(0.0f);
+        V::Transpose(block);
+        for (int j = 0; j < L; ++j) to[k + j] = block[j];
+    }
+    for (; k < count; ++k) {
+        alignas(32) float lanes[L] = {};
+        for (int l = 0; l < rows; ++l) lanes[l] = from[stride * l + k];
+        to[k] = V::Load(lanes);
+    }
+}
+
+// The other way: lane l of from[k] to to[stride·l + k], for the first `rows` lanes.
+template <typename V>
+LAYER3_INLINE void StoreColumns(const V* from, int count, float* to, int stride, int rows) {
+    constexpr int L = V::kLanes;
+    int k = 0;
+    for (; k + L <= count; k += L) {
+        V block[L];
+        for (int j = 0; j < L; ++j) block[j] = from[k + j];
+        V::Transpose(block);
+        for (int l = 0; l < rows; ++l) V::Store(to + stride * l + k, block[l]);
+    }
+    for (; k < count; ++k) {
+        alignas(32) float lanes[L];
+        V::Store(lanes, from[k]);
+        for (int l = 0; l < rows; ++l) to[stride * l + k] = lanes[l];
+    }
+}
+
 // Hybrid synthesis of long blocks, V::kLanes subbands side by side.
 template <typename V>
 void HybridLong(const float* xr, const float* window, float (*overlap)[18], float (*out)[32]) {
     constexpr int L = V::kLanes;
+    float* overlapRows = reinterpret_cast<float*>(overlap);  // the subbands' rows of 18, one after the other
     for (int sb0 = 0; sb0 < 32; sb0 += L) {
-        alignas(32) float in[18][L];
-        alignas(32) float kept[18][L];
+        V x[18], kept[18];
+        LoadColumns(xr + 18 * sb0, 18, L, 18, x);
+        LoadColumns(overlapRows + 18 * sb0, 18, L, 18, kept);
         bool silent = true;
-        for (int l = 0; l < L; ++l)
-            for (int k = 0; k < 18; ++k) {
-                in[k][l] = xr[18 * (sb0 + l) + k];
-                silent = silent && in[k][l] == 0.0f;
-                kept[k][l] = overlap[sb0 + l][k];
-            }
+        for (int k = 0; k < 18; ++k) silent = silent && x[k].IsZero();
         V z[36];
         if (silent) {
             for (V& v : z) v = V::Splat(0.0f);
         } else {
-            V x[18];
-            for (int k = 0; k < 18; ++k) x[k] = V::Load(in[k]);
             ImdctLong(x, z);
             for (int i = 0; i < 36; ++i) z[i] = z[i] * V::Splat(window[i]);
         }
         for (int i = 0; i < 18; ++i) {
-            V sum = z[i] + V::Load(kept[i]);
+            V sum = z[i] + kept[i];
             if (i & 1) sum = sum.NegateOddLanes();  // frequency inversion of the odd subbands
             V::Store(&out[i][sb0], sum);
-            V::Store(kept[i], z[i + 18]);
         }
-        for (int l = 0; l < L; ++l)
-            for (int k = 0; k < 18; ++k) overlap[sb0 + l][k] = kept[k][l];
+        StoreColumns(z + 18, 18, overlapRows + 18 * sb0, 18, L);
     }
 }
 
@@ -235,17 +266,14 @@ void Antialias(float* xr, int boundaries, const float* cs, const float* ca) {
 template <typename V>
 void Matrix(const float (*slots)[32], int count, const float* factors, float (*x)[32]) {
     constexpr int L = V::kLanes;
+    const float* in = reinterpret_cast<const float*>(slots);  // rows of 32, one after the other
+    float* outRows = reinterpret_cast<float*>(x);
     for (int s0 = 0; s0 < count; s0 += L) {
         const int n = count - s0 < L ? count - s0 : L;
-        alignas(32) float in[32][L] = {};
-        for (int l = 0; l < n; ++l)
-            for (int k = 0; k < 32; ++k) in[k][l] = slots[s0 + l][k];
         V a[32], b[32];
-        for (int k = 0; k < 32; ++k) a[k] = V::Load(in[k]);
+        LoadColumns(in + 32 * s0, 32, n, 32, a);
         Dct<32>(a, b, factors);
-        for (int k = 0; k < 32; ++k) V::Store(in[k], b[k]);
-        for (int l = 0; l < n; ++l)
-            for (int k = 0; k < 32; ++k) x[s0 + l][k] = in[k][l];
+        StoreColumns(b, 32, outRows + 32 * s0, 32, n);
     }
 }
 

@@ -22,6 +22,24 @@ struct Avx2Lanes {
     static Avx2Lanes Splat(float f) { return {_mm256_set1_ps(f)}; }
     static Avx2Lanes Load(const float* p) { return {_mm256_loadu_ps(p)}; }
     static void Store(float* p, Avx2Lanes a) { _mm256_storeu_ps(p, a.v); }
+    static void Transpose(Avx2Lanes (&m)[8]) {
+        __m256 t[8], u[8];
+        for (int i = 0; i < 4; ++i) {
+            t[2 * i] = _mm256_unpacklo_ps(m[2 * i].v, m[2 * i + 1].v);
+            t[2 * i + 1] = _mm256_unpackhi_ps(m[2 * i].v, m[2 * i + 1].v);
+        }
+        for (int i = 0; i < 2; ++i) {
+            u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+            u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+            u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+            u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+        }
+        for (int i = 0; i < 4; ++i) {
+            m[i].v = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+            m[i + 4].v = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+        }
+    }
+    bool IsZero() const { return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ)) == 0; }
     Avx2Lanes Reverse() const { return {_mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0))}; }
     Avx2Lanes NegateOddLanes() const {
         return {_mm256_xor_ps(v, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f))};

@@ -12,6 +12,8 @@ struct Sse2Lanes {
     static Sse2Lanes Splat(float f) { return {_mm_set1_ps(f)}; }
     static Sse2Lanes Load(const float* p) { return {_mm_loadu_ps(p)}; }
     static void Store(float* p, Sse2Lanes a) { _mm_storeu_ps(p, a.v); }
+    static void Transpose(Sse2Lanes (&m)[4]) { _MM_TRANSPOSE4_PS(m[0].v, m[1].v, m[2].v, m[3].v); }
+    bool IsZero() const { return _mm_movemask_ps(_mm_cmpneq_ps(v, _mm_setzero_ps())) == 0; }
     Sse2Lanes Reverse() const { return {_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3))}; }
     Sse2Lanes NegateOddLanes() const { return {_mm_xor_ps(v, _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f))}; }
     // Clamped to the 16-bit range, truncated toward zero; not a number gives 0.
