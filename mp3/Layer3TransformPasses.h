@@ -187,6 +187,7 @@ static inline float Dequantize(int value, float scale, const float* pow43) {
 template <typename V>
 LAYER3_INLINE void LoadColumns(const float* from, int stride, int rows, int count, V* to) {
     constexpr int L = V::kLanes;
+    rows = rows < L ? rows : L;
     int k = 0;
     for (; k + L <= count; k += L) {
         V block[L];
@@ -205,6 +206,7 @@ LAYER3_INLINE void LoadColumns(const float* from, int stride, int rows, int coun
 template <typename V>
 LAYER3_INLINE void StoreColumns(const V* from, int count, float* to, int stride, int rows) {
     constexpr int L = V::kLanes;
+    rows = rows < L ? rows : L;
     int k = 0;
     for (; k + L <= count; k += L) {
         V block[L];
