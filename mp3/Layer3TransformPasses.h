@@ -184,18 +184,18 @@ static inline float Dequantize(int value, float scale, const float* pow43) {
 
 // Column k of `rows` rows (at most V::kLanes, the others zero) that lie `stride` floats apart,
 // into to[k] for k < count: lane l of it is from[stride·l + k].
-template <typename V>
-LAYER3_INLINE void LoadColumns(const float* from, int stride, int rows, int count, V* to) {
+template <int count, typename V>
+LAYER3_INLINE void LoadColumns(const float* from, int stride, int rows, V* to) {
     constexpr int L = V::kLanes;
     rows = rows < L ? rows : L;
-    int k = 0;
-    for (; k + L <= count; k += L) {
+    constexpr int kWhole = count - count % L;  // columns in whole squares
+    for (int k = 0; k < kWhole; k += L) {
         V block[L];
         for (int l = 0; l < L; ++l) block[l] = l < rows ? V::Load(from + stride * l + k) : V::Splat(0.0f);
         V::Transpose(block);
         for (int j = 0; j < L; ++j) to[k + j] = block[j];
     }
-    for (; k < count; ++k) {
+    for (int k = kWhole; k < count; ++k) {
         alignas(32) float lanes[L] = {};
         for (int l = 0; l < rows; ++l) lanes[l] = from[stride * l + k];
         to[k] = V::Load(lanes);
@@ -203,18 +203,18 @@ LAYER3_INLINE void LoadColumns(const float* from, int stride, int rows, int coun
 }
 
 // The other way: lane l of from[k] to to[stride·l + k], for the first `rows` lanes.
-template <typename V>
-LAYER3_INLINE void StoreColumns(const V* from, int count, float* to, int stride, int rows) {
+template <int count, typename V>
+LAYER3_INLINE void StoreColumns(const V* from, float* to, int stride, int rows) {
     constexpr int L = V::kLanes;
     rows = rows < L ? rows : L;
-    int k = 0;
-    for (; k + L <= count; k += L) {
+    constexpr int kWhole = count - count % L;  // columns in whole squares
+    for (int k = 0; k < kWhole; k += L) {
         V block[L];
         for (int j = 0; j < L; ++j) block[j] = from[k + j];
         V::Transpose(block);
         for (int l = 0; l < rows; ++l) V::Store(to + stride * l + k, block[l]);
     }
-    for (; k < count; ++k) {
+    for (int k = kWhole; k < count; ++k) {
         alignas(32) float lanes[L];
         V::Store(lanes, from[k]);
         for (int l = 0; l < rows; ++l) to[stride * l + k] = lanes[l];
@@ -228,8 +228,8 @@ void HybridLong(const float* xr, const float* window, float (*overlap)[18], floa
     float* overlapRows = reinterpret_cast<float*>(overlap);  // the subbands' rows of 18, one after the other
     for (int sb0 = 0; sb0 < 32; sb0 += L) {
         V x[18], kept[18];
-        LoadColumns(xr + 18 * sb0, 18, L, 18, x);
-        LoadColumns(overlapRows + 18 * sb0, 18, L, 18, kept);
+        LoadColumns<18>(xr + 18 * sb0, 18, L, x);
+        LoadColumns<18>(overlapRows + 18 * sb0, 18, L, kept);
         bool silent = true;
         for (int k = 0; k < 18; ++k) silent = silent && x[k].IsZero();
         V z[36];
@@ -244,7 +244,7 @@ void HybridLong(const float* xr, const float* window, float (*overlap)[18], floa
             if (i & 1) sum = sum.NegateOddLanes();  // frequency inversion of the odd subbands
             V::Store(&out[i][sb0], sum);
         }
-        StoreColumns(z + 18, 18, overlapRows + 18 * sb0, 18, L);
+        StoreColumns<18>(z + 18, overlapRows + 18 * sb0, 18, L);
     }
 }
 
@@ -273,9 +273,9 @@ void Matrix(const float (*slots)[32], int count, const float* factors, float (*x
     for (int s0 = 0; s0 < count; s0 += L) {
         const int n = count - s0 < L ? count - s0 : L;
         V a[32], b[32];
-        LoadColumns(in + 32 * s0, 32, n, 32, a);
+        LoadColumns<32>(in + 32 * s0, 32, n, a);
         Dct<32>(a, b, factors);
-        StoreColumns(b, 32, outRows + 32 * s0, 32, n);
+        StoreColumns<32>(b, outRows + 32 * s0, 32, n);
     }
 }
 
