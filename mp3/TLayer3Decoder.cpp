@@ -345,7 +345,15 @@ void TLayer3Decoder::ProcessStereo(bool mpeg1, unsigned modeExtension, int bandT
             }
         }
     }
-    if (modeExtension & 2) {
+    if (modeExtension == 2) {
+        // Mid/side alone: every line, in one run the compiler can vectorise.
+        for (int i = 0; i < 576; ++i) {
+            const float m = left[i];
+            const float s = rightValues[i];
+            left[i] = (m + s) * kMidSide;
+            rightValues[i] = (m - s) * kMidSide;
+        }
+    } else if (modeExtension & 2) {
         for (int i = 0; i < 576; ++i) {
             if (intensityLine[i]) continue;
             const float m = left[i];
