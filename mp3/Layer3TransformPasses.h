@@ -221,9 +221,10 @@ LAYER3_INLINE void StoreColumns(const V* from, float* to, int stride, int rows) 
     }
 }
 
-// Hybrid synthesis of long blocks, V::kLanes subbands side by side.
+// Hybrid synthesis of a granule whose subbands are all long blocks with `window`, or all short
+// blocks (shortBlocks; window is then the short window), V::kLanes subbands side by side.
 template <typename V>
-void HybridLong(const float* xr, const float* window, float (*overlap)[18], float (*out)[32]) {
+void Hybrid(const float* xr, const float* window, bool shortBlocks, float (*overlap)[18], float (*out)[32]) {
     constexpr int L = V::kLanes;
     float* overlapRows = reinterpret_cast<float*>(overlap);  // the subbands' rows of 18, one after the other
     for (int sb0 = 0; sb0 < 32; sb0 += L) {
@@ -233,11 +234,19 @@ void HybridLong(const float* xr, const float* window, float (*overlap)[18], floa
         bool silent = true;
         for (int k = 0; k < 18; ++k) silent = silent && x[k].IsZero();
         V z[36];
+        for (V& v : z) v = V::Splat(0.0f);
         if (silent) {
-            for (V& v : z) v = V::Splat(0.0f);
-        } else {
+        } else if (!shortBlocks) {
             ImdctLong(x, z);
             for (int i = 0; i < 36; ++i) z[i] = z[i] * V::Splat(window[i]);
+        } else {
+            // Three windows of 6 values (interleaved by the reordering), overlapped at 6, 12, 18.
+            for (int w = 0; w < 3; ++w) {
+                V in[6], y[12];
+                for (int k = 0; k < 6; ++k) in[k] = x[3 * k + w];
+                ImdctShort(in, y);
+                for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] = z[6 + 6 * w + i] + y[i] * V::Splat(window[i]);
+            }
         }
         for (int i = 0; i < 18; ++i) {
             V sum = z[i] + kept[i];

@@ -17,10 +17,11 @@ struct Mp3Kernels {
     void (*requantize)(const int* is, const float* scale, int count, const float* pow43, float* xr);
     // The 8 antialias butterflies (cs, ca) at subband boundaries 1 to `boundaries` of xr.
     void (*antialias)(float* xr, int boundaries, const float* cs, const float* ca);
-    // Hybrid synthesis of a granule whose 32 subbands are long blocks with the 36-value
-    // `window`: IMDCT of each subband of xr, windowing, overlap-add with `overlap` (which then
-    // holds the second halves), frequency inversion, into out[time slot][subband].
-    void (*hybridLong)(const float* xr, const float* window, float (*overlap)[18], float (*out)[32]);
+    // Hybrid synthesis of a granule whose 32 subbands are all long blocks with the 36-value
+    // `window`, or all short blocks (shortBlocks, the short window's 12 values; xr reordered):
+    // IMDCT of each subband of xr, windowing, overlap-add with `overlap` (which then holds the
+    // second halves), frequency inversion, into out[time slot][subband].
+    void (*hybrid)(const float* xr, const float* window, bool shortBlocks, float (*overlap)[18], float (*out)[32]);
     // The synthesis filterbank's 32-point matrixing DCT of `count` slots (1 or more): x[s] from
     // slots[s], with the DCT's stage factors.
     void (*matrix)(const float (*slots)[32], int count, const float* factors, float (*x)[32]);

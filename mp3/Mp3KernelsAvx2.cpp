@@ -82,8 +82,8 @@ void AntialiasAvx2(float* xr, int boundaries, const float* cs, const float* ca) 
     layer3passes::Antialias<Avx2Lanes>(xr, boundaries, cs, ca);
 }
 
-void HybridLongAvx2(const float* xr, const float* window, float (*overlap)[18], float (*out)[32]) {
-    layer3passes::HybridLong<Avx2Lanes>(xr, window, overlap, out);
+void HybridAvx2(const float* xr, const float* window, bool shortBlocks, float (*overlap)[18], float (*out)[32]) {
+    layer3passes::Hybrid<Avx2Lanes>(xr, window, shortBlocks, overlap, out);
 }
 
 void MatrixAvx2(const float (*slots)[32], int count, const float* factors, float (*x)[32]) {
@@ -103,7 +103,7 @@ void WindowAvx2(const float (*columns)[32], int position, const float* windowByA
 #endif
 
 namespace {
-const Mp3Kernels kAvx2 = {"AVX2", RequantizeAvx2, AntialiasAvx2, HybridLongAvx2, MatrixAvx2, WindowAvx2};
+const Mp3Kernels kAvx2 = {"AVX2", RequantizeAvx2, AntialiasAvx2, HybridAvx2, MatrixAvx2, WindowAvx2};
 }
 
 const Mp3Kernels* Avx2Mp3Kernels() { return &kAvx2; }

@@ -39,7 +39,7 @@ const Mp3Kernels kBaseline = {
     "SSE2",
     RequantizeSse2,
     layer3passes::Antialias<Sse2Lanes>,
-    layer3passes::HybridLong<Sse2Lanes>,
+    layer3passes::Hybrid<Sse2Lanes>,
     layer3passes::Matrix<Sse2Lanes>,
     layer3passes::Window<Sse2Lanes>,
 };

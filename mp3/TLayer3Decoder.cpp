@@ -395,12 +395,13 @@ void TLayer3Decoder::Antialias(const Layer3GranuleInfo& gr, float xr[576]) {
 void TLayer3Decoder::HybridSynthesis(const Layer3GranuleInfo& gr, const float xr[576], float overlap[32][18],
                                      float out[18][32]) {
     const Layer3ComputedTables& t = GetLayer3ComputedTables();
-    if (!IsShort(gr)) {
-        // One window for every subband: the subbands go side by side through the kernels.
+    if (!IsShort(gr) || !gr.mixed_block_flag) {
+        // One kind of block in every subband: the subbands go side by side through the kernels.
         const int blockType = gr.window_switching_flag ? static_cast<int>(gr.block_type & 3) : 0;
-        ActiveMp3Kernels().hybridLong(xr, t.window[blockType], overlap, out);
+        ActiveMp3Kernels().hybrid(xr, t.window[blockType], blockType == 2, overlap, out);
         return;
     }
+    // Mixed blocks: the first two subbands long, the others short.
     for (int sb = 0; sb < 32; ++sb) {
         int blockType = gr.window_switching_flag ? static_cast<int>(gr.block_type & 3) : 0;
         if (blockType == 2 && gr.mixed_block_flag && sb < 2) blockType = 0;

@@ -46,15 +46,22 @@ std::vector<float> Values(std::mt19937& random, size_t n) {
     return v;
 }
 
-// Long-block hybrid synthesis of one subband as single values, as the decoder did it before
-// the subbands went side by side: an all-zero subband skips the transform.
-void HybridSubband(const float* in, const float* window, float* overlap, float* out, int sb) {
+// Hybrid synthesis of one subband as single values, as the decoder did it before the subbands
+// went side by side: an all-zero subband skips the transforms.
+void HybridSubband(const float* in, bool shortBlock, const float* window, float* overlap, float* out, int sb) {
     float z[36] = {};
     bool silent = true;
     for (int k = 0; k < 18; ++k) silent = silent && in[k] == 0.0f;
-    if (!silent) {
+    if (!silent && !shortBlock) {
         Layer3ImdctLong(in, z);
         for (int i = 0; i < 36; ++i) z[i] *= window[i];
+    } else if (!silent) {
+        for (int w = 0; w < 3; ++w) {
+            float x[6], y[12];
+            for (int k = 0; k < 6; ++k) x[k] = in[3 * k + w];
+            Layer3ImdctShort(x, y);
+            for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * window[i];
+        }
     }
     for (int i = 0; i < 18; ++i) {
         out[i] = z[i] + overlap[i];
@@ -63,7 +70,7 @@ void HybridSubband(const float* in, const float* window, float* overlap, float* 
     }
 }
 
-TEST(Mp3Kernels, HybridSynthesisOfLongBlocksGivesTheSingleValueBits) {
+TEST(Mp3Kernels, HybridSynthesisGivesTheSingleValueBits) {
     const Layer3ComputedTables& t = GetLayer3ComputedTables();
     for (const Mp3Kernels* kernels : AvailableMp3Kernels()) {
         SCOPED_TRACE(kernels->name);
@@ -76,12 +83,12 @@ TEST(Mp3Kernels, HybridSynthesisOfLongBlocksGivesTheSingleValueBits) {
             std::vector<float> xr = Values(random, 576);
             // Some granules with silent stretches of subbands, as above the encoder's low pass.
             if (granule % 3 == 0) std::fill(xr.begin() + 18 * (granule % 32), xr.end(), 0.0f);
-            const int blockType = (granule / 2) % 4 == 2 ? 0 : (granule / 2) % 4;  // 0, 1, 3
+            const int blockType = (granule / 2) % 4;  // every window in turn, short (2) among them
             float out[18][32], expected[18][32];
-            kernels->hybridLong(xr.data(), t.window[blockType], overlap, out);
+            kernels->hybrid(xr.data(), t.window[blockType], blockType == 2, overlap, out);
             for (int sb = 0; sb < 32; ++sb) {
                 float column[18];
-                HybridSubband(xr.data() + 18 * sb, t.window[blockType], reference[sb], column, sb);
+                HybridSubband(xr.data() + 18 * sb, blockType == 2, t.window[blockType], reference[sb], column, sb);
                 for (int i = 0; i < 18; ++i) expected[i][sb] = column[i];
             }
             for (int i = 0; i < 18; ++i)
