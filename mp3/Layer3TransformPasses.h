@@ -273,18 +273,33 @@ void Antialias(float* xr, int boundaries, const float* cs, const float* ca) {
     }
 }
 
-// The matrixing DCTs of `count` slots, V::kLanes slots side by side.
+// The 64 values a slot's DCT x leaves in the filterbank's history: first the column of the
+// current half, V0..V15 = X16..X31, V16 = 0, V17..V31 = X31..X17 (the signs of the V symmetry
+// are carried by the window), then the column of the other half, X16, X15..X1, X0, X1..X15.
 template <typename V>
-void Matrix(const float (*slots)[32], int count, const float* factors, float (*x)[32]) {
+LAYER3_INLINE void HistoryColumns(const V* x, V* column) {
+    for (int j = 0; j < 16; ++j) column[j] = x[16 + j];
+    column[16] = V::Splat(0.0f);
+    for (int j = 17; j < 32; ++j) column[j] = x[48 - j];
+    column[32] = x[16];
+    for (int j = 1; j < 16; ++j) column[32 + j] = x[16 - j];
+    column[48] = x[0];
+    for (int j = 17; j < 32; ++j) column[32 + j] = x[j - 16];
+}
+
+// The matrixing of `count` slots, V::kLanes slots side by side: their history columns.
+template <typename V>
+void Matrix(const float (*slots)[32], int count, const float* factors, float (*columns)[64]) {
     constexpr int L = V::kLanes;
     const float* in = reinterpret_cast<const float*>(slots);  // rows of 32, one after the other
-    float* outRows = reinterpret_cast<float*>(x);
+    float* out = reinterpret_cast<float*>(columns);
     for (int s0 = 0; s0 < count; s0 += L) {
         const int n = count - s0 < L ? count - s0 : L;
-        V a[32], b[32];
+        V a[32], b[32], c[64];
         LoadColumns<32>(in + 32 * s0, 32, n, a);
         Dct<32>(a, b, factors);
-        StoreColumns<32>(b, outRows + 32 * s0, 32, n);
+        HistoryColumns(b, c);
+        StoreColumns<64>(c, out + 64 * s0, 64, n);
     }
 }
 

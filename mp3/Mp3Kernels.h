@@ -22,9 +22,10 @@ struct Mp3Kernels {
     // IMDCT of each subband of xr, windowing, overlap-add with `overlap` (which then holds the
     // second halves), frequency inversion, into out[time slot][subband].
     void (*hybrid)(const float* xr, const float* window, bool shortBlocks, float (*overlap)[18], float (*out)[32]);
-    // The synthesis filterbank's 32-point matrixing DCT of `count` slots (1 or more): x[s] from
-    // slots[s], with the DCT's stage factors.
-    void (*matrix)(const float (*slots)[32], int count, const float* factors, float (*x)[32]);
+    // The synthesis filterbank's matrixing of `count` slots (1 or more) by its 32-point DCT,
+    // with the DCT's stage factors: for each slot the 64 values it leaves in the history, the
+    // column of the current half and then that of the other half.
+    void (*matrix)(const float (*slots)[32], int count, const float* factors, float (*columns)[64]);
     // The windowing of one slot over the 16 history columns of the current half, the newest at
     // `position`, with the window by age: 32 samples, scaled and clipped to 16 bits (above 32767
     // gives 32767, below -32768 gives -32768, else truncated toward zero; not a number gives 0).

@@ -86,8 +86,8 @@ void HybridAvx2(const float* xr, const float* window, bool shortBlocks, float (*
     layer3passes::Hybrid<Avx2Lanes>(xr, window, shortBlocks, overlap, out);
 }
 
-void MatrixAvx2(const float (*slots)[32], int count, const float* factors, float (*x)[32]) {
-    layer3passes::Matrix<Avx2Lanes>(slots, count, factors, x);
+void MatrixAvx2(const float (*slots)[32], int count, const float* factors, float (*columns)[64]) {
+    layer3passes::Matrix<Avx2Lanes>(slots, count, factors, columns);
 }
 
 void WindowAvx2(const float (*columns)[32], int position, const float* windowByAge, float scale, int16_t* out) {

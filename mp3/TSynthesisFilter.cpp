@@ -154,41 +154,33 @@ void TSynthesisFilter::InputSlot(const float* samples) { std::memcpy(m_Input, sa
 const float* TSynthesisFilter::Window() { return kWindow; }
 
 void TSynthesisFilter::Synthesise(TAudioSink& sink) {
-    layer3passes::Lane1 in[32], out[32];
+    layer3passes::Lane1 in[32], x[32], columns[64];
     for (int k = 0; k < 32; ++k) in[k].v = m_Input[k];
-    layer3passes::Dct<32>(in, out, kDctFactors.value);
-    float x[32];
-    for (int k = 0; k < 32; ++k) x[k] = out[k].v;
-    Emit(x, ActiveMp3Kernels(), sink);
+    layer3passes::Dct<32>(in, x, kDctFactors.value);
+    layer3passes::HistoryColumns(x, columns);
+    float values[64];
+    for (int j = 0; j < 64; ++j) values[j] = columns[j].v;
+    Emit(values, ActiveMp3Kernels(), sink);
     std::memset(m_Input, 0, sizeof m_Input);
 }
 
 void TSynthesisFilter::SynthesiseSlots(const float (*slots)[32], int count, TAudioSink& sink) {
     const Mp3Kernels& kernels = ActiveMp3Kernels();
     constexpr int kBatch = 8;
-    float x[kBatch][32];
+    float columns[kBatch][64];
     for (int s = 0; s < count; s += kBatch) {
         const int n = count - s < kBatch ? count - s : kBatch;
-        kernels.matrix(slots + s, n, kDctFactors.value, x);
-        for (int j = 0; j < n; ++j) Emit(x[j], kernels, sink);
+        kernels.matrix(slots + s, n, kDctFactors.value, columns);
+        for (int j = 0; j < n; ++j) Emit(columns[j], kernels, sink);
     }
     std::memset(m_Input, 0, sizeof m_Input);
 }
 
-void TSynthesisFilter::Emit(const float* x, const Mp3Kernels& kernels, TAudioSink& sink) {
-    // Matrixing gave X, the DCT of the inputs; with it V0..15 = X16..31, V16 = 0,
-    // V17..32 = -X31..16, V33..48 = -X15..0, V49..63 = -X1..15. The kept values are stored
-    // without their signs (the window carries them).
+void TSynthesisFilter::Emit(const float* columns, const Mp3Kernels& kernels, TAudioSink& sink) {
+    // Matrixing gave the slot's columns of both halves, at the write position.
     const int p = m_WritePosition;
-    float* current = m_History[m_Half][p];
-    float* other = m_History[1 - m_Half][p];
-    std::memcpy(current, x + 16, 16 * sizeof(float));
-    current[16] = 0.0f;
-    for (int j = 17; j < 32; ++j) current[j] = x[48 - j];
-    other[0] = x[16];
-    for (int j = 1; j < 16; ++j) other[j] = x[16 - j];
-    other[16] = x[0];
-    std::memcpy(other + 17, x + 1, 15 * sizeof(float));
+    std::memcpy(m_History[m_Half][p], columns, 32 * sizeof(float));
+    std::memcpy(m_History[1 - m_Half][p], columns + 32, 32 * sizeof(float));
 
     // Windowing: the column k slots old is p + k (mod 16).
     alignas(16) int16_t out[32];

@@ -44,9 +44,9 @@ public:
     static const float* Window();
 
 private:
-    // Stores the matrixed slot x into the history, windows it, puts the samples out and moves
-    // on to the next slot.
-    void Emit(const float* x, const Mp3Kernels& kernels, TAudioSink& sink);
+    // Stores a matrixed slot's 64 history values (the columns of the current and the other
+    // half) at the write position, windows it, puts the samples out and moves on to the next slot.
+    void Emit(const float* columns, const Mp3Kernels& kernels, TAudioSink& sink);
 
     alignas(16) float m_History[2][16][32];  // [half][column][output sample]
     int m_Half = 0;                          // the half in current use

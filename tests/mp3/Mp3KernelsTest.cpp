@@ -193,9 +193,9 @@ TEST(Mp3Kernels, MatrixingAndWindowingGiveTheBaselineBits) {
         for (int count = 1; count <= 18; ++count) {
             const std::vector<float> values = Values(random, 32 * static_cast<size_t>(count));
             const auto* slots = reinterpret_cast<const float(*)[32]>(values.data());
-            std::vector<float> x(32 * static_cast<size_t>(count)), expected(x.size());
-            kernels->matrix(slots, count, factors.data(), reinterpret_cast<float(*)[32]>(x.data()));
-            baseline.matrix(slots, count, factors.data(), reinterpret_cast<float(*)[32]>(expected.data()));
+            std::vector<float> x(64 * static_cast<size_t>(count)), expected(x.size());
+            kernels->matrix(slots, count, factors.data(), reinterpret_cast<float(*)[64]>(x.data()));
+            baseline.matrix(slots, count, factors.data(), reinterpret_cast<float(*)[64]>(expected.data()));
             for (size_t i = 0; i < x.size(); ++i) ASSERT_TRUE(SameBits(x[i], expected[i])) << count << " " << i;
         }
         const std::vector<float> history = Values(random, 16 * 32);
