@@ -97,6 +97,23 @@ void BuildTables() {
             g_Tables.first[t] = BuildLevel(tree, 0, 0, g_Tables.entries);
         }
     }
+    // Each 10-bit pattern through the first level of count1 A or B, then a sign for each value
+    // that is not zero.
+    constexpr int kQuadBits = Layer3HuffmanTables::kQuadBits;
+    for (int t = 0; t < 2; ++t)
+        for (uint32_t pattern = 0; pattern < (1u << kQuadBits); ++pattern) {
+            const uint32_t entry = g_Tables.entries[g_Tables.first[32 + t] + (pattern >> (kQuadBits - kLevelBits))];
+            int used = static_cast<int>((entry >> 16) & 31);
+            uint32_t values = 0;
+            for (int k = 0; k < 4; ++k) {
+                if (((entry >> (3 - k)) & 1) == 0) continue;
+                const bool negative = (pattern >> (kQuadBits - 1 - used)) & 1;
+                ++used;
+                values |= static_cast<uint32_t>(static_cast<uint8_t>(negative ? -1 : 1)) << (8 * k);
+            }
+            g_Tables.quad[t][pattern] = values;
+            g_Tables.quadLength[t][pattern] = static_cast<uint8_t>(used);
+        }
 }
 
 // The leaf entry of the code at the front of the reader's window, found from level `first`,
@@ -142,8 +159,10 @@ void DecodePairs(const uint32_t* entries, int first, int linbits, TBitReservoir:
 
 inline void DecodeQuad(const Layer3HuffmanTables& tables, int table, TBitReservoir::Reader& reader, int* is) {
     reader.Fill();
-    const int index = static_cast<int>(TakeCode(tables.entries.data(), tables.first[32 + (table & 1)], reader) & 15);
-    for (int k = 0; k < 4; ++k) is[k] = TakeSign((index >> (3 - k)) & 1, reader);
+    const uint32_t pattern = static_cast<uint32_t>(reader.Window() >> (64 - Layer3HuffmanTables::kQuadBits));
+    const uint32_t values = tables.quad[table & 1][pattern];
+    reader.Take(tables.quadLength[table & 1][pattern]);
+    for (int k = 0; k < 4; ++k) is[k] = static_cast<int8_t>(values >> (8 * k));
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ struct Layer3HuffmanTables {
     static constexpr uint32_t kNext = 0x80000000u;
     std::vector<uint32_t> entries;
     int first[kCodes];  // start of each code's first level; -1 for a table without codes
+    // A whole count1 quadruple from the next 10 bits (no code of A or B is longer than 6, and
+    // four signs follow at most): the four values (−1, 0 or 1) in bytes 0 to 3 of quad, and the
+    // bits the code and its signs use.
+    static constexpr int kQuadBits = 10;
+    uint32_t quad[2][1 << kQuadBits];
+    uint8_t quadLength[2][1 << kQuadBits];
 };
 
 // The tables, built by the first call (the only call that waits for them). A decoder asks once
