@@ -1,6 +1,7 @@
 #include "mp3/Layer3Huffman.h"
 
 #include <mutex>
+#include <type_traits>
 
 #include "mp3/Layer3Tables.h"
 
@@ -147,13 +148,28 @@ inline int TakeValue(int value, int linbits, TBitReservoir::Reader& reader) {
     return TakeSign(value, reader);
 }
 
+inline void TakePair(const uint32_t* entries, int first, int linbits, TBitReservoir::Reader& reader, int* is,
+                     auto escapes) {
+    const uint32_t entry = TakeCode(entries, first, reader);
+    is[0] = TakeValue<decltype(escapes)::value>(static_cast<int>((entry >> 12) & 15), linbits, reader);
+    is[1] = TakeValue<decltype(escapes)::value>(static_cast<int>((entry >> 8) & 15), linbits, reader);
+}
+
 template <bool kEscapes>
 void DecodePairs(const uint32_t* entries, int first, int linbits, TBitReservoir::Reader& reader, int* is, int count) {
-    for (int i = 0; i < count; i += 2) {
+    constexpr std::bool_constant<kEscapes> escapes;
+    int i = 0;
+    // Without escapes a pair takes at most 21 bits: two pairs to a filled window.
+    if constexpr (!kEscapes) {
+        for (; i + 4 <= count; i += 4) {
+            reader.Fill();
+            TakePair(entries, first, linbits, reader, is + i, escapes);
+            TakePair(entries, first, linbits, reader, is + i + 2, escapes);
+        }
+    }
+    for (; i < count; i += 2) {
         reader.Fill();
-        const uint32_t entry = TakeCode(entries, first, reader);
-        is[i] = TakeValue<kEscapes>(static_cast<int>((entry >> 12) & 15), linbits, reader);
-        is[i + 1] = TakeValue<kEscapes>(static_cast<int>((entry >> 8) & 15), linbits, reader);
+        TakePair(entries, first, linbits, reader, is + i, escapes);
     }
 }
 

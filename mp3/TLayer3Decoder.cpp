@@ -230,6 +230,8 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
 
     // Values from the last non-zero one on requantise to zero.
     int nonZeroEnd = 576;
+    while (nonZeroEnd >= 4 && (is[nonZeroEnd - 1] | is[nonZeroEnd - 2] | is[nonZeroEnd - 3] | is[nonZeroEnd - 4]) == 0)
+        nonZeroEnd -= 4;
     while (nonZeroEnd > 0 && is[nonZeroEnd - 1] == 0) --nonZeroEnd;
     std::fill(xr + nonZeroEnd, xr + 576, 0.0f);
 
