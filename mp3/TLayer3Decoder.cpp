@@ -32,6 +32,14 @@ inline bool IsSilent(const float* in) {
     return _mm_movemask_ps(any) == 0;
 }
 
+// Sets scales[from] to scales[to - 1], in runs of 8 that may reach up to 7 entries further: the
+// bands are filled in rising order, so the next band's fill, or nothing that is read, covers them.
+inline void FillScales(float* scales, int from, int to, float scale) {
+    float eight[8];
+    for (float& e : eight) e = scale;
+    for (int i = from; i < to; i += 8) std::memcpy(scales + i, eight, sizeof eight);
+}
+
 // Moves the reservoir's read position to bit `target` (a TotalBits value).
 void SeekReservoir(TBitReservoir& bits, int target) {
     int delta = target - bits.TotalBits();
@@ -236,14 +244,14 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
     std::fill(xr + nonZeroEnd, xr + 576, 0.0f);
 
     // The scale of each value, band by band, then all values in one run.
-    float scales[576];
+    float scales[576 + 7];
     const bool shortBlock = IsShort(gr);
     const int longEnd = std::min(!shortBlock ? 576 : (gr.mixed_block_flag ? 36 : 0), nonZeroEnd);
     for (int b = 0, i = 0; i < longEnd; ++b) {
         int j = multiplier * (sf.l[b] + preflag * kLayer3Pretab[b < 22 ? b : 21]);
         const float scale = gain * t.pow2Half[std::min(j, 63)];
         const int end = std::min(longEdges[b + 1], longEnd);
-        std::fill(scales + i, scales + end, scale);
+        FillScales(scales, i, end, scale);
         i = end;
     }
     if (shortBlock) {
@@ -255,7 +263,7 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
                 const int j = 4 * static_cast<int>(gr.subblock_gain[w] & 7) + multiplier * sf.s[w][b];
                 const float scale = gain * t.pow2Half[std::min(j, 63)];
                 const int end = std::min(i + width, nonZeroEnd);
-                if (i < end) std::fill(scales + i, scales + end, scale);
+                FillScales(scales, i, end, scale);
                 i += width;
             }
         }
