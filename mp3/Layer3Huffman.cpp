@@ -1,7 +1,6 @@
 #include "mp3/Layer3Huffman.h"
 
 #include <mutex>
-#include <type_traits>
 
 #include "mp3/Layer3Tables.h"
 
@@ -98,6 +97,32 @@ void BuildTables() {
             g_Tables.first[t] = BuildLevel(tree, 0, 0, g_Tables.entries);
         }
     }
+    // Each 8-bit pattern through the first level of a big-values table, then its signs.
+    for (int t = 0; t < 32; ++t) {
+        if (g_Tables.first[t] < 0) continue;
+        const bool escapes = kLayer3HuffmanTables[t].linbits > 0;
+        for (uint32_t pattern = 0; pattern < kLevelSize; ++pattern) {
+            const uint32_t entry = g_Tables.entries[g_Tables.first[t] + pattern];
+            g_Tables.pair[t][pattern] = 0;
+            if (entry & kNext) continue;
+            int used = static_cast<int>((entry >> 16) & 31);
+            int value[2] = {static_cast<int>((entry >> 12) & 15), static_cast<int>((entry >> 8) & 15)};
+            bool whole = !(escapes && (value[0] == 15 || value[1] == 15));
+            for (int& v : value) {
+                if (v == 0 || !whole) continue;
+                if (used >= kLevelBits) {
+                    whole = false;
+                    continue;
+                }
+                if ((pattern >> (kLevelBits - 1 - used)) & 1) v = -v;
+                ++used;
+            }
+            if (whole)
+                g_Tables.pair[t][pattern] = Layer3HuffmanTables::kWhole | static_cast<uint32_t>(used) << 16 |
+                                            static_cast<uint32_t>(static_cast<uint8_t>(value[1])) << 8 |
+                                            static_cast<uint32_t>(static_cast<uint8_t>(value[0]));
+        }
+    }
     // Each 10-bit pattern through the first level of count1 A or B, then a sign for each value
     // that is not zero.
     constexpr int kQuadBits = Layer3HuffmanTables::kQuadBits;
@@ -148,28 +173,37 @@ inline int TakeValue(int value, int linbits, TBitReservoir::Reader& reader) {
     return TakeSign(value, reader);
 }
 
-inline void TakePair(const uint32_t* entries, int first, int linbits, TBitReservoir::Reader& reader, int* is,
-                     auto escapes) {
-    const uint32_t entry = TakeCode(entries, first, reader);
-    is[0] = TakeValue<decltype(escapes)::value>(static_cast<int>((entry >> 12) & 15), linbits, reader);
-    is[1] = TakeValue<decltype(escapes)::value>(static_cast<int>((entry >> 8) & 15), linbits, reader);
+// One pair: from the whole-pair table when it holds it, else code, escapes and signs in turn.
+template <bool kEscapes>
+inline void TakePair(const Layer3HuffmanTables& tables, int table, int linbits, TBitReservoir::Reader& reader,
+                     int* is) {
+    const uint32_t whole = tables.pair[table][reader.Window() >> (64 - kLevelBits)];
+    if (whole & Layer3HuffmanTables::kWhole) {
+        is[0] = static_cast<int8_t>(whole & 0xFF);
+        is[1] = static_cast<int8_t>((whole >> 8) & 0xFF);
+        reader.Take(static_cast<int>((whole >> 16) & 31));
+        return;
+    }
+    const uint32_t entry = TakeCode(tables.entries.data(), tables.first[table], reader);
+    is[0] = TakeValue<kEscapes>(static_cast<int>((entry >> 12) & 15), linbits, reader);
+    is[1] = TakeValue<kEscapes>(static_cast<int>((entry >> 8) & 15), linbits, reader);
 }
 
 template <bool kEscapes>
-void DecodePairs(const uint32_t* entries, int first, int linbits, TBitReservoir::Reader& reader, int* is, int count) {
-    constexpr std::bool_constant<kEscapes> escapes;
+void DecodePairs(const Layer3HuffmanTables& tables, int table, int linbits, TBitReservoir::Reader& reader, int* is,
+                 int count) {
     int i = 0;
     // Without escapes a pair takes at most 21 bits: two pairs to a filled window.
     if constexpr (!kEscapes) {
         for (; i + 4 <= count; i += 4) {
             reader.Fill();
-            TakePair(entries, first, linbits, reader, is + i, escapes);
-            TakePair(entries, first, linbits, reader, is + i + 2, escapes);
+            TakePair<false>(tables, table, linbits, reader, is + i);
+            TakePair<false>(tables, table, linbits, reader, is + i + 2);
         }
     }
     for (; i < count; i += 2) {
         reader.Fill();
-        TakePair(entries, first, linbits, reader, is + i, escapes);
+        TakePair<kEscapes>(tables, table, linbits, reader, is + i);
     }
 }
 
@@ -197,9 +231,9 @@ void Layer3DecodePairs(const Layer3HuffmanTables& tables, int table, TBitReservo
     TBitReservoir::Reader reader(bits);
     const int linbits = kLayer3HuffmanTables[table].linbits;
     if (linbits > 0)
-        DecodePairs<true>(tables.entries.data(), first, linbits, reader, is + from, to - from);
+        DecodePairs<true>(tables, table, linbits, reader, is + from, to - from);
     else
-        DecodePairs<false>(tables.entries.data(), first, 0, reader, is + from, to - from);
+        DecodePairs<false>(tables, table, 0, reader, is + from, to - from);
     reader.Commit(bits);
 }
 

@@ -24,6 +24,10 @@ struct Layer3HuffmanTables {
     // four signs follow at most): the four values (−1, 0 or 1) in bytes 0 to 3 of quad, and the
     // bits the code and its signs use.
     static constexpr int kQuadBits = 10;
+    // A whole big-values pair from the next 8 bits, where its code and signs fit in them and it
+    // has no escape: with kWhole set, x in byte 0 and y in byte 1 (signed), the bits in 16–20.
+    static constexpr uint32_t kWhole = 0x80000000u;
+    uint32_t pair[32][1 << kLevelBits];
     uint32_t quad[2][1 << kQuadBits];
     uint8_t quadLength[2][1 << kQuadBits];
 };
