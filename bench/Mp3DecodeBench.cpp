@@ -8,7 +8,9 @@
 //     load hits both alike; the table at the end compares them;
 //   - BM_Layer3Decode: this build's decoder and filterbank alone, into a sink that only adds
 //     the samples up (for profiles of the decoding itself).
-// Pin it to one core (taskset -c N) and note the load average.
+// The files and the WAV output go to the temporary folder: TMPDIR=/dev/shm keeps them in memory,
+// so that the disk's write-back (which may hold a writer up) does not set the pace. Pin the
+// program to one core (taskset -c N) and note the load average.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <spawn.h>

@@ -20,6 +20,14 @@ void TBitReservoir::PutBytes(const uint8_t* values, int n) {
 }
 
 uint32_t TBitReservoir::GetBits(int n) {
+    if (n >= 1 && n <= 32) {
+        // The 40 bits of the next five bytes hold the n wanted after the ones used of the first.
+        uint64_t window = 0;
+        for (int i = 0; i < 5; ++i) window = window << 8 | m_Buffer[(m_ReadByte + i) & (kSize - 1)];
+        const uint32_t value = static_cast<uint32_t>((window << (24 + 8 - m_BitsLeft)) >> (64 - n));
+        SkipBits(n);
+        return value;
+    }
     uint32_t value = 0;
     m_TotalBits += n;
     while (n > 0) {
