@@ -97,30 +97,47 @@ void BuildTables() {
             g_Tables.first[t] = BuildLevel(tree, 0, 0, g_Tables.entries);
         }
     }
-    // Each 8-bit pattern through the first level of a big-values table, then its signs.
+    // Each 10-bit pattern through a big-values table, then its signs.
+    constexpr int kPairBits = Layer3HuffmanTables::kPairBits;
     for (int t = 0; t < 32; ++t) {
+        g_Tables.pairFirst[t] = -1;
         if (g_Tables.first[t] < 0) continue;
         const bool escapes = kLayer3HuffmanTables[t].linbits > 0;
-        for (uint32_t pattern = 0; pattern < kLevelSize; ++pattern) {
-            const uint32_t entry = g_Tables.entries[g_Tables.first[t] + pattern];
-            g_Tables.pair[t][pattern] = 0;
-            if (entry & kNext) continue;
-            int used = static_cast<int>((entry >> 16) & 31);
-            int value[2] = {static_cast<int>((entry >> 12) & 15), static_cast<int>((entry >> 8) & 15)};
-            bool whole = !(escapes && (value[0] == 15 || value[1] == 15));
-            for (int& v : value) {
-                if (v == 0 || !whole) continue;
-                if (used >= kLevelBits) {
-                    whole = false;
-                    continue;
-                }
-                if ((pattern >> (kLevelBits - 1 - used)) & 1) v = -v;
-                ++used;
+        for (int earlier = 0; earlier < t && g_Tables.pairFirst[t] < 0; ++earlier)
+            if (g_Tables.first[earlier] == g_Tables.first[t] && (kLayer3HuffmanTables[earlier].linbits > 0) == escapes)
+                g_Tables.pairFirst[t] = g_Tables.pairFirst[earlier];
+        if (g_Tables.pairFirst[t] >= 0) continue;
+        g_Tables.pairFirst[t] = static_cast<int>(g_Tables.pairs.size());
+        for (uint32_t pattern = 0; pattern < (1u << kPairBits); ++pattern) {
+            // The code as the decoder finds it, from the pattern followed by zeros: a code that
+            // ends inside the pattern does not depend on them.
+            uint64_t window = uint64_t{pattern} << (64 - kPairBits);
+            int used = 0;
+            uint32_t entry = g_Tables.entries[g_Tables.first[t] + (window >> (64 - kLevelBits))];
+            while ((entry & kNext) && used + kLevelBits < kPairBits) {
+                used += kLevelBits;
+                entry = g_Tables.entries[(entry & 0xFFFF) + ((window << used) >> (64 - kLevelBits))];
             }
-            if (whole)
-                g_Tables.pair[t][pattern] = Layer3HuffmanTables::kWhole | static_cast<uint32_t>(used) << 16 |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(value[1])) << 8 |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(value[0]));
+            uint32_t whole = 0;
+            if (!(entry & kNext)) {
+                used += static_cast<int>((entry >> 16) & 31);
+                int value[2] = {static_cast<int>((entry >> 12) & 15), static_cast<int>((entry >> 8) & 15)};
+                bool fits = used <= kPairBits && !(escapes && (value[0] == 15 || value[1] == 15));
+                for (int& v : value) {
+                    if (v == 0 || !fits) continue;
+                    if (used >= kPairBits) {
+                        fits = false;
+                        continue;
+                    }
+                    if ((pattern >> (kPairBits - 1 - used)) & 1) v = -v;
+                    ++used;
+                }
+                if (fits)
+                    whole = Layer3HuffmanTables::kWhole | static_cast<uint32_t>(used) << 16 |
+                            static_cast<uint32_t>(static_cast<uint8_t>(value[1])) << 8 |
+                            static_cast<uint32_t>(static_cast<uint8_t>(value[0]));
+            }
+            g_Tables.pairs.push_back(whole);
         }
     }
     // Each 10-bit pattern through the first level of count1 A or B, then a sign for each value
@@ -177,7 +194,8 @@ inline int TakeValue(int value, int linbits, TBitReservoir::Reader& reader) {
 template <bool kEscapes>
 inline void TakePair(const Layer3HuffmanTables& tables, int table, int linbits, TBitReservoir::Reader& reader,
                      int* is) {
-    const uint32_t whole = tables.pair[table][reader.Window() >> (64 - kLevelBits)];
+    const uint32_t whole =
+        tables.pairs[tables.pairFirst[table] + (reader.Window() >> (64 - Layer3HuffmanTables::kPairBits))];
     if (whole & Layer3HuffmanTables::kWhole) {
         is[0] = static_cast<int8_t>(whole & 0xFF);
         is[1] = static_cast<int8_t>((whole >> 8) & 0xFF);

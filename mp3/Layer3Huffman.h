@@ -24,10 +24,14 @@ struct Layer3HuffmanTables {
     // four signs follow at most): the four values (−1, 0 or 1) in bytes 0 to 3 of quad, and the
     // bits the code and its signs use.
     static constexpr int kQuadBits = 10;
-    // A whole big-values pair from the next 8 bits, where its code and signs fit in them and it
-    // has no escape: with kWhole set, x in byte 0 and y in byte 1 (signed), the bits in 16–20.
+    // A whole big-values pair from the next 10 bits, where its code and signs fit in them and
+    // it has no escape: with kWhole set, x in byte 0 and y in byte 1 (signed), the bits in
+    // 16–20. pairFirst[t]: the start of table t's 1024 entries in `pairs` (tables of the same
+    // code and the same kind, with escapes or without, share them); -1 without codes.
+    static constexpr int kPairBits = 10;
     static constexpr uint32_t kWhole = 0x80000000u;
-    uint32_t pair[32][1 << kLevelBits];
+    std::vector<uint32_t> pairs;
+    int pairFirst[32];
     uint32_t quad[2][1 << kQuadBits];
     uint8_t quadLength[2][1 << kQuadBits];
 };
