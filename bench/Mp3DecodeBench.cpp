@@ -136,6 +136,11 @@ void BM_PlayToWav(benchmark::State& state, const Library* library, int encoding)
         }
         while (!std::atomic_ref<bool>(done).load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         library->close(0);
+        // Each run writes a new file, as a user's does, not over the last one (whose pages the
+        // system would free in the next run's time).
+        state.PauseTiming();
+        std::remove(wav.c_str());
+        state.ResumeTiming();
     }
     library->deinit(0);
     std::remove(wav.c_str());
