@@ -1,5 +1,6 @@
 #include "mp3/TBitReservoir.h"
 
+#include <bit>
 #include <cstring>
 
 TBitReservoir::TBitReservoir() { std::memset(m_Buffer, 0, sizeof m_Buffer); }
@@ -21,10 +22,16 @@ void TBitReservoir::PutBytes(const uint8_t* values, int n) {
 
 uint32_t TBitReservoir::GetBits(int n) {
     if (n >= 1 && n <= 32) {
-        // The 40 bits of the next five bytes hold the n wanted after the ones used of the first.
+        // The next eight bytes (five across the ring's end) hold the n wanted after the ones
+        // used of the first.
         uint64_t window = 0;
-        for (int i = 0; i < 5; ++i) window = window << 8 | m_Buffer[(m_ReadByte + i) & (kSize - 1)];
-        const uint32_t value = static_cast<uint32_t>((window << (24 + 8 - m_BitsLeft)) >> (64 - n));
+        if (m_ReadByte <= kSize - 8) {
+            std::memcpy(&window, m_Buffer + m_ReadByte, 8);
+            if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+        } else {
+            for (int i = 0; i < 5; ++i) window |= uint64_t{m_Buffer[(m_ReadByte + i) & (kSize - 1)]} << (56 - 8 * i);
+        }
+        const uint32_t value = static_cast<uint32_t>((window << (8 - m_BitsLeft)) >> (64 - n));
         SkipBits(n);
         return value;
     }
