@@ -4,7 +4,9 @@
 // main data may begin in earlier frames (main_data_begin), so the ring keeps the recent past.
 // Owned by one TLayer3Decoder and used only on its playback thread. Reading past what was put
 // in never leaves the ring: the indices are masked, so stale bytes come back instead.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 class TBitReservoir {
 public:
@@ -50,6 +52,21 @@ public:
         // Tops the window up to at least 57 bits: enough for a whole pair of values, with
         // escapes and signs.
         void Fill() {
+            if (m_Count > 56) return;
+            const int at = m_Next & (kSize - 1);
+            if (at <= kSize - 8) {
+                // Eight bytes at once below the window's bits; the whole ones that fit count. The
+                // part of the next byte below them is that byte's own bits, which the next fill
+                // puts at the same place again.
+                uint64_t bytes;
+                std::memcpy(&bytes, m_Buffer + at, 8);
+                if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+                m_Window |= bytes >> m_Count;
+                const int whole = (64 - m_Count) >> 3;
+                m_Next += whole;
+                m_Count += 8 * whole;
+                return;
+            }
             while (m_Count <= 56) {
                 m_Window |= uint64_t{m_Buffer[m_Next & (kSize - 1)]} << (56 - m_Count);
                 ++m_Next;
