@@ -817,11 +817,13 @@ bool TWaveFile::WriteProgramChunk(RiffFile& file, ProgramChunk which) {
     RiffChunk chunk;
     chunk.id = id;
     if (!file.CreateChunk(chunk)) {
+        m_WriteError = errno;
         platform::ShowErrorMessage(messages.create);
         if (which == ProgramChunk::Calibration) m_bHasCalibration = 0;
         return false;
     }
     if (file.Write(data, size) != int64_t(size) || !file.Ascend(chunk)) {
+        m_WriteError = errno;
         platform::ShowErrorMessage(messages.write);
         if (which == ProgramChunk::Calibration) m_bHasCalibration = 0;
         return false;
@@ -835,9 +837,16 @@ bool TWaveFile::AppendProgramChunk(const std::string& fileName, ProgramChunk whi
                                                      : m_bHasMetadata;
     if (fileName.empty() || !has) return true;
     RiffFile file;
-    if (!file.Open(fileName, RiffFile::Mode::ReadWrite)) return false;
+    if (!file.Open(fileName, RiffFile::Mode::ReadWrite)) {
+        m_WriteError = errno;
+        return false;
+    }
     bool ok = file.Seek(0, RiffFile::Origin::End) >= 0 && WriteProgramChunk(file, which);
-    return file.Close() && ok;
+    if (!file.Close()) {
+        if (ok) m_WriteError = errno;
+        ok = false;
+    }
+    return ok;
 }
 
 bool TWaveFile::AppendCalibrationChunk(const std::string& fileName) {
@@ -856,7 +865,14 @@ bool TWaveFile::AppendMetadataChunk(const std::string& fileName) {
 
 bool TWaveFile::Save() {
     m_SaveFailure.clear();
+    m_WriteError = 0;
     return m_Mode == kFileMode ? SaveStreamed() : SaveMemory();
+}
+
+void TWaveFile::NoteWriteFailure(int error) {
+    if (!m_SaveFailure.empty()) return;
+    if (m_WriteError != 0) error = m_WriteError;
+    m_SaveFailure = std::string("Writing it failed") + (error != 0 ? std::string(": ") + std::strerror(error) : "") + ".";
 }
 
 bool TWaveFile::SaveMemory() {
@@ -972,11 +988,13 @@ bool TWaveFile::SaveStreamed() {
     m_bSaveFailed = true;
     const uint32_t resume = m_Position;
     if (!WriteDataSize(m_Length * BlockBytes())) {
+        NoteWriteFailure(errno);
         m_bError = 1;
         return false;
     }
     if (WorkingFileIsTarget()) {
         if (!UpdateInPlace()) {
+            NoteWriteFailure(errno);
             m_bError = 1;
             return false;
         }
@@ -989,7 +1007,11 @@ bool TWaveFile::SaveStreamed() {
         return true;
     }
     bool ok = false;
-    if (!FinishWorkingFile(&ok)) return false;
+    if (!FinishWorkingFile(&ok)) {
+        NoteWriteFailure(errno);
+        return false;
+    }
+    if (!ok) NoteWriteFailure(errno);
     ok = DeliverWorkingFile(false) && ok;
     // The working file is open again whatever happened, so that nothing recorded is lost.
     bool reopened = OpenWorkingFile();
@@ -1006,16 +1028,20 @@ bool TWaveFile::SaveStreamed() {
 
 bool TWaveFile::SaveAndClose() {
     m_SaveFailure.clear();
+    m_WriteError = 0;
     if (m_Mode != kFileMode) return SaveMemory();
     if (!m_hFile.IsOpen()) return true;
     m_bSaveFailed = true;
     if (!WriteDataSize(m_Length * BlockBytes())) {
+        NoteWriteFailure(errno);
         m_bError = 1;
         return false;
     }
     if (WorkingFileIsTarget()) {
         bool ok = UpdateInPlace();
+        if (!ok) NoteWriteFailure(errno);
         if (!m_hFile.Close()) {
+            NoteWriteFailure(errno);
             platform::ShowErrorMessage(kCloseFailed);
             ok = false;
         }
@@ -1029,7 +1055,11 @@ bool TWaveFile::SaveAndClose() {
         return true;
     }
     bool ok = false;
-    if (!FinishWorkingFile(&ok)) return false;
+    if (!FinishWorkingFile(&ok)) {
+        NoteWriteFailure(errno);
+        return false;
+    }
+    if (!ok) NoteWriteFailure(errno);
     if (!DeliverWorkingFile(true)) {
         OpenWorkingFile();
         return false;

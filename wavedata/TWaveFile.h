@@ -223,6 +223,10 @@ private:
     // which may hold the only copy of a recording.
     bool m_bSaveFailed = false;
     std::string m_SaveFailure;
+    int m_WriteError = 0;  // errno of a write of this save that failed, taken before a box could change it
+    // The reason of a save that failed writing its file ("Writing it failed: No space left on
+    // device."), unless one is known already.
+    void NoteWriteFailure(int error);
     int m_UndoLock = -1;  // the undo file, open (and locked) while it exists
     WorkingFileKind m_WorkKind = WorkingFileKind::Unsaved;  // of a temporary working file
 };
