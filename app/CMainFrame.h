@@ -442,7 +442,8 @@ public:
     // configuration or macro named on the command line, or the windows open at the last exit.
     void OnSize(int type, int cx, int cy);
     // Names, in one message, the recordings an earlier run left unsaved in the temporary-file
-    // folder (UnsavedRecordings.h); they stay where they are.
+    // folder (UnsavedRecordings.h); they stay where they are. The copies and outputs it left,
+    // which can be made again, are removed first when no other instance is running.
     void ReportUnsavedRecordings();
     // Places the bars that exist and the MDI area in the client area (hidden bars take none).
     void RecalcLayout();
