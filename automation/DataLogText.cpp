@@ -1,9 +1,8 @@
 #include "automation/DataLogText.h"
 
-#include <charconv>
 #include <cstdio>
 
-#include "automation/DdeItemText.h"
+#include "automation/DecimalText.h"
 #include "wavedata/SharedUtilities.h"
 
 std::string DataLogDateText(const platform::LocalTime& t) {
@@ -17,12 +16,8 @@ std::string DataLogDateText(const platform::LocalTime& t) {
 
 std::string DataLogRowTime(float seconds) { return FormatSeconds(true, true, seconds, 0); }
 
-void AppendLogFixed(std::string& text, double value) { text += DdeFixedText(value, 6); }
+void AppendLogFixed(std::string& text, double value) { AppendFixedDecimal(text, value, 6); }
 
-void AppendLogGeneral(std::string& text, double value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    if (result.ec == std::errc()) text.append(buffer, result.ptr);
-}
+void AppendLogGeneral(std::string& text, double value) { AppendGeneralDecimal(text, value); }
 
-void AppendLogLeq(std::string& text, double value) { text += DdeFixedText(value, 2, 6); }
+void AppendLogLeq(std::string& text, double value) { AppendFixedDecimal(text, value, 2, 6); }
