@@ -293,18 +293,26 @@ void CMainFrame::LogDataRow(int channel, float time) {
         if (!write && !c.IntervalFlag) return;
     }
     if (write && run.File.IsOpen()) {
-        std::string row = timeStamp ? DataLogRowTime(time) + "\t" : std::string();
+        // Built in the channel's own row, whose memory serves every row of the run.
+        std::string& row = run.Row;
+        row.clear();
+        if (timeStamp) row.append(DataLogRowTime(time)).push_back('\t');
         bool any = false;
         for (int item = 0; item < kDataLogItems; ++item) {
             if (!c.Items[item]) continue;
-            std::string entry;
-            float value = kNoValue;
-            if (!FormatLogItem(channel, item, value, &entry)) continue;
+            const size_t before = row.size();
             if (any) row += '\t';
-            row += entry;
+            float value = kNoValue;
+            if (!FormatLogItem(channel, item, value, &row)) {
+                row.resize(before);  // an item that yields nothing adds nothing
+                continue;
+            }
             any = true;
         }
-        if (any) WriteLogText(channel, row + "\n");
+        if (any) {
+            row += '\n';
+            WriteLogText(channel, row);
+        }
     }
     if (c.IntervalFlag) {
         TSpectralData* s = GetChannelSpectralData(channel);
