@@ -268,7 +268,7 @@ DdeAction SetDeviceAction(SoundDirection direction) {
             device.m_PSoundOut->SetFormat(frame.m_FftSettings.Format);
             if (frame.m_pSigGen) frame.m_pSigGen->Rebuild();
         }
-        if (wasRunning) frame.OnRun();
+        if (wasRunning) frame.ResumeRun();
         return DdeAnswer::Ack;
     };
 }
@@ -291,7 +291,7 @@ DdeAnswer Calibrate(CMainFrame& frame, const DdeArgument&) {
         ComputeCalibrationRatio(calibration[1], -1);
         calibration[0].IsEnabled = 1;
     }
-    if (wasRunning) frame.OnRun();
+    if (wasRunning) frame.ResumeRun();
     return DdeAnswer::Ack;
 }
 

@@ -249,7 +249,8 @@ void CMainFrame::StartDataLogging() {
         DataLogChannelRun& run = m_DataLogRun[ch];
         run.HeaderPending = d.IncludeHeaderFlag != 0;
         SetFixedText(d.Channels[ch].LogFileName, paths[ch]);
-        if (!run.File.Open(paths[ch], d.OverwriteFlag != 0)) WarnLogFailure(run.File.Failure());
+        // A run the program starts again itself goes on in the files it stopped.
+        if (!run.File.Open(paths[ch], d.OverwriteFlag != 0 && !m_bResumingRun)) WarnLogFailure(run.File.Failure());
         run.Schedule.Reset();
     }
 }

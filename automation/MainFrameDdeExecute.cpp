@@ -55,7 +55,7 @@ void DdeStopAndRestart(CMainFrame& frame, const std::function<void()>& change) {
     frame.OnStop();
     if (change) change();
     frame.ApplySettings();
-    if (wasRunning) frame.OnRun();
+    if (wasRunning) frame.ResumeRun();
 }
 
 void DdeOpenWindow(bool isOpen, const std::function<void()>& toggle) {
