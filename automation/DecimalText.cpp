@@ -241,6 +241,14 @@ inline uint64_t SixDigits(uint64_t n) {
 inline void PutWord(char* out, uint64_t bytes) { std::memcpy(out, &bytes, 8); }
 
 char* Fallback(char* out, double value, std::chars_format format, int precision) {
+    if (format == std::chars_format::general) {
+        // Short, but through a buffer of its own: the caller's room may be no more than the text.
+        char text[64];
+        const auto result = std::to_chars(text, text + sizeof text, value, format, precision);
+        if (result.ec != std::errc()) return out;
+        std::memcpy(out, text, size_t(result.ptr - text));
+        return out + (result.ptr - text);
+    }
     const auto result = std::to_chars(out, out + kDecimalTextChars, value, format, precision);
     return result.ec == std::errc() ? result.ptr : out;
 }
@@ -279,33 +287,74 @@ char* WriteFixedDecimal(char* out, double value, int decimals) {
     }
 }
 
-char* WriteGeneralDecimal(char* out, double value) {
-    constexpr int kPrecision = 6;
-    constexpr uint64_t kLow = 100000, kHigh = 1000000;  // six digits
-    const BinaryValue b = Decompose(value);
-    if (!b.finite) return Fallback(out, value, std::chars_format::general, kPrecision);
-    if (b.negative) *out++ = '-';
-    if (b.m == 0) {
-        *out++ = '0';
-        return out;
-    }
-    // The decimal exponent from the binary one (floor(E2 · log10 2), or one off), then settled
-    // on the six rounded digits.
-    const int e2 = BitLength(b.m) - 1 + b.e;
+namespace {
+
+constexpr int kPrecision = 6;
+constexpr uint64_t kLow = 100000, kHigh = 1000000;  // six digits
+
+// The decimal exponent of a value of binary exponent e2 (floor(e2 · log10 2), or one more where
+// the value reaches the next power; where that power is not exact in double and the value lies
+// next to it, the digits settle the exponent).
+inline int DecimalExponent(int e2, double magnitude) {
     int x = (e2 * 78913) >> 18;
-    // One more where the value reaches the next power; where that power is not exact in double
-    // and the value lies next to it, the digits below settle the exponent.
-    if (x >= -31 && x < 22 && std::fabs(value) >= kPowersOfTen[31 + x]) ++x;
+    if (x >= -31 && x < 22 && magnitude >= kPowersOfTen[31 + x]) ++x;
+    return x;
+}
+
+// The six rounded digits and the decimal exponent of the usual floats (normal, of 10^-6 up to
+// 10^6), in one 64-bit product and shift; false for the others.
+inline bool FloatDigits(float f, uint64_t* digits, int* exponent) {
+    const uint32_t bits = std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu;
+    const int biased = int(bits >> 23);
+    if (biased == 0 || biased == 255) return false;
+    const uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;  // |f| = m · 2^(biased − 150)
+    int x = DecimalExponent(biased - 127, double(std::bit_cast<float>(bits)));
+    const int p = kPrecision - 1 - x;
+    const int s = 150 - biased;
+    if (p < 0 || p > 11 || s <= 0 || s >= 64) return false;
+    const uint64_t product = m * kPow10[p];  // below 2^61
+    uint64_t q = product >> s;
+    const uint64_t rest = product & ((uint64_t(1) << s) - 1);
+    const uint64_t half = uint64_t(1) << (s - 1);
+    q += (rest > half || (rest == half && (q & 1))) ? 1 : 0;
+    if (q == kHigh) {
+        // Rounded up to the next power: its first six digits.
+        q = kLow;
+        ++x;
+    }
+    if (q < kLow || q >= kHigh) return false;
+    *digits = q;
+    *exponent = x;
+    return true;
+}
+
+}  // namespace
+
+char* WriteGeneralDecimal(char* out, double value) {
     uint64_t digits = 0;
-    for (int attempt = 0;; ++attempt) {
-        if (attempt == 4 || !ScaledRounded(b.m, b.e, kPrecision - 1 - x, &digits))
-            return Fallback(out - (b.negative ? 1 : 0), value, std::chars_format::general, kPrecision);
-        if (digits >= kHigh) {
-            ++x;
-        } else if (digits < kLow) {
-            --x;
-        } else {
-            break;
+    int x = 0;
+    const float f = static_cast<float>(value);
+    if (double(f) == value && FloatDigits(f, &digits, &x)) {
+        if (value < 0.0) *out++ = '-';
+    } else {
+        const BinaryValue b = Decompose(value);
+        if (!b.finite) return Fallback(out, value, std::chars_format::general, kPrecision);
+        if (b.negative) *out++ = '-';
+        if (b.m == 0) {
+            *out++ = '0';
+            return out;
+        }
+        x = DecimalExponent(BitLength(b.m) - 1 + b.e, std::fabs(value));
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == 4 || !ScaledRounded(b.m, b.e, kPrecision - 1 - x, &digits))
+                return Fallback(out - (b.negative ? 1 : 0), value, std::chars_format::general, kPrecision);
+            if (digits >= kHigh) {
+                ++x;
+            } else if (digits < kLow) {
+                --x;
+            } else {
+                break;
+            }
         }
     }
     // The six digits in one word, placed by shifts and stores without being read back from

@@ -15,7 +15,8 @@ inline constexpr std::size_t kDecimalTextChars = 330;
 // Writes value as "%.<decimals>f" (decimals 0 to 9) at out, which has kDecimalTextChars of room;
 // gives the end of the text.
 char* WriteFixedDecimal(char* out, double value, int decimals);
-// Writes value as "%g" (six significant digits, trailing zeros and a bare point dropped).
+// Writes value as "%g" (six significant digits, trailing zeros and a bare point dropped): at
+// most 13 characters, but out needs 8 bytes of room past them (and kDecimalTextChars in all).
 char* WriteGeneralDecimal(char* out, double value);
 
 // The same, appended to text; the fixed form right-aligned in `width` characters.
