@@ -24,15 +24,21 @@ std::string DdePairText(double a, std::optional<double> b, int decimals) {
     return text;
 }
 
-void AppendDdeTableLine(std::string& text, double x, double a, std::optional<double> b) {
-    AppendFixedDecimal(text, x, 6);
-    text += '\t';
-    AppendFixedDecimal(text, a, 6);
+char* WriteDdeTableLine(char* out, double x, double a, std::optional<double> b) {
+    out = WriteFixedDecimal(out, x, 6);
+    *out++ = '\t';
+    out = WriteFixedDecimal(out, a, 6);
     if (b) {
-        text += '\t';
-        AppendFixedDecimal(text, *b, 6);
+        *out++ = '\t';
+        out = WriteFixedDecimal(out, *b, 6);
     }
-    text += '\n';
+    *out++ = '\n';
+    return out;
+}
+
+void AppendDdeTableLine(std::string& text, double x, double a, std::optional<double> b) {
+    char line[kDdeTableLineChars];
+    text.append(line, WriteDdeTableLine(line, x, a, b));
 }
 
 float DdeTimeSeriesValue(float normalised, int ampScaleType, const CalibrationSettings& cal) {
