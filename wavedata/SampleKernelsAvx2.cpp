@@ -38,8 +38,9 @@ struct Avx2Ops {
     static __m128 Narrowed(const T* v) {
         return _mm256_cvtpd_ps(Four(v));
     }
-    static __m128i Words(const uint8_t* p, unsigned width) {
-        if (width == 2) return _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    template <unsigned kWidth>
+    static __m128i Words(const uint8_t* p) {
+        if constexpr (kWidth == 2) return _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
         int32_t bytes;
         __builtin_memcpy(&bytes, p, sizeof bytes);
         return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));

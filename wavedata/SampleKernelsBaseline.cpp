@@ -29,8 +29,9 @@ struct Sse2Ops {
     static __m128 Narrowed(const T* v) {
         return _mm_movelh_ps(_mm_cvtpd_ps(Pair(v)), _mm_cvtpd_ps(Pair(v + 2)));
     }
-    static __m128i Words(const uint8_t* p, unsigned width) {
-        if (width == 2) {
+    template <unsigned kWidth>
+    static __m128i Words(const uint8_t* p) {
+        if constexpr (kWidth == 2) {
             const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
             return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
         }

@@ -10,7 +10,7 @@
 //                             first gives the same number and keeps the truncation in range), a
 //                             NaN as limits.nan, from doubles or floats;
 //   Narrowed(values)          the values as floats;
-//   Words(p, width)           1- or 2-byte samples as numbers: 0 … 255, or sign-extended;
+//   Words<width>(p)           1- or 2-byte samples as numbers: 0 … 255, or sign-extended;
 //   PutDoubles(out, words)    the lanes as doubles; PutDoubles(out, floats) likewise;
 // and for the decimation sums a vector type V of kWidth doubles with Load, Store, Broadcast, Add,
 // Mul and Zero.
@@ -58,13 +58,34 @@ void StoreRun(uint8_t* first, const TWaveFormat& format, const T* values, uint32
     for (; i < count; ++i) EncodeSampleClipped(first + size_t(i) * width, format, values[i]);
 }
 
+// Samples [i, count) of 1 or 2 bytes four at a time; gives where it stopped.
+template <typename Ops, unsigned kWidth>
+uint32_t DecodeWords(const uint8_t* first, double* values, uint32_t i, uint32_t count) {
+    for (; i + 4 <= count; i += 4) Ops::PutDoubles(values + i, Ops::template Words<kWidth>(first + kWidth * size_t(i)));
+    return i;
+}
+
+template <typename Ops, unsigned kWidth>
+uint32_t CentreWords(const uint8_t* first, int32_t zeroLevel, float* values, uint32_t i, uint32_t count) {
+    const __m128i zero = _mm_set1_epi32(zeroLevel);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = Ops::template Words<kWidth>(first + kWidth * size_t(i));
+        const __m128i b = Ops::template Words<kWidth>(first + kWidth * size_t(i + 4));
+        _mm_storeu_ps(values + i, _mm_cvtepi32_ps(_mm_sub_epi32(a, zero)));
+        _mm_storeu_ps(values + i + 4, _mm_cvtepi32_ps(_mm_sub_epi32(b, zero)));
+    }
+    return i;
+}
+
 template <typename Ops>
 void Decode(const uint8_t* first, const TWaveFormat& format, double* values, uint32_t count) {
     if (!first || !values) return;
     uint32_t i = 0;
     const unsigned width = format.BytesPerSample;
-    if (width == 1 || width == 2) {
-        for (; i + 4 <= count; i += 4) Ops::PutDoubles(values + i, Ops::Words(first + width * size_t(i), width));
+    if (width == 2) {
+        i = DecodeWords<Ops, 2>(first, values, i, count);
+    } else if (width == 1) {
+        i = DecodeWords<Ops, 1>(first, values, i, count);
     } else if (width == 4) {
         for (; i + 4 <= count; i += 4) {
             const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * size_t(i)));
@@ -83,11 +104,10 @@ void Centre(const uint8_t* first, const TWaveFormat& format, float* values, uint
     if (!first || !values) return;
     uint32_t i = 0;
     const unsigned width = format.BytesPerSample;
-    if (width == 1 || width == 2) {
-        const __m128i zero = _mm_set1_epi32(format.ZeroLevel);
-        for (; i + 4 <= count; i += 4)
-            _mm_storeu_ps(values + i,
-                          _mm_cvtepi32_ps(_mm_sub_epi32(Ops::Words(first + width * size_t(i), width), zero)));
+    if (width == 2) {
+        i = CentreWords<Ops, 2>(first, format.ZeroLevel, values, i, count);
+    } else if (width == 1) {
+        i = CentreWords<Ops, 1>(first, format.ZeroLevel, values, i, count);
     } else if (width == 4 && format.IsFloat) {
         const __m128 zero = _mm_set1_ps(float(format.ZeroLevel));
         for (; i + 4 <= count; i += 4)
