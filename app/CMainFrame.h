@@ -272,7 +272,8 @@ public:
     // Data logging (automation/MainFrameDataLogging.cpp). Opens the log file of each enabled
     // logging channel whose result exists (files still open are closed first), while logging is
     // enabled; LogFileName then holds the path opened. A file that cannot be opened is named in
-    // a warning and that channel logs nothing.
+    // a warning and that channel logs nothing. The overwrite setting empties the files for a run
+    // the user starts; within ResumeRun they are appended to.
     void StartDataLogging() override;
     // Writes the stop lines and closes both channels' log files.
     void StopDataLogging() override;
@@ -980,6 +981,11 @@ public:
     // generator, clears the counted-run request and tells the other instances when that option
     // is set. Harmless when nothing runs.
     void OnStop() override;
+    // Run again after the program itself stopped the run (a recording that rolls over to a new
+    // file, a setting changed while running): OnRun, with the data logs going on in the files
+    // they wrote instead of starting them again.
+    void ResumeRun() override;
+    bool m_bResumingRun = false;
     // F2 (57919): Stop, then Run. F3 (57920): Stop. Space (57922): Stop while running, else Run;
     // nothing unless bEnableSpacebar is 1.
     void OnStopThenRun();

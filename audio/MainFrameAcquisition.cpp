@@ -283,5 +283,6 @@ void CMainFrame::RollOverDiskRecording() {
         next->m_EnergySum[0] = m_CselSettings.SumLeft;
         next->m_EnergySum[1] = m_CselSettings.SumRight;
     }
-    OnRun();
+    // Recording goes on in the new file, and logging in the files it wrote.
+    ResumeRun();
 }

@@ -303,7 +303,7 @@ DdeAction SetDeviceAction(SoundDirection direction) {
             analyzer.RecreateOutputPort();
             if (CSigGen* generator = analyzer.GeneratorWindow()) generator->Rebuild();
         }
-        if (wasRunning) analyzer.OnRun();
+        if (wasRunning) analyzer.ResumeRun();
         return DdeAnswer::Ack;
     };
 }
@@ -328,7 +328,7 @@ DdeAnswer Calibrate(AnalyzerCommands& analyzer, const DdeArgument&) {
         analyzer.SetCalibration(0, left);
         analyzer.SetCalibration(1, right);
     }
-    if (wasRunning) analyzer.OnRun();
+    if (wasRunning) analyzer.ResumeRun();
     return DdeAnswer::Ack;
 }
 
