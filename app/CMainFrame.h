@@ -796,6 +796,16 @@ public:
     // shifted by its delay, decimated, and on to the spectra's work buffers). False, with the
     // chain's blocks unchanged, when the ring does not hold the frames.
     bool ReadInputBlock(bool triggered);
+    // The frames of one block as ReadInputBlock reads them into the chain's frame buffers (a
+    // channel without a block has none), and the count and delays that feed them to the chain;
+    // none when the ring does not hold them. The acquisition step analyses them in one call.
+    struct InputFrames {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        uint32_t count = 0;
+        ChannelDelays delays;
+    };
+    std::optional<InputFrames> ReadInputFrames(bool triggered);
 
     // ---- trigger search position and the real-time buffer's wrap point
     int32_t m_TriggerBlockStart = 0;      // ring index of the first frame of the triggered block

@@ -6,6 +6,7 @@
 // across midnight keeps its limits and times; the time of day is only a time stamp.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "analysis/TSpectralData.h"
@@ -176,8 +177,9 @@ bool CMainFrame::ProcessInputTick() {
     }
 
     bool processed = false;
-    if (ReadInputBlock(triggered)) {
-        processed = m_Chain.Compute(m_FftSettings.ChannelProcessing, now);
+    if (const std::optional<InputFrames> frames = ReadInputFrames(triggered)) {
+        processed = m_Chain.AnalyseFrames(frames->left, frames->right, frames->count, frames->delays,
+                                          m_FftSettings.ChannelProcessing, now);
         if (processed) {
             const float label = m_FileIo.IncludeTimeStampData && m_FileIo.ApplyTimeStampToPlots ? now : runTime;
             ShowAnalysedBlock(now, runTime, label, now);

@@ -362,8 +362,7 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
     }
     if (m_OperatingMode == kModePostProcess) wave.Advance(GetBlockAdvance() * m_FftSettings.DecimationRatio);
 
-    m_Chain.TakeWaveBlocks(stereo ? 2 : 1);
-    if (!m_Chain.Compute(m_FftSettings.ChannelProcessing, time)) return false;
+    if (!m_Chain.AnalyseWaveBlocks(stereo ? 2 : 1, m_FftSettings.ChannelProcessing, time)) return false;
 
     const float label = wave.m_bUseTimeOffset && wave.m_bHasTimeStamp ? time + wave.m_TimeOffset : time;
     ShowAnalysedBlock(label, time, label, label);
