@@ -79,12 +79,12 @@ void CMainFrame::StartPostProcessing() {
 
     if (m_pSeriesPlot) {
         m_SeriesOpts.SourceKind = 1;
-        m_pSeriesPlot->m_bCselTrace = 0;
+        m_pSeriesPlot->SetCselTrace(false);
         m_pSeriesPlot->RememberWaveSpan();
         m_pSeriesPlot->RefreshPlot();
     }
     for (TSpectraPlot* spectrum : m_pSpectraPlot)
-        if (spectrum && spectrum->m_QuefrencyMode) spectrum->SetQuefrencyMode(false);
+        if (spectrum && spectrum->IsQuefrencyMode()) spectrum->SetQuefrencyMode(false);
 
     if (!m_bSingleStep) {
         SetupProcessingChain();
