@@ -63,8 +63,8 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     frame.OpenSpectrogramView(0);
     TSpectrogram* view = frame.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
-    ASSERT_FALSE(view->m_PaneBitmap.isNull());
-    const QRgb background = view->m_PaneBitmap.pixel(0, 0);
+    ASSERT_FALSE(view->PanePicture(0).isNull());
+    const QRgb background = view->PanePicture(0).pixel(0, 0);
 
     frame.OnRun();
     ASSERT_EQ(frame.m_bRunning, 1);
@@ -80,15 +80,15 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT"))
         std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam().direction) + ".png",
                                    std::filesystem::copy_options::overwrite_existing);
-    EXPECT_GT(view->m_TimeRangeEnd, 0.0f);
+    EXPECT_GT(view->TimeRangeEnd(), 0.0f);
 
     // On the screen, across the picture from its oldest line to its newest: where along the
     // frequency axis the line's coloured pixels lie, as the fraction of the way from the low to
     // the high end. Newest at the right (0): lines are columns, high frequencies at the top.
     // Newest at the top (3): lines are rows, high frequencies at the right.
     ASSERT_NE(view->Window(), nullptr);
-    const QImage& picture = view->m_PaneBitmap;
-    const QPoint origin = view->Window()->mapToGlobal(QPoint(view->m_UpperPaneRect.left, view->m_UpperPaneRect.top));
+    const QImage& picture = view->PanePicture(0);
+    const QPoint origin = view->Window()->mapToGlobal(QPoint(view->UpperPaneRect().left, view->UpperPaneRect().top));
     const QRect onScreen(origin, picture.size());
     ASSERT_TRUE(screen.rect().contains(onScreen));
     const bool columns = GetParam().direction == 0;
@@ -99,7 +99,7 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     // the newest lines: those are left out.
     ASSERT_GT(frame.m_BlocksAnalysed, 20);
     const int drawn = std::min(lines, frame.m_BlocksAnalysed * TSpectrogram::kLineWidth);
-    const platform::PixelRect& mark = view->m_WatermarkRect;
+    const platform::PixelRect& mark = view->WatermarkRect();
     const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
     int covered = 0;
     std::vector<double> heights;  // per line that shows the sweep, oldest first

@@ -64,7 +64,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     const ThdFreqSettings& s = frame.m_ThdFreqSettings;
     const QImage screen = grab("thdfreq-panes.png");
-    for (const platform::PixelRect& p : {view->m_UpperPaneRect, view->m_LowerPaneRect}) {
+    for (const platform::PixelRect& p : {view->UpperPaneRect(), view->LowerPaneRect()}) {
         const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
         EXPECT_GT(Count(screen, pane, s.LineColor), 300);   // the curve
         EXPECT_GT(Count(screen, pane, s.GridColor), 2000);  // the grid
