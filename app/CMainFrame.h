@@ -72,6 +72,8 @@ class TSampleBlock;
 struct SegmentBlockPlan;
 class TSpectralData;
 class TPlotBase;
+struct SeriesViewBinding;
+struct SpectrumViewBinding;
 class TSeriesPlot;
 class TSpectraPlot;
 class TPhasePlot;
@@ -211,8 +213,15 @@ public:
     void HandChainToViews();
     // Every open view lets go of the chain's objects, without repainting: before they are freed.
     void DetachViewsFromChain();
-    // The chain's current objects (or none, `detached`) into the open views, without refreshing.
-    void BindViewsToChain(bool detached);
+    // The chain's current objects into the open views, without refreshing; the phase,
+    // spectrogram and 3-D surface views with a new copy of their channel's scaling.
+    void BindViewsToChain();
+    // What the time-series view draws: the frame's records, the chain's blocks and `wave`; and
+    // what a channel's spectrum view draws (plots/MainFrameViews.cpp).
+    SeriesViewBinding SeriesViewBindingOf(const TWaveFile* wave);
+    SpectrumViewBinding SpectrumViewBindingOf(int channel);
+    // The time-series view, when open, bound to the chain's blocks and `wave` (null: none).
+    void BindTimeSeriesView(const TWaveFile* wave);
 
     // ---- construction defaults (app/MainFrameDefaults.cpp)
     // Gives every settings record the value it holds at a first start, before the program ini
@@ -272,7 +281,8 @@ public:
     // Data logging (automation/MainFrameDataLogging.cpp). Opens the log file of each enabled
     // logging channel whose result exists (files still open are closed first), while logging is
     // enabled; LogFileName then holds the path opened. A file that cannot be opened is named in
-    // a warning and that channel logs nothing.
+    // a warning and that channel logs nothing. The overwrite setting empties the files for a run
+    // the user starts; within ResumeRun they are appended to.
     void StartDataLogging() override;
     // Writes the stop lines and closes both channels' log files.
     void StopDataLogging() override;
@@ -442,7 +452,8 @@ public:
     // configuration or macro named on the command line, or the windows open at the last exit.
     void OnSize(int type, int cx, int cy);
     // Names, in one message, the recordings an earlier run left unsaved in the temporary-file
-    // folder (UnsavedRecordings.h); they stay where they are.
+    // folder (UnsavedRecordings.h); they stay where they are. The copies and outputs it left,
+    // which can be made again, are removed first when no other instance is running.
     void ReportUnsavedRecordings();
     // Places the bars that exist and the MDI area in the client area (hidden bars take none).
     void RecalcLayout();
@@ -797,6 +808,16 @@ public:
     // shifted by its delay, decimated, and on to the spectra's work buffers). False, with the
     // chain's blocks unchanged, when the ring does not hold the frames.
     bool ReadInputBlock(bool triggered);
+    // The frames of one block as ReadInputBlock reads them into the chain's frame buffers (a
+    // channel without a block has none), and the count and delays that feed them to the chain;
+    // none when the ring does not hold them. The acquisition step analyses them in one call.
+    struct InputFrames {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        uint32_t count = 0;
+        ChannelDelays delays;
+    };
+    std::optional<InputFrames> ReadInputFrames(bool triggered);
 
     // ---- trigger search position and the real-time buffer's wrap point
     int32_t m_TriggerBlockStart = 0;      // ring index of the first frame of the triggered block
@@ -979,6 +1000,11 @@ public:
     // generator, clears the counted-run request and tells the other instances when that option
     // is set. Harmless when nothing runs.
     void OnStop() override;
+    // Run again after the program itself stopped the run (a recording that rolls over to a new
+    // file, a setting changed while running): OnRun, with the data logs going on in the files
+    // they wrote instead of starting them again.
+    void ResumeRun() override;
+    bool m_bResumingRun = false;
     // F2 (57919): Stop, then Run. F3 (57920): Stop. Space (57922): Stop while running, else Run;
     // nothing unless bEnableSpacebar is 1.
     void OnStopThenRun();
@@ -1010,9 +1036,10 @@ public:
     // One acquisition step: run limits, start delay and trigger, one block read, converted and
     // analysed, views, alerts and logging fed. True when a block was analysed.
     bool ProcessInputTick();
-    // After an analysed block: the views redrawn at `redrawTime`, the spectrogram and surface
-    // histories given the block at `historyTime` with its label, each channel's alerts checked
-    // and its logging row written at `logTime`.
+    // After an analysed block: each open view shows it in the frame's order (TPlotBase::
+    // ShowAnalysedBlock: redrawn at `redrawTime`, or a history's newest entry at `historyTime`
+    // with its label), each channel's views followed by its alerts and its logging row written
+    // at `logTime`.
     void ShowAnalysedBlock(float redrawTime, float historyTime, float historyLabel, float logTime);
     // The checks after a step that left the run going; false when the handler is to end now.
     bool AfterInputStep();
@@ -1148,8 +1175,11 @@ public:
     // Deletes every view without recording placements (the main window is going).
     void DestroyPlotViews();
     // The open views in the frame's order: the time series, then the spectrum, phase,
-    // spectrogram and 3-D surface views of the left channel, then of the right.
+    // spectrogram and 3-D surface views of the left channel, then of the right. With a channel,
+    // only its views; with kBothChannelViews, only the views of both channels (the time series).
+    static constexpr int kBothChannelViews = -1;
     std::vector<TPlotBase*> OpenPlotViews() const;
+    std::vector<TPlotBase*> OpenPlotViews(int channel) const;
     // Whether views of a channel may open: always without independent channels; with them
     // ChannelProcessing 1 allows only the right channel, 2, 11 and 12 both, others the left.
     bool IsChannelViewAllowed(int channel) const;
@@ -1324,6 +1354,11 @@ public:
     void SetLastOverlayFolder(const std::string& folder) override;
     SpectrumPlotSettings& SpectrumOptions(int channel) override;
     void RefreshSpectrumViews() override;
+    // A view's command on a spectrum it shows, carried out on the chain's own object.
+    void ClearAverages(const TSpectralData& spectrum) override;
+    void ResetPeakHold(const TSpectralData& spectrum) override;
+    void SetPeakHoldMode(const TSpectralData& spectrum, uint16_t mode) override;
+    void SmoothMagnitudes(const TSpectralData& spectrum, int bins) override;
 
     // ==== overlays of the frame (plots/MainFrameOverlays.cpp)
     // The channel's live (source 1: peak-hold) spectrum over bins first … end − 1 against its

@@ -164,7 +164,12 @@ void CMainFrame::OnSize(int, int, int) {
 void CMainFrame::ReportUnsavedRecordings() {
     // Recordings go to the temporary-file folder. (Without that folder they go to the system's,
     // which other programs and users share: that one is not searched.)
-    const std::vector<UnsavedRecording> found = FindUnsavedRecordings(GetFolder(m_DataPaths, kTempFolder));
+    const std::string folder = GetFolder(m_DataPaths, kTempFolder);
+    // Copies and outputs that a killed instance left go, but only while this instance is known
+    // to be the only one: another may be making such a file before it holds it open.
+    if (m_pInstancePeers && m_pInstancePeers->IsServing() && m_pInstancePeers->OtherInstances().empty())
+        RemoveLeftTemporaries(folder);
+    const std::vector<UnsavedRecording> found = FindUnsavedRecordings(folder);
     if (!found.empty())
         platform::ShowMessageBox(UnsavedRecordingsMessage(found), platform::kProductTitle,
                                  platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);

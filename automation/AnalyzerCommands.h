@@ -141,6 +141,9 @@ public:
     virtual void OnCommand(int id) = 0;
     virtual void OnRun() = 0;
     virtual void OnStop() = 0;
+    // Run again after a stop the command made itself (a setting changed while running): the
+    // data logs go on in their files.
+    virtual void ResumeRun() = 0;
     virtual void OnRealTime() = 0;
     virtual void SetRecorderMode(bool ask) = 0;
     virtual void SetPostProcessMode(bool ask) = 0;

@@ -1,13 +1,12 @@
 #include "automation/AxnDispatch.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
 
 #include "automation/QuorviaKvMethodMacros.h"
+#include "platform/core/ConfigNumbers.h"
 #include "wavedata/MetadataText.h"
 
 using platform::BusValue;
@@ -61,7 +60,7 @@ struct Slot<float> {
         if (!v) return;
         // No method has a meaning for NaN or an infinity, and a value beyond FLT_MAX is no float:
         // all of them are refused here, the same for every method.
-        if (!std::isfinite(*v) || std::fabs(*v) > FLT_MAX) {
+        if (!IsFloatNumber(*v)) {
             ok = false;
             return;
         }

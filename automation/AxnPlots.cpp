@@ -222,7 +222,7 @@ HRESULT TQuorviaAxnClass::StoreOverlay(int32_t side, int32_t overlay, int32_t fr
     const OverlayPane target = PaneOfSide(*m_pAnalyzer, side);
     if (!target.view) return S_OK;
     // The source is the call's, not the one the user picked last.
-    if (!fromPeakHold) TSpectraPlot::OverlaySourceChoice = 0;
+    if (!fromPeakHold) TSpectraPlot::SetOverlaySourceChoice(0);
     // The client library sends no name as "".
     const bool named = name && *name;
     const std::string title = named ? OverlayTitle(name) : std::string();

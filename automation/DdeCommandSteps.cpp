@@ -8,7 +8,7 @@ void DdeStopAndRestart(AnalyzerCommands& analyzer, const std::function<void()>& 
     analyzer.OnStop();
     if (change) change();
     analyzer.ApplySettings();
-    if (wasRunning) analyzer.OnRun();
+    if (wasRunning) analyzer.ResumeRun();
 }
 
 void DdeOpenWindow(bool isOpen, const std::function<void()>& toggle) {

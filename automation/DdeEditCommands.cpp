@@ -59,8 +59,9 @@ DdeAction SegmentEditAction(void (TWaveFile::*edit)(float, float), bool changesF
 DdeAnswer PasteTimeSegment(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(1);
     if (words.empty()) return DdeAnswer::Ack;
+    const float seconds = DdeArgument(words[0]).Real();
     if (TWaveFile* wave = analyzer.CurrentWave()) {
-        wave->PasteInsertSeconds(DdeArgument(words[0]).Real());
+        wave->PasteInsertSeconds(seconds);
         RefreshSeries(analyzer);
         DdePause(kDdePauseEdit);
         return DdeAnswer::Ack;
@@ -122,9 +123,7 @@ DdeAnswer SetPeakSearchBand(AnalyzerCommands& analyzer, const DdeArgument& argum
 
 // The delay of one channel: a negative delay delays the left channel, any other the right one.
 DdeAnswer SetProcessingDelay(AnalyzerCommands& analyzer, const DdeArgument& argument) {
-    float delay = argument.Real();
-    if (std::isnan(delay)) delay = 0.0f;
-    delay = std::clamp(delay, -kDelayMostMs, kDelayMostMs);
+    const float delay = std::clamp(argument.Real(), -kDelayMostMs, kDelayMostMs);
     FftSettings fft = analyzer.GetFftSettings();
     fft.DelayChannel = delay >= 0.0f ? 1 : 0;
     fft.DelayTimeMsec = std::fabs(delay);

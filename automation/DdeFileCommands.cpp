@@ -202,13 +202,14 @@ DdeAnswer ExitApplication(AnalyzerCommands& analyzer, const DdeArgument&) {
 
 // Words "target ratio", either of them may be missing (empty, 0).
 DdeAnswer DecimateWaveFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
-    if (!analyzer.CurrentWave()) return DdeAnswer::Ack;
     std::vector<std::string> words = argument.Words(2);
     words.resize(2);
+    const int32_t ratio = DdeArgument(words[1]).Integer();
+    if (!analyzer.CurrentWave()) return DdeAnswer::Ack;
     const std::optional<std::string> target = DdeFileName(words[0], Folder(analyzer, kWaveFolder));
     if (!target) return DdeAnswer::Refused;
     analyzer.OnStop();
-    analyzer.DecimateFile(*target, DdeArgument(words[1]).Integer(), analyzer.GetFftSettings().ApplyLowPassFilter != 0);
+    analyzer.DecimateFile(*target, ratio, analyzer.GetFftSettings().ApplyLowPassFilter != 0);
     return DdeAnswer::Ack;
 }
 

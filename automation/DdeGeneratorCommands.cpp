@@ -2,7 +2,6 @@
 // levels, the reverberation-time and THD-versus-frequency windows, and the single-value viewers.
 // The macro window's rows (249-253) are bound by DdeMacroCommands.cpp.
 #include <array>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,7 +95,8 @@ DdeAnswer SetGeneratorType(AnalyzerCommands& analyzer, const DdeArgument& argume
 DdeAnswer SetGeneratorTone(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(3);
     const auto real = [&](std::size_t index) { return words.size() > index ? DdeArgument(words[index]).Real() : 0.0f; };
-    if (CSigGen* generator = analyzer.GeneratorWindow()) generator->SetTone(real(1), real(2), ChannelOfWord(words, 0));
+    const float frequency = real(1), level = real(2);
+    if (CSigGen* generator = analyzer.GeneratorWindow()) generator->SetTone(frequency, level, ChannelOfWord(words, 0));
     return DdeAnswer::Ack;
 }
 
@@ -117,14 +117,13 @@ DdeAnswer SetGeneratorWaveFile(AnalyzerCommands& analyzer, const DdeArgument& ar
     return DdeAnswer::Ack;
 }
 
-// "left <dB>" or "right <dB>". A level that is not a number (nan, inf) would make every sample
-// of the built signal invalid, so it changes nothing.
+// "left <dB>" or "right <dB>".
 DdeAnswer SetGeneratorLevel(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::string& text = argument.Text();
     const auto apply = [&](std::size_t skip, float GeneratorSettings::*level) {
         const float value = DdeArgument(text.substr(skip)).Real();
         CSigGen* generator = analyzer.GeneratorWindow();
-        if (!generator || !std::isfinite(value)) return;
+        if (!generator) return;
         GeneratorSettings settings = analyzer.GetGeneratorSettings();
         settings.*level = value;
         analyzer.SetGeneratorSettings(settings);

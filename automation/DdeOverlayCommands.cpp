@@ -168,13 +168,17 @@ CompositeOverlaySettings CompositeOf(const DdeArgument& argument) {
     composite.SecondIndex = 1;
     const std::vector<std::string> words = argument.Words(1);
     const bool difference = !words.empty() && DdeArgument(words[0]).Is("SUB");
-    char word[kDdeReceivedChars + 1];
-    int flags[6] = {};
     if (!difference) {
         composite.CompositeType = 0;
-        if (std::sscanf(argument.Text().c_str(), "%s %d %d %d %d %d %d", word, &flags[0], &flags[1], &flags[2],
-                        &flags[3], &flags[4], &flags[5]) == 7) {
-            for (int n = 0; n < 6; ++n) composite.Include[n] = flags[n] != 0 ? 1 : 0;
+        // The scan only finds where the six numbers of "%s %d %d %d %d %d %d" start; each is then
+        // read as every command's number is, so one that passes 32 bits refuses the command.
+        const char* text = argument.Text().c_str();
+        char word[kDdeReceivedChars + 1];
+        int at[6] = {}, end = -1;
+        std::sscanf(text, "%s %n%*d %n%*d %n%*d %n%*d %n%*d %n%*d%n", word, &at[0], &at[1], &at[2], &at[3], &at[4],
+                    &at[5], &end);
+        if (end >= 0) {
+            for (int n = 0; n < 6; ++n) composite.Include[n] = DdeArgument(text + at[n]).Integer() != 0 ? 1 : 0;
         } else {
             composite.Include[0] = composite.Include[1] = 1;
         }

@@ -143,12 +143,12 @@ DdeAnswer ComputeReverb(AnalyzerCommands& analyzer, const DdeArgument& argument)
 DdeAction BuildFromWaveAction(int kind, int toggleCommand, void (AnalyzerCommands::*rebuild)(float, float, int, bool)) {
     return [=](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::vector<std::string> words = argument.Words(2);
+        const float start = RealWord(words, 0), end = RealWord(words, 1);
         if (!analyzer.PlotViewOf(kind, 0) && !analyzer.PlotViewOf(kind, 1)) {
             analyzer.OnCommand(toggleCommand);
             DdePause(kDdePauseWindow);
         }
-        for (int channel = 0; channel < 2; ++channel)
-            (analyzer.*rebuild)(RealWord(words, 0), RealWord(words, 1), channel, true);
+        for (int channel = 0; channel < 2; ++channel) (analyzer.*rebuild)(start, end, channel, true);
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
     };
@@ -303,7 +303,7 @@ DdeAction SetDeviceAction(SoundDirection direction) {
             analyzer.RecreateOutputPort();
             if (CSigGen* generator = analyzer.GeneratorWindow()) generator->Rebuild();
         }
-        if (wasRunning) analyzer.OnRun();
+        if (wasRunning) analyzer.ResumeRun();
         return DdeAnswer::Ack;
     };
 }
@@ -328,7 +328,7 @@ DdeAnswer Calibrate(AnalyzerCommands& analyzer, const DdeArgument&) {
         analyzer.SetCalibration(0, left);
         analyzer.SetCalibration(1, right);
     }
-    if (wasRunning) analyzer.OnRun();
+    if (wasRunning) analyzer.ResumeRun();
     return DdeAnswer::Ack;
 }
 
@@ -377,12 +377,13 @@ DdeAnswer LoadCalibration(AnalyzerCommands& analyzer, const DdeArgument& argumen
 // spectrum is referenced by the band holding the frequency, not by a narrowband bin number,
 // which would lie past its last band.
 DdeAnswer CalibrateToZeroDbr(AnalyzerCommands& analyzer, const DdeArgument& argument) {
-    analyzer.OnStop();
     const std::vector<std::string> words = argument.Words(2);
+    const float frequency = RealWord(words, 1);
+    analyzer.OnStop();
     const unsigned channel = !words.empty() && DdeArgument(words[0]).Is("right") ? 1 : 0;
     const TSpectralData* spectrum = analyzer.TargetSpectrum(int32_t(channel));
     if (!spectrum) return DdeAnswer::Refused;
-    analyzer.SetRelativeLevelReference(channel, spectrum->FrequencyToBin(RealWord(words, 1)), false);
+    analyzer.SetRelativeLevelReference(channel, spectrum->FrequencyToBin(frequency), false);
     return DdeAnswer::Ack;
 }
 

@@ -286,7 +286,7 @@ void BindDdeRunCommands(DdeCommandBindings& commands) {
     });
     commands.Bind("[Go To ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const float seconds = argument.Real();
-        if (!(seconds >= 0.0f)) return DdeAnswer::Refused;  // also not a number
+        if (seconds < 0.0f) return DdeAnswer::Refused;
         analyzer.SeekToTime(seconds);
         analyzer.UpdateToolbarFilePosition();
         return DdeAnswer::Ack;

@@ -37,7 +37,13 @@ uint32_t CMainFrame::OnDdeExecute(std::string_view data) {
         const DdeCommand& command = *FindDdeCommand(row);
         const DdeAction* action = commands.Find(row);
         if (!action) return 0;
-        switch ((*action)(*this, DdeArgument(DdeCommandArgument(command, text)))) {
+        DdeAnswer answer = DdeAnswer::Refused;
+        try {
+            answer = (*action)(*this, DdeArgument(DdeCommandArgument(command, text)));
+        } catch (const DdeNumberRefused&) {
+            return 0;
+        }
+        switch (answer) {
         case DdeAnswer::Ack: return kDdeAck;
         case DdeAnswer::Refused: return 0;
         case DdeAnswer::RefusedGoOn:

@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "automation/DdeItemNames.h"
 #include "automation/DdeItemText.h"
+#include "automation/DdeTableWriter.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "utilities/CLeqAnalysisView.h"
@@ -53,10 +54,12 @@ std::string BinTable(const TSpectralData& a, const TSpectralData* b, unsigned fi
     std::string text;
     if (last < first) return text;
     text.reserve(std::size_t(last - first + 1) * 40);
+    DdeTableWriter lines(text);
     for (unsigned k = first; k <= last; ++k) {
         const std::optional<double> right = b ? std::optional<double>(ColumnValue(*b, k, column)) : std::nullopt;
-        AppendDdeTableLine(text, a.BinToFrequency(k), ColumnValue(a, k, column), right);
+        lines.Line(a.BinToFrequency(k), ColumnValue(a, k, column), right);
     }
+    lines.Flush();
     return text;
 }
 
@@ -214,12 +217,14 @@ private:
         std::string text;
         if (end <= start) return text;
         text.reserve(std::size_t(end - start) * 40);
+        DdeTableWriter lines(text);
         for (uint32_t i = start; i < end; ++i) {
             const double l = Scaled(left.ReadSample(i, true), leftChannel);
             const std::optional<double> rv =
                 right ? std::optional<double>(Scaled(right->ReadSample(i, true), 1)) : std::nullopt;
-            AppendDdeTableLine(text, left.IndexToSeconds(i), l, rv);
+            lines.Line(left.IndexToSeconds(i), l, rv);
         }
+        lines.Flush();
         return text;
     }
     float Scaled(float v, int channel) const {
@@ -260,14 +265,16 @@ private:
         std::string text;
         if (end <= start) return text;
         text.reserve(std::size_t(end - start) * 40);
+        DdeTableWriter lines(text);
         for (uint32_t frame = start; frame < end; ++frame) {
             const int first = channel == 2 ? 0 : channel;
             const double v = Scaled(wave->ReadSample(frame, first, true), first);
             const std::optional<double> rv = channel == 2 && stereo
                                                  ? std::optional<double>(Scaled(wave->ReadSample(frame, 1, true), 1))
                                                  : std::nullopt;
-            AppendDdeTableLine(text, wave->FramesToSeconds(frame), v, rv);
+            lines.Line(wave->FramesToSeconds(frame), v, rv);
         }
+        lines.Flush();
         return text;
     }
 

@@ -242,23 +242,9 @@ void TMacro::ReadMacroFile() {
     ClearEditor();
     std::string text;
     if (!platform::ReadRegularFile(MacroFileName(), text)) return;
-    // Lines end in LF, a CR before it dropped; a line over 255 characters becomes several.
-    QStringList lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        do {
-            lines << QString::fromLatin1(line.substr(0, kMacroLineChars).c_str());
-            line.erase(0, std::min<size_t>(line.size(), kMacroLineChars));
-        } while (!line.empty());
-        start = end + 1;
-    }
     if (m_pEditor) {
-        m_pEditor->setPlainText(lines.join(QLatin1Char('\n')));
+        const std::string script = MacroFileScript(text);
+        m_pEditor->setPlainText(QString::fromLatin1(script.data(), qsizetype(script.size())));
         SetModified(false);
     }
     m_Interpreter.ScanLabels();

@@ -35,10 +35,13 @@ public:
 
     // The window at (x, y) (screen), a tool window of `owner`, with its scroll bar and title;
     // shown by the caller.
-    void Create(QWidget* owner, int x, int y, TSpectralData* source1, TSpectralData* source2, int channel, int kind);
+    void Create(QWidget* owner, int x, int y, const TSpectralData* source1, const TSpectralData* source2, int channel,
+                int kind);
     // Takes new sources (after a rebuild of the processing chain), recomputes the scroll range
     // and the title.
-    virtual void SetDataSource(TSpectralData* source1, TSpectralData* source2);
+    virtual void SetDataSource(const TSpectralData* source1, const TSpectralData* source2);
+    // Lets go of the sources without a repaint: their owner is about to free them.
+    void DetachSources() { m_pSource1 = m_pSource2 = nullptr; }
     // Repaints the value area so that it shows the sources' new values.
     virtual void InvalidateValues();
     int GetRowCount() const;
@@ -51,8 +54,8 @@ public:
 
     int m_Kind = kDataViewSpectral;
     int m_Channel = 0;
-    TSpectralData* m_pSource1 = nullptr;
-    TSpectralData* m_pSource2 = nullptr;
+    const TSpectralData* m_pSource1 = nullptr;
+    const TSpectralData* m_pSource2 = nullptr;
     bool m_bDrawingEnabled = true;
     // Set by the owning view before Create: the analyzer settings (channel processing names the
     // coherence columns) and, for a time series, its current bindings.
@@ -76,8 +79,8 @@ private:
 // What a view needs to open its data view: its sources, kind and channel, the analyzer
 // settings, what the close box runs and, for a time series, its bindings.
 struct DataViewOpening {
-    TSpectralData* source1 = nullptr;
-    TSpectralData* source2 = nullptr;
+    const TSpectralData* source1 = nullptr;
+    const TSpectralData* source2 = nullptr;
     int channel = 0;
     int kind = kDataViewSpectral;
     const FftSettings* fft = nullptr;

@@ -89,6 +89,31 @@ TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(names, (std::vector<std::string>{"filler", "mic.cal", "quorvex.ini", "setup.cfg", "take.wav"}));
 }
 
+// A new recording on disk, its working file on the disk that fills up, saved under a name beside
+// it: the program's chunks no longer fit, and the message says so as the other saves' do.
+TEST_F(NothingLostTest, SaveAsOfARecordingOnAFullDiskSaysWhy) {
+    testing_support::SmallFileSystem disk(2 * 1024 * 1024, 256);
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+    SetFixedText(frame->m_DataPaths.Folders[kTempFolder], disk.Path());
+    const TWaveFormat format = wavetest::Format(48000, 2, 2);
+    auto* recording = new TWaveFile(format, false, disk.Path());
+    const std::vector<uint8_t> frames = wavetest::Frames(format, 48000);
+    ASSERT_TRUE(recording->AppendNext(frames.data(), uint32_t(frames.size())));
+    recording->SetCalibration(wavetest::SampleCalibration());
+    frame->m_pWaveFile = recording;
+    disk.FillSpace();
+    const std::string target = disk.File("take.wav");
+    files.QueueAnswer(target);
+    boxes.Clear();
+    frame->OnFileSaveAs();
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_EQ(boxes.Texts().back(), "Failure saving wave file: " + target +
+                                        ".  Please check that the wave file path is valid and is not write protected"
+                                        "\r\rWriting it failed: No space left on device.");
+    delete frame->m_pWaveFile;
+    frame->m_pWaveFile = nullptr;
+}
+
 TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChangesNothing) {
     const std::string current = WriteWave("current.wav", wavetest::Format(48000, 1, 2), 4800);
     fs::create_directory(dir.File("folder"));

@@ -87,11 +87,11 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     const QImage screen = screen_test::GrabScreen(display, (artifacts / "live-spectrum.png").string());
     view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
-    const TSpectralData& left = *view->m_PSpectrum;
+    const TSpectralData& left = *view->Binding().spectrum;
     float peak = -999.0f;
     for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k) peak = std::max(peak, left.GetValue(k, false));
-    const platform::PixelRect pane = view->m_PlotArea;
-    const int column = FrequencyToColumn(view->m_Scales.Columns, 1000.0);
+    const platform::PixelRect pane = view->PlotArea();
+    const int column = FrequencyToColumn(view->ScaleTables().Columns, 1000.0);
     const AmplitudeAxis axis = MakeAmplitudeAxis(frame.m_SpectrumOpts[0], kAmpScaleDb, false);
     const int row = pane.bottom - BarHeight(axis, -6.02, pane.Height()).value_or(0);
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
