@@ -158,12 +158,12 @@ TEST_F(LevelSpanScreenTest, AHugeLevelRangeOpensTheSpectrogramAndTheSurfaceWithT
     surface->Window()->OuterWindow()->setGeometry(640, 100, 620, 420);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return !spectrogram->m_LevelLabels.empty() && !surface->m_LevelLabels.empty() &&
+            return !spectrogram->LevelLabels().empty() && !surface->LevelLabels().empty() &&
                    spectrogram->Window()->isVisible() && surface->Window()->isVisible();
         },
         60000));
-    EXPECT_LE(int(spectrogram->m_LevelLabels.size()), spectrogram->m_PlotArea.Height() + 1);
-    EXPECT_LE(int(surface->m_LevelLabels.size()), surface->m_PlotArea.Height() + 1);
+    EXPECT_LE(int(spectrogram->LevelLabels().size()), spectrogram->PlotArea().Height() + 1);
+    EXPECT_LE(int(surface->LevelLabels().size()), surface->PlotArea().Height() + 1);
     const std::string png = dir.File("huge-level-range.png");
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT"))

@@ -114,7 +114,7 @@ TEST_F(ThdFreqScreenTest, AFileOfASpanFarUpTheAxisShowsAtOnce) {
     std::filesystem::create_directories(artifacts);
     const QImage screen = screen_test::GrabScreen(display, (artifacts / "thdfreq-far-span.png").string());
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
-    const platform::PixelRect& p = view->m_UpperPaneRect;
+    const platform::PixelRect& p = view->UpperPaneRect();
     const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
     EXPECT_GT(Count(screen, pane, frame.m_ThdFreqSettings.GridColor), 1000);  // the grid of the labels
     for (const ThdFreqLabel& label : view->FrequencyLabels()) EXPECT_LT(label.Offset, p.Width());
