@@ -165,9 +165,13 @@ void CMainFrame::ReportUnsavedRecordings() {
     // Recordings go to the temporary-file folder. (Without that folder they go to the system's,
     // which other programs and users share: that one is not searched.)
     const std::vector<UnsavedRecording> found = FindUnsavedRecordings(GetFolder(m_DataPaths, kTempFolder));
-    if (!found.empty())
-        platform::ShowMessageBox(UnsavedRecordingsMessage(found), platform::kProductTitle,
-                                 platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+    if (found.empty()) return;
+    // It only informs: it stays on the screen without holding anything, an automation client's
+    // first calls least of all.
+    platform::MessageBoxRequest message{UnsavedRecordingsMessage(found), platform::kProductTitle,
+                                        platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok};
+    message.waitForAnswer = false;
+    platform::ShowMessageBox(message);
 }
 
 void CMainFrame::RecalcLayout() {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/core/RemoteCallScope.h"
+
 namespace platform {
 namespace {
 
@@ -74,7 +76,12 @@ MessageBoxPresenter* SetThreadMessageBoxPresenter(MessageBoxPresenter* presenter
     return previous;
 }
 
-MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
+MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& asked) {
+    MessageBoxRequest request = asked;
+    // A question always waits for its answer. A caller on the bus gets its answer at once; the
+    // box stays for the user to read.
+    if (request.buttons != MessageBoxButtons::Ok) request.waitForAnswer = true;
+    if (request.buttons == MessageBoxButtons::Ok && ServingRemoteCall()) request.waitForAnswer = false;
     if (t_presenter) return t_presenter->Present(request);
     MessageBoxPresenter* presenter = nullptr;
     {

@@ -21,6 +21,10 @@ struct MessageBoxRequest {
     MessageBoxIcon icon = MessageBoxIcon::None;
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     int defaultButton = 0;  // index of the default button within `buttons`, 0 = first
+    // False: the asker does not wait. A box that only informs (OK alone) is then left on the
+    // screen and answered OK at once. ShowMessageBox sets it so for every such box shown while
+    // a remote call is being served (RemoteCallScope).
+    bool waitForAnswer = true;
 };
 
 // The caption of the analyzer's own error boxes.

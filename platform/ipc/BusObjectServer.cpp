@@ -7,6 +7,7 @@
 #include <QList>
 #include <map>
 
+#include "platform/core/RemoteCallScope.h"
 #include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
 
@@ -131,6 +132,8 @@ private:
     }
 
     void Serve(const QDBusMessage& message) {
+        // A box that only informs does not hold the caller's answer.
+        RemoteCallScope remote;
         if (!Allowed(message.service())) {
             Refuse(message, "org.freedesktop.DBus.Error.AccessDenied",
                    QStringLiteral("The analyzer takes calls from its own user only"));

@@ -7,6 +7,7 @@
 #include <QList>
 #include <deque>
 
+#include "platform/core/RemoteCallScope.h"
 #include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
 
@@ -300,6 +301,8 @@ private:
     }
 
     void Serve(const QDBusMessage& message) {
+        // A box that only informs does not hold the caller's answer.
+        RemoteCallScope remote;
         const QString sender = message.service();
         if (!ClientOf(sender).allowed) {
             RefuseWith(message, QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),

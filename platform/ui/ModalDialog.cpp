@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QVariant>
 
+#include "platform/core/RemoteCallScope.h"
+
 namespace platform {
 namespace {
 
@@ -14,6 +16,8 @@ ModalDialogScript g_script;
 int RunModalDialog(QDialog& dialog) {
     if (g_script) return g_script(dialog);
     if (!QApplication::instance()) return QDialog::Rejected;
+    // The dialog is the user's, even when a remote call opened it.
+    RemoteCallPause pause;
     return dialog.exec();
 }
 
