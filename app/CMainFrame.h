@@ -448,6 +448,17 @@ public:
     // The close request: asks what may refuse, records every window's placement, destroys the
     // utility windows and then the main window. Anything refused leaves every window open.
     void OnClose();
+    // The program is asked to end (a termination signal): the close without any question. A
+    // wave holding changes nobody saved stays on disk as a working file of the temporary-file
+    // folder, which the next start names; every other working file goes with the wave.
+    void EndWithoutQuestions();
+    // The wave's changes stay on disk for the next start: a file-mode wave keeps its working
+    // file, a memory wave is written into a new one. Nothing for an unchanged wave or in Real
+    // Time mode.
+    void KeepUnsavedWave();
+    // The end of a close: records every window's placement, destroys the utility windows and
+    // then the main window.
+    void CloseWindows();
     // A key released over the window or a plot view: Enter and keypad + step the post
     // processing forward, keypad − back, while a plot view is active.
     void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;

@@ -83,6 +83,9 @@ public:
     ~TWaveFile() override;
 
     void SetFileName(const std::string& name);
+    // The working file outlives the object, as a cut-off recording does: the program ends with
+    // changes nobody saved, and the next start names the file.
+    void KeepWorkingFile() { m_bKeepWorkingFile = true; }
 
     // Moves the position; in file mode the working file stands at that frame.
     void SetPosition(uint32_t frame) override;
@@ -213,6 +216,7 @@ private:
     // The last file-mode save failed: the destructor keeps the working file of a named wave,
     // which may hold the only copy of a recording.
     bool m_bSaveFailed = false;
+    bool m_bKeepWorkingFile = false;
     std::string m_SaveFailure;
     int m_UndoLock = -1;  // the undo file, open (and locked) while it exists
 };

@@ -63,6 +63,18 @@ MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons, int defaultButton) {
     return set[defaultButton];
 }
 
+MessageBoxAnswer DeclineAnswer(MessageBoxButtons buttons) {
+    switch (buttons) {
+    case MessageBoxButtons::Ok: return MessageBoxAnswer::Ok;
+    case MessageBoxButtons::OkCancel:
+    case MessageBoxButtons::YesNoCancel:
+    case MessageBoxButtons::RetryCancel: return MessageBoxAnswer::Cancel;
+    case MessageBoxButtons::YesNo: return MessageBoxAnswer::No;
+    case MessageBoxButtons::AbortRetryIgnore: return MessageBoxAnswer::Abort;
+    }
+    return MessageBoxAnswer::Cancel;
+}
+
 MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter) {
     std::lock_guard<std::mutex> guard(g_lock);
     MessageBoxPresenter* previous = g_presenter;

@@ -38,6 +38,9 @@ public:
 
 // The answer a box gives when nobody is asked: its default button.
 MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons, int defaultButton);
+// The answer that lets nothing happen, for a program that ends without asking: Cancel where the
+// box has it, else No, else Abort; OK on a box of OK alone.
+MessageBoxAnswer DeclineAnswer(MessageBoxButtons buttons);
 
 // Installs `presenter` (not owned; nullptr restores the stderr default). Returns the previous one.
 MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter);

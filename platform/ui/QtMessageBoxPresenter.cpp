@@ -94,7 +94,16 @@ void QtMessageBoxPresenter::Shutdown() {
         m_Closed = true;
         pending.swap(m_Pending);
     }
-    for (auto& p : pending) Finish(p, DefaultAnswer(p->request.buttons, p->request.defaultButton));
+    for (auto& p : pending) Finish(p, Unasked(p->request));
+}
+
+void QtMessageBoxPresenter::EndWithoutAnswers() {
+    m_Declining = true;
+    Shutdown();
+}
+
+MessageBoxAnswer QtMessageBoxPresenter::Unasked(const MessageBoxRequest& request) const {
+    return m_Declining ? DeclineAnswer(request.buttons) : DefaultAnswer(request.buttons, request.defaultButton);
 }
 
 QString QtMessageBoxPresenter::BoxText(const std::string& text) {
@@ -106,7 +115,7 @@ QString QtMessageBoxPresenter::BoxText(const std::string& text) {
 
 MessageBoxAnswer QtMessageBoxPresenter::Refuse(const MessageBoxRequest& request) {
     WriteToStderr(request);
-    return DefaultAnswer(request.buttons, request.defaultButton);
+    return Unasked(request);
 }
 
 void QtMessageBoxPresenter::Finish(const std::shared_ptr<Pending>& pending, MessageBoxAnswer answer) {
@@ -166,7 +175,8 @@ MessageBoxAnswer QtMessageBoxPresenter::ShowOnGuiThread(const MessageBoxRequest&
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked) return set.buttons[i].second;
-    return DefaultAnswer(request.buttons, request.defaultButton);
+    // The loop was ended from outside (the program ends): nobody answered.
+    return Unasked(request);
 }
 
 std::vector<QPushButton*> QtMessageBoxPresenter::Build(QMessageBox& box, const MessageBoxRequest& request,

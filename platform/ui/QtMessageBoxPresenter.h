@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <memory>
@@ -37,6 +38,10 @@ public:
     void SetWindow(QWidget* window);
     // From now on every box takes its default answer; threads that wait are released.
     void Shutdown();
+    // The program ends without asking (a termination signal): as Shutdown, but every box, and a
+    // box that is up now once its loop has been ended, takes the answer that lets nothing happen
+    // (DeclineAnswer), not its default: no question is answered for the user.
+    void EndWithoutAnswers();
 
     MessageBoxAnswer Present(const MessageBoxRequest& request) override;
 
@@ -57,6 +62,8 @@ private:
     std::vector<QPushButton*> Build(QMessageBox& box, const MessageBoxRequest& request, QWidget* over);
     MessageBoxAnswer LeaveOnScreen(const MessageBoxRequest& request);
     MessageBoxAnswer Refuse(const MessageBoxRequest& request);
+    // The answer of a box nobody answered: its default, or its decline once the program ends.
+    MessageBoxAnswer Unasked(const MessageBoxRequest& request) const;
     void Finish(const std::shared_ptr<Pending>& pending, MessageBoxAnswer answer);
 
     QPointer<QWidget> m_Window;
@@ -66,6 +73,7 @@ private:
     std::mutex m_Lock;  // guards m_Closed and the pending list; never held while a box is up
     std::condition_variable m_Answered;
     bool m_Closed = false;
+    std::atomic<bool> m_Declining{false};  // EndWithoutAnswers: boxes decline
     std::list<std::shared_ptr<Pending>> m_Pending;
 };
 

@@ -18,6 +18,7 @@
 #include "app/WaveCommandFixture.h"
 #include "platform/core/FixedText.h"
 #include "support/SmallFileSystem.h"
+#include "wavedata/UnsavedRecordings.h"
 
 namespace fs = std::filesystem;
 
@@ -191,6 +192,64 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
     EXPECT_TRUE(fs::exists(undo));
+}
+
+}  // namespace
+
+namespace {
+
+// The program asked to end (a termination signal) asks nothing and keeps what nobody saved as a
+// working file of the temporary folder, which the next start names; a wave without changes, and
+// Real Time's own buffer, leave nothing behind. The user's own file stays as it was.
+TEST_F(NothingLostTest, AnEndWithoutQuestionsKeepsEveryUnsavedWaveForTheNextStartAndNothingElse) {
+    const TWaveFormat format = wavetest::Format(48000, 1, 2);
+    const std::string source = WriteWave("source.wav", format, 9600);
+    const std::vector<uint8_t> bytes = wavetest::ReadBytes(source);
+    const struct Case {
+        const char* what;
+        int mode;
+        std::function<TWaveFile*()> open;
+        uint32_t keptFrames;  // 0: nothing kept
+    } cases[] = {
+        {"a recording in memory", kModeRecorder, [&] { return NewRecording(4800); }, 4800},
+        {"a changed file in memory", kModePostProcess, [&] { return OpenChanged(source); }, 9600},
+        {"a file read on a working copy", kModePostProcess,
+         [&] { return new TWaveFile(source, TWaveFile::kFileMode, true, temp); }, 0},
+        {"a file changed on a working copy", kModePostProcess,
+         [&] {
+             auto* wave = new TWaveFile(source, TWaveFile::kFileMode, true, temp);
+             wave->WriteSample(100, 0, 0.5f);
+             return wave;
+         },
+         9600},
+        {"Real Time's buffer", kModeRealTime, [&] { return NewRecording(4800); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->m_OperatingMode = c.mode;
+        TWaveFile* wave = c.open();
+        ASSERT_FALSE(wave->m_bError);
+        frame->m_pWaveFile = wave;
+        frame->EndWithoutQuestions();
+        frame.reset();
+        const std::vector<UnsavedRecording> kept = FindUnsavedRecordings(temp);
+        if (c.keptFrames == 0) {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_FALSE(TempHoldsAWave());
+        } else {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept[0].frames, c.keptFrames);
+            std::filesystem::remove(kept[0].path);
+        }
+        EXPECT_EQ(wavetest::ReadBytes(source), bytes);
+        EXPECT_EQ(boxes.Count(), 0u);
+        // A new frame as the fixture makes it, for the next case.
+        frame = std::make_unique<CMainFrame>();
+        frame->m_ViewFactories = {};
+        frame->m_FileIo.PromptMetadataOnSave = 0;
+        SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
+        SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], waves);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/DataPaths.h"
 #include "app/TestFiles.h"
 #include "support/ChildProcess.h"
+#include "support/Eventually.h"
 #include "support/PrivateSessionBus.h"
 #include "support/RunProgram.h"
 #include "support/TestTempDir.h"
@@ -105,16 +106,7 @@ TEST_F(ProgramTest, FailedRegistrationIsReportedWithStatusOne) {
         "quorvex: registration failed: no data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n");
 }
 
-// Waits until `done` holds, for at most two minutes: a loaded machine starts programs slowly.
-template <class F>
-bool Eventually(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using testing_support::Eventually;
 
 unsigned ReplyNumber(const std::string& reply) {
     const std::size_t at = reply.find("uint32 ");
