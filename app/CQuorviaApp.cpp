@@ -1,10 +1,14 @@
 #include "app/CQuorviaApp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "app/CMainFrame.h"
 #include "app/CommandLine.h"
@@ -50,6 +54,15 @@ CQuorviaApp::~CQuorviaApp() {
 
 std::thread::id CQuorviaApp::GuiThread() { return g_guiThread; }
 
+void CQuorviaApp::StartInHomeFolder() {
+    // The bus starts the program in a folder of its own (often "/"): relative names a client
+    // gives (an export, a save) go into the user's home folder instead, as from a terminal.
+    const std::string home = platform::HomeFolder();
+    if (home.empty() || ::chdir(home.c_str()) != 0)
+        std::fprintf(stderr, "quorvex: cannot work in the home folder \"%s\": %s\n", home.c_str(),
+                     home.empty() ? "it is not known" : std::strerror(errno));
+}
+
 int CQuorviaApp::RegisterServer(const std::string& programPath) {
     std::string error;
     if (!platform::WriteServiceRegistration(platform::kAnalyzerBusName, programPath, kServerDescription, error)) {
@@ -75,7 +88,7 @@ bool CQuorviaApp::InitInstance() {
     switch (ScanServerSwitches(m_Arguments)) {
     case ServerSwitch::Unregister: m_ExitCode = UnregisterServer(); return false;
     case ServerSwitch::Register: m_ExitCode = RegisterServer(platform::ProgramFilePath()); return false;
-    case ServerSwitch::Embedding:
+    case ServerSwitch::Embedding: StartInHomeFolder(); break;
     case ServerSwitch::None: break;
     }
 

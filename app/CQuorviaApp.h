@@ -48,6 +48,8 @@ public:
     // `programPath`. Failures are reported on stderr; the result is the exit status.
     static int RegisterServer(const std::string& programPath);
     static int UnregisterServer();
+    // A start by the bus works in the user's home folder.
+    static void StartInHomeFolder();
 
 private:
     int& m_argc;

@@ -1,5 +1,5 @@
 // The analyzer program itself: its registration switches, run without a display, and its start
-// by the session bus, on a bus daemon of the test's own.
+// by the session bus (in the user's home folder), on a bus daemon of the test's own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <chrono>
@@ -145,6 +145,9 @@ TEST_F(ProgramTest, BusStartsTheRegisteredProgramWhichOwnsTheName) {
         ASSERT_NE(pid, 0u);
         EXPECT_EQ(CommandLineOf(pid), (std::vector<std::string>{program, "-Embedding"}));
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").string(), program);
+        // The bus runs it in a folder of the bus's; relative names a client gives go into the
+        // user's home.
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd").string(), dir.File("home"));
 
         if (program == QUORVEX_PROGRAM) {
             // A second instance finds the name taken and runs on without it.
