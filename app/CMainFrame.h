@@ -224,8 +224,19 @@ public:
     // (the pass string and "File Closed" text kept), the bus connected, the service name asked
     // for. No bus: no server, silently; a bus that refuses: "DdeInitialize failed."; a name the
     // bus refuses: "DDE setup failed." (the server then has no name). A server running is
-    // stopped first.
+    // restarted (RestartDdeServer). While the frame starts up, the server's calls wait.
     void StartDdeServer();
+    // Restarts the command server where it runs: every conversation ends (its client is told
+    // Disconnected, its links go) and the state is reset as by a start, on the same bus
+    // connection and under the same service name, so that a client that found the server
+    // finds it again and no call meets a server without a name. Starts it when none runs.
+    void RestartDdeServer();
+    // A start's reset of the server state: no conversation recorded, no name, the peak-search
+    // band 0 .. 9999999 Hz and the time segment 0 .. 0.
+    void ResetDdeServerState();
+    // Asks for the service name of the program ini's [DDE] ServerName on the running server
+    // (none for an empty name).
+    void RegisterDdeService();
     // Stops the command server: each recorded conversation's client is told Disconnected, the
     // name and the connection go. Nothing when it is not running. Called from inside one of its
     // transactions, it lets that transaction be answered first.
@@ -500,6 +511,10 @@ public:
     platform::TimerService* m_pTimers = nullptr;               // owned: timers by id
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
+    // The window's creation or the first resize's start-up is under way: the remote calls wait,
+    // since a command served meanwhile would meet the ports and the chain that the start-up
+    // makes anew (and lose what it did there).
+    bool m_bStartingUp = false;
 
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.

@@ -129,8 +129,14 @@ public:
     // The name is queued behind an owner, who hands it on as it goes.
     bool RegisterService(const std::string& label, std::string& error) {
         if (!m_Connection.HasConnection()) return false;
+        if (label != m_Label) ReleaseService();
         m_Label = label;
         return m_Connection.RequestName(QString::fromStdString(TopicServiceBusName(label)), error);
+    }
+
+    void ReleaseService() {
+        m_Connection.ReleaseName();
+        m_Label.clear();
     }
 
     void Retire() {
@@ -140,14 +146,13 @@ public:
 
     void Disconnect(uint32_t conversation) {
         if (conversation == 0) return;
-        for (Client& c : m_Clients) {
-            if (c.conversation != conversation) continue;
-            if (m_Connection.Connected())
-                m_Connection.Send(QDBusMessage::createTargetedSignal(
-                    c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface), QStringLiteral("Disconnected")));
-            c.conversation = 0;
-            c.links.clear();
-        }
+        for (Client& c : m_Clients)
+            if (c.conversation == conversation) End(c);
+    }
+
+    void DisconnectAll() {
+        for (Client& c : m_Clients)
+            if (c.conversation != 0) End(c);
     }
 
     void PostAdvise(const std::string& topic, const std::string& item) {
@@ -216,6 +221,15 @@ private:
         std::string topic;  // as its first call named it
         std::vector<std::string> links;
     };
+    // The conversation ends from the server's side: the client is told, its links go.
+    void End(Client& c) {
+        if (m_Connection.Connected())
+            m_Connection.Send(QDBusMessage::createTargetedSignal(c.name, TopicPath(c.topic),
+                                                                 QString::fromUtf8(kTopicInterface),
+                                                                 QStringLiteral("Disconnected")));
+        c.conversation = 0;
+        c.links.clear();
+    }
     static QString TopicPath(const std::string& topic) {
         return QString::fromUtf8(kTopicServerPath) + '/' + QString::fromStdString(topic);
     }
@@ -525,6 +539,10 @@ bool BusTopicServer::RegisterService(const std::string& label, std::string& erro
 }
 
 void BusTopicServer::Disconnect(uint32_t conversation) { m_Endpoint->Disconnect(conversation); }
+
+void BusTopicServer::DisconnectAll() { m_Endpoint->DisconnectAll(); }
+
+void BusTopicServer::ReleaseService() { m_Endpoint->ReleaseService(); }
 
 void BusTopicServer::PostAdvise(const std::string& topic, const std::string& item) {
     m_Endpoint->PostAdvise(topic, item);

@@ -110,9 +110,9 @@ protected:
     }
     // gdbus's answer to a topic method: its output, or its error's name after "Error ".
     std::string Topic(const std::string& method, const std::vector<std::string>& arguments = {},
-                      const std::string& path = kTopic) {
+                      const std::string& path = kTopic, const std::string& service = kService) {
         std::string text;
-        const int status = Run(Gdbus(path, "org.quorvia_kv.Quorvex.Dde." + method, arguments), &text);
+        const int status = Run(Gdbus(path, "org.quorvia_kv.Quorvex.Dde." + method, arguments, service), &text);
         return status == 0 ? Trim(text) : "Error " + ErrorName(text);
     }
     static std::string Trim(const std::string& text) {
@@ -308,6 +308,31 @@ TEST_F(DdeServerTest, TwentyConversationsAreRecordedAndToldOfTheStopAndATwentyFi
     std::sort(told.begin(), told.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(told, expected);  // the 21st was never told
+}
+
+// A start of the server that runs (the About box's restart) ends every conversation, the 21st
+// unrecorded one too, on the connection and under the name it has: no client meets a server
+// without a name, and one that holds the server's unique name reaches it still.
+TEST_F(DdeServerTest, ARestartEndsEveryConversationOnTheConnectionAndUnderTheNameItHas) {
+    frame->StartDdeServer();
+    const std::string unique = frame->m_DdeServer.pServer->UniqueName();
+    auto client = StartClient({"--connections", "21", "--link", "Pass String", "--events", "21"}, "restart.txt");
+    ASSERT_TRUE(
+        testing_support::ServeUntil([&] { return ClientSaid("restart.txt", "ready"); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("restart.txt.err"));
+    EXPECT_EQ(RecordedConversations(), 20);
+
+    frame->StartDdeServer();
+    ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(frame->m_DdeServer.pServer->UniqueName(), unique);
+    EXPECT_NE(bus->Call("GetNameOwner", {std::string("string:") + kService}).find(unique), std::string::npos);
+    EXPECT_EQ(RecordedConversations(), 0);
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !client->Running(); }, std::chrono::seconds(120)));
+    Lines told;
+    for (const std::string& line : ClientLines("restart.txt"))
+        if (line.rfind("disconnected", 0) == 0) told.push_back(line);
+    EXPECT_EQ(told.size(), 21u);
+    EXPECT_EQ(Topic("Request", {"Version Number"}, kTopic, unique), "('5.3.0.16',)");
 }
 
 TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableButKeepsTheTexts) {

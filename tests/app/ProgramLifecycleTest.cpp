@@ -1,6 +1,8 @@
 // The analyzer program's life on a session bus of the test's own, offscreen, with gdbus (which
-// no one here wrote) as its client: its end by a termination signal, clean and without a
-// question, keeping only the changes nobody saved.
+// no one here wrote) as its client: its start with the splash, which restarts the command server
+// on the connection and under the name it has; a run sent during the start, which keeps its
+// results; and its end by a termination signal, clean and without a question, keeping only the
+// changes nobody saved.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +121,42 @@ protected:
     std::unique_ptr<testing_support::ChildProcess> program;
     int calls = 0;
 };
+
+// A client that found the server during the splash (as one whose proxy holds the owner's
+// unique name) reaches it after the splash too: the restart kept the connection and the name.
+TEST_F(ProgramLifecycleTest, TheSplashRestartsTheCommandServerOnTheConnectionAndUnderTheNameItHas) {
+    StartProgram();
+    std::string first;
+    ASSERT_TRUE(Eventually([&] { return !(first = Owner(kService)).empty(); })) << ReadAll(dir.File("out.txt"));
+    ASSERT_TRUE(Eventually([&] { return !Owner(kAnalyzerName).empty(); })) << ReadAll(dir.File("out.txt"));
+    EXPECT_EQ(Owner(kService), first);
+    EXPECT_EQ(Topic("Request", "'Version Number'", first), "('5.3.0.16',)");
+    EXPECT_EQ(EndWith(SIGTERM), 0);
+}
+
+// The commands of a Post Process run sent as soon as the server answers, during the splash, run
+// once the frame is whole, and what they measured is still there after the start-up.
+TEST_F(ProgramLifecycleTest, ARunSentDuringTheStartKeepsItsResults) {
+    const std::string tone = ToneFile();
+    StartProgram();
+    ASSERT_TRUE(Eventually([&] { return !Owner(kService).empty(); })) << ReadAll(dir.File("out.txt"));
+    EXPECT_EQ(Execute("[Mode Post Processing]"), "()");
+    EXPECT_EQ(Execute("[File Open " + tone + "]"), "()");
+    EXPECT_EQ(Execute("[Run]"), "()");
+    ASSERT_TRUE(Eventually([&] { return !Owner(kAnalyzerName).empty(); })) << ReadAll(dir.File("out.txt"));
+    // The run has read the whole file.
+    ASSERT_TRUE(Eventually([&] {
+        const std::string total = Request("Total Samples");
+        return total == "48000" && Request("Current Sample") == total;
+    })) << Request("Current Sample");
+    const std::string peak = Request("Peak Frequency");
+    // 1 kHz within a bin of the 4096-point default transform (11.7 Hz).
+    EXPECT_NEAR(std::atof(peak.c_str()), 1000.0, 48000.0 / 4096) << peak;
+    // The tone at half scale, some 6 dB down, not the empty spectrum's -999.
+    const std::string level = Request("Peak Amplitude");
+    EXPECT_NEAR(std::atof(level.c_str()), -6.0, 1.5) << level;
+    EXPECT_EQ(EndWith(SIGTERM), 0);
+}
 
 // SIGTERM, SIGINT and SIGHUP end the program as a close does: the configuration is written, and
 // the working copy of a file it only read goes.
