@@ -128,6 +128,8 @@ private:
         if (found != m_Allowed.end()) return found->second;
         const bool allowed = m_Connection.IsThisUser(sender);
         m_Allowed[sender] = allowed;
+        // Its entry goes when it leaves the bus, so that callers that come and go leave nothing.
+        m_Connection.Watch(sender);
         return allowed;
     }
 

@@ -8,6 +8,8 @@
 #include <QDBusVirtualObject>
 #include <atomic>
 
+#include <dbus/dbus.h>
+
 #include "platform/ipc/SessionBusAccess.h"
 
 namespace platform {
@@ -89,6 +91,13 @@ bool BusServerConnection::IsThisUser(const QString& sender) const {
 
 void BusServerConnection::Send(const QDBusMessage& message) {
     if (m_Bus) m_Bus->send(message);
+}
+
+std::size_t BusServerConnection::UnsentBytes() const {
+    if (!Connected()) return 0;
+    // Qt's connection is one of the bus library's, which counts what it still has to write.
+    auto* connection = static_cast<DBusConnection*>(m_Bus->internalPointer());
+    return connection ? std::size_t(dbus_connection_get_outgoing_size(connection)) : 0;
 }
 
 void BusServerConnection::Close() {

@@ -5,6 +5,7 @@
 // another owner, the bus's word on the Unix user behind a caller, and a watch that tells the
 // server when a client leaves the bus. GUI thread.
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ public:
     bool IsThisUser(const QString& sender) const;
     // Sends `message` on the connection, while there is one.
     void Send(const QDBusMessage& message);
+    // The bytes sent on the connection that the bus has not taken yet; 0 without a connection.
+    std::size_t UnsentBytes() const;
 
     // Stops watching, gives up the name, stops serving the object and drops the connection.
     void Close();

@@ -5,8 +5,10 @@
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QList>
+#include <QTimer>
 #include <deque>
 
+#include "platform/core/ReleaseFreedMemory.h"
 #include "platform/core/RemoteCallScope.h"
 #include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
@@ -16,6 +18,10 @@ namespace {
 
 // Room for a reply's header and the bus's own fields beside its text.
 constexpr std::size_t kReplyHeaderRoom = 4096;
+// The advises that may wait to be written before posts are left out: a few rounds of a large
+// item to many clients.
+constexpr std::size_t kAdviseBacklogBytes = std::size_t(8) << 20;
+constexpr int kBacklogPollMs = 100;
 
 const char* const kIntrospectable = "org.freedesktop.DBus.Introspectable";
 const char* const kPeer = "org.freedesktop.DBus.Peer";
@@ -113,6 +119,7 @@ public:
           m_Held(
               this, std::move(holding), [this](const QDBusMessage& message) { Serve(message); },
               [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {
+        QObject::connect(&m_BacklogWatch, &QTimer::timeout, &m_BacklogWatch, [this] { CheckBacklog(); });
         static const bool registered = [] {
             qDBusRegisterMetaType<TopicPair>();
             qDBusRegisterMetaType<QList<TopicPair>>();
@@ -167,6 +174,13 @@ public:
             return;
         }
         if (!AnyLinked(topic, item)) return;
+        // Clients that take their advises slower than blocks come (many links on a large item)
+        // would make the bus library queue them here without end: while the last ones are
+        // still being written, a post is left out, and the clients get the newest text next.
+        if (m_Connection.UnsentBytes() > kAdviseBacklogBytes) {
+            WatchBacklog();
+            return;
+        }
         TopicTransaction ask;
         ask.type = TopicTransactionType::AdviseRequest;
         ask.topic = topic;
@@ -291,6 +305,18 @@ private:
         return false;
     }
 
+    // Once a backlog of advises has been written, the memory it took goes back to the system:
+    // the allocator would keep it for the program's life.
+    void WatchBacklog() {
+        if (m_BacklogWatch.isActive()) return;
+        m_BacklogWatch.start(kBacklogPollMs);
+    }
+    void CheckBacklog() {
+        if (m_Connection.UnsentBytes() > 0) return;
+        m_BacklogWatch.stop();
+        ReleaseFreedMemory();
+    }
+
     // A client left the bus: its conversation has ended.
     void Leave(const QString& name) {
         if (!m_Held.HoldLeave(name)) LeaveNow(name);
@@ -300,6 +326,8 @@ private:
         Client* c = FindClient(name);
         if (!c) return;
         const uint32_t conversation = c->conversation;
+        // What was on its way to it is the bus's to drop; once it is, the memory goes back.
+        if (!c->links.empty()) WatchBacklog();
         for (auto it = m_Clients.begin(); it != m_Clients.end(); ++it) {
             if (it->name == name) {
                 m_Clients.erase(it);
@@ -521,6 +549,7 @@ private:
     bool m_Retired = false;
     bool m_Finished = false;
     bool m_LossTold = false;
+    QTimer m_BacklogWatch;  // runs while advises were left out for a backlog
 };
 
 }  // namespace platform

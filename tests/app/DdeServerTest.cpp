@@ -388,6 +388,53 @@ TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) 
     EXPECT_EQ(second, (Lines{"advise 1 Pass String\t", "advise 1 Pass String\tBatch 4711 done"}));
 }
 
+// The process's resident memory, in kB.
+long ResidentKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Many clients linked to a large item, and posts faster than the bus passes them on: what the
+// server queues for them stays bounded, and once they have gone the process is as large as
+// before they came.
+TEST_F(DdeServerTest, ClientsLinkedToALargeItemLeaveTheMemoryAsItWas) {
+    frame->m_FftSettings.FFTsize = 8192;
+    frame->SetupProcessingChain();
+    frame->StartDdeServer();
+    constexpr int kConnections = 20;
+    auto linked = StartClient({"--connections", std::to_string(kConnections), "--link", "Spectrum", "--no-text",
+                               "--events", "100000000"},
+                              "large.txt");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("large.txt", "ready"); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("large.txt.err"));
+    const int spectrum = FindDdeItemNumber("Spectrum");
+    // A first round, so that what one round takes (the text, the messages) is in the count.
+    frame->PostDdeAdvise(spectrum);
+    QCoreApplication::processEvents();
+    const long before = ResidentKb();
+    long peak = before;
+    // 200 rounds of 20 copies of some 90 kB: 360 MB, far more than the bus takes meanwhile.
+    for (int round = 0; round < 200; ++round) {
+        frame->PostDdeAdvise(spectrum);
+        QCoreApplication::processEvents();
+        peak = std::max(peak, ResidentKb());
+    }
+    EXPECT_LT(peak - before, 64 * 1024) << "kB queued for the clients";
+    linked->Stop();
+    linked.reset();
+    // The clients' leaving is told on the bus; the memory goes back once their queue has gone.
+    long after = ResidentKb();
+    EXPECT_TRUE(testing_support::ServeUntil(
+        [&] {
+            after = ResidentKb();
+            return after - before < 4 * 1024;
+        },
+        std::chrono::seconds(120)))
+        << "before " << before << " kB, peak " << peak << " kB, after " << after << " kB";
+}
+
 TEST_F(DdeServerTest, ClosingTheWaveAdvisesTheFileClosedItem) {
     frame->StartDdeServer();
     auto linked = StartClient({"--link", "File Closed", "--events", "1"}, "closed.txt");
