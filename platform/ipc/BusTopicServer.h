@@ -111,7 +111,9 @@ public:
     // name and the calls waiting stay. A restart of the server on the bus is this.
     void DisconnectAll();
     // Tells every client linked to `item` of `topic` the item's new text (one request to the
-    // handler, none without a link). A connection that has been lost is told to the handler
+    // handler, none without a link). While the bus has not yet taken more than a few MB of
+    // earlier posts (clients slower than the posts), the post sends nothing: the clients get
+    // the newest text from a later one. A connection that has been lost is told to the handler
     // (Error) once, and nothing is sent.
     void PostAdvise(const std::string& topic, const std::string& item);
     // Calls waiting for the user's input to be given back.

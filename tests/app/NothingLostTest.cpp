@@ -4,6 +4,11 @@
 // and changes nothing; a configuration that is not one is refused before anything is closed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +22,7 @@
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/QtMessageBoxPresenter.h"
 #include "support/SmallFileSystem.h"
 #include "wavedata/UnsavedRecordings.h"
 
@@ -250,6 +256,39 @@ TEST_F(NothingLostTest, AnEndWithoutQuestionsKeepsEveryUnsavedWaveForTheNextStar
         SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
         SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], waves);
     }
+}
+
+// The message naming a recording an earlier run left is shown without a modal loop: it only
+// informs, and nothing (an automation client's first calls least of all) waits for its OK.
+TEST_F(NothingLostTest, TheFoundRecordingMessageStaysOnTheScreenWithoutHoldingAnything) {
+    const std::string left = temp + "/wavAbCdEf.tmp";
+    std::filesystem::copy_file(WriteWave("cut-off.wav", wavetest::Format(48000, 1, 2), 4800), left);
+    platform::QtMessageBoxPresenter presenter;
+    platform::MessageBoxPresenter* previous = platform::SetMessageBoxPresenter(&presenter);
+    // Were the message to wait for its OK, this presses it, and the test tells.
+    bool waited = false;
+    QTimer guard;
+    guard.setInterval(1);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            waited = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    guard.start();
+    frame->ReportUnsavedRecordings();
+    guard.stop();
+    EXPECT_FALSE(waited);
+    QMessageBox* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text().toStdString().rfind("A recording that was not saved was found: " + left + ", 4800 frames", 0),
+              0u)
+        << shown->text().toStdString();
+    EXPECT_FALSE(shown->isModal());
+    shown->button(QMessageBox::Ok)->click();
+    platform::SetMessageBoxPresenter(previous);
 }
 
 }  // namespace
