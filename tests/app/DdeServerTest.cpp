@@ -388,6 +388,14 @@ TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) 
     EXPECT_EQ(second, (Lines{"advise 1 Pass String\t", "advise 1 Pass String\tBatch 4711 done"}));
 }
 
+// A sanitizer's allocator keeps freed memory (AddressSanitizer's quarantine) and does not give
+// it back when asked: there resident memory is not the program's own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kResidentMemoryIsTheProgramsOwn = true;
+#endif
+
 // The process's resident memory, in kB.
 long ResidentKb() {
     std::ifstream in("/proc/self/status");
@@ -420,6 +428,10 @@ TEST_F(DdeServerTest, ClientsLinkedToALargeItemLeaveTheMemoryAsItWas) {
         frame->PostDdeAdvise(spectrum);
         QCoreApplication::processEvents();
         peak = std::max(peak, ResidentKb());
+    }
+    if (!kResidentMemoryIsTheProgramsOwn) {
+        linked->Stop();
+        GTEST_SKIP() << "the sanitizer's allocator holds what was freed: resident memory says nothing of ours";
     }
     EXPECT_LT(peak - before, 64 * 1024) << "kB queued for the clients";
     linked->Stop();
