@@ -234,12 +234,24 @@ public:
     // (the pass string and "File Closed" text kept), the bus connected, the service name asked
     // for. No bus: no server, silently; a bus that refuses: "DdeInitialize failed."; a name the
     // bus refuses: "DDE setup failed." (the server then has no name). A server running is
-    // stopped first.
+    // restarted (RestartDdeServer). While the frame starts up, the server's calls wait.
     void StartDdeServer();
+    // Restarts the command server where it runs: every conversation ends (its client is told
+    // Disconnected, its links go) and the state is reset as by a start, on the same bus
+    // connection and under the same service name, so that a client that found the server
+    // finds it again and no call meets a server without a name. Starts it when none runs.
+    void RestartDdeServer();
+    // A start's reset of the server state: no conversation recorded, no name, the peak-search
+    // band 0 .. 9999999 Hz and the time segment 0 .. 0.
+    void ResetDdeServerState();
+    // Asks for the service name of the program ini's [DDE] ServerName on the running server
+    // (none for an empty name).
+    void RegisterDdeService();
     // Stops the command server: each recorded conversation's client is told Disconnected, the
     // name and the connection go. Nothing when it is not running. Called from inside one of its
     // transactions, it lets that transaction be answered first.
     void StopDdeServer() override;
+    bool IsStartingUp() const override { return m_bStartingUp; }
     // Tells the clients linked to item `item` of the topic "Data" its new text, asked of
     // OnDdeRequest once; nothing for a number of 153 or more, or when no client is linked.
     void PostDdeAdvise(int item) override;
@@ -460,6 +472,17 @@ public:
     // The close request: asks what may refuse, records every window's placement, destroys the
     // utility windows and then the main window. Anything refused leaves every window open.
     void OnClose() override;
+    // The program is asked to end (a termination signal): the close without any question. A
+    // wave holding changes nobody saved stays on disk as a working file of the temporary-file
+    // folder, which the next start names; every other working file goes with the wave.
+    void EndWithoutQuestions();
+    // The wave's changes stay on disk for the next start: a file-mode wave keeps its working
+    // file, a memory wave is written into a new one. Nothing for an unchanged wave or in Real
+    // Time mode.
+    void KeepUnsavedWave();
+    // The end of a close: records every window's placement, destroys the utility windows and
+    // then the main window.
+    void CloseWindows();
     // A key released over the window or a plot view: Enter and keypad + step the post
     // processing forward, keypad − back, while a plot view is active.
     void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;
@@ -501,6 +524,10 @@ public:
     platform::TimerService* m_pTimers = nullptr;               // owned: timers by id
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
+    // The window's creation or the first resize's start-up is under way: the remote calls wait,
+    // since a command served meanwhile would meet the ports and the chain that the start-up
+    // makes anew (and lose what it did there).
+    bool m_bStartingUp = false;
 
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.

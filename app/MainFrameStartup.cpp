@@ -80,6 +80,8 @@ int CMainFrame::OnCreate() {
     platform::FrameWindow* window = m_pFrameWindow;
     if (!window) return -1;
 
+    // Until the frame is whole the command server, which the splash starts, holds its calls.
+    m_bStartingUp = true;
     // A start by the session bus (a client asked for the analyzer) shows no splash.
     if (!m_CommandLine.startedByBus) ShowSplash();
 
@@ -110,10 +112,11 @@ int CMainFrame::OnCreate() {
 
     UpdateDelaySamples();
 
-    // The command server starts once every object a command may reach exists, and so do Run
-    // and Stop from the other instances.
-    StartDdeServer();
+    // The command server starts once every object a command may reach exists (unless the
+    // splash has started it), and so do Run and Stop from the other instances.
+    if (!m_DdeServer.pServer) StartDdeServer();
     StartInstancePeers();
+    m_bStartingUp = false;
     return 0;
 }
 
@@ -132,6 +135,7 @@ void CMainFrame::OnSize(int, int, int) {
     if (m_bStartupDone || !m_pFrameWindow || !m_pFrameWindow->MdiArea()) return;
     // Set first: reopening the windows resizes the frame again.
     m_bStartupDone = 1;
+    m_bStartingUp = true;
 
     const std::string& file = m_CommandLine.file;
     if (!file.empty() && IsConfigFileName(file)) {
@@ -157,6 +161,7 @@ void CMainFrame::OnSize(int, int, int) {
         if (m_pMacro->LoadFile(file)) m_pMacro->OnRun();
     }
     UpdateTitle();
+    m_bStartingUp = false;
     // Once the window is on the screen, so that the message stands over it.
     m_pFrameWindow->Post([this] { ReportUnsavedRecordings(); });
 }
@@ -170,9 +175,13 @@ void CMainFrame::ReportUnsavedRecordings() {
     if (m_pInstancePeers && m_pInstancePeers->IsServing() && m_pInstancePeers->OtherInstances().empty())
         RemoveLeftTemporaries(folder);
     const std::vector<UnsavedRecording> found = FindUnsavedRecordings(folder);
-    if (!found.empty())
-        platform::ShowMessageBox(UnsavedRecordingsMessage(found), platform::kProductTitle,
-                                 platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+    if (found.empty()) return;
+    // It only informs: it stays on the screen without holding anything, an automation client's
+    // first calls least of all.
+    platform::MessageBoxRequest message{UnsavedRecordingsMessage(found), platform::kProductTitle,
+                                        platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok};
+    message.waitForAnswer = false;
+    platform::ShowMessageBox(message);
 }
 
 void CMainFrame::RecalcLayout() {

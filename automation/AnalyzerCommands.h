@@ -271,6 +271,8 @@ public:
     virtual uint16_t FindDdeItem(const std::string& item) const = 0;
     virtual void PostDdeAdvise(int item) = 0;
     virtual void StopDdeServer() = 0;
+    // True while the frame is still being built or sized: no remote call is answered then.
+    virtual bool IsStartingUp() const = 0;
     // The service name the server answers to.
     virtual std::string DdeServiceName() const = 0;
     // A client's conversation recorded in a free slot (none left: not recorded), or its slot

@@ -1,5 +1,6 @@
 #include "automation/AutomationServer.h"
 
+#include "automation/AnalyzerCommands.h"
 #include "automation/AxnBusObjects.h"
 #include "automation/CFactory.h"
 #include "automation/ClassTableEntry.h"
@@ -31,7 +32,8 @@ bool AutomationServer::Start(AnalyzerCommands* analyzer) {
     handlers.call = [this](const platform::BusCall& call) { return m_Objects->Handle(call); };
     handlers.introspect = [this](const std::string& path) { return m_Objects->Introspect(path); };
     handlers.clientLeft = [this](const std::string& client) { m_Objects->ClientLeft(client); };
-    handlers.holding = [] { return platform::HoldingUserInput(); };
+    // As the command server's: no call meets a frame still starting up.
+    handlers.holding = [analyzer] { return platform::HoldingUserInput() || (analyzer && analyzer->IsStartingUp()); };
     m_Server = std::make_unique<platform::BusObjectServer>(kAxnFactoryPath, std::move(handlers));
     m_Objects = std::make_unique<AxnBusObjects>(
         factory, AxnBusObjects::Actions{[this] { m_Server->ReleaseName(); },

@@ -191,7 +191,8 @@ TWaveFile::~TWaveFile() {
     if (m_Mode == kFileMode && m_hFile.IsOpen() && !m_hFile.Close()) platform::ShowErrorMessage(kCloseFailed);
     // Only temporary working files go; the user's own file stays whatever the flags say, and
     // so does a working file that a save failed to deliver to its name.
-    bool temporary = (m_bTempCopy || m_bUnnamed || m_bNew) && !(m_bSaveFailed && !m_bUnnamed);
+    bool temporary =
+        (m_bTempCopy || m_bUnnamed || m_bNew) && !(m_bSaveFailed && !m_bUnnamed) && !m_bKeepWorkingFile;
     if (m_Mode == kFileMode && temporary && !m_WorkFileName.empty() && !WorkingFileIsTarget()) {
         if (!platform::DeleteFile(m_WorkFileName)) platform::ShowErrorMessage(kDeleteFailed);
     }

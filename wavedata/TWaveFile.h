@@ -92,6 +92,9 @@ public:
     // name. False, with the name as it was, when it cannot be renamed.
     bool SetWorkingFileKind(WorkingFileKind kind);
     WorkingFileKind GetWorkingFileKind() const { return m_WorkKind; }
+    // The working file outlives the object, as a cut-off recording does: the program ends with
+    // changes nobody saved, and the next start names the file.
+    void KeepWorkingFile() { m_bKeepWorkingFile = true; }
 
     // Moves the position; in file mode the working file stands at that frame.
     void SetPosition(uint32_t frame) override;
@@ -223,6 +226,7 @@ private:
     // The last file-mode save failed: the destructor keeps the working file of a named wave,
     // which may hold the only copy of a recording.
     bool m_bSaveFailed = false;
+    bool m_bKeepWorkingFile = false;
     std::string m_SaveFailure;
     int m_WriteError = 0;  // errno of a write of this save that failed, taken before a box could change it
     // The reason of a save that failed writing its file ("Writing it failed: No space left on

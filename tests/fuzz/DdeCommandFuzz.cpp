@@ -33,10 +33,18 @@ void ReadArgument(const DdeCommand& command, const std::string& text) {
     if (argument.size() > text.size() || (command.copy260 && argument.size() > 259))
         fuzz_support::Fail("an argument longer than its entry allows");
     const DdeArgument read(argument);
-    volatile int32_t integer = read.Integer();
-    volatile float real = read.Real();
-    (void)integer;
-    (void)real;
+    // A number past what the command reads is refused (the command is not processed): that
+    // refusal is the one exception a reading may end in.
+    try {
+        volatile int32_t integer = read.Integer();
+        (void)integer;
+    } catch (const DdeNumberRefused&) {
+    }
+    try {
+        volatile float real = read.Real();
+        (void)real;
+    } catch (const DdeNumberRefused&) {
+    }
     const auto words = read.Words(3);
     if (words.size() > 3) fuzz_support::Fail("more words than asked for");
     for (const std::string& word : words) {
