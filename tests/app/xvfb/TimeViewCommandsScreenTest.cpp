@@ -6,6 +6,7 @@
 // (QUORVEX_KEEP_SCREENSHOT=P keeps copies of the screen grabs as P-<name>.png).
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -203,12 +204,16 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
 TEST_F(TimeViewCommandsScreenTest, AStretchMarkedThroughTheStripAndTheMenuGivesItsAverageSpectrum) {
     // As a user does it: the strip's Select button clicked, the band dragged, the pop-up's
     // Compute and Display Average Spectrum chosen.
-    for (const bool run : {false, true}) {
-        SCOPED_TRACE(run ? "filled by a run" : "rebuilt");
+    for (const auto& [run, resize] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        SCOPED_TRACE(std::string(run ? "filled by a run" : "rebuilt") + (resize ? ", maximised" : ""));
         testing_support::ScriptedMessageBoxPresenter boxes;
         CMainFrame frame;
         TSpectrogram* view = nullptr;
         ASSERT_NO_FATAL_FAILURE(OpenSpectrogram(frame, run, view));
+        if (resize) {
+            view->Window()->SubWindow()->showMaximized();
+            QTest::qWait(1500);
+        }
         QWidget* select = view->ChildControl(TSpectrogram::kSelectButton);
         ASSERT_NE(select, nullptr);
         QTest::mouseClick(select, Qt::LeftButton);
@@ -218,7 +223,7 @@ TEST_F(TimeViewCommandsScreenTest, AStretchMarkedThroughTheStripAndTheMenuGivesI
         Drag(view->Window(), QPoint(x1, plot.top + 20), QPoint(x2, plot.top + 20));
         QTest::qWait(300);
         ASSERT_TRUE(view->CanPlaySelection());
-        Grab(run ? "spectrogram-run-selection.png" : "spectrogram-strip-selection.png");
+        Grab(run ? "spectrogram-run-selection.png" : resize ? "spectrogram-maximised-selection.png" : "spectrogram-strip-selection.png");
 
         std::vector<std::string> shown;
         QTimer::singleShot(300, [&] {
