@@ -114,7 +114,7 @@ TEST_F(GainOffsetCommandsTest, EnabledWhereCopyIs) {
 // each edit: every frame changes, the last one too. 3003 frames: the last frame's time times the
 // rate truncates in single precision to the frame before it.
 TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTheLast) {
-    frame->m_ViewFactories = DefaultPlotViewFactories();
+    UseRealViews();
     ASSERT_TRUE(frame->CreateFrameWindow());
     frame->MainWindow()->resize(1000, 700);
     frame->MainWindow()->show();

@@ -81,7 +81,7 @@ protected:
     }
     // A real spectrum view of the left channel, closed again by the test.
     TSpectraPlot* OpenLeftSpectrumView() {
-        frame->m_ViewFactories = DefaultPlotViewFactories();
+        UseRealViews();
         frame->OpenSpectrumView(0);
         return frame->m_pSpectraPlot[0];
     }
