@@ -316,7 +316,9 @@ inline bool FloatDigits(float f, uint64_t* digits, int* exponent) {
     uint64_t q = product >> s;
     const uint64_t rest = product & ((uint64_t(1) << s) - 1);
     const uint64_t half = uint64_t(1) << (s - 1);
-    q += (rest > half || (rest == half && (q & 1))) ? 1 : 0;
+    // Up past the half, or at it from an odd q (ties to even), as a step: the rests of a
+    // list's values are as likely above as below.
+    q += rest + (q & 1) > half ? 1 : 0;
     if (q == kHigh) {
         // Rounded up to the next power: its first six digits.
         q = kLow;
