@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "analysis/ConvertBlockToFloat.h"
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "analysis/SpectralKernels.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/UserHooks.h"
 #include "utilities/OneBlockSpectrumSettings.h"
 #include "utilities/TDtmfDetector.h"
+#include "utilities/TDtmfToneLevels.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
@@ -52,6 +55,46 @@ void TransformForDetection(ChannelChain& c) {
 }
 
 bool Cancelled() { return platform::CancelRequested(platform::CancelKind::EscapeOrLeftClick); }
+
+// The tone bins' sums made to give the spectrum's powers: an impulse through the spectrum's own
+// transform and through the sums gives each bin's factor. False where the sums cannot stand for
+// the transform (a scale or averaging other than one block's dB, no window value at the impulse).
+bool SetupToneLevels(ChannelChain& c, const unsigned* bins, TDtmfToneLevels& levels) {
+    TSpectralData& s = *c.Spectrum;
+    const uint32_t n = s.m_FftSize;
+    if (s.IsOctaveMode() || s.m_AmpScaleType != 1 || s.m_bPsd || !s.m_pAvgDb || !s.m_pAvgPower || !s.m_pWork ||
+        s.m_AverageBlocks != 1.0f || s.m_AverageType != 0 || !levels.Setup(n, bins, c.Window->m_pCoefficients, nullptr))
+        return false;
+    std::vector<float> impulse(n, 0.0f);
+    impulse[n / 2] = 1.0f;
+    std::copy(impulse.begin(), impulse.end(), s.m_pWork);
+    s.ComputeWindowedSpectrum(*c.Window);
+    double sums[2 * TDtmfToneLevels::kTones];
+    levels.Sums(impulse.data(), sums);
+    double scales[TDtmfToneLevels::kTones];
+    for (int t = 0; t < TDtmfToneLevels::kTones; ++t) {
+        const double re = s.m_pWork[2 * bins[t]], im = s.m_pWork[2 * bins[t] + 1];
+        const double unit = sums[2 * t] * sums[2 * t] + sums[2 * t + 1] * sums[2 * t + 1];
+        if (!(unit > 0.0)) return false;
+        scales[t] = (re * re + im * im) / unit;
+    }
+    return levels.Setup(n, bins, c.Window->m_pCoefficients, scales);
+}
+
+// The newest block's levels of the tone bins as the averaged spectrum of that one block gives
+// them: its powers stored at those bins and turned into dB there.
+void ReadToneLevels(ChannelChain& c, const unsigned* bins, const TDtmfToneLevels& toneLevels, float* levels) {
+    TSpectralData& s = *c.Spectrum;
+    ConvertBlockToFloat(&s, c.Block.get());
+    float powers[TDtmfToneLevels::kTones], db[TDtmfToneLevels::kTones];
+    toneLevels.Powers(s.m_pWork, powers);
+    SpectralKernels().powersToDb(powers, db, TDtmfToneLevels::kTones);
+    for (int t = 0; t < TDtmfToneLevels::kTones; ++t) {
+        s.m_pAvgPower[bins[t]] = powers[t];
+        s.m_pAvgDb[bins[t]] = db[t];
+    }
+    for (int t = 0; t < TDtmfToneLevels::kTones; ++t) levels[t] = s.GetValue(bins[t], false);
+}
 
 }  // namespace
 
@@ -129,12 +172,15 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
 
     // The tones' bins, the same for every block.
     unsigned toneBins[2][TDtmfDetector::kToneCount] = {};
+    TDtmfToneLevels toneLevels[2];
+    bool bySums[2] = {false, false};
     for (int c = 0; c < result.Channels; ++c) {
         chains[c].Detector.Init(chains[c].Reference - 20.0f, 20, 20);
         chains[c].Spectrum->SetPeakHoldMode(0);
-        chains[c].Spectrum->ClearAverages();
         for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
             toneBins[c][t] = chains[c].Spectrum->FrequencyToBin(chains[c].Detector.m_Tones[t].Frequency);
+        bySums[c] = SetupToneLevels(chains[c], toneBins[c], toneLevels[c]);
+        chains[c].Spectrum->ClearAverages();
     }
 
     // Second pass: the detection.
@@ -154,11 +200,15 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
             const int32_t timeMs = int32_t(double(position) / rate * 1000.0);
             for (int c = 0; c < result.Channels; ++c) {
                 ReadChannelBlock(wave, position, c, *chains[c].Block);
-                TransformForDetection(chains[c]);
                 // The levels ProcessSpectrum reads (peak hold is off: the averaged values).
                 float levels[TDtmfDetector::kToneCount];
-                for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
-                    levels[t] = chains[c].Spectrum->GetValue(toneBins[c][t], false);
+                if (bySums[c]) {
+                    ReadToneLevels(chains[c], toneBins[c], toneLevels[c], levels);
+                } else {
+                    TransformForDetection(chains[c]);
+                    for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
+                        levels[t] = chains[c].Spectrum->GetValue(toneBins[c][t], false);
+                }
                 chains[c].Detector.ProcessLevels(levels, timeMs);
             }
             wave.SetPosition(std::min(position + hop, wave.GetLength()));
