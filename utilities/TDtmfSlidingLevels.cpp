@@ -10,6 +10,8 @@ bool TDtmfSlidingLevels::Setup(uint32_t n, uint32_t hop, const unsigned* bins) {
         if (bins[t] >= n / 2) return false;
     try {
         m_Turns.assign(size_t(n) * kFrequencies, {});
+        m_HopTurnsRe.assign(size_t(hop) * kFrequencies, 0.0);
+        m_HopTurnsIm.assign(size_t(hop) * kFrequencies, 0.0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -22,6 +24,10 @@ bool TDtmfSlidingLevels::Setup(uint32_t n, uint32_t hop, const unsigned* bins) {
             const double theta = thetas[side];
             std::complex<double>* turns = m_Turns.data() + size_t(f) * n;
             for (uint32_t j = 0; j < n; ++j) turns[j] = std::polar(1.0, -theta * double(j));
+            for (uint32_t j = 0; j < hop; ++j) {
+                m_HopTurnsRe[size_t(j) * kFrequencies + f] = turns[j].real();
+                m_HopTurnsIm[size_t(j) * kFrequencies + f] = turns[j].imag();
+            }
             m_Step[f] = std::polar(1.0, theta * double(hop));
             m_Wrap[f] = std::polar(1.0, -theta * double(n));
             m_Sums[f] = {};
@@ -52,18 +58,24 @@ void TDtmfSlidingLevels::Start(const float* block) {
 }
 
 void TDtmfSlidingLevels::Advance(const float* leaving, const float* entering) {
-    for (int f = 0; f < kFrequencies; ++f) {
-        const std::complex<double>* turns = m_Turns.data() + size_t(f) * m_N;
-        double inRe = 0.0, inIm = 0.0, outRe = 0.0, outIm = 0.0;
-        for (uint32_t j = 0; j < m_Hop; ++j) {
-            inRe += double(entering[j]) * turns[j].real();
-            inIm += double(entering[j]) * turns[j].imag();
-            outRe += double(leaving[j]) * turns[j].real();
-            outIm += double(leaving[j]) * turns[j].imag();
+    // Every frequency's sums at once, sample after sample: each sum still adds its terms in
+    // sample order.
+    double inRe[kFrequencies] = {}, inIm[kFrequencies] = {}, outRe[kFrequencies] = {}, outIm[kFrequencies] = {};
+    for (uint32_t j = 0; j < m_Hop; ++j) {
+        const double in = entering[j], out = leaving[j];
+        const double* re = m_HopTurnsRe.data() + size_t(j) * kFrequencies;
+        const double* im = m_HopTurnsIm.data() + size_t(j) * kFrequencies;
+        for (int f = 0; f < kFrequencies; ++f) {
+            inRe[f] += in * re[f];
+            inIm[f] += in * im[f];
+            outRe[f] += out * re[f];
+            outIm[f] += out * im[f];
         }
+    }
+    for (int f = 0; f < kFrequencies; ++f) {
         // The entering samples sit n places on from the leaving ones.
-        m_Sums[f] = m_Step[f] * (m_Sums[f] + m_Wrap[f] * std::complex<double>(inRe, inIm) -
-                                 std::complex<double>(outRe, outIm));
+        m_Sums[f] = m_Step[f] * (m_Sums[f] + m_Wrap[f] * std::complex<double>(inRe[f], inIm[f]) -
+                                 std::complex<double>(outRe[f], outIm[f]));
     }
     ++m_Hops;
 }

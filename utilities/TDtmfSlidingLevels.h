@@ -40,8 +40,10 @@ private:
     uint32_t m_N = 0;
     uint32_t m_Hop = 0;
     int m_Hops = 0;
-    // e^(−iθ·j) for j < n, frequency after frequency.
+    // e^(−iθ·j) for j < n, frequency after frequency; and for j below the hop, the real and
+    // imaginary parts of every frequency side by side, as a hop's sums run over them.
     std::vector<std::complex<double>> m_Turns;
+    std::vector<double> m_HopTurnsRe, m_HopTurnsIm;
     std::complex<double> m_Step[kFrequencies];  // e^(iθ·hop)
     std::complex<double> m_Wrap[kFrequencies];  // e^(−iθ·n)
     std::complex<double> m_Sums[kFrequencies];
