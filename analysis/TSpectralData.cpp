@@ -407,12 +407,13 @@ void TSpectralData::AllocateLinearAverages() {
     // All slots in one block of pages that get memory only as the blocks arrive: a ring is
     // mostly written long after it is made, and a run may end before it is full. The complex
     // spectra of all slots come first, then their powers: a channel that averages its powers
-    // alone never touches the first part.
+    // alone never touches the first part. Each part fills slot by slot from its start, so huge
+    // pages serve it.
     const size_t bins = m_NumBins;
     bool ok = AllocateArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins));
     if (ok) {
         m_RingMemoryBytes = slots * 3 * bins * sizeof(float);
-        m_pRingMemory = static_cast<float*>(platform::AllocateZeroedPages(m_RingMemoryBytes));
+        m_pRingMemory = static_cast<float*>(platform::AllocateZeroedPages(m_RingMemoryBytes, platform::PageSize::Huge));
         ok = m_pRingMemory != nullptr;
         if (!ok) m_RingMemoryBytes = 0;
     }
