@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/MessageBoxService.h"
@@ -25,6 +26,10 @@ using platform::RiffChunk;
 using platform::RiffFile;
 
 namespace {
+
+// The largest block read that goes through the reading thread's own buffer; larger ones are rare
+// (a whole file's frames at once) and would leave the buffer that large.
+constexpr size_t kReadBufferBytes = size_t(1) << 20;
 
 constexpr const char* kCloseFailed = "TWaveFile - failure on mmioClose()";
 constexpr const char* kDeleteFailed = "TWaveFile - failure deleting temporary file";
@@ -575,8 +580,20 @@ bool TWaveFile::WriteSample(uint32_t frame, int channel, float value) {
 bool TWaveFile::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const {
     if (m_Mode != kFileMode) return TWaveData::ReadBlock(dst, start, count, channel);
     if (!m_hFile.IsOpen() || uint64_t(start) + count > m_FrameCapacity) return false;
-    auto range = LoadRange(start, start + count);
-    return range && range->ReadBlock(dst, 0, count, channel);
+    const size_t bytes = size_t(count) * BlockBytes();
+    if (!dst || bytes > kReadBufferBytes) {
+        auto range = LoadRange(start, start + count);
+        return range && range->ReadBlock(dst, 0, count, channel);
+    }
+    // An analysis block at a time, Post Process reads every frame of the file four times: the
+    // frames go through a buffer this thread keeps, not a wave allocated and cleared for each read.
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    const int64_t got = m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * BlockBytes(), buffer.data(), bytes);
+    if (got < 0) return false;
+    // Frames past the end of what the file holds read as zeros, as in a loaded range.
+    std::memset(buffer.data() + got, 0, bytes - size_t(got));
+    return CopyFramesOut(dst, buffer.data(), count, m_Format, channel);
 }
 
 bool TWaveFile::ReadFrames(uint32_t start, TWaveData& frames) const {
