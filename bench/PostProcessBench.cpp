@@ -8,7 +8,8 @@
 // program.
 //
 // Reported per file: seconds of audio per second, µs per block and the peak resident memory of
-// the run (each run is a child process of its own). After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
+// the run (each run is a child process of its own), and the processor time the run took, which a
+// loaded machine stretches less than the time on the clock. After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
 // the same files (bench/ScipyWelch.py, with the system python3) and prints both side by side,
 // with the coherence each finds at one bin as a check that both computed the same thing.
 //   --scipy=false            skips scipy
@@ -92,12 +93,21 @@ struct RunResult {
     bool ok = false;
 };
 
-// The run on a frame built beforehand; `seconds` is the time it took.
-RunResult PostProcess(const std::string& path, double& seconds) {
+// Processor time of this process so far, in seconds.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The run on a frame built beforehand; `seconds` is the time it took, `cpuSeconds` the
+// processor time.
+RunResult PostProcess(const std::string& path, double& seconds, double& cpuSeconds) {
     RunResult result;
     bench::ScratchRoot root;
     CMainFrame frame;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     TWaveFile wave(path, TWaveFile::kFileMode, false, g_Folder);
     if (wave.m_bError || wave.GetLength() < uint32_t(kPoints)) return result;
     const uint32_t blocks = (wave.GetLength() - kPoints) / kHop + 1;
@@ -122,6 +132,7 @@ RunResult PostProcess(const std::string& path, double& seconds) {
                              float(first) / kRate);
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds = ProcessCpuSeconds() - cpuStart;
     result.blocks = blocks;
     result.coherence = frame.m_Chain.Coherence()->m_pAvgPower[kCheckBin];
     result.ok = read;
@@ -134,6 +145,7 @@ float g_Coherence[61];
 // (a run in this process would find the heap an earlier run left). False when it failed.
 struct ChildRun {
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     double peakMb = 0.0;
     RunResult result;
 };
@@ -144,7 +156,7 @@ bool RunInChild(const std::string& file, ChildRun& run) {
     if (pid == 0) {
         close(pipeFds[0]);
         ChildRun child;
-        child.result = PostProcess(file, child.seconds);
+        child.result = PostProcess(file, child.seconds, child.cpuSeconds);
         child.peakMb = PeakMemoryMb();
         const ssize_t written = write(pipeFds[1], &child, sizeof child);
         _exit(written == ssize_t(sizeof child) ? 0 : 1);
@@ -175,10 +187,12 @@ void BM_PostProcess(benchmark::State& state) {
     state.counters["blocks"] = run.result.blocks;
     state.counters["audio_s_per_s"] = minutes * 60.0 / run.seconds;
     state.counters["peak_rss_MB"] = run.peakMb;
+    state.counters["cpu_s"] = run.cpuSeconds;
 }
 
 struct ScipyResult {
     double seconds = std::nan("");
+    double cpuSeconds = std::nan("");
     double coherence = std::nan("");
     double peakMb = std::nan("");
 };
@@ -210,11 +224,12 @@ ScipyResult Scipy(const std::string& path, double memoryGb) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    double seconds = 0.0, coherence = 0.0;
+    double seconds = 0.0, coherence = 0.0, cpuSeconds = 0.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf", &seconds, &coherence) != 2)
+        std::sscanf(output.c_str(), "%lf %lf %lf", &seconds, &coherence, &cpuSeconds) != 3)
         return result;
     result.seconds = seconds;
+    result.cpuSeconds = cpuSeconds;
     result.coherence = coherence;
     result.peakMb = double(usage.ru_maxrss) / 1024.0;
     return result;
@@ -226,21 +241,24 @@ double g_ScipyMemoryGb = 16.0;
 void PrintTable(const bench::MedianCollector& medians) {
     std::printf(
         "Post processing, 8192 points, Hann, 50 %% overlap, linear average of all blocks, both channels + coherence\n");
-    std::printf("%7s %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", "file", "blocks", "seconds", "audio s/s",
-                "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "coherence", "scipy coh.");
+    std::printf("%7s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", "file", "blocks", "seconds",
+                "audio s/s", "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "cpu s", "scipy cpu", "cpu ratio",
+                "coherence", "scipy coh.");
     for (int minutes : kMinutes) {
         const std::string name = "BM_PostProcess/" + std::to_string(minutes);
         const double seconds = medians.Seconds(name);
         const double blocks = medians.Counter(name, "blocks");
+        const double cpuSeconds = medians.Counter(name, "cpu_s");
         if (std::isnan(seconds)) continue;
         const ScipyResult scipy = g_RunScipy ? Scipy(FileOf(minutes), g_ScipyMemoryGb) : ScipyResult{};
-        std::printf("%5dmin %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", minutes, bench::Figure(blocks, 0).c_str(),
-                    bench::Figure(seconds, 3).c_str(), bench::Figure(minutes * 60.0 / seconds, 0).c_str(),
-                    bench::Figure(seconds / blocks * 1e6, 1).c_str(),
+        std::printf("%5dmin %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", minutes,
+                    bench::Figure(blocks, 0).c_str(), bench::Figure(seconds, 3).c_str(),
+                    bench::Figure(minutes * 60.0 / seconds, 0).c_str(), bench::Figure(seconds / blocks * 1e6, 1).c_str(),
                     bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(),
                     bench::Figure(scipy.seconds, 2).c_str(), bench::Figure(scipy.peakMb, 0).c_str(),
-                    bench::Figure(scipy.seconds / seconds, 1).c_str(), bench::Figure(g_Coherence[minutes], 6).c_str(),
-                    bench::Figure(scipy.coherence, 6).c_str());
+                    bench::Figure(scipy.seconds / seconds, 1).c_str(), bench::Figure(cpuSeconds, 3).c_str(),
+                    bench::Figure(scipy.cpuSeconds, 2).c_str(), bench::Figure(scipy.cpuSeconds / cpuSeconds, 1).c_str(),
+                    bench::Figure(g_Coherence[minutes], 6).c_str(), bench::Figure(scipy.coherence, 6).c_str());
         std::fflush(stdout);
     }
 }
