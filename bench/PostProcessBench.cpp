@@ -2,10 +2,10 @@
 // writes first: 8192 points, Hann windows, 50 % overlap, linear averaging over all blocks (the
 // block count set to the file's), both channels' spectra and their coherence. Timed, as a Post
 // Process run of the program: opening the file (in file mode, as long recordings are read), the
-// build of the processing chain at the start of the run, and every block, read one channel at a
-// time into the chain's sample blocks, turned into floats less the zero level and run through
-// the frame's per-block computation. The frame itself exists before the run, as it does in the
-// program.
+// build of the processing chain at the start of the run, and every block, its two channels read
+// into the chain's sample blocks as the run reads them, turned into floats less the zero level
+// and run through the frame's per-block computation. The frame itself exists before the run, as
+// it does in the program.
 //
 // Reported per file: seconds of audio per second, µs per block and the peak resident memory of
 // the run (each run is a child process of its own), and the processor time the run took, which a
@@ -36,6 +36,7 @@
 #include "analysis/ConvertBlockToFloat.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/WaveChannelRead.h"
 
 namespace {
 
@@ -123,11 +124,8 @@ RunResult PostProcess(const std::string& path, double& seconds, double& cpuSecon
     bool read = true;
     for (uint32_t b = 0; b < blocks && read; ++b) {
         const uint32_t first = b * kHop;
-        for (int c = 0; c < 2 && read; ++c) {
-            TSampleBlock* block = frame.m_Chain.Block(c);
-            read = wave.ReadBlock(block->m_pSamples, first, kPoints, c);
-            ConvertBlockToFloat(spectra[c], block);
-        }
+        read = ReadWaveChannels(wave, first, kPoints, *frame.m_Chain.Block(0), *frame.m_Chain.Block(1));
+        for (int c = 0; c < 2; ++c) ConvertBlockToFloat(spectra[c], frame.m_Chain.Block(c));
         frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
                              float(first) / kRate);
     }

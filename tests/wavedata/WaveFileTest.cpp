@@ -114,6 +114,19 @@ TEST(WaveFile, FileModeBlockReadsMatchMemoryModeAtEverySize) {
             const size_t used = channel == 2 ? a.size() : a.size() / 2;
             EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(used), b.begin()));
         }
+        // Both channels at once, each as its own read gives it.
+        for (const TWaveFile* wave : {&file, &memory}) {
+            SCOPED_TRACE(testing::Message() << r.start << " + " << r.count << " both, file " << (wave == &file));
+            const size_t half = size_t(r.count) * f.BytesPerSample;
+            std::vector<uint8_t> left(half, 0xAA), right(half, 0xAA), one(half, 0x55);
+            EXPECT_TRUE(wave->ReadBothChannels(left.data(), right.data(), r.start, r.count));
+            EXPECT_TRUE(memory.ReadBlock(one.data(), r.start, r.count, 0));
+            EXPECT_EQ(left, one);
+            EXPECT_TRUE(memory.ReadBlock(one.data(), r.start, r.count, 1));
+            EXPECT_EQ(right, one);
+            // Past the end: refused.
+            EXPECT_FALSE(wave->ReadBothChannels(left.data(), right.data(), length - r.count + 1, r.count));
+        }
     };
     for (const Read& r : reads) expectSame(r);
     // A changed block reads back changed in both.
@@ -121,6 +134,16 @@ TEST(WaveFile, FileModeBlockReadsMatchMemoryModeAtEverySize) {
     ASSERT_TRUE(file.WriteBlock(changed.data(), 5000, 1000, 2));
     ASSERT_TRUE(memory.WriteBlock(changed.data(), 5000, 1000, 2));
     for (const Read& r : reads) expectSame(r);
+
+    // A mono wave has no two channels to read.
+    const TWaveFormat mono = Format(8000, 1, 2);
+    std::string monoPath = dir.File("mono.wav");
+    ASSERT_TRUE(MemoryWave(mono, Frames(mono, 100), dir.Path().string(), monoPath)->Save());
+    for (uint16_t mode : {TWaveFile::kMemoryMode, TWaveFile::kFileMode}) {
+        TWaveFile wave(monoPath, mode, false, "");
+        std::vector<uint8_t> left(200), right(200);
+        EXPECT_FALSE(wave.ReadBothChannels(left.data(), right.data(), 0, 100)) << mode;
+    }
 }
 
 TEST(WaveFile, FileModeSamplesMatchMemoryModeAndKeepThePosition) {
