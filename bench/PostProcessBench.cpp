@@ -43,7 +43,6 @@ namespace {
 constexpr int kPoints = 8192;
 constexpr int kHop = kPoints / 2;
 constexpr int kRate = 48000;
-constexpr int kMinutes[] = {1, 10, 60};
 constexpr unsigned kCheckBin = 171;  // 1001.95 Hz, next to the 1 kHz tone both channels share
 
 std::string g_Folder;
@@ -102,13 +101,14 @@ double ProcessCpuSeconds() {
 }
 
 // The run on a frame built beforehand; `seconds` is the time it took, `cpuSeconds` the
-// processor time.
-RunResult PostProcess(const std::string& path, double& seconds, double& cpuSeconds) {
+// processor time. With `runs` 2 the run is made twice and the second timed, as the program runs
+// the open file again: the chain built anew, the wave still open.
+RunResult PostProcess(const std::string& path, int runs, double& seconds, double& cpuSeconds) {
     RunResult result;
     bench::ScratchRoot root;
     CMainFrame frame;
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = ProcessCpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    double cpuStart = ProcessCpuSeconds();
     TWaveFile wave(path, TWaveFile::kFileMode, false, g_Folder);
     if (wave.m_bError || wave.GetLength() < uint32_t(kPoints)) return result;
     const uint32_t blocks = (wave.GetLength() - kPoints) / kHop + 1;
@@ -118,16 +118,22 @@ RunResult PostProcess(const std::string& path, double& seconds, double& cpuSecon
     settings.averageType = 1;         // linear
     settings.averageBlocks = int(blocks);
     bench::Configure(frame, settings);
-    frame.SetupProcessingChain();
-    if (!bench::ChainBuilt(frame)) return result;
-    TSpectralData* spectra[2] = {frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1)};
     bool read = true;
-    for (uint32_t b = 0; b < blocks && read; ++b) {
-        const uint32_t first = b * kHop;
-        read = ReadWaveChannels(wave, first, kPoints, *frame.m_Chain.Block(0), *frame.m_Chain.Block(1));
-        for (int c = 0; c < 2; ++c) ConvertBlockToFloat(spectra[c], frame.m_Chain.Block(c));
-        frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
-                             float(first) / kRate);
+    for (int run = 0; run < runs && read; ++run) {
+        if (run > 0) {
+            start = std::chrono::steady_clock::now();
+            cpuStart = ProcessCpuSeconds();
+        }
+        frame.SetupProcessingChain();
+        if (!bench::ChainBuilt(frame)) return result;
+        TSpectralData* spectra[2] = {frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1)};
+        for (uint32_t b = 0; b < blocks && read; ++b) {
+            const uint32_t first = b * kHop;
+            read = ReadWaveChannels(wave, first, kPoints, *frame.m_Chain.Block(0), *frame.m_Chain.Block(1));
+            for (int c = 0; c < 2; ++c) ConvertBlockToFloat(spectra[c], frame.m_Chain.Block(c));
+            frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
+                                 float(first) / kRate);
+        }
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpuSeconds = ProcessCpuSeconds() - cpuStart;
@@ -147,14 +153,14 @@ struct ChildRun {
     double peakMb = 0.0;
     RunResult result;
 };
-bool RunInChild(const std::string& file, ChildRun& run) {
+bool RunInChild(const std::string& file, int runs, ChildRun& run) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
         ChildRun child;
-        child.result = PostProcess(file, child.seconds, child.cpuSeconds);
+        child.result = PostProcess(file, runs, child.seconds, child.cpuSeconds);
         child.peakMb = PeakMemoryMb();
         const ssize_t written = write(pipeFds[1], &child, sizeof child);
         _exit(written == ssize_t(sizeof child) ? 0 : 1);
@@ -170,23 +176,27 @@ bool RunInChild(const std::string& file, ChildRun& run) {
     return got == ssize_t(sizeof run) && WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.result.ok;
 }
 
-void BM_PostProcess(benchmark::State& state) {
-    const int minutes = int(state.range(0));
+// One run (runs 1) or the second of two (runs 2) of the file of `minutes` minutes.
+void PostProcessRuns(benchmark::State& state, int minutes, int runs) {
     const std::string file = File(minutes);
     ChildRun run;
     for (auto _ : state) {
-        if (!RunInChild(file, run)) {
+        if (!RunInChild(file, runs, run)) {
             state.SkipWithError("the file could not be processed");
             return;
         }
         state.SetIterationTime(run.seconds);
     }
-    g_Coherence[minutes] = run.result.coherence;
+    if (runs == 1) g_Coherence[minutes] = run.result.coherence;
     state.counters["blocks"] = run.result.blocks;
     state.counters["audio_s_per_s"] = minutes * 60.0 / run.seconds;
     state.counters["peak_rss_MB"] = run.peakMb;
     state.counters["cpu_s"] = run.cpuSeconds;
 }
+
+void BM_PostProcess(benchmark::State& state) { PostProcessRuns(state, int(state.range(0)), 1); }
+// The file run again in the same program.
+void BM_PostProcessAgain(benchmark::State& state) { PostProcessRuns(state, int(state.range(0)), 2); }
 
 struct ScipyResult {
     double seconds = std::nan("");
@@ -239,17 +249,27 @@ double g_ScipyMemoryGb = 16.0;
 void PrintTable(const bench::MedianCollector& medians) {
     std::printf(
         "Post processing, 8192 points, Hann, 50 %% overlap, linear average of all blocks, both channels + coherence\n");
-    std::printf("%7s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", "file", "blocks", "seconds",
+    std::printf("%11s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", "file", "blocks", "seconds",
                 "audio s/s", "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "cpu s", "scipy cpu", "cpu ratio",
                 "coherence", "scipy coh.");
-    for (int minutes : kMinutes) {
-        const std::string name = "BM_PostProcess/" + std::to_string(minutes);
+    struct Row {
+        int minutes;
+        const char* benchmark;
+        const char* label;
+    };
+    const Row rows[] = {{1, "BM_PostProcess", "min"},
+                        {1, "BM_PostProcessAgain", "min again"},
+                        {10, "BM_PostProcess", "min"},
+                        {60, "BM_PostProcess", "min"}};
+    for (const Row& row : rows) {
+        const int minutes = row.minutes;
+        const std::string name = std::string(row.benchmark) + "/" + std::to_string(minutes);
         const double seconds = medians.Seconds(name);
         const double blocks = medians.Counter(name, "blocks");
         const double cpuSeconds = medians.Counter(name, "cpu_s");
         if (std::isnan(seconds)) continue;
         const ScipyResult scipy = g_RunScipy ? Scipy(FileOf(minutes), g_ScipyMemoryGb) : ScipyResult{};
-        std::printf("%5dmin %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", minutes,
+        std::printf("%2d%-9s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", minutes, row.label,
                     bench::Figure(blocks, 0).c_str(), bench::Figure(seconds, 3).c_str(),
                     bench::Figure(minutes * 60.0 / seconds, 0).c_str(), bench::Figure(seconds / blocks * 1e6, 1).c_str(),
                     bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(),
@@ -264,6 +284,7 @@ void PrintTable(const bench::MedianCollector& medians) {
 }  // namespace
 
 BENCHMARK(BM_PostProcess)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PostProcessAgain)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
