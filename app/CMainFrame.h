@@ -26,6 +26,7 @@
 #include "app/WindowSlot.h"
 #include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
+#include "audio/SoundPorts.h"
 #include "automation/DataLogFile.h"
 #include "automation/DataLogSettings.h"
 #include "automation/DdeServerState.h"
@@ -289,7 +290,7 @@ public:
     void WriteLogText(int channel, const std::string& text);
     DataLogChannelRun m_DataLogRun[2];
 
-    // ---- sound ports (audio/MainFrameSoundPorts.cpp), kept in m_Device
+    // ---- sound ports (audio/MainFrameSoundPorts.cpp), held by m_SoundPorts
     // The ports of the device choice: a new output port, then a new input port, which gets the
     // sampling format of FftSettings. Ports held before are deleted first.
     void CreateSoundPorts();
@@ -332,6 +333,8 @@ public:
     // ---- device choice. The module's input settings are part of the same record (its
     // second half), so the I/O Device page can take and give back the whole choice as one copy.
     DeviceSettings m_Device;
+    // ---- the active sound ports, made for m_Device
+    SoundPorts m_SoundPorts{m_Device};
     // ---- DAQ module link
     TDaqDevice* m_pDaqDevice = nullptr;
     // ---- run control, followed by the counted-run request of the automation commands

@@ -118,7 +118,7 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::ApplyModuleInputOffsets() {
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     if (!input || !input->IsDaqDevice()) return;
     int left = 0;
     int right = 0;

@@ -91,7 +91,7 @@ static float PercentAcquired(int32_t available, int32_t needed) {
 }
 
 bool CMainFrame::CheckTrigger() {
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     if (!input) return false;
     const TriggerSettings& t = m_Trigger;
     if (t.Enable != 1) return true;
@@ -196,7 +196,7 @@ bool CMainFrame::CheckTrigger() {
 
 bool CMainFrame::ConfirmTrigger() {
     if (!m_Trigger.bPromptUserToAccept) return true;
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     const bool stereo = m_FftSettings.Format.NumChannels == 2;
     TSampleBlock* blocks[2] = {m_Chain.Block(0), stereo ? m_Chain.Block(1) : nullptr};
     if (!input || !blocks[0] || (stereo && !blocks[1])) return false;
@@ -256,7 +256,7 @@ void CMainFrame::ShowTriggeredBlock(bool stereo) {
 
 bool CMainFrame::ReadInputBlock(bool triggered) {
     if (m_OperatingMode == kModePostProcess) return false;
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     if (!input) return false;
 
     const ChannelDelays delays{ChannelDelaySamples(0), ChannelDelaySamples(1)};

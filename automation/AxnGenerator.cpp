@@ -56,7 +56,7 @@ HRESULT TQuorviaAxnClass::SetGeneratorLevel(int32_t channel, float level) {
     GeneratorSettings& settings = m_pFrame->m_GeneratorSettings;
     if (channel != 2) {
         // The module's output is calibrated in volts; a sound card's only relative to full scale.
-        TSoundOutput* port = m_pFrame->m_Device.m_PSoundOut;
+        TSoundOutput* port = m_pFrame->m_SoundPorts.Output();
         const bool module = port && port->IsDaqDevice();
         settings.OutputUnits = module ? kUnitsDbvRms : kUnitsDbFullScale;
         settings.FSOption = module ? 0 : 1;

@@ -33,7 +33,7 @@ HRESULT ChangeFormat(CMainFrame& frame, uint32_t rate, unsigned channels, unsign
 }
 
 bool InputIsModule(const CMainFrame& frame) {
-    return frame.m_Device.m_PSoundIn && frame.m_Device.m_PSoundIn->IsDaqDevice();
+    return frame.m_SoundPorts.InputIsDaqDevice();
 }
 
 // The module link writes the current input settings again, whatever it held.
@@ -236,7 +236,7 @@ HRESULT TQuorviaAxnClass::SetDaqInputRange(int32_t gain, int32_t powerLeft, int3
     if (!m_pFrame) return E_FAIL;
     CMainFrame& frame = *m_pFrame;
     if (gain != 1 && gain != 4 && gain != 16 && gain != 64) return E_INVALIDARG;
-    if (frame.m_Device.m_PSoundIn && !InputIsModule(frame)) return E_FAIL;
+    if (frame.m_SoundPorts.Input() && !InputIsModule(frame)) return E_FAIL;
     frame.OnStop();
     DaqInputSettings& daq = frame.m_Device.DaqInput;
     const DaqInputSettings before = daq;

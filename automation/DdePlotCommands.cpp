@@ -263,9 +263,7 @@ DdeAction SetDeviceAction(SoundDirection direction) {
             frame.RecreateInputPort();
         } else {
             device.OutputDeviceIndex = index;
-            delete device.m_PSoundOut;
-            device.m_PSoundOut = new TSoundOutput(index, device.SoundCardDriverMode);
-            device.m_PSoundOut->SetFormat(frame.m_FftSettings.Format);
+            frame.m_SoundPorts.RecreateOutput(frame.m_FftSettings.Format);
             if (frame.m_pSigGen) frame.m_pSigGen->Rebuild();
         }
         if (wasRunning) frame.OnRun();

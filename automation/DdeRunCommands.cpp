@@ -148,7 +148,7 @@ DdeAnswer SetSamplingFormat(CMainFrame& frame, uint32_t rate, unsigned bytesPerS
     const TWaveFormat& current = frame.m_FftSettings.Format;
     if (rate == current.SamplingRate && bytesPerSample == current.BytesPerSample) return DdeAnswer::Ack;
     if (frame.m_pWaveFile && frame.m_OperatingMode != kModeRealTime) return DdeAnswer::RefusedGoOn;
-    if (!frame.m_Device.m_PSoundIn) return DdeAnswer::RefusedGoOn;
+    if (!frame.m_SoundPorts.Input()) return DdeAnswer::RefusedGoOn;
     const unsigned channels = current.NumChannels;
     DdeStopAndRestart(frame, [&] { frame.m_FftSettings.Format.Set(rate, channels, bytesPerSample, false); });
     RefreshStatusSettings(frame);

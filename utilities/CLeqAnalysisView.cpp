@@ -210,7 +210,7 @@ bool CLeqAnalysisView::ReadWaveBlock(int channel) {
 }
 
 bool CLeqAnalysisView::ReadInputBlock(int channel) {
-    const TSoundInput* input = m_Frame.m_Device.m_PSoundIn;
+    const TSoundInput* input = m_Frame.m_SoundPorts.Input();
     TSampleBlock& block = *m_Channel[channel].block;
     if (!input || !block.m_pSamples) return false;
     const int32_t ring = input->GetRingSize();

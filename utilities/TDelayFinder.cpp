@@ -101,7 +101,7 @@ bool TDelayFinder::ReadBlockPair() {
     bool read = false;
     if (ReadsWave()) {
         read = m_Frame.m_pWaveFile && m_Correlation.ReadFromWave(*m_Frame.m_pWaveFile);
-    } else if (const TSoundInput* input = m_Frame.m_Device.m_PSoundIn) {
+    } else if (const TSoundInput* input = m_Frame.m_SoundPorts.Input()) {
         const int32_t needed = m_Correlation.FramesNeeded();
         const int32_t ring = input->GetRingSize();
         // A block pair longer than the ring can never be read live: say so rather than keep

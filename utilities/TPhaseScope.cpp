@@ -76,7 +76,7 @@ bool TPhaseScope::ReadNewData() {
         return true;
     }
     if (!live) return true;
-    const TSoundInput* input = m_Frame.m_Device.m_PSoundIn;
+    const TSoundInput* input = m_Frame.m_SoundPorts.Input();
     if (!input || input->GetFilledCount() < int32_t(kPhaseScopeFrames)) return false;
     m_RingLeft.resize(kPhaseScopeFrames);
     m_RingRight.resize(kPhaseScopeFrames);

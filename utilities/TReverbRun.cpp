@@ -78,21 +78,12 @@ void TReverb::ReleaseUserInput() { m_pInputBlock.reset(); }
 void TReverb::ReleasePorts() {
     if (!m_bPortsInUse) return;
     m_bPortsInUse = 0;
-    if (TSoundInput* input = m_Frame.m_Device.m_PSoundIn) {
-        input->Stop();
-        input->Close();
-        input->SetRecordingFile(nullptr);
-    }
-    if (TSoundOutput* output = m_Frame.m_Device.m_PSoundOut) {
-        output->Stop();
-        output->Close();
-    }
+    m_Frame.m_SoundPorts.ReleaseInput();
+    m_Frame.m_SoundPorts.ReleaseOutput();
 }
 
 bool TReverb::OpenInputPort() {
-    DeviceSettings& device = m_Frame.m_Device;
-    if (!device.m_PSoundIn) device.m_PSoundIn = new TSoundInput(device.InputDeviceIndex, device.SoundCardDriverMode);
-    TSoundInput* input = device.m_PSoundIn;
+    TSoundInput* input = &m_Frame.m_SoundPorts.AcquireInput();
     if (!input->Open(m_Data.m_InputFormat)) {
         Report(kInputFailure);
         return false;
@@ -104,13 +95,8 @@ bool TReverb::OpenInputPort() {
 
 void TReverb::StartPlayback() {
     if (m_Data.m_bCancel || !m_Data.m_pStimulus) return;
-    DeviceSettings& device = m_Frame.m_Device;
-    if (device.m_PSoundOut)
-        device.m_PSoundOut->Stop();
-    else
-        device.m_PSoundOut = new TSoundOutput(device.OutputDeviceIndex, device.SoundCardDriverMode);
-    TSoundOutput* output = device.m_PSoundOut;
-    if (!output->Open(m_Data.m_pStimulus->m_Format)) {
+    TSoundOutput* output = m_Frame.m_SoundPorts.AcquireOutput(m_Data.m_pStimulus->m_Format);
+    if (!output) {
         Report(kOutputFailure);
         m_Data.m_bCancel = 1;
         return;
@@ -178,8 +164,8 @@ void TReverb::OnStart() {
     }
     StartPlayback();
 
-    TSoundInput* input = f.m_Device.m_PSoundIn;
-    TSoundOutput* output = f.m_Device.m_PSoundOut;
+    TSoundInput* input = f.m_SoundPorts.Input();
+    TSoundOutput* output = f.m_SoundPorts.Output();
     if (!m_Data.m_bCancel && input && input->IsDaqDevice() && f.m_pDaqDevice) {
         const DaqInputSettings& daq = f.m_Device.DaqInput;
         const DaqInputConfig config{
@@ -215,7 +201,7 @@ void TReverb::OnTimer(int id) {
     if (id != kPollTimer) return;
     m_pTimers->KillTimer(kPollTimer);
     if (!m_bMeasuring) return;
-    TSoundInput* input = m_Frame.m_Device.m_PSoundIn;
+    TSoundInput* input = m_Frame.m_SoundPorts.Input();
     TWaveData* recording = m_Data.m_pRecording;
     // Nothing would fill the recording any more: the run ends instead of waiting for ever.
     if (m_Data.m_bCancel || !input || !recording) {

@@ -55,15 +55,8 @@ void TTHDFreq::ReleaseUserInput() { m_pInputBlock.reset(); }
 void TTHDFreq::ReleasePorts() {
     if (!m_bPortsInUse) return;
     m_bPortsInUse = 0;
-    if (TSoundOutput* output = m_Frame.m_Device.m_PSoundOut) {
-        output->Stop();
-        output->Close();
-    }
-    if (TSoundInput* input = m_Frame.m_Device.m_PSoundIn) {
-        input->Stop();
-        input->Close();
-        input->SetRecordingFile(nullptr);
-    }
+    m_Frame.m_SoundPorts.ReleaseOutput();
+    m_Frame.m_SoundPorts.ReleaseInput();
 }
 
 void TTHDFreq::StartRecording() {
@@ -73,9 +66,7 @@ void TTHDFreq::StartRecording() {
         m_Data.m_bCancel = 1;
         return;
     }
-    DeviceSettings& device = m_Frame.m_Device;
-    if (!device.m_PSoundIn) device.m_PSoundIn = new TSoundInput(device.InputDeviceIndex, device.SoundCardDriverMode);
-    TSoundInput* input = device.m_PSoundIn;
+    TSoundInput* input = &m_Frame.m_SoundPorts.AcquireInput();
     input->Close();
     if (!input->Open(m_Data.m_Format)) {
         Report(kInputFailure);
@@ -89,13 +80,8 @@ void TTHDFreq::StartRecording() {
 
 void TTHDFreq::StartPlayback() {
     if (!m_Data.m_pSignal || m_Data.m_bCancel) return;
-    DeviceSettings& device = m_Frame.m_Device;
-    if (device.m_PSoundOut)
-        device.m_PSoundOut->Stop();
-    else
-        device.m_PSoundOut = new TSoundOutput(device.OutputDeviceIndex, device.SoundCardDriverMode);
-    TSoundOutput* output = device.m_PSoundOut;
-    if (!output->Open(m_Data.m_pSignal->m_Format)) {
+    TSoundOutput* output = m_Frame.m_SoundPorts.AcquireOutput(m_Data.m_pSignal->m_Format);
+    if (!output) {
         Report(kOutputFailure);
         m_Data.m_bCancel = 1;
         return;
@@ -142,8 +128,8 @@ void TTHDFreq::OnStart() {
     StartRecording();
     StartPlayback();
 
-    TSoundInput* input = f.m_Device.m_PSoundIn;
-    TSoundOutput* output = f.m_Device.m_PSoundOut;
+    TSoundInput* input = f.m_SoundPorts.Input();
+    TSoundOutput* output = f.m_SoundPorts.Output();
     if (!m_Data.m_bCancel && input && input->IsDaqDevice() && f.m_pDaqDevice) {
         const DaqInputSettings& daq = f.m_Device.DaqInput;
         const DaqInputConfig config{
@@ -177,7 +163,7 @@ void TTHDFreq::OnStart() {
 void TTHDFreq::OnTimer(int id) {
     if (id != kPollTimer) return;
     m_pTimers->KillTimer(kPollTimer);
-    TSoundInput* input = m_Frame.m_Device.m_PSoundIn;
+    TSoundInput* input = m_Frame.m_SoundPorts.Input();
     TWaveData* recording = m_Data.m_pRecording;
     if (m_Data.m_bCancel || !input || !recording) return;
     m_Level[0] = m_Level[1] = ThdFreqMeasurement::kNoLevel;
