@@ -16,7 +16,7 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
-#include "audio/DtmfFrequencies.h"
+#include "analysis/DtmfFrequencies.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/WaveformBuilder.h"
 #include "platform/core/UserHooks.h"
