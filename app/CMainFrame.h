@@ -70,6 +70,7 @@ class TWaveData;
 class TWaveFile;
 class TSampleBlock;
 struct SegmentBlockPlan;
+struct UtilityWindowContext;
 class TSpectralData;
 class TPlotBase;
 class TSeriesPlot;
@@ -233,19 +234,19 @@ public:
     void StopDdeServer();
     // Tells the clients linked to item `item` of the topic "Data" its new text, asked of
     // OnDdeRequest once; nothing for a number of 153 or more, or when no client is linked.
-    void PostDdeAdvise(int item);
+    void PostDdeAdvise(int item) override;
     // The same for every item of the topic "Data", in table order.
     void PostAllDdeAdvise();
     // Whether `topic` is "Data" and `item` one of its 153 items (case ignored); poke items are not.
     bool IsDdeTopicItem(const std::string& topic, const std::string& item) const;
     // The number of the item; 0 (also "Peak Frequency") when it is none.
-    uint16_t FindDdeItem(const std::string& item) const;
+    uint16_t FindDdeItem(const std::string& item) const override;
     // One command of the command language: its bytes up to the first zero, at most 279 of them,
     // matched against the command table; the matched entry's action runs. 0x8000 when it was
     // carried out, 0 when no entry matched, the entry has no action yet or it refused.
-    uint32_t OnDdeExecute(std::string_view data);
+    uint32_t OnDdeExecute(std::string_view data) override;
     // The text of item `number`; none: no data.
-    std::optional<std::string> OnDdeRequest(int number);
+    std::optional<std::string> OnDdeRequest(int number) override;
     // Data poked into `item` (automation/MainFrameDdePoke.cpp): 0x8000 taken, 0x4000 busy (not
     // in Real Time mode), 0 not taken. Items are matched ignoring case.
     uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item);
@@ -424,7 +425,7 @@ public:
     // Seconds: the wave's position in Post Process mode, else the tick count.
     float AlertNow() const;
     // The "Settings..." button of the alerts viewer: the "Alert Settings" sheet on a copy.
-    void EditAlertSettings();
+    void EditAlertSettings() override;
     // The marker options dialog on marker set 0 or 1; OK repaints the views of that channel.
     void EditChannelMarkers(int markerSet);
     // ---- print options, followed by the printer setup chosen last (not saved)
@@ -820,7 +821,7 @@ public:
     void ShowConfigurationInToolbar();
     // The main toolbar empties its configuration name and refills its list; without the
     // toolbar only the frame's copy is emptied. Every settings change outside a load calls it.
-    void ToolbarClearConfigurationName();
+    void ToolbarClearConfigurationName() override;
     // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
     // refills its configuration list and arranges its controls for the mode.
     void FillToolbarAveragingList();
@@ -867,7 +868,7 @@ public:
     void OpenAnalysisView(WindowSlot slot, AnalysisKind kind);
     void ToggleAnalysisView(WindowSlot slot);
     // ==== the cSEL viewer's beep (app/MainFrameStandIns.cpp)
-    void PlayAlertBeepOnce();
+    void PlayAlertBeepOnce() override;
     void OnDelayFinder();
     void OnPhaseScope();
     void OnCsel();
@@ -955,11 +956,12 @@ public:
     // block raised is put back.
     void PrintPage(TPlotBase& view, const char* document, bool selfLayout,
                    const std::function<void(platform::Canvas&)>& draw);
-    // Prints a measurement window as the document `document` after the print and annotations
-    // dialogs: header, title lines, the window's own box drawn by `extras`, the comment block and
-    // the window's plot.
+    // Prints a measurement window as the document `document`: header, title lines, the window's
+    // own box drawn by `extras`, the comment block and the window's plot; with `ask` after the
+    // print and annotations dialogs (Cancel in either prints nothing), else at once.
     void PrintUtilityWindow(TPlotBase& view, const char* document,
-                            const std::function<void(platform::Canvas&, const PrintOptions&)>& extras);
+                            const std::function<void(platform::Canvas&, const PrintOptions&)>& extras,
+                            bool ask) override;
 
     // ==== plot views: opening, closing and refreshing them (plots/MainFrameViews.cpp)
     // The View commands 57863 to 57867: close the open views of the kind (left, then right),
@@ -1181,10 +1183,10 @@ public:
     // 1436, a view became the active MDI child: the bars are brought up to date.
     int OnRefreshBars(const void* window) override;
     // 1444, a utility window asks to close: its toggle command closes it.
-    int OnClosingUtility(const void* window);
+    int OnClosingUtility(const void* window) override;
     // Runs the toggle command of a utility window's slot (6 to 23; the noise figure with its
     // stored polarity); nothing for other slots.
-    void ToggleUtilityWindow(WindowSlot slot);
+    void ToggleUtilityWindow(WindowSlot slot) override;
 
     // How new views are made, one factory per kind (DefaultPlotViewFactories).
     PlotViewFactories m_ViewFactories = DefaultPlotViewFactories();
@@ -1212,6 +1214,22 @@ public:
     // Whether the slot's window lets its results go: the RT-60 (17) window asks about unsaved
     // data; every other slot answers true.
     bool QueryCloseUtility(WindowSlot slot);
+    // What a utility window is handed beside its own settings: the frame's interfaces, the ports,
+    // the chain and the records it reads.
+    UtilityWindowContext UtilityContext();
+    // ---- the rest of what the utility windows ask (UtilityWindowActions)
+    void PostFrameCommand(int id) override;
+    int OperatingMode() const override { return m_OperatingMode; }
+    TWaveFile* CurrentWave() const override { return m_pWaveFile; }
+    std::string ProgramBaseName() const override;
+    // A run stopped (OnStop) and the generator's output stopped, each when it is going on.
+    void StopRunAndGenerator() override;
+    void SetMeasurementRunning(bool running) override { m_bRunning = running ? 1 : 0; }
+    void RefreshStatusbar(int part) override;
+    // (audio/MainFrameDaqModule.cpp)
+    bool ConfigureModuleInput() override;
+    // (automation/MainFrameMacro.cpp)
+    void SetFileClosedText(const std::string& path) override;
 
     // ==== the reverberation-time window (utilities/MainFrameReverb.cpp)
     // Command 57823: closes the window when its close query agrees, recording its placement, or

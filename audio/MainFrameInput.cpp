@@ -13,7 +13,6 @@
 #include "audio/SoundPortFactory.h"
 #include "audio/TDaqDevice.h"
 #include "audio/TSoundInput.h"
-#include "devicelink/client/DaqInputSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/FixedText.h"
@@ -168,15 +167,7 @@ void CMainFrame::StartInput() {
         wave->m_bPaused = m_RunControl.bEnableRunDelay ? 1 : 0;
     }
 
-    if (isModule && m_pDaqDevice) {
-        const DaqInputSettings& daq = m_Device.DaqInput;
-        const DaqInputConfig config{
-            devicelink::PackDaqInputSettings({daq.DAQ_InputGain, daq.DAQ_IEPE_Left, daq.DAQ_IEPE_Right}),
-            m_Device.DAQ_PowerDownFlag};
-        if (!m_pDaqDevice->WriteInputConfig(config, m_Device.InputDeviceIndex, m_Device.OutputDeviceIndex,
-                                            m_Device.SoundCardDriverMode))
-            platform::ShowErrorMessage(kModuleConfigFailed);
-    }
+    if (!ConfigureModuleInput()) platform::ShowErrorMessage(kModuleConfigFailed);
     if (m_Calibration[0].IsEnabled && m_Calibration[0].CalCreateMode != 0 && !isModule) {
         const WaveAudioInput* wave = input->GetWaveAudioInput();
         const bool namedModule = wave && wave->GetDeviceName().find(kModuleDeviceName) != std::string::npos;

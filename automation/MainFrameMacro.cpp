@@ -1,9 +1,17 @@
-// The frame's side of the macro processor: its toggle command (57879) and the demo macro (57912).
+// The frame's side of the macro processor: its toggle command (57879), the demo macro (57912)
+// and the "File Closed" item a macro's output file sets.
 #include <QWidget>
 
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
+#include "platform/core/FixedText.h"
 #include "utilities/UtilityWindowToggle.h"
+
+namespace {
+
+constexpr int kFileClosedItem = 56;  // the request item "File Closed"
+
+}  // namespace
 
 void CMainFrame::OnMacroProcessor() {
     if (m_pMacro) {
@@ -29,4 +37,9 @@ void CMainFrame::OnRunDemoMacro() {
     if (!m_pMacro) return;
     if (m_pMacro->m_bRunning) m_pMacro->OnStop();
     if (m_pMacro->LoadFile("Demo.mac")) m_pMacro->OnRun();
+}
+
+void CMainFrame::SetFileClosedText(const std::string& path) {
+    SetFixedText(m_DdeServer.FileClosedText, path);
+    PostDdeAdvise(kFileClosedItem);
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "utilities/TReverb.h"
+#include "utilities/UtilityWindowContext.h"
 #include "utilities/UtilityWindowToggle.h"
 #include "wavedata/TWaveFile.h"
 
@@ -20,7 +21,7 @@ void CMainFrame::OnReverberationTime() {
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotReverb, 0);
-        auto* view = new TReverb(*this);
+        auto* view = new TReverb(UtilityContext(), m_ReverbSettings);
         m_pReverb = view;
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             view->CreatePlotWindow(*window->MdiArea(), TReverb::kTitle, rect,

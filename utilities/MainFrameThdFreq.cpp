@@ -6,6 +6,7 @@
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "utilities/TTHDFreq.h"
+#include "utilities/UtilityWindowContext.h"
 #include "utilities/UtilityWindowToggle.h"
 
 void CMainFrame::OnThdNVsFrequency() {
@@ -15,7 +16,7 @@ void CMainFrame::OnThdNVsFrequency() {
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotThdVsFrequency, 0);
-        auto* view = new TTHDFreq(*this);
+        auto* view = new TTHDFreq(UtilityContext(), m_ThdFreqSettings);
         m_pThdFreq = view;
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             view->CreatePlotWindow(*window->MdiArea(), view->TitleText(), rect,

@@ -1,13 +1,16 @@
 // The frame's side of the utility windows: the Leq viewer's toggle command, the per-block feed
-// and the refresh of every open utility window in their fixed orders, closing them all, and
-// destroying one.
+// and the refresh of every open utility window in their fixed orders, closing them all,
+// destroying one, and what the windows are handed and ask of the frame.
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
 #include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
 #include "automation/TMacro.h"
+#include "platform/core/FixedText.h"
 #include "platform/core/MainWindow.h"
+#include "platform/ui/FrameWindow.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
@@ -16,6 +19,7 @@
 #include "utilities/TPhaseScope.h"
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
+#include "utilities/UtilityWindowContext.h"
 #include "utilities/UtilityWindowToggle.h"
 
 namespace {
@@ -175,4 +179,24 @@ void CMainFrame::PostUtilityCloseNotice(QObject* window) {
             if (self) OnClosingUtility(self.data());
         },
         Qt::QueuedConnection);
+}
+
+UtilityWindowContext CMainFrame::UtilityContext() {
+    return {*this,   *this,       MainWindow(),  m_SoundPorts,       m_Chain,
+            m_FftSettings, m_Scaling, m_Calibration, m_DataPaths, m_WorkingDataPaths};
+}
+
+void CMainFrame::PostFrameCommand(int id) {
+    if (platform::FrameWindow* window = MainWindow()) window->Post([this, id] { OnCommand(id); });
+}
+
+std::string CMainFrame::ProgramBaseName() const { return std::string(FixedText(m_ProgramBaseName)); }
+
+void CMainFrame::StopRunAndGenerator() {
+    if (m_bRunning) OnStop();
+    if (m_pSigGen) StopSignalGenerator();
+}
+
+void CMainFrame::RefreshStatusbar(int part) {
+    if (m_pStatusbar) m_pStatusbar->Refresh(part);
 }
