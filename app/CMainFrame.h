@@ -62,6 +62,7 @@ class IniDocument;
 struct IniEntry;
 }  // namespace platform
 class QObject;
+class QWidget;
 class CToolbar;
 class CToolbar2;
 class CStatusbar;
@@ -1211,6 +1212,16 @@ public:
     void OnCloseAllUtilities();
     // Deletes the slot's utility window without recording its placement and clears its pointer.
     void DestroyUtilityWindow(WindowSlot slot);
+    // A tool window of `slot`, `view`, opened: `create(rect, hidden)` makes its window at the
+    // slot's stored rectangle, hidden while the frame is minimised; then the slot's stored
+    // placement is applied.
+    void OpenToolWindow(WindowSlot slot, QWidget& view,
+                        const std::function<void(const platform::ScreenRect&, bool)>& create);
+    // The slot's placement recorded, then its window deleted.
+    void CloseToolWindow(WindowSlot slot);
+    // The toggle command of a tool window: closed when `isOpen`, else opened by `open`; then the
+    // secondary toolbar's buttons and the Utilities menu's checks.
+    void ToggleToolWindow(WindowSlot slot, bool isOpen, const std::function<void()>& open);
     // Whether the slot's window lets its results go: the RT-60 (17) window asks about unsaved
     // data; every other slot answers true.
     bool QueryCloseUtility(WindowSlot slot);

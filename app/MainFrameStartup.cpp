@@ -19,6 +19,7 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/UnsavedRecordings.h"
 
@@ -151,7 +152,7 @@ void CMainFrame::OnSize(int, int, int) {
             platform::ScreenRect rect;
             GetStoredWindowRect(rect, kSlotMacro, 0);
             m_pMacro = new TMacro;
-            m_pMacro->Create(this, rect);
+            m_pMacro->Create(UtilityContext(), m_MacroOptions, rect);
         }
         // A file that cannot be read runs nothing (the window has said why).
         if (m_pMacro->LoadFile(file)) m_pMacro->OnRun();

@@ -5,7 +5,8 @@
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
-#include "utilities/UtilityWindowToggle.h"
+#include "platform/core/MainWindow.h"
+#include "utilities/UtilityWindowContext.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ void CMainFrame::OnMacroProcessor() {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotMacro, 0);
         m_pMacro = new TMacro;
-        m_pMacro->Create(this, rect);
-        if (FrameIsMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
+        m_pMacro->Create(UtilityContext(), m_MacroOptions, rect);
+        if (platform::IsMainWindowMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();

@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/CMainFrame.h"
+#include "app/DataPaths.h"
 #include "automation/CMacroOptionsDialog.h"
 #include "automation/DdeCommandTable.h"
+#include "automation/MacroOptions.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
@@ -21,20 +22,20 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
-#include "platform/ui/FrameWindow.h"
 #include "platform/ui/MenuSpec.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/ProgramLauncher.h"
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "utilities/UtilityWindowActions.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace {
 
 const platform::FontSpec kControlFont{"Arial", 15, 0};
 constexpr int kMacroStatusItem = 55;
-constexpr int kFileClosedItem = 56;
 constexpr int kMacroToggleCommand = 57879;
 
 constexpr platform::MenuItemSpec kMacroMenu[] = {
@@ -85,11 +86,13 @@ void TMacro::Release(TMacro* macro) {
     macro->m_bReleaseAfterStep = true;
 }
 
-void TMacro::Create(CMainFrame* frame, const platform::ScreenRect& rect) {
-    m_pFrame = frame;
-    m_pWindow =
-        new QWidget(frame ? frame->MainWindow() : nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+void TMacro::Create(const UtilityWindowContext& context, MacroOptions& options, const platform::ScreenRect& rect) {
+    m_pActions = &context.actions;
+    m_pOptions = &options;
+    m_pDataPaths = &context.dataPaths;
+    m_pWorkingPaths = &context.workingPaths;
+    m_pWindow = new QWidget(context.parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_pWindow->setObjectName(QStringLiteral("Macro Command Processor"));
     m_pWindow->setWindowTitle(QStringLiteral("Macro Command Processor"));
     m_pWindow->installEventFilter(this);
@@ -152,7 +155,7 @@ void TMacro::InitializeWindow() {
                              static_cast<QWidget*>(m_pViewOutput), static_cast<QWidget*>(m_pEditor)})
         control->setFont(font);
     for (QPushButton* b : m_pQuickRun) b->setFont(font);
-    if (m_pFrame && m_pFrame->m_MacroOptions.MacroFilename[0] != '\0') {
+    if (m_pOptions && m_pOptions->MacroFilename[0] != '\0') {
         LoadFile(MacroFileName());
     } else {
         m_bUntitled = 1;
@@ -168,10 +171,10 @@ QWidget* TMacro::Window() const { return m_pWindow.data(); }
 
 QWidget* TMacro::Control(int id) const { return m_pWindow ? platform::FindControl(m_pWindow, id) : nullptr; }
 
-std::string TMacro::MacroFileName() const { return m_pFrame ? m_pFrame->m_MacroOptions.MacroFilename : ""; }
+std::string TMacro::MacroFileName() const { return m_pOptions ? m_pOptions->MacroFilename : ""; }
 
 void TMacro::SetMacroFileName(const std::string& path) {
-    if (m_pFrame) SetFixedText(m_pFrame->m_MacroOptions.MacroFilename, path);
+    if (m_pOptions) SetFixedText(m_pOptions->MacroFilename, path);
 }
 
 std::string TMacro::Title() const {
@@ -278,10 +281,10 @@ void TMacro::OnNew() {
 
 void TMacro::OnOpen() {
     if (m_Interpreter.IsRunning()) OnStop();
-    const std::string folder = m_pFrame ? GetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder) : "";
+    const std::string folder = m_pWorkingPaths ? GetFolder(*m_pWorkingPaths, kMacroFolder) : "";
     const std::string path = platform::AskOpenFileName(MacroFileRequest("Open Macro Command File", folder));
     if (!path.empty()) {
-        if (m_pFrame) SetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder, ExtractFolder(path));
+        if (m_pWorkingPaths) SetFolder(*m_pWorkingPaths, kMacroFolder, ExtractFolder(path));
         if (!QueryClose()) return;
         SetMacroFileName(path);
         LoadFile(path);
@@ -299,17 +302,17 @@ void TMacro::OnSave() {
 
 void TMacro::OnSaveAs() {
     if (m_Interpreter.IsRunning()) OnStop();
-    const std::string folder = m_pFrame ? GetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder) : "";
+    const std::string folder = m_pWorkingPaths ? GetFolder(*m_pWorkingPaths, kMacroFolder) : "";
     platform::FileDialogRequest request = MacroFileRequest("Save Macro File", folder);
     request.promptOverwrite = true;
     const std::string path = platform::AskSaveFileName(request);
     if (path.empty()) return;
-    if (m_pFrame) SetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder, ExtractFolder(path));
+    if (m_pWorkingPaths) SetFolder(*m_pWorkingPaths, kMacroFolder, ExtractFolder(path));
     WriteMacroFile(path);
 }
 
 void TMacro::OnExit() {
-    if (QueryClose() && m_pFrame) m_pFrame->OnMacroProcessor();
+    if (QueryClose() && m_pActions) m_pActions->ToggleUtilityWindow(kSlotMacro);
 }
 
 bool TMacro::QueryClose() {
@@ -366,10 +369,10 @@ void TMacro::OnTimer(int id) {
 }
 
 void TMacro::OnQuickRun(int n) {
-    if (n < 1 || n > kMacroButtons || !m_pFrame) return;
+    if (n < 1 || n > kMacroButtons || !m_pOptions) return;
     OnStop();
     if (!QueryClose()) return;
-    if (!LoadFile(m_pFrame->m_MacroOptions.BtnFilename[n - 1])) return;
+    if (!LoadFile(m_pOptions->BtnFilename[n - 1])) return;
     OnRun();
 }
 
@@ -382,20 +385,19 @@ std::string TMacro::MacroLine(int index) const {
     return m_pEditor->document()->findBlockByNumber(index).text().toStdString();
 }
 
-uint32_t TMacro::ExecuteCommand(std::string_view command) { return m_pFrame ? m_pFrame->OnDdeExecute(command) : 0; }
+uint32_t TMacro::ExecuteCommand(std::string_view command) {
+    return m_pActions ? m_pActions->OnDdeExecute(command) : 0;
+}
 
-uint16_t TMacro::FindItem(const std::string& name) const { return m_pFrame ? m_pFrame->FindDdeItem(name) : 0; }
+uint16_t TMacro::FindItem(const std::string& name) const { return m_pActions ? m_pActions->FindDdeItem(name) : 0; }
 
 std::optional<std::string> TMacro::RequestItem(uint16_t number) {
-    if (!m_pFrame) return std::nullopt;
-    return m_pFrame->OnDdeRequest(number);
+    if (!m_pActions) return std::nullopt;
+    return m_pActions->OnDdeRequest(number);
 }
 
 void TMacro::PostCloseWindow() {
-    if (!m_pFrame) return;
-    CMainFrame* frame = m_pFrame;
-    if (platform::FrameWindow* window = frame->MainWindow())
-        window->Post([frame] { frame->OnCommand(kMacroToggleCommand); });
+    if (m_pActions) m_pActions->PostFrameCommand(kMacroToggleCommand);
 }
 
 void TMacro::MacroStarted() {
@@ -421,13 +423,11 @@ void TMacro::MacroStopping() {
 
 void TMacro::RunningChanged() {
     m_bRunning = m_Interpreter.IsRunning() ? 1 : 0;
-    if (m_pFrame) m_pFrame->PostDdeAdvise(kMacroStatusItem);
+    if (m_pActions) m_pActions->PostDdeAdvise(kMacroStatusItem);
 }
 
 void TMacro::OutputFileClosed(const std::string& path) {
-    if (!m_pFrame) return;
-    SetFixedText(m_pFrame->m_DdeServer.FileClosedText, path);
-    m_pFrame->PostDdeAdvise(kFileClosedItem);
+    if (m_pActions) m_pActions->SetFileClosedText(path);
 }
 
 void TMacro::ScrollToTop() {
@@ -447,11 +447,11 @@ void TMacro::HighlightLine(int index) {
     m_pEditor->verticalScrollBar()->setValue(std::max(0, index - visible / 4));
 }
 
-std::string TMacro::DefaultOutputPath() const { return m_pFrame ? m_pFrame->m_MacroOptions.OutputFilename : ""; }
+std::string TMacro::DefaultOutputPath() const { return m_pOptions ? m_pOptions->OutputFilename : ""; }
 
-std::string TMacro::MacroFolder() const { return m_pFrame ? GetFolder(m_pFrame->m_DataPaths, kMacroFolder) : ""; }
+std::string TMacro::MacroFolder() const { return m_pDataPaths ? GetFolder(*m_pDataPaths, kMacroFolder) : ""; }
 
-bool TMacro::OverwriteOutput() const { return m_pFrame && m_pFrame->m_MacroOptions.OverwriteFlag == 1; }
+bool TMacro::OverwriteOutput() const { return m_pOptions && m_pOptions->OverwriteFlag == 1; }
 
 // ---- the window
 
@@ -463,9 +463,8 @@ void TMacro::UpdateControls() {
     m_pViewOutput->setEnabled(!running);
     m_pStop->setEnabled(running && !empty);
     m_pWindow->setWindowTitle(QString::fromStdString(Title()));
-    if (m_pFrame)
-        for (int i = 0; i < kMacroButtons; ++i)
-            m_pQuickRun[i]->setText(QString::fromLatin1(m_pFrame->m_MacroOptions.BtnLabel[i]));
+    if (m_pOptions)
+        for (int i = 0; i < kMacroButtons; ++i) m_pQuickRun[i]->setText(QString::fromLatin1(m_pOptions->BtnLabel[i]));
 }
 
 void TMacro::Relayout() {
@@ -489,7 +488,7 @@ void TMacro::LayoutQuickRunButtons() {
     const int top = ClientTop();
     const int width = m_pWindow->width();
     const int height = m_pWindow->height() - top;
-    const bool bar = m_pFrame && m_pFrame->m_MacroOptions.ShowUserBtnToolbar;
+    const bool bar = m_pOptions && m_pOptions->ShowUserBtnToolbar;
     for (int i = 0; i < kMacroButtons; ++i) {
         m_pQuickRun[i]->setGeometry(2 + 64 * i, top + 28, 60, 20);
         m_pQuickRun[i]->setVisible(bar);
@@ -533,36 +532,35 @@ bool TMacro::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
         // The frame closes the window through its toggle command, which stores the placement.
         event->ignore();
-        if (QueryClose() && m_pFrame) m_pFrame->PostUtilityCloseNotice(this);
+        if (QueryClose() && m_pActions) m_pActions->PostUtilityCloseNotice(this);
         return true;
     default: return false;
     }
 }
 
 void TMacro::OnOptions() {
-    if (!m_pFrame) return;
-    CMacroOptionsDialog dialog(m_pFrame->m_MacroOptions, GetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder),
-                               m_pWindow);
+    if (!m_pOptions) return;
+    CMacroOptionsDialog dialog(*m_pOptions, GetFolder(*m_pWorkingPaths, kMacroFolder), m_pWindow);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    m_pFrame->m_MacroOptions = dialog.Options();
-    SetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder, dialog.BrowsedFolder());
+    *m_pOptions = dialog.Options();
+    SetFolder(*m_pWorkingPaths, kMacroFolder, dialog.BrowsedFolder());
     Relayout();
 }
 
 void TMacro::OnHelp() { platform::ShowHelpTopic(kHelpTopic); }
 
 void TMacro::OnViewOutput() {
-    if (m_bRunning || !m_pFrame) return;
+    if (m_bRunning || !m_pOptions) return;
     platform::FileDialogRequest request;
     request.title = "Open Macro output File";
     request.filter = "Text Files (*.txt)";
     request.initialName = "*.txt";
     request.defaultExtension = "txt";
-    request.initialFolder = GetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder);
+    request.initialFolder = GetFolder(*m_pWorkingPaths, kMacroFolder);
     const std::string path = platform::AskOpenFileName(request);
     if (path.empty()) return;
-    SetFolder(m_pFrame->m_WorkingDataPaths, kMacroFolder, ExtractFolder(path));
-    const std::string viewer = m_pFrame->m_MacroOptions.OutputViewerProgram;
+    SetFolder(*m_pWorkingPaths, kMacroFolder, ExtractFolder(path));
+    const std::string viewer = m_pOptions->OutputViewerProgram;
     // The stored default names no program of this system: the desktop's viewer for text.
     if (viewer.empty() || EqualIgnoringAsciiCase(viewer, "notepad.exe"))
         platform::OpenWithDesktop(path);

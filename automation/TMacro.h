@@ -5,8 +5,9 @@
 // items, lets the user open an output file in a viewer and edits the macro options (dialog
 // 184), with an optional bar of six quick-run buttons.
 //
-// The frame owns it while it is open (WindowSlot 18) and removes it with Release: a step of the
-// macro may run a command that closes the window (a modal box of the step serves the command
+// The frame owns it while it is open (WindowSlot 18), hands it the macro options and runs its
+// commands and items for it (UtilityWindowActions); it removes the window with Release: a step of
+// the macro may run a command that closes the window (a modal box of the step serves the command
 // server), so a close during a step stops and hides it and deletes it when the step is over.
 // GUI thread only.
 #include <QObject>
@@ -18,7 +19,6 @@
 #include "automation/MacroInterpreter.h"
 #include "platform/core/MainWindow.h"
 
-class CMainFrame;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,6 +27,10 @@ namespace platform {
 class TimerService;
 class WidgetPlacement;
 }  // namespace platform
+class UtilityWindowActions;
+struct DataPaths;
+struct MacroOptions;
+struct UtilityWindowContext;
 
 class TMacro : public QObject, private MacroHost {
 public:
@@ -61,8 +65,8 @@ public:
     TMacro& operator=(const TMacro&) = delete;
 
     // Makes the window "Macro Command Processor" at `rect` on the frame's main window, with its
-    // menu, buttons and editor, and runs InitializeWindow.
-    void Create(CMainFrame* frame, const platform::ScreenRect& rect);
+    // menu, buttons and editor, and runs InitializeWindow. `options` is the frame's record.
+    void Create(const UtilityWindowContext& context, MacroOptions& options, const platform::ScreenRect& rect);
     // Deletes `macro`, or, while one of its steps runs, stops it, hides it and deletes it once
     // the step has returned.
     static void Release(TMacro* macro);
@@ -139,7 +143,11 @@ private:
     void SetMacroFileName(const std::string& path);
     int ClientTop() const;
 
-    CMainFrame* m_pFrame = nullptr;
+    // The frame's, set by Create; null before (a processor without a frame runs nothing).
+    UtilityWindowActions* m_pActions = nullptr;
+    MacroOptions* m_pOptions = nullptr;
+    const DataPaths* m_pDataPaths = nullptr;
+    DataPaths* m_pWorkingPaths = nullptr;
     QPointer<QWidget> m_pWindow;
     QMenuBar* m_pMenuBar = nullptr;  // children of the window: Qt deletes them with it
     QPlainTextEdit* m_pEditor = nullptr;

@@ -29,8 +29,8 @@ CDataView::CDataView()
 
 CDataView::~CDataView() = default;
 
-void CDataView::Create(QWidget* owner, int x, int y, TSpectralData* source1, TSpectralData* source2, int channel,
-                       int kind) {
+void CDataView::Create(QWidget* owner, int x, int y, const TSpectralData* source1, const TSpectralData* source2,
+                       int channel, int kind) {
     m_pSource1 = source1;
     m_pSource2 = source2;
     m_Channel = channel;
@@ -67,7 +67,7 @@ void CDataView::InitializeWindow() {
     setWindowTitle(QString::fromUtf8(DataViewTitle(m_Kind)));
 }
 
-void CDataView::SetDataSource(TSpectralData* source1, TSpectralData* source2) {
+void CDataView::SetDataSource(const TSpectralData* source1, const TSpectralData* source2) {
     m_pSource1 = source1;
     m_pSource2 = source2;
     InitializeWindow();

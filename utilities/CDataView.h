@@ -1,8 +1,8 @@
 #pragma once
 // CDataView: the small tool window "DataView" that lists the values behind a plot, one row a
 // sample or bin, in three right-aligned columns under a grey grid, with a vertical scroll bar
-// (id 109). A time-series, spectrum or phase view opens and owns it; it holds raw pointers to
-// its two spectral sources (the second may be null) and owns nothing of them. Every paint reads
+// (id 109). A time-series, spectrum or phase view opens and owns it; it reads its two spectral
+// sources (the second may be null) through const pointers and owns nothing of them. Every paint reads
 // the current sources (DataViewTable). Its close box asks the owning view, after the event, to
 // delete it (the view's OnDataViewClosed). GUI thread only.
 #include <QWidget>
@@ -35,10 +35,11 @@ public:
 
     // The window at (x, y) (screen), a tool window of `owner`, with its scroll bar and title;
     // shown by the caller.
-    void Create(QWidget* owner, int x, int y, TSpectralData* source1, TSpectralData* source2, int channel, int kind);
+    void Create(QWidget* owner, int x, int y, const TSpectralData* source1, const TSpectralData* source2, int channel,
+                int kind);
     // Takes new sources (after a rebuild of the processing chain), recomputes the scroll range
     // and the title.
-    virtual void SetDataSource(TSpectralData* source1, TSpectralData* source2);
+    virtual void SetDataSource(const TSpectralData* source1, const TSpectralData* source2);
     // Repaints the value area so that it shows the sources' new values.
     virtual void InvalidateValues();
     int GetRowCount() const;
@@ -51,8 +52,8 @@ public:
 
     int m_Kind = kDataViewSpectral;
     int m_Channel = 0;
-    TSpectralData* m_pSource1 = nullptr;
-    TSpectralData* m_pSource2 = nullptr;
+    const TSpectralData* m_pSource1 = nullptr;
+    const TSpectralData* m_pSource2 = nullptr;
     bool m_bDrawingEnabled = true;
     // Set by the owning view before Create: the analyzer settings (channel processing names the
     // coherence columns) and, for a time series, its current bindings.
@@ -76,8 +77,8 @@ private:
 // What a view needs to open its data view: its sources, kind and channel, the analyzer
 // settings, what the close box runs and, for a time series, its bindings.
 struct DataViewOpening {
-    TSpectralData* source1 = nullptr;
-    TSpectralData* source2 = nullptr;
+    const TSpectralData* source1 = nullptr;
+    const TSpectralData* source2 = nullptr;
     int channel = 0;
     int kind = kDataViewSpectral;
     const FftSettings* fft = nullptr;

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "app/CMainFrame.h"
+#include "platform/core/MainWindow.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/FrameWindow.h"
@@ -11,13 +12,12 @@
 #include "platform/ui/ResourceBitmaps.h"
 #include "utilities/TReverb.h"
 #include "utilities/UtilityWindowContext.h"
-#include "utilities/UtilityWindowToggle.h"
 #include "wavedata/TWaveFile.h"
 
 void CMainFrame::OnReverberationTime() {
     if (m_pReverb) {
         if (!m_pReverb->QueryClose()) return;
-        CloseToolWindow(*this, kSlotReverb);
+        CloseToolWindow(kSlotReverb);
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotReverb, 0);
@@ -28,7 +28,7 @@ void CMainFrame::OnReverberationTime() {
                                    platform::ResourceIcon(TReverb::kIconResource));
         view->OnCreatePlot();
         RestoreWindowPlacement(kSlotReverb);
-        if (FrameIsMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
+        if (platform::IsMainWindowMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();

@@ -2,17 +2,17 @@
 #include <QMdiArea>
 
 #include "app/CMainFrame.h"
+#include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "utilities/TTHDFreq.h"
 #include "utilities/UtilityWindowContext.h"
-#include "utilities/UtilityWindowToggle.h"
 
 void CMainFrame::OnThdNVsFrequency() {
     if (m_pThdFreq) {
         if (!m_pThdFreq->QueryClose()) return;
-        CloseToolWindow(*this, kSlotThdVsFrequency);
+        CloseToolWindow(kSlotThdVsFrequency);
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotThdVsFrequency, 0);
@@ -23,7 +23,7 @@ void CMainFrame::OnThdNVsFrequency() {
                                    platform::ResourceIcon(TTHDFreq::kIconResource));
         view->OnCreatePlot();
         RestoreWindowPlacement(kSlotThdVsFrequency);
-        if (FrameIsMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
+        if (platform::IsMainWindowMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();

@@ -20,9 +20,14 @@
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
 #include "utilities/UtilityWindowContext.h"
-#include "utilities/UtilityWindowToggle.h"
 
 namespace {
+
+// What makes the window of a tool window whose class makes it with Create(rect, hidden).
+template <class View>
+std::function<void(const platform::ScreenRect&, bool)> CreateWith(View* view) {
+    return [view](const platform::ScreenRect& rect, bool hidden) { view->Create(rect, hidden); };
+}
 
 // The single-value viewers, peak frequency to SINAD, in the order the feed and refresh take them.
 constexpr WindowSlot kAnalysisViewSlots[kAnalysisViewCount] = {
@@ -51,9 +56,43 @@ constexpr WindowSlot kCloseAllOrder[] = {
 
 }  // namespace
 
-void CMainFrame::OnLeq() { ToggleToolWindow(*this, m_pLeqView, kSlotLeq); }
+void CMainFrame::OpenToolWindow(WindowSlot slot, QWidget& view,
+                                const std::function<void(const platform::ScreenRect&, bool)>& create) {
+    platform::ScreenRect rect;
+    GetStoredWindowRect(rect, slot, 0);
+    const bool minimized = platform::IsMainWindowMinimized();
+    create(rect, minimized);
+    RestoreWindowPlacement(slot);
+    if (minimized) view.hide();
+}
 
-void CMainFrame::OnCsel() { ToggleToolWindow(*this, m_pCselView, kSlotCsel); }
+void CMainFrame::CloseToolWindow(WindowSlot slot) {
+    StoreWindowPlacement(slot, 0);
+    DestroyUtilityWindow(slot);
+}
+
+void CMainFrame::ToggleToolWindow(WindowSlot slot, bool isOpen, const std::function<void()>& open) {
+    if (isOpen)
+        CloseToolWindow(slot);
+    else
+        open();
+    RefreshSecondaryToolbar();
+    UpdateUtilityMenuChecks();
+}
+
+void CMainFrame::OnLeq() {
+    ToggleToolWindow(kSlotLeq, m_pLeqView != nullptr, [this] {
+        m_pLeqView = new CLeqAnalysisView(UtilityContext(), m_LeqSettings);
+        OpenToolWindow(kSlotLeq, *m_pLeqView, CreateWith(m_pLeqView));
+    });
+}
+
+void CMainFrame::OnCsel() {
+    ToggleToolWindow(kSlotCsel, m_pCselView != nullptr, [this] {
+        m_pCselView = new CSELView(UtilityContext(), m_CselSettings);
+        OpenToolWindow(kSlotCsel, *m_pCselView, CreateWith(m_pCselView));
+    });
+}
 
 void CMainFrame::RefreshLeqView() {
     if (m_pLeqView) m_pLeqView->Refresh();

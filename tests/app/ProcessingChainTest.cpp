@@ -136,7 +136,7 @@ struct RecordingSeries : TSeriesPlot {
 };
 struct RecordingDataView : CDataView {
     int calls = 0;
-    void SetDataSource(TSpectralData* a, TSpectralData* b) override {
+    void SetDataSource(const TSpectralData* a, const TSpectralData* b) override {
         ++calls;
         CDataView::SetDataSource(a, b);
     }
