@@ -54,9 +54,8 @@ void CGridToolWindow::OnGridRightClick(const QPoint&) {}
 int CGridToolWindow::TrackGridMenu(const QPoint& at, std::initializer_list<const char*> items) {
     QMenu menu(this);
     for (const char* item : items) menu.addAction(QString::fromUtf8(item));
-    const QAction* chosen = menu.exec(m_pGrid->mapToGlobal(at));
-    const QList<QAction*> actions = menu.actions();
-    return chosen ? int(actions.indexOf(const_cast<QAction*>(chosen))) : -1;
+    QAction* chosen = menu.exec(m_pGrid->mapToGlobal(at));
+    return chosen ? int(menu.actions().indexOf(chosen)) : -1;
 }
 
 void CGridToolWindow::CopyTextToClipboard(const std::function<std::string()>& text, const char* failure) {

@@ -34,6 +34,10 @@ class UserInputBlock;
 
 class TMeasurementWindow : public TPlotBase {
 public:
+    // The recording's poll, and the windows' icon.
+    static constexpr unsigned kPollIntervalMs = 100;
+    static constexpr int kIconResource = 106;
+
     ~TMeasurementWindow() override;
 
     // ---- the run

@@ -67,9 +67,7 @@ public:
         kCopyCursorValues = 1503,
     };
     static constexpr int kPollTimer = 1400;
-    static constexpr unsigned kPollIntervalMs = 100;
     static constexpr int kHelpContext = 650;
-    static constexpr int kIconResource = 106;
     static constexpr const char* kTitle = "Reverberation Time (RT-60)";
     static constexpr const char* kMemoryText = "Reverb Error - insufficient memory avaiable to continue processing.";
 

@@ -40,9 +40,7 @@ public:
         kCopyBitmap = 1502,
     };
     static constexpr int kPollTimer = 1500;
-    static constexpr unsigned kPollIntervalMs = 100;
     static constexpr int kHelpContext = 745;
-    static constexpr int kIconResource = 106;
     // The recording counts as complete this close to its end.
     static constexpr uint32_t kFullMargin = 4092;
     static constexpr const char* kNoData = "Data not available. Press Start to begin.";
