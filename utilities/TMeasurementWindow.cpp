@@ -203,8 +203,6 @@ bool TMeasurementWindow::PlayThroughOutput(TWaveData* signal) {
     return true;
 }
 
-bool TMeasurementWindow::ConfigureModuleInput() { return m_Actions.ConfigureModuleInput(); }
-
 bool TMeasurementWindow::StartPorts() {
     TSoundInput* input = m_Ports.Input();
     TSoundOutput* output = m_Ports.Output();

@@ -112,8 +112,6 @@ protected:
     // The output port (made when the frame has none, else stopped) opened for `signal`'s format
     // and playing it once. False, told, when it does not open or does not take the signal.
     bool PlayThroughOutput(TWaveData* signal);
-    // The module's input range written when the input is the module: false when that failed.
-    bool ConfigureModuleInput();
     // Starts the input, and the output unless the callback driver starts both; false when a
     // port does not start.
     bool StartPorts();

@@ -109,7 +109,7 @@ void TReverb::OnStart() {
     }
     StartPlayback();
 
-    if (!m_Data.m_bCancel && !ConfigureModuleInput()) Report(kModuleConfigFailed);
+    if (!m_Data.m_bCancel && !m_Actions.ConfigureModuleInput()) Report(kModuleConfigFailed);
     if (!m_Data.m_bCancel && !StartPorts()) m_Data.m_bCancel = 1;
 
     if (m_Data.m_bCancel) {

@@ -76,7 +76,7 @@ void TTHDFreq::OnStart() {
     StartPlayback();
 
     // A write that fails leaves the module as it was; the run goes on.
-    if (!m_Data.m_bCancel) ConfigureModuleInput();
+    if (!m_Data.m_bCancel) m_Actions.ConfigureModuleInput();
     if (!m_Data.m_bCancel && !StartPorts()) m_Data.m_bCancel = 1;
 
     m_Actions.SetMeasurementRunning(true);
