@@ -1,7 +1,6 @@
 #include "analysis/ConvertBlockToFloat.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -9,42 +8,14 @@
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 
-namespace {
-
-// Sample i's stored value less the zero level, by the rules of the sample widths.
-float Centred(const uint8_t* p, const TWaveFormat& format) {
-    switch (format.BytesPerSample) {
-    case 1: {
-        const uint16_t word = p[0];  // the byte in a zeroed word
-        return float(int32_t(int16_t(word)) - format.ZeroLevel);
-    }
-    case 2: {
-        const uint16_t word = uint16_t(p[0] | (p[1] << 8));
-        return float(int32_t(int16_t(word)) - format.ZeroLevel);
-    }
-    case 3: {
-        uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-        if (word & 0x800000u) word |= 0xFF000000u;
-        return float(int64_t(int32_t(word)) - format.ZeroLevel);
-    }
-    default: {
-        const uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-        if (format.IsFloat) return std::bit_cast<float>(word) - float(format.ZeroLevel);
-        return float(int64_t(int32_t(word)) - format.ZeroLevel);
-    }
-    }
-}
-
-}  // namespace
-
 void ConvertBlockToFloat(TSpectralData* spectrum, const TSampleBlock* block) {
     if (!spectrum || !block || !spectrum->m_pWork) return;
     const uint32_t length = spectrum->m_FftSize;
     const uint32_t count = block->m_pSamples ? block->m_Count : 0;
-    const uint32_t width = block->m_Format.BytesPerSample;
     float* out = spectrum->m_pWork;
-    for (uint32_t i = 0; i < length; ++i)
-        out[i] = i < count ? Centred(block->m_pSamples + size_t(i) * width, block->m_Format) : 0.0f;
+    const uint32_t centred = std::min(count, length);
+    CentreSamples(block->m_pSamples, block->m_Format, out, centred);
+    std::fill(out + centred, out + length, 0.0f);
 }
 
 float BlockPeakMagnitude(const TSampleBlock& block) {
@@ -60,7 +31,7 @@ float BlockPeakMagnitude(const TSampleBlock& block) {
     }
     float peak = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
-        float d = Centred(block.m_pSamples + size_t(i) * width, block.m_Format);
+        float d = CentredSample(block.m_pSamples + size_t(i) * width, block.m_Format);
         // The 16-bit rule: an 8-bit difference always fits, a 16-bit one is the sample itself.
         if (width <= 2) d = float(int16_t(int32_t(d)));
         peak = std::max(peak, std::fabs(d));

@@ -150,58 +150,85 @@ struct Tile {
     typename Ops::V col[8][8 / Ops::kPoints];
 };
 
-// Loads the tile whose rows start at `rows` (stride in floats) and does its butterflies.
+// The span-4 radix-4 butterfly on four points, in place; every twiddle is 1.
+template <class Ops, bool Forward>
+inline __attribute__((always_inline)) void Radix4Points(typename Ops::V& a, typename Ops::V& b, typename Ops::V& c,
+                                                        typename Ops::V& d) {
+    using V = typename Ops::V;
+    const V t0 = Ops::Add(a, c), t1 = Ops::Sub(a, c);
+    const V t2 = Ops::Add(b, d), t3 = QuarterTurn<Ops, Forward>(Ops::Sub(b, d));
+    a = Ops::Add(t0, t2);
+    b = Ops::Sub(t0, t2);
+    c = Ops::Add(t1, t3);
+    d = Ops::Sub(t1, t3);
+}
+
+// Loads the tile whose rows start at `rows` (stride in floats) and does its butterflies. Written
+// out point by point (no loop over the points, no branch on them), so that the eight points of
+// a column stay in registers.
 template <class Ops, bool Forward, bool OddBits, bool Scaled>
-inline void LoadTile(const float* rows, size_t stride, float scale, Tile<Ops>& tile) {
+inline __attribute__((always_inline)) void LoadTile(const float* rows, size_t stride, float scale, Tile<Ops>& tile) {
     using V = typename Ops::V;
     constexpr int kVectors = 8 / Ops::kPoints;
     V in[8][kVectors];
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) {
         const float* row = rows + kReverse3[r] * stride;
+#pragma GCC unroll 4
         for (int h = 0; h < kVectors; ++h) in[r][h] = Ops::Load(row + 2 * Ops::kPoints * h);
     }
     Ops::Transpose8(in, tile.col);
-    const V half = Ops::Set1(0.70710678118654752f);
+#pragma GCC unroll 4
     for (int h = 0; h < kVectors; ++h) {
-        V c[8];
-        for (int j = 0; j < 8; ++j) c[j] = tile.col[j][h];
+        V c0 = tile.col[0][h], c1 = tile.col[1][h], c2 = tile.col[2][h], c3 = tile.col[3][h];
+        V c4 = tile.col[4][h], c5 = tile.col[5][h], c6 = tile.col[6][h], c7 = tile.col[7][h];
         if constexpr (OddBits) {
             // Span 8, radix 2: points j and j + 4, the difference turned by W8^j.
-            for (int j = 0; j < 4; ++j) {
-                const V sum = Ops::Add(c[j], c[j + 4]);
-                const V diff = Ops::Sub(c[j], c[j + 4]);
-                c[j] = sum;
-                switch (j) {
-                case 0: c[4] = diff; break;
-                case 1: c[5] = Ops::Mul(half, Ops::Add(diff, QuarterTurn<Ops, Forward>(diff))); break;
-                case 2: c[6] = QuarterTurn<Ops, Forward>(diff); break;
-                default: c[7] = Ops::Mul(half, Ops::Sub(QuarterTurn<Ops, Forward>(diff), diff)); break;
-                }
-            }
+            const V half = Ops::Set1(0.70710678118654752f);
+            const V d0 = Ops::Sub(c0, c4), d1 = Ops::Sub(c1, c5), d2 = Ops::Sub(c2, c6), d3 = Ops::Sub(c3, c7);
+            c0 = Ops::Add(c0, c4);
+            c1 = Ops::Add(c1, c5);
+            c2 = Ops::Add(c2, c6);
+            c3 = Ops::Add(c3, c7);
+            c4 = d0;
+            // The products are rounded on their own, as they were when every point went through
+            // memory: a fused multiply-add with the sums below would change the last bits.
+            c5 = Ops::Apart(Ops::Mul(half, Ops::Add(d1, QuarterTurn<Ops, Forward>(d1))));
+            c6 = QuarterTurn<Ops, Forward>(d2);
+            c7 = Ops::Apart(Ops::Mul(half, Ops::Sub(QuarterTurn<Ops, Forward>(d3), d3)));
         }
-        // Span 4, radix 4, on points 0…3 and 4…7; every twiddle is 1.
-        for (int g = 0; g < 8; g += 4) {
-            const V t0 = Ops::Add(c[g], c[g + 2]), t1 = Ops::Sub(c[g], c[g + 2]);
-            const V t2 = Ops::Add(c[g + 1], c[g + 3]);
-            const V t3 = QuarterTurn<Ops, Forward>(Ops::Sub(c[g + 1], c[g + 3]));
-            c[g] = Ops::Add(t0, t2);
-            c[g + 1] = Ops::Sub(t0, t2);
-            c[g + 2] = Ops::Add(t1, t3);
-            c[g + 3] = Ops::Sub(t1, t3);
+        Radix4Points<Ops, Forward>(c0, c1, c2, c3);
+        Radix4Points<Ops, Forward>(c4, c5, c6, c7);
+        if constexpr (Scaled) {
+            const V factor = Ops::Set1(scale);
+            c0 = Ops::Mul(c0, factor);
+            c1 = Ops::Mul(c1, factor);
+            c2 = Ops::Mul(c2, factor);
+            c3 = Ops::Mul(c3, factor);
+            c4 = Ops::Mul(c4, factor);
+            c5 = Ops::Mul(c5, factor);
+            c6 = Ops::Mul(c6, factor);
+            c7 = Ops::Mul(c7, factor);
         }
-        for (int j = 0; j < 8; ++j) {
-            if constexpr (Scaled) c[j] = Ops::Mul(c[j], Ops::Set1(scale));
-            tile.col[j][h] = c[j];
-        }
+        tile.col[0][h] = c0;
+        tile.col[1][h] = c1;
+        tile.col[2][h] = c2;
+        tile.col[3][h] = c3;
+        tile.col[4][h] = c4;
+        tile.col[5][h] = c5;
+        tile.col[6][h] = c6;
+        tile.col[7][h] = c7;
     }
 }
 
 // Column C of a tile is row rev C of its destination tile.
 template <class Ops>
-inline void StoreTile(float* rows, size_t stride, const Tile<Ops>& tile) {
+inline __attribute__((always_inline)) void StoreTile(float* rows, size_t stride, const Tile<Ops>& tile) {
     constexpr int kVectors = 8 / Ops::kPoints;
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
         float* row = rows + kReverse3[j] * stride;
+#pragma GCC unroll 4
         for (int h = 0; h < kVectors; ++h) Ops::Store(row + 2 * Ops::kPoints * h, tile.col[j][h]);
     }
 }

@@ -12,6 +12,13 @@ inline constexpr int32_t kFftSizeMin = 32;
 inline constexpr int32_t kFftSizeMax = 1048576;
 inline constexpr uint16_t kDecimationRatioMax = 50;
 
+// The FFT sizes the analyzer offers: the powers of two from kFftSizeMin to kFftSizeMax. Every
+// route that takes a size from outside (a command, an automation call, a configuration file)
+// asks this.
+constexpr bool IsFftSize(int64_t size) {
+    return size >= kFftSizeMin && size <= kFftSizeMax && (size & (size - 1)) == 0;
+}
+
 // The sampling rates the analyzer offers, in the order its lists show them; each list keeps
 // those the input device accepts.
 inline constexpr int kSamplingRateCount = 20;

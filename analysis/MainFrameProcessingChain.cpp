@@ -7,7 +7,6 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
-#include "utilities/CDataView.h"
 #include "wavedata/TWaveFile.h"
 
 void CMainFrame::FreeProcessingChain() {
@@ -31,71 +30,39 @@ void CMainFrame::SetupProcessingChain() {
 
 namespace {
 
-// A data view shows its owner's objects: it lets go of them with its owner, without a repaint.
-void BindDataView(CDataView* view, TSpectralData* primary, TSpectralData* secondary, bool detached) {
-    if (!view) return;
-    if (detached) {
-        view->m_pSource1 = view->m_pSource2 = nullptr;
-    } else {
-        view->SetDataSource(primary, secondary);
-    }
+// A channel view bound to the channel's new spectra and scaling; its other copies stay as they
+// were taken when it was made.
+template <class Settings>
+ChannelViewBinding<Settings> WithNewChain(ChannelViewBinding<Settings> binding, const CMainFrame& f, int channel) {
+    binding.spectrum = f.GetViewSpectralData(channel);
+    binding.secondSpectrum = f.GetViewSecondarySpectralData(channel);
+    binding.scaling = f.m_Scaling[channel];
+    return binding;
 }
 
 }  // namespace
 
-void CMainFrame::BindViewsToChain(bool detached) {
-    if (m_pSeriesPlot) {
-        m_pSeriesPlot->m_pLeftBlock = detached ? nullptr : m_Chain.Block(0);
-        m_pSeriesPlot->m_pRightBlock = detached ? nullptr : m_Chain.Block(1);
-        m_pSeriesPlot->m_pWaveFile = m_pWaveFile;
-    }
+void CMainFrame::BindViewsToChain() {
+    if (m_pSeriesPlot) m_pSeriesPlot->Bind(SeriesViewBindingOf(m_pWaveFile));
     for (int c = 0; c < 2; ++c) {
-        TSpectralData* primary = detached ? nullptr : GetViewSpectralData(c);
-        TSpectralData* secondary = detached ? nullptr : GetViewSecondarySpectralData(c);
-        if (TSpectraPlot* view = m_pSpectraPlot[c]) {
-            view->m_PSpectrum = primary;
-            view->m_PSecondSpectrum = secondary;
-            BindDataView(view->m_PDataView, primary, secondary, detached);
-        }
-        if (TPhasePlot* view = m_pPhasePlot[c]) {
-            view->m_pSpectrum = primary;
-            view->m_pSpectrum2 = secondary;
-            BindDataView(view->m_pDataView, primary, secondary, detached);
-        }
-        if (TSpectrogram* view = m_pSpectrogram[c]) {
-            view->m_pSpectrum = primary;
-            view->m_pSpectrum2 = secondary;
-        }
-        if (TSurfacePlot* view = m_pSurfacePlot[c]) {
-            view->m_pSpectrum = primary;
-            view->m_pSpectrum2 = secondary;
-        }
+        if (TSpectraPlot* view = m_pSpectraPlot[c]) view->Bind(SpectrumViewBindingOf(c));
+        if (TPhasePlot* view = m_pPhasePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
+        if (TSpectrogram* view = m_pSpectrogram[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
+        if (TSurfacePlot* view = m_pSurfacePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
     }
 }
 
-void CMainFrame::DetachViewsFromChain() { BindViewsToChain(true); }
+void CMainFrame::DetachViewsFromChain() {
+    for (TPlotBase* view : OpenPlotViews()) view->DetachFromChain();
+}
 
 void CMainFrame::HandChainToViews() {
     // Every view holds its new objects before any of them refreshes: a refresh may paint the
     // other views at once.
-    BindViewsToChain(false);
-    if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
-    for (int c = 0; c < 2; ++c) {
-        if (TSpectraPlot* view = m_pSpectraPlot[c]) view->RefreshPlot();
-        if (TPhasePlot* view = m_pPhasePlot[c]) {
-            view->SetScalingSettings(m_Scaling[c]);
-            view->RefreshPlot();
-        }
-        if (TSpectrogram* view = m_pSpectrogram[c]) {
-            view->m_Scaling = m_Scaling[c];
-            view->ResetHistory();
-            view->RefreshPlot();
-        }
-        if (TSurfacePlot* view = m_pSurfacePlot[c]) {
-            view->m_Scaling = m_Scaling[c];
-            view->ResetHistory();
-            view->RefreshPlot();
-        }
+    BindViewsToChain();
+    for (TPlotBase* view : OpenPlotViews()) {
+        view->ResetHistory();  // the old records belong to spectra that no longer exist
+        view->RefreshPlot();
     }
 }
 

@@ -93,17 +93,14 @@ void CMainFrame::ShowCalculatedBlocks(bool cselTrace) {
     m_SeriesOpts.SourceKind = 1;
     TSeriesPlot* view = m_pSeriesPlot;
     if (!view) return;
-    view->m_pLeftBlock = m_Chain.Block(0);
-    view->m_pRightBlock = m_Chain.Block(1);
-    view->m_bCselTrace = cselTrace ? 1 : 0;
+    RebindSeriesBlocks();
+    view->SetCselTrace(cselTrace);
     view->ResetVisibleRange();
     view->RefreshPlot();
 }
 
 void CMainFrame::RebindSeriesBlocks() {
-    if (!m_pSeriesPlot) return;
-    m_pSeriesPlot->m_pLeftBlock = m_Chain.Block(0);
-    m_pSeriesPlot->m_pRightBlock = m_Chain.Block(1);
+    if (m_pSeriesPlot) BindTimeSeriesView(m_pSeriesPlot->Binding().wave);
 }
 
 void CMainFrame::ActivateTimeSeriesView() {
@@ -181,7 +178,7 @@ void CMainFrame::ComputeSchroederIntegration(float start, float end) {
 
 void CMainFrame::ComputeCumulativeSel(float start, float end) {
     if (m_SeriesOpts.SourceKind == 1) {
-        if (m_pSeriesPlot && m_pSeriesPlot->m_bCselTrace &&
+        if (m_pSeriesPlot && m_pSeriesPlot->ShowsCselTrace() &&
             platform::ShowMessageBox(kCselShown, platform::kProductTitle, platform::MessageBoxIcon::Question,
                                      platform::MessageBoxButtons::YesNoCancel) == platform::MessageBoxAnswer::Yes)
             m_pSeriesPlot->OnZoomFull();
@@ -315,7 +312,7 @@ void CMainFrame::ConvertToRms(float start, float end) {
     }
     RebindSeriesBlocks();
     m_SeriesOpts.SourceKind = 1;
-    if (m_pSeriesPlot) m_pSeriesPlot->m_bCselTrace = 0;
+    if (m_pSeriesPlot) m_pSeriesPlot->SetCselTrace(false);
     if (m_bRmsApplyToWave) {
         // One undo copy of the stretch, then the rms values in place of the samples.
         wave.SaveUndo(TWaveFile::kUndoOverwrite, first, last);

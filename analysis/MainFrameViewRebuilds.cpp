@@ -51,7 +51,7 @@ public:
     virtual double Elapsed(int index) const = 0;
     virtual void WriteTimes(int index, int tag, double elapsed, double stamp) = 0;
     virtual void UpdateRange() = 0;
-    virtual void Draw(int column, TSpectralData* main, TSpectralData* second) = 0;
+    virtual void Draw(int column, const TSpectralData* main, const TSpectralData* second) = 0;
     virtual void UpdateTimeAxisLabels() = 0;
 };
 
@@ -61,38 +61,30 @@ public:
     const char* Caption() const override { return "Rebuilding Spectrogram plot... press <Esc> to cancel."; }
     TPlotBase* Existing() const override { return m_Frame.m_pSpectrogram[m_View]; }
     void Open() override { m_Frame.OpenSpectrogramView(m_View); }
-    double RangeStart() const override { return View().m_TimeRangeStart; }
-    double RangeEnd() const override { return View().m_TimeRangeEnd; }
+    double RangeStart() const override { return View().TimeRangeStart(); }
+    double RangeEnd() const override { return View().TimeRangeEnd(); }
     void Prepare(bool newRange) override {
         if (!newRange) return;
         View().ResetHistory();
         View().RefreshPlot();
     }
-    int Entries() const override { return int(View().m_History.Size()); }
-    int EntriesPerStep() const override { return std::max(View().m_LineWidth, 1); }
+    int Entries() const override { return int(View().History().Size()); }
+    int EntriesPerStep() const override { return std::max(View().LineWidth(), 1); }
     int Steps() const override { return Entries() / EntriesPerStep() + Entries() % 2; }
     double Step(double span, int n) const override { return span / n; }
     // Either way the rebuilt picture reads from its oldest block at the left (top) edge to the
     // newest: for time along y the rule of the matching x direction.
     int Column(int i, int n) const override {
-        const int direction = View().m_pSettings ? View().m_pSettings->Direction : 0;
+        const int direction = View().Settings() ? View().Settings()->Direction : 0;
         return direction == 1 || direction == 3 ? i : n - 1 - i;
     }
     int Progress(int i, int n) const override { return int(100LL * i / n); }
-    double Elapsed(int index) const override { return View().m_History[std::size_t(index)].elapsed; }
+    double Elapsed(int index) const override { return View().History()[std::size_t(index)].elapsed; }
     void WriteTimes(int index, int tag, double elapsed, double stamp) override {
-        SpectrogramHistoryColumn& record = View().m_History[std::size_t(index)];
-        record.tag = tag;
-        record.elapsed = elapsed;
-        record.stamp = stamp;
-        record.spare = 0.0;
+        View().WriteHistoryTimes(std::size_t(index), tag, elapsed, stamp);
     }
-    void UpdateRange() override {
-        const SpectrogramHistory::TimeRange range = View().m_History.ElapsedRange(std::size_t(EntriesPerStep()));
-        View().m_TimeRangeStart = float(range.start);
-        View().m_TimeRangeEnd = float(range.end);
-    }
-    void Draw(int column, TSpectralData* main, TSpectralData* second) override {
+    void UpdateRange() override { View().UpdateTimeRange(); }
+    void Draw(int column, const TSpectralData* main, const TSpectralData* second) override {
         View().DrawSpectrumColumn(column, main, second);
     }
     void UpdateTimeAxisLabels() override { View().UpdateTimeAxisLabels(); }
@@ -109,31 +101,29 @@ public:
     const char* Caption() const override { return "Rebuilding 3-D Surface plot... press <Esc> to cancel."; }
     TPlotBase* Existing() const override { return m_Frame.m_pSurfacePlot[m_View]; }
     void Open() override { m_Frame.OpenSurfaceView(m_View); }
-    double RangeStart() const override { return View().m_TimeRange.Start; }
-    double RangeEnd() const override { return View().m_TimeRange.End; }
+    double RangeStart() const override { return View().TimeRange().Start; }
+    double RangeEnd() const override { return View().TimeRange().End; }
     // The blocks are added as new rows, so the picture always starts empty; the refresh sizes
     // the rows again after a reset and keeps their times otherwise.
     void Prepare(bool newRange) override {
         if (newRange) View().ResetHistory();
         View().RefreshPlot();
     }
-    int Entries() const override { return View().m_Rows.Count(); }
-    int EntriesPerStep() const override { return std::max(View().m_RowSpacing, 1); }
+    int Entries() const override { return View().Rows().Count(); }
+    int EntriesPerStep() const override { return std::max(View().RowSpacing(), 1); }
     int Steps() const override { return Entries() / EntriesPerStep() + Entries() % EntriesPerStep(); }
     double Step(double span, int n) const override { return span / (n - 1); }
     // Oldest block first, into the highest row.
     int Column(int i, int n) const override { return n - 1 - i; }
     int Progress(int i, int n) const override { return int(100LL * (i + 1) / n); }
-    double Elapsed(int index) const override { return View().m_Rows.Row(index).Elapsed; }
+    double Elapsed(int index) const override { return View().Rows().Row(index).Elapsed; }
     void WriteTimes(int index, int tag, double elapsed, double stamp) override {
-        SurfaceHistoryRow& row = View().m_Rows.Row(index);
-        row.Tag = tag;
-        row.Elapsed = elapsed;
-        row.Stamp = stamp;
-        row.Spare = 0.0;
+        View().WriteRowTimes(index, tag, elapsed, stamp);
     }
-    void UpdateRange() override { View().m_TimeRange = View().m_Rows.TimeRange(); }
-    void Draw(int, TSpectralData* main, TSpectralData* second) override { View().AddSpectrum(main, second); }
+    void UpdateRange() override { View().UpdateTimeRange(); }
+    void Draw(int, const TSpectralData* main, const TSpectralData* second) override {
+        View().AddSpectrum(main, second);
+    }
     void UpdateTimeAxisLabels() override { View().UpdateTimeAxisLabels(); }
 
 private:
@@ -285,7 +275,7 @@ void RebuildFromWave(CMainFrame& frame, RebuildTarget& target, float start, floa
     display.End(false);
     frame.UpdateTitle();
     target.UpdateTimeAxisLabels();
-    shown->InvalidateRect(shown->m_PlotArea, false);
+    shown->InvalidateRect(shown->PlotArea(), false);
     wave.Seek(savedPosition);
 }
 
@@ -305,12 +295,12 @@ void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bo
 
 void CMainFrame::RebuildSpectrogram(int view) {
     if (view != 0 && view != 1) return;
-    if (const TSpectrogram* v = m_pSpectrogram[view]; v && v->m_TimeRangeStart < v->m_TimeRangeEnd)
-        RebuildSpectrogramFromWave(v->m_TimeRangeStart, v->m_TimeRangeEnd, view, false);
+    if (const TSpectrogram* v = m_pSpectrogram[view]; v && v->TimeRangeStart() < v->TimeRangeEnd())
+        RebuildSpectrogramFromWave(v->TimeRangeStart(), v->TimeRangeEnd(), view, false);
 }
 
 void CMainFrame::RebuildSurfacePlot(int view) {
     if (view != 0 && view != 1) return;
-    if (const TSurfacePlot* v = m_pSurfacePlot[view]; v && v->m_TimeRange.IsValid())
-        RebuildSurfacePlotFromWave(float(v->m_TimeRange.Start), float(v->m_TimeRange.End), view, false);
+    if (const TSurfacePlot* v = m_pSurfacePlot[view]; v && v->TimeRange().IsValid())
+        RebuildSurfacePlotFromWave(float(v->TimeRange().Start), float(v->TimeRange().End), view, false);
 }

@@ -1,12 +1,12 @@
 // Microphone-compensation (.mic) files: frequency and dB level lines, interpolated onto the bins.
 // The FIR filter design reads its response files through the same reader.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "analysis/OverlayTextLine.h"
 #include "analysis/SpectralArrays.h"
 #include "analysis/TSpectralData.h"
+#include "platform/core/BoundedLineReader.h"
 #include "platform/core/MessageBoxService.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -26,8 +26,9 @@ std::string Format(const char* pattern, const std::string& argument) {
 bool TSpectralData::ReadCompensationTable(const char* name, float* out) {
     const std::string given = name ? name : "";
     const std::string path = ResolveDataFileName(given, GetMicCompensationFolder());
-    std::ifstream file(path);
-    if (!file) {
+    // A FIFO or a device is no file: it is refused at once instead of waited on or read forever.
+    platform::BoundedLineReader file(kOverlayReadChars);
+    if (!file.Open(path)) {
         platform::ShowErrorMessage(Format("Failure opening mic compensation file: %s", path));
         return false;
     }
@@ -39,8 +40,8 @@ bool TSpectralData::ReadCompensationTable(const char* name, float* out) {
     bool splineOff = false;
     unsigned count = 0;
     std::string line;
-    // Whole lines are read, so a long comment stays one comment; name and total-power lines
-    // are comments here.
+    // A long line counts by its start only, so a long comment stays one comment; name and
+    // total-power lines are comments here.
     while (count < kMaxTablePairs && ReadOverlayLine(file, line)) {
         const OverlayTextLine classified = ClassifyOverlayLine(line);
         if (classified.kind == OverlayTextLine::Kind::SplineOff) {

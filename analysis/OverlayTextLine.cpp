@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/BoundedLineReader.h"
+
 namespace {
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -67,9 +69,10 @@ OverlayTextLine ClassifyOverlayLine(std::string_view line) {
     return result;
 }
 
-bool ReadOverlayLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
+bool ReadOverlayLine(platform::BoundedLineReader& in, std::string& line) {
+    if (!in.ReadLine(line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kOverlayLineChars) line.resize(kOverlayLineChars);
     return true;
 }
 

@@ -5,10 +5,18 @@
 // lines here, so a file reads the same in either. Numbers are read and written in the C locale
 // whatever the process locale, so a file written under a decimal-comma locale reads back the
 // same everywhere. Pure functions; any thread.
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class BoundedLineReader;
+}
+
+// The characters of a line that count; the rest of a longer line is ignored. A reader keeps one
+// more, so that the CR of a CR LF line at the cut is still seen.
+inline constexpr std::size_t kOverlayLineChars = 127;
+inline constexpr std::size_t kOverlayReadChars = kOverlayLineChars + 1;
 
 struct OverlayTextLine {
     enum class Kind {
@@ -36,8 +44,9 @@ OverlayTextLine ClassifyOverlayLine(std::string_view line);
 // True when `line` starts with `prefix`, letters compared without case.
 bool StartsWithNoCase(std::string_view line, std::string_view prefix);
 
-// The next whole line, however long, without its LF or CR LF; false at the end of the input.
-bool ReadOverlayLine(std::istream& in, std::string& line);
+// The next line without its LF or CR LF, cut to kOverlayLineChars (a long comment stays one
+// comment); false at the end of the input or on a read error. `in` keeps kOverlayReadChars.
+bool ReadOverlayLine(platform::BoundedLineReader& in, std::string& line);
 
 // "%g" of the C locale.
 std::string FormatOverlayNumber(double value);

@@ -446,7 +446,9 @@ inline __attribute__((always_inline)) bool FloatFormHolds(__m256 numerator, __m2
 // The loop of the coherence and the transfer magnitude over eight bins at a time. Where the
 // float form holds for all eight, in vectors; elsewhere bin by bin through `scalar`, which
 // stores one bin and updates the carried value. The value carried into a run of bins without
-// denominator is the last value formed, taken from the vectors only when needed.
+// denominator is the last value formed, taken from the vectors only when needed. The dB values
+// come after, in a pass of their own over the stored values: inside this loop, short of
+// registers, the conversion cost half as much again.
 template <class Denominators, class Scalar>
 inline __attribute__((target("avx2,fma"), always_inline)) void RatioLoop(const float* avgPairs, float* stored,
                                                                          float* db, size_t count, bool onlyGrow,
@@ -459,11 +461,10 @@ inline __attribute__((target("avx2,fma"), always_inline)) void RatioLoop(const f
         const __m256 numerator =
             PairPowers(_mm256_loadu_ps(avgPairs + 2 * k), _mm256_loadu_ps(avgPairs + 2 * k + 8), false);
         const __m256 denominator = denominators(k);
-        __m256 result;
         if (FloatFormHolds(numerator, denominator)) {
             last = _mm256_div_ps(numerator, denominator);
             lastInVector = true;
-            result = last;
+            __m256 result = last;
             if (onlyGrow) {
                 const __m256 old = _mm256_loadu_ps(stored + k);
                 result = _mm256_blendv_ps(old, last, _mm256_cmp_ps(last, old, _CMP_GT_OQ));
@@ -474,14 +475,11 @@ inline __attribute__((target("avx2,fma"), always_inline)) void RatioLoop(const f
                 carried = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
             lastInVector = false;
             for (size_t j = k; j < k + 8; ++j) scalar(j, carried);
-            result = _mm256_loadu_ps(stored + k);
         }
-        if (db) _mm256_storeu_ps(db + k, Db(result));
     }
     if (lastInVector) carried = _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(last, 1), _MM_SHUFFLE(3, 3, 3, 3)));
-    const size_t tail = k;
     for (; k < count; ++k) scalar(k, carried);
-    if (db && tail < count) PowersToDb(stored + tail, db + tail, count - tail);
+    if (db) PowersToDb(stored, db, count);
 }
 
 __attribute__((target("avx2,fma"))) void Coherence(const float* avgPairs, const float* powerA, const float* powerB,

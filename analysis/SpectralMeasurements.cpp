@@ -246,7 +246,15 @@ float TSpectralData::GetPeakHoldMaxFrequency(int a, int b) const {
 
 // --- Total power --------------------------------------------------------------------------------
 
-float TSpectralData::GetTotalPower(unsigned a, unsigned b, unsigned short scale, int weighting, bool live) {
+const float* TSpectralData::TotalPowerWeighting(int weighting) const {
+    if (weighting < 1 || weighting > 3) return nullptr;
+    float*& table = m_pTotalWeighting[weighting - 1];
+    // Only the cache changes: the spectrum reads the same before and after.
+    if (!table) const_cast<TSpectralData*>(this)->BuildWeightingTable(&table, weighting);
+    return table;
+}
+
+float TSpectralData::GetTotalPower(unsigned a, unsigned b, unsigned short scale, int weighting, bool live) const {
     const bool useLive = live && m_PeakHoldMode != 0;
     const float psd2 = m_bPsd ? m_PsdFactor * m_PsdFactor : 1.0f;
     if (weighting < 0) {
@@ -279,11 +287,7 @@ float TSpectralData::GetTotalPower(unsigned a, unsigned b, unsigned short scale,
     }
 
     if (!m_pAvgPower || m_NumBins == 0) return 0.0f;
-    const float* totalWeighting = nullptr;
-    if (weighting >= 1 && weighting <= 3) {
-        if (!m_pTotalWeighting[weighting - 1]) BuildWeightingTable(&m_pTotalWeighting[weighting - 1], weighting);
-        totalWeighting = m_pTotalWeighting[weighting - 1];
-    }
+    const float* totalWeighting = TotalPowerWeighting(weighting);
     if (IsOctaveMode() && m_pBands && m_NumBands) {
         a = FrequencyToNarrowbandBin(m_pBands[std::min(a, m_NumBands - 1)].LowerEdge);
         b = FrequencyToNarrowbandBin(m_pBands[std::min(b, m_NumBands - 1)].UpperEdge);
@@ -302,7 +306,7 @@ float TSpectralData::GetTotalPower(unsigned a, unsigned b, unsigned short scale,
     return result;
 }
 
-float TSpectralData::GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting) {
+float TSpectralData::GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting) const {
     if (!m_pPeakHold) return -99999.9f;
     const bool db = m_AmpScaleType == 1;
     const bool octave = IsOctaveMode();
@@ -328,11 +332,7 @@ float TSpectralData::GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting
         if (!octave) sum *= GetWindowPowerCorrection();
         if (!(sum > 0.0)) return -999999.0f;
     } else {
-        const float* totalWeighting = nullptr;
-        if (weighting >= 1 && weighting <= 3) {
-            if (!m_pTotalWeighting[weighting - 1]) BuildWeightingTable(&m_pTotalWeighting[weighting - 1], weighting);
-            totalWeighting = m_pTotalWeighting[weighting - 1];
-        }
+        const float* totalWeighting = TotalPowerWeighting(weighting);
         for (unsigned k = from; k <= to; ++k) {
             // In octave mode a band takes the weighting of the bin at its centre.
             const unsigned bin = octave ? FrequencyToNarrowbandBin(m_pBands[k].ExactCentre) : k;

@@ -113,6 +113,16 @@ public:
     bool Compute(int mode, float t) { return Compute(mode, OwnSpectra(), t); }
     // The same on the given spectra (the chain's windows transform them).
     bool Compute(int mode, const ChainSpectra& spectra, float t);
+    // One block through the chain: a live block fed (Feed) or a wave file's blocks taken
+    // (TakeWaveBlocks), then the computation of `mode` at t (Compute), whose answer it gives.
+    bool AnalyseFrames(const float* left, const float* right, uint32_t count, ChannelDelays delays, int mode, float t) {
+        Feed(left, right, count, delays);
+        return Compute(mode, t);
+    }
+    bool AnalyseWaveBlocks(int channels, int mode, float t) {
+        TakeWaveBlocks(channels);
+        return Compute(mode, t);
+    }
 
     // The channel's sample block deleted and replaced by `block` (owned from now on; may be null),
     // as the plot calculations leave their results until the next Build. Nothing for a channel

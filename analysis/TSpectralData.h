@@ -141,6 +141,9 @@ public:
 
     // --- Weighting and microphone compensation -------------------------------------------
     void BuildWeightingTable(float** table, int code);
+    // The table of total-power weighting 1 to 3, built on first use (a cache of what the
+    // readings compute, so that they stay const); null for other codes or without memory.
+    const float* TotalPowerWeighting(int weighting) const;
     void LoadMicCompensation(const char* name, bool enable);
     // Reads a compensation text file and interpolates its dB levels onto the bins (B floats).
     // Reports its own errors in message boxes and returns false.
@@ -205,12 +208,12 @@ public:
     float GetPeakHoldValue(unsigned k) const;
     float GetPeakHoldMax(int a, int b) const;
     float GetPeakHoldMaxFrequency(int a, int b) const;
-    float GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting);
+    float GetPeakHoldTotalPower(unsigned a, unsigned b, int weighting) const;
 
     // --- Total power and distortion -------------------------------------------------------
     // scale 1 gives dB, anything else a linear rms value; weighting −1 sums the display values,
     // 0 to 3 the powers with that weighting (tables built on first use).
-    float GetTotalPower(unsigned a, unsigned b, unsigned short scale, int weighting, bool live);
+    float GetTotalPower(unsigned a, unsigned b, unsigned short scale, int weighting, bool live) const;
     float GetPowerAtFrequency(float f) const;
     float GetThd() const;
     float GetThdN() const;
@@ -246,7 +249,7 @@ public:
     TPeakHoldEntry* m_pPeakHold = nullptr;
     // Entry k's hold expires after this time of the platform's monotonic millisecond clock.
     uint64_t* m_pPeakHoldExpiry = nullptr;
-    float* m_pTotalWeighting[3] = {nullptr, nullptr, nullptr};
+    mutable float* m_pTotalWeighting[3] = {nullptr, nullptr, nullptr};  // TotalPowerWeighting's cache
     char m_Name[80] = {};
     float* m_pRingPower[kRingSlots] = {};
     float* m_pRingComplex[kRingSlots] = {};

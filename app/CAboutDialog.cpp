@@ -66,8 +66,7 @@ void CAboutDialog::OnTimer(int id) {
     if (id == kServerTimer) {
         m_pTimers->KillTimer(kServerTimer);
         // Every showing of the box restarts the command server, so its clients connect anew.
-        m_Frame.StopDdeServer();
-        m_Frame.StartDdeServer();
+        m_Frame.RestartDdeServer();
         for (int control : {kOkButton, kGettingStartedButton})
             if (QWidget* w = platform::FindControl(this, control)) w->setVisible(true);
         if (m_Mode == kSplash) m_pTimers->SetTimer(kSplashTimer, kSplashMs);

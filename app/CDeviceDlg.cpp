@@ -168,7 +168,8 @@ void CDeviceDlg::FillDevices(int listId, bool input) {
             }
             items.push_back({name.substr(0, 256), i});
         }
-    } else if (CallbackDriverPort* driver = GetSharedCallbackDriver()) {
+    } else if (CallbackDriverPort* driver = CurrentCallbackDriverList()) {
+        // The servers as they are now: one started after the program shows.
         count = driver->GetEntryCount();
         for (int i = 0; i < count && i < kAsioDeviceListSize; ++i) {
             const AsioDeviceEntry* entry = driver->GetEntry(i);

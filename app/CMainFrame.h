@@ -27,6 +27,7 @@
 #include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
 #include "audio/SoundPorts.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DataLogFile.h"
 #include "automation/DataLogSettings.h"
 #include "automation/DdeServerState.h"
@@ -74,6 +75,8 @@ struct SegmentBlockPlan;
 struct UtilityWindowContext;
 class TSpectralData;
 class TPlotBase;
+struct SeriesViewBinding;
+struct SpectrumViewBinding;
 class TSeriesPlot;
 class TSpectraPlot;
 class TPhasePlot;
@@ -101,7 +104,7 @@ class PeerInstances;
 inline constexpr int kAnalysisViewCount = 8;   // peak frequency ... SINAD, slots 7 to 14
 inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
-class CMainFrame final : public FrameActions, public UtilityWindowActions {
+class CMainFrame final : public FrameActions, public UtilityWindowActions, public AnalyzerCommands {
 public:
     // Sets every settings record to its first-start value, builds the program's file names,
     // finds the data root and sets the data folders from it, copies the shipped data folders
@@ -179,18 +182,18 @@ public:
     void GetStoredWindowRect(platform::ScreenRect& rect, WindowSlot slot, int channel, bool* maximized = nullptr) const;
     // Applies the stored placement to the slot's existing window.
     void RestoreWindowPlacement(WindowSlot slot);
-    bool SlotWindowExists(WindowSlot slot, int channel) const;
+    bool SlotWindowExists(WindowSlot slot, int channel) const override;
     // The object behind the slot's window pointer (the main window for slot 0); null: closed.
     const void* SlotWindowObject(WindowSlot slot, int channel) const;
     // Where the slot's open window registered its placement; null when it has none.
-    platform::PlacedWindow* SlotPlacedWindow(WindowSlot slot, int channel) const;
+    platform::PlacedWindow* SlotPlacedWindow(WindowSlot slot, int channel) const override;
 
     // ---- processing chain (analysis/MainFrameProcessingChain.cpp)
     // Deletes the chain and builds it again for the current format, FFT, scaling, calibration
     // and channel-processing settings: every average and peak hold starts empty. Then hands the
     // new objects to the open views and refreshes them. Objects whose allocation failed stay in
     // the chain with their error flags set (they have shown their own messages).
-    void SetupProcessingChain();
+    void SetupProcessingChain() override;
     // Deletes every chain object (m_Chain.Free).
     void FreeProcessingChain();
     // The per-block computation of the current channel-processing mode (m_Chain.Compute), after
@@ -213,8 +216,15 @@ public:
     void HandChainToViews();
     // Every open view lets go of the chain's objects, without repainting: before they are freed.
     void DetachViewsFromChain();
-    // The chain's current objects (or none, `detached`) into the open views, without refreshing.
-    void BindViewsToChain(bool detached);
+    // The chain's current objects into the open views, without refreshing; the phase,
+    // spectrogram and 3-D surface views with a new copy of their channel's scaling.
+    void BindViewsToChain();
+    // What the time-series view draws: the frame's records, the chain's blocks and `wave`; and
+    // what a channel's spectrum view draws (plots/MainFrameViews.cpp).
+    SeriesViewBinding SeriesViewBindingOf(const TWaveFile* wave);
+    SpectrumViewBinding SpectrumViewBindingOf(int channel);
+    // The time-series view, when open, bound to the chain's blocks and `wave` (null: none).
+    void BindTimeSeriesView(const TWaveFile* wave);
 
     // ---- construction defaults (app/MainFrameDefaults.cpp)
     // Gives every settings record the value it holds at a first start, before the program ini
@@ -227,19 +237,31 @@ public:
     // (the pass string and "File Closed" text kept), the bus connected, the service name asked
     // for. No bus: no server, silently; a bus that refuses: "DdeInitialize failed."; a name the
     // bus refuses: "DDE setup failed." (the server then has no name). A server running is
-    // stopped first.
+    // restarted (RestartDdeServer). While the frame starts up, the server's calls wait.
     void StartDdeServer();
+    // Restarts the command server where it runs: every conversation ends (its client is told
+    // Disconnected, its links go) and the state is reset as by a start, on the same bus
+    // connection and under the same service name, so that a client that found the server
+    // finds it again and no call meets a server without a name. Starts it when none runs.
+    void RestartDdeServer();
+    // A start's reset of the server state: no conversation recorded, no name, the peak-search
+    // band 0 .. 9999999 Hz and the time segment 0 .. 0.
+    void ResetDdeServerState();
+    // Asks for the service name of the program ini's [DDE] ServerName on the running server
+    // (none for an empty name).
+    void RegisterDdeService();
     // Stops the command server: each recorded conversation's client is told Disconnected, the
     // name and the connection go. Nothing when it is not running. Called from inside one of its
     // transactions, it lets that transaction be answered first.
-    void StopDdeServer();
+    void StopDdeServer() override;
+    bool IsStartingUp() const override { return m_bStartingUp; }
     // Tells the clients linked to item `item` of the topic "Data" its new text, asked of
     // OnDdeRequest once; nothing for a number of 153 or more, or when no client is linked.
     void PostDdeAdvise(int item) override;
     // The same for every item of the topic "Data", in table order.
     void PostAllDdeAdvise();
     // Whether `topic` is "Data" and `item` one of its 153 items (case ignored); poke items are not.
-    bool IsDdeTopicItem(const std::string& topic, const std::string& item) const;
+    bool IsDdeTopicItem(const std::string& topic, const std::string& item) const override;
     // The number of the item; 0 (also "Peak Frequency") when it is none.
     uint16_t FindDdeItem(const std::string& item) const override;
     // One command of the command language: its bytes up to the first zero, at most 279 of them,
@@ -250,7 +272,7 @@ public:
     std::optional<std::string> OnDdeRequest(int number) override;
     // Data poked into `item` (automation/MainFrameDdePoke.cpp): 0x8000 taken, 0x4000 busy (not
     // in Real Time mode), 0 not taken. Items are matched ignoring case.
-    uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item);
+    uint32_t OnDdePoke(const std::optional<std::vector<uint8_t>>& data, const std::string& item) override;
     // 16-bit values analysed as the newest block (a run is stopped first); twice the FFT size
     // of them are interleaved left and right.
     uint32_t PokeTimeSeriesData(const std::optional<std::vector<uint8_t>>& data);
@@ -269,15 +291,16 @@ public:
     void OnDataLoggingSetup();
     // Commands 57826 and 57827: data logging enabled and its files opened, or disabled and its
     // files closed; then the secondary toolbar.
-    void OnDataLoggingOn();
-    void OnDataLoggingOff();
+    void OnDataLoggingOn() override;
+    void OnDataLoggingOff() override;
     // Data logging (automation/MainFrameDataLogging.cpp). Opens the log file of each enabled
     // logging channel whose result exists (files still open are closed first), while logging is
     // enabled; LogFileName then holds the path opened. A file that cannot be opened is named in
-    // a warning and that channel logs nothing.
-    void StartDataLogging();
+    // a warning and that channel logs nothing. The overwrite setting empties the files for a run
+    // the user starts; within ResumeRun they are appended to.
+    void StartDataLogging() override;
     // Writes the stop lines and closes both channels' log files.
-    void StopDataLogging();
+    void StopDataLogging() override;
     // Appends an item's column name(s) to *text. False for a channel or item out of range, a
     // null text or a channel without a result.
     bool GetLogItemName(int channel, int item, std::string* text) const;
@@ -297,7 +320,7 @@ public:
     // sampling format of FftSettings. Ports held before are deleted first.
     void CreateSoundPorts();
     // The input port deleted and made anew for the device choice, with that format.
-    void RecreateInputPort();
+    void RecreateInputPort() override;
     // Deletes the output port, then the input port.
     void DeleteSoundPorts();
 
@@ -446,13 +469,25 @@ public:
     // configuration or macro named on the command line, or the windows open at the last exit.
     void OnSize(int type, int cx, int cy);
     // Names, in one message, the recordings an earlier run left unsaved in the temporary-file
-    // folder (UnsavedRecordings.h); they stay where they are.
+    // folder (UnsavedRecordings.h); they stay where they are. The copies and outputs it left,
+    // which can be made again, are removed first when no other instance is running.
     void ReportUnsavedRecordings();
     // Places the bars that exist and the MDI area in the client area (hidden bars take none).
     void RecalcLayout();
     // The close request: asks what may refuse, records every window's placement, destroys the
     // utility windows and then the main window. Anything refused leaves every window open.
-    void OnClose();
+    void OnClose() override;
+    // The program is asked to end (a termination signal): the close without any question. A
+    // wave holding changes nobody saved stays on disk as a working file of the temporary-file
+    // folder, which the next start names; every other working file goes with the wave.
+    void EndWithoutQuestions();
+    // The wave's changes stay on disk for the next start: a file-mode wave keeps its working
+    // file, a memory wave is written into a new one. Nothing for an unchanged wave or in Real
+    // Time mode.
+    void KeepUnsavedWave();
+    // The end of a close: records every window's placement, destroys the utility windows and
+    // then the main window.
+    void CloseWindows();
     // A key released over the window or a plot view: Enter and keypad + step the post
     // processing forward, keypad − back, while a plot view is active.
     void OnKeyUp(unsigned key, unsigned repeat, unsigned flags) override;
@@ -476,7 +511,7 @@ public:
     void ApplyModuleInputOffsets();
     // The main window: its bar places take the real bars (FrameWindow::SetBarWidget), its
     // MDI area the views. nullptr before CreateFrameWindow and after the window has gone.
-    platform::FrameWindow* MainWindow() const { return m_pFrameWindow; }
+    platform::FrameWindow* MainWindow() const override { return m_pFrameWindow; }
     // Ends the main window (and with it the bars and views it owns; their pointers are cleared).
     void DestroyFrameWindow();
     // The destructor's last step: the window if it is still there, its timers and handler.
@@ -494,6 +529,10 @@ public:
     platform::TimerService* m_pTimers = nullptr;               // owned: timers by id
     int m_AcceleratorTable = 0;
     uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
+    // The window's creation or the first resize's start-up is under way: the remote calls wait,
+    // since a command served meanwhile would meet the ports and the chain that the start-up
+    // makes anew (and lose what it did there).
+    bool m_bStartingUp = false;
 
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
@@ -511,45 +550,45 @@ public:
     void OnRecentFile(int entry);
     // Opens a wave file by name as the current wave (after closing the one open); a path
     // shorter than 3 characters is ignored. Outside Real Time mode only.
-    void OpenWaveFile(const std::string& path);
+    void OpenWaveFile(const std::string& path) override;
     // Drops the current wave, asking first whether a changed one is to be saved. True when the
     // caller may go on: no wave is left or the one left is unchanged. False when the user
     // cancelled or the save failed; the wave then stays open with its edits. forgetName clears
     // the remembered wave name as the wave goes (the exit and a configuration load keep it).
-    bool CloseWaveFile(bool forgetName);
+    bool CloseWaveFile(bool forgetName) override;
     // Asks for a name and saves the current wave under it; a failed save keeps the wave open,
     // changed and named as before. False when nothing was saved.
     bool SaveWaveAs();
     // Saves the current wave under `path`, which becomes its name and the remembered one; a save
     // that fails is reported and leaves the wave changed and named as before. False then.
-    bool SaveWaveUnder(const std::string& path);
+    bool SaveWaveUnder(const std::string& path) override;
     // Puts a path at the top of the program ini's [FileHistory] (keys "1" to "4"); a path that
     // names the same file as an entry, or has the same text, leaves the list as it is.
     void AddToFileHistory(const std::string& path);
     // The history entries as the last items of the File menu, "%d. %s".
     void UpdateFileHistoryMenu();
     // Stops a running acquisition and then a running playback.
-    void StopAcquisitionAndPlayback();
+    void StopAcquisitionAndPlayback() override;
     // Rebuilds the processing chain, gives the current wave (or none) to the time-series view
     // and resets and redraws the views.
-    void RefreshAnalysis();
+    void RefreshAnalysis() override;
     // Saves the current wave after its file name was set: the wave's own result and error flag.
-    bool SaveCurrentWave();
+    bool SaveCurrentWave() override;
     // Deletes the current wave; the time-series view lets go of it.
-    void DestroyCurrentWave();
+    void DestroyCurrentWave() override;
     // The wave file dialog: save (asks before overwriting) or open (the file must exist),
     // starting in the last-browsed wave folder; "" when cancelled.
     std::string AskWaveFileName(const std::string& title, bool save) const;
 
     // ==== edit commands on the current wave (wavedata/MainFrameEditCommands.cpp)
-    void OnEditUndo();                // 57802
-    void OnEditCut() override;        // 57793
-    void OnEditCopy() override;       // 57794
-    void OnEditPasteInsert();         // 57795
-    void OnEditPasteOver();           // 57796
-    void OnEditMute() override;       // 57803
-    void OnEditSelectAll() override;  // 57806
-    void OnEditMetadata();            // 57923
+    void OnEditUndo();                  // 57802
+    void OnEditCut() override;          // 57793
+    void OnEditCopy() override;         // 57794
+    void OnEditPasteInsert() override;  // 57795
+    void OnEditPasteOver();             // 57796
+    void OnEditMute() override;         // 57803
+    void OnEditSelectAll() override;    // 57806
+    void OnEditMetadata();              // 57923
     // The time-series view's "Save to Wave File..." (910): the selection as a new file.
     void SaveSelectionAsWave() override;
     // Enabling, worked out when a menu opens and again before a key runs the command.
@@ -573,7 +612,7 @@ public:
     // The clipboard's wave as a new wave of its own (not yet the current one): unnamed, changed,
     // rewound, held as the file I/O options say. Null when the clipboard holds none or it cannot
     // be read; a temporary file that cannot be written is reported.
-    TWaveFile* WaveFromClipboard() const;
+    TWaveFile* WaveFromClipboard() const override;
     void PasteAtPosition(bool insert);
 
     // ==== filtering the selection of a time view (wavedata/MainFrameFilterCommand.cpp)
@@ -583,7 +622,7 @@ public:
     // Runs the FIR filter of m_FilterSettings over frames start … end − 1 of the wave, with the
     // status bar's progress and a caption that says Esc cancels. True when the pass ran to its
     // end; a cancelled or failed pass leaves the wave as it was (a failure is reported).
-    bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end);
+    bool ApplyFilter(TWaveFile* wave, unsigned start, unsigned end) override;
 
     // ==== file processing: decimation and merge (wavedata/MainFrameDecimateMerge.cpp), import
     // and export (wavedata/MainFrameImportExport.cpp), gain and DC offset
@@ -595,14 +634,14 @@ public:
     // decimation low-pass when `lowPass` is set; with calibration on either channel and
     // IncludeCalibrationData both calibrations go with it. Nothing without a wave or for a ratio
     // outside 2 to 50; a failure is reported and leaves no file (an existing target stays).
-    void DecimateFile(const std::string& targetName, int ratio, bool lowPass);
+    void DecimateFile(const std::string& targetName, int ratio, bool lowPass) override;
     // Command 57875: refused while a wave is open outside Real Time mode; stops everything,
     // explains, asks for the left and the right source, then MergeFiles.
     void OnFileMerge();
     // The two mono files as one new stereo wave that becomes the current wave, unnamed and
     // modified; nothing while a wave is open. Sources that cannot be merged, and a read or write
     // that fails, are reported and leave no wave; Esc keeps what was merged by then.
-    void MergeFiles(const std::string& leftPath, const std::string& rightPath);
+    void MergeFiles(const std::string& leftPath, const std::string& rightPath) override;
     // Command 57788: the import options, the source and the target, the conversion in its status
     // dialog, and the new file opened as the current wave.
     void OnFileImport();
@@ -630,13 +669,13 @@ public:
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
     // takes its format, calibration and channel layout into the analyzer. False in Real Time
     // mode and when the file cannot be opened or read (reported to the user).
-    bool OpenWaveFileForPostProcessing();
+    bool OpenWaveFileForPostProcessing() override;
     // `name` as the open of a wave file reads it: a bare name in the wave folder.
     std::string WaveFolderPath(const std::string& name) const;
     // Gives the current wave with its calibration, or the live blocks, to the time-series view.
-    void AttachWaveDataToTimeSeries();
+    void AttachWaveDataToTimeSeries() override;
     // Moves the current wave and the time-series marker to a time.
-    void SeekToTime(float seconds);
+    void SeekToTime(float seconds) override;
 
     // ==== the window title (plots/MainFrameTitle.cpp)
     // The product title, and outside Real Time mode the current wave's name in brackets.
@@ -644,15 +683,15 @@ public:
 
     // ==== operating modes and applying settings (app/MainFrameModes.cpp)
     // Checks the Mode menu item of the current mode and unchecks the other two.
-    void UpdateModeMenuChecks();
+    void UpdateModeMenuChecks() override;
     // Command 57773: closes the current wave (asking to save a changed one; a cancel changes
     // nothing) and, outside Real Time mode, switches to it and rebuilds the processing chain.
-    void OnRealTime();
+    void OnRealTime() override;
     // Switch to Recorder or Post Process mode; nothing when already there. Leaving Real Time
     // mode with a real-time buffer held as the current wave keeps it for processing when `ask`
     // is set and the user agrees; otherwise the buffer is discarded and the settings re-applied.
-    void SetRecorderMode(bool ask);
-    void SetPostProcessMode(bool ask);
+    void SetRecorderMode(bool ask) override;
+    void SetPostProcessMode(bool ask) override;
     // Commands 57774 and 57775: the two switches, asking.
     void OnRecorder();
     void OnPostProcess();
@@ -660,13 +699,13 @@ public:
     // channel-processing rules, the views, the processing chain, the utilities, the processing
     // delay, the title, the bars, the menus, the generator and the accelerator table. A step
     // that fails reports itself and the rest still run. Also command 57914 "&Clear All Plots".
-    void ApplySettings();
+    void ApplySettings() override;
     // Gives AverageBlocks and AverageSpeed to both channels' spectra.
-    void ApplyAveragingSettings();
+    void ApplyAveragingSettings() override;
     // Clears the averages and the peak hold of both channels' spectra.
-    void ResetAveragesAndPeakHold();
+    void ResetAveragesAndPeakHold() override;
     // The processing delay in samples from DelayTimeMsec at the sampling rate, rounded.
-    void UpdateDelaySamples();
+    void UpdateDelaySamples() override;
 
     // ==== configuration commands (app/MainFrameConfigCommands.cpp)
     // Loads a configuration: stops a run, closes the wave (a cancel at its save prompt ends the
@@ -674,9 +713,9 @@ public:
     // folder, closes every window, reads the file, re-applies the settings and reopens the
     // windows it marks open. A bare name lies in the configuration folder. A file that cannot
     // be read is reported; the settings then stay as they were.
-    void LoadConfiguration(const std::string& path);
+    void LoadConfiguration(const std::string& path) override;
     // Records every window's placement and writes the configuration to `path`.
-    void SaveConfiguration(const std::string& path);
+    void SaveConfiguration(const std::string& path) override;
     // Commands 57786 (F8) and 57785 (F7): the open and save dialogs for configuration files.
     void OnLoadConfiguration();
     void OnSaveConfiguration();
@@ -708,8 +747,8 @@ public:
     // The open generator window rebuilds its signal for the new settings.
     void RebuildSignalGenerator();
     // The open generator window stops its output; starts it (after its build, if one runs).
-    void StopSignalGenerator();
-    void StartSignalGenerator();
+    void StopSignalGenerator() override;
+    void StartSignalGenerator() override;
     // Deletes the generator window (its build ended first) without recording its placement.
     void DestroySignalGenerator();
 
@@ -746,7 +785,7 @@ public:
     // null target, an input that cannot be opened, prepared or started, or one that delivers no
     // frame for 5 seconds (reported). User input waits until the capture is over.
     bool CaptureCalibrationSignal(TWaveFormat format, TWaveData* target, DaqInputSettings daq, bool powerDown,
-                                  int inputDevice, int outputDevice, short driverKind);
+                                  int inputDevice, int outputDevice, short driverKind) override;
     // The frame as what the calibration functions ask about the analyzer (mode, open wave, the
     // module as input and its range, the calibration folder); made by the constructor, removed
     // by the destructor.
@@ -760,14 +799,14 @@ public:
     // real-time buffer, the processing chain and the run state, starts the port and arms the
     // acquisition timer. Nothing in Post Process mode or while running. Every failure is told to
     // the user; the run then does not start (the running flag stays clear, the timer off).
-    void StartInput();
+    void StartInput() override;
     // Recorder mode: reuses the open recording (grown to the longest recording held in memory)
     // or creates a new one in the wave folder. False, told to the user, when it cannot be made.
     bool CreateRecorderFile();
     // Ends an acquisition, in any mode and whenever called: stops the port, turns a wrapped
     // real-time buffer into a file in time order, hands the data to the time-series view and
     // puts the views and data logging back to idle.
-    void StopInput();
+    void StopInput() override;
     // Binds the channels' calibration to a recording: with calibration each channel's samples
     // scale by its ratio while it is calibrated (else 1), and `storeRecords` also writes both
     // records into the file; without, both channels scale by 1.
@@ -801,6 +840,16 @@ public:
     // shifted by its delay, decimated, and on to the spectra's work buffers). False, with the
     // chain's blocks unchanged, when the ring does not hold the frames.
     bool ReadInputBlock(bool triggered);
+    // The frames of one block as ReadInputBlock reads them into the chain's frame buffers (a
+    // channel without a block has none), and the count and delays that feed them to the chain;
+    // none when the ring does not hold them. The acquisition step analyses them in one call.
+    struct InputFrames {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        uint32_t count = 0;
+        ChannelDelays delays;
+    };
+    std::optional<InputFrames> ReadInputFrames(bool triggered);
 
     // ---- trigger search position and the real-time buffer's wrap point
     int32_t m_TriggerBlockStart = 0;      // ring index of the first frame of the triggered block
@@ -817,7 +866,7 @@ public:
     // ==== the toolbars (app/MainFrameBars.cpp) and the current wave's position
     // (audio/MainFrameFilePosition.cpp)
     // The main toolbar shows the current wave's position and end time; nothing without it.
-    void UpdateToolbarFilePosition();
+    void UpdateToolbarFilePosition() override;
     // The main toolbar takes m_CurrentConfigName and refills its configuration list.
     void ShowConfigurationInToolbar();
     // The main toolbar empties its configuration name and refills its list; without the
@@ -825,15 +874,15 @@ public:
     void ToolbarClearConfigurationName() override;
     // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
     // refills its configuration list and arranges its controls for the mode.
-    void FillToolbarAveragingList();
+    void FillToolbarAveragingList() override;
     void ShowModeInToolbar();
     // The main toolbar's Run, Stop, Play and Record buttons show the running state; the
     // secondary toolbar's buttons show which windows and features are on.
     void UpdateTransportButtons();
-    void RefreshSecondaryToolbar();
+    void RefreshSecondaryToolbar() override;
     // With a current wave: its position moves to its end (unless the end lies beyond its
     // capacity), the time-series marker follows and the main toolbar shows the position.
-    void FastForward();
+    void FastForward() override;
     // The current wave's position and length in seconds (0 without a wave or rate); with
     // `withTimeOfDay`, plus the wave's time of day when it carries a time stamp and shows
     // absolute times.
@@ -931,7 +980,7 @@ public:
     // default printer takes the page at once, and with no default printer the user is told and
     // nothing is printed. A running acquisition stops first; nothing when no plot view is active.
     // True when the page went to a printer.
-    bool PrintActivePlot(bool ask);
+    bool PrintActivePlot(bool ask) override;
     // Command 57782 (Ctrl+P): PrintActivePlot with the dialogs.
     void OnPrint();
     // Command 57783: the page-setup dialog on the printer setup held for the run.
@@ -945,7 +994,7 @@ public:
     void PrintAnnotations(platform::Canvas& dc);
     void PrintCommentBlock(platform::Canvas& dc);
     // The open view of a kind (1 time series ... 5 3-D surface) and channel; null when closed.
-    TPlotBase* PlotViewOf(int kind, int channel) const;
+    TPlotBase* PlotViewOf(int kind, int channel) const override;
     // The printer setup of the run, made (landscape) when first asked for.
     platform::PrinterSetup& PrinterSetupHeld();
     // The current wave's metadata text; "" without a wave or metadata.
@@ -979,11 +1028,16 @@ public:
     // Command 57765 (Alt+R): a playback is stopped first and the alarms end; then input starts
     // (Real Time, Recorder) or the Post Process run does, and the other instances are told when
     // bStartMultipleInstances is 1. A start that fails has shown its own message.
-    void OnRun();
+    void OnRun() override;
     // Command 57766 (Alt+S): stops playback, input, the Post Process run, the alarms and the
     // generator, clears the counted-run request and tells the other instances when that option
     // is set. Harmless when nothing runs.
-    void OnStop();
+    void OnStop() override;
+    // Run again after the program itself stopped the run (a recording that rolls over to a new
+    // file, a setting changed while running): OnRun, with the data logs going on in the files
+    // they wrote instead of starting them again.
+    void ResumeRun() override;
+    bool m_bResumingRun = false;
     // F2 (57919): Stop, then Run. F3 (57920): Stop. Space (57922): Stop while running, else Run;
     // nothing unless bEnableSpacebar is 1.
     void OnStopThenRun();
@@ -997,7 +1051,7 @@ public:
     int64_t OnInstanceStop(int64_t wParam, int64_t lParam);
     // Stops playback, then input (Real Time, Recorder) or the Post Process run, then the
     // generator; 0 (S_OK). Unlike OnStop it leaves the alarms and tells no other instance.
-    int32_t StopAll();
+    int32_t StopAll() override;
     // Sends Run or Stop (WM_INSTANCE_RUN, WM_INSTANCE_STOP) with this frame's input device index
     // to every other instance in turn, each given at most 1000 ms; the answers are not used.
     void SendToOtherInstances(unsigned message);
@@ -1015,9 +1069,10 @@ public:
     // One acquisition step: run limits, start delay and trigger, one block read, converted and
     // analysed, views, alerts and logging fed. True when a block was analysed.
     bool ProcessInputTick();
-    // After an analysed block: the views redrawn at `redrawTime`, the spectrogram and surface
-    // histories given the block at `historyTime` with its label, each channel's alerts checked
-    // and its logging row written at `logTime`.
+    // After an analysed block: each open view shows it in the frame's order (TPlotBase::
+    // ShowAnalysedBlock: redrawn at `redrawTime`, or a history's newest entry at `historyTime`
+    // with its label), each channel's views followed by its alerts and its logging row written
+    // at `logTime`.
     void ShowAnalysedBlock(float redrawTime, float historyTime, float historyLabel, float logTime);
     // The checks after a step that left the run going; false when the handler is to end now.
     bool AfterInputStep();
@@ -1053,20 +1108,20 @@ public:
     // Run in Post Process mode: the current wave from its position, one block a tick of timer
     // 101; while single-stepping one block between a start and a stop. Without a wave the user
     // is told (not while single-stepping).
-    void StartPostProcessing();
+    void StartPostProcessing() override;
     // Ends the run in any mode: the timer, the running flag, the views back on the wave, the
     // wave's cSEL sums kept as the frame's, the counted-run request cleared.
-    void StopPostProcessing();
+    void StopPostProcessing() override;
     // One block of the current wave analysed, from a step key (+1) or back one block (−1).
-    void PostProcessStep(int direction);
+    void PostProcessStep(int direction) override;
     // One step of the run: run limits, the trigger search in the wave, one block read,
     // analysed and shown. A step that analyses no block ends the run. True once the run has
     // analysed a block.
     bool ProcessNextFileBlock();
     // The wave's position to 0 (its energy count too), or to `sample` unless that lies beyond
     // its capacity; the time-series marker follows. Nothing without a wave.
-    void Rewind();
-    void SeekToSample(uint32_t sample);
+    void Rewind() override;
+    void SeekToSample(uint32_t sample) override;
     // What the trigger search in the wave left to the step: a block to analyse at the position,
     // nothing found (the position moved on a block advance), or the step is over.
     enum class FileTriggerStep { BlockReady, NotFound, StepEnded };
@@ -1087,13 +1142,13 @@ public:
     // ==== playback of the current wave (audio/MainFramePlayback.cpp)
     // Recorder mode, neither playing nor running: the recording from its position to its end,
     // analysed by timer 101 as it is heard.
-    void PlayRecording();
+    void PlayRecording() override;
     // The segment [start, end) seconds of the current wave at the playback rate (the wave's when
     // 0); a second Play while playing stops the playback instead. False when nothing plays.
     bool PlaySegment(float startSeconds, float endSeconds) override;
     bool StartSegmentPlayback(uint32_t startFrame, uint32_t endFrame);
     // Ends either playback; the running flag only when it ends a recorder playback.
-    void StopPlayback();
+    void StopPlayback() override;
     // Commands 57798, 57801, 57799, 57800 and 57807: with a wave and a time series, spectrogram or
     // 3-D surface view active, the view's selection plays at the wave's rate, in a loop, at half
     // or double the rate, or at a rate the user enters in dialog 170 (nothing on Cancel).
@@ -1153,8 +1208,11 @@ public:
     // Deletes every view without recording placements (the main window is going).
     void DestroyPlotViews();
     // The open views in the frame's order: the time series, then the spectrum, phase,
-    // spectrogram and 3-D surface views of the left channel, then of the right.
+    // spectrogram and 3-D surface views of the left channel, then of the right. With a channel,
+    // only its views; with kBothChannelViews, only the views of both channels (the time series).
+    static constexpr int kBothChannelViews = -1;
     std::vector<TPlotBase*> OpenPlotViews() const;
+    std::vector<TPlotBase*> OpenPlotViews(int channel) const;
     // Whether views of a channel may open: always without independent channels; with them
     // ChannelProcessing 1 allows only the right channel, 2, 11 and 12 both, others the left.
     bool IsChannelViewAllowed(int channel) const;
@@ -1165,16 +1223,16 @@ public:
     // Both display blocks at their zero level, both channels' averages and peak hold cleared,
     // every open view refreshed in the frame's order; a spectrum view showing quefrency goes
     // back to frequency.
-    void ResetAndRefreshViews();
+    void ResetAndRefreshViews() override;
     // The watermark of every open view shown (a run stopped) or hidden (a run started).
     void ShowViewLogos();
     void HideViewLogos();
     // The View menu: 57863 to 57867 checked by the open views of each kind.
-    void UpdateViewMenuChecks();
+    void UpdateViewMenuChecks() override;
     // True with the kind (1 time series, 2 spectrum, 3 phase, 4 spectrogram, 5 3-D surface)
     // and channel of the MDI area's active view; false, the outputs unchanged, when the active
     // window is none of the plot views.
-    bool GetActivePlotKind(int* kind, int* channel) const;
+    bool GetActivePlotKind(int* kind, int* channel) const override;
     // The system colours changed: every open view takes the new ones.
     void OnSysColorChange();
     // Notices of the views and utility windows, each with the sending window; each returns 1.
@@ -1229,9 +1287,7 @@ public:
     // the chain and the records it reads.
     UtilityWindowContext UtilityContext();
     // ---- the rest of what the utility windows ask (UtilityWindowActions)
-    void PostFrameCommand(int id) override;
     int OperatingMode() const override { return m_OperatingMode; }
-    TWaveFile* CurrentWave() const override { return m_pWaveFile; }
     std::string ProgramBaseName() const override;
     // A run stopped (OnStop) and the generator's output stopped, each when it is going on.
     void StopRunAndGenerator() override;
@@ -1239,8 +1295,6 @@ public:
     void RefreshStatusbar(int part) override;
     // (audio/MainFrameDaqModule.cpp)
     bool ConfigureModuleInput() override;
-    // (automation/MainFrameMacro.cpp)
-    void SetFileClosedText(const std::string& path) override;
 
     // ==== the reverberation-time window (utilities/MainFrameReverb.cpp)
     // Command 57823: closes the window when its close query agrees, recording its placement, or
@@ -1294,7 +1348,7 @@ public:
     void RebuildSpectrogramFromWave(float start, float end, int view, bool activate) override;
     void RebuildSurfacePlotFromWave(float start, float end, int view, bool activate) override;
     // The same over the time range the view shows, when it is open and holds one.
-    void RebuildSpectrogram(int view);
+    void RebuildSpectrogram(int view) override;
     void RebuildSurfacePlot(int view) override;
 
     // ==== calculations on the time series' data (analysis/MainFrameTimeCalculations.cpp)
@@ -1355,6 +1409,11 @@ public:
     void SetLastOverlayFolder(const std::string& folder) override;
     SpectrumPlotSettings& SpectrumOptions(int channel) override;
     void RefreshSpectrumViews() override;
+    // A view's command on a spectrum it shows, carried out on the chain's own object.
+    void ClearAverages(const TSpectralData& spectrum) override;
+    void ResetPeakHold(const TSpectralData& spectrum) override;
+    void SetPeakHoldMode(const TSpectralData& spectrum, uint16_t mode) override;
+    void SmoothMagnitudes(const TSpectralData& spectrum, int bins) override;
 
     // ==== overlays of the frame (plots/MainFrameOverlays.cpp)
     // The channel's live (source 1: peak-hold) spectrum over bins first … end − 1 against its
@@ -1366,4 +1425,85 @@ public:
     // (named "Ambient Left" / "Ambient Right") in the microphone-compensation folder, then
     // enabled as that channel's compensation file and loaded by its spectrum.
     void SaveAmbientMicFiles() override;
+
+    // ---- what the command language and the automation object ask beyond the frame's own
+    // operations (AnalyzerCommands; automation/MainFrameAnalyzerCommands.cpp)
+    const FftSettings& GetFftSettings() const override;
+    void SetFftSettings(const FftSettings& settings) override;
+    const ScalingSettings& GetScaling(int channel) const override;
+    void SetScaling(int channel, const ScalingSettings& scaling) override;
+    const CalibrationSettings& GetCalibration(int channel) const override;
+    void SetCalibration(int channel, const CalibrationSettings& calibration) override;
+    const TriggerSettings& GetTriggerSettings() const override;
+    void SetTriggerSettings(const TriggerSettings& trigger) override;
+    const FilterSettings& GetFilterSettings() const override;
+    void SetFilterSettings(const FilterSettings& filter) override;
+    const DeviceSettings& GetDeviceSettings() const override;
+    void SetDeviceSettings(const DeviceSettings& device) override;
+    const GeneratorSettings& GetGeneratorSettings() const override;
+    void SetGeneratorSettings(const GeneratorSettings& generator) override;
+    const RunControlSettings& GetRunControl() const override;
+    void SetRunControl(const RunControlSettings& run) override;
+    const FileIoSettings& GetFileIoSettings() const override;
+    void SetFileIoSettings(const FileIoSettings& fileIo) override;
+    const DataLogSettings& GetDataLogSettings() const override;
+    void SetDataLogSettings(const DataLogSettings& logging) override;
+    const MacroOptions& GetMacroOptions() const override;
+    void SetMacroOptions(const MacroOptions& options) override;
+    const PrintOptions& GetPrintOptions() const override;
+    void SetPrintOptions(const PrintOptions& print) override;
+    const DataPaths& GetDataPaths() const override;
+    const DataPaths& GetWorkingDataPaths() const override;
+    void SetWorkingDataPaths(const DataPaths& paths) override;
+    const AlertChannelSettings& GetAlertSettings(int channel) const override;
+    const SpectrumPlotSettings& GetSpectrumPlotSettings(int channel) const override;
+    void SetSpectrumPlotSettings(int channel, const SpectrumPlotSettings& options) override;
+    const PhasePlotSettings& GetPhasePlotSettings(int channel) const override;
+    void SetPhasePlotSettings(int channel, const PhasePlotSettings& options) override;
+    const SpectrogramPlotSettings& GetSpectrogramPlotSettings(int channel) const override;
+    void SetSpectrogramPlotSettings(int channel, const SpectrogramPlotSettings& options) override;
+    const SurfacePlotSettings& GetSurfacePlotSettings(int channel) const override;
+    void SetSurfacePlotSettings(int channel, const SurfacePlotSettings& options) override;
+    const TimeSeriesPlotSettings& GetTimeSeriesPlotSettings() const override;
+    void SetTimeSeriesPlotSettings(const TimeSeriesPlotSettings& options) override;
+    const MarkerSettings& GetMarkerSettings(int channel) const override;
+    void SetMarkerSettings(int channel, const MarkerSettings& markers) override;
+    int16_t GetOperatingMode() const override;
+    int32_t GetBlocksAnalysed() const override;
+    int32_t GetTriggerCount() const override;
+    int32_t GetOverloadCount(int channel) const override;
+    void ResetOverloadCounts() override;
+    void RequestRemoteRun(int32_t count) override;
+    void ClearRemoteRunRequest() override;
+    bool TakeSkipStep() override;
+    void StartSingleStep() override;
+    std::string GetOpenFileName() const override;
+    void SetOpenFileName(std::string_view path) override;
+    void RefreshStatusbar() override;
+    bool IsBarShown(FrameBar bar) const override;
+    TWaveFile* CurrentWave() const override;
+    void AdoptWave(TWaveFile* wave) override;
+    TSpectralData* TargetSpectrum(int32_t target) const override;
+    const TSampleBlock* AnalysedBlock(int channel) const override;
+    TSpectraPlot* SpectrumView(int channel) const override;
+    TSeriesPlot* SeriesView() const override;
+    TPhasePlot* PhaseView(int channel) const override;
+    void OpenPlotView(int kind, int channel) override;
+    void ClosePlotView(int kind, int channel) override;
+    CSigGen* GeneratorWindow() const override;
+    TMacro* MacroWindow() const override;
+    TReverb* ReverbWindow() const override;
+    TTHDFreq* ThdFreqWindow() const override;
+    TDelayFinder* DelayFinderWindow() const override;
+    CLeqAnalysisView* LeqWindow() const override;
+    TSoundInput* InputPort() const override;
+    TSoundOutput* OutputPort() const override;
+    TDaqDevice* DaqDevice() const override;
+    void RecreateOutputPort() override;
+    std::string DdeServiceName() const override;
+    void NoteDdeConversation(uint32_t conversation, bool connected) override;
+    void SetPeakSearchBand(float lowHz, float highHz) override;
+    void SetDdeTimeSegment(float startSeconds, float endSeconds) override;
+    void PassDdeString(std::string_view text) override;
+    void NoteMacroOutputClosed(std::string_view path) override;
 };

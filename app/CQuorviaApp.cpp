@@ -1,10 +1,14 @@
 #include "app/CQuorviaApp.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "app/CMainFrame.h"
 #include "app/CommandLine.h"
@@ -14,9 +18,11 @@
 #include "platform/audio/SoundPlayer.h"
 #include "platform/core/LoopingSound.h"
 #include "platform/core/SystemFolders.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/ipc/ServiceRegistration.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ProgramLauncher.h"
+#include "platform/ui/QtMessageBoxPresenter.h"
 #include "platform/ui/QtUiServices.h"
 
 namespace {
@@ -33,6 +39,7 @@ CQuorviaApp::CQuorviaApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {
 
 CQuorviaApp::~CQuorviaApp() {
     StopWatchingSoundDevices();
+    m_TerminationNotifier.reset();
     m_pFrame.reset();
     m_Automation.reset();
     g_RequestServerClose = nullptr;
@@ -42,9 +49,19 @@ CQuorviaApp::~CQuorviaApp() {
     m_Sounds.reset();
     m_Ui.reset();
     m_Qt.reset();
+    m_TerminationSignals.reset();
 }
 
 std::thread::id CQuorviaApp::GuiThread() { return g_guiThread; }
+
+void CQuorviaApp::StartInHomeFolder() {
+    // The bus starts the program in a folder of its own (often "/"): relative names a client
+    // gives (an export, a save) go into the user's home folder instead, as from a terminal.
+    const std::string home = platform::HomeFolder();
+    if (home.empty() || ::chdir(home.c_str()) != 0)
+        std::fprintf(stderr, "quorvex: cannot work in the home folder \"%s\": %s\n", home.c_str(),
+                     home.empty() ? "it is not known" : std::strerror(errno));
+}
 
 int CQuorviaApp::RegisterServer(const std::string& programPath) {
     std::string error;
@@ -71,11 +88,15 @@ bool CQuorviaApp::InitInstance() {
     switch (ScanServerSwitches(m_Arguments)) {
     case ServerSwitch::Unregister: m_ExitCode = UnregisterServer(); return false;
     case ServerSwitch::Register: m_ExitCode = RegisterServer(platform::ProgramFilePath()); return false;
-    case ServerSwitch::Embedding:
+    case ServerSwitch::Embedding: StartInHomeFolder(); break;
     case ServerSwitch::None: break;
     }
 
+    // From here on a termination signal ends the program cleanly; one that comes before the
+    // event loop runs waits in the watch's pipe.
+    m_TerminationSignals = std::make_unique<platform::TerminationSignalWatch>();
     m_Qt = std::make_unique<QApplication>(m_argc, m_argv);
+    WatchTerminationSignals();
     // Qt takes the user's locale for the C library; numbers the program reads and writes (the
     // command language, the item texts) keep the point as their decimal mark.
     std::setlocale(LC_NUMERIC, "C");
@@ -141,9 +162,28 @@ void CQuorviaApp::StopWatchingSoundDevices() {
     m_SoundDevices.reset();
 }
 
+void CQuorviaApp::WatchTerminationSignals() {
+    if (!m_TerminationSignals || m_TerminationSignals->Fd() < 0) return;
+    m_TerminationNotifier = std::make_unique<QSocketNotifier>(m_TerminationSignals->Fd(), QSocketNotifier::Read);
+    QObject::connect(m_TerminationNotifier.get(), &QSocketNotifier::activated, m_TerminationNotifier.get(),
+                     [this] { OnTerminationSignal(); });
+}
+
+void CQuorviaApp::OnTerminationSignal() {
+    if (m_TerminationSignals->Take() == 0) return;
+    // Nobody is asked any more: a box from now on declines at once (Cancel, No), and the loops
+    // that run (the main one, and a box's or a dialog's inside it) all end, so that the
+    // code below them returns to Run.
+    if (m_Ui) m_Ui->MessageBoxes().EndWithoutAnswers();
+    QCoreApplication::exit(0);
+}
+
 int CQuorviaApp::Run() {
-    m_ExitCode = m_Qt ? m_Qt->exec() : m_ExitCode;
+    // A signal that came during the start (a splash, a box) has ended those loops already.
+    if (m_Qt && !platform::EndRequested()) m_ExitCode = m_Qt->exec();
+    m_TerminationNotifier.reset();
     StopWatchingSoundDevices();
+    if (platform::EndRequested() && m_pFrame) m_pFrame->EndWithoutQuestions();
     m_pFrame.reset();
     return ExitInstance();
 }

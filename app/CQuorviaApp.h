@@ -2,7 +2,8 @@
 // The analyzer's application object: it serves the registration switches of the command line
 // (which need no display), makes the Qt application and the window services, builds the frame
 // and its window, offers the automation class (with the analyzer's well-known name) on the
-// session bus and shows the window.
+// session bus and shows the window. A termination signal (SIGTERM, SIGINT, SIGHUP) ends the
+// program as a close would, without a question (see OnTerminationSignal).
 // It lives for the whole process; there is one. GUI thread only.
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ class DesktopHelpPresenter;
 class QtUiServices;
 class SoundDeviceWatch;
 class SoundPlayer;
+class TerminationSignalWatch;
 }  // namespace platform
 
 class CQuorviaApp {
@@ -46,6 +48,8 @@ public:
     // `programPath`. Failures are reported on stderr; the result is the exit status.
     static int RegisterServer(const std::string& programPath);
     static int UnregisterServer();
+    // A start by the bus works in the user's home folder.
+    static void StartInHomeFolder();
 
 private:
     int& m_argc;
@@ -65,4 +69,13 @@ private:
     void StopWatchingSoundDevices();
     std::unique_ptr<platform::SoundDeviceWatch> m_SoundDevices;
     std::unique_ptr<QSocketNotifier> m_SoundDeviceNotifier;
+
+    // The termination signals, taken from the start on and read by the event loop. A signal
+    // ends every event loop (a message box or dialog that is up among them), has every box
+    // decline (Cancel, No) without being shown, and lets Run end the frame without a question
+    // once the loops have returned.
+    void WatchTerminationSignals();
+    void OnTerminationSignal();
+    std::unique_ptr<platform::TerminationSignalWatch> m_TerminationSignals;
+    std::unique_ptr<QSocketNotifier> m_TerminationNotifier;
 };

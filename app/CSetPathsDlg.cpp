@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFieldIds[kDataFolderCount] = {1983, 1984, 1985, 1986, 1987, 1988, 1989, 1992, 1993, 1995, 1990};
 
-// What "Defaults" and "Set or Create All Paths..." put behind the root, by DataFolder index.
-constexpr const char* kDefaultNames[kDataFolderCount] = {"wave", "wave",   "config", "cal",   "miccomp", "overlay",
-                                                         "log",  "reverb", "thd",    "Macro", "filter"};
-
 // The order OK checks the folders in: wave, temp and configuration first.
 constexpr DataFolder kCheckOrder[kDataFolderCount] = {kWaveFolder,    kTempFolder,    kConfigFolder, kCalibrationFolder,
                                                       kMicCompFolder, kOverlayFolder, kLogFolder,    kReverbFolder,
@@ -80,11 +76,15 @@ void CSetPathsDlg::OnInitDialog() {
         platform::SetControlText(*this, kFieldIds[f], GetFolder(*m_pPaths, DataFolder(f)));
 }
 
-void CSetPathsDlg::FillFields(const std::string& root, const char* const names[kDataFolderCount]) {
-    for (int f = 0; f < kDataFolderCount; ++f) platform::SetControlText(*this, kFieldIds[f], root + names[f]);
+// "Defaults" and "Set or Create All Paths..." put the shipped folders' own names behind the
+// root: on a file system that tells case apart, "Macro" and "thd" would name folders that are
+// not there.
+void CSetPathsDlg::FillFields(const std::string& root) {
+    for (int f = 0; f < kDataFolderCount; ++f)
+        platform::SetControlText(*this, kFieldIds[f], root + kDataFolders[f].defaultName);
 }
 
-void CSetPathsDlg::OnDefaults() { FillFields(m_DataRoot, kDefaultNames); }
+void CSetPathsDlg::OnDefaults() { FillFields(m_DataRoot); }
 
 void CSetPathsDlg::OnSetOrCreate() {
     std::string root = platform::AskFolderName("Select the root path for the data files", m_DataRoot);
@@ -108,9 +108,9 @@ void CSetPathsDlg::OnSetOrCreate() {
         }
     }
     const std::string base = root == "/" ? root : root + "/";
-    FillFields(base, kDefaultNames);
+    FillFields(base);
     bool missing = false;
-    for (int f = 0; f < kDataFolderCount; ++f) missing = missing || !IsFolder(base + kDefaultNames[f]);
+    for (int f = 0; f < kDataFolderCount; ++f) missing = missing || !IsFolder(base + kDataFolders[f].defaultName);
     if (!missing) return;
     const auto answer = platform::ShowMessageBox(
         "One or more of the data subfolders do not exist.  Do you want to create them?", platform::kProductTitle,
@@ -118,7 +118,7 @@ void CSetPathsDlg::OnSetOrCreate() {
     if (answer != platform::MessageBoxAnswer::Yes) return;
     for (int f = 0; f < kDataFolderCount; ++f) {
         std::error_code ec;
-        fs::create_directory(base + kDefaultNames[f], ec);  // a failure shows at OK
+        fs::create_directory(base + kDataFolders[f].defaultName, ec);  // a failure shows at OK
     }
 }
 

@@ -32,7 +32,7 @@ public:
     void OnOK();
 
 private:
-    void FillFields(const std::string& root, const char* const names[kDataFolderCount]);
+    void FillFields(const std::string& root);
 
     DataPaths* m_pPaths;
     std::string m_DataRoot;

@@ -47,7 +47,7 @@ public:
     explicit FrameLinks(CMainFrame& frame) : m_Frame(frame) {}
     void Stop() override { m_Frame.OnStop(); }
     void ApplySettings() override { m_Frame.ApplySettings(); }
-    void Run() override { m_Frame.OnRun(); }
+    void Run() override { m_Frame.ResumeRun(); }
     void SetOperatingMode(int mode) override {
         if (mode == kModeRealTime) m_Frame.OnRealTime();
         if (mode == kModeRecorder) m_Frame.SetRecorderMode(true);

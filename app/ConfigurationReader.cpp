@@ -24,6 +24,7 @@
 #include "audio/GeneratorCodes.h"
 #include "audio/MultitoneKeys.h"
 #include "audio/SoundDeviceList.h"
+#include "audio/WaveformDialogForms.h"
 #include "platform/core/FixedText.h"
 #include "wavedata/CalibrationFields.h"
 
@@ -32,6 +33,17 @@ namespace {
 // The rates a configuration's format may hold: the analyzer's own, and those of wave files it
 // opened, from 1 kHz to 400 kHz.
 constexpr ConfigRange kConfigSamplingRates{1000, 400000};
+// Values that size what a window or the generator allocates, within what their dialogs accept:
+// the reverberation window's maximum decay time (its slices and pink noise), the delay finder's
+// largest delay (its transform), the THD-versus-frequency span (up to half the highest rate)
+// and octave fraction (its steps), the generator's sweep and step times and DTMF keys (its
+// signal buffer).
+constexpr ConfigRange kConfigMaxDecaySeconds{1, 30};
+constexpr ConfigRange kConfigMaxDelayMs{10, 10000};
+constexpr ConfigRange kConfigThdFrequencies{0, kConfigSamplingRates.max / 2};
+constexpr ConfigRange kConfigOctaveFractions{1, 96};
+constexpr ConfigRange kConfigSweepMs{WaveformDialogForms::kSweepTimeMinMs, WaveformDialogForms::kSweepTimeMaxMs};
+constexpr ConfigRange kConfigDtmfMs{1, 10000};
 
 // Looks each key up in the rows of the file and stores it converted by its form. A number that
 // its field cannot hold (an integer beyond the field's width, a real that is not finite or
@@ -649,14 +661,14 @@ void VisitUtilitySections(const SettingsRecords& f, Io& io) {
     io.Section("DelayFinderOpts");
     io.Int("DisplayUnits", df.DisplayUnits, "0");
     io.Real("SpeedOfSound", df.SpeedOfSound, "1130");
-    io.Int("MaxDelayMsec", df.MaxDelayMsec, "500");
+    io.Int("MaxDelayMsec", df.MaxDelayMsec, "500", kConfigMaxDelayMs);
 
     ReverbSettings& r = f.m_ReverbSettings;
     io.Section("ReverbOpts");
     io.Int("SmoothingMethod", r.SmoothingMethod, "1");
     io.Real("SmoothingAverageTime", r.SmoothingAverageTime, "0.100");
     io.Int("ExtrapolationMethod", r.ExtrapolationMethod, "1");
-    io.Real("MaxDecayTime", r.MaxDecayTime, "10.0");
+    io.Real("MaxDecayTime", r.MaxDecayTime, "10.0", kConfigMaxDecaySeconds);
     io.Real("DisplayedDecayTime", r.DisplayedDecayTime, "10.0");
     io.Int("DisplayedRTTime", r.DisplayedRTTime, "5");
     io.Int("DisplayedDecayBand", r.DisplayedDecayBand, "10");
@@ -681,11 +693,11 @@ void VisitUtilitySections(const SettingsRecords& f, Io& io) {
     io.Real("PlotTop", t.PlotTop, "10");
     io.Real("PlotBottom", t.PlotBottom, "0.001");
     io.Int("NumChannels", t.NumChannels, "1");
-    io.Real("StartFreq", t.StartFreq, "20.0");
-    io.Real("StopFreq", t.StopFreq, "20000.0");
+    io.Real("StartFreq", t.StartFreq, "20.0", kConfigThdFrequencies);
+    io.Real("StopFreq", t.StopFreq, "20000.0", kConfigThdFrequencies);
     io.Int("StepType", t.StepType, "1");
     io.Real("StepSizeHz", t.StepSizeHz, "1000.0");
-    io.Int("OctaveNumber", t.OctaveNumber, "3");
+    io.Int("OctaveNumber", t.OctaveNumber, "3", kConfigOctaveFractions);
     io.Int("DwellTimeMSec", t.DwellTimeMSec, "1000");
     io.Int("StandardWeighting", t.StandardWeighting, "0");
     io.Flag("PromptToSave", t.PromptToSave, "1");
@@ -753,7 +765,7 @@ void VisitWaveformSections(GeneratorChannelSettings& c, int channel, Io& io) {
     io.Section("FreqSweep" + r);
     io.Real("FStartHz", c.FreqSweep.FStartHz, "1000.0");
     io.Real("FStopHz", c.FreqSweep.FStopHz, "2000.0");
-    io.Int("TimeMSec", c.FreqSweep.TimeMSec, "10000");
+    io.Int("TimeMSec", c.FreqSweep.TimeMSec, "10000", kConfigSweepMs);
     io.Int("SweepType", c.FreqSweep.SweepType, "1");
     io.Flag("SingleSweepFlag", c.FreqSweep.SingleSweepFlag, "0");
     io.Flag("ReturnSweepFlag", c.FreqSweep.ReturnSweepFlag, "0");
@@ -761,7 +773,7 @@ void VisitWaveformSections(GeneratorChannelSettings& c, int channel, Io& io) {
     io.Section("FreqStep" + r);
     io.Real("FStartHz", c.FreqStep.FStartHz, "20.0");
     io.Real("FStopHz", c.FreqStep.FStopHz, "22000.0");
-    io.Int("DwellTimeMSec", c.FreqStep.DwellTimeMSec, "1000");
+    io.Int("DwellTimeMSec", c.FreqStep.DwellTimeMSec, "1000", kConfigSweepMs);
     io.Real("StepSize", c.FreqStep.StepSize, "1000");
     io.Int("OctaveNumber", c.FreqStep.OctaveNumber, "3");
     io.Int("StepType", c.FreqStep.StepType, "1");
@@ -771,7 +783,7 @@ void VisitWaveformSections(GeneratorChannelSettings& c, int channel, Io& io) {
     io.Section("LevelSweep" + r);
     io.Real("StartDB", c.LevelSweep.StartDB, "-20.0");
     io.Real("StopDB", c.LevelSweep.StopDB, "0.0");
-    io.Int("TimeMSec", c.LevelSweep.TimeMSec, "10000");
+    io.Int("TimeMSec", c.LevelSweep.TimeMSec, "10000", kConfigSweepMs);
     io.Real("FreqHz", c.LevelSweep.FreqHz, "1000.0");
 
     io.Section("Tones" + r);
@@ -810,8 +822,8 @@ void VisitWaveformSections(GeneratorChannelSettings& c, int channel, Io& io) {
 
     io.Section(channel == 0 ? "DTMF" : "DTMF_R");
     io.Text("KeyString", c.DTMF.KeyString, "1234567890*#ABCD");
-    io.Int("PulseWidthMsec", c.DTMF.PulseWidthMsec, "100");
-    io.Int("PulseSpacingMsec", c.DTMF.PulseSpacingMsec, "100");
+    io.Int("PulseWidthMsec", c.DTMF.PulseWidthMsec, "100", kConfigDtmfMs);
+    io.Int("PulseSpacingMsec", c.DTMF.PulseSpacingMsec, "100", kConfigDtmfMs);
     io.Real("TwistDB", c.DTMF.TwistDB, "3.0");
     io.Flag("RepeatFlag", c.DTMF.RepeatFlag, "0");
 }
@@ -953,9 +965,10 @@ std::vector<std::string> ConfigurationReader::Read(const std::vector<ConfigRowVi
 
     if (f.m_FftSettings.SmoothingWindowR >= 12) f.m_FftSettings.SmoothingWindowR = f.m_FftSettings.SmoothingWindow;
     // The FFT size and the decimation ratio size every sample block, ratio × size samples: a
-    // size the analyzer does not offer (a power of two in its range) is out of range too.
+    // size the analyzer does not offer is out of range too. (One beyond the range was reset
+    // where it was read, and the warning names it in its place.)
     FftSettings& fft = f.m_FftSettings;
-    if ((fft.FFTsize & (fft.FFTsize - 1)) != 0) io.ResetToFirstStart("Settings", "FFTsize", fft.FFTsize, "8192");
+    if (!IsFftSize(fft.FFTsize)) io.ResetToFirstStart("Settings", "FFTsize", fft.FFTsize, "8192");
     if (f.m_Calibration[0].ChannelName[0] == '\0') SetFixedText(f.m_Calibration[0].ChannelName, "Left");
     if (f.m_Calibration[1].ChannelName[0] == '\0') SetFixedText(f.m_Calibration[1].ChannelName, "Right");
 

@@ -1,6 +1,8 @@
 // The frame's configuration files: read into and written from its settings records by the
 // ConfigurationReader, with the messages the user sees.
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/CMainFrame.h"
@@ -26,8 +28,11 @@ bool CMainFrame::ReadConfigurationRows(const std::string& path, std::vector<Conf
         return false;
     }
     // Random bytes or some other text would set every setting to its default; a configuration
-    // holds at least one of the sections the reader knows.
-    if (!IsConfiguration(rows)) {
+    // holds at least one of the sections the reader knows. An empty file is the one text that
+    // asks for every default.
+    std::error_code sizeError;
+    const bool empty = rows.empty() && std::filesystem::file_size(path, sizeError) == 0 && !sizeError;
+    if (!empty && !IsConfiguration(rows)) {
         platform::ShowErrorMessage(path +
                                    " is not a configuration file: it holds no section of one. Nothing was "
                                    "changed.");

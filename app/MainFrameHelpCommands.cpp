@@ -30,9 +30,19 @@ void CMainFrame::OnHelpContents() { platform::ShowHelpPage("index"); }
 void CMainFrame::OnGettingStarted() { platform::ShowHelpTopic(CAboutDialog::kGettingStartedTopic); }
 void CMainFrame::OnHelpSearch() { platform::ShowHelpPage("search"); }
 
+namespace {
+
+// The target is xdg-open's one argument, whatever blanks it holds. Where the desktop's opener
+// cannot be started the user is told, rather than the command doing nothing.
+void OpenOnDesktop(const std::string& what, const std::string& target) {
+    if (!platform::OpenWithDesktop(target))
+        platform::ShowErrorMessage(what + " " + target + " could not be opened: xdg-open could not be started.");
+}
+
+}  // namespace
+
 void CMainFrame::OpenShippedDocument(const std::string& name) {
-    // The path is xdg-open's one argument, whatever blanks the folder holds.
-    platform::OpenWithDesktop(DocumentsFolderPath() + "/" + name);
+    OpenOnDesktop("The document", DocumentsFolderPath() + "/" + name);
 }
 
 void CMainFrame::OnReleaseNotes() { OpenShippedDocument("readme.txt"); }
@@ -47,5 +57,5 @@ void CMainFrame::OnWebSite() {
                                  platform::MessageBoxIcon::Error);
         return;
     }
-    platform::OpenWithDesktop(address);
+    OpenOnDesktop("The web site", address);
 }

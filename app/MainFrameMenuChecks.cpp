@@ -39,13 +39,13 @@ void CMainFrame::UpdateBarMenuChecks() {
     NoteStandInCall("UpdateBarMenuChecks");
     platform::FrameWindow* window = m_pFrameWindow;
     if (window == nullptr) return;
-    window->CheckMenuItem(57808, m_bShowToolbar == 1);
-    window->CheckMenuItem(57809, m_bShowToolbar2 == 1);
-    window->CheckMenuItem(57810, m_bShowStatusbar == 1);
-    window->CheckMenuItem(57838, m_SeriesOpts.ShowToolbar != 0);
+    window->CheckMenuItem(kCmdViewMainToolbar, m_bShowToolbar == 1);
+    window->CheckMenuItem(kCmdViewSecondaryToolbar, m_bShowToolbar2 == 1);
+    window->CheckMenuItem(kCmdViewStatusbar, m_bShowStatusbar == 1);
+    window->CheckMenuItem(kCmdPlotToolbarTimeSeries, m_SeriesOpts.ShowToolbar != 0);
     auto either = [](const auto& pair) { return pair[0].ShowToolbar != 0 || pair[1].ShowToolbar != 0; };
-    window->CheckMenuItem(57839, either(m_SpectrumOpts));
-    window->CheckMenuItem(57840, either(m_PhaseOpts));
-    window->CheckMenuItem(57841, either(m_SpectrogramOpts));
-    window->CheckMenuItem(57842, either(m_SurfaceOpts));
+    window->CheckMenuItem(kCmdPlotToolbarSpectrum, either(m_SpectrumOpts));
+    window->CheckMenuItem(kCmdPlotToolbarPhase, either(m_PhaseOpts));
+    window->CheckMenuItem(kCmdPlotToolbarSpectrogram, either(m_SpectrogramOpts));
+    window->CheckMenuItem(kCmdPlotToolbarSurface, either(m_SurfaceOpts));
 }

@@ -81,6 +81,8 @@ int CMainFrame::OnCreate() {
     platform::FrameWindow* window = m_pFrameWindow;
     if (!window) return -1;
 
+    // Until the frame is whole the command server, which the splash starts, holds its calls.
+    m_bStartingUp = true;
     // A start by the session bus (a client asked for the analyzer) shows no splash.
     if (!m_CommandLine.startedByBus) ShowSplash();
 
@@ -111,10 +113,11 @@ int CMainFrame::OnCreate() {
 
     UpdateDelaySamples();
 
-    // The command server starts once every object a command may reach exists, and so do Run
-    // and Stop from the other instances.
-    StartDdeServer();
+    // The command server starts once every object a command may reach exists (unless the
+    // splash has started it), and so do Run and Stop from the other instances.
+    if (!m_DdeServer.pServer) StartDdeServer();
     StartInstancePeers();
+    m_bStartingUp = false;
     return 0;
 }
 
@@ -133,6 +136,7 @@ void CMainFrame::OnSize(int, int, int) {
     if (m_bStartupDone || !m_pFrameWindow || !m_pFrameWindow->MdiArea()) return;
     // Set first: reopening the windows resizes the frame again.
     m_bStartupDone = 1;
+    m_bStartingUp = true;
 
     const std::string& file = m_CommandLine.file;
     if (!file.empty() && IsConfigFileName(file)) {
@@ -152,12 +156,13 @@ void CMainFrame::OnSize(int, int, int) {
             platform::ScreenRect rect;
             GetStoredWindowRect(rect, kSlotMacro, 0);
             m_pMacro = new TMacro;
-            m_pMacro->Create(UtilityContext(), m_MacroOptions, rect);
+            m_pMacro->Create(this, this, rect);
         }
         // A file that cannot be read runs nothing (the window has said why).
         if (m_pMacro->LoadFile(file)) m_pMacro->OnRun();
     }
     UpdateTitle();
+    m_bStartingUp = false;
     // Once the window is on the screen, so that the message stands over it.
     m_pFrameWindow->Post([this] { ReportUnsavedRecordings(); });
 }
@@ -165,10 +170,19 @@ void CMainFrame::OnSize(int, int, int) {
 void CMainFrame::ReportUnsavedRecordings() {
     // Recordings go to the temporary-file folder. (Without that folder they go to the system's,
     // which other programs and users share: that one is not searched.)
-    const std::vector<UnsavedRecording> found = FindUnsavedRecordings(GetFolder(m_DataPaths, kTempFolder));
-    if (!found.empty())
-        platform::ShowMessageBox(UnsavedRecordingsMessage(found), platform::kProductTitle,
-                                 platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok);
+    const std::string folder = GetFolder(m_DataPaths, kTempFolder);
+    // Copies and outputs that a killed instance left go, but only while this instance is known
+    // to be the only one: another may be making such a file before it holds it open.
+    if (m_pInstancePeers && m_pInstancePeers->IsServing() && m_pInstancePeers->OtherInstances().empty())
+        RemoveLeftTemporaries(folder);
+    const std::vector<UnsavedRecording> found = FindUnsavedRecordings(folder);
+    if (found.empty()) return;
+    // It only informs: it stays on the screen without holding anything, an automation client's
+    // first calls least of all.
+    platform::MessageBoxRequest message{UnsavedRecordingsMessage(found), platform::kProductTitle,
+                                        platform::MessageBoxIcon::Warning, platform::MessageBoxButtons::Ok};
+    message.waitForAnswer = false;
+    platform::ShowMessageBox(message);
 }
 
 void CMainFrame::RecalcLayout() {

@@ -6,6 +6,7 @@
 #include "app/MainMenu.h"
 #include "automation/LiveAutomationObjects.h"
 #include "automation/TMacro.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/FrameWindow.h"
@@ -60,7 +61,34 @@ void CMainFrame::OnClose() {
     delete m_pPlaybackWave;
     m_pPlaybackWave = nullptr;
     if (!CloseWaveFile(false)) return;
+    CloseWindows();
+}
 
+void CMainFrame::EndWithoutQuestions() {
+    StopAcquisitionAndPlayback();
+    delete m_pPlaybackWave;
+    m_pPlaybackWave = nullptr;
+    KeepUnsavedWave();
+    CloseWindows();
+}
+
+void CMainFrame::KeepUnsavedWave() {
+    TWaveFile* wave = m_pWaveFile;
+    // Real Time waves are the analyzer's own buffer, dropped unasked by any close.
+    if (!wave || !wave->m_bModified || m_OperatingMode == kModeRealTime) return;
+    if (wave->m_Mode == TWaveFile::kFileMode) {
+        wave->KeepWorkingFile();
+        return;
+    }
+    // In memory the frames would go with the program: they are written where a cut-off
+    // recording would be.
+    const std::string kept = platform::CreateTempFile(GetFolder(m_DataPaths, kTempFolder), "wav");
+    if (kept.empty()) return;
+    wave->SetFileName(kept);
+    if (!wave->SaveMemory()) platform::DeleteFile(kept);
+}
+
+void CMainFrame::CloseWindows() {
     {
         platform::WaitCursor wait;
         StorePlotPlacements();

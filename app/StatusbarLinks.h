@@ -12,7 +12,7 @@ public:
     // ---- the frame's commands
     virtual void Stop() = 0;  // everything the main toolbar's Stop stops
     virtual void ApplySettings() = 0;
-    virtual void Run() = 0;
+    virtual void Run() = 0;  // the run a quick setting stopped, started again
     virtual void SetOperatingMode(int mode) = 0;  // the mode switch, asking as the Mode menu does
     virtual void ClearConfigurationName() = 0;
 

@@ -6,6 +6,7 @@
 // across midnight keeps its limits and times; the time of day is only a time stamp.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "analysis/TSpectralData.h"
@@ -175,8 +176,9 @@ bool CMainFrame::ProcessInputTick() {
     }
 
     bool processed = false;
-    if (ReadInputBlock(triggered)) {
-        processed = m_Chain.Compute(m_FftSettings.ChannelProcessing, now);
+    if (const std::optional<InputFrames> frames = ReadInputFrames(triggered)) {
+        processed = m_Chain.AnalyseFrames(frames->left, frames->right, frames->count, frames->delays,
+                                          m_FftSettings.ChannelProcessing, now);
         if (processed) {
             const float label = m_FileIo.IncludeTimeStampData && m_FileIo.ApplyTimeStampToPlots ? now : runTime;
             ShowAnalysedBlock(now, runTime, label, now);
@@ -195,12 +197,10 @@ bool CMainFrame::ProcessInputTick() {
 }
 
 void CMainFrame::ShowAnalysedBlock(float redrawTime, float historyTime, float historyLabel, float logTime) {
-    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(redrawTime);
+    const AnalysedBlockTimes times{redrawTime, historyTime, historyLabel};
+    for (TPlotBase* view : OpenPlotViews(kBothChannelViews)) view->ShowAnalysedBlock(times);
     for (int channel = 0; channel < 2; ++channel) {
-        if (m_pSpectraPlot[channel]) m_pSpectraPlot[channel]->RedrawPlot(redrawTime);
-        if (m_pPhasePlot[channel]) m_pPhasePlot[channel]->RedrawPlot(redrawTime);
-        if (m_pSpectrogram[channel]) m_pSpectrogram[channel]->AddLiveSpectrum(historyTime, historyLabel);
-        if (m_pSurfacePlot[channel]) m_pSurfacePlot[channel]->AddLiveSpectrum(historyTime, historyLabel);
+        for (TPlotBase* view : OpenPlotViews(channel)) view->ShowAnalysedBlock(times);
         CheckAlerts(channel);
         LogDataRow(channel, logTime);
     }
@@ -259,7 +259,7 @@ void CMainFrame::RollOverDiskRecording() {
         platform::ShowErrorMessage(text);
     }
     if (input && input->GetRecordingTarget().GetFile() == wave) input->SetRecordingFile(nullptr);
-    if (m_pSeriesPlot && m_pSeriesPlot->m_pWaveFile == wave) m_pSeriesPlot->m_pWaveFile = nullptr;
+    if (m_pSeriesPlot && m_pSeriesPlot->Binding().wave == wave) BindTimeSeriesView(nullptr);
     delete wave;
     m_pWaveFile = nullptr;
 
@@ -273,14 +273,13 @@ void CMainFrame::RollOverDiskRecording() {
         next->m_bHasTimeStamp = 1;
         next->m_bUseTimeOffset = m_FileIo.ApplyTimeStampToPlots;
     }
-    if (m_pSeriesPlot) {
-        m_pSeriesPlot->m_pWaveFile = next;
-        m_pSeriesPlot->RefreshPlot();
-    }
+    BindTimeSeriesView(next);
+    if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
     if (hadTarget) input->SetRecordingFile(next);
     if (next->m_bEnergyOn) {
         next->m_EnergySum[0] = m_CselSettings.SumLeft;
         next->m_EnergySum[1] = m_CselSettings.SumRight;
     }
-    OnRun();
+    // Recording goes on in the new file, and logging in the files it wrote.
+    ResumeRun();
 }

@@ -139,7 +139,7 @@ void CMainFrame::StartInput() {
 
     if (TSeriesPlot* view = m_pSeriesPlot) {
         m_SeriesOpts.SourceKind = 1;
-        view->m_bCselTrace = 0;
+        view->SetCselTrace(false);
         view->RememberWaveSpan();  // shown again when the run ends without a wave
         view->RefreshPlot();
     }
@@ -307,9 +307,7 @@ void CMainFrame::StopInput() {
     const bool acquiring = m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder;
     if (acquiring && m_pSeriesPlot) {
         TSeriesPlot& view = *m_pSeriesPlot;
-        view.m_pLeftBlock = m_Chain.Block(0);
-        view.m_pRightBlock = m_Chain.Block(1);
-        view.m_pWaveFile = m_pWaveFile;
+        BindTimeSeriesView(m_pWaveFile);
         if (!m_pWaveFile) {
             view.ClearSelection();
             view.RestoreWaveSpan();

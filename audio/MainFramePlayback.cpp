@@ -69,7 +69,7 @@ void CMainFrame::PlayRecording() {
         m_pSeriesPlot->RefreshPlot();
     }
     for (TSpectraPlot* spectrum : m_pSpectraPlot)
-        if (spectrum && spectrum->m_QuefrencyMode) spectrum->SetQuefrencyMode(false);
+        if (spectrum && spectrum->IsQuefrencyMode()) spectrum->SetQuefrencyMode(false);
     ResetAveragesAndPeakHold();
     UpdateToolbarFilePosition();
 
@@ -213,14 +213,14 @@ void CMainFrame::StopPlayback() {
 }
 
 void CMainFrame::ReleasePlayButtons() {
-    if (m_pSeriesPlot && m_pSeriesPlot->m_pPlayBtn) m_pSeriesPlot->m_pPlayBtn->SetPressed(0);
+    if (m_pSeriesPlot) m_pSeriesPlot->ReleasePlayButton();
     for (int c = 0; c < 2; ++c) {
         if (TSpectrogram* view = m_pSpectrogram[c]) {
-            if (view->m_pPlayBtn) view->m_pPlayBtn->SetPressed(0);
+            view->ReleasePlayButton();
             view->UpdateTimeAxisLabels();
         }
         if (TSurfacePlot* view = m_pSurfacePlot[c]) {
-            if (view->m_pPlayBtn) view->m_pPlayBtn->SetPressed(0);
+            view->ReleasePlayButton();
             view->UpdateTimeAxisLabels();
         }
     }

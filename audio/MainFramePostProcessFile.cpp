@@ -84,9 +84,9 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
         DestroyCurrentWave();
         SetFixedText(m_OpenFileName, "");
         if (m_pSeriesPlot) {
-            m_pSeriesPlot->m_pWaveFile = nullptr;
+            BindTimeSeriesView(nullptr);
             m_SeriesOpts.SourceKind = 1;
-            m_pSeriesPlot->m_bCselTrace = 0;
+            m_pSeriesPlot->SetCselTrace(false);
             m_pSeriesPlot->ClearSelection();
             m_pSeriesPlot->RestoreWaveSpan();
             m_pSeriesPlot->RefreshPlot();
@@ -133,9 +133,9 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
     }
 
     if (m_pSeriesPlot) {
-        m_pSeriesPlot->m_pWaveFile = wave;
+        BindTimeSeriesView(wave);
         m_SeriesOpts.SourceKind = 0;
-        m_pSeriesPlot->m_bCselTrace = 0;
+        m_pSeriesPlot->SetCselTrace(false);
         m_pSeriesPlot->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
         m_pSeriesPlot->RefreshPlot();
         SeekToTime(wave->GetPositionSeconds());
@@ -149,9 +149,7 @@ void CMainFrame::AttachWaveDataToTimeSeries() {
     if (!view) return;
     TWaveFile* wave = m_pWaveFile;
     if (!wave) {
-        view->m_pLeftBlock = m_Chain.Block(0);
-        view->m_pRightBlock = m_Chain.Block(1);
-        view->m_pWaveFile = nullptr;
+        BindTimeSeriesView(nullptr);
         m_SeriesOpts.SourceKind = 1;
         view->ClearSelection();
         view->RestoreWaveSpan();
@@ -168,9 +166,7 @@ void CMainFrame::AttachWaveDataToTimeSeries() {
 
     // A run that stops at its first trigger keeps showing the blocks of that trigger.
     if (m_Trigger.Enable && m_Trigger.Mode == kTriggerModeRunOnce) return;
-    view->m_pLeftBlock = m_Chain.Block(0);
-    view->m_pRightBlock = m_Chain.Block(1);
-    view->m_pWaveFile = wave;
+    BindTimeSeriesView(wave);
     m_SeriesOpts.SourceKind = 0;
     view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
     view->RefreshPlot();

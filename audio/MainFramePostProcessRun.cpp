@@ -79,12 +79,12 @@ void CMainFrame::StartPostProcessing() {
 
     if (m_pSeriesPlot) {
         m_SeriesOpts.SourceKind = 1;
-        m_pSeriesPlot->m_bCselTrace = 0;
+        m_pSeriesPlot->SetCselTrace(false);
         m_pSeriesPlot->RememberWaveSpan();
         m_pSeriesPlot->RefreshPlot();
     }
     for (TSpectraPlot* spectrum : m_pSpectraPlot)
-        if (spectrum && spectrum->m_QuefrencyMode) spectrum->SetQuefrencyMode(false);
+        if (spectrum && spectrum->IsQuefrencyMode()) spectrum->SetQuefrencyMode(false);
 
     if (!m_bSingleStep) {
         SetupProcessingChain();
@@ -362,8 +362,7 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
     }
     if (m_OperatingMode == kModePostProcess) wave.Advance(GetBlockAdvance() * m_FftSettings.DecimationRatio);
 
-    m_Chain.TakeWaveBlocks(stereo ? 2 : 1);
-    if (!m_Chain.Compute(m_FftSettings.ChannelProcessing, time)) return false;
+    if (!m_Chain.AnalyseWaveBlocks(stereo ? 2 : 1, m_FftSettings.ChannelProcessing, time)) return false;
 
     const float label = wave.m_bUseTimeOffset && wave.m_bHasTimeStamp ? time + wave.m_TimeOffset : time;
     ShowAnalysedBlock(label, time, label, label);

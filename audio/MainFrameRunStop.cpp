@@ -35,6 +35,12 @@ void CMainFrame::OnStop() {
     if (m_RunControl.bStartMultipleInstances == 1) SendToOtherInstances(kInstanceStopMessage);
 }
 
+void CMainFrame::ResumeRun() {
+    m_bResumingRun = true;
+    OnRun();
+    m_bResumingRun = false;
+}
+
 void CMainFrame::OnStopThenRun() {
     OnStop();
     OnRun();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,22 +256,28 @@ void CMainFrame::ShowTriggeredBlock(bool stereo) {
 }
 
 bool CMainFrame::ReadInputBlock(bool triggered) {
-    if (m_OperatingMode == kModePostProcess) return false;
+    const std::optional<InputFrames> frames = ReadInputFrames(triggered);
+    if (frames) m_Chain.Feed(frames->left, frames->right, frames->count, frames->delays);
+    return frames.has_value();
+}
+
+std::optional<CMainFrame::InputFrames> CMainFrame::ReadInputFrames(bool triggered) {
+    if (m_OperatingMode == kModePostProcess) return std::nullopt;
     TSoundInput* input = m_SoundPorts.Input();
-    if (!input) return false;
+    if (!input) return std::nullopt;
 
     const ChannelDelays delays{ChannelDelaySamples(0), ChannelDelaySamples(1)};
     const int32_t total = InputBlockReadFrames();
-    if (total <= 0 || input->GetFilledCount() < total) return false;
+    if (total <= 0 || input->GetFilledCount() < total) return std::nullopt;
 
     // The ring's frames go into the chain's own buffers, one conversion from the ring's bytes.
     float* left = m_Chain.Block(0) ? m_Chain.FrameBuffer(0, uint32_t(total)) : nullptr;
     float* right = m_Chain.Block(1) ? m_Chain.FrameBuffer(1, uint32_t(total)) : nullptr;
-    if ((m_Chain.Block(0) && !left) || (m_Chain.Block(1) && !right)) return false;
+    if ((m_Chain.Block(0) && !left) || (m_Chain.Block(1) && !right)) return std::nullopt;
     // Without a trigger, the newest frames once a capture buffer of them is new: a step
     // without new data takes no block and so ends the tick.
     const bool read =
         triggered ? input->Read(m_TriggerBlockStart, total, left, right) : input->GetNewSamples(total, left, right);
-    if (read) m_Chain.Feed(left, right, uint32_t(total - delays.left - delays.right), delays);
-    return read;
+    if (!read) return std::nullopt;
+    return InputFrames{left, right, uint32_t(total - delays.left - delays.right), delays};
 }

@@ -51,10 +51,17 @@ CallbackDriverPort* FindSharedCallbackDriver() { return g_SharedDriver.get(); }
 
 void DeleteSharedCallbackDriver() { g_SharedDriver.reset(); }
 
+CallbackDriverPort* CurrentCallbackDriverList() {
+    const bool existed = FindSharedCallbackDriver() != nullptr;
+    CallbackDriverPort* driver = GetSharedCallbackDriver();
+    if (driver && existed && !driver->IsDriverLoaded()) driver->EnumerateDevices(nullptr);
+    return driver;
+}
+
 bool AnyInputDevice(int portType) {
     if (portType == kWaveAudioPort) return GetSoundPortFactory().CountWaveAudioDevices(kSoundInput) > 0;
     if (portType != kAsioPort) return false;
-    const CallbackDriverPort* driver = GetSharedCallbackDriver();
+    const CallbackDriverPort* driver = CurrentCallbackDriverList();
     if (!driver) return false;
     for (int i = 0; i < driver->GetEntryCount() && i < kAsioDeviceListSize; ++i) {
         const AsioDeviceEntry* entry = driver->GetEntry(i);

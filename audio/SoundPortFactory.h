@@ -36,6 +36,10 @@ CallbackDriverPort* GetSharedCallbackDriver();
 CallbackDriverPort* FindSharedCallbackDriver();
 // Destroys the shared port (it closes itself); the next GetSharedCallbackDriver makes a new one.
 void DeleteSharedCallbackDriver();
+// The shared port with its list of servers as they are now: listed again unless a driver is
+// loaded (an open client's list stays as it was loaded) or the port was made just now (and
+// listed then). A server started after the program is found this way.
+CallbackDriverPort* CurrentCallbackDriverList();
 
 // Whether the system has an input device for ports of `portType`: a wave-audio capture device,
 // or an entry with inputs in the callback driver's list (a server that answered).

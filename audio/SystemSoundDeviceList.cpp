@@ -13,30 +13,32 @@ namespace {
 
 constexpr size_t kCompareChars = 256;
 
-// The name a temporary wave-audio port of `device` reads; empty without a port object.
-std::string WaveAudioName(SoundDirection direction, int device) {
+// The names a temporary wave-audio port of `device` reads: the full name shown and stored, and
+// the device's own (empty without a port object).
+struct WaveAudioNames {
+    std::string shown, own;
+};
+WaveAudioNames WaveAudioNamesOf(SoundDirection direction, int device) {
     std::unique_ptr<TSoundPort> port;
     if (direction == kSoundInput)
         port = std::make_unique<TSoundInput>(device, kWaveAudioPort);
     else
         port = std::make_unique<TSoundOutput>(device, kWaveAudioPort);
-    return port->GetWaveAudio() ? port->GetWaveAudio()->GetDeviceName() : std::string();
+    const WaveAudioPort* audio = port->GetWaveAudio();
+    return audio ? WaveAudioNames{audio->GetDeviceName(), audio->GetPcmName()} : WaveAudioNames{};
 }
 
+std::string WaveAudioName(SoundDirection direction, int device) { return WaveAudioNamesOf(direction, device).shown; }
+
+// A device is found by its shown name or by its own ("hw0" as well as "Card out (hw0)").
 int FindWaveAudioDevice(SoundDirection direction, std::string_view name) {
     const int count = GetSoundPortFactory().CountWaveAudioDevices(direction);
-    for (int device = 0; device < count; ++device)
-        if (SameSoundDeviceName(WaveAudioName(direction, device), name)) return device;
+    for (int device = 0; device < count; ++device) {
+        const WaveAudioNames names = WaveAudioNamesOf(direction, device);
+        if (SameSoundDeviceName(names.shown, name) || (!names.own.empty() && SameSoundDeviceName(names.own, name)))
+            return device;
+    }
     return -1;
-}
-
-// The shared callback-driver port, its list taken again unless a driver is loaded (a client is
-// open, whose list stays as it was loaded) or the port was made just now (and listed then).
-CallbackDriverPort* CurrentCallbackDriverList() {
-    const bool existed = FindSharedCallbackDriver() != nullptr;
-    CallbackDriverPort* driver = GetSharedCallbackDriver();
-    if (driver && existed && !driver->IsDriverLoaded()) driver->EnumerateDevices(nullptr);
-    return driver;
 }
 
 // The name of a listed entry; empty for one that is not valid.

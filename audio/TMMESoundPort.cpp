@@ -74,6 +74,7 @@ void TMMESoundPort<Interface>::GetDeviceCaps(const std::vector<platform::AudioDe
     }
     const platform::AudioDevice& device = devices[size_t(m_DeviceId)];
     m_DeviceName = device.fullName.substr(0, 255);
+    m_PcmName = device.pcmName;
     m_bDaq = device.isDaq;
     m_bSensorA = FindSensorModel(m_DeviceName, SensorKind::DigitalAccelerometer) != std::string::npos;
     m_bSensorB = FindSensorModel(m_DeviceName, SensorKind::DigitalIcp) != std::string::npos;

@@ -64,6 +64,7 @@ public:
     void SetInputOffsets(int32_t left, int32_t right) override;
     bool IsDaqDevice() const override { return m_bDaq; }
     std::string GetDeviceName() const override { return m_DeviceName; }
+    std::string GetPcmName() const override { return m_PcmName; }
 
     // The device's name names a digital accelerometer (A) or the digital ICP interface (B).
     bool HasSensorA() const { return m_bSensorA; }
@@ -96,6 +97,7 @@ protected:
     int32_t m_DeviceId;
     TWaveFormat m_Format;
     std::string m_DeviceName;
+    std::string m_PcmName;
     WaveBufferHeader m_Headers[kWaveAudioBufferCount];
     bool m_bOpen = false;
     int32_t m_OffsetLeft = 0;

@@ -27,4 +27,7 @@ public:
     virtual bool IsDaqDevice() const = 0;
     // The device's full name (at most 255 characters); empty without a device.
     virtual std::string GetDeviceName() const = 0;
+    // The device's own short name, the one that opens it (an ALSA PCM name); empty when it has
+    // none beside the full name.
+    virtual std::string GetPcmName() const { return std::string(); }
 };

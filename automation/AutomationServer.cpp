@@ -1,5 +1,6 @@
 #include "automation/AutomationServer.h"
 
+#include "automation/AnalyzerCommands.h"
 #include "automation/AxnBusObjects.h"
 #include "automation/CFactory.h"
 #include "automation/ClassTableEntry.h"
@@ -19,19 +20,20 @@ AutomationServer::~AutomationServer() {
     entry.cookie = 0;
 }
 
-bool AutomationServer::Start(CMainFrame* frame) {
+bool AutomationServer::Start(AnalyzerCommands* analyzer) {
     const std::string address = platform::SessionBusAddress();
     if (address.empty()) return false;
     ClassTableEntry& entry = g_ClassTable[0];
     entry.create = CreateAutomationObject;
-    TQuorviaAxnClass::s_pMainFrame = frame;
+    TQuorviaAxnClass::s_pMainFrame = analyzer;
     auto* factory = new CFactory(&entry);
 
     platform::BusObjectServer::Handlers handlers;
     handlers.call = [this](const platform::BusCall& call) { return m_Objects->Handle(call); };
     handlers.introspect = [this](const std::string& path) { return m_Objects->Introspect(path); };
     handlers.clientLeft = [this](const std::string& client) { m_Objects->ClientLeft(client); };
-    handlers.holding = [] { return platform::HoldingUserInput(); };
+    // As the command server's: no call meets a frame still starting up.
+    handlers.holding = [analyzer] { return platform::HoldingUserInput() || (analyzer && analyzer->IsStartingUp()); };
     m_Server = std::make_unique<platform::BusObjectServer>(kAxnFactoryPath, std::move(handlers));
     m_Objects = std::make_unique<AxnBusObjects>(
         factory, AxnBusObjects::Actions{[this] { m_Server->ReleaseName(); },

@@ -7,7 +7,7 @@
 #include <memory>
 
 class AxnBusObjects;
-class CMainFrame;
+class AnalyzerCommands;
 
 namespace platform {
 class BusObjectServer;
@@ -21,9 +21,9 @@ public:
     AutomationServer(const AutomationServer&) = delete;
     AutomationServer& operator=(const AutomationServer&) = delete;
 
-    // Offers the class for objects that drive `frame`. False, with nothing offered, without a
+    // Offers the class for objects that drive `analyzer`. False, with nothing offered, without a
     // session bus or when the bus refuses the connection or the name.
-    bool Start(CMainFrame* frame);
+    bool Start(AnalyzerCommands* analyzer);
 
 private:
     std::unique_ptr<platform::BusObjectServer> m_Server;

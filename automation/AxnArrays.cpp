@@ -16,13 +16,15 @@
 #include <cstring>
 #include <string>
 
+#include "analysis/FftSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/AxnDispatch.h"
 #include "automation/AxnMethodSteps.h"
 #include "automation/TQuorviaAxnClass.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/UserHooks.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "plots/SpectrumTextExport.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
@@ -100,12 +102,14 @@ HRESULT WaveArrays(const TWaveFile& wave, int32_t channel, int64_t start, int64_
 }
 
 // The checks of the range forms, then WaveArrays of the open wave.
-HRESULT GetWaveDataArrays(CMainFrame& frame, int32_t channel, int64_t start, int64_t end, const Outs<2>& outs) {
+HRESULT GetWaveDataArrays(AnalyzerCommands& analyzer, int32_t channel, int64_t start, int64_t end,
+                          const Outs<2>& outs) {
     if (!AllGiven(outs)) return E_INVALIDARG;
     ClearOuts(outs);
     if (!IsChannel(channel) || start == end) return E_INVALIDARG;
-    if (!frame.m_pWaveFile) return E_FAIL;
-    return WaveArrays(*frame.m_pWaveFile, channel, start, end, outs);
+    const TWaveFile* wave = analyzer.CurrentWave();
+    if (!wave) return E_FAIL;
+    return WaveArrays(*wave, channel, start, end, outs);
 }
 
 // A spectrum's bins `first` … `last` (both included) with their frequencies first; `values(s,
@@ -125,25 +129,25 @@ HRESULT GiveBins(const TSpectralData& s, unsigned first, unsigned last, const Ou
 
 // The spectrum arrays of a target over its analysed bins.
 template <std::size_t N, class Values>
-HRESULT SpectrumArrays(CMainFrame* frame, int32_t target, const Outs<N>& outs, Values values) {
-    if (!frame) return E_FAIL;
+HRESULT SpectrumArrays(AnalyzerCommands* analyzer, int32_t target, const Outs<N>& outs, Values values) {
+    if (!analyzer) return E_FAIL;
     if (!AllGiven(outs)) return E_INVALIDARG;
     ClearOuts(outs);
     if (!AxnIsTarget(target)) return E_INVALIDARG;
-    const TSpectralData* s = AxnTargetSpectrum(*frame, target);
+    const TSpectralData* s = analyzer->TargetSpectrum(target);
     if (!s) return E_FAIL;
     return GiveBins(*s, s->GetFirstBin(), s->GetLastBin(), outs, values);
 }
 
 // The same over the bins of lowHz to highHz.
 template <std::size_t N, class Values>
-HRESULT SpectrumArraysInRange(CMainFrame* frame, int32_t target, float lowHz, float highHz, const Outs<N>& outs,
-                              Values values) {
-    if (!frame) return E_FAIL;
+HRESULT SpectrumArraysInRange(AnalyzerCommands* analyzer, int32_t target, float lowHz, float highHz,
+                              const Outs<N>& outs, Values values) {
+    if (!analyzer) return E_FAIL;
     if (!AllGiven(outs)) return E_INVALIDARG;
     ClearOuts(outs);
     if (!AxnIsTarget(target) || !AxnFinite(lowHz, highHz)) return E_INVALIDARG;
-    const TSpectralData* s = AxnTargetSpectrum(*frame, target);
+    const TSpectralData* s = analyzer->TargetSpectrum(target);
     if (!s) return E_FAIL;
     return GiveBins(*s, s->FrequencyToBin(lowHz), s->FrequencyToBin(highHz), outs, values);
 }
@@ -171,14 +175,14 @@ bool WriteWholeFile(const std::string& path, int fd, const std::string& text) {
 // The spectrum of a channel (2 the right one) as text between the span of its spectrum view, one
 // bin a line. The file is created (emptied) before the checks of the spectrum and the span,
 // which leave it empty.
-HRESULT ExportSpectrumText(CMainFrame& frame, int32_t channel, const char* fileName, bool peakHold) {
+HRESULT ExportSpectrumText(AnalyzerCommands& analyzer, int32_t channel, const char* fileName, bool peakHold) {
     if (channel < 0 || channel > 2 || !fileName || std::strlen(fileName) < 3) return E_INVALIDARG;
     const int s = channel == 2 ? 1 : channel;
-    const int p = frame.m_FftSettings.IndependentScalingAndCalibration ? s : 0;
+    const int p = analyzer.GetFftSettings().IndependentScalingAndCalibration ? s : 0;
     const std::string path = fileName;  // as it stands: a relative name stays relative
     const int fd = platform::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-    const TSpectralData* spectrum = frame.m_Chain.Spectrum(s);
-    const SpectrumPlotSettings& options = frame.m_SpectrumOpts[p];
+    const TSpectralData* spectrum = analyzer.TargetSpectrum(s);
+    const SpectrumPlotSettings& options = analyzer.GetSpectrumPlotSettings(p);
     bool refused = !spectrum || (peakHold && options.PeakHold == 0);
     unsigned first = 0, last = 0;
     if (spectrum) {
@@ -204,30 +208,30 @@ HRESULT ExportSpectrumText(CMainFrame& frame, int32_t channel, const char* fileN
 }  // namespace
 
 HRESULT TQuorviaAxnClass::GetWaveData(int32_t channel, QuorviaKvArray** times, QuorviaKvArray** values) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     const Outs<2> outs{times, values};
     if (!AllGiven(outs)) return E_INVALIDARG;
     ClearOuts(outs);
     if (!IsChannel(channel)) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave || wave->GetLength() == 0) return E_INVALIDARG;
     return WaveArrays(*wave, channel, 0, int64_t(wave->GetLength()) - 1, outs);
 }
 
 HRESULT TQuorviaAxnClass::GetWaveDataRange(int32_t channel, int32_t startSample, int32_t endSample,
                                            QuorviaKvArray** times, QuorviaKvArray** values) {
-    if (!m_pFrame) return E_FAIL;
-    return GetWaveDataArrays(*m_pFrame, channel, startSample, endSample, {times, values});
+    if (!m_pAnalyzer) return E_FAIL;
+    return GetWaveDataArrays(*m_pAnalyzer, channel, startSample, endSample, {times, values});
 }
 
 HRESULT TQuorviaAxnClass::GetWaveDataTimeRange(int32_t channel, float startSeconds, float endSeconds,
                                                QuorviaKvArray** times, QuorviaKvArray** values) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     const Outs<2> outs{times, values};
     if (!AllGiven(outs)) return E_INVALIDARG;
     ClearOuts(outs);
     if (!IsChannel(channel) || !AxnFinite(startSeconds, endSeconds)) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
     // rate × seconds in single precision, toward zero (a negative time is frames before the file);
     // a time beyond any count stays a count no reply can carry.
@@ -237,63 +241,63 @@ HRESULT TQuorviaAxnClass::GetWaveDataTimeRange(int32_t channel, float startSecon
     };
     const int64_t start = frameOf(startSeconds);
     const int64_t end = frameOf(endSeconds);
-    return GetWaveDataArrays(*m_pFrame, channel, start, end, outs);
+    return GetWaveDataArrays(*m_pAnalyzer, channel, start, end, outs);
 }
 
 HRESULT TQuorviaAxnClass::GetSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes) {
-    return SpectrumArrays<2>(m_pFrame, target, {frequencies, amplitudes}, LiveValue);
+    return SpectrumArrays<2>(m_pAnalyzer, target, {frequencies, amplitudes}, LiveValue);
 }
 
 HRESULT TQuorviaAxnClass::GetSpectrumInRange(int32_t target, float lowHz, float highHz, QuorviaKvArray** frequencies,
                                              QuorviaKvArray** amplitudes) {
-    return SpectrumArraysInRange<2>(m_pFrame, target, lowHz, highHz, {frequencies, amplitudes}, LiveValue);
+    return SpectrumArraysInRange<2>(m_pAnalyzer, target, lowHz, highHz, {frequencies, amplitudes}, LiveValue);
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldSpectrum(int32_t target, QuorviaKvArray** frequencies,
                                               QuorviaKvArray** amplitudes) {
-    return SpectrumArrays<2>(m_pFrame, target, {frequencies, amplitudes}, PeakHoldValue);
+    return SpectrumArrays<2>(m_pAnalyzer, target, {frequencies, amplitudes}, PeakHoldValue);
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldSpectrumInRange(int32_t target, float lowHz, float highHz,
                                                      QuorviaKvArray** frequencies, QuorviaKvArray** amplitudes) {
-    return SpectrumArraysInRange<2>(m_pFrame, target, lowHz, highHz, {frequencies, amplitudes}, PeakHoldValue);
+    return SpectrumArraysInRange<2>(m_pAnalyzer, target, lowHz, highHz, {frequencies, amplitudes}, PeakHoldValue);
 }
 
 HRESULT TQuorviaAxnClass::GetPhaseSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** degrees) {
-    return SpectrumArrays<2>(m_pFrame, target, {frequencies, degrees}, PhaseValue);
+    return SpectrumArrays<2>(m_pAnalyzer, target, {frequencies, degrees}, PhaseValue);
 }
 
 HRESULT TQuorviaAxnClass::GetPhaseSpectrumInRange(int32_t target, float lowHz, float highHz,
                                                   QuorviaKvArray** frequencies, QuorviaKvArray** degrees) {
-    return SpectrumArraysInRange<2>(m_pFrame, target, lowHz, highHz, {frequencies, degrees}, PhaseValue);
+    return SpectrumArraysInRange<2>(m_pAnalyzer, target, lowHz, highHz, {frequencies, degrees}, PhaseValue);
 }
 
 HRESULT TQuorviaAxnClass::GetComplexSpectrum(int32_t target, QuorviaKvArray** frequencies, QuorviaKvArray** realParts,
                                              QuorviaKvArray** imaginaryParts) {
-    return SpectrumArrays<3>(m_pFrame, target, {frequencies, realParts, imaginaryParts}, ComplexValue);
+    return SpectrumArrays<3>(m_pAnalyzer, target, {frequencies, realParts, imaginaryParts}, ComplexValue);
 }
 
 HRESULT TQuorviaAxnClass::GetComplexSpectrumInRange(int32_t target, float lowHz, float highHz,
                                                     QuorviaKvArray** frequencies, QuorviaKvArray** realParts,
                                                     QuorviaKvArray** imaginaryParts) {
-    return SpectrumArraysInRange<3>(m_pFrame, target, lowHz, highHz, {frequencies, realParts, imaginaryParts},
+    return SpectrumArraysInRange<3>(m_pAnalyzer, target, lowHz, highHz, {frequencies, realParts, imaginaryParts},
                                     ComplexValue);
 }
 
 HRESULT TQuorviaAxnClass::ExportSpectrum(int32_t channel, const char* fileName, int32_t peakHold) {
-    if (!m_pFrame) return E_FAIL;
-    return ExportSpectrumText(*m_pFrame, channel, fileName, peakHold != 0);
+    if (!m_pAnalyzer) return E_FAIL;
+    return ExportSpectrumText(*m_pAnalyzer, channel, fileName, peakHold != 0);
 }
 
 HRESULT TQuorviaAxnClass::GetInputData(int32_t channel, QuorviaKvArray** times, QuorviaKvArray** values) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     const Outs<2> outs{times, values};
     if (!AllGiven(outs)) return E_INVALIDARG;
     ClearOuts(outs);
     if (!IsChannel(channel)) return E_INVALIDARG;
     // The block holds analysed samples only once a block has been analysed.
-    const TSampleBlock* block = m_pFrame->m_Chain.Block(channel);
-    if (!block || m_pFrame->m_BlocksAnalysed == 0) return E_FAIL;
+    const TSampleBlock* block = m_pAnalyzer->AnalysedBlock(channel);
+    if (!block || m_pAnalyzer->GetBlocksAnalysed() == 0) return E_FAIL;
     return GiveArrays(outs, block->m_Count, [&](const std::array<float*, 2>& data, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
             data[0][i] = block->IndexToSeconds(i);

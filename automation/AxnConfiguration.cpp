@@ -5,11 +5,16 @@
 #include "analysis/CalibrationFile.h"
 #include "analysis/CalibrationMeasurement.h"
 #include "analysis/CalibrationRatio.h"
+#include "analysis/FftSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
+#include "app/FileIoSettings.h"
+#include "audio/DeviceSettings.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/AxnMethodSteps.h"
+#include "automation/DataLogSettings.h"
 #include "automation/TQuorviaAxnClass.h"
 #include "platform/core/FixedText.h"
+#include "wavedata/CalibrationSettings.h"
 #include "wavedata/TWaveData.h"
 #include "wavedata/TWaveFile.h"
 
@@ -21,138 +26,149 @@ bool IsChannel(int32_t channel) { return channel == 0 || channel == 1; }
 
 // The chain built again, the wave handed to the time series again, the views and the utility
 // windows refreshed.
-void Refresh(CMainFrame& frame) {
-    frame.SetupProcessingChain();
-    frame.AttachWaveDataToTimeSeries();
-    frame.ResetAndRefreshViews();
-    frame.RefreshUtilityWindows();
+void Refresh(AnalyzerCommands& analyzer) {
+    analyzer.SetupProcessingChain();
+    analyzer.AttachWaveDataToTimeSeries();
+    analyzer.ResetAndRefreshViews();
+    analyzer.RefreshUtilityWindows();
 }
 
-HRESULT SetCalibrationEnabled(CMainFrame* frame, int32_t channel, bool enabled) {
-    if (!frame) return E_FAIL;
+HRESULT SetCalibrationEnabled(AnalyzerCommands* analyzer, int32_t channel, bool enabled) {
+    if (!analyzer) return E_FAIL;
     if (!IsChannel(channel)) return E_INVALIDARG;
     // The record is packed: its field is read and written by value, never through a reference.
-    CalibrationSettings& calibration = frame->m_Calibration[channel];
+    CalibrationSettings calibration = analyzer->GetCalibration(channel);
     if ((calibration.IsEnabled != 0) == enabled) return S_OK;
     calibration.IsEnabled = enabled ? 1 : 0;
-    Refresh(*frame);
+    analyzer->SetCalibration(channel, calibration);
+    Refresh(*analyzer);
     return S_OK;
 }
 
-HRESULT SetDataLogging(CMainFrame* frame, bool enabled) {
-    if (!frame) return E_FAIL;
-    uint8_t& flag = frame->m_DataLogSettings.Enable;
-    if ((flag != 0) == enabled) return S_OK;
-    flag = enabled ? 1 : 0;
+HRESULT SetDataLogging(AnalyzerCommands* analyzer, bool enabled) {
+    if (!analyzer) return E_FAIL;
+    DataLogSettings logging = analyzer->GetDataLogSettings();
+    if ((logging.Enable != 0) == enabled) return S_OK;
+    logging.Enable = enabled ? 1 : 0;
+    analyzer->SetDataLogSettings(logging);
     if (enabled)
-        frame->StartDataLogging();
+        analyzer->StartDataLogging();
     else
-        frame->StopDataLogging();
-    frame->RefreshSecondaryToolbar();
+        analyzer->StopDataLogging();
+    analyzer->RefreshSecondaryToolbar();
     return S_OK;
 }
 
 }  // namespace
 
 HRESULT TQuorviaAxnClass::LoadConfig(const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!fileName || AxnNameTooShort(fileName)) return E_INVALIDARG;
-    const std::optional<std::string> path = AxnFileName(*m_pFrame, fileName, kConfigFolder);
+    const std::optional<std::string> path = AxnFileName(*m_pAnalyzer, fileName, kConfigFolder);
     if (!path || !AxnFileOpens(*path)) return E_INVALIDARG;
-    m_pFrame->LoadConfiguration(*path);
+    m_pAnalyzer->LoadConfiguration(*path);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SaveConfig(const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!fileName) return E_INVALIDARG;
     const HRESULT named = AxnNameTooShort(fileName) ? E_INVALIDARG : S_OK;
-    const std::optional<std::string> path = AxnFileName(*m_pFrame, fileName, kConfigFolder);
+    const std::optional<std::string> path = AxnFileName(*m_pAnalyzer, fileName, kConfigFolder);
     if (!path) return E_INVALIDARG;
-    m_pFrame->SaveConfiguration(*path);
+    m_pAnalyzer->SaveConfiguration(*path);
     return named;
 }
 
-HRESULT TQuorviaAxnClass::EnableDataLogging() { return SetDataLogging(m_pFrame, true); }
+HRESULT TQuorviaAxnClass::EnableDataLogging() { return SetDataLogging(m_pAnalyzer, true); }
 
-HRESULT TQuorviaAxnClass::DisableDataLogging() { return SetDataLogging(m_pFrame, false); }
+HRESULT TQuorviaAxnClass::DisableDataLogging() { return SetDataLogging(m_pAnalyzer, false); }
 
 HRESULT TQuorviaAxnClass::LoadCalibration(int32_t channel, const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!IsChannel(channel) || !fileName || AxnNameTooShort(fileName)) return E_INVALIDARG;
-    CMainFrame& frame = *m_pFrame;
-    const std::optional<std::string> path = AxnFileName(frame, fileName, kCalibrationFolder);
+    AnalyzerCommands& analyzer = *m_pAnalyzer;
+    const std::optional<std::string> path = AxnFileName(analyzer, fileName, kCalibrationFolder);
     if (!path || !AxnFileOpens(*path)) return E_INVALIDARG;
-    CalibrationSettings* left = channel == 0 ? &frame.m_Calibration[0] : nullptr;
-    CalibrationSettings* right = channel == 1 ? &frame.m_Calibration[1] : nullptr;
-    if (!LoadCalibrationFile(path->c_str(), left, right, true)) return E_FAIL;
-    if (frame.m_pWaveFile && frame.m_FileIo.IncludeCalibrationData)
-        frame.m_pWaveFile->SetChannelCalibrations(frame.m_Calibration[0], frame.m_Calibration[1]);
-    Refresh(frame);
+    CalibrationSettings loaded = analyzer.GetCalibration(channel);
+    if (!LoadCalibrationFile(path->c_str(), channel == 0 ? &loaded : nullptr, channel == 1 ? &loaded : nullptr, true))
+        return E_FAIL;
+    analyzer.SetCalibration(channel, loaded);
+    TWaveFile* wave = analyzer.CurrentWave();
+    if (wave && analyzer.GetFileIoSettings().IncludeCalibrationData)
+        wave->SetChannelCalibrations(analyzer.GetCalibration(0), analyzer.GetCalibration(1));
+    Refresh(analyzer);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SaveCalibration(int32_t channel, const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!IsChannel(channel) || !fileName) return E_INVALIDARG;
     const HRESULT named = AxnNameTooShort(fileName) ? E_INVALIDARG : S_OK;
-    const std::optional<std::string> path = AxnFileName(*m_pFrame, fileName, kCalibrationFolder);
+    const std::optional<std::string> path = AxnFileName(*m_pAnalyzer, fileName, kCalibrationFolder);
     if (!path) return E_INVALIDARG;
     // Both channels are written, whichever was named; a file that could not be written is a
     // failure, not a success.
-    if (!SaveCalibrationFile(path->c_str(), &m_pFrame->m_Calibration[0], &m_pFrame->m_Calibration[1])) return E_FAIL;
+    CalibrationSettings left = m_pAnalyzer->GetCalibration(0), right = m_pAnalyzer->GetCalibration(1);
+    if (!SaveCalibrationFile(path->c_str(), &left, &right)) return E_FAIL;
     return named;
 }
 
 HRESULT TQuorviaAxnClass::Calibrate(int32_t channel, float referenceLevel) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     // A NaN level passes every comparison and would be stored as the channel's ratio.
     if (!IsChannel(channel) || !std::isfinite(referenceLevel)) return E_INVALIDARG;
-    CMainFrame& frame = *m_pFrame;
-    if (channel == 1 && frame.m_FftSettings.Format.NumChannels == 1) return E_FAIL;
-    frame.OnStop();
-    CalibrationSettings& record = frame.m_Calibration[channel];
-    const CalibrationSettings before = record;
+    AnalyzerCommands& analyzer = *m_pAnalyzer;
+    if (channel == 1 && analyzer.GetFftSettings().Format.NumChannels == 1) return E_FAIL;
+    analyzer.OnStop();
+    const CalibrationSettings before = analyzer.GetCalibration(channel);
+    CalibrationSettings record = before;
     TWaveData captured;
     record.RefLevel = referenceLevel;
-    const DeviceSettings& device = frame.m_Device;
-    if (!frame.CaptureCalibrationSignal(frame.m_FftSettings.Format, &captured, device.DaqInput,
-                                        device.DAQ_PowerDownFlag != 0, device.InputDeviceIndex,
-                                        device.OutputDeviceIndex, short(device.SoundCardDriverMode))) {
+    analyzer.SetCalibration(channel, record);
+    const DeviceSettings& device = analyzer.GetDeviceSettings();
+    if (!analyzer.CaptureCalibrationSignal(analyzer.GetFftSettings().Format, &captured, device.DaqInput,
+                                           device.DAQ_PowerDownFlag != 0, device.InputDeviceIndex,
+                                           device.OutputDeviceIndex, short(device.SoundCardDriverMode))) {
         // Nothing was measured: the channel keeps its calibration, and the caller learns it.
-        record = before;
+        analyzer.SetCalibration(channel, before);
         return E_FAIL;
     }
     MeasureCalibrationLevels(&captured, channel == 0 ? &record : nullptr, channel == 1 ? &record : nullptr);
     ComputeCalibrationRatio(record, -1);
     record.IsEnabled = 1;
+    analyzer.SetCalibration(channel, record);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SetDataLoggingFile(int32_t channel, const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!IsChannel(channel) || !fileName || AxnNameTooShort(fileName)) return E_INVALIDARG;
-    const std::optional<std::string> path = AxnFileName(*m_pFrame, fileName, kLogFolder);
+    const std::optional<std::string> path = AxnFileName(*m_pAnalyzer, fileName, kLogFolder);
     if (!path || !AxnFileOpens(*path)) return E_INVALIDARG;
-    SetFixedText(m_pFrame->m_DataLogSettings.Channels[channel].LogFileName, *path);
-    m_pFrame->m_DataLogSettings.FilenameFormat = 2;
+    DataLogSettings logging = m_pAnalyzer->GetDataLogSettings();
+    SetFixedText(logging.Channels[channel].LogFileName, *path);
+    logging.FilenameFormat = 2;
+    m_pAnalyzer->SetDataLogSettings(logging);
     return S_OK;
 }
 
-HRESULT TQuorviaAxnClass::EnableCalibration(int32_t channel) { return SetCalibrationEnabled(m_pFrame, channel, true); }
+HRESULT TQuorviaAxnClass::EnableCalibration(int32_t channel) {
+    return SetCalibrationEnabled(m_pAnalyzer, channel, true);
+}
 
 HRESULT TQuorviaAxnClass::DisableCalibration(int32_t channel) {
-    return SetCalibrationEnabled(m_pFrame, channel, false);
+    return SetCalibrationEnabled(m_pAnalyzer, channel, false);
 }
 
 HRESULT TQuorviaAxnClass::CalibrateToZeroDbr(int32_t channel, float frequency) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!IsChannel(channel)) return E_INVALIDARG;
-    const TSpectralData* spectrum = m_pFrame->m_Chain.Spectrum(channel);
+    const TSpectralData* spectrum = m_pAnalyzer->TargetSpectrum(channel);
     if (!spectrum) return E_FAIL;
     // An octave-band spectrum is referenced by the band holding the frequency, not by a
     // narrowband bin number, which would lie past its last band.
     const unsigned bin = spectrum->FrequencyToBin(frequency);
-    m_pFrame->SetRelativeLevelReference(unsigned(channel), bin, true);
+    m_pAnalyzer->SetRelativeLevelReference(unsigned(channel), bin, true);
     return S_OK;
 }

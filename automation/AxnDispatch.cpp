@@ -1,13 +1,12 @@
 #include "automation/AxnDispatch.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
 
 #include "automation/QuorviaKvMethodMacros.h"
+#include "platform/core/ConfigNumbers.h"
 #include "wavedata/MetadataText.h"
 
 using platform::BusValue;
@@ -59,8 +58,9 @@ struct Slot<float> {
     void Take(const std::vector<BusValue>& in, std::size_t& next, bool& ok) {
         const double* v = TakeIn<double>(in, next, ok);
         if (!v) return;
-        // NaN and the infinities are floats too; a finite value beyond FLT_MAX is none.
-        if (std::isfinite(*v) && std::fabs(*v) > FLT_MAX) {
+        // No method has a meaning for NaN or an infinity, and a value beyond FLT_MAX is no float:
+        // all of them are refused here, the same for every method.
+        if (!IsFloatNumber(*v)) {
             ok = false;
             return;
         }

@@ -4,11 +4,16 @@
 // SetMarker).
 #include <cmath>
 
+#include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
+#include "app/WindowSlot.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/AxnMethodSteps.h"
 #include "automation/TQuorviaAxnClass.h"
+#include "plots/MarkerSettings.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
+#include "utilities/AlertChannelSettings.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TDelayFinder.h"
 #include "utilities/TLeqEngine.h"
@@ -28,10 +33,10 @@ bool IsWeighting(int32_t weighting) { return weighting >= -1 && weighting <= 3; 
 // The frame check, the argument checks, then the target's spectrum: `read` gives the value of
 // the spectrum that exists.
 template <class Read>
-HRESULT ReadTarget(CMainFrame* frame, int32_t target, bool argumentsValid, float* out, Read read) {
-    if (!frame) return E_FAIL;
+HRESULT ReadTarget(AnalyzerCommands* analyzer, int32_t target, bool argumentsValid, float* out, Read read) {
+    if (!analyzer) return E_FAIL;
     if (!AxnIsTarget(target) || !argumentsValid || !out) return E_INVALIDARG;
-    TSpectralData* spectrum = AxnTargetSpectrum(*frame, target);
+    TSpectralData* spectrum = analyzer->TargetSpectrum(target);
     if (!spectrum) return E_FAIL;
     *out = read(*spectrum);
     return S_OK;
@@ -40,11 +45,11 @@ HRESULT ReadTarget(CMainFrame* frame, int32_t target, bool argumentsValid, float
 // As ReadTarget, for the readings of the peak hold, which are refused while the target's
 // spectrum view holds no peaks (PeakHold Off).
 template <class Read>
-HRESULT ReadPeakHold(CMainFrame* frame, int32_t target, bool argumentsValid, float* out, Read read) {
-    if (!frame) return E_FAIL;
+HRESULT ReadPeakHold(AnalyzerCommands* analyzer, int32_t target, bool argumentsValid, float* out, Read read) {
+    if (!analyzer) return E_FAIL;
     if (!AxnIsTarget(target) || !argumentsValid || !out) return E_INVALIDARG;
-    TSpectralData* spectrum = AxnTargetSpectrum(*frame, target);
-    if (!spectrum || frame->m_SpectrumOpts[AxnTargetChannel(target)].PeakHold == 0) return E_FAIL;
+    TSpectralData* spectrum = analyzer->TargetSpectrum(target);
+    if (!spectrum || analyzer->GetSpectrumPlotSettings(AxnTargetChannel(target)).PeakHold == 0) return E_FAIL;
     *out = read(*spectrum);
     return S_OK;
 }
@@ -74,93 +79,96 @@ unsigned SnrBin(const TSpectralData& s, float f) {
 }  // namespace
 
 HRESULT TQuorviaAxnClass::SetMarker(int32_t channel, int32_t marker, float frequency) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!IsChannel(channel) || marker < kFirstMarker || marker > kLastMarker || !AxnFinite(frequency) || frequency < 0)
         return E_INVALIDARG;
-    m_pFrame->m_Markers[channel].MarkerFreq[marker - 1] = frequency;
-    if (TSpectraPlot* view = m_pFrame->m_pSpectraPlot[channel]) view->RedrawPlot(0.0f);
+    MarkerSettings markers = m_pAnalyzer->GetMarkerSettings(channel);
+    markers.MarkerFreq[marker - 1] = frequency;
+    m_pAnalyzer->SetMarkerSettings(channel, markers);
+    if (TSpectraPlot* view = m_pAnalyzer->SpectrumView(channel)) view->RedrawPlot(0.0f);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetPeakFrequency(int32_t target, float* frequency) {
-    return ReadTarget(m_pFrame, target, true, frequency, [](TSpectralData& s) { return s.GetPeakFrequency(); });
+    return ReadTarget(m_pAnalyzer, target, true, frequency, [](TSpectralData& s) { return s.GetPeakFrequency(); });
 }
 
 HRESULT TQuorviaAxnClass::GetNthPeakFrequency(int32_t target, int32_t n, float* frequency) {
-    return ReadTarget(m_pFrame, target, IsPeak(n), frequency, [n](TSpectralData& s) {
+    return ReadTarget(m_pAnalyzer, target, IsPeak(n), frequency, [n](TSpectralData& s) {
         return s.GetNthPeakFrequency(s.GetLowerFrequencyLimit(), s.GetUpperFrequencyLimit(), unsigned(n), false);
     });
 }
 
 HRESULT TQuorviaAxnClass::GetNthPeakFrequencyInRange(int32_t target, int32_t n, float lowHz, float highHz,
                                                      float* frequency) {
-    return ReadTarget(m_pFrame, target, IsPeak(n) && AxnFinite(lowHz, highHz), frequency,
+    return ReadTarget(m_pAnalyzer, target, IsPeak(n) && AxnFinite(lowHz, highHz), frequency,
                       [&](TSpectralData& s) { return s.GetNthPeakFrequency(lowHz, highHz, unsigned(n), false); });
 }
 
 HRESULT TQuorviaAxnClass::GetPeakAmplitude(int32_t target, float* amplitude) {
-    return ReadTarget(m_pFrame, target, true, amplitude,
+    return ReadTarget(m_pAnalyzer, target, true, amplitude,
                       [](TSpectralData& s) { return NthPeakLevel(s, s.GetFirstBin(), s.GetLastBin(), 0, true); });
 }
 
 HRESULT TQuorviaAxnClass::GetNthPeakAmplitude(int32_t target, int32_t n, float* amplitude) {
-    return ReadTarget(m_pFrame, target, IsPeak(n), amplitude, [n](TSpectralData& s) {
+    return ReadTarget(m_pAnalyzer, target, IsPeak(n), amplitude, [n](TSpectralData& s) {
         return NthPeakLevel(s, s.GetFirstBin(), s.GetLastBin(), unsigned(n), false);
     });
 }
 
 HRESULT TQuorviaAxnClass::GetNthPeakAmplitudeInRange(int32_t target, int32_t n, float lowHz, float highHz,
                                                      float* amplitude) {
-    return ReadTarget(m_pFrame, target, IsPeak(n) && AxnFinite(lowHz, highHz), amplitude, [&](TSpectralData& s) {
+    return ReadTarget(m_pAnalyzer, target, IsPeak(n) && AxnFinite(lowHz, highHz), amplitude, [&](TSpectralData& s) {
         return NthPeakLevel(s, s.FrequencyToBin(lowHz), s.FrequencyToBin(highHz), unsigned(n), false);
     });
 }
 
 HRESULT TQuorviaAxnClass::GetTotalPower(int32_t target, int32_t weighting, float* power) {
-    CMainFrame* frame = m_pFrame;
-    return ReadTarget(frame, target, IsWeighting(weighting), power, [&](TSpectralData& s) {
-        const uint16_t scale = uint16_t(frame->m_Scaling[AxnTargetChannel(target)].AmpScaleType);
+    AnalyzerCommands* analyzer = m_pAnalyzer;
+    return ReadTarget(analyzer, target, IsWeighting(weighting), power, [&](TSpectralData& s) {
+        const uint16_t scale = uint16_t(analyzer->GetScaling(AxnTargetChannel(target)).AmpScaleType);
         return s.GetTotalPower(s.GetFirstBin(), s.GetLastBin(), scale, weighting, true);
     });
 }
 
 HRESULT TQuorviaAxnClass::GetTotalPowerInRange(int32_t target, int32_t weighting, float lowHz, float highHz,
                                                float* power) {
-    CMainFrame* frame = m_pFrame;
-    return ReadTarget(frame, target, IsWeighting(weighting) && AxnFinite(lowHz, highHz), power, [&](TSpectralData& s) {
-        const uint16_t scale = uint16_t(frame->m_Scaling[AxnTargetChannel(target)].AmpScaleType);
-        return s.GetTotalPower(s.FrequencyToBin(lowHz), s.FrequencyToBin(highHz), scale, weighting, true);
-    });
+    AnalyzerCommands* analyzer = m_pAnalyzer;
+    return ReadTarget(
+        analyzer, target, IsWeighting(weighting) && AxnFinite(lowHz, highHz), power, [&](TSpectralData& s) {
+            const uint16_t scale = uint16_t(analyzer->GetScaling(AxnTargetChannel(target)).AmpScaleType);
+            return s.GetTotalPower(s.FrequencyToBin(lowHz), s.FrequencyToBin(highHz), scale, weighting, true);
+        });
 }
 
 HRESULT TQuorviaAxnClass::GetTHD(int32_t target, float* percent) {
-    return ReadTarget(m_pFrame, target, true, percent, [](TSpectralData& s) { return s.GetThd(); });
+    return ReadTarget(m_pAnalyzer, target, true, percent, [](TSpectralData& s) { return s.GetThd(); });
 }
 
 HRESULT TQuorviaAxnClass::GetTHDInRange(int32_t target, float lowHz, float highHz, float* percent) {
-    return ReadTarget(m_pFrame, target, AxnFinite(lowHz, highHz), percent,
+    return ReadTarget(m_pAnalyzer, target, AxnFinite(lowHz, highHz), percent,
                       [&](TSpectralData& s) { return s.GetThdInRange(lowHz, highHz); });
 }
 
 HRESULT TQuorviaAxnClass::GetTHDN(int32_t target, float* percent) {
-    return ReadTarget(m_pFrame, target, true, percent, [](TSpectralData& s) { return s.GetThdN(); });
+    return ReadTarget(m_pAnalyzer, target, true, percent, [](TSpectralData& s) { return s.GetThdN(); });
 }
 
 HRESULT TQuorviaAxnClass::GetTHDNInRange(int32_t target, float lowHz, float highHz, float* percent) {
-    return ReadTarget(m_pFrame, target, AxnFinite(lowHz, highHz), percent,
+    return ReadTarget(m_pAnalyzer, target, AxnFinite(lowHz, highHz), percent,
                       [&](TSpectralData& s) { return s.GetThdNInRange(lowHz, highHz); });
 }
 
 HRESULT TQuorviaAxnClass::GetIMD(int32_t target, float* percent) {
-    return ReadTarget(m_pFrame, target, true, percent, [](TSpectralData& s) { return s.GetImd(); });
+    return ReadTarget(m_pAnalyzer, target, true, percent, [](TSpectralData& s) { return s.GetImd(); });
 }
 
 HRESULT TQuorviaAxnClass::GetSNR(int32_t target, float* dB) {
-    return ReadTarget(m_pFrame, target, true, dB, [](TSpectralData& s) { return s.GetSnr(); });
+    return ReadTarget(m_pAnalyzer, target, true, dB, [](TSpectralData& s) { return s.GetSnr(); });
 }
 
 HRESULT TQuorviaAxnClass::GetSNRInRange(int32_t target, float lowHz, float highHz, float* dB) {
-    return ReadTarget(m_pFrame, target, AxnFinite(lowHz, highHz), dB, [&](TSpectralData& s) {
+    return ReadTarget(m_pAnalyzer, target, AxnFinite(lowHz, highHz), dB, [&](TSpectralData& s) {
         const unsigned low = SnrBin(s, lowHz);
         const unsigned high = SnrBin(s, highHz);
         // A range under two bins wide holds no noise beside the signal.
@@ -170,95 +178,99 @@ HRESULT TQuorviaAxnClass::GetSNRInRange(int32_t target, float lowHz, float highH
 }
 
 HRESULT TQuorviaAxnClass::GetSINAD(int32_t target, float* dB) {
-    return ReadTarget(m_pFrame, target, true, dB, [](TSpectralData& s) { return s.GetSinad(); });
+    return ReadTarget(m_pAnalyzer, target, true, dB, [](TSpectralData& s) { return s.GetSinad(); });
 }
 
 HRESULT TQuorviaAxnClass::GetSINADInRange(int32_t target, float lowHz, float highHz, float* dB) {
-    return ReadTarget(m_pFrame, target, AxnFinite(lowHz, highHz), dB,
+    return ReadTarget(m_pAnalyzer, target, AxnFinite(lowHz, highHz), dB,
                       [&](TSpectralData& s) { return s.GetSinadInRange(lowHz, highHz); });
 }
 
 HRESULT TQuorviaAxnClass::GetMarker(int32_t target, int32_t marker, float* frequency) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!AxnIsTarget(target) || marker < kFirstMarker || marker > kLastMarker || !frequency) return E_INVALIDARG;
-    *frequency = m_pFrame->m_Markers[AxnTargetChannel(target)].MarkerFreq[marker - 1];
+    *frequency = m_pAnalyzer->GetMarkerSettings(AxnTargetChannel(target)).MarkerFreq[marker - 1];
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetMarkerAmplitude(int32_t target, int32_t marker, float* amplitude) {
-    const CMainFrame* frame = m_pFrame;
+    const AnalyzerCommands* analyzer = m_pAnalyzer;
     const bool isMarker = marker >= kFirstMarker && marker <= kLastMarker;
-    return ReadTarget(m_pFrame, target, isMarker, amplitude, [&](TSpectralData& s) {
-        const float f = frame->m_Markers[AxnTargetChannel(target)].MarkerFreq[marker - 1];
+    return ReadTarget(m_pAnalyzer, target, isMarker, amplitude, [&](TSpectralData& s) {
+        const float f = analyzer->GetMarkerSettings(AxnTargetChannel(target)).MarkerFreq[marker - 1];
         return s.GetValue(s.FrequencyToBin(f), true);
     });
 }
 
 HRESULT TQuorviaAxnClass::GetLowerFrequencyLimit(int32_t target, float* frequency) {
-    return ReadTarget(m_pFrame, target, true, frequency, [](TSpectralData& s) { return s.GetLowerFrequencyLimit(); });
+    return ReadTarget(m_pAnalyzer, target, true, frequency,
+                      [](TSpectralData& s) { return s.GetLowerFrequencyLimit(); });
 }
 
 HRESULT TQuorviaAxnClass::GetUpperFrequencyLimit(int32_t target, float* frequency) {
-    return ReadTarget(m_pFrame, target, true, frequency, [](TSpectralData& s) { return s.GetUpperFrequencyLimit(); });
+    return ReadTarget(m_pAnalyzer, target, true, frequency,
+                      [](TSpectralData& s) { return s.GetUpperFrequencyLimit(); });
 }
 
 HRESULT TQuorviaAxnClass::GetAmplitudeAt(int32_t target, float frequency, float* amplitude) {
-    return ReadTarget(m_pFrame, target, AxnFinite(frequency), amplitude,
+    return ReadTarget(m_pAnalyzer, target, AxnFinite(frequency), amplitude,
                       [&](TSpectralData& s) { return s.GetValue(s.FrequencyToBin(frequency), true); });
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldAt(int32_t target, float frequency, float* amplitude) {
-    return ReadTarget(m_pFrame, target, AxnFinite(frequency), amplitude,
+    return ReadTarget(m_pAnalyzer, target, AxnFinite(frequency), amplitude,
                       [&](TSpectralData& s) { return s.GetPeakHoldValue(s.FrequencyToBin(frequency)); });
 }
 
 HRESULT TQuorviaAxnClass::GetPhaseAt(int32_t target, float frequency, float* degrees) {
-    return ReadTarget(m_pFrame, target, AxnFinite(frequency), degrees,
+    return ReadTarget(m_pAnalyzer, target, AxnFinite(frequency), degrees,
                       [&](TSpectralData& s) { return s.GetPhase(int(s.FrequencyToBin(frequency))); });
 }
 
 HRESULT TQuorviaAxnClass::GetLeqValues(int32_t channel, float* leqT, float* leq, float* lsel, float* lpk, float* lmax,
                                        float* lmin, float* l10, float* l50, float* l90) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     float* outs[TLeqEngine::kResultCount] = {leqT, leq, lsel, lpk, lmax, lmin, l10, l50, l90};
     if (!IsChannel(channel)) return E_INVALIDARG;
     for (float* out : outs)
         if (!out) return E_INVALIDARG;
-    const TLeqEngine* engine = m_pFrame->m_pLeqView ? m_pFrame->m_pLeqView->GetEngine(channel) : nullptr;
+    const CLeqAnalysisView* viewer = m_pAnalyzer->LeqWindow();
+    const TLeqEngine* engine = viewer ? viewer->GetEngine(channel) : nullptr;
     if (!engine) return E_FAIL;
     for (int i = 0; i < TLeqEngine::kResultCount; ++i) *outs[i] = engine->Result(i);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetDelay(float* delay) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!delay) return E_INVALIDARG;
-    if (!m_pFrame->m_pDelayFinder) return E_FAIL;
-    *delay = m_pFrame->m_pDelayFinder->GetDelayInUnits();
+    const TDelayFinder* finder = m_pAnalyzer->DelayFinderWindow();
+    if (!finder) return E_FAIL;
+    *delay = finder->GetDelayInUnits();
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldPeakFrequency(int32_t target, float* frequency) {
-    return ReadPeakHold(m_pFrame, target, true, frequency, [](TSpectralData& s) {
+    return ReadPeakHold(m_pAnalyzer, target, true, frequency, [](TSpectralData& s) {
         return s.GetPeakHoldMaxFrequency(int(s.GetFirstBin()), int(s.GetLastBin()));
     });
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldPeakAmplitude(int32_t target, float* amplitude) {
-    return ReadPeakHold(m_pFrame, target, true, amplitude,
+    return ReadPeakHold(m_pAnalyzer, target, true, amplitude,
                         [](TSpectralData& s) { return s.GetPeakHoldMax(int(s.GetFirstBin()), int(s.GetLastBin())); });
 }
 
 HRESULT TQuorviaAxnClass::GetPeakHoldTotalPower(int32_t target, int32_t weighting, float* power) {
-    return ReadPeakHold(m_pFrame, target, IsWeighting(weighting), power, [weighting](TSpectralData& s) {
+    return ReadPeakHold(m_pAnalyzer, target, IsWeighting(weighting), power, [weighting](TSpectralData& s) {
         return s.GetPeakHoldTotalPower(s.GetFirstBin(), s.GetLastBin(), weighting);
     });
 }
 
 HRESULT TQuorviaAxnClass::GetAlarmState(int32_t channel, int32_t* active) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!IsChannel(channel) || !active) return E_INVALIDARG;
-    const AlertChannelSettings& alert = m_pFrame->m_AlertSettings[channel];
-    *active = m_pFrame->m_pAlertsView && alert.Enable && alert.AlarmActive ? 1 : 0;
+    const AlertChannelSettings& alert = m_pAnalyzer->GetAlertSettings(channel);
+    *active = m_pAnalyzer->SlotWindowExists(kSlotAlerts, 0) && alert.Enable && alert.AlarmActive ? 1 : 0;
     return S_OK;
 }

@@ -7,15 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "app/CMainFrame.h"
+#include "app/DataPaths.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeArgument.h"
 #include "automation/client/IQuorvia_KV.h"
 #include "platform/core/FileSystem.h"
 
 // A file name of a method as the file it names: a name of more than 3 bytes that does not start
 // with "/" is joined to the data folder `folder`; none when the result is longer than 259 bytes.
-inline std::optional<std::string> AxnFileName(const CMainFrame& frame, const char* name, DataFolder folder) {
-    return DdeFileName(name, frame.m_DataPaths.Folders[folder]);
+inline std::optional<std::string> AxnFileName(const AnalyzerCommands& analyzer, const char* name, DataFolder folder) {
+    return DdeFileName(name, analyzer.GetDataPaths().Folders[folder]);
 }
 
 // Whether a regular file opens for reading (it is closed again at once). A FIFO or a device is
@@ -33,17 +34,7 @@ inline bool AxnNameTooShort(const char* name) { return std::char_traits<char>::l
 // Seconds of `frames` at `rate`; 0 when the rate is 0.
 inline float AxnSecondsOf(double frames, uint32_t rate) { return rate ? float(frames / rate) : 0.0f; }
 
-// Target 0 the left, 1 the right spectrum, 2 the combined, 3 the coherence result; null when it
-// does not exist in the current processing mode (or for another target).
-inline TSpectralData* AxnTargetSpectrum(const CMainFrame& frame, int32_t target) {
-    switch (target) {
-    case 0:
-    case 1: return frame.m_Chain.Spectrum(target);
-    case 2: return frame.m_Chain.Combined();
-    case 3: return frame.m_Chain.Coherence();
-    default: return nullptr;
-    }
-}
+// A target of AnalyzerCommands::TargetSpectrum.
 inline bool AxnIsTarget(int32_t target) { return target >= 0 && target <= 3; }
 // The channel whose records (scaling, plot settings, markers) a target uses: the combined and
 // coherence results have none of their own and take the left channel's.

@@ -2,12 +2,14 @@
 // channels, the average spectrum, spectrogram and surface of a segment, and the Hilbert envelope.
 #include <algorithm>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/AxnMethodSteps.h"
-#include "automation/MainFrameAutomationWave.h"
+#include "automation/AxnWaveSteps.h"
 #include "automation/TQuorviaAxnClass.h"
 #include "platform/core/FixedText.h"
 #include "plots/TSeriesPlot.h"
+#include "wavedata/FilterSettings.h"
 #include "wavedata/TWaveFile.h"
 
 using namespace quorvia_kv;
@@ -23,16 +25,16 @@ bool LimitRange(const TWaveFile& wave, int64_t startFrame, int64_t endFrame, uin
     return start < end;
 }
 
-void RefreshTimeSeries(CMainFrame& frame) {
-    if (frame.m_pSeriesPlot) frame.m_pSeriesPlot->RefreshPlot();
+void RefreshTimeSeries(AnalyzerCommands& analyzer) {
+    if (TSeriesPlot* view = analyzer.SeriesView()) view->RefreshPlot();
 }
 
 // Cut (to the clipboard, with an undo copy) or mute frames start … end − 1, given in seconds or
 // in frames.
-HRESULT EditSegment(CMainFrame* frame, bool cut, bool inSeconds, float startSeconds, float endSeconds,
+HRESULT EditSegment(AnalyzerCommands* analyzer, bool cut, bool inSeconds, float startSeconds, float endSeconds,
                     int64_t startSample, int64_t endSample) {
-    if (!frame) return E_FAIL;
-    TWaveFile* wave = frame->m_pWaveFile;
+    if (!analyzer) return E_FAIL;
+    TWaveFile* wave = analyzer->CurrentWave();
     if (!wave) return E_FAIL;
     if (inSeconds) {
         startSample = wave->SecondsToFrames(startSeconds);
@@ -47,16 +49,16 @@ HRESULT EditSegment(CMainFrame* frame, bool cut, bool inSeconds, float startSeco
     } else {
         wave->MuteSegment(start, end);
     }
-    RefreshTimeSeries(*frame);
-    if (cut) frame->UpdateToolbarFilePosition();
+    RefreshTimeSeries(*analyzer);
+    if (cut) analyzer->UpdateToolbarFilePosition();
     return S_OK;
 }
 
 // Paste Insert at `frame` of the wave (refused beyond its end), or the Paste Insert command
 // without a wave.
-HRESULT Paste(CMainFrame* frame, bool inSeconds, float seconds, int64_t at) {
-    if (!frame) return E_FAIL;
-    if (TWaveFile* wave = frame->m_pWaveFile) {
+HRESULT Paste(AnalyzerCommands* analyzer, bool inSeconds, float seconds, int64_t at) {
+    if (!analyzer) return E_FAIL;
+    if (TWaveFile* wave = analyzer->CurrentWave()) {
         if (inSeconds) {
             const float duration = AxnSecondsOf(wave->m_Length, wave->m_Format.SamplingRate);
             if (!(seconds >= 0 && seconds <= duration)) return E_INVALIDARG;
@@ -66,130 +68,135 @@ HRESULT Paste(CMainFrame* frame, bool inSeconds, float seconds, int64_t at) {
         }
         wave->PasteInsert(uint32_t(at));
     } else {
-        frame->OnEditPasteInsert();
+        analyzer->OnEditPasteInsert();
     }
-    RefreshTimeSeries(*frame);
-    frame->UpdateToolbarFilePosition();
+    RefreshTimeSeries(*analyzer);
+    analyzer->UpdateToolbarFilePosition();
     return S_OK;
 }
 
-HRESULT Filter(CMainFrame* frame, bool inSeconds, float startSeconds, float endSeconds, int32_t startSample,
+HRESULT Filter(AnalyzerCommands* analyzer, bool inSeconds, float startSeconds, float endSeconds, int32_t startSample,
                int32_t endSample) {
-    if (!frame) return E_FAIL;
-    TWaveFile* wave = frame->m_pWaveFile;
+    if (!analyzer) return E_FAIL;
+    TWaveFile* wave = analyzer->CurrentWave();
     if (!wave) return E_FAIL;
     const uint32_t start = inSeconds ? wave->SecondsToFrames(startSeconds) : uint32_t(std::max(startSample, 0));
     const uint32_t end = inSeconds ? wave->SecondsToFrames(endSeconds) : uint32_t(std::max(endSample, 0));
-    return frame->ApplyFilter(wave, start, end) ? S_OK : E_FAIL;
+    return analyzer->ApplyFilter(wave, start, end) ? S_OK : E_FAIL;
 }
 
 // The left channel's spectrogram or surface rebuilt from the wave's segment, and the right
 // channel's too when the channels have views of their own.
-HRESULT RebuildFromWave(CMainFrame* frame, void (CMainFrame::*rebuild)(float, float, int, bool), float startSeconds,
-                        float endSeconds) {
-    if (!frame) return E_FAIL;
+HRESULT RebuildFromWave(AnalyzerCommands* analyzer, void (AnalyzerCommands::*rebuild)(float, float, int, bool),
+                        float startSeconds, float endSeconds) {
+    if (!analyzer) return E_FAIL;
     if (!(startSeconds < endSeconds)) return E_INVALIDARG;
-    (frame->*rebuild)(startSeconds, endSeconds, 0, true);
-    if (frame->m_FftSettings.IndependentScalingAndCalibration) (frame->*rebuild)(startSeconds, endSeconds, 1, true);
+    (analyzer->*rebuild)(startSeconds, endSeconds, 0, true);
+    if (analyzer->GetFftSettings().IndependentScalingAndCalibration)
+        (analyzer->*rebuild)(startSeconds, endSeconds, 1, true);
     return S_OK;
 }
 
 }  // namespace
 
 HRESULT TQuorviaAxnClass::ApplyFilter(float startSeconds, float endSeconds) {
-    return Filter(m_pFrame, true, startSeconds, endSeconds, 0, 0);
+    return Filter(m_pAnalyzer, true, startSeconds, endSeconds, 0, 0);
 }
 
 HRESULT TQuorviaAxnClass::ApplyFilterSamples(int32_t startSample, int32_t endSample) {
-    return Filter(m_pFrame, false, 0, 0, startSample, endSample);
+    return Filter(m_pAnalyzer, false, 0, 0, startSample, endSample);
 }
 
 HRESULT TQuorviaAxnClass::ComputeAverageSpectrum(float startSeconds, float endSeconds) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!(startSeconds < endSeconds)) return E_INVALIDARG;
-    if (!m_pFrame->m_pWaveFile) return E_FAIL;
-    m_pFrame->ComputeSegmentAverageSpectrum(startSeconds, endSeconds);
+    if (!m_pAnalyzer->CurrentWave()) return E_FAIL;
+    m_pAnalyzer->ComputeSegmentAverageSpectrum(startSeconds, endSeconds);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::ComputeAverageSpectrumSamples(int32_t startSample, int32_t endSample) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (uint32_t(startSample) >= uint32_t(endSample)) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
     const uint32_t rate = wave->m_Format.SamplingRate;
-    m_pFrame->ComputeSegmentAverageSpectrum(AxnSecondsOf(uint32_t(startSample), rate),
-                                            AxnSecondsOf(uint32_t(endSample), rate));
+    m_pAnalyzer->ComputeSegmentAverageSpectrum(AxnSecondsOf(uint32_t(startSample), rate),
+                                               AxnSecondsOf(uint32_t(endSample), rate));
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SetFilterFile(const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!fileName || AxnNameTooShort(fileName)) return E_INVALIDARG;
-    const std::optional<std::string> path = AxnFileName(*m_pFrame, fileName, kFilterFolder);
+    const std::optional<std::string> path = AxnFileName(*m_pAnalyzer, fileName, kFilterFolder);
     if (!path || !AxnFileOpens(*path)) return E_INVALIDARG;
-    SetFixedText(m_pFrame->m_FilterSettings.FilterFilename, *path);
-    m_pFrame->m_FilterSettings.Type = 4;
+    FilterSettings filter = m_pAnalyzer->GetFilterSettings();
+    SetFixedText(filter.FilterFilename, *path);
+    filter.Type = 4;
+    m_pAnalyzer->SetFilterSettings(filter);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SetFilterChannel(int32_t channels) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (channels < 0 || channels > 2) return E_FAIL;
-    m_pFrame->m_FilterSettings.DoLeft = channels != 1 ? 1 : 0;
-    m_pFrame->m_FilterSettings.DoRight = channels != 0 ? 1 : 0;
+    FilterSettings filter = m_pAnalyzer->GetFilterSettings();
+    filter.DoLeft = channels != 1 ? 1 : 0;
+    filter.DoRight = channels != 0 ? 1 : 0;
+    m_pAnalyzer->SetFilterSettings(filter);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::CutSegment(float startSeconds, float endSeconds) {
-    return EditSegment(m_pFrame, true, true, startSeconds, endSeconds, 0, 0);
+    return EditSegment(m_pAnalyzer, true, true, startSeconds, endSeconds, 0, 0);
 }
 
 HRESULT TQuorviaAxnClass::CutSegmentSamples(int32_t startSample, int32_t endSample) {
-    return EditSegment(m_pFrame, true, false, 0, 0, startSample, endSample);
+    return EditSegment(m_pAnalyzer, true, false, 0, 0, startSample, endSample);
 }
 
 HRESULT TQuorviaAxnClass::CopySegment(float startSeconds, float endSeconds) {
-    if (!m_pFrame) return E_FAIL;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    if (!m_pAnalyzer) return E_FAIL;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
     const auto frames = [](uint32_t frame) { return int32_t(std::min<uint32_t>(frame, INT32_MAX)); };
-    return CopySegmentToClipboard(*m_pFrame, frames(wave->SecondsToFrames(startSeconds)),
+    return CopySegmentToClipboard(*m_pAnalyzer, frames(wave->SecondsToFrames(startSeconds)),
                                   frames(wave->SecondsToFrames(endSeconds)));
 }
 
 HRESULT TQuorviaAxnClass::CopySegmentSamples(int32_t startSample, int32_t endSample) {
-    if (!m_pFrame) return E_FAIL;
-    return CopySegmentToClipboard(*m_pFrame, startSample, endSample);
+    if (!m_pAnalyzer) return E_FAIL;
+    return CopySegmentToClipboard(*m_pAnalyzer, startSample, endSample);
 }
 
-HRESULT TQuorviaAxnClass::PasteSegment(float seconds) { return Paste(m_pFrame, true, seconds, 0); }
+HRESULT TQuorviaAxnClass::PasteSegment(float seconds) { return Paste(m_pAnalyzer, true, seconds, 0); }
 
-HRESULT TQuorviaAxnClass::PasteSegmentAt(int32_t sample) { return Paste(m_pFrame, false, 0, sample); }
+HRESULT TQuorviaAxnClass::PasteSegmentAt(int32_t sample) { return Paste(m_pAnalyzer, false, 0, sample); }
 
 HRESULT TQuorviaAxnClass::MuteSegment(float startSeconds, float endSeconds) {
-    return EditSegment(m_pFrame, false, true, startSeconds, endSeconds, 0, 0);
+    return EditSegment(m_pAnalyzer, false, true, startSeconds, endSeconds, 0, 0);
 }
 
 HRESULT TQuorviaAxnClass::MuteSegmentSamples(int32_t startSample, int32_t endSample) {
-    return EditSegment(m_pFrame, false, false, 0, 0, startSample, endSample);
+    return EditSegment(m_pAnalyzer, false, false, 0, 0, startSample, endSample);
 }
 
 HRESULT TQuorviaAxnClass::BuildSpectrogram(float startSeconds, float endSeconds) {
-    return RebuildFromWave(m_pFrame, &CMainFrame::RebuildSpectrogramFromWave, startSeconds, endSeconds);
+    return RebuildFromWave(m_pAnalyzer, &AnalyzerCommands::RebuildSpectrogramFromWave, startSeconds, endSeconds);
 }
 
 HRESULT TQuorviaAxnClass::BuildSurface(float startSeconds, float endSeconds) {
-    return RebuildFromWave(m_pFrame, &CMainFrame::RebuildSurfacePlotFromWave, startSeconds, endSeconds);
+    return RebuildFromWave(m_pAnalyzer, &AnalyzerCommands::RebuildSurfacePlotFromWave, startSeconds, endSeconds);
 }
 
 HRESULT TQuorviaAxnClass::ComputeHilbertEnvelope(int32_t startSample, int32_t endSample) {
-    if (!m_pFrame) return E_FAIL;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    if (!m_pAnalyzer) return E_FAIL;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
     uint32_t start = 0, end = 0;
     if (!LimitRange(*wave, startSample, endSample, start, end)) return E_INVALIDARG;
     const uint32_t rate = wave->m_Format.SamplingRate;
-    m_pFrame->ComputeHilbertEnvelope(AxnSecondsOf(start, rate), AxnSecondsOf(end, rate));
+    m_pAnalyzer->ComputeHilbertEnvelope(AxnSecondsOf(start, rate), AxnSecondsOf(end, rate));
     return S_OK;
 }

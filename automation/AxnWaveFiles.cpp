@@ -2,15 +2,16 @@
 // playback, stepping Post Process block by block, samples and extremes, metadata and the
 // cumulative energy level.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
-#include "app/CMainFrame.h"
-#include "app/CStatusbar.h"
+#include "analysis/OperatingMode.h"
+#include "app/FileIoSettings.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/AxnDispatch.h"
 #include "automation/AxnMethodSteps.h"
-#include "automation/MainFrameAutomationWave.h"
+#include "automation/AxnWaveSteps.h"
 #include "automation/TQuorviaAxnClass.h"
-#include "platform/core/FixedText.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -28,10 +29,10 @@ std::size_t Utf8Prefix(const char* text, std::size_t most) {
     return length;
 }
 
-HRESULT InputExtreme(const CMainFrame* frame, int32_t channel, float* value, bool maximum) {
-    if (!frame) return E_FAIL;
+HRESULT InputExtreme(const AnalyzerCommands* analyzer, int32_t channel, float* value, bool maximum) {
+    if (!analyzer) return E_FAIL;
     if ((channel != 0 && channel != 1) || !value) return E_INVALIDARG;
-    const TSampleBlock* block = frame->m_Chain.Block(channel);
+    const TSampleBlock* block = analyzer->AnalysedBlock(channel);
     if (!block) return E_FAIL;
     float max = 0, min = 0;
     block->MinMax(0, block->m_Count, &max, &min, true, false);
@@ -39,11 +40,11 @@ HRESULT InputExtreme(const CMainFrame* frame, int32_t channel, float* value, boo
     return S_OK;
 }
 
-HRESULT SegmentExtreme(const CMainFrame* frame, int32_t channel, int32_t startSample, int32_t endSample, float* value,
-                       bool maximum) {
-    if (!frame) return E_FAIL;
+HRESULT SegmentExtreme(const AnalyzerCommands* analyzer, int32_t channel, int32_t startSample, int32_t endSample,
+                       float* value, bool maximum) {
+    if (!analyzer) return E_FAIL;
     if ((channel != 0 && channel != 1) || !value) return E_INVALIDARG;
-    const TWaveFile* wave = frame->m_pWaveFile;
+    const TWaveFile* wave = analyzer->CurrentWave();
     if (!wave) return E_FAIL;
     float max = 0, min = 0;
     wave->MinMax(uint32_t(std::max(startSample, 0)), uint32_t(std::max(endSample, 0)), &max, &min, channel, true,
@@ -55,201 +56,206 @@ HRESULT SegmentExtreme(const CMainFrame* frame, int32_t channel, int32_t startSa
 }  // namespace
 
 HRESULT TQuorviaAxnClass::OpenWaveFile(const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!fileName) return E_INVALIDARG;
-    CMainFrame& frame = *m_pFrame;
+    AnalyzerCommands& analyzer = *m_pAnalyzer;
     // The name is checked before anything is closed: a refused name leaves the wave open, with
     // its changes.
     if (AxnNameTooShort(fileName)) return E_INVALIDARG;
-    const std::optional<std::string> path = AxnFileName(frame, fileName, kWaveFolder);
+    const std::optional<std::string> path = AxnFileName(analyzer, fileName, kWaveFolder);
     if (!path || !AxnFileOpens(*path)) return E_INVALIDARG;
 
-    frame.StopAcquisitionAndPlayback();
-    if (frame.m_OperatingMode == kModeRealTime) frame.SetPostProcessMode(false);
-    DiscardWaveFile(frame);
-    SetFixedText(frame.m_OpenFileName, *path);
-    if (!frame.OpenWaveFileForPostProcessing()) return E_FAIL;
-    frame.RefreshAnalysis();
-    frame.RefreshUtilityWindows();
-    frame.UpdateToolbarFilePosition();
-    if (frame.m_pStatusbar) frame.m_pStatusbar->Refresh(2);
-    frame.UpdateTitle();
+    analyzer.StopAcquisitionAndPlayback();
+    if (analyzer.GetOperatingMode() == kModeRealTime) analyzer.SetPostProcessMode(false);
+    DiscardWaveFile(analyzer);
+    analyzer.SetOpenFileName(*path);
+    if (!analyzer.OpenWaveFileForPostProcessing()) return E_FAIL;
+    analyzer.RefreshAnalysis();
+    analyzer.RefreshUtilityWindows();
+    analyzer.UpdateToolbarFilePosition();
+    analyzer.RefreshStatusbar();
+    analyzer.UpdateTitle();
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SaveWaveFile(const char* fileName) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!fileName) return E_INVALIDARG;
-    CMainFrame& frame = *m_pFrame;
-    TWaveFile* wave = frame.m_pWaveFile;
+    AnalyzerCommands& analyzer = *m_pAnalyzer;
+    TWaveFile* wave = analyzer.CurrentWave();
     if (!wave) return S_OK;
     const HRESULT named = AxnNameTooShort(fileName) ? E_INVALIDARG : S_OK;
-    const std::optional<std::string> path = AxnFileName(frame, fileName, kWaveFolder);
+    const std::optional<std::string> path = AxnFileName(analyzer, fileName, kWaveFolder);
     if (!path) return E_INVALIDARG;
 
     const std::string oldName = wave->m_FileName;
     const uint8_t oldUnnamed = wave->m_bUnnamed;
     const uint8_t oldModified = wave->m_bModified;
-    const std::string oldRemembered(FixedText(frame.m_OpenFileName));
-    SetFixedText(frame.m_OpenFileName, *path);
+    const std::string oldRemembered = analyzer.GetOpenFileName();
+    analyzer.SetOpenFileName(*path);
     wave->SetFileName(*path);
-    if (frame.m_FileIo.IncludeCalibrationData)
-        wave->SetChannelCalibrations(frame.m_Calibration[0], frame.m_Calibration[1]);
-    if (!frame.SaveCurrentWave()) {
+    if (analyzer.GetFileIoSettings().IncludeCalibrationData)
+        wave->SetChannelCalibrations(analyzer.GetCalibration(0), analyzer.GetCalibration(1));
+    if (!analyzer.SaveCurrentWave()) {
         // The wave stays in memory as it was, under its old name: a failed save loses nothing.
         wave->m_FileName = oldName;
         wave->m_bUnnamed = oldUnnamed;
         wave->m_bModified = oldModified ? oldModified : 1;
-        SetFixedText(frame.m_OpenFileName, oldRemembered);
-        frame.UpdateTitle();
+        analyzer.SetOpenFileName(oldRemembered);
+        analyzer.UpdateTitle();
         return E_FAIL;
     }
-    frame.UpdateTitle();
+    analyzer.UpdateTitle();
     return named;
 }
 
 HRESULT TQuorviaAxnClass::CloseWaveFile() {
-    if (!m_pFrame) return E_FAIL;
-    m_pFrame->StopAcquisitionAndPlayback();
-    DiscardWaveFile(*m_pFrame);
-    m_pFrame->UpdateTitle();
+    if (!m_pAnalyzer) return E_FAIL;
+    m_pAnalyzer->StopAcquisitionAndPlayback();
+    DiscardWaveFile(*m_pAnalyzer);
+    m_pAnalyzer->UpdateTitle();
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::Rewind() {
-    if (!m_pFrame) return E_FAIL;
-    m_pFrame->Rewind();
+    if (!m_pAnalyzer) return E_FAIL;
+    m_pAnalyzer->Rewind();
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::FastForward() {
-    if (!m_pFrame) return E_FAIL;
-    m_pFrame->FastForward();
+    if (!m_pAnalyzer) return E_FAIL;
+    m_pAnalyzer->FastForward();
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GoToTime(float seconds) {
-    if (!m_pFrame) return E_FAIL;
-    if (m_pFrame->m_pWaveFile) m_pFrame->SeekToTime(seconds);
-    m_pFrame->UpdateToolbarFilePosition();
+    if (!m_pAnalyzer) return E_FAIL;
+    if (m_pAnalyzer->CurrentWave()) m_pAnalyzer->SeekToTime(seconds);
+    m_pAnalyzer->UpdateToolbarFilePosition();
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GoToSample(int32_t sample) {
-    if (!m_pFrame) return E_FAIL;
-    m_pFrame->SeekToSample(uint32_t(std::max(sample, 0)));
-    m_pFrame->UpdateToolbarFilePosition();
+    if (!m_pAnalyzer) return E_FAIL;
+    m_pAnalyzer->SeekToSample(uint32_t(std::max(sample, 0)));
+    m_pAnalyzer->UpdateToolbarFilePosition();
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::PlaySegment(float startSeconds, float endSeconds) {
-    if (!m_pFrame) return E_FAIL;
-    return m_pFrame->PlaySegment(startSeconds, endSeconds) ? S_OK : E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
+    return m_pAnalyzer->PlaySegment(startSeconds, endSeconds) ? S_OK : E_FAIL;
 }
 
 HRESULT TQuorviaAxnClass::PlaySegmentSamples(int32_t startSample, int32_t endSample) {
-    if (!m_pFrame) return E_FAIL;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    if (!m_pAnalyzer) return E_FAIL;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
     const uint32_t rate = wave->m_Format.SamplingRate;
-    return m_pFrame->PlaySegment(AxnSecondsOf(startSample, rate), AxnSecondsOf(endSample, rate)) ? S_OK : E_FAIL;
+    return m_pAnalyzer->PlaySegment(AxnSecondsOf(startSample, rate), AxnSecondsOf(endSample, rate)) ? S_OK : E_FAIL;
 }
 
 HRESULT TQuorviaAxnClass::StepBlocks(int32_t count) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (count <= 0) return E_INVALIDARG;
-    CMainFrame& frame = *m_pFrame;
+    AnalyzerCommands& analyzer = *m_pAnalyzer;
     for (int32_t pass = 0; pass < count; ++pass) {
-        frame.StopAcquisitionAndPlayback();
-        if (frame.m_OperatingMode != kModePostProcess) continue;
-        if (frame.m_bSkipStep) {
-            frame.m_bSkipStep = 0;
-            continue;
-        }
-        frame.m_bSingleStep = 1;
-        frame.StartPostProcessing();
+        analyzer.StopAcquisitionAndPlayback();
+        if (analyzer.GetOperatingMode() != kModePostProcess) continue;
+        if (analyzer.TakeSkipStep()) continue;
+        analyzer.StartSingleStep();
     }
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetCurrentTime(float* seconds) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!seconds) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     *seconds = wave ? AxnSecondsOf(wave->m_Position, wave->m_Format.SamplingRate) : 0.0f;
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetTotalTime(float* seconds) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!seconds) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     *seconds = wave ? AxnSecondsOf(wave->m_Length, wave->m_Format.SamplingRate) : 0.0f;
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetCurrentSample(int32_t* sample) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!sample) return E_INVALIDARG;
-    *sample = m_pFrame->m_pWaveFile ? int32_t(m_pFrame->m_pWaveFile->m_Position) : 0;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
+    *sample = wave ? int32_t(wave->m_Position) : 0;
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetTotalSamples(int32_t* samples) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!samples) return E_INVALIDARG;
-    *samples = m_pFrame->m_pWaveFile ? int32_t(m_pFrame->m_pWaveFile->m_Length) : 0;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
+    *samples = wave ? int32_t(wave->m_Length) : 0;
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SecondsToSamples(float seconds, int32_t* samples) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!samples) return E_INVALIDARG;
-    if (!m_pFrame->m_pWaveFile) return E_FAIL;
-    *samples = int32_t(m_pFrame->m_pWaveFile->SecondsToFrames(seconds));
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
+    if (!wave) return E_FAIL;
+    // A count the 32-bit result cannot hold is refused, not wrapped.
+    const uint32_t frames = wave->SecondsToFrames(seconds);
+    if (frames > uint32_t(INT32_MAX)) return E_INVALIDARG;
+    *samples = int32_t(frames);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::SamplesToSeconds(int32_t samples, float* seconds) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!seconds) return E_INVALIDARG;
-    if (!m_pFrame->m_pWaveFile) return E_FAIL;
-    *seconds = AxnSecondsOf(samples, m_pFrame->m_pWaveFile->m_Format.SamplingRate);
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
+    if (!wave) return E_FAIL;
+    *seconds = AxnSecondsOf(samples, wave->m_Format.SamplingRate);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetWaveSample(int32_t channel, float seconds, float* value) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if ((channel != 0 && channel != 1) || !value) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
     *value = wave->ReadSample(wave->SecondsToFrames(seconds), channel, true);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetWaveSampleAt(int32_t channel, int32_t sample, float* value) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if ((channel != 0 && channel != 1) || !value) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
     *value = sample < 0 ? 0.0f : wave->ReadSample(uint32_t(sample), channel, true);
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::GetSegmentMaximum(int32_t channel, int32_t startSample, int32_t endSample, float* value) {
-    return SegmentExtreme(m_pFrame, channel, startSample, endSample, value, true);
+    return SegmentExtreme(m_pAnalyzer, channel, startSample, endSample, value, true);
 }
 
 HRESULT TQuorviaAxnClass::GetSegmentMinimum(int32_t channel, int32_t startSample, int32_t endSample, float* value) {
-    return SegmentExtreme(m_pFrame, channel, startSample, endSample, value, false);
+    return SegmentExtreme(m_pAnalyzer, channel, startSample, endSample, value, false);
 }
 
 HRESULT TQuorviaAxnClass::SetMetadata(const char* text) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!text) return E_INVALIDARG;
-    TWaveFile* wave = m_pFrame->m_pWaveFile;
+    TWaveFile* wave = m_pAnalyzer->CurrentWave();
     if (!wave) return E_FAIL;
-    m_pFrame->m_FileIo.IncludeMetadata = 1;
+    FileIoSettings fileIo = m_pAnalyzer->GetFileIoSettings();
+    fileIo.IncludeMetadata = 1;
+    m_pAnalyzer->SetFileIoSettings(fileIo);
     // At most 1999 bytes, never half a character; the rest of the buffer zero.
     const std::size_t length = Utf8Prefix(text, TWaveData::kMetadataSize - 1);
     std::memset(wave->m_Metadata, 0, sizeof wave->m_Metadata);
@@ -260,9 +266,9 @@ HRESULT TQuorviaAxnClass::SetMetadata(const char* text) {
 }
 
 HRESULT TQuorviaAxnClass::GetMetadata(char** text) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (!text) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
     const std::string_view stored =
         wave ? std::string_view(wave->m_Metadata, strnlen(wave->m_Metadata, sizeof wave->m_Metadata))
              : std::string_view();
@@ -272,23 +278,23 @@ HRESULT TQuorviaAxnClass::GetMetadata(char** text) {
 }
 
 HRESULT TQuorviaAxnClass::GetInputMaximum(int32_t channel, float* value) {
-    return InputExtreme(m_pFrame, channel, value, true);
+    return InputExtreme(m_pAnalyzer, channel, value, true);
 }
 
 HRESULT TQuorviaAxnClass::GetInputMinimum(int32_t channel, float* value) {
-    return InputExtreme(m_pFrame, channel, value, false);
+    return InputExtreme(m_pAnalyzer, channel, value, false);
 }
 
 HRESULT TQuorviaAxnClass::GetEnergyLevel(int32_t channel, float* level) {
-    if (!m_pFrame) return E_FAIL;
+    if (!m_pAnalyzer) return E_FAIL;
     if (channel < 0 || channel > 2 || !level) return E_INVALIDARG;
-    const TWaveFile* wave = m_pFrame->m_pWaveFile;
-    *level = wave && channel < 2 ? float(wave->GetEnergyLevel(channel, &m_pFrame->m_Calibration[channel])) : 0.0f;
+    const TWaveFile* wave = m_pAnalyzer->CurrentWave();
+    *level = wave && channel < 2 ? float(wave->GetEnergyLevel(channel, &m_pAnalyzer->GetCalibration(channel))) : 0.0f;
     return S_OK;
 }
 
 HRESULT TQuorviaAxnClass::ResetEnergyLevel() {
-    if (!m_pFrame) return E_FAIL;
-    if (TWaveFile* wave = m_pFrame->m_pWaveFile) wave->m_EnergySum[0] = wave->m_EnergySum[1] = 0.0;
+    if (!m_pAnalyzer) return E_FAIL;
+    if (TWaveFile* wave = m_pAnalyzer->CurrentWave()) wave->m_EnergySum[0] = wave->m_EnergySum[1] = 0.0;
     return S_OK;
 }

@@ -21,24 +21,26 @@ bool DataLogFile::Open(const std::string& path, bool overwrite) {
         }
         return false;
     }
-    m_File = ::fdopen(fd, overwrite ? "w" : "a");
-    if (!m_File) {
-        const int error = errno;
-        ::close(fd);
-        Fail(error);
-        return false;
-    }
+    m_Fd = fd;
     return true;
 }
 
 bool DataLogFile::Write(const std::string& text) {
-    if (!m_File) return false;
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), m_File) != text.size() || std::fflush(m_File) != 0) {
-        const int error = errno ? errno : EIO;
-        Fail(error);
-        Close();
-        return false;
+    if (m_Fd < 0) return false;
+    const off_t start = ::lseek(m_Fd, 0, SEEK_END);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(m_Fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : EIO;
+            // What part of the row got in goes again, so that the file ends with a whole row.
+            if (done > 0 && start >= 0) (void)::ftruncate(m_Fd, start);
+            Fail(error);
+            Close();
+            return false;
+        }
+        done += size_t(wrote);
     }
     return true;
 }
@@ -51,9 +53,9 @@ bool DataLogFile::CanRead(const std::string& path) {
 }
 
 void DataLogFile::Close() {
-    if (!m_File) return;
-    std::fclose(m_File);
-    m_File = nullptr;
+    if (m_Fd < 0) return;
+    ::close(m_Fd);
+    m_Fd = -1;
 }
 
 void DataLogFile::Fail(int error) { m_Failure = m_Path + ": " + std::strerror(error); }

@@ -1,9 +1,10 @@
 #pragma once
-// One logging channel's text file while logging runs. Every line is flushed as soon as it is
-// written, so a program that is killed keeps each row it wrote. A name that is not a regular
-// file (a FIFO, a device, a folder) is refused without blocking. After a failed open or write
-// the file is closed and Failure() says why in the system's words. Pure; the GUI thread.
-#include <cstdio>
+// One logging channel's text file while logging runs. Every line goes to the file as soon as it
+// is written, so a program that is killed keeps each row it wrote, and a row is in the file whole
+// or not at all: a write that fails (a full disk, a size limit) cuts the file back to where the
+// row began. A name that is not a regular file (a FIFO, a device, a folder) is refused without
+// blocking. After a failed open or write the file is closed and Failure() says why in the
+// system's words. Pure; the GUI thread.
 #include <string>
 
 #include "automation/DataLogSchedule.h"
@@ -17,11 +18,11 @@ public:
 
     // Opens `path`, emptied when `overwrite` is set, else for appending. False on failure.
     bool Open(const std::string& path, bool overwrite);
-    // Writes `text` as it stands and flushes it. False, with the file closed, on failure;
-    // false without a file.
+    // Writes `text` as it stands, whole. False, with the file closed and cut back to its length
+    // before, on failure; false without a file.
     bool Write(const std::string& text);
     void Close();
-    bool IsOpen() const { return m_File != nullptr; }
+    bool IsOpen() const { return m_Fd >= 0; }
     const std::string& Path() const { return m_Path; }
     // Whether `path` is a regular file that can be opened for reading (looked at without blocking).
     static bool CanRead(const std::string& path);
@@ -31,15 +32,17 @@ public:
 private:
     void Fail(int error);
 
-    std::FILE* m_File = nullptr;
+    int m_Fd = -1;
     std::string m_Path;
     std::string m_Failure;
 };
 
 // The run-time state of one logging channel: its file, whether its header is still to be
-// written, and its interval schedule. Not saved.
+// written, its interval schedule and the row being built (its memory kept from row to row).
+// Not saved.
 struct DataLogChannelRun {
     DataLogFile File;
     bool HeaderPending = false;
     DataLogSchedule Schedule;
+    std::string Row;
 };

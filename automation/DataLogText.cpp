@@ -1,9 +1,8 @@
 #include "automation/DataLogText.h"
 
-#include <charconv>
 #include <cstdio>
 
-#include "automation/DdeItemText.h"
+#include "automation/DecimalText.h"
 #include "wavedata/SharedUtilities.h"
 
 std::string DataLogDateText(const platform::LocalTime& t) {
@@ -17,12 +16,23 @@ std::string DataLogDateText(const platform::LocalTime& t) {
 
 std::string DataLogRowTime(float seconds) { return FormatSeconds(true, true, seconds, 0); }
 
-void AppendLogFixed(std::string& text, double value) { text += DdeFixedText(value, 6); }
+void AppendLogFixed(std::string& text, double value) { AppendFixedDecimal(text, value, 6); }
 
-void AppendLogGeneral(std::string& text, double value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    if (result.ec == std::errc()) text.append(buffer, result.ptr);
+void AppendLogGeneral(std::string& text, double value) { AppendGeneralDecimal(text, value); }
+
+void AppendLogGeneralList(std::string& text, const float* values, size_t count, bool tabFirst) {
+    // Room for the longest text of each ("-1.23456e-308" and its TAB) and for the eight bytes
+    // the writer may store past its last one; cut back to what was written.
+    constexpr size_t kRoom = 16;
+    size_t at = text.size();
+    text.resize(at + count * kRoom + 8);
+    char* out = text.data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 || tabFirst) *out++ = '\t';
+        out = WriteGeneralDecimal(out, values[i]);
+    }
+    at = size_t(out - text.data());
+    text.resize(at);
 }
 
-void AppendLogLeq(std::string& text, double value) { text += DdeFixedText(value, 2, 6); }
+void AppendLogLeq(std::string& text, double value) { AppendFixedDecimal(text, value, 2, 6); }

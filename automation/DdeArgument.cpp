@@ -4,9 +4,17 @@
 #include "platform/core/ConfigNumbers.h"
 #include "wavedata/SharedUtilities.h"
 
-int32_t DdeArgument::Integer() const { return static_cast<int32_t>(ConfigToInt(m_Text)); }
+int32_t DdeArgument::Integer() const {
+    int64_t value = 0;
+    if (!ConfigToIntChecked(m_Text, &value) || value < INT32_MIN || value > INT32_MAX) throw DdeNumberRefused{};
+    return static_cast<int32_t>(value);
+}
 
-float DdeArgument::Real() const { return static_cast<float>(ConfigToReal(m_Text)); }
+float DdeArgument::Real() const {
+    const double value = ConfigToReal(m_Text);
+    if (!IsFloatNumber(value)) throw DdeNumberRefused{};
+    return static_cast<float>(value);
+}
 
 std::vector<std::string> DdeArgument::Words(int most) const {
     std::vector<std::string> words;

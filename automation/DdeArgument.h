@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+// A number of a command that no command can take. The command language refuses the command
+// (answer 0) wherever the number is read; the commands read their numbers before they act, so
+// a refused command has changed nothing.
+struct DdeNumberRefused {};
+
 class DdeArgument {
 public:
     DdeArgument() = default;
@@ -18,8 +23,10 @@ public:
     const std::string& Text() const { return m_Text; }
     bool Empty() const { return m_Text.empty(); }
     // Leading blanks and a sign, then digits up to the first other character; 0 without digits.
+    // Throws DdeNumberRefused when the digits pass 32 bits.
     int32_t Integer() const;
-    // As Integer for a decimal number with a fraction and an exponent ("1e3" is 1000).
+    // As Integer for a decimal number with a fraction and an exponent ("1e3" is 1000). Throws
+    // DdeNumberRefused for "nan", an infinity and a magnitude no float holds ("1e99").
     float Real() const;
     // The first `most` words (runs of characters that are not white space); fewer when the text
     // holds fewer. The rest of the text is ignored.

@@ -4,12 +4,18 @@
 #include <array>
 #include <string>
 
-#include "app/CMainFrame.h"
+#include "analysis/ScalingSettings.h"
 #include "app/DataPaths.h"
+#include "app/MainMenu.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
-#include "automation/DdeItemNames.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
+#include "plots/PhasePlotSettings.h"
+#include "plots/SpectrogramPlotSettings.h"
+#include "plots/SpectrumPlotSettings.h"
+#include "plots/SurfacePlotSettings.h"
+#include "plots/TimeSeriesPlotSettings.h"
 
 namespace {
 
@@ -17,29 +23,28 @@ constexpr std::array<const char*, 2> kAmbientFiles = {"AmbientLeft.mic", "Ambien
 
 // The text, cut to the field, waits for the clients: those with an advise loop on the item get
 // it now, another reads it once.
-DdeAnswer PassString(CMainFrame& frame, const DdeArgument& argument) {
-    SetFixedText(frame.m_DdeServer.PassStringText, argument.Text());
-    frame.PostDdeAdvise(kDdeItemPassString);
+DdeAnswer PassString(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    analyzer.PassDdeString(argument.Text());
     return DdeAnswer::Ack;
 }
 
 // The same menu bar comes back, so its recent files and checks are kept; the checks are brought
 // up to date as after a fresh menu.
 DdeAction ShowMenu(bool show) {
-    return [show](CMainFrame& frame, const DdeArgument&) {
-        if (platform::FrameWindow* window = frame.MainWindow()) window->ShowMenuBar(show);
+    return [show](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (platform::FrameWindow* window = analyzer.MainWindow()) window->ShowMenuBar(show);
         if (show) {
-            frame.UpdateModeMenuChecks();
-            frame.UpdateViewMenuChecks();
+            analyzer.UpdateModeMenuChecks();
+            analyzer.UpdateViewMenuChecks();
         }
         return DdeAnswer::Ack;
     };
 }
 
 // A bar's toggle, run only when the bar is not yet as asked.
-DdeAction ShowBar(bool show, uint8_t CMainFrame::*shown, void (CMainFrame::*toggle)()) {
-    return [show, shown, toggle](CMainFrame& frame, const DdeArgument&) {
-        if ((frame.*shown == 1) != show) (frame.*toggle)();
+DdeAction ShowBar(bool show, FrameBar bar, int toggleCommand) {
+    return [show, bar, toggleCommand](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (analyzer.IsBarShown(bar) != show) analyzer.OnCommand(toggleCommand);
         return DdeAnswer::Ack;
     };
 }
@@ -49,19 +54,21 @@ DdeAction ShowBar(bool show, uint8_t CMainFrame::*shown, void (CMainFrame::*togg
 // pair whose flags differ (as a configuration may hold them) is hidden by one toggle and shown
 // by two: the show command never hides a strip and leaves none hidden.
 DdeAction ShowPlotStrips(bool show) {
-    return [show](CMainFrame& frame, const DdeArgument&) {
-        const auto bring = [&](int shownCount, int strips, void (CMainFrame::*command)()) {
+    return [show](AnalyzerCommands& analyzer, const DdeArgument&) {
+        const auto bring = [&](int shownCount, int strips, int command) {
             if (show && shownCount == strips) return;
             if (!show && shownCount == 0) return;
-            if (show && shownCount > 0) (frame.*command)();  // a mixed pair: first both hidden
-            (frame.*command)();
+            if (show && shownCount > 0) analyzer.OnCommand(command);  // a mixed pair: first both hidden
+            analyzer.OnCommand(command);
         };
-        const auto shown = [](const auto& pair) { return (pair[0].ShowToolbar == 1) + (pair[1].ShowToolbar == 1); };
-        bring(frame.m_SeriesOpts.ShowToolbar == 1, 1, &CMainFrame::OnTimeSeriesToolbar);
-        bring(shown(frame.m_SpectrumOpts), 2, &CMainFrame::OnSpectrumToolbar);
-        bring(shown(frame.m_PhaseOpts), 2, &CMainFrame::OnPhaseToolbar);
-        bring(shown(frame.m_SpectrogramOpts), 2, &CMainFrame::OnSpectrogramToolbar);
-        bring(shown(frame.m_SurfaceOpts), 2, &CMainFrame::OnSurfaceToolbar);
+        const auto shown = [&](const auto& (AnalyzerCommands::*record)(int) const) {
+            return ((analyzer.*record)(0).ShowToolbar == 1) + ((analyzer.*record)(1).ShowToolbar == 1);
+        };
+        bring(analyzer.GetTimeSeriesPlotSettings().ShowToolbar == 1, 1, kCmdPlotToolbarTimeSeries);
+        bring(shown(&AnalyzerCommands::GetSpectrumPlotSettings), 2, kCmdPlotToolbarSpectrum);
+        bring(shown(&AnalyzerCommands::GetPhasePlotSettings), 2, kCmdPlotToolbarPhase);
+        bring(shown(&AnalyzerCommands::GetSpectrogramPlotSettings), 2, kCmdPlotToolbarSpectrogram);
+        bring(shown(&AnalyzerCommands::GetSurfacePlotSettings), 2, kCmdPlotToolbarSurface);
         return DdeAnswer::Ack;
     };
 }
@@ -69,14 +76,15 @@ DdeAction ShowPlotStrips(bool show) {
 // Both channels' compensation on the ambient files (which need not exist yet: applying the
 // settings reports a missing one), or off.
 DdeAction AmbientCompensation(bool enable) {
-    return [enable](CMainFrame& frame, const DdeArgument&) {
-        const std::string folder = GetFolder(frame.m_DataPaths, kMicCompFolder);
+    return [enable](AnalyzerCommands& analyzer, const DdeArgument&) {
+        const std::string folder = GetFolder(analyzer.GetDataPaths(), kMicCompFolder);
         for (int channel = 0; channel < 2; ++channel) {
-            ScalingSettings& scaling = frame.m_Scaling[channel];
+            ScalingSettings scaling = analyzer.GetScaling(channel);
             scaling.MicCompEnable = enable ? 1 : 0;
             if (enable) SetFixedText(scaling.MicCompFilename, folder + "/" + kAmbientFiles[std::size_t(channel)]);
+            analyzer.SetScaling(channel, scaling);
         }
-        frame.ApplySettings();
+        analyzer.ApplySettings();
         return DdeAnswer::Ack;
     };
 }
@@ -84,23 +92,21 @@ DdeAction AmbientCompensation(bool enable) {
 }  // namespace
 
 void BindDdeBarCommands(DdeCommandBindings& commands) {
-    commands.Bind(268, "[Pass String ", PassString);
-    commands.Bind(269, "[Hide Menu]", ShowMenu(false));
-    commands.Bind(270, "[Show Menu]", ShowMenu(true));
-    commands.Bind(271, "[Hide Toolbar]", ShowBar(false, &CMainFrame::m_bShowToolbar, &CMainFrame::OnMainToolbar));
-    commands.Bind(272, "[Show Toolbar]", ShowBar(true, &CMainFrame::m_bShowToolbar, &CMainFrame::OnMainToolbar));
-    commands.Bind(273, "[Hide Toolbar2]",
-                  ShowBar(false, &CMainFrame::m_bShowToolbar2, &CMainFrame::OnSecondaryToolbar));
-    commands.Bind(274, "[Show Toolbar2]", ShowBar(true, &CMainFrame::m_bShowToolbar2, &CMainFrame::OnSecondaryToolbar));
-    commands.Bind(275, "[Hide Statusbar]",
-                  ShowBar(false, &CMainFrame::m_bShowStatusbar, &CMainFrame::OnLowerStatusbar));
-    commands.Bind(276, "[Show Statusbar]", ShowBar(true, &CMainFrame::m_bShowStatusbar, &CMainFrame::OnLowerStatusbar));
-    commands.Bind(277, "[Hide Plot Toolbars]", ShowPlotStrips(false));
-    commands.Bind(278, "[Show Plot Toolbars]", ShowPlotStrips(true));
-    commands.Bind(279, "[Ambient Compensate]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.SaveAmbientMicFiles();
+    commands.Bind("[Pass String ", PassString);
+    commands.Bind("[Hide Menu]", ShowMenu(false));
+    commands.Bind("[Show Menu]", ShowMenu(true));
+    commands.Bind("[Hide Toolbar]", ShowBar(false, FrameBar::MainToolbar, kCmdViewMainToolbar));
+    commands.Bind("[Show Toolbar]", ShowBar(true, FrameBar::MainToolbar, kCmdViewMainToolbar));
+    commands.Bind("[Hide Toolbar2]", ShowBar(false, FrameBar::SecondaryToolbar, kCmdViewSecondaryToolbar));
+    commands.Bind("[Show Toolbar2]", ShowBar(true, FrameBar::SecondaryToolbar, kCmdViewSecondaryToolbar));
+    commands.Bind("[Hide Statusbar]", ShowBar(false, FrameBar::Statusbar, kCmdViewStatusbar));
+    commands.Bind("[Show Statusbar]", ShowBar(true, FrameBar::Statusbar, kCmdViewStatusbar));
+    commands.Bind("[Hide Plot Toolbars]", ShowPlotStrips(false));
+    commands.Bind("[Show Plot Toolbars]", ShowPlotStrips(true));
+    commands.Bind("[Ambient Compensate]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.SaveAmbientMicFiles();
         return DdeAnswer::Ack;
     });
-    commands.Bind(280, "[Ambient Compensate Enable]", AmbientCompensation(true));
-    commands.Bind(281, "[Ambient Compensate Disable]", AmbientCompensation(false));
+    commands.Bind("[Ambient Compensate Enable]", AmbientCompensation(true));
+    commands.Bind("[Ambient Compensate Disable]", AmbientCompensation(false));
 }

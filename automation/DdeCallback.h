@@ -5,6 +5,6 @@
 // table kept in the frame's DdeServerState.
 #include "platform/ipc/BusTopicServer.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 
-platform::TopicAnswer DdeCallback(CMainFrame& frame, const platform::TopicTransaction& transaction);
+platform::TopicAnswer DdeCallback(AnalyzerCommands& analyzer, const platform::TopicTransaction& transaction);

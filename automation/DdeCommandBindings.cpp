@@ -1,12 +1,14 @@
 #include "automation/DdeCommandBindings.h"
 
-void DdeCommandBindings::Bind(int row, std::string_view text, DdeAction action) {
-    const DdeCommand* command = FindDdeCommand(row);
-    if (!command || text != command->text) {
-        m_Misbound.push_back(std::to_string(row) + " \"" + std::string(text) + "\"");
+void DdeCommandBindings::Bind(std::string_view text, DdeAction action) {
+    for (const DdeCommand& command : DdeCommandTable()) {
+        if (text != command.text) continue;
+        DdeAction& bound = m_Actions[std::size_t(command.row)];
+        if (bound) break;
+        bound = std::move(action);
         return;
     }
-    m_Actions[std::size_t(row)] = std::move(action);
+    m_Misbound.push_back("\"" + std::string(text) + "\"");
 }
 
 const DdeAction* DdeCommandBindings::Find(int row) const {

@@ -1,6 +1,6 @@
 #pragma once
-// The actions behind the entries of the command language, bound by row (1 to 281, the order of
-// DdeCommandTable). Each family of commands binds its rows in its own file
+// The actions behind the entries of the command language, bound by their command text (the
+// rows 1 to 281 of DdeCommandTable). Each family of commands binds its rows in its own file
 // (automation/DdeRunCommands.cpp ... DdeBarCommands.cpp) with its Bind... function; the program's
 // bindings are all of them. An entry without an action answers 0.
 //
@@ -16,20 +16,21 @@
 #include "automation/DdeArgument.h"
 #include "automation/DdeCommandTable.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 
 enum class DdeAnswer { Ack, Refused, RefusedGoOn };
 
-using DdeAction = std::function<DdeAnswer(CMainFrame& frame, const DdeArgument& argument)>;
+using DdeAction = std::function<DdeAnswer(AnalyzerCommands& analyzer, const DdeArgument& argument)>;
 
 class DdeCommandBindings {
 public:
-    // Binds `row`, whose command text must be `text` exactly: a row bound under another text is
-    // not bound, and is listed by Misbound (a test of each family checks it stays empty).
-    void Bind(int row, std::string_view text, DdeAction action);
+    // Binds the row whose command text is `text` exactly. A text that is no row's, and a row
+    // bound a second time, bind nothing and are listed by Misbound (a test checks that the
+    // program's bindings leave it empty).
+    void Bind(std::string_view text, DdeAction action);
     // The action of `row`; nullptr when it has none.
     const DdeAction* Find(int row) const;
-    // The rows Bind refused, and the texts given for them.
+    // The texts Bind refused, each in quotes.
     const std::vector<std::string>& Misbound() const { return m_Misbound; }
 
 private:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-class CMainFrame;
+class AnalyzerCommands;
 
 // The waits some commands take after their work before they answer, milliseconds.
 inline constexpr uint32_t kDdePauseShort = 100;
@@ -15,7 +15,7 @@ inline constexpr uint32_t kDdePauseLong = 1000;
 // Stop and restart around a change of the input format, FFT size, channel processing, sound
 // devices or calibration: the running flag noted, OnStop, `change`, ApplySettings, and OnRun
 // when the analyzer had been running.
-void DdeStopAndRestart(CMainFrame& frame, const std::function<void()>& change);
+void DdeStopAndRestart(AnalyzerCommands& analyzer, const std::function<void()>& change);
 
 // The window toggle pattern: an open command toggles only a window that is not open, a close
 // command only one that is.

@@ -8,13 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
+#include "app/MainMenu.h"
+#include "app/WindowSlot.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "automation/DdeWindowToggle.h"
 #include "plots/TSeriesPlot.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TDelayFinder.h"
+#include "wavedata/FilterSettings.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -29,20 +34,20 @@ std::optional<std::pair<float, float>> Segment(const DdeArgument& argument) {
     return std::make_pair(DdeArgument(words[0]).Real(), DdeArgument(words[1]).Real());
 }
 
-void RefreshSeries(CMainFrame& frame) {
-    if (frame.m_pSeriesPlot) frame.m_pSeriesPlot->RefreshPlot();
+void RefreshSeries(AnalyzerCommands& analyzer) {
+    if (TSeriesPlot* view = analyzer.SeriesView()) view->RefreshPlot();
 }
 
 // A segment edit of the current wave, then what it changed: the wave's frames in the time-series
 // view, the position on the toolbar. The wait also without a wave.
 DdeAction SegmentEditAction(void (TWaveFile::*edit)(float, float), bool changesFrames, bool movesPosition) {
-    return [=](CMainFrame& frame, const DdeArgument& argument) {
+    return [=](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const auto segment = Segment(argument);
         if (!segment) return DdeAnswer::Ack;
-        if (TWaveFile* wave = frame.m_pWaveFile) {
+        if (TWaveFile* wave = analyzer.CurrentWave()) {
             (wave->*edit)(segment->first, segment->second);
-            if (movesPosition) frame.UpdateToolbarFilePosition();
-            if (changesFrames) RefreshSeries(frame);
+            if (movesPosition) analyzer.UpdateToolbarFilePosition();
+            if (changesFrames) RefreshSeries(analyzer);
         }
         DdePause(kDdePauseShort);
         return DdeAnswer::Ack;
@@ -51,55 +56,59 @@ DdeAction SegmentEditAction(void (TWaveFile::*edit)(float, float), bool changesF
 
 // With a wave the clipboard's frames go in at the time; without one (outside Real Time mode) the
 // clipboard's wave becomes the current wave, unnamed and changed, and the time is not used.
-DdeAnswer PasteTimeSegment(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer PasteTimeSegment(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(1);
     if (words.empty()) return DdeAnswer::Ack;
-    if (TWaveFile* wave = frame.m_pWaveFile) {
-        wave->PasteInsertSeconds(DdeArgument(words[0]).Real());
-        RefreshSeries(frame);
+    const float seconds = DdeArgument(words[0]).Real();
+    if (TWaveFile* wave = analyzer.CurrentWave()) {
+        wave->PasteInsertSeconds(seconds);
+        RefreshSeries(analyzer);
         DdePause(kDdePauseEdit);
         return DdeAnswer::Ack;
     }
-    if (frame.m_OperatingMode == kModeRealTime) return DdeAnswer::Refused;
-    TWaveFile* pasted = frame.WaveFromClipboard();
+    if (analyzer.GetOperatingMode() == kModeRealTime) return DdeAnswer::Refused;
+    TWaveFile* pasted = analyzer.WaveFromClipboard();
     if (!pasted) return DdeAnswer::Refused;
-    frame.m_pWaveFile = pasted;
+    analyzer.AdoptWave(pasted);
     const TWaveFormat& format = pasted->m_Format;
-    frame.m_FftSettings.Format.Set(format.SamplingRate, format.NumChannels, format.BytesPerSample, false);
-    frame.ApplySettings();
-    frame.UpdateToolbarFilePosition();
-    frame.UpdateTitle();
-    RefreshSeries(frame);
+    FftSettings fft = analyzer.GetFftSettings();
+    fft.Format.Set(format.SamplingRate, format.NumChannels, format.BytesPerSample, false);
+    analyzer.SetFftSettings(fft);
+    analyzer.ApplySettings();
+    analyzer.UpdateToolbarFilePosition();
+    analyzer.UpdateTitle();
+    RefreshSeries(analyzer);
     DdePause(kDdePauseEdit);
     return DdeAnswer::Ack;
 }
 
 // Without a wave nothing is filtered, but the command takes its time as with one.
-DdeAnswer ApplyFilterToSegment(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer ApplyFilterToSegment(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const auto segment = Segment(argument);
     if (!segment) return DdeAnswer::Ack;
-    if (TWaveFile* wave = frame.m_pWaveFile)
-        frame.ApplyFilter(wave, wave->SecondsToFrames(segment->first), wave->SecondsToFrames(segment->second));
+    if (TWaveFile* wave = analyzer.CurrentWave())
+        analyzer.ApplyFilter(wave, wave->SecondsToFrames(segment->first), wave->SecondsToFrames(segment->second));
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer SetFilterChannel(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetFilterChannel(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(1);
     if (words.empty()) return DdeAnswer::Ack;
-    FilterSettings& filter = frame.m_FilterSettings;
+    FilterSettings filter = analyzer.GetFilterSettings();
     switch (DdeArgument(words[0]).Integer()) {
     case 0: filter.DoLeft = 1, filter.DoRight = 0; break;
     case 1: filter.DoLeft = 0, filter.DoRight = 1; break;
     case 2: filter.DoLeft = 1, filter.DoRight = 1; break;
-    default: break;
+    default: return DdeAnswer::Ack;
     }
+    analyzer.SetFilterSettings(filter);
     return DdeAnswer::Ack;
 }
 
 // The band the peak items search: from the larger of 0 and the low value up to the high value,
 // or to the top when the high value is not above the low one; the whole range without two words.
-DdeAnswer SetPeakSearchBand(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetPeakSearchBand(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(2);
     float low = 0.0f;
     float high = kPeakSearchTop;
@@ -108,19 +117,18 @@ DdeAnswer SetPeakSearchBand(CMainFrame& frame, const DdeArgument& argument) {
         high = DdeArgument(words[1]).Real();
         if (!(high > low)) high = kPeakSearchTop;
     }
-    frame.m_DdeServer.PeakSearchLowHz = low;
-    frame.m_DdeServer.PeakSearchHighHz = high;
+    analyzer.SetPeakSearchBand(low, high);
     return DdeAnswer::Ack;
 }
 
 // The delay of one channel: a negative delay delays the left channel, any other the right one.
-DdeAnswer SetProcessingDelay(CMainFrame& frame, const DdeArgument& argument) {
-    float delay = argument.Real();
-    if (std::isnan(delay)) delay = 0.0f;
-    delay = std::clamp(delay, -kDelayMostMs, kDelayMostMs);
-    frame.m_FftSettings.DelayChannel = delay >= 0.0f ? 1 : 0;
-    frame.m_FftSettings.DelayTimeMsec = std::fabs(delay);
-    frame.UpdateDelaySamples();
+DdeAnswer SetProcessingDelay(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    const float delay = std::clamp(argument.Real(), -kDelayMostMs, kDelayMostMs);
+    FftSettings fft = analyzer.GetFftSettings();
+    fft.DelayChannel = delay >= 0.0f ? 1 : 0;
+    fft.DelayTimeMsec = std::fabs(delay);
+    analyzer.SetFftSettings(fft);
+    analyzer.UpdateDelaySamples();
     return DdeAnswer::Ack;
 }
 
@@ -128,46 +136,40 @@ DdeAnswer SetProcessingDelay(CMainFrame& frame, const DdeArgument& argument) {
 
 void BindDdeEditCommands(DdeCommandBindings& commands) {
     // ---- the current wave by time segment, and its filter
-    commands.Bind(50, "[Copy Time Segment ", SegmentEditAction(&TWaveFile::CopySecondsToClipboard, false, false));
-    commands.Bind(51, "[Cut Time Segment ", SegmentEditAction(&TWaveFile::CutSeconds, true, true));
-    commands.Bind(52, "[Mute Time Segment ", SegmentEditAction(&TWaveFile::MuteSegmentSeconds, true, false));
-    commands.Bind(53, "[Paste Time Segment ", PasteTimeSegment);
-    commands.Bind(54, "[Apply Filter ", ApplyFilterToSegment);
-    commands.Bind(55, "[Set Filter Channel ", SetFilterChannel);
-    commands.Bind(56, "[Set Peak Search Bandwidth ", SetPeakSearchBand);
+    commands.Bind("[Copy Time Segment ", SegmentEditAction(&TWaveFile::CopySecondsToClipboard, false, false));
+    commands.Bind("[Cut Time Segment ", SegmentEditAction(&TWaveFile::CutSeconds, true, true));
+    commands.Bind("[Mute Time Segment ", SegmentEditAction(&TWaveFile::MuteSegmentSeconds, true, false));
+    commands.Bind("[Paste Time Segment ", PasteTimeSegment);
+    commands.Bind("[Apply Filter ", ApplyFilterToSegment);
+    commands.Bind("[Set Filter Channel ", SetFilterChannel);
+    commands.Bind("[Set Peak Search Bandwidth ", SetPeakSearchBand);
 
     // ---- tool windows
-    commands.Bind(57, "[Open Generator]",
-                  DdeWindowCommand(true, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
-    commands.Bind(58, "[Close Generator]",
-                  DdeWindowCommand(false, &CMainFrame::m_pSigGen, &CMainFrame::OnSignalGenerator, kDdePauseWindow));
-    commands.Bind(59, "[Start Generator]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.StartSignalGenerator();
+    commands.Bind("[Open Generator]",
+                  DdeWindowCommand(true, kSlotSignalGenerator, kCmdSignalGenerator, kDdePauseWindow));
+    commands.Bind("[Close Generator]",
+                  DdeWindowCommand(false, kSlotSignalGenerator, kCmdSignalGenerator, kDdePauseWindow));
+    commands.Bind("[Start Generator]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.StartSignalGenerator();
         return DdeAnswer::Ack;
     });
-    commands.Bind(60, "[Stop Generator]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.StopSignalGenerator();
+    commands.Bind("[Stop Generator]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.StopSignalGenerator();
         return DdeAnswer::Ack;
     });
-    commands.Bind(61, "[Open PhaseScope]",
-                  DdeWindowCommand(true, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
-    commands.Bind(62, "[Close PhaseScope]",
-                  DdeWindowCommand(false, &CMainFrame::m_pPhaseScope, &CMainFrame::OnPhaseScope, kDdePauseWindow));
-    commands.Bind(63, "[Open DelayFinder]",
-                  DdeWindowCommand(true, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
-    commands.Bind(64, "[Close DelayFinder]",
-                  DdeWindowCommand(false, &CMainFrame::m_pDelayFinder, &CMainFrame::OnDelayFinder, kDdePauseWindow));
-    commands.Bind(65, "[Apply DelayFinder]", [](CMainFrame& frame, const DdeArgument&) {
-        if (frame.m_pDelayFinder) frame.m_pDelayFinder->OnApplyToProcessingDelay();
+    commands.Bind("[Open PhaseScope]", DdeWindowCommand(true, kSlotPhaseScope, kCmdPhaseScope, kDdePauseWindow));
+    commands.Bind("[Close PhaseScope]", DdeWindowCommand(false, kSlotPhaseScope, kCmdPhaseScope, kDdePauseWindow));
+    commands.Bind("[Open DelayFinder]", DdeWindowCommand(true, kSlotDelayFinder, kCmdDelayFinder, kDdePauseWindow));
+    commands.Bind("[Close DelayFinder]", DdeWindowCommand(false, kSlotDelayFinder, kCmdDelayFinder, kDdePauseWindow));
+    commands.Bind("[Apply DelayFinder]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (TDelayFinder* finder = analyzer.DelayFinderWindow()) finder->OnApplyToProcessingDelay();
         return DdeAnswer::Ack;
     });
-    commands.Bind(66, "[Set Delay ", SetProcessingDelay);
-    commands.Bind(67, "[Open Leq]",
-                  DdeWindowCommand(true, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
-    commands.Bind(68, "[Close Leq]",
-                  DdeWindowCommand(false, &CMainFrame::m_pLeqView, &CMainFrame::OnLeq, kDdePauseWindow));
-    commands.Bind(69, "[Reset Leq]", [](CMainFrame& frame, const DdeArgument&) {
-        if (frame.m_pLeqView) frame.m_pLeqView->Refresh();
+    commands.Bind("[Set Delay ", SetProcessingDelay);
+    commands.Bind("[Open Leq]", DdeWindowCommand(true, kSlotLeq, kCmdLeq, kDdePauseWindow));
+    commands.Bind("[Close Leq]", DdeWindowCommand(false, kSlotLeq, kCmdLeq, kDdePauseWindow));
+    commands.Bind("[Reset Leq]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (CLeqAnalysisView* leq = analyzer.LeqWindow()) leq->Refresh();
         return DdeAnswer::Ack;
     });
 }

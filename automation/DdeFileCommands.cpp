@@ -10,7 +10,15 @@
 #include <vector>
 
 #include "analysis/CalibrationFile.h"
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
+#include "analysis/ScalingSettings.h"
+#include "app/DataPaths.h"
+#include "app/FileIoSettings.h"
+#include "app/MainMenu.h"
+#include "app/WindowSlot.h"
+#include "automation/AnalyzerCommands.h"
+#include "automation/DataLogSettings.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "automation/TMacro.h"
@@ -18,16 +26,15 @@
 #include "platform/ui/FrameWindow.h"
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
+#include "wavedata/CalibrationSettings.h"
+#include "wavedata/FilterSettings.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
 
-// The MDI commands of the Window menu.
-constexpr int kCmdCascade = 0xE132;
-constexpr int kCmdTileHorizontally = 0xE133;
-constexpr int kCmdTileVertically = 0xE134;
-
-std::string Folder(const CMainFrame& frame, DataFolder folder) { return GetFolder(frame.m_DataPaths, folder); }
+std::string Folder(const AnalyzerCommands& analyzer, DataFolder folder) {
+    return GetFolder(analyzer.GetDataPaths(), folder);
+}
 
 // The kinds of file [File Open] knows, by the extension looked for (anywhere in the name, letters
 // compared as capitals), each in its own data folder, in the order they are tried.
@@ -54,117 +61,131 @@ std::string UpperCase(std::string_view text) {
     return upper;
 }
 
-void SetMicCompensation(ScalingSettings& scaling, const std::string& path) {
+// The channel's microphone compensation on the file.
+void SetMicCompensation(AnalyzerCommands& analyzer, int channel, const std::string& path) {
+    ScalingSettings scaling = analyzer.GetScaling(channel);
     scaling.MicCompEnable = 1;
     SetFixedText(scaling.MicCompFilename, path);
+    analyzer.SetScaling(channel, scaling);
 }
 
 // The macro file loaded into the macro window (opened first when it is not) and started; a macro
 // already running stops first. A file that does not load starts nothing.
-void RunMacroFile(CMainFrame& frame, const std::string& path) {
-    if (frame.m_pMacro) {
-        if (frame.m_pMacro->m_bRunning) frame.m_pMacro->OnStop();
+void RunMacroFile(AnalyzerCommands& analyzer, const std::string& path) {
+    if (TMacro* macro = analyzer.MacroWindow()) {
+        if (macro->m_bRunning) macro->OnStop();
     } else {
-        frame.OnMacroProcessor();
+        analyzer.OnCommand(kCmdMacroProcessor);
     }
-    if (frame.m_pMacro && frame.m_pMacro->LoadFile(path)) frame.m_pMacro->OnRun();
+    TMacro* macro = analyzer.MacroWindow();
+    if (macro && macro->LoadFile(path)) macro->OnRun();
 }
 
-void OpenFileOfKind(CMainFrame& frame, OpenKind kind, const std::string& path) {
+void OpenFileOfKind(AnalyzerCommands& analyzer, OpenKind kind, const std::string& path) {
     switch (kind) {
     case OpenKind::Wave:
-        if (frame.m_OperatingMode == kModeRealTime) return;
-        frame.OnStop();
-        frame.OpenWaveFile(path);
+        if (analyzer.GetOperatingMode() == kModeRealTime) return;
+        analyzer.OnStop();
+        analyzer.OpenWaveFile(path);
         DdePause(kDdePauseWindow);
         return;
     case OpenKind::Configuration:
-        frame.OnStop();
-        frame.LoadConfiguration(path);
+        analyzer.OnStop();
+        analyzer.LoadConfiguration(path);
         DdePause(kDdePauseWindow);
         return;
-    case OpenKind::Calibration:
-        frame.OnStop();
-        LoadCalibrationFile(path.c_str(), &frame.m_Calibration[0], &frame.m_Calibration[1], true);
-        frame.ApplySettings();
+    case OpenKind::Calibration: {
+        analyzer.OnStop();
+        CalibrationSettings left = analyzer.GetCalibration(0), right = analyzer.GetCalibration(1);
+        LoadCalibrationFile(path.c_str(), &left, &right, true);
+        analyzer.SetCalibration(0, left);
+        analyzer.SetCalibration(1, right);
+        analyzer.ApplySettings();
         DdePause(kDdePauseWindow);
         return;
+    }
     case OpenKind::MicCompensation:
-        frame.OnStop();
-        for (ScalingSettings& scaling : frame.m_Scaling) SetMicCompensation(scaling, path);
-        frame.ApplySettings();
+        analyzer.OnStop();
+        for (int channel = 0; channel < 2; ++channel) SetMicCompensation(analyzer, channel, path);
+        analyzer.ApplySettings();
         DdePause(kDdePauseWindow);
         return;
     case OpenKind::Overlay:
         // An overlay file holds a curve in the compensation files' format: it becomes the left
         // channel's compensation; the right channel keeps its own.
-        frame.OnStop();
-        SetMicCompensation(frame.m_Scaling[0], path);
-        frame.ApplySettings();
+        analyzer.OnStop();
+        SetMicCompensation(analyzer, 0, path);
+        analyzer.ApplySettings();
         DdePause(kDdePauseWindow);
         return;
-    case OpenKind::Macro: RunMacroFile(frame, path); return;
+    case OpenKind::Macro: RunMacroFile(analyzer, path); return;
     case OpenKind::Reverb:
-        if (!frame.m_pReverb) frame.OnReverberationTime();
-        if (frame.m_pReverb) frame.m_pReverb->LoadFile(path.c_str());
+        if (!analyzer.ReverbWindow()) analyzer.OnCommand(kCmdReverb);
+        if (TReverb* reverb = analyzer.ReverbWindow()) reverb->LoadFile(path.c_str());
         return;
     case OpenKind::ThdFreq:
-        if (!frame.m_pThdFreq) frame.OnThdNVsFrequency();
-        if (frame.m_pThdFreq) frame.m_pThdFreq->LoadFile(path.c_str());
+        if (!analyzer.ThdFreqWindow()) analyzer.OnCommand(kCmdThdNVsFrequency);
+        if (TTHDFreq* thd = analyzer.ThdFreqWindow()) thd->LoadFile(path.c_str());
         return;
-    case OpenKind::Filter:
-        SetFixedText(frame.m_FilterSettings.FilterFilename, path);
-        frame.m_FilterSettings.Type = kFilterCustom;
+    case OpenKind::Filter: {
+        FilterSettings filter = analyzer.GetFilterSettings();
+        SetFixedText(filter.FilterFilename, path);
+        filter.Type = kFilterCustom;
+        analyzer.SetFilterSettings(filter);
         return;
+    }
     }
 }
 
 // Every kind whose extension the name holds, each under the name joined to its own folder; a
 // name too long for one of those folders opens nothing.
-DdeAnswer OpenFile(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer OpenFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::string& name = argument.Text();
     const std::string upper = UpperCase(name);
     std::vector<std::pair<OpenKind, std::string>> opens;
     for (const OpenExtension& entry : kOpenExtensions) {
         if (upper.find(entry.extension) == std::string::npos) continue;
-        const std::optional<std::string> path = DdeFileName(name, Folder(frame, entry.folder));
+        const std::optional<std::string> path = DdeFileName(name, Folder(analyzer, entry.folder));
         if (!path) return DdeAnswer::Refused;
         opens.emplace_back(entry.kind, *path);
     }
-    for (const auto& [kind, path] : opens) OpenFileOfKind(frame, kind, path);
+    for (const auto& [kind, path] : opens) OpenFileOfKind(analyzer, kind, path);
     return DdeAnswer::Ack;
 }
 
 // Saves the current wave under the name (its own name when none is given), with both channels'
 // calibration when either is calibrated and saved waves carry it.
-DdeAnswer SaveFile(CMainFrame& frame, const DdeArgument& argument) {
-    if (frame.m_OperatingMode == kModeRealTime || !frame.m_pWaveFile) return DdeAnswer::Ack;
-    const std::optional<std::string> path = argument.Empty() ? std::optional<std::string>(frame.m_pWaveFile->m_FileName)
-                                                             : DdeFileName(argument.Text(), Folder(frame, kWaveFolder));
+DdeAnswer SaveFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    if (analyzer.GetOperatingMode() == kModeRealTime || !analyzer.CurrentWave()) return DdeAnswer::Ack;
+    const std::optional<std::string> path = argument.Empty()
+                                                ? std::optional<std::string>(analyzer.CurrentWave()->m_FileName)
+                                                : DdeFileName(argument.Text(), Folder(analyzer, kWaveFolder));
     if (!path) return DdeAnswer::Refused;
-    frame.OnStop();
-    if (!frame.m_pWaveFile) return DdeAnswer::Ack;
-    const CalibrationSettings(&calibration)[2] = frame.m_Calibration;
-    if ((calibration[0].IsEnabled || calibration[1].IsEnabled) && frame.m_FileIo.IncludeCalibrationData)
-        frame.m_pWaveFile->SetChannelCalibrations(calibration[0], calibration[1]);
-    frame.SaveWaveUnder(*path);
-    frame.UpdateTitle();
+    analyzer.OnStop();
+    TWaveFile* wave = analyzer.CurrentWave();
+    if (!wave) return DdeAnswer::Ack;
+    const CalibrationSettings& left = analyzer.GetCalibration(0);
+    const CalibrationSettings& right = analyzer.GetCalibration(1);
+    if ((left.IsEnabled || right.IsEnabled) && analyzer.GetFileIoSettings().IncludeCalibrationData)
+        wave->SetChannelCalibrations(left, right);
+    analyzer.SaveWaveUnder(*path);
+    analyzer.UpdateTitle();
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
 // The current wave closes without the question about its changes.
-DdeAnswer CloseFile(CMainFrame& frame, const DdeArgument&) {
-    if (frame.m_OperatingMode == kModeRealTime || !frame.m_pWaveFile) return DdeAnswer::Ack;
-    frame.m_pWaveFile->m_bModified = 0;
-    frame.CloseWaveFile(true);
-    frame.UpdateTitle();
+DdeAnswer CloseFile(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (analyzer.GetOperatingMode() == kModeRealTime || !analyzer.CurrentWave()) return DdeAnswer::Ack;
+    analyzer.CurrentWave()->m_bModified = 0;
+    analyzer.CloseWaveFile(true);
+    analyzer.UpdateTitle();
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer DeleteWaveFile(CMainFrame& frame, const DdeArgument& argument) {
-    const std::optional<std::string> path = DdeFileName(argument.Text(), Folder(frame, kWaveFolder));
+DdeAnswer DeleteWaveFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    const std::optional<std::string> path = DdeFileName(argument.Text(), Folder(analyzer, kWaveFolder));
     if (!path) return DdeAnswer::Refused;
     std::error_code ignored;
     std::filesystem::remove(*path, ignored);
@@ -174,33 +195,34 @@ DdeAnswer DeleteWaveFile(CMainFrame& frame, const DdeArgument& argument) {
 // The close runs once the command has been answered, from the frame's queue, as the user's close
 // does: the command may come from a macro line whose window the close deletes, or from a client
 // that waits for its answer.
-DdeAnswer ExitApplication(CMainFrame& frame, const DdeArgument&) {
-    if (platform::FrameWindow* window = frame.MainWindow()) window->Post([&frame] { frame.OnClose(); });
+DdeAnswer ExitApplication(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (platform::FrameWindow* window = analyzer.MainWindow()) window->Post([&analyzer] { analyzer.OnClose(); });
     return DdeAnswer::Ack;
 }
 
 // Words "target ratio", either of them may be missing (empty, 0).
-DdeAnswer DecimateWaveFile(CMainFrame& frame, const DdeArgument& argument) {
-    if (!frame.m_pWaveFile) return DdeAnswer::Ack;
+DdeAnswer DecimateWaveFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     std::vector<std::string> words = argument.Words(2);
     words.resize(2);
-    const std::optional<std::string> target = DdeFileName(words[0], Folder(frame, kWaveFolder));
+    const int32_t ratio = DdeArgument(words[1]).Integer();
+    if (!analyzer.CurrentWave()) return DdeAnswer::Ack;
+    const std::optional<std::string> target = DdeFileName(words[0], Folder(analyzer, kWaveFolder));
     if (!target) return DdeAnswer::Refused;
-    frame.OnStop();
-    frame.DecimateFile(*target, DdeArgument(words[1]).Integer(), frame.m_FftSettings.ApplyLowPassFilter != 0);
+    analyzer.OnStop();
+    analyzer.DecimateFile(*target, ratio, analyzer.GetFftSettings().ApplyLowPassFilter != 0);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer MergeWaveFiles(CMainFrame& frame, const DdeArgument& argument) {
-    if (frame.m_pWaveFile || frame.m_OperatingMode == kModeRealTime) return DdeAnswer::Ack;
+DdeAnswer MergeWaveFiles(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    if (analyzer.CurrentWave() || analyzer.GetOperatingMode() == kModeRealTime) return DdeAnswer::Ack;
     std::vector<std::string> words = argument.Words(2);
     words.resize(2);
-    const std::string waves = Folder(frame, kWaveFolder);
+    const std::string waves = Folder(analyzer, kWaveFolder);
     const std::optional<std::string> left = DdeFileName(words[0], waves);
     const std::optional<std::string> right = DdeFileName(words[1], waves);
     if (!left || !right) return DdeAnswer::Refused;
-    frame.OnStop();
-    frame.MergeFiles(*left, *right);
+    analyzer.OnStop();
+    analyzer.MergeFiles(*left, *right);
     return DdeAnswer::Ack;
 }
 
@@ -219,45 +241,45 @@ constexpr std::array<WindowSlot, 12> kToolWindows = {kSlotSignalGenerator,
                                                      kSlotThdVsFrequency,
                                                      kSlotReverb};
 
-void ShowToolWindow(CMainFrame& frame, WindowSlot slot, int showCommand) {
-    platform::PlacedWindow* window = frame.SlotPlacedWindow(slot, 0);
+void ShowToolWindow(AnalyzerCommands& analyzer, WindowSlot slot, int showCommand) {
+    platform::PlacedWindow* window = analyzer.SlotPlacedWindow(slot, 0);
     if (!window) return;
     platform::WindowPlacement placement = window->GetPlacement();
     placement.showCmd = showCommand;
     window->SetPlacement(placement);
 }
 
-void ShowToolWindows(CMainFrame& frame, int showCommand) {
-    for (WindowSlot slot : kToolWindows) ShowToolWindow(frame, slot, showCommand);
+void ShowToolWindows(AnalyzerCommands& analyzer, int showCommand) {
+    for (WindowSlot slot : kToolWindows) ShowToolWindow(analyzer, slot, showCommand);
 }
 
-DdeAnswer HideWindows(CMainFrame& frame, const DdeArgument&) {
-    if (platform::FrameWindow* window = frame.MainWindow()) {
+DdeAnswer HideWindows(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (platform::FrameWindow* window = analyzer.MainWindow()) {
         window->showMinimized();
         window->hide();
     }
-    ShowToolWindows(frame, platform::kShowHide);
+    ShowToolWindows(analyzer, platform::kShowHide);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer ShowWindows(CMainFrame& frame, const DdeArgument&) {
-    if (platform::FrameWindow* window = frame.MainWindow()) window->showNormal();
-    ShowToolWindows(frame, platform::kShowNormal);
+DdeAnswer ShowWindows(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (platform::FrameWindow* window = analyzer.MainWindow()) window->showNormal();
+    ShowToolWindows(analyzer, platform::kShowNormal);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer MinimizeWindows(CMainFrame& frame, const DdeArgument&) {
-    if (platform::FrameWindow* window = frame.MainWindow()) window->showMinimized();
-    ShowToolWindows(frame, platform::kShowMinimized);
-    ShowToolWindow(frame, kSlotDelayFinder, platform::kShowMinimized);
-    ShowToolWindow(frame, kSlotPhaseScope, platform::kShowMinimized);
+DdeAnswer MinimizeWindows(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (platform::FrameWindow* window = analyzer.MainWindow()) window->showMinimized();
+    ShowToolWindows(analyzer, platform::kShowMinimized);
+    ShowToolWindow(analyzer, kSlotDelayFinder, platform::kShowMinimized);
+    ShowToolWindow(analyzer, kSlotPhaseScope, platform::kShowMinimized);
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
 DdeAction MainWindowAction(void (QWidget::*show)()) {
-    return [show](CMainFrame& frame, const DdeArgument&) {
-        if (platform::FrameWindow* window = frame.MainWindow()) (window->*show)();
+    return [show](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (platform::FrameWindow* window = analyzer.MainWindow()) (window->*show)();
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
     };
@@ -265,31 +287,32 @@ DdeAction MainWindowAction(void (QWidget::*show)()) {
 
 // The Window menu's commands, run from the frame's queue once the command has been answered.
 DdeAction PostedWindowCommand(int command) {
-    return [command](CMainFrame& frame, const DdeArgument&) {
-        if (platform::FrameWindow* window = frame.MainWindow())
-            window->Post([&frame, command] { frame.OnCommand(command); });
+    return [command](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (platform::FrameWindow* window = analyzer.MainWindow())
+            window->Post([&analyzer, command] { analyzer.OnCommand(command); });
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
     };
 }
 
-DdeAnswer SetDataLoggingFile(CMainFrame& frame, const DdeArgument& argument) {
-    DataLogSettings& logging = frame.m_DataLogSettings;
+DdeAnswer SetDataLoggingFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    DataLogSettings logging = analyzer.GetDataLogSettings();
     if (logging.Enable) return DdeAnswer::Ack;
-    const std::optional<std::string> path = DdeFileName(argument.Text(), Folder(frame, kLogFolder));
+    const std::optional<std::string> path = DdeFileName(argument.Text(), Folder(analyzer, kLogFolder));
     if (!path) return DdeAnswer::Refused;
     for (DataLogChannelSettings& channel : logging.Channels) SetFixedText(channel.LogFileName, *path);
     logging.FilenameFormat = 2;
+    analyzer.SetDataLogSettings(logging);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer DataLoggingOn(CMainFrame& frame, const DdeArgument&) {
-    if (!frame.m_DataLogSettings.Enable) frame.OnDataLoggingOn();
+DdeAnswer DataLoggingOn(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (!analyzer.GetDataLogSettings().Enable) analyzer.OnDataLoggingOn();
     return DdeAnswer::Ack;
 }
 
-DdeAnswer DataLoggingOff(CMainFrame& frame, const DdeArgument&) {
-    if (frame.m_DataLogSettings.Enable) frame.OnDataLoggingOff();
+DdeAnswer DataLoggingOff(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (analyzer.GetDataLogSettings().Enable) analyzer.OnDataLoggingOff();
     return DdeAnswer::Ack;
 }
 
@@ -297,28 +320,28 @@ DdeAnswer DataLoggingOff(CMainFrame& frame, const DdeArgument&) {
 
 void BindDdeFileCommands(DdeCommandBindings& commands) {
     // ---- files
-    commands.Bind(98, "[File Open", OpenFile);
-    commands.Bind(99, "[File Save", SaveFile);
-    commands.Bind(100, "[File Close]", CloseFile);
-    commands.Bind(101, "[File Delete ", DeleteWaveFile);
-    commands.Bind(102, "[Exit Application]", ExitApplication);
-    commands.Bind(103, "[File Decimate ", DecimateWaveFile);
-    commands.Bind(104, "[File Merge ", MergeWaveFiles);
+    commands.Bind("[File Open", OpenFile);
+    commands.Bind("[File Save", SaveFile);
+    commands.Bind("[File Close]", CloseFile);
+    commands.Bind("[File Delete ", DeleteWaveFile);
+    commands.Bind("[Exit Application]", ExitApplication);
+    commands.Bind("[File Decimate ", DecimateWaveFile);
+    commands.Bind("[File Merge ", MergeWaveFiles);
 
     // ---- the main window and the tool windows
-    commands.Bind(105, "[Hide Window]", HideWindows);
-    commands.Bind(106, "[Show Window]", ShowWindows);
-    commands.Bind(107, "[Minimize Window]", MinimizeWindows);
-    commands.Bind(108, "[Restore Window]", MainWindowAction(&QWidget::showNormal));
-    commands.Bind(109, "[Maximize Window]", MainWindowAction(&QWidget::showMaximized));
-    commands.Bind(110, "[Cascade Windows]", PostedWindowCommand(kCmdCascade));
-    commands.Bind(111, "[Tile Windows Vertical]", PostedWindowCommand(kCmdTileVertically));
-    commands.Bind(112, "[Tile Windows Horizontal]", PostedWindowCommand(kCmdTileHorizontally));
+    commands.Bind("[Hide Window]", HideWindows);
+    commands.Bind("[Show Window]", ShowWindows);
+    commands.Bind("[Minimize Window]", MinimizeWindows);
+    commands.Bind("[Restore Window]", MainWindowAction(&QWidget::showNormal));
+    commands.Bind("[Maximize Window]", MainWindowAction(&QWidget::showMaximized));
+    commands.Bind("[Cascade Windows]", PostedWindowCommand(kCmdWindowCascade));
+    commands.Bind("[Tile Windows Vertical]", PostedWindowCommand(kCmdWindowTileVertically));
+    commands.Bind("[Tile Windows Horizontal]", PostedWindowCommand(kCmdWindowTileHorizontally));
 
     // ---- data logging
-    commands.Bind(113, "[Set DataLogging File ", SetDataLoggingFile);
-    commands.Bind(114, "[Enable DataLogging]", DataLoggingOn);
-    commands.Bind(115, "[Disable DataLogging]", DataLoggingOff);
-    commands.Bind(116, "[Logging On]", DataLoggingOn);
-    commands.Bind(117, "[Logging Off]", DataLoggingOff);
+    commands.Bind("[Set DataLogging File ", SetDataLoggingFile);
+    commands.Bind("[Enable DataLogging]", DataLoggingOn);
+    commands.Bind("[Disable DataLogging]", DataLoggingOff);
+    commands.Bind("[Logging On]", DataLoggingOn);
+    commands.Bind("[Logging Off]", DataLoggingOff);
 }

@@ -2,15 +2,17 @@
 // levels, the reverberation-time and THD-versus-frequency windows, and the single-value viewers.
 // The macro window's rows (249-253) are bound by DdeMacroCommands.cpp.
 #include <array>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/DataPaths.h"
+#include "app/MainMenu.h"
+#include "app/WindowSlot.h"
 #include "audio/CSigGen.h"
+#include "audio/GeneratorSettings.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "automation/DdeWindowToggle.h"
@@ -63,18 +65,18 @@ int ChannelOfWord(const std::vector<std::string>& words, std::size_t index) {
     return words.size() > index && EqualIgnoringAsciiCase(words[index], "right") ? 1 : 0;
 }
 
-std::string WaveFolder(const CMainFrame& frame) { return GetFolder(frame.m_DataPaths, kWaveFolder); }
+std::string WaveFolder(const AnalyzerCommands& analyzer) { return GetFolder(analyzer.GetDataPaths(), kWaveFolder); }
 
-DdeAnswer SaveGeneratorSignal(CMainFrame& frame, const DdeArgument& argument) {
-    const std::optional<std::string> path = DdeFileName(argument.Text(), WaveFolder(frame));
+DdeAnswer SaveGeneratorSignal(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    const std::optional<std::string> path = DdeFileName(argument.Text(), WaveFolder(analyzer));
     if (!path) return DdeAnswer::Refused;
-    if (frame.m_pSigGen) frame.m_pSigGen->SaveSignalAsWaveFile(*path, 1);
+    if (CSigGen* generator = analyzer.GeneratorWindow()) generator->SaveSignalAsWaveFile(*path, 1);
     return DdeAnswer::Ack;
 }
 
 // "left <name>" or "right <name>"; without a channel word the name is empty, so the left channel
 // gets the 1 kHz tone.
-DdeAnswer SetGeneratorType(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetGeneratorType(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::string_view text = argument.Text();
     std::string_view name;
     int channel = 0;
@@ -84,45 +86,48 @@ DdeAnswer SetGeneratorType(CMainFrame& frame, const DdeArgument& argument) {
         name = text.substr(6);
         channel = 1;
     }
-    if (frame.m_pSigGen) frame.m_pSigGen->SetWaveformType(channel, WaveformCode(name));
+    if (CSigGen* generator = analyzer.GeneratorWindow()) generator->SetWaveformType(channel, WaveformCode(name));
     DdePause(kDdePauseLong);
     return DdeAnswer::Ack;
 }
 
 // "<channel> <frequency Hz> <level dB>"; a missing word reads as 0.
-DdeAnswer SetGeneratorTone(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetGeneratorTone(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(3);
     const auto real = [&](std::size_t index) { return words.size() > index ? DdeArgument(words[index]).Real() : 0.0f; };
-    if (frame.m_pSigGen) frame.m_pSigGen->SetTone(real(1), real(2), ChannelOfWord(words, 0));
+    const float frequency = real(1), level = real(2);
+    if (CSigGen* generator = analyzer.GeneratorWindow()) generator->SetTone(frequency, level, ChannelOfWord(words, 0));
     return DdeAnswer::Ack;
 }
 
 // "<channel> <file>": the channel plays the wave file as its user-defined waveform.
-DdeAnswer SetGeneratorWaveFile(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetGeneratorWaveFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(2);
-    const std::optional<std::string> path = DdeFileName(words.size() > 1 ? words[1] : "", WaveFolder(frame));
+    const std::optional<std::string> path = DdeFileName(words.size() > 1 ? words[1] : "", WaveFolder(analyzer));
     if (!path) return DdeAnswer::Refused;
-    CSigGen* generator = frame.m_pSigGen;
+    CSigGen* generator = analyzer.GeneratorWindow();
     if (!generator) return DdeAnswer::Ack;
     const int channel = ChannelOfWord(words, 0);
     generator->Stop();
-    GeneratorChannelSettings& settings =
-        channel == 1 ? frame.m_GeneratorSettings.Right : frame.m_GeneratorSettings.Left;
-    SetFixedText(settings.UserDefined.WaveFileName, *path);
+    GeneratorSettings settings = analyzer.GetGeneratorSettings();
+    SetFixedText((channel == 1 ? settings.Right : settings.Left).UserDefined.WaveFileName, *path);
+    analyzer.SetGeneratorSettings(settings);
     generator->SetWaveformType(channel, kUserDefinedWaveform);
     DdePause(kDdePauseLong);
     return DdeAnswer::Ack;
 }
 
-// "left <dB>" or "right <dB>". A level that is not a number (nan, inf) would make every sample
-// of the built signal invalid, so it changes nothing.
-DdeAnswer SetGeneratorLevel(CMainFrame& frame, const DdeArgument& argument) {
+// "left <dB>" or "right <dB>".
+DdeAnswer SetGeneratorLevel(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::string& text = argument.Text();
     const auto apply = [&](std::size_t skip, float GeneratorSettings::*level) {
         const float value = DdeArgument(text.substr(skip)).Real();
-        if (!frame.m_pSigGen || !std::isfinite(value)) return;
-        frame.m_GeneratorSettings.*level = value;
-        frame.m_pSigGen->Rebuild();
+        CSigGen* generator = analyzer.GeneratorWindow();
+        if (!generator) return;
+        GeneratorSettings settings = analyzer.GetGeneratorSettings();
+        settings.*level = value;
+        analyzer.SetGeneratorSettings(settings);
+        generator->Rebuild();
     };
     if (StartsWithWord(text, "left ")) apply(5, &GeneratorSettings::OutputLevel);
     if (StartsWithWord(text, "right ")) apply(6, &GeneratorSettings::OutputLevelR);
@@ -131,84 +136,74 @@ DdeAnswer SetGeneratorLevel(CMainFrame& frame, const DdeArgument& argument) {
 
 // An action of an open window; nothing when it is closed.
 template <class Window>
-DdeAction WhenOpen(Window* CMainFrame::*window, void (*action)(Window&, const DdeArgument&)) {
-    return [window, action](CMainFrame& frame, const DdeArgument& argument) {
-        if (Window* open = frame.*window) action(*open, argument);
+DdeAction WhenOpen(Window* (AnalyzerCommands::*window)() const, void (*action)(Window&, const DdeArgument&)) {
+    return [window, action](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        if (Window* open = (analyzer.*window)()) action(*open, argument);
         return DdeAnswer::Ack;
     };
 }
 
-// The single-value viewer in `slot` (7 to 14) is open.
-DdeWindowProbe ViewerOpen(WindowSlot slot) {
-    return [slot](const CMainFrame& frame) { return frame.m_pAnalysisView[slot - kSlotPeakFrequency] != nullptr; };
-}
-
-void BindViewer(DdeCommandBindings& commands, int openRow, const char* openText, const char* closeText, WindowSlot slot,
-                void (CMainFrame::*toggle)()) {
-    commands.Bind(openRow, openText, DdeWindowCommand(true, ViewerOpen(slot), toggle, 0));
-    commands.Bind(openRow + 1, closeText, DdeWindowCommand(false, ViewerOpen(slot), toggle, 0));
+// The single-value viewer in `slot` (7 to 14).
+void BindViewer(DdeCommandBindings& commands, const char* openText, const char* closeText, WindowSlot slot,
+                int toggleCommand) {
+    commands.Bind(openText, DdeWindowCommand(true, slot, toggleCommand, 0));
+    commands.Bind(closeText, DdeWindowCommand(false, slot, toggleCommand, 0));
 }
 
 }  // namespace
 
 void BindDdeGeneratorCommands(DdeCommandBindings& commands) {
     // ---- the signal generator
-    commands.Bind(232, "[Save Generator Signal as Wave ", SaveGeneratorSignal);
-    commands.Bind(233, "[Set Generator Type ", SetGeneratorType);
-    commands.Bind(234, "[Set Generator Tone ", SetGeneratorTone);
-    commands.Bind(235, "[Set Generator Wave File ", SetGeneratorWaveFile);
-    commands.Bind(236, "[Set Generator Level ", SetGeneratorLevel);
+    commands.Bind("[Save Generator Signal as Wave ", SaveGeneratorSignal);
+    commands.Bind("[Set Generator Type ", SetGeneratorType);
+    commands.Bind("[Set Generator Tone ", SetGeneratorTone);
+    commands.Bind("[Set Generator Wave File ", SetGeneratorWaveFile);
+    commands.Bind("[Set Generator Level ", SetGeneratorLevel);
 
     // ---- the reverberation-time window
-    commands.Bind(237, "[Open Reverb]",
-                  DdeWindowCommand(true, &CMainFrame::m_pReverb, &CMainFrame::OnReverberationTime, kDdePauseWindow));
-    commands.Bind(238, "[Close Reverb]",
-                  DdeWindowCommand(false, &CMainFrame::m_pReverb, &CMainFrame::OnReverberationTime, kDdePauseWindow));
-    commands.Bind(
-        239, "[Start Reverb]",
-        WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnStart(); }));
-    commands.Bind(240, "[Save Reverb",
-                  WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument& name) {
+    commands.Bind("[Open Reverb]", DdeWindowCommand(true, kSlotReverb, kCmdReverb, kDdePauseWindow));
+    commands.Bind("[Close Reverb]", DdeWindowCommand(false, kSlotReverb, kCmdReverb, kDdePauseWindow));
+    commands.Bind("[Start Reverb]", WhenOpen<TReverb>(&AnalyzerCommands::ReverbWindow,
+                                                      [](TReverb& reverb, const DdeArgument&) { reverb.OnStart(); }));
+    commands.Bind("[Save Reverb",
+                  WhenOpen<TReverb>(&AnalyzerCommands::ReverbWindow, [](TReverb& reverb, const DdeArgument& name) {
                       reverb.SaveFile(name.Text().c_str());
                   }));
-    commands.Bind(
-        241, "[Set Reverb View Time]",
-        WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnReverbTimes(); }));
-    commands.Bind(
-        242, "[Set Reverb View Decay]",
-        WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnDecayPlot(); }));
-    commands.Bind(
-        243, "[Set Reverb View Surface]",
-        WhenOpen<TReverb>(&CMainFrame::m_pReverb, [](TReverb& reverb, const DdeArgument&) { reverb.OnSurfacePlot(); }));
+    commands.Bind("[Set Reverb View Time]",
+                  WhenOpen<TReverb>(&AnalyzerCommands::ReverbWindow,
+                                    [](TReverb& reverb, const DdeArgument&) { reverb.OnReverbTimes(); }));
+    commands.Bind("[Set Reverb View Decay]",
+                  WhenOpen<TReverb>(&AnalyzerCommands::ReverbWindow,
+                                    [](TReverb& reverb, const DdeArgument&) { reverb.OnDecayPlot(); }));
+    commands.Bind("[Set Reverb View Surface]",
+                  WhenOpen<TReverb>(&AnalyzerCommands::ReverbWindow,
+                                    [](TReverb& reverb, const DdeArgument&) { reverb.OnSurfacePlot(); }));
 
     // ---- the THD-versus-frequency window
-    commands.Bind(244, "[Open THDvsFreq]",
-                  DdeWindowCommand(true, &CMainFrame::m_pThdFreq, &CMainFrame::OnThdNVsFrequency, kDdePauseWindow));
-    commands.Bind(245, "[Close THDvsFreq]",
-                  DdeWindowCommand(false, &CMainFrame::m_pThdFreq, &CMainFrame::OnThdNVsFrequency, kDdePauseWindow));
+    commands.Bind("[Open THDvsFreq]",
+                  DdeWindowCommand(true, kSlotThdVsFrequency, kCmdThdNVsFrequency, kDdePauseWindow));
+    commands.Bind("[Close THDvsFreq]",
+                  DdeWindowCommand(false, kSlotThdVsFrequency, kCmdThdNVsFrequency, kDdePauseWindow));
     // A client's new sweep discards unsaved results without the save question.
-    commands.Bind(246, "[Start THDvsFreq]",
-                  WhenOpen<TTHDFreq>(&CMainFrame::m_pThdFreq, [](TTHDFreq& thd, const DdeArgument&) {
+    commands.Bind("[Start THDvsFreq]",
+                  WhenOpen<TTHDFreq>(&AnalyzerCommands::ThdFreqWindow, [](TTHDFreq& thd, const DdeArgument&) {
                       thd.m_bDataChanged = 0;
                       thd.OnStart();
                   }));
-    commands.Bind(247, "[Save THDvsFreq",
-                  WhenOpen<TTHDFreq>(&CMainFrame::m_pThdFreq, [](TTHDFreq& thd, const DdeArgument& name) {
+    commands.Bind("[Save THDvsFreq",
+                  WhenOpen<TTHDFreq>(&AnalyzerCommands::ThdFreqWindow, [](TTHDFreq& thd, const DdeArgument& name) {
                       thd.SaveFile(name.Text().c_str());
                   }));
-    commands.Bind(
-        248, "[Print THDvsFreq]",
-        WhenOpen<TTHDFreq>(&CMainFrame::m_pThdFreq, [](TTHDFreq& thd, const DdeArgument&) { thd.Print(false); }));
+    commands.Bind("[Print THDvsFreq]", WhenOpen<TTHDFreq>(&AnalyzerCommands::ThdFreqWindow,
+                                                          [](TTHDFreq& thd, const DdeArgument&) { thd.Print(false); }));
 
     // ---- the single-value viewers
-    BindViewer(commands, 254, "[Open THD_N Utility]", "[Close THD_N Utility]", kSlotThdN, &CMainFrame::OnThdN);
-    BindViewer(commands, 256, "[Open THD Utility]", "[Close THD Utility]", kSlotThd, &CMainFrame::OnThd);
-    BindViewer(commands, 258, "[Open IMD Utility]", "[Close IMD Utility]", kSlotImd, &CMainFrame::OnImd);
-    BindViewer(commands, 260, "[Open SNR Utility]", "[Close SNR Utility]", kSlotSnr, &CMainFrame::OnSnr);
-    BindViewer(commands, 262, "[Open Total Power Utility]", "[Close Total Power Utility]", kSlotTotalPower,
-               &CMainFrame::OnTotalPower);
-    BindViewer(commands, 264, "[Open Peak Freq Utility]", "[Close Peak Freq Utility]", kSlotPeakFrequency,
-               &CMainFrame::OnPeakFrequency);
-    BindViewer(commands, 266, "[Open Peak Amp Utility]", "[Close Peak Amp Utility]", kSlotPeakAmplitude,
-               &CMainFrame::OnPeakAmplitude);
+    BindViewer(commands, "[Open THD_N Utility]", "[Close THD_N Utility]", kSlotThdN, kCmdThdN);
+    BindViewer(commands, "[Open THD Utility]", "[Close THD Utility]", kSlotThd, kCmdThd);
+    BindViewer(commands, "[Open IMD Utility]", "[Close IMD Utility]", kSlotImd, kCmdImd);
+    BindViewer(commands, "[Open SNR Utility]", "[Close SNR Utility]", kSlotSnr, kCmdSnr);
+    BindViewer(commands, "[Open Total Power Utility]", "[Close Total Power Utility]", kSlotTotalPower, kCmdTotalPower);
+    BindViewer(commands, "[Open Peak Freq Utility]", "[Close Peak Freq Utility]", kSlotPeakFrequency,
+               kCmdPeakFrequency);
+    BindViewer(commands, "[Open Peak Amp Utility]", "[Close Peak Amp Utility]", kSlotPeakAmplitude, kCmdPeakAmplitude);
 }

@@ -3,8 +3,11 @@
 // (A, then a TAB and B when both exist), and the lines of the spectrum, phase and time tables.
 // Fixed-point numbers are written without regard to the locale, so the decimal separator is
 // always a point whatever locale the program or a library sets. Pure code; any thread.
+#include <cstddef>
 #include <optional>
 #include <string>
+
+#include "automation/DecimalText.h"
 
 struct CalibrationSettings;
 
@@ -17,6 +20,9 @@ std::string DdeIntegerText(long value);
 std::string DdePairText(double a, std::optional<double> b, int decimals = 6);
 // One table line of six decimals a column: x, a and, with `b`, b, TAB-separated, "\n" at the end.
 void AppendDdeTableLine(std::string& text, double x, double a, std::optional<double> b = std::nullopt);
+// The same line written at out, which has kDdeTableLineChars of room; gives its end.
+inline constexpr std::size_t kDdeTableLineChars = 3 * kDecimalTextChars + 3;
+char* WriteDdeTableLine(char* out, double x, double a, std::optional<double> b = std::nullopt);
 // A normalised sample as the time-series items give it, by the time-series amplitude scale:
 // linear (0) in percent of full scale without calibration and unchanged with it, logarithmic (1)
 // the dB level of its magnitude in the channel's unit, any other scale unchanged.

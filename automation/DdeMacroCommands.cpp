@@ -2,54 +2,58 @@
 // loaded, and its run started and stopped.
 #include <string>
 
-#include "app/CMainFrame.h"
+#include "app/MainMenu.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeArgument.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/TMacro.h"
 
 namespace {
 
-DdeAnswer OpenMacroWindow(CMainFrame& frame, const DdeArgument&) {
-    if (!frame.m_pMacro) frame.OnMacroProcessor();
+DdeAnswer OpenMacroWindow(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (!analyzer.MacroWindow()) analyzer.OnCommand(kCmdMacroProcessor);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer CloseMacroWindow(CMainFrame& frame, const DdeArgument&) {
-    if (!frame.m_pMacro) return DdeAnswer::Ack;
-    if (frame.m_pMacro->m_bRunning) frame.m_pMacro->OnStop();
-    frame.OnMacroProcessor();
+DdeAnswer CloseMacroWindow(AnalyzerCommands& analyzer, const DdeArgument&) {
+    TMacro* macro = analyzer.MacroWindow();
+    if (!macro) return DdeAnswer::Ack;
+    if (macro->m_bRunning) macro->OnStop();
+    analyzer.OnCommand(kCmdMacroProcessor);
     return DdeAnswer::Ack;
 }
 
 // The file is loaded, not run; a name without ".mac" (or ".MAC") loads nothing.
-DdeAnswer OpenMacroFile(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer OpenMacroFile(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::string name = argument.Text();
     if (name.find(".mac") == std::string::npos && name.find(".MAC") == std::string::npos) return DdeAnswer::Ack;
-    if (frame.m_pMacro) {
-        if (frame.m_pMacro->m_bRunning) frame.m_pMacro->OnStop();
+    if (TMacro* macro = analyzer.MacroWindow()) {
+        if (macro->m_bRunning) macro->OnStop();
     } else {
-        frame.OnMacroProcessor();
+        analyzer.OnCommand(kCmdMacroProcessor);
     }
-    if (frame.m_pMacro) frame.m_pMacro->LoadFile(name);
+    if (TMacro* macro = analyzer.MacroWindow()) macro->LoadFile(name);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer StartMacro(CMainFrame& frame, const DdeArgument&) {
-    if (frame.m_pMacro && !frame.m_pMacro->m_bRunning) frame.m_pMacro->OnRun();
+DdeAnswer StartMacro(AnalyzerCommands& analyzer, const DdeArgument&) {
+    TMacro* macro = analyzer.MacroWindow();
+    if (macro && !macro->m_bRunning) macro->OnRun();
     return DdeAnswer::Ack;
 }
 
-DdeAnswer StopMacro(CMainFrame& frame, const DdeArgument&) {
-    if (frame.m_pMacro && frame.m_pMacro->m_bRunning) frame.m_pMacro->OnStop();
+DdeAnswer StopMacro(AnalyzerCommands& analyzer, const DdeArgument&) {
+    TMacro* macro = analyzer.MacroWindow();
+    if (macro && macro->m_bRunning) macro->OnStop();
     return DdeAnswer::Ack;
 }
 
 }  // namespace
 
 void BindDdeMacroCommands(DdeCommandBindings& commands) {
-    commands.Bind(249, "[Open Macro]", OpenMacroWindow);
-    commands.Bind(250, "[Close Macro]", CloseMacroWindow);
-    commands.Bind(251, "[Open Macro File", OpenMacroFile);
-    commands.Bind(252, "[Start Macro]", StartMacro);
-    commands.Bind(253, "[Stop Macro]", StopMacro);
+    commands.Bind("[Open Macro]", OpenMacroWindow);
+    commands.Bind("[Close Macro]", CloseMacroWindow);
+    commands.Bind("[Open Macro File", OpenMacroFile);
+    commands.Bind("[Start Macro]", StartMacro);
+    commands.Bind("[Stop Macro]", StopMacro);
 }

@@ -8,10 +8,15 @@
 #include <system_error>
 #include <vector>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "analysis/ScalingSettings.h"
+#include "app/DataPaths.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
+#include "plots/MarkerSettings.h"
 #include "plots/OverlaySlots.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "plots/TOverlayData.h"
 #include "plots/TSpectraPlot.h"
 
@@ -25,13 +30,16 @@ constexpr int kMarkerCount = 8;
 // Which panes a command with a plain, a Left and a Right form acts on.
 enum class Route { Plain, Left, Right };
 
-bool Independent(const CMainFrame& frame) { return frame.m_FftSettings.IndependentScalingAndCalibration != 0; }
-bool RightOnly(const CMainFrame& frame) { return frame.m_FftSettings.ChannelProcessing == 1; }
+bool Independent(const AnalyzerCommands& analyzer) {
+    return analyzer.GetFftSettings().IndependentScalingAndCalibration != 0;
+}
+bool RightOnly(const AnalyzerCommands& analyzer) { return analyzer.GetFftSettings().ChannelProcessing == 1; }
 
-// The overlay slot of `pane` (1 or 2) of a channel's record.
-OverlaySlotSettings& Slot(CMainFrame& frame, int channel, int pane, int overlay) {
-    SpectrumPlotSettings& options = frame.m_SpectrumOpts[channel];
-    return (pane == 1 ? options.Overlays1 : options.Overlays2)[overlay - 1];
+// The offset of overlay slot `overlay` of `pane` (1 or 2) of a channel's record.
+void SetSlotOffset(AnalyzerCommands& analyzer, int channel, int pane, int overlay, float offset) {
+    SpectrumPlotSettings options = analyzer.GetSpectrumPlotSettings(channel);
+    (pane == 1 ? options.Overlays1 : options.Overlays2)[overlay - 1].OffsetDb = offset;
+    analyzer.SetSpectrumPlotSettings(channel, options);
 }
 
 // "number value": the overlay (a number outside 1 to 14 selects 14) and the second word; none
@@ -48,13 +56,16 @@ std::optional<NumberedWord> OverlayAndWord(const DdeArgument& argument) {
     return NumberedWord{overlay, words[1]};
 }
 
-// Every open spectrum view takes its overlays anew and is repainted.
-void ReloadOpenViews(CMainFrame& frame) {
-    for (TSpectraPlot* view : frame.m_pSpectraPlot) {
-        if (!view) continue;
+// The channel's spectrum view, when open, takes its overlays anew and is repainted.
+void ReloadView(AnalyzerCommands& analyzer, int channel) {
+    if (TSpectraPlot* view = analyzer.SpectrumView(channel)) {
         view->ReloadOverlays();
         view->Invalidate(true);
     }
+}
+
+void ReloadOpenViews(AnalyzerCommands& analyzer) {
+    for (int channel = 0; channel < 2; ++channel) ReloadView(analyzer, channel);
 }
 
 // The panes a route reaches, as (view channel, pane 1 or 2), in order; only those whose view is
@@ -63,16 +74,18 @@ struct Pane {
     int view;
     int pane;
 };
-std::vector<Pane> RoutePanes(const CMainFrame& frame, Route route) {
+std::vector<Pane> RoutePanes(const AnalyzerCommands& analyzer, Route route) {
     std::vector<Pane> panes;
     switch (route) {
     case Route::Plain:
-        panes = Independent(frame) ? std::vector<Pane>{{0, 1}, {1, 1}} : std::vector<Pane>{{0, 1}, {0, 2}};
+        panes = Independent(analyzer) ? std::vector<Pane>{{0, 1}, {1, 1}} : std::vector<Pane>{{0, 1}, {0, 2}};
         break;
     case Route::Left: panes = {{0, 1}}; break;
-    case Route::Right: panes = {Independent(frame) ? Pane{1, 1} : RightOnly(frame) ? Pane{0, 1} : Pane{0, 2}}; break;
+    case Route::Right:
+        panes = {Independent(analyzer) ? Pane{1, 1} : RightOnly(analyzer) ? Pane{0, 1} : Pane{0, 2}};
+        break;
     }
-    std::erase_if(panes, [&](const Pane& p) { return frame.m_pSpectraPlot[p.view] == nullptr; });
+    std::erase_if(panes, [&](const Pane& p) { return analyzer.SpectrumView(p.view) == nullptr; });
     return panes;
 }
 
@@ -86,21 +99,21 @@ std::optional<int> OverlayNumber(const DdeArgument& argument) {
 // Each pane of the route stores its trace as the overlay: the peak-hold trace when `peakHold`,
 // else the source the view takes without asking.
 DdeAction StoreOverlayAction(Route route, bool peakHold) {
-    return [route, peakHold](CMainFrame& frame, const DdeArgument& argument) {
+    return [route, peakHold](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::optional<int> n = OverlayNumber(argument);
         if (!n) return DdeAnswer::Ack;
-        for (const Pane& p : RoutePanes(frame, route))
-            frame.m_pSpectraPlot[p.view]->StoreOverlay(p.pane, *n - 1, false, peakHold);
+        for (const Pane& p : RoutePanes(analyzer, route))
+            analyzer.SpectrumView(p.view)->StoreOverlay(p.pane, *n - 1, false, peakHold);
         return DdeAnswer::Ack;
     };
 }
 
 DdeAction OverlayShownAction(Route route, bool shown) {
-    return [route, shown](CMainFrame& frame, const DdeArgument& argument) {
+    return [route, shown](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::optional<int> n = OverlayNumber(argument);
         if (!n) return DdeAnswer::Ack;
-        for (const Pane& p : RoutePanes(frame, route)) {
-            TSpectraPlot* view = frame.m_pSpectraPlot[p.view];
+        for (const Pane& p : RoutePanes(analyzer, route)) {
+            TSpectraPlot* view = analyzer.SpectrumView(p.view);
             if (shown)
                 view->ShowOverlay(p.pane, *n - 1);
             else
@@ -112,42 +125,36 @@ DdeAction OverlayShownAction(Route route, bool shown) {
 
 // The legend of one overlay file: the file read whole on the channel's frequency scale and
 // written back under the legend as its name; a file that cannot be read is left alone.
-void WriteLegend(const CMainFrame& frame, bool leftFile, int scaleChannel, int overlay, const std::string& legend) {
-    const std::string path = OverlaySlotFile(GetFolder(frame.m_DataPaths, kOverlayFolder), leftFile, overlay);
-    TOverlayData data(0.0f, path, frame.m_Scaling[scaleChannel].FreqScaleType, false, false);
+void WriteLegend(const AnalyzerCommands& analyzer, bool leftFile, int scaleChannel, int overlay,
+                 const std::string& legend) {
+    const std::string path = OverlaySlotFile(GetFolder(analyzer.GetDataPaths(), kOverlayFolder), leftFile, overlay);
+    TOverlayData data(0.0f, path, analyzer.GetScaling(scaleChannel).FreqScaleType, false, false);
     if (data.m_bError) return;
     data.WriteFile(path, legend);
-}
-
-void ReloadView(CMainFrame& frame, int channel) {
-    if (TSpectraPlot* view = frame.m_pSpectraPlot[channel]) {
-        view->ReloadOverlays();
-        view->Invalidate(true);
-    }
 }
 
 // Plain: the L and the R file, both views; Left: the L file, the left view; Right: the file the
 // right channel's curve comes from (the L file when the right channel is processed alone on
 // shared scaling), both views.
 DdeAction OverlayLegendAction(Route route) {
-    return [route](CMainFrame& frame, const DdeArgument& argument) {
+    return [route](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::optional<NumberedWord> given = OverlayAndWord(argument);
         if (!given) return DdeAnswer::Ack;
         switch (route) {
         case Route::Plain:
-            WriteLegend(frame, true, 0, given->overlay, given->word);
-            WriteLegend(frame, false, 1, given->overlay, given->word);
+            WriteLegend(analyzer, true, 0, given->overlay, given->word);
+            WriteLegend(analyzer, false, 1, given->overlay, given->word);
             break;
-        case Route::Left: WriteLegend(frame, true, 0, given->overlay, given->word); break;
+        case Route::Left: WriteLegend(analyzer, true, 0, given->overlay, given->word); break;
         case Route::Right:
-            if (!Independent(frame) && RightOnly(frame))
-                WriteLegend(frame, true, 0, given->overlay, given->word);
+            if (!Independent(analyzer) && RightOnly(analyzer))
+                WriteLegend(analyzer, true, 0, given->overlay, given->word);
             else
-                WriteLegend(frame, false, 1, given->overlay, given->word);
+                WriteLegend(analyzer, false, 1, given->overlay, given->word);
             break;
         }
-        ReloadView(frame, 0);
-        if (route != Route::Left) ReloadView(frame, 1);
+        ReloadView(analyzer, 0);
+        if (route != Route::Left) ReloadView(analyzer, 1);
         return DdeAnswer::Ack;
     };
 }
@@ -161,13 +168,17 @@ CompositeOverlaySettings CompositeOf(const DdeArgument& argument) {
     composite.SecondIndex = 1;
     const std::vector<std::string> words = argument.Words(1);
     const bool difference = !words.empty() && DdeArgument(words[0]).Is("SUB");
-    char word[kDdeReceivedChars + 1];
-    int flags[6] = {};
     if (!difference) {
         composite.CompositeType = 0;
-        if (std::sscanf(argument.Text().c_str(), "%s %d %d %d %d %d %d", word, &flags[0], &flags[1], &flags[2],
-                        &flags[3], &flags[4], &flags[5]) == 7) {
-            for (int n = 0; n < 6; ++n) composite.Include[n] = flags[n] != 0 ? 1 : 0;
+        // The scan only finds where the six numbers of "%s %d %d %d %d %d %d" start; each is then
+        // read as every command's number is, so one that passes 32 bits refuses the command.
+        const char* text = argument.Text().c_str();
+        char word[kDdeReceivedChars + 1];
+        int at[6] = {}, end = -1;
+        std::sscanf(text, "%s %n%*d %n%*d %n%*d %n%*d %n%*d %n%*d%n", word, &at[0], &at[1], &at[2], &at[3], &at[4],
+                    &at[5], &end);
+        if (end >= 0) {
+            for (int n = 0; n < 6; ++n) composite.Include[n] = DdeArgument(text + at[n]).Integer() != 0 ? 1 : 0;
         } else {
             composite.Include[0] = composite.Include[1] = 1;
         }
@@ -193,11 +204,13 @@ void WriteComposite(CompositeOverlaySettings& record, const CompositeOverlaySett
 }
 
 // The composite C1 shown and made anew in each of `panes` whose view is open.
-void RebuildComposite(CMainFrame& frame, const std::vector<Pane>& panes) {
+void RebuildComposite(AnalyzerCommands& analyzer, const std::vector<Pane>& panes) {
     for (const Pane& p : panes) {
-        TSpectraPlot* view = frame.m_pSpectraPlot[p.view];
+        TSpectraPlot* view = analyzer.SpectrumView(p.view);
         if (!view) continue;
-        PaneOverlaySlots(frame.m_SpectrumOpts[p.view], p.pane - 1)[kCompositeSlotC1].Shown = 1;
+        SpectrumPlotSettings options = analyzer.GetSpectrumPlotSettings(p.view);
+        PaneOverlaySlots(options, p.pane - 1)[kCompositeSlotC1].Shown = 1;
+        analyzer.SetSpectrumPlotSettings(p.view, options);
         view->BuildCompositeOverlay(p.pane, kCompositeSlotC1);
         view->ApplyOverlayCheck(p.pane, kCompositeSlotC1);
     }
@@ -208,28 +221,32 @@ void RebuildComposite(CMainFrame& frame, const std::vector<Pane>& panes) {
 // with independent scaling); Right: the left record's pane 2 and the right record's pane 1,
 // rebuilt in the right view with independent scaling, else in the left view's pane 2.
 DdeAction CompositeAction(Route route) {
-    return [route](CMainFrame& frame, const DdeArgument& argument) {
+    return [route](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const CompositeOverlaySettings composite = CompositeOf(argument);
-        SpectrumPlotSettings& left = frame.m_SpectrumOpts[0];
-        SpectrumPlotSettings& right = frame.m_SpectrumOpts[1];
-        const bool independent = Independent(frame);
+        SpectrumPlotSettings left = analyzer.GetSpectrumPlotSettings(0);
+        SpectrumPlotSettings right = analyzer.GetSpectrumPlotSettings(1);
+        const bool independent = Independent(analyzer);
+        std::vector<Pane> panes;
         switch (route) {
         case Route::Plain:
             WriteComposite(left.Composite1, composite);
             WriteComposite(left.Composite2, composite);
             WriteComposite(right.Composite1, composite);
-            RebuildComposite(frame, RoutePanes(frame, Route::Plain));
+            panes = RoutePanes(analyzer, Route::Plain);
             break;
         case Route::Left:
             WriteComposite(left.Composite1, composite);
-            RebuildComposite(frame, independent ? std::vector<Pane>{{0, 1}, {1, 1}} : std::vector<Pane>{{0, 1}});
+            panes = independent ? std::vector<Pane>{{0, 1}, {1, 1}} : std::vector<Pane>{{0, 1}};
             break;
         case Route::Right:
             WriteComposite(left.Composite2, composite);
             WriteComposite(right.Composite1, composite);
-            RebuildComposite(frame, {independent ? Pane{1, 1} : Pane{0, 2}});
+            panes = {independent ? Pane{1, 1} : Pane{0, 2}};
             break;
         }
+        analyzer.SetSpectrumPlotSettings(0, left);
+        analyzer.SetSpectrumPlotSettings(1, right);
+        RebuildComposite(analyzer, panes);
         return DdeAnswer::Ack;
     };
 }
@@ -239,7 +256,7 @@ DdeAction CompositeAction(Route route) {
 // independently, in pane 1 of the left view when it is the only channel processed, and in pane 2
 // of the left view otherwise, so those are the slots the Right form writes.
 DdeAction OverlayOffsetAction(Route route) {
-    return [route](CMainFrame& frame, const DdeArgument& argument) {
+    return [route](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::optional<NumberedWord> given = OverlayAndWord(argument);
         if (!given) return DdeAnswer::Ack;
         float offset = DdeArgument(given->word).Real();
@@ -248,19 +265,19 @@ DdeAction OverlayOffsetAction(Route route) {
         switch (route) {
         case Route::Plain:
             for (int channel = 0; channel < 2; ++channel)
-                for (int pane = 1; pane <= 2; ++pane) Slot(frame, channel, pane, n).OffsetDb = offset;
+                for (int pane = 1; pane <= 2; ++pane) SetSlotOffset(analyzer, channel, pane, n, offset);
             break;
-        case Route::Left: Slot(frame, 0, 1, n).OffsetDb = offset; break;
+        case Route::Left: SetSlotOffset(analyzer, 0, 1, n, offset); break;
         case Route::Right:
-            if (Independent(frame))
-                Slot(frame, 1, 1, n).OffsetDb = offset;
-            else if (RightOnly(frame))
-                Slot(frame, 0, 1, n).OffsetDb = offset;
+            if (Independent(analyzer))
+                SetSlotOffset(analyzer, 1, 1, n, offset);
+            else if (RightOnly(analyzer))
+                SetSlotOffset(analyzer, 0, 1, n, offset);
             else
-                Slot(frame, 0, 2, n).OffsetDb = offset;
+                SetSlotOffset(analyzer, 0, 2, n, offset);
             break;
         }
-        ReloadOpenViews(frame);
+        ReloadOpenViews(analyzer);
         return DdeAnswer::Ack;
     };
 }
@@ -279,10 +296,10 @@ void CopyOver(const std::string& from, const std::string& to) {
 // overlay's, and the views that draw it take it anew: the left view alone for an L file, both
 // for an R file. The copies' results are not checked.
 DdeAction OverlayFileAction(bool left, bool load) {
-    return [left, load](CMainFrame& frame, const DdeArgument& argument) {
+    return [left, load](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::vector<std::string> words = argument.Words(2);
         if (words.size() < 2) return DdeAnswer::Ack;
-        const std::string folder = GetFolder(frame.m_DataPaths, kOverlayFolder);
+        const std::string folder = GetFolder(analyzer.GetDataPaths(), kOverlayFolder);
         const std::optional<std::string> named = DdeFileName(words[1], folder);
         if (!named) return DdeAnswer::Refused;
         const std::string overlayFile = OverlayFile(folder, left, DdeArgument(words[0]).Integer());
@@ -290,12 +307,7 @@ DdeAction OverlayFileAction(bool left, bool load) {
             CopyOver(overlayFile, *named);
         } else {
             CopyOver(*named, overlayFile);
-            for (int channel = 0; channel < (left ? 1 : 2); ++channel) {
-                if (TSpectraPlot* view = frame.m_pSpectraPlot[channel]) {
-                    view->ReloadOverlays();
-                    view->Invalidate(true);
-                }
-            }
+            for (int channel = 0; channel < (left ? 1 : 2); ++channel) ReloadView(analyzer, channel);
         }
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
@@ -305,25 +317,36 @@ DdeAction OverlayFileAction(bool left, bool load) {
 // A marker number outside 1 to 8 lets the later entries try the text (none takes it).
 bool IsMarker(int marker) { return marker >= 1 && marker <= kMarkerCount; }
 
-DdeAnswer SetMarker(CMainFrame& frame, const DdeArgument& argument) {
+// Both channels' markers changed by `change`.
+template <class Change>
+void ChangeMarkers(AnalyzerCommands& analyzer, Change change) {
+    for (int channel = 0; channel < 2; ++channel) {
+        MarkerSettings markers = analyzer.GetMarkerSettings(channel);
+        change(markers);
+        analyzer.SetMarkerSettings(channel, markers);
+    }
+}
+
+DdeAnswer SetMarker(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     std::vector<std::string> words = argument.Words(2);
     words.resize(2);  // a missing word reads as 0
     const int marker = DdeArgument(words[0]).Integer();
     if (!IsMarker(marker)) return DdeAnswer::RefusedGoOn;
     const float frequency = DdeArgument(words[1]).Real();
-    for (MarkerSettings& markers : frame.m_Markers) markers.MarkerFreq[marker - 1] = frequency;
-    for (TSpectraPlot* view : frame.m_pSpectraPlot)
-        if (view) view->RedrawPlot(0.0f);
+    ChangeMarkers(analyzer, [&](MarkerSettings& markers) { markers.MarkerFreq[marker - 1] = frequency; });
+    for (int channel = 0; channel < 2; ++channel)
+        if (TSpectraPlot* view = analyzer.SpectrumView(channel)) view->RedrawPlot(0.0f);
     return DdeAnswer::Ack;
 }
 
 // Showing a marker redraws the open spectrum views; hiding one refreshes them.
 DdeAction MarkerShownAction(bool shown) {
-    return [shown](CMainFrame& frame, const DdeArgument& argument) {
+    return [shown](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const int marker = argument.Integer();
         if (!IsMarker(marker)) return DdeAnswer::RefusedGoOn;
-        for (MarkerSettings& markers : frame.m_Markers) markers.MarkerEnable[marker - 1] = shown ? 1 : 0;
-        for (TSpectraPlot* view : frame.m_pSpectraPlot) {
+        ChangeMarkers(analyzer, [&](MarkerSettings& markers) { markers.MarkerEnable[marker - 1] = shown ? 1 : 0; });
+        for (int channel = 0; channel < 2; ++channel) {
+            TSpectraPlot* view = analyzer.SpectrumView(channel);
             if (!view) continue;
             if (shown)
                 view->RedrawPlot(0.0f);
@@ -338,42 +361,42 @@ DdeAction MarkerShownAction(bool shown) {
 
 void BindDdeOverlayCommands(DdeCommandBindings& commands) {
     // ---- overlay offsets
-    commands.Bind(70, "[Set Overlay Offset ", OverlayOffsetAction(Route::Plain));
-    commands.Bind(71, "[Set Left Overlay Offset ", OverlayOffsetAction(Route::Left));
-    commands.Bind(72, "[Set Right Overlay Offset ", OverlayOffsetAction(Route::Right));
+    commands.Bind("[Set Overlay Offset ", OverlayOffsetAction(Route::Plain));
+    commands.Bind("[Set Left Overlay Offset ", OverlayOffsetAction(Route::Left));
+    commands.Bind("[Set Right Overlay Offset ", OverlayOffsetAction(Route::Right));
 
     // ---- overlay legends
-    commands.Bind(73, "[Set Overlay Legend ", OverlayLegendAction(Route::Plain));
-    commands.Bind(74, "[Set Left Overlay Legend ", OverlayLegendAction(Route::Left));
-    commands.Bind(75, "[Set Right Overlay Legend ", OverlayLegendAction(Route::Right));
+    commands.Bind("[Set Overlay Legend ", OverlayLegendAction(Route::Plain));
+    commands.Bind("[Set Left Overlay Legend ", OverlayLegendAction(Route::Left));
+    commands.Bind("[Set Right Overlay Legend ", OverlayLegendAction(Route::Right));
 
     // ---- traces stored as overlays, overlays shown and hidden
-    commands.Bind(76, "[Set Overlay From Peak Hold ", StoreOverlayAction(Route::Plain, true));
-    commands.Bind(77, "[Set Left Overlay From Peak Hold ", StoreOverlayAction(Route::Left, true));
-    commands.Bind(78, "[Set Right Overlay From Peak Hold ", StoreOverlayAction(Route::Right, true));
-    commands.Bind(79, "[Set Overlay ", StoreOverlayAction(Route::Plain, false));
-    commands.Bind(80, "[Set Left Overlay ", StoreOverlayAction(Route::Left, false));
-    commands.Bind(81, "[Set Right Overlay ", StoreOverlayAction(Route::Right, false));
-    commands.Bind(82, "[Show Overlay ", OverlayShownAction(Route::Plain, true));
-    commands.Bind(83, "[Show Left Overlay ", OverlayShownAction(Route::Left, true));
-    commands.Bind(84, "[Show Right Overlay ", OverlayShownAction(Route::Right, true));
-    commands.Bind(85, "[Hide Overlay ", OverlayShownAction(Route::Plain, false));
-    commands.Bind(86, "[Hide Left Overlay ", OverlayShownAction(Route::Left, false));
-    commands.Bind(87, "[Hide Right Overlay ", OverlayShownAction(Route::Right, false));
+    commands.Bind("[Set Overlay From Peak Hold ", StoreOverlayAction(Route::Plain, true));
+    commands.Bind("[Set Left Overlay From Peak Hold ", StoreOverlayAction(Route::Left, true));
+    commands.Bind("[Set Right Overlay From Peak Hold ", StoreOverlayAction(Route::Right, true));
+    commands.Bind("[Set Overlay ", StoreOverlayAction(Route::Plain, false));
+    commands.Bind("[Set Left Overlay ", StoreOverlayAction(Route::Left, false));
+    commands.Bind("[Set Right Overlay ", StoreOverlayAction(Route::Right, false));
+    commands.Bind("[Show Overlay ", OverlayShownAction(Route::Plain, true));
+    commands.Bind("[Show Left Overlay ", OverlayShownAction(Route::Left, true));
+    commands.Bind("[Show Right Overlay ", OverlayShownAction(Route::Right, true));
+    commands.Bind("[Hide Overlay ", OverlayShownAction(Route::Plain, false));
+    commands.Bind("[Hide Left Overlay ", OverlayShownAction(Route::Left, false));
+    commands.Bind("[Hide Right Overlay ", OverlayShownAction(Route::Right, false));
 
     // ---- the composite overlay C1
-    commands.Bind(88, "[Setup Composite Overlay ", CompositeAction(Route::Plain));
-    commands.Bind(89, "[Setup Left Composite Overlay ", CompositeAction(Route::Left));
-    commands.Bind(90, "[Setup Right Composite Overlay ", CompositeAction(Route::Right));
+    commands.Bind("[Setup Composite Overlay ", CompositeAction(Route::Plain));
+    commands.Bind("[Setup Left Composite Overlay ", CompositeAction(Route::Left));
+    commands.Bind("[Setup Right Composite Overlay ", CompositeAction(Route::Right));
 
     // ---- overlay files
-    commands.Bind(91, "[Save Left Overlay File ", OverlayFileAction(true, false));
-    commands.Bind(92, "[Save Right Overlay File ", OverlayFileAction(false, false));
-    commands.Bind(93, "[Load Left Overlay File ", OverlayFileAction(true, true));
-    commands.Bind(94, "[Load Right Overlay File ", OverlayFileAction(false, true));
+    commands.Bind("[Save Left Overlay File ", OverlayFileAction(true, false));
+    commands.Bind("[Save Right Overlay File ", OverlayFileAction(false, false));
+    commands.Bind("[Load Left Overlay File ", OverlayFileAction(true, true));
+    commands.Bind("[Load Right Overlay File ", OverlayFileAction(false, true));
 
     // ---- markers of both channels
-    commands.Bind(95, "[Set Marker ", SetMarker);
-    commands.Bind(96, "[Show Marker ", MarkerShownAction(true));
-    commands.Bind(97, "[Hide Marker ", MarkerShownAction(false));
+    commands.Bind("[Set Marker ", SetMarker);
+    commands.Bind("[Show Marker ", MarkerShownAction(true));
+    commands.Bind("[Hide Marker ", MarkerShownAction(false));
 }

@@ -9,20 +9,29 @@
 #include "analysis/CalibrationFile.h"
 #include "analysis/CalibrationMeasurement.h"
 #include "analysis/CalibrationRatio.h"
+#include "analysis/FftSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
+#include "app/DataPaths.h"
+#include "app/MainMenu.h"
 #include "audio/CSigGen.h"
+#include "audio/DeviceSettings.h"
 #include "audio/SoundDeviceList.h"
 #include "audio/SoundPortFactory.h"
 #include "audio/TSoundInput.h"
 #include "audio/TSoundOutput.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
+#include "plots/PhasePlotSettings.h"
+#include "plots/SpectrogramPlotSettings.h"
+#include "plots/SpectrumPlotSettings.h"
+#include "plots/SurfacePlotSettings.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
-#include "plots/TSurfacePlot.h"
+#include "plots/TimeSeriesPlotSettings.h"
+#include "wavedata/CalibrationSettings.h"
 #include "wavedata/TWaveData.h"
 
 namespace {
@@ -30,36 +39,69 @@ namespace {
 // A device name is compared over at most this many characters.
 constexpr std::size_t kDeviceNameChars = 256;
 
+// The view kinds of PlotViewOf.
+constexpr int kTimeSeriesKind = 1;
+constexpr int kSpectrumKind = 2;
+constexpr int kPhaseKind = 3;
+constexpr int kSpectrogramKind = 4;
+constexpr int kSurfaceKind = 5;
+
 // The word at `index` as a real; 0 when the argument has fewer words.
 float RealWord(const std::vector<std::string>& words, std::size_t index) {
     return index < words.size() ? DdeArgument(words[index]).Real() : 0.0f;
 }
 
-template <class View>
-void RefreshViews(View* const (&views)[2]) {
-    for (View* view : views)
-        if (view) view->RefreshPlot();
+// Both channels' open views of a kind refreshed.
+void RefreshViews(AnalyzerCommands& analyzer, int kind) {
+    for (int channel = 0; channel < 2; ++channel)
+        if (TPlotBase* view = analyzer.PlotViewOf(kind, channel)) view->RefreshPlot();
+}
+
+// The getter and setter of a per-channel record of the views.
+template <class Settings>
+struct ViewRecords {
+    const Settings& (AnalyzerCommands::*get)(int channel) const;
+    void (AnalyzerCommands::*set)(int channel, const Settings& settings);
+};
+constexpr ViewRecords<SpectrumPlotSettings> kSpectrumRecords{&AnalyzerCommands::GetSpectrumPlotSettings,
+                                                             &AnalyzerCommands::SetSpectrumPlotSettings};
+constexpr ViewRecords<PhasePlotSettings> kPhaseRecords{&AnalyzerCommands::GetPhasePlotSettings,
+                                                       &AnalyzerCommands::SetPhasePlotSettings};
+constexpr ViewRecords<SpectrogramPlotSettings> kSpectrogramRecords{&AnalyzerCommands::GetSpectrogramPlotSettings,
+                                                                   &AnalyzerCommands::SetSpectrogramPlotSettings};
+constexpr ViewRecords<SurfacePlotSettings> kSurfaceRecords{&AnalyzerCommands::GetSurfacePlotSettings,
+                                                           &AnalyzerCommands::SetSurfacePlotSettings};
+
+// Both channels' records of a kind changed by `change`.
+template <class Settings, class Change>
+void ChangeBothRecords(AnalyzerCommands& analyzer, const ViewRecords<Settings>& records, Change change) {
+    for (int channel = 0; channel < 2; ++channel) {
+        Settings record = (analyzer.*records.get)(channel);
+        change(record);
+        (analyzer.*records.set)(channel, record);
+    }
 }
 
 // ---- the spectrum graph, autoscale, clearing
 
 DdeAction SpectrumPlotTypeAction(int16_t type) {
-    return [type](CMainFrame& frame, const DdeArgument&) {
-        for (SpectrumPlotSettings& options : frame.m_SpectrumOpts) options.PlotType = type;
-        RefreshViews(frame.m_pSpectraPlot);
+    return [type](AnalyzerCommands& analyzer, const DdeArgument&) {
+        ChangeBothRecords(analyzer, kSpectrumRecords,
+                          [type](SpectrumPlotSettings& options) { options.PlotType = type; });
+        RefreshViews(analyzer, kSpectrumKind);
         return DdeAnswer::Ack;
     };
 }
 
-DdeAnswer AutoscaleSpectrum(CMainFrame& frame, const DdeArgument&) {
-    for (TSpectraPlot* view : frame.m_pSpectraPlot)
-        if (view) view->AutoScale();
+DdeAnswer AutoscaleSpectrum(AnalyzerCommands& analyzer, const DdeArgument&) {
+    for (int channel = 0; channel < 2; ++channel)
+        if (TSpectraPlot* view = analyzer.SpectrumView(channel)) view->AutoScale();
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer AutoscaleTimeSeries(CMainFrame& frame, const DdeArgument&) {
-    if (frame.m_pSeriesPlot) frame.m_pSeriesPlot->AutoScale();
+DdeAnswer AutoscaleTimeSeries(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (TSeriesPlot* view = analyzer.SeriesView()) view->AutoScale();
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
@@ -67,10 +109,11 @@ DdeAnswer AutoscaleTimeSeries(CMainFrame& frame, const DdeArgument&) {
 // The channels' spectra cleared (their averages, or their peak hold), then every open spectrum
 // view drawn anew from them.
 DdeAction ClearSpectraAction(void (TSpectralData::*clear)()) {
-    return [clear](CMainFrame& frame, const DdeArgument&) {
+    return [clear](AnalyzerCommands& analyzer, const DdeArgument&) {
         for (int channel = 0; channel < 2; ++channel)
-            if (TSpectralData* spectrum = frame.m_Chain.Spectrum(channel)) (spectrum->*clear)();
-        for (TSpectraPlot* view : frame.m_pSpectraPlot) {
+            if (TSpectralData* spectrum = analyzer.TargetSpectrum(channel)) (spectrum->*clear)();
+        for (int channel = 0; channel < 2; ++channel) {
+            TSpectraPlot* view = analyzer.SpectrumView(channel);
             if (!view) continue;
             view->RedrawPlot(0.0f);
             view->Invalidate(true);
@@ -81,33 +124,31 @@ DdeAction ClearSpectraAction(void (TSpectralData::*clear)()) {
 
 // ---- calculations over a segment of the wave: "start end" in seconds, a missing one 0
 
-DdeAnswer ComputeAverageSpectrum(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer ComputeAverageSpectrum(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(2);
-    frame.ComputeSegmentAverageSpectrum(RealWord(words, 0), RealWord(words, 1));
+    analyzer.ComputeSegmentAverageSpectrum(RealWord(words, 0), RealWord(words, 1));
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer ComputeReverb(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer ComputeReverb(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(2);
-    frame.ComputeReverbFromSegment(RealWord(words, 0), RealWord(words, 1));
+    analyzer.ComputeReverbFromSegment(RealWord(words, 0), RealWord(words, 1));
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
 // The spectrogram or surface views opened when neither is, then both channels' rebuilt from the
 // segment of the wave.
-template <class View>
-DdeAction BuildFromWaveAction(View* (CMainFrame::*views)[2], void (CMainFrame::*toggle)(),
-                              void (CMainFrame::*rebuild)(float, float, int, bool)) {
-    return [=](CMainFrame& frame, const DdeArgument& argument) {
+DdeAction BuildFromWaveAction(int kind, int toggleCommand, void (AnalyzerCommands::*rebuild)(float, float, int, bool)) {
+    return [=](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::vector<std::string> words = argument.Words(2);
-        if (!(frame.*views)[0] && !(frame.*views)[1]) {
-            (frame.*toggle)();
+        const float start = RealWord(words, 0), end = RealWord(words, 1);
+        if (!analyzer.PlotViewOf(kind, 0) && !analyzer.PlotViewOf(kind, 1)) {
+            analyzer.OnCommand(toggleCommand);
             DdePause(kDdePauseWindow);
         }
-        for (int channel = 0; channel < 2; ++channel)
-            (frame.*rebuild)(RealWord(words, 0), RealWord(words, 1), channel, true);
+        for (int channel = 0; channel < 2; ++channel) (analyzer.*rebuild)(start, end, channel, true);
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
     };
@@ -116,32 +157,34 @@ DdeAction BuildFromWaveAction(View* (CMainFrame::*views)[2], void (CMainFrame::*
 // ---- scales and spans
 
 // A scale value (one real, taken as it is) into both channels' records of a view kind, then what
-// shows it: `show(frame)`.
+// shows it: `show(analyzer)`.
 template <class Settings, class Show>
-DdeAction ScaleAction(Settings (CMainFrame::*records)[2], float Settings::*field, Show show) {
-    return [=](CMainFrame& frame, const DdeArgument& argument) {
+DdeAction ScaleAction(ViewRecords<Settings> records, float Settings::*field, Show show) {
+    return [=](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const float value = argument.Real();
-        for (Settings& record : frame.*records) record.*field = value;
-        show(frame);
+        ChangeBothRecords(analyzer, records, [&](Settings& record) { record.*field = value; });
+        show(analyzer);
         return DdeAnswer::Ack;
     };
 }
 
-void RefreshSpectrumViews(CMainFrame& frame) { RefreshViews(frame.m_pSpectraPlot); }
-void RefreshPhaseViews(CMainFrame& frame) { RefreshViews(frame.m_pPhasePlot); }
-void RebuildSpectrogramViews(CMainFrame& frame) {
+void RefreshSpectrumViews(AnalyzerCommands& analyzer) { RefreshViews(analyzer, kSpectrumKind); }
+void RefreshPhaseViews(AnalyzerCommands& analyzer) { RefreshViews(analyzer, kPhaseKind); }
+void RebuildSpectrogramViews(AnalyzerCommands& analyzer) {
     for (int channel = 0; channel < 2; ++channel)
-        if (frame.m_pSpectrogram[channel]) frame.RebuildSpectrogram(channel);
+        if (analyzer.PlotViewOf(kSpectrogramKind, channel)) analyzer.RebuildSpectrogram(channel);
 }
-void RebuildSurfaceViews(CMainFrame& frame) {
+void RebuildSurfaceViews(AnalyzerCommands& analyzer) {
     for (int channel = 0; channel < 2; ++channel)
-        if (frame.m_pSurfacePlot[channel]) frame.RebuildSurfacePlot(channel);
+        if (analyzer.PlotViewOf(kSurfaceKind, channel)) analyzer.RebuildSurfacePlot(channel);
 }
 
 DdeAction SeriesScaleAction(float TimeSeriesPlotSettings::*field) {
-    return [field](CMainFrame& frame, const DdeArgument& argument) {
-        frame.m_SeriesOpts.*field = argument.Real();
-        if (frame.m_pSeriesPlot) frame.m_pSeriesPlot->RefreshPlot();
+    return [field](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        TimeSeriesPlotSettings options = analyzer.GetTimeSeriesPlotSettings();
+        options.*field = argument.Real();
+        analyzer.SetTimeSeriesPlotSettings(options);
+        if (TSeriesPlot* view = analyzer.SeriesView()) view->RefreshPlot();
         return DdeAnswer::Ack;
     };
 }
@@ -150,84 +193,78 @@ DdeAction SeriesScaleAction(float TimeSeriesPlotSettings::*field) {
 // spectrogram and surface records leave the whole-band choice. The views are shown again in any
 // case once there were two words.
 template <class Settings, class Show>
-DdeAction FrequencySpanAction(Settings (CMainFrame::*records)[2], Show show) {
-    return [=](CMainFrame& frame, const DdeArgument& argument) {
+DdeAction FrequencySpanAction(ViewRecords<Settings> records, Show show) {
+    return [=](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::vector<std::string> words = argument.Words(2);
         if (words.size() < 2) return DdeAnswer::Ack;
         const int32_t a = std::max(0, DdeArgument(words[0]).Integer());
         const int32_t b = std::max(0, DdeArgument(words[1]).Integer());
-        for (Settings& record : frame.*records) {
+        ChangeBothRecords(analyzer, records, [&](Settings& record) {
             if (b > a) {
                 record.StartFreq = float(a);
                 record.StopFreq = float(b);
             }
             if constexpr (requires { record.UseFullSpan; }) record.UseFullSpan = 0;
-        }
-        show(frame);
+        });
+        show(analyzer);
         return DdeAnswer::Ack;
     };
 }
 
-void ZoomSpectrumViews(CMainFrame& frame) {
+void ZoomSpectrumViews(AnalyzerCommands& analyzer) {
     for (int channel = 0; channel < 2; ++channel) {
-        const SpectrumPlotSettings& record = frame.m_SpectrumOpts[channel];
-        if (TSpectraPlot* view = frame.m_pSpectraPlot[channel])
+        const SpectrumPlotSettings& record = analyzer.GetSpectrumPlotSettings(channel);
+        if (TSpectraPlot* view = analyzer.SpectrumView(channel))
             view->ZoomToFrequencyRange(record.StartFreq, record.StopFreq);
     }
 }
-void ZoomPhaseViews(CMainFrame& frame) {
+void ZoomPhaseViews(AnalyzerCommands& analyzer) {
     for (int channel = 0; channel < 2; ++channel) {
-        const PhasePlotSettings& record = frame.m_PhaseOpts[channel];
-        if (TPhasePlot* view = frame.m_pPhasePlot[channel])
+        const PhasePlotSettings& record = analyzer.GetPhasePlotSettings(channel);
+        if (TPhasePlot* view = analyzer.PhaseView(channel))
             view->ZoomToFrequencyRange(record.StartFreq, record.StopFreq);
     }
 }
-void ShowSpectrogramSpans(CMainFrame& frame) {
-    RefreshViews(frame.m_pSpectrogram);
-    RebuildSpectrogramViews(frame);
+void ShowSpectrogramSpans(AnalyzerCommands& analyzer) {
+    RefreshViews(analyzer, kSpectrogramKind);
+    RebuildSpectrogramViews(analyzer);
 }
-void ShowSurfaceSpans(CMainFrame& frame) {
-    RefreshViews(frame.m_pSurfacePlot);
-    RebuildSurfaceViews(frame);
+void ShowSurfaceSpans(AnalyzerCommands& analyzer) {
+    RefreshViews(analyzer, kSurfaceKind);
+    RebuildSurfaceViews(analyzer);
 }
 
 // "start end" in seconds, negative values 0: the time-series view's span when end is after
 // start; the request items' time segment in any case.
-DdeAnswer SetTimeSegment(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetTimeSegment(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(2);
     if (words.size() < 2) return DdeAnswer::Ack;
     const float start = std::max(0.0f, RealWord(words, 0));
     const float end = std::max(0.0f, RealWord(words, 1));
     if (end > start) {
-        frame.m_SeriesOpts.StartTime = start;
-        frame.m_SeriesOpts.StopTime = end;
-        if (TSeriesPlot* view = frame.m_pSeriesPlot) {
+        TimeSeriesPlotSettings options = analyzer.GetTimeSeriesPlotSettings();
+        options.StartTime = start;
+        options.StopTime = end;
+        analyzer.SetTimeSeriesPlotSettings(options);
+        if (TSeriesPlot* view = analyzer.SeriesView()) {
             view->SetTimeSpan(start, end);
             view->RefreshPlot();
         }
     }
-    frame.m_DdeServer.TimeSegmentStart = start;
-    frame.m_DdeServer.TimeSegmentEnd = end;
+    analyzer.SetDdeTimeSegment(start, end);
     return DdeAnswer::Ack;
 }
 
 // ---- the active plot as a bitmap
 
-TPlotBase* ActivePlotView(const CMainFrame& frame) {
+TPlotBase* ActivePlotView(const AnalyzerCommands& analyzer) {
     int kind = 0, channel = 0;
-    if (!frame.GetActivePlotKind(&kind, &channel) || channel < 0 || channel > 1) return nullptr;
-    switch (kind) {
-    case 1: return frame.m_pSeriesPlot;
-    case 2: return frame.m_pSpectraPlot[channel];
-    case 3: return frame.m_pPhasePlot[channel];
-    case 4: return frame.m_pSpectrogram[channel];
-    case 5: return frame.m_pSurfacePlot[channel];
-    default: return nullptr;
-    }
+    if (!analyzer.GetActivePlotKind(&kind, &channel) || channel < 0 || channel > 1) return nullptr;
+    return analyzer.PlotViewOf(kind, channel);
 }
 
-DdeAnswer CopyActivePlotBitmap(CMainFrame& frame, const DdeArgument&) {
-    if (TPlotBase* view = ActivePlotView(frame)) view->CopyBitmapToClipboard();
+DdeAnswer CopyActivePlotBitmap(AnalyzerCommands& analyzer, const DdeArgument&) {
+    if (TPlotBase* view = ActivePlotView(analyzer)) view->CopyBitmapToClipboard();
     return DdeAnswer::Ack;
 }
 
@@ -236,37 +273,37 @@ DdeAnswer CopyActivePlotBitmap(CMainFrame& frame, const DdeArgument&) {
 // The device index an argument names for a direction: a one- or two-character number counted
 // from 1, held inside the system's devices of that direction; otherwise a name in the list of
 // the configured driver kind (-1 when no device has it).
-int DeviceIndexOf(const CMainFrame& frame, const DdeArgument& argument, SoundDirection direction) {
+int DeviceIndexOf(const AnalyzerCommands& analyzer, const DdeArgument& argument, SoundDirection direction) {
     const std::string& text = argument.Text();
     if (text.size() <= 2) {
         const int count = GetSoundPortFactory().CountWaveAudioDevices(direction);
         return std::clamp(argument.Integer() - 1, 0, std::max(count - 1, 0));
     }
     const std::string name = text.substr(0, kDeviceNameChars);
-    const int kind = frame.m_Device.SoundCardDriverMode;
+    const int kind = analyzer.GetDeviceSettings().SoundCardDriverMode;
     return direction == kSoundInput ? FindInputDeviceIndex(name, kind) : FindOutputDeviceIndex(name, kind);
 }
 
 // The port of the direction made anew for the chosen device, with the analyzer's format, the
 // analyzer stopped around it and started again when it was running.
 DdeAction SetDeviceAction(SoundDirection direction) {
-    return [direction](CMainFrame& frame, const DdeArgument& argument) {
+    return [direction](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         if (argument.Empty()) return DdeAnswer::Refused;
-        const int index = DeviceIndexOf(frame, argument, direction);
+        const int index = DeviceIndexOf(analyzer, argument, direction);
         // An input name that no device has changes nothing; an output one is kept as -1.
         if (direction == kSoundInput && index < 0) return DdeAnswer::Ack;
-        const bool wasRunning = frame.m_bRunning != 0;
-        frame.OnStop();
-        DeviceSettings& device = frame.m_Device;
+        const bool wasRunning = analyzer.IsRunning();
+        analyzer.OnStop();
+        DeviceSettings device = analyzer.GetDeviceSettings();
+        (direction == kSoundInput ? device.InputDeviceIndex : device.OutputDeviceIndex) = index;
+        analyzer.SetDeviceSettings(device);
         if (direction == kSoundInput) {
-            device.InputDeviceIndex = index;
-            frame.RecreateInputPort();
+            analyzer.RecreateInputPort();
         } else {
-            device.OutputDeviceIndex = index;
-            frame.m_SoundPorts.RecreateOutput(frame.m_FftSettings.Format);
-            if (frame.m_pSigGen) frame.m_pSigGen->Rebuild();
+            analyzer.RecreateOutputPort();
+            if (CSigGen* generator = analyzer.GeneratorWindow()) generator->Rebuild();
         }
-        if (wasRunning) frame.OnRun();
+        if (wasRunning) analyzer.ResumeRun();
         return DdeAnswer::Ack;
     };
 }
@@ -275,68 +312,78 @@ DdeAction SetDeviceAction(SoundDirection direction) {
 
 // The reference signal recorded, measured in both channels and turned into their ratios; the
 // left channel's calibration switched on. A failed capture changes no record.
-DdeAnswer Calibrate(CMainFrame& frame, const DdeArgument&) {
-    const bool wasRunning = frame.m_bRunning != 0;
-    frame.OnStop();
+DdeAnswer Calibrate(AnalyzerCommands& analyzer, const DdeArgument&) {
+    const bool wasRunning = analyzer.IsRunning();
+    analyzer.OnStop();
     TWaveData captured;
-    const DeviceSettings& device = frame.m_Device;
-    if (frame.CaptureCalibrationSignal(frame.m_FftSettings.Format, &captured, device.DaqInput,
-                                       device.DAQ_PowerDownFlag != 0, device.InputDeviceIndex, device.OutputDeviceIndex,
-                                       short(device.SoundCardDriverMode))) {
-        CalibrationSettings(&calibration)[2] = frame.m_Calibration;
-        MeasureCalibrationLevels(&captured, &calibration[0], &calibration[1]);
-        ComputeCalibrationRatio(calibration[0], -1);
-        ComputeCalibrationRatio(calibration[1], -1);
-        calibration[0].IsEnabled = 1;
+    const DeviceSettings& device = analyzer.GetDeviceSettings();
+    if (analyzer.CaptureCalibrationSignal(analyzer.GetFftSettings().Format, &captured, device.DaqInput,
+                                          device.DAQ_PowerDownFlag != 0, device.InputDeviceIndex,
+                                          device.OutputDeviceIndex, short(device.SoundCardDriverMode))) {
+        CalibrationSettings left = analyzer.GetCalibration(0), right = analyzer.GetCalibration(1);
+        MeasureCalibrationLevels(&captured, &left, &right);
+        ComputeCalibrationRatio(left, -1);
+        ComputeCalibrationRatio(right, -1);
+        left.IsEnabled = 1;
+        analyzer.SetCalibration(0, left);
+        analyzer.SetCalibration(1, right);
     }
-    if (wasRunning) frame.OnRun();
+    if (wasRunning) analyzer.ResumeRun();
     return DdeAnswer::Ack;
 }
 
 // Both channels' calibration switched on or off, the analyzer stopped and restarted around it;
 // nothing when both are so already.
 DdeAction CalibrationSwitchAction(bool enable) {
-    return [enable](CMainFrame& frame, const DdeArgument&) {
-        const CalibrationSettings(&calibration)[2] = frame.m_Calibration;
-        const bool changes = enable ? !(calibration[0].IsEnabled && calibration[1].IsEnabled)
-                                    : (calibration[0].IsEnabled || calibration[1].IsEnabled);
+    return [enable](AnalyzerCommands& analyzer, const DdeArgument&) {
+        const bool leftOn = analyzer.GetCalibration(0).IsEnabled, rightOn = analyzer.GetCalibration(1).IsEnabled;
+        const bool changes = enable ? !(leftOn && rightOn) : (leftOn || rightOn);
         if (changes)
-            DdeStopAndRestart(frame, [&frame, enable] {
-                for (CalibrationSettings& record : frame.m_Calibration) record.IsEnabled = enable ? 1 : 0;
+            DdeStopAndRestart(analyzer, [&analyzer, enable] {
+                for (int channel = 0; channel < 2; ++channel) {
+                    CalibrationSettings record = analyzer.GetCalibration(channel);
+                    record.IsEnabled = enable ? 1 : 0;
+                    analyzer.SetCalibration(channel, record);
+                }
             });
         return DdeAnswer::Ack;
     };
 }
 
-std::optional<std::string> CalibrationPath(const CMainFrame& frame, const DdeArgument& argument) {
-    return DdeFileName(argument.Text(), GetFolder(frame.m_DataPaths, kCalibrationFolder));
+std::optional<std::string> CalibrationPath(const AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    return DdeFileName(argument.Text(), GetFolder(analyzer.GetDataPaths(), kCalibrationFolder));
 }
 
-DdeAnswer SaveCalibration(CMainFrame& frame, const DdeArgument& argument) {
-    const std::optional<std::string> path = CalibrationPath(frame, argument);
+DdeAnswer SaveCalibration(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    const std::optional<std::string> path = CalibrationPath(analyzer, argument);
     if (!path) return DdeAnswer::Refused;
-    SaveCalibrationFile(path->c_str(), &frame.m_Calibration[0], &frame.m_Calibration[1]);
+    CalibrationSettings left = analyzer.GetCalibration(0), right = analyzer.GetCalibration(1);
+    SaveCalibrationFile(path->c_str(), &left, &right);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer LoadCalibration(CMainFrame& frame, const DdeArgument& argument) {
-    const std::optional<std::string> path = CalibrationPath(frame, argument);
+DdeAnswer LoadCalibration(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    const std::optional<std::string> path = CalibrationPath(analyzer, argument);
     if (!path) return DdeAnswer::Refused;
-    LoadCalibrationFile(path->c_str(), &frame.m_Calibration[0], &frame.m_Calibration[1], true);
-    frame.ApplySettings();
+    CalibrationSettings left = analyzer.GetCalibration(0), right = analyzer.GetCalibration(1);
+    LoadCalibrationFile(path->c_str(), &left, &right, true);
+    analyzer.SetCalibration(0, left);
+    analyzer.SetCalibration(1, right);
+    analyzer.ApplySettings();
     return DdeAnswer::Ack;
 }
 
 // "channel frequency": the right channel for the word "right", else the left. An octave-band
 // spectrum is referenced by the band holding the frequency, not by a narrowband bin number,
 // which would lie past its last band.
-DdeAnswer CalibrateToZeroDbr(CMainFrame& frame, const DdeArgument& argument) {
-    frame.OnStop();
+DdeAnswer CalibrateToZeroDbr(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::vector<std::string> words = argument.Words(2);
+    const float frequency = RealWord(words, 1);
+    analyzer.OnStop();
     const unsigned channel = !words.empty() && DdeArgument(words[0]).Is("right") ? 1 : 0;
-    const TSpectralData* spectrum = frame.m_Chain.Spectrum(int(channel));
+    const TSpectralData* spectrum = analyzer.TargetSpectrum(int32_t(channel));
     if (!spectrum) return DdeAnswer::Refused;
-    frame.SetRelativeLevelReference(channel, spectrum->FrequencyToBin(RealWord(words, 1)), false);
+    analyzer.SetRelativeLevelReference(channel, spectrum->FrequencyToBin(frequency), false);
     return DdeAnswer::Ack;
 }
 
@@ -344,19 +391,20 @@ DdeAnswer CalibrateToZeroDbr(CMainFrame& frame, const DdeArgument& argument) {
 
 // Only names holding ".cfg" or ".CFG" load; the load finds a bare name in the configuration
 // folder itself.
-DdeAnswer LoadConfig(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer LoadConfig(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const std::string& name = argument.Text();
     if (name.find(".cfg") == std::string::npos && name.find(".CFG") == std::string::npos) return DdeAnswer::Ack;
-    frame.OnStop();
-    frame.LoadConfiguration(name);
+    analyzer.OnStop();
+    analyzer.LoadConfiguration(name);
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer SaveConfig(CMainFrame& frame, const DdeArgument& argument) {
-    const std::optional<std::string> path = DdeFileName(argument.Text(), GetFolder(frame.m_DataPaths, kConfigFolder));
+DdeAnswer SaveConfig(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    const std::optional<std::string> path =
+        DdeFileName(argument.Text(), GetFolder(analyzer.GetDataPaths(), kConfigFolder));
     if (!path) return DdeAnswer::Refused;
-    frame.SaveConfiguration(*path);
+    analyzer.SaveConfiguration(*path);
     DdePause(kDdePauseWindow);
     return DdeAnswer::Ack;
 }
@@ -365,70 +413,62 @@ DdeAnswer SaveConfig(CMainFrame& frame, const DdeArgument& argument) {
 
 void BindDdePlotCommands(DdeCommandBindings& commands) {
     // ---- the spectrum graph, autoscale, clearing
-    commands.Bind(158, "[Set Spectrum Bar Graph]", SpectrumPlotTypeAction(1));
-    commands.Bind(159, "[Set Spectrum Stepped Bar Graph]", SpectrumPlotTypeAction(2));
-    commands.Bind(160, "[Set Spectrum Line Graph]", SpectrumPlotTypeAction(0));
-    commands.Bind(161, "[Autoscale Spectrum]", AutoscaleSpectrum);
-    commands.Bind(162, "[Autoscale Time Series]", AutoscaleTimeSeries);
-    commands.Bind(163, "[Clear Spectrum]", ClearSpectraAction(&TSpectralData::ClearAverages));
-    commands.Bind(164, "[Clear Peak Hold]", ClearSpectraAction(&TSpectralData::ResetPeakHold));
+    commands.Bind("[Set Spectrum Bar Graph]", SpectrumPlotTypeAction(1));
+    commands.Bind("[Set Spectrum Stepped Bar Graph]", SpectrumPlotTypeAction(2));
+    commands.Bind("[Set Spectrum Line Graph]", SpectrumPlotTypeAction(0));
+    commands.Bind("[Autoscale Spectrum]", AutoscaleSpectrum);
+    commands.Bind("[Autoscale Time Series]", AutoscaleTimeSeries);
+    commands.Bind("[Clear Spectrum]", ClearSpectraAction(&TSpectralData::ClearAverages));
+    commands.Bind("[Clear Peak Hold]", ClearSpectraAction(&TSpectralData::ResetPeakHold));
 
     // ---- calculations over a segment of the wave
-    commands.Bind(165, "[Compute Average Spectrum ", ComputeAverageSpectrum);
-    commands.Bind(166, "[Compute Reverb ", ComputeReverb);
-    commands.Bind(167, "[Build Spectrogram ",
-                  BuildFromWaveAction(&CMainFrame::m_pSpectrogram, &CMainFrame::OnViewSpectrogram,
-                                      &CMainFrame::RebuildSpectrogramFromWave));
-    commands.Bind(168, "[Build Surface ",
-                  BuildFromWaveAction(&CMainFrame::m_pSurfacePlot, &CMainFrame::OnViewSurface,
-                                      &CMainFrame::RebuildSurfacePlotFromWave));
+    commands.Bind("[Compute Average Spectrum ", ComputeAverageSpectrum);
+    commands.Bind("[Compute Reverb ", ComputeReverb);
+    commands.Bind("[Build Spectrogram ", BuildFromWaveAction(kSpectrogramKind, kCmdViewSpectrogram,
+                                                             &AnalyzerCommands::RebuildSpectrogramFromWave));
+    commands.Bind("[Build Surface ",
+                  BuildFromWaveAction(kSurfaceKind, kCmdViewSurface, &AnalyzerCommands::RebuildSurfacePlotFromWave));
 
     // ---- scales
     using Spectrum = SpectrumPlotSettings;
     using Phase = PhasePlotSettings;
     using Spectrogram = SpectrogramPlotSettings;
     using Surface = SurfacePlotSettings;
-    commands.Bind(169, "[Set Spectrum Plot Top ",
-                  ScaleAction(&CMainFrame::m_SpectrumOpts, &Spectrum::PlotTop, RefreshSpectrumViews));
-    commands.Bind(170, "[Set Spectrum Plot Range ",
-                  ScaleAction(&CMainFrame::m_SpectrumOpts, &Spectrum::PlotRange, RefreshSpectrumViews));
-    commands.Bind(171, "[Set Time Series Plot Top ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotTop));
-    commands.Bind(172, "[Set Time Series Plot Range ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotRange));
-    commands.Bind(173, "[Set Phase Plot Top ",
-                  ScaleAction(&CMainFrame::m_PhaseOpts, &Phase::PlotTop, RefreshPhaseViews));
-    commands.Bind(174, "[Set Phase Plot Range ",
-                  ScaleAction(&CMainFrame::m_PhaseOpts, &Phase::PlotRange, RefreshPhaseViews));
-    commands.Bind(175, "[Set Spectrogram Plot Top ",
-                  ScaleAction(&CMainFrame::m_SpectrogramOpts, &Spectrogram::PlotTop, RebuildSpectrogramViews));
-    commands.Bind(176, "[Set Spectrogram Plot Range ",
-                  ScaleAction(&CMainFrame::m_SpectrogramOpts, &Spectrogram::PlotRange, RebuildSpectrogramViews));
-    commands.Bind(177, "[Set Surface Plot Top ",
-                  ScaleAction(&CMainFrame::m_SurfaceOpts, &Surface::PlotTop, RebuildSurfaceViews));
-    commands.Bind(178, "[Set Surface Plot Range ",
-                  ScaleAction(&CMainFrame::m_SurfaceOpts, &Surface::PlotRange, RebuildSurfaceViews));
+    commands.Bind("[Set Spectrum Plot Top ", ScaleAction(kSpectrumRecords, &Spectrum::PlotTop, RefreshSpectrumViews));
+    commands.Bind("[Set Spectrum Plot Range ",
+                  ScaleAction(kSpectrumRecords, &Spectrum::PlotRange, RefreshSpectrumViews));
+    commands.Bind("[Set Time Series Plot Top ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotTop));
+    commands.Bind("[Set Time Series Plot Range ", SeriesScaleAction(&TimeSeriesPlotSettings::PlotRange));
+    commands.Bind("[Set Phase Plot Top ", ScaleAction(kPhaseRecords, &Phase::PlotTop, RefreshPhaseViews));
+    commands.Bind("[Set Phase Plot Range ", ScaleAction(kPhaseRecords, &Phase::PlotRange, RefreshPhaseViews));
+    commands.Bind("[Set Spectrogram Plot Top ",
+                  ScaleAction(kSpectrogramRecords, &Spectrogram::PlotTop, RebuildSpectrogramViews));
+    commands.Bind("[Set Spectrogram Plot Range ",
+                  ScaleAction(kSpectrogramRecords, &Spectrogram::PlotRange, RebuildSpectrogramViews));
+    commands.Bind("[Set Surface Plot Top ", ScaleAction(kSurfaceRecords, &Surface::PlotTop, RebuildSurfaceViews));
+    commands.Bind("[Set Surface Plot Range ", ScaleAction(kSurfaceRecords, &Surface::PlotRange, RebuildSurfaceViews));
 
     // ---- frequency spans and the time segment
-    commands.Bind(179, "[Spectrum Freq Span ", FrequencySpanAction(&CMainFrame::m_SpectrumOpts, ZoomSpectrumViews));
-    commands.Bind(180, "[Phase Freq Span ", FrequencySpanAction(&CMainFrame::m_PhaseOpts, ZoomPhaseViews));
-    commands.Bind(181, "[Spectrogram Freq Span ",
-                  FrequencySpanAction(&CMainFrame::m_SpectrogramOpts, ShowSpectrogramSpans));
-    commands.Bind(182, "[Surface Freq Span ", FrequencySpanAction(&CMainFrame::m_SurfaceOpts, ShowSurfaceSpans));
-    commands.Bind(183, "[Set Time Segment ", SetTimeSegment);
+    commands.Bind("[Spectrum Freq Span ", FrequencySpanAction(kSpectrumRecords, ZoomSpectrumViews));
+    commands.Bind("[Phase Freq Span ", FrequencySpanAction(kPhaseRecords, ZoomPhaseViews));
+    commands.Bind("[Spectrogram Freq Span ", FrequencySpanAction(kSpectrogramRecords, ShowSpectrogramSpans));
+    commands.Bind("[Surface Freq Span ", FrequencySpanAction(kSurfaceRecords, ShowSurfaceSpans));
+    commands.Bind("[Set Time Segment ", SetTimeSegment);
 
     // ---- the active plot, sound devices
-    commands.Bind(184, "[Copy to Clipboard as Bitmap]", CopyActivePlotBitmap);
-    commands.Bind(185, "[Set Input Device ", SetDeviceAction(kSoundInput));
-    commands.Bind(186, "[Set Output Device ", SetDeviceAction(kSoundOutput));
+    commands.Bind("[Copy to Clipboard as Bitmap]", CopyActivePlotBitmap);
+    commands.Bind("[Set Input Device ", SetDeviceAction(kSoundInput));
+    commands.Bind("[Set Output Device ", SetDeviceAction(kSoundOutput));
 
     // ---- calibration
-    commands.Bind(187, "[Calibrate]", Calibrate);
-    commands.Bind(188, "[Enable Calibration]", CalibrationSwitchAction(true));
-    commands.Bind(189, "[Disable Calibration]", CalibrationSwitchAction(false));
-    commands.Bind(190, "[Save Calibration ", SaveCalibration);
-    commands.Bind(191, "[Load Calibration ", LoadCalibration);
-    commands.Bind(192, "[Calibrate to Zero dBr ", CalibrateToZeroDbr);
+    commands.Bind("[Calibrate]", Calibrate);
+    commands.Bind("[Enable Calibration]", CalibrationSwitchAction(true));
+    commands.Bind("[Disable Calibration]", CalibrationSwitchAction(false));
+    commands.Bind("[Save Calibration ", SaveCalibration);
+    commands.Bind("[Load Calibration ", LoadCalibration);
+    commands.Bind("[Calibrate to Zero dBr ", CalibrateToZeroDbr);
 
     // ---- configuration files
-    commands.Bind(193, "[Load Config ", LoadConfig);
-    commands.Bind(194, "[Save Config ", SaveConfig);
+    commands.Bind("[Load Config ", LoadConfig);
+    commands.Bind("[Save Config ", SaveConfig);
 }

@@ -6,13 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
-#include "app/CStatusbar.h"
+#include "app/RunControlSettings.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/TriggerSettings.h"
 
 namespace {
 
@@ -21,33 +25,34 @@ constexpr int32_t kAverageBlocksBeyondAsked = 10000000;
 constexpr int32_t kMeterAverageBlocksMost = 4;
 constexpr int kOverlapMost = 99;
 
-void RefreshStatusSettings(CMainFrame& frame) {
-    if (frame.m_pStatusbar) frame.m_pStatusbar->Refresh(2);
-}
+bool IsInputMode(int16_t mode) { return mode == kModeRealTime || mode == kModeRecorder; }
 
 // Starts as the Run button would, without touching the counted-run request.
-void StartByMode(CMainFrame& frame) {
-    if (frame.m_OperatingMode == kModeRealTime || frame.m_OperatingMode == kModeRecorder) frame.StartInput();
-    if (frame.m_OperatingMode == kModePostProcess) frame.StartPostProcessing();
+void StartByMode(AnalyzerCommands& analyzer) {
+    if (IsInputMode(analyzer.GetOperatingMode())) analyzer.StartInput();
+    if (analyzer.GetOperatingMode() == kModePostProcess) analyzer.StartPostProcessing();
 }
 
-void SetRecordingPause(CMainFrame& frame, bool paused) {
-    if (frame.m_pWaveFile) frame.m_pWaveFile->m_bPaused = paused ? 1 : 0;
+void SetRecordingPause(AnalyzerCommands& analyzer, bool paused) {
+    if (TWaveFile* wave = analyzer.CurrentWave()) wave->m_bPaused = paused ? 1 : 0;
 }
 
 // The peak-hold mode of both channels' views and of every spectrum of the chain.
-void SetPeakHold(CMainFrame& frame, int16_t mode) {
-    for (SpectrumPlotSettings& options : frame.m_SpectrumOpts) options.PeakHold = mode;
-    const ChainSpectra chain = frame.m_Chain.OwnSpectra();
-    for (TSpectralData* spectrum : {chain.left, chain.right, chain.combined, chain.coherence})
-        if (spectrum) spectrum->SetPeakHoldMode(uint16_t(mode));
-    for (TSpectraPlot* view : frame.m_pSpectraPlot)
-        if (view) view->Invalidate(true);
+void SetPeakHold(AnalyzerCommands& analyzer, int16_t mode) {
+    for (int channel = 0; channel < 2; ++channel) {
+        SpectrumPlotSettings options = analyzer.GetSpectrumPlotSettings(channel);
+        options.PeakHold = mode;
+        analyzer.SetSpectrumPlotSettings(channel, options);
+    }
+    for (int32_t target = 0; target < 4; ++target)
+        if (TSpectralData* spectrum = analyzer.TargetSpectrum(target)) spectrum->SetPeakHoldMode(uint16_t(mode));
+    for (int channel = 0; channel < 2; ++channel)
+        if (TSpectraPlot* view = analyzer.SpectrumView(channel)) view->Invalidate(true);
 }
 
 DdeAction PeakHoldAction(int16_t mode) {
-    return [mode](CMainFrame& frame, const DdeArgument&) {
-        SetPeakHold(frame, mode);
+    return [mode](AnalyzerCommands& analyzer, const DdeArgument&) {
+        SetPeakHold(analyzer, mode);
         return DdeAnswer::Ack;
     };
 }
@@ -63,14 +68,16 @@ int16_t PeakHoldModeOf(const DdeArgument& argument) {
 // The block count of the averaging commands; a sound level meter averages 4 blocks at most when
 // `meterLimit` is asked for.
 DdeAction AverageSizeAction(bool meterLimit) {
-    return [meterLimit](CMainFrame& frame, const DdeArgument& argument) {
+    return [meterLimit](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         int32_t blocks = argument.Integer();
         if (blocks < 0) blocks = 0;
         if (blocks > kMaxAverageBlocksAsked) blocks = kAverageBlocksBeyondAsked;
-        if (meterLimit && frame.m_FftSettings.AverageMode == 1) blocks = std::min(blocks, kMeterAverageBlocksMost);
-        frame.m_FftSettings.AverageBlocks = blocks;
-        frame.ApplyAveragingSettings();
-        frame.FillToolbarAveragingList();
+        FftSettings fft = analyzer.GetFftSettings();
+        if (meterLimit && fft.AverageMode == 1) blocks = std::min(blocks, kMeterAverageBlocksMost);
+        fft.AverageBlocks = blocks;
+        analyzer.SetFftSettings(fft);
+        analyzer.ApplyAveragingSettings();
+        analyzer.FillToolbarAveragingList();
         return DdeAnswer::Ack;
     };
 }
@@ -101,41 +108,48 @@ constexpr std::array<ChannelKeyword, 10> kChannelKeywords = {{{"Left", 0},
 // The channel processing of a keyword, changed only where the input's channels may change: without
 // a wave, in Real Time mode, or with a stereo wave; without a wave or in Real Time mode the input
 // takes one channel for the left alone and two otherwise. Stopped and applied in every case.
-DdeAnswer SetChannelProcessing(CMainFrame& frame, const DdeArgument& argument) {
-    DdeStopAndRestart(frame, [&] {
-        const TWaveFile* wave = frame.m_pWaveFile;
-        const bool ownInput = !wave || frame.m_OperatingMode == kModeRealTime;
+DdeAnswer SetChannelProcessing(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    DdeStopAndRestart(analyzer, [&] {
+        const TWaveFile* wave = analyzer.CurrentWave();
+        const bool ownInput = !wave || analyzer.GetOperatingMode() == kModeRealTime;
         if (!ownInput && wave->m_Format.NumChannels != 2) return;
-        FftSettings& fft = frame.m_FftSettings;
+        FftSettings fft = analyzer.GetFftSettings();
         for (const ChannelKeyword& keyword : kChannelKeywords)
             if (argument.Is(keyword.word)) fft.ChannelProcessing = keyword.processing;
         if (ownInput) {
             TWaveFormat& format = fft.Format;
             format.Set(format.SamplingRate, fft.ChannelProcessing == 0 ? 1 : 2, format.BytesPerSample, format.IsFloat);
         }
+        analyzer.SetFftSettings(fft);
     });
     return DdeAnswer::Ack;
 }
 
 // The block advance follows from the overlap wherever it is asked for (GetBlockAdvance).
-DdeAnswer SetOverlap(CMainFrame& frame, const DdeArgument& argument) {
-    frame.m_FftSettings.OverlapPercent = uint16_t(std::clamp(argument.Integer(), 0, kOverlapMost));
+DdeAnswer SetOverlap(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    FftSettings fft = analyzer.GetFftSettings();
+    fft.OverlapPercent = uint16_t(std::clamp(argument.Integer(), 0, kOverlapMost));
+    analyzer.SetFftSettings(fft);
     return DdeAnswer::Ack;
 }
 
-DdeAnswer SetFftSize(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetFftSize(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const int32_t size = argument.Integer();
-    if (size < kFftSizeMin || size > kFftSizeMax || (size & (size - 1)) != 0) return DdeAnswer::Refused;
-    DdeStopAndRestart(frame, [&] { frame.m_FftSettings.FFTsize = size; });
-    RefreshStatusSettings(frame);
+    if (!IsFftSize(size)) return DdeAnswer::Refused;
+    DdeStopAndRestart(analyzer, [&] {
+        FftSettings fft = analyzer.GetFftSettings();
+        fft.FFTsize = size;
+        analyzer.SetFftSettings(fft);
+    });
+    analyzer.RefreshStatusbar();
     return DdeAnswer::Ack;
 }
 
 // The stored-data modes: from Real Time the wave goes first, with its name.
-DdeAction StoredDataModeAction(void (CMainFrame::*switchMode)(bool)) {
-    return [switchMode](CMainFrame& frame, const DdeArgument&) {
-        if (frame.m_OperatingMode == kModeRealTime) frame.CloseWaveFile(true);
-        (frame.*switchMode)(true);
+DdeAction StoredDataModeAction(void (AnalyzerCommands::*switchMode)(bool)) {
+    return [switchMode](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (analyzer.GetOperatingMode() == kModeRealTime) analyzer.CloseWaveFile(true);
+        (analyzer.*switchMode)(true);
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
     };
@@ -144,197 +158,210 @@ DdeAction StoredDataModeAction(void (CMainFrame::*switchMode)(bool)) {
 // A new sampling rate or sample width for the input: the same value changes nothing; with a wave
 // outside Real Time mode, or without an input port, the command refuses and the later entries
 // try the text.
-DdeAnswer SetSamplingFormat(CMainFrame& frame, uint32_t rate, unsigned bytesPerSample) {
-    const TWaveFormat& current = frame.m_FftSettings.Format;
+DdeAnswer SetSamplingFormat(AnalyzerCommands& analyzer, uint32_t rate, unsigned bytesPerSample) {
+    const TWaveFormat& current = analyzer.GetFftSettings().Format;
     if (rate == current.SamplingRate && bytesPerSample == current.BytesPerSample) return DdeAnswer::Ack;
-    if (frame.m_pWaveFile && frame.m_OperatingMode != kModeRealTime) return DdeAnswer::RefusedGoOn;
-    if (!frame.m_SoundPorts.Input()) return DdeAnswer::RefusedGoOn;
+    if (analyzer.CurrentWave() && analyzer.GetOperatingMode() != kModeRealTime) return DdeAnswer::RefusedGoOn;
+    if (!analyzer.InputPort()) return DdeAnswer::RefusedGoOn;
     const unsigned channels = current.NumChannels;
-    DdeStopAndRestart(frame, [&] { frame.m_FftSettings.Format.Set(rate, channels, bytesPerSample, false); });
-    RefreshStatusSettings(frame);
+    DdeStopAndRestart(analyzer, [&] {
+        FftSettings fft = analyzer.GetFftSettings();
+        fft.Format.Set(rate, channels, bytesPerSample, false);
+        analyzer.SetFftSettings(fft);
+    });
+    analyzer.RefreshStatusbar();
     return DdeAnswer::Ack;
 }
 
-DdeAnswer SetSamplingRate(CMainFrame& frame, const DdeArgument& argument) {
-    return SetSamplingFormat(frame, uint32_t(argument.Integer()), frame.m_FftSettings.Format.BytesPerSample);
+DdeAnswer SetSamplingRate(AnalyzerCommands& analyzer, const DdeArgument& argument) {
+    return SetSamplingFormat(analyzer, uint32_t(argument.Integer()), analyzer.GetFftSettings().Format.BytesPerSample);
 }
 
-DdeAnswer SetSamplingPrecision(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetSamplingPrecision(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const int32_t bits = argument.Integer();
     if (bits != 8 && bits != 16 && bits != 24) return DdeAnswer::Ack;
-    return SetSamplingFormat(frame, frame.m_FftSettings.Format.SamplingRate, unsigned(bits / 8));
+    return SetSamplingFormat(analyzer, analyzer.GetFftSettings().Format.SamplingRate, unsigned(bits / 8));
 }
 
-DdeAnswer SetDecimationRatio(CMainFrame& frame, const DdeArgument& argument) {
+DdeAnswer SetDecimationRatio(AnalyzerCommands& analyzer, const DdeArgument& argument) {
     const int32_t ratio = argument.Integer();
     if (ratio < 1 || ratio > kDecimationRatioMax) return DdeAnswer::Refused;
-    if (ratio == frame.m_FftSettings.DecimationRatio) return DdeAnswer::Ack;
-    frame.m_FftSettings.DecimationRatio = uint16_t(ratio);
-    frame.ApplySettings();
-    RefreshStatusSettings(frame);
+    FftSettings fft = analyzer.GetFftSettings();
+    if (ratio == fft.DecimationRatio) return DdeAnswer::Ack;
+    fft.DecimationRatio = uint16_t(ratio);
+    analyzer.SetFftSettings(fft);
+    analyzer.ApplySettings();
+    analyzer.RefreshStatusbar();
     return DdeAnswer::Ack;
 }
 
 struct WindowCommand {
-    int row;
     const char* text;
     uint16_t code;
 };
-constexpr std::array<WindowCommand, 12> kWindowCommands = {{{38, "[Window Bartlett]", 0},
-                                                            {39, "[Window Blackman]", 1},
-                                                            {40, "[Window Exponential]", 10},
-                                                            {41, "[Window Force]", 11},
-                                                            {42, "[Window Flat Top]", 2},
-                                                            {43, "[Window Gaussian]", 9},
-                                                            {44, "[Window Hamming]", 3},
-                                                            {45, "[Window Hanning]", 4},
-                                                            {46, "[Window Kaiser]", 5},
-                                                            {47, "[Window Parzen]", 6},
-                                                            {48, "[Window Triangular]", 7},
-                                                            {49, "[Window Uniform]", 8}}};
+constexpr std::array<WindowCommand, 12> kWindowCommands = {{{"[Window Bartlett]", 0},
+                                                            {"[Window Blackman]", 1},
+                                                            {"[Window Exponential]", 10},
+                                                            {"[Window Force]", 11},
+                                                            {"[Window Flat Top]", 2},
+                                                            {"[Window Gaussian]", 9},
+                                                            {"[Window Hamming]", 3},
+                                                            {"[Window Hanning]", 4},
+                                                            {"[Window Kaiser]", 5},
+                                                            {"[Window Parzen]", 6},
+                                                            {"[Window Triangular]", 7},
+                                                            {"[Window Uniform]", 8}}};
 
 }  // namespace
 
 void BindDdeRunCommands(DdeCommandBindings& commands) {
     // ---- run control
-    commands.Bind(1, "[Run]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.m_bRemoteRunRequest = 0;
-        StartByMode(frame);
+    commands.Bind("[Run]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.ClearRemoteRunRequest();
+        StartByMode(analyzer);
         return DdeAnswer::Ack;
     });
-    commands.Bind(2, "[Run Generator]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.StartSignalGenerator();
+    commands.Bind("[Run Generator]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.StartSignalGenerator();
         return DdeAnswer::Ack;
     });
     // The count is kept with the request; the run itself is a free run.
-    commands.Bind(3, "[Run ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Run ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const int32_t count = argument.Integer();
         if (count < 1) return DdeAnswer::Refused;
-        frame.m_RunControl.Mode = 0;
-        frame.m_RemoteRunCount = count;
-        frame.m_bRemoteRunRequest = 1;
-        StartByMode(frame);
+        RunControlSettings run = analyzer.GetRunControl();
+        run.Mode = 0;
+        analyzer.SetRunControl(run);
+        analyzer.RequestRemoteRun(count);
+        StartByMode(analyzer);
         return DdeAnswer::Ack;
     });
-    commands.Bind(4, "[Single Step]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.PostProcessStep(1);
+    commands.Bind("[Single Step]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.PostProcessStep(1);
         return DdeAnswer::Ack;
     });
-    commands.Bind(5, "[Stop]", [](CMainFrame& frame, const DdeArgument&) {
-        if (frame.m_bPlaybackRunning) frame.StopPlayback();
-        if (frame.m_OperatingMode == kModeRealTime || frame.m_OperatingMode == kModeRecorder) frame.StopInput();
-        if (frame.m_OperatingMode == kModePostProcess) frame.StopPostProcessing();
-        frame.StopSignalGenerator();
+    commands.Bind("[Stop]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (analyzer.IsPlaybackRunning()) analyzer.StopPlayback();
+        if (IsInputMode(analyzer.GetOperatingMode())) analyzer.StopInput();
+        if (analyzer.GetOperatingMode() == kModePostProcess) analyzer.StopPostProcessing();
+        analyzer.StopSignalGenerator();
         return DdeAnswer::Ack;
     });
-    commands.Bind(6, "[Rewind]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.Rewind();
+    commands.Bind("[Rewind]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.Rewind();
         return DdeAnswer::Ack;
     });
-    commands.Bind(7, "[Fast Forward]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.FastForward();
+    commands.Bind("[Fast Forward]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.FastForward();
         return DdeAnswer::Ack;
     });
-    commands.Bind(8, "[Record]", [](CMainFrame& frame, const DdeArgument&) {
-        SetRecordingPause(frame, false);
-        if (frame.m_OperatingMode == kModeRecorder) frame.StartInput();
+    commands.Bind("[Record]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        SetRecordingPause(analyzer, false);
+        if (analyzer.GetOperatingMode() == kModeRecorder) analyzer.StartInput();
         return DdeAnswer::Ack;
     });
-    commands.Bind(9, "[Play]", [](CMainFrame& frame, const DdeArgument&) {
-        if (frame.m_OperatingMode == kModeRecorder) frame.PlayRecording();
-        if (frame.m_OperatingMode == kModePostProcess) frame.OnRun();
+    commands.Bind("[Play]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        if (analyzer.GetOperatingMode() == kModeRecorder) analyzer.PlayRecording();
+        if (analyzer.GetOperatingMode() == kModePostProcess) analyzer.OnRun();
         return DdeAnswer::Ack;
     });
-    commands.Bind(10, "[Play Segment ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Play Segment ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const std::vector<std::string> words = argument.Words(2);
-        if (words.size() == 2) frame.PlaySegment(DdeArgument(words[0]).Real(), DdeArgument(words[1]).Real());
+        if (words.size() == 2) analyzer.PlaySegment(DdeArgument(words[0]).Real(), DdeArgument(words[1]).Real());
         return DdeAnswer::Ack;
     });
-    commands.Bind(11, "[Pause Recorder]", [](CMainFrame& frame, const DdeArgument&) {
-        SetRecordingPause(frame, true);
+    commands.Bind("[Pause Recorder]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        SetRecordingPause(analyzer, true);
         return DdeAnswer::Ack;
     });
-    commands.Bind(12, "[Resume Recorder]", [](CMainFrame& frame, const DdeArgument&) {
-        SetRecordingPause(frame, false);
+    commands.Bind("[Resume Recorder]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        SetRecordingPause(analyzer, false);
         return DdeAnswer::Ack;
     });
     // A negative index names no frame of any wave (it is taken beyond every capacity).
-    commands.Bind(13, "[Go To Sample ", [](CMainFrame& frame, const DdeArgument& argument) {
-        frame.SeekToSample(uint32_t(argument.Integer()));
-        frame.UpdateToolbarFilePosition();
+    commands.Bind("[Go To Sample ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        analyzer.SeekToSample(uint32_t(argument.Integer()));
+        analyzer.UpdateToolbarFilePosition();
         return DdeAnswer::Ack;
     });
-    commands.Bind(14, "[Go To ", [](CMainFrame& frame, const DdeArgument& argument) {
+    commands.Bind("[Go To ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
         const float seconds = argument.Real();
-        if (!(seconds >= 0.0f)) return DdeAnswer::Refused;  // also not a number
-        frame.SeekToTime(seconds);
-        frame.UpdateToolbarFilePosition();
+        if (seconds < 0.0f) return DdeAnswer::Refused;
+        analyzer.SeekToTime(seconds);
+        analyzer.UpdateToolbarFilePosition();
         return DdeAnswer::Ack;
     });
-    commands.Bind(15, "[Reset Average]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.ResetAveragesAndPeakHold();
+    commands.Bind("[Reset Average]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.ResetAveragesAndPeakHold();
         return DdeAnswer::Ack;
     });
-    commands.Bind(16, "[Trigger]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.m_Trigger.bForceTrigger = 1;
+    commands.Bind("[Trigger]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        TriggerSettings trigger = analyzer.GetTriggerSettings();
+        trigger.bForceTrigger = 1;
+        analyzer.SetTriggerSettings(trigger);
         return DdeAnswer::Ack;
     });
-    commands.Bind(17, "[Reset Overload]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.m_OverloadCount[0] = frame.m_OverloadCount[1] = 0;
+    commands.Bind("[Reset Overload]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.ResetOverloadCounts();
         return DdeAnswer::Ack;
     });
 
     // ---- peak hold and averaging
-    commands.Bind(18, "[Peak Hold On]", PeakHoldAction(4));
-    commands.Bind(19, "[Peak Hold Off]", PeakHoldAction(0));
-    commands.Bind(20, "[Enable Peak Hold]", PeakHoldAction(4));
-    commands.Bind(21, "[Disable Peak Hold]", PeakHoldAction(0));
-    commands.Bind(22, "[Set Peak Hold ", [](CMainFrame& frame, const DdeArgument& argument) {
-        SetPeakHold(frame, PeakHoldModeOf(argument));
+    commands.Bind("[Peak Hold On]", PeakHoldAction(4));
+    commands.Bind("[Peak Hold Off]", PeakHoldAction(0));
+    commands.Bind("[Enable Peak Hold]", PeakHoldAction(4));
+    commands.Bind("[Disable Peak Hold]", PeakHoldAction(0));
+    commands.Bind("[Set Peak Hold ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        SetPeakHold(analyzer, PeakHoldModeOf(argument));
         return DdeAnswer::Ack;
     });
-    commands.Bind(23, "[Average Size ", AverageSizeAction(false));
-    commands.Bind(24, "[Set Average Size ", AverageSizeAction(true));
-    commands.Bind(25, "[Set Average Type ", [](CMainFrame& frame, const DdeArgument& argument) {
-        frame.m_FftSettings.AverageType =
-            KeywordCode(argument, std::array<std::string_view, 3>{"Exponential", "Linear", "Vector"});
-        frame.ApplyAveragingSettings();
+    commands.Bind("[Average Size ", AverageSizeAction(false));
+    commands.Bind("[Set Average Size ", AverageSizeAction(true));
+    commands.Bind("[Set Average Type ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        FftSettings fft = analyzer.GetFftSettings();
+        fft.AverageType = KeywordCode(argument, std::array<std::string_view, 3>{"Exponential", "Linear", "Vector"});
+        analyzer.SetFftSettings(fft);
+        analyzer.ApplyAveragingSettings();
         return DdeAnswer::Ack;
     });
-    commands.Bind(26, "[Set Average Mode ", [](CMainFrame& frame, const DdeArgument& argument) {
-        frame.m_FftSettings.AverageMode = KeywordCode(argument, std::array<std::string_view, 2>{"Blocks", "Meter"});
-        frame.ApplyAveragingSettings();
+    commands.Bind("[Set Average Mode ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        FftSettings fft = analyzer.GetFftSettings();
+        fft.AverageMode = KeywordCode(argument, std::array<std::string_view, 2>{"Blocks", "Meter"});
+        analyzer.SetFftSettings(fft);
+        analyzer.ApplyAveragingSettings();
         return DdeAnswer::Ack;
     });
 
     // ---- channel processing, overlap and FFT size
-    commands.Bind(27, "[Set Channel", SetChannelProcessing);
-    commands.Bind(28, "[FFT Overlap ", SetOverlap);
-    commands.Bind(29, "[Set FFT Overlap ", SetOverlap);
-    commands.Bind(30, "[FFT Size ", SetFftSize);
-    commands.Bind(31, "[Set FFT Size ", SetFftSize);
+    commands.Bind("[Set Channel", SetChannelProcessing);
+    commands.Bind("[FFT Overlap ", SetOverlap);
+    commands.Bind("[Set FFT Overlap ", SetOverlap);
+    commands.Bind("[FFT Size ", SetFftSize);
+    commands.Bind("[Set FFT Size ", SetFftSize);
 
     // ---- operating mode
-    commands.Bind(32, "[Mode Real Time]", [](CMainFrame& frame, const DdeArgument&) {
-        frame.OnRealTime();
+    commands.Bind("[Mode Real Time]", [](AnalyzerCommands& analyzer, const DdeArgument&) {
+        analyzer.OnRealTime();
         DdePause(kDdePauseWindow);
         return DdeAnswer::Ack;
     });
-    commands.Bind(33, "[Mode Recorder]", StoredDataModeAction(&CMainFrame::SetRecorderMode));
-    commands.Bind(34, "[Mode Post Processing]", StoredDataModeAction(&CMainFrame::SetPostProcessMode));
+    commands.Bind("[Mode Recorder]", StoredDataModeAction(&AnalyzerCommands::SetRecorderMode));
+    commands.Bind("[Mode Post Processing]", StoredDataModeAction(&AnalyzerCommands::SetPostProcessMode));
 
     // ---- sampling format and decimation
-    commands.Bind(35, "[Set Sampling Rate ", SetSamplingRate);
-    commands.Bind(36, "[Set Sampling Precision ", SetSamplingPrecision);
-    commands.Bind(37, "[Set Decimation Ratio ", SetDecimationRatio);
+    commands.Bind("[Set Sampling Rate ", SetSamplingRate);
+    commands.Bind("[Set Sampling Precision ", SetSamplingPrecision);
+    commands.Bind("[Set Decimation Ratio ", SetDecimationRatio);
 
     // ---- the window of both channels
     for (const WindowCommand& command : kWindowCommands) {
-        commands.Bind(command.row, command.text, [code = command.code](CMainFrame& frame, const DdeArgument&) {
-            frame.m_FftSettings.SmoothingWindow = code;
-            frame.m_FftSettings.SmoothingWindowR = code;
-            RefreshStatusSettings(frame);
-            frame.ApplySettings();
+        commands.Bind(command.text, [code = command.code](AnalyzerCommands& analyzer, const DdeArgument&) {
+            FftSettings fft = analyzer.GetFftSettings();
+            fft.SmoothingWindow = code;
+            fft.SmoothingWindowR = code;
+            analyzer.SetFftSettings(fft);
+            analyzer.RefreshStatusbar();
+            analyzer.ApplySettings();
             return DdeAnswer::Ack;
         });
     }

@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/FftSettings.h"
+#include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
-#include "app/CStatusbar.h"
+#include "app/DataPaths.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "platform/core/FixedText.h"
+#include "wavedata/TriggerSettings.h"
 
 namespace {
 
@@ -57,7 +60,9 @@ std::optional<uint16_t> DensityType(const DdeArgument& argument) {
     return ExactKeyword(argument, std::array<std::string_view, 2>{"0", "1"});
 }
 
-bool Independent(const CMainFrame& frame) { return frame.m_FftSettings.IndependentScalingAndCalibration != 0; }
+bool Independent(const AnalyzerCommands& analyzer) {
+    return analyzer.GetFftSettings().IndependentScalingAndCalibration != 0;
+}
 
 // The scaling pattern: the value into the named channel's field (and the other channel's unless
 // independent; the plain form into the left one, copied to the right), then the settings applied,
@@ -66,10 +71,10 @@ bool Independent(const CMainFrame& frame) { return frame.m_FftSettings.Independe
 // read, change and apply nothing; without it a value that was not read sets nothing, and the
 // settings are still applied.
 template <class Field>
-void SetScaling(CMainFrame& frame, Side side, Field ScalingSettings::*field, std::optional<uint16_t> value,
+void SetScaling(AnalyzerCommands& analyzer, Side side, Field ScalingSettings::*field, std::optional<uint16_t> value,
                 bool unchangedDoesNothing, bool rightAppliesInMono = false) {
-    ScalingSettings& left = frame.m_Scaling[0];
-    ScalingSettings& right = frame.m_Scaling[1];
+    ScalingSettings left = analyzer.GetScaling(0);
+    ScalingSettings right = analyzer.GetScaling(1);
     if (unchangedDoesNothing) {
         if (!value) return;
         const Field v = Field(*value);
@@ -84,21 +89,22 @@ void SetScaling(CMainFrame& frame, Side side, Field ScalingSettings::*field, std
         case Side::Both: left.*field = v; break;
         case Side::Left:
             left.*field = v;
-            if (!Independent(frame)) right.*field = v;
+            if (!Independent(analyzer)) right.*field = v;
             break;
         case Side::Right:
             right.*field = v;
-            if (!Independent(frame)) left.*field = v;
+            if (!Independent(analyzer)) left.*field = v;
             break;
         }
     }
     if (side == Side::Both) right.*field = left.*field;
-    if (side == Side::Right && frame.m_FftSettings.Format.NumChannels != 2 && !rightAppliesInMono) return;
-    frame.ApplySettings();
+    analyzer.SetScaling(0, left);
+    analyzer.SetScaling(1, right);
+    if (side == Side::Right && analyzer.GetFftSettings().Format.NumChannels != 2 && !rightAppliesInMono) return;
+    analyzer.ApplySettings();
 }
 
 struct ScalingCommand {
-    int row;
     const char* text;
     Side side;
     uint16_t ScalingSettings::*field;
@@ -106,58 +112,65 @@ struct ScalingCommand {
     bool unchangedDoesNothing;
 };
 constexpr std::array<ScalingCommand, 18> kScalingCommands = {{
-    {118, "[Set Amplitude Scaling Type ", Side::Both, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
-    {119, "[Set Left Amplitude Scaling Type ", Side::Left, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
-    {120, "[Set Right Amplitude Scaling Type ", Side::Right, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
-    {121, "[Set Frequency Scaling Type ", Side::Both, &ScalingSettings::FreqScaleType, FrequencyScale, true},
-    {122, "[Set Left Frequency Scaling Type ", Side::Left, &ScalingSettings::FreqScaleType, FrequencyScale, true},
-    {123, "[Set Right Frequency Scaling Type ", Side::Right, &ScalingSettings::FreqScaleType, FrequencyScale, true},
-    {124, "[Set Octave ", Side::Both, &ScalingSettings::OctaveNumber, OctaveBands, true},
-    {125, "[Set Left Octave ", Side::Left, &ScalingSettings::OctaveNumber, OctaveBands, true},
-    {126, "[Set Right Octave ", Side::Right, &ScalingSettings::OctaveNumber, OctaveBands, true},
-    {127, "[Set Spectrum Weighting ", Side::Both, &ScalingSettings::StandardWeighting, Weighting, false},
-    {128, "[Set Left Spectrum Weighting ", Side::Left, &ScalingSettings::StandardWeighting, Weighting, false},
-    {129, "[Set Right Spectrum Weighting ", Side::Right, &ScalingSettings::StandardWeighting, Weighting, false},
-    {130, "[Set Total Power Weighting ", Side::Both, &ScalingSettings::TotalPowerWeighting, Weighting, false},
-    {131, "[Set Left Total Power Weighting ", Side::Left, &ScalingSettings::TotalPowerWeighting, Weighting, false},
-    {132, "[Set Right Total Power Weighting ", Side::Right, &ScalingSettings::TotalPowerWeighting, Weighting, false},
-    {133, "[Set PSD Type ", Side::Both, &ScalingSettings::SpectralDensityType, DensityType, false},
-    {134, "[Set Left PSD Type ", Side::Left, &ScalingSettings::SpectralDensityType, DensityType, false},
-    {135, "[Set Right PSD Type ", Side::Right, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {"[Set Amplitude Scaling Type ", Side::Both, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {"[Set Left Amplitude Scaling Type ", Side::Left, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {"[Set Right Amplitude Scaling Type ", Side::Right, &ScalingSettings::AmpScaleType, AmplitudeScale, true},
+    {"[Set Frequency Scaling Type ", Side::Both, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {"[Set Left Frequency Scaling Type ", Side::Left, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {"[Set Right Frequency Scaling Type ", Side::Right, &ScalingSettings::FreqScaleType, FrequencyScale, true},
+    {"[Set Octave ", Side::Both, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {"[Set Left Octave ", Side::Left, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {"[Set Right Octave ", Side::Right, &ScalingSettings::OctaveNumber, OctaveBands, true},
+    {"[Set Spectrum Weighting ", Side::Both, &ScalingSettings::StandardWeighting, Weighting, false},
+    {"[Set Left Spectrum Weighting ", Side::Left, &ScalingSettings::StandardWeighting, Weighting, false},
+    {"[Set Right Spectrum Weighting ", Side::Right, &ScalingSettings::StandardWeighting, Weighting, false},
+    {"[Set Total Power Weighting ", Side::Both, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {"[Set Left Total Power Weighting ", Side::Left, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {"[Set Right Total Power Weighting ", Side::Right, &ScalingSettings::TotalPowerWeighting, Weighting, false},
+    {"[Set PSD Type ", Side::Both, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {"[Set Left PSD Type ", Side::Left, &ScalingSettings::SpectralDensityType, DensityType, false},
+    {"[Set Right PSD Type ", Side::Right, &ScalingSettings::SpectralDensityType, DensityType, false},
 }};
 
 struct DensityCommand {
-    int row;
     const char* text;
     Side side;
     uint8_t flag;
 };
-constexpr std::array<DensityCommand, 6> kDensityCommands = {{{136, "[Enable PSD]", Side::Both, 1},
-                                                             {137, "[Enable Left PSD]", Side::Left, 1},
-                                                             {138, "[Enable Right PSD]", Side::Right, 1},
-                                                             {139, "[Disable PSD]", Side::Both, 0},
-                                                             {140, "[Disable Left PSD]", Side::Left, 0},
-                                                             {141, "[Disable Right PSD]", Side::Right, 0}}};
+constexpr std::array<DensityCommand, 6> kDensityCommands = {{{"[Enable PSD]", Side::Both, 1},
+                                                             {"[Enable Left PSD]", Side::Left, 1},
+                                                             {"[Enable Right PSD]", Side::Right, 1},
+                                                             {"[Disable PSD]", Side::Both, 0},
+                                                             {"[Disable Left PSD]", Side::Left, 0},
+                                                             {"[Disable Right PSD]", Side::Right, 0}}};
 
 // A channel's spectrum takes its scaling again: with `load` its compensation is read anew from
 // the settings, without it the spectrum keeps the compensation table it has.
-void ApplyCompensation(CMainFrame& frame, int channel, bool load) {
-    if (TSpectralData* spectrum = frame.m_Chain.Spectrum(channel))
-        spectrum->ApplyScaling(frame.m_Scaling[channel], load);
+void ApplyCompensation(AnalyzerCommands& analyzer, int channel, bool load) {
+    if (TSpectralData* spectrum = analyzer.TargetSpectrum(channel))
+        spectrum->ApplyScaling(analyzer.GetScaling(channel), load);
+}
+
+void SetCompensationEnabled(AnalyzerCommands& analyzer, int channel, bool on) {
+    ScalingSettings scaling = analyzer.GetScaling(channel);
+    scaling.MicCompEnable = on ? 1 : 0;
+    analyzer.SetScaling(channel, scaling);
 }
 
 // The compensation file of the channels (0 left, 1 right, 2 both), enabled and applied.
 DdeAction CompensationFileAction(int channels) {
-    return [channels](CMainFrame& frame, const DdeArgument& argument) {
-        const auto path = DdeFileName(argument.Text(), GetFolder(frame.m_DataPaths, kMicCompFolder));
+    return [channels](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        const auto path = DdeFileName(argument.Text(), GetFolder(analyzer.GetDataPaths(), kMicCompFolder));
         if (!path) return DdeAnswer::Refused;
         for (int c = 0; c < 2; ++c) {
             if (channels != 2 && channels != c) continue;
-            frame.m_Scaling[c].MicCompEnable = 1;
-            SetFixedText(frame.m_Scaling[c].MicCompFilename, *path);
+            ScalingSettings scaling = analyzer.GetScaling(c);
+            scaling.MicCompEnable = 1;
+            SetFixedText(scaling.MicCompFilename, *path);
+            analyzer.SetScaling(c, scaling);
         }
         for (int c = 0; c < 2; ++c)
-            if (channels == 2 || channels == c) ApplyCompensation(frame, c, true);
+            if (channels == 2 || channels == c) ApplyCompensation(analyzer, c, true);
         return DdeAnswer::Ack;
     };
 }
@@ -165,35 +178,43 @@ DdeAction CompensationFileAction(int channels) {
 // One channel's compensation switched (the other's too unless independent) and applied to that
 // channel's spectrum: loaded anew when switched on, kept as it is when switched off.
 DdeAction CompensationSwitchAction(int channel, bool on) {
-    return [channel, on](CMainFrame& frame, const DdeArgument&) {
-        frame.m_Scaling[channel].MicCompEnable = on ? 1 : 0;
-        if (!Independent(frame)) frame.m_Scaling[1 - channel].MicCompEnable = on ? 1 : 0;
-        ApplyCompensation(frame, channel, on);
+    return [channel, on](AnalyzerCommands& analyzer, const DdeArgument&) {
+        SetCompensationEnabled(analyzer, channel, on);
+        if (!Independent(analyzer)) SetCompensationEnabled(analyzer, 1 - channel, on);
+        ApplyCompensation(analyzer, channel, on);
         return DdeAnswer::Ack;
     };
 }
 
 // Both channels' compensation switched; applied to both spectra when `apply`.
 DdeAction CompensationBothAction(bool on, bool apply) {
-    return [on, apply](CMainFrame& frame, const DdeArgument&) {
-        for (ScalingSettings& scaling : frame.m_Scaling) scaling.MicCompEnable = on ? 1 : 0;
+    return [on, apply](AnalyzerCommands& analyzer, const DdeArgument&) {
+        for (int c = 0; c < 2; ++c) SetCompensationEnabled(analyzer, c, on);
         if (apply)
-            for (int c = 0; c < 2; ++c) ApplyCompensation(frame, c, on);
+            for (int c = 0; c < 2; ++c) ApplyCompensation(analyzer, c, on);
         return DdeAnswer::Ack;
     };
 }
 
+// The trigger record changed by `change`.
+template <class Change>
+void ChangeTrigger(AnalyzerCommands& analyzer, Change change) {
+    TriggerSettings trigger = analyzer.GetTriggerSettings();
+    change(trigger);
+    analyzer.SetTriggerSettings(trigger);
+}
+
 DdeAction TriggerEnableAction(uint8_t enable) {
-    return [enable](CMainFrame& frame, const DdeArgument&) {
-        frame.m_Trigger.Enable = enable;
-        if (frame.m_pStatusbar) frame.m_pStatusbar->Refresh(2);
+    return [enable](AnalyzerCommands& analyzer, const DdeArgument&) {
+        ChangeTrigger(analyzer, [enable](TriggerSettings& trigger) { trigger.Enable = enable; });
+        analyzer.RefreshStatusbar();
         return DdeAnswer::Ack;
     };
 }
 
 DdeAction TriggerModeAction(int32_t mode) {
-    return [mode](CMainFrame& frame, const DdeArgument&) {
-        frame.m_Trigger.Mode = mode;
+    return [mode](AnalyzerCommands& analyzer, const DdeArgument&) {
+        ChangeTrigger(analyzer, [mode](TriggerSettings& trigger) { trigger.Mode = mode; });
         return DdeAnswer::Ack;
     };
 }
@@ -203,40 +224,41 @@ DdeAction TriggerModeAction(int32_t mode) {
 void BindDdeScalingCommands(DdeCommandBindings& commands) {
     // ---- scales, octave bands, weightings, spectral density type
     for (const ScalingCommand& command : kScalingCommands) {
-        commands.Bind(command.row, command.text, [command](CMainFrame& frame, const DdeArgument& argument) {
-            SetScaling(frame, command.side, command.field, command.read(argument), command.unchangedDoesNothing);
+        commands.Bind(command.text, [command](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+            SetScaling(analyzer, command.side, command.field, command.read(argument), command.unchangedDoesNothing);
             return DdeAnswer::Ack;
         });
     }
     // ---- spectral density on and off; switching it on for the right channel applies in mono too
     for (const DensityCommand& command : kDensityCommands) {
-        commands.Bind(command.row, command.text, [command](CMainFrame& frame, const DdeArgument&) {
-            SetScaling(frame, command.side, &ScalingSettings::SpectralDensityFlag, uint16_t(command.flag), false,
+        commands.Bind(command.text, [command](AnalyzerCommands& analyzer, const DdeArgument&) {
+            SetScaling(analyzer, command.side, &ScalingSettings::SpectralDensityFlag, uint16_t(command.flag), false,
                        command.flag == 1);
             return DdeAnswer::Ack;
         });
     }
 
     // ---- microphone compensation
-    commands.Bind(142, "[Set Mic Compensation File ", CompensationFileAction(2));
-    commands.Bind(143, "[Set Left Mic Compensation File", CompensationFileAction(0));
-    commands.Bind(144, "[Set Right Mic Compensation File", CompensationFileAction(1));
-    commands.Bind(145, "[Enable Mic Compensation]", CompensationBothAction(true, false));
-    commands.Bind(146, "[Enable Left Mic Compensation]", CompensationSwitchAction(0, true));
-    commands.Bind(147, "[Enable Right Mic Compensation]", CompensationSwitchAction(1, true));
-    commands.Bind(148, "[Disable Mic Compensation]", CompensationBothAction(false, true));
-    commands.Bind(149, "[Disable Left Mic Compensation]", CompensationSwitchAction(0, false));
-    commands.Bind(150, "[Disable Right Mic Compensation]", CompensationSwitchAction(1, false));
-    commands.Bind(151, "[MicCompensation Enable]", CompensationBothAction(true, true));
-    commands.Bind(152, "[MicCompensation Disable]", CompensationBothAction(false, true));
+    commands.Bind("[Set Mic Compensation File ", CompensationFileAction(2));
+    commands.Bind("[Set Left Mic Compensation File", CompensationFileAction(0));
+    commands.Bind("[Set Right Mic Compensation File", CompensationFileAction(1));
+    commands.Bind("[Enable Mic Compensation]", CompensationBothAction(true, false));
+    commands.Bind("[Enable Left Mic Compensation]", CompensationSwitchAction(0, true));
+    commands.Bind("[Enable Right Mic Compensation]", CompensationSwitchAction(1, true));
+    commands.Bind("[Disable Mic Compensation]", CompensationBothAction(false, true));
+    commands.Bind("[Disable Left Mic Compensation]", CompensationSwitchAction(0, false));
+    commands.Bind("[Disable Right Mic Compensation]", CompensationSwitchAction(1, false));
+    commands.Bind("[MicCompensation Enable]", CompensationBothAction(true, true));
+    commands.Bind("[MicCompensation Disable]", CompensationBothAction(false, true));
 
     // ---- trigger
-    commands.Bind(153, "[Trigger On]", TriggerEnableAction(1));
-    commands.Bind(154, "[Trigger Off]", TriggerEnableAction(0));
-    commands.Bind(155, "[Trigger ReArm On]", TriggerModeAction(kTriggerModeRearm));
-    commands.Bind(156, "[Trigger ReArm Off]", TriggerModeAction(kTriggerModeRunOnce));
-    commands.Bind(157, "[Trigger Threshold ", [](CMainFrame& frame, const DdeArgument& argument) {
-        frame.m_Trigger.Threshold = float(std::clamp(argument.Integer(), 0, 100));
+    commands.Bind("[Trigger On]", TriggerEnableAction(1));
+    commands.Bind("[Trigger Off]", TriggerEnableAction(0));
+    commands.Bind("[Trigger ReArm On]", TriggerModeAction(kTriggerModeRearm));
+    commands.Bind("[Trigger ReArm Off]", TriggerModeAction(kTriggerModeRunOnce));
+    commands.Bind("[Trigger Threshold ", [](AnalyzerCommands& analyzer, const DdeArgument& argument) {
+        const float threshold = float(std::clamp(argument.Integer(), 0, 100));
+        ChangeTrigger(analyzer, [threshold](TriggerSettings& trigger) { trigger.Threshold = threshold; });
         return DdeAnswer::Ack;
     });
 }

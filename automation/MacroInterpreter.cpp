@@ -59,6 +59,30 @@ constexpr Prefix kPrefixes[] = {
 
 }  // namespace
 
+std::string MacroFileScript(std::string_view fileText) {
+    std::string script;
+    script.reserve(fileText.size() + fileText.size() / kMacroLineChars + 1);
+    bool first = true;
+    std::size_t start = 0;
+    while (start < fileText.size()) {
+        std::size_t end = fileText.find('\n', start);
+        if (end == std::string_view::npos) end = fileText.size();
+        std::string_view line = fileText.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Pieces of 255 characters, by position: the line is never moved.
+        std::size_t at = 0;
+        do {
+            if (!first) script += '\n';
+            first = false;
+            const std::string_view piece = line.substr(at, kMacroLineChars);
+            script.append(piece.substr(0, piece.find('\0')));
+            at += kMacroLineChars;
+        } while (at < line.size());
+        start = end + 1;
+    }
+    return script;
+}
+
 void TrimMacroLine(std::string& text) {
     if (text.size() > size_t(kMacroLineChars)) text.resize(kMacroLineChars);
     // Blanks at the very end go first, so blanks before a cut made below stay.

@@ -42,6 +42,11 @@ inline constexpr int kMacroSendBytes = 260;  // a Send's command, zero-padded
 void TrimMacroLine(std::string& text);
 // Trims `text` in place and gives its kind; null gives kMacroLineUnknown.
 MacroLineKind ClassifyMacroLine(std::string* text);
+// The script of a macro file as the editor holds it: the file's lines joined by line feeds,
+// each without its line end (a LF, and a CR before it), a line over 255 characters split into
+// lines of 255 and what is left; a zero byte ends the piece it stands in, as a text read into a
+// C string ends there. Time and memory grow with the text's length alone.
+std::string MacroFileScript(std::string_view fileText);
 // The first "AutoDateTime" (case counts) replaced by the local time as YYYY_MM_DD_hhmmss.
 std::string SubstituteAutoDateTime(std::string text);
 

@@ -63,6 +63,25 @@ void AppendBinList(std::string& text, BinRange r, Entry entry) {
     }
 }
 
+// A per-bin list of numbers ("%g", TAB-separated): `values(k, out)` gives bin k's `perBin`
+// numbers, gathered a run of bins at a time and written together.
+template <typename Values>
+void AppendBinNumbers(std::string& text, BinRange r, unsigned perBin, Values values) {
+    constexpr unsigned kRun = 512;
+    float run[kRun];
+    unsigned n = 0;
+    bool first = true;
+    for (unsigned k = r.first; k <= r.last && r.first <= r.last; ++k) {
+        values(k, run + n);
+        n += perBin;
+        if (n + perBin > kRun || k == r.last) {
+            AppendLogGeneralList(text, run, n, !first);
+            first = false;
+            n = 0;
+        }
+    }
+}
+
 void WarnLogFailure(const std::string& failure) {
     platform::ShowMessageBox("Data logging stopped for this channel: " + failure, platform::kProductTitle,
                              platform::MessageBoxIcon::Warning);
@@ -205,18 +224,15 @@ bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
     const BinRange range = marked ? MarkedBand(*this, *s, channel) : AnalysedBand(*s);
     if (!text) return true;
     if (kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex) {
-        AppendBinList(*text, range, [&](std::string& t, unsigned k) {
-            float parts[2] = {0.0f, 0.0f};
+        AppendBinNumbers(*text, range, 2, [&](unsigned k, float* parts) {
+            parts[0] = parts[1] = 0.0f;
             s->GetRealImag(parts, int(k));
-            AppendLogGeneral(t, parts[0]);
-            t += '\t';
-            AppendLogGeneral(t, parts[1]);
         });
         return true;
     }
     const int listItem = marked ? item - 29 : item - 12;  // 0 live, 1 peak hold, 2 phase
     const Column column = listItem == 0 ? Column::Value : listItem == 1 ? Column::PeakHold : Column::Phase;
-    AppendBinList(*text, range, [&](std::string& t, unsigned k) { AppendLogGeneral(t, ColumnValue(*s, k, column)); });
+    AppendBinNumbers(*text, range, 1, [&](unsigned k, float* v) { *v = ColumnValue(*s, k, column); });
     return true;
 }
 
@@ -249,7 +265,8 @@ void CMainFrame::StartDataLogging() {
         DataLogChannelRun& run = m_DataLogRun[ch];
         run.HeaderPending = d.IncludeHeaderFlag != 0;
         SetFixedText(d.Channels[ch].LogFileName, paths[ch]);
-        if (!run.File.Open(paths[ch], d.OverwriteFlag != 0)) WarnLogFailure(run.File.Failure());
+        // A run the program starts again itself goes on in the files it stopped.
+        if (!run.File.Open(paths[ch], d.OverwriteFlag != 0 && !m_bResumingRun)) WarnLogFailure(run.File.Failure());
         run.Schedule.Reset();
     }
 }
@@ -293,18 +310,26 @@ void CMainFrame::LogDataRow(int channel, float time) {
         if (!write && !c.IntervalFlag) return;
     }
     if (write && run.File.IsOpen()) {
-        std::string row = timeStamp ? DataLogRowTime(time) + "\t" : std::string();
+        // Built in the channel's own row, whose memory serves every row of the run.
+        std::string& row = run.Row;
+        row.clear();
+        if (timeStamp) row.append(DataLogRowTime(time)).push_back('\t');
         bool any = false;
         for (int item = 0; item < kDataLogItems; ++item) {
             if (!c.Items[item]) continue;
-            std::string entry;
-            float value = kNoValue;
-            if (!FormatLogItem(channel, item, value, &entry)) continue;
+            const size_t before = row.size();
             if (any) row += '\t';
-            row += entry;
+            float value = kNoValue;
+            if (!FormatLogItem(channel, item, value, &row)) {
+                row.resize(before);  // an item that yields nothing adds nothing
+                continue;
+            }
             any = true;
         }
-        if (any) WriteLogText(channel, row + "\n");
+        if (any) {
+            row += '\n';
+            WriteLogText(channel, row);
+        }
     }
     if (c.IntervalFlag) {
         TSpectralData* s = GetChannelSpectralData(channel);

@@ -1,12 +1,10 @@
 // The command language: the text of one command matched against the command table and handed
-// to the matched entry's action; the program's actions of every family; the shared steps.
+// to the matched entry's action; the program's actions of every family.
 #include <string>
 
 #include "app/CMainFrame.h"
 #include "automation/DdeCommandBindings.h"
-#include "automation/DdeCommandSteps.h"
 #include "automation/DdeCommandTable.h"
-#include "platform/core/Clock.h"
 
 namespace {
 
@@ -39,7 +37,13 @@ uint32_t CMainFrame::OnDdeExecute(std::string_view data) {
         const DdeCommand& command = *FindDdeCommand(row);
         const DdeAction* action = commands.Find(row);
         if (!action) return 0;
-        switch ((*action)(*this, DdeArgument(DdeCommandArgument(command, text)))) {
+        DdeAnswer answer = DdeAnswer::Refused;
+        try {
+            answer = (*action)(*this, DdeArgument(DdeCommandArgument(command, text)));
+        } catch (const DdeNumberRefused&) {
+            return 0;
+        }
+        switch (answer) {
         case DdeAnswer::Ack: return kDdeAck;
         case DdeAnswer::Refused: return 0;
         case DdeAnswer::RefusedGoOn:
@@ -49,21 +53,3 @@ uint32_t CMainFrame::OnDdeExecute(std::string_view data) {
     }
     return 0;
 }
-
-void DdeStopAndRestart(CMainFrame& frame, const std::function<void()>& change) {
-    const bool wasRunning = frame.m_bRunning != 0;
-    frame.OnStop();
-    if (change) change();
-    frame.ApplySettings();
-    if (wasRunning) frame.OnRun();
-}
-
-void DdeOpenWindow(bool isOpen, const std::function<void()>& toggle) {
-    if (!isOpen && toggle) toggle();
-}
-
-void DdeCloseWindow(bool isOpen, const std::function<void()>& toggle) {
-    if (isOpen && toggle) toggle();
-}
-
-void DdePause(uint32_t milliseconds) { platform::SleepMs(milliseconds); }

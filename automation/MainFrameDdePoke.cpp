@@ -106,21 +106,13 @@ uint32_t CMainFrame::PokeTimeSeriesData(const PokeData& data) {
     if (right) ConvertBlockToFloat(m_Chain.Spectrum(1), right);
     m_Chain.Compute(m_FftSettings.ChannelProcessing, 0.0f);
 
-    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(0.0f);
-    for (int channel = 0; channel < 2; ++channel) {
-        if (m_pSpectraPlot[channel]) m_pSpectraPlot[channel]->RedrawPlot(0.0f);
-        if (m_pPhasePlot[channel]) m_pPhasePlot[channel]->RedrawPlot(0.0f);
-        if (m_pSpectrogram[channel]) m_pSpectrogram[channel]->AddLiveSpectrum(0.0f, 0.0f);
-        if (m_pSurfacePlot[channel]) m_pSurfacePlot[channel]->AddLiveSpectrum(0.0f, 0.0f);
-    }
+    for (TPlotBase* view : OpenPlotViews()) view->ShowAnalysedBlock({});
     UpdateUtilityWindows();
     PostAllDdeAdvise();
 
     // The time-series view shows the poked block, not the wave.
     if (m_pSeriesPlot && m_SeriesOpts.SourceKind == 0) {
-        m_pSeriesPlot->m_pLeftBlock = left;
-        m_pSeriesPlot->m_pRightBlock = right;
-        m_pSeriesPlot->m_pWaveFile = nullptr;
+        BindTimeSeriesView(nullptr);  // the chain's blocks, which hold the poked values
         m_SeriesOpts.SourceKind = 1;
         m_pSeriesPlot->RefreshPlot();
     }
@@ -177,7 +169,7 @@ uint32_t CMainFrame::PokeWaveData(const PokeData& data) {
     m_pWaveFile = wave.release();
 
     if (TSeriesPlot* view = m_pSeriesPlot) {
-        view->m_pWaveFile = m_pWaveFile;
+        BindTimeSeriesView(m_pWaveFile);
         m_SeriesOpts.SourceKind = 0;
         view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
         view->RefreshPlot();

@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "automation/DdeItemNames.h"
 #include "automation/DdeItemText.h"
+#include "automation/DdeTableWriter.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
 #include "utilities/CLeqAnalysisView.h"
@@ -53,10 +54,12 @@ std::string BinTable(const TSpectralData& a, const TSpectralData* b, unsigned fi
     std::string text;
     if (last < first) return text;
     text.reserve(std::size_t(last - first + 1) * 40);
+    DdeTableWriter lines(text);
     for (unsigned k = first; k <= last; ++k) {
         const std::optional<double> right = b ? std::optional<double>(ColumnValue(*b, k, column)) : std::nullopt;
-        AppendDdeTableLine(text, a.BinToFrequency(k), ColumnValue(a, k, column), right);
+        lines.Line(a.BinToFrequency(k), ColumnValue(a, k, column), right);
     }
+    lines.Flush();
     return text;
 }
 
@@ -214,12 +217,14 @@ private:
         std::string text;
         if (end <= start) return text;
         text.reserve(std::size_t(end - start) * 40);
+        DdeTableWriter lines(text);
         for (uint32_t i = start; i < end; ++i) {
             const double l = Scaled(left.ReadSample(i, true), leftChannel);
             const std::optional<double> rv =
                 right ? std::optional<double>(Scaled(right->ReadSample(i, true), 1)) : std::nullopt;
-            AppendDdeTableLine(text, left.IndexToSeconds(i), l, rv);
+            lines.Line(left.IndexToSeconds(i), l, rv);
         }
+        lines.Flush();
         return text;
     }
     float Scaled(float v, int channel) const {
@@ -260,14 +265,16 @@ private:
         std::string text;
         if (end <= start) return text;
         text.reserve(std::size_t(end - start) * 40);
+        DdeTableWriter lines(text);
         for (uint32_t frame = start; frame < end; ++frame) {
             const int first = channel == 2 ? 0 : channel;
             const double v = Scaled(wave->ReadSample(frame, first, true), first);
             const std::optional<double> rv = channel == 2 && stereo
                                                  ? std::optional<double>(Scaled(wave->ReadSample(frame, 1, true), 1))
                                                  : std::nullopt;
-            AppendDdeTableLine(text, wave->FramesToSeconds(frame), v, rv);
+            lines.Line(wave->FramesToSeconds(frame), v, rv);
         }
+        lines.Flush();
         return text;
     }
 
@@ -313,27 +320,27 @@ Text DdeItemReader::Read(int number) {
     const FftSettings& fft = f.m_FftSettings;
     // Items that read no channel result.
     switch (number) {
-    case 21: return Int(f.m_BlocksAnalysed);
-    case 22: return DdeFixedText(f.GetFilePositionTime(false), 4);
-    case 23: return DdeFixedText(f.m_pWaveFile ? f.m_pWaveFile->GetDuration() : 0.0, 4);
-    case 24: return std::string(f.m_DataLogSettings.Enable ? "1" : "0");
-    case 25: return Int(f.m_SpectrumOpts[0].PeakHold);
-    case 26: return Int(fft.OverlapPercent);
-    case 27: return Int(fft.FFTsize);
-    case 28: return Int(fft.AverageBlocks > 1000 ? 1001 : fft.AverageBlocks);
-    case 29: {
+    case kDdeItemFftCount: return Int(f.m_BlocksAnalysed);
+    case kDdeItemCurrentTime: return DdeFixedText(f.GetFilePositionTime(false), 4);
+    case kDdeItemTotalTime: return DdeFixedText(f.m_pWaveFile ? f.m_pWaveFile->GetDuration() : 0.0, 4);
+    case kDdeItemLoggingStatus: return std::string(f.m_DataLogSettings.Enable ? "1" : "0");
+    case kDdeItemPeakHold: return Int(f.m_SpectrumOpts[0].PeakHold);
+    case kDdeItemFftOverlap: return Int(fft.OverlapPercent);
+    case kDdeItemFftSize: return Int(fft.FFTsize);
+    case kDdeItemAverageSize: return Int(fft.AverageBlocks > 1000 ? 1001 : fft.AverageBlocks);
+    case kDdeItemSmoothingWindow: {
         char name[64] = {};
         GetWindowName(fft.SmoothingWindow, name);
         return std::string(FixedText(name));
     }
-    case 42: return SegmentPowerItem();
-    case 47:
-    case 48:
-    case 49: break;
-    case 53: return DdeFixedText(f.GetNoiseFigure(), 6);
+    case kDdeItemTotalPowerInTimeSegment: return SegmentPowerItem();
+    case kDdeItemZoomedTimeSeries:
+    case kDdeItemBrennickMarineEvent:
+    case kDdeItemBrennickToneMaskEvent: break;
+    case kDdeItemNf: return DdeFixedText(f.GetNoiseFigure(), 6);
     // The delay finder cannot open yet: its delay reads 0.
-    case 54: return DdeFixedText(f.m_pDelayFinder ? f.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
-    case 55: return Int(f.m_pMacro ? (f.m_pMacro->m_bRunning ? 1 : 0) : -1);
+    case kDdeItemDelayFinder: return DdeFixedText(f.m_pDelayFinder ? f.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
+    case kDdeItemMacroStatus: return Int(f.m_pMacro ? (f.m_pMacro->m_bRunning ? 1 : 0) : -1);
     case kDdeItemFileClosed: {
         std::string text(FixedText(f.m_DdeServer.FileClosedText));
         f.m_DdeServer.FileClosedText[0] = '\0';
@@ -344,59 +351,65 @@ Text DdeItemReader::Read(int number) {
         f.m_DdeServer.PassStringText[0] = '\0';
         return text;
     }
-    case 58: return std::string(kVersionNumber);
-    case 59: return Int(fft.AverageType);
-    case 60: return Int(fft.AverageMode);
-    case 61: return Int(fft.DecimationRatio);
-    case 62: return Int(f.m_OperatingMode);
-    case 63:
-    case 64: return Int(Scaling(number - 63).AmpScaleType);
-    case 65:
-    case 66: return Int(Scaling(number - 65).FreqScaleType);
-    case 67:
-    case 68: return Int(Scaling(number - 67).StandardWeighting);
-    case 69:
-    case 70: return Int(Scaling(number - 69).SpectralDensityFlag);
-    case 71:
-    case 72: return Int(Scaling(number - 71).SpectralDensityType);
-    case 73:
-    case 74: return Int(Scaling(number - 73).MicCompEnable);
-    case 75:
-    case 76: return std::string(FixedText(Scaling(number - 75).MicCompFilename));
-    case 77: return Int(f.m_GeneratorSettings.Left.SigType);
-    case 78: return Int(f.m_GeneratorSettings.Right.SigType);
-    case 91: return TimeSeriesItem(0, false);
-    case 92: return TimeSeriesItem(1, false);
-    case 93: return f.m_Chain.Block(0) ? TimeSeriesItem(0, true) : std::nullopt;
-    case 94: return f.m_Chain.Block(0) && f.m_Chain.Block(1) ? TimeSeriesItem(1, true) : std::nullopt;
-    case 95: return std::string("N/A");
-    case 96: return LeqItem(-1);
-    case 106: return WaveSegmentItem(2);
-    case 107: return WaveSegmentItem(0);
-    case 108: return WaveSegmentItem(1);
-    case 109: return Int(f.m_OverloadCount[0] > 0 || f.m_OverloadCount[1] > 0 ? 1 : 0);
-    case 110: return Int(f.m_OverloadCount[0]);
-    case 111:
-    case 112: return Int(Scaling(number - 111).TotalPowerWeighting);
-    case 122: return Int(long(fft.Format.SamplingRate));
-    case 130: return ThdVsFrequencyItem();
-    case 131:
-    case 132: return f.m_pThdFreq ? Int(f.m_pThdFreq->CompareWithLimitFile(number - 131)) : std::nullopt;
-    case 133: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetPosition()) : 0);
-    case 134: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetLength()) : 0);
-    case 151:
-    case 152: return WaveSampleItem(number - 151);
+    case kDdeItemVersionNumber: return std::string(kVersionNumber);
+    case kDdeItemAverageType: return Int(fft.AverageType);
+    case kDdeItemAverageMode: return Int(fft.AverageMode);
+    case kDdeItemDecimationRatio: return Int(fft.DecimationRatio);
+    case kDdeItemMode: return Int(f.m_OperatingMode);
+    case kDdeItemAmplitudeAxisScalingLeft:
+    case kDdeItemAmplitudeAxisScalingRight: return Int(Scaling(number - kDdeItemAmplitudeAxisScalingLeft).AmpScaleType);
+    case kDdeItemFrequencyAxisScalingLeft:
+    case kDdeItemFrequencyAxisScalingRight:
+        return Int(Scaling(number - kDdeItemFrequencyAxisScalingLeft).FreqScaleType);
+    case kDdeItemSpectrumWeightingLeft:
+    case kDdeItemSpectrumWeightingRight: return Int(Scaling(number - kDdeItemSpectrumWeightingLeft).StandardWeighting);
+    case kDdeItemPsdLeft:
+    case kDdeItemPsdRight: return Int(Scaling(number - kDdeItemPsdLeft).SpectralDensityFlag);
+    case kDdeItemPsdTypeLeft:
+    case kDdeItemPsdTypeRight: return Int(Scaling(number - kDdeItemPsdTypeLeft).SpectralDensityType);
+    case kDdeItemMicCompensationLeft:
+    case kDdeItemMicCompensationRight: return Int(Scaling(number - kDdeItemMicCompensationLeft).MicCompEnable);
+    case kDdeItemMicCompensationFileLeft:
+    case kDdeItemMicCompensationFileRight:
+        return std::string(FixedText(Scaling(number - kDdeItemMicCompensationFileLeft).MicCompFilename));
+    case kDdeItemSignalGeneratorTypeLeft: return Int(f.m_GeneratorSettings.Left.SigType);
+    case kDdeItemSignalGeneratorTypeRight: return Int(f.m_GeneratorSettings.Right.SigType);
+    case kDdeItemTimeSeriesLeft: return TimeSeriesItem(0, false);
+    case kDdeItemTimeSeriesRight: return TimeSeriesItem(1, false);
+    case kDdeItemZoomedTimeSeriesLeft: return f.m_Chain.Block(0) ? TimeSeriesItem(0, true) : std::nullopt;
+    case kDdeItemZoomedTimeSeriesRight:
+        return f.m_Chain.Block(0) && f.m_Chain.Block(1) ? TimeSeriesItem(1, true) : std::nullopt;
+    case kDdeItemLastLoggingTime: return std::string("N/A");
+    case kDdeItemLeqValues: return LeqItem(-1);
+    case kDdeItemWaveSegment: return WaveSegmentItem(2);
+    case kDdeItemWaveSegmentLeft: return WaveSegmentItem(0);
+    case kDdeItemWaveSegmentRight: return WaveSegmentItem(1);
+    case kDdeItemOverloadStatus: return Int(f.m_OverloadCount[0] > 0 || f.m_OverloadCount[1] > 0 ? 1 : 0);
+    case kDdeItemOverloadCount: return Int(f.m_OverloadCount[0]);
+    case kDdeItemTotalPowerWeightingLeft:
+    case kDdeItemTotalPowerWeightingRight:
+        return Int(Scaling(number - kDdeItemTotalPowerWeightingLeft).TotalPowerWeighting);
+    case kDdeItemSamplingRate: return Int(long(fft.Format.SamplingRate));
+    case kDdeItemThdVsFrequency: return ThdVsFrequencyItem();
+    case kDdeItemCompareLeftThdVsFreqToLimits:
+    case kDdeItemCompareRightThdVsFreqToLimits:
+        return f.m_pThdFreq ? Int(f.m_pThdFreq->CompareWithLimitFile(number - kDdeItemCompareLeftThdVsFreqToLimits))
+                            : std::nullopt;
+    case kDdeItemCurrentSample: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetPosition()) : 0);
+    case kDdeItemTotalSamples: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetLength()) : 0);
+    case kDdeItemWaveSampleLeft:
+    case kDdeItemWaveSampleRight: return WaveSampleItem(number - kDdeItemWaveSampleLeft);
     default: break;
     }
-    if (number >= 97 && number <= 105) return LeqItem(number - 97);
-    if (number == 12) return TimeSeriesItem(2, false);
-    if (number == 47) {
+    if (number >= kDdeItemLeqT && number <= kDdeItemL90) return LeqItem(number - kDdeItemLeqT);
+    if (number == kDdeItemTimeSeries) return TimeSeriesItem(2, false);
+    if (number == kDdeItemZoomedTimeSeries) {
         if (!f.m_Chain.Block(0)) return std::nullopt;
         uint32_t start, end;
         ZoomedSamples(&start, &end);
         return BlockTable(*f.m_Chain.Block(0), f.m_Chain.Block(1), 0, start, end);
     }
-    if (number == 48 || number == 49) return std::nullopt;
+    if (number == kDdeItemBrennickMarineEvent || number == kDdeItemBrennickToneMaskEvent) return std::nullopt;
 
     // Every other item reads the channel results.
     if (!r.a) return std::nullopt;
@@ -413,63 +426,79 @@ Text DdeItemReader::Read(int number) {
         return [this, set](const TSpectralData& s) { return MarkedRange(s, set); };
     };
     switch (number) {
-    case 0:
-    case 30: return PeakItem(0, false);
-    case 1:
-    case 36: return PeakItem(0, true);
-    case 2: return TotalPowerItem(-1);
-    case 3:
-    case 4:
-    case 5: return TotalPowerItem(number - 2);
-    case 6: return Pair(a.GetThd(), r.b ? r.b->GetThd() : 0.0f);
-    case 7: return Pair(a.GetThdN(), r.b ? r.b->GetThdN() : 0.0f);
-    case 8: return Pair(a.GetImd(), r.b ? r.b->GetImd() : 0.0f);
-    case 9: return Pair(a.GetSnr(), r.b ? r.b->GetSnr() : 0.0f);
-    case 10: return Table(AnalysedRange(a), Column::Value);
-    case 11: return Table(AnalysedRange(a), Column::Phase);
-    case 43: return Table(ZoomedSpectrumRange(a, 0), Column::Value);
-    case 44: return Table(ZoomedPhaseRange(a, 0), Column::Phase);
-    case 45: return Table(MarkedRange(a, 0), Column::Value);
-    case 46: return Table(MarkedRange(a, 0), Column::Phase);
-    case 50: return TotalPowerItem(0);
-    case 51: return Pair(a.GetSinad(), r.b ? r.b->GetSinad() : 0.0f);
-    case 52: return Pair(a.GetSfdr(), r.b ? r.b->GetSfdr() : 0.0f);
-    case 79:
-    case 80: return ChannelTable(number - 79, Column::Value, analysed);
-    case 81:
-    case 82: return ChannelTable(number - 81, Column::Value, zoomedSpectrum(number - 81));
-    case 83:
-    case 84: return ChannelTable(number - 83, Column::Value, marked(number - 83));
-    case 85:
-    case 86: return ChannelTable(number - 85, Column::Phase, analysed);
-    case 87:
-    case 88: return ChannelTable(number - 87, Column::Phase, zoomedPhase(number - 87));
-    case 89:
-    case 90: return ChannelTable(number - 89, Column::Phase, marked(number - 89));
-    case 113: return Table(AnalysedRange(a), Column::PeakHold);
-    case 114:
-    case 115: return ChannelTable(number - 114, Column::PeakHold, analysed);
-    case 116: return Table(ZoomedSpectrumRange(a, 0), Column::PeakHold);
-    case 117:
-    case 118: return ChannelTable(number - 117, Column::PeakHold, zoomedSpectrum(number - 117));
-    case 119: return Table(MarkedRange(a, 0), Column::PeakHold);
-    case 120:
-    case 121: return ChannelTable(number - 120, Column::PeakHold, marked(number - 120));
-    case 123: return MarkedPeakItem(false);
-    case 124: return MarkedPeakItem(true);
-    case 125: return MarkedTotalPowerItem(-1);
-    case 126: return MarkedTotalPowerItem(0);
-    case 127:
-    case 128:
-    case 129: return MarkedTotalPowerItem(number - 126);
+    case kDdeItemPeakFrequency:
+    case kDdeItemPeak1Frequency: return PeakItem(0, false);
+    case kDdeItemPeakAmplitude:
+    case kDdeItemPeak1Amplitude: return PeakItem(0, true);
+    case kDdeItemTotalPower: return TotalPowerItem(-1);
+    case kDdeItemTotalPowerA:
+    case kDdeItemTotalPowerB:
+    case kDdeItemTotalPowerC: return TotalPowerItem(number - kDdeItemTotalPower);
+    case kDdeItemThd: return Pair(a.GetThd(), r.b ? r.b->GetThd() : 0.0f);
+    case kDdeItemThdN: return Pair(a.GetThdN(), r.b ? r.b->GetThdN() : 0.0f);
+    case kDdeItemImd: return Pair(a.GetImd(), r.b ? r.b->GetImd() : 0.0f);
+    case kDdeItemSnr: return Pair(a.GetSnr(), r.b ? r.b->GetSnr() : 0.0f);
+    case kDdeItemSpectrum: return Table(AnalysedRange(a), Column::Value);
+    case kDdeItemPhase: return Table(AnalysedRange(a), Column::Phase);
+    case kDdeItemZoomedSpectrum: return Table(ZoomedSpectrumRange(a, 0), Column::Value);
+    case kDdeItemZoomedPhase: return Table(ZoomedPhaseRange(a, 0), Column::Phase);
+    case kDdeItemMarkedSpectrum: return Table(MarkedRange(a, 0), Column::Value);
+    case kDdeItemMarkedPhase: return Table(MarkedRange(a, 0), Column::Phase);
+    case kDdeItemTotalPowerFlat: return TotalPowerItem(0);
+    case kDdeItemSinad: return Pair(a.GetSinad(), r.b ? r.b->GetSinad() : 0.0f);
+    case kDdeItemSfdr: return Pair(a.GetSfdr(), r.b ? r.b->GetSfdr() : 0.0f);
+    case kDdeItemSpectrumLeft:
+    case kDdeItemSpectrumRight: return ChannelTable(number - kDdeItemSpectrumLeft, Column::Value, analysed);
+    case kDdeItemZoomedSpectrumLeft:
+    case kDdeItemZoomedSpectrumRight:
+        return ChannelTable(number - kDdeItemZoomedSpectrumLeft, Column::Value,
+                            zoomedSpectrum(number - kDdeItemZoomedSpectrumLeft));
+    case kDdeItemMarkedSpectrumLeft:
+    case kDdeItemMarkedSpectrumRight:
+        return ChannelTable(number - kDdeItemMarkedSpectrumLeft, Column::Value,
+                            marked(number - kDdeItemMarkedSpectrumLeft));
+    case kDdeItemPhaseLeft:
+    case kDdeItemPhaseRight: return ChannelTable(number - kDdeItemPhaseLeft, Column::Phase, analysed);
+    case kDdeItemZoomedPhaseLeft:
+    case kDdeItemZoomedPhaseRight:
+        return ChannelTable(number - kDdeItemZoomedPhaseLeft, Column::Phase,
+                            zoomedPhase(number - kDdeItemZoomedPhaseLeft));
+    case kDdeItemMarkedPhaseLeft:
+    case kDdeItemMarkedPhaseRight:
+        return ChannelTable(number - kDdeItemMarkedPhaseLeft, Column::Phase, marked(number - kDdeItemMarkedPhaseLeft));
+    case kDdeItemPeakHoldSpectrum: return Table(AnalysedRange(a), Column::PeakHold);
+    case kDdeItemPeakHoldSpectrumLeft:
+    case kDdeItemPeakHoldSpectrumRight:
+        return ChannelTable(number - kDdeItemPeakHoldSpectrumLeft, Column::PeakHold, analysed);
+    case kDdeItemZoomedPeakHoldSpectrum: return Table(ZoomedSpectrumRange(a, 0), Column::PeakHold);
+    case kDdeItemZoomedPeakHoldSpectrumLeft:
+    case kDdeItemZoomedPeakHoldSpectrumRight:
+        return ChannelTable(number - kDdeItemZoomedPeakHoldSpectrumLeft, Column::PeakHold,
+                            zoomedSpectrum(number - kDdeItemZoomedPeakHoldSpectrumLeft));
+    case kDdeItemMarkedPeakHoldSpectrum: return Table(MarkedRange(a, 0), Column::PeakHold);
+    case kDdeItemMarkedPeakHoldSpectrumLeft:
+    case kDdeItemMarkedPeakHoldSpectrumRight:
+        return ChannelTable(number - kDdeItemMarkedPeakHoldSpectrumLeft, Column::PeakHold,
+                            marked(number - kDdeItemMarkedPeakHoldSpectrumLeft));
+    case kDdeItemMarkedPeakFrequency: return MarkedPeakItem(false);
+    case kDdeItemMarkedPeakAmplitude: return MarkedPeakItem(true);
+    case kDdeItemMarkedTotalPower: return MarkedTotalPowerItem(-1);
+    case kDdeItemMarkedTotalPowerFlat: return MarkedTotalPowerItem(0);
+    case kDdeItemMarkedTotalPowerA:
+    case kDdeItemMarkedTotalPowerB:
+    case kDdeItemMarkedTotalPowerC: return MarkedTotalPowerItem(number - kDdeItemMarkedTotalPowerFlat);
     default: break;
     }
-    if (number >= 13 && number <= 20) return MarkerAmplitude(number - 13);
-    if (number >= 31 && number <= 35) return PeakItem(unsigned(number - 30), false);
-    if (number >= 37 && number <= 41) return PeakItem(unsigned(number - 36), true);
-    if (number >= 135 && number <= 150) {
-        const int group = (number - 135) / 4;  // left live, left peak hold, right live, right peak hold
-        return OverlayTest(group / 2, group % 2 == 1, (number - 135) % 4 + 1);
+    if (number >= kDdeItemMarker1Amplitude && number <= kDdeItemMarker8Amplitude)
+        return MarkerAmplitude(number - kDdeItemMarker1Amplitude);
+    if (number >= kDdeItemPeak2Frequency && number <= kDdeItemPeak6Frequency)
+        return PeakItem(unsigned(number - kDdeItemPeak1Frequency), false);
+    if (number >= kDdeItemPeak2Amplitude && number <= kDdeItemPeak6Amplitude)
+        return PeakItem(unsigned(number - kDdeItemPeak1Amplitude), true);
+    if (number >= kDdeItemCompareLeftSpectrumToOverlay1 && number <= kDdeItemCompareRightPeakHoldToOverlay4) {
+        const int k = number - kDdeItemCompareLeftSpectrumToOverlay1;
+        const int group = k / 4;  // left live, left peak hold, right live, right peak hold
+        return OverlayTest(group / 2, group % 2 == 1, k % 4 + 1);
     }
     return std::nullopt;
 }

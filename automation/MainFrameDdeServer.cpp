@@ -23,7 +23,40 @@ void ServerMessage(const char* text) {
 }  // namespace
 
 void CMainFrame::StartDdeServer() {
-    StopDdeServer();
+    if (m_DdeServer.pServer) {
+        RestartDdeServer();
+        return;
+    }
+    ResetDdeServerState();
+
+    // Without a session bus the program runs without its server, as it does without DDE.
+    const std::string address = platform::SessionBusAddress();
+    if (address.empty()) return;
+    auto server = std::make_unique<platform::BusTopicServer>(
+        [this](const platform::TopicTransaction& t) { return DdeCallback(*this, t); },
+        [this] { return platform::HoldingUserInput() || m_bStartingUp; });
+    if (!server->Connect(address)) {
+        ServerMessage("DdeInitialize failed.");
+        return;
+    }
+    m_DdeServer.pServer = server.release();
+    RegisterDdeService();
+}
+
+void CMainFrame::RestartDdeServer() {
+    platform::BusTopicServer* server = m_DdeServer.pServer;
+    if (!server) {
+        StartDdeServer();
+        return;
+    }
+    // The conversations end as at a stop, the 21st and later ones too, as they would with the
+    // connection; the connection and the name stay.
+    server->DisconnectAll();
+    ResetDdeServerState();
+    RegisterDdeService();
+}
+
+void CMainFrame::ResetDdeServerState() {
     DdeServerState& state = m_DdeServer;
     for (uint32_t& slot : state.Conversations) slot = 0;
     state.ServiceName[0] = '\0';
@@ -31,22 +64,17 @@ void CMainFrame::StartDdeServer() {
     state.PeakSearchHighHz = 9999999.0f;
     state.TimeSegmentStart = 0.0f;
     state.TimeSegmentEnd = 0.0f;
+}
 
-    // Without a session bus the program runs without its server, as it does without DDE.
-    const std::string address = platform::SessionBusAddress();
-    if (address.empty()) return;
-    auto server = std::make_unique<platform::BusTopicServer>(
-        [this](const platform::TopicTransaction& t) { return DdeCallback(*this, t); },
-        [] { return platform::HoldingUserInput(); });
-    if (!server->Connect(address)) {
-        ServerMessage("DdeInitialize failed.");
-        return;
-    }
-    state.pServer = server.release();
-
+void CMainFrame::RegisterDdeService() {
+    DdeServerState& state = m_DdeServer;
     SetFixedText(state.ServiceName,
                  platform::IniFile(m_ProgramIniPath).ReadString("DDE", "ServerName", kDdeDefaultServerName));
-    if (state.ServiceName[0] == '\0') return;  // no name, as an empty service handle registers none
+    // No name, as an empty service handle registers none.
+    if (state.ServiceName[0] == '\0') {
+        state.pServer->ReleaseService();
+        return;
+    }
     std::string error;
     if (!state.pServer->RegisterService(state.ServiceName, error)) {
         ServerMessage("DDE setup failed.");

@@ -1,18 +1,9 @@
-// The frame's side of the macro processor: its toggle command (57879), the demo macro (57912)
-// and the "File Closed" item a macro's output file sets.
+// The frame's side of the macro processor: its toggle command (57879) and the demo macro (57912).
 #include <QWidget>
 
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
-#include "platform/core/FixedText.h"
 #include "platform/core/MainWindow.h"
-#include "utilities/UtilityWindowContext.h"
-
-namespace {
-
-constexpr int kFileClosedItem = 56;  // the request item "File Closed"
-
-}  // namespace
 
 void CMainFrame::OnMacroProcessor() {
     if (m_pMacro) {
@@ -25,7 +16,7 @@ void CMainFrame::OnMacroProcessor() {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotMacro, 0);
         m_pMacro = new TMacro;
-        m_pMacro->Create(UtilityContext(), m_MacroOptions, rect);
+        m_pMacro->Create(this, this, rect);
         if (platform::IsMainWindowMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
     }
     RefreshSecondaryToolbar();
@@ -38,9 +29,4 @@ void CMainFrame::OnRunDemoMacro() {
     if (!m_pMacro) return;
     if (m_pMacro->m_bRunning) m_pMacro->OnStop();
     if (m_pMacro->LoadFile("Demo.mac")) m_pMacro->OnRun();
-}
-
-void CMainFrame::SetFileClosedText(const std::string& path) {
-    SetFixedText(m_DdeServer.FileClosedText, path);
-    PostDdeAdvise(kFileClosedItem);
 }

@@ -12,8 +12,11 @@
 #include <cstdio>
 
 #include "app/DataPaths.h"
+#include "app/MainMenu.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/CMacroOptionsDialog.h"
 #include "automation/DdeCommandTable.h"
+#include "automation/DdeItemNames.h"
 #include "automation/MacroOptions.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FileSystem.h"
@@ -22,6 +25,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/MenuSpec.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/ProgramLauncher.h"
@@ -29,14 +33,11 @@
 #include "platform/ui/TimerService.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/UtilityWindowActions.h"
-#include "utilities/UtilityWindowContext.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace {
 
 const platform::FontSpec kControlFont{"Arial", 15, 0};
-constexpr int kMacroStatusItem = 55;
-constexpr int kMacroToggleCommand = 57879;
 
 constexpr platform::MenuItemSpec kMacroMenu[] = {
     {"&File", nullptr, TMacro::ID_FILE_NEW, "&New"},
@@ -86,13 +87,12 @@ void TMacro::Release(TMacro* macro) {
     macro->m_bReleaseAfterStep = true;
 }
 
-void TMacro::Create(const UtilityWindowContext& context, MacroOptions& options, const platform::ScreenRect& rect) {
-    m_pActions = &context.actions;
-    m_pOptions = &options;
-    m_pDataPaths = &context.dataPaths;
-    m_pWorkingPaths = &context.workingPaths;
-    m_pWindow = new QWidget(context.parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+void TMacro::Create(AnalyzerCommands* analyzer, UtilityWindowActions* frame, const platform::ScreenRect& rect) {
+    m_pAnalyzer = analyzer;
+    m_pFrame = frame;
+    m_pWindow = new QWidget(analyzer ? analyzer->MainWindow() : nullptr,
+                            Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowCloseButtonHint);
     m_pWindow->setObjectName(QStringLiteral("Macro Command Processor"));
     m_pWindow->setWindowTitle(QStringLiteral("Macro Command Processor"));
     m_pWindow->installEventFilter(this);
@@ -155,7 +155,7 @@ void TMacro::InitializeWindow() {
                              static_cast<QWidget*>(m_pViewOutput), static_cast<QWidget*>(m_pEditor)})
         control->setFont(font);
     for (QPushButton* b : m_pQuickRun) b->setFont(font);
-    if (m_pOptions && m_pOptions->MacroFilename[0] != '\0') {
+    if (m_pAnalyzer && m_pAnalyzer->GetMacroOptions().MacroFilename[0] != '\0') {
         LoadFile(MacroFileName());
     } else {
         m_bUntitled = 1;
@@ -171,10 +171,26 @@ QWidget* TMacro::Window() const { return m_pWindow.data(); }
 
 QWidget* TMacro::Control(int id) const { return m_pWindow ? platform::FindControl(m_pWindow, id) : nullptr; }
 
-std::string TMacro::MacroFileName() const { return m_pOptions ? m_pOptions->MacroFilename : ""; }
+std::string TMacro::MacroFileName() const {
+    return m_pAnalyzer ? std::string(FixedText(m_pAnalyzer->GetMacroOptions().MacroFilename)) : "";
+}
 
 void TMacro::SetMacroFileName(const std::string& path) {
-    if (m_pOptions) SetFixedText(m_pOptions->MacroFilename, path);
+    if (!m_pAnalyzer) return;
+    MacroOptions options = m_pAnalyzer->GetMacroOptions();
+    SetFixedText(options.MacroFilename, path);
+    m_pAnalyzer->SetMacroOptions(options);
+}
+
+std::string TMacro::WorkingMacroFolder() const {
+    return m_pAnalyzer ? GetFolder(m_pAnalyzer->GetWorkingDataPaths(), kMacroFolder) : "";
+}
+
+void TMacro::SetWorkingMacroFolder(const std::string& folder) {
+    if (!m_pAnalyzer) return;
+    DataPaths paths = m_pAnalyzer->GetWorkingDataPaths();
+    SetFolder(paths, kMacroFolder, folder);
+    m_pAnalyzer->SetWorkingDataPaths(paths);
 }
 
 std::string TMacro::Title() const {
@@ -226,23 +242,9 @@ void TMacro::ReadMacroFile() {
     ClearEditor();
     std::string text;
     if (!platform::ReadRegularFile(MacroFileName(), text)) return;
-    // Lines end in LF, a CR before it dropped; a line over 255 characters becomes several.
-    QStringList lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        do {
-            lines << QString::fromLatin1(line.substr(0, kMacroLineChars).c_str());
-            line.erase(0, std::min<size_t>(line.size(), kMacroLineChars));
-        } while (!line.empty());
-        start = end + 1;
-    }
     if (m_pEditor) {
-        m_pEditor->setPlainText(lines.join(QLatin1Char('\n')));
+        const std::string script = MacroFileScript(text);
+        m_pEditor->setPlainText(QString::fromLatin1(script.data(), qsizetype(script.size())));
         SetModified(false);
     }
     m_Interpreter.ScanLabels();
@@ -281,10 +283,10 @@ void TMacro::OnNew() {
 
 void TMacro::OnOpen() {
     if (m_Interpreter.IsRunning()) OnStop();
-    const std::string folder = m_pWorkingPaths ? GetFolder(*m_pWorkingPaths, kMacroFolder) : "";
+    const std::string folder = WorkingMacroFolder();
     const std::string path = platform::AskOpenFileName(MacroFileRequest("Open Macro Command File", folder));
     if (!path.empty()) {
-        if (m_pWorkingPaths) SetFolder(*m_pWorkingPaths, kMacroFolder, ExtractFolder(path));
+        SetWorkingMacroFolder(ExtractFolder(path));
         if (!QueryClose()) return;
         SetMacroFileName(path);
         LoadFile(path);
@@ -302,17 +304,17 @@ void TMacro::OnSave() {
 
 void TMacro::OnSaveAs() {
     if (m_Interpreter.IsRunning()) OnStop();
-    const std::string folder = m_pWorkingPaths ? GetFolder(*m_pWorkingPaths, kMacroFolder) : "";
+    const std::string folder = WorkingMacroFolder();
     platform::FileDialogRequest request = MacroFileRequest("Save Macro File", folder);
     request.promptOverwrite = true;
     const std::string path = platform::AskSaveFileName(request);
     if (path.empty()) return;
-    if (m_pWorkingPaths) SetFolder(*m_pWorkingPaths, kMacroFolder, ExtractFolder(path));
+    SetWorkingMacroFolder(ExtractFolder(path));
     WriteMacroFile(path);
 }
 
 void TMacro::OnExit() {
-    if (QueryClose() && m_pActions) m_pActions->ToggleUtilityWindow(kSlotMacro);
+    if (QueryClose() && m_pAnalyzer) m_pAnalyzer->OnCommand(kCmdMacroProcessor);
 }
 
 bool TMacro::QueryClose() {
@@ -369,10 +371,10 @@ void TMacro::OnTimer(int id) {
 }
 
 void TMacro::OnQuickRun(int n) {
-    if (n < 1 || n > kMacroButtons || !m_pOptions) return;
+    if (n < 1 || n > kMacroButtons || !m_pAnalyzer) return;
     OnStop();
     if (!QueryClose()) return;
-    if (!LoadFile(m_pOptions->BtnFilename[n - 1])) return;
+    if (!LoadFile(m_pAnalyzer->GetMacroOptions().BtnFilename[n - 1])) return;
     OnRun();
 }
 
@@ -386,18 +388,21 @@ std::string TMacro::MacroLine(int index) const {
 }
 
 uint32_t TMacro::ExecuteCommand(std::string_view command) {
-    return m_pActions ? m_pActions->OnDdeExecute(command) : 0;
+    return m_pAnalyzer ? m_pAnalyzer->OnDdeExecute(command) : 0;
 }
 
-uint16_t TMacro::FindItem(const std::string& name) const { return m_pActions ? m_pActions->FindDdeItem(name) : 0; }
+uint16_t TMacro::FindItem(const std::string& name) const { return m_pAnalyzer ? m_pAnalyzer->FindDdeItem(name) : 0; }
 
 std::optional<std::string> TMacro::RequestItem(uint16_t number) {
-    if (!m_pActions) return std::nullopt;
-    return m_pActions->OnDdeRequest(number);
+    if (!m_pAnalyzer) return std::nullopt;
+    return m_pAnalyzer->OnDdeRequest(number);
 }
 
 void TMacro::PostCloseWindow() {
-    if (m_pActions) m_pActions->PostFrameCommand(kMacroToggleCommand);
+    if (!m_pAnalyzer) return;
+    AnalyzerCommands* analyzer = m_pAnalyzer;
+    if (platform::FrameWindow* window = analyzer->MainWindow())
+        window->Post([analyzer] { analyzer->OnCommand(kCmdMacroProcessor); });
 }
 
 void TMacro::MacroStarted() {
@@ -423,11 +428,11 @@ void TMacro::MacroStopping() {
 
 void TMacro::RunningChanged() {
     m_bRunning = m_Interpreter.IsRunning() ? 1 : 0;
-    if (m_pActions) m_pActions->PostDdeAdvise(kMacroStatusItem);
+    if (m_pAnalyzer) m_pAnalyzer->PostDdeAdvise(kDdeItemMacroStatus);
 }
 
 void TMacro::OutputFileClosed(const std::string& path) {
-    if (m_pActions) m_pActions->SetFileClosedText(path);
+    if (m_pAnalyzer) m_pAnalyzer->NoteMacroOutputClosed(path);
 }
 
 void TMacro::ScrollToTop() {
@@ -447,11 +452,15 @@ void TMacro::HighlightLine(int index) {
     m_pEditor->verticalScrollBar()->setValue(std::max(0, index - visible / 4));
 }
 
-std::string TMacro::DefaultOutputPath() const { return m_pOptions ? m_pOptions->OutputFilename : ""; }
+std::string TMacro::DefaultOutputPath() const {
+    return m_pAnalyzer ? std::string(FixedText(m_pAnalyzer->GetMacroOptions().OutputFilename)) : "";
+}
 
-std::string TMacro::MacroFolder() const { return m_pDataPaths ? GetFolder(*m_pDataPaths, kMacroFolder) : ""; }
+std::string TMacro::MacroFolder() const {
+    return m_pAnalyzer ? GetFolder(m_pAnalyzer->GetDataPaths(), kMacroFolder) : "";
+}
 
-bool TMacro::OverwriteOutput() const { return m_pOptions && m_pOptions->OverwriteFlag == 1; }
+bool TMacro::OverwriteOutput() const { return m_pAnalyzer && m_pAnalyzer->GetMacroOptions().OverwriteFlag == 1; }
 
 // ---- the window
 
@@ -463,8 +472,9 @@ void TMacro::UpdateControls() {
     m_pViewOutput->setEnabled(!running);
     m_pStop->setEnabled(running && !empty);
     m_pWindow->setWindowTitle(QString::fromStdString(Title()));
-    if (m_pOptions)
-        for (int i = 0; i < kMacroButtons; ++i) m_pQuickRun[i]->setText(QString::fromLatin1(m_pOptions->BtnLabel[i]));
+    if (m_pAnalyzer)
+        for (int i = 0; i < kMacroButtons; ++i)
+            m_pQuickRun[i]->setText(QString::fromLatin1(m_pAnalyzer->GetMacroOptions().BtnLabel[i]));
 }
 
 void TMacro::Relayout() {
@@ -488,7 +498,7 @@ void TMacro::LayoutQuickRunButtons() {
     const int top = ClientTop();
     const int width = m_pWindow->width();
     const int height = m_pWindow->height() - top;
-    const bool bar = m_pOptions && m_pOptions->ShowUserBtnToolbar;
+    const bool bar = m_pAnalyzer && m_pAnalyzer->GetMacroOptions().ShowUserBtnToolbar;
     for (int i = 0; i < kMacroButtons; ++i) {
         m_pQuickRun[i]->setGeometry(2 + 64 * i, top + 28, 60, 20);
         m_pQuickRun[i]->setVisible(bar);
@@ -532,35 +542,35 @@ bool TMacro::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
         // The frame closes the window through its toggle command, which stores the placement.
         event->ignore();
-        if (QueryClose() && m_pActions) m_pActions->PostUtilityCloseNotice(this);
+        if (QueryClose() && m_pFrame) m_pFrame->PostUtilityCloseNotice(this);
         return true;
     default: return false;
     }
 }
 
 void TMacro::OnOptions() {
-    if (!m_pOptions) return;
-    CMacroOptionsDialog dialog(*m_pOptions, GetFolder(*m_pWorkingPaths, kMacroFolder), m_pWindow);
+    if (!m_pAnalyzer) return;
+    CMacroOptionsDialog dialog(m_pAnalyzer->GetMacroOptions(), WorkingMacroFolder(), m_pWindow);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    *m_pOptions = dialog.Options();
-    SetFolder(*m_pWorkingPaths, kMacroFolder, dialog.BrowsedFolder());
+    m_pAnalyzer->SetMacroOptions(dialog.Options());
+    SetWorkingMacroFolder(dialog.BrowsedFolder());
     Relayout();
 }
 
 void TMacro::OnHelp() { platform::ShowHelpTopic(kHelpTopic); }
 
 void TMacro::OnViewOutput() {
-    if (m_bRunning || !m_pOptions) return;
+    if (m_bRunning || !m_pAnalyzer) return;
     platform::FileDialogRequest request;
     request.title = "Open Macro output File";
     request.filter = "Text Files (*.txt)";
     request.initialName = "*.txt";
     request.defaultExtension = "txt";
-    request.initialFolder = GetFolder(*m_pWorkingPaths, kMacroFolder);
+    request.initialFolder = WorkingMacroFolder();
     const std::string path = platform::AskOpenFileName(request);
     if (path.empty()) return;
-    SetFolder(*m_pWorkingPaths, kMacroFolder, ExtractFolder(path));
-    const std::string viewer = m_pOptions->OutputViewerProgram;
+    SetWorkingMacroFolder(ExtractFolder(path));
+    const std::string viewer(FixedText(m_pAnalyzer->GetMacroOptions().OutputViewerProgram));
     // The stored default names no program of this system: the desktop's viewer for text.
     if (viewer.empty() || EqualIgnoringAsciiCase(viewer, "notepad.exe"))
         platform::OpenWithDesktop(path);

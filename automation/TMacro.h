@@ -1,13 +1,12 @@
 #pragma once
 // TMacro: the "Macro Command Processor" tool window of the main window. It edits a macro
 // script, loads and saves it as a .mac file (CR LF lines), runs it one line per tick of timer
-// 411 with the macro language (MacroInterpreter) against the frame's command set and request
+// 411 with the macro language (MacroInterpreter) against the analyzer's command set and request
 // items, lets the user open an output file in a viewer and edits the macro options (dialog
 // 184), with an optional bar of six quick-run buttons.
 //
-// The frame owns it while it is open (WindowSlot 18), hands it the macro options and runs its
-// commands and items for it (UtilityWindowActions); it removes the window with Release: a step of
-// the macro may run a command that closes the window (a modal box of the step serves the command
+// The frame owns it while it is open (WindowSlot 18) and removes it with Release: a step of the
+// macro may run a command that closes the window (a modal box of the step serves the command
 // server), so a close during a step stops and hides it and deletes it when the step is over.
 // GUI thread only.
 #include <QObject>
@@ -19,6 +18,8 @@
 #include "automation/MacroInterpreter.h"
 #include "platform/core/MainWindow.h"
 
+class AnalyzerCommands;
+class UtilityWindowActions;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,10 +28,6 @@ namespace platform {
 class TimerService;
 class WidgetPlacement;
 }  // namespace platform
-class UtilityWindowActions;
-struct DataPaths;
-struct MacroOptions;
-struct UtilityWindowContext;
 
 class TMacro : public QObject, private MacroHost {
 public:
@@ -64,9 +61,10 @@ public:
     TMacro(const TMacro&) = delete;
     TMacro& operator=(const TMacro&) = delete;
 
-    // Makes the window "Macro Command Processor" at `rect` on the frame's main window, with its
-    // menu, buttons and editor, and runs InitializeWindow. `options` is the frame's record.
-    void Create(const UtilityWindowContext& context, MacroOptions& options, const platform::ScreenRect& rect);
+    // Makes the window "Macro Command Processor" at `rect` on the analyzer's main window, with its
+    // menu, buttons and editor, and runs InitializeWindow. The window runs its macros against
+    // `analyzer` and asks `frame` to close it; both outlive it.
+    void Create(AnalyzerCommands* analyzer, UtilityWindowActions* frame, const platform::ScreenRect& rect);
     // Deletes `macro`, or, while one of its steps runs, stops it, hides it and deletes it once
     // the step has returned.
     static void Release(TMacro* macro);
@@ -141,13 +139,13 @@ private:
     void ClearEditor();
     std::string MacroFileName() const;
     void SetMacroFileName(const std::string& path);
+    // The macro folder of the working data paths, which the file dialogs start in and move.
+    std::string WorkingMacroFolder() const;
+    void SetWorkingMacroFolder(const std::string& folder);
     int ClientTop() const;
 
-    // The frame's, set by Create; null before (a processor without a frame runs nothing).
-    UtilityWindowActions* m_pActions = nullptr;
-    MacroOptions* m_pOptions = nullptr;
-    const DataPaths* m_pDataPaths = nullptr;
-    DataPaths* m_pWorkingPaths = nullptr;
+    AnalyzerCommands* m_pAnalyzer = nullptr;
+    UtilityWindowActions* m_pFrame = nullptr;
     QPointer<QWidget> m_pWindow;
     QMenuBar* m_pMenuBar = nullptr;  // children of the window: Qt deletes them with it
     QPlainTextEdit* m_pEditor = nullptr;

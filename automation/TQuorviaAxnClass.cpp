@@ -15,9 +15,9 @@ TQuorviaAxnClass* g_LiveObjects = nullptr;
 
 }  // namespace
 
-CMainFrame* TQuorviaAxnClass::s_pMainFrame = nullptr;
+AnalyzerCommands* TQuorviaAxnClass::s_pMainFrame = nullptr;
 
-TQuorviaAxnClass::TQuorviaAxnClass(CMainFrame* frame) : m_pFrame(frame), m_pNextLive(g_LiveObjects) {
+TQuorviaAxnClass::TQuorviaAxnClass(AnalyzerCommands* analyzer) : m_pAnalyzer(analyzer), m_pNextLive(g_LiveObjects) {
     g_LiveObjects = this;
 }
 
@@ -30,10 +30,10 @@ TQuorviaAxnClass::~TQuorviaAxnClass() {
     }
 }
 
-void TQuorviaAxnClass::ForgetFrame(CMainFrame* frame) {
+void TQuorviaAxnClass::ForgetFrame(AnalyzerCommands* analyzer) {
     for (TQuorviaAxnClass* object = g_LiveObjects; object; object = object->m_pNextLive)
-        if (object->m_pFrame == frame) object->m_pFrame = nullptr;
-    if (s_pMainFrame == frame) s_pMainFrame = nullptr;
+        if (object->m_pAnalyzer == analyzer) object->m_pAnalyzer = nullptr;
+    if (s_pMainFrame == analyzer) s_pMainFrame = nullptr;
 }
 
 HRESULT TQuorviaAxnClass::QueryInterface(const char* iid, void** object) {

@@ -1,8 +1,8 @@
 #pragma once
-// The automation object: IQuorvia_KV over the main frame. Each method drives the frame as the
-// menu commands and the command language do, on the GUI thread. The object holds a borrowed
-// pointer to the frame it was made for; the frame's end clears it (ForgetFrame), after which
-// every method answers E_FAIL. Its reference count starts at 1; the last Release frees it and
+// The automation object: IQuorvia_KV over the analyzer (the main frame, through
+// AnalyzerCommands). Each method drives it as the menu commands and the command language do, on
+// the GUI thread. The object holds a borrowed pointer to the analyzer it was made for; the
+// frame's end clears it (ForgetFrame), after which every method answers E_FAIL. Its reference count starts at 1; the last Release frees it and
 // lowers g_LiveAutomationObjects. The methods' bodies are spread over automation/Axn*.cpp by
 // family.
 #include <atomic>
@@ -11,11 +11,11 @@
 #include "automation/QuorviaKvMethodMacros.h"
 #include "automation/client/IQuorvia_KV.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 
 class TQuorviaAxnClass final : public quorvia_kv::IQuorvia_KV {
 public:
-    explicit TQuorviaAxnClass(CMainFrame* frame);
+    explicit TQuorviaAxnClass(AnalyzerCommands* analyzer);
 
     quorvia_kv::HRESULT QueryInterface(const char* iid, void** object) override;
     uint32_t AddRef() override;
@@ -26,17 +26,17 @@ public:
 #include "automation/QuorviaKvMethods.def"
 #undef QUORVIA_KV_METHOD
 
-    // Every live object made for `frame` lets go of it (the frame is going).
-    static void ForgetFrame(CMainFrame* frame);
+    // Every live object made for `analyzer` lets go of it (the frame is going).
+    static void ForgetFrame(AnalyzerCommands* analyzer);
 
-    // The frame that CreateAutomationObject gives new objects: the program's main frame.
-    static CMainFrame* s_pMainFrame;
+    // The analyzer that CreateAutomationObject gives new objects: the program's main frame.
+    static AnalyzerCommands* s_pMainFrame;
 
 private:
     ~TQuorviaAxnClass();
 
     std::atomic<int32_t> m_RefCount{1};
-    CMainFrame* m_pFrame;
+    AnalyzerCommands* m_pAnalyzer;
     TQuorviaAxnClass* m_pNextLive = nullptr;  // the live objects, for ForgetFrame
 };
 

@@ -61,6 +61,16 @@ struct ChainSettings {
     int averageBlocks = 8;
 };
 
+// Both channels on their own, each block standing alone: what the request and logging
+// benchmarks analyse.
+inline ChainSettings StereoBlocks(int fftSize) {
+    ChainSettings settings;
+    settings.fftSize = fftSize;
+    settings.channelProcessing = 2;
+    settings.averageBlocks = 1;
+    return settings;
+}
+
 // Gives the frame the settings of the chain, without building it.
 inline void Configure(CMainFrame& frame, const ChainSettings& settings) {
     FftSettings& fft = frame.m_FftSettings;

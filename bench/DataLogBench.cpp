@@ -15,10 +15,7 @@
 namespace {
 
 void BM_LogPerBinItems(benchmark::State& state) {
-    bench::ChainSettings settings;
-    settings.fftSize = int(state.range(0));
-    settings.channelProcessing = 2;
-    settings.averageBlocks = 1;
+    const bench::ChainSettings settings = bench::StereoBlocks(int(state.range(0)));
     char pattern[] = "/tmp/quorvex-datalog-bench-XXXXXX";
     if (!::mkdtemp(pattern)) {
         state.SkipWithError("no temporary folder");

@@ -3,42 +3,17 @@
 // post and sent to every linked connection. The acquisition tick is 10 ms.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "ChainFixture.h"
+#include "TopicClient.h"
 #include "automation/DdeItemNames.h"
-#include "support/PrivateSessionBus.h"
-#include "support/TestTempDir.h"
 
 namespace {
 
-constexpr const char* kService = "org.quorvia_kv.Quorvex.Dde.quorvex";
-constexpr const char* kTopicPath = "/org/quorvia_kv/Quorvex/Dde/Data";
-constexpr const char* kTopicInterface = "org.quorvia_kv.Quorvex.Dde";
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "DdeAdviseBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Calls a topic method from a client connection of this process: the server answers from this
-// thread's event loop, so the call is made asynchronously and the loop runs until the answer.
-bool CallTopic(QDBusConnection& client, const char* method, const char* item) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kTopicPath, kTopicInterface, method);
-    call << QString::fromLatin1(item);
-    QDBusPendingCall pending = client.asyncCall(call, 60000);
-    while (!pending.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !pending.isError();
-}
+using bench::CallTopic;
 
 // The connections that linked the item; closed at the end.
 class LinkedClients {
@@ -64,18 +39,12 @@ private:
 };
 
 void BM_PostSpectrum(benchmark::State& state) {
-    App();
-    testing_support::TestTempDir dir;
-    testing_support::PrivateSessionBus bus(dir.File("bus"), {}, false);
+    bench::BenchBus bus;
     if (!bus.Running()) {
         state.SkipWithError("no private session bus");
         return;
     }
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
-    bench::ChainSettings settings;
-    settings.fftSize = int(state.range(0));
-    settings.channelProcessing = 2;
-    settings.averageBlocks = 1;
+    const bench::ChainSettings settings = bench::StereoBlocks(int(state.range(0)));
     const int item = FindDdeItemNumber("Spectrum");
     bool linked = false;
     const bool built = bench::WithChain(settings, [&](CMainFrame& frame) {
@@ -97,7 +66,6 @@ void BM_PostSpectrum(benchmark::State& state) {
         }
         frame.StopDdeServer();
     });
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!built)
         state.SkipWithError("the chain could not be built");
     else if (!linked)

@@ -1,8 +1,13 @@
 // Seconds of the file-processing commands on long files, as a user waits for them: decimation
 // (ratio 4, through the low-pass) and merge of one-hour 48 kHz 16-bit mono files, a gain over ten
-// minutes, and import and export of a one-hour mono sample file in their status dialog on its
-// real 50 ms timer (binary 16-bit and one integer per text line). Each runs once per iteration;
-// the time is real time in seconds.
+// minutes and over the hour, and import and export of a one-hour mono sample file in their status
+// dialog on its real 50 ms timer (binary 16-bit and one integer per text line). Each runs once
+// per iteration; the time is real time in seconds, the CPU seconds of this thread a counter.
+//
+// Beside them sox does the same to the same hour as a WAV file (`sox in.wav out.wav rate 12000`,
+// `sox in.wav out.wav vol 1.5`), its real and CPU seconds measured alike; a table of the medians
+// follows the run.
+//   --sox=false   leaves sox out
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +17,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AnchorProgram.h"
+#include "SideBySide.h"
+#include "WaveHeader.h"
 #include "platform/core/MessageBoxService.h"
 #include "wavedata/CFileExportProcessDlg.h"
 #include "wavedata/CFileImportProcessDlg.h"
@@ -25,7 +34,6 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 constexpr uint32_t kOneHour = 3600 * kRate;
-constexpr uint32_t kTenMinutes = 600 * kRate;
 
 // Integer hashes of the frame number at a quarter of full scale: noise that no filter or gain
 // clips.
@@ -76,10 +84,25 @@ QApplication& App() {
     return app;
 }
 
+// The CPU seconds of this thread over the benchmark's iterations, as the counter "cpu_s".
+class CpuCounter {
+public:
+    explicit CpuCounter(benchmark::State& state) : m_State(state), m_Start(bench::ThreadCpuSeconds()) {}
+    ~CpuCounter() {
+        m_State.counters["cpu_s"] =
+            benchmark::Counter(bench::ThreadCpuSeconds() - m_Start, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& m_State;
+    double m_Start;
+};
+
 void BM_DecimateOneHourByFourWithTheLowPass(benchmark::State& state) {
     ScratchFolder folder;
     auto wave = MonoWave(kOneHour, folder.Path(), 1);
     if (!wave) return state.SkipWithError("no memory for the wave");
+    CpuCounter cpu(state);
     for (auto _ : state) {
         DecimationRequest request;
         request.targetName = folder.File("decimated.wav");
@@ -109,15 +132,72 @@ void BM_MergeTwoOneHourFiles(benchmark::State& state) {
     }
 }
 
-void BM_GainOverTenMinutes(benchmark::State& state) {
+// range(0): the minutes of the wave.
+void BM_Gain(benchmark::State& state) {
     ScratchFolder folder;
-    auto wave = MonoWave(kTenMinutes, folder.Path(), 3);
+    const uint32_t frames = uint32_t(state.range(0)) * 60 * kRate;
+    auto wave = MonoWave(frames, folder.Path(), 3);
     if (!wave) return state.SkipWithError("no memory for the wave");
     SampleAdjustment gain;
     gain.multiplier = 1.5;
+    CpuCounter cpu(state);
     for (auto _ : state) {
-        if (AdjustWaveSegment(wave.get(), 0, kTenMinutes, 0, gain) != AdjustResult::Adjusted)
+        if (AdjustWaveSegment(wave.get(), 0, frames, 0, gain) != AdjustResult::Adjusted)
             state.SkipWithError("gain failed");
+    }
+}
+
+std::string g_Folder;
+bool g_RunSox = true;
+
+// The hour of BM_DecimateOneHourByFourWithTheLowPass as a WAV file, written on first use.
+std::string OneHourFile() {
+    const std::string path = g_Folder + "/one-hour.wav";
+    if (!std::filesystem::exists(path)) {
+        std::vector<int16_t> samples(kOneHour);
+        for (uint32_t i = 0; i < kOneHour; ++i) samples[i] = Sample(i, 1);
+        bench::WriteMono16Wave(path, kRate, samples.data(), kOneHour);
+    }
+    return path;
+}
+
+// range(0): 0 `rate 12000`, 1 `vol 1.5`.
+void BM_Sox(benchmark::State& state) {
+    if (!g_RunSox) return state.SkipWithError("sox left out");
+    const std::string in = OneHourFile(), out = g_Folder + "/sox-out.wav";
+    std::vector<std::string> command = {QUORVEX_SOX, "-q", "-V1", in, out};
+    if (state.range(0) == 0) {
+        command.insert(command.end(), {"rate", "12000"});
+    } else {
+        command.insert(command.end(), {"vol", "1.5"});
+    }
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const bench::AnchorRun run = bench::RunAnchor(command);
+        if (!run.ok) return state.SkipWithError("sox did not run");
+        state.SetIterationTime(run.realSeconds);
+        cpu += run.cpuSeconds;
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    std::filesystem::remove(out);
+}
+
+void PrintTable(const bench::MedianCollector& medians) {
+    std::printf("One hour of 48 kHz 16-bit mono, seconds (medians)\n");
+    std::printf("%-26s %9s %9s %9s %9s %11s %10s\n", "", "real", "CPU", "sox real", "sox CPU", "real ratio",
+                "CPU ratio");
+    const struct {
+        const char* name;
+        const char* ours;
+        const char* sox;
+    } rows[] = {{"decimate by 4, low pass", "BM_DecimateOneHourByFourWithTheLowPass", "BM_Sox/0"},
+                {"gain 1.5", "BM_Gain/60", "BM_Sox/1"}};
+    for (const auto& r : rows) {
+        const double real = medians.Seconds(r.ours), cpu = medians.Counter(r.ours, "cpu_s");
+        const double soxReal = medians.Seconds(r.sox), soxCpu = medians.Counter(r.sox, "cpu_s");
+        std::printf("%-26s %9s %9s %9s %9s %11s %10s\n", r.name, bench::Figure(real).c_str(), bench::Figure(cpu).c_str(),
+                    bench::Figure(soxReal).c_str(), bench::Figure(soxCpu).c_str(), bench::Figure(real / soxReal).c_str(),
+                    bench::Figure(cpu / soxCpu).c_str());
     }
 }
 
@@ -161,7 +241,8 @@ void BM_ExportOneHourFile(benchmark::State& state) {
 
 BENCHMARK(BM_DecimateOneHourByFourWithTheLowPass)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_MergeTwoOneHourFiles)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_GainOverTenMinutes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Gain)->Arg(10)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Sox)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ImportOneHourFile)
     ->Arg(kSampleBinary16)
     ->Arg(kSampleAsciiInteger)
@@ -176,3 +257,10 @@ BENCHMARK(BM_ExportOneHourFile)
     ->Iterations(1);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args = bench::TakeSwitch(argc, argv, "sox", g_RunSox);
+    ScratchFolder folder;
+    g_Folder = folder.Path();
+    return bench::RunSideBySide(int(args.size()), args.data(), {"--benchmark_repetitions=3"}, PrintTable);
+}

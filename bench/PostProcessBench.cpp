@@ -15,7 +15,6 @@
 //   --scipy_memory_gb=N      caps scipy's address space (default 16; its 60-minute run needs
 //                            about 14 GB, and the cap keeps a machine without it from swapping)
 #include <benchmark/benchmark.h>
-#include <emmintrin.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +32,7 @@
 #include "ChainFixture.h"
 #include "SideBySide.h"
 #include "WaveHeader.h"
+#include "analysis/ConvertBlockToFloat.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -77,19 +77,6 @@ void WriteFile(const std::string& path, int minutes) {
     }
 }
 
-// The post-process run's conversion of a 16-bit block to floats (the zero level is 0).
-void ToFloats(const int16_t* samples, float* out, int count) {
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
-        const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
-        const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
-        _mm_storeu_ps(out + i, _mm_cvtepi32_ps(low));
-        _mm_storeu_ps(out + i + 4, _mm_cvtepi32_ps(high));
-    }
-    for (; i < count; ++i) out[i] = float(samples[i]);
-}
-
 // The largest resident size of this process so far, in MB.
 double PeakMemoryMb() {
     std::ifstream status("/proc/self/status");
@@ -129,7 +116,7 @@ RunResult PostProcess(const std::string& path, double& seconds) {
         for (int c = 0; c < 2 && read; ++c) {
             TSampleBlock* block = frame.m_Chain.Block(c);
             read = wave.ReadBlock(block->m_pSamples, first, kPoints, c);
-            ToFloats(reinterpret_cast<const int16_t*>(block->m_pSamples), spectra[c]->m_pWork, kPoints);
+            ConvertBlockToFloat(spectra[c], block);
         }
         frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
                              float(first) / kRate);

@@ -73,6 +73,22 @@ inline int RunSideBySide(int argc, char** argv, std::vector<std::string> default
     return 0;
 }
 
+// The arguments without `--<name>=…`, whose value (anything but "false" or "0") goes to `value`.
+inline std::vector<char*> TakeSwitch(int argc, char** argv, const std::string& name, bool& value) {
+    const std::string prefix = "--" + name + "=";
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind(prefix, 0) == 0) {
+            const std::string v = a.substr(prefix.size());
+            value = v != "false" && v != "0";
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    return rest;
+}
+
 // "12.3" style figures for the tables; "-" for what did not run.
 inline std::string Figure(double v, int decimals = 2) {
     if (std::isnan(v)) return "-";

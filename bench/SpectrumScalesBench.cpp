@@ -34,7 +34,7 @@ struct Pane {
         options.StartFreq = spectrum->GetLowerFrequencyLimit();
         options.StopFreq = spectrum->GetUpperFrequencyLimit();
     }
-    SpectrumViewBindings Bindings() { return {&options, &scaling, &fft, spectrum.get(), nullptr, false}; }
+    SpectrumScaleSources Bindings() { return {&options, &scaling, &fft, spectrum.get(), nullptr, false}; }
 
     FftSettings fft;
     ScalingSettings scaling;

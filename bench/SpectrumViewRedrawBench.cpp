@@ -53,12 +53,8 @@ struct OpenView : WithApp {
         options.PeakColor = 0x0000FF;
         options.GridColor = 0x808080;
         options.DrawThickSpectrum = options.DrawThickPeakHold = thick;
-        view.m_PFftSettings = &fft;
-        view.m_PScaling = &scaling;
-        view.m_PMarkers = &markers;
-        view.m_POptions = &options;
-        view.m_PSpectrum = spectrum.get();
-        view.m_bShowLogo = 0;
+        view.Bind({&fft, &scaling, &markers, &options, spectrum.get(), nullptr, 0});
+        view.ShowLogo(false);
         area.resize(2000, 1200);
         area.show();
         view.CreatePlotWindow(area, "Spectrum", {0, 0, 1940, 1120}, QIcon());

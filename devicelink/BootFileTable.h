@@ -43,4 +43,8 @@ int BuildFileTable(bool showBox);
 void SetFileDateClock(std::function<platform::LocalTime()> now);
 platform::LocalTime FileDateNow();
 
+// Whether a link is open for the boot loader's messages; without one, last error 6, so that an
+// export that needs the module gives up at once instead of resynchronising and waiting.
+bool BootLinkOpen();
+
 }  // namespace devicelink

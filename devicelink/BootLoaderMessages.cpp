@@ -12,6 +12,7 @@
 #include "devicelink/LinkLastError.h"
 #include "devicelink/LinkMessageBox.h"
 #include "devicelink/LinkTrace.h"
+#include "devicelink/ModuleCommands.h"
 #include "devicelink/Trevlink.h"
 #include "devicelink/VariantDate.h"
 #include "devicelink/WideText.h"
@@ -32,6 +33,8 @@ std::function<platform::LocalTime()> g_FileDateClock;
 void SetFileDateClock(std::function<platform::LocalTime()> now) { g_FileDateClock = std::move(now); }
 
 platform::LocalTime FileDateNow() { return g_FileDateClock ? g_FileDateClock() : platform::LocalTimeNow(); }
+
+bool BootLinkOpen() { return ModuleCommand::RequireLink() != nullptr; }
 
 }  // namespace devicelink
 
@@ -385,7 +388,7 @@ int XMOSBoot_FormatBootFile(uint16_t value) {
 
 int XMOSBoot_CloseFile(int file) {
     uint32_t number;
-    if (!WireFileNumber(file, true, 0xFFFF, number)) return 0;
+    if (!WireFileNumber(file, true, 0xFFFF, number) || !BootLinkOpen()) return 0;
     Channel().Flush();
     Channel().Clock().SleepMs(2000);
     Channel().Flush();
@@ -447,6 +450,7 @@ int XMOSBoot_SendFile(int /*slot*/, const uint8_t* data, uint32_t length, int pr
         SetLinkLastError(kErrorInvalidParameter);
         return 0;
     }
+    if (!BootLinkOpen()) return 0;
     uint8_t answer[8];
     auto send = [&](const uint8_t* bytes, size_t count, uint8_t words) {
         Bytes message = BootMessage(0x31, {words});

@@ -85,6 +85,8 @@ int BootLoader_Send(int slot, int type, uint32_t start, uint32_t end, const char
         SetLinkLastError(kErrorInvalidParameter);
         return 0;
     }
+    // Without a link no step can succeed: the caller hears that, not the first step's failure.
+    if (!BootLinkOpen()) return 0;
     SetLinkLastError(kErrorSuccess);
     BootLoaderState& state = TheBootLoaderState();
     UploadResult result(errorBoxes != 0);

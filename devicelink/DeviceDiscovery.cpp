@@ -211,6 +211,10 @@ int GetHIDUSBSizes(TrevlinkHandle device, uint16_t* inputLength, uint16_t* outpu
 }
 
 int TrevlinkCloseHandle(TrevlinkHandle device) {
+    if (!device) {
+        SetLinkLastError(kErrorInvalidParameter);
+        return 0;
+    }
     auto* open = static_cast<OpenDevice*>(device);
     {
         std::lock_guard<std::mutex> guard(g_HandlesLock);

@@ -288,7 +288,8 @@ void TrevlinkSetMessageBoxHandler(TrevlinkMessageBoxHandler handler);
 /* ---- Library services ---- */
 uint32_t TrevlinkGetLastError(void);
 void TrevlinkSetLastError(uint32_t code);
-/* Closes a handle of OpenUSBHIDDevice or OpenUSBHIDDevicePath; 0 for an unknown handle. */
+/* Closes a handle of OpenUSBHIDDevice or OpenUSBHIDDevicePath; 0 with last error 87 for a null
+ * handle, 6 for one that is not open. */
 int TrevlinkCloseHandle(TrevlinkHandle device);
 
 typedef void (*TrevlinkProc)(void);

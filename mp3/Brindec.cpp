@@ -257,7 +257,8 @@ bool MP3Open(int32_t player, const char* fileName) {
         return false;
     }
     PlayerSlot& slot = g_Slots[player];
-    if (fileName == nullptr || std::strlen(fileName) >= sizeof slot.m_FileName) {
+    // An empty name is no name, as a null one is.
+    if (fileName == nullptr || *fileName == '\0' || std::strlen(fileName) >= sizeof slot.m_FileName) {
         SetLastError(*context, 3);
         return false;
     }
@@ -545,7 +546,7 @@ TPlayerThread* MP3GetPlayer(int32_t player) {
 }
 
 int32_t MP3LastError(int32_t player) {
-    if (!ValidPlayer(player)) return -1;
+    if (!ValidPlayer(player)) return 2;  // no such player
     return std::atomic_ref<int32_t>(g_Contexts[player].m_LastError).exchange(0);
 }
 

@@ -22,7 +22,8 @@
  *      frame header is followed by a second one; MPEG 2.5 is not supported), the file cannot
  *      be rewound, or no name for a WAV output; at the end of playback (state 2): the frames
  *      ended before the count that the file's Info tag declares (a cut or damaged file), or
- *      a stream of another sampling rate follows, which is not played
+ *      before the start of the range or the place a seek asked for (a length that was only
+ *      an estimate), or a stream of another sampling rate follows, which is not played
  *   4  the stream cannot seek
  *   5  bad sound-card device number, or the output (sound card or WAV file) cannot be opened
  *      (so on a machine without a sound card, where the "default" device does not exist)
@@ -78,8 +79,8 @@ MP3Bool MP3Init(int32_t player);
 MP3Bool MP3DeInit(int32_t player);
 
 /* Opens an MPEG audio file (states 0 and 1). Error 1: it cannot be opened or is not a regular
- * file (a FIFO is refused at once); error 3: no name, or no frame stream in it. Its length is
- * known from then on (MP3GetLength). */
+ * file (a FIFO is refused at once); error 3: no name (null or empty), or no frame stream in
+ * it. Its length is known from then on (MP3GetLength). */
 MP3Bool MP3Open(int32_t player, const char* fileName);
 /* Stops playback and closes the file (states 1 to 4); state 0. */
 MP3Bool MP3Close(int32_t player);
@@ -129,7 +130,7 @@ int32_t MP3GetFrequency(int32_t player);
 int32_t MP3GetStereoMode(int32_t player);
 /* The state 0 to 4 above; -1 with error 2 for a player that does not exist. */
 int32_t MP3GetPlayerMode(int32_t player);
-/* The last error code above, cleared by reading it. */
+/* The last error code above, cleared by reading it; 2 for a number that is no player. */
 int32_t MP3LastError(int32_t player);
 
 /* Sound card: 0 (the default) and -1 are the system's "default" device; 1 and on the other

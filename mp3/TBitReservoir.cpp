@@ -1,5 +1,6 @@
 #include "mp3/TBitReservoir.h"
 
+#include <bit>
 #include <cstring>
 
 TBitReservoir::TBitReservoir() { std::memset(m_Buffer, 0, sizeof m_Buffer); }
@@ -9,7 +10,31 @@ void TBitReservoir::PutByte(uint8_t value) {
     m_WriteIndex = (m_WriteIndex + 1) & (kSize - 1);
 }
 
+void TBitReservoir::PutBytes(const uint8_t* values, int n) {
+    while (n > 0) {
+        const int run = n < kSize - m_WriteIndex ? n : kSize - m_WriteIndex;
+        std::memcpy(m_Buffer + m_WriteIndex, values, static_cast<size_t>(run));
+        m_WriteIndex = (m_WriteIndex + run) & (kSize - 1);
+        values += run;
+        n -= run;
+    }
+}
+
 uint32_t TBitReservoir::GetBits(int n) {
+    if (n >= 1 && n <= 32) {
+        // The next eight bytes (five across the ring's end) hold the n wanted after the ones
+        // used of the first.
+        uint64_t window = 0;
+        if (m_ReadByte <= kSize - 8) {
+            std::memcpy(&window, m_Buffer + m_ReadByte, 8);
+            if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+        } else {
+            for (int i = 0; i < 5; ++i) window |= uint64_t{m_Buffer[(m_ReadByte + i) & (kSize - 1)]} << (56 - 8 * i);
+        }
+        const uint32_t value = static_cast<uint32_t>((window << (8 - m_BitsLeft)) >> (64 - n));
+        SkipBits(n);
+        return value;
+    }
     uint32_t value = 0;
     m_TotalBits += n;
     while (n > 0) {

@@ -10,6 +10,7 @@
 #include "mp3/Layer3Huffman.h"
 #include "mp3/Layer3Imdct.h"
 #include "mp3/Layer3Tables.h"
+#include "mp3/Mp3Kernels.h"
 #include "mp3/TAudioSink.h"
 #include "mp3/TMpegFileStream.h"
 #include "mp3/TMpegHeader.h"
@@ -21,15 +22,6 @@ constexpr float kMidSide = 0.70710677f;
 
 inline bool IsShort(const Layer3GranuleInfo& gr) { return gr.window_switching_flag && gr.block_type == 2; }
 
-// Without branches but for the rare magnitudes from 512 on (pow43[0] is 0).
-inline float Dequantize(int value, float scale, const Layer3ComputedTables& t) {
-    const int magnitude = value < 0 ? -value : value;
-    const float power =
-        magnitude < 512 ? t.pow43[magnitude] : static_cast<float>(std::pow(static_cast<double>(magnitude), 4.0 / 3.0));
-    const float scaled = power * scale;
-    return value < 0 ? -scaled : scaled;
-}
-
 // Whether all 18 values of a subband are zero (either sign; NaN is not): four vectors and one
 // that overlaps the last of them.
 inline bool IsSilent(const float* in) {
@@ -38,6 +30,14 @@ inline bool IsSilent(const float* in) {
     for (int k = 4; k < 16; k += 4) any = _mm_or_ps(any, _mm_cmpneq_ps(_mm_loadu_ps(in + k), zero));
     any = _mm_or_ps(any, _mm_cmpneq_ps(_mm_loadu_ps(in + 14), zero));
     return _mm_movemask_ps(any) == 0;
+}
+
+// Sets scales[from] to scales[to - 1], in runs of 8 that may reach up to 7 entries further: the
+// bands are filled in rising order, so the next band's fill, or nothing that is read, covers them.
+inline void FillScales(float* scales, int from, int to, float scale) {
+    float eight[8];
+    for (float& e : eight) e = scale;
+    for (int i = from; i < to; i += 8) std::memcpy(scales + i, eight, sizeof eight);
 }
 
 // Moves the reservoir's read position to bit `target` (a TotalBits value).
@@ -216,23 +216,11 @@ void TLayer3Decoder::DecodeHuffman(TBitReservoir& bits, const Layer3GranuleInfo&
     region1 = std::min(region1, bigEnd);
     region2 = std::min(std::max(region2, region1), bigEnd);
 
-    const Layer3HuffmanTrees& trees = GetLayer3HuffmanTrees();
-    int i = 0;
-    for (; i < bigEnd; i += 2) {
-        const int table = static_cast<int>(gr.table_select[i < region1 ? 0 : (i < region2 ? 1 : 2)] & 31);
-        Layer3DecodePair(trees, table, bits, is[i], is[i + 1]);
-    }
-    const int count1Table = static_cast<int>(gr.count1table_select & 1);
-    while (i + 4 <= 576 && bits.TotalBits() < endBit) {
-        Layer3DecodeQuad(trees, count1Table, bits, is[i], is[i + 1], is[i + 2], is[i + 3]);
-        if (bits.TotalBits() > endBit) {
-            // The last quadruple ran past the end of the granule: it belongs to no value.
-            bits.RewindBits(bits.TotalBits() - endBit);
-            is[i] = is[i + 1] = is[i + 2] = is[i + 3] = 0;
-            break;
-        }
-        i += 4;
-    }
+    const Layer3HuffmanTables& tables = GetLayer3HuffmanTables();
+    Layer3DecodePairs(tables, static_cast<int>(gr.table_select[0] & 31), bits, is, 0, region1);
+    Layer3DecodePairs(tables, static_cast<int>(gr.table_select[1] & 31), bits, is, region1, region2);
+    Layer3DecodePairs(tables, static_cast<int>(gr.table_select[2] & 31), bits, is, region2, bigEnd);
+    int i = Layer3DecodeQuads(tables, static_cast<int>(gr.count1table_select & 1), bits, is, bigEnd, endBit);
     for (; i < 576; ++i) is[i] = 0;
 }
 
@@ -250,28 +238,38 @@ void TLayer3Decoder::Requantize(const Layer3GranuleInfo& gr, const Layer3ScaleFa
 
     // Values from the last non-zero one on requantise to zero.
     int nonZeroEnd = 576;
+    while (nonZeroEnd >= 4 && (is[nonZeroEnd - 1] | is[nonZeroEnd - 2] | is[nonZeroEnd - 3] | is[nonZeroEnd - 4]) == 0)
+        nonZeroEnd -= 4;
     while (nonZeroEnd > 0 && is[nonZeroEnd - 1] == 0) --nonZeroEnd;
     std::fill(xr + nonZeroEnd, xr + 576, 0.0f);
 
+    // The scale of each value, band by band, then all values in one run.
+    float scales[576 + 7];
     const bool shortBlock = IsShort(gr);
     const int longEnd = std::min(!shortBlock ? 576 : (gr.mixed_block_flag ? 36 : 0), nonZeroEnd);
     for (int b = 0, i = 0; i < longEnd; ++b) {
         int j = multiplier * (sf.l[b] + preflag * kLayer3Pretab[b < 22 ? b : 21]);
         const float scale = gain * t.pow2Half[std::min(j, 63)];
         const int end = std::min(longEdges[b + 1], longEnd);
-        for (; i < end; ++i) xr[i] = Dequantize(is[i], scale, t);
+        FillScales(scales, i, end, scale);
+        i = end;
     }
-    if (!shortBlock) return;
-    const int firstBand = gr.mixed_block_flag ? 3 : 0;
-    int i = 3 * shortEdges[firstBand];
-    for (int b = firstBand; b < 13 && i < nonZeroEnd; ++b) {
-        const int width = shortEdges[b + 1] - shortEdges[b];
-        for (int w = 0; w < 3; ++w) {
-            const int j = 4 * static_cast<int>(gr.subblock_gain[w] & 7) + multiplier * sf.s[w][b];
-            const float scale = gain * t.pow2Half[std::min(j, 63)];
-            for (int k = 0; k < width; ++k, ++i) xr[i] = Dequantize(is[i], scale, t);
+    if (shortBlock) {
+        const int firstBand = gr.mixed_block_flag ? 3 : 0;
+        int i = 3 * shortEdges[firstBand];
+        for (int b = firstBand; b < 13 && i < nonZeroEnd; ++b) {
+            const int width = shortEdges[b + 1] - shortEdges[b];
+            for (int w = 0; w < 3; ++w) {
+                const int j = 4 * static_cast<int>(gr.subblock_gain[w] & 7) + multiplier * sf.s[w][b];
+                const float scale = gain * t.pow2Half[std::min(j, 63)];
+                const int end = std::min(i + width, nonZeroEnd);
+                FillScales(scales, i, end, scale);
+                i += width;
+            }
         }
     }
+    // Past the last nonzero value every value requantises to the zero it already is.
+    ActiveMp3Kernels().requantize(is, scales, nonZeroEnd, t.pow43, xr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,7 +355,15 @@ void TLayer3Decoder::ProcessStereo(bool mpeg1, unsigned modeExtension, int bandT
             }
         }
     }
-    if (modeExtension & 2) {
+    if (modeExtension == 2) {
+        // Mid/side alone: every line, in one run the compiler can vectorise.
+        for (int i = 0; i < 576; ++i) {
+            const float m = left[i];
+            const float s = rightValues[i];
+            left[i] = (m + s) * kMidSide;
+            rightValues[i] = (m - s) * kMidSide;
+        }
+    } else if (modeExtension & 2) {
         for (int i = 0; i < 576; ++i) {
             if (intensityLine[i]) continue;
             const float m = left[i];
@@ -393,21 +399,19 @@ void TLayer3Decoder::Antialias(const Layer3GranuleInfo& gr, float xr[576]) {
         boundaries = 1;
     }
     const Layer3ComputedTables& t = GetLayer3ComputedTables();
-    for (int sb = 1; sb <= boundaries; ++sb) {
-        float* lower = xr + 18 * sb - 1;
-        float* upper = xr + 18 * sb;
-        for (int i = 0; i < 8; ++i) {
-            const float a = lower[-i];
-            const float b = upper[i];
-            lower[-i] = a * t.cs[i] - b * t.ca[i];
-            upper[i] = b * t.cs[i] + a * t.ca[i];
-        }
-    }
+    ActiveMp3Kernels().antialias(xr, boundaries, t.cs, t.ca);
 }
 
 void TLayer3Decoder::HybridSynthesis(const Layer3GranuleInfo& gr, const float xr[576], float overlap[32][18],
                                      float out[18][32]) {
     const Layer3ComputedTables& t = GetLayer3ComputedTables();
+    if (!IsShort(gr) || !gr.mixed_block_flag) {
+        // One kind of block in every subband: the subbands go side by side through the kernels.
+        const int blockType = gr.window_switching_flag ? static_cast<int>(gr.block_type & 3) : 0;
+        ActiveMp3Kernels().hybrid(xr, t.window[blockType], blockType == 2, overlap, out);
+        return;
+    }
+    // Mixed blocks: the first two subbands long, the others short.
     for (int sb = 0; sb < 32; ++sb) {
         int blockType = gr.window_switching_flag ? static_cast<int>(gr.block_type & 3) : 0;
         if (blockType == 2 && gr.mixed_block_flag && sb < 2) blockType = 0;
@@ -459,7 +463,13 @@ void TLayer3Decoder::DecodeFrame() {
     // The frame's main data goes into the reservoir even when this frame cannot be decoded,
     // because later frames may begin their main data inside it.
     const int length = std::max(m_Header.MainDataLength(), 0);
-    for (int i = 0; i < length; ++i) m_Reservoir->PutByte(static_cast<uint8_t>(m_Stream.GetBits(8)));
+    uint8_t mainData[TMpegFileStream::kFrameBufferBytes];
+    for (int done = 0; done < length;) {
+        const int n = std::min(length - done, static_cast<int>(sizeof mainData));
+        m_Stream.GetBytes(mainData, n);
+        m_Reservoir->PutBytes(mainData, n);
+        done += n;
+    }
 
     m_Reservoir->AlignToByte();
     const int consumed = m_Reservoir->TotalBits() / 8;
@@ -539,10 +549,6 @@ void TLayer3Decoder::DecodeGranule(int granule) {
         Antialias(gr, m_Spectrum[ch]);
         HybridSynthesis(gr, m_Spectrum[ch], m_Overlap[ch], m_Output);
         TSynthesisFilter* filter = (ch == 1 && m_ChannelSelection != 2) ? m_Filter[1] : m_Filter[0];
-        if (filter == nullptr) continue;
-        for (int slot = 0; slot < 18; ++slot) {
-            filter->InputSlot(m_Output[slot]);
-            filter->Synthesise(m_Muted ? Discard() : m_Sink);
-        }
+        if (filter != nullptr) filter->SynthesiseSlots(m_Output, 18, m_Muted ? Discard() : m_Sink);
     }
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -183,6 +184,36 @@ uint32_t TMpegFileStream::GetBits(int bitCount) {
         }
     }
     return result;
+}
+
+void TMpegFileStream::GetBytes(uint8_t* destination, int count) {
+    const int words = (m_BufferedBytes + 3) / 4;
+    int i = 0;
+    // On a byte boundary each byte lies inside one word; from a word boundary on, whole words.
+    if (m_BitsUsed % 8 == 0) {
+        for (; i < count && m_WordIndex < words && m_BitsUsed != 0; ++i) {
+            destination[i] = static_cast<uint8_t>((m_FrameBuffer[m_WordIndex] << m_BitsUsed) >> 24);
+            m_BitsUsed += 8;
+            if (m_BitsUsed == 32) {
+                m_BitsUsed = 0;
+                ++m_WordIndex;
+            }
+        }
+        static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
+        for (; i + 4 <= count && m_WordIndex < words; i += 4) {
+            const uint32_t bytes = __builtin_bswap32(m_FrameBuffer[m_WordIndex++]);
+            std::memcpy(destination + i, &bytes, 4);
+        }
+        for (; i < count && m_WordIndex < words; ++i) {
+            destination[i] = static_cast<uint8_t>((m_FrameBuffer[m_WordIndex] << m_BitsUsed) >> 24);
+            m_BitsUsed += 8;
+            if (m_BitsUsed == 32) {
+                m_BitsUsed = 0;
+                ++m_WordIndex;
+            }
+        }
+    }
+    for (; i < count; ++i) destination[i] = static_cast<uint8_t>(GetBits(8));
 }
 
 bool TMpegFileStream::Rewind() {

@@ -58,6 +58,8 @@ public:
     // The next `bitCount` (0 to 32) bits of the frame buffer, most significant bit first.
     // Bits past the end of the buffer read as zero.
     uint32_t GetBits(int bitCount);
+    // The next `count` bytes, each what GetBits(8) would give, into `destination`.
+    void GetBytes(uint8_t* destination, int count);
 
     // Back to the start of the audio data: frame number and highest frame -1.
     bool Rewind();

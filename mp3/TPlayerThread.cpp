@@ -204,8 +204,11 @@ bool TPlayerThread::PlayRange() {
                 sought = header.Read(stream, checksum);
             }
             if (!sought) {
+                // The frames ended before the place asked for (a length that was only an
+                // estimate can promise more): nothing of the range exists, which the caller hears.
                 EndRun(context, false);
                 NoteStreamEnd(context);
+                SetLastError(context, 3);
                 context.FinishSeek(seekTicket);
                 AtomicStore(args.m_State, endedState);
                 return true;

@@ -1,8 +1,8 @@
 #include "mp3/TSynthesisFilter.h"
 
+#include "mp3/Layer3TransformPasses.h"
+#include "mp3/Mp3Kernels.h"
 #include "mp3/TAudioSink.h"
-
-#include <emmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -126,29 +126,6 @@ struct DctFactors {
 };
 const DctFactors kDctFactors;
 
-// X[m] = sum over k of cos(m (2k + 1) pi / 2N) in[k], by the even/odd split: the even outputs
-// are the half-size transform of in[k] + in[N-1-k], the odd outputs sums of neighbours of the
-// half-size transform of (in[k] - in[N-1-k]) / (2 cos((2k + 1) pi / 2N)). Fully inlined.
-template <int N>
-[[gnu::always_inline]] inline void Dct(const float* in, float* out) {
-    if constexpr (N == 1) {
-        out[0] = in[0];
-    } else {
-        constexpr int H = N / 2;
-        const float* factor = kDctFactors.value + (32 - N);
-        float even[H], odd[H], evenOut[H], oddOut[H];
-        for (int k = 0; k < H; ++k) {
-            even[k] = in[k] + in[N - 1 - k];
-            odd[k] = (in[k] - in[N - 1 - k]) * factor[k];
-        }
-        Dct<H>(even, evenOut);
-        Dct<H>(odd, oddOut);
-        for (int m = 0; m < H; ++m) out[2 * m] = evenOut[m];
-        for (int m = 0; m < H - 1; ++m) out[2 * m + 1] = oddOut[m] + oddOut[m + 1];
-        out[N - 1] = oddOut[H - 1];
-    }
-}
-
 // The window by age: entry 32 k + j is kWindow[16 j + k].
 struct WindowByAge {
     alignas(16) float value[512];
@@ -158,14 +135,6 @@ struct WindowByAge {
     }
 };
 const WindowByAge kWindowByAge;
-
-// Four outputs to 16 bits: above 32767 gives 32767, below -32768 gives -32768, anything else is
-// truncated toward zero, and not a number gives 0.
-__m128i ClipToSamples(__m128 value) {
-    const __m128 number = _mm_cmpord_ps(value, value);
-    const __m128 clamped = _mm_max_ps(_mm_min_ps(value, _mm_set1_ps(32767.0f)), _mm_set1_ps(-32768.0f));
-    return _mm_cvttps_epi32(_mm_and_ps(clamped, number));
-}
 
 }  // namespace
 
@@ -185,47 +154,39 @@ void TSynthesisFilter::InputSlot(const float* samples) { std::memcpy(m_Input, sa
 const float* TSynthesisFilter::Window() { return kWindow; }
 
 void TSynthesisFilter::Synthesise(TAudioSink& sink) {
-    // Matrixing: V(i) = sum cos((16 + i)(2k + 1) pi / 64) S(k) takes, with X the DCT above,
-    // V0..15 = X16..31, V16 = 0, V17..32 = -X31..16, V33..48 = -X15..0, V49..63 = -X1..15.
-    // The kept values are stored without their signs (the window carries them).
-    float x[32];
-    Dct<32>(m_Input, x);
+    layer3passes::Lane1 in[32], x[32], columns[64];
+    for (int k = 0; k < 32; ++k) in[k].v = m_Input[k];
+    layer3passes::Dct<32>(in, x, kDctFactors.value);
+    layer3passes::HistoryColumns(x, columns);
+    float values[64];
+    for (int j = 0; j < 64; ++j) values[j] = columns[j].v;
+    Emit(values, ActiveMp3Kernels(), sink);
+    std::memset(m_Input, 0, sizeof m_Input);
+}
 
+void TSynthesisFilter::SynthesiseSlots(const float (*slots)[32], int count, TAudioSink& sink) {
+    const Mp3Kernels& kernels = ActiveMp3Kernels();
+    constexpr int kBatch = 8;
+    float columns[kBatch][64];
+    for (int s = 0; s < count; s += kBatch) {
+        const int n = count - s < kBatch ? count - s : kBatch;
+        kernels.matrix(slots + s, n, kDctFactors.value, columns);
+        for (int j = 0; j < n; ++j) Emit(columns[j], kernels, sink);
+    }
+    std::memset(m_Input, 0, sizeof m_Input);
+}
+
+void TSynthesisFilter::Emit(const float* columns, const Mp3Kernels& kernels, TAudioSink& sink) {
+    // Matrixing gave the slot's columns of both halves, at the write position.
     const int p = m_WritePosition;
-    float* current = m_History[m_Half][p];
-    float* other = m_History[1 - m_Half][p];
-    for (int j = 0; j < 16; ++j) current[j] = x[16 + j];
-    current[16] = 0.0f;
-    for (int j = 17; j < 32; ++j) current[j] = x[48 - j];
-    other[0] = x[16];
-    for (int j = 1; j < 16; ++j) other[j] = x[16 - j];
-    other[16] = x[0];
-    for (int j = 17; j < 32; ++j) other[j] = x[j - 16];
+    std::memcpy(m_History[m_Half][p], columns, 32 * sizeof(float));
+    std::memcpy(m_History[1 - m_Half][p], columns + 32, 32 * sizeof(float));
 
-    // Windowing: the column k slots old is p + k (mod 16); each adds its 32 values times the
-    // window's coefficients of age k to the 32 sums, four outputs a vector.
-    __m128 sum[8];
-#pragma GCC unroll 8
-    for (__m128& s : sum) s = _mm_setzero_ps();
-    for (int k = 0; k < 16; ++k) {
-        const float* column = m_History[m_Half][(p + k) & 15];
-        const float* window = kWindowByAge.value + 32 * k;
-        // Unrolled, so that the eight sums stay in registers.
-#pragma GCC unroll 8
-        for (int v = 0; v < 8; ++v)
-            sum[v] = _mm_add_ps(sum[v], _mm_mul_ps(_mm_load_ps(window + 4 * v), _mm_load_ps(column + 4 * v)));
-    }
+    // Windowing: the column k slots old is p + k (mod 16).
     alignas(16) int16_t out[32];
-    const __m128 scale = _mm_set1_ps(m_Scale);
-#pragma GCC unroll 4
-    for (int v = 0; v < 8; v += 2) {
-        const __m128i low = ClipToSamples(_mm_mul_ps(sum[v], scale));
-        const __m128i high = ClipToSamples(_mm_mul_ps(sum[v + 1], scale));
-        _mm_store_si128(reinterpret_cast<__m128i*>(out + 4 * v), _mm_packs_epi32(low, high));
-    }
+    kernels.window(m_History[m_Half], p, kWindowByAge.value, m_Scale, out);
     sink.PutSamples(m_OutputChannel, out, 32);
 
     m_WritePosition = (p + 15) & 15;
     m_Half = 1 - m_Half;
-    std::memset(m_Input, 0, sizeof m_Input);
 }

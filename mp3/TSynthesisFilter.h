@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class TAudioSink;
+struct Mp3Kernels;
 
 class TSynthesisFilter {
 public:
@@ -31,6 +32,9 @@ public:
 
     // Matrixing, windowing and output of 32 samples into `sink`; then the next slot.
     void Synthesise(TAudioSink& sink);
+    // The same for `count` slots of 32 subband samples in turn, as InputSlot and Synthesise for
+    // each would, with the matrixing of several slots side by side.
+    void SynthesiseSlots(const float (*slots)[32], int count, TAudioSink& sink);
 
     int OutputChannel() const { return m_OutputChannel; }
     float Scale() const { return m_Scale; }
@@ -40,6 +44,10 @@ public:
     static const float* Window();
 
 private:
+    // Stores a matrixed slot's 64 history values (the columns of the current and the other
+    // half) at the write position, windows it, puts the samples out and moves on to the next slot.
+    void Emit(const float* columns, const Mp3Kernels& kernels, TAudioSink& sink);
+
     alignas(16) float m_History[2][16][32];  // [half][column][output sample]
     int m_Half = 0;                          // the half in current use
     int m_WritePosition = 15;                // column of the next slot, counting down

@@ -5,6 +5,7 @@
 #include "mp3/TMpegHeader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -75,10 +76,12 @@ void TWavFileSink::PutSamples(int channel, const int16_t* values, int count) {
     const size_t room = offset + 2 <= size ? (size - offset - 2) / stride + 1 : 0;
     const size_t n = std::min(static_cast<size_t>(count > 0 ? count : 0), room);
     uint8_t* at = m_Frame.data() + offset;
-    for (size_t i = 0; i < n; ++i, at += stride) {
-        at[0] = static_cast<uint8_t>(values[i] & 0xFF);
-        at[1] = static_cast<uint8_t>((values[i] >> 8) & 0xFF);
-    }
+    // A sample's bytes in memory are its little-endian bytes in the file.
+    static_assert(std::endian::native == std::endian::little);
+    if (stride == 2)
+        std::memcpy(at, values, 2 * n);
+    else
+        for (size_t i = 0; i < n; ++i, at += stride) std::memcpy(at, values + i, 2);
     offset += n * stride;
 }
 

@@ -3,9 +3,12 @@
 // commands it starts, the analyses of its selection, and the little it needs to know of the
 // run. The frame implements it; a view holds a pointer to it (null for a view on its own, which
 // asks nothing and reads no run as going). The data a view draws is handed to it as records
-// and chain objects, never through this interface. GUI thread only.
+// and const chain objects, never through this interface; what a view's commands change in the
+// spectra it shows, the frame changes here. GUI thread only.
+#include <cstdint>
 #include <string>
 
+class TSpectralData;
 struct SpectrumPlotSettings;
 
 class FrameActions {
@@ -72,6 +75,14 @@ public:
     virtual void ShowSegmentInTimeSeries(float start, float end) = 0;
     // The time-series view on the one analysis block centred on `seconds` (a double click).
     virtual void ShowBlockInTimeSeries(float seconds) = 0;
+
+    // ---- the spectra a view shows, as its commands change them: the frame changes its own
+    // objects (the processing chain's) and leaves any other spectrum as it is
+    virtual void ClearAverages(const TSpectralData& spectrum) = 0;
+    virtual void ResetPeakHold(const TSpectralData& spectrum) = 0;
+    virtual void SetPeakHoldMode(const TSpectralData& spectrum, uint16_t mode) = 0;
+    // The magnitudes smoothed over `bins` bins (TSpectralData::SmoothMagnitudes).
+    virtual void SmoothMagnitudes(const TSpectralData& spectrum, int bins) = 0;
 
     // ---- the spectrum view's menu (channel: the clicked one)
     virtual void ComputeCepstrum(unsigned channel) = 0;

@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "app/CToolbar2.h"
 #include "platform/core/FixedText.h"
@@ -44,4 +45,32 @@ SpectrumPlotSettings& CMainFrame::SpectrumOptions(int channel) { return m_Spectr
 void CMainFrame::RefreshSpectrumViews() {
     for (TSpectraPlot* view : m_pSpectraPlot)
         if (view) view->RefreshPlot();
+}
+
+namespace {
+
+// The chain's own object that a view shows as `shown`; null when it is not one of the chain's.
+TSpectralData* ChainObjectOf(const TProcessingChain& chain, const TSpectralData& shown) {
+    const ChainSpectra own = chain.OwnSpectra();
+    for (TSpectralData* s : {own.left, own.right, own.combined, own.coherence})
+        if (s == &shown) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::ClearAverages(const TSpectralData& spectrum) {
+    if (TSpectralData* s = ChainObjectOf(m_Chain, spectrum)) s->ClearAverages();
+}
+
+void CMainFrame::ResetPeakHold(const TSpectralData& spectrum) {
+    if (TSpectralData* s = ChainObjectOf(m_Chain, spectrum)) s->ResetPeakHold();
+}
+
+void CMainFrame::SetPeakHoldMode(const TSpectralData& spectrum, uint16_t mode) {
+    if (TSpectralData* s = ChainObjectOf(m_Chain, spectrum)) s->SetPeakHoldMode(mode);
+}
+
+void CMainFrame::SmoothMagnitudes(const TSpectralData& spectrum, int bins) {
+    if (TSpectralData* s = ChainObjectOf(m_Chain, spectrum)) s->SmoothMagnitudes(bins);
 }

@@ -56,18 +56,22 @@ constexpr ViewKind kSpectrogramKind{
 constexpr ViewKind kSurfaceKind{kSlotSurface, "3-D Surface", 110, 2, 201, " Hz", "", 30, 50, 84, 76, 20, 78, 78};
 
 void ApplyCreationValues(TPlotBase& view, const ViewKind& kind) {
-    if (kind.xFormat >= 0) view.m_XFormat = kind.xFormat;
-    if (kind.yFormat >= 0) view.m_YFormat = kind.yFormat;
-    if (kind.xUnit) view.m_XUnit = kind.xUnit;
-    if (kind.yUnit) view.m_YUnit = kind.yUnit;
+    PlotReadoutFormats formats = view.ReadoutFormats();
+    if (kind.xFormat >= 0) formats.xFormat = kind.xFormat;
+    if (kind.yFormat >= 0) formats.yFormat = kind.yFormat;
+    if (kind.xUnit) formats.xUnit = kind.xUnit;
+    if (kind.yUnit) formats.yUnit = kind.yUnit;
+    view.SetReadoutFormats(formats);
     if (kind.strip == 0) return;
-    view.m_ControlStripHeight = kind.strip;
-    view.m_TopMargin = kind.top;
-    view.m_LeftMargin = kind.left;
-    view.m_RightMargin = kind.right;
-    view.m_PaneGap = kind.gap;
-    view.m_XBoxWidth = kind.xBox;
-    view.m_YBoxWidth = kind.yBox;
+    PlotMargins margins = view.Margins();
+    margins.controlStrip = kind.strip;
+    margins.top = kind.top;
+    margins.left = kind.left;
+    margins.right = kind.right;
+    margins.paneGap = kind.gap;
+    margins.xBoxWidth = kind.xBox;
+    margins.yBoxWidth = kind.yBox;
+    view.SetMargins(margins);
 }
 
 bool IsValidChannel(int channel) { return channel == 0 || channel == 1; }
@@ -145,12 +149,12 @@ View* CreateView(CMainFrame& f, View*& pointer, View* view, const ViewKind& kind
     platform::ScreenRect rect;
     f.GetStoredWindowRect(rect, kind.slot, channel, &maximized);
     pointer = view;
-    view->m_Title = ViewTitle(f, kind, channel);
-    view->m_pActions = &f;
+    view->SetTitle(ViewTitle(f, kind, channel));
+    view->SetActions(&f);
     bind(*view);
     ApplyCreationValues(*view, kind);
     if (platform::FrameWindow* window = f.MainWindow(); window && window->MdiArea())
-        view->CreatePlotWindow(*window->MdiArea(), view->m_Title, rect, platform::ResourceIcon(kind.icon));
+        view->CreatePlotWindow(*window->MdiArea(), view->Title(), rect, platform::ResourceIcon(kind.icon));
     view->OnCreatePlot();
     return view;
 }
@@ -162,16 +166,19 @@ void FinishOpening(CMainFrame& f, TPlotBase& view, bool maximized) {
     if (f.m_pToolbar2) f.m_pToolbar2->UpdateButtonStates();
 }
 
-// A copy-bound view of the phase, spectrogram or 3-D surface kind.
-template <class View, class Settings>
-void BindCopyView(CMainFrame& f, View& view, int channel, Settings& settings) {
-    view.m_Fft = f.m_FftSettings;
-    view.m_Scaling = f.m_Scaling[channel];
-    view.m_pMarkers = &f.m_Markers[channel];
-    view.m_pSettings = &settings;
-    view.m_Channel = channel;
-    view.m_pSpectrum = f.GetViewSpectralData(channel);
-    view.m_pSpectrum2 = f.GetViewSecondarySpectralData(channel);
+// What a phase, spectrogram or 3-D surface view of a channel draws: the channel's spectra,
+// copies of the frame's settings and the channel's scaling, and the channel's records.
+template <class Settings>
+ChannelViewBinding<Settings> ChannelViewBindingOf(CMainFrame& f, int channel, Settings& settings) {
+    ChannelViewBinding<Settings> b;
+    b.spectrum = f.GetViewSpectralData(channel);
+    b.secondSpectrum = f.GetViewSecondarySpectralData(channel);
+    b.channel = channel;
+    b.fft = f.m_FftSettings;
+    b.scaling = f.m_Scaling[channel];
+    b.markers = &f.m_Markers[channel];
+    b.settings = &settings;
+    return b;
 }
 
 }  // namespace
@@ -198,29 +205,46 @@ bool MayOpenChannelView(const CMainFrame& f, const TPlotBase* open, int channel)
 
 }  // namespace
 
+SeriesViewBinding CMainFrame::SeriesViewBindingOf(const TWaveFile* wave) {
+    SeriesViewBinding b;
+    b.settings = &m_SeriesOpts;
+    b.fft = &m_FftSettings;
+    b.calibration = m_Calibration;
+    b.leftBlock = m_Chain.Block(0);
+    b.rightBlock = m_Chain.Block(1);
+    b.wave = wave;
+    return b;
+}
+
+void CMainFrame::BindTimeSeriesView(const TWaveFile* wave) {
+    if (m_pSeriesPlot) m_pSeriesPlot->Bind(SeriesViewBindingOf(wave));
+}
+
+SpectrumViewBinding CMainFrame::SpectrumViewBindingOf(int channel) {
+    SpectrumViewBinding b;
+    if (!IsValidChannel(channel)) return b;
+    b.fft = &m_FftSettings;
+    b.scaling = &m_Scaling[channel];
+    b.markers = &m_Markers[channel];
+    b.options = &m_SpectrumOpts[channel];
+    b.spectrum = GetViewSpectralData(channel);
+    b.secondSpectrum = GetViewSecondarySpectralData(channel);
+    b.channel = channel;
+    return b;
+}
+
 void CMainFrame::OpenTimeSeriesView() {
     if (m_pSeriesPlot || !m_ViewFactories.timeSeries) return;
     bool maximized = false;
     TSeriesPlot* view = CreateView<TSeriesPlot>(
         *this, m_pSeriesPlot, m_ViewFactories.timeSeries(*this), kTimeSeriesKind, 0,
-        [this](TSeriesPlot& v) {
-            v.m_pSettings = &m_SeriesOpts;
-            v.m_pFftSettings = &m_FftSettings;
-            v.m_pCalibration = m_Calibration;
-            v.m_pLeftBlock = m_Chain.Block(0);
-            v.m_pRightBlock = m_Chain.Block(1);
-            v.m_pWaveFile = m_pWaveFile;
-        },
-        maximized);
+        [this](TSeriesPlot& v) { v.Bind(SeriesViewBindingOf(m_pWaveFile)); }, maximized);
     if (!view) return;
-    if (m_pWaveFile) {
-        view->m_pWaveFile = m_pWaveFile;
-        if (!m_bRunning) {
-            m_SeriesOpts.SourceKind = 0;
-            view->SetTimeSpan(0.0f, kWholeWave);
-            SeekToTime(m_pWaveFile->GetPositionSeconds());
-            view->RefreshPlot();
-        }
+    if (m_pWaveFile && !m_bRunning) {
+        m_SeriesOpts.SourceKind = 0;
+        view->SetTimeSpan(0.0f, kWholeWave);
+        SeekToTime(m_pWaveFile->GetPositionSeconds());
+        view->RefreshPlot();
     }
     FinishOpening(*this, *view, maximized);
 }
@@ -233,15 +257,12 @@ void CMainFrame::OpenSpectrumView(int channel) {
     TSpectraPlot* view = CreateView<TSpectraPlot>(
         *this, m_pSpectraPlot[channel], m_ViewFactories.spectrum(*this, channel), kSpectrumKind, channel,
         [this, channel](TSpectraPlot& v) {
-            v.m_PFftSettings = &m_FftSettings;
-            v.m_PScaling = &m_Scaling[channel];
-            v.m_PMarkers = &m_Markers[channel];
-            v.m_POptions = &m_SpectrumOpts[channel];
-            v.m_Channel = channel;
-            v.m_PSpectrum = GetViewSpectralData(channel);
-            v.m_PSecondSpectrum = GetViewSecondarySpectralData(channel);
-            v.m_PaneCount = v.m_PSpectrum && v.m_PSecondSpectrum ? 2 : 1;
-            v.m_RightMargin = SpectrumRightMargin(m_SpectrumOpts[channel]);
+            const SpectrumViewBinding binding = SpectrumViewBindingOf(channel);
+            v.Bind(binding);
+            v.SetPaneLayout(binding.spectrum && binding.secondSpectrum ? 2 : 1);
+            PlotMargins margins = v.Margins();
+            margins.right = SpectrumRightMargin(m_SpectrumOpts[channel]);
+            v.SetMargins(margins);
         },
         maximized);
     if (view) FinishOpening(*this, *view, maximized);
@@ -258,7 +279,7 @@ void OpenCopyView(CMainFrame& f, View*& pointer, const std::function<View*(CMain
     bool maximized = false;
     View* view = CreateView<View>(
         f, pointer, factory(f, channel), kind, channel,
-        [&f, channel, &settings](View& v) { BindCopyView(f, v, channel, settings); }, maximized);
+        [&f, channel, &settings](View& v) { v.Bind(ChannelViewBindingOf(f, channel, settings)); }, maximized);
     if (view) FinishOpening(f, *view, maximized);
 }
 
@@ -366,9 +387,17 @@ void CMainFrame::CloseViewsOfUnusedChannel() {
 // ---- all open views
 
 std::vector<TPlotBase*> CMainFrame::OpenPlotViews() const {
+    std::vector<TPlotBase*> views = OpenPlotViews(kBothChannelViews);
+    for (int channel = 0; channel < 2; ++channel)
+        for (TPlotBase* view : OpenPlotViews(channel)) views.push_back(view);
+    return views;
+}
+
+std::vector<TPlotBase*> CMainFrame::OpenPlotViews(int channel) const {
     std::vector<TPlotBase*> views;
-    if (m_pSeriesPlot) views.push_back(m_pSeriesPlot);
-    for (int channel = 0; channel < 2; ++channel) {
+    if (channel == kBothChannelViews) {
+        if (m_pSeriesPlot) views.push_back(m_pSeriesPlot);
+    } else if (IsValidChannel(channel)) {
         for (TPlotBase* view :
              {static_cast<TPlotBase*>(m_pSpectraPlot[channel]), static_cast<TPlotBase*>(m_pPhasePlot[channel]),
               static_cast<TPlotBase*>(m_pSpectrogram[channel]), static_cast<TPlotBase*>(m_pSurfacePlot[channel])})
@@ -389,22 +418,16 @@ void CMainFrame::ResetAndRefreshViews() {
     for (TPlotBase* view : OpenPlotViews()) {
         view->RefreshPlot();
         for (TSpectraPlot* spectrum : m_pSpectraPlot)
-            if (view == spectrum && spectrum->m_QuefrencyMode) spectrum->SetQuefrencyMode(false);
+            if (view == spectrum && spectrum->IsQuefrencyMode()) spectrum->SetQuefrencyMode(false);
     }
 }
 
 void CMainFrame::ShowViewLogos() {
-    for (TPlotBase* view : OpenPlotViews()) {
-        view->m_bShowLogo = 1;
-        view->InvalidateRect(view->m_WatermarkRect, true);
-    }
+    for (TPlotBase* view : OpenPlotViews()) view->ShowLogo(true);
 }
 
 void CMainFrame::HideViewLogos() {
-    for (TPlotBase* view : OpenPlotViews()) {
-        view->m_bShowLogo = 0;
-        view->InvalidateRect(view->m_WatermarkRect, true);
-    }
+    for (TPlotBase* view : OpenPlotViews()) view->ShowLogo(false);
 }
 
 void CMainFrame::OnSysColorChange() {

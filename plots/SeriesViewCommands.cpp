@@ -2,9 +2,6 @@
 // edit, playback and segment analyses on the selection, and the view's own autoscale, cursor
 // pull, trigger threshold and text copy.
 #include <QGuiApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -126,6 +123,10 @@ void TSeriesPlot::OnPlaySelection() {
     if (!m_pActions->PlaySegment(start, end) && m_pPlayBtn) m_pPlayBtn->SetPressed(0);
 }
 
+void TSeriesPlot::ReleasePlayButton() {
+    if (m_pPlayBtn) m_pPlayBtn->SetPressed(0);
+}
+
 void TSeriesPlot::OnFilterSelection() {
     if ((m_pFilterBtn && m_pFilterBtn->IsGrey()) || !m_pActions) return;
     m_pActions->OnEditFilter();
@@ -245,11 +246,11 @@ void TSeriesPlot::OnLButtonDblClk(unsigned, int x, int y) {
 
 // ---- the menus
 
-std::vector<TSeriesPlot::MenuItem> TSeriesPlot::ContextMenu() {
+std::vector<PlotMenuItem> TSeriesPlot::ContextMenu() {
     const bool selected = CanPlaySelection();
     const bool grab = m_pSettings && m_pSettings->GrabCursorFlag == 1;
     const int mode = m_pSettings ? m_pSettings->PlotChannel : 0;
-    std::vector<MenuItem> items = {
+    std::vector<PlotMenuItem> items = {
         {kSelectAll, "Select &All"},
         {kCut, "Cu&t", false, selected},
         {kCopyWave, "&Copy as Wave", false, selected},
@@ -279,7 +280,7 @@ std::vector<TSeriesPlot::MenuItem> TSeriesPlot::ContextMenu() {
         items.push_back({kPsiTime, "Compute PSI Time", false, selected});
     items.push_back({kCrestFactor, "Compute Crest Factor", false, selected});
     if (mode >= 0 && mode <= 2) items.push_back({kTriggerThreshold, "Set Trigger Threshold"});
-    const std::vector<MenuItem> rest = {
+    const std::vector<PlotMenuItem> rest = {
         {},
         {kHilbert, "Compute &Envelope using Hilbert Transform", false, selected},
         {kSchroeder, "Compute &Schroeder Integration", false, selected},
@@ -296,63 +297,21 @@ std::vector<TSeriesPlot::MenuItem> TSeriesPlot::ContextMenu() {
     return items;
 }
 
-std::vector<TSeriesPlot::MenuItem> TSeriesPlot::CursorMenu() {
-    return {
-        {kCopyCursorValues, "Copy measurement cursor Values to clipboard"},
-        {kCopyBitmap, "Copy to clipboard as Bitmap"},
-        {kWriteBitmapFile, "Write to Bitmap File"},
-    };
-}
-
-int TSeriesPlot::TrackPopupMenu(const std::vector<MenuItem>& items, QPoint at) {
-    platform::PlotWindow* window = Window();
-    if (!window) return 0;
-    QMenu menu(window);
-    for (const MenuItem& item : items) {
-        if (item.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromUtf8(item.text));
-        action->setData(item.id);
-        action->setEnabled(item.enabled);
-        if (item.checked) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
-    }
-    const QAction* chosen = menu.exec(window->mapToGlobal(at));
-    return chosen ? chosen->data().toInt() : 0;
-}
-
 void TSeriesPlot::OnRButtonDown(unsigned, int x, int y) {
-    auto activate = [this] {
-        platform::PlotWindow* window = Window();
-        QMdiSubWindow* sub = window ? window->SubWindow() : nullptr;
-        if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-    };
     if (m_bTracking) {
-        activate();
-        const int chosen = TrackPopupMenu(CursorMenu(), QPoint(x, y));
-        if (chosen == kCopyCursorValues) {
-            const std::string text = SeriesCursorValuesText(m_XValue, m_YValue);
-            platform::ClipboardSession clipboard;
-            if (clipboard.IsOpen()) {
-                clipboard->Empty();
-                clipboard->SetData(platform::kClipboardText, std::vector<uint8_t>(text.begin(), text.end()));
-            }
-        } else if (chosen == kCopyBitmap) {
-            OnCopyBitmap();
-        } else if (chosen == kWriteBitmapFile) {
-            WriteBitmapFile(nullptr);
-        }
-        // The measurement ends as if the button were let go here.
-        OnLButtonUp(0, x, y);
+        RunCursorMenu(false, x, y, [this](int chosen) {
+            if (chosen == kPlotCopyCursorValues)
+                PutTextOnClipboard(SeriesCursorValuesText(m_XValue, m_YValue));
+            else if (chosen == kPlotCopyBitmap)
+                OnCopyBitmap();
+            else if (chosen == kPlotWriteBitmapFile)
+                WriteBitmapFile(nullptr);
+        });
         return;
     }
     m_ClickPoint = QPoint(x, y);
     if (GetPaneRectAt(x, y).IsEmpty()) return;
-    activate();
+    ActivatePlotWindow();
     if (const int chosen = TrackPopupMenu(ContextMenu(), QPoint(x, y))) OnCommand(chosen);
 }
 

@@ -115,7 +115,7 @@ PixelRect TSpectraPlot::PaneRect(int pane) const {
     return pane == 1 ? m_LowerPaneRect : m_UpperPaneRect;
 }
 
-TSpectralData* TSpectraPlot::PaneSpectrum(int pane) const { return pane == 1 ? m_PSecondSpectrum : m_PSpectrum; }
+const TSpectralData* TSpectraPlot::PaneSpectrum(int pane) const { return pane == 1 ? m_PSecondSpectrum : m_PSpectrum; }
 
 TracePane TSpectraPlot::PaneShape(int pane) const {
     TracePane shape;
@@ -602,7 +602,7 @@ void TSpectraPlot::DrawPaneTitle(Canvas& dc, int pane, const PixelRect& update) 
 
 void TSpectraPlot::DrawRmsLevel(Canvas& dc, int pane, const PixelRect& update) {
     const PixelRect rect = PaneRect(pane);
-    TSpectralData* s = PaneSpectrum(pane);
+    const TSpectralData* s = PaneSpectrum(pane);
     const SpectrumPlotSettings& o = *m_POptions;
     if (!s || !o.ShowRMSLevel || (!m_bPrinting && update.top >= rect.top)) return;
     const unsigned weighting = m_PScaling->StandardWeighting;

@@ -28,6 +28,7 @@ int TSpectrogram::s_AnnotationCount = 0;
 void TSpectrogram::LayoutControls() {
     if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
     PlaceTimeViewStrip(*this, m_ControlStripHeight, {m_pZoomInBtn, m_pSelectBtn, m_pPlayBtn, m_pFilterBtn});
+    m_bZoomMode = 0;
 }
 
 void TSpectrogram::PaintControlStrip(Canvas& dc, int flag, const PixelRect& update) {
@@ -398,33 +399,27 @@ void TSpectrogram::OnLButtonUp(unsigned flags, int x, int y) {
     InvalidateReadoutCorners(*this, m_PaneCount);
 }
 
-std::vector<TimeViewMenuItem> TSpectrogram::ContextMenu() { return TimeViewContextMenu(false, CanPlaySelection()); }
-
-int TSpectrogram::TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint at) {
-    return TrackTimeViewMenu(*this, items, at);
-}
+std::vector<PlotMenuItem> TSpectrogram::ContextMenu() { return TimeViewContextMenu(false, CanPlaySelection()); }
 
 void TSpectrogram::OnRButtonDown(unsigned, int x, int y) {
     const bool timeAlongX = !m_pSettings || TimeAlongX(m_pSettings->Direction);
     if (m_bTracking) {
-        ActivatePlotWindow(*this);
-        const int chosen = TrackPopupMenu(TimeViewCursorMenu(true), QPoint(x, y));
-        if (chosen == kTimeViewCopyCursorValues) {
-            PutTextOnClipboard(TimeViewCursorText(timeAlongX, m_XValue, m_YValue, m_LevelValue));
-        } else if (chosen == kTimeViewCopyBitmap || chosen == kTimeViewWriteBitmapFile) {
-            OnCommand(chosen);
-        } else if (chosen == kTimeViewAnnotate) {
-            if (const int pane = PaneAt(x, y); pane >= 0) {
-                const double time = timeAlongX ? m_XValue : m_YValue, hz = timeAlongX ? m_YValue : m_XValue;
-                Annotate(pane, x, y, time, hz, m_LevelValue);
+        RunCursorMenu(true, x, y, [this, x, y, timeAlongX](int chosen) {
+            if (chosen == kPlotCopyCursorValues) {
+                PutTextOnClipboard(TimeViewCursorText(timeAlongX, m_XValue, m_YValue, m_LevelValue));
+            } else if (chosen == kPlotCopyBitmap || chosen == kPlotWriteBitmapFile) {
+                OnCommand(chosen);
+            } else if (chosen == kPlotAnnotate) {
+                if (const int pane = PaneAt(x, y); pane >= 0) {
+                    const double time = timeAlongX ? m_XValue : m_YValue, hz = timeAlongX ? m_YValue : m_XValue;
+                    Annotate(pane, x, y, time, hz, m_LevelValue);
+                }
             }
-        }
-        // The measurement ends as if the button were let go here.
-        OnLButtonUp(0, x, y);
+        });
         return;
     }
     if (PaneAt(x, y) < 0) return;
-    ActivatePlotWindow(*this);
+    ActivatePlotWindow();
     if (const int chosen = TrackPopupMenu(ContextMenu(), QPoint(x, y))) OnCommand(chosen);
 }
 
@@ -475,6 +470,10 @@ void TSpectrogram::OnPlaySelection() {
     PlayTimeViewSegment(*m_pActions, m_pPlayBtn, start, end);
 }
 
+void TSpectrogram::ReleasePlayButton() {
+    if (m_pPlayBtn) m_pPlayBtn->SetPressed(0);
+}
+
 void TSpectrogram::OnFilterSelection() {
     if (ButtonGreyed(m_pFilterBtn) || !m_pActions) return;
     m_pActions->OnEditFilter();
@@ -494,5 +493,5 @@ void TSpectrogram::OnLButtonDblClk(unsigned, int x, int y) {
     const float t = float(GetColumnElapsedTime(index));
     m_pActions->AnalyzeBlockAtTime(t);
     m_pActions->ShowBlockInTimeSeries(t);
-    ActivatePlotWindow(*this);
+    ActivatePlotWindow();
 }

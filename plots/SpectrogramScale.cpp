@@ -154,7 +154,11 @@ std::optional<std::vector<AxisLabel>> SpectrogramLevelScale::Labels(int height, 
                    : span <= 50.01f ? 5.0f
                                     : 10.0f;
         }
-        const int n = int(span / step) + 1;
+        // One label a pixel row at most: a span far beyond its step (a damaged configuration)
+        // would otherwise ask for millions of entries, or more than an int counts.
+        const float asked = span / step;
+        const int most = std::max(height, 0) + 1;
+        const int n = asked + 1.0f > float(most) ? most : int(asked) + 1;
         for (int k = 0; k < n; ++k) {
             const float v = m_Top - float(k) * step;
             if (v < m_Top - span) break;

@@ -2,20 +2,18 @@
 
 namespace {
 
-SpectrumMenuItem Item(int id, const char* text, bool checked = false) {
-    return SpectrumMenuItem{id, text, checked, true, {}};
-}
-SpectrumMenuItem Separator() { return SpectrumMenuItem{}; }
-SpectrumMenuItem Submenu(const char* text, std::vector<SpectrumMenuItem> items) {
-    return SpectrumMenuItem{0, text, false, true, std::move(items)};
+PlotMenuItem Item(int id, const char* text, bool checked = false) { return PlotMenuItem{id, text, checked, true, {}}; }
+PlotMenuItem Separator() { return PlotMenuItem{}; }
+PlotMenuItem Submenu(const char* text, std::vector<PlotMenuItem> items) {
+    return PlotMenuItem{0, text, false, true, std::move(items)};
 }
 
 int SetMarkerCommand(int n) { return n < 6 ? kCmdSetMarker1 + n : kCmdSetMarker7 + (n - 6); }
 
 }  // namespace
 
-std::vector<SpectrumMenuItem> SpectrumContextMenu(const SpectrumMenuState& state) {
-    std::vector<SpectrumMenuItem> menu = {
+std::vector<PlotMenuItem> SpectrumContextMenu(const SpectrumMenuState& state) {
+    std::vector<PlotMenuItem> menu = {
         Item(kCmdCopyAsText, "&Copy As Text"),
         Item(kCmdWriteTextFile, "Write to &Text File..."),
         Item(kCmdCopyBitmap, "Copy As &Bitmap"),
@@ -40,11 +38,11 @@ std::vector<SpectrumMenuItem> SpectrumContextMenu(const SpectrumMenuState& state
         menu.push_back(Item(kCmdAmbientCompensate, "Ambient Compensate Spectrum"));
         menu.push_back(Separator());
     }
-    std::vector<SpectrumMenuItem> set, clear;
+    std::vector<PlotMenuItem> set, clear;
     for (int n = 0; n < 8; ++n) {
         const std::string number = std::to_string(n + 1);
-        set.push_back(SpectrumMenuItem{SetMarkerCommand(n), number, false, true, {}});
-        clear.push_back(SpectrumMenuItem{kCmdClearMarker1 + n, number, false, state.markerEnabled[n], {}});
+        set.push_back(PlotMenuItem{SetMarkerCommand(n), number, false, true, {}});
+        clear.push_back(PlotMenuItem{kCmdClearMarker1 + n, number, false, state.markerEnabled[n], {}});
     }
     clear.push_back(Item(kCmdClearAllMarkers, "All"));
     menu.push_back(Submenu("Set Marker", std::move(set)));
@@ -60,11 +58,6 @@ std::vector<SpectrumMenuItem> SpectrumContextMenu(const SpectrumMenuState& state
     menu.push_back(Item(kCmdProperties, "&Properties"));
     menu.push_back(Item(kCmdHelp, "&Help"));
     return menu;
-}
-
-std::vector<SpectrumMenuItem> SpectrumCursorMenu() {
-    return {Item(kCmdCopyCursorValues, "Copy measurement cursor Values to clipboard"),
-            Item(kCmdCopyBitmap, "Copy to clipboard as Bitmap"), Item(kCmdWriteBitmapFile, "Write to Bitmap File")};
 }
 
 int SetMarkerIndex(int command) {

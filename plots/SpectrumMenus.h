@@ -1,8 +1,11 @@
 #pragma once
-// The spectrum view's pop-up menus as data: the menu of a right click in a pane and the one
-// while a measurement cursor is held. The view shows them; tests read them. Pure code.
+// The spectrum view's pop-up menu as data: the menu of a right click in a pane (the one while a
+// measurement cursor is held is every view's, PlotCursorMenu). The view shows it; tests read it.
+// Pure code.
 #include <string>
 #include <vector>
+
+#include "plots/PlotMenu.h"
 
 // The commands of the menus (the strip's control ids are in SpectrumViewLayout.h).
 enum SpectrumCommand : int {
@@ -25,23 +28,13 @@ enum SpectrumCommand : int {
     kCmdAmbientCompensate = 873,
     kCmdProperties = 1500,
     kCmdHelp = 1501,
-    kCmdCopyBitmap = 1502,
-    kCmdCopyCursorValues = 1503,
+    kCmdCopyBitmap = kPlotCopyBitmap,
+    kCmdCopyCursorValues = kPlotCopyCursorValues,
     kCmdWriteTextFile = 1520,
-    kCmdWriteBitmapFile = 1521,
+    kCmdWriteBitmapFile = kPlotWriteBitmapFile,
 };
 inline constexpr int kPlotOptionsCommand = 57768;  // the frame's "Plot Options..."
 inline constexpr int kSpectrumHelpTopic = 130;
-
-// One item: a command (id above 0), a submenu (id 0, a text and items), or a separator (id 0,
-// no text).
-struct SpectrumMenuItem {
-    int id = 0;
-    std::string text;
-    bool checked = false;
-    bool enabled = true;
-    std::vector<SpectrumMenuItem> submenu;
-};
 
 // What the context menu depends on.
 struct SpectrumMenuState {
@@ -52,8 +45,7 @@ struct SpectrumMenuState {
     bool dataViewOpen = false;     // "View Data Values" checked
 };
 
-std::vector<SpectrumMenuItem> SpectrumContextMenu(const SpectrumMenuState& state);
-std::vector<SpectrumMenuItem> SpectrumCursorMenu();
+std::vector<PlotMenuItem> SpectrumContextMenu(const SpectrumMenuState& state);
 
 // The marker (0 … 7) of a "Set Marker" or "Clear Marker" command, -1 for any other command.
 int SetMarkerIndex(int command);

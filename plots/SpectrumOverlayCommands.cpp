@@ -95,14 +95,14 @@ void TSpectraPlot::StoreOverlay(int pane, int slot, bool ask, bool forcePeakHold
         // Nothing is held to store.
         if (forcePeakHold) return;
     } else if (ask && !forcePeakHold) {
-        uint8_t choice = OverlaySourceChoice;
+        uint8_t choice = s_OverlaySourceChoice;
         TOverlaySourceSelectDialog dialog(Window(), &choice);
         if (dialog.DoModal() != QDialog::Accepted) return;
         peakHold = choice == 1;
     } else {
-        peakHold = forcePeakHold || OverlaySourceChoice == 1;
+        peakHold = forcePeakHold || s_OverlaySourceChoice == 1;
     }
-    OverlaySourceChoice = peakHold ? 1 : 0;
+    s_OverlaySourceChoice = peakHold ? 1 : 0;
 
     const std::string file = OverlayFile(p, slot);
     std::string title = name ? std::string(name) : TOverlayData(0.0f, file, 0, true, false).Name();

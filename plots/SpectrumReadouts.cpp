@@ -21,7 +21,7 @@ double FrequencyAt(std::span<const FrequencyColumn> columns, const SpectrumPaneG
     return (c >= 0 && c < int(columns.size())) ? columns[std::size_t(c)].Frequency : 0.0;
 }
 
-int YFormatFor(const SpectrumViewBindings& view, double value) {
+int YFormatFor(const SpectrumScaleSources& view, double value) {
     if (view.Scaling->AmpScaleType == kAmpScaleDb) return kReadoutFormatTwoDecimals;
     return value < 0.01 ? kReadoutFormatExponent : kReadoutFormatThreeDecimals;
 }
@@ -40,7 +40,7 @@ double GetXValueAt(std::span<const FrequencyColumn> columns, const SpectrumPaneG
     return FrequencyAt(columns, geometry, x);
 }
 
-double GetTraceValueAt(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns, int c, int pane) {
+double GetTraceValueAt(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns, int c, int pane) {
     const TSpectralData* s = pane == 1 ? view.SecondSpectrum : view.Spectrum;
     if (!s) return 0.0;
     // A negative first bin makes the spectrum read the last bin alone.
@@ -51,7 +51,7 @@ double GetTraceValueAt(const SpectrumViewBindings& view, std::span<const Frequen
     return s->GetMaxValue(from, to);
 }
 
-std::optional<YReadout> GetYValueAt(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
+std::optional<YReadout> GetYValueAt(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns,
                                     const SpectrumPaneGeometry& geometry, int x, int y) {
     const int pane = geometry.PaneIndexAt(x, y);
     if (pane < 0) return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<YReadout> GetYValueAt(const SpectrumViewBindings& view, std::span<
     return readout;
 }
 
-std::optional<platform::ScreenPoint> SnapCursorToTrace(const SpectrumViewBindings& view,
+std::optional<platform::ScreenPoint> SnapCursorToTrace(const SpectrumScaleSources& view,
                                                        std::span<const FrequencyColumn> columns,
                                                        const SpectrumPaneGeometry& geometry,
                                                        platform::ScreenPoint point) {
@@ -83,7 +83,7 @@ std::optional<platform::ScreenPoint> SnapCursorToTrace(const SpectrumViewBinding
     return platform::ScreenPoint{point.x, int(y)};
 }
 
-int GetHarmonicCount(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
+int GetHarmonicCount(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns,
                      const SpectrumPaneGeometry& geometry, int x, int y) {
     const double f = GetXValueAt(columns, geometry, x, y);
     if (!(f > 0)) return 0;

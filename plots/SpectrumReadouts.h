@@ -22,7 +22,7 @@ double GetXValueAt(std::span<const FrequencyColumn> columns, const SpectrumPaneG
 // spectrum): the largest bin from the previous column's bin to this column's (column 0 reads
 // its own bin; a column outside the map counts as bin 1), from the peak hold when
 // GrabCursorToPeakHoldFlag is 1 and peak hold is on. 0 without the pane's spectrum.
-double GetTraceValueAt(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns, int c, int pane);
+double GetTraceValueAt(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns, int c, int pane);
 
 // The y value under the mouse and the y readout format that goes with it (2 on a dB scale,
 // else 100 below 0.01 and 3 from there). With GrabCursorFlag the trace value at the point's
@@ -32,20 +32,20 @@ struct YReadout {
     double Value = 0.0;
     int FormatCode = kReadoutFormatTwoDecimals;
 };
-std::optional<YReadout> GetYValueAt(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
+std::optional<YReadout> GetYValueAt(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns,
                                     const SpectrumPaneGeometry& geometry, int x, int y);
 
 // With a primary spectrum and GrabCursorFlag: the point moved up or down onto the trace at its
 // column, kept inside its pane; the view then moves the mouse pointer there. Nothing (the point
 // stays) otherwise, outside every pane, or on an empty log-magnitude axis.
-std::optional<platform::ScreenPoint> SnapCursorToTrace(const SpectrumViewBindings& view,
+std::optional<platform::ScreenPoint> SnapCursorToTrace(const SpectrumScaleSources& view,
                                                        std::span<const FrequencyColumn> columns,
                                                        const SpectrumPaneGeometry& geometry,
                                                        platform::ScreenPoint point);
 
 // How many harmonics of the cursor frequency the axis shows: the span's top over the cursor
 // frequency, truncated, 0 at a frequency of 0 or below, at most 32767.
-int GetHarmonicCount(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
+int GetHarmonicCount(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns,
                      const SpectrumPaneGeometry& geometry, int x, int y);
 
 // Line positions: x is a column from the pane's left edge (kNoColumn when the frequency lies

@@ -41,12 +41,12 @@ bool IsCoherencePane(const FftSettings& fft, int pane) {
     return (fft.ChannelProcessing == 11 || fft.ChannelProcessing == 12) && pane == 1;
 }
 
-DisplayedSpan GetDisplayedSpan(const SpectrumViewBindings& view) {
+DisplayedSpan GetDisplayedSpan(const SpectrumScaleSources& view) {
     const double k = QuefrencyFactor(*view.Fft, view.QuefrencyMode);
     return {float(k * view.Options->StartFreq), float(k * view.Options->StopFreq)};
 }
 
-std::vector<FrequencyColumn> BuildColumnMap(const SpectrumViewBindings& view, int width) {
+std::vector<FrequencyColumn> BuildColumnMap(const SpectrumScaleSources& view, int width) {
     std::vector<FrequencyColumn> map;
     if (width < 2 || !view.Spectrum) return map;
     map.resize(std::size_t(width));
@@ -83,11 +83,11 @@ std::vector<FrequencyColumn> BuildColumnMap(const SpectrumViewBindings& view, in
     return map;
 }
 
-AmplitudeAxis MakePaneAmplitudeAxis(const SpectrumViewBindings& view, int pane) {
+AmplitudeAxis MakePaneAmplitudeAxis(const SpectrumScaleSources& view, int pane) {
     return MakeAmplitudeAxis(*view.Options, view.Scaling->AmpScaleType, IsCoherencePane(*view.Fft, pane));
 }
 
-SpectrumScaleTables BuildSpectrumScales(const SpectrumViewBindings& view, const SpectrumPaneGeometry& geometry) {
+SpectrumScaleTables BuildSpectrumScales(const SpectrumScaleSources& view, const SpectrumPaneGeometry& geometry) {
     SpectrumScaleTables tables;
     tables.XReadoutFormat = FrequencyReadoutFormat(view.Fft->Format.SamplingRate);
     if (!view.Spectrum) return tables;

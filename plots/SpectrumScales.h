@@ -18,7 +18,7 @@ class TSpectralData;
 // What the spectrum view is bound to, none of it owned. Options, scaling and FFT settings are
 // always set; either spectrum may be missing. The scale rules write StartFreq, StopFreq and
 // (on a linear scale) PlotTop back into the options, as the view's commands do.
-struct SpectrumViewBindings {
+struct SpectrumScaleSources {
     SpectrumPlotSettings* Options = nullptr;
     const ScalingSettings* Scaling = nullptr;
     const FftSettings* Fft = nullptr;
@@ -60,14 +60,14 @@ struct DisplayedSpan {
     float Start = 0.0f;
     float Stop = 0.0f;
 };
-DisplayedSpan GetDisplayedSpan(const SpectrumViewBindings& view);
+DisplayedSpan GetDisplayedSpan(const SpectrumScaleSources& view);
 
 // One entry per pixel column of a plot `width` pixels wide over StartFreq … StopFreq, on the
 // scaling's frequency axis: linear steps, or equal frequency ratios on a logarithmic or octave
 // axis (ends exactly at the span's ends; column 0 shows column 1's bin, the last column one bin
 // more). Frequencies are displayed values (× k); bins come from the primary spectrum. Empty
 // below 2 columns or without a primary spectrum; zeroed for an unknown axis code.
-std::vector<FrequencyColumn> BuildColumnMap(const SpectrumViewBindings& view, int width);
+std::vector<FrequencyColumn> BuildColumnMap(const SpectrumScaleSources& view, int width);
 
 // What a refresh rebuilds and the view keeps until the next.
 struct SpectrumScaleTables {
@@ -81,8 +81,8 @@ struct SpectrumScaleTables {
 // The column map and every tick table for the current settings and geometry (frequency ticks
 // 30 pixels apart, 300 when printing, at most one a column). Stores PlotTop 1 on a linear scale
 // whose PlotTop is not positive. Without a primary spectrum every table is empty.
-SpectrumScaleTables BuildSpectrumScales(const SpectrumViewBindings& view, const SpectrumPaneGeometry& geometry);
+SpectrumScaleTables BuildSpectrumScales(const SpectrumScaleSources& view, const SpectrumPaneGeometry& geometry);
 
 // The amplitude axis of a pane (0 single or upper, 1 lower): the coherence axis in a coherence
 // pane, else the scale's.
-AmplitudeAxis MakePaneAmplitudeAxis(const SpectrumViewBindings& view, int pane);
+AmplitudeAxis MakePaneAmplitudeAxis(const SpectrumScaleSources& view, int pane);

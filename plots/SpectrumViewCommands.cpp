@@ -2,9 +2,6 @@
 // pop-up menus and what they reach, the text export and the autoscale.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -50,24 +47,6 @@ bool SetText(platform::ClipboardService* clipboard, const char* format, const st
 }
 
 // Builds the Qt menu of `items` into `menu`.
-void FillMenu(QMenu& menu, const std::vector<SpectrumMenuItem>& items) {
-    for (const SpectrumMenuItem& item : items) {
-        if (item.id == 0 && item.text.empty()) {
-            menu.addSeparator();
-        } else if (item.id == 0) {
-            FillMenu(*menu.addMenu(platform::ToQString(item.text)), item.submenu);
-        } else {
-            QAction* action = menu.addAction(platform::ToQString(item.text));
-            action->setData(item.id);
-            action->setEnabled(item.enabled);
-            if (item.checked) {
-                action->setCheckable(true);
-                action->setChecked(true);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 // ---- the fields and the list
@@ -104,10 +83,10 @@ void TSpectraPlot::OnPeakHoldChange() {
     const int mode = m_pPeakHoldList->currentData().toInt();
     if (mode == m_POptions->PeakHold) return;
     m_POptions->PeakHold = int16_t(mode);
-    for (TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum}) {
-        if (!s) continue;
-        s->SetPeakHoldMode(uint16_t(mode));
-        s->ResetPeakHold();
+    for (const TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum}) {
+        if (!s || !m_pActions) continue;
+        m_pActions->SetPeakHoldMode(*s, uint16_t(mode));
+        m_pActions->ResetPeakHold(*s);
     }
     Invalidate(true);
     if (m_pActions) m_pActions->RefreshUtilityWindows();
@@ -141,8 +120,8 @@ void TSpectraPlot::OnCommand(int id) {
                 "This feature requires narrowband frequency scaling and logarithmic amplitude scaling.");
             return;
         }
-        for (TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum})
-            if (s) s->SmoothMagnitudes(bins);
+        for (const TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum})
+            if (s && m_pActions) m_pActions->SmoothMagnitudes(*s, bins);
         RedrawPlot(0.0f);
         return;
     }
@@ -219,14 +198,14 @@ void TSpectraPlot::OnCommand(int id) {
     if (!m_PSpectrum) return;
     switch (id) {
     case kCmdClearSpectrum:
-        for (TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum})
-            if (s) s->ClearAverages();
+        for (const TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum})
+            if (s && frame) frame->ClearAverages(*s);
         RedrawPlot(0.0f);
         Invalidate(true);
         return;
     case kCmdClearPeakHold:
-        for (TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum})
-            if (s) s->ResetPeakHold();
+        for (const TSpectralData* s : {m_PSpectrum, m_PSecondSpectrum})
+            if (s && frame) frame->ResetPeakHold(*s);
         RedrawPlot(0.0f);
         ClearPeakHoldTraces();
         Invalidate(true);
@@ -290,7 +269,7 @@ bool TSpectraPlot::RunMarkerOptionsDialog(MarkerSettings& markers) {
 
 // ---- the menus
 
-std::vector<SpectrumMenuItem> TSpectraPlot::ContextMenu() const {
+std::vector<PlotMenuItem> TSpectraPlot::ContextMenu() const {
     SpectrumMenuState state;
     state.grabCursor = m_POptions && m_POptions->GrabCursorFlag;
     state.calibrationItem =
@@ -300,15 +279,6 @@ std::vector<SpectrumMenuItem> TSpectraPlot::ContextMenu() const {
     for (int n = 0; n < kMarkerCount; ++n) state.markerEnabled[n] = m_PMarkers && m_PMarkers->MarkerEnable[n] == 1;
     state.dataViewOpen = m_PDataView != nullptr;
     return SpectrumContextMenu(state);
-}
-
-int TSpectraPlot::TrackPopupMenu(const std::vector<SpectrumMenuItem>& items, QPoint at) {
-    platform::PlotWindow* window = Window();
-    if (!window) return 0;
-    QMenu menu(window);
-    FillMenu(menu, items);
-    const QAction* chosen = menu.exec(window->mapToGlobal(at));
-    return chosen ? chosen->data().toInt() : 0;
 }
 
 void TSpectraPlot::CopyCursorValues() {
@@ -321,26 +291,19 @@ void TSpectraPlot::CopyCursorValues() {
 }
 
 void TSpectraPlot::OnRButtonDown(unsigned, int x, int y) {
-    auto activate = [this] {
-        platform::PlotWindow* window = Window();
-        QMdiSubWindow* sub = window ? window->SubWindow() : nullptr;
-        if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-    };
     if (m_bTracking) {
-        activate();
-        const int chosen = TrackPopupMenu(SpectrumCursorMenu(), QPoint(x, y));
-        if (chosen == kCmdCopyCursorValues)
-            CopyCursorValues();
-        else if (chosen == kCmdCopyBitmap || chosen == kCmdWriteBitmapFile)
-            OnCommand(chosen);
-        // The measurement ends as if the button were let go here.
-        OnLButtonUp(0, x, y);
+        RunCursorMenu(false, x, y, [this](int chosen) {
+            if (chosen == kPlotCopyCursorValues)
+                CopyCursorValues();
+            else if (chosen == kPlotCopyBitmap || chosen == kPlotWriteBitmapFile)
+                OnCommand(chosen);
+        });
         return;
     }
     m_ClickPoint = QPoint(x, y);
     const int pane = PaneGeometry().PaneIndexAt(x, y);
     if (pane < 0 || !PaneRect(pane).Contains(x, y)) return;
-    activate();
+    ActivatePlotWindow();
     if (const int chosen = TrackPopupMenu(ContextMenu(), QPoint(x, y))) OnCommand(chosen);
 }
 

@@ -23,7 +23,7 @@ bool ShowsPartOfTheRange(const TSpectralData* s, const VisibleBinRange& range) {
 
 }  // namespace
 
-FrequencySpan SpanOf(const SpectrumViewBindings& view) {
+FrequencySpan SpanOf(const SpectrumScaleSources& view) {
     return FrequencySpan{view.Spectrum, &view.Options->StartFreq, &view.Options->StopFreq};
 }
 
@@ -108,7 +108,7 @@ bool OnZoomFull(const FrequencySpan& span, VisibleBinRange& range) {
     return true;
 }
 
-bool ZoomToRect(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
+bool ZoomToRect(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns,
                 const SpectrumPaneGeometry& geometry, const platform::ScreenRect& box, VisibleBinRange& range) {
     // Map values are displayed values; bins and StartFreq/StopFreq are in Hz.
     return ZoomToColumns(SpanOf(view), columns, geometry.PlotArea.left, box, 4,

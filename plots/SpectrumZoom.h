@@ -26,7 +26,7 @@ struct FrequencySpan {
     float* StartFreq = nullptr;
     float* StopFreq = nullptr;
 };
-FrequencySpan SpanOf(const SpectrumViewBindings& view);
+FrequencySpan SpanOf(const SpectrumScaleSources& view);
 
 // The scroll bar and the zoom buttons after a refresh. Zoom In and Zoom 2x In are never greyed.
 struct VisibleRangeState {
@@ -41,7 +41,7 @@ struct VisibleRangeState {
 // StopFreq set to the analysed limits at the ends and kept inside them. The view then rebuilds
 // its tables (BuildSpectrumScales).
 std::optional<VisibleRangeState> ResetVisibleRange(const FrequencySpan& span, VisibleBinRange& range);
-inline std::optional<VisibleRangeState> ResetVisibleRange(const SpectrumViewBindings& view, VisibleBinRange& range) {
+inline std::optional<VisibleRangeState> ResetVisibleRange(const SpectrumScaleSources& view, VisibleBinRange& range) {
     return ResetVisibleRange(SpanOf(view), range);
 }
 
@@ -51,7 +51,7 @@ std::optional<int> UpdateScrollLimit(const TSpectralData* spectrum, const Visibl
 // The range of the frequencies low … high in Hz, each kept inside the analysed limits (both
 // limits when nothing is left). The view refreshes afterwards.
 void ZoomToFrequencyRange(const TSpectralData* spectrum, double low, double high, VisibleBinRange& range);
-inline void ZoomToFrequencyRange(const SpectrumViewBindings& view, double low, double high, VisibleBinRange& range) {
+inline void ZoomToFrequencyRange(const SpectrumScaleSources& view, double low, double high, VisibleBinRange& range) {
     ZoomToFrequencyRange(view.Spectrum, low, high, range);
 }
 
@@ -69,13 +69,13 @@ ZoomModeChange OnZoomIn(bool zoomMode);
 bool OnZoom2xIn(const FrequencySpan& span, VisibleBinRange& range, int leastSpan);
 bool OnZoom2xOut(const FrequencySpan& span, VisibleBinRange& range);
 bool OnZoomFull(const FrequencySpan& span, VisibleBinRange& range);
-inline bool OnZoom2xIn(const SpectrumViewBindings& view, VisibleBinRange& range) {
+inline bool OnZoom2xIn(const SpectrumScaleSources& view, VisibleBinRange& range) {
     return OnZoom2xIn(SpanOf(view), range, 3);
 }
-inline bool OnZoom2xOut(const SpectrumViewBindings& view, VisibleBinRange& range) {
+inline bool OnZoom2xOut(const SpectrumScaleSources& view, VisibleBinRange& range) {
     return OnZoom2xOut(SpanOf(view), range);
 }
-inline bool OnZoomFull(const SpectrumViewBindings& view, VisibleBinRange& range) {
+inline bool OnZoomFull(const SpectrumScaleSources& view, VisibleBinRange& range) {
     return OnZoomFull(SpanOf(view), range);
 }
 
@@ -83,7 +83,7 @@ inline bool OnZoomFull(const SpectrumViewBindings& view, VisibleBinRange& range)
 // right columns when they lie 4 bins or more apart, and returns true (the view refreshes, then
 // releases Zoom In and ends zoom mode); a narrower box changes nothing and zoom mode goes on.
 // An edge on the plot's right border reads the last column.
-bool ZoomToRect(const SpectrumViewBindings& view, std::span<const FrequencyColumn> columns,
+bool ZoomToRect(const SpectrumScaleSources& view, std::span<const FrequencyColumn> columns,
                 const SpectrumPaneGeometry& geometry, const platform::ScreenRect& box, VisibleBinRange& range);
 // The same for any frequency view: the columns are read from `plotLeft`, their frequencies
 // divided by `factor` (the displayed-unit factor, 1 for hertz), and the box needs `leastBins`
@@ -107,7 +107,7 @@ enum class ScrollAction : int {
 // within 0 … scroll limit, and writes StartFreq/StopFreq. Returns the new scroll position;
 // the view refreshes.
 std::optional<int> ScrollFrequency(const FrequencySpan& span, ScrollAction action, int thumb, VisibleBinRange& range);
-inline std::optional<int> ScrollFrequency(const SpectrumViewBindings& view, ScrollAction action, int thumb,
+inline std::optional<int> ScrollFrequency(const SpectrumScaleSources& view, ScrollAction action, int thumb,
                                           VisibleBinRange& range) {
     return ScrollFrequency(SpanOf(view), action, thumb, range);
 }

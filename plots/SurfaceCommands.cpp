@@ -193,32 +193,26 @@ void TSurfacePlot::OnLButtonDblClk(unsigned, int x, int y) {
     }
     m_pActions->AnalyzeBlockAtTime(float(t));
     m_pActions->ShowBlockInTimeSeries(float(t));
-    ActivatePlotWindow(*this);
+    ActivatePlotWindow();
 }
 
-std::vector<TimeViewMenuItem> TSurfacePlot::ContextMenu() { return TimeViewContextMenu(true, CanPlaySelection()); }
-
-int TSurfacePlot::TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint at) {
-    return TrackTimeViewMenu(*this, items, at);
-}
+std::vector<PlotMenuItem> TSurfacePlot::ContextMenu() { return TimeViewContextMenu(true, CanPlaySelection()); }
 
 void TSurfacePlot::OnRButtonDown(unsigned, int x, int y) {
     if (m_bTracking) {
-        ActivatePlotWindow(*this);
-        const int chosen = TrackPopupMenu(TimeViewCursorMenu(false), QPoint(x, y));
-        if (chosen == kTimeViewCopyCursorValues) {
-            const bool solid = m_pSettings && m_pSettings->ColorMode == 1;
-            PutTextOnClipboard(TimeViewCursorText(false, m_XValue, m_YValue,
-                                                  solid ? std::nullopt : std::optional<double>(m_LevelValue)));
-        } else if (chosen == kTimeViewCopyBitmap || chosen == kTimeViewWriteBitmapFile) {
-            OnTimeViewCommand(chosen);
-        }
-        // The measurement ends as if the button were let go here.
-        OnLButtonUp(0, x, y);
+        RunCursorMenu(false, x, y, [this](int chosen) {
+            if (chosen == kPlotCopyCursorValues) {
+                const bool solid = m_pSettings && m_pSettings->ColorMode == 1;
+                PutTextOnClipboard(TimeViewCursorText(false, m_XValue, m_YValue,
+                                                      solid ? std::nullopt : std::optional<double>(m_LevelValue)));
+            } else if (chosen == kPlotCopyBitmap || chosen == kPlotWriteBitmapFile) {
+                OnTimeViewCommand(chosen);
+            }
+        });
         return;
     }
     if (!GetPaneRectAt(x, y).Contains(x, y)) return;
-    ActivatePlotWindow(*this);
+    ActivatePlotWindow();
     if (const int chosen = TrackPopupMenu(ContextMenu(), QPoint(x, y))) OnCommand(chosen);
 }
 
@@ -363,6 +357,10 @@ void TSurfacePlot::OnPlaySelection() {
     float start = 0.0f, end = 0.0f;
     GetSelectedSampleRange(&start, &end);
     PlayTimeViewSegment(*m_pActions, m_pPlayBtn, start, end);
+}
+
+void TSurfacePlot::ReleasePlayButton() {
+    if (m_pPlayBtn) m_pPlayBtn->SetPressed(0);
 }
 
 void TSurfacePlot::OnFilterSelection() {

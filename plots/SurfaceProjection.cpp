@@ -212,7 +212,9 @@ std::vector<AxisLabel> BuildSurfaceLevelLabels(int ampScaleType, float top, floa
     const double span = ampScaleType == 1 ? range : top;
     if (!(span > 0.0)) return labels;
     const double step = ampScaleType == 1 ? DbLabelStep(span) : LinearLabelStep(span);
-    const int count = int(span / step + 1e-6) + 1;
+    // One label a pixel row at most: a span far beyond its step (a damaged configuration) would
+    // otherwise ask for millions of entries, or more than an int counts.
+    const int count = int(std::min(std::floor(span / step + 1e-6), double(std::max(plotHeight, 0)))) + 1;
     for (int k = 0; k < count; ++k) {
         const double v = top - k * step;
         labels.push_back(AxisLabel{int((top - v) * plotHeight / span), FormatScaleLabel(v)});

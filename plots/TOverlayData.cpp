@@ -1,6 +1,9 @@
 #include "plots/TOverlayData.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -8,6 +11,7 @@
 
 #include "analysis/OverlayTextLine.h"
 #include "analysis/TSpectralData.h"
+#include "platform/core/BoundedLineReader.h"
 #include "platform/core/ConfigNumbers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/MessageBoxService.h"
@@ -38,6 +42,22 @@ float AmplitudeMeanDb(double amplitudeSum, int n) {
     return mean > 0.0 ? float(20.0 * std::log10(mean)) : 0.0f;
 }
 double DbToAmplitude(float db) { return std::pow(10.0, double(db) / 20.0); }
+
+// Whether the regular file `path` holds exactly `text`; what is read stops one byte past it.
+bool HoldsText(const std::string& path, const std::string& text) {
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    std::string held(text.size() + 1, '\0');
+    std::size_t got = 0;
+    while (got < held.size()) {
+        const ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    return got == text.size() && held.compare(0, got, text) == 0;
+}
 
 }  // namespace
 
@@ -83,8 +103,9 @@ void TOverlayData::BuildSpline(unsigned char mode) {
 // ---- reading
 
 void TOverlayData::ReadName(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A FIFO or a device is no file: it is refused at once instead of waited on or read forever.
+    platform::BoundedLineReader file(kOverlayReadChars);
+    if (!file.Open(path)) {
         m_bError = 1;
         return;
     }
@@ -98,8 +119,8 @@ void TOverlayData::ReadName(const std::string& path) {
 bool TOverlayData::ReadFile(const std::string& path, std::vector<SplinePoint>& table, uint32_t& count, char* name) {
     count = 0;
     table.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    platform::BoundedLineReader file(kOverlayReadChars);
+    if (!file.Open(path)) {
         m_bError = 1;
         return false;
     }
@@ -189,11 +210,7 @@ bool TOverlayData::WriteFile(const std::string& path, const std::string& name, b
     } else {
         for (uint32_t i = 0; i < m_PointCount; ++i) point(m_Points[i].x, m_Points[i].y);
     }
-    if (keepSameFile) {
-        std::ifstream existing(path, std::ios::binary);
-        std::string held;
-        if (existing && std::getline(existing, held, '\0') && held == text) return true;
-    }
+    if (keepSameFile && HoldsText(path, text)) return true;
     return platform::ReplaceFileSafely(path, [&text](const std::string& file) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(text.data(), std::streamsize(text.size()));

@@ -4,9 +4,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -120,7 +117,18 @@ PixelRect TPhasePlot::PaneRect(int pane) const {
     return pane == 1 ? m_LowerPaneRect : m_UpperPaneRect;
 }
 
-TSpectralData* TPhasePlot::PaneSpectrum(int pane) const { return pane == 1 ? m_pSpectrum2 : m_pSpectrum; }
+const TSpectralData* TPhasePlot::PaneSpectrum(int pane) const { return pane == 1 ? m_pSpectrum2 : m_pSpectrum; }
+
+void TPhasePlot::Bind(const PhaseViewBinding& b) {
+    ChannelViewState::Bind(b);
+    SetScalingSettings(b.scaling);
+    if (m_pDataView) m_pDataView->SetDataSource(m_pSpectrum, m_pSpectrum2);
+}
+
+void TPhasePlot::DetachFromChain() {
+    m_pSpectrum = m_pSpectrum2 = nullptr;
+    if (m_pDataView) m_pDataView->DetachSources();
+}
 
 int TPhasePlot::PaneIndexAt(int x, int y) const {
     if (m_PaneCount == 1) return 0;
@@ -447,7 +455,7 @@ bool TPhasePlot::CanCopy() { return true; }
 
 // ---- the menus
 
-std::vector<PhaseMenuItem> TPhasePlot::ContextMenu() const {
+std::vector<PlotMenuItem> TPhasePlot::ContextMenu() const {
     return {
         {kCopyAsText, "&Copy As Text", false},
         {kCopyBitmap, "Copy As &Bitmap", false},
@@ -462,59 +470,18 @@ std::vector<PhaseMenuItem> TPhasePlot::ContextMenu() const {
     };
 }
 
-std::vector<PhaseMenuItem> TPhasePlot::CursorMenu() {
-    return {
-        {kCopyCursorValues, "Copy measurement cursor Values to clipboard", false},
-        {kCopyBitmap, "Copy to clipboard as Bitmap", false},
-        {kWriteBitmapFile, "Write to Bitmap File", false},
-    };
-}
-
-int TPhasePlot::TrackPopupMenu(const std::vector<PhaseMenuItem>& items, QPoint at) {
-    platform::PlotWindow* window = Window();
-    if (!window) return 0;
-    QMenu menu(window);
-    for (const PhaseMenuItem& item : items) {
-        if (item.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromUtf8(item.text));
-        action->setData(item.id);
-        if (item.checked) {
-            action->setCheckable(true);
-            action->setChecked(true);
-        }
-    }
-    const QAction* chosen = menu.exec(window->mapToGlobal(at));
-    return chosen ? chosen->data().toInt() : 0;
-}
-
 void TPhasePlot::OnRButtonDown(unsigned, int x, int y) {
-    auto activate = [this] {
-        platform::PlotWindow* window = Window();
-        QMdiSubWindow* sub = window ? window->SubWindow() : nullptr;
-        if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-    };
     if (m_bTracking) {
-        activate();
-        const int chosen = TrackPopupMenu(CursorMenu(), QPoint(x, y));
-        if (chosen == kCopyCursorValues) {
-            const std::string text = CursorValuesText(m_XValue, m_YValue);
-            platform::ClipboardSession clipboard;
-            if (clipboard.IsOpen()) {
-                clipboard->Empty();
-                clipboard->SetData(platform::kClipboardText, std::vector<uint8_t>(text.begin(), text.end()));
-            }
-        } else if (chosen == kCopyBitmap || chosen == kWriteBitmapFile) {
-            OnCommand(chosen);
-        }
-        // The measurement ends as if the button were let go here.
-        OnLButtonUp(0, x, y);
+        RunCursorMenu(false, x, y, [this](int chosen) {
+            if (chosen == kPlotCopyCursorValues)
+                PutTextOnClipboard(CursorValuesText(m_XValue, m_YValue));
+            else if (chosen == kPlotCopyBitmap || chosen == kPlotWriteBitmapFile)
+                OnCommand(chosen);
+        });
         return;
     }
     if (PaneIndexAt(x, y) < 0 || !PaneRect(PaneIndexAt(x, y)).Contains(x, y)) return;
-    activate();
+    ActivatePlotWindow();
     if (const int chosen = TrackPopupMenu(ContextMenu(), QPoint(x, y))) OnCommand(chosen);
 }
 

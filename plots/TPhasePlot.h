@@ -1,10 +1,10 @@
 #pragma once
 // TPhasePlot: the phase view of one channel: the phase in degrees of its primary spectrum (a
 // transfer function, a cross spectrum or a channel's own spectrum) against frequency, and of a
-// secondary one in a second pane. The frame makes it with pointers to the channel's spectra,
+// secondary one in a second pane. The frame binds it (Bind) to the channel's spectra,
 // MarkerSettings and PhasePlotSettings and copies of FftSettings and the channel's scaling;
-// it rewrites both spectrum pointers and hands over a new copy of the scaling whenever it
-// rebuilds the processing chain, then calls RefreshPlot. Nothing it points to is owned.
+// it binds it again with the new spectra and a new copy of the scaling whenever it rebuilds the
+// processing chain, then calls RefreshPlot. Nothing it points to is owned.
 //
 // Its children: the control strip (Zoom In, Zoom 2x In, Zoom 2x Out, Zoom Full, Options, the
 // Plot Top field with its spin bar) and the small "+"/"-" button that shows or hides the strip.
@@ -18,6 +18,7 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "plots/ChannelViewBinding.h"
 #include "plots/FrequencyLabels.h"
 #include "plots/PhaseScales.h"
 #include "plots/SpectrumZoom.h"
@@ -32,14 +33,9 @@ class TSpectralData;
 struct MarkerSettings;
 struct PhasePlotSettings;
 
-// One item of the view's pop-up menus: a command with its text, or a separator (id 0).
-struct PhaseMenuItem {
-    int id = 0;
-    const char* text = "";
-    bool checked = false;
-};
+using PhaseViewBinding = ChannelViewBinding<PhasePlotSettings>;
 
-class TPhasePlot : public TPlotBase {
+class TPhasePlot : public TPlotBase, public ChannelViewState<PhasePlotSettings> {
 public:
     // Control ids of the strip, and the commands of the menus.
     enum ControlId : int {
@@ -56,9 +52,9 @@ public:
         kPullCursorToTrace = 870,
         kProperties = 1500,
         kHelp = 1501,
-        kCopyBitmap = 1502,
-        kCopyCursorValues = 1503,
-        kWriteBitmapFile = 1521,
+        kCopyBitmap = kPlotCopyBitmap,
+        kCopyCursorValues = kPlotCopyCursorValues,
+        kWriteBitmapFile = kPlotWriteBitmapFile,
     };
     static constexpr int kPlotOptionsCommand = 57768;  // the frame's Plot Options
     static constexpr int kHelpTopic = 100;
@@ -128,12 +124,8 @@ public:
     void OnPlotTopChange();
     // The data view has closed (its message 1125): it is deleted and forgotten.
     int OnDataViewClosed();
-    // Shows a pop-up menu at the client point and returns the chosen command, 0 for none.
-    // Tests answer it.
-    virtual int TrackPopupMenu(const std::vector<PhaseMenuItem>& items, QPoint at);
     // The menu of a right click in a pane, and the one while a measurement cursor is held.
-    std::vector<PhaseMenuItem> ContextMenu() const;
-    static std::vector<PhaseMenuItem> CursorMenu();
+    std::vector<PlotMenuItem> ContextMenu() const;
 
     // The phase axis labels again (after a change of PlotTop or PlotRange).
     void BuildPhaseLabels();
@@ -141,21 +133,32 @@ public:
     int FrequencyToColumn(float f) const;
     // The single or upper pane (0), the lower pane (1).
     platform::PixelRect PaneRect(int pane) const;
-    TSpectralData* PaneSpectrum(int pane) const;
+    const TSpectralData* PaneSpectrum(int pane) const;
     PhaseAxis Axis() const;
     // The child control with an id; null without one.
     QWidget* Control(int id) const;
 
-    // ---- bindings (set by the frame; the records and spectra are never owned)
-    TSpectralData* m_pSpectrum = nullptr;
-    TSpectralData* m_pSpectrum2 = nullptr;
-    int m_Channel = 0;
-    FftSettings m_Fft;  // copies taken when the view is made
-    ScalingSettings m_Scaling;
-    MarkerSettings* m_pMarkers = nullptr;
-    PhasePlotSettings* m_pSettings = nullptr;
-    CDataView* m_pDataView = nullptr;  // owned; null while closed
+    // ---- what the view draws
+    // Takes the spectra, the copies and the records (the scaling through SetScalingSettings); the
+    // data view, when open, shows the new spectra. The frame binds a view before its window
+    // exists and again at each rebuild of the processing chain, then refreshes it.
+    void Bind(const PhaseViewBinding& binding);
+    // Lets go of the spectra (and so does the data view), without a repaint.
+    void DetachFromChain() override;
+    CDataView* DataView() const { return m_pDataView; }
+    // From construction until OnCreatePlot ends, and while RefreshPlot runs.
+    bool IsCreating() const { return m_bCreating != 0; }
+    bool IsRefreshing() const { return m_bRefreshing != 0; }
+    // The axes of the last refresh.
+    const std::vector<FrequencyColumn>& Columns() const { return m_Columns; }
+    const std::vector<AxisLabel>& FrequencyLabels() const { return m_FreqLabels; }
+    const std::vector<AxisLabel>& PhaseLabels() const { return m_PhaseLabels; }
 
+protected:
+    // The view's value list, owned; null while closed. A derived view may put its own in place.
+    CDataView* m_pDataView = nullptr;
+
+private:
     // ---- the axes, rebuilt at each refresh
     std::vector<FrequencyColumn> m_Columns;  // one per pixel column of the plot
     std::vector<AxisLabel> m_FreqLabels;
@@ -174,7 +177,6 @@ public:
     TLimitScroll* m_pTopSpin = nullptr;
     QPushButton* m_pToggleBtn = nullptr;
 
-private:
     void CreateChildControls();
     std::vector<QWidget*> StripControls() const;
     void ReleaseZoomIn();

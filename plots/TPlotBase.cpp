@@ -6,7 +6,9 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
@@ -117,6 +119,59 @@ private:
 TPlotBase::TPlotBase() : m_pWindowEvents(std::make_unique<WindowEvents>(*this)) {}
 
 TPlotBase::~TPlotBase() { DestroyPlotWindow(); }
+
+void TPlotBase::SetReadoutFormats(const PlotReadoutFormats& formats) {
+    m_XFormat = formats.xFormat;
+    m_YFormat = formats.yFormat;
+    m_XUnit = formats.xUnit;
+    m_YUnit = formats.yUnit;
+}
+
+PlotReadoutFormats TPlotBase::ReadoutFormats() const { return {m_XFormat, m_YFormat, m_XUnit, m_YUnit}; }
+
+void TPlotBase::SetMargins(const PlotMargins& m) {
+    m_ControlStripHeight = m.controlStrip;
+    m_TopMargin = m.top;
+    m_BottomMargin = m.bottom;
+    m_LeftMargin = m.left;
+    m_RightMargin = m.right;
+    m_PaneGap = m.paneGap;
+    m_XBoxWidth = m.xBoxWidth;
+    m_XBoxHeight = m.xBoxHeight;
+    m_YBoxWidth = m.yBoxWidth;
+    m_YBoxHeight = m.yBoxHeight;
+}
+
+PlotMargins TPlotBase::Margins() const {
+    PlotMargins m;
+    m.controlStrip = m_ControlStripHeight;
+    m.top = m_TopMargin;
+    m.bottom = m_BottomMargin;
+    m.left = m_LeftMargin;
+    m.right = m_RightMargin;
+    m.paneGap = m_PaneGap;
+    m.xBoxWidth = m_XBoxWidth;
+    m.xBoxHeight = m_XBoxHeight;
+    m.yBoxWidth = m_YBoxWidth;
+    m.yBoxHeight = m_YBoxHeight;
+    return m;
+}
+
+void TPlotBase::ShowLogo(bool shown) {
+    m_bShowLogo = shown ? 1 : 0;
+    InvalidateRect(m_WatermarkRect, true);
+}
+
+void TPlotBase::ApplyMarkedRect(const PixelRect& rect) {
+    m_MarkedRect = rect;
+    ZoomToRect(m_MarkedRect);
+}
+
+void TPlotBase::SelectWholePlot() {
+    ClearSelection();
+    SetSelectionMode();
+    ApplyMarkedRect(m_PlotArea);
+}
 
 bool TPlotBase::CreatePlotWindow(QMdiArea& area, const std::string& title, const platform::ScreenRect& rect,
                                  const QIcon& icon) {
@@ -623,6 +678,57 @@ void TPlotBase::GetSelectedSampleRange(float* start, float* end) {
 
 void TPlotBase::SetSelectionMode() { m_bZoomMode = 0; }
 
+namespace {
+
+void FillMenu(QMenu& menu, const std::vector<PlotMenuItem>& items) {
+    for (const PlotMenuItem& item : items) {
+        if (item.id == 0 && item.text.empty()) {
+            menu.addSeparator();
+        } else if (item.id == 0) {
+            FillMenu(*menu.addMenu(platform::ToQString(item.text)), item.submenu);
+        } else {
+            QAction* action = menu.addAction(platform::ToQString(item.text));
+            action->setData(item.id);
+            action->setEnabled(item.enabled);
+            if (item.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int TPlotBase::TrackPopupMenu(const std::vector<PlotMenuItem>& items, QPoint at) {
+    platform::PlotWindow* window = Window();
+    if (!window) return 0;
+    QMenu menu(window);
+    FillMenu(menu, items);
+    const QAction* chosen = menu.exec(window->mapToGlobal(at));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+void TPlotBase::ActivatePlotWindow() {
+    platform::PlotWindow* window = Window();
+    QMdiSubWindow* sub = window ? window->SubWindow() : nullptr;
+    if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void TPlotBase::RunCursorMenu(bool annotate, int x, int y, const std::function<void(int)>& run) {
+    ActivatePlotWindow();
+    if (const int chosen = TrackPopupMenu(PlotCursorMenu(annotate), QPoint(x, y))) run(chosen);
+    OnLButtonUp(0, x, y);
+}
+
+bool TPlotBase::PutTextOnClipboard(const std::string& text) {
+    platform::ClipboardSession clipboard;
+    if (!clipboard.IsOpen()) return false;
+    clipboard->Empty();
+    clipboard->SetData(platform::kClipboardText, std::vector<uint8_t>(text.begin(), text.end()));
+    return true;
+}
+
 // ---- helpers of the views
 
 bool TPlotBase::AcceptRedrawTime(bool intervalFlag, float intervalSecs, float time) {
@@ -716,6 +822,8 @@ void TPlotBase::RedrawPlot(float) {
     }
     UpdateWindow();
 }
+
+void TPlotBase::ShowAnalysedBlock(const AnalysedBlockTimes& times) { RedrawPlot(times.redraw); }
 
 // ---- window messages
 

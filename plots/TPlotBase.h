@@ -15,20 +15,24 @@
 // redraws draw into the picture through a WindowCanvas and only show what they drew. Cursor
 // lines, zoom boxes and selections invert the pixels, so drawing twice erases.
 //
-// The members are public: the frame sets a view's layout values, readout formats, show-logo
-// flag and frame pointer, and the derived views read and write them. GUI thread only.
+// The frame gives a view its actions, title, readout formats and margins through the setters
+// below; the state is the views' own (protected for the derived views and windows). GUI thread
+// only.
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/PrintOptions.h"
 #include "platform/core/PixelRect.h"
 #include "platform/core/WindowGeometry.h"
 #include "platform/ui/CanvasFont.h"
+#include "plots/PlotMenu.h"
 
 class FrameActions;
 class QCursor;
@@ -41,6 +45,37 @@ class FramePacer;
 class PlotWindow;
 class WidgetPlacement;
 }  // namespace platform
+
+// The readout boxes' formats (TPlotBase::FormatValue codes) and units.
+struct PlotReadoutFormats {
+    int xFormat = 101;
+    int yFormat = 101;
+    std::string xUnit;
+    std::string yUnit;
+};
+
+// The strip's height, the margins round the plot area, the gap between two panes and the
+// readout boxes' sizes, in pixels.
+struct PlotMargins {
+    int controlStrip = 30;
+    int top = 50;
+    int bottom = 30;
+    int left = 20;
+    int right = 20;
+    int paneGap = 20;
+    int xBoxWidth = 60;
+    int xBoxHeight = 17;
+    int yBoxWidth = 60;
+    int yBoxHeight = 17;
+};
+
+// The times of an analysed block as the views take it, in seconds: the live redraw's time, and
+// the run time and the label that a history (spectrogram, 3-D surface) records it under.
+struct AnalysedBlockTimes {
+    float redraw = 0.0f;
+    float history = 0.0f;
+    float historyLabel = 0.0f;
+};
 
 class TPlotBase {
 public:
@@ -191,6 +226,15 @@ public:
     // The live redraw after a block analysed at `time` (seconds): the base repaints the panes
     // at once.
     virtual void RedrawPlot(float time);
+    // A block the processing chain has just analysed, for the view to show: the base redraws
+    // at the block's time (RedrawPlot).
+    virtual void ShowAnalysedBlock(const AnalysedBlockTimes& times);
+    // Lets go of every object of the processing chain the view shows, without a repaint: the
+    // chain is about to free them. The frame binds the view anew afterwards. The base holds none.
+    virtual void DetachFromChain() {}
+    // Empties the view's history of analysed blocks (the spectrogram's and 3-D surface's), as
+    // when the chain whose spectra it recorded is rebuilt. The base keeps none.
+    virtual void ResetHistory() {}
     // Prints the view on `dc` (a printer canvas) between the margins of `options`. With
     // `selfLayout` the view lays itself out in printer pixels (LayoutPrintPage); without, the
     // screen layout is scaled onto the page. `pagePosition` 1 prints on the upper half, 2 on
@@ -229,6 +273,19 @@ public:
     QWidget* ChildControl(int id) const;
     // Puts a child widget at a client rectangle (an empty one makes it 0 wide or high).
     static void PlaceChild(QWidget* widget, const platform::PixelRect& rect);
+
+    // ---- pop-up menus
+    // Shows a pop-up menu at the client point and returns the chosen command, 0 for none (and
+    // without a window). Tests answer it.
+    virtual int TrackPopupMenu(const std::vector<PlotMenuItem>& items, QPoint at);
+    // The window becomes the active MDI child (before a pop-up menu).
+    void ActivatePlotWindow();
+    // The menu of a held measurement cursor at (x, y) (PlotCursorMenu): the window made active
+    // and a chosen command handed to `run`; then the measurement ends as if the button were let
+    // go there.
+    void RunCursorMenu(bool annotate, int x, int y, const std::function<void(int)>& run);
+    // The clipboard emptied and given `text`; false when it could not be opened.
+    static bool PutTextOnClipboard(const std::string& text);
 
     // Puts the view into selection mode, as its Select button does: selection mode on, zoom mode
     // off, Select shown pressed and Zoom released. The next ZoomToRect makes a selection.
@@ -271,8 +328,61 @@ public:
     // failure is then reported by an error box naming the file. False when nothing was written.
     bool WriteBitmapFile(const char* name);
 
-    // ---- what the view asks of the frame that made it (set before CreatePlotWindow; null for
-    // a view on its own)
+    // ---- what the frame gives a view when it makes it, before CreatePlotWindow
+    // What the view asks of the frame; null for a view on its own.
+    void SetActions(FrameActions* actions) { m_pActions = actions; }
+    FrameActions* Actions() const { return m_pActions; }
+    // The window title ("Spectrum", "Spectrum - Left", ...); shown at the next refresh.
+    void SetTitle(const std::string& title) { m_Title = title; }
+    const std::string& Title() const { return m_Title; }
+    void SetReadoutFormats(const PlotReadoutFormats& formats);
+    PlotReadoutFormats ReadoutFormats() const;
+    void SetMargins(const PlotMargins& margins);
+    PlotMargins Margins() const;
+    // The logo shown or hidden; its place is repainted.
+    void ShowLogo(bool shown);
+    bool LogoShown() const { return m_bShowLogo != 0; }
+
+    // ---- the layout and the cursor as they stand
+    int PaneCount() const { return m_PaneCount; }
+    const platform::PixelRect& PlotArea() const { return m_PlotArea; }
+    const platform::PixelRect& UpperPaneRect() const { return m_UpperPaneRect; }
+    const platform::PixelRect& LowerPaneRect() const { return m_LowerPaneRect; }
+    const platform::PixelRect& WatermarkRect() const { return m_WatermarkRect; }
+    const platform::FontSpec& ReadoutFont() const { return m_ReadoutFont; }
+    int ReadoutFontHeight() const { return m_ReadoutFontHeight; }
+    bool IsPrinting() const { return m_bPrinting != 0; }
+    uint32_t BackgroundColour() const { return m_BackgroundColour; }
+    bool IsZoomMode() const { return m_bZoomMode != 0; }
+    bool IsDeltaMode() const { return m_bDeltaMode != 0; }
+    bool IsHarmonicMode() const { return m_bHarmonicMode != 0; }
+    bool IsSidebandMode() const { return m_bSidebandMode != 0; }
+    bool IsTracking() const { return m_bTracking != 0; }
+    // Where the cursor was last drawn; the axis a zoom box or selection is marked along (0 x).
+    const QPoint& LastCursor() const { return m_LastCursor; }
+    int SelectionAxis() const { return m_SelectionAxis; }
+    // The zoom box or selection being marked; empty: none.
+    const platform::PixelRect& MarkedRect() const { return m_MarkedRect; }
+    // The visible range: the first and last index shown, and the scroll bar.
+    uint32_t FirstVisible() const { return m_FirstVisible; }
+    uint32_t LastVisible() const { return m_LastVisible; }
+    bool IsScrollBarShown() const { return m_bScrollBarShown != 0; }
+    int ScrollPosition() const { return m_ScrollPos; }
+    int ScrollLimit() const { return m_ScrollLimit; }
+    // The values the cursor readouts last showed.
+    double XValue() const { return m_XValue; }
+    double YValue() const { return m_YValue; }
+    double LevelValue() const { return m_LevelValue; }
+    // The acquisition time of the last live redraw drawn, seconds.
+    float LastRedrawTime() const { return m_LastRedrawTime; }
+    // A rectangle marked as a drag marks it and let go there: the zoom box or the selection it
+    // makes (ZoomToRect).
+    void ApplyMarkedRect(const platform::PixelRect& rect);
+    // The selection made of the whole plot area, as Select All does on a time view.
+    void SelectWholePlot();
+
+protected:
+    // ---- what the view asks of the frame that made it (null for a view on its own)
     FrameActions* m_pActions = nullptr;
     // The window title the frame gives the view ("Spectrum", "Spectrum - Left", ...).
     std::string m_Title;

@@ -75,6 +75,21 @@ TSeriesPlot::TSeriesPlot() {
     m_XUnit = " sec";
 }
 
+void TSeriesPlot::Bind(const SeriesViewBinding& b) {
+    m_pSettings = b.settings;
+    m_pFftSettings = b.fft;
+    m_pCalibration = b.calibration;
+    m_pLeftBlock = b.leftBlock;
+    m_pRightBlock = b.rightBlock;
+    m_pWaveFile = b.wave;
+}
+
+SeriesViewBinding TSeriesPlot::Binding() const {
+    return {m_pSettings, m_pFftSettings, m_pCalibration, m_pLeftBlock, m_pRightBlock, m_pWaveFile};
+}
+
+void TSeriesPlot::DetachFromChain() { m_pLeftBlock = m_pRightBlock = nullptr; }
+
 TSeriesPlot::~TSeriesPlot() {
     delete m_pDataView;
     m_pDataView = nullptr;

@@ -5,9 +5,9 @@
 // two. The user scrolls and zooms along the time axis; the amplitude axis comes from the
 // settings record.
 //
-// The frame makes the view, sets its bindings (raw pointers into the frame, none owned; the wave
-// file is null while no wave is open), gives it its window and runs OnCreatePlot; it rewrites
-// the pointers whenever it rebuilds the chain and then calls RefreshPlot. Every option lives in
+// The frame makes the view, binds it (Bind: raw pointers into the frame, none owned; the wave
+// file is null while no wave is open), gives it its window and runs OnCreatePlot; it binds it
+// again whenever it rebuilds the chain or changes the wave, and then calls RefreshPlot. Every option lives in
 // the frame's TimeSeriesPlotSettings, so it outlives the view; the view stores its visible span
 // there (StartTime, StopTime) to bring it back when it is opened again. The span, scroll and
 // zoom arithmetic, the trace points and the axes are plain code (SeriesSpan, SeriesTracePoints,
@@ -36,16 +36,19 @@ struct CalibrationSettings;
 struct FftSettings;
 struct TimeSeriesPlotSettings;
 
+// What the time-series view draws and the records it shows; the frame's, none owned.
+struct SeriesViewBinding {
+    TimeSeriesPlotSettings* settings = nullptr;
+    const FftSettings* fft = nullptr;
+    // The two channels' calibration records (left, right); null: the blocks' own format.
+    const CalibrationSettings* calibration = nullptr;
+    const TSampleBlock* leftBlock = nullptr;
+    const TSampleBlock* rightBlock = nullptr;
+    const TWaveFile* wave = nullptr;  // null while no wave is open
+};
+
 class TSeriesPlot : public TPlotBase {
 public:
-    // One item of the view's pop-up menus: a command with its text, or a separator (id 0).
-    struct MenuItem {
-        int id = 0;
-        const char* text = "";
-        bool checked = false;
-        bool enabled = true;
-    };
-
     // A span end beyond any wave: SetTimeSpan(0, kWholeSpanEnd) shows all of it.
     static constexpr float kWholeSpanEnd = 999999.875f;
     // The marker time while no marker is on the screen.
@@ -130,6 +133,8 @@ public:
     void OnSelectButton();
     // Play (411, 805): plays the selection through the frame, Play latched while it plays.
     void OnPlaySelection();
+    // Play let go: the playback has ended.
+    void ReleasePlayButton();
     void OnFilterSelection();
     // Every command of the strip and the menus; disabled ones do nothing.
     void OnCommand(int id);
@@ -149,10 +154,7 @@ public:
     void OnSetTriggerThreshold();
     // The selected samples (the display blocks without a wave) as text, with the DDE link.
     void OnCopyText();
-    std::vector<MenuItem> ContextMenu();
-    static std::vector<MenuItem> CursorMenu();
-    // Shows a pop-up menu at a client point and gives the chosen id, 0 for none.
-    virtual int TrackPopupMenu(const std::vector<MenuItem>& items, QPoint at);
+    std::vector<PlotMenuItem> ContextMenu();
 
     // ---- traces and marker
     // Moves the position marker to a time (wave data only, not in the X/Y modes).
@@ -192,14 +194,45 @@ public:
     void OnChannelModeChange(int selection);
     void OnToggleControls();
 
+    // ---- what the view draws
+    // Takes the frame's records, blocks and wave; the caller refreshes.
+    void Bind(const SeriesViewBinding& binding);
+    SeriesViewBinding Binding() const;
+    // Lets go of the chain's blocks, without a repaint; the wave stays.
+    void DetachFromChain() override;
+    // The trace shows the cumulative sound exposure level of the blocks.
+    void SetCselTrace(bool on) { m_bCselTrace = on ? 1 : 0; }
+    bool ShowsCselTrace() const { return m_bCselTrace != 0; }
+    CDataView* DataView() const { return m_pDataView; }
+
+    // ---- what the last refresh and drawing left, for the frame's and tests' checks
+    // The remembered wave span (RememberWaveSpan).
+    uint32_t WaveSpanFirst() const { return m_WaveSpanFirst; }
+    uint32_t WaveSpanLast() const { return m_WaveSpanLast; }
+    double MarkerTime() const { return m_MarkerTime; }
+    double DrawnMarkerTime() const { return m_DrawnMarkerTime; }
+    // The inverted segment on the screen; empty: none.
+    const platform::PixelRect& DrawnSelection() const { return m_DrawnSelection; }
+    const std::vector<ColumnMapEntry>& ColumnMap() const { return m_ColumnMap; }
+    const std::vector<AxisLabel>& TimeTicks() const { return m_TimeTicks; }
+    const std::vector<AxisLabel>& AmplitudeTicks() const { return m_AmplitudeTicks; }
+    const std::string& XAxisTitle() const { return m_XAxisTitle; }
+    int PointCapacity() const { return m_PointCapacity; }
+    // The trace points of the upper (or only) and the lower pane as last computed.
+    const std::vector<QPoint>& UpperPoints() const { return m_Upper; }
+    const std::vector<QPoint>& LowerPoints() const { return m_Lower; }
+    int UpperCount() const { return m_UpperCount; }
+    int LowerCount() const { return m_LowerCount; }
+
+private:
     // ---- bindings (set by the frame, never owned): the view's options, the analyzer settings
     // and the two channels' calibration records it draws with (null: the blocks' own format)
     TimeSeriesPlotSettings* m_pSettings = nullptr;
     const FftSettings* m_pFftSettings = nullptr;
     const CalibrationSettings* m_pCalibration = nullptr;  // left, right
-    TSampleBlock* m_pLeftBlock = nullptr;
-    TSampleBlock* m_pRightBlock = nullptr;
-    TWaveFile* m_pWaveFile = nullptr;
+    const TSampleBlock* m_pLeftBlock = nullptr;
+    const TSampleBlock* m_pRightBlock = nullptr;
+    const TWaveFile* m_pWaveFile = nullptr;
 
     // ---- state
     CDataView* m_pDataView = nullptr;  // owned; null while closed
@@ -246,7 +279,6 @@ public:
     QComboBox* m_pChannelList = nullptr;
     QPushButton* m_pToggleBtn = nullptr;  // shows or hides the strip; stays when it is hidden
 
-private:
     bool IsXYMode() const;
     std::array<CToolBtn*, 9> ToolButtons() const;
     // The strip's controls (buttons, fields, spins, list) that exist.

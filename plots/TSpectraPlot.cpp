@@ -101,10 +101,32 @@ TSpectraPlot::~TSpectraPlot() {
     for (QPushButton* b : m_pToggleBtn) delete b;
 }
 
+// ---- what the view draws
+
+void TSpectraPlot::Bind(const SpectrumViewBinding& b) {
+    m_PFftSettings = b.fft;
+    m_PScaling = b.scaling;
+    m_PMarkers = b.markers;
+    m_POptions = b.options;
+    m_PSpectrum = b.spectrum;
+    m_PSecondSpectrum = b.secondSpectrum;
+    m_Channel = b.channel;
+    if (m_PDataView) m_PDataView->SetDataSource(m_PSpectrum, m_PSecondSpectrum);
+}
+
+SpectrumViewBinding TSpectraPlot::Binding() const {
+    return {m_PFftSettings, m_PScaling, m_PMarkers, m_POptions, m_PSpectrum, m_PSecondSpectrum, m_Channel};
+}
+
+void TSpectraPlot::DetachFromChain() {
+    m_PSpectrum = m_PSecondSpectrum = nullptr;
+    if (m_PDataView) m_PDataView->DetachSources();
+}
+
 // ---- what the scale rules work on
 
-SpectrumViewBindings TSpectraPlot::Bindings() const {
-    return SpectrumViewBindings{m_POptions,  m_PScaling,        m_PFftSettings,
+SpectrumScaleSources TSpectraPlot::ScaleSources() const {
+    return SpectrumScaleSources{m_POptions,  m_PScaling,        m_PFftSettings,
                                 m_PSpectrum, m_PSecondSpectrum, m_QuefrencyMode != 0};
 }
 
@@ -131,9 +153,7 @@ void TSpectraPlot::SetRange(const VisibleBinRange& range) {
     m_LastVisible = uint32_t(std::max(range.Last, 0));
 }
 
-namespace {
-bool Bound(const TSpectraPlot& v) { return v.m_POptions && v.m_PScaling && v.m_PFftSettings; }
-}  // namespace
+bool TSpectraPlot::IsBound() const { return m_POptions && m_PScaling && m_PFftSettings; }
 
 // ---- creation
 
@@ -413,9 +433,9 @@ void TSpectraPlot::OnDataViewClosed() {
 // ---- visible range, zoom and scrolling
 
 void TSpectraPlot::ResetVisibleRange() {
-    if (!Bound(*this)) return;
+    if (!IsBound()) return;
     VisibleBinRange range = Range();
-    const std::optional<VisibleRangeState> state = ::ResetVisibleRange(Bindings(), range);
+    const std::optional<VisibleRangeState> state = ::ResetVisibleRange(ScaleSources(), range);
     if (state) {
         SetRange(range);
         // On paper the screen's scroll bar and buttons stay as they are.
@@ -427,7 +447,7 @@ void TSpectraPlot::ResetVisibleRange() {
             if (m_pZoomFullBtn) m_pZoomFullBtn->SetGrey(state->ZoomFullGreyed);
         }
     }
-    m_Scales = BuildSpectrumScales(Bindings(), PaneGeometry());
+    m_Scales = BuildSpectrumScales(ScaleSources(), PaneGeometry());
     m_XFormat = m_Scales.XReadoutFormat;
 }
 
@@ -436,26 +456,26 @@ void TSpectraPlot::UpdateScrollLimit() {
 }
 
 void TSpectraPlot::ZoomToFrequencyRange(double low, double high) {
-    if (!Bound(*this)) return;
+    if (!IsBound()) return;
     VisibleBinRange range = Range();
-    ::ZoomToFrequencyRange(Bindings(), low, high, range);
+    ::ZoomToFrequencyRange(ScaleSources(), low, high, range);
     SetRange(range);
     RefreshPlot();
 }
 
 void TSpectraPlot::ZoomToRect(const PixelRect& rect) {
-    if (!Bound(*this) || !m_PSpectrum) return;
+    if (!IsBound() || !m_PSpectrum) return;
     VisibleBinRange range = Range();
-    if (!::ZoomToRect(Bindings(), m_Scales.Columns, PaneGeometry(), rect, range)) return;
+    if (!::ZoomToRect(ScaleSources(), m_Scales.Columns, PaneGeometry(), rect, range)) return;
     SetRange(range);
     RefreshPlot();
     ReleaseZoomIn();
 }
 
 void TSpectraPlot::ScrollFrequency(int code, int thumb) {
-    if (!Bound(*this)) return;
+    if (!IsBound()) return;
     VisibleBinRange range = Range();
-    const std::optional<int> position = ::ScrollFrequency(Bindings(), ScrollAction(code), thumb, range);
+    const std::optional<int> position = ::ScrollFrequency(ScaleSources(), ScrollAction(code), thumb, range);
     if (!position) return;
     SetRange(range);
     m_ScrollPos = *position;
@@ -466,7 +486,7 @@ void TSpectraPlot::ScrollFrequency(int code, int thumb) {
 void TSpectraPlot::OnHScroll(int code, int position) { ScrollFrequency(code, position); }
 
 void TSpectraPlot::OnStripCommand(int id) {
-    if (!Bound(*this) || !m_PSpectrum) return;
+    if (!IsBound() || !m_PSpectrum) return;
     CToolBtn* button = qobject_cast<CToolBtn*>(Control(id));
     if (button && button->IsGrey()) return;
     VisibleBinRange range = Range();
@@ -479,9 +499,9 @@ void TSpectraPlot::OnStripCommand(int id) {
         if (m_pZoomInBtn) m_pZoomInBtn->SetPressed(m_bZoomMode);
         return;
     }
-    case kZoom2xInButton: changed = OnZoom2xIn(Bindings(), range); break;
-    case kZoom2xOutButton: changed = OnZoom2xOut(Bindings(), range); break;
-    case kZoomFullButton: changed = OnZoomFull(Bindings(), range); break;
+    case kZoom2xInButton: changed = OnZoom2xIn(ScaleSources(), range); break;
+    case kZoom2xOutButton: changed = OnZoom2xOut(ScaleSources(), range); break;
+    case kZoomFullButton: changed = OnZoomFull(ScaleSources(), range); break;
     default: return;
     }
     if (!changed) return;
@@ -497,16 +517,16 @@ double TSpectraPlot::GetXValueAt(int x, int y) {
 }
 
 double TSpectraPlot::GetYValueAt(int x, int y) {
-    if (!Bound(*this)) return 0.0;
-    const std::optional<YReadout> readout = ::GetYValueAt(Bindings(), m_Scales.Columns, PaneGeometry(), x, y);
+    if (!IsBound()) return 0.0;
+    const std::optional<YReadout> readout = ::GetYValueAt(ScaleSources(), m_Scales.Columns, PaneGeometry(), x, y);
     if (!readout) return 0.0;
     m_YFormat = readout->FormatCode;
     return readout->Value;
 }
 
 int TSpectraPlot::GetHarmonicCount(int x, int y) {
-    if (!Bound(*this)) return 0;
-    return ::GetHarmonicCount(Bindings(), m_Scales.Columns, PaneGeometry(), x, y);
+    if (!IsBound()) return 0;
+    return ::GetHarmonicCount(ScaleSources(), m_Scales.Columns, PaneGeometry(), x, y);
 }
 
 void TSpectraPlot::GetHarmonicPosition(QPoint& point, int k, int x, int y) {
@@ -522,9 +542,9 @@ void TSpectraPlot::GetLowerSidebandPosition(QPoint& point, int k, int anchorX, i
 }
 
 void TSpectraPlot::SnapCursorToTrace(QPoint& point) {
-    if (!Bound(*this)) return;
+    if (!IsBound()) return;
     const std::optional<platform::ScreenPoint> snapped =
-        ::SnapCursorToTrace(Bindings(), m_Scales.Columns, PaneGeometry(), Point(point));
+        ::SnapCursorToTrace(ScaleSources(), m_Scales.Columns, PaneGeometry(), Point(point));
     if (!snapped) return;
     point = ToQPoint(*snapped);
     MovePointerTo(point);

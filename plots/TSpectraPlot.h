@@ -3,10 +3,12 @@
 // spectrum in the single (or upper) pane and, when the frame gives one, a secondary spectrum in
 // the lower pane: a coherence result, or the right channel when both channels share the view.
 //
-// The frame makes the view, sets its bindings (all raw pointers into the frame, none owned) and
-// creation values, gives it its window and runs OnCreatePlot; it rewrites both spectrum pointers
-// whenever it rebuilds the processing chain and then calls RefreshPlot. Every option the view
-// shows or changes lives in the channel's SpectrumPlotSettings, so it outlives the view.
+// The frame makes the view, binds it (Bind: raw pointers into the frame and const spectra of the
+// processing chain, none owned) and gives it its creation values and window, then runs
+// OnCreatePlot; it binds it again whenever it rebuilds the processing chain and then calls
+// RefreshPlot. What the view's commands change in the spectra it asks the frame to change
+// (FrameActions). Every option the view shows or changes lives in the channel's
+// SpectrumPlotSettings, so it outlives the view.
 //
 // The view's children: the control strip (ten tool buttons, the Plot Top and Plot Range fields
 // with their spin bars, the peak-hold list), the overlay buttons and check boxes beside each
@@ -45,6 +47,17 @@ struct FftSettings;
 struct MarkerSettings;
 struct ScalingSettings;
 struct SpectrumPlotSettings;
+
+// What a spectrum view draws and the records it shows and changes; the frame's, none owned.
+struct SpectrumViewBinding {
+    const FftSettings* fft = nullptr;
+    const ScalingSettings* scaling = nullptr;
+    MarkerSettings* markers = nullptr;
+    SpectrumPlotSettings* options = nullptr;
+    const TSpectralData* spectrum = nullptr;        // the single or upper pane
+    const TSpectralData* secondSpectrum = nullptr;  // the lower pane; null for none
+    int channel = 0;
+};
 
 class TSpectraPlot : public TPlotBase {
 public:
@@ -113,7 +126,8 @@ public:
     // ---- overlays: pane 1 (upper or single) or 2 (lower), slot index 0 … 13 (12 and 13 the
     // composites C1 and C2); a pane 2 of a one-pane view, or any other pane, does nothing.
     // The source the last stored overlay came from: 1 the peak-hold trace, 0 the live one.
-    static inline uint8_t OverlaySourceChoice = 0;
+    static uint8_t OverlaySourceChoice() { return s_OverlaySourceChoice; }
+    static void SetOverlaySourceChoice(uint8_t source) { s_OverlaySourceChoice = source; }
     // Stores the pane's live or peak-hold trace as the slot's overlay file, named `name` (none:
     // the name the file has, else "Overlay <slot + 1>"), and shows it. With peak hold off the
     // live trace is stored, and a forced peak-hold store does nothing; with peak hold on, `ask`
@@ -154,11 +168,8 @@ public:
     void OnPlotRangeChange();
     void OnPeakHoldChange();
     void OnRButtonDown(unsigned flags, int x, int y) override;
-    // Shows a pop-up menu at the client point and returns the chosen command, 0 for none.
-    // Tests answer it.
-    virtual int TrackPopupMenu(const std::vector<SpectrumMenuItem>& items, QPoint at);
     // The menu of a right click in a pane.
-    std::vector<SpectrumMenuItem> ContextMenu() const;
+    std::vector<PlotMenuItem> ContextMenu() const;
     // The visible bins as text on the clipboard with the link to the spectrum data; nothing
     // when the clipboard cannot be opened.
     virtual void CopyAsText();
@@ -176,8 +187,8 @@ public:
     // The channel of the last right click: the view's, or 1 in the lower of two panes.
     int ClickedChannel() const;
     // Each export's last source choice (true: peak-hold data).
-    bool m_CopyPeakHold = false;
-    bool m_SavePeakHold = false;
+    bool CopiesPeakHold() const { return m_CopyPeakHold; }
+    bool SavesPeakHold() const { return m_SavePeakHold; }
     // The trace buffers for the current plot width (four points a column); empty when the plot
     // is narrower than a column.
     void AllocateTraceBuffers();
@@ -204,7 +215,7 @@ public:
                         int count, uint32_t colour, int penKind);
     // The single or upper pane (0) or the lower pane (1), and the spectrum it shows.
     platform::PixelRect PaneRect(int pane) const;
-    TSpectralData* PaneSpectrum(int pane) const;
+    const TSpectralData* PaneSpectrum(int pane) const;
 
     // ---- axes, titles, markers, power meter and legend (pane 0 or 1)
     void DrawPaneTitle(platform::Canvas& dc, int pane, const platform::PixelRect& update);
@@ -230,19 +241,55 @@ public:
     std::string MarkerLabel(int n, double v) const;
 
     // What the scale rules work on: the bindings and the current pane geometry.
-    SpectrumViewBindings Bindings() const;
+    SpectrumScaleSources ScaleSources() const;
     SpectrumPaneGeometry PaneGeometry() const;
 
     // The child control with an id of the strip or the overlay controls; null without one.
     QWidget* Control(int id) const;
+
+    // ---- what the view draws
+    // Takes the frame's records and spectra; the data view, when open, shows the new spectra.
+    // The frame binds a view before its window exists and again at each rebuild of the processing
+    // chain, then refreshes it.
+    void Bind(const SpectrumViewBinding& binding);
+    SpectrumViewBinding Binding() const;
+    // Lets go of the spectra (and so does the data view), without a repaint: the processing chain
+    // is about to free them.
+    void DetachFromChain() override;
+    int Channel() const { return m_Channel; }
+    bool IsQuefrencyMode() const { return m_QuefrencyMode != 0; }
+    // From construction until OnCreatePlot ends, and while RefreshPlot runs.
+    bool IsCreating() const { return m_Creating != 0; }
+    bool IsRefreshing() const { return m_Refreshing != 0; }
+    const std::string& OverlayFolderPath() const { return m_OverlayFolder; }
+    // The tables of the last refresh, the traces' capacity, a pane's overlay curve in a slot (null
+    // while it is empty) and the overlay controls' layout, for the frame's and tests' checks.
+    const SpectrumScaleTables& ScaleTables() const { return m_Scales; }
+    int PointCapacity() const { return m_PointCapacity; }
+    const OverlayControlsLayout& OverlayLayout() const { return m_OverlayLayout; }
+    // Pane 0 or 1: its traces as last built and drawn, an overlay slot as loaded (its curve
+    // null while the slot is empty), and its background as the last live redraw kept it.
+    const auto& Traces(int pane) const { return m_Traces[pane]; }
+    const auto& Overlay(int pane, int slot) const { return m_Overlays[pane][slot]; }
+    const auto& KeptBackground(int pane) const { return m_PaneBackgrounds[pane]; }
+    CDataView* DataView() const { return m_PDataView; }
+
+protected:
+    // The view's value list, owned; null while closed. A derived view may put its own in place.
+    CDataView* m_PDataView = nullptr;
+
+private:
+    static inline uint8_t s_OverlaySourceChoice = 0;
+    bool m_CopyPeakHold = false;
+    bool m_SavePeakHold = false;
 
     // ---- bindings (set by the frame, never owned)
     const FftSettings* m_PFftSettings = nullptr;
     const ScalingSettings* m_PScaling = nullptr;
     MarkerSettings* m_PMarkers = nullptr;
     SpectrumPlotSettings* m_POptions = nullptr;
-    TSpectralData* m_PSpectrum = nullptr;
-    TSpectralData* m_PSecondSpectrum = nullptr;
+    const TSpectralData* m_PSpectrum = nullptr;
+    const TSpectralData* m_PSecondSpectrum = nullptr;
     int m_Channel = 0;
 
     // ---- state
@@ -332,8 +379,6 @@ public:
     // themselves stay where they are).
     OverlayControlsLayout m_OverlayLayout;
 
-    CDataView* m_PDataView = nullptr;  // the view's value list, owned; null while closed
-
     // ---- children (owned by the window; null until OnCreatePlot and without a window)
     CToolBtn* m_pZoomInBtn = nullptr;
     CToolBtn* m_pZoomFullBtn = nullptr;
@@ -355,7 +400,8 @@ public:
     QPushButton* m_pOverlayOptionsBtn[2] = {};
     QPushButton* m_pToggleBtn[3] = {};  // strip, power meter, overlay controls
 
-private:
+    // The options, scaling and FFT settings are bound: what the scale rules need.
+    bool IsBound() const;
     void CreateChildControls();
     void CreateToggleButtons();
     // The fields and spin bars for the amplitude scale (three decimals of a log-magnitude Plot

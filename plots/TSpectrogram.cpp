@@ -168,7 +168,7 @@ void TSpectrogram::BuildFrequencyMap() {
             VisibleSpan(low, high);
         }
     }
-    TSpectralData* s = m_pSpectrum;
+    const TSpectralData* s = m_pSpectrum;
     m_FreqMap = BuildSpectrogramFrequencyMap(FrequencySide(), low, high, m_Scaling.FreqScaleType,
                                              [s](float f) { return s->FrequencyToBin(f); });
 }
@@ -234,7 +234,7 @@ PixelRect TSpectrogram::PaneRect(int pane) const {
     return pane == 0 ? m_UpperPaneRect : m_LowerPaneRect;
 }
 
-TSpectralData* TSpectrogram::PaneSpectrum(int pane) const { return pane == 0 ? m_pSpectrum : m_pSpectrum2; }
+const TSpectralData* TSpectrogram::PaneSpectrum(int pane) const { return pane == 0 ? m_pSpectrum : m_pSpectrum2; }
 
 // ---- creation and refresh
 
@@ -343,9 +343,13 @@ void TSpectrogram::OnTimer(int id) {
     if (m_pActions && m_TimeRangeStart < m_TimeRangeEnd) m_pActions->RebuildSpectrogramOf(this, m_Channel);
 }
 
-void TSpectrogram::SetSpectralData(TSpectralData* main, TSpectralData* second) {
+void TSpectrogram::SetSpectralData(const TSpectralData* main, const TSpectralData* second) {
     m_pSpectrum = main;
     m_pSpectrum2 = second;
+}
+
+void TSpectrogram::ShowAnalysedBlock(const AnalysedBlockTimes& times) {
+    AddLiveSpectrum(times.history, times.historyLabel);
 }
 
 void TSpectrogram::ShowControls(bool show) {
@@ -377,6 +381,14 @@ void TSpectrogram::ResetHistory() {
 void TSpectrogram::ShiftHistoryTimes(double seconds) {
     m_History.ShiftTimes(seconds);
     UpdateTimeAxisLabels();
+}
+
+void TSpectrogram::WriteHistoryTimes(std::size_t index, int tag, double elapsed, double stamp) {
+    SpectrogramHistoryColumn& record = m_History[index];
+    record.tag = tag;
+    record.elapsed = elapsed;
+    record.stamp = stamp;
+    record.spare = 0.0;
 }
 
 void TSpectrogram::UpdateTimeRange() {
@@ -426,7 +438,7 @@ void TSpectrogram::RecordColumns(float elapsed, float stamp) {
 
 // ---- lines
 
-std::optional<std::vector<uint32_t>> TSpectrogram::LineColors(TSpectralData& spectrum) {
+std::optional<std::vector<uint32_t>> TSpectrogram::LineColors(const TSpectralData& spectrum) {
     if (m_pSettings && m_Scaling.AmpScaleType == 0 && m_pSettings->PlotTop <= 0.0f) m_pSettings->PlotTop = 1.0f;
     const std::vector<float> levels =
         LineLevels(m_FreqMap, [&spectrum](int a, int b) { return spectrum.GetMaxValue(a, b); });
@@ -437,7 +449,7 @@ std::optional<std::vector<uint32_t>> TSpectrogram::LineColors(TSpectralData& spe
     return colours;
 }
 
-void TSpectrogram::DrawLiveLine(QImage& bitmap, TSpectralData* spectrum) {
+void TSpectrogram::DrawLiveLine(QImage& bitmap, const TSpectralData* spectrum) {
     if (!spectrum || bitmap.isNull() || m_FreqMap.empty()) return;
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
     const int scrollType = m_pSettings ? m_pSettings->ScrollType : 0;
@@ -477,7 +489,7 @@ void TSpectrogram::DrawLive() {
     m_bLabelsDue = 0;
 }
 
-void TSpectrogram::PaintLine(QImage& bitmap, TSpectralData& spectrum, int offset) {
+void TSpectrogram::PaintLine(QImage& bitmap, const TSpectralData& spectrum, int offset) {
     const std::optional<std::vector<uint32_t>> colours = LineColors(spectrum);
     if (!colours) return;
     const int direction = m_pSettings ? m_pSettings->Direction : 0;
@@ -526,11 +538,11 @@ void TSpectrogram::AddLiveSpectrum(float elapsed, float stamp) {
     }
 }
 
-void TSpectrogram::DrawSpectrumColumn(int column, TSpectralData* main, TSpectralData* second) {
+void TSpectrogram::DrawSpectrumColumn(int column, const TSpectralData* main, const TSpectralData* second) {
     if (!main) return;
     ClearSelection();
     const int x0 = column * m_LineWidth;
-    const auto drawPane = [&](QImage& bitmap, TSpectralData* spectrum) {
+    const auto drawPane = [&](QImage& bitmap, const TSpectralData* spectrum) {
         if (spectrum && !bitmap.isNull() && !m_FreqMap.empty()) PaintLine(bitmap, *spectrum, x0);
     };
     drawPane(m_PaneBitmap, main);

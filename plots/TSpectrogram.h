@@ -9,8 +9,8 @@
 // the history of spectrum times and levels survives; outside a run the frame rebuilds the
 // picture from the wave file, a column at a time.
 //
-// Whenever the frame rebuilds the processing chain it rewrites both spectrum pointers (not
-// owned) and the scaling copy, empties the history (the old records belong to spectra that no
+// Whenever the frame rebuilds the processing chain it binds the view again with the new spectra
+// (not owned) and scaling copy, empties the history (the old records belong to spectra that no
 // longer exist) and calls RefreshPlot. GUI thread only.
 #include <QImage>
 #include <memory>
@@ -19,6 +19,7 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "plots/ChannelViewBinding.h"
 #include "plots/FrequencyLabels.h"
 #include "plots/SpectrogramHistory.h"
 #include "plots/SpectrogramScale.h"
@@ -34,7 +35,9 @@ class TSpectralData;
 struct MarkerSettings;
 struct SpectrogramPlotSettings;
 
-class TSpectrogram : public TPlotBase {
+using SpectrogramViewBinding = ChannelViewBinding<SpectrogramPlotSettings>;
+
+class TSpectrogram : public TPlotBase, public ChannelViewState<SpectrogramPlotSettings> {
 public:
     static constexpr int kLineWidth = 2;
     static constexpr int kRebuildTimer = 111;
@@ -71,17 +74,17 @@ public:
     void OnSize(int type, int cx, int cy) override;
 
     // ---- the view's own operations
-    virtual void SetSpectralData(TSpectralData* main, TSpectralData* second);
+    virtual void SetSpectralData(const TSpectralData* main, const TSpectralData* second);
     // The Copy command's text form: this view has none.
     virtual void CopyAsText() {}
     // Empties the history: every record zero, the time range 0.
-    virtual void ResetHistory();
+    void ResetHistory() override;
     // After an analysed block of a run: the newest spectrum as a line, at run time `elapsed`,
     // shown as `stamp` (the run time, or the time of day when time stamps are shown).
     virtual void AddLiveSpectrum(float elapsed, float stamp);
     // One spectrum of a rebuilt picture at column index `column` (line widths from the newest
     // edge), in the image and on screen; the caller writes the records' times and the range.
-    void DrawSpectrumColumn(int column, TSpectralData* main, TSpectralData* second);
+    void DrawSpectrumColumn(int column, const TSpectralData* main, const TSpectralData* second);
     // The newest and oldest stamp of the history as the time axis's end labels, repainted.
     void UpdateTimeAxisLabels();
     // Copies the parts of the pane pictures changed since the last live drawing to the screen.
@@ -130,6 +133,8 @@ public:
     // 402, 403, 404: the visible bins changed by the zoom buttons.
     void OnZoomButton(int id);
     void OnPlaySelection();
+    // Play let go: the playback has ended.
+    void ReleasePlayButton();
     void OnFilterSelection();
     void FinishSelection(const platform::PixelRect& rect);
     void ZoomToFrequencyBox(const platform::PixelRect& rect);
@@ -147,9 +152,7 @@ public:
     // picture at (x, y); the number counts every annotation of the program's spectrograms.
     void Annotate(int pane, int x, int y, double time, double frequency, double level);
     // The right-button menu, its items enabled as the selection allows.
-    std::vector<TimeViewMenuItem> ContextMenu();
-    // Tracks a menu; tests replace it to choose an item.
-    virtual int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint at);
+    std::vector<PlotMenuItem> ContextMenu();
     // Adds `seconds` to every record's times (when input stops); the time range stays.
     void ShiftHistoryTimes(double seconds);
     // Rebuild timer: asks the frame to rebuild the picture over the history's time range.
@@ -168,24 +171,61 @@ public:
     SpectrogramLevelScale LevelScale() const;
     // The pane of the main spectrum (0) or of the second (1).
     platform::PixelRect PaneRect(int pane) const;
-    TSpectralData* PaneSpectrum(int pane) const;
+    const TSpectralData* PaneSpectrum(int pane) const;
     // The time-axis caption: "Time" with its division.
     std::string TimeAxisTitle() const;
 
-    // ---- bindings (set by the frame, never owned) and copies
-    TSpectralData* m_pSpectrum = nullptr;
-    TSpectralData* m_pSpectrum2 = nullptr;
-    int m_Channel = 0;
-    FftSettings m_Fft;  // copies taken when the view is made
-    ScalingSettings m_Scaling;
-    MarkerSettings* m_pMarkers = nullptr;  // the frame's records, not owned
-    SpectrogramPlotSettings* m_pSettings = nullptr;
+    // ---- what the view draws (ChannelViewState::Bind: the frame binds a view before its window
+    // exists and again at each rebuild of the processing chain, then empties its history and
+    // refreshes it)
+    void DetachFromChain() override { SetSpectralData(nullptr, nullptr); }
+    // An analysed block becomes the newest line (AddLiveSpectrum at the run time and label).
+    void ShowAnalysedBlock(const AnalysedBlockTimes& times) override;
+    const SpectrogramPlotSettings* Settings() const { return m_pSettings; }
+    // While OnCreatePlot runs, and while RefreshPlot runs.
+    bool IsCreating() const { return m_bCreating != 0; }
+    bool IsRefreshing() const { return m_bRefreshing != 0; }
 
+    // ---- the history, as a rebuild from the wave writes it
+    const SpectrogramHistory& History() const { return m_History; }
+    // The history's pixel columns a spectrum takes.
+    int LineWidth() const { return m_LineWidth; }
+    float TimeRangeStart() const { return m_TimeRangeStart; }
+    float TimeRangeEnd() const { return m_TimeRangeEnd; }
+    // The times of record `index` (0 the newest; below History().Size()).
+    void WriteHistoryTimes(std::size_t index, int tag, double elapsed, double stamp);
+    // The time range from the history's elapsed times, a line of records at a time.
+    void UpdateTimeRange();
+
+    // ---- what the last refresh and drawing left, for the frame's and tests' checks
+    const QImage& PanePicture(int pane) const { return pane == 1 ? m_PaneBitmap2 : m_PaneBitmap; }
+    const std::vector<uint32_t>& Colors() const { return m_Colors; }
+    const std::vector<AxisLabel>& LevelLabels() const { return m_LevelLabels; }
+    const std::vector<AxisLabel>& FrequencyLabels() const { return m_FreqLabels; }
+    const std::vector<FrequencyColumn>& FrequencyMap() const { return m_FreqMap; }
+    const std::string& FirstTimeLabel() const { return m_FirstTimeLabel; }
+    const std::string& LastTimeLabel() const { return m_LastTimeLabel; }
+    int WritePosition() const { return m_WritePos; }
+    // The selection bands of each pane (empty: none), and where they were last drawn.
+    const platform::PixelRect& SelectionRect(int pane) const { return pane == 1 ? m_SelectionRect2 : m_SelectionRect; }
+    const LevelIndicator& Indicator() const { return m_Indicator; }
+    int MouseMode() const { return m_MouseMode; }
+    // The program run's annotation count, shared by every spectrogram view.
+    static int AnnotationCount() { return s_AnnotationCount; }
+
+protected:
+    // The history of spectrum times and levels, the pixel columns a spectrum takes in it and the
+    // time range it spans, which a derived view without a window may size and fill itself.
+    SpectrogramHistory m_History;
+    int m_LineWidth = kLineWidth;
+    float m_TimeRangeStart = 0.0f;
+    float m_TimeRangeEnd = 0.0f;
+
+private:
     // ---- picture and history
     QImage m_PaneBitmap;  // null: the pane shows nothing
     QImage m_PaneBitmap2;
     int m_WritePos = 0;  // overlapped scrolling: the next line's distance from the newest edge
-    int m_LineWidth = kLineWidth;
     int m_ColorCount = kSpectrogramColors;
     std::vector<uint32_t> m_Colors;  // lowest level first
     std::string m_FirstTimeLabel = "00:00:00.00";
@@ -193,9 +233,6 @@ public:
     std::vector<AxisLabel> m_LevelLabels;
     std::vector<AxisLabel> m_FreqLabels;
     std::vector<FrequencyColumn> m_FreqMap;
-    SpectrogramHistory m_History;
-    float m_TimeRangeStart = 0.0f;
-    float m_TimeRangeEnd = 0.0f;
     uint8_t m_bCreating = 0;
     uint8_t m_bRefreshing = 0;
 
@@ -205,7 +242,6 @@ public:
     platform::PixelRect m_DrawnSelection, m_DrawnSelection2;
     LevelIndicator m_Indicator;
     double m_DeltaAnchorLevel = 0.0;
-    // The program run's annotation count, shared by every spectrogram view.
     static int s_AnnotationCount;
 
     // ---- the strip's controls (owned by the window; null until OnCreatePlot and without one)
@@ -221,7 +257,6 @@ public:
     ScaleFields m_Fields;
     QPushButton* m_pToggleBtn = nullptr;
 
-private:
     std::vector<QWidget*> StripControls() const;
     void ApplyScaleFields(bool creating);
     // After a scale change: the level labels and the colour bar, and outside a run a refresh and
@@ -233,10 +268,10 @@ private:
     int PaneAt(int x, int y) const;
     // The line of `spectrum` into `bitmap` at the write position (after the scroll); the screen
     // follows with the next live drawing.
-    void DrawLiveLine(QImage& bitmap, TSpectralData* spectrum);
+    void DrawLiveLine(QImage& bitmap, const TSpectralData* spectrum);
     // The line's pixels `offset` pixels from the newest edge of `bitmap`; the screen follows
     // with the next live drawing.
-    void PaintLine(QImage& bitmap, TSpectralData& spectrum, int offset);
+    void PaintLine(QImage& bitmap, const TSpectralData& spectrum, int offset);
     // The time axis's end labels from the history; false without one.
     bool FormatTimeAxisLabels();
     // The places of the time axis's labels invalidated (painted by the event loop).
@@ -247,12 +282,11 @@ private:
     // The part of each pane's picture changed since the last live drawing (empty: none).
     platform::PixelRect m_PaneChanged[2];
     // The line's colours; none when the scale cannot place its levels.
-    std::optional<std::vector<uint32_t>> LineColors(TSpectralData& spectrum);
+    std::optional<std::vector<uint32_t>> LineColors(const TSpectralData& spectrum);
     void RecordColumns(float elapsed, float stamp);
     // Peak and minimum of the main spectrum over the visible bins into records [first, end)
     // (the columns of one line, which share them).
     void RecordLevels(std::size_t first, std::size_t end);
-    void UpdateTimeRange();
     void DrawPaneTitle(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     void DrawTimeAxis(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     void DrawFrequencyAxis(platform::Canvas& dc, int pane, const platform::PixelRect& update);

@@ -229,6 +229,7 @@ platform::ScreenSize TSurfacePlot::MinimumClientSize() const {
 void TSurfacePlot::LayoutControls() {
     if (!m_pSettings || !m_pSettings->ShowToolbar || !m_pSelectBtn) return;
     PlaceTimeViewStrip(*this, m_ControlStripHeight, {m_pZoomInBtn, m_pSelectBtn, m_pPlayBtn, m_pFilterBtn});
+    m_bZoomMode = 0;
 }
 
 void TSurfacePlot::OnSize(int type, int cx, int cy) {
@@ -300,10 +301,24 @@ void TSurfacePlot::UpdateScrollLimit() { m_ScrollPos = 0; }
 
 // ---- spectra in
 
-void TSurfacePlot::SetSpectralData(TSpectralData* main, TSpectralData* second) {
+void TSurfacePlot::SetSpectralData(const TSpectralData* main, const TSpectralData* second) {
     m_pSpectrum = main;
     m_pSpectrum2 = second;
 }
+
+void TSurfacePlot::ShowAnalysedBlock(const AnalysedBlockTimes& times) {
+    AddLiveSpectrum(times.history, times.historyLabel);
+}
+
+void TSurfacePlot::WriteRowTimes(int index, int tag, double elapsed, double stamp) {
+    SurfaceHistoryRow& row = m_Rows.Row(index);
+    row.Tag = tag;
+    row.Elapsed = elapsed;
+    row.Stamp = stamp;
+    row.Spare = 0.0;
+}
+
+void TSurfacePlot::UpdateTimeRange() { m_TimeRange = m_Rows.TimeRange(); }
 
 void TSurfacePlot::ResetHistory() {
     m_Rows.Clear();
@@ -363,7 +378,7 @@ void TSurfacePlot::AddLiveSpectrum(float elapsed, float stamp) {
     if (m_LabelsDue) RequestLiveDraw();
 }
 
-void TSurfacePlot::AddSpectrum(TSpectralData* main, TSpectralData* second) {
+void TSurfacePlot::AddSpectrum(const TSpectralData* main, const TSpectralData* second) {
     if (!main) return;
     ClearSelection();
     DrawRow(m_RowBitmap, main);
@@ -513,7 +528,7 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     return true;
 }
 
-void TSurfacePlot::DrawRow(QImage& bitmap, TSpectralData* spectrum) {
+void TSurfacePlot::DrawRow(QImage& bitmap, const TSpectralData* spectrum) {
     if (!spectrum || !DrawRowInto(bitmap, *spectrum)) return;
     // The whole picture moved; the screen gets it with the next live drawing.
     m_PaneChanged[&bitmap == &m_RowBitmap2 ? 1 : 0] = true;

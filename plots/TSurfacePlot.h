@@ -9,8 +9,8 @@
 // row (SurfaceProjection has the rules); every RefreshPlot clears it. The row history keeps the
 // times and levels of the rows shown.
 //
-// Whenever the frame rebuilds the processing chain it rewrites both spectrum pointers (not
-// owned) and the scaling copy, empties the history (the old rows belong to spectra that no
+// Whenever the frame rebuilds the processing chain it binds the view again with the new spectra
+// (not owned) and scaling copy, empties the history (the old rows belong to spectra that no
 // longer exist) and calls RefreshPlot. GUI thread only.
 #include <QImage>
 #include <array>
@@ -22,6 +22,7 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "plots/ChannelViewBinding.h"
 #include "plots/FrequencyLabels.h"
 #include "plots/SurfaceProjection.h"
 #include "plots/SurfaceRowHistory.h"
@@ -37,7 +38,9 @@ class TSpectralData;
 struct MarkerSettings;
 struct SurfacePlotSettings;
 
-class TSurfacePlot : public TPlotBase {
+using SurfaceViewBinding = ChannelViewBinding<SurfacePlotSettings>;
+
+class TSurfacePlot : public TPlotBase, public ChannelViewState<SurfacePlotSettings> {
 public:
     // Control ids of the strip.
     static constexpr int kZoomInButton = 401, kZoomFullButton = 402, kZoom2xInButton = 403, kZoom2xOutButton = 404;
@@ -78,17 +81,17 @@ public:
 
     // ---- the view's own operations
     // Empties the history of rows: every stored row zeroed, row count 0 (the next refresh sizes it).
-    virtual void ResetHistory();
+    void ResetHistory() override;
     // After an analysed block: adds the newest spectrum as a row at run time `elapsed` seconds,
     // labelled `stamp` (the run time, or the time of day when time stamps are shown); honours
     // the update interval.
     virtual void AddLiveSpectrum(float elapsed, float stamp);
-    virtual void SetSpectralData(TSpectralData* main, TSpectralData* second);
+    virtual void SetSpectralData(const TSpectralData* main, const TSpectralData* second);
     // The frame's Copy command on this view: nothing to copy as text.
     virtual void CopyAsText() {}
     // A block of a rebuild, oldest first: draws its rows and writes its levels into the newest
     // rows; the frame writes the times.
-    void AddSpectrum(TSpectralData* main, TSpectralData* second);
+    void AddSpectrum(const TSpectralData* main, const TSpectralData* second);
     // The texts beside the newest and the oldest row, from the history's stamps; what changed is
     // repainted.
     void UpdateTimeAxisLabels();
@@ -139,10 +142,10 @@ public:
     void OnSelect();
     void OnZoomIn();
     void OnPlaySelection();
+    // Play let go: the playback has ended.
+    void ReleasePlayButton();
     void OnFilterSelection();
-    std::vector<TimeViewMenuItem> ContextMenu();
-    // Tracks a menu; tests replace it to choose an item.
-    virtual int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint at);
+    std::vector<PlotMenuItem> ContextMenu();
     SpectrogramLevelScale LevelScale() const;
 
     // ---- drawing
@@ -151,7 +154,7 @@ public:
     // have happened).
     bool DrawRowInto(QImage& bitmap, const TSpectralData& spectrum);
     // DrawRowInto; the screen gets the picture with the next live drawing.
-    void DrawRow(QImage& bitmap, TSpectralData* spectrum);
+    void DrawRow(QImage& bitmap, const TSpectralData* spectrum);
     // The pane pictures changed since the last live drawing to the screen, and the time labels
     // that changed repainted.
     void DrawLive() override;
@@ -189,24 +192,53 @@ public:
     void BlitPaneBitmap(platform::Canvas& dc, const QImage& bitmap, const platform::PixelRect& pane,
                         const platform::PixelRect& update);
 
-    // ---- bindings (set by the frame)
-    FftSettings m_Fft;  // copies taken when the view is made
-    ScalingSettings m_Scaling;
-    MarkerSettings* m_pMarkers = nullptr;  // the frame's records, not owned
-    SurfacePlotSettings* m_pSettings = nullptr;
-    TSpectralData* m_pSpectrum = nullptr;
-    TSpectralData* m_pSpectrum2 = nullptr;
-    int m_Channel = 0;
+    // ---- what the view draws (ChannelViewState::Bind: the frame binds a view before its window
+    // exists and again at each rebuild of the processing chain, then empties its history and
+    // refreshes it)
+    void DetachFromChain() override { SetSpectralData(nullptr, nullptr); }
+    // An analysed block becomes the newest row (AddLiveSpectrum at the run time and label).
+    void ShowAnalysedBlock(const AnalysedBlockTimes& times) override;
 
+    // ---- the rows, as a rebuild from the wave writes them
+    const SurfaceRowHistory& Rows() const { return m_Rows; }
+    // The pixels between two rows.
+    int RowSpacing() const { return m_RowSpacing; }
+    const SurfaceTimeRange& TimeRange() const { return m_TimeRange; }
+    // The times of row `index` (0 the newest; below Rows().Count()).
+    void WriteRowTimes(int index, int tag, double elapsed, double stamp);
+    // The time range from the rows' times.
+    void UpdateTimeRange();
+
+    // ---- what the last refresh and drawing left, for the frame's and tests' checks
+    const QImage& RowPicture(int pane) const { return pane == 1 ? m_RowBitmap2 : m_RowBitmap; }
+    const std::vector<uint32_t>& Colors() const { return m_Colors; }
+    int ColorCount() const { return m_ColorCount; }
+    const std::vector<AxisLabel>& LevelLabels() const { return m_LevelLabels; }
+    const std::vector<AxisLabel>& FrequencyLabels() const { return m_FreqLabels; }
+    const std::vector<FrequencyColumn>& Columns() const { return m_Columns; }
+    const std::string& FirstTimeLabel() const { return m_FirstTimeLabel; }
+    const std::string& LastTimeLabel() const { return m_LastTimeLabel; }
+    int PolygonCapacity() const { return m_PolygonCapacity; }
+    // The selection bands of each pane (empty: none).
+    const platform::PixelRect& SelectionRect(int pane) const { return pane == 1 ? m_SelectionRect2 : m_SelectionRect; }
+    const LevelIndicator& Indicator() const { return m_Indicator; }
+    int MouseMode() const { return m_MouseMode; }
+
+protected:
+    // The rows' history, the pixels between two rows and the text beside the newest row, which
+    // a derived view without a window may size and set itself.
+    int m_RowSpacing = kSurfaceRowSpacing;
+    SurfaceRowHistory m_Rows{kSurfaceRowSpacing};
+    std::string m_FirstTimeLabel = "00:00:00.00";
+
+private:
     // ---- picture
     QImage m_RowBitmap;
     QImage m_RowBitmap2;
     bool m_PaneChanged[2] = {false, false};  // since the last live drawing
     int m_LabelsDue = 0;                     // labels changed since the last live drawing
-    int m_RowSpacing = kSurfaceRowSpacing;
     int m_ColorCount = 0;
     std::vector<uint32_t> m_Colors;  // lowest level first
-    std::string m_FirstTimeLabel = "00:00:00.00";
     std::string m_LastTimeLabel = "00:00:00.00";
     platform::PixelRect m_SelectionRect, m_SelectionRect2;
     platform::PixelRect m_DrawnSelection, m_DrawnSelection2;
@@ -218,7 +250,6 @@ public:
     std::vector<AxisLabel> m_LevelLabels;
     std::vector<AxisLabel> m_FreqLabels;
     std::vector<FrequencyColumn> m_Columns;
-    SurfaceRowHistory m_Rows{kSurfaceRowSpacing};
     SurfaceTimeRange m_TimeRange;
     float m_LastLiveTime = 0.0f;  // the update-interval gate
     int m_MouseMode = 0;
@@ -240,7 +271,6 @@ public:
     QPushButton* m_pToggleBtn = nullptr;
     QTimer* m_pRebuildTimer = nullptr;
 
-private:
     std::vector<QWidget*> StripControls() const;
     void ApplyAmplitudeFields(bool creating);
     ScaleFields Fields() const { return {m_pTopEdit, m_pTopSpin, m_pRangeEdit, m_pRangeSpin}; }

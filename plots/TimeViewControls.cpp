@@ -198,37 +198,27 @@ AutoscaleTexts AutoscaleFieldTexts(int ampScaleType, float plotTop, float plotRa
     return t;
 }
 
-std::vector<TimeViewMenuItem> TimeViewContextMenu(bool surface, bool selected) {
+std::vector<PlotMenuItem> TimeViewContextMenu(bool surface, bool selected) {
     return {
-        {kTimeViewCut, "Cu&t", selected},
-        {kTimeViewCopyWave, surface ? "&Copy As Wave" : "&Copy as Wave", selected},
+        {kTimeViewCut, "Cu&t", false, selected},
+        {kTimeViewCopyWave, surface ? "&Copy As Wave" : "&Copy as Wave", false, selected},
         {kTimeViewCopyBitmap, "Copy As &Bitmap"},
         {kTimeViewWriteBitmapFile, "Write to Bitmap File..."},
-        {kTimeViewMute, "&Mute", selected},
+        {kTimeViewMute, "&Mute", false, selected},
         {},
-        {kTimeViewFilter, "&Filter...", selected},
-        {kTimeViewPlay, "P&lay", selected},
+        {kTimeViewFilter, "&Filter...", false, selected},
+        {kTimeViewPlay, "P&lay", false, selected},
         {},
         {kTimeViewAutoscale, surface ? "&Autoscale 3-D Surface" : "&Autoscale Spectrogram"},
         {},
-        {kTimeViewTimeSeries, "Display Time Se&ries", selected},
-        {kTimeViewAverageSpectrum, "Compute and Display &Average Spectrum", selected},
-        {kTimeViewSpectrogram, surface ? "Compute and Display Spectro&gram" : "Expand Spectro&gram", selected},
-        {kTimeViewSurface, surface ? "Expand 3-&D Surface" : "Compute and Display 3-D S&urface", selected},
+        {kTimeViewTimeSeries, "Display Time Se&ries", false, selected},
+        {kTimeViewAverageSpectrum, "Compute and Display &Average Spectrum", false, selected},
+        {kTimeViewSpectrogram, surface ? "Compute and Display Spectro&gram" : "Expand Spectro&gram", false, selected},
+        {kTimeViewSurface, surface ? "Expand 3-&D Surface" : "Compute and Display 3-D S&urface", false, selected},
         {},
         {kTimeViewProperties, "&Properties"},
         {kTimeViewHelp, "&Help"},
     };
-}
-
-std::vector<TimeViewMenuItem> TimeViewCursorMenu(bool annotate) {
-    std::vector<TimeViewMenuItem> items = {
-        {kTimeViewCopyCursorValues, "Copy measurement cursor Values to clipboard"},
-        {kTimeViewCopyBitmap, "Copy to clipboard as Bitmap"},
-    };
-    if (annotate) items.push_back({kTimeViewAnnotate, "&Annotate"});
-    items.push_back({kTimeViewWriteBitmapFile, "Write to Bitmap File"});
-    return items;
 }
 
 bool TimeViewZoomButton(int id, const TSpectralData* spectrum, float& startFreq, float& stopFreq, uint8_t& useFullSpan,

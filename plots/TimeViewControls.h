@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plots/PlotMenu.h"
 #include "plots/SpectrumViewLayout.h"
 
 class TSpectralData;
@@ -87,22 +88,14 @@ enum TimeViewCommand : int {
     kTimeViewAutoscale = 820,
     kTimeViewProperties = 1500,
     kTimeViewHelp = 1501,
-    kTimeViewCopyBitmap = 1502,
-    kTimeViewCopyCursorValues = 1503,
-    kTimeViewAnnotate = 1504,
-    kTimeViewWriteBitmapFile = 1521,
-};
-// A menu line: id 0 is a separator.
-struct TimeViewMenuItem {
-    int id = 0;
-    const char* text = "";
-    bool enabled = true;
+    kTimeViewCopyBitmap = kPlotCopyBitmap,
+    kTimeViewCopyCursorValues = kPlotCopyCursorValues,
+    kTimeViewAnnotate = kPlotAnnotate,
+    kTimeViewWriteBitmapFile = kPlotWriteBitmapFile,
 };
 // The right-button menu of the spectrogram (`surface` false) or the 3-D surface view; 801 to 809
 // enabled only with a selection.
-std::vector<TimeViewMenuItem> TimeViewContextMenu(bool surface, bool selected);
-// The menu while a cursor measurement is held; the spectrogram's has "&Annotate".
-std::vector<TimeViewMenuItem> TimeViewCursorMenu(bool annotate);
+std::vector<PlotMenuItem> TimeViewContextMenu(bool surface, bool selected);
 
 // Zoom Full (402), 2x In (403) and 2x Out (404) on the visible bins first … last of `spectrum`:
 // the bins and StartFreq/StopFreq written and UseFullSpan cleared when the button changed them

@@ -3,9 +3,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -13,7 +10,6 @@
 
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
-#include "platform/core/ClipboardService.h"
 #include "platform/core/HelpService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
@@ -102,37 +98,6 @@ void ShowScaleFields(const ScaleFields& fields, const TimeViewFieldSettings& f, 
     if (f.rangeSpin) ApplySpinSettings(fields.rangeSpin, *f.rangeSpin);
 }
 
-int TrackTimeViewMenu(TPlotBase& view, const std::vector<TimeViewMenuItem>& items, QPoint at) {
-    platform::PlotWindow* window = view.Window();
-    if (!window) return 0;
-    QMenu menu(window);
-    for (const TimeViewMenuItem& item : items) {
-        if (item.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromUtf8(item.text));
-        action->setData(item.id);
-        action->setEnabled(item.enabled);
-    }
-    const QAction* chosen = menu.exec(window->mapToGlobal(at));
-    return chosen ? chosen->data().toInt() : 0;
-}
-
-void ActivatePlotWindow(TPlotBase& view) {
-    platform::PlotWindow* window = view.Window();
-    QMdiSubWindow* sub = window ? window->SubWindow() : nullptr;
-    if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-}
-
-bool PutTextOnClipboard(const std::string& text) {
-    platform::ClipboardSession clipboard;
-    if (!clipboard.IsOpen()) return false;
-    clipboard->Empty();
-    clipboard->SetData(platform::kClipboardText, std::vector<uint8_t>(text.begin(), text.end()));
-    return true;
-}
-
 void InvertBand(platform::Canvas& dc, const PixelRect& r) {
     if (r.IsEmpty()) return;
     dc.Save();
@@ -191,12 +156,12 @@ void DrawScaleCaptions(platform::Canvas& dc, const platform::FontSpec& font, int
 
 void ShowLevelIndicator(TPlotBase& view, LevelIndicator& indicator, const SpectrogramLevelScale& scale, double level,
                         double shown, bool dBScale) {
-    const PixelRect plot = view.m_PlotArea;
-    const SpectrogramLevelScale::BarPoint p = scale.BarPosition(level, plot, view.m_bDeltaMode != 0);
+    const PixelRect plot = view.PlotArea();
+    const SpectrogramLevelScale::BarPoint p = scale.BarPosition(level, plot, view.IsDeltaMode());
     TPlotBase::WindowCanvas dc(view);
     if (dc) {
         indicator.Erase(*dc);
-        indicator.Draw(*dc, p.x, p.y, IndicatorText(p.y, plot.top, plot.bottom, shown, dBScale), view.m_ReadoutFont);
+        indicator.Draw(*dc, p.x, p.y, IndicatorText(p.y, plot.top, plot.bottom, shown, dBScale), view.ReadoutFont());
     }
     indicator.X = p.x;
     indicator.Y = p.y;
@@ -208,10 +173,11 @@ void HideLevelIndicator(TPlotBase& view, LevelIndicator& indicator) {
 }
 
 void InvalidateReadoutCorners(TPlotBase& view, int paneCount) {
-    const PixelRect panes[] = {paneCount == 2 ? view.m_UpperPaneRect : view.m_PlotArea, view.m_LowerPaneRect};
+    const PixelRect panes[] = {paneCount == 2 ? view.UpperPaneRect() : view.PlotArea(), view.LowerPaneRect()};
+    const PlotMargins boxes = view.Margins();
     for (int pane = 0; pane < (paneCount == 2 ? 2 : 1); ++pane) {
         const PixelRect& r = panes[pane];
-        view.InvalidateRect(PixelRect{r.right, r.top - view.m_YBoxHeight / 2, r.right + view.m_XBoxWidth, r.top}, true);
+        view.InvalidateRect(PixelRect{r.right, r.top - boxes.yBoxHeight / 2, r.right + boxes.xBoxWidth, r.top}, true);
     }
 }
 
@@ -232,7 +198,6 @@ void PlaceTimeViewStrip(TPlotBase& view, int stripHeight, std::initializer_list<
     }
     for (CToolBtn* latched : buttons)
         if (ButtonLatched(latched)) latched->SetPressed(0);
-    view.m_bZoomMode = 0;
     view.InvalidateRect(PixelRect{0, 0, view.GetClientRect().right, stripHeight}, true);
 }
 
@@ -269,7 +234,7 @@ bool RunTimeViewCommand(TPlotBase& view, QWidget* toggle, int id, int channel, i
     case kTimeViewHelp: platform::ShowHelpTopic(helpTopic); return true;
     default: break;
     }
-    FrameActions* frame = view.m_pActions;
+    FrameActions* frame = view.Actions();
     switch (id) {
     case kOptionsButton:
     case kTimeViewProperties:

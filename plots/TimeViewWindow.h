@@ -1,8 +1,7 @@
 #pragma once
 // Window pieces shared by the spectrogram and 3-D surface views: their Plot Top and Plot Range
 // fields with spin bars, the "+" strip toggle, the spin bars' new settings (the spectrum view's
-// too), the strip's buttons and layout, the shared commands, their pop-up menus,
-// bringing the view forward, the cursor text on the clipboard, inverted selection bands, and the
+// too), the strip's buttons and layout, the shared commands, inverted selection bands, and the
 // level indicator on the colour bar, which puts back the picture's pixels it covered. GUI thread
 // only.
 #include <QImage>
@@ -54,12 +53,6 @@ void ApplySpinChange(TLimitScroll* spin, const SpinChange& change);
 // The fields as `f` has them; Plot Top's text only when `rewriteTop`.
 void ShowScaleFields(const ScaleFields& fields, const TimeViewFieldSettings& f, bool rewriteTop);
 
-// The menu tracked at client point `at` of the view's window; the chosen id, 0 for none.
-int TrackTimeViewMenu(TPlotBase& view, const std::vector<TimeViewMenuItem>& items, QPoint at);
-// The view's window becomes the active MDI child.
-void ActivatePlotWindow(TPlotBase& view);
-// The clipboard emptied and given `text`; false when it could not be opened.
-bool PutTextOnClipboard(const std::string& text);
 // Inverts the pixels of `rect` (drawing it again puts them back).
 void InvertBand(platform::Canvas& dc, const platform::PixelRect& rect);
 
@@ -103,7 +96,7 @@ bool ButtonLatched(const CToolBtn* button);
 void LatchButton(CToolBtn* button, bool latched);
 void GreyButton(CToolBtn* button, bool grey);
 // Places the strip's controls of `view` for a strip `stripHeight` high, releases the latched
-// `buttons` and leaves zoom mode, and repaints the strip.
+// `buttons` and repaints the strip (the view leaves zoom mode itself).
 void PlaceTimeViewStrip(TPlotBase& view, int stripHeight, std::initializer_list<CToolBtn*> buttons);
 // The number typed into Plot Top or Plot Range applied to the spin bar and stored as the
 // field's value (`plotTop` and `plotRange` are the settings' fields).

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the suite under the sanitizers, each build in a folder of its own beside build/:
 #   1. build-asan: everything with AddressSanitizer and UndefinedBehaviorSanitizer (the first
-#      report stops the program), every test but the two-minute unattended recording;
+#      report stops the program), every test but the two-minute unattended recording; among
+#      them the analyzer program itself with its real windows (RealProgram.*: five views, Run
+#      and chain rebuilds on a JACK server), where no stand-in hides a fault of the views;
 #   2. build-tsan: the suites that start threads, with ThreadSanitizer, each test five times
 #      (--repeat until-fail:5);
 #   3. build-fuzz (when clang is installed): every fuzz target of tests/fuzz for 20 seconds
@@ -13,19 +15,28 @@
 # The threaded suites are the test programs whose names match QUORVEX_TSAN_SUITES: the device
 # link, the MP3 player and sinks, the sound layer and ports (platform/audio, audio), the
 # automation client library from several threads (automation/client; its echo server, a bus
-# peer of the test's in a process of its own, is built without the sanitizer), and any test
-# program with "tsan" in its name. A new threaded suite joins by its name. The ports on a
-# real JACK server (test_audio_jack) stay out: libjack cancels its threads asynchronously,
-# which now and then hangs ThreadSanitizer's runtime without any report.
+# peer of the test's in a process of its own, is built without the sanitizer), the bus servers
+# (platform/ipc) beside Qt's bus thread, the automation objects and the command language
+# (automation), the analyzers in processes of their own (automation/process), and any test
+# program with "tsan" in its name: among them the frame's command server, automation and
+# instances on a bus and the program's start and end (test_tsan_bus, the bus tests of test_app). A new threaded suite joins by its name. The ports on a real JACK server
+# (test_audio_jack) stay out: libjack cancels its threads asynchronously, which now and then
+# hangs ThreadSanitizer's runtime without any report. For the same reason the real program's
+# session on the JACK server (RealProgram.*, built in that tree for the process suites) runs in
+# the AddressSanitizer tree only.
+# The programs that use QtDBus (the analyzer, and the tests of its bus servers) carry the
+# suppressions of platform/ipc/ThreadSanitizerSuppressions.cpp: reports from inside libdbus,
+# QtDBus, QtCore and GLib, which synchronise in ways the sanitizer cannot see; races in our own
+# code are still reported.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh" || exit 1
 jobs="${QUORVEX_JOBS:-$(nproc)}"
-tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio|automation_client)$|tsan}"
+tsan_suites="${QUORVEX_TSAN_SUITES:-^test_(devicelink|mp3|platform_audio|audio|automation_client|platform_ipc|automation|automation_process)$|tsan}"
 # Tests of those suites that run on one thread only (the waveform formulas, the decoder's
 # streams) and cost minutes under ThreadSanitizer without being able to race, and the JACK
 # port's thirty-second ramp, whose threads and hand-overs the loop test repeats in seconds.
-tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream|JackServerTest\.ARamp)}"
+tsan_exclude="${QUORVEX_TSAN_EXCLUDE:-^(WaveformSynthesis|WaveformSpectrum|WaveformInterop|TLayer3DecoderStream|JackServerTest\.ARamp|RealProgram\.)}"
 # The two-minute unattended recording stays out of the AddressSanitizer run: the plain run
 # records it already, and slowed down twice over it measures the machine, not the memory.
 asan_exclude="${QUORVEX_ASAN_EXCLUDE:-^UnattendedRecordingTest\.}"

@@ -40,6 +40,8 @@ public:
     // Takes new sources (after a rebuild of the processing chain), recomputes the scroll range
     // and the title.
     virtual void SetDataSource(const TSpectralData* source1, const TSpectralData* source2);
+    // Lets go of the sources without a repaint: their owner is about to free them.
+    void DetachSources() { m_pSource1 = m_pSource2 = nullptr; }
     // Repaints the value area so that it shows the sources' new values.
     virtual void InvalidateValues();
     int GetRowCount() const;

@@ -11,6 +11,7 @@
 #include "platform/core/UserHooks.h"
 #include "utilities/OneBlockSpectrumSettings.h"
 #include "utilities/TDtmfDetector.h"
+#include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -28,17 +29,26 @@ struct ChannelChain {
 
 // The N frames of one channel from `start`; frames past the wave's end read as the zero level.
 void ReadChannelBlock(const TWaveFile& wave, uint32_t start, int channel, TSampleBlock& block) {
-    block.FillZero();
     const uint32_t length = wave.GetLength();
-    if (start >= length) return;
-    const uint32_t count = std::min(block.m_Count, length - start);
-    wave.ReadBlock(block.m_pSamples, start, count, wave.GetChannels() == 2 ? channel : 0);
+    const uint32_t count = start < length ? std::min(block.m_Count, length - start) : 0;
+    if (count > 0) wave.ReadBlock(block.m_pSamples, start, count, wave.GetChannels() == 2 ? channel : 0);
+    const size_t width = block.m_Format.BytesPerSample;
+    FillZeroLevel(block.m_pSamples + count * width, block.m_Format, block.m_Count - count);
 }
 
 void TransformBlock(ChannelChain& c) {
     ConvertBlockToFloat(c.Spectrum.get(), c.Block.get());
     c.Spectrum->ComputeWindowedSpectrum(*c.Window);
     c.Spectrum->Average(false);
+}
+
+// The detection reads the averaged dB values of eight bins and nothing else, so only the
+// averaged power and its dB values are formed, as Average forms them.
+void TransformForDetection(ChannelChain& c) {
+    ConvertBlockToFloat(c.Spectrum.get(), c.Block.get());
+    c.Spectrum->ComputeWindowedSpectrum(*c.Window);
+    c.Spectrum->AverageReference();
+    c.Spectrum->UpdateAveragedDb();
 }
 
 bool Cancelled() { return platform::CancelRequested(platform::CancelKind::EscapeOrLeftClick); }
@@ -117,10 +127,14 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
         result.Cancelled = Cancelled();
     }
 
+    // The tones' bins, the same for every block.
+    unsigned toneBins[2][TDtmfDetector::kToneCount] = {};
     for (int c = 0; c < result.Channels; ++c) {
         chains[c].Detector.Init(chains[c].Reference - 20.0f, 20, 20);
         chains[c].Spectrum->SetPeakHoldMode(0);
         chains[c].Spectrum->ClearAverages();
+        for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
+            toneBins[c][t] = chains[c].Spectrum->FrequencyToBin(chains[c].Detector.m_Tones[t].Frequency);
     }
 
     // Second pass: the detection.
@@ -140,8 +154,12 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
             const int32_t timeMs = int32_t(double(position) / rate * 1000.0);
             for (int c = 0; c < result.Channels; ++c) {
                 ReadChannelBlock(wave, position, c, *chains[c].Block);
-                TransformBlock(chains[c]);
-                chains[c].Detector.ProcessSpectrum(chains[c].Spectrum.get(), timeMs);
+                TransformForDetection(chains[c]);
+                // The levels ProcessSpectrum reads (peak hold is off: the averaged values).
+                float levels[TDtmfDetector::kToneCount];
+                for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
+                    levels[t] = chains[c].Spectrum->GetValue(toneBins[c][t], false);
+                chains[c].Detector.ProcessLevels(levels, timeMs);
             }
             wave.SetPosition(std::min(position + hop, wave.GetLength()));
             if (Cancelled()) {

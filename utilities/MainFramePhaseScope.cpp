@@ -27,9 +27,9 @@ void CMainFrame::OnPhaseScope() {
         GetStoredWindowRect(rect, kSlotPhaseScope, 0);
         auto* scope = new TPhaseScope(UtilityContext(), m_PhaseScopeSettings);
         m_pPhaseScope = scope;
-        scope->m_Title = "Stereo Phase Scope";
+        scope->SetTitle("Stereo Phase Scope");
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
-            scope->CreatePlotWindow(*window->MdiArea(), scope->m_Title, rect, platform::ResourceIcon(kPhaseScopeIcon));
+            scope->CreatePlotWindow(*window->MdiArea(), scope->Title(), rect, platform::ResourceIcon(kPhaseScopeIcon));
         scope->OnCreatePlot();
         if (platform::IsMainWindowMinimized() && scope->Window()) scope->Window()->OuterWindow()->hide();
     }

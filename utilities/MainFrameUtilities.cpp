@@ -225,10 +225,6 @@ UtilityWindowContext CMainFrame::UtilityContext() {
             m_FftSettings, m_Scaling, m_Calibration, m_DataPaths, m_WorkingDataPaths};
 }
 
-void CMainFrame::PostFrameCommand(int id) {
-    if (platform::FrameWindow* window = MainWindow()) window->Post([this, id] { OnCommand(id); });
-}
-
 std::string CMainFrame::ProgramBaseName() const { return std::string(FixedText(m_ProgramBaseName)); }
 
 void CMainFrame::StopRunAndGenerator() {

@@ -59,15 +59,14 @@ float* Field(ReverbSlice& s, int k) {
 ReverbFileResult ReadReverbFile(const std::string& path, ReverbSliceTable& table, ReverbFileContents& contents) {
     table.Free();
     contents = ReverbFileContents{};
-    // Opened without blocking, so that a FIFO without a writer is refused instead of hanging.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO without a writer is refused instead of waited on, and a device is never opened.
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
     if (fd < 0) return ReverbFileResult::CannotOpen;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
         ::close(fd);
         return ReverbFileResult::CannotOpen;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     File f(::fdopen(fd, "rb"));
     if (!f) {
         ::close(fd);

@@ -39,15 +39,20 @@ bool TDtmfDetector::ProcessSpectrum(const TSpectralData* spectrum, int32_t timeM
 }
 
 void TDtmfDetector::SelectStrongestTones() {
-    for (int pick = 0; pick < 2; ++pick) {
-        int best = -1;
-        for (int i = 0; i < kToneCount; ++i) {
-            if (m_Tones[i].Selected || m_Tones[i].Level <= kNoLevel) continue;
-            if (best < 0 || m_Tones[i].Level > m_Tones[best].Level) best = i;  // a tie keeps the lower index
+    // The strongest and the second strongest in one pass: a tie keeps the lower index.
+    int best = -1, second = -1;
+    for (int i = 0; i < kToneCount; ++i) {
+        const float level = m_Tones[i].Level;
+        if (level <= kNoLevel) continue;
+        if (best < 0 || level > m_Tones[best].Level) {
+            second = best;
+            best = i;
+        } else if (second < 0 || level > m_Tones[second].Level) {
+            second = i;
         }
-        if (best < 0) return;
-        m_Tones[best].Selected = 1;
     }
+    if (best >= 0) m_Tones[best].Selected = 1;
+    if (second >= 0) m_Tones[second].Selected = 1;
 }
 
 void TDtmfDetector::AppendKey(char key) {

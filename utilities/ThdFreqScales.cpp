@@ -59,11 +59,23 @@ std::vector<ThdFreqLabel> FrequencyLabels(const ThdFreqSettings& s, const std::v
     const float span = s.StopFreq - s.StartFreq;
     const double linear = LinearFrequencyStep(span);
     const size_t most = table.empty() ? 0 : table.size() - 1;
-    for (double v = 0.0; v <= double(s.StopFreq) && labels.size() < most;
-         v += logSteps ? LogFrequencyStep(v) : linear) {
-        if (v < double(s.StartFreq)) continue;
+    for (double v = 0.0; v <= double(s.StopFreq) && labels.size() < most;) {
+        const double step = logSteps ? LogFrequencyStep(v) : linear;
+        if (v < double(s.StartFreq)) {
+            // Where the step no longer changes (linear steps, log steps from 1 MHz on), the
+            // candidates below the start are passed at once: a start far up the axis (a damaged
+            // file or configuration) would take years of single steps.
+            const double whole = std::floor((double(s.StartFreq) - v) / step);
+            const bool constant = !logSteps || v >= 1e6;
+            const double next = v + (constant && whole > 1.0 ? whole : 1.0) * step;
+            if (!(next > v)) break;  // too large a value for the step to move it
+            v = next;
+            continue;
+        }
         const int column = ThdFreqPixelOf(table, float(v));
         if (column != kThdFreqNoPixel) labels.push_back({column, FrequencyText(v, span)});
+        if (!(v + step > v)) break;
+        v += step;
     }
     return labels;
 }

@@ -1,14 +1,12 @@
 #pragma once
 // What a utility window asks of the frame that holds it: the close notices of its window, the
 // little it needs to know of the run, the values it shows that are no record of their own, the
-// steps of a measurement on the frame's ports, printing, and the command set the macro
-// processor runs. The frame implements it; the records, ports and chain a window reads are
-// handed to it beside this interface (UtilityWindowContext). GUI thread only.
-#include <cstdint>
+// steps of a measurement on the frame's ports and printing. The frame implements it; the
+// records, ports and chain a window reads are handed to it beside this interface
+// (UtilityWindowContext). The macro processor runs its commands through AnalyzerCommands.
+// GUI thread only.
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/WindowSlot.h"
 
@@ -31,8 +29,6 @@ public:
     virtual int OnClosingUtility(const void* window) = 0;
     // The toggle command of a slot's window, at once: it closes (and deletes) an open window.
     virtual void ToggleUtilityWindow(WindowSlot slot) = 0;
-    // The frame's menu command `id`, run once control is back in the event loop.
-    virtual void PostFrameCommand(int id) = 0;
 
     // ---- the run and the current wave
     // An acquisition, a recorder playback or a Post Process run is going on.
@@ -80,17 +76,6 @@ public:
     virtual void EditAlertSettings() = 0;
     // The cSEL viewer's beep, once.
     virtual void PlayAlertBeepOnce() = 0;
-
-    // ---- the macro processor's commands and items
-    // One command of the command language: 0x8000 when it was carried out, 0 otherwise.
-    virtual uint32_t OnDdeExecute(std::string_view data) = 0;
-    // The number of a request item (0 when it is none), and its text (none: no data).
-    virtual uint16_t FindDdeItem(const std::string& item) const = 0;
-    virtual std::optional<std::string> OnDdeRequest(int number) = 0;
-    // The linked clients of item `item` told its new text.
-    virtual void PostDdeAdvise(int item) = 0;
-    // The "File Closed" item's text becomes `path`, and its linked clients are told.
-    virtual void SetFileClosedText(const std::string& path) = 0;
 
 protected:
     ~UtilityWindowActions() = default;

@@ -43,7 +43,7 @@ CFileImportProcessDlg::CFileImportProcessDlg(CMainFrame* frame, const std::strin
         ShowError(kNoMemory);
     }
     const std::string temp = frame ? GetFolder(frame->m_DataPaths, kTempFolder) : std::string();
-    m_pTarget = std::make_unique<TWaveFile>(format, false, temp);
+    m_pTarget = std::make_unique<TWaveFile>(format, false, temp, WorkingFileKind::Output);
     m_pTarget->SetFileName(targetPath);
 }
 

@@ -17,7 +17,7 @@ DecimationResult DecimateWaveFile(TWaveFile* source, const DecimationRequest& re
     TWaveFormat outFormat = format;
     outFormat.SamplingRate = format.SamplingRate / unsigned(ratio);
 
-    auto target = std::make_unique<TWaveFile>(outFormat, false, request.tempFolder);
+    auto target = std::make_unique<TWaveFile>(outFormat, false, request.tempFolder, WorkingFileKind::Output);
     if (target->m_bError) return DecimationResult::NoWorkspace;
 
     const uint32_t B = kDecimationBlockOutputs * uint32_t(ratio);

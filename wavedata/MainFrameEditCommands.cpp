@@ -267,13 +267,8 @@ void CMainFrame::OnEditSelectAll() {
     if (!GetActivePlotKind(&kind, &channel) || !m_pWaveFile) return;
     if (kind == kKindTimeSeries || channel < 0 || channel > 1) channel = 0;
     TPlotBase* views[] = {m_pSeriesPlot, m_pSpectrogram[channel], m_pSurfacePlot[channel]};
-    for (TPlotBase* view : views) {
-        if (!view) continue;
-        view->ClearSelection();
-        view->SetSelectionMode();
-        view->m_MarkedRect = view->m_PlotArea;
-        view->ZoomToRect(view->m_MarkedRect);
-    }
+    for (TPlotBase* view : views)
+        if (view) view->SelectWholePlot();
 }
 
 void CMainFrame::OnEditMetadata() {

@@ -82,7 +82,7 @@ void CMainFrame::RefreshAnalysis() {
 
 void CMainFrame::DestroyCurrentWave() {
     // The view must not draw a wave that is gone before the next refresh gives it another.
-    if (m_pSeriesPlot && m_pSeriesPlot->m_pWaveFile == m_pWaveFile) m_pSeriesPlot->m_pWaveFile = nullptr;
+    if (m_pSeriesPlot && m_pSeriesPlot->Binding().wave == m_pWaveFile) BindTimeSeriesView(nullptr);
     delete m_pWaveFile;
     m_pWaveFile = nullptr;
 }

@@ -27,29 +27,47 @@ AdjustResult AdjustWaveSegment(TWaveFile* wave, uint32_t start, uint32_t end, in
     };
     if (!wave->ReadBlock(block.m_pSamples, start, count, channel)) return finish(AdjustResult::Failed);
 
+    const double multiplier = adjustment.multiplier, offset = adjustment.offset;
     const double zero = format.ZeroLevel;
     const double maxSample = format.MaxSample;
     const double minSample = format.MinSample;
+    const bool clamped = !format.IsFloat;
     bool asked = false;
     bool stopped = false;
-    int shownPercent = -1;
-    for (uint32_t i = 0; i < count; ++i) {
-        const int percent = int(uint64_t(i) * 100 / count);
-        if (percent != shownPercent && progress.step) progress.step(percent);
-        shownPercent = percent;
-        const double v = double(block.ReadSample(i, false)) * adjustment.multiplier + adjustment.offset;
-        double w = v + zero;
-        if (!asked && (w >= maxSample || w <= minSample)) {
-            asked = true;
-            if (progress.confirmClipping && !progress.confirmClipping()) return finish(AdjustResult::Declined);
+    // Progress in whole percent of the samples done, told at each sample where it changes.
+    uint64_t nextStep = 0;
+    auto showProgressUpTo = [&](uint64_t last) {
+        if (!progress.step) return;
+        while (nextStep <= last) {
+            const int percent = int(nextStep * 100 / count);
+            progress.step(percent);
+            nextStep = (uint64_t(percent + 1) * count + 99) / 100;
         }
+    };
+    // A poll's worth of samples at a time: centred as ReadSample reads them, adjusted, and
+    // stored as EncodeSampleClipped stores each.
+    float centred[kAdjustPollSamples];
+    double adjusted[kAdjustPollSamples];
+    for (uint32_t base = 0; base < count && !stopped; base += kAdjustPollSamples) {
+        const uint32_t n = std::min(kAdjustPollSamples, count - base);
+        uint8_t* samples = block.GetSamplePointer(base);
+        CentreSamples(samples, format, centred, n);
+        for (uint32_t i = 0; i < n; ++i) adjusted[i] = double(centred[i]) * multiplier + offset + zero;
+        if (!asked) {
+            uint32_t first = 0;
+            while (first < n && !(adjusted[first] >= maxSample || adjusted[first] <= minSample)) ++first;
+            if (first < n) {
+                asked = true;
+                showProgressUpTo(uint64_t(base) + first);
+                if (progress.confirmClipping && !progress.confirmClipping()) return finish(AdjustResult::Declined);
+            }
+        }
+        showProgressUpTo(uint64_t(base) + n - 1);
         // Integer forms stay within the full-scale range; a float keeps its value.
-        if (!format.IsFloat) w = std::clamp(w, minSample, maxSample);
-        EncodeSampleClipped(block.GetSamplePointer(i), format, w);
-        if ((i + 1) % kAdjustPollSamples == 0 && platform::CancelRequested(platform::CancelKind::EscapeOnly)) {
-            stopped = true;
-            break;
-        }
+        if (clamped)
+            for (uint32_t i = 0; i < n; ++i) adjusted[i] = std::clamp(adjusted[i], minSample, maxSample);
+        EncodeSamplesClipped(samples, format, adjusted, n);
+        if (n == kAdjustPollSamples && platform::CancelRequested(platform::CancelKind::EscapeOnly)) stopped = true;
     }
     if (!wave->WriteBlock(block.m_pSamples, start, count, channel)) {
         // A write that failed half-way in a file would leave part of the range adjusted.

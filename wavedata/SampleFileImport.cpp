@@ -1,7 +1,6 @@
 #include "wavedata/SampleFileImport.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/FixedText.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TWaveData.h"
@@ -105,16 +105,9 @@ SampleFileImport::~SampleFileImport() { Close(); }
 
 bool SampleFileImport::Open(const std::string& path) {
     Close();
-    // Opened without waiting, so that a named pipe or a device cannot hold the program; only a
-    // regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Only a regular file is read: a named pipe or a device cannot hold the program.
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
     if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_File = ::fdopen(fd, "rb");
     if (!m_File) {
         ::close(fd);

@@ -1,6 +1,7 @@
 #include "wavedata/SampleForm.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "wavedata/SampleKernels.h"
 
 namespace {
 
@@ -59,26 +62,59 @@ void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value) {
     for (unsigned i = 0; i < format.BytesPerSample; ++i) p[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
-void EncodeSamplesClipped(uint8_t* first, const TWaveFormat& format, const float* values, uint32_t count) {
-    if (first == nullptr || values == nullptr) return;
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    if (format.BytesPerSample == 2) {
-        // Clipped in float first, so that the truncation to integers sees no value out of range;
-        // a NaN becomes 0 as ClipToRange has it. The clipped floats are whole numbers or lie
-        // strictly inside the range, where truncation and the clip commute.
-        const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
-        for (; i + 8 <= count; i += 8) {
-            const __m128 a = _mm_loadu_ps(values + i), b = _mm_loadu_ps(values + i + 4);
-            const __m128 ca = _mm_andnot_ps(_mm_cmpunord_ps(a, a), _mm_min_ps(_mm_max_ps(a, lo), hi));
-            const __m128 cb = _mm_andnot_ps(_mm_cmpunord_ps(b, b), _mm_min_ps(_mm_max_ps(b, lo), hi));
-            const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(ca), _mm_cvttps_epi32(cb));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 2 * size_t(i)), words);
-        }
+float CentredSample(const uint8_t* p, const TWaveFormat& format) {
+    switch (format.BytesPerSample) {
+    case 1: {
+        const uint16_t word = p[0];  // the byte in a zeroed word
+        return float(int32_t(int16_t(word)) - format.ZeroLevel);
     }
-#endif
+    case 2: {
+        const uint16_t word = uint16_t(p[0] | (p[1] << 8));
+        return float(int32_t(int16_t(word)) - format.ZeroLevel);
+    }
+    case 3: {
+        uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+        if (word & 0x800000u) word |= 0xFF000000u;
+        return float(int64_t(int32_t(word)) - format.ZeroLevel);
+    }
+    default: {
+        const uint32_t word = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+        if (format.IsFloat) return std::bit_cast<float>(word) - float(format.ZeroLevel);
+        return float(int64_t(int32_t(word)) - format.ZeroLevel);
+    }
+    }
+}
+
+void EncodeSamplesClipped(uint8_t* first, const TWaveFormat& format, const float* values, uint32_t count) {
+    SampleKernels().storeFloats(first, format, values, count);
+}
+
+void EncodeSamplesClipped(uint8_t* first, const TWaveFormat& format, const double* values, uint32_t count) {
+    SampleKernels().storeDoubles(first, format, values, count);
+}
+
+void DecodeSamples(const uint8_t* first, const TWaveFormat& format, double* values, uint32_t count) {
+    SampleKernels().decode(first, format, values, count);
+}
+
+void CentreSamples(const uint8_t* first, const TWaveFormat& format, float* values, uint32_t count) {
+    SampleKernels().centre(first, format, values, count);
+}
+
+void FillZeroLevel(uint8_t* first, const TWaveFormat& format, uint32_t count) {
+    if (first == nullptr || count == 0) return;
+    // The first sample as one store gives it; the others are copies of its bytes, in runs that
+    // double in length.
     const size_t width = format.BytesPerSample;
-    for (; i < count; ++i) EncodeSampleClipped(first + size_t(i) * width, format, values[i]);
+    EncodeSampleClipped(first, format, format.ZeroLevel);
+    const size_t total = size_t(count) * width;
+    bool sameBytes = true;
+    for (size_t i = 1; i < width; ++i) sameBytes = sameBytes && first[i] == first[0];
+    if (sameBytes) {
+        std::memset(first, first[0], total);
+        return;
+    }
+    for (size_t done = width; done < total; done *= 2) std::memcpy(first + done, first, std::min(done, total - done));
 }
 
 void DesignDecimationTaps(float* taps, unsigned length, int ratio) {
@@ -109,13 +145,13 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
     const uint64_t limit = uint64_t(count) - length - 1;
     const uint64_t step = uint64_t(ratio);
     const uint64_t outputs = (limit + step - 1) / step;
-    // The inputs of a run of outputs are decoded once into doubles, and eight outputs are summed
-    // side by side, each over its taps in order, so every output is the same sum as one taken
-    // alone. Output m is written after its inputs (from sample m x ratio on) have been read, and
-    // later runs decode only samples beyond m, so the block is filtered in place. The decoded run
-    // lives on the stack: the live chain filters every block here and must not allocate.
-    constexpr uint64_t kBuffered = 8192;
-    constexpr uint64_t kSideBySide = 8;
+    // The inputs of a run of outputs are decoded once into doubles and the run's sums taken by
+    // the kernels, each output over its taps in order, so every output is the same sum as one
+    // taken alone. Output m is written after its inputs (from sample m x ratio on) have been
+    // read, and later runs decode only samples beyond m, so the block is filtered in place. The
+    // decoded run lives on the stack: the live chain filters every block here and must not
+    // allocate.
+    constexpr uint64_t kBuffered = 4096;
     if (length >= kBuffered) {
         for (uint64_t m = 0; m < outputs; ++m) {
             double y = 0.0;
@@ -125,38 +161,25 @@ void FilterAndDecimateChannel(uint8_t* first, size_t stride, uint32_t count, con
         }
         return;
     }
+    const SampleKernelSet& kernels = SampleKernels();
+    const bool contiguous = stride == format.BytesPerSample;
     const uint64_t kRun = (kBuffered - length) / step + 1;
     double x[kBuffered];
+    double y[kBuffered];
     for (uint64_t run = 0; run < outputs; run += kRun) {
         const uint64_t n = std::min(kRun, outputs - run);
         const uint64_t begin = run * step;
         const uint64_t end = std::min<uint64_t>(begin + (n - 1) * step + length, count);
-        for (uint64_t i = begin; i < end; ++i) x[size_t(i - begin)] = DecodeSample(first + i * stride, format);
-        uint64_t j = 0;
-        for (; j + kSideBySide <= n; j += kSideBySide) {
-            const double* p = x + j * step;
-            double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0, y5 = 0.0, y6 = 0.0, y7 = 0.0;
-            for (uint32_t k = 0; k < length; ++k) {
-                const double t = double(taps[k]);
-                const double* q = p + k;
-                y0 += t * q[0];
-                y1 += t * q[step];
-                y2 += t * q[2 * step];
-                y3 += t * q[3 * step];
-                y4 += t * q[4 * step];
-                y5 += t * q[5 * step];
-                y6 += t * q[6 * step];
-                y7 += t * q[7 * step];
-            }
-            const double y[kSideBySide] = {y0, y1, y2, y3, y4, y5, y6, y7};
-            for (uint64_t o = 0; o < kSideBySide; ++o)
-                EncodeSampleClipped(first + (run + j + o) * stride, format, y[o]);
+        if (contiguous) {
+            kernels.decode(first + begin * stride, format, x, uint32_t(end - begin));
+        } else {
+            for (uint64_t i = begin; i < end; ++i) x[size_t(i - begin)] = DecodeSample(first + i * stride, format);
         }
-        for (; j < n; ++j) {
-            const double* p = x + j * step;
-            double y = 0.0;
-            for (uint32_t k = 0; k < length; ++k) y += double(taps[k]) * p[k];
-            EncodeSampleClipped(first + (run + j) * stride, format, y);
+        kernels.decimationSums(x, taps, length, uint32_t(step), y, size_t(n));
+        if (contiguous) {
+            kernels.storeDoubles(first + run * stride, format, y, uint32_t(n));
+        } else {
+            for (uint64_t o = 0; o < n; ++o) EncodeSampleClipped(first + (run + o) * stride, format, y[o]);
         }
     }
 }

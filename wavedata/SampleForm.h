@@ -17,9 +17,22 @@ double DecodeSample(const uint8_t* p, const TWaveFormat& format);
 // type's range (never wrapped; NaN becomes the zero level), floats as they are.
 void EncodeSampleClipped(uint8_t* p, const TWaveFormat& format, double value);
 
-// Stores `count` values as samples of one block lying next to each other, each exactly as
-// EncodeSampleClipped stores it; 16-bit samples take a vector path.
+// A sample's stored value less the zero level, as the spectrum's input takes it: 1- and 2-byte
+// samples read little-endian into a zeroed word and taken as a signed 16-bit value (8-bit
+// samples read 0 … 255), 3-byte samples sign-extended from bit 23, 4-byte samples floats (less
+// the zero level in float) or signed 32-bit integers by the float flag.
+float CentredSample(const uint8_t* p, const TWaveFormat& format);
+
+// The runs of one block's samples lying next to each other, each sample exactly as the one-sample
+// operation above gives it, through the vector kernels of SampleKernels.h:
+// `count` values stored as EncodeSampleClipped stores each,
 void EncodeSamplesClipped(uint8_t* first, const TWaveFormat& format, const float* values, uint32_t count);
+void EncodeSamplesClipped(uint8_t* first, const TWaveFormat& format, const double* values, uint32_t count);
+// `count` samples decoded as DecodeSample and centred as CentredSample gives each,
+void DecodeSamples(const uint8_t* first, const TWaveFormat& format, double* values, uint32_t count);
+void CentreSamples(const uint8_t* first, const TWaveFormat& format, float* values, uint32_t count);
+// and `count` samples of silence: each the zero level as EncodeSampleClipped stores it.
+void FillZeroLevel(uint8_t* first, const TWaveFormat& format, uint32_t count);
 
 // Fills `length` taps with the decimation low-pass for `ratio`: a windowed sinc with its cut-off
 // at the output Nyquist frequency (π ÷ ratio), Hann-windowed without normalisation, so that the

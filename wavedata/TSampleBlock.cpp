@@ -112,14 +112,7 @@ uint8_t* TSampleBlock::GetSamplePointer(uint32_t i) const {
     return m_pSamples + size_t(i) * m_Format.BytesPerSample;
 }
 
-void TSampleBlock::FillZero() {
-    if (m_pSamples == nullptr) {
-        return;
-    }
-    for (uint32_t i = 0; i < m_Count; ++i) {
-        Store(i, m_Format.ZeroLevel);
-    }
-}
+void TSampleBlock::FillZero() { FillZeroLevel(m_pSamples, m_Format, m_Count); }
 
 float TSampleBlock::ReadSample(uint32_t i, bool normalise) const {
     if (m_pSamples == nullptr || i >= m_Count) {

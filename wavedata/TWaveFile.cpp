@@ -3,10 +3,12 @@
 #include "platform/core/FixedText.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,17 +115,24 @@ TWaveFile::TWaveFile(const std::string& name, uint16_t mode, bool tempCopy, cons
                 ok = false;
             } else {
                 ::close(readable);
-                m_WorkFileName = platform::CreateTempFile(m_TempFolder, "wav");
-                ok = !m_WorkFileName.empty() && platform::CopyFile(name, m_WorkFileName);
+                m_WorkKind = WorkingFileKind::Copy;
+                m_WorkFileName = platform::CreateTempFile(m_TempFolder, kTemporaryWavePrefix,
+                                                          TemporaryWaveSuffix(WorkingFileKind::Copy));
+                // Held from the start: a scan of another start leaves a held file alone, also while
+                // it is still being copied.
+                const int held = m_WorkFileName.empty() ? -1 : platform::OpenRegularFile(m_WorkFileName, O_RDONLY);
+                if (held >= 0) ::flock(held, LOCK_SH);
+                ok = held >= 0 && platform::CopyFile(name, m_WorkFileName);
                 // The copy takes the named file's permissions; the working copy of a file the
                 // user may only read must still be writable for the edits.
                 if (ok) ok = ::chmod(m_WorkFileName.c_str(), S_IRUSR | S_IWUSR) == 0;
+                ok = ok && OpenWorkingFile();
+                if (held >= 0) ::close(held);
             }
         } else {
             m_WorkFileName = name;
-            ok = true;
+            ok = OpenWorkingFile();
         }
-        ok = ok && OpenWorkingFile();
     }
     if (!ok) m_bError = 1;
     m_Length = m_FrameCapacity;
@@ -165,7 +174,7 @@ TWaveFile::TWaveFile(uint32_t frames, const TWaveFormat& format, const std::stri
     m_bNew = 1;
 }
 
-TWaveFile::TWaveFile(const TWaveFormat& format, bool tempCopy, const std::string& tempFolder) {
+TWaveFile::TWaveFile(const TWaveFormat& format, bool tempCopy, const std::string& tempFolder, WorkingFileKind kind) {
     m_Format = format;
     SetChannelScales(m_Scale[0], m_Scale[1]);
     m_TempFolder = tempFolder.empty() ? platform::SystemTempFolder() : tempFolder;
@@ -173,7 +182,8 @@ TWaveFile::TWaveFile(const TWaveFormat& format, bool tempCopy, const std::string
     m_bUnnamed = 1;
     m_bNew = 1;
     m_bTempCopy = tempCopy ? 1 : 0;
-    m_WorkFileName = platform::CreateTempFile(m_TempFolder, "wav");
+    m_WorkKind = kind;
+    m_WorkFileName = platform::CreateTempFile(m_TempFolder, kTemporaryWavePrefix, TemporaryWaveSuffix(kind));
     if (m_WorkFileName.empty() || !CreateWorkingFile()) m_bError = 1;
 }
 
@@ -181,7 +191,8 @@ TWaveFile::~TWaveFile() {
     if (m_Mode == kFileMode && m_hFile.IsOpen() && !m_hFile.Close()) platform::ShowErrorMessage(kCloseFailed);
     // Only temporary working files go; the user's own file stays whatever the flags say, and
     // so does a working file that a save failed to deliver to its name.
-    bool temporary = (m_bTempCopy || m_bUnnamed || m_bNew) && !(m_bSaveFailed && !m_bUnnamed);
+    bool temporary =
+        (m_bTempCopy || m_bUnnamed || m_bNew) && !(m_bSaveFailed && !m_bUnnamed) && !m_bKeepWorkingFile;
     if (m_Mode == kFileMode && temporary && !m_WorkFileName.empty() && !WorkingFileIsTarget()) {
         if (!platform::DeleteFile(m_WorkFileName)) platform::ShowErrorMessage(kDeleteFailed);
     }
@@ -191,6 +202,23 @@ TWaveFile::~TWaveFile() {
 void TWaveFile::SetFileName(const std::string& name) {
     m_FileName = name;
     m_bUnnamed = 0;
+}
+
+bool TWaveFile::SetWorkingFileKind(WorkingFileKind kind) {
+    if (kind == m_WorkKind) return true;
+    const bool temporary = m_bTempCopy || m_bUnnamed || m_bNew;
+    if (m_Mode != kFileMode || !temporary || m_WorkFileName.empty() || WorkingFileIsTarget()) return false;
+    // A fresh name of the new form, which the rename then takes over (the open file stays open).
+    const std::string folder = std::filesystem::path(m_WorkFileName).parent_path().string();
+    const std::string renamed = platform::CreateTempFile(folder, kTemporaryWavePrefix, TemporaryWaveSuffix(kind));
+    if (renamed.empty()) return false;
+    if (::rename(m_WorkFileName.c_str(), renamed.c_str()) != 0) {
+        platform::DeleteFile(renamed);
+        return false;
+    }
+    m_WorkFileName = renamed;
+    m_WorkKind = kind;
+    return true;
 }
 
 bool TWaveFile::WorkingFileIsTarget() const {
@@ -520,6 +548,8 @@ std::unique_ptr<TWaveData> TWaveFile::LoadRange(uint32_t start, uint32_t end) co
 }
 
 bool TWaveFile::StoreFrames(uint32_t start, const TWaveData& frames) {
+    // Changed frames are found nowhere else: the copy is no longer one that a later start removes.
+    if (m_WorkKind == WorkingFileKind::Copy) SetWorkingFileKind(WorkingFileKind::Unsaved);
     return m_hFile.WriteAt(int64_t(m_DataOffset) + int64_t(start) * BlockBytes(), frames.m_pData,
                            frames.m_ByteCapacity);
 }
@@ -680,6 +710,7 @@ bool TWaveFile::RawWrite(const void* src, uint32_t bytes) {
         m_bError = 1;
         return false;
     }
+    if (m_WorkKind == WorkingFileKind::Copy) SetWorkingFileKind(WorkingFileKind::Unsaved);
     if (int64_t(m_DataOffset) + end > m_OnDiskDataEnd) m_bWroteBeyondData = true;
     m_DataChunk.dirty = true;
     if (end > int64_t(m_ByteCapacity)) m_RiffChunk.dirty = true;
@@ -787,11 +818,13 @@ bool TWaveFile::WriteProgramChunk(RiffFile& file, ProgramChunk which) {
     RiffChunk chunk;
     chunk.id = id;
     if (!file.CreateChunk(chunk)) {
+        m_WriteError = errno;
         platform::ShowErrorMessage(messages.create);
         if (which == ProgramChunk::Calibration) m_bHasCalibration = 0;
         return false;
     }
     if (file.Write(data, size) != int64_t(size) || !file.Ascend(chunk)) {
+        m_WriteError = errno;
         platform::ShowErrorMessage(messages.write);
         if (which == ProgramChunk::Calibration) m_bHasCalibration = 0;
         return false;
@@ -805,9 +838,16 @@ bool TWaveFile::AppendProgramChunk(const std::string& fileName, ProgramChunk whi
                                                      : m_bHasMetadata;
     if (fileName.empty() || !has) return true;
     RiffFile file;
-    if (!file.Open(fileName, RiffFile::Mode::ReadWrite)) return false;
+    if (!file.Open(fileName, RiffFile::Mode::ReadWrite)) {
+        m_WriteError = errno;
+        return false;
+    }
     bool ok = file.Seek(0, RiffFile::Origin::End) >= 0 && WriteProgramChunk(file, which);
-    return file.Close() && ok;
+    if (!file.Close()) {
+        if (ok) m_WriteError = errno;
+        ok = false;
+    }
+    return ok;
 }
 
 bool TWaveFile::AppendCalibrationChunk(const std::string& fileName) {
@@ -826,7 +866,14 @@ bool TWaveFile::AppendMetadataChunk(const std::string& fileName) {
 
 bool TWaveFile::Save() {
     m_SaveFailure.clear();
+    m_WriteError = 0;
     return m_Mode == kFileMode ? SaveStreamed() : SaveMemory();
+}
+
+void TWaveFile::NoteWriteFailure(int error) {
+    if (!m_SaveFailure.empty()) return;
+    if (m_WriteError != 0) error = m_WriteError;
+    m_SaveFailure = std::string("Writing it failed") + (error != 0 ? std::string(": ") + std::strerror(error) : "") + ".";
 }
 
 bool TWaveFile::SaveMemory() {
@@ -942,11 +989,13 @@ bool TWaveFile::SaveStreamed() {
     m_bSaveFailed = true;
     const uint32_t resume = m_Position;
     if (!WriteDataSize(m_Length * BlockBytes())) {
+        NoteWriteFailure(errno);
         m_bError = 1;
         return false;
     }
     if (WorkingFileIsTarget()) {
         if (!UpdateInPlace()) {
+            NoteWriteFailure(errno);
             m_bError = 1;
             return false;
         }
@@ -959,7 +1008,11 @@ bool TWaveFile::SaveStreamed() {
         return true;
     }
     bool ok = false;
-    if (!FinishWorkingFile(&ok)) return false;
+    if (!FinishWorkingFile(&ok)) {
+        NoteWriteFailure(errno);
+        return false;
+    }
+    if (!ok) NoteWriteFailure(errno);
     ok = DeliverWorkingFile(false) && ok;
     // The working file is open again whatever happened, so that nothing recorded is lost.
     bool reopened = OpenWorkingFile();
@@ -969,21 +1022,27 @@ bool TWaveFile::SaveStreamed() {
     m_bNew = 0;
     m_bModified = 0;
     m_bSaveFailed = false;
+    // A working copy left beside the saved file is its equal now.
+    if (m_bTempCopy && !WorkingFileIsTarget()) SetWorkingFileKind(WorkingFileKind::Copy);
     return true;
 }
 
 bool TWaveFile::SaveAndClose() {
     m_SaveFailure.clear();
+    m_WriteError = 0;
     if (m_Mode != kFileMode) return SaveMemory();
     if (!m_hFile.IsOpen()) return true;
     m_bSaveFailed = true;
     if (!WriteDataSize(m_Length * BlockBytes())) {
+        NoteWriteFailure(errno);
         m_bError = 1;
         return false;
     }
     if (WorkingFileIsTarget()) {
         bool ok = UpdateInPlace();
+        if (!ok) NoteWriteFailure(errno);
         if (!m_hFile.Close()) {
+            NoteWriteFailure(errno);
             platform::ShowErrorMessage(kCloseFailed);
             ok = false;
         }
@@ -997,7 +1056,11 @@ bool TWaveFile::SaveAndClose() {
         return true;
     }
     bool ok = false;
-    if (!FinishWorkingFile(&ok)) return false;
+    if (!FinishWorkingFile(&ok)) {
+        NoteWriteFailure(errno);
+        return false;
+    }
+    if (!ok) NoteWriteFailure(errno);
     if (!DeliverWorkingFile(true)) {
         OpenWorkingFile();
         return false;
@@ -1019,6 +1082,7 @@ void TWaveFile::ClearAfterClose() {
     m_bUnnamed = 0;
     m_bNew = 0;
     m_bTempCopy = 0;
+    m_WorkKind = WorkingFileKind::Unsaved;
     m_bCanUndo = 0;
     m_UndoStart = m_UndoEnd = 0;
     m_DataOffset = 44;

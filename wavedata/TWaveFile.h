@@ -14,7 +14,9 @@
 //
 // Ownership: the object owns its working file while it is a temporary one, and its undo file;
 // both are deleted when it is destroyed. Temporary files are made with the prefix "wav" in the
-// object's temporary folder. A working file that is the user's named file is never deleted or
+// object's temporary folder, named by what they hold (TemporaryWaveNames.h): a copy of the named
+// file is renamed to the form of unsaved frames when frames are first written into it, and back
+// once a save has made the named file its equal again. A working file that is the user's named file is never deleted or
 // moved. The edits (delete, copy, insert, mute, one level of undo, cut, copy and paste through
 // the clipboard service) move frames in blocks of 4096 through ReadNext and AppendNext, so a
 // file-mode wave is never loaded whole.
@@ -29,6 +31,7 @@
 #include "platform/core/RiffFile.h"
 #include "wavedata/CalibrationBlock.h"
 #include "wavedata/TWaveData.h"
+#include "wavedata/TemporaryWaveNames.h"
 
 class TWaveFile : public TWaveData {
 public:
@@ -78,11 +81,20 @@ public:
     TWaveFile(const std::string& name, uint16_t mode, bool tempCopy, const std::string& tempFolder);
     // A new, unnamed memory-mode wave of `frames` capacity and length 0.
     TWaveFile(uint32_t frames, const TWaveFormat& format, const std::string& tempFolder);
-    // A new, unnamed file-mode wave streaming into a new temporary working file.
-    TWaveFile(const TWaveFormat& format, bool tempCopy, const std::string& tempFolder);
+    // A new, unnamed file-mode wave streaming into a new temporary working file, named as a
+    // recording's, or as a file job's output (`kind` Output) that a later start may remove.
+    TWaveFile(const TWaveFormat& format, bool tempCopy, const std::string& tempFolder,
+              WorkingFileKind kind = WorkingFileKind::Unsaved);
     ~TWaveFile() override;
 
     void SetFileName(const std::string& name);
+    // Renames a temporary working file to the name form of `kind`; the user's own file keeps its
+    // name. False, with the name as it was, when it cannot be renamed.
+    bool SetWorkingFileKind(WorkingFileKind kind);
+    WorkingFileKind GetWorkingFileKind() const { return m_WorkKind; }
+    // The working file outlives the object, as a cut-off recording does: the program ends with
+    // changes nobody saved, and the next start names the file.
+    void KeepWorkingFile() { m_bKeepWorkingFile = true; }
 
     // Moves the position; in file mode the working file stands at that frame.
     void SetPosition(uint32_t frame) override;
@@ -213,6 +225,12 @@ private:
     // The last file-mode save failed: the destructor keeps the working file of a named wave,
     // which may hold the only copy of a recording.
     bool m_bSaveFailed = false;
+    bool m_bKeepWorkingFile = false;
     std::string m_SaveFailure;
+    int m_WriteError = 0;  // errno of a write of this save that failed, taken before a box could change it
+    // The reason of a save that failed writing its file ("Writing it failed: No space left on
+    // device."), unless one is known already.
+    void NoteWriteFailure(int error);
     int m_UndoLock = -1;  // the undo file, open (and locked) while it exists
+    WorkingFileKind m_WorkKind = WorkingFileKind::Unsaved;  // of a temporary working file
 };

@@ -10,6 +10,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/RiffFile.h"
+#include "wavedata/TemporaryWaveNames.h"
 #include "wavedata/WaveFileLayout.h"
 
 namespace {
@@ -17,11 +18,6 @@ namespace {
 using platform::FourCC;
 using platform::RiffChunk;
 using platform::RiffFile;
-
-// "wav", six characters of mkstemp's, ".tmp": the names of the program's temporary files.
-bool IsWorkingFileName(const std::string& name) {
-    return name.size() == 13 && name.compare(0, 3, "wav") == 0 && name.compare(9, 4, ".tmp") == 0;
-}
 
 // Whether a running program holds the file: its shared lock stops an exclusive one.
 bool IsHeldOpen(const std::string& path) {
@@ -74,7 +70,7 @@ std::vector<UnsavedRecording> FindUnsavedRecordings(const std::string& folder) {
     std::filesystem::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!IsWorkingFileName(name)) continue;
+        if (!IsTemporaryWaveName(name, WorkingFileKind::Unsaved)) continue;
         const std::string path = it->path().string();
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || IsHeldOpen(path)) continue;
@@ -86,6 +82,24 @@ std::vector<UnsavedRecording> FindUnsavedRecordings(const std::string& folder) {
     std::sort(found.begin(), found.end(),
               [](const UnsavedRecording& a, const UnsavedRecording& b) { return a.path < b.path; });
     return found;
+}
+
+std::vector<std::string> RemoveLeftTemporaries(const std::string& folder) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryWaveName(name, WorkingFileKind::Copy) && !IsTemporaryWaveName(name, WorkingFileKind::Output))
+            continue;
+        const std::string path = it->path().string();
+        struct stat info {};
+        // A link is not followed: only a file the program made is removed.
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || IsHeldOpen(path)) continue;
+        if (platform::DeleteFile(path)) removed.push_back(path);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 std::string UnsavedRecordingsMessage(const std::vector<UnsavedRecording>& recordings) {

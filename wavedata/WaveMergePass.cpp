@@ -42,7 +42,8 @@ MergeResult MergeMonoWaveFiles(const MergeRequest& request, std::unique_ptr<TWav
     format.Set(l.SamplingRate, 2, bytes, l.IsFloat != 0);
 
     std::unique_ptr<TWaveFile> target =
-        request.fileMode ? std::make_unique<TWaveFile>(format, request.makeBackup, request.tempFolder)
+        request.fileMode ? std::make_unique<TWaveFile>(format, request.makeBackup, request.tempFolder,
+                                                       WorkingFileKind::Output)
                          : std::make_unique<TWaveFile>(length, format, request.tempFolder);
     if (target->m_bError) return MergeResult::NoTarget;
     target->SetChannelScales(request.scale[0], request.scale[1]);
@@ -74,6 +75,8 @@ MergeResult MergeMonoWaveFiles(const MergeRequest& request, std::unique_ptr<TWav
     if (result == MergeResult::Merged && rest > 0) result = mergeBlock(rest);
     if (result != MergeResult::Merged && result != MergeResult::Cancelled) return result;
 
+    // The stereo wave is the user's now, found nowhere else until it is saved.
+    target->SetWorkingFileKind(WorkingFileKind::Unsaved);
     target->m_bModified = 1;
     target->Rewind();
     target->SetPosition(0);

@@ -6,16 +6,60 @@
  * client ("quorvex -Embedding", once "quorvex -RegServer" has registered it). Every method
  * returns an HRESULT; out values are written on return (0 or empty where the analyzer wrote
  * none; arrays only on S_OK). Strings are UTF-8. Calls may come from any thread; they are sent
- * one at a time and wait as long as the analyzer takes (a method may wait for its user).
+ * one at a time and wait as long as the analyzer takes.
  *
- * C++: namespace quorvia_kv, classes with pure virtual methods. C: a struct whose first member
- * points at its table of functions, each taking the object first:
+ * An object lives as long as the bus connection that made it. The library keeps one connection
+ * for the process, so an object lasts until its Release or the program's end; when that
+ * connection is lost, the analyzer drops the object and its calls return RPC_E_DISCONNECTED. A
+ * client that connects anew for every call, as gdbus does, cannot keep an object: the
+ * analyzer's command topic (org.quorvia_kv.Quorvex.Dde.*) serves such clients.
+ *
+ * C++: namespace quorvia_kv, classes with pure virtual methods; this part needs C++17. C, and
+ * C++ before C++17: a struct whose first member points at its table of functions, each taking
+ * the object first:
  *     hr = object->lpVtbl->OpenWaveFile(object, "test.wav");
  * Both are one layout: the same pointer serves either language.
  *
  * Memory: a string out (GetMetadata) is freed with QuorviaKvFreeString, an array out with
  * QuorviaKvArrayDestroy. A null out pointer, a null string or a string that is not UTF-8 gives
- * E_INVALIDARG without a call.
+ * E_INVALIDARG without a call. A float that is not a finite number gives E_INVALIDARG too.
+ *
+ * Arguments keep one meaning in every method (times in seconds, frequencies in Hz, samples
+ * counted from 0):
+ *   channel    0 the left, 1 the right channel.
+ *   target     the spectrum read: 0 the left channel's, 1 the right channel's, 2 the combined
+ *              (cross-channel) result, 3 the coherence. Which exist depends on the channel
+ *              processing; one that does not gives E_FAIL.
+ *   n          a peak, counted from 0 (the strongest) to 10.
+ *   view       0 to 3 (PrintPlot 0 to 2), a plot window of a kind: 1 is the right window when
+ *              the channels are scaled independently; every other view is the first (left) one.
+ *   kind       of a plot: 1 time series, 2 spectrum, 3 phase, 4 spectrogram, 5 3-D surface.
+ *   side       of an overlay: 0 the left, 1 the right.
+ *   mode       of SetMode: 0 Real Time, 1 Recorder, 2 Post Process.
+ *   window     of SetSmoothingWindow: 0 Bartlett, 1 Blackman, 2 Flat Top, 3 Hamming,
+ *              4 Hanning, 5 Kaiser, 6 Parzen, 7 Triangular, 8 Uniform, 9 Gaussian,
+ *              10 Exponential, 11 Force.
+ *   weighting  0 Flat, 1 A, 2 B, 3 C; the total-power getters take -1 for none.
+ *
+ * Arrays: the arrays of one call have one length, element i of each for the same sample or bin.
+ * One reply holds at most 8 388 352 elements in each of two arrays, 5 592 234 in each of the
+ * three of the complex spectrum; a call whose arrays would be longer returns E_OUTOFMEMORY.
+ *
+ * File names: a name of 4 or more characters that does not start with "/" is taken inside the
+ * analyzer's data folder of its kind (a wave in its wave folder, a configuration in its
+ * configuration folder: the folders of its Set Paths dialog). Shorter names, and the names of
+ * ExportSpectrum, SavePlotBitmap and LoadGeneratorTones, are used as they stand: a relative one
+ * is relative to the analyzer's working folder (the user's home folder, for an analyzer the bus
+ * started), never to the client's.
+ *
+ * A box that only informs does not hold a call: it stays on the analyzer's screen and the call
+ * returns. A question does hold it, and the call returns once the user has answered:
+ * OpenWaveFile while calibration is on and the file holds none (keep it?); SetMode(0) and
+ * LoadConfig while a changed wave is open in Recorder or Post Process mode (save it?);
+ * ComputeAverageSpectrum and ComputeAverageSpectrumSamples over less than one analysis block
+ * (pad with zeros?); CalibrateToZeroDbr while calibration is on (change it?) or peak hold is
+ * (which trace?); StepBlocks while the trigger is on and asks to accept each event;
+ * CloseTHDvsFreq with results not saved, when the window asks for that.
  */
 #ifndef QUORVIA_KV_IQUORVIA_KV_H
 #define QUORVIA_KV_IQUORVIA_KV_H
@@ -73,6 +117,9 @@ QuorviaKvResult QuorviaKvCreateInstance(void* outer, const char* iid, void** obj
 
 #ifdef __cplusplus
 } /* extern "C" */
+#endif
+
+#if defined(__cplusplus) && __cplusplus >= 201703L
 
 namespace quorvia_kv {
 
@@ -315,7 +362,7 @@ protected:
 
 }  // namespace quorvia_kv
 
-#else /* C */
+#else /* C, and C++ before C++17 */
 
 typedef struct IQuorvia_KVClassFactory IQuorvia_KVClassFactory;
 typedef struct IQuorvia_KVClassFactoryVtbl {

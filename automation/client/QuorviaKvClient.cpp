@@ -177,7 +177,10 @@ void ClearOut(int32_t*) {}
 void ClearOut(int16_t*) {}
 void ClearOut(float*) {}
 void ClearOut(char**) {}
-void ClearOut(QuorviaKvArray** out) { *out = nullptr; }
+// Before the arguments are checked: a null out pointer is left for the check to refuse.
+void ClearOut(QuorviaKvArray** out) {
+    if (out) *out = nullptr;
+}
 template <class T>
 void ClearOut(T) {}
 

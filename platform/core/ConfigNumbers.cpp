@@ -3,7 +3,9 @@
 #include "platform/core/MessageBoxService.h"
 
 #include <cctype>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -65,6 +67,8 @@ double ConfigToReal(std::string_view text) {
     }
     return negative ? -value : value;
 }
+
+bool IsFloatNumber(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
 std::string FormatConfigInt(int64_t value) { return std::to_string(value); }
 

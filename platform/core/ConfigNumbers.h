@@ -16,6 +16,9 @@ int64_t ConfigToInt(std::string_view text);
 // does not fit is out of range, not wrapped round.
 bool ConfigToIntChecked(std::string_view text, int64_t* value);
 double ConfigToReal(std::string_view text);
+// Whether `value` is a number a 32-bit float holds: finite and within the float range (a
+// larger one would become an infinity).
+bool IsFloatNumber(double value);
 
 // "%d", "%f" and "%W.Pf".
 std::string FormatConfigInt(int64_t value);

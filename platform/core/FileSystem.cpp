@@ -20,13 +20,13 @@ std::string SystemTempFolder() {
     return folder;
 }
 
-std::string CreateTempFile(const std::string& folder, const std::string& prefix) {
+std::string CreateTempFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
     std::error_code ec;
     std::string dir = folder;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (dir.empty() || !fs::is_directory(dir, ec)) dir = SystemTempFolder();
-    std::string pattern = dir + "/" + prefix + "XXXXXX.tmp";
-    int fd = mkstemps(pattern.data(), 4);
+    std::string pattern = dir + "/" + prefix + "XXXXXX" + suffix;
+    int fd = mkstemps(pattern.data(), int(suffix.size()));
     if (fd < 0) return "";
     ::close(fd);
     return pattern;

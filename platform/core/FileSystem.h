@@ -9,9 +9,9 @@ namespace platform {
 // The system's temporary folder ($TMPDIR or /tmp), without a trailing "/".
 std::string SystemTempFolder();
 
-// Creates a new, empty file with a unique name "<prefix>XXXXXX.tmp" in `folder` (the system
+// Creates a new, empty file with a unique name "<prefix>XXXXXX<suffix>" in `folder` (the system
 // temporary folder when `folder` is empty or missing) and returns its full path; "" on failure.
-std::string CreateTempFile(const std::string& folder, const std::string& prefix);
+std::string CreateTempFile(const std::string& folder, const std::string& prefix, const std::string& suffix = ".tmp");
 
 bool DeleteFile(const std::string& path);
 // Copies `from` to `to`, replacing `to` unless `failIfExists`.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/core/RemoteCallScope.h"
+
 namespace platform {
 namespace {
 
@@ -61,6 +63,18 @@ MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons, int defaultButton) {
     return set[defaultButton];
 }
 
+MessageBoxAnswer DeclineAnswer(MessageBoxButtons buttons) {
+    switch (buttons) {
+    case MessageBoxButtons::Ok: return MessageBoxAnswer::Ok;
+    case MessageBoxButtons::OkCancel:
+    case MessageBoxButtons::YesNoCancel:
+    case MessageBoxButtons::RetryCancel: return MessageBoxAnswer::Cancel;
+    case MessageBoxButtons::YesNo: return MessageBoxAnswer::No;
+    case MessageBoxButtons::AbortRetryIgnore: return MessageBoxAnswer::Abort;
+    }
+    return MessageBoxAnswer::Cancel;
+}
+
 MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter) {
     std::lock_guard<std::mutex> guard(g_lock);
     MessageBoxPresenter* previous = g_presenter;
@@ -74,7 +88,12 @@ MessageBoxPresenter* SetThreadMessageBoxPresenter(MessageBoxPresenter* presenter
     return previous;
 }
 
-MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) {
+MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& asked) {
+    MessageBoxRequest request = asked;
+    // A question always waits for its answer. A caller on the bus gets its answer at once; the
+    // box stays for the user to read.
+    if (request.buttons != MessageBoxButtons::Ok) request.waitForAnswer = true;
+    if (request.buttons == MessageBoxButtons::Ok && ServingRemoteCall()) request.waitForAnswer = false;
     if (t_presenter) return t_presenter->Present(request);
     MessageBoxPresenter* presenter = nullptr;
     {

@@ -21,6 +21,10 @@ struct MessageBoxRequest {
     MessageBoxIcon icon = MessageBoxIcon::None;
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     int defaultButton = 0;  // index of the default button within `buttons`, 0 = first
+    // False: the asker does not wait. A box that only informs (OK alone) is then left on the
+    // screen and answered OK at once. ShowMessageBox sets it so for every such box shown while
+    // a remote call is being served (RemoteCallScope).
+    bool waitForAnswer = true;
 };
 
 // The caption of the analyzer's own error boxes.
@@ -34,6 +38,9 @@ public:
 
 // The answer a box gives when nobody is asked: its default button.
 MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons, int defaultButton);
+// The answer that lets nothing happen, for a program that ends without asking: Cancel where the
+// box has it, else No, else Abort; OK on a box of OK alone.
+MessageBoxAnswer DeclineAnswer(MessageBoxButtons buttons);
 
 // Installs `presenter` (not owned; nullptr restores the stderr default). Returns the previous one.
 MessageBoxPresenter* SetMessageBoxPresenter(MessageBoxPresenter* presenter);

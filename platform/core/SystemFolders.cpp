@@ -1,6 +1,7 @@
 #include "platform/core/SystemFolders.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,11 +73,6 @@ bool RunAndCapture(const char* const argv[], std::string& out) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    return home ? home : "";
-}
-
 std::string SystemDocumentsFolder() {
     std::string answer;
     const char* const argv[] = {"xdg-user-dir", "DOCUMENTS", nullptr};
@@ -116,6 +112,13 @@ std::string SystemCommonDataFolder() {
 }
 
 }  // namespace
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME")) return home;
+    // A program the bus started may have been given no HOME.
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
 
 std::string UserConfigFolder() {
     if (const char* env = std::getenv("XDG_CONFIG_HOME"); env && *env == '/') {

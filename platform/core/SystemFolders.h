@@ -22,6 +22,10 @@ std::string DocumentsFolder();
 // "" when the program path is unknown.
 std::string CommonDataFolder();
 
+// The user's home folder: $HOME, else the home the password database gives this user; "" when
+// neither is known.
+std::string HomeFolder();
+
 // The user's settings folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config;
 // "" when neither is known. The folder need not exist.
 std::string UserConfigFolder();

@@ -56,7 +56,9 @@ public:
     virtual std::vector<std::string> ListInterfacePaths() = 0;
 
     // Opens an interface for reading and writing, refusing to share it with another opener
-    // (EBUSY then). nullptr with `error` set on failure.
+    // (EBUSY then). nullptr with `error` set on failure: the system's reason for a path that
+    // leads nowhere (ENOENT, ENAMETOOLONG, ...), EISDIR for a folder, ENODEV for anything else
+    // that is no HID interface.
     virtual std::unique_ptr<HidConnection> OpenExclusive(const std::string& path, int& error) = 0;
 
     // Serial ports of USB devices.

@@ -164,9 +164,22 @@ bool HidRawBackend::IsHidRawNode(const std::string& node, const std::string& sys
 std::unique_ptr<HidConnection> HidRawBackend::OpenExclusive(const std::string& path, int& error) {
     std::string node = InterfacePathNode(path);
     struct stat checked {};
-    if (node.empty() || stat(node.c_str(), &checked) != 0 || !S_ISCHR(checked.st_mode) ||
-        !IsHidRawDevice(checked.st_rdev, m_SysfsRoot)) {
+    if (node.empty()) {
         error = ENOENT;
+        return nullptr;
+    }
+    // The system's own reason when the path leads nowhere (no such file, a name too long, no
+    // access); a folder is one; anything else that exists is no HID device.
+    if (stat(node.c_str(), &checked) != 0) {
+        error = errno != 0 ? errno : ENOENT;
+        return nullptr;
+    }
+    if (S_ISDIR(checked.st_mode)) {
+        error = EISDIR;
+        return nullptr;
+    }
+    if (!S_ISCHR(checked.st_mode) || !IsHidRawDevice(checked.st_rdev, m_SysfsRoot)) {
+        error = ENODEV;
         return nullptr;
     }
     // hidraw has no exclusive open of its own: an advisory lock on the node keeps a second

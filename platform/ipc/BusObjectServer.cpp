@@ -7,6 +7,7 @@
 #include <QList>
 #include <map>
 
+#include "platform/core/RemoteCallScope.h"
 #include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
 
@@ -127,10 +128,14 @@ private:
         if (found != m_Allowed.end()) return found->second;
         const bool allowed = m_Connection.IsThisUser(sender);
         m_Allowed[sender] = allowed;
+        // Its entry goes when it leaves the bus, so that callers that come and go leave nothing.
+        m_Connection.Watch(sender);
         return allowed;
     }
 
     void Serve(const QDBusMessage& message) {
+        // A box that only informs does not hold the caller's answer.
+        RemoteCallScope remote;
         if (!Allowed(message.service())) {
             Refuse(message, "org.freedesktop.DBus.Error.AccessDenied",
                    QStringLiteral("The analyzer takes calls from its own user only"));

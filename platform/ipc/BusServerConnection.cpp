@@ -8,6 +8,8 @@
 #include <QDBusVirtualObject>
 #include <atomic>
 
+#include <dbus/dbus.h>
+
 #include "platform/ipc/SessionBusAccess.h"
 
 namespace platform {
@@ -35,22 +37,30 @@ bool BusServerConnection::Connect(const std::string& address, const QString& roo
     m_Watcher->setConnection(*m_Bus);
     m_Watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(m_Watcher.get(), &QDBusServiceWatcher::serviceUnregistered, m_Watcher.get(),
-                     [left = std::move(left)](const QString& name) { left(name); });
+                     [left = std::move(left)](const QString& name) {
+                         if (left) left(name);
+                     });
     return true;
 }
 
-bool BusServerConnection::RequestName(const QString& name, std::string& error) {
+bool BusServerConnection::RequestName(const QString& name, std::string& error, bool queue) {
     if (!Connected()) {
         error = "not connected to the session bus";
         return false;
     }
+    constexpr uint kDoNotQueue = 4;
+    constexpr uint kPrimaryOwner = 1;
     QDBusMessage request =
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-    request << name << uint(0);  // queued behind an owner
+    request << name << (queue ? uint(0) : kDoNotQueue);
     const QDBusReply<uint> reply = m_Bus->call(request, QDBus::Block, kBusCallTimeoutMs);
     if (!reply.isValid()) {
         error = reply.error().name().toStdString() + ": " + reply.error().message().toStdString();
+        return false;
+    }
+    if (!queue && reply.value() != kPrimaryOwner) {
+        error = "the name " + name.toStdString() + " has another owner";
         return false;
     }
     m_Name = name;
@@ -89,6 +99,20 @@ bool BusServerConnection::IsThisUser(const QString& sender) const {
 
 void BusServerConnection::Send(const QDBusMessage& message) {
     if (m_Bus) m_Bus->send(message);
+}
+
+QDBusMessage BusServerConnection::Call(const QDBusMessage& call, int timeoutMs) const {
+    if (!Connected())
+        return call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+                                     QStringLiteral("not connected to the session bus"));
+    return m_Bus->call(call, QDBus::Block, timeoutMs);
+}
+
+std::size_t BusServerConnection::UnsentBytes() const {
+    if (!Connected()) return 0;
+    // Qt's connection is one of the bus library's, which counts what it still has to write.
+    auto* connection = static_cast<DBusConnection*>(m_Bus->internalPointer());
+    return connection ? std::size_t(dbus_connection_get_outgoing_size(connection)) : 0;
 }
 
 void BusServerConnection::Close() {

@@ -5,6 +5,7 @@
 // another owner, the bus's word on the Unix user behind a caller, and a watch that tells the
 // server when a client leaves the bus. GUI thread.
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,14 +27,14 @@ public:
     BusServerConnection& operator=(const BusServerConnection&) = delete;
 
     // Connects to the bus at `address`, serves `object` at `root` and under it, and tells `left`
-    // the unique name of each watched client that leaves the bus. False when the bus cannot be
+    // (may be empty) the unique name of each watched client that leaves the bus. False when the bus cannot be
     // reached or the path is taken; a connection that was made stays (HasConnection) until Close.
     bool Connect(const std::string& address, const QString& root, QDBusVirtualObject* object,
                  std::function<void(const QString& client)> left);
     // Asks for the well-known name `name`, queued behind another owner (who hands it on when it
-    // gives it up). False with the bus's error in `error` when there is no connection or the bus
-    // refuses.
-    bool RequestName(const QString& name, std::string& error);
+    // gives it up), or with `queue` false only if no one owns it. False with the bus's error in
+    // `error` when there is no connection or the bus refuses, or (not queued) another owns it.
+    bool RequestName(const QString& name, std::string& error, bool queue = true);
     // Gives the name up (the next in the queue gets it); calls on the connection go on.
     void ReleaseName();
     // Whether this connection owns the name asked for now (asks the bus).
@@ -52,6 +53,12 @@ public:
     bool IsThisUser(const QString& sender) const;
     // Sends `message` on the connection, while there is one.
     void Send(const QDBusMessage& message);
+    // Calls and waits for the reply at most `timeoutMs`, dispatching nothing meanwhile (a call to
+    // this process waits until the caller is back in the event loop); an error reply without a
+    // connection.
+    QDBusMessage Call(const QDBusMessage& call, int timeoutMs) const;
+    // The bytes sent on the connection that the bus has not taken yet; 0 without a connection.
+    std::size_t UnsentBytes() const;
 
     // Stops watching, gives up the name, stops serving the object and drops the connection.
     void Close();

@@ -5,8 +5,11 @@
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QList>
+#include <QTimer>
 #include <deque>
 
+#include "platform/core/ReleaseFreedMemory.h"
+#include "platform/core/RemoteCallScope.h"
 #include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
 
@@ -15,6 +18,10 @@ namespace {
 
 // Room for a reply's header and the bus's own fields beside its text.
 constexpr std::size_t kReplyHeaderRoom = 4096;
+// The advises that may wait to be written before posts are left out: a few rounds of a large
+// item to many clients.
+constexpr std::size_t kAdviseBacklogBytes = std::size_t(8) << 20;
+constexpr int kBacklogPollMs = 100;
 
 const char* const kIntrospectable = "org.freedesktop.DBus.Introspectable";
 const char* const kPeer = "org.freedesktop.DBus.Peer";
@@ -112,6 +119,7 @@ public:
           m_Held(
               this, std::move(holding), [this](const QDBusMessage& message) { Serve(message); },
               [this](const QString& client) { LeaveNow(client); }, [this] { return m_Retired; }) {
+        QObject::connect(&m_BacklogWatch, &QTimer::timeout, &m_BacklogWatch, [this] { CheckBacklog(); });
         static const bool registered = [] {
             qDBusRegisterMetaType<TopicPair>();
             qDBusRegisterMetaType<QList<TopicPair>>();
@@ -128,8 +136,14 @@ public:
     // The name is queued behind an owner, who hands it on as it goes.
     bool RegisterService(const std::string& label, std::string& error) {
         if (!m_Connection.HasConnection()) return false;
+        if (label != m_Label) ReleaseService();
         m_Label = label;
         return m_Connection.RequestName(QString::fromStdString(TopicServiceBusName(label)), error);
+    }
+
+    void ReleaseService() {
+        m_Connection.ReleaseName();
+        m_Label.clear();
     }
 
     void Retire() {
@@ -139,14 +153,13 @@ public:
 
     void Disconnect(uint32_t conversation) {
         if (conversation == 0) return;
-        for (Client& c : m_Clients) {
-            if (c.conversation != conversation) continue;
-            if (m_Connection.Connected())
-                m_Connection.Send(QDBusMessage::createTargetedSignal(
-                    c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface), QStringLiteral("Disconnected")));
-            c.conversation = 0;
-            c.links.clear();
-        }
+        for (Client& c : m_Clients)
+            if (c.conversation == conversation) End(c);
+    }
+
+    void DisconnectAll() {
+        for (Client& c : m_Clients)
+            if (c.conversation != 0) End(c);
     }
 
     void PostAdvise(const std::string& topic, const std::string& item) {
@@ -161,6 +174,13 @@ public:
             return;
         }
         if (!AnyLinked(topic, item)) return;
+        // Clients that take their advises slower than blocks come (many links on a large item)
+        // would make the bus library queue them here without end: while the last ones are
+        // still being written, a post is left out, and the clients get the newest text next.
+        if (m_Connection.UnsentBytes() > kAdviseBacklogBytes) {
+            WatchBacklog();
+            return;
+        }
         TopicTransaction ask;
         ask.type = TopicTransactionType::AdviseRequest;
         ask.topic = topic;
@@ -215,6 +235,15 @@ private:
         std::string topic;  // as its first call named it
         std::vector<std::string> links;
     };
+    // The conversation ends from the server's side: the client is told, its links go.
+    void End(Client& c) {
+        if (m_Connection.Connected())
+            m_Connection.Send(QDBusMessage::createTargetedSignal(c.name, TopicPath(c.topic),
+                                                                 QString::fromUtf8(kTopicInterface),
+                                                                 QStringLiteral("Disconnected")));
+        c.conversation = 0;
+        c.links.clear();
+    }
     static QString TopicPath(const std::string& topic) {
         return QString::fromUtf8(kTopicServerPath) + '/' + QString::fromStdString(topic);
     }
@@ -276,6 +305,18 @@ private:
         return false;
     }
 
+    // Once a backlog of advises has been written, the memory it took goes back to the system:
+    // the allocator would keep it for the program's life.
+    void WatchBacklog() {
+        if (m_BacklogWatch.isActive()) return;
+        m_BacklogWatch.start(kBacklogPollMs);
+    }
+    void CheckBacklog() {
+        if (m_Connection.UnsentBytes() > 0) return;
+        m_BacklogWatch.stop();
+        ReleaseFreedMemory();
+    }
+
     // A client left the bus: its conversation has ended.
     void Leave(const QString& name) {
         if (!m_Held.HoldLeave(name)) LeaveNow(name);
@@ -285,6 +326,8 @@ private:
         Client* c = FindClient(name);
         if (!c) return;
         const uint32_t conversation = c->conversation;
+        // What was on its way to it is the bus's to drop; once it is, the memory goes back.
+        if (!c->links.empty()) WatchBacklog();
         for (auto it = m_Clients.begin(); it != m_Clients.end(); ++it) {
             if (it->name == name) {
                 m_Clients.erase(it);
@@ -300,6 +343,8 @@ private:
     }
 
     void Serve(const QDBusMessage& message) {
+        // A box that only informs does not hold the caller's answer.
+        RemoteCallScope remote;
         const QString sender = message.service();
         if (!ClientOf(sender).allowed) {
             RefuseWith(message, QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
@@ -504,6 +549,7 @@ private:
     bool m_Retired = false;
     bool m_Finished = false;
     bool m_LossTold = false;
+    QTimer m_BacklogWatch;  // runs while advises were left out for a backlog
 };
 
 }  // namespace platform
@@ -522,6 +568,10 @@ bool BusTopicServer::RegisterService(const std::string& label, std::string& erro
 }
 
 void BusTopicServer::Disconnect(uint32_t conversation) { m_Endpoint->Disconnect(conversation); }
+
+void BusTopicServer::DisconnectAll() { m_Endpoint->DisconnectAll(); }
+
+void BusTopicServer::ReleaseService() { m_Endpoint->ReleaseService(); }
 
 void BusTopicServer::PostAdvise(const std::string& topic, const std::string& item) {
     m_Endpoint->PostAdvise(topic, item);

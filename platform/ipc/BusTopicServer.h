@@ -100,12 +100,20 @@ public:
     // Connects to the bus at `address` and serves the topics; false when the bus refuses.
     bool Connect(const std::string& address);
     // Asks for the service name of `label`, queueing behind another owner (who hands it on when
-    // it goes). False with the bus's error in `error` when the bus refuses the name.
+    // it goes), in place of the name of another label asked for before. False with the bus's
+    // error in `error` when the bus refuses the name.
     bool RegisterService(const std::string& label, std::string& error);
+    // Gives the service name up (the next in the queue gets it); the connection stays.
+    void ReleaseService();
     // Ends a conversation from the server's side: its client gets Disconnected, its links go.
     void Disconnect(uint32_t conversation);
+    // Ends every conversation so, recorded by the handler or not; the connection, the service
+    // name and the calls waiting stay. A restart of the server on the bus is this.
+    void DisconnectAll();
     // Tells every client linked to `item` of `topic` the item's new text (one request to the
-    // handler, none without a link). A connection that has been lost is told to the handler
+    // handler, none without a link). While the bus has not yet taken more than a few MB of
+    // earlier posts (clients slower than the posts), the post sends nothing: the clients get
+    // the newest text from a later one. A connection that has been lost is told to the handler
     // (Error) once, and nothing is sent.
     void PostAdvise(const std::string& topic, const std::string& item);
     // Calls waiting for the user's input to be given back.

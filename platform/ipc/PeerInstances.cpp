@@ -1,18 +1,15 @@
 #include "platform/ipc/PeerInstances.h"
 
-#include "platform/ipc/SessionBusAccess.h"
-
 #include <unistd.h>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusContext>
-#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QObject>
+#include <QDBusVirtualObject>
 #include <QStringList>
 #include <algorithm>
-#include <atomic>
+
+#include "platform/ipc/BusServerConnection.h"
+#include "platform/ipc/SessionBusAccess.h"
 
 namespace platform {
 namespace {
@@ -21,60 +18,81 @@ constexpr const char* kBusService = "org.freedesktop.DBus";
 constexpr const char* kBusPath = "/org/freedesktop/DBus";
 constexpr const char* kBusInterface = "org.freedesktop.DBus";
 
+const char* const kInstanceXml =
+    "  <interface name=\"org.quorvia_kv.Quorvex.Instance\">\n"
+    "    <method name=\"Run\"><arg name=\"deviceIndex\" type=\"i\" direction=\"in\"/>"
+    "<arg type=\"i\" direction=\"out\"/></method>\n"
+    "    <method name=\"Stop\"><arg name=\"deviceIndex\" type=\"i\" direction=\"in\"/>"
+    "<arg type=\"i\" direction=\"out\"/></method>\n"
+    "  </interface>\n";
+
 QDBusMessage BusCall(const char* method) {
     return QDBusMessage::createMethodCall(kBusService, kBusPath, kBusInterface, method);
 }
 
 }  // namespace
 
-// The object on the bus: its two methods reach the handler once the caller's user is checked.
-class PeerEndpoint : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.quorvia_kv.Quorvex.Instance")
-
+// The object on the bus, served as the other servers of the program are (a virtual object on a
+// connection of its own, which Qt's bus thread hands calls from without touching the object
+// itself): its two methods reach the handler once the caller's user is checked. GUI thread.
+class PeerEndpoint : public QDBusVirtualObject {
 public:
-    PeerEndpoint(const PeerInstances::Handler& handler, QDBusConnection bus, QString name)
-        : m_Handler(handler), m_Bus(std::move(bus)), m_Name(std::move(name)) {}
-    ~PeerEndpoint() override {
-        if (m_bServing) {
-            m_Bus.unregisterObject(QString::fromUtf8(kInstanceObjectPath));
-            m_Bus.unregisterService(m_Name);
-        }
-        QDBusConnection::disconnectFromBus(m_Bus.name());
-    }
+    PeerEndpoint(const PeerInstances::Handler& handler, QString name)
+        : m_Handler(handler), m_Name(std::move(name)), m_Connection(QStringLiteral("quorvex-instances")) {}
+    ~PeerEndpoint() override { m_Connection.Close(); }
 
-    bool Serve() {
-        if (!m_Bus.isConnected()) return false;
-        if (!m_Bus.registerObject(QString::fromUtf8(kInstanceObjectPath), this, QDBusConnection::ExportAllSlots))
+    bool Serve(const std::string& address) {
+        if (!m_Connection.Connect(address, QString::fromUtf8(kInstanceObjectPath), this, {})) {
+            m_Connection.Close();
             return false;
-        QDBusMessage request = BusCall("RequestName");
-        request << m_Name << uint(4);  // DBUS_NAME_FLAG_DO_NOT_QUEUE
-        const QDBusReply<uint> reply = m_Bus.call(request, QDBus::Block, kInstanceCallTimeoutMs);
-        m_bServing = reply.isValid() && reply.value() == 1;  // DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER
-        if (!m_bServing) m_Bus.unregisterObject(QString::fromUtf8(kInstanceObjectPath));
+        }
+        std::string error;
+        m_bServing = m_Connection.RequestName(m_Name, error, false);
+        if (!m_bServing) m_Connection.Close();
         return m_bServing;
     }
     bool IsServing() const { return m_bServing; }
-    QDBusConnection& Bus() { return m_Bus; }
     const QString& Name() const { return m_Name; }
+    QDBusMessage Call(const QDBusMessage& call) const { return m_Connection.Call(call, kInstanceCallTimeoutMs); }
 
-public slots:
-    int Run(int deviceIndex) { return Answer(InstanceRequest::Run, deviceIndex); }
-    int Stop(int deviceIndex) { return Answer(InstanceRequest::Stop, deviceIndex); }
+    QString introspect(const QString& path) const override {
+        return path == QLatin1String(kInstanceObjectPath) ? QString::fromUtf8(kInstanceXml) : QString();
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        const QString interface = message.interface();
+        // Qt answers introspection and the peer's ping itself.
+        if (interface == QLatin1String("org.freedesktop.DBus.Introspectable") ||
+            interface == QLatin1String("org.freedesktop.DBus.Peer") ||
+            interface == QLatin1String("org.freedesktop.DBus.Properties"))
+            return false;
+        const QString member = message.member();
+        const bool run = member == QLatin1String("Run");
+        if (message.path() != QLatin1String(kInstanceObjectPath) ||
+            (!interface.isEmpty() && interface != QLatin1String(kInstanceInterface)) ||
+            (!run && member != QLatin1String("Stop"))) {
+            Refuse(message, "org.freedesktop.DBus.Error.UnknownMethod", QStringLiteral("No method %1 here").arg(member));
+        } else if (message.signature() != QLatin1String("i")) {
+            Refuse(message, "org.freedesktop.DBus.Error.InvalidArgs", QStringLiteral("%1 takes (i)").arg(member));
+        } else if (!m_Connection.IsThisUser(message.service())) {
+            Refuse(message, "org.freedesktop.DBus.Error.AccessDenied",
+                   QStringLiteral("Run and Stop are taken from the same user only"));
+        } else {
+            const int32_t device = message.arguments().value(0).toInt();
+            const int32_t answer = m_Handler ? m_Handler(run ? InstanceRequest::Run : InstanceRequest::Stop, device) : 0;
+            m_Connection.Send(message.createReply(QVariantList{QVariant::fromValue(int(answer))}));
+        }
+        return true;
+    }
 
 private:
-    int Answer(InstanceRequest request, int deviceIndex) {
-        if (!FromThisUser()) {
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Run and Stop are taken from the same user only"));
-            return 0;
-        }
-        return m_Handler ? m_Handler(request, deviceIndex) : 0;
+    void Refuse(const QDBusMessage& message, const char* error, const QString& text) {
+        m_Connection.Send(message.createErrorReply(QString::fromUtf8(error), text));
     }
-    bool FromThisUser() { return IsCallerThisUser(connection(), message().service(), kInstanceCallTimeoutMs); }
 
     const PeerInstances::Handler& m_Handler;
-    QDBusConnection m_Bus;
     QString m_Name;
+    BusServerConnection m_Connection;
     bool m_bServing = false;
 };
 
@@ -88,13 +106,8 @@ bool PeerInstances::Start() {
     if (m_Connection) return m_Connection->IsServing();
     const std::string address = SessionBusAddress();
     if (address.empty()) return false;
-    // Each object has a connection of its own, named so that no other user of the bus shares it.
-    static std::atomic<int> made{0};
-    const QString connection = QStringLiteral("quorvex-instances-%1").arg(++made);
-    auto peer = std::make_unique<PeerEndpoint>(
-        m_Handler, QDBusConnection::connectToBus(QString::fromStdString(address), connection),
-        QString::fromStdString(OwnName()));
-    if (!peer->Serve()) return false;
+    auto peer = std::make_unique<PeerEndpoint>(m_Handler, QString::fromStdString(OwnName()));
+    if (!peer->Serve(address)) return false;
     m_Connection = std::move(peer);
     return true;
 }
@@ -106,8 +119,7 @@ std::string PeerInstances::OwnName() const { return InstanceBusName(long(::getpi
 std::vector<std::string> PeerInstances::OtherInstances() const {
     std::vector<std::string> names;
     if (!IsServing()) return names;
-    const QDBusReply<QStringList> reply =
-        m_Connection->Bus().call(BusCall("ListNames"), QDBus::Block, kInstanceCallTimeoutMs);
+    const QDBusReply<QStringList> reply = m_Connection->Call(BusCall("ListNames"));
     if (!reply.isValid()) return names;
     const QString prefix = QString::fromUtf8(kInstanceNamePrefix);
     for (const QString& name : reply.value())
@@ -123,10 +135,8 @@ void PeerInstances::SendToOthers(InstanceRequest request, int32_t deviceIndex) c
             QDBusMessage::createMethodCall(QString::fromStdString(name), QString::fromUtf8(kInstanceObjectPath),
                                            QString::fromUtf8(kInstanceInterface), method);
         call << int(deviceIndex);
-        m_Connection->Bus().call(call, QDBus::Block, kInstanceCallTimeoutMs);
+        m_Connection->Call(call);
     }
 }
 
 }  // namespace platform
-
-#include "PeerInstances.moc"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/BufferHandOver.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/ui/HandOverWatch.h"
 
 namespace platform {
@@ -141,7 +142,8 @@ bool PollForCancel(CancelKind kind) {
     ++g_pollDepth;
     DeliverHoldingInput(hold, false);
     --g_pollDepth;
-    return hold.escape || (kind == CancelKind::EscapeOrLeftClick && hold.leftPress);
+    // A program asked to end stops its long job as the user's Esc would.
+    return hold.escape || (kind == CancelKind::EscapeOrLeftClick && hold.leftPress) || EndRequested();
 }
 
 void WaitForEventsHoldingInput(unsigned maxWaitMs) {

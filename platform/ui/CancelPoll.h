@@ -10,7 +10,7 @@
 namespace platform {
 
 // One poll: true when Esc was pressed since the last poll, or (EscapeOrLeftClick) a left
-// button. Off the GUI thread, or without a QApplication, it pumps nothing and gives false.
+// button, and always once the program has been asked to end (EndRequested). Off the GUI thread, or without a QApplication, it pumps nothing and gives false.
 bool PollForCancel(CancelKind kind);
 
 // True while a poll is delivering events; timers by id skip their ticks then.

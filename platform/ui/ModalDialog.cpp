@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QVariant>
 
+#include "platform/core/RemoteCallScope.h"
+#include "platform/core/TerminationSignals.h"
+
 namespace platform {
 namespace {
 
@@ -13,7 +16,10 @@ ModalDialogScript g_script;
 
 int RunModalDialog(QDialog& dialog) {
     if (g_script) return g_script(dialog);
-    if (!QApplication::instance()) return QDialog::Rejected;
+    // A program that ends asks nothing more.
+    if (!QApplication::instance() || EndRequested()) return QDialog::Rejected;
+    // The dialog is the user's, even when a remote call opened it.
+    RemoteCallPause pause;
     return dialog.exec();
 }
 

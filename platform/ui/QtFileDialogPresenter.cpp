@@ -8,6 +8,8 @@
 #include <QThread>
 #include <filesystem>
 
+#include "platform/core/TerminationSignals.h"
+
 namespace platform {
 
 QString QtFileDialogPresenter::FilterText(const std::string& filter) {
@@ -22,7 +24,8 @@ std::string QtFileDialogPresenter::AskOpenFileName(const FileDialogRequest& requ
 
 std::string QtFileDialogPresenter::AskFolderName(const std::string& title, const std::string& initialFolder) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return "";
+    // A program that ends asks nothing more: no name, as a cancelled dialog.
+    if (!app || QThread::currentThread() != app->thread() || EndRequested()) return "";
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = m_Window;
     QFileDialog dialog(parent, QString::fromStdString(title));
@@ -36,7 +39,8 @@ std::string QtFileDialogPresenter::AskFolderName(const std::string& title, const
 
 std::string QtFileDialogPresenter::Ask(const FileDialogRequest& request, bool save) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return "";
+    // A program that ends asks nothing more: no name, as a cancelled dialog.
+    if (!app || QThread::currentThread() != app->thread() || EndRequested()) return "";
 
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = m_Window;

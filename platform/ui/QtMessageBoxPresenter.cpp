@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/core/RemoteCallScope.h"
+
 namespace platform {
 namespace {
 
@@ -74,7 +76,10 @@ void WriteToStderr(const MessageBoxRequest& request) {
 
 QtMessageBoxPresenter::QtMessageBoxPresenter() = default;
 
-QtMessageBoxPresenter::~QtMessageBoxPresenter() { Shutdown(); }
+QtMessageBoxPresenter::~QtMessageBoxPresenter() {
+    Shutdown();
+    for (const QPointer<QMessageBox>& open : m_LeftOnScreen) delete open.data();
+}
 
 void QtMessageBoxPresenter::SetWindow(QWidget* window) {
     m_Window = window;
@@ -89,7 +94,16 @@ void QtMessageBoxPresenter::Shutdown() {
         m_Closed = true;
         pending.swap(m_Pending);
     }
-    for (auto& p : pending) Finish(p, DefaultAnswer(p->request.buttons, p->request.defaultButton));
+    for (auto& p : pending) Finish(p, Unasked(p->request));
+}
+
+void QtMessageBoxPresenter::EndWithoutAnswers() {
+    m_Declining = true;
+    Shutdown();
+}
+
+MessageBoxAnswer QtMessageBoxPresenter::Unasked(const MessageBoxRequest& request) const {
+    return m_Declining ? DeclineAnswer(request.buttons) : DefaultAnswer(request.buttons, request.defaultButton);
 }
 
 QString QtMessageBoxPresenter::BoxText(const std::string& text) {
@@ -101,7 +115,7 @@ QString QtMessageBoxPresenter::BoxText(const std::string& text) {
 
 MessageBoxAnswer QtMessageBoxPresenter::Refuse(const MessageBoxRequest& request) {
     WriteToStderr(request);
-    return DefaultAnswer(request.buttons, request.defaultButton);
+    return Unasked(request);
 }
 
 void QtMessageBoxPresenter::Finish(const std::shared_ptr<Pending>& pending, MessageBoxAnswer answer) {
@@ -148,11 +162,27 @@ MessageBoxAnswer QtMessageBoxPresenter::ShowOnGuiThread(const MessageBoxRequest&
     }
     if (m_HadWindow && !m_Window) return Refuse(request);
 
+    if (!request.waitForAnswer && request.buttons == MessageBoxButtons::Ok) return LeaveOnScreen(request);
+
     const ButtonSet set = ButtonsOf(request.buttons);
-    // Over the box that is up, if any, so that a second box is never hidden behind the first.
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = m_Window;
     AnswerBox box;
+    std::vector<QPushButton*> buttons = Build(box, request, QApplication::activeModalWidget());
+    {
+        // The user answers here; calls served meanwhile hold scopes of their own.
+        RemoteCallPause pause;
+        box.exec();
+    }
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked) return set.buttons[i].second;
+    // The loop was ended from outside (the program ends): nobody answered.
+    return Unasked(request);
+}
+
+std::vector<QPushButton*> QtMessageBoxPresenter::Build(QMessageBox& box, const MessageBoxRequest& request,
+                                                       QWidget* over) {
+    const ButtonSet set = ButtonsOf(request.buttons);
+    QWidget* parent = over ? over : m_Window.data();
     if (parent) box.setParent(parent, Qt::Dialog);
     box.setIcon(IconOf(request.icon));
     box.setWindowTitle(QString::fromStdString(request.caption));
@@ -163,13 +193,28 @@ MessageBoxAnswer QtMessageBoxPresenter::ShowOnGuiThread(const MessageBoxRequest&
     int defaultIndex = request.defaultButton;
     if (defaultIndex < 0 || defaultIndex >= int(buttons.size())) defaultIndex = 0;
     box.setDefaultButton(buttons[defaultIndex]);
-    box.hasEscape = set.escape >= 0;
-    if (box.hasEscape) box.setEscapeButton(buttons[set.escape]);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i] == clicked) return set.buttons[i].second;
-    return DefaultAnswer(request.buttons, request.defaultButton);
+    if (auto* answerBox = dynamic_cast<AnswerBox*>(&box)) answerBox->hasEscape = set.escape >= 0;
+    if (set.escape >= 0) box.setEscapeButton(buttons[set.escape]);
+    return buttons;
+}
+
+MessageBoxAnswer QtMessageBoxPresenter::LeaveOnScreen(const MessageBoxRequest& request) {
+    // The same message again while it is still up adds nothing (a client repeating a failing
+    // call would pile them up).
+    const QString text = BoxText(request.text);
+    const QString caption = QString::fromStdString(request.caption);
+    for (const QPointer<QMessageBox>& open : m_LeftOnScreen)
+        if (open && open->isVisible() && open->text() == text && open->windowTitle() == caption)
+            return MessageBoxAnswer::Ok;
+    m_LeftOnScreen.removeAll(nullptr);
+    auto* box = new AnswerBox;
+    // On the main window, not on a box that is up: that one may go before this one is read.
+    Build(*box, request, nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    m_LeftOnScreen.push_back(box);
+    return MessageBoxAnswer::Ok;
 }
 
 }  // namespace platform

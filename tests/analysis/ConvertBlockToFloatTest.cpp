@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "analysis/ConvertBlockToFloat.h"
@@ -87,6 +88,31 @@ TEST(ConvertBlockToFloat, EachWidthGivesTheStoredValueLessTheZeroLevel) {
         auto block = BlockOf(row.format, stored);
         ConvertBlockToFloat(&spectrum.data, block.get());
         EXPECT_EQ(spectrum.Input(), expected);
+    }
+}
+
+TEST(ConvertBlockToFloat, SixteenBitBlocksOfAnyLengthGiveEverySampleLessTheZeroLevel) {
+    // Lengths that end the eight-sample steps anywhere, blocks longer than the transform, and zero
+    // levels that move the extremes of the 16-bit range, against the definition sample by sample.
+    for (int32_t zeroLevel : {0, 127, -20000, 30000}) {
+        for (uint32_t samples : {0u, 1u, 7u, 8u, 9u, 15u, 17u, 31u, 32u, 40u}) {
+            SCOPED_TRACE(std::to_string(zeroLevel) + " zero level, " + std::to_string(samples) + " samples");
+            TWaveFormat format = Format(2);
+            format.ZeroLevel = zeroLevel;
+            std::vector<uint32_t> stored(samples);
+            for (uint32_t i = 0; i < samples; ++i) stored[i] = (i * 40503u + 0x7FF0u * (i % 3)) & 0xFFFFu;
+            if (samples > 2) {
+                stored[1] = 0x8000;
+                stored[2] = 0x7FFF;
+            }
+            std::vector<float> expected(kFft, 0.0f);
+            for (uint32_t i = 0; i < samples && i < kFft; ++i)
+                expected[i] = float(int32_t(int16_t(uint16_t(stored[i]))) - zeroLevel);
+            Spectrum spectrum(format);
+            auto block = BlockOf(format, stored);
+            ConvertBlockToFloat(&spectrum.data, block.get());
+            EXPECT_EQ(spectrum.Input(), expected);
+        }
     }
 }
 

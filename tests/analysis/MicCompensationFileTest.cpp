@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "SpectrumTestSupport.h"
+#include "support/GuardedChild.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
 
@@ -97,6 +100,39 @@ TEST_F(MicCompensationFile, MissingFileNamesTheFullPath) {
     Read("absent.mic", false);
     ASSERT_EQ(m_Boxes.Count(), 1u);
     EXPECT_EQ(m_Boxes.Texts()[0], "Failure opening mic compensation file: " + m_Dir.File("absent.mic"));
+}
+
+// A FIFO no one writes, or a link to an endless device, cannot be opened as a file: the one
+// message says so at once, instead of the reader waiting or reading without end.
+TEST_F(MicCompensationFile, AFifoOrAnEndlessDeviceCannotBeOpened) {
+    ASSERT_EQ(::mkfifo(m_Dir.File("fifo.mic").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_Dir.File("zero.mic"));
+    for (const char* name : {"fifo.mic", "zero.mic"}) {
+        SCOPED_TRACE(name);
+        const auto read = testing_support::RunGuardedChild([&] {
+            std::vector<float> out(m_Spectrum.m_NumBins, 0.0f);
+            const bool ok = m_Spectrum.ReadCompensationTable(name, out.data());
+            const bool told = m_Boxes.Texts() ==
+                              std::vector<std::string>{"Failure opening mic compensation file: " + m_Dir.File(name)};
+            return (ok ? 1 : 0) | (told ? 0 : 2);
+        });
+        EXPECT_EQ(read.end, testing_support::GuardedChildResult::End::Exited);
+        if (read.end == testing_support::GuardedChildResult::End::Exited) {
+            EXPECT_EQ(read.status, 0) << "1: read as a table, 2: not the one message";
+        }
+    }
+}
+
+// Only a line's first 127 characters count: a long comment stays one comment, and a data line
+// is read from its start.
+TEST_F(MicCompensationFile, OnlyTheStartOfALongLineCounts) {
+    const std::string longData = Line(10, 1.0f).substr(0, Line(10, 1.0f).size() - 1) + std::string(300, ' ') + "x\n";
+    Write("long.mic", ";" + std::string(5000, 'c') + "\n" + longData + Line(20, 2.0f) + Line(30, 3.0f) +
+                          std::string(127, ' ') + Line(40, 4.0f) + Line(50, 5.0f));
+    const std::vector<float> db = Read("long.mic");
+    EXPECT_TRUE(m_Boxes.Texts().empty());
+    EXPECT_NEAR(db[20], 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(db[50], 3.0f) << "the data end at the line whose numbers lie beyond the cut";
 }
 
 TEST_F(MicCompensationFile, AbsoluteNamesAndShortNamesAreNotJoinedToTheFolder) {

@@ -246,6 +246,64 @@ TEST(FftKernels, EverySetMatchesTheReferencesAtEverySize) {
     }
 }
 
+// The complex DFT of m points with exponent −i (forward) or +i, summed directly in long double
+// over a table of the m roots of unity.
+std::vector<double> DirectComplexDft(const std::vector<float>& x, bool forward) {
+    const size_t m = x.size() / 2;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    std::vector<std::complex<long double>> roots(m);
+    for (size_t j = 0; j < m; ++j) {
+        const long double angle = (forward ? -2 : 2) * pi * static_cast<long double>(j) / m;
+        roots[j] = {std::cos(angle), std::sin(angle)};
+    }
+    std::vector<double> out(2 * m);
+    for (size_t k = 0; k < m; ++k) {
+        std::complex<long double> sum = 0;
+        for (size_t j = 0; j < m; ++j)
+            sum += std::complex<long double>(x[2 * j], x[2 * j + 1]) * roots[(k * j) % m];
+        out[2 * k] = static_cast<double>(sum.real());
+        out[2 * k + 1] = static_cast<double>(sum.imag());
+    }
+    return out;
+}
+
+TEST(FftKernels, EverySetMatchesTheDirectDftElementByElement) {
+    // Every value within a few float roundings of the largest one, in both transforms and
+    // directions, at every size the vector passes take up to 2^13 points and below them.
+    for (int bits = 1; bits <= 13; ++bits) {
+        const int n = 1 << bits;
+        SCOPED_TRACE(n);
+        const std::vector<float> signal = RandomSignal(n, 800 + bits);
+        // The real signal as complex points with zero imaginary parts: its DFT, packed.
+        std::vector<float> asComplex(2 * n, 0.0f);
+        for (int j = 0; j < n; ++j) asComplex[2 * j] = signal[j];
+        const std::vector<double> dft = DirectComplexDft(asComplex, true);
+        std::vector<double> packed(n);
+        packed[0] = 2 * dft[0];
+        packed[1] = 2 * dft[n];
+        for (int i = 2; i < n; ++i) packed[i] = 2 * dft[i];
+        const std::vector<float> points = RandomSignal(2 * n, 900 + bits);
+        const std::vector<double> forward = DirectComplexDft(points, true), backward = DirectComplexDft(points, false);
+        const double tolerance = 2e-6 * std::sqrt(double(n));
+        for (const FftKernels* kernels : AvailableFftKernels()) {
+            SCOPED_TRACE(kernels->name);
+            std::vector<float> data = signal;
+            RealFftUsing(*kernels, data.data(), n, 1);
+            for (int i = 0; i < n; ++i) ASSERT_NEAR(data[i], packed[i], tolerance) << "real, element " << i;
+            RealFftUsing(*kernels, data.data(), n, -1);
+            for (int i = 0; i < n; ++i) ASSERT_NEAR(data[i], signal[i], 1e-6) << "real inverse, element " << i;
+            for (int direction : {1, 0}) {
+                SCOPED_TRACE(direction);
+                const std::vector<double>& expected = direction == 1 ? forward : backward;
+                std::vector<float> complex = points;
+                ComplexFftUsing(*kernels, complex.data(), n, direction);
+                for (int i = 0; i < 2 * n; ++i)
+                    ASSERT_NEAR(complex[i], expected[i], tolerance) << "complex, element " << i;
+            }
+        }
+    }
+}
+
 TEST(FftKernels, EverySetSplitsBothWaysWithEachDirectionsFormula) {
     // The split alone: direction 1 doubles DC and half the rate, 0 uses the forward formula
     // without the doubling, −1 the inverse formula; the inverse undoes the forward step up to the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "analysis/FftSettings.h"
@@ -26,6 +27,32 @@ TEST(FftSettings, CopiesCompareEqualAndEveryFieldCounts) {
     changed = a;
     changed.FFTsize = 4096;
     EXPECT_FALSE(changed == a);
+}
+
+TEST(FftSettings, TheOfferedSizesAreThePowersOfTwoFrom32To1048576) {
+    for (int shift = 0; shift <= 40; ++shift)
+        EXPECT_EQ(IsFftSize(int64_t(1) << shift), shift >= 5 && shift <= 20) << shift;
+    const struct {
+        int64_t size;
+        bool offered;
+    } cases[] = {{32, true},
+                 {31, false},
+                 {33, false},
+                 {16, false},
+                 {48, false},
+                 {1000, false},
+                 {4096, true},
+                 {1048576, true},
+                 {1048575, false},
+                 {2097152, false},
+                 {0, false},
+                 {-32, false},
+                 {-4096, false},
+                 {INT32_MIN, false},
+                 {1073741824, false},
+                 {INT32_MAX, false},
+                 {int64_t(1) << 40, false}};
+    for (const auto& c : cases) EXPECT_EQ(IsFftSize(c.size), c.offered) << c.size;
 }
 
 TEST(ScalingSettings, CopiesCompareEqualIncludingTheFileName) {

@@ -385,7 +385,8 @@ std::vector<StepsCase> StepsCases() {
     std::vector<StepsCase> cases;
     for (int mode = 4; mode <= 12; ++mode)
         for (uint16_t type : {0, 1, 2}) cases.push_back({mode, type, false});
-    for (int mode : {4, 8, 10, 11}) cases.push_back({mode, 1, true});
+    for (int mode : {4, 8, 10, 11, 12})
+        for (uint16_t type : {0, 1}) cases.push_back({mode, type, true});
     return cases;
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -148,6 +149,28 @@ TEST_F(AboutAndHelpCommandsTest, DocumentsOpenAsOneArgumentAndTheWebSiteComesFro
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets,
               (std::vector<std::string>{docs + "/disclaim.txt", docs + "/readme.txt", "https://example.org/quorvex"}));
+}
+
+// Without the desktop's opener the documents and the web site say why nothing opens.
+TEST_F(AboutAndHelpCommandsTest, DocumentsAndTheWebSiteSayWhenNoOpenerCanBeStarted) {
+    frame = std::make_unique<CMainFrame>();
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    const std::string ini(FixedText(frame->m_InstallIniPath));
+    WriteFile(ini, "[Install]\r\nWindowsInstall=0\r\nWebSite=https://example.org/quorvex\r\n");
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    std::filesystem::create_directories(dir.File("empty-bin"));
+    ::setenv("PATH", dir.File("empty-bin").c_str(), 1);
+    frame->OnCommand(57835);
+    frame->OnCommand(57837);
+    frame->OnCommand(57836);
+    ::setenv("PATH", saved.c_str(), 1);
+    const std::string docs = frame->DocumentsFolderPath();
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "The document " + docs + "/readme.txt could not be opened: xdg-open could not be started.",
+                  "The document " + docs + "/disclaim.txt could not be opened: xdg-open could not be started.",
+                  "The web site https://example.org/quorvex could not be opened: xdg-open could not be started."}));
 }
 
 TEST_F(AboutAndHelpCommandsTest, HelpCommandsOpenTheirPagesOrSayTheHelpIsMissing) {

@@ -1,22 +1,28 @@
 // The acquisition poll of timer 101 on a frame with a scripted input port, the test's clock and
 // the timer fired by the test: the adaptive interval and the time budget, the run limits, the
-// start delay, the trigger modes, overloaded blocks, the Post Process interval and the disk
-// recording's roll-over to a new file.
+// start delay, the trigger modes, overloaded blocks, the Post Process interval, the disk
+// recording's roll-over to a new file and the data logs that go on through it (and through the
+// restart for a setting), a full disk under them included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/TSpectralData.h"
+#include "app/DataPaths.h"
 #include "app/InputRunFixture.h"
+#include "app/TestFiles.h"
 #include "app/ScriptedModuleLink.h"
 #include "audio/RingTestSupport.h"
 #include "audio/TDaqDevice.h"
 #include "platform/core/FixedText.h"
+#include "support/SmallFileSystem.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -379,6 +385,35 @@ protected:
         TWaveFile* first = frame->m_pWaveFile;
         for (int i = 0; i < 200 && frame->m_bRunning && frame->m_pWaveFile == first; ++i) RunTicks(1);
     }
+    // The working file of the recording, which names it apart from the next one (which may
+    // take the same memory).
+    std::string Recording() const { return frame->m_pWaveFile ? frame->m_pWaveFile->m_WorkFileName : ""; }
+    void RunUntilRecordingIsNot(const std::string& working) {
+        for (int i = 0; i < 200 && frame->m_bRunning && Recording() == working; ++i) RunTicks(1);
+    }
+    // A run logging the peak level of every block into `folder` (the files emptied at its
+    // start, as a run the user starts empties them), started and ticked once; the recording
+    // rolls over after 100000 bytes, a few ticks later. Keeps the recording's working file, the
+    // log's path and what it held after the tick.
+    void StartLoggingInto(const std::string& folder) {
+        frame->m_FileIo.MaxDiskRecordingSizeBytes = 100000;
+        SetFolder(frame->m_WorkingDataPaths, kLogFolder, folder);
+        DataLogSettings& d = frame->m_DataLogSettings;
+        const uint8_t spectrum = d.Channels[0].Items[12];
+        d = DataLogSettings::Defaults();
+        d.Enable = 1;
+        d.OverwriteFlag = 1;
+        d.Channels[0].Enable = 1;
+        d.Channels[0].Items[12] = spectrum;
+        Start();
+        firstRecording = Recording();
+        RunTicks(1);
+        EXPECT_EQ(Recording(), firstRecording) << "rolled over already";
+        logPath = frame->m_DataLogRun[0].File.Path();
+        logged = ReadAll(logPath);
+        EXPECT_NE(logged.find("Peak Level in Spectrum"), std::string::npos) << logged;
+    }
+    std::string firstRecording, logPath, logged;
 };
 
 TEST_F(DiskRollOverTest, TheFullRecordingIsSavedByTheTimeOfDayAndRecordingGoesOnInANewFile) {
@@ -431,6 +466,73 @@ TEST_F(DiskRollOverTest, ASaveThatFailsNamesTheKeptWorkingFileAndRecordingGoesOn
     EXPECT_EQ(frame->m_bRunning, 1);
     ASSERT_NE(frame->m_pWaveFile, nullptr);
     EXPECT_NE(frame->m_pWaveFile->m_WorkFileName, working);
+}
+
+// The overwrite setting starts the logs again at a run the user starts; the program's own
+// restart after a roll-over goes on in them.
+TEST_F(DiskRollOverTest, TheDataLogsGoOnThroughTheRollOver) {
+    const std::string logs = Root() + "logs";
+    fs::create_directories(logs);
+    std::ofstream(logs + "/Left.txt") << "an earlier run\n";
+    StartLoggingInto(logs);
+    EXPECT_EQ(logged.find("an earlier run"), std::string::npos);  // emptied by the user's run
+    RunUntilRecordingIsNot(firstRecording);
+    ASSERT_NE(Recording(), firstRecording);
+    ASSERT_EQ(frame->m_bRunning, 1);
+    RunTicks(1);
+    const std::string after = ReadAll(logPath);
+    EXPECT_TRUE(after.rfind(logged, 0) == 0) << "the " << logged.size() << " bytes before are not kept";
+    EXPECT_GT(after.size(), logged.size() + 50);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A setting changed while the run goes (here a command of the command server) stops the run
+// and starts it again: that restart, too, goes on in the logs.
+TEST_F(DiskRollOverTest, TheDataLogsGoOnThroughARestartForANewSetting) {
+    const std::string logs = Root() + "logs";
+    fs::create_directories(logs);
+    StartLoggingInto(logs);
+    ASSERT_EQ(frame->OnDdeExecute("[Set FFT Size 2048]"), 0x8000u);  // processed
+    ASSERT_EQ(frame->m_FftSettings.FFTsize, 2048);
+    ASSERT_EQ(frame->m_bRunning, 1);
+    Deliver(16);  // the started input's first buffers, as at the first start
+    RunTicks(5);
+    const std::string after = ReadAll(logPath);
+    EXPECT_TRUE(after.rfind(logged, 0) == 0) << "the " << logged.size() << " bytes before are not kept";
+    // The stop line, the start line and header of the restart, and its rows.
+    EXPECT_GT(after.size(), logged.size() + 150);
+}
+
+// The log on a disk that fills up, and a roll-over whose save fails (its name is taken): logging
+// stops with its warning, and the log keeps every whole row it wrote and no part of another,
+// through the restart.
+TEST_F(DiskRollOverTest, AFullDiskLeavesTheDataLogWithItsWholeRows) {
+    testing_support::SmallFileSystem disk(2 << 20, 1000);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    frame->m_DataLogSettings.Channels[0].Items[12] = 1;  // and the spectrum: rows of more than a page
+    fs::create_directories(SavedName());
+    StartLoggingInto(disk.Path());
+    disk.FillSpace();
+    RunUntilRecordingIsNot(firstRecording);
+    ASSERT_NE(Recording(), firstRecording);
+    RunTicks(2);
+    frame->StopInput();
+    const std::string after = ReadAll(logPath);
+    EXPECT_TRUE(after.rfind(logged, 0) == 0) << "the " << logged.size() << " bytes before are not kept";
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back(), '\n');
+    // Whatever came after is whole lines: the start and stop lines, the header of the restart,
+    // rows of a time and a bin's level for every frequency of the header.
+    const size_t columns = size_t(std::count(logged.begin(), logged.begin() + logged.find('\n', 50), '\t'));
+    std::istringstream rest(after.substr(std::min(logged.size(), after.size())));
+    for (std::string line; std::getline(rest, line);)
+        EXPECT_TRUE(line.rfind("Logging ", 0) == 0 || size_t(std::count(line.begin(), line.end(), '\t')) == columns)
+            << line.substr(0, 80);
+    const std::vector<std::string> texts = boxes.Texts();
+    for (const char* start : {"Data logging stopped", "The recording could not be saved"})
+        EXPECT_NE(std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }),
+                  texts.end())
+            << start;
 }
 
 TEST_F(DiskRollOverTest, ANewFileThatCannotBeMadeEndsTheRun) {

@@ -431,12 +431,11 @@ TEST_F(AnalyzerConfigTest, FileThatCannotBeOpenedChangesNothing) {
         EXPECT_EQ(FixedText(f.m_Calibration[0].ChannelName), "Front mic");
     }
 
-    // An empty file holds no section of a configuration: it is refused like any other text that
-    // is none, and the settings stay.
+    // An empty file is read: every setting takes the reader's default.
     WriteConfig("");
-    EXPECT_FALSE(f.ReadConfigFile(cfg));
-    EXPECT_EQ(f.m_FftSettings.FFTsize, 16384);
-    EXPECT_EQ(f.m_RunControl.LimitFFT, 64);
+    EXPECT_TRUE(f.ReadConfigFile(cfg));
+    EXPECT_EQ(f.m_FftSettings.FFTsize, 8192);
+    EXPECT_EQ(f.m_RunControl.LimitFFT, 100);
 }
 
 TEST_F(AnalyzerConfigTest, StartupConfigurationCarriesTheStateToTheNextStart) {

@@ -227,6 +227,10 @@ TEST_F(AxnMethodsTest, PositionSamplesAndMetadataOfTheOpenWave) {
     OpenStereoWave(44100);
     EXPECT_EQ(axn->SecondsToSamples(0.5f, &samples), S_OK);
     EXPECT_EQ(samples, 22050);
+    // A count beyond the result's type is refused, not wrapped to a negative one.
+    samples = 7;
+    EXPECT_EQ(axn->SecondsToSamples(1e12f, &samples), E_INVALIDARG);
+    EXPECT_EQ(samples, 7);
     EXPECT_EQ(axn->SamplesToSeconds(22050, &seconds), S_OK);
     EXPECT_EQ(seconds, 0.5f);
     EXPECT_EQ(axn->GoToSample(11025), S_OK);

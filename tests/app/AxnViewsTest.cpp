@@ -168,7 +168,7 @@ TEST_F(AxnViewsTest, APlotSavedAsABitmapIsTheViewsPicture) {
     // The plot below the control strip, the whole width of the view.
     const platform::PixelRect client = view->GetClientRect();
     EXPECT_EQ(picture.width(), client.Width());
-    EXPECT_EQ(picture.height(), client.Height() - view->m_ControlStripHeight);
+    EXPECT_EQ(picture.height(), client.Height() - view->Margins().controlStrip);
     EXPECT_EQ(frame->MainWindow()->MdiArea()->currentSubWindow(), view->Window()->SubWindow());
 
     EXPECT_EQ(axn->SavePlotBitmap(0, 2, dir.File("no/folder/shot.bmp").c_str()), E_FAIL);
@@ -242,11 +242,11 @@ TEST_F(AxnViewsTest, OverlaysShowHideAndStoreAlongTheSide) {
     // what the file keeps (23 bytes) before a character that would not fit whole.
     OpenStereoWave();
     ASSERT_EQ(axn->StepBlocks(1), S_OK);
-    TSpectraPlot::OverlaySourceChoice = 1;
+    TSpectraPlot::SetOverlaySourceChoice(1);
     ASSERT_EQ(axn->StoreOverlay(0, 3, 0, ""), S_OK);
     EXPECT_EQ(TOverlayData(0.0f, Slot(true, 3), 0, true, false).Name(), "Overlay 3");
     EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays1[2].Shown, 1);
-    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice, 0);                    // the live trace, as asked
+    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice(), 0);                  // the live trace, as asked
     const std::string name = "Twenty-two_bytes_here_\xC3\xA9\xC3\xA9";  // 22 bytes, then two 2-byte letters
     ASSERT_EQ(axn->StoreOverlay(1, 5, 0, name.c_str()), S_OK);
     EXPECT_EQ(TOverlayData(0.0f, Slot(false, 5), 0, true, false).Name(), "Twenty-two_bytes_here_");

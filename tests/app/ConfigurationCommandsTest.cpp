@@ -553,6 +553,30 @@ TEST_F(ConfigurationCommandsTest, RandomBytesAreRefusedAndNothingChanges) {
     EXPECT_EQ(ConfigName(), "");
 }
 
+// An empty file asks for every default; a text without a section of a configuration, even
+// blank lines alone, is refused as random bytes are.
+TEST_F(ConfigurationCommandsTest, AnEmptyFileSetsEveryDefaultAndBlankLinesAreRefused) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool taken;
+    } cases[] = {{"empty.cfg", "", true}, {"blank.cfg", "\r\n\r\n", false}, {"spaces.cfg", "   ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(ConfigFile(c.name), c.text);
+        testing_support::ScriptedMessageBoxPresenter boxes;
+        frame->m_FftSettings.FFTsize = 16384;
+        frame->LoadConfiguration(c.name);
+        if (c.taken) {
+            EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+            EXPECT_EQ(frame->m_FftSettings.FFTsize, 8192);
+        } else {
+            EXPECT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
+        }
+    }
+}
+
 TEST_F(ConfigurationCommandsTest, UnreadableConfigurationOnTheCommandLineLeavesTheWindowWhereItWas) {
     testing_support::ScriptedMessageBoxPresenter boxes;
     SetFixedText(frame->m_WindowPlacements[0].Text, "0, 1, {-1,-1}, {-1,-1}, {40,30,1040,730}");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,6 +191,58 @@ TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) 
     frame->m_pWaveFile = nullptr;
     EXPECT_EQ(LogOnce(37445.25f), (Lines{start, "Time\tCumulative Sound Exposure Level (cSEL)", stop}));
     frame->m_pWaveFile = wave;
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// Both channels' per-bin and marker items over spectra of chosen values (levels, powers, peaks
+// and complex values of every magnitude, zeros and the −999 of no level) at 512 points: the
+// whole files, start line, header, rows and stop line, are those the logging wrote when it was
+// first built, recorded in tests/data.
+TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
+    frame->m_FftSettings.FFTsize = 512;
+    Analyse();
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> level(-200.0f, 60.0f), part(-1.0f, 1.0f), exponent(-30.0f, 8.0f);
+    auto value = [&](int k) {
+        const float v = part(random) * std::pow(10.0f, exponent(random));
+        return k % 17 == 0 ? 0.0f : k % 23 == 0 ? -v : v;
+    };
+    for (int ch = 0; ch < 2; ++ch) {
+        TSpectralData* s = frame->GetChannelSpectralData(ch);
+        ASSERT_NE(s, nullptr);
+        for (unsigned k = 0; k < s->m_NumBins; ++k) {
+            const float db = k % 29 == 0 ? -999.0f : level(random);
+            s->m_pAvgDb[k] = db;
+            s->m_pAvgPower[k] = std::abs(value(int(k)));
+            if (s->m_pLiveDb) s->m_pLiveDb[k] = db;
+            if (s->m_pLivePower) s->m_pLivePower[k] = s->m_pAvgPower[k];
+            if (s->m_pPeakHold) s->m_pPeakHold[k].Value = level(random);
+            s->m_pAvgComplex[2 * k] = value(int(k));
+            s->m_pAvgComplex[2 * k + 1] = k % 31 == 0 ? 0.0f : value(int(k) + 1);
+        }
+    }
+    testing_support::TestClock clock(1000000, 1767323045000);  // 2026-01-02 03:04:05
+    DataLogSettings& d = frame->m_DataLogSettings;
+    for (int ch = 0; ch < 2; ++ch) {
+        DataLogChannelSettings& c = d.Channels[ch];
+        c.Enable = 1;
+        for (int item : {1, 12, 13, 14, 15, 18, 22, 29, 30, 31, 33, 34, 41, 48}) c.Items[item] = 1;
+    }
+    frame->m_Markers[0].MarkerFreq[0] = 1000.0f;
+    frame->m_Markers[0].MarkerFreq[1] = 4000.0f;
+    frame->StartDataLogging();
+    for (float time : {37445.25f, 37445.75f}) {
+        frame->LogDataRow(0, time);
+        frame->LogDataRow(1, time);
+    }
+    const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
+    frame->StopDataLogging();
+    const char* recorded[2] = {"datalog-per-bin-left.txt", "datalog-per-bin-right.txt"};
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::string expected = ReadAll(std::string(QUORVEX_SOURCE_DIR) + "/tests/data/" + recorded[ch]);
+        ASSERT_FALSE(expected.empty()) << recorded[ch];
+        EXPECT_TRUE(ReadAll(paths[ch]) == expected) << paths[ch] << " differs from " << recorded[ch];
+    }
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

@@ -153,9 +153,9 @@ TEST_F(DataViewWindowTest, TheSpectrumViewsCommandOpensAScrollingTableThatItsClo
     frame->OpenSpectrumView(0);
     TSpectraPlot* view = SpectrumView();
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->m_PSpectrum, nullptr);
+    ASSERT_NE(view->Binding().spectrum, nullptr);
     view->OnCommand(kCmdViewDataValues);
-    CDataView* data = view->m_PDataView;
+    CDataView* data = view->DataView();
     ASSERT_NE(data, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(data->isVisible());
@@ -165,7 +165,7 @@ TEST_F(DataViewWindowTest, TheSpectrumViewsCommandOpensAScrollingTableThatItsClo
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->geometry(), QRect(CDataView::kWidth - 12, 0, 12, CDataView::kHeight));
     const int rows = data->GetRowCount();
-    EXPECT_EQ(rows, int(view->m_PSpectrum->GetLastBin() - view->m_PSpectrum->GetFirstBin()) + 2);
+    EXPECT_EQ(rows, int(view->Binding().spectrum->GetLastBin() - view->Binding().spectrum->GetFirstBin()) + 2);
     EXPECT_EQ(bar->maximum(), rows - CDataView::kHeight / 18);
 
     // Page down, line up, the thumb: the first row follows.
@@ -188,13 +188,13 @@ TEST_F(DataViewWindowTest, TheSpectrumViewsCommandOpensAScrollingTableThatItsClo
 
     // A rebuild of the chain hands the data view the new spectrum.
     frame->SetupProcessingChain();
-    EXPECT_EQ(data->m_pSource1, view->m_PSpectrum);
+    EXPECT_EQ(data->m_pSource1, view->Binding().spectrum);
 
     // The close box: the view forgets it once control is back in the event loop.
     data->close();
-    EXPECT_EQ(view->m_PDataView, data);
+    EXPECT_EQ(view->DataView(), data);
     QApplication::processEvents();
-    EXPECT_EQ(view->m_PDataView, nullptr);
+    EXPECT_EQ(view->DataView(), nullptr);
 }
 
 TEST_F(DataViewWindowTest, TheTimeSeriesViewsCommandListsTheCurrentWave) {
@@ -207,14 +207,14 @@ TEST_F(DataViewWindowTest, TheTimeSeriesViewsCommandListsTheCurrentWave) {
     TSeriesPlot* view = frame->m_pSeriesPlot;
     ASSERT_NE(view, nullptr);
     view->OnCommand(904);
-    ASSERT_NE(view->m_pDataView, nullptr);
-    CDataView& data = *view->m_pDataView;
+    ASSERT_NE(view->DataView(), nullptr);
+    CDataView& data = *view->DataView();
     EXPECT_EQ(data.windowTitle().toStdString(), "Time Series");
     EXPECT_EQ(data.GetRowCount(), 481);
     const DataViewSources sources = data.Sources();
     EXPECT_EQ(DataViewCell(sources, 10, 2), "100.000000");  // percent of full scale
     view->OnCommand(904);                                   // a second use closes it
-    EXPECT_EQ(view->m_pDataView, nullptr);
+    EXPECT_EQ(view->DataView(), nullptr);
     frame->OnCloseAllPlots();  // the view goes before the frame
 }
 

@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "app/DdeCommandFixture.h"
+#include "platform/ui/QtMessageBoxPresenter.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateSessionBus.h"
 #include "support/RunProgram.h"
@@ -94,6 +100,35 @@ TEST_F(DdeCommandsBusTest, AClientRunsAndStopsAWaveInPostProcessAndARefusedSizeI
     EXPECT_EQ(Send("[Set FFT Size 1000]"), "org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A command whose failure raises an error box answers its client at once; the box stays on the
+// screen for the user, without a modal loop.
+TEST_F(DdeCommandsBusTest, ACommandThatFailsWithAnErrorBoxAnswersAtOnceAndLeavesTheBoxUp) {
+    platform::QtMessageBoxPresenter presenter;
+    platform::MessageBoxPresenter* previous = platform::SetMessageBoxPresenter(&presenter);
+    // Were the box to wait for its OK, it is pressed once the client has long given up (gdbus
+    // waits 25 s), so that the test ends and tells.
+    bool waited = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            waited = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    guard.start(60000);
+    EXPECT_EQ(Send("[Load Config missing.cfg]"), "");
+    EXPECT_FALSE(waited);
+    std::vector<QMessageBox*> up;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) up.push_back(box);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_NE(up[0]->text().toStdString().find("missing.cfg"), std::string::npos) << up[0]->text().toStdString();
+    EXPECT_FALSE(up[0]->isModal());
+    up[0]->button(QMessageBox::Ok)->click();
+    platform::SetMessageBoxPresenter(previous);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/RecordingFrame.h"
+#include "automation/AnalyzerCommands.h"
 #include "automation/DdeCommandBindings.h"
 #include "automation/DdeCommandSteps.h"
 #include "support/TestClock.h"
@@ -24,7 +25,7 @@ protected:
     }
     // Binds `row` to an action that notes its row and argument and answers `answer`.
     void Note(int row, DdeAnswer answer) {
-        commands.Bind(row, FindDdeCommand(row)->text, [this, row, answer](CMainFrame&, const DdeArgument& argument) {
+        commands.Bind(FindDdeCommand(row)->text, [this, row, answer](AnalyzerCommands&, const DdeArgument& argument) {
             reached.push_back(std::to_string(row) + " '" + argument.Text() + "'");
             return answer;
         });
@@ -66,11 +67,26 @@ TEST_F(DdeExecuteTest, OnlyTheEntriesMarkedSoLetTheLaterOnesTryARefusedText) {
 }
 
 TEST_F(DdeExecuteTest, ARowIsBoundOnlyUnderItsOwnTextAndTheProgramsRowsAreAllBoundSo) {
-    commands.Bind(30, "[Set FFT Size ", [](CMainFrame&, const DdeArgument&) { return DdeAnswer::Ack; });
-    commands.Bind(0, "[Run]", [](CMainFrame&, const DdeArgument&) { return DdeAnswer::Ack; });
-    EXPECT_EQ(commands.Find(30), nullptr);
-    EXPECT_EQ(commands.Misbound(), (std::vector<std::string>{"30 \"[Set FFT Size \"", "0 \"[Run]\""}));
+    const DdeAction ack = [](AnalyzerCommands&, const DdeArgument&) { return DdeAnswer::Ack; };
+    // Texts that are no row's exactly: without the row's blank, in another case.
+    commands.Bind("[Set FFT Size", ack);
+    commands.Bind("[run]", ack);
+    EXPECT_EQ(commands.Find(31), nullptr);
+    EXPECT_EQ(commands.Find(1), nullptr);
+    // A row bound twice keeps its first action.
+    commands.Bind("[Set FFT Size ", ack);
+    commands.Bind("[Set FFT Size ", [](AnalyzerCommands&, const DdeArgument&) { return DdeAnswer::Refused; });
+    EXPECT_NE(commands.Find(31), nullptr);
+    EXPECT_EQ(commands.Misbound(), (std::vector<std::string>{"\"[Set FFT Size\"", "\"[run]\"", "\"[Set FFT Size \""}));
     EXPECT_TRUE(ProgramDdeCommands().Misbound().empty());
+}
+
+TEST_F(DdeExecuteTest, EveryRowOfTheCommandTableHasAnAction) {
+    std::vector<int> unbound;
+    for (int row = 1; row <= kDdeCommandCount; ++row)
+        if (!ProgramDdeCommands().Find(row)) unbound.push_back(row);
+    EXPECT_EQ(unbound, std::vector<int>{});
+    EXPECT_EQ(kDdeCommandCount, 281);
 }
 
 TEST_F(DdeExecuteTest, StopAndRestartRunsTheChangeBetweenTheStopAndTheSettingsAndRunsAgainOnlyAfterARun) {

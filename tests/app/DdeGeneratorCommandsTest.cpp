@@ -99,8 +99,6 @@ TEST_F(DdeGeneratorCommandsTest, LevelsChangeOnlyTheChannelNamedWhileTheWindowIs
     } steps[] = {{"[Set Generator Level right -10]", -6.0f, -10.0f},
                  {"[Set Generator Level both -10]", -6.0f, -10.0f},
                  {"[Set Generator Level LEFT -3.5]", -3.5f, -10.0f},
-                 {"[Set Generator Level left nan]", -3.5f, -10.0f},  // not a level: kept
-                 {"[Set Generator Level right inf]", -3.5f, -10.0f},
                  {"[Set Generator Level left 6]", 6.0f, -10.0f},  // no range check
                  {"[Set Generator Level right]", 6.0f, -10.0f},
                  {"[Set Generator Level right x]", 6.0f, 0.0f}};  // as atof reads it

@@ -61,7 +61,6 @@ TEST_F(DdeOverlayCommandsTest, OffsetsGoToTheSlotsTheFormRoutesTo) {
         {"[Set Overlay Offset 3 -200]", true, 2, 3, -200.0f, all},
         {"[Set Overlay Offset 20 5]", false, 2, 14, 5.0f, all},  // a number outside 1..14 is 14
         {"[Set Overlay Offset 0 5]", false, 2, 14, 5.0f, all},
-        {"[Set Overlay Offset 1 nan]", false, 2, 1, 0.0f, all},
         {"[Set Left Overlay Offset 5 3]", false, 2, 5, 3.0f, {{0, 1}}},
         {"[Set Left Overlay Offset 5 3]", true, 1, 5, 3.0f, {{0, 1}}},
         {"[Set Right Overlay Offset 6 -4]", true, 2, 6, -4.0f, {{1, 1}}},

@@ -277,8 +277,8 @@ TEST_F(DdePlotCommandsTest, TimeSegmentIsStoredAlwaysAndShownOnlyWhenItEndsAfter
     }
     // The view spans 2 .. 5 s of the 48 kHz wave after the command that showed that.
     EXPECT_EQ(Execute("[Set Time Segment 2 5]"), kAck);
-    EXPECT_EQ(frame->m_pSeriesPlot->m_FirstVisible, 96000u);
-    EXPECT_EQ(frame->m_pSeriesPlot->m_LastVisible, 240000u);
+    EXPECT_EQ(frame->m_pSeriesPlot->FirstVisible(), 96000u);
+    EXPECT_EQ(frame->m_pSeriesPlot->LastVisible(), 240000u);
 }
 
 TEST_F(DdePlotCommandsTest, ClearingThePeakHoldLetsAQuieterBlockBeHeldAndClearingTheSpectrumDropsTheAverage) {
@@ -311,8 +311,8 @@ TEST_F(DdePlotCommandsTest, SegmentCommandsOpenTheViewsTheyBuildAndWait) {
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 1000u);
     ASSERT_NE(frame->m_pSpectrogram[0], nullptr);
-    EXPECT_GT(frame->m_pSpectrogram[0]->m_TimeRangeEnd, frame->m_pSpectrogram[0]->m_TimeRangeStart);
-    EXPECT_NEAR(frame->m_pSpectrogram[0]->m_TimeRangeEnd - frame->m_pSpectrogram[0]->m_TimeRangeStart, 1.0f, 0.05f);
+    EXPECT_GT(frame->m_pSpectrogram[0]->TimeRangeEnd(), frame->m_pSpectrogram[0]->TimeRangeStart());
+    EXPECT_NEAR(frame->m_pSpectrogram[0]->TimeRangeEnd() - frame->m_pSpectrogram[0]->TimeRangeStart(), 1.0f, 0.05f);
     // Open already: one wait.
     EXPECT_EQ(Command("[Build Spectrogram 0.5 1.5]").waitedMs, 500u);
 

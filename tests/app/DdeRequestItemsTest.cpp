@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +126,39 @@ TEST_F(DdeRequestItemsTest, TablesHoldALineForEveryBinOrSample) {
     EXPECT_EQ(Request("Marked Spectrum"), std::optional<std::string>(""));
     frame->m_Markers[0].MarkerFreq[1] = 2000.0f;
     EXPECT_EQ(Lines(Request("Marked Spectrum Left").value_or("")).size(), 1u);
+}
+
+// The tables over spectra of chosen values (levels of every size, −999 for no level, phases of
+// every quadrant, zeros) at 512 points, and the time tables of the analysed block: the texts are
+// those the items gave when they were first built, recorded in tests/data.
+TEST_F(DdeRequestItemsTest, TablesAreTheTextsRecordedForThem) {
+    frame->m_FftSettings.FFTsize = 512;
+    AnalyseOneBlock();
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> level(-200.0f, 60.0f), part(-1.0f, 1.0f), exponent(-30.0f, 8.0f);
+    for (int ch = 0; ch < 2; ++ch) {
+        TSpectralData* s = frame->GetChannelSpectralData(ch);
+        ASSERT_NE(s, nullptr);
+        for (unsigned k = 0; k < s->m_NumBins; ++k) {
+            s->m_pAvgDb[k] = k % 29 == 0 ? -999.0f : level(random);
+            if (s->m_pLiveDb) s->m_pLiveDb[k] = s->m_pAvgDb[k];
+            if (s->m_pPeakHold) s->m_pPeakHold[k].Value = level(random);
+            s->m_pAvgComplex[2 * k] = k % 17 == 0 ? 0.0f : part(random) * std::pow(10.0f, exponent(random));
+            s->m_pAvgComplex[2 * k + 1] = k % 31 == 0 ? 0.0f : part(random) * std::pow(10.0f, exponent(random));
+        }
+    }
+    frame->m_DdeServer.TimeSegmentStart = 0.0f;
+    frame->m_DdeServer.TimeSegmentEnd = 0.005f;
+    std::string texts;
+    for (const char* item : {"Spectrum", "Phase", "Spectrum Left", "Peak Hold Spectrum", "Time Series",
+                             "Time Series Right", "Wave Segment"}) {
+        texts += std::string("== ") + item + "\n";
+        texts += Request(item).value_or("no data\n");
+    }
+    const std::string path = std::string(QUORVEX_SOURCE_DIR) + "/tests/data/dde-tables.txt";
+    const std::string expected = ReadAll(path);
+    ASSERT_FALSE(expected.empty()) << path;
+    EXPECT_TRUE(texts == expected) << "the tables differ from " << path;
 }
 
 TEST_F(DdeRequestItemsTest, SettingsAndStatesReadAsTheirCodes) {

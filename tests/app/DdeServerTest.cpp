@@ -110,9 +110,9 @@ protected:
     }
     // gdbus's answer to a topic method: its output, or its error's name after "Error ".
     std::string Topic(const std::string& method, const std::vector<std::string>& arguments = {},
-                      const std::string& path = kTopic) {
+                      const std::string& path = kTopic, const std::string& service = kService) {
         std::string text;
-        const int status = Run(Gdbus(path, "org.quorvia_kv.Quorvex.Dde." + method, arguments), &text);
+        const int status = Run(Gdbus(path, "org.quorvia_kv.Quorvex.Dde." + method, arguments, service), &text);
         return status == 0 ? Trim(text) : "Error " + ErrorName(text);
     }
     static std::string Trim(const std::string& text) {
@@ -310,6 +310,31 @@ TEST_F(DdeServerTest, TwentyConversationsAreRecordedAndToldOfTheStopAndATwentyFi
     EXPECT_EQ(told, expected);  // the 21st was never told
 }
 
+// A start of the server that runs (the About box's restart) ends every conversation, the 21st
+// unrecorded one too, on the connection and under the name it has: no client meets a server
+// without a name, and one that holds the server's unique name reaches it still.
+TEST_F(DdeServerTest, ARestartEndsEveryConversationOnTheConnectionAndUnderTheNameItHas) {
+    frame->StartDdeServer();
+    const std::string unique = frame->m_DdeServer.pServer->UniqueName();
+    auto client = StartClient({"--connections", "21", "--link", "Pass String", "--events", "21"}, "restart.txt");
+    ASSERT_TRUE(
+        testing_support::ServeUntil([&] { return ClientSaid("restart.txt", "ready"); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("restart.txt.err"));
+    EXPECT_EQ(RecordedConversations(), 20);
+
+    frame->StartDdeServer();
+    ASSERT_NE(frame->m_DdeServer.pServer, nullptr);
+    EXPECT_EQ(frame->m_DdeServer.pServer->UniqueName(), unique);
+    EXPECT_NE(bus->Call("GetNameOwner", {std::string("string:") + kService}).find(unique), std::string::npos);
+    EXPECT_EQ(RecordedConversations(), 0);
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !client->Running(); }, std::chrono::seconds(120)));
+    Lines told;
+    for (const std::string& line : ClientLines("restart.txt"))
+        if (line.rfind("disconnected", 0) == 0) told.push_back(line);
+    EXPECT_EQ(told.size(), 21u);
+    EXPECT_EQ(Topic("Request", {"Version Number"}, kTopic, unique), "('5.3.0.16',)");
+}
+
 TEST_F(DdeServerTest, AClientThatLeavesFreesItsSlotAndARestartEmptiesTheTableButKeepsTheTexts) {
     frame->StartDdeServer();
     SetFixedText(frame->m_DdeServer.PassStringText, "for the others");
@@ -363,6 +388,65 @@ TEST_F(DdeServerTest, APostAsksTheFrameOnceAndEveryLinkedClientGetsTheSameText) 
     EXPECT_EQ(second, (Lines{"advise 1 Pass String\t", "advise 1 Pass String\tBatch 4711 done"}));
 }
 
+// A sanitizer's allocator keeps freed memory (AddressSanitizer's quarantine) and does not give
+// it back when asked: there resident memory is not the program's own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kResidentMemoryIsTheProgramsOwn = true;
+#endif
+
+// The process's resident memory, in kB.
+long ResidentKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Many clients linked to a large item, and posts faster than the bus passes them on: what the
+// server queues for them stays bounded, and once they have gone the process is as large as
+// before they came.
+TEST_F(DdeServerTest, ClientsLinkedToALargeItemLeaveTheMemoryAsItWas) {
+    frame->m_FftSettings.FFTsize = 8192;
+    frame->SetupProcessingChain();
+    frame->StartDdeServer();
+    constexpr int kConnections = 20;
+    auto linked = StartClient({"--connections", std::to_string(kConnections), "--link", "Spectrum", "--no-text",
+                               "--events", "100000000"},
+                              "large.txt");
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return ClientSaid("large.txt", "ready"); }, std::chrono::seconds(120)))
+        << ReadText(dir.File("large.txt.err"));
+    const int spectrum = FindDdeItemNumber("Spectrum");
+    // A first round, so that what one round takes (the text, the messages) is in the count.
+    frame->PostDdeAdvise(spectrum);
+    QCoreApplication::processEvents();
+    const long before = ResidentKb();
+    long peak = before;
+    // 200 rounds of 20 copies of some 90 kB: 360 MB, far more than the bus takes meanwhile.
+    for (int round = 0; round < 200; ++round) {
+        frame->PostDdeAdvise(spectrum);
+        QCoreApplication::processEvents();
+        peak = std::max(peak, ResidentKb());
+    }
+    if (!kResidentMemoryIsTheProgramsOwn) {
+        linked->Stop();
+        GTEST_SKIP() << "the sanitizer's allocator holds what was freed: resident memory says nothing of ours";
+    }
+    EXPECT_LT(peak - before, 64 * 1024) << "kB queued for the clients";
+    linked->Stop();
+    linked.reset();
+    // The clients' leaving is told on the bus; the memory goes back once their queue has gone.
+    long after = ResidentKb();
+    EXPECT_TRUE(testing_support::ServeUntil(
+        [&] {
+            after = ResidentKb();
+            return after - before < 4 * 1024;
+        },
+        std::chrono::seconds(120)))
+        << "before " << before << " kB, peak " << peak << " kB, after " << after << " kB";
+}
+
 TEST_F(DdeServerTest, ClosingTheWaveAdvisesTheFileClosedItem) {
     frame->StartDdeServer();
     auto linked = StartClient({"--link", "File Closed", "--events", "1"}, "closed.txt");
@@ -407,7 +491,7 @@ TEST_F(DdeServerTest, ACommandArrivingDuringALongJobIsCarriedOutAfterIt) {
     bool ranInJob = false;
     int runs = 0;
     bool inJob = false;
-    commands.Bind(100, "[File Close]", [&](CMainFrame&, const DdeArgument&) {
+    commands.Bind("[File Close]", [&](AnalyzerCommands&, const DdeArgument&) {
         ranInJob = inJob;
         ++runs;
         return DdeAnswer::Ack;

@@ -71,8 +71,8 @@ protected:
         return wavetest::AllFrames(reference);
     }
 
-    StandInTimeView<TSpectrogram> spectrogram[2];
-    StandInTimeView<TSurfacePlot> surface[2];
+    StandInSpectrogram spectrogram[2];
+    StandInSurface surface[2];
     StandInSpectrumView spectrum;
     std::string path;
 };
@@ -163,7 +163,7 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     spectrogram[0].m_TimeRangeEnd = 1.5f;
     surface[1].m_Rows.Resize(9);
     for (int k = 0; k < 9; ++k) surface[1].m_Rows.Row(k).Elapsed = 1.25 - double(k / 3) * 0.5;
-    surface[1].m_TimeRange = surface[1].m_Rows.TimeRange();
+    surface[1].UpdateTimeRange();
     const int spectrogramDraws = spectrogram[0].clears, surfaceDraws = surface[1].clears;
     wave->SetPosition(1234);
     const int refreshes = series.refreshes;  // opening the views' windows refreshed them
@@ -179,8 +179,8 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     // a step, every time kept.
     EXPECT_EQ(spectrogram[0].clears - spectrogramDraws, 4);
     EXPECT_EQ(surface[1].clears - surfaceDraws, 3);
-    EXPECT_FLOAT_EQ(spectrogram[0].m_TimeRangeStart, 0.5f);
-    EXPECT_DOUBLE_EQ(surface[1].m_TimeRange.End, 1.25);
+    EXPECT_FLOAT_EQ(spectrogram[0].TimeRangeStart(), 0.5f);
+    EXPECT_DOUBLE_EQ(surface[1].TimeRange().End, 1.25);
 
     // Edit Undo brings the selection back.
     frame->OnCommand(57802);

@@ -61,8 +61,8 @@ TEST_F(FolderDialogsTest, SetPathsDefaultsAndAMissingFolderThatKeepsTheDialogOpe
     dialogs.Queue([&](QDialog& dialog) {
         EXPECT_EQ(Field(dialog, kWaveFolder), GetFolder(before, kWaveFolder));
         platform::FindControl<QAbstractButton>(&dialog, CSetPathsDlg::kDefaultsButton)->click();
-        EXPECT_EQ(Field(dialog, kMacroFolder), root + "Macro");
-        EXPECT_EQ(Field(dialog, kThdFolder), root + "thd");
+        EXPECT_EQ(Field(dialog, kMacroFolder), root + "macro");
+        EXPECT_EQ(Field(dialog, kThdFolder), root + "Thd");
         EXPECT_EQ(Field(dialog, kTempFolder), root + "wave");
         platform::FindControl<QAbstractButton>(&dialog, CSetPathsDlg::kOkButton)->click();
         okResult = dialog.result();
@@ -76,6 +76,26 @@ TEST_F(FolderDialogsTest, SetPathsDefaultsAndAMissingFolderThatKeepsTheDialogOpe
                                     "under the <File><Set Paths> menu.");
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Error);
     EXPECT_EQ(std::memcmp(&frame->m_DataPaths, &before, sizeof before), 0) << "Cancel changes nothing";
+}
+
+// The folders an installation ships, by the names it gives them: Defaults names them, so OK
+// takes them on a file system that tells case apart.
+TEST_F(FolderDialogsTest, SetPathsDefaultsNameTheShippedFolders) {
+    const std::string root = std::string(FixedText(frame->m_DataRoot));
+    for (const char* shipped : {"wave", "config", "cal", "miccomp", "overlay", "log", "reverb", "Thd", "macro", "filter"})
+        fs::create_directories(root + shipped);
+    int okResult = -1;
+    dialogs.Queue([&](QDialog& dialog) {
+        platform::FindControl<QAbstractButton>(&dialog, CSetPathsDlg::kDefaultsButton)->click();
+        platform::FindControl<QAbstractButton>(&dialog, CSetPathsDlg::kOkButton)->click();
+        okResult = dialog.result();
+        return okResult == int(QDialog::Accepted) ? okResult : ScriptedDialogs::Press(CSetPathsDlg::kCancelButton)(dialog);
+    });
+    frame->OnCommand(57792);
+    EXPECT_EQ(okResult, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+    EXPECT_EQ(GetFolder(frame->m_DataPaths, kThdFolder), root + "Thd");
+    EXPECT_EQ(GetFolder(frame->m_DataPaths, kMacroFolder), root + "macro");
 }
 
 TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemToTheProgramIni) {
@@ -96,7 +116,7 @@ TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemT
         EXPECT_EQ(Field(dialog, kWaveFolder), wave) << "a refused root fills nothing";
         press(CSetPathsDlg::kSetOrCreateButton);
         EXPECT_EQ(Field(dialog, kWaveFolder), newRoot + "/wave");
-        EXPECT_EQ(Field(dialog, kMacroFolder), newRoot + "/Macro");
+        EXPECT_EQ(Field(dialog, kMacroFolder), newRoot + "/macro");
         EXPECT_EQ(Field(dialog, kFilterFolder), newRoot + "/filter");
         // A configuration in the new folder shows in the toolbar once the dialog is accepted.
         WriteFile(newRoot + "/config/bench.cfg", "[Analyzer]\r\n");
@@ -115,10 +135,10 @@ TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemT
                   deep);
     EXPECT_EQ(texts[2], "The root path folder \"" + newRoot + "\" does not exist.  Do you want to create it?");
     EXPECT_EQ(texts[3], "One or more of the data subfolders do not exist.  Do you want to create them?");
-    for (const char* sub : {"wave", "config", "cal", "miccomp", "overlay", "log", "reverb", "thd", "filter", "Macro"})
+    for (const char* sub : {"wave", "config", "cal", "miccomp", "overlay", "log", "reverb", "Thd", "filter", "macro"})
         EXPECT_TRUE(fs::is_directory(newRoot + "/" + sub)) << sub;
 
-    EXPECT_EQ(GetFolder(frame->m_DataPaths, kMacroFolder), newRoot + "/Macro");
+    EXPECT_EQ(GetFolder(frame->m_DataPaths, kMacroFolder), newRoot + "/macro");
     EXPECT_EQ(GetFolder(frame->m_WorkingDataPaths, kConfigFolder), newRoot + "/config");
     const std::string ini(FixedText(frame->m_ProgramIniPath));
     const std::string out = dir.File("paths.txt");
@@ -130,7 +150,7 @@ TEST_F(FolderDialogsTest, SetOrCreateMakesANewRootWithItsFoldersAndOkWritesThemT
                                            ini},
                                           out),
               0);
-    EXPECT_EQ(ReadAll(out), newRoot + "/Macro\n" + newRoot + "/wave\n");
+    EXPECT_EQ(ReadAll(out), newRoot + "/macro\n" + newRoot + "/wave\n");
     QComboBox* list = frame->m_pToolbar->ConfigurationList();
     EXPECT_GE(list->findText(QStringLiteral("bench")), 0);
 }

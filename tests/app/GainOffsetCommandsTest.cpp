@@ -78,7 +78,7 @@ protected:
         frame->OnCommand(kCmdEditDcOffset);
     }
 
-    StandInTimeView<TSpectrogram> spectrogram[2];
+    StandInSpectrogram spectrogram[2];
     StandInSpectrumView spectrum;
 };
 
@@ -253,9 +253,9 @@ TEST_F(GainOffsetCommandsTest, ChannelOfAStereoWaveFollowsTheViewOrIsAsked) {
             SelectAll(*wave);
             frame->m_SeriesOpts.PlotChannel = int16_t(c.plotChannel);
         } else {
-            StandInTimeView<TSpectrogram>& view = spectrogram[c.spectrogramChannel];
+            StandInSpectrogram& view = spectrogram[c.spectrogramChannel];
             frame->m_pSpectrogram[c.spectrogramChannel] = &view;
-            view.m_pActions = frame.get();
+            view.SetActions(frame.get());
             view.start = 0.0f;
             view.end = 0.0025f;
             ActivatePlot(*frame, &view);

@@ -4,6 +4,11 @@
 // and changes nothing; a configuration that is not one is refused before anything is closed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
@@ -17,7 +22,9 @@
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/QtMessageBoxPresenter.h"
 #include "support/SmallFileSystem.h"
+#include "wavedata/UnsavedRecordings.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +94,31 @@ TEST_F(NothingLostTest, EverySaverOnAFullDiskKeepsTheOldFileAndSaysWhy) {
     for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"filler", "mic.cal", "quorvex.ini", "setup.cfg", "take.wav"}));
+}
+
+// A new recording on disk, its working file on the disk that fills up, saved under a name beside
+// it: the program's chunks no longer fit, and the message says so as the other saves' do.
+TEST_F(NothingLostTest, SaveAsOfARecordingOnAFullDiskSaysWhy) {
+    testing_support::SmallFileSystem disk(2 * 1024 * 1024, 256);
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+    SetFixedText(frame->m_DataPaths.Folders[kTempFolder], disk.Path());
+    const TWaveFormat format = wavetest::Format(48000, 2, 2);
+    auto* recording = new TWaveFile(format, false, disk.Path());
+    const std::vector<uint8_t> frames = wavetest::Frames(format, 48000);
+    ASSERT_TRUE(recording->AppendNext(frames.data(), uint32_t(frames.size())));
+    recording->SetCalibration(wavetest::SampleCalibration());
+    frame->m_pWaveFile = recording;
+    disk.FillSpace();
+    const std::string target = disk.File("take.wav");
+    files.QueueAnswer(target);
+    boxes.Clear();
+    frame->OnFileSaveAs();
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_EQ(boxes.Texts().back(), "Failure saving wave file: " + target +
+                                        ".  Please check that the wave file path is valid and is not write protected"
+                                        "\r\rWriting it failed: No space left on device.");
+    delete frame->m_pWaveFile;
+    frame->m_pWaveFile = nullptr;
 }
 
 TEST_F(NothingLostTest, EveryReaderGivenAFifoOrAFolderSaysItIsNotAFileAndChangesNothing) {
@@ -162,7 +194,7 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
     const std::vector<std::pair<std::string, std::string>> files = {
         {"noise.cfg", noise},
         {"notes.cfg", "Settings for Monday:\r\nSamplingRate=44100\r\n"},
-        {"empty.cfg", ""},
+        {"blank.cfg", "\r\n\r\n"},
         {"other.cfg", "[Colours]\r\nBackground=1\r\n[ Device ]\r\nx=1\r\n"},
     };
     const std::string current = WriteWave("current.wav", wavetest::Format(48000, 1, 2), 4800);
@@ -191,6 +223,97 @@ TEST_F(NothingLostTest, AFileThatIsNoConfigurationIsRefusedBeforeAnythingIsClose
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 4096);
     EXPECT_TRUE(fs::exists(undo));
+}
+
+}  // namespace
+
+namespace {
+
+// The program asked to end (a termination signal) asks nothing and keeps what nobody saved as a
+// working file of the temporary folder, which the next start names; a wave without changes, and
+// Real Time's own buffer, leave nothing behind. The user's own file stays as it was.
+TEST_F(NothingLostTest, AnEndWithoutQuestionsKeepsEveryUnsavedWaveForTheNextStartAndNothingElse) {
+    const TWaveFormat format = wavetest::Format(48000, 1, 2);
+    const std::string source = WriteWave("source.wav", format, 9600);
+    const std::vector<uint8_t> bytes = wavetest::ReadBytes(source);
+    const struct Case {
+        const char* what;
+        int mode;
+        std::function<TWaveFile*()> open;
+        uint32_t keptFrames;  // 0: nothing kept
+    } cases[] = {
+        {"a recording in memory", kModeRecorder, [&] { return NewRecording(4800); }, 4800},
+        {"a changed file in memory", kModePostProcess, [&] { return OpenChanged(source); }, 9600},
+        {"a file read on a working copy", kModePostProcess,
+         [&] { return new TWaveFile(source, TWaveFile::kFileMode, true, temp); }, 0},
+        {"a file changed on a working copy", kModePostProcess,
+         [&] {
+             auto* wave = new TWaveFile(source, TWaveFile::kFileMode, true, temp);
+             wave->WriteSample(100, 0, 0.5f);
+             return wave;
+         },
+         9600},
+        {"Real Time's buffer", kModeRealTime, [&] { return NewRecording(4800); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->m_OperatingMode = c.mode;
+        TWaveFile* wave = c.open();
+        ASSERT_FALSE(wave->m_bError);
+        frame->m_pWaveFile = wave;
+        frame->EndWithoutQuestions();
+        frame.reset();
+        const std::vector<UnsavedRecording> kept = FindUnsavedRecordings(temp);
+        if (c.keptFrames == 0) {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_FALSE(TempHoldsAWave());
+        } else {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept[0].frames, c.keptFrames);
+            std::filesystem::remove(kept[0].path);
+        }
+        EXPECT_EQ(wavetest::ReadBytes(source), bytes);
+        EXPECT_EQ(boxes.Count(), 0u);
+        // A new frame as the fixture makes it, for the next case.
+        frame = std::make_unique<CMainFrame>();
+        frame->m_ViewFactories = {};
+        frame->m_FileIo.PromptMetadataOnSave = 0;
+        SetFixedText(frame->m_DataPaths.Folders[kTempFolder], temp);
+        SetFixedText(frame->m_DataPaths.Folders[kWaveFolder], waves);
+    }
+}
+
+// The message naming a recording an earlier run left is shown without a modal loop: it only
+// informs, and nothing (an automation client's first calls least of all) waits for its OK.
+TEST_F(NothingLostTest, TheFoundRecordingMessageStaysOnTheScreenWithoutHoldingAnything) {
+    const std::string left = temp + "/wavAbCdEf.tmp";
+    std::filesystem::copy_file(WriteWave("cut-off.wav", wavetest::Format(48000, 1, 2), 4800), left);
+    platform::QtMessageBoxPresenter presenter;
+    platform::MessageBoxPresenter* previous = platform::SetMessageBoxPresenter(&presenter);
+    // Were the message to wait for its OK, this presses it, and the test tells.
+    bool waited = false;
+    QTimer guard;
+    guard.setInterval(1);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            waited = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    guard.start();
+    frame->ReportUnsavedRecordings();
+    guard.stop();
+    EXPECT_FALSE(waited);
+    QMessageBox* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text().toStdString().rfind("A recording that was not saved was found: " + left + ", 4800 frames", 0),
+              0u)
+        << shown->text().toStdString();
+    EXPECT_FALSE(shown->isModal());
+    shown->button(QMessageBox::Ok)->click();
+    platform::SetMessageBoxPresenter(previous);
 }
 
 }  // namespace

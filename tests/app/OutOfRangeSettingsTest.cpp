@@ -13,6 +13,7 @@
 #include "app/TestFiles.h"
 #include "platform/core/ConfigNumbers.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "utilities/ReverbMeasurement.h"
 
 namespace {
 
@@ -92,16 +93,59 @@ TEST_F(OutOfRangeSettingsTest, TheEdgesOfAFieldAreInsideAndOneBeyondIsOutside) {
         {"SeriesOpts", "LineColor", "4294967296", true},
         {"Main", "SigType", "16", false},
         {"Main", "SigType", "17", true},
+        // Values that size what a window or the generator allocates: the ranges their dialogs
+        // accept.
+        {"ReverbOpts", "MaxDecayTime", "1", false},
+        {"ReverbOpts", "MaxDecayTime", "30", false},
+        {"ReverbOpts", "MaxDecayTime", "30.5", true},
+        {"ReverbOpts", "MaxDecayTime", "0.9", true},
+        {"ReverbOpts", "MaxDecayTime", "1e23", true},
+        {"DelayFinderOpts", "MaxDelayMsec", "10", false},
+        {"DelayFinderOpts", "MaxDelayMsec", "10000", false},
+        {"DelayFinderOpts", "MaxDelayMsec", "10001", true},
+        {"DelayFinderOpts", "MaxDelayMsec", "9", true},
+        {"THDFreqOpts", "StopFreq", "200000", false},
+        {"THDFreqOpts", "StopFreq", "200001", true},
+        {"THDFreqOpts", "StartFreq", "-1", true},
+        {"THDFreqOpts", "StartFreq", "1e23", true},
+        {"THDFreqOpts", "OctaveNumber", "96", false},
+        {"THDFreqOpts", "OctaveNumber", "97", true},
+        {"THDFreqOpts", "OctaveNumber", "0", true},
+        {"FreqSweep", "TimeMSec", "600000", false},
+        {"FreqSweep", "TimeMSec", "600001", true},
+        {"FreqSweepR", "TimeMSec", "0", true},
+        {"LevelSweep", "TimeMSec", "2147483647", true},
+        {"FreqStepR", "DwellTimeMSec", "600001", true},
+        {"FreqStep", "DwellTimeMSec", "1", false},
+        {"DTMF", "PulseWidthMsec", "10000", false},
+        {"DTMF", "PulseWidthMsec", "10001", true},
+        {"DTMF_R", "PulseSpacingMsec", "0", true},
     };
     CMainFrame f;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        SCOPED_TRACE(std::string(c.section) + " " + c.key + "=" + c.value);
         boxes.Clear();
         WriteAll(cfg, std::string("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n");
         ASSERT_TRUE(f.ReadConfigFile(cfg));
         EXPECT_EQ(boxes.Texts(),
                   c.reset ? std::vector<std::string>{Warning("x.cfg", c.key)} : std::vector<std::string>{});
     }
+}
+
+// The reverberation window's maximum decay time sizes its slice table when the window opens: a
+// damaged one takes the first-start value, and the window asks for what that needs.
+TEST_F(OutOfRangeSettingsTest, AHugeMaximumDecayTimeLeavesTheReverbWindowItsUsualTable) {
+    CMainFrame f;
+    const float first = f.m_ReverbSettings.MaxDecayTime;
+    WriteAll(cfg, "[ReverbOpts]\r\nMaxDecayTime=1e23\r\n");
+    ASSERT_TRUE(f.ReadConfigFile(cfg));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Warning("x.cfg", "MaxDecayTime")});
+    EXPECT_EQ(f.m_ReverbSettings.MaxDecayTime, first);
+    ReverbMeasurement measurement;
+    measurement.m_InputFormat.Set(48000, 1, 2, false);
+    measurement.m_MaxDecayTime = f.m_ReverbSettings.MaxDecayTime;
+    measurement.ComputeTiming();
+    EXPECT_LT(measurement.m_MaxSlices, 10000) << "slices of " << sizeof(ReverbSlice) << " bytes each";
 }
 
 // The files the program writes hold no value it refuses: a first start's, and a frame's whose

@@ -9,9 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "app/ChainFixture.h"
+#include "platform/core/FixedText.h"
 #include "plots/OverlaySlots.h"
 #include "plots/TOverlayData.h"
+#include "support/GuardedChild.h"
+#include "support/QtTestApp.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -219,6 +224,49 @@ TEST_F(OverlayFrameTest, AmbientFilesHoldTheSpectraAndBecomeTheCompensation) {
         for (unsigned k = s->GetFirstBin(); k <= s->GetLastBin(); ++k) EXPECT_NEAR(read[k], f.levels[k], 1e-3f) << k;
     }
     TSpectralData::SetMicCompensationFolder("");
+}
+
+// An overlay slot file, or the compensation file a configuration names, that is a FIFO no one
+// writes or a link to an endless device: the frame goes on at once, the slot counts as not loaded
+// and the compensation stays off, and memory does not grow without end.
+TEST_F(OverlayFrameTest, ASlotOrCompensationFileThatIsAFifoOrAnEndlessDeviceIsRefusedAtOnce) {
+    testing_support::QtTestApp();  // a configuration load lays out the bars
+    Show(1);
+    const std::string config = dir.File("mic.cfg");
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "/dev/zero");
+        const std::string slot = OverlaySlotFile(folder, true, 1);
+        const std::string mic = dir.File(fifo ? "fifo.mic" : "zero.mic");
+        std::filesystem::remove(slot);
+        for (const std::string& path : {slot, mic}) {
+            if (fifo)
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            else
+                std::filesystem::create_symlink("/dev/zero", path);
+        }
+        frame->m_Scaling[0].MicCompEnable = 1;
+        SetFixedText(frame->m_Scaling[0].MicCompFilename, mic);
+        ASSERT_TRUE(frame->WriteConfigFile(config));
+        frame->m_Scaling[0].MicCompEnable = 0;
+        const auto run = testing_support::RunGuardedChild([&] {
+            int wrong = frame->TestSpectrumAgainstOverlay(0, 0, 1, 0, 100) == -1 ? 0 : 1;
+            boxes.Clear();
+            frame->LoadConfiguration(config);
+            const TSpectralData* left = frame->m_Chain.Spectrum(0);
+            if (frame->m_Scaling[0].MicCompEnable != 1 || !left || left->m_pMicComp) wrong |= 2;
+            // What the reader says of the file (the fixture's own settings draw other boxes).
+            int told = 0;
+            for (const std::string& text : boxes.Texts())
+                if (text.find("compensation") != std::string::npos)
+                    told |= text == "Failure opening mic compensation file: " + mic ? 1 : 2;
+            if (told != 1) wrong |= 4;
+            return wrong;
+        });
+        EXPECT_EQ(run.end, testing_support::GuardedChildResult::End::Exited);
+        if (run.end == testing_support::GuardedChildResult::End::Exited) {
+            EXPECT_EQ(run.status, 0) << "1: the slot loaded, 2: compensation on, 4: not the open failure";
+        }
+    }
 }
 
 }  // namespace

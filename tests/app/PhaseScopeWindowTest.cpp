@@ -70,7 +70,7 @@ TEST_F(PhaseScopeWindowTest, OpensOnlyInStereoAndAMonoRefreshClosesIt) {
     frame->OnCommand(kCmdPhaseScope);
     ASSERT_NE(View(), nullptr);
     ASSERT_NE(View()->Window(), nullptr);
-    EXPECT_EQ(View()->m_Title, "Stereo Phase Scope");
+    EXPECT_EQ(View()->Title(), "Stereo Phase Scope");
     EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdPhaseScope));
     EXPECT_GE(View()->Capacity(), 1024u);
     boxes.Clear();
@@ -102,7 +102,7 @@ TEST_F(PhaseScopeWindowTest, EachUpdateDrawsTheNewTraceOverTheOld) {
     ASSERT_NE(View(), nullptr);
     QApplication::processEvents();
     frame->UpdateUtilityWindows();
-    const platform::PixelRect plot = View()->m_PlotArea;
+    const platform::PixelRect plot = View()->PlotArea();
     const int middle = plot.left + plot.Width() / 2;
     const QRgb line = platform::ToQRgb(frame->m_PhaseScopeSettings.LineColor);
     const QRgb background = platform::ToQRgb(frame->m_PhaseScopeSettings.BackgroundColor);

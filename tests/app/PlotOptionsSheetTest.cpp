@@ -54,6 +54,15 @@ public:
     }
 };
 
+// The spectrogram, with a history that the test sets up as live spectra would leave it.
+class RefreshNotingSpectrogram : public RefreshNotingView<TSpectrogram> {
+public:
+    using RefreshNotingView<TSpectrogram>::RefreshNotingView;
+    using TSpectrogram::m_History;
+    using TSpectrogram::m_TimeRangeEnd;
+    using TSpectrogram::m_TimeRangeStart;
+};
+
 void InstallRefreshNotingViews(CMainFrame& frame) {
     PlotViewFactories& f = frame.m_ViewFactories;
     f.timeSeries = [](CMainFrame&) { return new RefreshNotingSeries(); };
@@ -61,9 +70,7 @@ void InstallRefreshNotingViews(CMainFrame& frame) {
         return new RefreshNotingView<TSpectraPlot>("Spectrum " + std::to_string(c));
     };
     f.phase = [](CMainFrame&, int c) { return new RefreshNotingView<TPhasePlot>("Phase " + std::to_string(c)); };
-    f.spectrogram = [](CMainFrame&, int c) {
-        return new RefreshNotingView<TSpectrogram>("Spectrogram " + std::to_string(c));
-    };
+    f.spectrogram = [](CMainFrame&, int c) { return new RefreshNotingSpectrogram("Spectrogram " + std::to_string(c)); };
     f.surface = [](CMainFrame&, int c) { return new RefreshNotingView<TSurfacePlot>("Surface " + std::to_string(c)); };
 }
 
@@ -184,7 +191,7 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
     frame->m_FftSettings.Format = format;
     frame->SetupProcessingChain();
     for (int c = 0; c < 2; ++c) {
-        TSpectrogram& view = *frame->m_pSpectrogram[c];
+        auto& view = static_cast<RefreshNotingSpectrogram&>(*frame->m_pSpectrogram[c]);
         view.m_History.Resize(c == 0 ? 20 : 8);
         for (size_t k = 0; k < view.m_History.Size(); ++k) view.m_History[k].elapsed = 1.5 - 0.1 * double(k / 2);
         view.m_TimeRangeStart = float(view.m_History[view.m_History.Size() - 1].elapsed);
@@ -229,7 +236,7 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
     EXPECT_EQ(frame->m_Markers[0].MarkerFreq[2], 997.0f);
     EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 3);
     EXPECT_EQ(steps.kinds.size(), 4u) << "the right spectrogram built again over its range, the left one not";
-    EXPECT_FLOAT_EQ(frame->m_pSpectrogram[1]->m_TimeRangeEnd, 1.5f);
+    EXPECT_FLOAT_EQ(frame->m_pSpectrogram[1]->TimeRangeEnd(), 1.5f);
     EXPECT_EQ(frame->m_SeriesOpts.StopTime, 2.5f);
 }
 

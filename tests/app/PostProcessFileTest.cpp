@@ -34,8 +34,10 @@ protected:
 
 TEST_F(PostProcessFileTest, FilesThatCannotBeOpenedOrReadAreReportedAndLeaveNoWave) {
     ActivateSeries();
-    series.m_WaveSpanFirst = 10;
-    series.m_WaveSpanLast = 20;
+    series.m_FirstVisible = 10;
+    series.m_LastVisible = 20;
+    series.RememberWaveSpan();
+    series.m_FirstVisible = series.m_LastVisible = 0;
 
     const std::string missing = dir.File("missing.wav");
     EXPECT_FALSE(Open(missing));
@@ -59,9 +61,9 @@ TEST_F(PostProcessFileTest, FilesThatCannotBeOpenedOrReadAreReportedAndLeaveNoWa
     EXPECT_EQ(Remembered(), "");
     // The view shows the live blocks again, over the span it had before the wave.
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);
-    EXPECT_EQ(series.m_pWaveFile, nullptr);
-    EXPECT_EQ(series.m_FirstVisible, 10u);
-    EXPECT_EQ(series.m_LastVisible, 20u);
+    EXPECT_EQ(series.Binding().wave, nullptr);
+    EXPECT_EQ(series.FirstVisible(), 10u);
+    EXPECT_EQ(series.LastVisible(), 20u);
     EXPECT_GT(series.clears, 0);
 }
 
@@ -175,7 +177,7 @@ TEST_F(PostProcessFileTest, TheTimeSeriesViewShowsTheWholeWave) {
     const std::string path = WriteWave("a.wav", wavetest::Format(48000, 1, 2), 100);
     frame->m_SeriesOpts.SourceKind = 1;
     EXPECT_TRUE(Open(path));
-    EXPECT_EQ(series.m_pWaveFile, frame->m_pWaveFile);
+    EXPECT_EQ(series.Binding().wave, frame->m_pWaveFile);
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);
     EXPECT_GT(series.refreshes, 0);
 }

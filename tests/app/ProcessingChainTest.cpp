@@ -94,9 +94,10 @@ struct RecordingSpectrumView : View {
     bool reset = false;
     void RefreshPlot() override {
         ++seen.refreshes;
-        seen.primary = View::m_pSpectrum;
-        seen.secondary = View::m_pSpectrum2;
-        seen.ampScale = View::m_Scaling.AmpScaleType;
+        const auto binding = View::Binding();
+        seen.primary = binding.spectrum;
+        seen.secondary = binding.secondSpectrum;
+        seen.ampScale = binding.scaling.AmpScaleType;
         seen.resetBeforeRefresh = reset;
     }
 };
@@ -107,6 +108,7 @@ struct RecordingSurface : RecordingSpectrumView<TSurfacePlot> {
     void ResetHistory() override { reset = true; }
 };
 struct RecordingPhase : RecordingSpectrumView<TPhasePlot> {
+    using TPhasePlot::m_pDataView;
     int scalingUpdates = 0;
     void SetScalingSettings(ScalingSettings scaling) override {
         ++scalingUpdates;
@@ -114,11 +116,12 @@ struct RecordingPhase : RecordingSpectrumView<TPhasePlot> {
     }
 };
 struct RecordingSpectra : TSpectraPlot {
+    using TSpectraPlot::m_PDataView;
     Seen seen;
     void RefreshPlot() override {
         ++seen.refreshes;
-        seen.primary = m_PSpectrum;
-        seen.secondary = m_PSecondSpectrum;
+        seen.primary = Binding().spectrum;
+        seen.secondary = Binding().secondSpectrum;
     }
 };
 struct RecordingSeries : TSeriesPlot {
@@ -129,9 +132,9 @@ struct RecordingSeries : TSeriesPlot {
     void RefreshPlot() override {
         if (onRefresh) onRefresh();
         ++refreshes;
-        blocks[0] = m_pLeftBlock;
-        blocks[1] = m_pRightBlock;
-        wave = m_pWaveFile;
+        blocks[0] = Binding().leftBlock;
+        blocks[1] = Binding().rightBlock;
+        wave = Binding().wave;
     }
 };
 struct RecordingDataView : CDataView {
@@ -258,10 +261,10 @@ TEST_F(ViewHandOverTest, NoViewHoldsAFreedObjectWhenTheFirstRefreshComes) {
     std::vector<const void*> held;
     series.onRefresh = [&] {
         for (int c = 0; c < 2; ++c)
-            for (const void* p : {(const void*)spectra[c].m_PSpectrum,
-                                  (const void*)phase[c].m_pSpectrum, (const void*)spectrogram[c].m_pSpectrum,
-                                  (const void*)surface[c].m_pSpectrum, (const void*)spectraData[c].m_pSource1,
-                                  (const void*)phaseData[c].m_pSource1})
+            for (const void* p :
+                 {(const void*)spectra[c].Binding().spectrum, (const void*)phase[c].Binding().spectrum,
+                  (const void*)spectrogram[c].Binding().spectrum, (const void*)surface[c].Binding().spectrum,
+                  (const void*)spectraData[c].m_pSource1, (const void*)phaseData[c].m_pSource1})
                 held.push_back(p);
     };
     for (int fft : {4096, 8192}) {
@@ -284,17 +287,17 @@ TEST_F(ViewHandOverTest, FreeingTheChainDetachesEveryView) {
     Configure(2, 2);
     OpenAllViews();
     frame->SetupProcessingChain();
-    ASSERT_NE(spectra[0].m_PSpectrum, nullptr);
+    ASSERT_NE(spectra[0].Binding().spectrum, nullptr);
     frame->FreeProcessingChain();
     for (int c = 0; c < 2; ++c) {
-        EXPECT_EQ(spectra[c].m_PSpectrum, nullptr);
-        EXPECT_EQ(phase[c].m_pSpectrum, nullptr);
-        EXPECT_EQ(spectrogram[c].m_pSpectrum, nullptr);
-        EXPECT_EQ(surface[c].m_pSpectrum, nullptr);
+        EXPECT_EQ(spectra[c].Binding().spectrum, nullptr);
+        EXPECT_EQ(phase[c].Binding().spectrum, nullptr);
+        EXPECT_EQ(spectrogram[c].Binding().spectrum, nullptr);
+        EXPECT_EQ(surface[c].Binding().spectrum, nullptr);
         EXPECT_EQ(spectraData[c].m_pSource1, nullptr);
         EXPECT_EQ(phaseData[c].m_pSource1, nullptr);
     }
-    EXPECT_EQ(series.m_pLeftBlock, nullptr);
+    EXPECT_EQ(series.Binding().leftBlock, nullptr);
 }
 
 TEST_F(ViewHandOverTest, ClosedViewsAreLeftAlone) {

@@ -1,5 +1,5 @@
 // The analyzer program itself: its registration switches, run without a display, and its start
-// by the session bus, on a bus daemon of the test's own.
+// by the session bus (in the user's home folder), on a bus daemon of the test's own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "app/DataPaths.h"
 #include "app/TestFiles.h"
 #include "support/ChildProcess.h"
+#include "support/Eventually.h"
 #include "support/PrivateSessionBus.h"
 #include "support/RunProgram.h"
 #include "support/TestTempDir.h"
@@ -105,16 +106,7 @@ TEST_F(ProgramTest, FailedRegistrationIsReportedWithStatusOne) {
         "quorvex: registration failed: no data folder: neither XDG_DATA_HOME nor HOME names an absolute folder\n");
 }
 
-// Waits until `done` holds, for at most two minutes: a loaded machine starts programs slowly.
-template <class F>
-bool Eventually(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using testing_support::Eventually;
 
 unsigned ReplyNumber(const std::string& reply) {
     const std::size_t at = reply.find("uint32 ");
@@ -153,6 +145,9 @@ TEST_F(ProgramTest, BusStartsTheRegisteredProgramWhichOwnsTheName) {
         ASSERT_NE(pid, 0u);
         EXPECT_EQ(CommandLineOf(pid), (std::vector<std::string>{program, "-Embedding"}));
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").string(), program);
+        // The bus runs it in a folder of the bus's; relative names a client gives go into the
+        // user's home.
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd").string(), dir.File("home"));
 
         if (program == QUORVEX_PROGRAM) {
             // A second instance finds the name taken and runs on without it.

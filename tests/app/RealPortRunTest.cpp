@@ -274,7 +274,7 @@ TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
     platform::SetDesktopSizeProvider({});
 
     // The highest pixel of the live trace's colour in the pane.
-    const platform::PixelRect pane = view->m_PlotArea;
+    const platform::PixelRect pane = view->PlotArea();
     const uint32_t line = frame->m_SpectrumOpts[0].LineColor;
     QPoint top(-1, pane.bottom);
     for (int y = pane.top; y < pane.bottom && top.x() < 0; ++y)
@@ -284,11 +284,11 @@ TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
                 break;
             }
     ASSERT_GE(top.x(), 0) << "no live trace in the pane";
-    const TSpectralData& left = *view->m_PSpectrum;
+    const TSpectralData& left = *view->Binding().spectrum;
     float peak = -999.0f;
     for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k) peak = std::max(peak, left.GetValue(k, false));
     EXPECT_NEAR(peak, -6.02, 0.1);
-    const int column = FrequencyToColumn(view->m_Scales.Columns, 1000.0);
+    const int column = FrequencyToColumn(view->ScaleTables().Columns, 1000.0);
     EXPECT_NEAR(top.x(), pane.left + column, 1);
     const AmplitudeAxis axis = MakeAmplitudeAxis(frame->m_SpectrumOpts[0], kAmpScaleDb, false);
     EXPECT_NEAR(top.y(), pane.bottom - BarHeight(axis, peak, pane.Height()).value_or(0), 1);

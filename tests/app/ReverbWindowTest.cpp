@@ -220,7 +220,7 @@ TEST_F(ReverbWindowTest, ThirtyBandsAndTheWidebandShowAsBarsOfTheirTimes) {
     s.DisplayedDecayTime = 2.5f;
     view->RefreshPlot();
     EXPECT_NEAR(view->m_Data.m_Results[30].RT[1], 1.25f, 1e-5);
-    const platform::PixelRect p = view->m_PlotArea;
+    const platform::PixelRect p = view->PlotArea();
     ASSERT_EQ(p.Height() % 2, 0);
     const QImage image = Picture(*view);
     const platform::PixelRect bar = reverb_view::BarRect(p, 30, 31, 1.25f, 2.5f);
@@ -259,7 +259,7 @@ TEST_F(ReverbWindowTest, TheDecayViewsMenuSetsAndClearsTheDecayStartOffset) {
     s.DisplayedDecayTime = 1.0f;
     view->OnDecayPlot();
     EXPECT_EQ(view->m_ViewMode, 2);
-    const platform::PixelRect p = view->m_PlotArea;
+    const platform::PixelRect p = view->PlotArea();
     const int column = p.left + p.Width() / 4;  // 0.25 s on a 1 s axis
     view->answer = TReverb::kSetDecayStart;
     view->OnRButtonDown(0, column, p.top + 20);
@@ -305,7 +305,7 @@ TEST_F(ReverbWindowTest, DoubleClicksOpenTheOptionsOutsideThePlotAndABandsDecayO
     });
     view->OnLButtonDblClk(0, 5, 300);
     EXPECT_EQ(dialogs, 1);
-    const platform::PixelRect p = view->m_PlotArea;
+    const platform::PixelRect p = view->PlotArea();
     const int w = reverb_view::BarWidth(p, 31);
     view->OnLButtonDblClk(0, p.left + 16 * w + w / 2, p.bottom - 5);
     EXPECT_EQ(view->m_ViewMode, 2);

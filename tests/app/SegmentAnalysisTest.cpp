@@ -180,13 +180,15 @@ TEST_F(SegmentAnalysisTest, ZeroPaddedSilenceOfAnEightBitWaveHasNoPower) {
 TEST_F(SegmentAnalysisTest, BlockAtATimeIsCentredOnIt) {
     OpenIndexWave(100000);
     frame->m_SeriesOpts.SourceKind = 0;  // the view shows the wave, as after opening it
-    series.m_pSettings = &frame->m_SeriesOpts;
-    series.m_pWaveFile = frame->m_pWaveFile;
+    SeriesViewBinding binding = series.Binding();
+    binding.settings = &frame->m_SeriesOpts;
+    binding.wave = frame->m_pWaveFile;
+    series.Bind(binding);
     frame->m_pSeriesPlot = &series;
     frame->AnalyzeBlockAtTime(2.0f);
     const std::vector<float> left = Power(0);
     EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 65536u);
-    EXPECT_FLOAT_EQ(float(series.m_MarkerTime), 2.0f);
+    EXPECT_FLOAT_EQ(float(series.MarkerTime()), 2.0f);
     // The settings' averaging again: one block (frames 61440 … 69631) in the spectrum.
     EXPECT_EQ(frame->m_Chain.Spectrum(0)->m_AverageSpeed, 0u);
     ExpectSame(left, AverageOf({61440}, 0), "centred block");

@@ -46,8 +46,10 @@ protected:
         for (SpectrumPlotSettings& o : frame->m_SpectrumOpts) o.PeakHold = 0;
         frame->SetupProcessingChain();
         ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
-        series.m_pSettings = &frame->m_SeriesOpts;
-        series.m_pWaveFile = frame->m_pWaveFile;
+        SeriesViewBinding binding = series.Binding();
+        binding.settings = &frame->m_SeriesOpts;
+        binding.wave = frame->m_pWaveFile;
+        series.Bind(binding);
         frame->m_pSeriesPlot = &series;
         frame->m_SeriesOpts.SourceKind = 0;
     }
@@ -99,7 +101,7 @@ TEST_F(SpectrumCalculationsTest, CepstrumOfASignalWithAnEchoPeaksAtTheEchosDelay
     ASSERT_NE(view, nullptr);
 
     frame->ComputeCepstrum(0);
-    EXPECT_EQ(view->m_QuefrencyMode, 1);
+    EXPECT_EQ(view->IsQuefrencyMode(), 1);
     // Bin k of the result lies at k × 1000 ÷ rate msec; the highest above 1 msec is the echo.
     const TSpectralData* s = frame->m_Chain.Spectrum(0);
     unsigned best = 0;
@@ -142,7 +144,7 @@ TEST_F(SpectrumCalculationsTest, InverseFftGivesTheBlockBackWithoutItsWindow) {
     EXPECT_GT(compared, 7600u);
     // Shown in the time-series view as the analysis blocks.
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);
-    EXPECT_EQ(series.m_pLeftBlock, block);
+    EXPECT_EQ(series.Binding().leftBlock, block);
 }
 
 TEST_F(SpectrumCalculationsTest, BandwidthAndQOfAResonanceMatchItsDesign) {

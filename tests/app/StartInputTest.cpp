@@ -40,6 +40,8 @@ constexpr const char* kRamRecordingFailed =
 class LoggingSeriesPlot : public TSeriesPlot {
 public:
     explicit LoggingSeriesPlot(std::vector<std::string>& log) : m_Log(log) {}
+    using TPlotBase::m_FirstVisible;
+    using TPlotBase::m_LastVisible;
     void RefreshPlot() override { m_Log.push_back("view.RefreshPlot"); }
     void SetTimeSpan(float start, float end) override {
         m_Log.push_back("view.SetTimeSpan " + std::to_string(start) + " " + std::to_string(end));
@@ -83,7 +85,7 @@ protected:
 
 TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     LoggingSeriesPlot series(ports.script.log.calls);
-    series.m_bCselTrace = 1;
+    series.SetCselTrace(true);
     series.m_FirstVisible = 100;
     series.m_LastVisible = 900;
     frame->m_pSeriesPlot = &series;
@@ -113,7 +115,7 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     for (const auto& call : QueueAndStart()) expected.push_back(call);
     EXPECT_EQ(log.Calls(), expected);
     EXPECT_TRUE(frame->m_DataLogRun[0].File.IsOpen());  // logging opened its file after the input started
-    EXPECT_EQ(series.m_bShowLogo, 0);                   // the run draws where the logo was
+    EXPECT_EQ(series.LogoShown(), 0);                   // the run draws where the logo was
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(frame->m_bRunning, 1);
     // The Leq viewer starts a new measurement with the run.
@@ -121,9 +123,9 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(frame->m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);      // the view shows the live blocks
-    EXPECT_EQ(series.m_bCselTrace, 0);
-    EXPECT_EQ(series.m_WaveSpanFirst, 100u);
-    EXPECT_EQ(series.m_WaveSpanLast, 900u);
+    EXPECT_EQ(series.ShowsCselTrace(), 0);
+    EXPECT_EQ(series.WaveSpanFirst(), 100u);
+    EXPECT_EQ(series.WaveSpanLast(), 900u);
     EXPECT_EQ(frame->m_Trigger.bForceTrigger, 0);
     EXPECT_EQ(frame->m_RunStartTimeOfDay, -1.0);
     // The acquisition poll runs every 10 ms.
@@ -152,11 +154,11 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     // The Leq viewer recalculates as the run stops.
     EXPECT_NE(frame->m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
     EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_EQ(series.m_bShowLogo, 1);
+    EXPECT_EQ(series.LogoShown(), 1);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the recorded data
-    EXPECT_EQ(series.m_pWaveFile, frame->m_pWaveFile);
-    EXPECT_EQ(series.m_pLeftBlock, frame->m_Chain.Block(0));
+    EXPECT_EQ(series.Binding().wave, frame->m_pWaveFile);
+    EXPECT_EQ(series.Binding().leftBlock, frame->m_Chain.Block(0));
     EXPECT_EQ(frame->m_pWaveFile->GetLength(), 4u * 256);
 }
 

@@ -131,7 +131,7 @@ TEST_F(ThdFreqWindowTest, FilesCarryTheirKindRangeAndChannels) {
     ASSERT_TRUE(view->LoadFile("old.thd"));
     EXPECT_EQ(s.THD_only, 0);
     EXPECT_EQ(s.NumChannels, 1);
-    EXPECT_EQ(view->m_PaneCount, 1);
+    EXPECT_EQ(view->PaneCount(), 1);
     EXPECT_EQ(s.StartFreq, 30.0f);
     EXPECT_EQ(s.StopFreq, 15000.0f);
     EXPECT_EQ(Title(*view), "THD+N vs Frequency - " + old);
@@ -148,7 +148,7 @@ TEST_F(ThdFreqWindowTest, FilesCarryTheirKindRangeAndChannels) {
         EXPECT_EQ(s.StartFreq, r.start) << r.storedStart;
         EXPECT_EQ(s.StopFreq, r.stop) << r.storedStop;
         EXPECT_EQ(s.NumChannels, 2);
-        EXPECT_EQ(view->m_PaneCount, 2);
+        EXPECT_EQ(view->PaneCount(), 2);
     }
 
     // A relative name is saved in the THD folder, and a save is no longer a change.
@@ -175,10 +175,10 @@ TEST_F(ThdFreqWindowTest, PanesLabelsAndTheCurveInItsColour) {
     s.NumChannels = 1;
     TTHDFreq* view = Open(1000, 560);
     ASSERT_TRUE(view->LoadFile(WriteResults("curve.thd", 5, 0.1f, true).c_str()));
-    ASSERT_EQ(view->m_PaneCount, 2);
-    const platform::PixelRect upper = view->m_UpperPaneRect;
-    const platform::PixelRect lower = view->m_LowerPaneRect;
-    EXPECT_EQ(int(view->FrequencyTable().size()), view->m_PlotArea.Width());
+    ASSERT_EQ(view->PaneCount(), 2);
+    const platform::PixelRect upper = view->UpperPaneRect();
+    const platform::PixelRect lower = view->LowerPaneRect();
+    EXPECT_EQ(int(view->FrequencyTable().size()), view->PlotArea().Width());
     EXPECT_EQ(int(view->ValueTable().size()), lower.Height());
     EXPECT_EQ(view->ValueLabels().front().Offset, 0);
     EXPECT_EQ(view->ValueLabels().back().Text, "    10");
@@ -244,7 +244,7 @@ TEST_F(ThdFreqWindowTest, ResultsAreComparedWithTheLimitFilesAndTheirCurvesDrawn
     s.LimitEnableA = 1;
     view->RefreshPlot();
     const QImage image = Picture(*view);
-    const platform::PixelRect pane = view->m_PlotArea;
+    const platform::PixelRect pane = view->PlotArea();
     const int y = pane.bottom - ThdFreqPixelOf(view->ValueTable(), 1.0f);
     for (int x : {pane.left + 10, (pane.left + pane.right) / 2, pane.right - 10})
         EXPECT_EQ(At(image, x, y), s.LimitColor) << x;

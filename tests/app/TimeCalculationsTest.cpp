@@ -43,16 +43,18 @@ protected:
         frame->m_FftSettings.DecimationRatio = 1;
         frame->m_FftSettings.FFTsize = 1024;
         frame->SetupProcessingChain();
-        series.m_pSettings = &frame->m_SeriesOpts;
-        series.m_pWaveFile = frame->m_pWaveFile;
+        SeriesViewBinding binding = series.Binding();
+        binding.settings = &frame->m_SeriesOpts;
+        binding.wave = frame->m_pWaveFile;
+        series.Bind(binding);
         frame->m_pSeriesPlot = &series;
         frame->m_SeriesOpts.SourceKind = 0;
     }
     // The view shows the frame's blocks, refreshed.
     void ExpectShown(bool csel) {
-        EXPECT_EQ(series.m_pLeftBlock, frame->m_Chain.Block(0));
+        EXPECT_EQ(series.Binding().leftBlock, frame->m_Chain.Block(0));
         EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);
-        EXPECT_EQ(series.m_bCselTrace, csel ? 1 : 0);
+        EXPECT_EQ(series.ShowsCselTrace(), csel ? 1 : 0);
         EXPECT_GT(series.refreshes, 0);
     }
     std::vector<int16_t> Noise(uint32_t n, double decayPerFrame, uint32_t seed) {
@@ -142,7 +144,7 @@ TEST_F(TimeCalculationsTest, CumulativeSelOfALongStretchInGroups) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "The cumulative cSEL data is already shown.  Do you want to clear it?");
     EXPECT_EQ(frame->m_Chain.Block(0), curve);
-    EXPECT_EQ(series.m_bCselTrace, 0);
+    EXPECT_EQ(series.ShowsCselTrace(), 0);
 }
 
 TEST_F(TimeCalculationsTest, EscDuringTheCselShowsNothingAndKeepsTheViewOnLiveBlocks) {
@@ -151,8 +153,8 @@ TEST_F(TimeCalculationsTest, EscDuringTheCselShowsNothingAndKeepsTheViewOnLiveBl
     frame->ComputeCumulativeSel(0.0f, EndOf(250000));
     EXPECT_EQ(cancel.kinds, std::vector<platform::CancelKind>{platform::CancelKind::EscapeOnly});
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(series.m_pLeftBlock, frame->m_Chain.Block(0));  // never a deleted block
-    EXPECT_EQ(series.m_bCselTrace, 0);
+    EXPECT_EQ(series.Binding().leftBlock, frame->m_Chain.Block(0));  // never a deleted block
+    EXPECT_EQ(series.ShowsCselTrace(), 0);
     EXPECT_EQ(series.refreshes, 0);
 }
 
@@ -183,20 +185,24 @@ TEST_F(TimeCalculationsTest, RmsOfAHalfScaleSineAppliedToTheWaveAndUndone) {
 TEST_F(TimeCalculationsTest, ATriggeredBlockRestoresAMinimisedViewAndShowsItWhole) {
     OpenSamples(Noise(4800, 0.0, 5));
     ActivateSeries();
-    series.m_pLeftBlock = frame->m_Chain.Block(0);
-    series.m_bCselTrace = 1;
+    SeriesViewBinding binding = series.Binding();
+    binding.leftBlock = frame->m_Chain.Block(0);
+    series.Bind(binding);
+    series.SetCselTrace(true);
     series.Window()->SubWindow()->showMinimized();
     ActivatePlot(*frame, nullptr);  // another window is active
     frame->m_pWaveFile = nullptr;   // a live block, not the wave
-    delete series.m_pWaveFile;
-    series.m_pWaveFile = nullptr;
+    delete series.Binding().wave;
+    binding = series.Binding();
+    binding.wave = nullptr;
+    series.Bind(binding);
     frame->ShowTriggeredBlock(false);
     QMdiSubWindow* sub = series.Window()->SubWindow();
     EXPECT_FALSE(sub->isMinimized());
     EXPECT_EQ(sub->mdiArea()->activeSubWindow(), sub);
-    EXPECT_EQ(series.m_FirstVisible, 0u);
-    EXPECT_EQ(series.m_LastVisible, series.GetLastIndex());
-    EXPECT_EQ(series.m_bCselTrace, 0);
+    EXPECT_EQ(series.FirstVisible(), 0u);
+    EXPECT_EQ(series.LastVisible(), series.GetLastIndex());
+    EXPECT_EQ(series.ShowsCselTrace(), 0);
 }
 
 }  // namespace

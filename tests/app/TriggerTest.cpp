@@ -261,8 +261,8 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
         EXPECT_EQ(log.Starting("OpenTimeSeriesView").size(), 1u);
         // ... zoomed out to the whole block.
         ASSERT_NE(frame->m_pSeriesPlot, nullptr);
-        EXPECT_EQ(frame->m_pSeriesPlot->m_FirstVisible, 0u);
-        EXPECT_EQ(frame->m_pSeriesPlot->m_LastVisible, frame->m_pSeriesPlot->GetLastIndex());
+        EXPECT_EQ(frame->m_pSeriesPlot->FirstVisible(), 0u);
+        EXPECT_EQ(frame->m_pSeriesPlot->LastVisible(), frame->m_pSeriesPlot->GetLastIndex());
         for (uint32_t i = 0; i < 1024; i += 37) {
             const double raw = 8192 + i;
             const double shape = c.window == kWindowUniform ? 1.0 : 0.5 - 0.5 * std::cos(2 * M_PI * i / 1023.0);

@@ -62,9 +62,9 @@ public:
     RecordedView(std::string name, Calls& log) : m_Name(std::move(name)), m_Log(log) {}
     void RefreshPlot() override {
         if constexpr (std::is_same_v<View, TSpectraPlot>) {
-            if (!this->m_Refreshing && !this->m_Creating) m_Log.push_back(m_Name + " refresh");
+            if (!this->IsRefreshing() && !this->IsCreating()) m_Log.push_back(m_Name + " refresh");
         } else if constexpr (std::is_same_v<View, TPhasePlot> || std::is_same_v<View, TSpectrogram>) {
-            if (!this->m_bRefreshing && !this->m_bCreating) m_Log.push_back(m_Name + " refresh");
+            if (!this->IsRefreshing() && !this->IsCreating()) m_Log.push_back(m_Name + " refresh");
         } else {
             m_Log.push_back(m_Name + " refresh");
         }
@@ -186,15 +186,15 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
             if (!view) continue;
             ASSERT_NE(Sub(view), nullptr);
             EXPECT_EQ(Sub(view)->windowTitle().toStdString(), c.titles[ch]);
-            EXPECT_EQ(view->m_PaneCount, c.paneCount);
-            EXPECT_EQ(view->m_POptions, &frame->m_SpectrumOpts[ch]);
-            EXPECT_EQ(view->m_PScaling, &frame->m_Scaling[ch]);
-            EXPECT_EQ(view->m_PMarkers, &frame->m_Markers[ch]);
-            EXPECT_EQ(view->m_PFftSettings, &frame->m_FftSettings);
-            EXPECT_EQ(view->m_PSpectrum, frame->GetViewSpectralData(ch));
-            EXPECT_EQ(view->m_PSecondSpectrum, frame->GetViewSecondarySpectralData(ch));
-            EXPECT_EQ(view->m_Channel, ch);
-            EXPECT_EQ(view->m_pActions, frame.get());
+            EXPECT_EQ(view->PaneCount(), c.paneCount);
+            EXPECT_EQ(view->Binding().options, &frame->m_SpectrumOpts[ch]);
+            EXPECT_EQ(view->Binding().scaling, &frame->m_Scaling[ch]);
+            EXPECT_EQ(view->Binding().markers, &frame->m_Markers[ch]);
+            EXPECT_EQ(view->Binding().fft, &frame->m_FftSettings);
+            EXPECT_EQ(view->Binding().spectrum, frame->GetViewSpectralData(ch));
+            EXPECT_EQ(view->Binding().secondSpectrum, frame->GetViewSecondarySpectralData(ch));
+            EXPECT_EQ(view->Channel(), ch);
+            EXPECT_EQ(view->Actions(), frame.get());
             // Where the channel's view was last, or at the channel's default place.
             const platform::ScreenRect& r = stored[ch];
             EXPECT_EQ(Sub(view)->geometry(),
@@ -341,25 +341,25 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     // The copies and pointers of the other kinds.
     const TPhasePlot* phase = frame->m_pPhasePlot[1];
     ASSERT_NE(phase, nullptr);
-    EXPECT_EQ(phase->m_pSettings, &frame->m_PhaseOpts[1]);
-    EXPECT_EQ(phase->m_pMarkers, &frame->m_Markers[1]);
-    EXPECT_EQ(phase->m_Fft.FFTsize, frame->m_FftSettings.FFTsize);
-    EXPECT_EQ(phase->m_pSpectrum, frame->m_Chain.Spectrum(1));
+    EXPECT_EQ(phase->Binding().settings, &frame->m_PhaseOpts[1]);
+    EXPECT_EQ(phase->Binding().markers, &frame->m_Markers[1]);
+    EXPECT_EQ(phase->Binding().fft.FFTsize, frame->m_FftSettings.FFTsize);
+    EXPECT_EQ(phase->Binding().spectrum, frame->m_Chain.Spectrum(1));
     EXPECT_EQ(Sub(phase)->windowTitle(), "Phase - Right");
-    EXPECT_EQ(frame->m_pSurfacePlot[0]->m_pSettings, &frame->m_SurfaceOpts[0]);
-    EXPECT_EQ(frame->m_pSpectrogram[0]->m_pSettings, &frame->m_SpectrogramOpts[0]);
-    EXPECT_EQ(frame->m_pSeriesPlot->m_pSettings, &frame->m_SeriesOpts);
+    EXPECT_EQ(frame->m_pSurfacePlot[0]->Binding().settings, &frame->m_SurfaceOpts[0]);
+    EXPECT_EQ(frame->m_pSpectrogram[0]->Binding().settings, &frame->m_SpectrogramOpts[0]);
+    EXPECT_EQ(frame->m_pSeriesPlot->Binding().settings, &frame->m_SeriesOpts);
     // No wave is open: the view shows the live blocks, whose readout is in milliseconds.
-    EXPECT_EQ(frame->m_pSeriesPlot->m_XUnit, " msec");
-    EXPECT_EQ(frame->m_pSeriesPlot->m_LeftMargin, 72);
+    EXPECT_EQ(frame->m_pSeriesPlot->ReadoutFormats().xUnit, " msec");
+    EXPECT_EQ(frame->m_pSeriesPlot->Margins().left, 72);
     // The spectrogram's readout formats follow its time axis: along x by default, so time in x.
     EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 0);
-    EXPECT_EQ(frame->m_pSpectrogram[1]->m_XFormat, 201);
-    EXPECT_EQ(frame->m_pSpectrogram[1]->m_YFormat, 2);
+    EXPECT_EQ(frame->m_pSpectrogram[1]->ReadoutFormats().xFormat, 201);
+    EXPECT_EQ(frame->m_pSpectrogram[1]->ReadoutFormats().yFormat, 2);
 
     TSpectraPlot* right = frame->m_pSpectraPlot[1];
     right->SetQuefrencyMode(true);
-    EXPECT_EQ(right->m_XUnit, " msec");
+    EXPECT_EQ(right->ReadoutFormats().xUnit, " msec");
     for (int c = 0; c < 2; ++c) std::memset(frame->m_Chain.Block(c)->GetSamplePointer(0), 0x55, 2);
     for (int c = 0; c < 2; ++c) frame->m_Chain.Spectrum(c)->m_AverageCount = 7;
     refreshes.clear();
@@ -368,8 +368,8 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
     EXPECT_EQ(refreshes, (Calls{"TimeSeries refresh", "Spectrum 0 refresh", "Phase 0 refresh", "Spectrogram 0 refresh",
                                 "Surface 0 refresh", "Spectrum 1 refresh", "Spectrum 1 refresh", "Phase 1 refresh",
                                 "Spectrogram 1 refresh", "Surface 1 refresh"}));
-    EXPECT_EQ(right->m_QuefrencyMode, 0);
-    EXPECT_EQ(right->m_XUnit, " Hz");
+    EXPECT_EQ(right->IsQuefrencyMode(), 0);
+    EXPECT_EQ(right->ReadoutFormats().xUnit, " Hz");
     for (TSampleBlock* block : frame->m_Chain.Blocks()) {
         int16_t sample = 1;
         std::memcpy(&sample, block->GetSamplePointer(0), 2);
@@ -398,7 +398,7 @@ TEST_F(ViewManagementTest, TheTimeSeriesViewOpenedOnAWaveShowsAllOfIt) {
     frame->OnCommand(kCmdViewTimeSeries);
     auto* series = static_cast<RecordedSeries*>(frame->m_pSeriesPlot);
     ASSERT_NE(series, nullptr);
-    EXPECT_EQ(series->m_pWaveFile, frame->m_pWaveFile);
+    EXPECT_EQ(series->Binding().wave, frame->m_pWaveFile);
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);
     EXPECT_EQ(series->span, (std::pair<float, float>{0.0f, 999999.875f}));
     EXPECT_EQ(Sub(series)->windowTitle(), "Time Series");
@@ -415,13 +415,13 @@ TEST_F(ViewManagementTest, LogosHideInEveryOpenViewAndComeBack) {
     frame->MainWindow()->MdiArea()->setActiveSubWindow(Sub(spectrum));
     auto logoArea = [&] {
         spectrum->UpdateWindow();
-        const platform::PixelRect r = spectrum->m_WatermarkRect;
+        const platform::PixelRect r = spectrum->WatermarkRect();
         return spectrum->Window()->Image().copy(r.left, r.top, r.Width(), r.Height());
     };
-    ASSERT_FALSE(spectrum->m_WatermarkRect.IsEmpty());
+    ASSERT_FALSE(spectrum->WatermarkRect().IsEmpty());
     const QImage withLogo = logoArea();
     frame->HideViewLogos();
-    for (TPlotBase* view : frame->OpenPlotViews()) EXPECT_EQ(view->m_bShowLogo, 0);
+    for (TPlotBase* view : frame->OpenPlotViews()) EXPECT_EQ(view->LogoShown(), 0);
     EXPECT_EQ(frame->OpenPlotViews().size(), 2u);
     // Without the logo the view's own pane shows there: its background and grid lines.
     const QImage withoutLogo = logoArea();
@@ -435,7 +435,7 @@ TEST_F(ViewManagementTest, LogosHideInEveryOpenViewAndComeBack) {
         }
     EXPECT_GT(changed, 50);
     frame->ShowViewLogos();
-    for (TPlotBase* view : frame->OpenPlotViews()) EXPECT_EQ(view->m_bShowLogo, 1);
+    for (TPlotBase* view : frame->OpenPlotViews()) EXPECT_EQ(view->LogoShown(), 1);
     EXPECT_EQ(logoArea(), withLogo);
 }
 
@@ -558,7 +558,7 @@ TEST_F(ViewManagementTest, AColourChangeReachesEveryOpenView) {
     ASSERT_NE(spectrum, nullptr);
     testing_support::ButtonColours::Set(QColor(200, 220, 160), QColor(250, 240, 200), QColor(90, 80, 40),
                                         QColor(20, 0, 60));
-    EXPECT_EQ(spectrum->m_BackgroundColour, platform::MakeRgb(200, 220, 160));
+    EXPECT_EQ(spectrum->BackgroundColour(), platform::MakeRgb(200, 220, 160));
     EXPECT_EQ(spectrum->Window()->BackgroundColour(), platform::MakeRgb(200, 220, 160));
     // The strip's buttons show the new face where their pictures have the light grey.
     const QImage drawn = platform::LoadResourceBitmap("GraphBarUp");

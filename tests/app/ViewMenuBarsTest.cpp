@@ -80,12 +80,12 @@ TEST_F(ViewMenuBarsTest, PlotToolbarTogglesShowAndHideTheStripsOfBothChannelsAnd
     frame->OnCommand(57839);
     EXPECT_EQ(frame->m_SpectrumOpts[0].ShowToolbar, 0);
     EXPECT_EQ(frame->m_SpectrumOpts[1].ShowToolbar, 0);
-    EXPECT_EQ(spectrum->m_ControlStripHeight, 0);
+    EXPECT_EQ(spectrum->Margins().controlStrip, 0);
     EXPECT_FALSE(Checked(57839));
     frame->OnCommand(57839);
     EXPECT_EQ(frame->m_SpectrumOpts[0].ShowToolbar, 1);
     EXPECT_EQ(frame->m_SpectrumOpts[1].ShowToolbar, 1);
-    EXPECT_GT(spectrum->m_ControlStripHeight, 0);
+    EXPECT_GT(spectrum->Margins().controlStrip, 0);
     EXPECT_TRUE(Checked(57839));
 
     // The kinds without an open view keep their records and their checks in step.
@@ -112,12 +112,12 @@ TEST_F(ViewMenuBarsTest, PlotToolbarTogglesShowAndHideTheStripsOfBothChannelsAnd
     frame->OpenTimeSeriesView();
     TSeriesPlot* series = frame->m_pSeriesPlot;
     ASSERT_NE(series, nullptr);
-    const bool shown = series->m_ControlStripHeight > 0;
+    const bool shown = series->Margins().controlStrip > 0;
     frame->OnCommand(57838);
-    EXPECT_EQ(series->m_ControlStripHeight > 0, !shown);
+    EXPECT_EQ(series->Margins().controlStrip > 0, !shown);
     EXPECT_EQ(Checked(57838), !shown);
     frame->OnCommand(57838);
-    EXPECT_EQ(series->m_ControlStripHeight > 0, shown);
+    EXPECT_EQ(series->Margins().controlStrip > 0, shown);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr const char* kNote =
     "Note: You have reached the maximum time resolution that can be produced with the current sampling rate";
 
 // A surface whose refresh sizes its rows as a pane of `rows` pixels would.
-class SizedSurface : public StandInTimeView<TSurfacePlot> {
+class SizedSurface : public StandInSurface {
 public:
     SizedSurface(int rows, int spacing) : m_RowCount(rows) {
         m_RowSpacing = spacing;
@@ -35,7 +35,7 @@ public:
         m_Rows.Resize(rows);
     }
     void RefreshPlot() override {
-        StandInTimeView<TSurfacePlot>::RefreshPlot();
+        StandInSurface::RefreshPlot();
         m_Rows.Resize(m_RowCount);
     }
 
@@ -72,7 +72,7 @@ protected:
         ASSERT_NE(frame->m_Chain.Spectrum(0), nullptr);
     }
     // A stand-in spectrogram of `entries` history records, `perStep` a time step, as view 0.
-    void UseSpectrogram(StandInTimeView<TSpectrogram>& view, int entries, int perStep, int channel = 0) {
+    void UseSpectrogram(StandInSpectrogram& view, int entries, int perStep, int channel = 0) {
         view.m_LineWidth = perStep;
         view.m_History.Resize(size_t(entries));
         frame->m_pSpectrogram[channel] = &view;
@@ -80,27 +80,27 @@ protected:
     // The elapsed times of every record, newest first.
     static std::vector<double> Times(const TSpectrogram& view) {
         std::vector<double> times;
-        for (size_t k = 0; k < view.m_History.Size(); ++k) times.push_back(view.m_History[k].elapsed);
+        for (size_t k = 0; k < view.History().Size(); ++k) times.push_back(view.History()[k].elapsed);
         return times;
     }
     static std::vector<double> Times(const TSurfacePlot& view) {
         std::vector<double> times;
-        for (int k = 0; k < view.m_Rows.Count(); ++k) times.push_back(view.m_Rows.Row(k).Elapsed);
+        for (int k = 0; k < view.Rows().Count(); ++k) times.push_back(view.Rows().Row(k).Elapsed);
         return times;
     }
     // The frequency at which column `column` of the spectrogram's picture shows its highest
     // level (newest column at the right).
     static float PeakFrequencyOfColumn(const TSpectrogram& view, int column) {
-        const QImage& picture = view.m_PaneBitmap;
-        const int x = picture.width() - 1 - column * view.m_LineWidth;
+        const QImage& picture = view.PanePicture(0);
+        const int x = picture.width() - 1 - column * view.LineWidth();
         int best = -1;
         float frequency = 0.0f;
-        for (size_t d = 0; d < view.m_FreqMap.size(); ++d) {
+        for (size_t d = 0; d < view.FrequencyMap().size(); ++d) {
             const QRgb rgb = picture.pixel(x, picture.height() - 1 - int(d));
-            for (size_t level = 0; level < view.m_Colors.size(); ++level)
-                if ((platform::ToQRgb(view.m_Colors[level]) & 0xFFFFFF) == (rgb & 0xFFFFFF) && int(level) > best) {
+            for (size_t level = 0; level < view.Colors().size(); ++level)
+                if ((platform::ToQRgb(view.Colors()[level]) & 0xFFFFFF) == (rgb & 0xFFFFFF) && int(level) > best) {
                     best = int(level);
-                    frequency = view.m_FreqMap[d].Frequency;
+                    frequency = view.FrequencyMap()[d].Frequency;
                 }
         }
         return frequency;
@@ -108,10 +108,10 @@ protected:
     // The column whose records hold the time nearest to `seconds`.
     static int ColumnAt(const TSpectrogram& view, double seconds) {
         size_t nearest = 0;
-        for (size_t k = 0; k < view.m_History.Size(); ++k)
-            if (std::fabs(view.m_History[k].elapsed - seconds) < std::fabs(view.m_History[nearest].elapsed - seconds))
+        for (size_t k = 0; k < view.History().Size(); ++k)
+            if (std::fabs(view.History()[k].elapsed - seconds) < std::fabs(view.History()[nearest].elapsed - seconds))
                 nearest = k;
-        return view.m_History[nearest].tag;
+        return view.History()[nearest].tag;
     }
 };
 
@@ -133,35 +133,35 @@ TEST_F(ViewRebuildTest, TheViewsTableGivesTheNumberOfTimeSteps) {
         SCOPED_TRACE(std::to_string(c.surface) + " " + std::to_string(c.entries) + "/" + std::to_string(c.perStep));
         DetachViews();
         if (!c.surface) {
-            StandInTimeView<TSpectrogram> view;
+            StandInSpectrogram view;
             UseSpectrogram(view, c.entries, c.perStep);
             frame->RebuildSpectrogramFromWave(0.5f, 3.5f, 0, false);
             EXPECT_EQ(view.clears, c.steps) << "one column drawn a step";
             // Newest column first.
             const double last = 3.5 - 3.0 / c.steps;
-            EXPECT_NEAR(view.m_History[0].elapsed, last, kFrames);
+            EXPECT_NEAR(view.History()[0].elapsed, last, kFrames);
             const size_t oldest = size_t((c.steps - 1) * c.perStep);
-            if (oldest < view.m_History.Size()) {
-                EXPECT_NEAR(view.m_History[oldest].elapsed, first, kFrames);
+            if (oldest < view.History().Size()) {
+                EXPECT_NEAR(view.History()[oldest].elapsed, first, kFrames);
             }
-            for (size_t k = size_t(c.perStep); k < view.m_History.Size(); k += size_t(c.perStep))
-                ASSERT_LT(view.m_History[k].elapsed, view.m_History[k - size_t(c.perStep)].elapsed) << k;
-            EXPECT_NEAR(view.m_TimeRangeStart, first, kFrames);
-            EXPECT_NEAR(view.m_TimeRangeEnd, last, kFrames);
+            for (size_t k = size_t(c.perStep); k < view.History().Size(); k += size_t(c.perStep))
+                ASSERT_LT(view.History()[k].elapsed, view.History()[k - size_t(c.perStep)].elapsed) << k;
+            EXPECT_NEAR(view.TimeRangeStart(), first, kFrames);
+            EXPECT_NEAR(view.TimeRangeEnd(), last, kFrames);
             frame->m_pSpectrogram[0] = nullptr;
         } else {
             SizedSurface view(c.entries, c.perStep);
             frame->m_pSurfacePlot[0] = &view;
             frame->RebuildSurfacePlotFromWave(0.5f, 3.5f, 0, false);
             EXPECT_EQ(view.clears, c.steps) << "one row added a step";
-            EXPECT_NEAR(view.m_Rows.Row(0).Elapsed, 3.5, kFrames);
-            EXPECT_EQ(view.m_Rows.Row(0).Tag, 0);
+            EXPECT_NEAR(view.Rows().Row(0).Elapsed, 3.5, kFrames);
+            EXPECT_EQ(view.Rows().Row(0).Tag, 0);
             const int oldest = (c.steps - 1) * c.perStep;
             if (oldest < c.entries) {
-                EXPECT_NEAR(view.m_Rows.Row(oldest).Elapsed, first, kFrames);
+                EXPECT_NEAR(view.Rows().Row(oldest).Elapsed, first, kFrames);
             }
-            EXPECT_NEAR(view.m_TimeRange.Start, first, kFrames);
-            EXPECT_NEAR(view.m_TimeRange.End, 3.5, kFrames);
+            EXPECT_NEAR(view.TimeRange().Start, first, kFrames);
+            EXPECT_NEAR(view.TimeRange().End, 3.5, kFrames);
             frame->m_pSurfacePlot[0] = nullptr;
         }
     }
@@ -175,12 +175,12 @@ TEST_F(ViewRebuildTest, EachColumnShowsTheBlockAtItsTimeAndItsOwnRangeKeepsEvery
     frame->OpenSpectrogramView(0);
     TSpectrogram* view = frame->m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->m_History.Size() > 100; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->History().Size() > 100; }, 20000));
     frame->m_pWaveFile->SetPosition(1234);
 
     frame->RebuildSpectrogramFromWave(0.5f, 3.5f, 0, true);
     EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 1234u);
-    EXPECT_NEAR(view->m_TimeRangeStart, 0.5, kFrames);
+    EXPECT_NEAR(view->TimeRangeStart(), 0.5, kFrames);
     const auto expectTones = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_NEAR(PeakFrequencyOfColumn(*view, ColumnAt(*view, 1.5)), 1000.0f, 100.0f);
@@ -189,12 +189,12 @@ TEST_F(ViewRebuildTest, EachColumnShowsTheBlockAtItsTimeAndItsOwnRangeKeepsEvery
     expectTones("new range");
 
     const std::vector<double> times = Times(*view);
-    const float start = view->m_TimeRangeStart, end = view->m_TimeRangeEnd;
-    view->ClearPaneBitmap(view->m_PaneBitmap);
+    const float start = view->TimeRangeStart(), end = view->TimeRangeEnd();
+    view->CreatePaneBitmaps();  // empty pictures: the rebuild draws them again
     frame->RebuildSpectrogram(0);
     EXPECT_EQ(Times(*view), times);
-    EXPECT_EQ(view->m_TimeRangeStart, start);
-    EXPECT_EQ(view->m_TimeRangeEnd, end);
+    EXPECT_EQ(view->TimeRangeStart(), start);
+    EXPECT_EQ(view->TimeRangeEnd(), end);
     expectTones("its own range");
 
     // The surface likewise: every row's time kept over its own range.
@@ -221,14 +221,16 @@ TEST_F(ViewRebuildTest, TimeRunsFromTheLeftOrTopEdgeWhateverTheDirection) {
     } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
-        StandInTimeView<TSpectrogram> view;
+        StandInSpectrogram view;
         settings.Direction = int16_t(c.direction);
-        view.m_pSettings = &settings;
+        SpectrogramViewBinding binding = view.Binding();
+        binding.settings = &settings;
+        view.Bind(binding);
         UseSpectrogram(view, 40, 2);
         frame->RebuildSpectrogramFromWave(1.0f, 2.0f, 0, false);
         const double first = 1.0, last = 2.0 - 1.0 / 20;
-        EXPECT_NEAR(view.m_History[0].elapsed, c.oldestAtRecordZero ? first : last, kFrames);
-        EXPECT_NEAR(view.m_History[38].elapsed, c.oldestAtRecordZero ? last : first, kFrames);
+        EXPECT_NEAR(view.History()[0].elapsed, c.oldestAtRecordZero ? first : last, kFrames);
+        EXPECT_NEAR(view.History()[38].elapsed, c.oldestAtRecordZero ? last : first, kFrames);
         EXPECT_EQ(view.clears, 20);
         frame->m_pSpectrogram[0] = nullptr;
     }
@@ -253,20 +255,20 @@ TEST_F(ViewRebuildTest, OnlyTheViewsThatShowTheModesResultsAreRebuilt) {
         delete frame->m_pWaveFile;
         frame->m_pWaveFile = nullptr;
         OpenToneWave(c.channels, c.mode, c.independent);
-        StandInTimeView<TSpectrogram> views[2];
+        StandInSpectrogram views[2];
         UseSpectrogram(views[0], 20, 2, 0);
         UseSpectrogram(views[1], 20, 2, 1);
         for (int v = 0; v < 2; ++v) frame->RebuildSpectrogramFromWave(1.0f, 2.0f, v, false);
         EXPECT_EQ(views[0].clears, c.left ? 10 : 0);
         EXPECT_EQ(views[1].clears, c.right ? 10 : 0);
-        EXPECT_EQ(views[1].m_TimeRangeEnd > 0.0f, c.right);
+        EXPECT_EQ(views[1].TimeRangeEnd() > 0.0f, c.right);
         DetachViews();
     }
 }
 
 TEST_F(ViewRebuildTest, ARangeTooShortForItsStepsGivesTheNoteAndGoesOn) {
     OpenToneWave();
-    StandInTimeView<TSpectrogram> view;
+    StandInSpectrogram view;
     UseSpectrogram(view, 400, 2);
     frame->RebuildSpectrogramFromWave(1.0f, 1.002f, 0, false);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -275,7 +277,7 @@ TEST_F(ViewRebuildTest, ARangeTooShortForItsStepsGivesTheNoteAndGoesOn) {
     EXPECT_EQ(box.caption, "Quorvia-KV Tesmara");
     EXPECT_EQ(box.icon, platform::MessageBoxIcon::None);
     EXPECT_EQ(view.clears, 200);
-    EXPECT_NEAR(view.m_TimeRangeEnd, 1.002 - 0.002 / 200, kFrames);
+    EXPECT_NEAR(view.TimeRangeEnd(), 1.002 - 0.002 / 200, kFrames);
 
     // No segment: the message, and nothing drawn.
     frame->RebuildSpectrogramFromWave(1.5f, 1.5f, 0, false);
@@ -287,7 +289,7 @@ TEST_F(ViewRebuildTest, ARangeTooShortForItsStepsGivesTheNoteAndGoesOn) {
 
 TEST_F(ViewRebuildTest, SettingsThatNoLongerMatchTheChainRebuildNothing) {
     OpenToneWave();
-    StandInTimeView<TSpectrogram> view;
+    StandInSpectrogram view;
     UseSpectrogram(view, 400, 2);
     // A larger FFT size than the chain's windows were made for: nothing is computed (before,
     // the windows were applied past their end).
@@ -307,7 +309,7 @@ TEST_F(ViewRebuildTest, EscStopsAfterTheStepUnderwayAndTheCaptionComesBack) {
     ASSERT_NE(bar, nullptr);
     OpenToneWave();
     frame->m_pWaveFile->SetPosition(4321);
-    StandInTimeView<TSpectrogram> view;
+    StandInSpectrogram view;
     UseSpectrogram(view, 400, 2);
     SizedSurface surface(300, 3);
     frame->m_pSurfacePlot[0] = &surface;
@@ -325,8 +327,8 @@ TEST_F(ViewRebuildTest, EscStopsAfterTheStepUnderwayAndTheCaptionComesBack) {
     EXPECT_EQ(poll.kinds, std::vector<platform::CancelKind>(103, platform::CancelKind::EscapeOrLeftClick));
     // The steps done stay: three columns of the spectrogram; the surface went on to the end.
     EXPECT_EQ(view.clears, 3);
-    EXPECT_NEAR(view.m_History[2 * 199].elapsed, 0.5, kFrames);
-    EXPECT_EQ(view.m_History[2 * 196].elapsed, 0.0);
+    EXPECT_NEAR(view.History()[2 * 199].elapsed, 0.5, kFrames);
+    EXPECT_EQ(view.History()[2 * 196].elapsed, 0.0);
     EXPECT_EQ(surface.clears, 100);
     EXPECT_NE(window->windowTitle().toStdString().rfind("Rebuilding", 0), 0u);
     EXPECT_FALSE(bar->isVisibleTo(window));

@@ -30,6 +30,12 @@
 template <class View>
 class StandInTimeView : public View {
 public:
+    // The layout and zoom mode and the visible range, as the test starts from them.
+    using TPlotBase::m_bZoomMode;
+    using TPlotBase::m_FirstVisible;
+    using TPlotBase::m_LastVisible;
+    using TPlotBase::m_PlotArea;
+
     bool CanCut() override { return start < end; }
     bool CanCopy() override { return start < end; }
     bool CanPlaySelection() override { return start < end; }
@@ -51,7 +57,7 @@ public:
     // In selection mode a marked rectangle over the whole plot area selects the visible range.
     void ZoomToRect(const platform::ScreenRect& rect) override {
         zoomed.push_back(rect);
-        if (selectionMode && rect.left == this->m_PlotArea.left && rect.right == this->m_PlotArea.right) {
+        if (selectionMode && rect.left == this->PlotArea().left && rect.right == this->PlotArea().right) {
             start = 0.0f;
             end = visibleSeconds;
         }
@@ -65,6 +71,21 @@ public:
     int clears = 0;
     bool selectionMode = false;
     std::vector<platform::ScreenRect> zoomed;
+};
+
+// Stand-in spectrogram and 3-D surface views whose history the tests set up as refreshes and
+// live spectra would leave it: its length, the pixels a time step takes, its times and range.
+class StandInSpectrogram : public StandInTimeView<TSpectrogram> {
+public:
+    using TSpectrogram::m_History;
+    using TSpectrogram::m_LineWidth;
+    using TSpectrogram::m_TimeRangeEnd;
+    using TSpectrogram::m_TimeRangeStart;
+};
+class StandInSurface : public StandInTimeView<TSurfacePlot> {
+public:
+    using TSurfacePlot::m_Rows;
+    using TSurfacePlot::m_RowSpacing;
 };
 
 // A spectrum view: Copy would be enabled on it, but it is no time view.
@@ -119,9 +140,11 @@ protected:
     void ActivateSeries() {
         frame->m_pSeriesPlot = &series;
         // as the frame sets them on the views it makes
-        series.m_pActions = frame.get();
-        series.m_pFftSettings = &frame->m_FftSettings;
-        series.m_pCalibration = frame->m_Calibration;
+        series.SetActions(frame.get());
+        SeriesViewBinding binding = series.Binding();
+        binding.fft = &frame->m_FftSettings;
+        binding.calibration = frame->m_Calibration;
+        series.Bind(binding);
         ActivatePlot(*frame, &series);
     }
 

@@ -84,8 +84,8 @@ protected:
         return ReadAll(info);
     }
 
-    StandInTimeView<TSpectrogram> spectrogram[2];
-    StandInTimeView<TSurfacePlot> surface[2];
+    StandInSpectrogram spectrogram[2];
+    StandInSurface surface[2];
     StandInSpectrumView spectrum;
 };
 
@@ -314,7 +314,7 @@ TEST_F(WaveEditCommandsTest, PasteWithoutAWaveMakesTheClipboardsWaveCurrent) {
         EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 22050u);
         EXPECT_EQ(std::string(frame->m_Calibration[0].ChannelName), "Mic A");
         EXPECT_FLOAT_EQ(+frame->m_Calibration[0].CalRatio, 2.5f);
-        EXPECT_EQ(series.m_pWaveFile, wave);
+        EXPECT_EQ(series.Binding().wave, wave);
 
         // Closing it asks the unnamed question; saved, it leaves no temporary file behind.
         const std::string saved = dir.File("pasted" + std::to_string(mode) + ".wav");
@@ -400,15 +400,18 @@ TEST_F(WaveEditCommandsTest, SelectAllSelectsTheWholeVisibleRangeOfTheChannelsTi
         frame->m_pSurfacePlot[c] = &surface[c];
     }
     ActivatePlot(*frame, &spectrogram[1]);
-    for (auto* view : std::vector<TPlotBase*>{&series, &spectrogram[1], &surface[1]}) {
-        view->m_PlotArea = {72, 50, 700, 400};
-        view->m_bZoomMode = 1;
-    }
+    const auto zoomingOver = [](auto& view) {
+        view.m_PlotArea = {72, 50, 700, 400};
+        view.m_bZoomMode = 1;
+    };
+    zoomingOver(series);
+    zoomingOver(spectrogram[1]);
+    zoomingOver(surface[1]);
     frame->OnCommand(kSelectAll);
     auto expectWholeRangeSelected = [](const auto& view, const char* name) {
         EXPECT_EQ(view.clears, 1) << name;
         EXPECT_TRUE(view.selectionMode) << name;
-        EXPECT_FALSE(view.m_bZoomMode) << name;
+        EXPECT_FALSE(view.IsZoomMode()) << name;
         ASSERT_EQ(view.zoomed.size(), 1u) << name;
         EXPECT_EQ(view.zoomed[0].left, 72) << name;
         EXPECT_EQ(view.zoomed[0].right, 700) << name;

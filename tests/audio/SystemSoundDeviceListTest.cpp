@@ -53,6 +53,10 @@ TEST_F(SystemSoundDeviceListTest, FindsWaveAudioDevicesByTheNamesTheirPortsRead)
         {"default", PcmDirection::Capture, 0},
         {"virt_in", PcmDirection::Capture, DeviceNumber(PcmDirection::Capture, "virt_in")},
         {"VIRT_OUT", PcmDirection::Playback, DeviceNumber(PcmDirection::Playback, "virt_out")},
+        // A device with a description is found by its own name too.
+        {"sensor", PcmDirection::Capture, DeviceNumber(PcmDirection::Capture, "sensor")},
+        {"module", PcmDirection::Capture, moduleIn},
+        {"Module", PcmDirection::Playback, moduleOut},
         // A name must match whole.
         {"Tormelin-20", PcmDirection::Capture, -1},
         {"Tormelin-2000", PcmDirection::Capture, -1},

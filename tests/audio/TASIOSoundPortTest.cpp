@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "audio/CallbackPortSupport.h"
+#include "audio/SoundPortFactory.h"
+#include "audio/SoundPortType.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
 #include "wavedata/SampleForm.h"
@@ -143,6 +145,20 @@ TEST_F(CallbackPortTest, AServerThatDoesNotRunIsNotListedAndNobodyIsTold) {
     host.server.running = true;
     Port(in).EnumerateDevices(nullptr);
     EXPECT_EQ(TASIOSoundPort::GetDeviceName(0), "JACK server default");
+}
+
+// A server started after the program: Run and the device list ask for the servers as they are
+// then, not as they were when the list was first made.
+TEST_F(CallbackPortTest, AServerStartedLaterIsFoundByRunAndTheDeviceList) {
+    host.server.running = false;
+    EXPECT_FALSE(AnyInputDevice(kAsioPort));
+    EXPECT_NE(FindSharedCallbackDriver(), nullptr);
+    host.server.running = true;
+    EXPECT_TRUE(AnyInputDevice(kAsioPort));
+    EXPECT_EQ(TASIOSoundPort::GetDeviceName(0), "JACK server default");
+    host.server.running = false;
+    EXPECT_FALSE(AnyInputDevice(kAsioPort));
+    DeleteSharedCallbackDriver();  // before the factory that made it
 }
 
 TEST_F(CallbackPortTest, DumpsTheEntriesAsText) {

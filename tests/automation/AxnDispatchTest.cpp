@@ -142,7 +142,7 @@ TEST(AxnDispatchTest, InValuesReachTheMethodExactlyAndOutsComeBackInOrder) {
     EXPECT_EQ(std::get<std::string>(object.calls.back().in.at(0)), "Z\xC3\xBCrich/\xC3\x9F.wav");
 }
 
-TEST(AxnDispatchTest, RefusesValuesThatAreNotOfTheMethodsTypesWithoutACall) {
+TEST(AxnDispatchTest, RefusesValuesThatAreNotOfTheMethodsTypesOrNotFiniteWithoutACall) {
     ObjectHolder holder;
     RecordingAxnObject& object = *holder.object;
     struct Row {
@@ -152,6 +152,11 @@ TEST(AxnDispatchTest, RefusesValuesThatAreNotOfTheMethodsTypesWithoutACall) {
     const Row rows[] = {
         {"GoToTime", {double(FLT_MAX) * 2}},  // a finite double beyond the float range
         {"GoToTime", {-std::numeric_limits<double>::max()}},
+        {"GoToTime", {std::numeric_limits<double>::quiet_NaN()}},
+        {"GoToTime", {std::numeric_limits<double>::infinity()}},
+        {"CutSegment", {std::numeric_limits<double>::quiet_NaN(), 0.5}},
+        {"SetRunControl", {int32_t(0), int32_t(-1), std::numeric_limits<double>::quiet_NaN(), -1.0}},
+        {"PlaySegment", {0.0, -std::numeric_limits<double>::infinity()}},
         {"GoToTime", {int32_t(1)}},             // an integer where a float goes
         {"SetMode", {}},                        // too few
         {"SetMode", {int32_t(1), int32_t(2)}},  // too many
@@ -164,13 +169,11 @@ TEST(AxnDispatchTest, RefusesValuesThatAreNotOfTheMethodsTypesWithoutACall) {
     }
     EXPECT_TRUE(object.calls.empty());
 
-    // Not-a-number and the infinities are floats: the method decides on them.
-    Call(object, "GoToTime", {std::numeric_limits<double>::quiet_NaN()});
-    Call(object, "GoToTime", {std::numeric_limits<double>::infinity()});
+    // The float range's own ends reach the method.
     Call(object, "GoToTime", {double(FLT_MAX)});
-    ASSERT_EQ(object.calls.size(), 3u);
-    EXPECT_TRUE(std::isnan(std::get<double>(object.calls[0].in[0])));
-    EXPECT_TRUE(std::isinf(std::get<double>(object.calls[1].in[0])));
+    Call(object, "GoToTime", {-double(FLT_MAX)});
+    ASSERT_EQ(object.calls.size(), 2u);
+    EXPECT_EQ(std::get<double>(object.calls[0].in[0]), double(FLT_MAX));
 }
 
 TEST(AxnDispatchTest, ArraysGoOnlyWithSuccessAndAreFreedEitherWay) {

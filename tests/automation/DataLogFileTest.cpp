@@ -1,5 +1,6 @@
 // A logging channel's file: rows readable at once by another reader, overwrite and append,
-// refusals that never block, and a failed write that closes the file and says why.
+// refusals that never block, and a failed write (a size limit, a full disk) that closes the file,
+// leaves only whole rows in it and says why.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "app/TestFiles.h"
 #include "automation/DataLogFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestTempDir.h"
 
 namespace {
@@ -67,7 +69,7 @@ TEST(DataLogFileTest, NamesThatCannotBeWrittenAreRefusedWithTheReason) {
     }
 }
 
-TEST(DataLogFileTest, AFailedWriteClosesTheFileAndSaysWhy) {
+TEST(DataLogFileTest, AFailedWriteClosesTheFileLeavesItsWholeRowsAndSaysWhy) {
     testing_support::TestTempDir dir;
     const std::string path = dir.File("Left.txt");
     DataLogFile file;
@@ -79,6 +81,29 @@ TEST(DataLogFileTest, AFailedWriteClosesTheFileAndSaysWhy) {
     }
     EXPECT_FALSE(file.IsOpen());
     EXPECT_NE(file.Failure().find("File too large"), std::string::npos) << file.Failure();
+    EXPECT_EQ(ReadAll(path), "0123456789\n");  // not a part of the row that failed
+}
+
+TEST(DataLogFileTest, ADiskThatFillsUpKeepsEveryWholeRowAndNoPartOfTheNext) {
+    testing_support::SmallFileSystem disk(64 << 10, 16);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    const std::string path = disk.File("Left.txt");
+    // Rows of 479 bytes, as a wide row of levels is, until the disk takes no more.
+    const std::string row = std::string(478, '7') + "\n";
+    for (bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "append");
+        DataLogFile file;
+        ASSERT_TRUE(file.Open(path, overwrite)) << file.Failure();
+        int rows = 0;
+        while (file.Write(row) && rows < 1000) ++rows;
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_NE(file.Failure().find("No space left on device"), std::string::npos) << file.Failure();
+        const std::string text = ReadAll(path);
+        EXPECT_EQ(text.size() % row.size(), 0u) << text.size() << " bytes";
+        std::string whole;
+        for (size_t i = 0; i < text.size() / row.size(); ++i) whole += row;
+        EXPECT_TRUE(text == whole) << "the file is not " << text.size() / row.size() << " whole rows";
+    }
 }
 
 }  // namespace

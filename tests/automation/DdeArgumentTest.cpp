@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <string>
 
 #include "automation/DdeArgument.h"
@@ -24,6 +25,28 @@ TEST(DdeArgument, ReadsNumbersAsTheCLibraryWouldInEveryLocale) {
     EXPECT_FLOAT_EQ(DdeArgument("2.5").Real(), 2.5f);
     EXPECT_EQ(DdeArgument("2,5").Integer(), 2);
     std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(DdeArgument, RefusesNumbersTheirTypesCannotHoldAndTakesTheirEnds) {
+    EXPECT_EQ(DdeArgument("2147483647").Integer(), 2147483647);
+    EXPECT_EQ(DdeArgument(" -2147483648x").Integer(), INT32_MIN);
+    for (const char* beyond : {"2147483648", "-2147483649", "4294967296", "99999999999999999999999"}) {
+        SCOPED_TRACE(beyond);
+        EXPECT_THROW(DdeArgument(beyond).Integer(), DdeNumberRefused);
+    }
+    // Texts without digits, and the digits before any other character, stay what atoi reads.
+    EXPECT_EQ(DdeArgument("nan").Integer(), 0);
+    EXPECT_EQ(DdeArgument("1e99").Integer(), 1);
+
+    EXPECT_EQ(DdeArgument("3.4028234e38").Real(), 3.4028234e38f);
+    EXPECT_EQ(DdeArgument("-3.4028234e38").Real(), -3.4028234e38f);
+    EXPECT_EQ(DdeArgument("1e-99").Real(), 0.0f);  // below the smallest float
+    EXPECT_EQ(DdeArgument("1e-999").Real(), 0.0f);
+    for (const char* beyond :
+         {"nan", "NAN", "-nan", "inf", "-INF", "infinity", "infx", "1e39", "-3.5e38", "1e99", "1e999", "-1e999"}) {
+        SCOPED_TRACE(beyond);
+        EXPECT_THROW(DdeArgument(beyond).Real(), DdeNumberRefused);
+    }
 }
 
 TEST(DdeArgument, SplitsWordsAtWhiteSpaceAndComparesKeywordsWhole) {

@@ -105,6 +105,33 @@ TEST(MacroLineTest, TrimsAtTheFirstBreakAndSkipsLeadingBlanks) {
     }
 }
 
+TEST(MacroLineTest, AFileBecomesLinesOfAtMost255CharactersWithoutTheirEnds) {
+    const std::string x255(255, 'x'), y(600, 'y');
+    const struct {
+        std::string file;
+        std::string script;
+    } cases[] = {
+        {"", ""},
+        {"Send [Run]", "Send [Run]"},
+        {"a\r\nb\r\n", "a\nb"},
+        {"a\n\nb", "a\n\nb"},
+        {"\r\n\r\n", "\n"},
+        {x255 + "\r\n", x255},
+        {x255 + "z\r\n", x255 + "\nz"},
+        {y + "\nlast", y.substr(0, 255) + "\n" + y.substr(255, 255) + "\n" + y.substr(510) + "\nlast"},
+        {std::string("ab\0cd\nef", 8), "ab\nef"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MacroFileScript(c.file), c.script) << c.file.size();
+    // A line of megabytes is split the same way, every piece in its place.
+    std::string huge;
+    for (int i = 0; i < 80000; ++i) huge += std::string(255, char('A' + i % 26));
+    const std::string script = MacroFileScript(huge + "tail");
+    ASSERT_EQ(script.size(), huge.size() + 80000 + 4);
+    for (size_t i = 0; i < 80000; i += 7919)
+        EXPECT_EQ(script.substr(i * 256, 256), std::string(255, char('A' + i % 26)) + "\n") << i;
+    EXPECT_EQ(script.substr(script.size() - 4), "tail");
+}
+
 TEST(MacroLineTest, ClassifiesByTheFirstMatchingKeyword) {
     EXPECT_EQ(ClassifyMacroLine(nullptr), kMacroLineUnknown);
     const struct {

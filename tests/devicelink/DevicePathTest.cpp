@@ -68,7 +68,9 @@ std::vector<PathResult> RunInChild(const std::vector<std::string>& paths) {
     return results;
 }
 
-TEST(DevicePath, PathsThatAreNoHidRawNodeFailAsNotFoundWithoutEndingTheProcess) {
+// Each with the reason a user can act on: missing, a name too long, a folder, or something that
+// exists but is no HID device.
+TEST(DevicePath, PathsThatAreNoHidRawNodeFailWithTheirReasonWithoutEndingTheProcess) {
     testing_support::TestTempDir dir;
     const std::string file = dir.File("file.bin");
     std::ofstream(file) << "not a device";
@@ -76,26 +78,32 @@ TEST(DevicePath, PathsThatAreNoHidRawNodeFailAsNotFoundWithoutEndingTheProcess) 
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     const std::string link = dir.File("null-link");
     fs::create_symlink("/dev/null", link);
-    const std::vector<std::string> paths = {
-        "/dev/null",
-        "/dev/zero",
-        file,
-        fifo,
-        "/proc/self/status",
-        link,
-        dir.Path().string(),
-        "/dev/null#vid_20b1&pid_0101&mi_03#1-1",
-        "",
-        "/no/such/node",
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {"/dev/null", ENODEV},
+        {"/dev/zero", ENODEV},
+        {file, ENODEV},
+        {fifo, ENODEV},
+        {"/proc/self/status", ENODEV},
+        {link, ENODEV},
+        {dir.Path().string(), EISDIR},
+        {"/dev/null#vid_20b1&pid_0101&mi_03#1-1", ENODEV},
+        {"", ENOENT},
+        {"/no/such/node", ENOENT},
+        {"/tmp/" + std::string(4000, 'n'), ENAMETOOLONG},
     };
+    std::vector<std::string> paths;
+    for (const auto& c : cases) paths.push_back(c.path);
     const std::vector<PathResult> results = RunInChild(paths);
     ASSERT_EQ(paths.size(), results.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        SCOPED_TRACE(paths[i]);
+        SCOPED_TRACE(paths[i].substr(0, 60));
         EXPECT_EQ(0, results[i].opened);
-        EXPECT_EQ(uint32_t(ENOENT), results[i].openError);
+        EXPECT_EQ(uint32_t(cases[i].error), results[i].openError);
         EXPECT_EQ(0, results[i].initialized);
-        EXPECT_EQ(uint32_t(ENOENT), results[i].initError);
+        EXPECT_EQ(uint32_t(cases[i].error), results[i].initError);
     }
 }
 

@@ -223,7 +223,12 @@ TEST_F(DiscoveryTest, OpensDevicesExclusivelyAndReadsTheirReportLengths) {
     EXPECT_EQ(1u, traces.Count(std::string("HID: CreateFile Error: ") + strerrordesc_np(EBUSY) + "\n"));
 
     EXPECT_EQ(1, TrevlinkCloseHandle(handle));
+    EXPECT_EQ(0u, TrevlinkGetLastError());
+    // A handle closed already is an invalid handle; none at all, an invalid argument.
     EXPECT_EQ(0, TrevlinkCloseHandle(handle));
+    EXPECT_EQ(6u, TrevlinkGetLastError());
+    EXPECT_EQ(0, TrevlinkCloseHandle(nullptr));
+    EXPECT_EQ(87u, TrevlinkGetLastError());
     in = 7;
     EXPECT_EQ(0, GetHIDUSBSizes(handle, &in, nullptr, nullptr));
     EXPECT_EQ(0, in);

@@ -120,6 +120,10 @@ TEST_F(LinkTest, EveryExportWithoutALinkGivesItsResultAndLastError) {
         {230, "BootLoader_Init", [] { return int64_t(BootLoader_Init(2, 2)); }, 0, 6},
         {231, "BootLoader_Send",
          [&] { return int64_t(BootLoader_Send(0, 0, 0, 4096, u"x", data, 4, 1, nullptr, nullptr)); }, 0, 6},
+        {231, "BootLoader_Send of the boot file, which needs no allocation",
+         [&] { return int64_t(BootLoader_Send(31415, 0, 0, 0, u"x", data, 4, 1, nullptr, nullptr)); }, 0, 6},
+        {215, "XMOSBoot_SendFile of nothing",
+         [&] { return int64_t(XMOSBoot_SendFile(0, data, 0, 0, 100, nullptr, nullptr)); }, 0, 6},
         {232, "BootLoader_MaxFiles", [] { return int64_t(BootLoader_MaxFiles()); }, 15, kUntouched},
         {233, "BootLoader_GetFileDesc",
          [] {
@@ -159,6 +163,10 @@ TEST_F(LinkTest, EveryExportWithoutALinkGivesItsResultAndLastError) {
         EXPECT_EQ(row.result, row.call());
         EXPECT_EQ(row.error, TrevlinkGetLastError());
     }
+    // Closing a file gives up at once, without its two seconds' pause for the board.
+    const uint64_t beforeClose = Now();
+    EXPECT_EQ(0, XMOSBoot_CloseFile(300));
+    EXPECT_EQ(Now(), beforeClose);
     uint32_t count = 0;
     const TrevlinkExport* table = TrevlinkGetExportTable(&count);
     for (uint32_t i = 0; i < count; ++i)

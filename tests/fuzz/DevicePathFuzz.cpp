@@ -2,8 +2,9 @@
 // backend: the input, read as UTF-16, names an entry of a folder of this process (a link to
 // /dev/null or /dev/zero, /proc/self/status, a regular file, a FIFO, a folder, a link loop, or
 // nothing), with the fields of an interface path after it. None of them is a hidraw node, so
-// every export must fail with "not found" (2) and open nothing. The names cannot leave the
-// folder, so no real device of the machine is ever opened.
+// every export must fail with the reason of a path that is no device (none there, no device, a
+// folder, a name too long, a link loop) and open nothing. The names cannot leave the folder, so
+// no real device of the machine is ever opened.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +35,10 @@ const std::u16string& Folder() {
     return folder;
 }
 
-void ExpectNotFound(bool failed) {
-    if (!failed || TrevlinkGetLastError() != ENOENT) std::abort();
+void ExpectRefused(bool failed) {
+    const uint32_t e = TrevlinkGetLastError();
+    if (!failed || !(e == ENOENT || e == ENODEV || e == EISDIR || e == ENAMETOOLONG || e == ELOOP || e == ENOTDIR))
+        std::abort();
 }
 
 }  // namespace
@@ -50,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::u16string path = Folder() + name;
 
-    ExpectNotFound(OpenUSBHIDDevicePath(path.c_str()) == nullptr);
-    ExpectNotFound(InitializeHIDUSBPacketPath(path.c_str()) == 0);
+    ExpectRefused(OpenUSBHIDDevicePath(path.c_str()) == nullptr);
+    ExpectRefused(InitializeHIDUSBPacketPath(path.c_str()) == 0);
     HidDeviceEntry entry{};
     devicelink::CopyWideText(entry.DevicePath, TREVLINK_PATH_CHARS, path);
-    ExpectNotFound(OpenUSBHIDDevice(&entry) == nullptr);
-    ExpectNotFound(InitializeHIDUSBPacket(&entry) == 0);
+    ExpectRefused(OpenUSBHIDDevice(&entry) == nullptr);
+    ExpectRefused(InitializeHIDUSBPacket(&entry) == 0);
     if (DestroyHIDUSBPacket() != 0) std::abort();  // no link was ever opened
     return 0;
 }

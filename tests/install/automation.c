@@ -3,6 +3,7 @@
  * object; then the factory's last lock lets the analyzer close.
  *   automation WAVE */
 #include <IQuorvia_KV.h>
+#include <math.h>
 #include <stdio.h>
 
 static int check(const char* what, QuorviaKvResult hr) {
@@ -24,6 +25,30 @@ int main(int argc, char** argv) {
         !check("total", axn->lpVtbl->GetTotalTime(axn, &total)))
         return 1;
     if (axn->lpVtbl->GetCurrentSample(axn, NULL) != QUORVIA_KV_E_INVALIDARG) return 1;
+    {
+        /* Array outs left null are refused like any other out. */
+        QuorviaKvArray* a = NULL;
+        QuorviaKvArray* b = NULL;
+        if (axn->lpVtbl->GetSpectrum(axn, 0, NULL, &a) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GetSpectrum(axn, 0, NULL, NULL) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GetWaveData(axn, 0, &a, NULL) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GetComplexSpectrum(axn, 0, &a, &b, NULL) != QUORVIA_KV_E_INVALIDARG) {
+            fprintf(stderr, "a null array out was not refused\n");
+            return 1;
+        }
+    }
+    {
+        /* Floats that are no number, and results their type cannot hold, are refused. */
+        int32_t samples = 0;
+        if (axn->lpVtbl->GoToTime(axn, NAN) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->GoToTime(axn, INFINITY) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->CutSegment(axn, NAN, 0.5f) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->SetRunControl(axn, 0, -1, NAN, -1.0f) != QUORVIA_KV_E_INVALIDARG ||
+            axn->lpVtbl->SecondsToSamples(axn, 1e12f, &samples) != QUORVIA_KV_E_INVALIDARG) {
+            fprintf(stderr, "a float that is no number, or a result too large, was taken\n");
+            return 1;
+        }
+    }
     printf("position %d of %.3f s\n", (int)position, total);
     axn->lpVtbl->Release(axn);
     /* No object and no lock left: the analyzer closes. */

@@ -27,11 +27,12 @@ done
 [ -L "$prefix/usr/lib/libBrindec.so" ] && [ -L "$prefix/usr/lib/libTrevlink.so" ] || fail "no development links"
 [ "$(readelf -d "$prefix/usr/lib/libBrindec.so.1" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')" = libBrindec.so.1 ] ||
   fail "libBrindec has no SONAME libBrindec.so.1"
-# Stripped when installed, except from a Debug build; the build tree keeps the debug information.
+# Libraries and programs stripped when installed, except from a Debug build; the build tree keeps
+# the debug information.
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
-for lib in libBrindec.so.1 libTrevlink.so.1 libquorvia_kv_ps.so.1; do
-  if [ "$build_type" != Debug ] && readelf -S "$prefix/usr/lib/$lib" | grep -q '\.debug_info'; then
-    fail "$lib is installed with its debug information"
+for file in lib/libBrindec.so.1 lib/libTrevlink.so.1 lib/libquorvia_kv_ps.so.1 bin/quorvex bin/Orbanel; do
+  if [ "$build_type" != Debug ] && readelf -S "$prefix/usr/$file" | grep -q '\.debug_info'; then
+    fail "$file is installed with its debug information"
   fi
 done
 if [ "$build_type" = RelWithDebInfo ]; then
@@ -99,11 +100,12 @@ grep -q "error 3" "$work/err.txt" || fail "a WAV file opened as MP3 gave $(cat "
 
 out=$("$work/devicelink") || fail "device link program failed"
 [ "$(echo "$out" | cut -d' ' -f1)" = 0 ] || fail "device link program found modules: $out"
-# Paths that name no HID device fail as "not found" (2); the program lives on.
+# Paths that name something that is no HID device fail with "no such device" (19); the program
+# lives on.
 mkfifo "$work/fifo"
 out=$("$work/devicelink" /dev/null /dev/zero "$work/tone.wav" "$work/fifo" /proc/self/status) ||
   fail "device link program failed on paths that are no HID device"
-[ "$(echo "$out" | grep -c 'open=0 error=2 init=0 error=2$')" = 5 ] || fail "paths that are no HID device: $out"
+[ "$(echo "$out" | grep -c 'open=0 error=19 init=0 error=19$')" = 5 ] || fail "paths that are no HID device: $out"
 
 # A machine whose only ALSA device is "null" has no sound card: card 0 (the default) fails.
 printf 'pcm.null { type null }\n' > "$work/alsa-null.conf"
@@ -127,8 +129,8 @@ import ctypes, sys
 lib = ctypes.CDLL(sys.argv[1])
 lib.OpenUSBHIDDevicePath.restype = ctypes.c_void_p
 path = ctypes.create_string_buffer("/dev/null".encode("utf-16-le") + b"\0\0")
-assert lib.OpenUSBHIDDevicePath(path) is None and lib.TrevlinkGetLastError() == 2
-assert lib.InitializeHIDUSBPacketPath(path) == 0 and lib.TrevlinkGetLastError() == 2
+assert lib.OpenUSBHIDDevicePath(path) is None and lib.TrevlinkGetLastError() == 19
+assert lib.InitializeHIDUSBPacketPath(path) == 0 and lib.TrevlinkGetLastError() == 19
 assert lib.GetADCIn(0) == 0 and lib.TrevlinkGetLastError() == 6
 PY
 [ "$(wav_frames "$work/python.wav")" -ge 132300 ] || fail "ctypes played a short file"
@@ -141,7 +143,11 @@ exported="$(nm -D --defined-only "$prefix/usr/lib/libquorvia_kv_ps.so.1" | awk '
   fail "libquorvia_kv_ps exports: $exported"
 ldd "$prefix/usr/lib/libquorvia_kv_ps.so.1" | grep -q libdbus-1 || fail "libquorvia_kv_ps does not link libdbus-1"
 if ldd "$prefix/usr/lib/libquorvia_kv_ps.so.1" | grep -q -i qt; then fail "libquorvia_kv_ps needs Qt"; fi
-grep -q '^Requires.private: dbus-1$' "$prefix/usr/lib/pkgconfig/quorvia_kv_ps.pc" || fail "quorvia_kv_ps.pc lacks dbus-1"
+# Its header uses nothing of D-Bus: compiling against it needs no D-Bus development files, a
+# static link names libdbus-1.
+grep -q '^Libs.private: -ldbus-1$' "$prefix/usr/lib/pkgconfig/quorvia_kv_ps.pc" || fail "quorvia_kv_ps.pc lacks dbus-1"
+PKG_CONFIG_LIBDIR="$prefix/usr/lib/pkgconfig" pkg-config --cflags --libs quorvia_kv_ps >/dev/null ||
+  fail "quorvia_kv_ps.pc needs more than its own prefix for compiling"
 # shellcheck disable=SC2046
 cc -std=c11 -Wall -Wextra -Werror -o "$work/automation" "$here/automation.c" $(pkg-config --cflags --libs quorvia_kv_ps)
 # shellcheck disable=SC2046

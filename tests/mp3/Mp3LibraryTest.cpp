@@ -213,6 +213,7 @@ TEST_F(Mp3Library, PlayerNumbersOutsideTheTableTouchNothing) {
         MP3Suspend(p);
         MP3Resume(p);
         MP3ResetPlayerMode(p);
+        EXPECT_EQ(MP3LastError(p), 2);  // no such player
     }
     // A repeat bit does not make a valid player of an invalid number.
     EXPECT_EQ(MP3Play(static_cast<int32_t>(0x80000003u), 0, 0, nullptr), 1);
@@ -272,6 +273,10 @@ TEST_F(Mp3Library, NamesLongerThanThePlayerBuffersAreRefused) {
     const std::string input(512, 'a'), output(260, 'b');
     EXPECT_FALSE(MP3Open(0, input.c_str()));
     EXPECT_EQ(MP3LastError(0), 3);
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        EXPECT_FALSE(MP3Open(0, none));
+        EXPECT_EQ(MP3LastError(0), 3);
+    }
     EXPECT_FALSE(MP3SetDevice(0, 2, output.c_str()));
     EXPECT_EQ(MP3LastError(0), 3);
     EXPECT_TRUE(MP3SetDevice(0, 2, output.substr(0, 259).c_str()));
@@ -321,6 +326,27 @@ TEST_F(Mp3Library, LengthOfAHugeFileSaturates) {
     ASSERT_TRUE(MP3Open(0, path.c_str()));
     EXPECT_EQ(MP3GetLength(0), INT32_MAX);
     EXPECT_EQ(MP3GetMPEG_Args(0)->m_EndFrame, INT32_MAX);
+}
+
+// Without an Info tag the length is estimated from the file's size; bytes after the last frame
+// make the estimate longer than the frames are. A range that starts past the real end plays
+// nothing and ends the run with error 3, and the length is then the real one.
+TEST_F(Mp3Library, ARangePastTheRealEndOfAnEstimatedLengthEndsWithError3) {
+    auto tone = mp3test::EncodeTone(m_Dir.Path().string(), "untagged", 44100, 2, 2.0, 440.0, {"-b", "128", "-t"});
+    std::vector<uint8_t> file = mp3test::ReadBytes(tone.mp3);
+    file.resize(file.size() + 40000, 0);  // about 2.5 s more of estimate, no frame in it
+    mp3test::WriteBytes(tone.mp3, file);
+    ASSERT_TRUE(MP3Init(0));
+    ASSERT_TRUE(MP3SetDevice(0, 2, m_Dir.File("out.wav").c_str()));
+    ASSERT_TRUE(MP3Open(0, tone.mp3.c_str()));
+    const int32_t estimate = MP3GetLength(0);
+    ASSERT_GT(estimate, 4000);
+    ASSERT_EQ(MP3Play(0, 3000, estimate - 100, &m_Done), 0);
+    // The error is read first: any other call clears it.
+    ASSERT_TRUE(mp3test::WaitForDoneFlag(m_Done));
+    EXPECT_EQ(MP3LastError(0), 3);
+    EXPECT_EQ(MP3GetPlayerMode(0), 2);
+    EXPECT_NEAR(MP3GetLength(0), 2000, 100);
 }
 
 TEST_F(Mp3Library, PlayRunsToTheEndAndSetsTheDoneFlag) {

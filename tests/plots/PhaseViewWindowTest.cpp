@@ -37,12 +37,12 @@ constexpr double kBinHz = 48000.0 / 8192.0;
 // A view that answers its menus with the command the test names and notes what it was offered.
 class MenuAnsweringPhasePlot : public TPhasePlot {
 public:
-    int TrackPopupMenu(const std::vector<PhaseMenuItem>& items, QPoint) override {
+    int TrackPopupMenu(const std::vector<PlotMenuItem>& items, QPoint) override {
         offered = items;
         ++menus;
         return answer;
     }
-    std::vector<PhaseMenuItem> offered;
+    std::vector<PlotMenuItem> offered;
     int menus = 0;
     int answer = 0;
 };
@@ -78,13 +78,8 @@ protected:
     template <class View = MenuAnsweringPhasePlot>
     std::unique_ptr<View> OpenView(bool stereo = false) {
         auto view = std::make_unique<View>();
-        view->m_Fft = fft;
-        view->m_Scaling = scaling;
-        view->m_pMarkers = &markers;
-        view->m_pSettings = &settings;
-        view->m_pSpectrum = left.get();
-        view->m_pSpectrum2 = stereo ? right.get() : nullptr;
-        view->m_Title = "Phase";
+        view->Bind({left.get(), stereo ? right.get() : nullptr, 0, fft, scaling, &markers, &settings});
+        view->SetTitle("Phase");
         Open(*view, kWidth, kHeight);
         return view;
     }
@@ -100,8 +95,8 @@ protected:
     // The visible bins start .. start + count.
     void ShowBins(TPhasePlot& view, int start, int count) {
         view.ZoomToFrequencyRange(float(start * kBinHz), float((start + count) * kBinHz));
-        ASSERT_EQ(int(view.m_FirstVisible), start);
-        ASSERT_EQ(int(view.m_LastVisible), start + count);
+        ASSERT_EQ(int(view.FirstVisible()), start);
+        ASSERT_EQ(int(view.LastVisible()), start + count);
     }
     static std::string ClipboardText(const char* format) {
         platform::ClipboardSession clipboard;
@@ -121,8 +116,8 @@ TEST_F(PhaseViewWindowTest, AStartAboveTheStopShowsTheFullRangeWithFullSpanComma
     settings.StartFreq = 5000.0f;
     settings.StopFreq = 1000.0f;
     auto view = OpenView();
-    EXPECT_EQ(view->m_FirstVisible, left->GetFirstBin());
-    EXPECT_EQ(view->m_LastVisible, left->GetLastBin());
+    EXPECT_EQ(view->FirstVisible(), left->GetFirstBin());
+    EXPECT_EQ(view->LastVisible(), left->GetLastBin());
     EXPECT_EQ(settings.StartFreq, left->GetLowerFrequencyLimit());
     EXPECT_EQ(settings.StopFreq, left->GetUpperFrequencyLimit());
     EXPECT_FALSE(ScrollBarShown(*view));
@@ -132,18 +127,18 @@ TEST_F(PhaseViewWindowTest, AStartAboveTheStopShowsTheFullRangeWithFullSpanComma
     EXPECT_FALSE(Grey(*view, TPhasePlot::kZoom2xIn));
     // Greyed, they do nothing.
     view->OnCommand(TPhasePlot::kZoomFull);
-    EXPECT_EQ(view->m_LastVisible, left->GetLastBin());
+    EXPECT_EQ(view->LastVisible(), left->GetLastBin());
 
     // Zoomed, the scroll bar shows and every zoom command works; Full brings the range back.
     view->ZoomToFrequencyRange(1000.0f, 2000.0f);
     EXPECT_TRUE(ScrollBarShown(*view));
     EXPECT_FALSE(Grey(*view, TPhasePlot::kZoom2xOut));
     EXPECT_FALSE(Grey(*view, TPhasePlot::kZoomFull));
-    EXPECT_NEAR(view->m_Columns.front().Frequency, 1000.0f, 0.01);
-    EXPECT_NEAR(view->m_Columns.back().Frequency, 2000.0f, 0.01);
+    EXPECT_NEAR(view->Columns().front().Frequency, 1000.0f, 0.01);
+    EXPECT_NEAR(view->Columns().back().Frequency, 2000.0f, 0.01);
     view->OnCommand(TPhasePlot::kZoomFull);
-    EXPECT_EQ(view->m_FirstVisible, left->GetFirstBin());
-    EXPECT_EQ(view->m_LastVisible, left->GetLastBin());
+    EXPECT_EQ(view->FirstVisible(), left->GetFirstBin());
+    EXPECT_EQ(view->LastVisible(), left->GetLastBin());
     EXPECT_FALSE(ScrollBarShown(*view));
 }
 
@@ -165,33 +160,33 @@ TEST_F(PhaseViewWindowTest, ZoomCommandsKeepAtLeastEightBins) {
         ShowBins(*view, c.first, c.count);
         view->OnCommand(c.id);
         const int first = std::max(c.newFirst, int(left->GetFirstBin()));
-        EXPECT_EQ(int(view->m_FirstVisible), first);
-        EXPECT_EQ(int(view->m_LastVisible), c.newFirst + c.newCount);
+        EXPECT_EQ(int(view->FirstVisible()), first);
+        EXPECT_EQ(int(view->LastVisible()), c.newFirst + c.newCount);
         EXPECT_NEAR(settings.StartFreq, left->BinToFrequency(unsigned(first)), 1e-3);
     }
 
     // A zoom box: its edges' columns become the range, unless fewer than 8 bins lie between.
     ShowBins(*view, 100, 400);
-    const int top = view->m_PlotArea.top;
-    const int plotLeft = view->m_PlotArea.left;
+    const int top = view->PlotArea().top;
+    const int plotLeft = view->PlotArea().left;
     auto columnOfBin = [&](int bin) {
         int c = 0;
-        while (view->m_Columns[std::size_t(c)].Bin < bin) ++c;
+        while (view->Columns()[std::size_t(c)].Bin < bin) ++c;
         return c;
     };
     const int from = columnOfBin(150);
     view->OnCommand(TPhasePlot::kZoomIn);
-    EXPECT_EQ(view->m_bZoomMode, 1);
+    EXPECT_EQ(view->IsZoomMode(), 1);
     view->ZoomToRect(PixelRect{plotLeft + from, top, plotLeft + columnOfBin(157), top + 10});  // 7 bins
-    EXPECT_EQ(int(view->m_FirstVisible), 100);
-    EXPECT_EQ(view->m_bZoomMode, 1);
+    EXPECT_EQ(int(view->FirstVisible()), 100);
+    EXPECT_EQ(view->IsZoomMode(), 1);
     const int to = columnOfBin(160);
     view->ZoomToRect(PixelRect{plotLeft + to, top, plotLeft + from, top + 10});  // 10 bins, drawn leftwards
-    EXPECT_EQ(int(view->m_FirstVisible), 150);
-    EXPECT_EQ(int(view->m_LastVisible), 160);
-    EXPECT_EQ(settings.StartFreq, view->m_Columns.front().Frequency);
+    EXPECT_EQ(int(view->FirstVisible()), 150);
+    EXPECT_EQ(int(view->LastVisible()), 160);
+    EXPECT_EQ(settings.StartFreq, view->Columns().front().Frequency);
     EXPECT_NEAR(settings.StartFreq, 150 * kBinHz, kBinHz / 2);
-    EXPECT_EQ(view->m_bZoomMode, 0);
+    EXPECT_EQ(view->IsZoomMode(), 0);
 }
 
 TEST_F(PhaseViewWindowTest, ScrollingByAPageMovesAQuarterOfTheSpanAndTheDraggedThumbWaits) {
@@ -211,8 +206,8 @@ TEST_F(PhaseViewWindowTest, ScrollingByAPageMovesAQuarterOfTheSpanAndTheDraggedT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         view->OnHScroll(c.code, c.position);
-        EXPECT_EQ(int(view->m_FirstVisible), c.newFirst);
-        EXPECT_EQ(int(view->m_LastVisible), c.newFirst + 200);
+        EXPECT_EQ(int(view->FirstVisible()), c.newFirst);
+        EXPECT_EQ(int(view->LastVisible()), c.newFirst + 200);
         EXPECT_NEAR(settings.StartFreq, c.newFirst * kBinHz, 1e-3);
     }
 }
@@ -222,8 +217,8 @@ TEST_F(PhaseViewWindowTest, ModesAboveTwoShowOnePaneEvenWithASecondSpectrum) {
         SCOPED_TRACE(mode);
         fft.ChannelProcessing = mode;
         auto view = OpenView(true);
-        EXPECT_EQ(view->m_PaneCount, mode > 2 ? 1 : 2);
-        EXPECT_EQ(view->m_pSpectrum2 != nullptr, mode <= 2);
+        EXPECT_EQ(view->PaneCount(), mode > 2 ? 1 : 2);
+        EXPECT_EQ(view->Binding().secondSpectrum != nullptr, mode <= 2);
     }
 }
 
@@ -242,8 +237,8 @@ TEST_F(PhaseViewWindowTest, TheStripIsShownAndHiddenByItsToggleAndPlotTopRebuild
 
     view->OnCommand(TPhasePlot::kToggleStrip);
     EXPECT_EQ(settings.ShowToolbar, 0);
-    EXPECT_EQ(view->m_TopMargin, 20);
-    EXPECT_EQ(view->m_ControlStripHeight, 0);
+    EXPECT_EQ(view->Margins().top, 20);
+    EXPECT_EQ(view->Margins().controlStrip, 0);
     EXPECT_FALSE(edit->isVisibleTo(view->Window()));
     EXPECT_EQ(qobject_cast<QPushButton*>(toggle)->text(), "+");
     EXPECT_EQ(toggle->geometry(), QRect(4, 4, 10, 10));
@@ -252,14 +247,14 @@ TEST_F(PhaseViewWindowTest, TheStripIsShownAndHiddenByItsToggleAndPlotTopRebuild
     EXPECT_TRUE(edit->isVisibleTo(view->Window()));
 
     // Labels every 45 degrees from 180 down; a new Plot Top moves them.
-    ASSERT_FALSE(view->m_PhaseLabels.empty());
-    EXPECT_EQ(view->m_PhaseLabels.front().Text, "180.0");
-    EXPECT_EQ(view->m_PhaseLabels.back().Text, "-180.0");
-    EXPECT_EQ(view->m_PhaseLabels.size(), 9u);
+    ASSERT_FALSE(view->PhaseLabels().empty());
+    EXPECT_EQ(view->PhaseLabels().front().Text, "180.0");
+    EXPECT_EQ(view->PhaseLabels().back().Text, "-180.0");
+    EXPECT_EQ(view->PhaseLabels().size(), 9u);
     edit->setText("90");
     EXPECT_EQ(settings.PlotTop, 90.0f);
-    EXPECT_EQ(view->m_PhaseLabels.front().Text, "90.0");
-    EXPECT_EQ(view->m_PhaseLabels.back().Text, "-270.0");
+    EXPECT_EQ(view->PhaseLabels().front().Text, "90.0");
+    EXPECT_EQ(view->PhaseLabels().back().Text, "-270.0");
 }
 
 // At the smallest size the view allows, with one pane and two, with and without the strip,
@@ -276,9 +271,9 @@ TEST_F(PhaseViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
         auto view = OpenView(c.stereo);
         plot_test::ShrinkToLeast(*view);
         plot_test::ExpectLayoutApart(*view);
-        for (int pane = 0; pane < view->m_PaneCount; ++pane) {
+        for (int pane = 0; pane < view->PaneCount(); ++pane) {
             EXPECT_GE(view->PaneRect(pane).Width(), 200);
-            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->m_ReadoutFontHeight);
+            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->ReadoutFontHeight());
         }
     }
 }
@@ -286,9 +281,9 @@ TEST_F(PhaseViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
 TEST_F(PhaseViewWindowTest, PullCursorToTraceReadsAndSnapsOntoTheTrace) {
     auto view = OpenView();
     ShowBins(*view, 100, 400);
-    const PixelRect pane = view->m_PlotArea;
+    const PixelRect pane = view->PlotArea();
     const int x = pane.left + 200;
-    const int bin = view->m_Columns[200].Bin;
+    const int bin = view->Columns()[200].Bin;
     const double phase = left->GetPhase(bin);
 
     settings.GrabCursorFlag = 0;
@@ -297,7 +292,7 @@ TEST_F(PhaseViewWindowTest, PullCursorToTraceReadsAndSnapsOntoTheTrace) {
     ASSERT_EQ(view->menus, 1);
     const std::vector<int> ids = [&] {
         std::vector<int> v;
-        for (const PhaseMenuItem& item : view->offered) v.push_back(item.id);
+        for (const PlotMenuItem& item : view->offered) v.push_back(item.id);
         return v;
     }();
     EXPECT_EQ(ids, (std::vector<int>{802, 1502, 1521, 0, 870, 0, 804, 0, 1500, 1501}));
@@ -309,7 +304,7 @@ TEST_F(PhaseViewWindowTest, PullCursorToTraceReadsAndSnapsOntoTheTrace) {
     QPoint point(x, pane.top + 5);
     view->SnapCursorToTrace(point);
     EXPECT_EQ(point.y(), RowOfPhase(PhaseAxis{180, 360}, pane, phase));
-    EXPECT_NEAR(view->GetXValueAt(x, 0), view->m_Columns[200].Frequency, 1e-6);
+    EXPECT_NEAR(view->GetXValueAt(x, 0), view->Columns()[200].Frequency, 1e-6);
     // Without it, the readout is the scale's value at the row.
     settings.GrabCursorFlag = 0;
     EXPECT_NEAR(view->GetYValueAt(x, pane.bottom - 1), -180.0 + 360.0 / pane.Height(), 1e-4);
@@ -329,7 +324,7 @@ TEST_F(PhaseViewWindowTest, CopyAsTextListsTheVisibleBinsButTheLastWithTheLink) 
     auto view = OpenView(true);
     ShowBins(*view, 200, 10);
     view->answer = TPhasePlot::kCopyAsText;
-    view->OnRButtonDown(0, view->m_UpperPaneRect.left + 50, view->m_UpperPaneRect.top + 50);
+    view->OnRButtonDown(0, view->UpperPaneRect().left + 50, view->UpperPaneRect().top + 50);
     const std::string text = ClipboardText(platform::kClipboardText);
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
@@ -360,31 +355,31 @@ TEST_F(PhaseViewWindowTest, CopyAsTextListsTheVisibleBinsButTheLastWithTheLink) 
 
 TEST_F(PhaseViewWindowTest, TheHeldCursorsMenuCopiesItsValuesAndEndsTheMeasurement) {
     auto view = OpenView();
-    const PixelRect pane = view->m_PlotArea;
+    const PixelRect pane = view->PlotArea();
     view->OnLButtonDown(0, pane.left + 100, pane.top + 100);
-    ASSERT_EQ(view->m_bTracking, 1);
+    ASSERT_EQ(view->IsTracking(), 1);
     view->answer = TPhasePlot::kCopyCursorValues;
     view->OnRButtonDown(0, pane.left + 100, pane.top + 100);
     ASSERT_EQ(view->offered.size(), 3u);
     EXPECT_EQ(view->offered[0].id, 1503);
-    EXPECT_EQ(ClipboardText(platform::kClipboardText), CursorValuesText(view->m_XValue, view->m_YValue));
-    EXPECT_EQ(view->m_bTracking, 0);
+    EXPECT_EQ(ClipboardText(platform::kClipboardText), CursorValuesText(view->XValue(), view->YValue()));
+    EXPECT_EQ(view->IsTracking(), 0);
 }
 
 TEST_F(PhaseViewWindowTest, DataValuesOpenAndCloseFromTheMenuAndHelpShowsItsTopic) {
     auto view = OpenView(true);
     view->OnCommand(TPhasePlot::kViewDataValues);
-    ASSERT_NE(view->m_pDataView, nullptr);
-    EXPECT_EQ(view->m_pDataView->m_pSource1, left.get());
-    EXPECT_EQ(view->m_pDataView->m_pSource2, right.get());
+    ASSERT_NE(view->DataView(), nullptr);
+    EXPECT_EQ(view->DataView()->m_pSource1, left.get());
+    EXPECT_EQ(view->DataView()->m_pSource2, right.get());
     view->answer = 0;
-    view->OnRButtonDown(0, view->m_UpperPaneRect.left + 5, view->m_UpperPaneRect.top + 5);
+    view->OnRButtonDown(0, view->UpperPaneRect().left + 5, view->UpperPaneRect().top + 5);
     EXPECT_TRUE(view->offered[6].checked);
     view->OnCommand(TPhasePlot::kViewDataValues);
-    EXPECT_EQ(view->m_pDataView, nullptr);
+    EXPECT_EQ(view->DataView(), nullptr);
     view->OnCommand(TPhasePlot::kViewDataValues);
     EXPECT_EQ(view->OnDataViewClosed(), 1);
-    EXPECT_EQ(view->m_pDataView, nullptr);
+    EXPECT_EQ(view->DataView(), nullptr);
 
     // Help opens the view's topic.
     testing_support::HelpRecorder help;
@@ -408,9 +403,9 @@ TEST_F(PhaseViewWindowTest, PaintsTheTraceOfEachPaneOnItsBackgroundWithMarkersAn
         // colour at the height of the previous bin's phase (within the line's one pixel).
         int onTrace = 0, checked = 0;
         for (int c = 10; c < pane.Width() - 10; c += 37) {
-            if (view->m_Columns[std::size_t(c)].Bin == view->m_Columns[std::size_t(c - 1)].Bin) continue;
+            if (view->Columns()[std::size_t(c)].Bin == view->Columns()[std::size_t(c - 1)].Bin) continue;
             const int y = pane.bottom - PhaseHeight(PhaseAxis{180, 360},
-                                                    s.GetPhase(view->m_Columns[std::size_t(c - 1)].Bin), pane.Height());
+                                                    s.GetPhase(view->Columns()[std::size_t(c - 1)].Bin), pane.Height());
             ++checked;
             bool found = false;
             for (int dy = -1; dy <= 1; ++dy)
@@ -428,8 +423,8 @@ TEST_F(PhaseViewWindowTest, PaintsTheTraceOfEachPaneOnItsBackgroundWithMarkersAn
         EXPECT_GT(markerInk, 10);
     }
     // The horizontal grid at -180 ... 180 in 45 degree steps, at the top of the upper pane.
-    const PixelRect upper = view->m_UpperPaneRect;
-    EXPECT_EQ(At(picture, upper.left + 7, upper.top + view->m_PhaseLabels[1].Position), settings.GridColor);
+    const PixelRect upper = view->UpperPaneRect();
+    EXPECT_EQ(At(picture, upper.left + 7, upper.top + view->PhaseLabels()[1].Position), settings.GridColor);
 }
 
 TEST_F(PhaseViewWindowTest, OnAMonochromePrinterTheScaledViewIsDrawnInBlackWithoutTheStrip) {
@@ -456,8 +451,8 @@ TEST_F(PhaseViewWindowTest, OnAMonochromePrinterTheScaledViewIsDrawnInBlackWitho
     }
     EXPECT_TRUE(trace);
     // The screen layout is back once the page is done.
-    EXPECT_EQ(view->m_bPrinting, 0);
-    EXPECT_EQ(view->m_ReadoutFontHeight, 15);
+    EXPECT_EQ(view->IsPrinting(), 0);
+    EXPECT_EQ(view->ReadoutFontHeight(), 15);
 }
 
 TEST_F(PhaseViewWindowTest, ALiveRedrawFollowsTheUpdateInterval) {
@@ -471,16 +466,16 @@ TEST_F(PhaseViewWindowTest, ALiveRedrawFollowsTheUpdateInterval) {
     view->RedrawPlot(0.6f);
     const QImage after = Picture(*view);
     EXPECT_GT(Differing(after, before), 100);
-    EXPECT_EQ(view->m_LastRedrawTime, 0.6f);
+    EXPECT_EQ(view->LastRedrawTime(), 0.6f);
     view->RedrawPlot(0.1f);  // time ran backwards: a new run starts over from 0
-    EXPECT_EQ(view->m_LastRedrawTime, 0.0f);
+    EXPECT_EQ(view->LastRedrawTime(), 0.0f);
 }
 
 TEST_F(PhaseViewWindowTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopArePaintedOnce) {
     for (bool stereo : {false, true}) {
         SCOPED_TRACE(stereo);
         auto view = OpenView<plot_test::LiveDrawCounting<MenuAnsweringPhasePlot>>(stereo);
-        view->m_bShowLogo = 0;
+        view->ShowLogo(false);
         plot_test::PaintCount count(*view);
         const int draws = view->liveDraws;
         for (int block = 0; block < 100; ++block) {

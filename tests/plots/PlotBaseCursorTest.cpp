@@ -65,12 +65,12 @@ TEST_F(PlotBaseCursorTest, EveryModeLeavesThePictureAsItWasAfterTheRelease) {
         view.m_bZoomMode = c.zoom;
         const QImage before = Picture(view);
         Press(view, {150, 150}, c.keys);
-        ASSERT_TRUE(view.m_bTracking);
+        ASSERT_TRUE(view.IsTracking());
         for (const QPoint& p : c.moves) Move(view, p);
         const QImage during = Picture(view);
         EXPECT_GT(Differing(before, during), 100);
         Release(view, c.release, c.keys);
-        EXPECT_FALSE(view.m_bTracking);
+        EXPECT_FALSE(view.IsTracking());
         EXPECT_EQ(Differing(before, Picture(view)), 0);
         view.DestroyPlotWindow();
     }
@@ -79,16 +79,16 @@ TEST_F(PlotBaseCursorTest, EveryModeLeavesThePictureAsItWasAfterTheRelease) {
 TEST_F(PlotBaseCursorTest, AHeldCursorStaysInItsPaneAndItsLinesInsideIt) {
     TestPlotView view;
     Open(view, 500, 381);
-    const PixelRect upper = view.m_UpperPaneRect;
+    const PixelRect upper = view.UpperPaneRect();
     const QImage before = Picture(view);
     Press(view, {150, 100});
     Move(view, {150, 300});  // over the lower pane: held in the upper one
-    EXPECT_EQ(view.m_LastCursor, QPoint(150, upper.bottom - 1));
+    EXPECT_EQ(view.LastCursor(), QPoint(150, upper.bottom - 1));
     Move(view, {-40, 20});
-    EXPECT_EQ(view.m_LastCursor, QPoint(upper.left, upper.top));
+    EXPECT_EQ(view.LastCursor(), QPoint(upper.left, upper.top));
     const QImage during = Picture(view);
     // The crosshair is inside the upper pane; the lower pane is untouched.
-    const PixelRect lower = view.m_LowerPaneRect;
+    const PixelRect lower = view.LowerPaneRect();
     EXPECT_EQ(Differing(before, during, &lower), 0);
     EXPECT_EQ(ChangedColumns(before, during, upper.top + 50, upper.left, upper.right), std::vector<int>{upper.left});
     Release(view, {600, 400});
@@ -99,7 +99,7 @@ TEST_F(PlotBaseCursorTest, HarmonicModeDrawsHarmonicsTwoToAThousandAtMost) {
     TestPlotView view;
     view.m_PaneCount = 1;
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotArea;
+    const PixelRect pane = view.PlotArea();
     const int row = pane.top + 40;
     struct Case {
         int count;
@@ -126,7 +126,7 @@ TEST_F(PlotBaseCursorTest, SidebandModeDrawsTwelveLinesEachSideAndTheReferencesW
     TestPlotView view;
     view.m_PaneCount = 1;
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotArea;
+    const PixelRect pane = view.PlotArea();
     const QImage before = Picture(view);
     const QPoint anchor(pane.left + 200, pane.top + 100);
     Press(view, anchor, Qt::ControlModifier | Qt::ShiftModifier);
@@ -179,7 +179,7 @@ TEST_F(PlotBaseCursorTest, ReadoutBoxesShowTheFormattedValuesAboveAndLeftOfThePa
     view.m_LeftMargin = 80;
     view.m_XUnit = " Hz";
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotArea;
+    const PixelRect pane = view.PlotArea();
     const QImage before = Picture(view);
     Press(view, {200, 150});
     const QImage during = Picture(view);
@@ -198,7 +198,7 @@ TEST_F(PlotBaseCursorTest, ReadoutBoxesShowTheFormattedValuesAboveAndLeftOfThePa
         EXPECT_NE(At(during, box.left - 1, box.top), 0u);
     }
     std::string text;
-    view.FormatValue(text, 2000.0, view.m_XFormat, view.m_XUnit);
+    view.FormatValue(text, 2000.0, view.ReadoutFormats().xFormat, view.ReadoutFormats().xUnit);
     EXPECT_EQ(text, "2000 Hz");
     Release(view, {200, 150});
     EXPECT_EQ(Differing(before, Picture(view)), 0);
@@ -209,7 +209,7 @@ TEST_F(PlotBaseCursorTest, APressAtColumnZeroDrawsNoReadoutBox) {
     view.m_PaneCount = 1;
     view.m_LeftMargin = 0;
     Open(view, 500, 330);
-    const PixelRect pane = view.m_PlotArea;
+    const PixelRect pane = view.PlotArea();
     ASSERT_EQ(pane.left, 0);
     const QImage before = Picture(view);
     Press(view, {0, 150});
@@ -228,22 +228,22 @@ TEST_F(PlotBaseCursorTest, APressAtColumnZeroDrawsNoReadoutBox) {
 TEST_F(PlotBaseCursorTest, AZoomDragGivesANormalisedBandAndAPressOutsideThePanesDoesNothing) {
     TestPlotView view;
     Open(view, 500, 381);
-    const PixelRect plot = view.m_PlotArea;
+    const PixelRect plot = view.PlotArea();
     view.m_bZoomMode = 1;
     Press(view, {300, 100});
-    EXPECT_EQ(view.m_MarkedRect, (PixelRect{300, plot.top, 301, plot.bottom}));
+    EXPECT_EQ(view.MarkedRect(), (PixelRect{300, plot.top, 301, plot.bottom}));
     Move(view, {200, 110});
     Release(view, {120, 120});
     ASSERT_EQ(view.zooms.size(), 1u);
     EXPECT_EQ(view.zooms[0], (PixelRect{120, plot.top, 300, plot.bottom}));
-    EXPECT_FALSE(view.m_bZoomMode);  // the base's zoom ends zoom mode
+    EXPECT_FALSE(view.IsZoomMode());  // the base's zoom ends zoom mode
 
     // Along y the band spans the plot's width.
     view.m_SelectionAxis = 1;
     view.ClearSelection();
     view.m_bZoomMode = 1;
     Press(view, {300, 150});
-    EXPECT_EQ(view.m_MarkedRect, (PixelRect{plot.left, 150, plot.right, 151}));
+    EXPECT_EQ(view.MarkedRect(), (PixelRect{plot.left, 150, plot.right, 151}));
     Release(view, {100, 60});
     ASSERT_EQ(view.zooms.size(), 2u);
     EXPECT_EQ(view.zooms[1], (PixelRect{plot.left, 60, plot.right, 150}));
@@ -255,12 +255,12 @@ TEST_F(PlotBaseCursorTest, AZoomDragGivesANormalisedBandAndAPressOutsideThePanes
         view.m_bZoomMode = 1;
         const QImage before = Picture(view);
         Press(view, outside);
-        EXPECT_FALSE(view.m_bTracking);
-        EXPECT_EQ(view.m_MarkedRect, PixelRect{});
+        EXPECT_FALSE(view.IsTracking());
+        EXPECT_EQ(view.MarkedRect(), PixelRect{});
         Move(view, {250, 100});
         Release(view, {260, 100});
         EXPECT_EQ(view.zooms.size(), 2u);
-        EXPECT_TRUE(view.m_bZoomMode);
+        EXPECT_TRUE(view.IsZoomMode());
         EXPECT_EQ(Differing(before, Picture(view)), 0);
     }
 }

@@ -29,53 +29,53 @@ class PlotBaseLayoutTest : public plot_test::PlotViewTest {};
 TEST_F(PlotBaseLayoutTest, TwoPanesShareThePlotHeightAndTheLowerEndsAtThePlotBottom) {
     TestPlotView view;
     Open(view, 400, 50 + 301 + 30);
-    EXPECT_EQ(view.m_PlotArea, (PixelRect{20, 50, 380, 351}));
-    EXPECT_EQ(view.m_UpperPaneRect, (PixelRect{20, 50, 380, 191}));
-    EXPECT_EQ(view.m_LowerPaneRect, (PixelRect{20, 210, 380, 351}));
-    EXPECT_EQ(view.m_LowerPaneRect.top, view.m_PlotArea.bottom - 141);
-    EXPECT_EQ(view.GetPaneRectAt(100, 100), view.m_UpperPaneRect);
-    EXPECT_EQ(view.GetPaneRectAt(100, 300), view.m_LowerPaneRect);
+    EXPECT_EQ(view.PlotArea(), (PixelRect{20, 50, 380, 351}));
+    EXPECT_EQ(view.UpperPaneRect(), (PixelRect{20, 50, 380, 191}));
+    EXPECT_EQ(view.LowerPaneRect(), (PixelRect{20, 210, 380, 351}));
+    EXPECT_EQ(view.LowerPaneRect().top, view.PlotArea().bottom - 141);
+    EXPECT_EQ(view.GetPaneRectAt(100, 100), view.UpperPaneRect());
+    EXPECT_EQ(view.GetPaneRectAt(100, 300), view.LowerPaneRect());
     EXPECT_EQ(view.GetPaneRectAt(100, 200), PixelRect{});  // in the gap
 
     // One pane: the plot area, wherever the point is; the lower pane keeps what it had.
     view.SetPaneLayout(1);
     view.SetPaneLayout(3);
-    EXPECT_EQ(view.m_PaneCount, 1);
+    EXPECT_EQ(view.PaneCount(), 1);
     view.RefreshPlot();
-    EXPECT_EQ(view.m_UpperPaneRect, view.m_PlotArea);
-    EXPECT_EQ(view.m_LowerPaneRect, (PixelRect{20, 210, 380, 351}));
-    EXPECT_EQ(view.GetPaneRectAt(1, 1), view.m_PlotArea);
+    EXPECT_EQ(view.UpperPaneRect(), view.PlotArea());
+    EXPECT_EQ(view.LowerPaneRect(), (PixelRect{20, 210, 380, 351}));
+    EXPECT_EQ(view.GetPaneRectAt(1, 1), view.PlotArea());
 
     // The scroll bar takes its 12 pixels from the bottom of the plot.
     view.ShowPlotScrollBar();
-    EXPECT_EQ(view.m_PlotArea.bottom, 351 - 12);
+    EXPECT_EQ(view.PlotArea().bottom, 351 - 12);
     ASSERT_NE(view.Window()->ScrollBar(), nullptr);
     EXPECT_TRUE(view.Window()->ScrollBar()->isVisible());
     EXPECT_EQ(view.Window()->ScrollBar()->geometry(), QRect(20, 339, 360, 12));
     view.HidePlotScrollBar();
-    EXPECT_EQ(view.m_PlotArea.bottom, 351);
+    EXPECT_EQ(view.PlotArea().bottom, 351);
     EXPECT_FALSE(view.Window()->ScrollBar()->isVisible());
 }
 
 TEST_F(PlotBaseLayoutTest, AWindowSmallerThanItsMarginsKeepsItsPlotArea) {
     TestPlotView view;
     Open(view, 400, 300);
-    const PixelRect plot = view.m_PlotArea;
-    const PixelRect upper = view.m_UpperPaneRect;
+    const PixelRect plot = view.PlotArea();
+    const PixelRect upper = view.UpperPaneRect();
     QWidget* outer = view.Window()->OuterWindow();
     const QSize frame = outer->size() - view.Window()->size();
     for (const QSize client : {QSize(40, 300), QSize(39, 300), QSize(400, 80), QSize(30, 20)}) {
         outer->resize(frame + client);
         ASSERT_EQ(view.Window()->size(), client);
-        EXPECT_EQ(view.m_PlotArea, plot) << client.width() << " x " << client.height();
-        EXPECT_EQ(view.m_UpperPaneRect, upper);
+        EXPECT_EQ(view.PlotArea(), plot) << client.width() << " x " << client.height();
+        EXPECT_EQ(view.UpperPaneRect(), upper);
     }
     // Too low for the scroll bar as well: nothing is turned inside out.
     view.m_bScrollBarShown = 1;
     outer->resize(frame + QSize(400, 90));
-    EXPECT_EQ(view.m_PlotArea, plot);
+    EXPECT_EQ(view.PlotArea(), plot);
     outer->resize(frame + QSize(400, 93));
-    EXPECT_EQ(view.m_PlotArea, (PixelRect{20, 50, 380, 51}));
+    EXPECT_EQ(view.PlotArea(), (PixelRect{20, 50, 380, 51}));
 }
 
 // A view that asks for a smallest client area of its own.
@@ -167,8 +167,8 @@ TEST_F(PlotBaseLayoutTest, ScrollBarMovesByLinesAndQuarterSpansAndFollowsTheThum
     };
     for (const Step& step : steps) {
         bar->triggerAction(step.action);
-        EXPECT_EQ(view.m_FirstVisible, step.first) << step.action;
-        EXPECT_EQ(view.m_LastVisible, step.first + 40);
+        EXPECT_EQ(view.FirstVisible(), step.first) << step.action;
+        EXPECT_EQ(view.LastVisible(), step.first + 40);
         EXPECT_EQ(bar->value(), int(step.first));
     }
 
@@ -176,15 +176,15 @@ TEST_F(PlotBaseLayoutTest, ScrollBarMovesByLinesAndQuarterSpansAndFollowsTheThum
     bar->setSliderDown(true);
     bar->setSliderPosition(90);
     bar->setSliderPosition(120);
-    EXPECT_EQ(view.m_FirstVisible, 0u);
+    EXPECT_EQ(view.FirstVisible(), 0u);
     bar->setSliderDown(false);
-    EXPECT_EQ(view.m_FirstVisible, 120u);
-    EXPECT_EQ(view.m_LastVisible, 160u);
+    EXPECT_EQ(view.FirstVisible(), 120u);
+    EXPECT_EQ(view.LastVisible(), 160u);
     EXPECT_EQ(bar->value(), 120);
 
     // A click on the real right arrow is a line to the right.
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
-    EXPECT_EQ(view.m_FirstVisible, 121u);
+    EXPECT_EQ(view.FirstVisible(), 121u);
 }
 
 TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheWindowStays) {
@@ -192,9 +192,9 @@ TEST_F(PlotBaseLayoutTest, TheCloseBoxActivationAndRefreshesReachTheFrameAndTheW
     CMainFrame frame;
     ASSERT_TRUE(frame.CreateFrameWindow());
     TestPlotView view;
-    view.m_pActions = &frame;
+    view.SetActions(&frame);
     TestPlotView other;
-    other.m_pActions = &frame;
+    other.SetActions(&frame);
     Open(view, 400, 300);
     Open(other, 400, 300);
     QMdiSubWindow* sub = view.Window()->SubWindow();
@@ -253,8 +253,8 @@ TEST_F(PlotBasePaintTest, PaneFramesAreSunkenTwoPixelsOutsideEachPaneAndTheStrip
     Open(view, 420, 381);
     view.ShowPlotScrollBar();
     const QImage image = Picture(view);
-    const PixelRect upper = view.m_UpperPaneRect;
-    const PixelRect lower = view.m_LowerPaneRect;
+    const PixelRect upper = view.UpperPaneRect();
+    const PixelRect lower = view.LowerPaneRect();
     struct Frame {
         PixelRect pane;
         int bottom;  // the last row the frame surrounds
@@ -306,13 +306,13 @@ TEST_F(PlotBasePaintTest, TheLogoSitsAtThePlotAreasTopRightUnlessTheIniOrTheFlag
     CMainFrame frame;
     const std::string ini(FixedText(frame.m_ProgramIniPath));
     TestPlotView view;
-    view.m_pActions = &frame;
+    view.SetActions(&frame);
     Open(view, 500, 300);
-    const PixelRect plot = view.m_PlotArea;
-    EXPECT_EQ(view.m_WatermarkRect,
+    const PixelRect plot = view.PlotArea();
+    EXPECT_EQ(view.WatermarkRect(),
               (PixelRect{plot.right - logo.width() - 1, plot.top + 1, plot.right - 1, plot.top + logo.height() + 1}));
     // The pixels where the logo is drawn solidly, and the corners where it lets the plot show.
-    const PixelRect& mark = view.m_WatermarkRect;
+    const PixelRect& mark = view.WatermarkRect();
     auto logoInk = [&](const QImage& image) {
         int ink = 0;
         int through = 0;

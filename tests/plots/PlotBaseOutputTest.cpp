@@ -94,12 +94,12 @@ TEST_F(PlotBaseOutputTest, APrintedPlotIsVectorsWithTheBorderBelowTheHeaderBandA
     TestPlotView view;
     Open(view, 500, 330);
     view.ShowPlotScrollBar();
-    const PixelRect lower = view.m_LowerPaneRect;
+    const PixelRect lower = view.LowerPaneRect();
     const int paints = view.paints;
     const std::string pdf = Print(view, "scaled", false);
     EXPECT_EQ(view.paints, paints + 1);
-    EXPECT_FALSE(view.m_bPrinting);
-    EXPECT_EQ(view.m_ReadoutFont.height, 15);
+    EXPECT_FALSE(view.IsPrinting());
+    EXPECT_EQ(view.ReadoutFont().height, 15);
 
     // The page's printable area starts half an inch in; the border lies 1.0 + 0.75 inch below
     // its top (1050 pixels) and half an inch inside its other edges.
@@ -157,7 +157,7 @@ TEST_F(PlotBaseOutputTest, PrintedTextIsAnEighthOfAnInchHighWhateverTheWindowHei
     TestPlotView view;
     Open(view, 500, 330);
     heights.push_back(WordHeight(Print(view, "self", true), "View"));
-    EXPECT_EQ(view.m_ReadoutFont.height, 15);
+    EXPECT_EQ(view.ReadoutFont().height, 15);
     // pdftotext measures a word by its font's ascent and descent.
     for (double h : heights) EXPECT_NEAR(h, heights.back(), heights.back() * 0.02) << heights[0] << " " << heights[1];
     EXPECT_NEAR(heights.back(), 72.0 / 8, 72.0 / 8 * 0.05);
@@ -188,7 +188,7 @@ TEST_F(PlotBaseOutputTest, CopyPutsTheWindowBelowTheStripWithABlackBorderOnTheCl
     }
     // Inside the border the picture is the window's, 30 rows up, its scroll bar included.
     const QImage picture = Picture(view);
-    const PixelRect upper = view.m_UpperPaneRect;
+    const PixelRect upper = view.UpperPaneRect();
     for (const QPoint p : {QPoint(upper.left, upper.top), QPoint(upper.right + 1, upper.bottom), QPoint(250, 31)})
         EXPECT_EQ(copied.pixel(p.x(), p.y() - 30), picture.pixel(p)) << p.x() << "," << p.y();
     const QRect bar = view.Window()->ScrollBar()->geometry();

@@ -1,10 +1,12 @@
 #pragma once
 // A frame for views tested on their own: it records what a view asks of it ("Name arg arg"),
-// does nothing and answers no, and holds the two spectrum views' display options.
+// does nothing and answers no, and holds the two spectrum views' display options. The changes a
+// view asks for on the spectra it shows it carries out on those of `spectra`, the test's own.
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/TSpectralData.h"
 #include "plots/FrameActions.h"
 #include "plots/SpectrumPlotSettings.h"
 
@@ -97,6 +99,18 @@ public:
     void ShowBlockInTimeSeries(float seconds) override {
         Record(std::string("ShowBlockInTimeSeries") + " " + Arg(seconds));
     }
+    void ClearAverages(const TSpectralData& spectrum) override {
+        if (TSpectralData* own = Own(spectrum)) own->ClearAverages();
+    }
+    void ResetPeakHold(const TSpectralData& spectrum) override {
+        if (TSpectralData* own = Own(spectrum)) own->ResetPeakHold();
+    }
+    void SetPeakHoldMode(const TSpectralData& spectrum, uint16_t mode) override {
+        if (TSpectralData* own = Own(spectrum)) own->SetPeakHoldMode(mode);
+    }
+    void SmoothMagnitudes(const TSpectralData& spectrum, int bins) override {
+        if (TSpectralData* own = Own(spectrum)) own->SmoothMagnitudes(bins);
+    }
     void ComputeCepstrum(unsigned channel) override { Record(std::string("ComputeCepstrum") + " " + Arg(channel)); }
     void InverseFftToTimeSeries(unsigned channel) override {
         Record(std::string("InverseFftToTimeSeries") + " " + Arg(channel));
@@ -118,6 +132,7 @@ public:
 
     std::vector<std::string> calls;
     SpectrumPlotSettings options[2];
+    std::vector<TSpectralData*> spectra;
 
 private:
     template <class T>
@@ -127,4 +142,9 @@ private:
         return text.str();
     }
     void Record(const std::string& call) { calls.push_back(call); }
+    TSpectralData* Own(const TSpectralData& shown) const {
+        for (TSpectralData* s : spectra)
+            if (s == &shown) return s;
+        return nullptr;
+    }
 };

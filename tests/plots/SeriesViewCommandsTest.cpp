@@ -33,14 +33,14 @@ using namespace series_test;
 using platform::PixelRect;
 
 // The view with its menus scripted: it keeps the items it was asked to show and picks `choice`.
-class MenuSeriesPlot : public TSeriesPlot {
+class MenuSeriesPlot : public plot_test::WithBaseState<TSeriesPlot> {
 public:
-    int TrackPopupMenu(const std::vector<MenuItem>& items, QPoint) override {
+    int TrackPopupMenu(const std::vector<PlotMenuItem>& items, QPoint) override {
         shown = items;
         ++menus;
         return choice;
     }
-    std::vector<MenuItem> shown;
+    std::vector<PlotMenuItem> shown;
     int menus = 0;
     int choice = 0;
 };
@@ -84,13 +84,8 @@ protected:
         settings.PlotChannel = int16_t(mode);
         settings.SourceKind = 0;
         view = std::make_unique<MenuSeriesPlot>();
-        view->m_pActions = frame.get();
-        view->m_pFftSettings = &frame->m_FftSettings;
-        view->m_pCalibration = frame->m_Calibration;
-        view->m_pSettings = &settings;
-        view->m_pLeftBlock = left.get();
-        view->m_pRightBlock = right.get();
-        view->m_pWaveFile = wave.get();
+        view->SetActions(frame.get());
+        view->Bind({&settings, &frame->m_FftSettings, frame->m_Calibration, left.get(), right.get(), wave.get()});
         Open(*view, kWidth, kHeight);
         view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
         view->RefreshPlot();
@@ -99,7 +94,7 @@ protected:
     CToolBtn* Button(int id) const { return qobject_cast<CToolBtn*>(view->ChildControl(id)); }
     // A drag across the plot from x0 to x1 in the upper half.
     void Drag(int x0, int x1) {
-        const int y = view->m_PlotArea.top + 20;
+        const int y = view->PlotArea().top + 20;
         view->OnLButtonDown(0, x0, y);
         view->OnPlotMouseMove(platform::kMouseLeftButton, x1, y);
         view->OnLButtonUp(0, x1, y);
@@ -109,7 +104,7 @@ protected:
         view->GetSelectedSampleRange(&s, &e);
         return {s, e};
     }
-    const TSeriesPlot::MenuItem* Item(int id) const {
+    const PlotMenuItem* Item(int id) const {
         for (const auto& item : view->shown)
             if (item.id == id) return &item;
         return nullptr;
@@ -139,7 +134,7 @@ TEST_F(SeriesViewCommandsTest, SelectAndADragMarkASegmentThatPlayAndFilterActOn)
     EXPECT_FALSE(v.CanPlaySelection());
     EXPECT_TRUE(play->IsGrey() && filter->IsGrey());
     // A drag, forwards or backwards, selects what lies between its ends.
-    const PixelRect plot = v.m_PlotArea;
+    const PixelRect plot = v.PlotArea();
     const double perColumn = 0.999 / plot.Width();
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed);
@@ -149,17 +144,17 @@ TEST_F(SeriesViewCommandsTest, SelectAndADragMarkASegmentThatPlayAndFilterActOn)
         else
             Drag(plot.left + 100, plot.left + 300);
         EXPECT_FALSE(select->IsLatched());
-        EXPECT_FALSE(v.m_bZoomMode);
+        EXPECT_FALSE(v.IsZoomMode());
         EXPECT_TRUE(v.CanPlaySelection() && v.CanCut() && v.CanCopy() && v.HasMarkedRect());
         EXPECT_FALSE(play->IsGrey() || filter->IsGrey());
         const auto [s, e] = Selected();
         EXPECT_NEAR(s, 100 * perColumn, 2 * perColumn);
         EXPECT_NEAR(e, 300 * perColumn, 2 * perColumn);
         // The segment shows inverted, and a scroll or refresh takes it away again.
-        EXPECT_EQ(v.m_DrawnSelection.left, plot.left + 100);
+        EXPECT_EQ(v.DrawnSelection().left, plot.left + 100);
         v.RefreshPlot();
         EXPECT_FALSE(v.CanPlaySelection());
-        EXPECT_TRUE(v.m_DrawnSelection.IsEmpty());
+        EXPECT_TRUE(v.DrawnSelection().IsEmpty());
         EXPECT_TRUE(play->IsGrey());
     }
     // A click without a drag selects nothing.
@@ -171,7 +166,7 @@ TEST_F(SeriesViewCommandsTest, SelectAndADragMarkASegmentThatPlayAndFilterActOn)
 
 TEST_F(SeriesViewCommandsTest, SelectAllAndDragsPastThePlotReachTheDataEdges) {
     auto& v = OpenView();
-    const PixelRect plot = v.m_PlotArea;
+    const PixelRect plot = v.PlotArea();
     const struct {
         const char* what;
         int x0, x1;
@@ -195,10 +190,7 @@ TEST_F(SeriesViewCommandsTest, SelectAllAndDragsPastThePlotReachTheDataEdges) {
         EXPECT_LT(s, e);
     }
     // Select All, the way the frame asks for it: the whole wave.
-    v.ClearSelection();
-    v.SetSelectionMode();
-    v.m_MarkedRect = v.m_PlotArea;
-    v.ZoomToRect(v.m_MarkedRect);
+    v.SelectWholePlot();
     const auto [s, e] = Selected();
     EXPECT_FLOAT_EQ(s, 0.0f);
     EXPECT_NEAR(e, 0.999f, 1e-3);
@@ -209,13 +201,13 @@ TEST_F(SeriesViewCommandsTest, SelectAllAndDragsPastThePlotReachTheDataEdges) {
     EXPECT_TRUE(Button(410)->IsGrey());
     v.OnStripCommand(410);
     v.SetSelectionMode();
-    EXPECT_FALSE(v.m_bZoomMode);
+    EXPECT_FALSE(v.IsZoomMode());
     EXPECT_FALSE(Button(410)->IsLatched());
 }
 
 TEST_F(SeriesViewCommandsTest, TheContextMenuListsItsItemsEnabledByTheSelection) {
     auto& v = OpenView();
-    const PixelRect plot = v.m_PlotArea;
+    const PixelRect plot = v.PlotArea();
     v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
     ASSERT_EQ(v.menus, 1);
     std::vector<int> ids;
@@ -224,8 +216,8 @@ TEST_F(SeriesViewCommandsTest, TheContextMenuListsItsItemsEnabledByTheSelection)
                                        870, 0,   807, 808, 809,  0,    812, 811, 831, 909,  0,   821, 911,
                                        0,   905, 906, 0,   907,  908,  0,   904, 0,   1500, 1501};
     EXPECT_EQ(ids, expected);
-    EXPECT_STREQ(Item(1502)->text, "Copy as &Bitmap");
-    EXPECT_STREQ(Item(807)->text, "Com&pute and Display Average Spectrum");
+    EXPECT_EQ(Item(1502)->text, "Copy as &Bitmap");
+    EXPECT_EQ(Item(807)->text, "Com&pute and Display Average Spectrum");
     // Without a selection the segment commands are disabled, the rest are not.
     for (const auto& item : v.shown) {
         if (item.id == 0) continue;
@@ -244,7 +236,7 @@ TEST_F(SeriesViewCommandsTest, TheContextMenuListsItsItemsEnabledByTheSelection)
     EXPECT_EQ(settings.GrabCursorFlag, 1);
     v.choice = 904;
     v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
-    EXPECT_NE(v.m_pDataView, nullptr);
+    EXPECT_NE(v.DataView(), nullptr);
     v.choice = 0;
     v.OnRButtonDown(0, plot.left + 10, plot.top + 10);
     EXPECT_TRUE(Item(870)->checked && Item(904)->checked);
@@ -263,29 +255,29 @@ TEST_F(SeriesViewCommandsTest, TheContextMenuListsItsItemsEnabledByTheSelection)
 TEST_F(SeriesViewCommandsTest, RightClicksOutsideThePanesOrOnAHeldCursor) {
     auto& v = OpenView();
     // Between the panes of the Both mode: no menu.
-    const int gap = (v.m_UpperPaneRect.bottom + v.m_LowerPaneRect.top) / 2;
-    v.OnRButtonDown(0, v.m_PlotArea.left + 10, gap);
+    const int gap = (v.UpperPaneRect().bottom + v.LowerPaneRect().top) / 2;
+    v.OnRButtonDown(0, v.PlotArea().left + 10, gap);
     EXPECT_EQ(v.menus, 0);
     // While the left button holds a cursor: the cursor menu, whose copy takes its readings.
-    const int x = v.m_PlotArea.left + 400;
-    const int y = v.m_UpperPaneRect.top + 30;
+    const int x = v.PlotArea().left + 400;
+    const int y = v.UpperPaneRect().top + 30;
     v.OnLButtonDown(0, x, y);
-    ASSERT_TRUE(v.m_bTracking);
+    ASSERT_TRUE(v.IsTracking());
     v.choice = 1503;
     v.OnRButtonDown(0, x, y);
     ASSERT_EQ(v.shown.size(), 3u);
-    EXPECT_STREQ(v.shown[0].text, "Copy measurement cursor Values to clipboard");
-    EXPECT_FALSE(v.m_bTracking);  // ended as if let go
+    EXPECT_EQ(v.shown[0].text, "Copy measurement cursor Values to clipboard");
+    EXPECT_FALSE(v.IsTracking());  // ended as if let go
     clipboard.Open();
     const auto text = clipboard.GetData(platform::kClipboardText);
     clipboard.Close();
     ASSERT_TRUE(text);
-    EXPECT_EQ(std::string(text->begin(), text->end()), SeriesCursorValuesText(v.m_XValue, v.m_YValue));
+    EXPECT_EQ(std::string(text->begin(), text->end()), SeriesCursorValuesText(v.XValue(), v.YValue()));
 }
 
 TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTimes) {
     auto& v = OpenView();
-    const PixelRect plot = v.m_PlotArea;
+    const PixelRect plot = v.PlotArea();
     StandInLog log;
     // Nothing before a segment is selected.
     v.OnCommand(807);
@@ -332,10 +324,10 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     frame->m_pSurfacePlot[0] = &surface;
     v.OnCommand(808);
     v.OnCommand(809);
-    EXPECT_NEAR(spectrogram.m_TimeRangeStart, s, 0.0011);
-    EXPECT_NEAR(spectrogram.m_TimeRangeEnd, e - (e - s) / 10, 0.0011);
-    EXPECT_NEAR(surface.m_TimeRange.Start, s, 0.0011);
-    EXPECT_NEAR(surface.m_TimeRange.End, e, 0.0011);
+    EXPECT_NEAR(spectrogram.TimeRangeStart(), s, 0.0011);
+    EXPECT_NEAR(spectrogram.TimeRangeEnd(), e - (e - s) / 10, 0.0011);
+    EXPECT_NEAR(surface.TimeRange().Start, s, 0.0011);
+    EXPECT_NEAR(surface.TimeRange().End, e, 0.0011);
     frame->m_pSpectrogram[0] = nullptr;
     frame->m_pSurfacePlot[0] = nullptr;
     frame->ComputeSegmentAverageSpectrum(s, e);
@@ -375,8 +367,8 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     const struct {
         int y;
         const char* caption;
-    } panes[] = {{v.m_UpperPaneRect.top + 5, "Enter Threshold value in \"Percent Full Scale\""},
-                 {v.m_LowerPaneRect.top + 5, "Threshold value in \"Volts\""}};
+    } panes[] = {{v.UpperPaneRect().top + 5, "Enter Threshold value in \"Percent Full Scale\""},
+                 {v.LowerPaneRect().top + 5, "Threshold value in \"Volts\""}};
     for (const auto& p : panes) {
         std::string caption;
         dialogs.Queue([&caption](QDialog& dialog) {
@@ -439,7 +431,9 @@ TEST_F(SeriesViewCommandsTest, AutoscaleFitsTheAxisToTheVisibleSamples) {
     EXPECT_FLOAT_EQ(settings.PlotCenter, 0.05f);
     // Without a wave for the wave source nothing changes.
     settings.SourceKind = 0;
-    v.m_pWaveFile = nullptr;
+    SeriesViewBinding withoutWave = v.Binding();
+    withoutWave.wave = nullptr;
+    v.Bind(withoutWave);
     settings.PlotTop = 33.0f;
     v.AutoScale();
     EXPECT_FLOAT_EQ(settings.PlotTop, 33.0f);
@@ -455,22 +449,22 @@ TEST_F(SeriesViewCommandsTest, ThePulledCursorSitsOnTheTraceOfItsPane) {
         PixelRect pane;
         double value;  // percent at the time under the cursor
     } cases[] = {
-        {"upper: the left channel", v.m_UpperPaneRect, 16384 / 32767.5 * 100},
-        {"lower: the right channel", v.m_LowerPaneRect, -8192 / 32767.5 * 100},
+        {"upper: the left channel", v.UpperPaneRect(), 16384 / 32767.5 * 100},
+        {"lower: the right channel", v.LowerPaneRect(), -8192 / 32767.5 * 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Column 0 is frame 0, where the left square is high.
-        QPoint point(v.m_PlotArea.left, c.pane.top + 3);
+        QPoint point(v.PlotArea().left, c.pane.top + 3);
         v.SnapCursorToTrace(point);
         const double h = c.pane.Height();
         const double expected = c.pane.bottom - h / 2 - c.value / 100.0 * h / 2;
         EXPECT_NEAR(point.y(), expected, 1.0);
     }
     settings.GrabCursorFlag = 0;
-    QPoint free(v.m_PlotArea.left, v.m_UpperPaneRect.top + 3);
+    QPoint free(v.PlotArea().left, v.UpperPaneRect().top + 3);
     v.SnapCursorToTrace(free);
-    EXPECT_EQ(free.y(), v.m_UpperPaneRect.top + 3);
+    EXPECT_EQ(free.y(), v.UpperPaneRect().top + 3);
 }
 
 TEST_F(SeriesViewCommandsTest, ARightClickSetsTheTriggerThresholdOfItsChannel) {
@@ -481,8 +475,8 @@ TEST_F(SeriesViewCommandsTest, ARightClickSetsTheTriggerThresholdOfItsChannel) {
     settings.PlotTop = 1.0f;
     settings.PlotCenter = 0.0f;
     v.RefreshPlot();
-    const PixelRect upper = v.m_UpperPaneRect;
-    const PixelRect lower = v.m_LowerPaneRect;
+    const PixelRect upper = v.UpperPaneRect();
+    const PixelRect lower = v.LowerPaneRect();
     const struct {
         const char* what;
         QPoint at;
@@ -506,7 +500,7 @@ TEST_F(SeriesViewCommandsTest, ARightClickSetsTheTriggerThresholdOfItsChannel) {
 
 TEST_F(SeriesViewCommandsTest, CopyAsTextPutsTheSelectionAndItsLinkOnTheClipboard) {
     auto& v = OpenView(2);
-    const PixelRect plot = v.m_PlotArea;
+    const PixelRect plot = v.PlotArea();
     v.OnStripCommand(410);
     Drag(plot.left + 100, plot.left + 110);
     const auto [s, e] = Selected();

@@ -44,11 +44,13 @@ protected:
     std::unique_ptr<View> OpenView(int source) {
         settings.SourceKind = int16_t(source);
         auto view = std::make_unique<View>();
-        view->m_pSettings = &settings;
-        view->m_pLeftBlock = left.get();
-        view->m_pRightBlock = right.get();
-        view->m_pWaveFile = wave.get();
-        view->m_Title = "Time Series";
+        SeriesViewBinding binding;
+        binding.settings = &settings;
+        binding.leftBlock = left.get();
+        binding.rightBlock = right.get();
+        binding.wave = wave.get();
+        view->Bind(binding);
+        view->SetTitle("Time Series");
         Open(*view, kWidth, kHeight);
         view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
         view->RefreshPlot();
@@ -72,14 +74,14 @@ constexpr uint32_t kRed = 0x0000FF;  // the default LineColor
 
 TEST_F(SeriesViewWindowTest, TheWholeWaveFillsThePlotWithItsTrace) {
     auto view = OpenView(0);
-    EXPECT_EQ(view->m_FirstVisible, 0u);
-    EXPECT_EQ(view->m_LastVisible, 47999u);
-    EXPECT_FALSE(view->m_bScrollBarShown);
+    EXPECT_EQ(view->FirstVisible(), 0u);
+    EXPECT_EQ(view->LastVisible(), 47999u);
+    EXPECT_FALSE(view->IsScrollBarShown());
     // Below the plot a row of time labels and the axis title, each 15 pixels high.
-    EXPECT_EQ(view->m_PlotArea, (PixelRect{72, 50, kWidth - 30, kHeight - 36}));
+    EXPECT_EQ(view->PlotArea(), (PixelRect{72, 50, kWidth - 30, kHeight - 36}));
     const QImage image = Picture(*view);
     // The dense sine shows as a band from +48.8 % to -48.8 % of full scale, centred.
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     const int h = plot.Height();
     const int band = int(16000 / 32767.0 * 100 * h * 0.5 / 100.0);
     EXPECT_GT(
@@ -87,7 +89,7 @@ TEST_F(SeriesViewWindowTest, TheWholeWaveFillsThePlotWithItsTrace) {
         plot.Width() * band);
     EXPECT_EQ(Count(image, PixelRect{plot.left, plot.top, plot.right, plot.bottom - h / 2 - band - 2}, kRed), 0);
     // The time axis in seconds, stored back into the settings.
-    EXPECT_EQ(view->m_XAxisTitle, "Time (seconds)");
+    EXPECT_EQ(view->XAxisTitle(), "Time (seconds)");
     EXPECT_FLOAT_EQ(settings.StartTime, 0.0f);
     EXPECT_NEAR(settings.StopTime, 47999 / 48000.0, 1e-6);
     EXPECT_TRUE(view->IsTimeView());
@@ -100,9 +102,9 @@ TEST_F(SeriesViewWindowTest, ZoomButtonsAndScrollBarMoveTheSpan) {
     ASSERT_TRUE(zoomIn2x && zoomFull);
     EXPECT_TRUE(zoomFull->IsGrey());
     view->OnStripCommand(403);
-    EXPECT_EQ(view->m_FirstVisible, 11999u);
-    EXPECT_EQ(view->m_LastVisible, 36000u);
-    EXPECT_TRUE(view->m_bScrollBarShown);
+    EXPECT_EQ(view->FirstVisible(), 11999u);
+    EXPECT_EQ(view->LastVisible(), 36000u);
+    EXPECT_TRUE(view->IsScrollBarShown());
     EXPECT_FALSE(zoomFull->IsGrey());
     QScrollBar* bar = view->Window()->ScrollBar();
     ASSERT_NE(bar, nullptr);
@@ -110,34 +112,34 @@ TEST_F(SeriesViewWindowTest, ZoomButtonsAndScrollBarMoveTheSpan) {
     EXPECT_EQ(bar->value(), 16384);  // 32767 / 23998 x 11999 + 0.5: the middle
     // To the end by the thumb, the span kept.
     view->OnTimeScroll(4, kSeriesScrollRange);
-    EXPECT_EQ(view->m_LastVisible, 47999u);
-    EXPECT_EQ(view->m_LastVisible - view->m_FirstVisible, 24001u);
+    EXPECT_EQ(view->LastVisible(), 47999u);
+    EXPECT_EQ(view->LastVisible() - view->FirstVisible(), 24001u);
     // A zoom box narrower than 20 samples changes nothing; a wider one zooms to it.
     view->OnStripCommand(401);
-    EXPECT_TRUE(view->m_bZoomMode);
-    const SeriesSpan before{view->m_FirstVisible, view->m_LastVisible};
+    EXPECT_TRUE(view->IsZoomMode());
+    const SeriesSpan before{view->FirstVisible(), view->LastVisible()};
     view->ZoomToRect(PixelRect{100, 60, 100, 200});
-    EXPECT_EQ((SeriesSpan{view->m_FirstVisible, view->m_LastVisible}), before);
-    EXPECT_TRUE(view->m_bZoomMode);
+    EXPECT_EQ((SeriesSpan{view->FirstVisible(), view->LastVisible()}), before);
+    EXPECT_TRUE(view->IsZoomMode());
     view->ZoomToRect(PixelRect{100, 60, 400, 200});
-    EXPECT_FALSE(view->m_bZoomMode);
-    EXPECT_LT(view->m_LastVisible - view->m_FirstVisible, 24001u);
-    EXPECT_GT(view->m_LastVisible - view->m_FirstVisible, 19u);
+    EXPECT_FALSE(view->IsZoomMode());
+    EXPECT_LT(view->LastVisible() - view->FirstVisible(), 24001u);
+    EXPECT_GT(view->LastVisible() - view->FirstVisible(), 19u);
     view->OnStripCommand(402);
-    EXPECT_EQ(view->m_FirstVisible, 0u);
-    EXPECT_EQ(view->m_LastVisible, 47999u);
-    EXPECT_FALSE(view->m_bScrollBarShown);
+    EXPECT_EQ(view->FirstVisible(), 0u);
+    EXPECT_EQ(view->LastVisible(), 47999u);
+    EXPECT_FALSE(view->IsScrollBarShown());
 }
 
 TEST_F(SeriesViewWindowTest, BothModeDrawsTwoPanesAndXYGreysTheZoom) {
     auto view = OpenView(1);
     settings.PlotChannel = 2;
     view->RefreshPlot();
-    EXPECT_EQ(view->m_PaneCount, 2);
+    EXPECT_EQ(view->PaneCount(), 2);
     const QImage image = Picture(*view);
     // The left block's +24.4 % above the middle of the upper pane, the right's -24.4 % below the
     // middle of the lower pane.
-    const PixelRect upper = view->m_UpperPaneRect, lower = view->m_LowerPaneRect;
+    const PixelRect upper = view->UpperPaneRect(), lower = view->LowerPaneRect();
     const int upperRow =
         upper.bottom - std::clamp(int(8000 / 32767.0 * 100 * upper.Height() * 0.5 / 100 + upper.Height() / 2.0), 1,
                                   upper.Height() - 1);
@@ -146,19 +148,19 @@ TEST_F(SeriesViewWindowTest, BothModeDrawsTwoPanesAndXYGreysTheZoom) {
                                   lower.Height() - 1);
     EXPECT_GT(Count(image, PixelRect{upper.left, upperRow, upper.right, upperRow + 1}, kRed), upper.Width() / 2);
     EXPECT_GT(Count(image, PixelRect{lower.left, lowerRow, lower.right, lowerRow + 1}, kRed), lower.Width() / 2);
-    EXPECT_EQ(view->m_XAxisTitle, "Time (milliseconds)");
+    EXPECT_EQ(view->XAxisTitle(), "Time (milliseconds)");
 
     settings.PlotChannel = 6;
     view->RefreshPlot();
-    EXPECT_EQ(view->m_PaneCount, 1);
-    EXPECT_EQ(view->m_LastVisible, 4096u);
+    EXPECT_EQ(view->PaneCount(), 1);
+    EXPECT_EQ(view->LastVisible(), 4096u);
     for (int id : {401, 402, 403, 404, 410})
         EXPECT_TRUE(qobject_cast<CToolBtn*>(view->ChildControl(id))->IsGrey()) << id;
 }
 
 TEST_F(SeriesViewWindowTest, TheLiveBlocksRedrawOverTheOldTrace) {
     auto view = OpenView(1);
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     auto rowOf = [&](int sample) {
         const int h = plot.Height();
         return plot.bottom - std::clamp(int(sample / 32767.0 * 100 * h * 0.5 / 100 + h / 2.0), 1, h - 1);
@@ -178,7 +180,7 @@ TEST_F(SeriesViewWindowTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopAreDrawnAndP
         SCOPED_TRACE(channels);
         settings.PlotChannel = int16_t(channels);
         auto view = OpenView<plot_test::LiveDrawCounting<TSeriesPlot>>(1);
-        view->m_bShowLogo = 0;
+        view->ShowLogo(false);
         plot_test::PaintCount count(*view);
         const int draws = view->liveDraws;
         auto* l = reinterpret_cast<int16_t*>(left->m_pSamples);
@@ -200,18 +202,18 @@ TEST_F(SeriesViewWindowTest, TheMarkerIsInvertedAndMovesWithoutTraces) {
     view->MoveTimeMarker(0.0f);
     const QImage start = Picture(*view);
     view->MoveTimeMarker(0.5f);
-    EXPECT_DOUBLE_EQ(view->m_DrawnMarkerTime, 0.5);
+    EXPECT_DOUBLE_EQ(view->DrawnMarkerTime(), 0.5);
     const QImage middle = Picture(*view);
-    const int x = view->m_PlotArea.left + view->TimeToColumn(0.5);
+    const int x = view->PlotArea().left + view->TimeToColumn(0.5);
     // Two inverted columns over the plot height at the new place, none left at the old one.
-    EXPECT_EQ(Differing(start, middle), 2 * 2 * view->m_PlotArea.Height());
+    EXPECT_EQ(Differing(start, middle), 2 * 2 * view->PlotArea().Height());
     EXPECT_NE(At(start, x, 60), At(middle, x, 60));
     EXPECT_EQ(At(middle, x, 60), 0xFFFFFF ^ At(start, x, 60));
     // Outside the span: the old marker goes and none is drawn.
     view->OnStripCommand(403);
     view->MoveTimeMarker(0.1f);
     view->MoveTimeMarker(0.9f);
-    EXPECT_DOUBLE_EQ(view->m_DrawnMarkerTime, TSeriesPlot::kNoMarker);
+    EXPECT_DOUBLE_EQ(view->DrawnMarkerTime(), TSeriesPlot::kNoMarker);
     // The live blocks have no marker.
     settings.SourceKind = 1;
     view->RefreshPlot();
@@ -237,7 +239,7 @@ TEST_F(SeriesViewWindowTest, TheStripFieldsSetTheAmplitudeAxis) {
     EXPECT_FLOAT_EQ(topSpin->m_Step, 0.01f);
     EXPECT_FLOAT_EQ(centerSpin->m_Step, 0.01f);
     EXPECT_STREQ(topSpin->GetFormat(), "%1.5f");
-    EXPECT_EQ(view->m_AmplitudeTicks.front().Text, "0.05");
+    EXPECT_EQ(view->AmplitudeTicks().front().Text, "0.05");
     // A Plot Center at or above Plot Top lifts Plot Top to 1.1 times it; a Plot Top below Plot
     // Center puts Plot Center back to 0.
     top->setText("4");
@@ -272,20 +274,20 @@ TEST_F(SeriesViewWindowTest, TheListChoosesTheModeAndTheSmallButtonHidesTheStrip
     EXPECT_EQ(list->itemText(6), "Left vs Right (X/Y)");
     list->setCurrentIndex(2);
     EXPECT_EQ(settings.PlotChannel, 2);
-    EXPECT_EQ(view->m_PaneCount, 2);
+    EXPECT_EQ(view->PaneCount(), 2);
     EXPECT_EQ(toggle->text(), "-");
 
-    const int plotTop = view->m_PlotArea.top;
+    const int plotTop = view->PlotArea().top;
     toggle->click();
     EXPECT_EQ(settings.ShowToolbar, 0);
     EXPECT_EQ(toggle->text(), "+");
     EXPECT_TRUE(toggle->isVisible());
-    EXPECT_EQ(view->m_PlotArea.top, plotTop - 30);
+    EXPECT_EQ(view->PlotArea().top, plotTop - 30);
     for (int id : {401, 410, kSeriesPlotTopEdit, kSeriesPlotCenterEdit, kSeriesChannelList})
         EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
     toggle->click();
     EXPECT_EQ(settings.ShowToolbar, 1);
-    EXPECT_EQ(view->m_PlotArea.top, plotTop);
+    EXPECT_EQ(view->PlotArea().top, plotTop);
     EXPECT_TRUE(view->ChildControl(kSeriesChannelList)->isVisible());
 }
 
@@ -319,16 +321,16 @@ TEST_F(SeriesViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
         view->RefreshPlot();
         plot_test::ShrinkToLeast(*view);
         plot_test::ExpectLayoutApart(*view);
-        for (const PixelRect& pane : view->m_PaneCount == 2 ? std::vector{view->m_UpperPaneRect, view->m_LowerPaneRect}
-                                                            : std::vector{view->m_PlotArea}) {
+        for (const PixelRect& pane : view->PaneCount() == 2 ? std::vector{view->UpperPaneRect(), view->LowerPaneRect()}
+                                                            : std::vector{view->PlotArea()}) {
             EXPECT_GE(pane.Width(), 200);
-            EXPECT_GE(pane.Height(), 4 * view->m_ReadoutFontHeight);
+            EXPECT_GE(pane.Height(), 4 * view->ReadoutFontHeight());
         }
     }
 }
 
 TEST_F(SeriesViewWindowTest, APrintedPageHoldsThePlotBetweenItsMarginsWithItsTrace) {
-    auto view = OpenView(0);
+    auto view = OpenView<plot_test::WithBaseState<TSeriesPlot>>(0);
     QImage page(1700, 2200, QImage::Format_RGB32);
     page.setDotsPerMeterX(int(200 / 0.0254 + 0.5));  // 200 dpi
     page.setDotsPerMeterY(int(200 / 0.0254 + 0.5));
@@ -339,12 +341,12 @@ TEST_F(SeriesViewWindowTest, APrintedPageHoldsThePlotBetweenItsMarginsWithItsTra
     view->m_bPrinting = 1;
     view->LayoutPrintPage(dc, options);
     // 1 inch + 0.75 on the left, 1 + 1.2 at the top, 1 + 0.5 on the right and at the bottom.
-    EXPECT_EQ(view->m_PlotArea, (PixelRect{350, 440, 1700 - 300, 2200 - 300}));
-    EXPECT_EQ(view->m_ColumnMap.size(), std::size_t(view->m_PlotArea.Width()));
-    EXPECT_EQ(view->m_UpperCount, 2 * view->m_PlotArea.Width());
+    EXPECT_EQ(view->PlotArea(), (PixelRect{350, 440, 1700 - 300, 2200 - 300}));
+    EXPECT_EQ(view->ColumnMap().size(), std::size_t(view->PlotArea().Width()));
+    EXPECT_EQ(view->UpperCount(), 2 * view->PlotArea().Width());
     view->PaintPlot(dc, 1, PixelRect{0, 0, 1700, 2200});
     view->m_bPrinting = 0;
-    EXPECT_GT(Count(page, view->m_PlotArea, kRed), 1000);
+    EXPECT_GT(Count(page, view->PlotArea(), kRed), 1000);
 }
 
 }  // namespace

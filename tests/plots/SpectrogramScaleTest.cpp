@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "plots/SpectrogramHistory.h"
 #include "plots/SpectrogramLines.h"
 #include "plots/SpectrogramPlotSettings.h"
 #include "plots/SpectrogramScale.h"
+#include "support/GuardedChild.h"
 
 namespace {
 
@@ -184,6 +186,23 @@ TEST(SpectrogramColorsTest, ColourBarLabels) {
     EXPECT_EQ(log->back().Text, "1.00");
     EXPECT_TRUE((*log)[log->size() - 2].Text.empty());  // 0.9, 4 pixels below the top
     for (std::size_t k = 1; k < log->size(); ++k) EXPECT_LE((*log)[k].Position, (*log)[k - 1].Position);
+}
+
+// A span far beyond its step (a damaged configuration's) gives one label a pixel row at most,
+// not hundreds of millions; a span whose count an int cannot hold gives them too.
+TEST(SpectrogramColorsTest, ColourBarLabelsOfAHugeSpanAreOneAPixelRowAtMost) {
+    for (const float span : {2147483647.0f, 1e23f, 3e38f}) {
+        for (const int scale : {0, 1}) {
+            SCOPED_TRACE(std::to_string(span) + (scale ? " dB" : " linear"));
+            const float top = scale == 0 ? span : 0.0f;
+            const auto labels = testing_support::RunGuardedChild([&] {
+                const auto made = SpectrogramLevelScale(scale, top, span, 200).Labels(300, 12);
+                return made && !made->empty() && made->size() <= 301 && made->front().Position == 0 ? 0 : 1;
+            });
+            EXPECT_EQ(labels.end, testing_support::GuardedChildResult::End::Exited);
+            EXPECT_EQ(labels.status, 0);
+        }
+    }
 }
 
 TEST(SpectrogramTimeAxisTest, DivisionByRange) {

@@ -59,24 +59,32 @@ protected:
         for (unsigned k = 0; k < spectrum->m_NumBins; ++k)  // peaks are found in the power
             spectrum->m_pAvgPower[k] = std::pow(10.0f, spectrum->m_pAvgDb[k] / 10.0f);
     }
+    // What the tests' views draw: the test's spectrum, scaling, settings and markers.
+    SpectrogramViewBinding Binding() {
+        SpectrogramViewBinding binding;
+        binding.spectrum = spectrum.get();
+        binding.scaling = scaling;
+        binding.settings = &settings;
+        binding.markers = &markers;
+        return binding;
+    }
     template <class View = TSpectrogram>
     std::unique_ptr<View> Open(int width = 800, int height = 500, QMdiArea* mdi = nullptr) {
         auto view = std::make_unique<View>();
-        view->m_pSpectrum = spectrum.get();
-        view->m_Scaling = scaling;
-        view->m_pSettings = &settings;
-        view->m_pMarkers = &markers;
-        view->m_Title = "Spectrogram";
-        view->m_ControlStripHeight = 30;
-        view->m_TopMargin = 50;
-        view->m_LeftMargin = 84;
-        view->m_RightMargin = 76;
+        view->Bind(Binding());
+        view->SetTitle("Spectrogram");
+        PlotMargins margins = view->Margins();
+        margins.controlStrip = 30;
+        margins.top = 50;
+        margins.left = 84;
+        margins.right = 76;
+        view->SetMargins(margins);
         PlotViewTest::Open(*view, mdi ? *mdi : *area, width, height);
         return view;
     }
     // The picture's row (time along x) of a frequency.
     static int RowOf(const TSpectrogram& view, float hz) {
-        return view.m_PaneBitmap.height() - 1 - FrequencyToColumn(view.m_FreqMap, hz);
+        return view.PanePicture(0).height() - 1 - FrequencyToColumn(view.FrequencyMap(), hz);
     }
     static uint32_t Pixel(const QImage& image, int x, int y) { return platform::FromQRgb(image.pixel(x, y)); }
 
@@ -89,10 +97,10 @@ protected:
 
 TEST_F(SpectrogramViewWindowTest, LiveLinesEnterAtTheNewestEdgeAndThePictureMovesAway) {
     auto view = Open();
-    const QImage& picture = view->m_PaneBitmap;
+    const QImage& picture = view->PanePicture(0);
     ASSERT_FALSE(picture.isNull());
     const int w = picture.width();
-    EXPECT_EQ(int(view->m_History.Size()), view->m_PlotArea.Width());  // a 2-pixel line per spectrum
+    EXPECT_EQ(int(view->History().Size()), view->PlotArea().Width());  // a 2-pixel line per spectrum
     const int tone = RowOf(*view, 6000.0f), quiet = RowOf(*view, 1000.0f);
 
     view->AddLiveSpectrum(1.0f, 11.0f);
@@ -103,7 +111,7 @@ TEST_F(SpectrogramViewWindowTest, LiveLinesEnterAtTheNewestEdgeAndThePictureMove
     EXPECT_EQ(Pixel(picture, w - 3, tone), kBlackPixel);
     // The line reached the screen at the pane's right edge.
     const QImage screen = Picture(*view);
-    const PixelRect pane = view->m_PlotArea;
+    const PixelRect pane = view->PlotArea();
     EXPECT_EQ(Pixel(screen, pane.right - 1, pane.top + tone), kRed);
 
     SetTone(1000.0f);
@@ -115,36 +123,36 @@ TEST_F(SpectrogramViewWindowTest, LiveLinesEnterAtTheNewestEdgeAndThePictureMove
 
     // Records, newest first: two per line, with peak and minimum of the spectrum.
     const std::vector<double> elapsed{1.5, 1.5, 1.0, 1.0, 0.0};
-    for (std::size_t k = 0; k < elapsed.size(); ++k) EXPECT_EQ(view->m_History[k].elapsed, elapsed[k]) << k;
-    EXPECT_EQ(view->m_History[0].stamp, 11.5);
-    EXPECT_EQ(view->m_History[1].tag, 1);
-    EXPECT_NEAR(view->m_History[0].peak, 3.0, 1e-6);
-    EXPECT_NEAR(view->m_History[0].minimum, -60.0, 1e-6);
-    EXPECT_EQ(view->m_TimeRangeStart, 1.0f);
-    EXPECT_EQ(view->m_TimeRangeEnd, 1.5f);
+    for (std::size_t k = 0; k < elapsed.size(); ++k) EXPECT_EQ(view->History()[k].elapsed, elapsed[k]) << k;
+    EXPECT_EQ(view->History()[0].stamp, 11.5);
+    EXPECT_EQ(view->History()[1].tag, 1);
+    EXPECT_NEAR(view->History()[0].peak, 3.0, 1e-6);
+    EXPECT_NEAR(view->History()[0].minimum, -60.0, 1e-6);
+    EXPECT_EQ(view->TimeRangeStart(), 1.0f);
+    EXPECT_EQ(view->TimeRangeEnd(), 1.5f);
     EXPECT_EQ(view->TimeAxisTitle(), "Time (100 msec/div)");
 
     view->ResetHistory();
-    EXPECT_EQ(view->m_History[0].elapsed, 0.0);
+    EXPECT_EQ(view->History()[0].elapsed, 0.0);
     EXPECT_EQ(view->TimeAxisTitle(), "Time");
 }
 
 TEST_F(SpectrogramViewWindowTest, OverlappedLinesWalkFromTheNewestEdgeAndStartAgain) {
     settings.ScrollType = 1;
     auto view = Open();
-    const int n = int(view->m_History.Size()), w = view->m_PaneBitmap.width();
+    const int n = int(view->History().Size()), w = view->PanePicture(0).width();
     const int tone = RowOf(*view, 6000.0f);
     std::vector<int> positions;
     for (int line = 0; line < n / 2 + 2; ++line) {
-        positions.push_back(view->m_WritePos);
+        positions.push_back(view->WritePosition());
         view->AddLiveSpectrum(0.1f * float(line + 1), 0.0f);
     }
     EXPECT_EQ(positions[1], 2);
     EXPECT_EQ(positions[std::size_t((n - 4) / 2)], n - 4);  // the last before the wrap
     EXPECT_EQ(positions[std::size_t((n - 2) / 2)], 0);
     // Nothing moved: the first line's pixels are still at the newest edge.
-    EXPECT_EQ(Pixel(view->m_PaneBitmap, w - 1, tone), kRed);
-    EXPECT_EQ(Pixel(view->m_PaneBitmap, w - 1 - (n - 4), tone), kRed);
+    EXPECT_EQ(Pixel(view->PanePicture(0), w - 1, tone), kRed);
+    EXPECT_EQ(Pixel(view->PanePicture(0), w - 1 - (n - 4), tone), kRed);
 }
 
 // Lines that come faster than the display's frames are all kept, in the history and in the
@@ -157,7 +165,8 @@ TEST_F(SpectrogramViewWindowTest, LinesFedInBatchesArePaintedOnceABatchAndMatchL
         auto batched = Open<plot_test::LiveDrawCounting<TSpectrogram>>();
         // The view painting every line at once in a window of its own, which covers nothing.
         auto single = Open(800, 500, OtherArea());
-        batched->m_bShowLogo = single->m_bShowLogo = 0;  // as in a run
+        batched->ShowLogo(false);  // as in a run
+        single->ShowLogo(false);
         plot_test::PaintCount count(*batched);
         constexpr int kLines = 330;  // overlapped, the write position wraps after 319
         for (int line = 0; line < kLines; ++line) {
@@ -174,16 +183,16 @@ TEST_F(SpectrogramViewWindowTest, LinesFedInBatchesArePaintedOnceABatchAndMatchL
             }
         }
         // Every line is in the history.
-        ASSERT_EQ(batched->m_History.Size(), single->m_History.Size());
-        for (std::size_t k = 0; k < batched->m_History.Size(); ++k)
-            ASSERT_EQ(batched->m_History[k].elapsed, single->m_History[k].elapsed) << k;
+        ASSERT_EQ(batched->History().Size(), single->History().Size());
+        for (std::size_t k = 0; k < batched->History().Size(); ++k)
+            ASSERT_EQ(batched->History()[k].elapsed, single->History()[k].elapsed) << k;
         if (scrollType == 0) {
             // As many of the newest lines as the history holds.
-            const int held = std::min(kLines, int(batched->m_History.Size()) / 2);
+            const int held = std::min(kLines, int(batched->History().Size()) / 2);
             for (int k = 0; k < held; ++k)
-                ASSERT_FLOAT_EQ(float(batched->m_History[std::size_t(2 * k)].elapsed), 0.1f * float(kLines - k)) << k;
+                ASSERT_FLOAT_EQ(float(batched->History()[std::size_t(2 * k)].elapsed), 0.1f * float(kLines - k)) << k;
         }
-        EXPECT_TRUE(batched->m_PaneBitmap == single->m_PaneBitmap);
+        EXPECT_TRUE(batched->PanePicture(0) == single->PanePicture(0));
         const PixelRect pane = batched->PaneRect(0);
         const QImage live = Picture(*batched);
         EXPECT_EQ(Differing(live, Picture(*single), &pane), 0);
@@ -197,41 +206,43 @@ TEST_F(SpectrogramViewWindowTest, UpdateIntervalDropsSpectraBetweenLines) {
     settings.IntervalSecs = 2.0f;
     auto view = Open();
     for (int k = 0; k <= 8; ++k) view->AddLiveSpectrum(0.5f * float(k), 0.0f);
-    EXPECT_EQ(view->m_History[0].elapsed, 4.0);
-    EXPECT_EQ(view->m_History[2].elapsed, 2.0);
-    EXPECT_EQ(view->m_History[4].elapsed, 0.0);
+    EXPECT_EQ(view->History()[0].elapsed, 4.0);
+    EXPECT_EQ(view->History()[2].elapsed, 2.0);
+    EXPECT_EQ(view->History()[4].elapsed, 0.0);
 }
 
 TEST_F(SpectrogramViewWindowTest, TimeAlongYSwapsTheHistoryAndTheFrequencyMap) {
     auto view = Open(800, 500);
-    const int width = view->m_PlotArea.Width(), height = view->m_PlotArea.Height();
+    const int width = view->PlotArea().Width(), height = view->PlotArea().Height();
     view->AddLiveSpectrum(1.0f, 0.0f);
     settings.Direction = 3;  // newest at the top, frequency along x
     view->RefreshPlot();
-    EXPECT_EQ(int(view->m_History.Size()), height);
-    EXPECT_EQ(int(view->m_FreqMap.size()), width);
-    EXPECT_EQ(view->m_History[0].elapsed, 1.0);  // the newest records survive a shorter axis
+    EXPECT_EQ(int(view->History().Size()), height);
+    EXPECT_EQ(int(view->FrequencyMap().size()), width);
+    EXPECT_EQ(view->History()[0].elapsed, 1.0);  // the newest records survive a shorter axis
     EXPECT_EQ(view->GetFrequencyAxis(), 0);
     view->AddLiveSpectrum(2.0f, 0.0f);
-    const int column = FrequencyToColumn(view->m_FreqMap, 6000.0f);
-    EXPECT_EQ(Pixel(view->m_PaneBitmap, column, 0), kRed);
-    EXPECT_EQ(Pixel(view->m_PaneBitmap, column, 1), kRed);
-    EXPECT_EQ(Pixel(view->m_PaneBitmap, column, 2), kBlackPixel);  // the refresh emptied the picture
+    const int column = FrequencyToColumn(view->FrequencyMap(), 6000.0f);
+    EXPECT_EQ(Pixel(view->PanePicture(0), column, 0), kRed);
+    EXPECT_EQ(Pixel(view->PanePicture(0), column, 1), kRed);
+    EXPECT_EQ(Pixel(view->PanePicture(0), column, 2), kBlackPixel);  // the refresh emptied the picture
 }
 
 TEST_F(SpectrogramViewWindowTest, PanesTooLargeForAPictureGetNone) {
-    TSpectrogram view;
-    view.m_pSpectrum = spectrum.get();
-    view.m_pSettings = &settings;
+    plot_test::WithBaseState<TSpectrogram> view;
+    SpectrogramViewBinding binding;
+    binding.spectrum = spectrum.get();
+    binding.settings = &settings;
+    view.Bind(binding);
     view.m_PaneCount = 1;
     for (const PixelRect& plot : {PixelRect{0, 0, 3001, 100}, PixelRect{0, 0, 100, 3000}, PixelRect{0, 0, 0, 100}}) {
         view.m_PlotArea = plot;
         view.CreatePaneBitmaps();
-        EXPECT_TRUE(view.m_PaneBitmap.isNull()) << plot.right << " " << plot.bottom;
+        EXPECT_TRUE(view.PanePicture(0).isNull()) << plot.right << " " << plot.bottom;
     }
     view.m_PlotArea = {0, 0, 3000, 100};
     view.CreatePaneBitmaps();
-    EXPECT_FALSE(view.m_PaneBitmap.isNull());
+    EXPECT_FALSE(view.PanePicture(0).isNull());
 }
 
 // At the smallest size the view allows, with time along x and along y, the axis labels and
@@ -258,13 +269,16 @@ TEST_F(SpectrogramViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
 
 // A spectrogram whose menus are answered by the test: the items shown are kept and `choice`
 // is chosen.
-class MenuSpectrogram : public TSpectrogram {
+class MenuSpectrogram : public plot_test::WithBaseState<TSpectrogram> {
 public:
-    int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint) override {
+    using TSpectrogram::m_History;
+    using TSpectrogram::m_TimeRangeEnd;
+    using TSpectrogram::m_TimeRangeStart;
+    int TrackPopupMenu(const std::vector<PlotMenuItem>& items, QPoint) override {
         shown = items;
         return choice;
     }
-    std::vector<TimeViewMenuItem> shown;
+    std::vector<PlotMenuItem> shown;
     int choice = 0;
 };
 
@@ -277,19 +291,18 @@ protected:
     }
     std::unique_ptr<MenuSpectrogram> OpenMenuView(int width = 800, int height = 500) {
         auto view = std::make_unique<MenuSpectrogram>();
-        view->m_pSpectrum = spectrum.get();
-        view->m_Scaling = scaling;
-        view->m_pSettings = &settings;
-        view->m_pMarkers = &markers;
-        view->m_pActions = &actions;
-        view->m_Title = "Spectrogram";
-        view->m_LeftMargin = 84;
-        view->m_RightMargin = 76;
+        view->Bind(Binding());
+        view->SetActions(&actions);
+        view->SetTitle("Spectrogram");
+        PlotMargins margins = view->Margins();
+        margins.left = 84;
+        margins.right = 76;
+        view->SetMargins(margins);
         PlotViewTest::Open(*view, width, height);
         return view;
     }
     // Every record's elapsed time 100 + its index, its stamp 200 + its index.
-    static void NumberHistory(TSpectrogram& view) {
+    static void NumberHistory(MenuSpectrogram& view) {
         for (std::size_t k = 0; k < view.m_History.Size(); ++k) {
             view.m_History[k].elapsed = 100.0 + double(k);
             view.m_History[k].stamp = 200.0 + double(k);
@@ -312,7 +325,7 @@ protected:
 TEST_F(SpectrogramCommandsTest, AMarkedBandGivesTheTimesOfItsRecordsAndRefusesOneAcrossTheWritePosition) {
     auto view = OpenMenuView();
     NumberHistory(*view);
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     const PixelRect band{plot.left + 300, plot.top, plot.left + 400, plot.bottom};
     const int older = plot.right - band.left - 1, newer = plot.right - band.right - 1;
     float start = 0.0f, end = 0.0f;
@@ -321,11 +334,10 @@ TEST_F(SpectrogramCommandsTest, AMarkedBandGivesTheTimesOfItsRecordsAndRefusesOn
     EXPECT_EQ(end, 0.0f);
 
     view->OnCommand(TSpectrogram::kSelectButton);
-    EXPECT_TRUE(view->m_pSelectBtn->IsLatched());
-    view->m_MarkedRect = band;
-    view->ZoomToRect(band);
-    EXPECT_FALSE(view->m_pSelectBtn->IsLatched());
-    EXPECT_FALSE(view->m_pPlayBtn->IsGrey());
+    EXPECT_TRUE(plot_test::Child(*view, TSpectrogram::kSelectButton)->IsLatched());
+    view->ApplyMarkedRect(band);
+    EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kSelectButton)->IsLatched());
+    EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsGrey());
     view->GetSelectedSampleRange(&start, &end);
     EXPECT_EQ(start, float(100 + older));
     EXPECT_EQ(end, float(100 + newer));
@@ -350,18 +362,17 @@ TEST_F(SpectrogramCommandsTest, AMarkedBandGivesTheTimesOfItsRecordsAndRefusesOn
 TEST_F(SpectrogramCommandsTest, ASelectionIsInvertedOnScreenAndPutBackWhenCleared) {
     auto view = OpenMenuView();
     const QImage before = Picture(*view);
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     const PixelRect band{plot.left + 100, plot.top, plot.left + 150, plot.bottom};
     view->OnCommand(TSpectrogram::kSelectButton);
-    view->m_MarkedRect = band;
-    view->ZoomToRect(band);
+    view->ApplyMarkedRect(band);
     const QImage marked = Picture(*view);
     const uint32_t inside = At(before, band.left + 10, band.top + 10);
     EXPECT_EQ(At(marked, band.left + 10, band.top + 10), inside ^ 0xFFFFFFu);
     EXPECT_EQ(At(marked, band.left - 5, band.top + 10), At(before, band.left - 5, band.top + 10));
     view->ClearSelection();
     EXPECT_EQ(Differing(before, Picture(*view), &plot), 0);
-    EXPECT_TRUE(view->m_pPlayBtn->IsGrey());
+    EXPECT_TRUE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsGrey());
 }
 
 TEST_F(SpectrogramCommandsTest, TwoPanesAlongYMirrorTheBandIntoTheOtherPane) {
@@ -370,15 +381,14 @@ TEST_F(SpectrogramCommandsTest, TwoPanesAlongYMirrorTheBandIntoTheOtherPane) {
     auto view = OpenMenuView();
     view->SetSpectralData(spectrum.get(), &second);
     view->RefreshPlot();
-    ASSERT_EQ(view->m_PaneCount, 2);
-    const PixelRect upper = view->m_UpperPaneRect, lower = view->m_LowerPaneRect;
-    const PixelRect band{view->m_PlotArea.left, lower.top + 10, view->m_PlotArea.right, lower.top + 30};
+    ASSERT_EQ(view->PaneCount(), 2);
+    const PixelRect upper = view->UpperPaneRect(), lower = view->LowerPaneRect();
+    const PixelRect band{view->PlotArea().left, lower.top + 10, view->PlotArea().right, lower.top + 30};
     view->OnCommand(TSpectrogram::kSelectButton);
-    EXPECT_EQ(view->m_SelectionAxis, 1);
-    view->m_MarkedRect = band;
-    view->ZoomToRect(band);
-    EXPECT_EQ(view->m_SelectionRect2, band);
-    EXPECT_EQ(view->m_SelectionRect, (PixelRect{band.left, upper.top + 10, band.right, upper.top + 30}));
+    EXPECT_EQ(view->SelectionAxis(), 1);
+    view->ApplyMarkedRect(band);
+    EXPECT_EQ(view->SelectionRect(1), band);
+    EXPECT_EQ(view->SelectionRect(0), (PixelRect{band.left, upper.top + 10, band.right, upper.top + 30}));
     view->SetSpectralData(spectrum.get(), nullptr);
 }
 
@@ -391,8 +401,8 @@ TEST_F(SpectrogramCommandsTest, ZoomButtonsAndTheZoomBoxNarrowTheBinsAndAskForAR
     };
     setBins(10, 109);
     view->OnCommand(TSpectrogram::kZoom2xInButton);
-    EXPECT_EQ(view->m_FirstVisible, 34u);
-    EXPECT_EQ(view->m_LastVisible, 85u);
+    EXPECT_EQ(view->FirstVisible(), 34u);
+    EXPECT_EQ(view->LastVisible(), 85u);
     EXPECT_FLOAT_EQ(settings.StartFreq, spectrum->BinToFrequency(34));
     EXPECT_FLOAT_EQ(settings.StopFreq, spectrum->BinToFrequency(85));
     EXPECT_EQ(settings.UseFullSpan, 0);
@@ -405,11 +415,11 @@ TEST_F(SpectrogramCommandsTest, ZoomButtonsAndTheZoomBoxNarrowTheBinsAndAskForAR
     actions.calls.clear();
     setBins(10, 13);
     view->OnCommand(TSpectrogram::kZoom2xInButton);
-    EXPECT_EQ(view->m_FirstVisible, 10u);
-    EXPECT_EQ(view->m_LastVisible, 13u);
+    EXPECT_EQ(view->FirstVisible(), 10u);
+    EXPECT_EQ(view->LastVisible(), 13u);
     setBins(spectrum->GetFirstBin(), spectrum->GetLastBin());
     view->OnCommand(TSpectrogram::kZoom2xOutButton);
-    EXPECT_EQ(view->m_FirstVisible, spectrum->GetFirstBin());
+    EXPECT_EQ(view->FirstVisible(), spectrum->GetFirstBin());
     EXPECT_TRUE(actions.calls.empty());
 
     // A box over rows of the frequency map of the whole span: 100 Hz to 2000 Hz, then one only 3
@@ -417,16 +427,16 @@ TEST_F(SpectrogramCommandsTest, ZoomButtonsAndTheZoomBoxNarrowTheBinsAndAskForAR
     settings.UseFullSpan = 1;
     view->RefreshPlot();
     view->OnCommand(TSpectrogram::kZoomInButton);
-    EXPECT_EQ(view->m_MouseMode, 1);
-    EXPECT_EQ(view->m_SelectionAxis, 1);
-    const PixelRect pane = view->m_PlotArea;
-    const auto rowOf = [&](float hz) { return pane.bottom - 1 - FrequencyToColumn(view->m_FreqMap, hz); };
+    EXPECT_EQ(view->MouseMode(), 1);
+    EXPECT_EQ(view->SelectionAxis(), 1);
+    const PixelRect pane = view->PlotArea();
+    const auto rowOf = [&](float hz) { return pane.bottom - 1 - FrequencyToColumn(view->FrequencyMap(), hz); };
     const PixelRect box{pane.left, rowOf(2000.0f), pane.right, rowOf(100.0f)};
     view->ZoomToRect(box);
     EXPECT_NEAR(settings.StartFreq, 100.0f, 80.0f);
     EXPECT_NEAR(settings.StopFreq, 2000.0f, 80.0f);
     EXPECT_EQ(settings.UseFullSpan, 0);
-    EXPECT_FALSE(view->m_pZoomInBtn->IsLatched());
+    EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kZoomInButton)->IsLatched());
     const float start = settings.StartFreq, stop = settings.StopFreq;
     view->OnCommand(TSpectrogram::kZoomInButton);
     const PixelRect narrow{pane.left, pane.bottom - 2, pane.right, pane.bottom - 1};
@@ -442,19 +452,27 @@ TEST_F(SpectrogramCommandsTest, TheStripFollowsWhatIsTypedAndHidesBehindItsToggl
     scaling.AmpScaleType = 0;
     settings.PlotTop = 1.0f;
     auto view = OpenMenuView();
-    view->m_Fields.top->setText("0.05");
+    auto* topEdit = qobject_cast<QLineEdit*>(view->ChildControl(TSpectrogram::kPlotTopEdit));
+    auto* topSpin = qobject_cast<TLimitScroll*>(view->ChildControl(TSpectrogram::kPlotTopSpin));
+    auto* rangeEdit = qobject_cast<QLineEdit*>(view->ChildControl(TSpectrogram::kPlotRangeEdit));
+    topEdit->setText("0.05");
     EXPECT_FLOAT_EQ(settings.PlotTop, 0.05f);
-    EXPECT_FLOAT_EQ(view->m_Fields.topSpin->m_Step, 0.01f);
-    EXPECT_STREQ(view->m_Fields.topSpin->GetFormat(), "%1.5f");
-    EXPECT_FLOAT_EQ(view->m_Fields.topSpin->m_Maximum, 1000.0f);
-    EXPECT_FLOAT_EQ(view->m_Fields.topSpin->m_Minimum, 1e-5f);
-    EXPECT_EQ(view->m_Fields.range->text(), "N/A");
-    EXPECT_FALSE(view->m_Fields.range->isEnabled());
+    EXPECT_FLOAT_EQ(topSpin->m_Step, 0.01f);
+    EXPECT_STREQ(topSpin->GetFormat(), "%1.5f");
+    EXPECT_FLOAT_EQ(topSpin->m_Maximum, 1000.0f);
+    EXPECT_FLOAT_EQ(topSpin->m_Minimum, 1e-5f);
+    EXPECT_EQ(rangeEdit->text(), "N/A");
+    EXPECT_FALSE(rangeEdit->isEnabled());
 
-    view->m_Scaling.AmpScaleType = 1;
+    const auto withAmplitudeScale = [&](uint16_t type) {
+        SpectrogramViewBinding binding = view->Binding();
+        binding.scaling.AmpScaleType = type;
+        view->Bind(binding);
+    };
+    withAmplitudeScale(1);
     view->RefreshPlot();
-    view->m_Fields.range->setText("0");
-    EXPECT_EQ(view->m_Fields.range->text(), "1.0");
+    rangeEdit->setText("0");
+    EXPECT_EQ(rangeEdit->text(), "1.0");
     EXPECT_EQ(settings.PlotRange, 1.0f);
 
     // The captions beside the fields.
@@ -471,28 +489,28 @@ TEST_F(SpectrogramCommandsTest, TheStripFollowsWhatIsTypedAndHidesBehindItsToggl
         return found;
     };
     EXPECT_EQ(captions(), (std::vector<std::string>{"Plot Top", "Plot Range:"}));
-    view->m_Scaling.AmpScaleType = 2;
+    withAmplitudeScale(2);
     view->RefreshPlot();
     EXPECT_EQ(captions(), (std::vector<std::string>{"Plot Top", "Plot Bottom:"}));
 
-    const int top = view->m_PlotArea.top;
+    const int top = view->PlotArea().top;
     view->OnCommand(TSpectrogram::kToggleButton);
     EXPECT_EQ(settings.ShowToolbar, 0);
-    EXPECT_EQ(view->m_PlotArea.top, top - 30);
-    EXPECT_EQ(view->m_pToggleBtn->text(), "+");
-    EXPECT_TRUE(view->m_pToggleBtn->isVisible());
+    EXPECT_EQ(view->PlotArea().top, top - 30);
+    EXPECT_EQ(plot_test::Child<QPushButton>(*view, TSpectrogram::kToggleButton)->text(), "+");
+    EXPECT_TRUE(plot_test::Child<QPushButton>(*view, TSpectrogram::kToggleButton)->isVisible());
     for (int id : {401, 402, 403, 404, 410, 411, 412, 420, 450, 451, 452, 453, 480})
         EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
     EXPECT_TRUE(captions().empty());
     view->ShowControls(true);
-    EXPECT_EQ(view->m_PlotArea.top, top);
+    EXPECT_EQ(view->PlotArea().top, top);
     EXPECT_TRUE(view->ChildControl(450)->isVisible());
-    EXPECT_EQ(view->m_pToggleBtn->text(), "-");
+    EXPECT_EQ(plot_test::Child<QPushButton>(*view, TSpectrogram::kToggleButton)->text(), "-");
 }
 
 TEST_F(SpectrogramCommandsTest, AutoscaleFitsTheHistoryAndRebuildsOverItsTimeRange) {
     auto view = OpenMenuView();
-    for (std::size_t k = 0; k < view->m_History.Size(); ++k) {
+    for (std::size_t k = 0; k < view->History().Size(); ++k) {
         view->m_History[k].peak = -12.3;
         view->m_History[k].minimum = -87.6;
     }
@@ -514,7 +532,7 @@ TEST_F(SpectrogramCommandsTest, APixelReadsBackItsLevelAndTheIndicatorShowsItOnT
     }
     auto view = OpenMenuView();
     view->DrawSpectrumColumn(0, spectrum.get(), nullptr);
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     const int x = plot.right - 1, y = (plot.top + plot.bottom) / 2;
     EXPECT_NEAR(view->GetLevelAt(x, y), -30.0, 0.3);
     EXPECT_EQ(view->GetLevelAt(plot.left - 5, y), -999.9);
@@ -525,9 +543,9 @@ TEST_F(SpectrogramCommandsTest, APixelReadsBackItsLevelAndTheIndicatorShowsItOnT
     // -30 dB on a 60 dB scale: the middle of the bar, the box's left edge 19 pixels right of
     // the plot.
     const int barY = plot.bottom - int(0.5 * plot.Height());
-    EXPECT_EQ(view->m_Indicator.X, plot.right + 19);
-    EXPECT_NEAR(view->m_Indicator.Y, barY, 1);  // the level read back lies within a colour step
-    const int boxY = view->m_Indicator.Y;
+    EXPECT_EQ(view->Indicator().X, plot.right + 19);
+    EXPECT_NEAR(view->Indicator().Y, barY, 1);  // the level read back lies within a colour step
+    const int boxY = view->Indicator().Y;
     EXPECT_EQ(At(down, plot.right + 19, boxY), 0x000000u);  // the box's black frame
     const PixelRect box{plot.right + 19, boxY - 8, plot.right + 19 + 52, boxY - 8 + 17};
     EXPECT_GT(Differing(before, down, &box), 50);
@@ -538,10 +556,10 @@ TEST_F(SpectrogramCommandsTest, APixelReadsBackItsLevelAndTheIndicatorShowsItOnT
 TEST_F(SpectrogramCommandsTest, MenusFollowTheSelectionAndCopyOrAnnotateTheCursor) {
     auto view = OpenMenuView();
     NumberHistory(*view);
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     view->OnRButtonDown(0, plot.left + 50, plot.top + 50);
     ASSERT_FALSE(view->shown.empty());
-    for (const TimeViewMenuItem& item : view->shown) {
+    for (const PlotMenuItem& item : view->shown) {
         if (item.id >= 801 && item.id <= 809) {
             EXPECT_FALSE(item.enabled) << item.id;
         }
@@ -553,7 +571,7 @@ TEST_F(SpectrogramCommandsTest, MenusFollowTheSelectionAndCopyOrAnnotateTheCurso
     view->choice = kTimeViewCopyCursorValues;
     view->OnRButtonDown(0, plot.left + 50, plot.top + 50);
     EXPECT_EQ(ClipboardText().rfind("Time=\t", 0), 0u) << ClipboardText();
-    EXPECT_FALSE(view->m_bTracking);
+    EXPECT_FALSE(view->IsTracking());
     settings.Direction = 2;
     view->RefreshPlot();
     view->OnLButtonDown(0, plot.left + 50, plot.top + 50);
@@ -565,7 +583,7 @@ TEST_F(SpectrogramCommandsTest, MenusFollowTheSelectionAndCopyOrAnnotateTheCurso
     // Annotations: numbered across views, written into the picture, gone at the next refresh.
     std::vector<platform::DrawnText> texts;
     platform::Canvas::RecordTexts(&texts);
-    const int first = TSpectrogram::s_AnnotationCount + 1;
+    const int first = TSpectrogram::AnnotationCount() + 1;
     view->Annotate(0, plot.left + 100, plot.top + 100, 1.5, 1000.0, -20.0);
     auto other = OpenMenuView();
     other->Annotate(0, plot.left + 100, plot.top + 100, 2.0, 500.0, -10.0);
@@ -578,11 +596,11 @@ TEST_F(SpectrogramCommandsTest, MenusFollowTheSelectionAndCopyOrAnnotateTheCurso
     EXPECT_GE(drawn("1000.00 Hz"), 2);
     EXPECT_GE(drawn("-20.00 dB"), 2);
     EXPECT_GE(drawn("  1.50 sec"), 2);
-    const uint32_t background = Pixel(view->m_PaneBitmap, 0, 0);
+    const uint32_t background = Pixel(view->PanePicture(0), 0, 0);
     const auto marks = [&] {  // pixels of the circle round the point in the pane's picture
         int n = 0;
         for (int y = 88; y < 112; ++y)
-            for (int x = 88; x < 112; ++x) n += Pixel(view->m_PaneBitmap, x, y) != background;
+            for (int x = 88; x < 112; ++x) n += Pixel(view->PanePicture(0), x, y) != background;
         return n;
     };
     EXPECT_GT(marks(), 20);
@@ -593,7 +611,7 @@ TEST_F(SpectrogramCommandsTest, MenusFollowTheSelectionAndCopyOrAnnotateTheCurso
 TEST_F(SpectrogramCommandsTest, SegmentCommandsAndADoubleClickGoToTheFrame) {
     auto view = OpenMenuView();
     NumberHistory(*view);
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     view->m_History[std::size_t(plot.right - (plot.left + 200) - 1)].elapsed = 2.0;
     view->OnLButtonDblClk(0, plot.left + 200, plot.top + 20);
     EXPECT_TRUE(Called("AnalyzeBlockAtTime 2"));
@@ -601,8 +619,7 @@ TEST_F(SpectrogramCommandsTest, SegmentCommandsAndADoubleClickGoToTheFrame) {
 
     const PixelRect band{plot.left + 300, plot.top, plot.left + 400, plot.bottom};
     view->OnCommand(TSpectrogram::kSelectButton);
-    view->m_MarkedRect = band;
-    view->ZoomToRect(band);
+    view->ApplyMarkedRect(band);
     actions.calls.clear();
     for (int id : {801, 802, 803, 806, 807, 808, 809, 805, 804}) view->OnCommand(id);
     const std::string a = std::to_string(100 + plot.right - band.left - 1),
@@ -612,7 +629,7 @@ TEST_F(SpectrogramCommandsTest, SegmentCommandsAndADoubleClickGoToTheFrame) {
                   "OnEditCut", "OnEditCopy", "OnEditMute", "ShowSegmentInTimeSeries " + a + " " + b,
                   "ComputeSegmentAverageSpectrum " + a + " " + b, "RebuildSpectrogramFromWave " + a + " " + b + " 0 1",
                   "RebuildSurfacePlotFromWave " + a + " " + b + " 0 1", "PlaySegment " + a + " " + b, "OnEditFilter"}));
-    EXPECT_FALSE(view->m_pPlayBtn->IsLatched());  // the recording frame plays nothing
+    EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsLatched());  // the recording frame plays nothing
 }
 
 TEST_F(SpectrogramCommandsTest, StoppingPlaybackReleasesPlayAndRewritesTheTimeLabels) {
@@ -620,12 +637,12 @@ TEST_F(SpectrogramCommandsTest, StoppingPlaybackReleasesPlayAndRewritesTheTimeLa
     NumberHistory(*view);
     CMainFrame frame;
     frame.m_pSpectrogram[1] = view.get();
-    view->m_pPlayBtn->SetPressed(1);
+    plot_test::Child(*view, TSpectrogram::kPlayButton)->SetPressed(1);
     frame.StopPlayback();
-    EXPECT_FALSE(view->m_pPlayBtn->IsLatched());
-    EXPECT_EQ(view->m_FirstTimeLabel, std::string(FormatSeconds(true, false, 200.0, 0)));
-    EXPECT_EQ(view->m_LastTimeLabel,
-              std::string(FormatSeconds(true, false, 200.0 + double(view->m_History.Size() - 1), 0)));
+    EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsLatched());
+    EXPECT_EQ(view->FirstTimeLabel(), std::string(FormatSeconds(true, false, 200.0, 0)));
+    EXPECT_EQ(view->LastTimeLabel(),
+              std::string(FormatSeconds(true, false, 200.0 + double(view->History().Size() - 1), 0)));
     frame.m_pSpectrogram[1] = nullptr;
 }
 

@@ -69,7 +69,7 @@ protected:
         for (int n = 0; n < kOverlaySlots; ++n) options.Overlays1[n] = options.Overlays2[n] = OverlaySlotSettings{};
         options.Overlays1[0].Color = MakeRgb(0, 170, 0);
         options.Overlays1[1].Color = MakeRgb(200, 0, 200);
-        TSpectraPlot::OverlaySourceChoice = 0;
+        TSpectraPlot::SetOverlaySourceChoice(0);
         std::filesystem::create_directories(Folder());
         platform::SetModalDialogScript([this](QDialog& d) {
             answers.titles.push_back(d.windowTitle().toStdString());
@@ -148,10 +148,10 @@ TEST_F(SpectrumOverlayCommandsTest, ButtonThreeStoresTheLiveTraceAtOnceWithPeakH
     }
     EXPECT_EQ(options.Overlays1[2].Shown, 1);
     EXPECT_TRUE(Check(*view, 0, 2)->isChecked());
-    ASSERT_NE(view->m_Overlays[0][2].curve, nullptr);
-    EXPECT_GT(view->m_Overlays[0][2].count, 0);
-    EXPECT_FLOAT_EQ(view->m_Overlays[0][2].totalPower, -12.0f);
-    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice, 0);
+    ASSERT_NE(view->Overlay(0, 2).curve, nullptr);
+    EXPECT_GT(view->Overlay(0, 2).count, 0);
+    EXPECT_FLOAT_EQ(view->Overlay(0, 2).totalPower, -12.0f);
+    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice(), 0);
 }
 
 TEST_F(SpectrumOverlayCommandsTest, WithPeakHoldOnTheSourceIsAskedAndCancelStoresNothing) {
@@ -166,7 +166,7 @@ TEST_F(SpectrumOverlayCommandsTest, WithPeakHoldOnTheSourceIsAskedAndCancelStore
     answers.ok = true;
     answers.source = TOverlaySourceSelectDialog::kPeakHoldData;
     Click(*view, kOverlayButtonPane1 + 2);
-    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice, 1);
+    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice(), 1);
     const TOverlayData stored(0.0f, Slot(3), 0, false, false);
     EXPECT_NEAR(stored.LevelAt(1000.0f), left->GetPeakHoldValue(left->FrequencyToBin(1000.0f)), 0.02f);
     EXPECT_FLOAT_EQ(stored.m_TotalPower, -2.0f);
@@ -176,10 +176,10 @@ TEST_F(SpectrumOverlayCommandsTest, WithPeakHoldOnTheSourceIsAskedAndCancelStore
     view->StoreOverlay(1, 4, false, false, "Again");
     EXPECT_NEAR(TOverlayData(0.0f, Slot(5), 0, false, false).LevelAt(1000.0f),
                 left->GetPeakHoldValue(left->FrequencyToBin(1000.0f)), 0.02f);
-    TSpectraPlot::OverlaySourceChoice = 0;
+    TSpectraPlot::SetOverlaySourceChoice(0);
     view->StoreOverlay(1, 5, true, true, "Forced");
     EXPECT_TRUE(answers.titles.empty());
-    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice, 1);
+    EXPECT_EQ(TSpectraPlot::OverlaySourceChoice(), 1);
     EXPECT_EQ(NameOf(Slot(6)), "Forced");
 }
 
@@ -212,8 +212,8 @@ TEST_F(SpectrumOverlayCommandsTest, AStoreKeepsTheNameOfTheFileItReplaces) {
 }
 
 TEST_F(SpectrumOverlayCommandsTest, AMissingOverlayFolderIsReported) {
+    overlayFolder = dir.File("gone");
     auto view = OpenView();
-    view->m_OverlayFolder = dir.File("gone");
     Click(*view, kOverlayButtonPane1);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(
@@ -228,7 +228,7 @@ TEST_F(SpectrumOverlayCommandsTest, AStoredBandTraceIsDrawnOnceWithTheSlotsOffse
     options.Overlays1[0].OffsetDb = 3.0f;
     auto view = OpenView();
     Click(*view, kOverlayButtonPane1);
-    const TOverlayData& shown = *view->m_Overlays[0][0].curve;
+    const TOverlayData& shown = *view->Overlay(0, 0).curve;
     const TOverlayData file(0.0f, Slot(1), 0, false, false);
     for (unsigned band : {left->GetFirstBin() + 3, left->GetLastBin() - 2}) {
         const float f = left->BinToFrequency(band);
@@ -244,13 +244,13 @@ TEST_F(SpectrumOverlayCommandsTest, CompositesShowOnceBuiltAndFollowTheirSlots) 
     Click(*view, kOverlayCheckPane1 + kCompositeSlotC1);
     EXPECT_EQ(options.Overlays1[kCompositeSlotC1].Shown, 1);
     EXPECT_FALSE(std::filesystem::exists(Slot(13)));
-    EXPECT_EQ(view->m_Overlays[0][kCompositeSlotC1].curve, nullptr);
+    EXPECT_EQ(view->Overlay(0, kCompositeSlotC1).curve, nullptr);
 
     WriteFlat(Slot(2), "Two", -50.0f);
     options.Overlays1[1].Shown = 1;
     Click(*view, kOverlayButtonPane1);  // slot 1 from the live trace: now both sources exist
     ASSERT_TRUE(std::filesystem::exists(Slot(13)));
-    const TOverlayData& c1 = *view->m_Overlays[0][kCompositeSlotC1].curve;
+    const TOverlayData& c1 = *view->Overlay(0, kCompositeSlotC1).curve;
     const float f = 1000.0f;
     const double a = std::pow(10.0, TOverlayData(0.0f, Slot(1), 0, false, false).LevelAt(f) / 20.0);
     const double b = std::pow(10.0, -50.0 / 20.0);
@@ -292,8 +292,8 @@ TEST_F(SpectrumOverlayCommandsTest, TheCompositeButtonEditsItsRecordAndShowsTheC
     WriteFlat(Slot(3, false), "Three", -40.0f);
     WriteFlat(Slot(5, false), "Five", -70.0f);
     view->ReloadOverlays();
-    ASSERT_NE(view->m_Overlays[1][kCompositeSlotC2].curve, nullptr);
-    EXPECT_NEAR(view->m_Overlays[1][kCompositeSlotC2].curve->LevelAt(500.0f), 30.0f, 1e-4f);
+    ASSERT_NE(view->Overlay(1, kCompositeSlotC2).curve, nullptr);
+    EXPECT_NEAR(view->Overlay(1, kCompositeSlotC2).curve->LevelAt(500.0f), 30.0f, 1e-4f);
     // Cancel changes nothing.
     answers.ok = false;
     answers.fill = nullptr;
@@ -309,18 +309,18 @@ TEST_F(SpectrumOverlayCommandsTest, ShowAndHideTickTheSlotAndLoadOrFreeIt) {
     view->ShowOverlay(1, 4);
     EXPECT_TRUE(Check(*view, 0, 4)->isChecked());
     EXPECT_EQ(options.Overlays1[4].Shown, 1);
-    ASSERT_NE(view->m_Overlays[0][4].curve, nullptr);
+    ASSERT_NE(view->Overlay(0, 4).curve, nullptr);
     for (const auto& [pane, slot] : std::vector<std::pair<int, int>>{{3, 4}, {2, 4}, {0, 4}, {1, 14}, {1, -1}})
         view->HideOverlay(pane, slot);
     EXPECT_EQ(options.Overlays1[4].Shown, 1) << "bad panes and slots do nothing";
     view->HideOverlay(1, 4);
     EXPECT_FALSE(Check(*view, 0, 4)->isChecked());
     EXPECT_EQ(options.Overlays1[4].Shown, 0);
-    EXPECT_EQ(view->m_Overlays[0][4].curve, nullptr);
+    EXPECT_EQ(view->Overlay(0, 4).curve, nullptr);
     // The check box itself: ticked by the user, the slot follows.
     Check(*view, 0, 4)->click();
     EXPECT_EQ(options.Overlays1[4].Shown, 1);
-    EXPECT_NE(view->m_Overlays[0][4].curve, nullptr);
+    EXPECT_NE(view->Overlay(0, 4).curve, nullptr);
 }
 
 TEST_F(SpectrumOverlayCommandsTest, AViewOpenedWithAShownSlotDrawsItsFileAndForgetsADeletedOne) {
@@ -335,7 +335,7 @@ TEST_F(SpectrumOverlayCommandsTest, AViewOpenedWithAShownSlotDrawsItsFileAndForg
     EXPECT_EQ(Count(image, PixelRect{pane.left, pane.top, pane.right, row - 3}, colour), 0);
     std::filesystem::remove(Slot(2));
     view->ReloadOverlays();
-    EXPECT_EQ(view->m_Overlays[0][1].curve, nullptr);
+    EXPECT_EQ(view->Overlay(0, 1).curve, nullptr);
     view->Invalidate(true);
     EXPECT_EQ(Count(Picture(*view), pane, colour), 0);
 }
@@ -359,7 +359,7 @@ TEST_F(SpectrumOverlayCommandsTest, TheLegendNamesEachSlotAfterItsFile) {
     // On screen the row shows the file's name: a longer name takes more of the row.
     options.Overlays1[0].Color = MakeRgb(0, 0, 255);
     auto view = OpenView();
-    const PixelRect& check = view->m_OverlayLayout.rows[0][0].check;
+    const PixelRect& check = view->OverlayLayout().rows[0][0].check;
     const PixelRect row{check.left + 14, check.top - 4, view->GetClientRect().right, check.top + 14};
     // The text is smoothed: its pixels are bluish rather than exactly the slot's blue.
     auto bluish = [&](const QImage& image) {
@@ -392,13 +392,13 @@ TEST_F(SpectrumOverlayCommandsTest, TextExportsWithPeakHoldOnAskTheSourceQuestio
     };
     view->CopyAsText();
     EXPECT_EQ(answers.titles, std::vector<std::string>{"Select Data Source"});
-    EXPECT_TRUE(view->m_CopyPeakHold);
+    EXPECT_TRUE(view->CopiesPeakHold());
     {
         platform::ClipboardSession clipboard;
         const auto bytes = clipboard->GetData(platform::kClipboardText);
         ASSERT_TRUE(bytes);
         const std::string text(bytes->begin(), bytes->end());
-        EXPECT_NE(text.find("\t" + std::to_string(int(left->GetPeakHoldValue(view->m_FirstVisible)))),
+        EXPECT_NE(text.find("\t" + std::to_string(int(left->GetPeakHoldValue(view->FirstVisible())))),
                   std::string::npos);
     }
     // The copy's next question starts from its last answer; the file export has its own.
@@ -406,8 +406,8 @@ TEST_F(SpectrumOverlayCommandsTest, TextExportsWithPeakHoldOnAskTheSourceQuestio
     view->CopyAsText();
     view->SaveAsTextFile();
     EXPECT_EQ(checkedAtStart, (std::vector<std::string>{"live", "held", "live"}));
-    EXPECT_TRUE(view->m_CopyPeakHold) << "Cancel keeps the choice";
-    EXPECT_FALSE(view->m_SavePeakHold);
+    EXPECT_TRUE(view->CopiesPeakHold()) << "Cancel keeps the choice";
+    EXPECT_FALSE(view->SavesPeakHold());
 }
 
 TEST_F(SpectrumOverlayCommandsTest, OverlayOptionsOkTakesTheCopyAndTheLegendWidth) {
@@ -426,7 +426,7 @@ TEST_F(SpectrumOverlayCommandsTest, OverlayOptionsOkTakesTheCopyAndTheLegendWidt
         EXPECT_EQ(options.OverlayLegendSize, 20);
         EXPECT_FLOAT_EQ(options.Overlays1[1].OffsetDb, -6.0f);
         EXPECT_EQ(NameOf(Slot(2)), "After");
-        EXPECT_EQ(view->m_RightMargin, 40 + 8 * 20 + (meter ? 66 : 0));
+        EXPECT_EQ(view->Margins().right, 40 + 8 * 20 + (meter ? 66 : 0));
         // Cancel leaves the settings as they were.
         answers.fill = [](QDialog& d) { platform::SetControlText(d, OverlayOptionsIds::kLegendSize, "11"); };
         answers.ok = false;

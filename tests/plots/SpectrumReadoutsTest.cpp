@@ -151,7 +151,7 @@ TEST_F(SpectrumCursor, NoSnapWithoutGrabSpectrumOrLogRange) {
     view.options.PlotRange = 0.5f;
     EXPECT_FALSE(SnapCursorToTrace(view.Bindings(), map, view.geometry, {X(400), 120}));
     view.scaling.AmpScaleType = kAmpScaleDb;
-    SpectrumViewBindings unbound = view.Bindings();
+    SpectrumScaleSources unbound = view.Bindings();
     unbound.Spectrum = nullptr;
     EXPECT_FALSE(SnapCursorToTrace(unbound, map, view.geometry, {X(400), 120}));
 }

@@ -84,7 +84,7 @@ TEST(SpectrumColumnMap, NoMapBelowTwoColumnsOrWithoutSpectrumAndZeroedForUnknown
     SpectrumView view;
     view.SetSpan(100, 1000);
     for (int width : {-5, 0, 1}) EXPECT_TRUE(BuildColumnMap(view.Bindings(), width).empty()) << width;
-    SpectrumViewBindings unbound = view.Bindings();
+    SpectrumScaleSources unbound = view.Bindings();
     unbound.Spectrum = nullptr;
     EXPECT_TRUE(BuildColumnMap(unbound, 100).empty());
     view.scaling.FreqScaleType = 7;
@@ -155,7 +155,7 @@ TEST(SpectrumScales, ReadoutFormatTablesAndPanes) {
     EXPECT_EQ(tables.AmplitudeTicks.back().Position, 140);
     EXPECT_EQ(tables.CoherenceTicks.back().Position, 140);
 
-    SpectrumViewBindings unbound = view.Bindings();
+    SpectrumScaleSources unbound = view.Bindings();
     unbound.Spectrum = nullptr;
     const SpectrumScaleTables none = BuildSpectrumScales(unbound, view.geometry);
     EXPECT_TRUE(none.Columns.empty() && none.FrequencyTicks.empty() && none.AmplitudeTicks.empty() &&

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +30,8 @@ using platform::PixelRect;
 // A view that answers its menus and dialogs as the test says and notes what it was offered.
 class AnsweringSpectraPlot : public TSpectraPlot {
 public:
-    int TrackPopupMenu(const std::vector<SpectrumMenuItem>& items, QPoint) override {
+    using TSpectraPlot::TSpectraPlot;
+    int TrackPopupMenu(const std::vector<PlotMenuItem>& items, QPoint) override {
         offered = items;
         ++menus;
         return answer;
@@ -44,7 +46,7 @@ public:
         if (markerOk) m.MarkerEnable[3] = 1;
         return markerOk;
     }
-    std::vector<SpectrumMenuItem> offered;
+    std::vector<PlotMenuItem> offered;
     int menus = 0;
     int answer = 0;
     int sourceQuestions = 0;
@@ -54,8 +56,8 @@ public:
     bool markerOk = false;
 };
 
-const SpectrumMenuItem* Find(const std::vector<SpectrumMenuItem>& items, const std::string& text) {
-    for (const SpectrumMenuItem& item : items)
+const PlotMenuItem* Find(const std::vector<PlotMenuItem>& items, const std::string& text) {
+    for (const PlotMenuItem& item : items)
         if (item.text == text) return &item;
     return nullptr;
 }
@@ -201,6 +203,9 @@ TEST(SpectrumFieldRules, LinearTopStepsAndLogMagnitudeLimits) {
 
 TEST_F(SpectrumViewCommandsTest, ThePeakHoldListSetsTheModeAndResetsOnlyOnAChange) {
     auto view = OpenAnswering(true);
+    RecordingFrameActions owner;  // the frame, which changes the spectra the view shows
+    owner.spectra = {left.get(), right.get()};
+    view->SetActions(&owner);
     auto* list = qobject_cast<QComboBox*>(view->Control(kPeakHoldList));
     list->setCurrentIndex(list->findData(3));
     EXPECT_EQ(options.PeakHold, 3);
@@ -220,7 +225,7 @@ TEST_F(SpectrumViewCommandsTest, TheToggleButtonsShowAndHideTheStripMeterAndOver
     view->OnCommand(kToggleStripButton);
     EXPECT_EQ(options.ShowToolbar, 0);
     EXPECT_FALSE(view->Control(kPlotTopEdit)->isVisible());
-    EXPECT_EQ(view->m_ControlStripHeight, 0);
+    EXPECT_EQ(view->Margins().controlStrip, 0);
     view->OnCommand(kToggleStripButton);
     EXPECT_EQ(options.ShowToolbar, 1);
     EXPECT_TRUE(view->Control(kPlotTopEdit)->isVisible());
@@ -236,21 +241,21 @@ TEST_F(SpectrumViewCommandsTest, TheContextMenuOffersItsItemsByTheViewsState) {
     markers.MarkerEnable[1] = 1;
     RightClick(*view, 0);
     ASSERT_EQ(view->menus, 1);
-    const std::vector<SpectrumMenuItem>& m = view->offered;
+    const std::vector<PlotMenuItem>& m = view->offered;
     std::vector<int> ids;
-    for (const SpectrumMenuItem& item : m) ids.push_back(item.id);
+    for (const PlotMenuItem& item : m) ids.push_back(item.id);
     EXPECT_EQ(ids, (std::vector<int>{802, 1520, 1502, 1521, 0, 818, 819, 820, 0, 870, 0, 803,  801, 821,
                                      0,   872,  0,    0,    0, 860, 0,   0,   0, 804, 0, 1500, 1501}));
-    const SpectrumMenuItem* clear = Find(m, "Clear Marker");
+    const PlotMenuItem* clear = Find(m, "Clear Marker");
     ASSERT_TRUE(clear);
     ASSERT_EQ(clear->submenu.size(), 9u);
     for (int n = 0; n < 8; ++n) EXPECT_EQ(clear->submenu[std::size_t(n)].enabled, n == 1) << n;
     EXPECT_EQ(clear->submenu[8].id, 859);
-    const SpectrumMenuItem* set = Find(m, "Set Marker");
+    const PlotMenuItem* set = Find(m, "Set Marker");
     ASSERT_TRUE(set);
     EXPECT_EQ(set->submenu[6].id, 822);
     EXPECT_EQ(set->submenu[7].id, 823);
-    const SpectrumMenuItem* smooth = Find(m, "Smooth Spectrum");
+    const PlotMenuItem* smooth = Find(m, "Smooth Spectrum");
     ASSERT_TRUE(smooth);
     EXPECT_EQ(smooth->submenu.back().text, "15 bins");
     EXPECT_EQ(smooth->submenu.back().id, 837);
@@ -272,9 +277,9 @@ TEST_F(SpectrumViewCommandsTest, TheContextMenuOffersItsItemsByTheViewsState) {
     const std::string ini = dir.File("quorvex.ini");
     WriteFile(ini, "[SpectrumOpts]\nShowAmbientCompensateMenu=1\n");
     std::snprintf(frame.m_ProgramIniPath, sizeof frame.m_ProgramIniPath, "%s", ini.c_str());
-    view->m_pActions = &frame;
+    view->SetActions(&frame);
     EXPECT_TRUE(Find(view->ContextMenu(), "Ambient Compensate Spectrum"));
-    view->m_pActions = nullptr;
+    view->SetActions(nullptr);
 
     // Outside the panes no menu comes up.
     view->OnRButtonDown(0, 2, 2);
@@ -283,10 +288,10 @@ TEST_F(SpectrumViewCommandsTest, TheContextMenuOffersItsItemsByTheViewsState) {
 
 TEST_F(SpectrumViewCommandsTest, MarkersAreSetAtTheClickedFrequencyAndCleared) {
     auto view = OpenAnswering();
-    const int x = view->m_PlotArea.left + 100;
+    const int x = view->PlotArea().left + 100;
     RightClick(*view, 823, 0, x);
     EXPECT_EQ(markers.MarkerEnable[7], 1);
-    EXPECT_FLOAT_EQ(markers.MarkerFreq[7], view->m_Scales.Columns[100].Frequency);
+    EXPECT_FLOAT_EQ(markers.MarkerFreq[7], view->ScaleTables().Columns[100].Frequency);
     RightClick(*view, 811, 0, x);
     EXPECT_EQ(markers.MarkerEnable[0], 1);
     view->OnCommand(858);
@@ -308,7 +313,7 @@ TEST_F(SpectrumViewCommandsTest, CopyAsTextPutsTheVisibleBinsAndTheLinkOnTheClip
     auto view = OpenAnswering(true);
     view->ZoomToFrequencyRange(900, 1100);
     RightClick(*view, 802);
-    SpectrumExport e{left.get(), right.get(), view->m_FirstVisible, view->m_LastVisible, false, 1.0, false};
+    SpectrumExport e{left.get(), right.get(), view->FirstVisible(), view->LastVisible(), false, 1.0, false};
     const std::string text = Clipboard(platform::kClipboardText);
     EXPECT_EQ(text, SpectrumClipboardText(e));
     EXPECT_NE(text.find("\r\n1001.95\t-20.3\t-90\r\n"), std::string::npos) << text;
@@ -339,23 +344,25 @@ TEST_F(SpectrumViewCommandsTest, CopyAsTextPutsTheVisibleBinsAndTheLinkOnTheClip
 
 TEST_F(SpectrumViewCommandsTest, TheHeldCursorsMenuCopiesItsValues) {
     auto view = OpenAnswering();
-    const PixelRect pane = view->m_PlotArea;
+    const PixelRect pane = view->PlotArea();
     view->OnLButtonDown(0, pane.left + 100, pane.top + 100);
-    ASSERT_EQ(view->m_bTracking, 1);
+    ASSERT_EQ(view->IsTracking(), 1);
     view->answer = kCmdCopyCursorValues;
     view->OnRButtonDown(0, pane.left + 100, pane.top + 100);
     ASSERT_EQ(view->offered.size(), 3u);
     char expected[128];
-    std::snprintf(expected, sizeof expected, "Freq=\t%5.4f\r\nAmp=\t%5.4f\r\n", view->m_XValue, view->m_YValue);
+    std::snprintf(expected, sizeof expected, "Freq=\t%5.4f\r\nAmp=\t%5.4f\r\n", view->XValue(), view->YValue());
     EXPECT_EQ(Clipboard(platform::kClipboardText), expected);
-    EXPECT_EQ(view->m_bTracking, 0);
+    EXPECT_EQ(view->IsTracking(), 0);
 }
 
 TEST_F(SpectrumViewCommandsTest, WriteToTextFileSavesTheVisibleBinsOrReportsWhyNot) {
     testing_support::ScriptedFileDialogPresenter dialogs;
     testing_support::ScriptedMessageBoxPresenter boxes;
     auto view = OpenAnswering();
-    view->m_Channel = 1;
+    auto binding = view->Binding();
+    binding.channel = 1;
+    view->Bind(binding);
     view->ZoomToFrequencyRange(990, 1010);
     const std::string path = dir.File("spectrum.txt");
     dialogs.QueueAnswer(path);
@@ -367,7 +374,7 @@ TEST_F(SpectrumViewCommandsTest, WriteToTextFileSavesTheVisibleBinsOrReportsWhyN
     EXPECT_EQ(r.initialName, "*.txt");
     EXPECT_EQ(r.defaultExtension, "txt");
     EXPECT_TRUE(r.promptOverwrite);
-    SpectrumExport e{left.get(), nullptr, view->m_FirstVisible, view->m_LastVisible, false, 1.0, false};
+    SpectrumExport e{left.get(), nullptr, view->FirstVisible(), view->LastVisible(), false, 1.0, false};
     const std::string text = ReadFile(path);
     EXPECT_EQ(text, SpectrumFileText(e, 1));
     EXPECT_EQ(text.rfind(";Channel: 1 Left\n;Freq(Hz)\t", 0), 0u);
@@ -425,6 +432,9 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
     testing_support::ScriptedMessageBoxPresenter boxes;
     testing_support::HelpRecorder help;
     auto view = OpenAnswering(true);
+    RecordingFrameActions owner;  // the frame, which changes the spectra the view shows
+    owner.spectra = {left.get(), right.get()};
+    view->SetActions(&owner);
 
     // Smoothing needs a narrowband dB spectrum: octave bands and a linear scale are refused.
     scaling.FreqScaleType = kFreqScaleOctave;
@@ -449,13 +459,19 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
     right->SetPeakHoldMode(4);
     left->m_pPeakHold[5].Value = -1.0f;
     right->m_pPeakHold[5].Value = -1.0f;
-    view->m_Traces[1].previousPeak.assign(4, QPoint(3, 300));
+    // A drawing of the held traces: their points, kept as the previous ones, lie in the panes.
+    options.PeakHold = 4;
+    view->RedrawPlot(0.0f);
+    view->FlushLiveDraw();
+    const auto& lower = view->Traces(1).previousPeak;
+    ASSERT_TRUE(std::any_of(lower.begin(), lower.end(), [](const QPoint& p) { return p.y() > 0; }));
     RightClick(*view, 819);
     EXPECT_FLOAT_EQ(left->GetPeakHoldValue(5), -999.0f);
     EXPECT_FLOAT_EQ(right->GetPeakHoldValue(5), -999.0f);
-    for (const auto& t : view->m_Traces)
-        for (const auto* points : {&t.peak, &t.previousPeak})
+    for (int pane = 0; pane < 2; ++pane)
+        for (const auto* points : {&view->Traces(pane).peak, &view->Traces(pane).previousPeak})
             for (const QPoint& p : *points) EXPECT_EQ(p.y(), 0);
+    options.PeakHold = 0;
 
     // Pull Cursor To Trace toggles and shows its check.
     options.GrabCursorFlag = 0;
@@ -468,32 +484,34 @@ TEST_F(SpectrumViewCommandsTest, SpectrumCommandsActOnBothSpectraOrReachTheFrame
 
     // The data view opens on both spectra and closes again.
     view->OnCommand(kCmdViewDataValues);
-    ASSERT_NE(view->m_PDataView, nullptr);
-    EXPECT_EQ(view->m_PDataView->m_pSource2, right.get());
+    ASSERT_NE(view->DataView(), nullptr);
+    EXPECT_EQ(view->DataView()->m_pSource2, right.get());
     EXPECT_TRUE(Find(view->ContextMenu(), "&View Data Values")->checked);
     view->OnCommand(kCmdViewDataValues);
-    EXPECT_EQ(view->m_PDataView, nullptr);
+    EXPECT_EQ(view->DataView(), nullptr);
 
     view->OnCommand(kCmdHelp);
     EXPECT_EQ(help.topics, std::vector<int>{130});
 
     // The frame's commands get the clicked channel: 1 in the lower pane.
     RecordingFrameActions frame;
-    view->m_pActions = &frame;
+    view->SetActions(&frame);
     RightClick(*view, kCmdComputeCepstrum, 1);
     RightClick(*view, kCmdInverseFft, 0);
     RightClick(*view, kCmdBandwidthQ, 1);
     const int column = 50;
-    RightClick(*view, kCmdSetCalibration, 0, view->m_PlotArea.left + column);
-    view->m_pActions = nullptr;
+    RightClick(*view, kCmdSetCalibration, 0, view->PlotArea().left + column);
+    view->SetActions(&owner);
     const std::vector<std::string>& calls = frame.calls;
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], "ComputeCepstrum 1");
     EXPECT_EQ(calls[1], "InverseFftToTimeSeries 0");
     std::ostringstream bandwidth;
-    bandwidth << "ShowPeakBandwidth 1 " << view->m_POptions->StartFreq << " " << view->m_POptions->StopFreq;
+    bandwidth << "ShowPeakBandwidth 1 " << view->Binding().options->StartFreq << " "
+              << view->Binding().options->StopFreq;
     EXPECT_EQ(calls[2], bandwidth.str());
-    EXPECT_EQ(calls[3], "SetRelativeLevelReference 0 " + std::to_string(view->m_Scales.Columns[column].Bin) + " 1");
+    EXPECT_EQ(calls[3],
+              "SetRelativeLevelReference 0 " + std::to_string(view->ScaleTables().Columns[column].Bin) + " 1");
 
     // Clear Spectrum empties the averages of both.
     RightClick(*view, 818);

@@ -44,7 +44,7 @@ public:
         options.StopFreq = stop;
     }
 
-    SpectrumViewBindings Bindings() { return {&options, &scaling, &fft, spectrum.get(), second.get(), quefrency}; }
+    SpectrumScaleSources Bindings() { return {&options, &scaling, &fft, spectrum.get(), second.get(), quefrency}; }
 
     SpectrumScaleTables Scales() { return BuildSpectrumScales(Bindings(), geometry); }
 

@@ -31,6 +31,7 @@ using platform::PixelRect;
 // A view that counts its live redraws.
 class CountingView : public TSpectraPlot {
 public:
+    using TSpectraPlot::TSpectraPlot;
     void DrawLiveUpdate(platform::Canvas& dc) override {
         ++draws;
         TSpectraPlot::DrawLiveUpdate(dc);
@@ -125,11 +126,11 @@ TEST_F(SpectrumViewPaintingTest, DefaultOptionsPaintTheirColoursGridAndMeter) {
     options.PeakHold = 4;
     SetFlat(*left, -90.0f, -30.0f);
     auto view = OpenView();
-    view->m_bShowLogo = 0;
+    view->ShowLogo(false);
     view->RefreshPlot();
     const QImage picture = FullRepaint(*view);
-    const PixelRect pane = view->m_PlotArea;
-    const SpectrumScaleTables& scales = view->m_Scales;
+    const PixelRect pane = view->PlotArea();
+    const SpectrumScaleTables& scales = view->ScaleTables();
     ASSERT_FALSE(scales.FrequencyTicks.empty());
     ASSERT_FALSE(scales.AmplitudeTicks.empty());
 
@@ -204,10 +205,10 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
         options.Overlays1[1].Shown = 1;
         options.Overlays1[1].Color = MakeRgb(0, 160, 0);
         auto view = OpenView(c.stereo);
-        view->m_bShowLogo = 0;  // as in a run
+        view->ShowLogo(false);  // as in a run
         // An overlay of a spectrum 10 dB over the floor, with a tick on the meter.
         LoadOverlay(*view, 0, 1, -60.0f, -40.0f);
-        ASSERT_GT(view->m_Overlays[0][1].count, 0);
+        ASSERT_GT(view->Overlay(0, 1).count, 0);
         FullRepaint(*view);
 
         std::mt19937 random(7);
@@ -220,8 +221,8 @@ TEST_F(SpectrumViewPaintingTest, TwentyLiveRedrawsLeaveWhatAFullRepaintDraws) {
         const QImage full = FullRepaint(*view);
         EXPECT_EQ(Differing(live, full), 0);
         // Something was drawn: the traces and the meter's bars.
-        EXPECT_GT(view->m_Traces[0].liveCount, 0);
-        EXPECT_GT(view->m_Traces[0].meterLive, 1);
+        EXPECT_GT(view->Traces(0).liveCount, 0);
+        EXPECT_GT(view->Traces(0).meterLive, 1);
     }
 }
 
@@ -255,18 +256,19 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
         }
         options.Overlays1[2].Shown = 1;
         auto restoring = OpenView(c.stereo);
-        auto erasing = Make(c.stereo);
+        auto erasing = Make<plot_test::WithBaseState<TSpectraPlot>>(c.stereo);
         Open(*erasing, *OtherArea(), kWidth, kHeight);
         LoadOverlay(*restoring, 0, 2, -70.0f, -50.0f);
         erasing->RefreshPlot();
-        restoring->m_bShowLogo = erasing->m_bShowLogo = 0;  // as in a run
+        restoring->ShowLogo(false);  // as in a run
+        erasing->ShowLogo(false);
         erasing->m_bTracking = 1;
         std::mt19937 random(13);
         std::uniform_real_distribution<float> level(-125.0f, 5.0f);
         // What the program does after a change of the options or the window: a refresh and a
         // full repaint.
         auto refreshBoth = [&] {
-            for (TSpectraPlot* view : {restoring.get(), erasing.get()}) {
+            for (TSpectraPlot* view : {restoring.get(), static_cast<TSpectraPlot*>(erasing.get())}) {
                 view->RefreshPlot();
                 FullRepaint(*view);
             }
@@ -293,7 +295,7 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
                 options.StartFreq = 100.0f;  // other frequency columns
                 refreshBoth();
             } else if (block == 18) {
-                for (TSpectraPlot* view : {restoring.get(), erasing.get()}) {
+                for (TSpectraPlot* view : {restoring.get(), static_cast<TSpectraPlot*>(erasing.get())}) {
                     QWidget* outer = view->Window()->OuterWindow();
                     outer->resize(outer->size() - QSize(90, 70));
                     FullRepaint(*view);
@@ -323,8 +325,8 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
             ASSERT_EQ(fromKept.size(), Picture(*erasing).size());
             ASSERT_EQ(Differing(fromKept, Picture(*erasing)), 0);
         }
-        EXPECT_FALSE(restoring->m_PaneBackgrounds[0].picture.isNull());  // the kept background was used
-        EXPECT_TRUE(erasing->m_PaneBackgrounds[0].picture.isNull());
+        EXPECT_FALSE(restoring->KeptBackground(0).picture.isNull());  // the kept background was used
+        EXPECT_TRUE(erasing->KeptBackground(0).picture.isNull());
         EXPECT_EQ(Differing(Picture(*restoring), FullRepaint(*restoring)), 0);
     }
 }
@@ -334,7 +336,7 @@ TEST_F(SpectrumViewPaintingTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopAreDrawn
     for (bool stereo : {false, true}) {
         SCOPED_TRACE(stereo);
         auto view = OpenView<plot_test::LiveDrawCounting<TSpectraPlot>>(stereo);
-        view->m_bShowLogo = 0;
+        view->ShowLogo(false);
         plot_test::PaintCount count(*view);
         const int draws = view->liveDraws;
         std::mt19937 random(11);
@@ -399,8 +401,8 @@ TEST_F(SpectrumViewPaintingTest, ACoherencePaneDrawsEveryValueOnItsOwnScale) {
         left->m_bCoherenceResult = true;
         for (unsigned k = 0; k < left->m_NumBins; ++k) left->m_pAvgPower[k] = c.coherence * c.coherence;
         auto view = OpenView();
-        const PixelRect pane = view->m_PlotArea;
-        const TSpectraPlot::PaneTraces& t = view->m_Traces[0];
+        const PixelRect pane = view->PlotArea();
+        const auto& t = view->Traces(0);
         ASSERT_GT(t.liveCount, 2);
         const int expected = pane.bottom - std::clamp(int(pane.Height() * c.coherence / 1.2f), 1, pane.Height());
         for (int i = 1; i < t.liveCount; ++i) EXPECT_EQ(t.live[std::size_t(i)].y(), expected) << i;
@@ -508,11 +510,11 @@ TEST_F(SpectrumViewPaintingTest, ThePowerMeterBarsStayInsideTheColumn) {
         left->m_TotalPower = c.live;
         left->m_HeldTotalPower = c.held;
         auto view = OpenView();
-        view->m_bShowLogo = 0;
+        view->ShowLogo(false);
         view->RedrawPlot(0.0f);
         const PixelRect meter = view->PowerMeterRect(0);
         const int h = meter.Height();
-        const TSpectraPlot::PaneTraces& t = view->m_Traces[0];
+        const auto& t = view->Traces(0);
         auto height = [&](float p) { return std::clamp(int((p + 120.0) * h / 120.0), 1, h - 2); };
         const int live = c.liveHeight == -1 ? h - 2 : c.liveHeight ? c.liveHeight : height(c.live);
         EXPECT_EQ(t.meterLive, live);
@@ -549,8 +551,8 @@ TEST_F(SpectrumViewPaintingTest, TheMeterAndTheReadoutNameTheirOwnWeightings) {
             view->PaintPlot(dc, 1, view->GetClientRect());
         }
         EXPECT_NE(device.Find("Pwr A"), nullptr);
-        const float live = left->GetTotalPower(view->m_FirstVisible, view->m_LastVisible, kAmpScaleDb, 2, false);
-        const float held = left->GetPeakHoldTotalPower(view->m_FirstVisible, view->m_LastVisible, 2);
+        const float live = left->GetTotalPower(view->FirstVisible(), view->LastVisible(), kAmpScaleDb, 2, false);
+        const float held = left->GetPeakHoldTotalPower(view->FirstVisible(), view->LastVisible(), 2);
         const std::string readout =
             peakHold ? Format("Pwr B =%1.2f (%1.2f Peak Hold)", live, held) : Format("Pwr B =%1.2f", live);
         EXPECT_NE(device.Find(readout), nullptr) << readout;
@@ -589,7 +591,7 @@ TEST_F(SpectrumViewPaintingTest, ThePaneTitleAndDensityLabelTakeTheirPlaces) {
             platform::Canvas dc(device, true);
             view->PaintPlot(dc, 1, view->GetClientRect());
         }
-        const PixelRect pane = view->m_PlotArea;
+        const PixelRect pane = view->PlotArea();
         if (c.label) {
             const auto* label = device.Find(c.label);
             ASSERT_NE(label, nullptr);

@@ -20,6 +20,9 @@ protected:
     void SetUp() override {
         PlotViewTest::SetUp();
         options = CMainFrame().m_SpectrumOpts[0];
+        // The overlay files of the test's own folder.
+        overlayFolder = dir.File("overlays");
+        std::filesystem::create_directories(overlayFolder);
         MakeSpectra();
     }
 
@@ -32,17 +35,9 @@ protected:
     // A view bound as the frame binds it, with a second spectrum for the lower pane or none.
     template <class View = TSpectraPlot>
     std::unique_ptr<View> Make(bool stereo = false) {
-        auto view = std::make_unique<View>();
-        view->m_PFftSettings = &fft;
-        view->m_PScaling = &scaling;
-        view->m_PMarkers = &markers;
-        view->m_POptions = &options;
-        view->m_PSpectrum = left.get();
-        view->m_PSecondSpectrum = stereo ? right.get() : nullptr;
-        view->m_Title = "Spectrum";
-        // The overlay files of the test's own folder.
-        view->m_OverlayFolder = dir.File("overlays");
-        std::filesystem::create_directories(view->m_OverlayFolder);
+        auto view = std::make_unique<View>(overlayFolder);
+        view->Bind({&fft, &scaling, &markers, &options, left.get(), stereo ? right.get() : nullptr, 0});
+        view->SetTitle("Spectrum");
         return view;
     }
     template <class View = TSpectraPlot>
@@ -56,6 +51,7 @@ protected:
     ScalingSettings scaling = spectrum_test::MakeScaling(kAmpScaleDb);
     SpectrumPlotSettings options;
     MarkerSettings markers;
+    std::string overlayFolder;  // what the views made from here on take as theirs
     std::unique_ptr<TSpectralData> left;
     std::unique_ptr<TSpectralData> right;
 };

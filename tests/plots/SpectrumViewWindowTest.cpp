@@ -111,11 +111,11 @@ TEST_F(SpectrumViewWindowTest, TheStripHoldsItsButtonsFieldsAndListAtTheirPlaces
     EXPECT_TRUE(Button(*view, kLineGraphButton)->IsLatched());
     EXPECT_FALSE(Button(*view, kBarGraphButton)->IsLatched());
     EXPECT_FALSE(Button(*view, kSteppedBarGraphButton)->IsLatched());
-    EXPECT_EQ(view->Control(kPlotTopEdit)->font(), platform::ResolveFont(view->m_ReadoutFont));
+    EXPECT_EQ(view->Control(kPlotTopEdit)->font(), platform::ResolveFont(view->ReadoutFont()));
 
     // The margins of a strip shown: top 50, left 62, bottom 30 plus the scroll bar (the view
     // shows 20 Hz to 20 kHz, part of the analysed range).
-    EXPECT_EQ(view->m_PlotArea, (PixelRect{62, 50, kWidth - 186, kHeight - kBottomMargin - 12}));
+    EXPECT_EQ(view->PlotArea(), (PixelRect{62, 50, kWidth - 186, kHeight - kBottomMargin - 12}));
     EXPECT_EQ(view->Window()->SubWindow()->windowTitle(), "Spectrum");
 }
 
@@ -171,10 +171,10 @@ TEST_F(SpectrumViewWindowTest, OverlayControlsStandBesideEachPaneAndPaneTwoOnlyW
     for (const Case c : {Case{"one pane", false}, Case{"two panes", true}}) {
         SCOPED_TRACE(c.name);
         auto view = OpenView(c.stereo);
-        ASSERT_EQ(view->m_PaneCount, c.stereo ? 2 : 1);
+        ASSERT_EQ(view->PaneCount(), c.stereo ? 2 : 1);
         for (int pane = 0; pane < 2; ++pane) {
             const PixelRect r =
-                c.stereo ? (pane == 0 ? view->m_UpperPaneRect : view->m_LowerPaneRect) : view->m_PlotArea;
+                c.stereo ? (pane == 0 ? view->UpperPaneRect() : view->LowerPaneRect()) : view->PlotArea();
             const bool paneShown = pane == 0 || c.stereo;
             const int options1 = kOverlayOptionsPane1 + pane;
             EXPECT_EQ(Shown(*view, options1), paneShown) << pane;
@@ -198,8 +198,8 @@ TEST_F(SpectrumViewWindowTest, OverlayControlsStandBesideEachPaneAndPaneTwoOnlyW
         }
         if (c.stereo) {
             // Two panes of equal height with the gap between them.
-            EXPECT_EQ(view->m_UpperPaneRect.Height(), view->m_LowerPaneRect.Height());
-            EXPECT_GE(view->m_LowerPaneRect.top - view->m_UpperPaneRect.bottom, 19);
+            EXPECT_EQ(view->UpperPaneRect().Height(), view->LowerPaneRect().Height());
+            EXPECT_GE(view->LowerPaneRect().top - view->UpperPaneRect().bottom, 19);
         }
     }
     // A check box is ticked by its slot's shown flag.
@@ -212,7 +212,7 @@ TEST_F(SpectrumViewWindowTest, OverlayControlsStandBesideEachPaneAndPaneTwoOnlyW
 TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButtons) {
     auto view = OpenView();
     const int bottom = kHeight - kBottomMargin - 12;  // the scroll bar shows
-    EXPECT_EQ(view->m_RightMargin, 40 + 8 * 10 + 66);
+    EXPECT_EQ(view->Margins().right, 40 + 8 * 10 + 66);
     EXPECT_EQ(Text(*view, kToggleStripButton), "-");
     EXPECT_EQ(Place(*view, kToggleStripButton), (PixelRect{4, 34, 14, 44}));
     EXPECT_EQ(Place(*view, kTogglePowerMeterButton),
@@ -223,14 +223,14 @@ TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButt
     // The strip hidden: the plot moves up 30 pixels, every strip control hides, its button reads +.
     view->ShowControls(false);
     EXPECT_EQ(options.ShowToolbar, 0);
-    EXPECT_EQ(view->m_TopMargin, 20);
-    EXPECT_EQ(view->m_ControlStripHeight, 0);
-    EXPECT_EQ(view->m_PlotArea, (PixelRect{62, 20, kWidth - 186, bottom}));
+    EXPECT_EQ(view->Margins().top, 20);
+    EXPECT_EQ(view->Margins().controlStrip, 0);
+    EXPECT_EQ(view->PlotArea(), (PixelRect{62, 20, kWidth - 186, bottom}));
     for (int id : kStripIds) EXPECT_FALSE(Shown(*view, id)) << id;
     EXPECT_EQ(Text(*view, kToggleStripButton), "+");
     EXPECT_EQ(Place(*view, kToggleStripButton), (PixelRect{4, 4, 14, 14}));
     view->ShowControls(true);
-    EXPECT_EQ(view->m_PlotArea.top, 50);
+    EXPECT_EQ(view->PlotArea().top, 50);
     for (int id : kStripIds) EXPECT_TRUE(Shown(*view, id)) << id;
     EXPECT_EQ(Text(*view, kToggleStripButton), "-");
 
@@ -239,11 +239,11 @@ TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButt
     const PixelRect button = Place(*view, kOverlayButtonPane1);
     options.ShowPowerMeter = 0;
     view->RefreshPlot();
-    EXPECT_EQ(view->m_RightMargin, 40 + 80);
-    EXPECT_EQ(view->m_PlotArea.right, kWidth - 120);
-    EXPECT_EQ(Place(*view, kOverlayButtonPane1).left - view->m_PlotArea.right, 73 - 66);
+    EXPECT_EQ(view->Margins().right, 40 + 80);
+    EXPECT_EQ(view->PlotArea().right, kWidth - 120);
+    EXPECT_EQ(Place(*view, kOverlayButtonPane1).left - view->PlotArea().right, 73 - 66);
     EXPECT_EQ(Place(*view, kOverlayButtonPane1), button);
-    EXPECT_EQ(Place(*view, kOverlayOptionsPane1).left, view->m_PlotArea.right + 110 - 66);
+    EXPECT_EQ(Place(*view, kOverlayOptionsPane1).left, view->PlotArea().right + 110 - 66);
     EXPECT_EQ(Text(*view, kTogglePowerMeterButton), "+");
 
     // The overlay controls off: all of them hide and the margin loses the legend.
@@ -251,13 +251,13 @@ TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButt
     options.ShowOverlayControls = 0;
     options.OverlayLegendSize = 14;
     view->RefreshPlot();
-    EXPECT_EQ(view->m_RightMargin, 40 + 66);
+    EXPECT_EQ(view->Margins().right, 40 + 66);
     for (int id : {int(kOverlayOptionsPane1), int(kOverlayButtonPane1), kOverlayCheckPane1 + 5})
         EXPECT_FALSE(Shown(*view, id)) << id;
     EXPECT_EQ(Text(*view, kToggleOverlayControlsButton), "+");
     options.ShowOverlayControls = 1;
     view->RefreshPlot();
-    EXPECT_EQ(view->m_RightMargin, 40 + 8 * 14 + 66);
+    EXPECT_EQ(view->Margins().right, 40 + 8 * 14 + 66);
     EXPECT_TRUE(Shown(*view, kOverlayButtonPane1));
 }
 
@@ -265,6 +265,7 @@ TEST_F(SpectrumViewWindowTest, TheOptionsDecideTheMarginsTheStripAndTheSmallButt
 // counts how often the base's refresh reached the visible range.
 class NestingView : public TSpectraPlot {
 public:
+    using TSpectraPlot::TSpectraPlot;
     void ResetVisibleRange() override {
         ++ranges;
         TSpectraPlot::ResetVisibleRange();
@@ -300,10 +301,10 @@ TEST_F(SpectrumViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
     plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
     for (int pane = 0; pane < 2; ++pane)
         for (int n = 0; n < kOverlaySlots; ++n) {
-            EXPECT_TRUE(view->m_OverlayLayout.rows[pane][n].shown) << pane << " " << n;
+            EXPECT_TRUE(view->OverlayLayout().rows[pane][n].shown) << pane << " " << n;
             if (n > 0) {
-                EXPECT_GE(view->m_OverlayLayout.rows[pane][n].button.top,
-                          view->m_OverlayLayout.rows[pane][n - 1].button.bottom);
+                EXPECT_GE(view->OverlayLayout().rows[pane][n].button.top,
+                          view->OverlayLayout().rows[pane][n - 1].button.bottom);
             }
         }
 }
@@ -313,7 +314,7 @@ TEST_F(SpectrumViewWindowTest, ARefreshFromInsideARefreshDoesNothing) {
     view->ranges = 0;
     view->RefreshPlot();
     EXPECT_EQ(view->ranges, 1);
-    EXPECT_EQ(view->m_Refreshing, 0);
+    EXPECT_FALSE(view->IsRefreshing());
     // While it is being made, a refresh does nothing at all.
     auto made = Make<NestingView>();
     made->RefreshPlot();
@@ -386,12 +387,14 @@ TEST_F(SpectrumViewWindowTest, EachAmplitudeScaleSetsItsFieldsAndSpinBars) {
         EXPECT_EQ(view->Control(kPlotRangeEdit)->isEnabled(), c.rangeEnabled);
         EXPECT_EQ(view->Control(kPlotRangeSpin)->isEnabled(), c.rangeEnabled);
         EXPECT_TRUE(view->Control(kPlotTopEdit)->isEnabled());
-        expectSpin(*view->m_pTopSpin, c.topSpin);
-        expectSpin(*view->m_pRangeSpin, c.rangeSpin);
-        view->m_pTopSpin->StepUp();
+        auto* topSpin = qobject_cast<TLimitScroll*>(view->Control(kPlotTopSpin));
+        auto* rangeSpin = qobject_cast<TLimitScroll*>(view->Control(kPlotRangeSpin));
+        expectSpin(*topSpin, c.topSpin);
+        expectSpin(*rangeSpin, c.rangeSpin);
+        topSpin->StepUp();
         EXPECT_EQ(Text(*view, kPlotTopEdit), c.topAfterStepUp);
         view->Control(kPlotRangeEdit)->setEnabled(true);
-        view->m_pRangeSpin->StepUp();
+        rangeSpin->StepUp();
         if (c.rangeEnabled) {
             EXPECT_EQ(Text(*view, kPlotRangeEdit), c.rangeAfterStepUp);
         }
@@ -411,8 +414,8 @@ TEST_F(SpectrumViewWindowTest, ZoomTwiceInThenFullThroughTheButtons) {
     QScrollBar* bar = view->Window()->ScrollBar();
     ASSERT_NE(bar, nullptr);
     auto greyed = [&](int id) { return Button(*view, id)->IsGrey(); };
-    EXPECT_EQ(int(view->m_FirstVisible), first);
-    EXPECT_EQ(int(view->m_LastVisible), last);
+    EXPECT_EQ(int(view->FirstVisible()), first);
+    EXPECT_EQ(int(view->LastVisible()), last);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(greyed(kZoom2xOutButton));
     EXPECT_TRUE(greyed(kZoomFullButton));
@@ -420,12 +423,12 @@ TEST_F(SpectrumViewWindowTest, ZoomTwiceInThenFullThroughTheButtons) {
     EXPECT_FALSE(greyed(kZoomInButton));
     // A greyed button does nothing.
     QTest::mouseClick(Button(*view, kZoomFullButton), Qt::LeftButton);
-    EXPECT_EQ(int(view->m_LastVisible), last);
+    EXPECT_EQ(int(view->LastVisible()), last);
 
     QTest::mouseClick(Button(*view, kZoom2xInButton), Qt::LeftButton);
     const int q = (last - first) / 4;
-    EXPECT_EQ(int(view->m_FirstVisible), first + q);
-    EXPECT_EQ(int(view->m_LastVisible), last - q);
+    EXPECT_EQ(int(view->FirstVisible()), first + q);
+    EXPECT_EQ(int(view->LastVisible()), last - q);
     EXPECT_FLOAT_EQ(options.StartFreq, left->BinToFrequency(unsigned(first + q)));
     EXPECT_FLOAT_EQ(options.StopFreq, left->BinToFrequency(unsigned(last - q)));
     EXPECT_TRUE(bar->isVisible());
@@ -433,68 +436,68 @@ TEST_F(SpectrumViewWindowTest, ZoomTwiceInThenFullThroughTheButtons) {
     EXPECT_EQ(bar->maximum(), 2 * q);
     EXPECT_FALSE(greyed(kZoom2xOutButton));
     EXPECT_FALSE(greyed(kZoomFullButton));
-    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - kBottomMargin - 12);
+    EXPECT_EQ(view->PlotArea().bottom, kHeight - kBottomMargin - 12);
     // The column map follows the span.
-    ASSERT_FALSE(view->m_Scales.Columns.empty());
-    EXPECT_FLOAT_EQ(view->m_Scales.Columns.front().Frequency, options.StartFreq);
+    ASSERT_FALSE(view->ScaleTables().Columns.empty());
+    EXPECT_FLOAT_EQ(view->ScaleTables().Columns.front().Frequency, options.StartFreq);
 
     QTest::mouseClick(Button(*view, kZoomFullButton), Qt::LeftButton);
-    EXPECT_EQ(int(view->m_FirstVisible), first);
-    EXPECT_EQ(int(view->m_LastVisible), last);
+    EXPECT_EQ(int(view->FirstVisible()), first);
+    EXPECT_EQ(int(view->LastVisible()), last);
     EXPECT_FLOAT_EQ(options.StartFreq, left->GetLowerFrequencyLimit());
     EXPECT_FLOAT_EQ(options.StopFreq, left->GetUpperFrequencyLimit());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(greyed(kZoom2xOutButton));
     EXPECT_TRUE(greyed(kZoomFullButton));
-    EXPECT_EQ(view->m_PlotArea.bottom, kHeight - kBottomMargin);
+    EXPECT_EQ(view->PlotArea().bottom, kHeight - kBottomMargin);
 
     // Zoom In latches and starts zoom mode; a second click ends it; a refresh ends it too.
     QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
     EXPECT_TRUE(Button(*view, kZoomInButton)->IsLatched());
-    EXPECT_EQ(view->m_bZoomMode, 1);
+    EXPECT_EQ(view->IsZoomMode(), 1);
     QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
-    EXPECT_EQ(view->m_bZoomMode, 0);
+    EXPECT_EQ(view->IsZoomMode(), 0);
     EXPECT_FALSE(Button(*view, kZoomInButton)->IsLatched());
     QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
     view->RefreshPlot();
-    EXPECT_EQ(view->m_bZoomMode, 0);
+    EXPECT_EQ(view->IsZoomMode(), 0);
     EXPECT_FALSE(Button(*view, kZoomInButton)->IsLatched());
 }
 
 TEST_F(SpectrumViewWindowTest, AZoomBoxAndTheScrollBarMoveTheSpan) {
     auto view = OpenView();
     platform::PlotWindow* window = view->Window();
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     // A zoom box dragged with the mouse over the middle third of the plot.
     QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
     const int x1 = plot.left + plot.Width() / 3;
     const int x2 = plot.left + 2 * plot.Width() / 3;
-    const double f1 = view->m_Scales.Columns[std::size_t(x1 - plot.left)].Frequency;
-    const double f2 = view->m_Scales.Columns[std::size_t(x2 - plot.left)].Frequency;
+    const double f1 = view->ScaleTables().Columns[std::size_t(x1 - plot.left)].Frequency;
+    const double f2 = view->ScaleTables().Columns[std::size_t(x2 - plot.left)].Frequency;
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(x1, plot.top + 40));
     QTest::mouseMove(window, QPoint(x2, plot.top + 60));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x2, plot.top + 60));
     EXPECT_FLOAT_EQ(options.StartFreq, float(f1));
     EXPECT_FLOAT_EQ(options.StopFreq, float(f2));
-    EXPECT_EQ(view->m_bZoomMode, 0);
+    EXPECT_EQ(view->IsZoomMode(), 0);
     EXPECT_FALSE(Button(*view, kZoomInButton)->IsLatched());
 
     // A box narrower than 4 bins changes nothing and zoom mode goes on.
     QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
-    const uint32_t span[] = {view->m_FirstVisible, view->m_LastVisible};
+    const uint32_t span[] = {view->FirstVisible(), view->LastVisible()};
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(x1, plot.top + 40));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x1 + 1, plot.top + 40));
-    EXPECT_EQ(view->m_FirstVisible, span[0]);
-    EXPECT_EQ(view->m_LastVisible, span[1]);
-    EXPECT_EQ(view->m_bZoomMode, 1);
+    EXPECT_EQ(view->FirstVisible(), span[0]);
+    EXPECT_EQ(view->LastVisible(), span[1]);
+    EXPECT_EQ(view->IsZoomMode(), 1);
     QTest::mouseClick(Button(*view, kZoomInButton), Qt::LeftButton);
 
     // The scroll bar's right arrow moves the span one bin up, its length kept.
     QScrollBar* bar = window->ScrollBar();
     const int position = bar->value();
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
-    EXPECT_EQ(view->m_FirstVisible, span[0] + 1);
-    EXPECT_EQ(view->m_LastVisible, span[1] + 1);
+    EXPECT_EQ(view->FirstVisible(), span[0] + 1);
+    EXPECT_EQ(view->LastVisible(), span[1] + 1);
     EXPECT_EQ(bar->value(), position + 1);
     EXPECT_FLOAT_EQ(options.StartFreq, left->BinToFrequency(span[0] + 1));
 }
@@ -502,6 +505,7 @@ TEST_F(SpectrumViewWindowTest, AZoomBoxAndTheScrollBarMoveTheSpan) {
 // A view that counts the mouse points it read a value at.
 class CountingView : public TSpectraPlot {
 public:
+    using TSpectraPlot::TSpectraPlot;
     double GetYValueAt(int x, int y) override {
         ++readings;
         return TSpectraPlot::GetYValueAt(x, y);
@@ -513,34 +517,36 @@ TEST_F(SpectrumViewWindowTest, ThePullToTheTraceMovesThePointerAndIgnoresItsOwnM
     options.GrabCursorFlag = 1;
     auto view = OpenView<CountingView>();
     platform::PlotWindow* window = view->Window();
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     const QPoint press(plot.left + 100, plot.top + 30);
     const SpectrumPaneGeometry geometry = view->PaneGeometry();
-    const auto snapped = SnapCursorToTrace(view->Bindings(), view->m_Scales.Columns, geometry, {press.x(), press.y()});
+    const auto snapped =
+        SnapCursorToTrace(view->ScaleSources(), view->ScaleTables().Columns, geometry, {press.x(), press.y()});
     ASSERT_TRUE(snapped);
     ASSERT_NE(snapped->y, press.y());
     QTest::mousePress(window, Qt::LeftButton, {}, press);
     EXPECT_EQ(QCursor::pos(), window->mapToGlobal(QPoint(snapped->x, snapped->y)));
-    EXPECT_EQ(view->m_LastCursor, QPoint(snapped->x, snapped->y));
+    EXPECT_EQ(view->LastCursor(), QPoint(snapped->x, snapped->y));
     // The pointer's move onto the trace is not the user's: it is not read; the next one is.
     const int readings = view->readings;
     QTest::mouseMove(window, QPoint(snapped->x, snapped->y));
     EXPECT_EQ(view->readings, readings);
     QTest::mouseMove(window, QPoint(snapped->x + 40, snapped->y));
     EXPECT_EQ(view->readings, readings + 1);
-    EXPECT_EQ(view->m_LastCursor.x(), snapped->x + 40);
+    EXPECT_EQ(view->LastCursor().x(), snapped->x + 40);
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(snapped->x + 40, snapped->y));
 }
 
 // A view that keeps its plot rectangles as it lays itself out on a printed page.
 class PrintedView : public TSpectraPlot {
 public:
+    using TSpectraPlot::TSpectraPlot;
     void PaintPlot(platform::Canvas& dc, int flag, const PixelRect& update) override {
         if (m_bPrinting) {
             plot = m_PlotArea;
             upper = m_UpperPaneRect;
             lower = m_LowerPaneRect;
-            columns = int(m_Scales.Columns.size());
+            columns = int(ScaleTables().Columns.size());
         }
         TSpectraPlot::PaintPlot(dc, flag, update);
     }
@@ -552,7 +558,7 @@ TEST_F(SpectrumViewWindowTest, APrintedPageAt600DpiHoldsThePlotBetweenItsMargins
     for (bool stereo : {false, true}) {
         SCOPED_TRACE(stereo ? "two panes" : "one pane");
         auto view = OpenView<PrintedView>(stereo);
-        const PixelRect screen = view->m_PlotArea;
+        const PixelRect screen = view->PlotArea();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(dir.File("spectrum.pdf")));
@@ -578,8 +584,8 @@ TEST_F(SpectrumViewWindowTest, APrintedPageAt600DpiHoldsThePlotBetweenItsMargins
             EXPECT_EQ(view->upper, view->plot);
         }
         // The screen gets its own layout back.
-        EXPECT_EQ(view->m_PlotArea, screen);
-        EXPECT_EQ(int(view->m_Scales.Columns.size()), screen.Width());
+        EXPECT_EQ(view->PlotArea(), screen);
+        EXPECT_EQ(int(view->ScaleTables().Columns.size()), screen.Width());
     }
 }
 

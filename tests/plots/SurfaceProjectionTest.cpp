@@ -1,8 +1,11 @@
 #include "plots/SurfaceProjection.h"
 
+#include "support/GuardedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -144,6 +147,21 @@ TEST(SurfaceProjection, OutlinePixelsTakeTheColourOfTheirHeight) {
     EXPECT_EQ(OutlineColourIndex(300, 301, 200, 100), 0);
     EXPECT_EQ(OutlineColourIndex(300, 299, 200, 300), 0);  // more height than colours
     EXPECT_EQ(OutlineColourIndex(300, 0, 200, 300), 199);
+}
+
+// A span far beyond its step (a damaged configuration's) gives one label a pixel row at most.
+TEST(SurfaceProjection, LevelLabelsOfAHugeSpanAreOneAPixelRowAtMost) {
+    for (const float span : {2147483647.0f, 1e23f, 3e38f}) {
+        for (const int scale : {0, 1}) {
+            SCOPED_TRACE(std::to_string(span) + (scale ? " dB" : " linear"));
+            const auto labels = testing_support::RunGuardedChild([&] {
+                const auto made = BuildSurfaceLevelLabels(scale, scale == 0 ? span : 0.0f, span, 300, false);
+                return !made.empty() && made.size() <= 301 && made.front().Position == 0 ? 0 : 1;
+            });
+            EXPECT_EQ(labels.end, testing_support::GuardedChildResult::End::Exited);
+            EXPECT_EQ(labels.status, 0);
+        }
+    }
 }
 
 TEST(SurfaceProjection, LevelLabelsOnEachAmplitudeScale) {

@@ -55,13 +55,8 @@ protected:
     std::unique_ptr<View> OpenView(bool twoPanes = false, int width = kWidth, int height = kHeight,
                                    QMdiArea* mdi = nullptr) {
         auto view = std::make_unique<View>();
-        view->m_Fft = fft;
-        view->m_Scaling = scaling;
-        view->m_pMarkers = &markers;
-        view->m_pSettings = &options;
-        view->m_pSpectrum = spectrum.get();
-        view->m_pSpectrum2 = twoPanes ? second.get() : nullptr;
-        view->m_Title = "3-D Surface";
+        view->Bind({spectrum.get(), twoPanes ? second.get() : nullptr, 0, fft, scaling, &markers, &options});
+        view->SetTitle("3-D Surface");
         Open(*view, mdi ? *mdi : *area, width, height);
         return view;
     }
@@ -87,18 +82,18 @@ TEST_F(SurfaceViewTest, RefreshSizesTheHistoryColumnsPicturesAndPolygonBufferToT
         auto view = OpenView(twoPanes);
         const PixelRect pane = view->PaneRect(0);
         // The margins hold at least the time labels and the colour bar with its labels.
-        EXPECT_GE(view->m_LeftMargin, 84);
-        EXPECT_GE(view->m_RightMargin, 76);
-        EXPECT_EQ(view->m_PlotArea.Width(), kWidth - view->m_LeftMargin - view->m_RightMargin);
-        EXPECT_EQ(view->m_Rows.Count(), pane.Height());
-        EXPECT_EQ(int(view->m_Columns.size()), view->m_PlotArea.Width() - pane.Height() / 3);
-        EXPECT_EQ(view->m_PolygonCapacity, 2 * view->m_PlotArea.Width());
-        EXPECT_EQ(view->m_RowBitmap.size(), QSize(pane.Width(), pane.Height()));
-        EXPECT_EQ(view->m_RowBitmap2.isNull(), !twoPanes);
-        EXPECT_EQ(view->m_ColorCount, 200);
-        EXPECT_FALSE(view->m_FreqLabels.empty());
-        EXPECT_EQ(view->m_LevelLabels.size(), 13u);  // 120 dB in steps of 10
-        EXPECT_EQ(view->m_Columns.front().Frequency, spectrum->GetLowerFrequencyLimit());
+        EXPECT_GE(view->Margins().left, 84);
+        EXPECT_GE(view->Margins().right, 76);
+        EXPECT_EQ(view->PlotArea().Width(), kWidth - view->Margins().left - view->Margins().right);
+        EXPECT_EQ(view->Rows().Count(), pane.Height());
+        EXPECT_EQ(int(view->Columns().size()), view->PlotArea().Width() - pane.Height() / 3);
+        EXPECT_EQ(view->PolygonCapacity(), 2 * view->PlotArea().Width());
+        EXPECT_EQ(view->RowPicture(0).size(), QSize(pane.Width(), pane.Height()));
+        EXPECT_EQ(view->RowPicture(1).isNull(), !twoPanes);
+        EXPECT_EQ(view->ColorCount(), 200);
+        EXPECT_FALSE(view->FrequencyLabels().empty());
+        EXPECT_EQ(view->LevelLabels().size(), 13u);  // 120 dB in steps of 10
+        EXPECT_EQ(view->Columns().front().Frequency, spectrum->GetLowerFrequencyLimit());
     }
 }
 
@@ -127,9 +122,9 @@ TEST_F(SurfaceViewTest, AtItsSmallestSizeTheTextsStandApart) {
         Set(*spectrum, 100, -20.0f);
         for (int i = 0; i < 3; ++i) view->AddLiveSpectrum(float(i), float(i));
         plot_test::ExpectLayoutApart(*view);
-        for (int pane = 0; pane < view->m_PaneCount; ++pane) {
+        for (int pane = 0; pane < view->PaneCount(); ++pane) {
             EXPECT_GE(view->PaneRect(pane).Width(), 200);
-            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->m_ReadoutFontHeight);
+            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->ReadoutFontHeight());
         }
     }
 }
@@ -143,7 +138,7 @@ TEST_F(SurfaceViewTest, TheBaseLineMapsColumnsToFrequenciesOnEachFrequencyScale)
         scaling = spectrum_test::MakeScaling(kAmpScaleDb, type, 3);
         spectrum = std::make_unique<TSpectralData>(fft, scaling, 0, false);
         auto view = OpenView();
-        const auto& c = view->m_Columns;
+        const auto& c = view->Columns();
         ASSERT_GE(c.size(), 3u);
         EXPECT_EQ(c.front().Frequency, 100.0f);
         EXPECT_EQ(c.back().Frequency, 10000.0f);
@@ -160,35 +155,35 @@ TEST_F(SurfaceViewTest, TheBaseLineMapsColumnsToFrequenciesOnEachFrequencyScale)
 TEST_F(SurfaceViewTest, ANewBlockBecomesTheNewestRowAndOlderRowsMoveUpAndRight) {
     auto view = OpenView();
     const uint32_t black = view->GetBackgroundColor();
-    ASSERT_EQ(Highest(view->m_RowBitmap, black), QPoint(-1, -1));  // an empty picture after a refresh
+    ASSERT_EQ(Highest(view->RowPicture(0), black), QPoint(-1, -1));  // an empty picture after a refresh
 
     Set(*spectrum, 100, 0.0f);  // a full-scale tone at 4.7 kHz
     view->AddLiveSpectrum(1.0f, 61.5f);
-    const QPoint peak = Highest(view->m_RowBitmap, black);
-    const int B = view->m_RowBitmap.height();
+    const QPoint peak = Highest(view->RowPicture(0), black);
+    const int B = view->RowPicture(0).height();
     EXPECT_EQ(peak.y(), B - 1 - B / 3);  // full height, H = pane height / 3
-    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 1.0);
-    EXPECT_EQ(view->m_Rows.Row(2).Stamp, 61.5);
-    EXPECT_EQ(view->m_Rows.Row(0).Peak, 0.0);
-    EXPECT_EQ(view->m_Rows.Row(0).Minimum, -200.0);
-    EXPECT_EQ(view->m_FirstTimeLabel, "1:01.500");
+    EXPECT_EQ(view->Rows().Row(0).Elapsed, 1.0);
+    EXPECT_EQ(view->Rows().Row(2).Stamp, 61.5);
+    EXPECT_EQ(view->Rows().Row(0).Peak, 0.0);
+    EXPECT_EQ(view->Rows().Row(0).Minimum, -200.0);
+    EXPECT_EQ(view->FirstTimeLabel(), "1:01.500");
     // What was drawn is on the screen.
     const QImage shown = Picture(*view);
     const PixelRect pane = view->PaneRect(0);
-    EXPECT_EQ(shown.pixel(pane.left + peak.x(), pane.top + peak.y()), view->m_RowBitmap.pixel(peak));
+    EXPECT_EQ(shown.pixel(pane.left + peak.x(), pane.top + peak.y()), view->RowPicture(0).pixel(peak));
 
     Flat(*spectrum, -200.0f);
     view->AddLiveSpectrum(2.0f, 62.0f);
-    EXPECT_EQ(Highest(view->m_RowBitmap, black), peak + QPoint(1, -3));
-    EXPECT_EQ(view->m_Rows.Row(3).Elapsed, 1.0);
-    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 2.0);
-    EXPECT_EQ(view->m_TimeRange.Start, 1.0);
-    EXPECT_EQ(view->m_TimeRange.End, 2.0);
+    EXPECT_EQ(Highest(view->RowPicture(0), black), peak + QPoint(1, -3));
+    EXPECT_EQ(view->Rows().Row(3).Elapsed, 1.0);
+    EXPECT_EQ(view->Rows().Row(0).Elapsed, 2.0);
+    EXPECT_EQ(view->TimeRange().Start, 1.0);
+    EXPECT_EQ(view->TimeRange().End, 2.0);
 
     // The picture is empty again after a refresh; the history stays.
     view->RefreshPlot();
-    EXPECT_EQ(Highest(view->m_RowBitmap, black), QPoint(-1, -1));
-    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 2.0);
+    EXPECT_EQ(Highest(view->RowPicture(0), black), QPoint(-1, -1));
+    EXPECT_EQ(view->Rows().Row(0).Elapsed, 2.0);
 }
 
 // Rows that come faster than the display's frames are all kept, in the history and in the
@@ -200,7 +195,8 @@ TEST_F(SurfaceViewTest, RowsFedInBatchesArePaintedOnceABatchAndMatchRowsPaintedO
         auto batched = OpenView<LiveDrawCounting<TSurfacePlot>>(twoPanes);
         // The view painting every row at once in a window of its own, which covers nothing.
         auto single = OpenView(twoPanes, kWidth, kHeight, OtherArea());
-        batched->m_bShowLogo = single->m_bShowLogo = 0;
+        batched->ShowLogo(false);
+        single->ShowLogo(false);
         PaintCount count(*batched);
         constexpr int kRows = 70;  // three history rows each: within the lower pane's height
         for (int row = 0; row < kRows; ++row) {
@@ -222,12 +218,12 @@ TEST_F(SurfaceViewTest, RowsFedInBatchesArePaintedOnceABatchAndMatchRowsPaintedO
             }
         }
         // Every row is in the history, newest first.
-        const int spacing = batched->m_RowSpacing;  // history rows a spectrum
-        ASSERT_GE(batched->m_Rows.Count(), spacing * kRows);
+        const int spacing = batched->RowSpacing();  // history rows a spectrum
+        ASSERT_GE(batched->Rows().Count(), spacing * kRows);
         for (int k = 0; k < kRows; ++k)
-            ASSERT_FLOAT_EQ(float(batched->m_Rows.Row(spacing * k).Elapsed), 0.1f * float(kRows - k)) << k;
-        EXPECT_TRUE(batched->m_RowBitmap == single->m_RowBitmap);
-        EXPECT_TRUE(batched->m_RowBitmap2 == single->m_RowBitmap2);
+            ASSERT_FLOAT_EQ(float(batched->Rows().Row(spacing * k).Elapsed), 0.1f * float(kRows - k)) << k;
+        EXPECT_TRUE(batched->RowPicture(0) == single->RowPicture(0));
+        EXPECT_TRUE(batched->RowPicture(1) == single->RowPicture(1));
         const QImage live = Picture(*batched);
         EXPECT_EQ(Differing(live, Picture(*single)), 0);
         batched->Invalidate(true);
@@ -239,14 +235,14 @@ TEST_F(SurfaceViewTest, RowsFedInBatchesArePaintedOnceABatchAndMatchRowsPaintedO
 // repaint the pane alone.
 TEST_F(SurfaceViewTest, RowsThatLeaveTheTimeLabelsAsTheyWereRepaintOnlyThePane) {
     auto view = OpenView();
-    view->m_bShowLogo = 0;
+    view->ShowLogo(false);
     PaintCount count(*view);
     view->AddLiveSpectrum(1.0f, 5.0f);
     ASSERT_TRUE(LetLiveDrawRun(*view, count, 0));
     const PixelRect pane = view->PaneRect(0);
     const QRect paneRect(pane.left, pane.top, pane.Width(), pane.Height());
-    const int half = view->m_ReadoutFontHeight / 2;
-    const QRect newestLabel(pane.left - view->m_LeftMargin, pane.bottom - half, view->m_LeftMargin, 2 * half);
+    const int half = view->ReadoutFontHeight() / 2;
+    const QRect newestLabel(pane.left - view->Margins().left, pane.bottom - half, view->Margins().left, 2 * half);
     EXPECT_TRUE(count.painted.intersects(newestLabel));
 
     count.painted = QRegion();
@@ -256,22 +252,22 @@ TEST_F(SurfaceViewTest, RowsThatLeaveTheTimeLabelsAsTheyWereRepaintOnlyThePane) 
         view->AddLiveSpectrum(1.0f, 5.0f);  // a held clock: the stamp stays
     }
     ASSERT_TRUE(LetLiveDrawRun(*view, count, paints));
-    EXPECT_EQ(view->m_FirstTimeLabel, "5.000");
+    EXPECT_EQ(view->FirstTimeLabel(), "5.000");
     EXPECT_TRUE((count.painted - QRegion(paneRect)).isEmpty()) << count.painted.boundingRect().left();
 
     count.painted = QRegion();
     view->AddLiveSpectrum(2.0f, 6.0f);
     ASSERT_TRUE(LetLiveDrawRun(*view, count, count.paints));
-    EXPECT_EQ(view->m_FirstTimeLabel, "6.000");
+    EXPECT_EQ(view->FirstTimeLabel(), "6.000");
     EXPECT_TRUE(count.painted.intersects(newestLabel));
 }
 
 TEST_F(SurfaceViewTest, EachProfileHidesTheOlderRowsBehindIt) {
     auto view = OpenView();
-    const int B = view->m_RowBitmap.height(), H = B / 3;
+    const int B = view->RowPicture(0).height(), H = B / 3;
     const int x = 200;
     const uint32_t background = view->GetBackgroundColor();
-    auto at = [&](int px, int py) { return platform::FromQRgb(view->m_RowBitmap.pixel(px, py)); };
+    auto at = [&](int px, int py) { return platform::FromQRgb(view->RowPicture(0).pixel(px, py)); };
 
     // A low row, then a high one in front of it: the low row's outline is covered.
     Flat(*spectrum, -90.0f);  // a quarter of the scale
@@ -296,11 +292,11 @@ TEST_F(SurfaceViewTest, OutlinesAreColouredByHeightExceptInSolidMode) {
         options.ColorMode = int16_t(mode);
         options.LineColor = platform::MakeRgb(10, 20, 30);
         auto view = OpenView();
-        const int B = view->m_RowBitmap.height(), H = B / 3;
+        const int B = view->RowPicture(0).height(), H = B / 3;
         Flat(*spectrum, 0.0f);
         view->AddLiveSpectrum(1.0f, 1.0f);
-        const uint32_t top = platform::FromQRgb(view->m_RowBitmap.pixel(200, B - 1 - H));
-        EXPECT_EQ(top, mode == 1 ? options.LineColor : view->m_Colors.back());  // else the highest level's colour
+        const uint32_t top = platform::FromQRgb(view->RowPicture(0).pixel(200, B - 1 - H));
+        EXPECT_EQ(top, mode == 1 ? options.LineColor : view->Colors().back());  // else the highest level's colour
         if (mode == 3) {
             EXPECT_EQ(view->GetBackgroundColor(), platform::MakeRgb(255, 255, 255));
         }
@@ -318,7 +314,7 @@ TEST_F(SurfaceViewTest, TheUpdateIntervalDropsBlocksThatComeTooSoon) {
     const Step steps[] = {{0.5f, 0.0}, {1.0f, 1.0}, {1.5f, 1.0}, {2.0f, 2.0}, {0.2f, 2.0}, {1.0f, 1.0}};
     for (const Step& s : steps) {
         view->AddLiveSpectrum(s.time, s.time);
-        EXPECT_EQ(view->m_Rows.Row(0).Elapsed, s.newest) << s.time;
+        EXPECT_EQ(view->Rows().Row(0).Elapsed, s.newest) << s.time;
     }
 }
 
@@ -326,20 +322,20 @@ TEST_F(SurfaceViewTest, RebuiltBlocksWriteTheirLevelsButNotTheirTimes) {
     auto view = OpenView(true);
     Set(*spectrum, 50, -10.0f);
     view->AddSpectrum(spectrum.get(), second.get());
-    EXPECT_EQ(view->m_Rows.Row(0).Peak, -10.0);
-    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 0.0);
-    EXPECT_NE(Highest(view->m_RowBitmap, 0), QPoint(-1, -1));
-    EXPECT_NE(Highest(view->m_RowBitmap2, 0), QPoint(-1, -1));  // the lower pane's base line
+    EXPECT_EQ(view->Rows().Row(0).Peak, -10.0);
+    EXPECT_EQ(view->Rows().Row(0).Elapsed, 0.0);
+    EXPECT_NE(Highest(view->RowPicture(0), 0), QPoint(-1, -1));
+    EXPECT_NE(Highest(view->RowPicture(1), 0), QPoint(-1, -1));  // the lower pane's base line
 }
 
 TEST_F(SurfaceViewTest, APlotTooWideForThePolygonBufferDrawsNoRows) {
     area->resize(2400, 900);
     auto view = OpenView(false, 2200, 500);
-    EXPECT_EQ(view->m_PolygonCapacity, 0);
+    EXPECT_EQ(view->PolygonCapacity(), 0);
     Set(*spectrum, 100, 0.0f);
     view->AddLiveSpectrum(1.0f, 1.0f);
-    EXPECT_EQ(Highest(view->m_RowBitmap, 0), QPoint(-1, -1));
-    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 1.0);  // the times are still kept
+    EXPECT_EQ(Highest(view->RowPicture(0), 0), QPoint(-1, -1));
+    EXPECT_EQ(view->Rows().Row(0).Elapsed, 1.0);  // the times are still kept
 }
 
 TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
@@ -354,7 +350,9 @@ TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
     EXPECT_EQ(top->geometry(), QRect(362, 5, 56, 20));
     EXPECT_TRUE(static_cast<CToolBtn*>(view->ChildControl(TSurfacePlot::kPlayButton))->IsGrey());
 
-    view->m_Scaling.AmpScaleType = kAmpScaleLinear;
+    auto linear = view->Binding();
+    linear.scaling.AmpScaleType = kAmpScaleLinear;
+    view->Bind(linear);
     options.PlotTop = 2.0f;
     view->RefreshPlot();
     EXPECT_EQ(top->text(), "2.000");
@@ -368,8 +366,8 @@ TEST_F(SurfaceViewTest, TheControlStripFollowsTheScaleAndHidesBehindItsToggle) {
     toggle->click();
     EXPECT_EQ(options.ShowToolbar, 0);
     EXPECT_EQ(toggle->text(), "+");
-    EXPECT_EQ(view->m_ControlStripHeight, 0);
-    EXPECT_EQ(view->m_TopMargin, 20);
+    EXPECT_EQ(view->Margins().controlStrip, 0);
+    EXPECT_EQ(view->Margins().top, 20);
     for (int id : {410, 411, 412, 401, 402, 403, 404, 420, 450, 451, 452, 453, 480})
         EXPECT_FALSE(view->ChildControl(id)->isVisible()) << id;
     EXPECT_TRUE(toggle->isVisible());
@@ -391,8 +389,10 @@ TEST_F(SurfaceViewTest, OnlyAResizeOutsideARunRebuildsTheSurfaceHalfASecondLater
         bool running = false;
     } frame;
     auto view = OpenView();
-    view->m_pActions = &frame;
-    view->m_Channel = 1;
+    view->SetActions(&frame);
+    auto binding = view->Binding();
+    binding.channel = 1;
+    view->Bind(binding);
     auto* timer = view->Window()->findChild<QTimer*>(QString::number(TSurfacePlot::kRebuildTimer));
     ASSERT_NE(timer, nullptr);
 
@@ -429,7 +429,7 @@ TEST_F(SurfaceViewTest, AutoscaleFitsTheHistorysLevelsUnfilledRowsIncluded) {
     EXPECT_EQ(options.PlotTop, 0.0f);
     EXPECT_EQ(options.PlotRange, 70.0f);
     EXPECT_EQ(qobject_cast<QLineEdit*>(view->ChildControl(TSurfacePlot::kPlotRangeEdit))->text(), "70.0");
-    EXPECT_EQ(view->m_LevelLabels.size(), 8u);
+    EXPECT_EQ(view->LevelLabels().size(), 8u);
 }
 
 TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
@@ -443,10 +443,10 @@ TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
     TSurfacePlot* view = frame.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
-    EXPECT_EQ(view->m_pSpectrum, frame.GetViewSpectralData(0));
-    EXPECT_GT(view->m_Rows.Count(), 0);
+    EXPECT_EQ(view->Binding().spectrum, frame.GetViewSpectralData(0));
+    EXPECT_GT(view->Rows().Count(), 0);
     view->AddLiveSpectrum(0.5f, 0.5f);
-    EXPECT_EQ(view->m_Rows.Row(0).Elapsed, 0.5);
+    EXPECT_EQ(view->Rows().Row(0).Elapsed, 0.5);
     frame.OnViewSurface();
     EXPECT_EQ(frame.m_pSurfacePlot[0], nullptr);
 }
@@ -456,11 +456,12 @@ TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
 // A surface whose menus are answered by the test.
 class MenuSurface : public TSurfacePlot {
 public:
-    int TrackPopupMenu(const std::vector<TimeViewMenuItem>& items, QPoint) override {
+    using TSurfacePlot::m_FirstTimeLabel;
+    int TrackPopupMenu(const std::vector<PlotMenuItem>& items, QPoint) override {
         shown = items;
         return choice;
     }
-    std::vector<TimeViewMenuItem> shown;
+    std::vector<PlotMenuItem> shown;
     int choice = 0;
 };
 
@@ -468,13 +469,9 @@ class SurfaceCommandsTest : public SurfaceViewTest {
 protected:
     std::unique_ptr<MenuSurface> OpenMenuView() {
         auto view = std::make_unique<MenuSurface>();
-        view->m_Fft = fft;
-        view->m_Scaling = scaling;
-        view->m_pMarkers = &markers;
-        view->m_pSettings = &options;
-        view->m_pSpectrum = spectrum.get();
-        view->m_pActions = &actions;
-        view->m_Title = "3-D Surface";
+        view->Bind({spectrum.get(), nullptr, 0, fft, scaling, &markers, &options});
+        view->SetActions(&actions);
+        view->SetTitle("3-D Surface");
         Open(*view, kWidth, kHeight);
         return view;
     }
@@ -498,11 +495,11 @@ TEST_F(SurfaceCommandsTest, TheTopOfAnOldRowsPeakReadsThatRowsTimeAndThePeaksFre
     Set(*spectrum, bin, -200.0f);
     for (int k = 0; k < 20; ++k) view->AddLiveSpectrum(2.0f + float(k), 2.0f + float(k));
     const PixelRect pane = view->PaneRect(0);
-    const QPoint top = Highest(view->m_RowBitmap, view->GetBackgroundColor());
+    const QPoint top = Highest(view->RowPicture(0), view->GetBackgroundColor());
     ASSERT_GE(top.y(), 0);
     const int x = pane.left + top.x(), y = pane.top + top.y();
     EXPECT_EQ(view->GetYValueAt(x, y), 1.0);
-    const double columnWidth = view->m_Columns[1].Frequency - view->m_Columns[0].Frequency;
+    const double columnWidth = view->Columns()[1].Frequency - view->Columns()[0].Frequency;
     EXPECT_NEAR(view->GetXValueAt(x, y), 6000.0, columnWidth + 1.0);
     EXPECT_EQ(view->GetLevelAtPoint(pane.left - 3, y), -999.9);
     // The pane's top and bottom rows read inside the picture only.
@@ -511,10 +508,10 @@ TEST_F(SurfaceCommandsTest, TheTopOfAnOldRowsPeakReadsThatRowsTimeAndThePeaksFre
 
     // The level indicator shows the peak's level near the top of the bar.
     view->OnLButtonDown(0, x, y);
-    EXPECT_TRUE(view->m_Indicator.Shown());
-    EXPECT_LT(view->m_Indicator.Y, view->m_PlotArea.top + 5);
+    EXPECT_TRUE(view->Indicator().Shown());
+    EXPECT_LT(view->Indicator().Y, view->PlotArea().top + 5);
     view->OnLButtonUp(0, x, y);
-    EXPECT_FALSE(view->m_Indicator.Shown());
+    EXPECT_FALSE(view->Indicator().Shown());
 }
 
 TEST_F(SurfaceCommandsTest, SolidColourModeShowsNoIndicatorAndCopiesNoLevel) {
@@ -524,21 +521,21 @@ TEST_F(SurfaceCommandsTest, SolidColourModeShowsNoIndicatorAndCopiesNoLevel) {
     view->AddLiveSpectrum(1.0f, 1.0f);
     const PixelRect pane = view->PaneRect(0);
     view->OnLButtonDown(0, pane.left + 40, pane.bottom - 10);
-    EXPECT_FALSE(view->m_Indicator.Shown());
+    EXPECT_FALSE(view->Indicator().Shown());
     view->choice = kTimeViewCopyCursorValues;
     view->OnRButtonDown(0, pane.left + 40, pane.bottom - 10);
     const std::string text = ClipboardText();
     EXPECT_EQ(text.rfind("Freq=\t", 0), 0u) << text;
     EXPECT_EQ(text.find("Amp="), std::string::npos) << text;
-    EXPECT_FALSE(view->m_bTracking);
+    EXPECT_FALSE(view->IsTracking());
 }
 
 TEST_F(SurfaceCommandsTest, ASelectionGivesItsRowsTimesAndFeedsTheSegmentCommands) {
     auto view = OpenMenuView();
     for (int k = 0; k < 100; ++k) view->AddLiveSpectrum(0.1f * float(k + 1), 0.1f * float(k + 1));
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     view->OnRButtonDown(0, plot.left + 50, plot.bottom - 50);
-    for (const TimeViewMenuItem& item : view->shown) {
+    for (const PlotMenuItem& item : view->shown) {
         if (item.id >= 801 && item.id <= 809) {
             EXPECT_FALSE(item.enabled) << item.id;
         }
@@ -546,22 +543,21 @@ TEST_F(SurfaceCommandsTest, ASelectionGivesItsRowsTimesAndFeedsTheSegmentCommand
     EXPECT_EQ(view->shown[13].text, std::string("Compute and Display Spectro&gram"));
 
     view->OnCommand(TSurfacePlot::kSelectButton);
-    EXPECT_EQ(view->m_SelectionAxis, 1);
+    EXPECT_EQ(view->SelectionAxis(), 1);
     const PixelRect band{plot.left, plot.bottom - 90, plot.right, plot.bottom - 30};
-    view->m_MarkedRect = band;
-    view->ZoomToRect(band);
+    view->ApplyMarkedRect(band);
     EXPECT_TRUE(view->CanPlaySelection());
     float start = 0.0f, end = 0.0f;
     view->GetSelectedSampleRange(&start, &end);
-    EXPECT_FLOAT_EQ(start, float(view->m_Rows.Row(89).Elapsed));  // rows b - top - 1 and b - bottom - 1
-    EXPECT_FLOAT_EQ(end, float(view->m_Rows.Row(29).Elapsed));
+    EXPECT_FLOAT_EQ(start, float(view->Rows().Row(89).Elapsed));  // rows b - top - 1 and b - bottom - 1
+    EXPECT_FLOAT_EQ(end, float(view->Rows().Row(29).Elapsed));
     EXPECT_LT(start, end);
     view->OnCommand(kTimeViewTimeSeries);
     std::ostringstream call;
     call << "ShowSegmentInTimeSeries " << start << " " << end;
     EXPECT_TRUE(Called(call.str()));
     view->OnRButtonDown(0, plot.left + 50, plot.bottom - 50);
-    for (const TimeViewMenuItem& item : view->shown) {
+    for (const PlotMenuItem& item : view->shown) {
         if (item.id >= 801 && item.id <= 809) {
             EXPECT_TRUE(item.enabled) << item.id;
         }
@@ -571,8 +567,8 @@ TEST_F(SurfaceCommandsTest, ASelectionGivesItsRowsTimesAndFeedsTheSegmentCommand
 TEST_F(SurfaceCommandsTest, AZoomBoxOrButtonNarrowsTheSpanAndAskForARebuild) {
     auto view = OpenMenuView();
     view->OnCommand(TSurfacePlot::kZoomInButton);
-    EXPECT_EQ(view->m_MouseMode, 1);
-    const PixelRect plot = view->m_PlotArea;
+    EXPECT_EQ(view->MouseMode(), 1);
+    const PixelRect plot = view->PlotArea();
     view->ZoomToRect(PixelRect{plot.left + 100, plot.top, plot.left + 200, plot.bottom});
     EXPECT_EQ(options.UseFullSpan, 0);
     EXPECT_LT(options.StartFreq, options.StopFreq);
@@ -582,8 +578,8 @@ TEST_F(SurfaceCommandsTest, AZoomBoxOrButtonNarrowsTheSpanAndAskForARebuild) {
     view->ZoomToRect(PixelRect{plot.left + 100, plot.top, plot.left + 101, plot.bottom});  // under 4 bins
     EXPECT_TRUE(actions.calls.empty());
     view->OnCommand(TSurfacePlot::kZoomFullButton);
-    EXPECT_EQ(view->m_FirstVisible, spectrum->GetFirstBin());
-    EXPECT_EQ(view->m_LastVisible, spectrum->GetLastBin());
+    EXPECT_EQ(view->FirstVisible(), spectrum->GetFirstBin());
+    EXPECT_EQ(view->LastVisible(), spectrum->GetLastBin());
     EXPECT_TRUE(Called("RebuildSurfacePlot 0"));
 
     // Typing a Plot Top stores it and rebuilds outside a run.
@@ -599,14 +595,14 @@ TEST_F(SurfaceCommandsTest, StoppingPlaybackOrAPostProcessRunRewritesTheTimeLabe
     const std::string newest = FormatSeconds(true, false, 61.0, 0);
     CMainFrame frame;
     frame.m_pSurfacePlot[0] = view.get();
-    view->m_pPlayBtn->SetPressed(1);
+    plot_test::Child(*view, TSurfacePlot::kPlayButton)->SetPressed(1);
     view->m_FirstTimeLabel = "";
     frame.StopPlayback();
-    EXPECT_FALSE(view->m_pPlayBtn->IsLatched());
-    EXPECT_EQ(view->m_FirstTimeLabel, newest);
+    EXPECT_FALSE(plot_test::Child(*view, TSurfacePlot::kPlayButton)->IsLatched());
+    EXPECT_EQ(view->FirstTimeLabel(), newest);
     view->m_FirstTimeLabel = "";
     frame.StopPostProcessing();
-    EXPECT_EQ(view->m_FirstTimeLabel, newest);
+    EXPECT_EQ(view->FirstTimeLabel(), newest);
     frame.m_pSurfacePlot[0] = nullptr;
 }
 

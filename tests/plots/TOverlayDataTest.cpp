@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "analysis/SpectrumTestSupport.h"
 #include "plots/TOverlayData.h"
+#include "support/GuardedChild.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
@@ -47,6 +50,8 @@ w("hugebands.ovl", "".join("%r\t0\n" % (20 * 1.00003 ** i) for i in range(200000
 w("crlf.ovl", ";CR LF\n" + pts([100, 200, 300]), "\r\n")
 w("nameonly.ovl", ";SPLINE OFF\n;TOTAL PWR 3.0\n;First\n;Second\n100\t1\n;Late\n200\t2\n300\t3\n")
 w("spaced.ovl", "  100   -1\n200 -2 trailing words\n300\t-3\n")
+w("longdata.ovl", "100\t-1\n200\t-2" + " " * 300 + "junk\n300\t-3\n")
+w("latedata.ovl", "100\t-1\n200\t-2\n300\t-3\n" + " " * 127 + "400\t-4\n500\t-5\n")
 )";
 
 // Reads a written overlay file as a program of its own would: the header lines, then the
@@ -127,6 +132,9 @@ TEST_F(OverlayFileTest, ReadsPythonFilesByTheLineRules) {
         {"huge.ovl", true, TOverlayData::kMaxFilePoints, "", "", float(TOverlayData::kMaxFilePoints), 0},
         {"crlf.ovl", true, 3, "", "CR LF", 300, -1},
         {"spaced.ovl", true, 3, "", "", 300, -2},
+        {"longdata.ovl", true, 3, "", "", 300, -2},
+        // Only a line's first 127 characters count: numbers beyond them are no data.
+        {"latedata.ovl", true, 3, "", "", 300, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -170,6 +178,26 @@ TEST_F(OverlayFileTest, NameOnlyReadsTheLeadingNameLines) {
     const TOverlayData none(0.0f, "", 0, false, false);
     EXPECT_EQ(none.m_bError, 0);
     EXPECT_FALSE(none.HasCurve());
+}
+
+// A slot file that is a FIFO no one writes, or a link to an endless device, is no overlay file:
+// it is refused at once, without a message, instead of waited on or read without end.
+TEST_F(OverlayFileTest, AFifoOrAnEndlessDeviceIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(File("fifo.ovl").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", File("zero.ovl"));
+    for (const char* name : {"fifo.ovl", "zero.ovl"}) {
+        for (const bool nameOnly : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (nameOnly ? ", name only" : ", whole"));
+            const auto read = testing_support::RunGuardedChild([&] {
+                const TOverlayData overlay(0.0f, File(name), 0, nameOnly, false);
+                return (overlay.m_bError ? 0 : 1) | (boxes.Texts().empty() ? 0 : 2);
+            });
+            EXPECT_EQ(read.end, testing_support::GuardedChildResult::End::Exited);
+            if (read.end == testing_support::GuardedChildResult::End::Exited) {
+                EXPECT_EQ(read.status, 0) << "1: no error flag, 2: a message";
+            }
+        }
+    }
 }
 
 TEST_F(OverlayFileTest, BandFilesHoldEachLevelFlatAcrossItsBand) {

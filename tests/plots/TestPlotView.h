@@ -22,6 +22,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/CToolBtn.h"
 #include "app/FrameFixture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
@@ -40,6 +41,19 @@ using platform::PixelRect;
 
 class TestPlotView : public TPlotBase {
 public:
+    // The plot base's state that the tests set up directly, as a layout, the mouse or the frame
+    // would otherwise leave it.
+    using TPlotBase::m_bScrollBarShown;
+    using TPlotBase::m_bShowLogo;
+    using TPlotBase::m_bZoomMode;
+    using TPlotBase::m_ControlStripHeight;
+    using TPlotBase::m_FirstVisible;
+    using TPlotBase::m_LastVisible;
+    using TPlotBase::m_LeftMargin;
+    using TPlotBase::m_PaneCount;
+    using TPlotBase::m_SelectionAxis;
+    using TPlotBase::m_XUnit;
+
     double GetXValueAt(int x, int) override { return 10.0 * x; }
     double GetYValueAt(int, int y) override { return 1000.0 - y; }
     int GetHarmonicCount(int, int) override { return harmonicCount; }
@@ -105,6 +119,26 @@ public:
     std::vector<PixelRect> zooms;
 };
 
+// A view of a kind whose plot-base state a test sets directly, to start from what a layout, a
+// held button or a print would leave: the plot area and panes, the visible range, printing.
+template <class View>
+class WithBaseState : public View {
+public:
+    using TPlotBase::m_bPrinting;
+    using TPlotBase::m_bTracking;
+    using TPlotBase::m_FirstVisible;
+    using TPlotBase::m_LastVisible;
+    using TPlotBase::m_PaneCount;
+    using TPlotBase::m_PlotArea;
+    using View::View;
+};
+
+// A child control of a view's window by its id, as its class; null without one.
+template <class Widget = CToolBtn>
+Widget* Child(const TPlotBase& view, int id) {
+    return qobject_cast<Widget*>(view.ChildControl(id));
+}
+
 // Carries out everything the view has pending (its live drawing, repaints and the events of
 // its opening) and repaints it whole, so that counting starts from a full repaint.
 inline void Settle(TPlotBase& view) {
@@ -138,6 +172,7 @@ public:
 template <class View>
 class LiveDrawCounting : public View {
 public:
+    using View::View;
     void DrawLive() override {
         ++liveDraws;
         View::DrawLive();

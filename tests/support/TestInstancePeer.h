@@ -50,6 +50,9 @@ public:
     ~TestPeer() override {
         quit();
         wait();
+        // Qt's join is not one ThreadSanitizer sees: this tells it everything the thread did
+        // came before the test goes on (and reuses the stack its handler read).
+        while (!m_Finished.load(std::memory_order_acquire)) std::this_thread::yield();
     }
     bool Owned() const { return m_Owned.load(); }
 
@@ -83,6 +86,7 @@ private:
             bus.unregisterObject(QString::fromUtf8(platform::kInstanceObjectPath));
         }
         QDBusConnection::disconnectFromBus(connection);
+        m_Finished.store(true, std::memory_order_release);
     }
 
     std::string m_Address;
@@ -92,6 +96,7 @@ private:
     std::function<void(const QDBusConnection&)> m_OnCall;
     std::atomic<bool> m_Ready{false};
     std::atomic<bool> m_Owned{false};
+    std::atomic<bool> m_Finished{false};
 };
 
 }  // namespace testing_support

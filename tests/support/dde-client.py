@@ -2,7 +2,8 @@
 """A client of the analyzer's command server, for the tests: opens connections to the service
 on the bus at ADDRESS, has each call Request once (which opens its conversation) and link the
 items given, prints "ready" (and ends there without --events) and then one line for every signal that reaches a connection:
-"advise <connection> <item>\t<text>" or "disconnected <connection>". It ends after --events such
+"advise <connection> <item>\t<text>" (the text's length with --no-text) or
+"disconnected <connection>". It ends after --events such
 lines, and then first asks the bus once on every connection, so that nothing sent to one before
 the last event is still on its way."""
 import argparse
@@ -22,6 +23,7 @@ parser.add_argument('--connections', type=int, default=1)
 parser.add_argument('--path', default='/org/quorvia_kv/Quorvex/Dde/Data')
 parser.add_argument('--link', action='append', default=[])
 parser.add_argument('--events', type=int, default=0)
+parser.add_argument('--no-text', action='store_true', help='advise lines give the text\'s length, not the text')
 args = parser.parse_args()
 
 DBusGMainLoop(set_as_default=True)
@@ -63,7 +65,8 @@ def topic_of(bus):
 for i in range(args.connections):
     bus = dbus.bus.BusConnection(args.address)
     connections.append(bus)
-    bus.add_signal_receiver(lambda item, text, i=i: event('advise %d %s\t%s' % (i, item, text)),
+    bus.add_signal_receiver(lambda item, text, i=i: event('advise %d %s\t%s' %
+                                                          (i, item, len(text) if args.no_text else text)),
                             signal_name='Advise', dbus_interface=TOPIC)
     bus.add_signal_receiver(lambda i=i: event('disconnected %d' % i),
                             signal_name='Disconnected', dbus_interface=TOPIC)

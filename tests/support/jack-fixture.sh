@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The JACK server of the real-server tests, as a ctest fixture, one per test run:
 #   jack-fixture.sh start STATE   starts `jackd -S -n NAME -d dummy -r 48000 -p 256 -C 8 -P 2`
-#       with a NAME of this build folder and run, waits until jack_lsp reaches it, and writes
-#       NAME and its PID into STATE/run-RUN;
+#       with a NAME of this build folder and run (again, when it ends before it answers, for up
+#       to two minutes), waits until jack_lsp reaches it, and writes NAME and its PID into
+#       STATE/run-RUN;
 #   jack-fixture.sh stop STATE    ends that server by its PID with SIGTERM and waits for it (a
 #       killed server leaves its entry in the machine's registry of 8 servers).
 # RUN is the process id of the ctest run (this script's parent), which is also the parent of
@@ -28,18 +29,30 @@ start)
   rm -rf "$run"
   mkdir -p "$run"
   name="quorvex-$(printf '%s' "$state" | md5sum | cut -c1-8)-$PPID-$$"
-  jackd -S -n "$name" -d dummy -r 48000 -p 256 -C 8 -P 2 </dev/null >"$run/jackd.log" 2>&1 &
-  pid=$!
-  # Up to two minutes: a loaded machine starts it slowly. A server that ended stops the wait.
-  for _ in $(seq 2400); do
+  # Up to two minutes: a loaded machine starts it slowly, and on a machine shared with other
+  # runs a server may end at once (the registry of 8 servers full for a moment): it is started
+  # again until it answers or the time is up.
+  starts=0
+  deadline=$((SECONDS + 120))
+  pid=0
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ "$pid" -eq 0 ] || ! kill -0 "$pid" 2>/dev/null; then
+      if [ "$pid" -ne 0 ]; then
+        wait "$pid" 2>/dev/null || true
+        sleep 0.25
+      fi
+      jackd -S -n "$name" -d dummy -r 48000 -p 256 -C 8 -P 2 </dev/null >"$run/jackd.log" 2>&1 &
+      pid=$!
+      starts=$((starts + 1))
+    fi
     if JACK_DEFAULT_SERVER="$name" JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; then
       echo "$name" >"$run/name"
       echo "$pid" >"$run/pid"
       exit 0
     fi
-    kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
+  echo "jack-fixture: gave up after $starts starts over 120 s" >&2
   if grep -qi "too many servers already active" "$run/jackd.log"; then
     echo "jack-fixture: the server $name cannot start: this machine's JACK server registry is full" \
       "(8 servers; servers that were killed leave their entries in /dev/shm/jack-shm-registry)." \

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,10 +18,14 @@
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/DtmfFrequencies.h"
+#include "analysis/TSmoothing.h"
+#include "analysis/TSpectralData.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/WaveformBuilder.h"
 #include "platform/core/UserHooks.h"
 #include "support/ScriptedMessageBoxPresenter.h"
+#include "utilities/OneBlockSpectrumSettings.h"
+#include "wavedata/SampleForm.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -190,6 +195,108 @@ TEST(DtmfAnalysisTest, ACancelMidwayGivesTheKeysSoFar) {
     platform::SetCancelPoll({});
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Keys[0], "12345");
+}
+
+// The detection forms only the averaged power and its dB values of each block: the levels it
+// reads are those of the whole averaging, bit for bit, block after block, at every block size.
+TEST(DtmfAnalysisTest, TheDetectionsLevelsAreThoseOfTheWholeAveraging) {
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0.0f, 3000.0f);
+    for (uint32_t rate : {8000u, 16000u, 32000u, 44100u, 96000u}) {
+        const DtmfBlockPlan plan = DtmfBlockPlanForRate(rate);
+        SCOPED_TRACE(plan.FftSize);
+        FftSettings fft = OneBlockFftSettings(Analyzer(rate, 1), int32_t(plan.FftSize), 4);
+        ScalingSettings scaling = OneBlockScaling(ScalingSettings::Defaults(), 1);
+        scaling.OctaveNumber = 3;
+        TSpectralData whole(fft, scaling, 0, false), detection(fft, scaling, 0, false);
+        TSmoothing window(plan.FftSize, 4, 1);
+        for (TSpectralData* s : {&whole, &detection}) {
+            ASSERT_FALSE(s->m_bError);
+            s->SetPeakHoldMode(0);
+            s->ClearAverages();
+        }
+        for (int block = 0; block < 5; ++block) {
+            for (uint32_t i = 0; i < plan.FftSize; ++i) whole.m_pWork[i] = detection.m_pWork[i] = noise(random);
+            whole.ComputeWindowedSpectrum(window);
+            whole.Average(false);
+            detection.ComputeWindowedSpectrum(window);
+            detection.AverageReference();
+            detection.UpdateAveragedDb();
+            for (unsigned k = 0; k < whole.m_NumBins; ++k) {
+                const float a = whole.GetValue(k, false), b = detection.GetValue(k, false);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "bin " << k << " of block " << block;
+            }
+        }
+    }
+}
+
+// Keys of random lengths, levels and twists in noise, some too short to count and some near the
+// threshold, in each sample form the block reads, one and two channels: the keys each analysis
+// found when the analysis was first written, recorded here.
+std::unique_ptr<TWaveFile> HardDialWave(uint32_t rate, const TWaveFormat& format, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> keyOf(0, 15), toneMs(12, 70), gapMs(8, 60);
+    std::uniform_real_distribution<double> level(0.003, 0.4), twist(-6.0, 6.0), unit(-1.0, 1.0);
+    const char* keys = "123A456B789C*0#D";
+    std::vector<double> channels[2];
+    for (unsigned c = 0; c < format.NumChannels; ++c) {
+        std::vector<double>& out = channels[c];
+        const double noise = c == 0 ? 0.002 : 0.01;
+        for (int k = 0; k < 40; ++k) {
+            int row = 0, column = 0;
+            FindDtmfKey(keys[keyOf(random)], &row, &column);
+            const uint32_t tone = uint32_t(toneMs(random)) * rate / 1000, gap = uint32_t(gapMs(random)) * rate / 1000;
+            const double a = level(random), b = a * std::pow(10.0, twist(random) / 20.0);
+            for (uint32_t i = 0; i < tone; ++i) {
+                const double t = double(out.size()) / rate;
+                out.push_back(a * std::sin(kTwoPi * kDtmfRowFrequencies[row] * t) +
+                              b * std::sin(kTwoPi * kDtmfColumnFrequencies[column] * t) + noise * unit(random));
+            }
+            for (uint32_t i = 0; i < gap; ++i) out.push_back(noise * unit(random));
+        }
+    }
+    const uint32_t frames = uint32_t(std::max(channels[0].size(), channels[1].size()));
+    auto wave = std::make_unique<TWaveFile>(frames, format, std::string());
+    const double full = format.IsFloat ? 1.0 : double(format.MaxSample) - format.ZeroLevel;
+    for (uint32_t f = 0; f < frames; ++f)
+        for (unsigned c = 0; c < format.NumChannels; ++c) {
+            const double v = f < channels[c].size() ? channels[c][f] : 0.0;
+            EncodeSampleClipped(wave->m_pData + (size_t(f) * format.NumChannels + c) * format.BytesPerSample, format,
+                                format.ZeroLevel + std::round(v * full * (format.IsFloat ? 1e6 : 1.0)) /
+                                                       (format.IsFloat ? 1e6 : 1.0));
+        }
+    wave->m_Length = frames;
+    return wave;
+}
+
+TEST(DtmfAnalysisTest, HardSequencesGiveTheKeysRecordedForThem) {
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    auto format = [](uint32_t rate, unsigned channels, unsigned bytes, bool isFloat = false) {
+        TWaveFormat f;
+        f.Set(rate, channels, bytes, isFloat);
+        return f;
+    };
+    const struct {
+        TWaveFormat format;
+        const char* text;
+    } rows[] = {
+        {format(8000, 1, 2), "DTMF keys = 0534C49A4#50185887CD0#1D367940"},
+        {format(8000, 1, 1), "DTMF keys = 483754643B5057264BD79A*444540"},
+        {format(11025, 1, 2), "DTMF keys = *70#ACCDDBD57BDA*B916"},
+        {format(22050, 2, 3), "DTMF keys (Left)  = 01A99450251C8**#A61DB2\rDTMF keys (right) = 5C6B6735BC16D9*3D65612DA519"},
+        {format(44100, 1, 2), "DTMF keys = 292A3D6184C0093*5775C385"},
+        {format(48000, 2, 4, true), "DTMF keys (Left)  = 1435B7025C*6*530BC26D*#D43#6#4\rDTMF keys (right) = 0454C02A99*4C#969544B5D6D90"},
+        {format(96000, 1, 4), "DTMF keys = #2BAAD8C5BC6A5#380#B861DC1C"},
+    };
+    unsigned seed = 1;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.format.SamplingRate << " Hz, " << r.format.BitsPerSample << " bits");
+        auto wave = HardDialWave(r.format.SamplingRate, r.format, seed++);
+        FftSettings fft = Analyzer(r.format.SamplingRate, r.format.NumChannels);
+        const DtmfAnalysisResult result =
+            RunDtmfAnalysis(*wave, fft, ScalingSettings::Defaults(), 0.0f, Seconds(*wave), {});
+        EXPECT_EQ(DtmfResultText(result), r.text);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The DTMF key detector's state machine on given tone levels, one block a millisecond, and the
+// The DTMF key detector's state machine on given tone levels, one block a millisecond, its choice of
+// the strongest two tones against the two passes it was first written with, and the
 // reading of those levels from a spectrum.
 #include "utilities/TDtmfDetector.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,39 @@ TEST(TDtmfDetectorTest, StrongestTonesPickTheLowerIndexOnATieAndIgnoreSilence) {
     d.ProcessLevels(silence.data(), 52);
     EXPECT_EQ(d.m_CurrentKey, ' ');
     for (const DtmfTone& tone : d.m_Tones) EXPECT_EQ(tone.Selected, 0);
+}
+
+// The strongest and the second strongest tone as first written, two passes over the table:
+// each the highest level among those not yet taken and above the no-level mark, the lower index
+// on a tie.
+std::vector<int> TwoPassSelection(const std::vector<float>& levels) {
+    std::vector<int> selected(levels.size(), 0);
+    for (int pick = 0; pick < 2; ++pick) {
+        int best = -1;
+        for (int i = 0; i < int(levels.size()); ++i) {
+            if (selected[size_t(i)] || levels[size_t(i)] <= TDtmfDetector::kNoLevel) continue;
+            if (best < 0 || levels[size_t(i)] > levels[size_t(best)]) best = i;
+        }
+        if (best < 0) break;
+        selected[size_t(best)] = 1;
+    }
+    return selected;
+}
+
+TEST(TDtmfDetectorTest, TheStrongestTwoAreThoseOfTwoPassesForAnyLevels) {
+    // Few distinct levels, so that ties, silence and NaN meet every position.
+    const float pool[] = {kLoud, kLoud - 1.0f, kQuiet, TDtmfDetector::kNoLevel, -1000.0f,
+                          std::numeric_limits<float>::quiet_NaN(), -999.8f, kQuiet + 0.5f};
+    std::mt19937 random(13);
+    TDtmfDetector d = Detector();
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::vector<float> levels(TDtmfDetector::kToneCount);
+        for (float& l : levels) l = pool[random() % 8];
+        d.ProcessLevels(levels.data(), 1000 + trial);
+        const std::vector<int> expected = TwoPassSelection(levels);
+        for (int i = 0; i < TDtmfDetector::kToneCount; ++i)
+            ASSERT_EQ(int(d.m_Tones[i].Selected), expected[size_t(i)]) << "tone " << i << " of trial " << trial;
+    }
 }
 
 TEST(TDtmfDetectorTest, TheTextKeepsTheLast999Keys) {

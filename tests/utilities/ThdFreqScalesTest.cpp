@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/GuardedChild.h"
 
 namespace {
 
@@ -107,6 +110,27 @@ TEST(ThdFreqScalesTest, LogarithmicLabelsStepThroughTheDecadesAndThin) {
     EXPECT_EQ(Trimmed(short_.back().Text), "10");
     EXPECT_TRUE(short_[35].Text.empty());  // 9 stands 2 pixels below 10
     ExpectThinned(short_, kThdFreqLabelSpacingY);
+}
+
+// A span far up the axis, as a damaged result file or configuration gives it: the labels come
+// at once, each on a column of the table, instead of after years of steps from 0 (or never, once
+// a step no longer moves the value).
+TEST(ThdFreqScalesTest, ASpanFarUpTheAxisIsLabelledAtOnce) {
+    for (const auto& [start, stop] : {std::pair{1e12f, 1e13f}, std::pair{1e20f, 1e23f}, std::pair{20.0f, 3e38f}}) {
+        for (const short scale : {short(0), short(1)}) {
+            SCOPED_TRACE(std::to_string(start) + " … " + std::to_string(stop) + (scale ? " log" : " linear"));
+            const auto labelled = testing_support::RunGuardedChild([&] {
+                const ThdFreqSettings s = Axes(start, stop, scale, 0.001f, 10.0f, 1);
+                const std::vector<float> table = ThdFreqFrequencyTable(s, 1000);
+                const std::vector<ThdFreqLabel> labels = ThdFreqFrequencyLabels(s, table);
+                for (const ThdFreqLabel& l : labels)
+                    if (l.Offset < 0 || l.Offset >= int(table.size())) return 1;
+                return labels.size() < table.size() ? 0 : 2;
+            });
+            EXPECT_EQ(labelled.end, testing_support::GuardedChildResult::End::Exited);
+            EXPECT_EQ(labelled.status, 0);
+        }
+    }
 }
 
 TEST(ThdFreqScalesTest, LinearStepsFormatsAndTheFallbackOfAFewLogLabels) {

@@ -2,7 +2,11 @@
 // its answers, Esc half-way with the undo copy, one channel of stereo, a wave in file mode; and
 // the headroom and offset arithmetic of the two commands.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,99 @@ TEST_F(SampleAdjustPassTest, EmptyRangeChangesNothing) {
     EXPECT_EQ(AdjustWaveSegment(wave.get(), 5, 9, 0, {}, Asking(true)), AdjustResult::NothingToAdjust);
     EXPECT_EQ(AdjustWaveSegment(nullptr, 0, 2, 0, {}, Asking(true)), AdjustResult::NothingToAdjust);
     EXPECT_FALSE(wave->m_bCanUndo);
+}
+
+// The pass sample by sample, as it was first written: the bytes it leaves and what it tells
+// the caller in order ("p<percent>", "ask"), for `answer` to the question and Esc at poll `escAt`.
+struct ReferenceAdjust {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> events;
+    AdjustResult result;
+};
+ReferenceAdjust AdjustSampleBySample(std::vector<uint8_t> bytes, const TWaveFormat& f, const SampleAdjustment& a,
+                                     bool answer, int escAt) {
+    const uint32_t width = f.BytesPerSample, count = uint32_t(bytes.size() / width);
+    ReferenceAdjust r{bytes, {}, AdjustResult::Adjusted};
+    bool asked = false;
+    int shown = -1, polls = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int percent = int(uint64_t(i) * 100 / count);
+        if (percent != shown) r.events.push_back("p" + std::to_string(percent));
+        shown = percent;
+        const float read = float(DecodeSample(&r.bytes[i * width], f) - f.ZeroLevel);
+        double w = double(read) * a.multiplier + a.offset + f.ZeroLevel;
+        if (!asked && (w >= f.MaxSample || w <= f.MinSample)) {
+            asked = true;
+            r.events.push_back("ask");
+            if (!answer) return {bytes, r.events, AdjustResult::Declined};
+        }
+        if (!f.IsFloat) w = std::clamp(w, double(f.MinSample), double(f.MaxSample));
+        EncodeSampleClipped(&r.bytes[i * width], f, w);
+        if ((i + 1) % kAdjustPollSamples == 0 && ++polls == escAt) {
+            r.result = AdjustResult::Stopped;
+            break;
+        }
+    }
+    return r;
+}
+
+TEST_F(SampleAdjustPassTest, EverySampleAndEveryReportAreThoseOfTheSampleBySamplePass) {
+    struct Case {
+        const char* name;
+        TWaveFormat format;
+        SampleAdjustment adjustment;
+        uint32_t count;
+        bool answer;
+        int escAt;  // 0: never
+    };
+    SampleAdjustment gain{1.5, 0.0}, loud{7.3, 0.0}, shift{1.0, -1234.5}, tiny{0.01, 0.25}, odd{-0.731, 77.7};
+    const Case cases[] = {
+        {"16-bit gain without clipping", Format(48000, 1, 2), gain, 3 * kAdjustPollSamples + 1001, true, 0},
+        {"16-bit gain that clips, yes", Format(48000, 1, 2), loud, 2 * kAdjustPollSamples + 5, true, 0},
+        {"16-bit gain that clips, no", Format(48000, 1, 2), loud, 2 * kAdjustPollSamples + 5, false, 0},
+        {"16-bit, Esc at the second poll", Format(48000, 1, 2), odd, 5 * kAdjustPollSamples, true, 2},
+        {"16-bit, fewer samples than percents", Format(48000, 1, 2), shift, 37, true, 0},
+        {"8-bit offset", Format(8000, 1, 1), shift, kAdjustPollSamples + 17, true, 0},
+        {"8-bit gain", Format(8000, 1, 1), tiny, 3 * kAdjustPollSamples, true, 1},
+        {"24-bit gain", Format(96000, 1, 3), loud, kAdjustPollSamples + 333, true, 0},
+        {"32-bit gain", Format(48000, 1, 4), odd, 2 * kAdjustPollSamples - 1, true, 0},
+        {"float gain", Format(48000, 1, 4, true), loud, kAdjustPollSamples + 9, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TWaveFormat& f = c.format;
+        // Quiet samples with one at three quarters of full scale a third of the way in, where a
+        // gain that clips asks its question, and noise over the whole range after two thirds.
+        std::vector<uint8_t> bytes = Frames(f, c.count, c.count);
+        std::mt19937 random(c.count);
+        const double quarter = f.IsFloat ? 0.25 : (double(f.MaxSample) - f.ZeroLevel) / 4.0;
+        std::uniform_real_distribution<double> quiet(-quarter / 100.0, quarter / 100.0);
+        for (uint32_t i = 0; i < 2 * c.count / 3; ++i)
+            EncodeSampleClipped(&bytes[i * f.BytesPerSample], f, f.ZeroLevel + quiet(random));
+        EncodeSampleClipped(&bytes[c.count / 3 * f.BytesPerSample], f, f.ZeroLevel + 3.0 * quarter);
+        if (f.IsFloat) {
+            const float specials[] = {std::nanf(""), -0.0f, 1e-42f, 3e38f, -std::numeric_limits<float>::infinity()};
+            for (size_t i = 0; i < 5; ++i) std::memcpy(&bytes[4 * (i * 97 + 3)], &specials[i], 4);
+        }
+        const ReferenceAdjust expected = AdjustSampleBySample(bytes, f, c.adjustment, c.answer, c.escAt);
+
+        auto wave = std::make_unique<TWaveFile>(c.count, f, dir.Path().string());
+        std::memcpy(wave->m_pData, bytes.data(), bytes.size());
+        wave->m_Length = c.count;
+        std::vector<std::string> events;
+        AdjustProgress progress;
+        progress.step = [&events](int percent) { events.push_back("p" + std::to_string(percent)); };
+        progress.confirmClipping = [&events, &c] {
+            events.push_back("ask");
+            return c.answer;
+        };
+        int polls = 0;
+        platform::SetCancelPoll([&polls, &c](platform::CancelKind) { return ++polls == c.escAt; });
+        EXPECT_EQ(AdjustWaveSegment(wave.get(), 0, c.count, 0, c.adjustment, progress), expected.result);
+        platform::SetCancelPoll({});
+        EXPECT_EQ(events, expected.events);
+        ASSERT_EQ(std::vector<uint8_t>(wave->m_pData, wave->m_pData + bytes.size()), expected.bytes);
+    }
 }
 
 TEST(SampleAdjustArithmetic, HeadroomBringsThePeakAboveTheZeroLevelToNinetyNinePercentInDecibels) {

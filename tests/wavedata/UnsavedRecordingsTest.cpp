@@ -1,6 +1,7 @@
 // Recordings left behind in the temporary folder: what a killed recorder leaves is found with
 // its frames and date; what a running program holds (its recording, its working copy, its undo
-// copy) and what holds no wave is not; nothing is ever deleted.
+// copy) and what holds no wave is not; only the copies and outputs a killed program left, which
+// can be made again, are ever deleted.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "support/TestTempDir.h"
 #include "tests/wavedata/WaveFileTestSupport.h"
+#include "wavedata/TemporaryWaveNames.h"
 #include "wavedata/UnsavedRecordings.h"
 
 namespace {
@@ -72,6 +74,57 @@ TEST(UnsavedRecordings, WhatAKilledRecorderLeftIsFoundWithItsFramesAndKept) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
     EXPECT_TRUE(std::filesystem::exists(stereo));
     EXPECT_TRUE(std::filesystem::exists(mono24));
+}
+
+// A working copy of a named file is one a later start may remove while it is the file's equal;
+// frames written into it make it unsaved data, named as a recording is, until a save makes the
+// named file its equal again. What a killed program left of each kind is told apart by name.
+TEST(UnsavedRecordings, AWorkingCopyIsRemovableUntilItIsEditedAndAgainOnceSaved) {
+    testing_support::TestTempDir dir;
+    const std::string folder = dir.Path().string();
+    const TWaveFormat format = Format(48000, 2, 2);
+    const std::string named = dir.File("named.wav");
+    {
+        TWaveFile source(format, false, folder);
+        const std::vector<uint8_t> block = Frames(format, 4000);
+        ASSERT_TRUE(source.AppendNext(block.data(), uint32_t(block.size())));
+        source.SetFileName(named);
+        ASSERT_TRUE(source.Save());
+    }
+    const auto name = [](const TWaveFile& wave) { return std::filesystem::path(wave.m_WorkFileName).filename().string(); };
+    TWaveFile opened(named, TWaveFile::kFileMode, true, folder);
+    ASSERT_FALSE(opened.m_bError);
+    EXPECT_TRUE(IsTemporaryWaveName(name(opened), WorkingFileKind::Copy)) << name(opened);
+    opened.MuteSegment(100, 200);
+    EXPECT_TRUE(IsTemporaryWaveName(name(opened), WorkingFileKind::Unsaved)) << name(opened);
+    EXPECT_TRUE(std::filesystem::exists(opened.m_WorkFileName));
+    ASSERT_TRUE(opened.Save());
+    EXPECT_TRUE(IsTemporaryWaveName(name(opened), WorkingFileKind::Copy)) << name(opened);
+    // The copy still works as the wave's file after both renames.
+    EXPECT_EQ(AllFrames(opened).size(), size_t(4000) * 4);
+
+    // Killed: an unedited copy and an output go, an edited copy stays and is named.
+    for (const bool edit : {false, true}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            auto* copy = new TWaveFile(named, TWaveFile::kFileMode, true, folder);
+            if (edit) copy->WriteSample(0, 0, 0.5f);
+            auto* output = new TWaveFile(format, false, folder, WorkingFileKind::Output);
+            const std::vector<uint8_t> block = Frames(format, 100);
+            ::_exit(copy->m_bError || !output->AppendNext(block.data(), uint32_t(block.size())) ? 2 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::vector<std::string> removed = RemoveLeftTemporaries(folder);
+    EXPECT_EQ(removed.size(), 3u);
+    for (const std::string& path : removed) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(opened.m_WorkFileName)) << "held open by this process";
+    const std::vector<UnsavedRecording> left = FindUnsavedRecordings(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].frames, 4000u);
+    EXPECT_TRUE(std::filesystem::exists(named));
 }
 
 TEST(UnsavedRecordings, WhatARunningProgramHoldsOrWhatHoldsNoWaveIsNotNamed) {

@@ -53,7 +53,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_LEQ_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     // Those readings are on the screen, in their cells.
-    for (const auto [row, column] : {std::pair{1, 3}, std::pair{2, 3}, std::pair{1, 7}})
+    for (const auto& [row, column] : {std::pair{1, 3}, std::pair{2, 3}, std::pair{1, 7}})
         EXPECT_GT(screen_test::CellInk(screen, *grid, row, column), 20) << row << ", " << column;
 
     // The Options... button shows the options dialog over the viewer (grabbed, then cancelled).

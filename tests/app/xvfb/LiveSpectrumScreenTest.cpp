@@ -23,6 +23,7 @@
 #include "app/xvfb/ScreenTestSupport.h"
 #include "audio/DeviceSettings.h"
 #include "audio/jack/JackTestSupport.h"
+#include "audio/jack/OwnJackServer.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/TSpectraPlot.h"
@@ -41,13 +42,10 @@ bool Contains(const std::string& file, const std::string& text) {
 
 TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     const std::string server = "quorvex-live-" + std::to_string(getpid());
-    testing_support::ChildProcess jackd({"/usr/bin/jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
-                                        dir.File("jackd.log"), dir.File("jackd.log"));
-    ASSERT_NE(jackd.Pid(), 0);
+    jack_test::OwnJackServer jackd(server);
+    ASSERT_TRUE(jackd.Failure().empty()) << jackd.Failure();
     const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server},
                                                          {"JACK_NO_START_SERVER", "1"}};
-    const std::string failure = jack_test::UseServerOnceUp(server, jackd.Pid(), dir.File("jackd.log"));
-    ASSERT_TRUE(failure.empty()) << failure;
     testing_support::ScriptedMessageBoxPresenter boxes;
     CMainFrame frame;
     for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
@@ -87,11 +85,11 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     const QImage screen = screen_test::GrabScreen(display, (artifacts / "live-spectrum.png").string());
     view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
-    const TSpectralData& left = *view->m_PSpectrum;
+    const TSpectralData& left = *view->Binding().spectrum;
     float peak = -999.0f;
     for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k) peak = std::max(peak, left.GetValue(k, false));
-    const platform::PixelRect pane = view->m_PlotArea;
-    const int column = FrequencyToColumn(view->m_Scales.Columns, 1000.0);
+    const platform::PixelRect pane = view->PlotArea();
+    const int column = FrequencyToColumn(view->ScaleTables().Columns, 1000.0);
     const AmplitudeAxis axis = MakeAmplitudeAxis(frame.m_SpectrumOpts[0], kAmpScaleDb, false);
     const int row = pane.bottom - BarHeight(axis, -6.02, pane.Height()).value_or(0);
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));

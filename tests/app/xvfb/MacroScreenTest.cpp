@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 #include <cstdlib>
@@ -99,6 +101,55 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     frame.OnCommand(57879);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"Macro file \"[Untitled]\" has changed. Save file before closing?"});
+    EXPECT_EQ(frame.m_pMacro, nullptr);
+}
+
+// A macro file of one line of megabytes (a damaged or foreign file) loads as lines of 255
+// characters, shown in the editor, as far as the editor's limit holds them.
+TEST_F(MacroScreenTest, AFileOfOneLongLineLoadsAsLinesOf255CharactersUpToTheEditorsLimit) {
+    const std::string path = dir.File("long.mac");
+    std::string line = ";";
+    while (line.size() < 2000000) line += " and a comment that goes on";
+    line.resize(2000000);
+    std::ofstream(path, std::ios::binary) << line << "\r\nMacroEnd\r\n";
+    CMainFrame frame;
+    ASSERT_NE(ShowMainWindow(frame), nullptr);
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    frame.OnCommand(57879);
+    TMacro* macro = frame.m_pMacro;
+    ASSERT_NE(macro, nullptr);
+    macro->Window()->move(200, 150);
+    macro->Window()->resize(640, 400);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(macro->Window()));
+    ASSERT_TRUE(macro->LoadFile(path));
+    const QTextDocument* document = macro->Editor()->document();
+    EXPECT_EQ(document->characterCount() - 1, TMacro::kEditorLimit);
+    int block = 0;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next(), ++block) {
+        const std::string text = b.text().toStdString();
+        if (b.next().isValid()) {
+            ASSERT_EQ(text, line.substr(size_t(block) * 255, 255)) << block;
+        } else {
+            EXPECT_EQ(text, line.substr(size_t(block) * 255, text.size())) << "the last line, cut at the limit";
+        }
+    }
+    // The script's text on the screen, with Run enabled for it.
+    const std::string png = dir.File("macro-long-line.png");
+    const QRect editor(macro->Editor()->mapToGlobal(QPoint(0, 0)), macro->Editor()->size());
+    const QRgb base = macro->Editor()->palette().color(QPalette::Base).rgb();
+    QImage screen;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            screen = screen_test::GrabScreen(display, png);
+            return screen_test::InkPixels(screen, editor, base) > 2000;
+        },
+        60000));
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOTS"))
+        std::filesystem::copy_file(png, std::string(keep) + "/macro-long-line.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(macro->Control(TMacro::IDC_RUN)->isEnabled());
+    EXPECT_TRUE(boxes.Texts().empty());
+    frame.OnCommand(57879);
     EXPECT_EQ(frame.m_pMacro, nullptr);
 }
 

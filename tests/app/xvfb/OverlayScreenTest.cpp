@@ -68,8 +68,8 @@ QRect PaneOnScreen(TSpectraPlot& view) {
     return QRect(view.Window()->mapToGlobal(QPoint(p.left, p.top)), QSize(p.Width(), p.Height()));
 }
 QRect LegendRowOnScreen(TSpectraPlot& view, int slot) {
-    const platform::PixelRect& check = view.m_OverlayLayout.rows[0][slot].check;
-    return QRect(view.Window()->mapToGlobal(QPoint(check.left + 14, check.top - 3)), QSize(view.m_RightMargin, 18));
+    const platform::PixelRect& check = view.OverlayLayout().rows[0][slot].check;
+    return QRect(view.Window()->mapToGlobal(QPoint(check.left + 14, check.top - 3)), QSize(view.Margins().right, 18));
 }
 
 void Settle() { QTest::qWait(300); }
@@ -106,7 +106,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
         ASSERT_NE(view, nullptr);
         view->Window()->SubWindow()->showMaximized();
         Settle();
-        ASSERT_EQ(view->m_PaneCount, 2) << "both channels in one view";
+        ASSERT_EQ(view->PaneCount(), 2) << "both channels in one view";
 
         // The user presses "3" beside the upper pane.
         auto* three = qobject_cast<QPushButton*>(view->Control(kOverlayButtonPane1 + 2));
@@ -152,7 +152,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
     TSpectraPlot* view = again.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     Settle();
-    ASSERT_NE(view->m_Overlays[0][2].curve, nullptr);
+    ASSERT_NE(view->Overlay(0, 2).curve, nullptr);
     const QImage screen = GrabScreen(display, Shot("overlay-after-restart"));
     EXPECT_GT(Pixels(screen, PaneOnScreen(*view), kSlot3Colour), 20);
     EXPECT_GT(NearPixels(screen, LegendRowOnScreen(*view, 2), kSlot3Colour), 30);

@@ -71,7 +71,7 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
         frame.UpdateUtilityWindows();
         QTest::qWait(300);
         const QImage screen = Shot(c.shot);
-        const platform::PixelRect p = scope->m_PlotArea;
+        const platform::PixelRect p = scope->PlotArea();
         const QRect plot = screen_test::OnScreen(*scope->Window(), QRect(p.left, p.top, p.Width(), p.Height()));
         const QRgb line = platform::ToQRgb(frame.m_PhaseScopeSettings.LineColor);
         // Equal-level quadrature channels: a circle in the Lissajous form, an ellipse turned by
@@ -93,8 +93,8 @@ TEST_F(PhaseScopeScreenTest, ASpectrumViewsDataViewListsItsBins) {
     TSpectraPlot* view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     view->OnCommand(kCmdViewDataValues);
-    ASSERT_NE(view->m_PDataView, nullptr);
-    CDataView& data = *view->m_PDataView;
+    ASSERT_NE(view->DataView(), nullptr);
+    CDataView& data = *view->DataView();
     data.move(700, 300);
     QTest::qWait(300);
     const QImage screen = Shot("data-view");
@@ -102,7 +102,7 @@ TEST_F(PhaseScopeScreenTest, ASpectrumViewsDataViewListsItsBins) {
     const QRect values = screen_test::OnScreen(data, QRect(2, 2, 190, CDataView::kHeight - 4));
     EXPECT_GT(screen_test::InkPixels(screen, values, 0xFFFFFFFF), 300);
     view->OnCommand(kCmdViewDataValues);
-    EXPECT_EQ(view->m_PDataView, nullptr);
+    EXPECT_EQ(view->DataView(), nullptr);
 }
 
 using PhaseScopeDialogScreenTest = screen_test::WindowScreenTest;

@@ -72,7 +72,7 @@ TEST_F(PhaseViewScreenTest, ViewPhaseShowsTheLinearPhaseOfADelayInAPostProcessRu
     // The trace, in its colour on the pane's background, crosses nearly every column of the
     // pane; the background stays inside the pane.
     const QRect client = OnScreen(*view->Window());
-    const platform::PixelRect pane = view->m_PlotArea;
+    const platform::PixelRect pane = view->PlotArea();
     const QRect onScreen(client.topLeft() + QPoint(pane.left, pane.top), QSize(pane.Width(), pane.Height()));
     const QRgb line = platform::ToQRgb(frame.m_PhaseOpts[0].LineColor);
     const QRgb background = platform::ToQRgb(frame.m_PhaseOpts[0].BackgroundColor);

@@ -30,7 +30,7 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     plot_test::TestPlotView view;
-    view.m_pActions = &frame;
+    view.SetActions(&frame);
     view.harmonicCount = 1500;
     ASSERT_TRUE(
         view.CreatePlotWindow(*window->MdiArea(), "Test View", {40, 30, 40 + 660, 30 + 460}, platform::ProgramIcon()));
@@ -56,7 +56,7 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
     EXPECT_EQ(at(before, 300, 29), qRgb(0, 0, 0));
     EXPECT_EQ(at(before, 300, 15), Colour(platform::SystemColourRole::ButtonFace));
     int logo = 0;
-    const PixelRect& mark = view.m_WatermarkRect;
+    const PixelRect& mark = view.WatermarkRect();
     ASSERT_TRUE(
         QRect(0, 0, plot->width(), plot->height()).contains(QRect(mark.left, mark.top, mark.Width(), mark.Height())));
     for (int y = mark.top; y < mark.bottom; ++y)
@@ -77,7 +77,7 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
         {"sideband", Qt::ControlModifier | Qt::ShiftModifier, false},
         {"zoom", {}, true},
     };
-    const PixelRect upper = view.m_UpperPaneRect;
+    const PixelRect upper = view.UpperPaneRect();
     for (const Drag& d : drags) {
         view.m_bZoomMode = d.zoom;
         const QPoint press(upper.left + 120, upper.top + 60);

@@ -43,7 +43,7 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     // On the screen: in each column of the spectrum's pane, the highest pixel of the trace's
     // colour. The highest of them all stands in the column the view maps to 1 kHz.
     ASSERT_NE(view->Window(), nullptr);
-    const platform::PixelRect& pane = view->m_UpperPaneRect;
+    const platform::PixelRect& pane = view->UpperPaneRect();
     const QRect onScreen =
         screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
@@ -62,8 +62,9 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     }
     EXPECT_GT(columnsWithTrace, onScreen.width() / 2);  // the trace runs across the pane
     ASSERT_GE(peakColumn, 0);
-    ASSERT_LT(size_t(peakColumn), view->m_Scales.Columns.size());
-    EXPECT_NEAR(view->m_Scales.Columns[size_t(peakColumn)].Frequency, 1000.0, 60.0) << "peak column " << peakColumn;
+    ASSERT_LT(size_t(peakColumn), view->ScaleTables().Columns.size());
+    EXPECT_NEAR(view->ScaleTables().Columns[size_t(peakColumn)].Frequency, 1000.0, 60.0)
+        << "peak column " << peakColumn;
 }
 
 }  // namespace

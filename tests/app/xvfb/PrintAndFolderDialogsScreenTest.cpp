@@ -23,9 +23,11 @@ protected:
     // The common look, every single-line text as wide as its words, and the edit's text at
     // `id` drawn in it.
     QImage Look(QDialog& dialog, const std::string& name, int id) {
-        for (QLabel* label : dialog.findChildren<QLabel*>())
-            if (!label->text().isEmpty())
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << ": text cut";
+            }
+        }
         const QImage screen = WindowScreenTest::Look(dialog, name);
         QWidget* edit = platform::FindControl(&dialog, id);
         const QRect onScreen(edit->mapToGlobal(QPoint(0, 0)), edit->size());

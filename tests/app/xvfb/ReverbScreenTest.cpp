@@ -74,7 +74,7 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     std::filesystem::create_directories(artifacts);
     auto grab = [&](const char* name) { return screen_test::GrabScreen(display, (artifacts / name).string()); };
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
-    const platform::PixelRect p = view->m_PlotArea;
+    const platform::PixelRect p = view->PlotArea();
     const QRect plot(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
     const ReverbSettings& s = frame.m_ReverbSettings;
 
@@ -83,8 +83,8 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     EXPECT_GT(Count(screen, plot, s.DecayColor), 200);
     EXPECT_GT(Count(screen, plot, s.BackgroundColor), plot.width() * plot.height() / 2);
     // The hint's opaque white line across the middle of the plot.
-    const QRect hint(plot.left(), plot.center().y() - 2 * view->m_ReadoutFontHeight, plot.width(),
-                     2 * view->m_ReadoutFontHeight);
+    const QRect hint(plot.left(), plot.center().y() - 2 * view->ReadoutFontHeight(), plot.width(),
+                     2 * view->ReadoutFontHeight());
     EXPECT_GT(Count(screen, hint, 0xFFFFFF), 2000);
 
     // The offset past the quiet start: the bars of the reverberation times.

@@ -17,6 +17,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -62,8 +63,8 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     frame.OpenSpectrogramView(0);
     TSpectrogram* view = frame.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
-    ASSERT_FALSE(view->m_PaneBitmap.isNull());
-    const QRgb background = view->m_PaneBitmap.pixel(0, 0);
+    ASSERT_FALSE(view->PanePicture(0).isNull());
+    const QRgb background = view->PanePicture(0).pixel(0, 0);
 
     frame.OnRun();
     ASSERT_EQ(frame.m_bRunning, 1);
@@ -79,15 +80,15 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT"))
         std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam().direction) + ".png",
                                    std::filesystem::copy_options::overwrite_existing);
-    EXPECT_GT(view->m_TimeRangeEnd, 0.0f);
+    EXPECT_GT(view->TimeRangeEnd(), 0.0f);
 
     // On the screen, across the picture from its oldest line to its newest: where along the
     // frequency axis the line's coloured pixels lie, as the fraction of the way from the low to
     // the high end. Newest at the right (0): lines are columns, high frequencies at the top.
     // Newest at the top (3): lines are rows, high frequencies at the right.
     ASSERT_NE(view->Window(), nullptr);
-    const QImage& picture = view->m_PaneBitmap;
-    const QPoint origin = view->Window()->mapToGlobal(QPoint(view->m_UpperPaneRect.left, view->m_UpperPaneRect.top));
+    const QImage& picture = view->PanePicture(0);
+    const QPoint origin = view->Window()->mapToGlobal(QPoint(view->UpperPaneRect().left, view->UpperPaneRect().top));
     const QRect onScreen(origin, picture.size());
     ASSERT_TRUE(screen.rect().contains(onScreen));
     const bool columns = GetParam().direction == 0;
@@ -98,7 +99,7 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     // the newest lines: those are left out.
     ASSERT_GT(frame.m_BlocksAnalysed, 20);
     const int drawn = std::min(lines, frame.m_BlocksAnalysed * TSpectrogram::kLineWidth);
-    const platform::PixelRect& mark = view->m_WatermarkRect;
+    const platform::PixelRect& mark = view->WatermarkRect();
     const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
     int covered = 0;
     std::vector<double> heights;  // per line that shows the sweep, oldest first
@@ -136,5 +137,43 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, SpectrogramScreenTest, testing::Values(SweepCase{0, 12}, SweepCase{3, 4}));
+
+using LevelSpanScreenTest = screen_test::ScreenTest;
+
+// A damaged configuration's dB range of 2^31: the spectrogram and the 3-D surface open with one
+// level label a pixel row at most, drawn beside their pictures.
+TEST_F(LevelSpanScreenTest, AHugeLevelRangeOpensTheSpectrogramAndTheSurfaceWithTheirLabels) {
+    CMainFrame frame;
+    ASSERT_NE(ShowMainWindow(frame), nullptr);
+    frame.m_Scaling[0].AmpScaleType = 1;
+    frame.m_SpectrogramOpts[0].PlotRange = 2147483647.0f;
+    frame.m_SurfaceOpts[0].PlotRange = 2147483647.0f;
+    frame.OpenSpectrogramView(0);
+    frame.OpenSurfaceView(0);
+    TSpectrogram* spectrogram = frame.m_pSpectrogram[0];
+    TSurfacePlot* surface = frame.m_pSurfacePlot[0];
+    ASSERT_NE(spectrogram, nullptr);
+    ASSERT_NE(surface, nullptr);
+    spectrogram->Window()->OuterWindow()->setGeometry(10, 100, 620, 420);
+    surface->Window()->OuterWindow()->setGeometry(640, 100, 620, 420);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !spectrogram->LevelLabels().empty() && !surface->LevelLabels().empty() &&
+                   spectrogram->Window()->isVisible() && surface->Window()->isVisible();
+        },
+        60000));
+    EXPECT_LE(int(spectrogram->LevelLabels().size()), spectrogram->PlotArea().Height() + 1);
+    EXPECT_LE(int(surface->LevelLabels().size()), surface->PlotArea().Height() + 1);
+    const std::string png = dir.File("huge-level-range.png");
+    const QImage screen = screen_test::GrabScreen(display, png);
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT"))
+        std::filesystem::copy_file(png, std::string(keep) + "-huge-level-range.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    for (TPlotBase* view : {static_cast<TPlotBase*>(spectrogram), static_cast<TPlotBase*>(surface)}) {
+        const QRect shown = screen_test::OnScreen(*view->Window(), QRect(QPoint(0, 0), view->Window()->size()));
+        EXPECT_TRUE(screen.rect().contains(shown));
+        EXPECT_GT(screen_test::InkPixels(screen, shown, screen.pixel(shown.center())), 100) << "the view is drawn";
+    }
+}
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
         EXPECT_LE(label.right(), origin.x() + field - 4) << field;
     }
     // The overlay buttons and check boxes stand right of the pane, the small buttons below it.
-    const int paneRight = view->m_PlotArea.right;
-    EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 73, view->m_PlotArea.top + 21), QSize(36, 14)), face),
+    const int paneRight = view->PlotArea().right;
+    EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 73, view->PlotArea().top + 21), QSize(36, 14)), face),
               20);
     EXPECT_GT(InkPixels(screen, QRect(origin + QPoint(paneRight + 16, plot.height() - 12), QSize(10, 10)), face), 2);
 

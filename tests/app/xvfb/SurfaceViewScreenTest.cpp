@@ -70,8 +70,8 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     QTest::qWait(300);
 
     // Rows were drawn and their times kept.
-    EXPECT_GT(view->m_Rows.Row(0).Elapsed, 1.0);
-    EXPECT_NE(view->m_FirstTimeLabel, "00:00:00.00");
+    EXPECT_GT(view->Rows().Row(0).Elapsed, 1.0);
+    EXPECT_NE(view->FirstTimeLabel(), "00:00:00.00");
     const std::string png = dir.File("surface-run.png");
     const QImage screen = screen_test::GrabScreen(display, png);
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
@@ -80,12 +80,12 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     // drawn pixels (the logo in the corner aside) on a good part of the pane's scanlines, more
     // than a quarter of its height in the front half alone.
     ASSERT_NE(view->Window(), nullptr);
-    const platform::PixelRect& pane = view->m_UpperPaneRect;
+    const platform::PixelRect& pane = view->UpperPaneRect();
     const QRect onScreen =
         screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
     const QRgb background = platform::ToQRgb(frame.m_SurfaceOpts[0].BackgroundColor);
-    const platform::PixelRect& mark = view->m_WatermarkRect;
+    const platform::PixelRect& mark = view->WatermarkRect();
     const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
     int drawnLines[2] = {0, 0};
     for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {

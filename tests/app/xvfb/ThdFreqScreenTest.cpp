@@ -64,7 +64,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     const ThdFreqSettings& s = frame.m_ThdFreqSettings;
     const QImage screen = grab("thdfreq-panes.png");
-    for (const platform::PixelRect& p : {view->m_UpperPaneRect, view->m_LowerPaneRect}) {
+    for (const platform::PixelRect& p : {view->UpperPaneRect(), view->LowerPaneRect()}) {
         const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
         EXPECT_GT(Count(screen, pane, s.LineColor), 300);   // the curve
         EXPECT_GT(Count(screen, pane, s.GridColor), 2000);  // the grid
@@ -85,6 +85,40 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     EXPECT_EQ(title, "THD+N vs Frequency Options");
     frame.OnCommand(57818);
     EXPECT_EQ(frame.m_pThdFreq, nullptr);
+}
+
+// A damaged result file whose span lies far up the axis: the window shows it at once, its
+// frequency axis labelled across the pane.
+TEST_F(ThdFreqScreenTest, AFileOfASpanFarUpTheAxisShowsAtOnce) {
+    ThdFreqFileContents c;
+    c.Count = 8;
+    c.StartFreq = 1e20f;
+    c.StopFreq = 1e23f;
+    c.PlotTop = 10.0f;
+    c.PlotBottom = 0.001f;
+    for (int k = 0; k < c.Count; ++k) c.Left.push_back({1e20f * float(std::pow(2.5, k)), 0.01f * float(k + 1)});
+    const std::string path = dir.File("far.thd");
+    ASSERT_EQ(WriteThdFreqFile(path, c), ThdFreqWriteStatus::Ok);
+
+    CMainFrame frame;
+    ASSERT_NE(ShowMainWindow(frame), nullptr);
+    frame.m_ThdFreqSettings.PromptToSave = 0;
+    frame.OnCommand(57818);
+    TTHDFreq* view = frame.m_pThdFreq;
+    ASSERT_NE(view, nullptr);
+    view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
+    ASSERT_TRUE(view->LoadFile(path.c_str()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->FrequencyLabels().empty(); }, 60000));
+    const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
+    std::filesystem::create_directories(artifacts);
+    const QImage screen = screen_test::GrabScreen(display, (artifacts / "thdfreq-far-span.png").string());
+    const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
+    const platform::PixelRect& p = view->UpperPaneRect();
+    const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
+    EXPECT_GT(Count(screen, pane, frame.m_ThdFreqSettings.GridColor), 1000);  // the grid of the labels
+    for (const ThdFreqLabel& label : view->FrequencyLabels()) EXPECT_LT(label.Offset, p.Width());
+    frame.OnCommand(57818);
 }
 
 }  // namespace

@@ -67,11 +67,11 @@ protected:
     // Drags the mouse from time a to b along a time-along-x history (newest at the right).
     static int ColumnOf(const TSpectrogram& view, double seconds) {
         int best = 0;
-        for (size_t k = 0; k < view.m_History.Size(); ++k)
-            if (std::fabs(view.m_History[k].elapsed - seconds) <
-                std::fabs(view.m_History[size_t(best)].elapsed - seconds))
+        for (size_t k = 0; k < view.History().Size(); ++k)
+            if (std::fabs(view.History()[k].elapsed - seconds) <
+                std::fabs(view.History()[size_t(best)].elapsed - seconds))
                 best = int(k);
-        return view.m_PlotArea.right - best - 1;
+        return view.PlotArea().right - best - 1;
     }
     static void Drag(QWidget* window, QPoint from, QPoint to) {
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
@@ -113,7 +113,7 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
         ASSERT_NE(control, nullptr) << id;
         EXPECT_TRUE(control->isVisible()) << id;
         EXPECT_GE(control->geometry().top(), 0) << id;
-        EXPECT_LE(control->geometry().bottom(), view->m_ControlStripHeight) << id;
+        EXPECT_LE(control->geometry().bottom(), view->Margins().controlStrip) << id;
     }
     std::vector<platform::DrawnText> texts;
     platform::Canvas::RecordTexts(&texts);
@@ -125,20 +125,20 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     EXPECT_EQ(captions, 2);
 
     // A held cursor shows the level on the colour bar.
-    const PixelRect plot = view->m_PlotArea;
+    const PixelRect plot = view->PlotArea();
     // On the 3 kHz line at 3 s: the highest level of that column.
     const int x3 = ColumnOf(*view, 3.0);
     int loudest = 0;
-    for (int y = 0; y < view->m_PaneBitmap.height(); ++y)
+    for (int y = 0; y < view->PanePicture(0).height(); ++y)
         if (view->GetLevelAt(x3, plot.top + y) > view->GetLevelAt(x3, plot.top + loudest)) loudest = y;
     const QPoint at(x3, plot.top + loudest);
     QTest::mousePress(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(300);
     const QImage held = Grab("spectrogram-indicator.png");
-    ASSERT_TRUE(view->m_Indicator.Shown());
-    const QPoint box = view->Window()->mapToGlobal(QPoint(view->m_Indicator.X, view->m_Indicator.Y));
+    ASSERT_TRUE(view->Indicator().Shown());
+    const QPoint box = view->Window()->mapToGlobal(QPoint(view->Indicator().X, view->Indicator().Y));
     EXPECT_EQ(held.pixel(box) & 0xFFFFFF, 0u) << "the indicator's frame";
-    EXPECT_GT(view->m_LevelValue, -12.0);
+    EXPECT_GT(view->LevelValue(), -12.0);
     QTest::mouseRelease(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(100);
 
@@ -169,18 +169,18 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     const QRect pane = screen_test::OnScreen(*view->Window(), QRect(plot.left, plot.top, plot.Width(), plot.Height()));
     const int mid = (x1 + x2) / 2 - plot.left, row = plot.Height() / 2;
     EXPECT_EQ(screen.pixel(pane.left() + mid, pane.top() + row) & 0xFFFFFF,
-              ~view->m_PaneBitmap.pixel(mid, row) & 0xFFFFFF)
+              ~view->PanePicture(0).pixel(mid, row) & 0xFFFFFF)
         << "the band is inverted";
     const int outside = x1 - plot.left - 40;
     EXPECT_EQ(screen.pixel(pane.left() + outside, pane.top() + row) & 0xFFFFFF,
-              view->m_PaneBitmap.pixel(outside, row) & 0xFFFFFF);
+              view->PanePicture(0).pixel(outside, row) & 0xFFFFFF);
 
     // The time series on the stretch, within a column, and its average spectrum.
     view->OnCommand(kTimeViewTimeSeries);
     ASSERT_NE(frame.m_pSeriesPlot, nullptr);
     const double rate = 48000.0, column = 2.0 * 8192 / rate;
-    EXPECT_NEAR(frame.m_pSeriesPlot->m_FirstVisible / rate, 2.5, column);
-    EXPECT_NEAR(frame.m_pSeriesPlot->m_LastVisible / rate, 3.5, column);
+    EXPECT_NEAR(frame.m_pSeriesPlot->FirstVisible() / rate, 2.5, column);
+    EXPECT_NEAR(frame.m_pSeriesPlot->LastVisible() / rate, 3.5, column);
     view->OnCommand(kTimeViewAverageSpectrum);
     float hz = 0.0f, level = 0.0f;
     Peak(frame, hz, level);
@@ -204,13 +204,13 @@ TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAn
     QTest::mousePress(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(300);
     const QImage held = Grab("surface-cursor.png");
-    ASSERT_TRUE(view->m_Indicator.Shown());
-    const QPoint box = view->Window()->mapToGlobal(QPoint(view->m_Indicator.X, view->m_Indicator.Y));
+    ASSERT_TRUE(view->Indicator().Shown());
+    const QPoint box = view->Window()->mapToGlobal(QPoint(view->Indicator().X, view->Indicator().Y));
     EXPECT_EQ(held.pixel(box) & 0xFFFFFF, 0u) << "the indicator's frame";
     // The slanted line: a pixel 30 rows above the point lies 10 columns right, inverted.
     int inverted = 0;
     for (int dx = -1; dx <= 1; ++dx) {
-        const QPoint slant(at.x() + 30 / view->m_RowSpacing + dx, at.y() - 30);
+        const QPoint slant(at.x() + 30 / view->RowSpacing() + dx, at.y() - 30);
         inverted += (held.pixel(view->Window()->mapToGlobal(slant)) & 0xFFFFFF) == (~before.pixel(slant) & 0xFFFFFF);
     }
     EXPECT_GE(inverted, 1);
@@ -221,8 +221,8 @@ TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAn
     // From the row of 2.6 s to that of 3.4 s, inside the 3 kHz half.
     const auto rowOf = [&](double seconds) {
         int best = 0;
-        for (int k = 0; k < view->m_Rows.Count(); ++k)
-            if (std::fabs(view->m_Rows.Row(k).Elapsed - seconds) < std::fabs(view->m_Rows.Row(best).Elapsed - seconds))
+        for (int k = 0; k < view->Rows().Count(); ++k)
+            if (std::fabs(view->Rows().Row(k).Elapsed - seconds) < std::fabs(view->Rows().Row(best).Elapsed - seconds))
                 best = k;
         return pane.bottom - best - 1;
     };

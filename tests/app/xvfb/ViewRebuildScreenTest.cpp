@@ -83,17 +83,17 @@ TEST_F(ViewRebuildScreenTest, RebuiltSpectrogramShowsTheToneChangeAndTheSurfaceI
     // The spectrogram: newest at the right, high frequencies at the top. Its older quarter shows
     // the 1 kHz line well below the newer quarter's 4 kHz line.
     const QRect pane = screen_test::OnScreen(
-        *spectrogram->Window(), QRect(spectrogram->m_UpperPaneRect.left, spectrogram->m_UpperPaneRect.top,
-                                      spectrogram->m_PaneBitmap.width(), spectrogram->m_PaneBitmap.height()));
+        *spectrogram->Window(), QRect(spectrogram->UpperPaneRect().left, spectrogram->UpperPaneRect().top,
+                                      spectrogram->PanePicture(0).width(), spectrogram->PanePicture(0).height()));
     ASSERT_TRUE(screen.rect().contains(pane));
-    const int older = HottestRow(screen, pane, pane.width() / 4, spectrogram->m_Colors);
-    const int newer = HottestRow(screen, pane, pane.width() * 3 / 4, spectrogram->m_Colors);
+    const int older = HottestRow(screen, pane, pane.width() / 4, spectrogram->Colors());
+    const int newer = HottestRow(screen, pane, pane.width() * 3 / 4, spectrogram->Colors());
     ASSERT_GE(older, 0);
     ASSERT_GE(newer, 0);
     EXPECT_GT(older - newer, pane.height() / 20) << "the 4 kHz line lies above the 1 kHz line";
 
     // The surface: its rows cover most of its pane's height.
-    const platform::PixelRect& s = surface->m_PlotArea;
+    const platform::PixelRect& s = surface->PlotArea();
     const QRect surfacePane = screen_test::OnScreen(*surface->Window(), QRect(s.left, s.top, s.Width(), s.Height()));
     const QRgb background = screen.pixel(surfacePane.topLeft() + QPoint(1, 1));
     int inkedRows = 0;

@@ -172,4 +172,26 @@ TEST(JackServerOfItsOwn, AServerThatShutsDownStopsTheRunWithAMessage) {
         if (file.path().filename().string().rfind(leftover, 0) == 0) std::filesystem::remove(file.path());
 }
 
+// A server that ends at once on its first starts (as one that finds the machine's registry of
+// servers full for a moment, on a machine shared with other runs) is started again until it
+// answers.
+TEST(JackServerOfItsOwn, AServerThatEndsAtOnceIsStartedAgainUntilItAnswers) {
+    testing_support::TestTempDir dir;
+    const std::string count = dir.File("starts");
+    const std::string standIn = dir.File("jackd-late");
+    std::ofstream(standIn) << "#!/bin/sh\n"
+                           << "n=$(cat '" << count << "' 2>/dev/null || echo 0)\n"
+                           << "echo $((n + 1)) > '" << count << "'\n"
+                           << "if [ \"$n\" -lt 2 ]; then echo 'Too many servers already active' >&2; exit 255; fi\n"
+                           << "exec /usr/bin/jackd \"$@\"\n";
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    const std::string name = "quorvex-late-" + std::to_string(getpid());
+    jack_test::OwnJackServer jackd(name, {}, standIn);
+    EXPECT_TRUE(jackd.Failure().empty()) << jackd.Failure();
+    std::ifstream starts(count);
+    std::string n;
+    std::getline(starts, n);
+    EXPECT_EQ(n, "3");
+}
+
 }  // namespace

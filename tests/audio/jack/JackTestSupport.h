@@ -39,12 +39,13 @@ inline std::string ServerStartFailure(const std::string& name, const std::string
 
 // Waits until a server the test started itself (`pid`, writing into `log`) answers as `name`
 // and makes it the one the program's clients reach (JACK_DEFAULT_SERVER). The wait ends when
-// the server answers, when it has ended, or after a deadline generous for a loaded machine;
-// empty when it is up, otherwise why not.
-inline std::string UseServerOnceUp(const std::string& name, pid_t pid, const std::string& log) {
+// the server answers, when it has ended, or at `deadline`, by default one generous for a
+// loaded machine; empty when it is up, otherwise why not.
+inline std::string UseServerOnceUp(
+    const std::string& name, pid_t pid, const std::string& log,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2)) {
     platform::JackDriverHost host;
     platform::DriverProbe probe;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     // Looked at without reaping it (the test's ChildProcess does that): one that has ended but is
     // not reaped yet still answers kill, so waitid tells.
     const auto alive = [pid] {

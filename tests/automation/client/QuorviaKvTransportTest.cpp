@@ -21,6 +21,8 @@
 #include <map>
 #include <thread>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "automation/AxnDispatch.h"
 #include "automation/client/IQuorvia_KV.h"
@@ -103,6 +105,39 @@ struct Sent {
     HRESULT hr;
     Outs outs;
 };
+
+// A method called with the out at `nullAt` null and every other argument given.
+template <class T>
+constexpr bool kIsOut = std::is_pointer_v<T> && !std::is_same_v<T, const char*>;
+template <class T>
+T Passed(Arg<T>& a, bool) {
+    return a.Get();
+}
+const char* Passed(Arg<const char*>& a, bool) { return a.Get(); }
+template <class T>
+T* Passed(Arg<T*>& a, bool null) {
+    return null ? nullptr : a.Get();
+}
+template <class... A, std::size_t... I>
+HRESULT CallWithOutNull(IQuorvia_KV* object, HRESULT (IQuorvia_KV::*method)(A...), [[maybe_unused]] int position,
+                        std::size_t nullAt,
+                        std::index_sequence<I...>) {
+    std::tuple<Arg<A>...> args{Arg<A>(position)...};
+    const HRESULT hr = (object->*method)(Passed(std::get<I>(args), I == nullAt)...);
+    Outs discarded;
+    (Collect(std::get<I>(args), discarded), ...);
+    for (QuorviaKvArray* a : discarded.arrays) QuorviaKvArrayDestroy(a);
+    return hr;
+}
+// The results of calling the method once for each of its outs left null; how many outs it has.
+template <class... A>
+std::vector<HRESULT> CallsWithEachOutNull(IQuorvia_KV* object, HRESULT (IQuorvia_KV::*method)(A...), int position) {
+    std::vector<HRESULT> results;
+    const bool outs[] = {kIsOut<A>..., false};
+    for (std::size_t k = 0; k < sizeof...(A); ++k)
+        if (outs[k]) results.push_back(CallWithOutNull(object, method, position, k, std::index_sequence_for<A...>{}));
+    return results;
+}
 
 // The in values a method with these parameters was sent, as bus values.
 template <class... A>
@@ -393,6 +428,28 @@ TEST_F(QuorviaKvTransportTest, ArraysOfAnyLengthArriveWhole) {
         QuorviaKvArrayDestroy(times);
         QuorviaKvArrayDestroy(samples);
     }
+    Release(object);
+}
+
+// Every out of every method, arrays among them, left null: refused before anything is written or
+// sent, whatever the others are.
+TEST_F(QuorviaKvTransportTest, ANullOutOfAnyMethodIsRefusedWithoutACall) {
+    IQuorvia_KV* object = Create();
+    ASSERT_NE(object, nullptr);
+    Tell("clear");
+    std::size_t refusals = 0;
+#define QUORVIA_KV_METHOD(pos, name, parameterCount, ...)                                       \
+    for (const HRESULT hr : CallsWithEachOutNull(object, &IQuorvia_KV::name, pos)) {            \
+        EXPECT_EQ(hr, E_INVALIDARG) << #name;                                                  \
+        ++refusals;                                                                            \
+    }
+#include "automation/QuorviaKvMethods.def"
+#undef QUORVIA_KV_METHOD
+    EXPECT_EQ(refusals, 83u);  // every out of the interface
+    QuorviaKvArray* amplitudes = nullptr;
+    EXPECT_EQ(object->GetSpectrum(0, nullptr, &amplitudes), E_INVALIDARG);
+    EXPECT_EQ(amplitudes, nullptr);
+    EXPECT_TRUE(Calls().empty());
     Release(object);
 }
 

@@ -25,8 +25,10 @@
 
 #include "automation/client/IQuorvia_KV.h"
 #include "automation/process/AutomationClientProcess.h"
+#include "support/AnalyzerEnvironment.h"
 #include "support/ChildProcess.h"
 #include "support/CoreTestApp.h"
+#include "support/Eventually.h"
 #include "support/PrivateSessionBus.h"
 #include "support/RunProgram.h"
 #include "support/RunUnprivileged.h"
@@ -44,12 +46,7 @@ constexpr int kCallTimeoutMs = 60000;
 // Waits until `done` holds, for at most a minute: a loaded machine starts programs slowly.
 template <class F>
 bool Eventually(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return testing_support::Eventually(done, std::chrono::seconds(60));
 }
 
 std::string Hex(quorvia_kv::HRESULT hr) {
@@ -111,17 +108,7 @@ protected:
     }
 
     // No display, every folder the analyzers touch inside the test's own; offscreen.
-    std::map<std::string, std::string> Environment() const {
-        return {{"DISPLAY", ""},
-                {"WAYLAND_DISPLAY", ""},
-                {"QT_QPA_PLATFORM", "offscreen"},
-                {"HOME", dir.File("home")},
-                {"XDG_DATA_HOME", dir.File("data")},
-                {"XDG_CONFIG_HOME", dir.File("home/.config")},
-                {"XDG_DOCUMENTS_DIR", dir.File("home")},
-                {"XDG_RUNTIME_DIR", dir.File("runtime")},
-                {"DBUS_SESSION_BUS_ADDRESS", ""}};
-    }
+    std::map<std::string, std::string> Environment() const { return testing_support::AnalyzerEnvironment(dir); }
     // The analyzer registered (its service file written) unless `registered` is false, and the
     // bus started: the analyzers it starts inherit the environment.
     void StartBus(bool registered = true, bool anyUser = false) {

@@ -2,9 +2,12 @@
 // seeds) into one folder per target under the folder given: files from our own writers (wave
 // files of every format with and without the program's chunks, and with foreign chunks; the
 // configuration and program ini files of a frame; placement texts), the simulated module's
-// replies and its boot loader's answers, and device paths and descriptors of the shapes the system lists.
+// replies and its boot loader's answers, device paths and descriptors of the shapes the system lists,
+// command texts of every entry, macro files of every line kind, sample files of every import data
+// type, and RT-60, THD-versus-frequency and overlay result files as their writers make them.
 //
 //   fuzz_seeds OUTPUT_FOLDER
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,11 +20,16 @@
 
 #include "app/CMainFrame.h"
 #include "app/WindowPlacementText.h"
+#include "automation/DdeCommandTable.h"
 #include "devicelink/BootFileRecord.h"
 #include "devicelink/sim/SimulatedModule.h"
 #include "platform/core/SystemFolders.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestTempDir.h"
+#include "plots/TOverlayData.h"
+#include "utilities/ReverbFile.h"
+#include "utilities/ThdFreqFile.h"
+#include "wavedata/ImportSettings.h"
 #include "wavedata/TWaveFile.h"
 #include "wavedata/WaveFileLayout.h"
 
@@ -292,6 +300,122 @@ void BootLoaderSeeds() {
     Write("ModuleReplyFuzz", "bootloader-records.bin", seed);
 }
 
+// Command texts of the command language: every entry of the table, the prefix ones with an
+// argument of each kind a command reads (a number, words, a file name), behind the byte that
+// takes the text as it came.
+void CommandSeeds() {
+    int n = 0;
+    for (const DdeCommand& command : DdeCommandTable()) {
+        std::string text = command.text;
+        if (command.compare == DdeCompare::Prefix) {
+            static const char* const kArguments[] = {"4096]", "On]", "1.5e3 2 x]", "take 1.wav]"};
+            text += kArguments[command.row % 4];
+        }
+        Write("DdeCommandFuzz", "command-" + std::to_string(++n) + ".txt", Text(std::string(1, '\0') + text));
+    }
+}
+
+// Macro files of every line kind: sends, outputs, labels and jumps, loops, waits, output files.
+void MacroSeeds() {
+    const std::string macros[] = {
+        "; a comment\r\nSend [Run]\r\nWaitSeconds 2\r\nOutput Peak Frequency\r\nSend [Stop]\r\nMacroEnd\r\n",
+        "SetOutputFile out_AutoDateTime.txt\r\nOutputComment Start AutoDateTime\r\nLoop 3\r\nOutput THD\r\n"
+        "WaitSeconds 0.5\r\nLoopEnd\r\nMacroEnd\r\n",
+        "GoTo Measure\r\nMacroEnd\r\nLabel Measure\r\nSend [Set FFT Size 4096]\r\nReturn\r\n",
+        "WaitClock 1230\r\nWaitTopOfHour\r\nWaitTopOfMinute\r\nWaitDate 01/02/2030\r\nWaitMessageBox Go on\r\n",
+        "Send [Start Macro]\r\nSend [Stop Macro]\r\nSend [Close Macro]\r\n",
+    };
+    for (size_t i = 0; i < std::size(macros); ++i)
+        Write("MacroFuzz", "macro-" + std::to_string(i) + ".mac", Text(std::string(1, char(i % 2)) + macros[i]));
+}
+
+// Sample files of each data type, behind the three option bytes of the import fuzzer.
+void SampleImportSeeds() {
+    struct Seed {
+        uint8_t type, channels, bytes, scaling, header, headerSize;
+        std::string body;
+    };
+    std::string binary16, floats;
+    for (int i = 0; i < 64; ++i) {
+        const int16_t v = int16_t(i * 997 - 30000);
+        binary16.push_back(char(v & 0xFF));
+        binary16.push_back(char(v >> 8));
+        const float f = float(i) / 32.0f - 1.0f;
+        floats.append(reinterpret_cast<const char*>(&f), 4);
+    }
+    const Seed seeds[] = {
+        {kSampleAsciiInteger, 1, 2, kImportTruncate, 0, 0, "12\n-40\n3000\n-32768\n32767\n"},
+        {kSampleAsciiFloat, 1, 2, kImportAutoRescale, 1, 1, "volts\r\n0.5\r\n-0,25\r\n1e-3\r\n"},
+        {kSampleAsciiFloat, 2, 3, kImportDefinedValues, 0, 0, "0.1,0.2\n-0.3,0.4\n0.5,-0.6\n"},
+        {kSampleBinary8, 2, 1, kImportTruncate, 1, 4, "HEAD" + std::string("\x00\x7f\x80\xff\x10\x20", 6)},
+        {kSampleBinary16, 1, 2, kImportAutoRescale, 0, 0, binary16},
+        {kSampleBinaryFloat, 2, 4, kImportDefinedValues, 0, 0, floats},
+    };
+    int n = 0;
+    for (const Seed& seed : seeds) {
+        Bytes bytes = {uint8_t(seed.type | (seed.channels - 1) << 3 | (seed.bytes - 1) << 4),
+                       uint8_t(seed.scaling | seed.header << 2), seed.headerSize};
+        bytes.insert(bytes.end(), seed.body.begin(), seed.body.end());
+        Write("SampleFileImportFuzz", "import-" + std::to_string(++n) + ".bin", bytes);
+    }
+}
+
+// Result files of the RT-60 and THD-versus-frequency windows as their writers make them, and
+// overlay files as the spectrum view writes them and as a user types them.
+void ResultFileSeeds(const testing_support::TestTempDir& scratch) {
+    std::vector<ReverbSlice> slices(40);
+    for (size_t j = 0; j < slices.size(); ++j) {
+        ReverbSlice& s = slices[j];
+        ClearReverbSlice(s);
+        for (int i = 0; i < 9; ++i) {
+            s.Frequency[i] = i == 8 ? kReverbNoValue : 125.0f * float(1 << i);
+            s.Level[i] = -float(j) * (1.5f + 0.25f * float(i));
+            s.SmoothedLevel[i] = s.Level[i];
+        }
+        s.Time = float(j) * 0.05f;
+    }
+    for (int offset : {0, 250}) {
+        const std::string path = scratch.File("seed.rvb");
+        WriteReverbFile(path, slices.data(), int32_t(slices.size()), 9, offset);
+        Bytes bytes = {uint8_t(offset ? 0x85 : 0x01), uint8_t(offset / 5)};
+        const Bytes file = ReadFile(path);
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        Write("ReverbFileFuzz", "written-" + std::to_string(offset) + ".rvb", bytes);
+    }
+
+    for (int channels = 1; channels <= 2; ++channels) {
+        ThdFreqFileContents c;
+        c.Count = 24;
+        c.ThdOnly = channels - 1;
+        c.StartFreq = 20.0f;
+        c.StopFreq = 20000.0f;
+        c.PlotTop = 10.0f;
+        c.PlotBottom = 0.001f;
+        for (int k = 0; k < c.Count; ++k) {
+            const float f = 20.0f * std::pow(1.35f, float(k));
+            c.Left.push_back({f, 0.01f * float(k + 1)});
+            if (channels == 2) c.Right.push_back({f, 0.02f * float(k + 1)});
+        }
+        const std::string path = scratch.File("seed.thd");
+        WriteThdFreqFile(path, c);
+        Bytes bytes = {uint8_t(channels), 160};
+        const Bytes file = ReadFile(path);
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        Write("ThdFreqFileFuzz", "written-" + std::to_string(channels) + ".thd", bytes);
+    }
+
+    std::string curve = ";Written curve\n;TOTAL PWR -3.5\n";
+    for (int k = 0; k < 30; ++k) curve += std::to_string(20.0 * std::pow(1.25, k)) + "\t" + std::to_string(-k * 0.5) + "\n";
+    const std::string typed = scratch.File("typed.ovl");
+    std::ofstream(typed, std::ios::binary) << curve;
+    TOverlayData read(0.0f, typed, 0, false, false);
+    read.WriteFile(scratch.File("written.ovl"), "Written by the view");
+    Write("OverlayFileFuzz", "written.ovl", ReadFile(scratch.File("written.ovl")));
+    Write("OverlayFileFuzz", "typed.ovl", Text(curve));
+    Write("OverlayFileFuzz", "bands-crlf.ovl", Text("; Bands\r\n;SPLINE OFF\r\n125\t-1\r\n250\t-2\r\n500\t-3\r\n"
+                                                   "1000\t-4\r\nend\r\n2000\t-5\r\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,5 +435,9 @@ int main(int argc, char** argv) {
     DescriptorSeeds();
     ModuleReplySeeds();
     BootLoaderSeeds();
+    CommandSeeds();
+    MacroSeeds();
+    SampleImportSeeds();
+    ResultFileSeeds(scratch);
     return 0;
 }

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
+#include "platform/core/RemoteCallScope.h"
 #include "platform/ui/QtMessageBoxPresenter.h"
 #include "support/QtTestApp.h"
 
@@ -121,6 +123,80 @@ TEST_F(MessageBoxPresenterTest, BoxOfAnotherThreadIsAnsweredWhileAGuiBoxIsOpen) 
     worker.join();
     EXPECT_TRUE(threadBoxShown);
     EXPECT_EQ(threadAnswer.load(), int(MessageBoxAnswer::Retry));
+}
+
+// The boxes on the screen that nobody waits for, with the text given.
+std::vector<QMessageBox*> BoxesLeftUp(const QString& text) {
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->text() == text)
+            boxes.push_back(box);
+    return boxes;
+}
+
+// Answers the first modal box that comes up while it lives (OK, else No), and tells whether one
+// did: a box that was to stay up without waiting ran a modal loop instead.
+class WaitingBoxGuard {
+public:
+    WaitingBoxGuard() {
+        m_Timer.setInterval(1);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            QMessageBox* box = OpenBox();
+            if (!box) return;
+            m_Timer.stop();
+            waited = true;
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+            if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+        });
+        m_Timer.start();
+    }
+    bool waited = false;
+
+private:
+    QTimer m_Timer;
+};
+
+// While a remote call is served, a box that only informs stays up and lets the call go on at
+// once (the same text once only); a box that asks waits for its answer, and so does every box
+// of the user's own (outside a call, or in a loop that waits for the user inside one).
+TEST_F(MessageBoxPresenterTest, DuringARemoteCallABoxThatOnlyInformsDoesNotWaitAndAQuestionDoes) {
+    platform::MessageBoxPresenter* previous = platform::SetMessageBoxPresenter(&presenter);
+    const QString text = QStringLiteral("Failure opening macro file missing.mac");
+    {
+        platform::RemoteCallScope remote;
+        {
+            WaitingBoxGuard guard;
+            EXPECT_EQ(platform::ShowMessageBox(text.toStdString(), "Quorvia-KV Tesmara"), MessageBoxAnswer::Ok);
+            platform::ShowMessageBox(text.toStdString(), "Quorvia-KV Tesmara");
+            EXPECT_FALSE(guard.waited);
+        }
+        ASSERT_EQ(BoxesLeftUp(text).size(), 1u);
+        EXPECT_FALSE(BoxesLeftUp(text)[0]->isModal());
+        EXPECT_EQ(BoxesLeftUp(text)[0]->icon(), QMessageBox::Critical);
+        {
+            WaitingBoxGuard guard;
+            EXPECT_EQ(platform::ShowMessageBox("Save the changes?", "Quorvia-KV Tesmara",
+                                               platform::MessageBoxIcon::Question, MessageBoxButtons::YesNo),
+                      MessageBoxAnswer::No);
+            EXPECT_TRUE(guard.waited);
+        }
+        {
+            platform::RemoteCallPause user;
+            WaitingBoxGuard guard;
+            platform::ShowMessageBox("The user's own box", "Quorvia-KV Tesmara");
+            EXPECT_TRUE(guard.waited);
+        }
+    }
+    {
+        WaitingBoxGuard guard;
+        platform::ShowMessageBox("Outside a call", "Quorvia-KV Tesmara");
+        EXPECT_TRUE(guard.waited);
+    }
+    // The box left up goes when its OK is pressed.
+    BoxesLeftUp(text)[0]->button(QMessageBox::Ok)->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(BoxesLeftUp(text).empty());
+    platform::SetMessageBoxPresenter(previous);
 }
 
 TEST_F(MessageBoxPresenterTest, OnceTheWindowIsGoneBoxesTakeTheirDefaultAnswer) {
