@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CMainFrame.h"
+#include "audio/DeviceSettings.h"
 #include "audio/SensorInputDevice.h"
 #include "audio/TDaqDevice.h"
 #include "audio/TSoundInput.h"

@@ -7,11 +7,11 @@
 
 #include "analysis/CalibrationPageModel.h"
 #include "analysis/FftSettings.h"
-#include "audio/DeviceSettings.h"
 #include "platform/ui/PropertyPage.h"
 #include "wavedata/CalibrationSettings.h"
 
 class CMainFrame;
+struct DeviceSettings;
 
 class CCalibrationDlg : public platform::PropertyPage {
 public:

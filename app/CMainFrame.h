@@ -26,6 +26,7 @@
 #include "app/WindowSlot.h"
 #include "audio/DeviceSettings.h"
 #include "audio/GeneratorSettings.h"
+#include "audio/SoundPorts.h"
 #include "automation/AnalyzerCommands.h"
 #include "automation/DataLogFile.h"
 #include "automation/DataLogSettings.h"
@@ -62,6 +63,7 @@ class IniDocument;
 struct IniEntry;
 }  // namespace platform
 class QObject;
+class QWidget;
 class CToolbar;
 class CToolbar2;
 class CStatusbar;
@@ -70,6 +72,7 @@ class TWaveData;
 class TWaveFile;
 class TSampleBlock;
 struct SegmentBlockPlan;
+struct UtilityWindowContext;
 class TSpectralData;
 class TPlotBase;
 struct SeriesViewBinding;
@@ -312,7 +315,7 @@ public:
     void WriteLogText(int channel, const std::string& text);
     DataLogChannelRun m_DataLogRun[2];
 
-    // ---- sound ports (audio/MainFrameSoundPorts.cpp), kept in m_Device
+    // ---- sound ports (audio/MainFrameSoundPorts.cpp), held by m_SoundPorts
     // The ports of the device choice: a new output port, then a new input port, which gets the
     // sampling format of FftSettings. Ports held before are deleted first.
     void CreateSoundPorts();
@@ -355,6 +358,8 @@ public:
     // ---- device choice. The module's input settings are part of the same record (its
     // second half), so the I/O Device page can take and give back the whole choice as one copy.
     DeviceSettings m_Device;
+    // ---- the active sound ports, made for m_Device
+    SoundPorts m_SoundPorts{m_Device};
     // ---- DAQ module link
     TDaqDevice* m_pDaqDevice = nullptr;
     // ---- run control, followed by the counted-run request of the automation commands
@@ -444,7 +449,7 @@ public:
     // Seconds: the wave's position in Post Process mode, else the tick count.
     float AlertNow() const;
     // The "Settings..." button of the alerts viewer: the "Alert Settings" sheet on a copy.
-    void EditAlertSettings();
+    void EditAlertSettings() override;
     // The marker options dialog on marker set 0 or 1; OK repaints the views of that channel.
     void EditChannelMarkers(int markerSet);
     // ---- print options, followed by the printer setup chosen last (not saved)
@@ -866,7 +871,7 @@ public:
     void ShowConfigurationInToolbar();
     // The main toolbar empties its configuration name and refills its list; without the
     // toolbar only the frame's copy is emptied. Every settings change outside a load calls it.
-    void ToolbarClearConfigurationName();
+    void ToolbarClearConfigurationName() override;
     // The main toolbar refills its averaging list; the main toolbar takes the operating mode,
     // refills its configuration list and arranges its controls for the mode.
     void FillToolbarAveragingList() override;
@@ -913,7 +918,7 @@ public:
     void OpenAnalysisView(WindowSlot slot, AnalysisKind kind);
     void ToggleAnalysisView(WindowSlot slot);
     // ==== the cSEL viewer's beep (app/MainFrameStandIns.cpp)
-    void PlayAlertBeepOnce();
+    void PlayAlertBeepOnce() override;
     void OnDelayFinder();
     void OnPhaseScope();
     void OnCsel();
@@ -1001,11 +1006,12 @@ public:
     // block raised is put back.
     void PrintPage(TPlotBase& view, const char* document, bool selfLayout,
                    const std::function<void(platform::Canvas&)>& draw);
-    // Prints a measurement window as the document `document` after the print and annotations
-    // dialogs: header, title lines, the window's own box drawn by `extras`, the comment block and
-    // the window's plot.
+    // Prints a measurement window as the document `document`: header, title lines, the window's
+    // own box drawn by `extras`, the comment block and the window's plot; with `ask` after the
+    // print and annotations dialogs (Cancel in either prints nothing), else at once.
     void PrintUtilityWindow(TPlotBase& view, const char* document,
-                            const std::function<void(platform::Canvas&, const PrintOptions&)>& extras);
+                            const std::function<void(platform::Canvas&, const PrintOptions&)>& extras,
+                            bool ask) override;
 
     // ==== plot views: opening, closing and refreshing them (plots/MainFrameViews.cpp)
     // The View commands 57863 to 57867: close the open views of the kind (left, then right),
@@ -1236,10 +1242,10 @@ public:
     // 1436, a view became the active MDI child: the bars are brought up to date.
     int OnRefreshBars(const void* window) override;
     // 1444, a utility window asks to close: its toggle command closes it.
-    int OnClosingUtility(const void* window);
+    int OnClosingUtility(const void* window) override;
     // Runs the toggle command of a utility window's slot (6 to 23; the noise figure with its
     // stored polarity); nothing for other slots.
-    void ToggleUtilityWindow(WindowSlot slot);
+    void ToggleUtilityWindow(WindowSlot slot) override;
 
     // How new views are made, one factory per kind (DefaultPlotViewFactories).
     PlotViewFactories m_ViewFactories = DefaultPlotViewFactories();
@@ -1264,9 +1270,31 @@ public:
     void OnCloseAllUtilities();
     // Deletes the slot's utility window without recording its placement and clears its pointer.
     void DestroyUtilityWindow(WindowSlot slot);
+    // A tool window of `slot`, `view`, opened: `create(rect, hidden)` makes its window at the
+    // slot's stored rectangle, hidden while the frame is minimised; then the slot's stored
+    // placement is applied.
+    void OpenToolWindow(WindowSlot slot, QWidget& view,
+                        const std::function<void(const platform::ScreenRect&, bool)>& create);
+    // The slot's placement recorded, then its window deleted.
+    void CloseToolWindow(WindowSlot slot);
+    // The toggle command of a tool window: closed when `isOpen`, else opened by `open`; then the
+    // secondary toolbar's buttons and the Utilities menu's checks.
+    void ToggleToolWindow(WindowSlot slot, bool isOpen, const std::function<void()>& open);
     // Whether the slot's window lets its results go: the RT-60 (17) window asks about unsaved
     // data; every other slot answers true.
     bool QueryCloseUtility(WindowSlot slot);
+    // What a utility window is handed beside its own settings: the frame's interfaces, the ports,
+    // the chain and the records it reads.
+    UtilityWindowContext UtilityContext();
+    // ---- the rest of what the utility windows ask (UtilityWindowActions)
+    int OperatingMode() const override { return m_OperatingMode; }
+    std::string ProgramBaseName() const override;
+    // A run stopped (OnStop) and the generator's output stopped, each when it is going on.
+    void StopRunAndGenerator() override;
+    void SetMeasurementRunning(bool running) override { m_bRunning = running ? 1 : 0; }
+    void RefreshStatusbar(int part) override;
+    // (audio/MainFrameDaqModule.cpp)
+    bool ConfigureModuleInput() override;
 
     // ==== the reverberation-time window (utilities/MainFrameReverb.cpp)
     // Command 57823: closes the window when its close query agrees, recording its placement, or

@@ -54,13 +54,13 @@ public:
         if (mode == kModePostProcess) m_Frame.SetPostProcessMode(true);
     }
     void ClearConfigurationName() override { m_Frame.ToolbarClearConfigurationName(); }
-    bool HasInputPort() override { return m_Frame.m_Device.m_PSoundIn != nullptr; }
+    bool HasInputPort() override { return m_Frame.m_SoundPorts.Input() != nullptr; }
     bool IsFormatSupported(int rate, int bytesPerSample) override {
-        TSoundInput* port = m_Frame.m_Device.m_PSoundIn;
+        TSoundInput* port = m_Frame.m_SoundPorts.Input();
         return port != nullptr && port->IsFormatSupported(uint32_t(rate), unsigned(bytesPerSample));
     }
     int64_t InputFilledFrames() override {
-        const TSoundInput* port = m_Frame.m_Device.m_PSoundIn;
+        const TSoundInput* port = m_Frame.m_SoundPorts.Input();
         return port != nullptr ? port->GetFilledCount() : 0;
     }
     double RunElapsedSeconds() override { return m_Frame.GetRunElapsedSeconds(); }

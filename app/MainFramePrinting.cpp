@@ -199,8 +199,8 @@ bool CMainFrame::PrintActivePlot(bool ask) {
 }
 
 void CMainFrame::PrintUtilityWindow(TPlotBase& view, const char* document,
-                                    const std::function<void(Canvas&, const PrintOptions&)>& extras) {
-    if (!AskPrintAndAnnotations()) return;
+                                    const std::function<void(Canvas&, const PrintOptions&)>& extras, bool ask) {
+    if (ask && !AskPrintAndAnnotations()) return;
     PrintPage(view, document, false, [&](Canvas& dc) {
         PrintHeader(dc);
         PrintAnnotations(dc);

@@ -24,9 +24,6 @@ ProcessingSettingsCopy CopyOfFrameSettings(const CMainFrame& f) {
     copy.trigger = f.m_Trigger;
     copy.runControl = f.m_RunControl;
     copy.device = f.m_Device;
-    // The sheet chooses devices; the frame's ports are not its to touch.
-    copy.device.m_PSoundIn = nullptr;
-    copy.device.m_PSoundOut = nullptr;
     return copy;
 }
 
@@ -66,7 +63,7 @@ void CMainFrame::ShowProcessingSettings(int startPage) {
     m_Device.DaqInput = edited.device.DaqInput;
     m_Device.DAQ_PowerDownFlag = edited.device.DAQ_PowerDownFlag;
 
-    const bool inputIsModule = m_Device.m_PSoundIn != nullptr && m_Device.m_PSoundIn->IsDaqDevice();
+    const bool inputIsModule = m_SoundPorts.InputIsDaqDevice();
     if (inputIsModule) {
         int fileGain = 0;
         if (m_pWaveFile) {

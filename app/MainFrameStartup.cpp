@@ -19,6 +19,7 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/UnsavedRecordings.h"
 
@@ -121,7 +122,7 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::ApplyModuleInputOffsets() {
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     if (!input || !input->IsDaqDevice()) return;
     int left = 0;
     int right = 0;

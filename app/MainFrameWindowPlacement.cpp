@@ -15,11 +15,6 @@ platform::ScreenSize MainClientSize() {
     return window ? window->ClientSize() : platform::DesktopSize();
 }
 
-bool MainWindowMinimized() {
-    platform::MainWindowService* window = platform::GetMainWindowService();
-    return window && window->IsMinimized();
-}
-
 }  // namespace
 
 void CMainFrame::FillDefaultPlacements() {
@@ -98,7 +93,7 @@ bool CMainFrame::IsWindowStoredOpen(WindowSlot slot, int channel) const {
 
 bool CMainFrame::ParseWindowPlacement(std::string_view text, platform::WindowPlacement& placement) const {
     if (!ScanWindowPlacement(text, placement)) return false;
-    CorrectWindowPlacement(placement, platform::DesktopSize(), MainWindowMinimized());
+    CorrectWindowPlacement(placement, platform::DesktopSize(), platform::IsMainWindowMinimized());
     return true;
 }
 

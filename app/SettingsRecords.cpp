@@ -14,10 +14,7 @@ void SettingsRecords::SetFirstStartValues() const {
     m_Trigger = TriggerSettings::Defaults();
     m_FilterSettings = FilterSettings::Defaults();
 
-    // The ports stay as they are: none exist yet.
     DeviceSettings device = DeviceSettings::Defaults();
-    device.m_PSoundIn = m_Device.m_PSoundIn;
-    device.m_PSoundOut = m_Device.m_PSoundOut;
     device.Spare = m_Device.Spare;
     m_Device = device;
 

@@ -321,7 +321,7 @@ void CSigGen::UpdateFormat() {
     AnalyzerOutputSettings analyzer;
     analyzer.Format = m_Frame.m_FftSettings.Format;
     analyzer.SoundCardDriverMode = m_Frame.m_Device.SoundCardDriverMode;
-    analyzer.InputIsDaqModule = m_Frame.m_Device.m_PSoundIn != nullptr && m_Frame.m_Device.m_PSoundIn->IsDaqDevice();
+    analyzer.InputIsDaqModule = m_Frame.m_SoundPorts.InputIsDaqDevice();
     m_Format = WaveformBuilder::UpdateFormat(m_Frame.m_GeneratorSettings, analyzer);
 }
 
@@ -424,7 +424,7 @@ bool CSigGen::StartOutput() {
         return false;
     }
     DeleteOutputPort();
-    m_pOutput = std::make_unique<TSoundOutput>(device.OutputDeviceIndex, device.SoundCardDriverMode);
+    m_pOutput = m_Frame.m_SoundPorts.MakeOutput();
     // The port plays the buffer in its own format, which differs from the analyzer's for a user
     // file of another rate or width and for a float analyzer format.
     const TWaveFormat format = m_pSignal->GetFormat();

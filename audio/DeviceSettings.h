@@ -1,12 +1,9 @@
 #pragma once
-// The device choice kept in CMainFrame: driver kind, the active sound ports, the input and
-// output device positions in the device list of that driver kind, live monitoring, and the
-// DAQ module's input gain, transducer power and power-down flag. The I/O Device page edits a
-// copy; [Device] stores it, the device positions as device names.
+// The device choice kept in CMainFrame: driver kind, the input and output device positions in
+// the device list of that driver kind, live monitoring, and the DAQ module's input gain,
+// transducer power and power-down flag. The ports made for it are SoundPorts'. The I/O Device
+// page edits a copy; [Device] stores it, the device positions as device names.
 #include <cstdint>
-
-class TSoundInput;
-class TSoundOutput;
 
 enum SoundDriverKind : int32_t { kDriverWaveAudio = 0, kDriverCallback = 1 };
 
@@ -22,9 +19,6 @@ inline constexpr uint16_t kDaqInputGainCodes[] = {1, 4, 16, 64};
 
 struct DeviceSettings {
     int32_t SoundCardDriverMode = kDriverWaveAudio;
-    // The active ports, owned by the frame; null when none.
-    TSoundInput* m_PSoundIn = nullptr;
-    TSoundOutput* m_PSoundOut = nullptr;
     int32_t InputDeviceIndex = 0;
     int32_t OutputDeviceIndex = 0;
     bool EnableInputMonitor = false;  // the module's inputs routed to its outputs (callback driver)
@@ -33,6 +27,6 @@ struct DeviceSettings {
     uint8_t Spare = 0;
 
     // The first-start values are the ones above: the first wave-audio devices, gain 1, no
-    // transducer power, no ports.
+    // transducer power.
     static DeviceSettings Defaults() { return {}; }
 };

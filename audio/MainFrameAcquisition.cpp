@@ -71,11 +71,12 @@ void CMainFrame::OnAcquisitionTimer() {
     uint32_t budget = kStepBudgetMs;
     const uint32_t start = platform::TickCountMs();
     // The recording holds every frame the ring does before a block is taken from the ring.
-    if (m_Device.m_PSoundIn) m_Device.m_PSoundIn->ServiceBuffers();
+    TSoundInput* input = m_SoundPorts.Input();
+    if (input) input->ServiceBuffers();
     // An input whose device failed or whose server went away delivers nothing more: the run
     // stops (the port has said why) instead of polling on.
-    if (m_bRunning && (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) && m_Device.m_PSoundIn &&
-        m_Device.m_PSoundIn->HasInputEnded()) {
+    if (m_bRunning && (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) && input &&
+        input->HasInputEnded()) {
         StopInput();
         return;
     }
@@ -108,15 +109,13 @@ void CMainFrame::OnAcquisitionTimer() {
 void CMainFrame::OnDeviceChangeTimer() {
     KillTimer(kDeviceChangeTimer);
     if (m_bRunning) return;
-    if (m_Device.m_PSoundIn) {
+    if (m_SoundPorts.Input()) {
         platform::DebugOutput("--------- calling delete m_PSoundIn  ---------\n");
-        delete m_Device.m_PSoundIn;
-        m_Device.m_PSoundIn = nullptr;
+        m_SoundPorts.DeleteInput();
     }
-    if (m_Device.m_PSoundOut) {
+    if (m_SoundPorts.Output()) {
         platform::DebugOutput("--------- calling delete m_PSoundOut  ---------\n");
-        delete m_Device.m_PSoundOut;
-        m_Device.m_PSoundOut = nullptr;
+        m_SoundPorts.DeleteOutput();
     }
     if (m_pDaqDevice) m_pDaqDevice->ForgetCachedInputSettings();
 }
@@ -223,7 +222,7 @@ bool CMainFrame::AfterInputStep() {
 }
 
 void CMainFrame::ArmRealTimeBufferWrap() {
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     if (!input) return;
     if (m_OperatingMode != kModeRealTime || !m_pWaveFile) {
         input->SetRecordingWrap(0, nullptr);  // a recording is never circular
@@ -243,7 +242,7 @@ void CMainFrame::RollOverDiskRecording() {
     OnStop();
     TWaveFile* wave = m_pWaveFile;
     if (!wave) return;
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     const bool hadTarget = input && input->GetRecordingTarget().GetFile() != nullptr;
     wave->GetEnergySum(0, &m_CselSettings.SumLeft);
     wave->GetEnergySum(1, &m_CselSettings.SumRight);

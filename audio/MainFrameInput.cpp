@@ -13,7 +13,6 @@
 #include "audio/SoundPortFactory.h"
 #include "audio/TDaqDevice.h"
 #include "audio/TSoundInput.h"
-#include "devicelink/client/DaqInputSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DebugOutput.h"
 #include "platform/core/FixedText.h"
@@ -117,15 +116,15 @@ void CMainFrame::StartInput() {
     if (m_OperatingMode == kModeRecorder && m_pWaveFile) m_FftSettings.Format = m_pWaveFile->GetFormat();
     const TWaveFormat& format = m_FftSettings.Format;
 
-    if (!m_Device.m_PSoundIn) {
-        m_Device.m_PSoundIn = new TSoundInput(m_Device.InputDeviceIndex, m_Device.SoundCardDriverMode);
-        m_Device.m_PSoundIn->SetFormat(format);
-        if (m_Device.m_PSoundIn->IsDaqDevice()) {
+    if (!m_SoundPorts.Input()) {
+        TSoundInput& made = m_SoundPorts.AcquireInput();
+        made.SetFormat(format);
+        if (made.IsDaqDevice()) {
             if (m_pDaqDevice) m_pDaqDevice->Reopen();
             ApplyModuleInputOffsets();
         }
     }
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     // Asked of the selected kind of device: a machine with only the callback driver's server
     // has no wave-audio capture device and still runs.
     if (!AnyInputDevice(m_Device.SoundCardDriverMode)) {
@@ -179,15 +178,7 @@ void CMainFrame::StartInput() {
         wave->m_bPaused = m_RunControl.bEnableRunDelay ? 1 : 0;
     }
 
-    if (isModule && m_pDaqDevice) {
-        const DaqInputSettings& daq = m_Device.DaqInput;
-        const DaqInputConfig config{
-            devicelink::PackDaqInputSettings({daq.DAQ_InputGain, daq.DAQ_IEPE_Left, daq.DAQ_IEPE_Right}),
-            m_Device.DAQ_PowerDownFlag};
-        if (!m_pDaqDevice->WriteInputConfig(config, m_Device.InputDeviceIndex, m_Device.OutputDeviceIndex,
-                                            m_Device.SoundCardDriverMode))
-            platform::ShowErrorMessage(kModuleConfigFailed);
-    }
+    if (!ConfigureModuleInput()) platform::ShowErrorMessage(kModuleConfigFailed);
     if (m_Calibration[0].IsEnabled && m_Calibration[0].CalCreateMode != 0 && !isModule) {
         const WaveAudioInput* wave = input->GetWaveAudioInput();
         const bool namedModule = wave && wave->GetDeviceName().find(kModuleDeviceName) != std::string::npos;
@@ -279,7 +270,7 @@ bool CMainFrame::CreateRecorderFile() {
     recording->m_bUseTimeOffset = m_FileIo.ApplyTimeStampToPlots;
     if (m_FileIo.IncludeCalibrationData) BindRecordingCalibration(*recording, m_Calibration[0].IsEnabled != 0, true);
     m_pWaveFile = recording.release();
-    if (m_Device.m_PSoundIn && m_Device.m_PSoundIn->IsDaqDevice()) ApplyModuleInputOffsets();
+    if (m_SoundPorts.InputIsDaqDevice()) ApplyModuleInputOffsets();
     UpdateTitle();
     return true;
 }
@@ -310,7 +301,7 @@ void CMainFrame::StopInput() {
     platform::WaitCursor wait;
     if (m_pSigGen) StopSignalGenerator();
     KillTimer(kAcquisitionTimer);
-    if (m_Device.m_PSoundIn) m_Device.m_PSoundIn->Stop();
+    if (TSoundInput* input = m_SoundPorts.Input()) input->Stop();
 
     m_bRunning = 0;
     UpdateTransportButtons();

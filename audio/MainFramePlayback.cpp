@@ -43,9 +43,7 @@ constexpr const char* kNoSegment = "You must first select a time segment.";
 }  // namespace
 
 TSoundOutput* CMainFrame::OpenPlaybackPort(const TWaveFormat& format, const char* rateRefused) {
-    delete m_Device.m_PSoundOut;
-    m_Device.m_PSoundOut = new TSoundOutput(m_Device.OutputDeviceIndex, m_Device.SoundCardDriverMode);
-    TSoundOutput* port = m_Device.m_PSoundOut;
+    TSoundOutput* port = &m_SoundPorts.ReplaceOutput();
     const char* failure = nullptr;
     if (!port->Open(format))
         failure = kPortFailure;
@@ -117,7 +115,7 @@ void CMainFrame::PlayRecording() {
 
 bool CMainFrame::RecorderPlaybackStep() {
     TWaveFile* wave = m_pWaveFile;
-    if (!m_Device.m_PSoundOut || !wave) return true;
+    if (!m_SoundPorts.Output() || !wave) return true;
     const float elapsed = float(platform::TickCountMs() - m_PlaybackStartTime) / 1000.0f;
     const float rate = float(wave->m_Format.SamplingRate);
     uint32_t frame = uint32_t(rate * m_PlaybackStartOffset) + uint32_t(rate * elapsed);
@@ -129,7 +127,7 @@ bool CMainFrame::RecorderPlaybackStep() {
     const int64_t length = wave->GetLength();
     if (int64_t(frame) + blockFrames >= length) {
         if (int64_t(frame) < length + int64_t(rate * kEndTimerSlackMs / 1000)) return true;
-        if (!m_Device.m_PSoundOut->HasPlayedToEnd()) return true;
+        if (!m_SoundPorts.Output()->HasPlayedToEnd()) return true;
         wave->Seek(wave->m_FrameCapacity);
         ProcessNextFileBlock();  // ends the run as at the end of a file
         if (m_bPlaybackRunning) StopPlayback();
@@ -196,10 +194,9 @@ void CMainFrame::StopPlayback() {
     m_bPlaybackLoop = 0;
     KillTimer(kPlaybackEndTimer);
     KillTimer(kPlaybackCursorTimer);
-    if (TSoundOutput* port = m_Device.m_PSoundOut) {
+    if (TSoundOutput* port = m_SoundPorts.Output()) {
         port->Stop();
-        delete port;
-        m_Device.m_PSoundOut = nullptr;
+        m_SoundPorts.DeleteOutput();
     }
     if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
     ReleasePlayButtons();
@@ -284,7 +281,7 @@ void CMainFrame::OnPlaybackCursorTimer() {
 void CMainFrame::OnPlaybackEndTimer() {
     // A port whose clock runs behind the wall clock (a loaded JACK server) has not played the
     // segment's last frames yet: the end waits for them.
-    if (m_Device.m_PSoundOut && !m_Device.m_PSoundOut->HasPlayedToEnd()) {
+    if (m_SoundPorts.Output() && !m_SoundPorts.Output()->HasPlayedToEnd()) {
         SetTimer(kPlaybackEndTimer, unsigned(kEndTimerSlackMs));
         return;
     }

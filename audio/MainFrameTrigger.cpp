@@ -92,7 +92,7 @@ static float PercentAcquired(int32_t available, int32_t needed) {
 }
 
 bool CMainFrame::CheckTrigger() {
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     if (!input) return false;
     const TriggerSettings& t = m_Trigger;
     if (t.Enable != 1) return true;
@@ -197,7 +197,7 @@ bool CMainFrame::CheckTrigger() {
 
 bool CMainFrame::ConfirmTrigger() {
     if (!m_Trigger.bPromptUserToAccept) return true;
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     const bool stereo = m_FftSettings.Format.NumChannels == 2;
     TSampleBlock* blocks[2] = {m_Chain.Block(0), stereo ? m_Chain.Block(1) : nullptr};
     if (!input || !blocks[0] || (stereo && !blocks[1])) return false;
@@ -263,7 +263,7 @@ bool CMainFrame::ReadInputBlock(bool triggered) {
 
 std::optional<CMainFrame::InputFrames> CMainFrame::ReadInputFrames(bool triggered) {
     if (m_OperatingMode == kModePostProcess) return std::nullopt;
-    TSoundInput* input = m_Device.m_PSoundIn;
+    TSoundInput* input = m_SoundPorts.Input();
     if (!input) return std::nullopt;
 
     const ChannelDelays delays{ChannelDelaySamples(0), ChannelDelaySamples(1)};

@@ -7,7 +7,7 @@
 #include <limits>
 #include <new>
 
-#include "audio/DtmfFrequencies.h"
+#include "analysis/DtmfFrequencies.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/WaveformBuilderSupport.h"
 #include "platform/core/DebugOutput.h"

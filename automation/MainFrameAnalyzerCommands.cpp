@@ -22,13 +22,7 @@ const FilterSettings& CMainFrame::GetFilterSettings() const { return m_FilterSet
 void CMainFrame::SetFilterSettings(const FilterSettings& filter) { m_FilterSettings = filter; }
 const DeviceSettings& CMainFrame::GetDeviceSettings() const { return m_Device; }
 
-void CMainFrame::SetDeviceSettings(const DeviceSettings& device) {
-    TSoundInput* input = m_Device.m_PSoundIn;
-    TSoundOutput* output = m_Device.m_PSoundOut;
-    m_Device = device;
-    m_Device.m_PSoundIn = input;
-    m_Device.m_PSoundOut = output;
-}
+void CMainFrame::SetDeviceSettings(const DeviceSettings& device) { m_Device = device; }
 
 const GeneratorSettings& CMainFrame::GetGeneratorSettings() const { return m_GeneratorSettings; }
 void CMainFrame::SetGeneratorSettings(const GeneratorSettings& generator) { m_GeneratorSettings = generator; }
@@ -163,15 +157,11 @@ CLeqAnalysisView* CMainFrame::LeqWindow() const { return m_pLeqView; }
 
 // ---- sound ports and the module link
 
-TSoundInput* CMainFrame::InputPort() const { return m_Device.m_PSoundIn; }
-TSoundOutput* CMainFrame::OutputPort() const { return m_Device.m_PSoundOut; }
+TSoundInput* CMainFrame::InputPort() const { return m_SoundPorts.Input(); }
+TSoundOutput* CMainFrame::OutputPort() const { return m_SoundPorts.Output(); }
 TDaqDevice* CMainFrame::DaqDevice() const { return m_pDaqDevice; }
 
-void CMainFrame::RecreateOutputPort() {
-    delete m_Device.m_PSoundOut;
-    m_Device.m_PSoundOut = new TSoundOutput(m_Device.OutputDeviceIndex, m_Device.SoundCardDriverMode);
-    m_Device.m_PSoundOut->SetFormat(m_FftSettings.Format);
-}
+void CMainFrame::RecreateOutputPort() { m_SoundPorts.RecreateOutput(m_FftSettings.Format); }
 
 // ---- the command server's fields
 

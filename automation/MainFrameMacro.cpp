@@ -3,7 +3,7 @@
 
 #include "app/CMainFrame.h"
 #include "automation/TMacro.h"
-#include "utilities/UtilityWindowToggle.h"
+#include "platform/core/MainWindow.h"
 
 void CMainFrame::OnMacroProcessor() {
     if (m_pMacro) {
@@ -17,7 +17,7 @@ void CMainFrame::OnMacroProcessor() {
         GetStoredWindowRect(rect, kSlotMacro, 0);
         m_pMacro = new TMacro;
         m_pMacro->Create(this, this, rect);
-        if (FrameIsMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
+        if (platform::IsMainWindowMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();

@@ -72,7 +72,7 @@ Sample Take(const CMainFrame& frame) {
     s.wall = Clock::now();
     s.cpu = ProcessCpuSeconds();
     s.analysed = frame.m_BlocksAnalysed;
-    if (const TSoundInput* input = frame.m_Device.m_PSoundIn) {
+    if (const TSoundInput* input = frame.m_SoundPorts.Input()) {
         if (const InputRingBuffer* ring = input->GetRing()) s.frames = ring->GetFramesWritten();
         if (const auto* port = dynamic_cast<const TASIOSoundPort*>(input->GetAsioPort())) s.xruns = port->GetXruns();
     }

@@ -89,8 +89,7 @@ void BM_LiveBlock(benchmark::State& state) {
     RingOnlyFactory factory;
     SoundPortFactory* previous = SetSoundPortFactory(&factory);
     const bool built = bench::WithChain(bench::ChainSettings{.fftSize = n}, [&](CMainFrame& frame) {
-        auto* input = new TSoundInput(0, kWaveAudioPort);
-        frame.m_Device.m_PSoundIn = input;
+        TSoundInput* input = &frame.m_SoundPorts.HoldInput(std::make_unique<TSoundInput>(0, kWaveAudioPort));
         auto& ring = static_cast<RingOnlyInput*>(input->GetWaveAudioInput())->ring;
         const uint32_t frames = uint32_t(4 * n);
         ring.Allocate(frames + kPeriod, kFormat, kPeriod);

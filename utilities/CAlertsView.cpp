@@ -1,54 +1,44 @@
 #include "utilities/CAlertsView.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "analysis/TProcessingChain.h"
 #include "platform/core/LoopingSound.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
-#include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
-#include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "utilities/AlertChannelSettings.h"
 #include "utilities/CDataGrid.h"
+#include "utilities/UtilityWindowActions.h"
+#include "utilities/UtilityWindowContext.h"
 
 namespace {
 
 const platform::FontSpec kFont{"Arial", 15, 0};
 
-uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole::ButtonFace); }
-
 }  // namespace
 
-CAlertsView::CAlertsView(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                      Qt::WindowCloseButtonHint),
-      m_Frame(frame) {
-    setObjectName(QStringLiteral("Alerts Viewer"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
-}
+CAlertsView::CAlertsView(const UtilityWindowContext& context, AlertChannelSettings* alerts)
+    : CGridToolWindow(context.parent, context.actions, "Alerts Viewer", true, kMinRowHeight),
+      m_Chain(context.chain),
+      m_Fft(context.fft),
+      m_pAlerts(alerts) {}
 
 CAlertsView::~CAlertsView() = default;
 
 void CAlertsView::Create(const platform::ScreenRect& rect, bool hidden) {
     platform::PlaceWindow(*this, rect);
-    m_pGrid = new CDataGrid(this, IDC_GRID);
-    m_pSettings = new QPushButton(QStringLiteral("Settings..."), this);
-    m_pSettings->setAutoDefault(false);
-    m_pSettings->setFocusPolicy(Qt::NoFocus);
-    platform::SetControlId(m_pSettings, IDC_SETTINGS);
+    MakeGrid(IDC_GRID);
+    m_pSettings = MakeButton("Settings...", IDC_SETTINGS);
     m_pBeep = new QCheckBox(QStringLiteral("Enable Alert Beep"), this);
     m_pBeep->setFocusPolicy(Qt::NoFocus);
     platform::SetControlId(m_pBeep, IDC_BEEP);
-    connect(m_pSettings, &QPushButton::clicked, this, [this] { m_Frame.EditAlertSettings(); });
+    connect(m_pSettings, &QPushButton::clicked, this, [this] { m_Actions.EditAlertSettings(); });
     connect(m_pBeep, &QCheckBox::toggled, this, [this](bool checked) { OnEnableBeep(checked); });
     InitializeWindow();
     if (!hidden) show();
@@ -67,7 +57,7 @@ void CAlertsView::InitializeWindow() {
 int CAlertsView::ResultCount() const {
     int n = 0;
     for (int c = 0; c < 2; ++c)
-        if (m_Frame.GetChannelSpectralData(c)) n = c + 1;
+        if (m_Chain.ChannelSpectrum(m_Fft.ChannelProcessing, c)) n = c + 1;
     return n;
 }
 
@@ -81,7 +71,7 @@ void CAlertsView::LayoutGrid() {
     UpdateGrid();
     bool beep = false;
     for (int c = 0; c < n; ++c)
-        beep = beep || (m_Frame.m_AlertSettings[c].Enable && m_Frame.m_AlertSettings[c].EnableBeep);
+        beep = beep || (m_pAlerts[c].Enable && m_pAlerts[c].EnableBeep);
     const QSignalBlocker quiet(m_pBeep);
     m_pBeep->setChecked(beep);
 }
@@ -90,7 +80,7 @@ void CAlertsView::UpdateGrid() {
     if (!m_pGrid) return;
     const int n = ResultCount();
     for (int row = 0; row < n; ++row) {
-        const AlertChannelSettings& alert = m_Frame.m_AlertSettings[row];
+        const AlertChannelSettings& alert = m_pAlerts[row];
         DataGridCell& cell = *m_pGrid->Cell(row, 0);
         if (!alert.Enable) {
             m_pGrid->SetCellText(row, 0, "Alerts disabled");
@@ -111,13 +101,7 @@ void CAlertsView::UpdateGrid() {
 void CAlertsView::LayoutWindow() {
     if (!m_pGrid || m_bLayingOut) return;
     m_bLayingOut = true;
-    const int rows = std::max(m_pGrid->RowCount(), 1);
-    const int columns = m_pGrid->ColumnCount();
-    m_RowHeight = std::clamp((height() - kButtonStrip) / rows, kMinRowHeight, kMaxRowHeight);
-    const int minWidth = columns * (m_RowHeight + 5) * 2;
-    const int minHeight = rows * m_RowHeight + kButtonStrip;
-    if (width() < minWidth || height() < minHeight) resize(std::max(width(), minWidth), std::max(height(), minHeight));
-    const int strip = height() - kButtonStrip;
+    const int strip = FitRows(m_pGrid->ColumnCount(), kButtonStrip, kMinRowHeight, kMaxRowHeight, StripColumnWidth);
     m_pGrid->setGeometry(0, 0, width(), strip);
     m_pSettings->setGeometry(1, strip + 1, 78, 18);
     m_pBeep->setGeometry(84, strip + 1, 160, 18);
@@ -127,10 +111,11 @@ void CAlertsView::LayoutWindow() {
 
 void CAlertsView::OnEnableBeep(bool checked) {
     bool start = false;
-    for (AlertChannelSettings& alert : m_Frame.m_AlertSettings) {
+    for (int c = 0; c < 2; ++c) {
+        AlertChannelSettings& alert = m_pAlerts[c];
         if (!alert.Enable) continue;
         alert.EnableBeep = checked ? 1 : 0;
-        if (checked && m_Frame.m_bRunning && alert.AlarmActive) {
+        if (checked && m_Actions.IsRunning() && alert.AlarmActive) {
             alert.BeepPlaying = 1;
             start = true;
         }
@@ -139,28 +124,6 @@ void CAlertsView::OnEnableBeep(bool checked) {
         platform::PlayLoopingSound("AlertBeep.wav");
     } else if (!checked) {
         platform::StopLoopingSound();
-        for (AlertChannelSettings& alert : m_Frame.m_AlertSettings) alert.BeepPlaying = 0;
+        for (int c = 0; c < 2; ++c) m_pAlerts[c].BeepPlaying = 0;
     }
-}
-
-void CAlertsView::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    m_Frame.PostUtilityCloseNotice(this);
-}
-
-void CAlertsView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    LayoutWindow();
-}
-
-void CAlertsView::paintEvent(QPaintEvent* event) {
-    platform::Canvas canvas(*this, true);
-    canvas.LimitTo(event->region());
-    canvas.FillRect({0, 0, width(), height()}, ButtonFace());
-}
-
-bool CAlertsView::event(QEvent* event) {
-    // A right click (or double-click) on the grid does nothing here.
-    if (event->type() == DataGridEvent::EventType()) return true;
-    return QWidget::event(event);
 }

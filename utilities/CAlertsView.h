@@ -3,22 +3,20 @@
 // alert message, red while its alarm is on; below the grid a "Settings..." button runs the
 // frame's alert settings and an "Enable Alert Beep" box sets the beep flag of every enabled
 // channel. While this window is open the frame checks the alerts after every analysed block;
-// the window itself holds no alert state. The frame creates and deletes it (m_pAlertsView); its
-// close box asks the frame to run its toggle command. GUI thread only.
-#include <QWidget>
-#include <memory>
-
+// the window itself holds no alert state. The frame creates and deletes it (m_pAlertsView) and
+// hands it both channels' alert records; its close box asks the frame to run its toggle
+// command. GUI thread only.
 #include "platform/core/WindowGeometry.h"
+#include "utilities/CGridToolWindow.h"
 
-class CDataGrid;
-class CMainFrame;
 class QCheckBox;
 class QPushButton;
-namespace platform {
-class WidgetPlacement;
-}
+class TProcessingChain;
+struct AlertChannelSettings;
+struct FftSettings;
+struct UtilityWindowContext;
 
-class CAlertsView : public QWidget {
+class CAlertsView : public CGridToolWindow {
     Q_OBJECT
 public:
     enum ControlId : int { IDC_GRID = 1101, IDC_SETTINGS = 1102, IDC_BEEP = 1104 };
@@ -27,10 +25,9 @@ public:
     static constexpr int kMaxRowHeight = 96;
     static constexpr uint32_t kAlarmColour = 0x0000FF;  // red, 0x00BBGGRR
 
-    explicit CAlertsView(CMainFrame& frame);
+    // `alerts`: the left and the right channel's records.
+    CAlertsView(const UtilityWindowContext& context, AlertChannelSettings* alerts);
     ~CAlertsView() override;
-    CAlertsView(const CAlertsView&) = delete;
-    CAlertsView& operator=(const CAlertsView&) = delete;
 
     // Places the window at the rectangle (grown to fit), makes the grid, the button and the
     // check box and runs InitializeWindow; shown unless `hidden`.
@@ -43,29 +40,19 @@ public:
     void UpdateGrid();
     // The size handler: row height from the client height, the window grown to fit, the grid
     // and the controls placed, then LayoutGrid.
-    void LayoutWindow();
+    void LayoutWindow() override;
     // The check box's new state: the beep flag of every enabled channel; the sound follows.
     void OnEnableBeep(bool checked);
 
-    CDataGrid* Grid() const { return m_pGrid; }
     QCheckBox* BeepBox() const { return m_pBeep; }
     QPushButton* SettingsButton() const { return m_pSettings; }
-    int RowHeight() const { return m_RowHeight; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     int ResultCount() const;
 
-    CMainFrame& m_Frame;
-    CDataGrid* m_pGrid = nullptr;  // children: Qt deletes them with the window
-    QPushButton* m_pSettings = nullptr;
+    const TProcessingChain& m_Chain;
+    const FftSettings& m_Fft;
+    AlertChannelSettings* const m_pAlerts;  // left, right
+    QPushButton* m_pSettings = nullptr;     // children: Qt deletes them with the window
     QCheckBox* m_pBeep = nullptr;
-    int m_RowHeight = kMinRowHeight;
-    bool m_bLayingOut = false;
-    std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
 };

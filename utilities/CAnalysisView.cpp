@@ -1,21 +1,17 @@
 #include "utilities/CAnalysisView.h"
 
-#include <QCloseEvent>
-#include <QMenu>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TProcessingChain.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/IniFile.h"
-#include "platform/core/MessageBoxService.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "utilities/CDataGrid.h"
-#include "utilities/UtilityClipboard.h"
 #include "utilities/UtilityWindowActions.h"
 
 namespace {
@@ -31,12 +27,7 @@ constexpr int kTransferRightOverLeftCoherence = 12;
 
 CAnalysisView::CAnalysisView(QWidget* parent, UtilityWindowActions& actions, const Sources& sources,
                              const std::string& programIniPath)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_Actions(actions),
-      m_Sources(sources) {
-    setObjectName(QStringLiteral("Analysis Viewer"));
-    m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
+    : CGridToolWindow(parent, actions, "Analysis Viewer", false, kMinRowHeight), m_Sources(sources) {
     const platform::IniFile ini(programIniPath);
     m_DisplayTimeInsteadOfSINAD = ini.ReadInt("Special", "DisplayTimeInsteadOfSINAD", 0);
     m_DisplayTimeOffset = std::strtof(ini.ReadString("Special", "DisplayTimeOffset", "0.0").c_str(), nullptr);
@@ -48,7 +39,7 @@ void CAnalysisView::Create(AnalysisKind kind, const platform::ScreenRect& rect, 
     m_Kind = kind;
     // A stored or default rectangle may be empty; the size handler grows it to fit the grid.
     platform::PlaceWindow(*this, rect);
-    m_pGrid = new CDataGrid(this, IDC_GRID);
+    MakeGrid(IDC_GRID);
     InitializeWindow();
     if (!hidden) show();
 }
@@ -190,12 +181,8 @@ void CAnalysisView::FillRow(int row, int channel, TSpectralData& spectrum, bool 
 void CAnalysisView::LayoutWindow() {
     if (!m_pGrid || m_bLayingOut) return;
     m_bLayingOut = true;
-    const int rows = std::max(m_pGrid->RowCount(), 1);
-    const int columns = std::max(m_pGrid->ColumnCount(), 1);
-    m_RowHeight = std::clamp(height() / rows, kMinRowHeight, kMaxRowHeight);
-    const int minWidth = columns * (3 * m_RowHeight + 20);
-    const int minHeight = rows * m_RowHeight;
-    if (width() < minWidth || height() < minHeight) resize(std::max(width(), minWidth), std::max(height(), minHeight));
+    FitRows(std::max(m_pGrid->ColumnCount(), 1), 0, kMinRowHeight, kMaxRowHeight,
+            [](int rowHeight) { return 3 * rowHeight + 20; });
     LayoutGrid();
     m_bLayingOut = false;
 }
@@ -217,36 +204,9 @@ std::string CAnalysisView::ClipboardText() {
 }
 
 void CAnalysisView::CopyToClipboard() {
-    std::string text;
-    try {
-        text = ClipboardText();
-    } catch (const std::bad_alloc&) {
-        platform::ShowErrorMessage("CopyToClipboard() - insufficient memory");
-        return;
-    }
-    PutTextOnClipboard(text);
+    CopyTextToClipboard([this] { return ClipboardText(); }, "CopyToClipboard() - insufficient memory");
 }
 
-void CAnalysisView::closeEvent(QCloseEvent* event) {
-    // The frame closes the window through its toggle command, which records the placement.
-    event->ignore();
-    m_Actions.PostUtilityCloseNotice(this);
-}
-
-void CAnalysisView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    LayoutWindow();
-}
-
-bool CAnalysisView::event(QEvent* event) {
-    if (event->type() == DataGridEvent::EventType()) {
-        const auto* notice = static_cast<const DataGridEvent*>(event);
-        if (notice->Message() == kDataGridRightClick && m_pGrid) {
-            QMenu menu(this);
-            QAction* copy = menu.addAction(QStringLiteral("Copy to clipboard"));
-            if (menu.exec(m_pGrid->mapToGlobal(QPoint(notice->WParam(), notice->LParam()))) == copy) CopyToClipboard();
-        }
-        return true;
-    }
-    return QWidget::event(event);
+void CAnalysisView::OnGridRightClick(const QPoint& at) {
+    if (TrackGridMenu(at, {"Copy to clipboard"}) == 0) CopyToClipboard();
 }

@@ -8,25 +8,19 @@
 // The frame creates and deletes the window (m_pAnalysisView, m_pNoiseFigureView) and hands it
 // the chain and the records it reads; the close box asks the frame (UtilityWindowActions) to run
 // its toggle command, which records the placement. GUI thread only.
-#include <QWidget>
-#include <memory>
 #include <string>
 
 #include "platform/core/WindowGeometry.h"
 #include "utilities/AnalysisValueText.h"
+#include "utilities/CGridToolWindow.h"
 
-class CDataGrid;
 class TProcessingChain;
 class TSpectralData;
-class UtilityWindowActions;
 struct FftSettings;
 struct ScalingSettings;
 struct SpectrumPlotSettings;
-namespace platform {
-class WidgetPlacement;
-}
 
-class CAnalysisView : public QWidget {
+class CAnalysisView : public CGridToolWindow {
     Q_OBJECT
 public:
     enum ControlId : int { IDC_GRID = 102, IDM_COPY = 101 };
@@ -48,8 +42,6 @@ public:
     CAnalysisView(QWidget* parent, UtilityWindowActions& actions, const Sources& sources,
                   const std::string& programIniPath);
     ~CAnalysisView() override;
-    CAnalysisView(const CAnalysisView&) = delete;
-    CAnalysisView& operator=(const CAnalysisView&) = delete;
 
     // Places the window, makes the grid and runs InitializeWindow; shown unless `hidden`.
     void Create(AnalysisKind kind, const platform::ScreenRect& rect, bool hidden);
@@ -66,17 +58,13 @@ public:
     void CopyToClipboard();
 
     AnalysisKind Kind() const { return m_Kind; }
-    CDataGrid* Grid() const { return m_pGrid; }
-    int RowHeight() const { return m_RowHeight; }
     bool TimeInsteadOfSinad() const { return m_DisplayTimeInsteadOfSINAD != 0; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
+    void LayoutWindow() override;
+    void OnGridRightClick(const QPoint& at) override;
 
 private:
-    void LayoutWindow();
     PeakHoldViews PeakHoldSettings() const;
     bool ShowsTime() const { return m_Kind == kAnalysisSinad && m_DisplayTimeInsteadOfSINAD != 0; }
     void FillRow(int row, int channel, TSpectralData& spectrum, bool peakHoldColumn, bool rowHeld);
@@ -84,15 +72,10 @@ private:
     // The chain's spectrum of channel result k (0, 1) in the current channel-processing mode.
     TSpectralData* ResultSpectrum(int k) const;
 
-    UtilityWindowActions& m_Actions;
     Sources m_Sources;
-    CDataGrid* m_pGrid = nullptr;  // a child: Qt deletes it with the window
     AnalysisKind m_Kind = kAnalysisThd;
     bool m_bResultA = false;
     bool m_bResultB = false;
     int m_DisplayTimeInsteadOfSINAD = 0;
     float m_DisplayTimeOffset = 0.0f;
-    int m_RowHeight = kMinRowHeight;
-    bool m_bLayingOut = false;
-    std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
 };

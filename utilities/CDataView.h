@@ -1,8 +1,8 @@
 #pragma once
 // CDataView: the small tool window "DataView" that lists the values behind a plot, one row a
 // sample or bin, in three right-aligned columns under a grey grid, with a vertical scroll bar
-// (id 109). A time-series, spectrum or phase view opens and owns it; it holds raw pointers to
-// its two spectral sources (the second may be null) and owns nothing of them. Every paint reads
+// (id 109). A time-series, spectrum or phase view opens and owns it; it reads its two spectral
+// sources (the second may be null) through const pointers and owns nothing of them. Every paint reads
 // the current sources (DataViewTable). Its close box asks the owning view, after the event, to
 // delete it (the view's OnDataViewClosed). GUI thread only.
 #include <QWidget>

@@ -1,29 +1,26 @@
 #include "utilities/CLeqAnalysisView.h"
 
-#include <QCloseEvent>
-#include <QMenu>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <string>
 
+#include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
+#include "analysis/TProcessingChain.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
+#include "audio/SoundPorts.h"
 #include "audio/TSoundInput.h"
-#include "platform/core/MessageBoxService.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
-#include "platform/ui/FrameWindow.h"
-#include "platform/ui/ModalDialog.h"
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/CLeqOptionsDialog.h"
 #include "utilities/LeqReportText.h"
+#include "utilities/LeqSettings.h"
 #include "utilities/TLeqEngine.h"
-#include "utilities/UtilityClipboard.h"
+#include "utilities/UtilityWindowActions.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TSampleBlock.h"
@@ -42,15 +39,15 @@ uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole
 
 }  // namespace
 
-CLeqAnalysisView::CLeqAnalysisView(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                      Qt::WindowCloseButtonHint),
-      m_Frame(frame),
-      m_ReadBuffer(TLeqEngine::kBlockSize) {
-    setObjectName(QStringLiteral("Leq Analysis Viewer"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
-}
+CLeqAnalysisView::CLeqAnalysisView(const UtilityWindowContext& context, LeqSettings& settings)
+    : CGridToolWindow(context.parent, context.actions, "Leq Analysis Viewer", true, kMinRowHeight),
+      m_Ports(context.ports),
+      m_Chain(context.chain),
+      m_Fft(context.fft),
+      m_Scaling(context.scaling),
+      m_Calibration(context.calibration),
+      m_Settings(settings),
+      m_ReadBuffer(TLeqEngine::kBlockSize) {}
 
 CLeqAnalysisView::~CLeqAnalysisView() { DeleteChannels(); }
 
@@ -66,15 +63,10 @@ void CLeqAnalysisView::DeleteChannels() {
 void CLeqAnalysisView::Create(const platform::ScreenRect& rect, bool hidden) {
     // A stored or default rectangle may be empty; the size handler grows it to fit the grid.
     platform::PlaceWindow(*this, rect);
-    m_pGrid = new CDataGrid(this, IDC_GRID);
+    MakeGrid(IDC_GRID);
     const char* const captions[3] = {"Options...", "Reset", "Copy to Clipboard"};
     const int ids[3] = {IDC_OPTIONS, IDC_RESET, IDC_COPY};
-    for (int i = 0; i < 3; ++i) {
-        m_pButtons[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
-        m_pButtons[i]->setAutoDefault(false);
-        m_pButtons[i]->setFocusPolicy(Qt::NoFocus);
-        platform::SetControlId(m_pButtons[i], ids[i]);
-    }
+    for (int i = 0; i < 3; ++i) m_pButtons[i] = MakeButton(captions[i], ids[i]);
     connect(m_pButtons[0], &QPushButton::clicked, this, [this] { OnOptions(); });
     connect(m_pButtons[1], &QPushButton::clicked, this, [this] { Refresh(); });
     connect(m_pButtons[2], &QPushButton::clicked, this, [this] { CopyToClipboard(); });
@@ -92,7 +84,7 @@ void CLeqAnalysisView::InitializeWindow() {
 
 bool CLeqAnalysisView::IsChannelEnabled(int channel) const {
     if (channel == 0) return true;
-    return channel == 1 && m_Frame.m_FftSettings.Format.NumChannels != 1;
+    return channel == 1 && m_Fft.Format.NumChannels != 1;
 }
 
 void CLeqAnalysisView::Refresh() {
@@ -123,7 +115,7 @@ void CLeqAnalysisView::BuildGrid() {
     int row = 1;
     for (int c = 0; c < 2; ++c) {
         if (!m_Channel[c].enabled) continue;
-        const TSpectralData* spectrum = m_Frame.GetChannelSpectralData(c);
+        const TSpectralData* spectrum = m_Chain.ChannelSpectrum(m_Fft.ChannelProcessing, c);
         char label[128];
         if (spectrum && spectrum->m_Name[0] != '\0') {
             std::snprintf(label, sizeof label, "%d %.*s", c, int(sizeof spectrum->m_Name), spectrum->m_Name);
@@ -143,16 +135,15 @@ void CLeqAnalysisView::Restart() {
         ChannelState& state = m_Channel[c];
         state.enabled = IsChannelEnabled(c);
         if (!state.enabled) continue;
-        state.block = new TSampleBlock(TLeqEngine::kBlockSize, m_Frame.m_FftSettings.Format, 1, false);
-        state.engine = new TLeqEngine(m_Frame.m_LeqSettings, m_Frame.m_Scaling[c], m_Frame.m_Calibration[c], 1.0f,
-                                      m_Frame.m_FftSettings);
+        state.block = new TSampleBlock(TLeqEngine::kBlockSize, m_Fft.Format, 1, false);
+        state.engine = new TLeqEngine(m_Settings, m_Scaling[c], m_Calibration[c], 1.0f, m_Fft);
         state.startTime = state.lastFetch = state.lastRecalculation = now;
     }
 }
 
 float CLeqAnalysisView::Now() const {
-    if (m_Frame.m_OperatingMode == kModePostProcess) {
-        const TWaveFile* wave = m_Frame.m_pWaveFile;
+    if (m_Actions.OperatingMode() == kModePostProcess) {
+        const TWaveFile* wave = m_Actions.CurrentWave();
         if (!wave || wave->m_Format.SamplingRate == 0) return 0.0f;
         return float(double(wave->GetPosition()) / double(wave->m_Format.SamplingRate));
     }
@@ -178,14 +169,14 @@ bool CLeqAnalysisView::FetchSamples(int channel) {
     if (state.startTime == kNotStarted) state.startTime = now;
     if (now - state.startTime > 0.0f) state.engine->m_ElapsedTime = now - state.startTime;
 
-    const bool fromWave = m_Frame.m_OperatingMode == kModePostProcess || m_Frame.m_bPlaybackRunning;
+    const bool fromWave = m_Actions.OperatingMode() == kModePostProcess || m_Actions.IsPlaybackRunning();
     if (!(fromWave ? ReadWaveBlock(channel) : ReadInputBlock(channel))) return false;
     UpdateCells();
     return true;
 }
 
 bool CLeqAnalysisView::ReadWaveBlock(int channel) {
-    const TWaveFile* wave = m_Frame.m_pWaveFile;
+    const TWaveFile* wave = m_Actions.CurrentWave();
     TSampleBlock& block = *m_Channel[channel].block;
     if (!wave || !block.m_pSamples) return false;
     const uint32_t position = wave->GetPosition();
@@ -210,7 +201,7 @@ bool CLeqAnalysisView::ReadWaveBlock(int channel) {
 }
 
 bool CLeqAnalysisView::ReadInputBlock(int channel) {
-    const TSoundInput* input = m_Frame.m_Device.m_PSoundIn;
+    const TSoundInput* input = m_Ports.Input();
     TSampleBlock& block = *m_Channel[channel].block;
     if (!input || !block.m_pSamples) return false;
     const int32_t ring = input->GetRingSize();
@@ -236,7 +227,7 @@ void CLeqAnalysisView::Update(bool final) {
             fetched = true;
         }
         bool recalculate = false;
-        switch (m_Frame.m_LeqSettings.RecalculationMode) {
+        switch (m_Settings.RecalculationMode) {
         case 1: recalculate = final; break;
         case 0: {
             const float now = Now();
@@ -245,7 +236,7 @@ void CLeqAnalysisView::Update(bool final) {
                 state.lastRecalculation = now;
                 d = 0.001f;
             }
-            const bool due = d >= m_Frame.m_LeqSettings.UpdateIntervalSec;
+            const bool due = d >= m_Settings.UpdateIntervalSec;
             if (due) state.lastRecalculation = now;
             recalculate = due && (!final || fetched);
             break;
@@ -279,13 +270,7 @@ void CLeqAnalysisView::UpdateCells() {
 void CLeqAnalysisView::LayoutWindow() {
     if (!m_pGrid || m_bLayingOut) return;
     m_bLayingOut = true;
-    const int rows = std::max(m_pGrid->RowCount(), 1);
-    const int columns = m_pGrid->ColumnCount();
-    m_RowHeight = std::clamp((height() - kButtonStrip) / rows, kMinRowHeight, kMaxRowHeight);
-    const int minWidth = columns * (m_RowHeight + 5) * 2;
-    const int minHeight = rows * m_RowHeight + kButtonStrip;
-    if (width() < minWidth || height() < minHeight) resize(std::max(width(), minWidth), std::max(height(), minHeight));
-    const int strip = height() - kButtonStrip;
+    const int strip = FitRows(m_pGrid->ColumnCount(), kButtonStrip, kMinRowHeight, kMaxRowHeight, StripColumnWidth);
     m_pGrid->setGeometry(0, 0, width(), strip);
     const int left[3] = {1, 81, 161};
     const int widths[3] = {78, 80, 160};
@@ -295,59 +280,30 @@ void CLeqAnalysisView::LayoutWindow() {
 }
 
 void CLeqAnalysisView::CopyToClipboard() {
-    std::string text;
-    try {
-        std::vector<LeqReportChannel> channels;
-        for (int c = 0; c < 2; ++c) {
-            const TLeqEngine* engine = GetEngine(c);
-            if (!engine) continue;
-            LeqReportChannel report;
-            report.channel = c;
-            for (int i = 0; i < TLeqEngine::kResultCount; ++i) report.results[i] = engine->Result(i);
-            channels.push_back(report);
-        }
-        text = FormatLeqReport(channels, m_Frame.m_LeqSettings);
-    } catch (const std::bad_alloc&) {
-        platform::ShowErrorMessage("CopyLeqToClipboard() - Insufficient Memory available");
-        return;
-    }
-    PutTextOnClipboard(text);
+    CopyTextToClipboard(
+        [this] {
+            std::vector<LeqReportChannel> channels;
+            for (int c = 0; c < 2; ++c) {
+                const TLeqEngine* engine = GetEngine(c);
+                if (!engine) continue;
+                LeqReportChannel report;
+                report.channel = c;
+                for (int i = 0; i < TLeqEngine::kResultCount; ++i) report.results[i] = engine->Result(i);
+                channels.push_back(report);
+            }
+            return FormatLeqReport(channels, m_Settings);
+        },
+        "CopyLeqToClipboard() - Insufficient Memory available");
 }
 
 void CLeqAnalysisView::OnOptions() {
-    CLeqOptionsDialog dialog(m_Frame.m_LeqSettings, this);
+    CLeqOptionsDialog dialog(m_Settings, this);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    if (!(dialog.Settings() == m_Frame.m_LeqSettings)) m_Frame.ToolbarClearConfigurationName();
-    m_Frame.m_LeqSettings = dialog.Settings();
+    if (!(dialog.Settings() == m_Settings)) m_Actions.ToolbarClearConfigurationName();
+    m_Settings = dialog.Settings();
     Refresh();
 }
 
-void CLeqAnalysisView::closeEvent(QCloseEvent* event) {
-    // The frame closes the window through its toggle command, which records the placement.
-    event->ignore();
-    m_Frame.PostUtilityCloseNotice(this);
-}
-
-void CLeqAnalysisView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    LayoutWindow();
-}
-
-void CLeqAnalysisView::paintEvent(QPaintEvent* event) {
-    platform::Canvas canvas(*this, true);
-    canvas.LimitTo(event->region());
-    canvas.FillRect({0, 0, width(), height()}, ButtonFace());
-}
-
-bool CLeqAnalysisView::event(QEvent* event) {
-    if (event->type() == DataGridEvent::EventType()) {
-        const auto* notice = static_cast<const DataGridEvent*>(event);
-        if (notice->Message() == kDataGridRightClick && m_pGrid) {
-            QMenu menu(this);
-            QAction* copy = menu.addAction(QStringLiteral("Copy to Clipboard"));
-            if (menu.exec(m_pGrid->mapToGlobal(QPoint(notice->WParam(), notice->LParam()))) == copy) CopyToClipboard();
-        }
-        return true;
-    }
-    return QWidget::event(event);
+void CLeqAnalysisView::OnGridRightClick(const QPoint& at) {
+    if (TrackGridMenu(at, {"Copy to Clipboard"}) == 0) CopyToClipboard();
 }

@@ -10,25 +10,28 @@
 // the time of day. Each Refresh starts a new measurement: new engines, start times now; T (the
 // time since the start) keeps running over the recalculations until the next Refresh.
 //
-// The frame creates and deletes the window (its m_pLeqView); the window's close box asks the
-// frame to run its toggle command, which records the placement. GUI thread only.
-#include <QWidget>
+// The frame creates and deletes the window (its m_pLeqView) and hands it the Leq record; the
+// window's close box asks the frame to run its toggle command, which records the placement.
+// GUI thread only.
 #include <memory>
 #include <vector>
 
 #include "platform/core/WindowGeometry.h"
+#include "utilities/CGridToolWindow.h"
 
-class CDataGrid;
-class CMainFrame;
 class QPushButton;
+class SoundPorts;
 class TLeqEngine;
+class TProcessingChain;
 class TSampleBlock;
 class TWaveData;
-namespace platform {
-class WidgetPlacement;
-}
+struct CalibrationSettings;
+struct FftSettings;
+struct LeqSettings;
+struct ScalingSettings;
+struct UtilityWindowContext;
 
-class CLeqAnalysisView : public QWidget {
+class CLeqAnalysisView : public CGridToolWindow {
     Q_OBJECT
 public:
     enum ControlId : int { IDC_GRID = 101, IDC_OPTIONS = 102, IDC_RESET = 103, IDC_COPY = 104 };
@@ -39,10 +42,8 @@ public:
     static constexpr float kFetchPeriod = 0.1f;  // seconds between blocks of a channel
 
     // A hidden tool window of the frame's main window (or a window of its own without one).
-    explicit CLeqAnalysisView(CMainFrame& frame);
+    CLeqAnalysisView(const UtilityWindowContext& context, LeqSettings& settings);
     ~CLeqAnalysisView() override;
-    CLeqAnalysisView(const CLeqAnalysisView&) = delete;
-    CLeqAnalysisView& operator=(const CLeqAnalysisView&) = delete;
 
     // Places the window at the rectangle (grown to fit the grid), makes the grid and the buttons
     // and runs InitializeWindow; shown unless `hidden`.
@@ -67,11 +68,9 @@ public:
     void UpdateCells();
     // The size handler: row height from the client height, the window grown to fit the grid,
     // the grid and the buttons placed.
-    void LayoutWindow();
+    void LayoutWindow() override;
     float Now() const;
     bool IsChannelEnabled(int channel) const;
-    CDataGrid* Grid() const { return m_pGrid; }
-    int RowHeight() const { return m_RowHeight; }
 
     // Per channel (0 left, 1 right); times in seconds, kNotStarted until the first restart.
     struct ChannelState {
@@ -85,10 +84,7 @@ public:
     ChannelState m_Channel[2];
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
+    void OnGridRightClick(const QPoint& at) override;
 
 private:
     void DeleteChannels();
@@ -96,12 +92,13 @@ private:
     bool ReadInputBlock(int channel);
     void Recalculate(int channel);
 
-    CMainFrame& m_Frame;
-    CDataGrid* m_pGrid = nullptr;  // children: Qt deletes them with the window
-    QPushButton* m_pButtons[3] = {};
-    int m_RowHeight = kMinRowHeight;
-    bool m_bLayingOut = false;
+    const SoundPorts& m_Ports;
+    const TProcessingChain& m_Chain;
+    const FftSettings& m_Fft;
+    const ScalingSettings* const m_Scaling;          // left, right
+    const CalibrationSettings* const m_Calibration;  // left, right
+    LeqSettings& m_Settings;
+    QPushButton* m_pButtons[3] = {};  // children: Qt deletes them with the window
     std::vector<float> m_ReadBuffer;           // one channel's frames from the capture ring
     std::unique_ptr<TWaveData> m_pWaveFrames;  // one block of the wave file's frames, read at once
-    std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
 };

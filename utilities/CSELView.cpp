@@ -1,27 +1,22 @@
 #include "utilities/CSELView.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QMenu>
-#include <QPaintEvent>
 #include <QPushButton>
-#include <algorithm>
-#include <new>
-#include <vector>
+#include <QSignalBlocker>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
 #include "platform/core/MessageBoxService.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasFont.h"
-#include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
-#include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDataGrid.h"
 #include "utilities/CSELSetStartLevelDialog.h"
 #include "utilities/CSELViewOptionsDialog.h"
 #include "utilities/CselRules.h"
-#include "utilities/UtilityClipboard.h"
+#include "utilities/CselSettings.h"
+#include "utilities/UtilityWindowActions.h"
+#include "utilities/UtilityWindowContext.h"
+#include "wavedata/CalibrationSettings.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -32,40 +27,29 @@ const platform::FontSpec kControlFont{"Arial", 15, 0};
 // The starting levels entered last in this program run.
 double g_StartLevel[2] = {0.0, 0.0};
 
-uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole::ButtonFace); }
-
 }  // namespace
 
-CSELView::CSELView(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                      Qt::WindowCloseButtonHint),
-      m_Frame(frame) {
-    setObjectName(QStringLiteral("CSEL Viewer"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
-}
+CSELView::CSELView(const UtilityWindowContext& context, CselSettings& settings)
+    : CGridToolWindow(context.parent, context.actions, "CSEL Viewer", true, kMinRowHeight),
+      m_Fft(context.fft),
+      m_Calibration(context.calibration),
+      m_Settings(settings) {}
 
 CSELView::~CSELView() = default;
 
 void CSELView::Create(const platform::ScreenRect& rect, bool hidden) {
     // A stored or default rectangle may be empty; the size handler grows it to fit the grid.
     platform::PlaceWindow(*this, rect);
-    m_pGrid = new CDataGrid(this, IDC_GRID);
-    m_pOptions = new QPushButton(QStringLiteral("Options..."), this);
-    m_pReset = new QPushButton(QStringLiteral("Reset"), this);
+    MakeGrid(IDC_GRID);
+    m_pOptions = MakeButton("Options...", IDC_OPTIONS);
+    m_pReset = MakeButton("Reset", IDC_RESET);
     m_pBeep = new QCheckBox(QStringLiteral("Enable Alert Beep"), this);
-    platform::SetControlId(m_pOptions, IDC_OPTIONS);
-    platform::SetControlId(m_pReset, IDC_RESET);
     platform::SetControlId(m_pBeep, IDC_BEEP);
-    for (QPushButton* button : {m_pOptions, m_pReset}) {
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
-    }
     m_pBeep->setFocusPolicy(Qt::NoFocus);
     connect(m_pOptions, &QPushButton::clicked, this, [this] { OnOptions(); });
     connect(m_pReset, &QPushButton::clicked, this, [this] { OnReset(); });
     connect(m_pBeep, &QCheckBox::toggled, this,
-            [this](bool on) { m_Frame.m_CselSettings.bEnableAlertBeep = on ? 1 : 0; });
+            [this](bool on) { m_Settings.bEnableAlertBeep = on ? 1 : 0; });
     InitializeWindow();
     if (!hidden) show();
 }
@@ -81,7 +65,7 @@ void CSELView::InitializeWindow() {
     update();
 }
 
-bool CSELView::Stereo() const { return m_Frame.m_FftSettings.Format.NumChannels == 2; }
+bool CSELView::Stereo() const { return m_Fft.Format.NumChannels == 2; }
 
 void CSELView::LayoutGrid() {
     if (!m_pGrid) return;
@@ -96,11 +80,11 @@ void CSELView::LayoutGrid() {
 
 void CSELView::Update() {
     if (!m_pGrid) return;
-    const TWaveFile* wave = m_Frame.m_pWaveFile;
-    const CselSettings& settings = m_Frame.m_CselSettings;
+    const TWaveFile* wave = m_Actions.CurrentWave();
+    const CselSettings& settings = m_Settings;
     bool exceeded = false;
     for (int channel = 0; channel < (Stereo() ? 2 : 1); ++channel) {
-        const CalibrationSettings& calibration = m_Frame.m_Calibration[channel];
+        const CalibrationSettings& calibration = m_Calibration[channel];
         DataGridCell& cell = *m_pGrid->Cell(channel, 0);
         if (wave) {
             const double level = wave->GetEnergyLevel(channel, &calibration);
@@ -115,7 +99,7 @@ void CSELView::Update() {
         }
         m_pGrid->SetCellText(channel, 1, CselUnitLabel(calibration));
     }
-    if (m_Frame.m_bRunning && settings.bEnableAlertBeep && exceeded) m_Frame.PlayAlertBeepOnce();
+    if (m_Actions.IsRunning() && settings.bEnableAlertBeep && exceeded) m_Actions.PlayAlertBeepOnce();
     m_pGrid->InvalidateColumns(0, 0);
 }
 
@@ -124,17 +108,17 @@ void CSELView::OnReset() {
         "This will clear the cSEL and start over - are you sure you want to do this?", platform::kProductTitle,
         platform::MessageBoxIcon::Question, platform::MessageBoxButtons::YesNo);
     if (answer != platform::MessageBoxAnswer::Yes) return;
-    m_Frame.m_CselSettings.SumLeft = m_Frame.m_CselSettings.SumRight = 0.0;
-    if (TWaveFile* wave = m_Frame.m_pWaveFile) wave->m_EnergySum[0] = wave->m_EnergySum[1] = 0.0;
+    m_Settings.SumLeft = m_Settings.SumRight = 0.0;
+    if (TWaveFile* wave = m_Actions.CurrentWave()) wave->m_EnergySum[0] = wave->m_EnergySum[1] = 0.0;
     Update();
     update();
 }
 
 void CSELView::OnOptions() {
-    CSELViewOptionsDialog dialog(m_Frame.m_CselSettings, this);
+    CSELViewOptionsDialog dialog(m_Settings, this);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    m_Frame.m_CselSettings = dialog.Settings();
-    if (m_pBeep) m_pBeep->setChecked(m_Frame.m_CselSettings.bEnableAlertBeep != 0);
+    m_Settings = dialog.Settings();
+    if (m_pBeep) m_pBeep->setChecked(m_Settings.bEnableAlertBeep != 0);
     Update();
 }
 
@@ -144,14 +128,14 @@ void CSELView::OnSetStartLevel() {
     if (dialog.DoModal() != QDialog::Accepted) return;
     g_StartLevel[0] = dialog.Left();
     g_StartLevel[1] = dialog.Right();
-    CselSettings& settings = m_Frame.m_CselSettings;
+    CselSettings& settings = m_Settings;
     settings.bResetOnStart = 0;
-    TWaveFile* wave = m_Frame.m_pWaveFile;
+    TWaveFile* wave = m_Actions.CurrentWave();
     // The wave's own rate, so that the level it reads back is the one entered.
     const double rate = wave && wave->m_Format.SamplingRate ? double(wave->m_Format.SamplingRate)
-                                                            : double(m_Frame.m_FftSettings.Format.SamplingRate);
-    settings.SumLeft = CselStartingSum(m_Frame.m_Calibration[0], g_StartLevel[0], rate);
-    if (stereo) settings.SumRight = CselStartingSum(m_Frame.m_Calibration[1], g_StartLevel[1], rate);
+                                                            : double(m_Fft.Format.SamplingRate);
+    settings.SumLeft = CselStartingSum(m_Calibration[0], g_StartLevel[0], rate);
+    if (stereo) settings.SumRight = CselStartingSum(m_Calibration[1], g_StartLevel[1], rate);
     if (wave) {
         wave->m_bEnergyOn = 1;
         wave->m_EnergySum[0] = settings.SumLeft;
@@ -164,20 +148,14 @@ void CSELView::OnSetStartLevel() {
 void CSELView::LayoutWindow() {
     if (!m_pGrid || m_bLayingOut) return;
     m_bLayingOut = true;
-    const int rows = std::max(m_pGrid->RowCount(), 1);
-    const int columns = m_pGrid->ColumnCount();
-    m_RowHeight = std::clamp((height() - kButtonStrip) / rows, kMinRowHeight, kMaxRowHeight);
-    const int minWidth = columns * (m_RowHeight + 5) * 2;
-    const int minHeight = rows * m_RowHeight + kButtonStrip;
-    if (width() < minWidth || height() < minHeight) resize(std::max(width(), minWidth), std::max(height(), minHeight));
-    const int strip = height() - kButtonStrip;
+    const int strip = FitRows(m_pGrid->ColumnCount(), kButtonStrip, kMinRowHeight, kMaxRowHeight, StripColumnWidth);
     m_pGrid->setGeometry(0, 0, width(), strip);
     m_pOptions->setGeometry(1, strip + 1, 78, 18);
     m_pReset->setGeometry(82, strip + 1, 80, 18);
     m_pBeep->setGeometry(166, strip + 1, 240, 18);
     {
         const QSignalBlocker quiet(m_pBeep);
-        m_pBeep->setChecked(m_Frame.m_CselSettings.bEnableAlertBeep != 0);
+        m_pBeep->setChecked(m_Settings.bEnableAlertBeep != 0);
     }
     LayoutGrid();
     m_bLayingOut = false;
@@ -196,45 +174,13 @@ std::string CSELView::ClipboardText() const {
 }
 
 void CSELView::CopyToClipboard() {
-    std::string text;
-    try {
-        text = ClipboardText();
-    } catch (const std::bad_alloc&) {
-        platform::ShowErrorMessage("CopyToClipboard() - insufficient memory");
-        return;
+    CopyTextToClipboard([this] { return ClipboardText(); }, "CopyToClipboard() - insufficient memory");
+}
+
+void CSELView::OnGridRightClick(const QPoint& at) {
+    switch (TrackGridMenu(at, {"Copy to clipboard", "Set Starting cSEL value"})) {
+    case 0: CopyToClipboard(); break;
+    case 1: OnSetStartLevel(); break;
+    default: break;
     }
-    PutTextOnClipboard(text);
-}
-
-void CSELView::closeEvent(QCloseEvent* event) {
-    // The frame closes the window through its toggle command, which records the placement.
-    event->ignore();
-    m_Frame.PostUtilityCloseNotice(this);
-}
-
-void CSELView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    LayoutWindow();
-}
-
-void CSELView::paintEvent(QPaintEvent* event) {
-    platform::Canvas canvas(*this, true);
-    canvas.LimitTo(event->region());
-    canvas.FillRect({0, 0, width(), height()}, ButtonFace());
-}
-
-bool CSELView::event(QEvent* event) {
-    if (event->type() == DataGridEvent::EventType()) {
-        const auto* notice = static_cast<const DataGridEvent*>(event);
-        if (notice->Message() == kDataGridRightClick && m_pGrid) {
-            QMenu menu(this);
-            QAction* copy = menu.addAction(QStringLiteral("Copy to clipboard"));
-            QAction* start = menu.addAction(QStringLiteral("Set Starting cSEL value"));
-            QAction* chosen = menu.exec(m_pGrid->mapToGlobal(QPoint(notice->WParam(), notice->LParam())));
-            if (chosen == copy) CopyToClipboard();
-            if (chosen == start) OnSetStartLevel();
-        }
-        return true;
-    }
-    return QWidget::event(event);
 }

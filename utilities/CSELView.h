@@ -5,23 +5,22 @@
 // The sums live in the frame's CselSettings between runs and in the current wave file during a
 // run; the window only reads them, clears them ("Reset") and sets a starting level.
 //
-// The frame creates and deletes the window (its m_pCselView); the close box asks the frame to
-// run its toggle command, which records the placement. GUI thread only.
-#include <QWidget>
-#include <memory>
+// The frame creates and deletes the window (its m_pCselView) and hands it the cSEL record; the
+// close box asks the frame to run its toggle command, which records the placement. GUI thread
+// only.
 #include <string>
 
 #include "platform/core/WindowGeometry.h"
+#include "utilities/CGridToolWindow.h"
 
-class CDataGrid;
-class CMainFrame;
 class QCheckBox;
 class QPushButton;
-namespace platform {
-class WidgetPlacement;
-}
+struct CalibrationSettings;
+struct CselSettings;
+struct FftSettings;
+struct UtilityWindowContext;
 
-class CSELView : public QWidget {
+class CSELView : public CGridToolWindow {
     Q_OBJECT
 public:
     enum ControlId : int { IDC_GRID = 1101, IDC_OPTIONS = 1102, IDC_RESET = 1103, IDC_BEEP = 1104 };
@@ -31,10 +30,8 @@ public:
     static constexpr int kMaxRowHeight = 96;
     static constexpr uint32_t kExceededColour = 0x0000FF;  // red, 0x00BBGGRR
 
-    explicit CSELView(CMainFrame& frame);
+    CSELView(const UtilityWindowContext& context, CselSettings& settings);
     ~CSELView() override;
-    CSELView(const CSELView&) = delete;
-    CSELView& operator=(const CSELView&) = delete;
 
     // Places the window, makes the grid, buttons and check box and runs InitializeWindow;
     // shown unless `hidden`.
@@ -53,25 +50,17 @@ public:
     std::string ClipboardText() const;
     void CopyToClipboard();
 
-    CDataGrid* Grid() const { return m_pGrid; }
-    int RowHeight() const { return m_RowHeight; }
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
+    void LayoutWindow() override;
+    void OnGridRightClick(const QPoint& at) override;
 
 private:
     bool Stereo() const;
-    void LayoutWindow();
 
-    CMainFrame& m_Frame;
-    CDataGrid* m_pGrid = nullptr;  // children: Qt deletes them with the window
-    QPushButton* m_pOptions = nullptr;
+    const FftSettings& m_Fft;
+    const CalibrationSettings* const m_Calibration;  // left, right
+    CselSettings& m_Settings;
+    QPushButton* m_pOptions = nullptr;  // children: Qt deletes them with the window
     QPushButton* m_pReset = nullptr;
     QCheckBox* m_pBeep = nullptr;
-    int m_RowHeight = kMinRowHeight;
-    bool m_bLayingOut = false;
-    std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
 };

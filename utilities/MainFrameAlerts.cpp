@@ -22,6 +22,7 @@
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TAlertEngine.h"
 #include "utilities/TLeqEngine.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -83,11 +84,6 @@ float PeakLevel(const TSpectralData& s, AlertRange r) {
     const unsigned pick = s.IsOctaveMode() ? s.FindNthPeakBand(r.first, r.last, nullptr, &level, 0)
                                            : s.FindNthPeakBin(r.first, r.last, nullptr, &level, 0);
     return pick == 0 ? -999.9f : level;
-}
-
-bool FrameMinimized() {
-    const platform::MainWindowService* window = platform::GetMainWindowService();
-    return window && window->IsMinimized();
 }
 
 }  // namespace
@@ -211,16 +207,11 @@ void CMainFrame::StopAlarms() {
 
 void CMainFrame::OnAlerts() {
     if (m_pAlertsView) {
-        StoreWindowPlacement(kSlotAlerts, 0);
-        DestroyUtilityWindow(kSlotAlerts);
+        CloseToolWindow(kSlotAlerts);
     } else {
-        platform::ScreenRect rect;
-        GetStoredWindowRect(rect, kSlotAlerts, 0);
-        m_pAlertsView = new CAlertsView(*this);
-        const bool minimized = FrameMinimized();
-        m_pAlertsView->Create(rect, minimized);
-        RestoreWindowPlacement(kSlotAlerts);
-        if (minimized) m_pAlertsView->hide();
+        m_pAlertsView = new CAlertsView(UtilityContext(), m_AlertSettings);
+        OpenToolWindow(kSlotAlerts, *m_pAlertsView,
+                       [this](const platform::ScreenRect& rect, bool hidden) { m_pAlertsView->Create(rect, hidden); });
     }
     StopAlarms();
     RefreshSecondaryToolbar();

@@ -4,7 +4,6 @@
 #include "app/CMainFrame.h"
 #include "platform/ui/FrameWindow.h"
 #include "utilities/CAnalysisView.h"
-#include "utilities/UtilityWindowToggle.h"
 
 namespace {
 
@@ -23,19 +22,15 @@ CAnalysisView*& CMainFrame::AnalysisViewPointer(WindowSlot slot) {
 
 void CMainFrame::OpenAnalysisView(WindowSlot slot, AnalysisKind kind) {
     const CAnalysisView::Sources sources{&m_Chain, &m_FftSettings, m_SpectrumOpts, m_Scaling};
-    OpenToolWindow(*this, AnalysisViewPointer(slot), new CAnalysisView(MainWindow(), *this, sources, ProgramIniPath()),
-                   slot, [kind](CAnalysisView& view, const platform::ScreenRect& rect, bool hidden) {
-                       view.Create(kind, rect, hidden);
-                   });
+    CAnalysisView* view = new CAnalysisView(MainWindow(), *this, sources, ProgramIniPath());
+    AnalysisViewPointer(slot) = view;
+    OpenToolWindow(slot, *view,
+                   [view, kind](const platform::ScreenRect& rect, bool hidden) { view->Create(kind, rect, hidden); });
 }
 
 void CMainFrame::ToggleAnalysisView(WindowSlot slot) {
-    if (AnalysisViewPointer(slot))
-        CloseToolWindow(*this, slot);
-    else
-        OpenAnalysisView(slot, kSlotKinds[slot - kSlotPeakFrequency]);
-    RefreshSecondaryToolbar();
-    UpdateUtilityMenuChecks();
+    ToggleToolWindow(slot, AnalysisViewPointer(slot) != nullptr,
+                     [this, slot] { OpenAnalysisView(slot, kSlotKinds[slot - kSlotPeakFrequency]); });
 }
 
 void CMainFrame::OnPeakFrequency() { ToggleAnalysisView(kSlotPeakFrequency); }
@@ -55,7 +50,7 @@ void CMainFrame::ToggleNoiseFigureView(int direction) {
         // A request for the other direction turns the viewer round instead of closing it.
         const bool turn =
             known && direction != m_NoiseFigurePolarity && (m_NoiseFigurePolarity == 6 || m_NoiseFigurePolarity == 7);
-        CloseToolWindow(*this, kSlotNoiseFigure);
+        CloseToolWindow(kSlotNoiseFigure);
         if (!turn) {
             UpdateUtilityMenuChecks();
             return;

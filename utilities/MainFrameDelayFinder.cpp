@@ -2,7 +2,7 @@
 #include "app/CMainFrame.h"
 #include "platform/core/MessageBoxService.h"
 #include "utilities/TDelayFinder.h"
-#include "utilities/UtilityWindowToggle.h"
+#include "utilities/UtilityWindowContext.h"
 
 void CMainFrame::OnDelayFinder() {
     if (!m_pDelayFinder && m_FftSettings.Format.NumChannels == 1) {
@@ -12,5 +12,9 @@ void CMainFrame::OnDelayFinder() {
         UpdateUtilityMenuChecks();
         return;
     }
-    ToggleToolWindow(*this, m_pDelayFinder, kSlotDelayFinder);
+    ToggleToolWindow(kSlotDelayFinder, m_pDelayFinder != nullptr, [this] {
+        m_pDelayFinder = new TDelayFinder(UtilityContext(), m_DelayFinderSettings, m_FftSettings);
+        OpenToolWindow(kSlotDelayFinder, *m_pDelayFinder,
+                       [this](const platform::ScreenRect& rect, bool hidden) { m_pDelayFinder->Create(rect, hidden); });
+    });
 }

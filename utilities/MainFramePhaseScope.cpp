@@ -1,12 +1,13 @@
 // The phase scope's toggle command: an MDI child of the main window that opens only with two
 // channels.
 #include "app/CMainFrame.h"
+#include "platform/core/MainWindow.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "utilities/TPhaseScope.h"
-#include "utilities/UtilityWindowToggle.h"
+#include "utilities/UtilityWindowContext.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ void CMainFrame::OnPhaseScope() {
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotPhaseScope, 0);
-        auto* scope = new TPhaseScope(*this);
+        auto* scope = new TPhaseScope(UtilityContext(), m_PhaseScopeSettings);
         m_pPhaseScope = scope;
         scope->SetTitle("Stereo Phase Scope");
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             scope->CreatePlotWindow(*window->MdiArea(), scope->Title(), rect, platform::ResourceIcon(kPhaseScopeIcon));
         scope->OnCreatePlot();
-        if (FrameIsMinimized() && scope->Window()) scope->Window()->OuterWindow()->hide();
+        if (platform::IsMainWindowMinimized() && scope->Window()) scope->Window()->OuterWindow()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();

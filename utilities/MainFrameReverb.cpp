@@ -4,30 +4,31 @@
 #include <QMdiSubWindow>
 
 #include "app/CMainFrame.h"
+#include "platform/core/MainWindow.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "utilities/TReverb.h"
-#include "utilities/UtilityWindowToggle.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/TWaveFile.h"
 
 void CMainFrame::OnReverberationTime() {
     if (m_pReverb) {
         if (!m_pReverb->QueryClose()) return;
-        CloseToolWindow(*this, kSlotReverb);
+        CloseToolWindow(kSlotReverb);
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotReverb, 0);
-        auto* view = new TReverb(*this);
+        auto* view = new TReverb(UtilityContext(), m_ReverbSettings);
         m_pReverb = view;
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             view->CreatePlotWindow(*window->MdiArea(), TReverb::kTitle, rect,
                                    platform::ResourceIcon(TReverb::kIconResource));
         view->OnCreatePlot();
         RestoreWindowPlacement(kSlotReverb);
-        if (FrameIsMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
+        if (platform::IsMainWindowMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();

@@ -2,27 +2,28 @@
 #include <QMdiArea>
 
 #include "app/CMainFrame.h"
+#include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "utilities/TTHDFreq.h"
-#include "utilities/UtilityWindowToggle.h"
+#include "utilities/UtilityWindowContext.h"
 
 void CMainFrame::OnThdNVsFrequency() {
     if (m_pThdFreq) {
         if (!m_pThdFreq->QueryClose()) return;
-        CloseToolWindow(*this, kSlotThdVsFrequency);
+        CloseToolWindow(kSlotThdVsFrequency);
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotThdVsFrequency, 0);
-        auto* view = new TTHDFreq(*this);
+        auto* view = new TTHDFreq(UtilityContext(), m_ThdFreqSettings);
         m_pThdFreq = view;
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             view->CreatePlotWindow(*window->MdiArea(), view->TitleText(), rect,
                                    platform::ResourceIcon(TTHDFreq::kIconResource));
         view->OnCreatePlot();
         RestoreWindowPlacement(kSlotThdVsFrequency);
-        if (FrameIsMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
+        if (platform::IsMainWindowMinimized() && view->Window()) view->Window()->OuterWindow()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();

@@ -1,13 +1,16 @@
 // The frame's side of the utility windows: the Leq viewer's toggle command, the per-block feed
-// and the refresh of every open utility window in their fixed orders, closing them all, and
-// destroying one.
+// and the refresh of every open utility window in their fixed orders, closing them all,
+// destroying one, and what the windows are handed and ask of the frame.
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
 #include "app/CMainFrame.h"
+#include "app/CStatusbar.h"
 #include "automation/TMacro.h"
+#include "platform/core/FixedText.h"
 #include "platform/core/MainWindow.h"
+#include "platform/ui/FrameWindow.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CAnalysisView.h"
 #include "utilities/CLeqAnalysisView.h"
@@ -16,9 +19,15 @@
 #include "utilities/TPhaseScope.h"
 #include "utilities/TReverb.h"
 #include "utilities/TTHDFreq.h"
-#include "utilities/UtilityWindowToggle.h"
+#include "utilities/UtilityWindowContext.h"
 
 namespace {
+
+// What makes the window of a tool window whose class makes it with Create(rect, hidden).
+template <class View>
+std::function<void(const platform::ScreenRect&, bool)> CreateWith(View* view) {
+    return [view](const platform::ScreenRect& rect, bool hidden) { view->Create(rect, hidden); };
+}
 
 // The single-value viewers, peak frequency to SINAD, in the order the feed and refresh take them.
 constexpr WindowSlot kAnalysisViewSlots[kAnalysisViewCount] = {
@@ -47,9 +56,43 @@ constexpr WindowSlot kCloseAllOrder[] = {
 
 }  // namespace
 
-void CMainFrame::OnLeq() { ToggleToolWindow(*this, m_pLeqView, kSlotLeq); }
+void CMainFrame::OpenToolWindow(WindowSlot slot, QWidget& view,
+                                const std::function<void(const platform::ScreenRect&, bool)>& create) {
+    platform::ScreenRect rect;
+    GetStoredWindowRect(rect, slot, 0);
+    const bool minimized = platform::IsMainWindowMinimized();
+    create(rect, minimized);
+    RestoreWindowPlacement(slot);
+    if (minimized) view.hide();
+}
 
-void CMainFrame::OnCsel() { ToggleToolWindow(*this, m_pCselView, kSlotCsel); }
+void CMainFrame::CloseToolWindow(WindowSlot slot) {
+    StoreWindowPlacement(slot, 0);
+    DestroyUtilityWindow(slot);
+}
+
+void CMainFrame::ToggleToolWindow(WindowSlot slot, bool isOpen, const std::function<void()>& open) {
+    if (isOpen)
+        CloseToolWindow(slot);
+    else
+        open();
+    RefreshSecondaryToolbar();
+    UpdateUtilityMenuChecks();
+}
+
+void CMainFrame::OnLeq() {
+    ToggleToolWindow(kSlotLeq, m_pLeqView != nullptr, [this] {
+        m_pLeqView = new CLeqAnalysisView(UtilityContext(), m_LeqSettings);
+        OpenToolWindow(kSlotLeq, *m_pLeqView, CreateWith(m_pLeqView));
+    });
+}
+
+void CMainFrame::OnCsel() {
+    ToggleToolWindow(kSlotCsel, m_pCselView != nullptr, [this] {
+        m_pCselView = new CSELView(UtilityContext(), m_CselSettings);
+        OpenToolWindow(kSlotCsel, *m_pCselView, CreateWith(m_pCselView));
+    });
+}
 
 void CMainFrame::RefreshLeqView() {
     if (m_pLeqView) m_pLeqView->Refresh();
@@ -175,4 +218,20 @@ void CMainFrame::PostUtilityCloseNotice(QObject* window) {
             if (self) OnClosingUtility(self.data());
         },
         Qt::QueuedConnection);
+}
+
+UtilityWindowContext CMainFrame::UtilityContext() {
+    return {*this,   *this,       MainWindow(),  m_SoundPorts,       m_Chain,
+            m_FftSettings, m_Scaling, m_Calibration, m_DataPaths, m_WorkingDataPaths};
+}
+
+std::string CMainFrame::ProgramBaseName() const { return std::string(FixedText(m_ProgramBaseName)); }
+
+void CMainFrame::StopRunAndGenerator() {
+    if (m_bRunning) OnStop();
+    if (m_pSigGen) StopSignalGenerator();
+}
+
+void CMainFrame::RefreshStatusbar(int part) {
+    if (m_pStatusbar) m_pStatusbar->Refresh(part);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
+#include "utilities/RecordingBlockSpectrum.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveData.h"
@@ -44,69 +45,39 @@ constexpr float kLeastSegmentSeconds = 1.0f;
 constexpr float kMostSegmentSeconds = 30.0f;
 
 // The spectrum, window and block one analysis stage works with, made for it and freed at its end.
-class StageSpectrum {
-public:
-    StageSpectrum(const TWaveFormat& format, int32_t n, uint16_t window, uint16_t freqScale, int32_t octave,
-                  int32_t averageBlocks)
-        : m_Block(uint32_t(n), format, 1, false),
-          m_Window(uint32_t(n), window, freqScale == kFreqScaleOctave ? kNormEnergy : kNormAmplitude) {
-        FftSettings fft;
-        fft.Format = format;
-        fft.FFTsize = n;
-        fft.DecimationRatio = 1;
-        fft.ApplyLowPassFilter = 0;
-        fft.AverageType = 0;
-        fft.AverageMode = 0;
-        fft.AverageSpeed = 0;
-        fft.AverageBlocks = averageBlocks;
-        fft.SmoothingWindow = window;
-        fft.SmoothingWindowR = window;
-        fft.ChannelProcessing = 0;
-        fft.DelayTimeMsec = 0.0f;
-        fft.DelaySamples = 0;
-        fft.SamplingRateCorrectionFactor = 1.0f;
-        ScalingSettings scaling;
-        scaling.AmpScaleType = kAmpScaleDb;
-        scaling.FreqScaleType = freqScale;
-        scaling.OctaveNumber = uint16_t(octave);
-        scaling.SpectralDensityFlag = 0;
-        scaling.StandardWeighting = 0;
-        scaling.TotalPowerWeighting = 0;
-        scaling.MicCompEnable = 0;
-        m_pSpectrum = std::make_unique<TSpectralData>(fft, scaling, 0, false);
-        m_Window.AllocateCoefficients();
-        m_Window.ComputeCoefficients();
-    }
+RecordingBlockSpectrum StageSpectrum(const TWaveFormat& format, int32_t n, uint16_t window, uint16_t freqScale,
+                                     int32_t octave, int32_t averageBlocks) {
+    FftSettings fft;
+    fft.Format = format;
+    fft.FFTsize = n;
+    fft.DecimationRatio = 1;
+    fft.ApplyLowPassFilter = 0;
+    fft.AverageType = 0;
+    fft.AverageMode = 0;
+    fft.AverageSpeed = 0;
+    fft.AverageBlocks = averageBlocks;
+    fft.SmoothingWindow = window;
+    fft.SmoothingWindowR = window;
+    fft.ChannelProcessing = 0;
+    fft.DelayTimeMsec = 0.0f;
+    fft.DelaySamples = 0;
+    fft.SamplingRateCorrectionFactor = 1.0f;
+    ScalingSettings scaling;
+    scaling.AmpScaleType = kAmpScaleDb;
+    scaling.FreqScaleType = freqScale;
+    scaling.OctaveNumber = uint16_t(octave);
+    scaling.SpectralDensityFlag = 0;
+    scaling.StandardWeighting = 0;
+    scaling.TotalPowerWeighting = 0;
+    scaling.MicCompEnable = 0;
+    return RecordingBlockSpectrum(fft, scaling, freqScale == kFreqScaleOctave ? kNormEnergy : kNormAmplitude, false);
+}
 
-    bool Ok() const {
-        return !m_Block.m_bError && m_Block.m_pSamples && !m_Window.m_bError && !m_pSpectrum->m_bError &&
-               m_pSpectrum->m_pWork;
-    }
-
-    // Frames [start, start + N) of the recording's channel 0 into the block (frames beyond the
-    // recording read as silence), then into the spectrum: less the zero level, windowed,
-    // transformed and averaged.
-    void Analyse(const TWaveData& recording, uint32_t start) {
-        const uint32_t n = m_Block.m_Count;
-        m_Block.FillZero();
-        const uint32_t capacity = recording.m_FrameCapacity;
-        const uint32_t available = start < capacity ? std::min(n, capacity - start) : 0;
-        if (available > 0) recording.ReadBlock(m_Block.m_pSamples, start, available, 0);
-        float* work = m_pSpectrum->m_pWork;
-        for (uint32_t i = 0; i < n; ++i) work[i] = m_Block.ReadSample(i, false);
-        if (m_Window.m_Type != kWindowUniform) m_Window.Apply(work);
-        m_pSpectrum->ComputeSpectrum();
-        m_pSpectrum->Average(false);
-    }
-
-    TSampleBlock& Block() { return m_Block; }
-    TSpectralData& Spectrum() { return *m_pSpectrum; }
-
-private:
-    TSampleBlock m_Block;
-    TSmoothing m_Window;
-    std::unique_ptr<TSpectralData> m_pSpectrum;
-};
+// Frames [start, start + N) of the recording's channel 0 into the stage's spectrum.
+void AnalyseAt(RecordingBlockSpectrum& stage, const TWaveData& recording, uint32_t start) {
+    stage.Read(recording, start, 0);
+    stage.Analyse();
+}
 
 // The bands an octave spectrum gives a slice: first band, last band, and the band count with
 // the wideband entry (at most 31).
@@ -261,7 +232,8 @@ bool ReverbMeasurement::AllocateRecording() {
 void ReverbMeasurement::FindSyncTone(const ReverbSettings& settings) {
     if (!m_pRecording || m_bCancel) return;
     const int32_t step = m_FftSize / 2;
-    StageSpectrum stage(m_InputFormat, m_FftSize, kWindowHanning, kFreqScaleLinear, settings.OctaveNumber, 1);
+    RecordingBlockSpectrum stage =
+        StageSpectrum(m_InputFormat, m_FftSize, kWindowHanning, kFreqScaleLinear, settings.OctaveNumber, 1);
     if (!stage.Ok() || step <= 0) return;
     const uint32_t rate = m_InputFormat.SamplingRate;
     const int32_t blocks = int32_t(kSyncScanSeconds * rate) / step;
@@ -270,7 +242,7 @@ void ReverbMeasurement::FindSyncTone(const ReverbSettings& settings) {
     m_SyncTime = 0.0f;
     for (int32_t b = 0; b < blocks && !m_bCancel; ++b) {
         const uint32_t start = uint32_t(b) * uint32_t(step);
-        stage.Analyse(*m_pRecording, start);
+        AnalyseAt(stage, *m_pRecording, start);
         const float score = s.GetSnr();
         const unsigned peak = s.GetPeakBin();
         const float f = peak < s.m_NumBins ? float(peak) * s.m_BinWidth : s.m_Nyquist;
@@ -286,8 +258,8 @@ void ReverbMeasurement::FindSyncTone(const ReverbSettings& settings) {
 void ReverbMeasurement::EvaluateLevels(const ReverbSettings& settings) {
     if (!m_pRecording || !m_Slices.Exists() || m_bCancel) return;
     const int32_t step = m_FftSize / 2;
-    StageSpectrum stage(m_InputFormat, m_FftSize, kWindowFlattop, kFreqScaleOctave, settings.OctaveNumber,
-                        kSteadyStateBlocks);
+    RecordingBlockSpectrum stage = StageSpectrum(m_InputFormat, m_FftSize, kWindowFlattop, kFreqScaleOctave,
+                                                 settings.OctaveNumber, kSteadyStateBlocks);
     if (!stage.Ok() || step <= 0) return;
     const double rate = m_InputFormat.SamplingRate;
     const auto start = int64_t((double(m_SyncTime) + m_Gap + m_Noise * 0.5) * rate);
@@ -295,7 +267,7 @@ void ReverbMeasurement::EvaluateLevels(const ReverbSettings& settings) {
     const int64_t blocks = (end - start) / step;
     m_LargestPeak = 0;
     for (int64_t b = 0; b < blocks && !m_bCancel; ++b) {
-        stage.Analyse(*m_pRecording, uint32_t(start + b * step));
+        AnalyseAt(stage, *m_pRecording, uint32_t(start + b * step));
         m_LargestPeak = std::max(m_LargestPeak, stage.Block().PeakAbsolute());
         Progress(int(b * 100 / blocks), "Evaluating Levels...");
     }
@@ -316,7 +288,8 @@ void ReverbMeasurement::EvaluateLevels(const ReverbSettings& settings) {
 
 void ReverbMeasurement::ComputeDecays(const ReverbSettings& settings) {
     if (!m_pRecording || !m_Slices.Exists() || m_bCancel) return;
-    StageSpectrum stage(m_InputFormat, m_FftSize, kWindowFlattop, kFreqScaleOctave, settings.OctaveNumber, 1);
+    RecordingBlockSpectrum stage =
+        StageSpectrum(m_InputFormat, m_FftSize, kWindowFlattop, kFreqScaleOctave, settings.OctaveNumber, 1);
     const int32_t h = HopFrames();
     if (!stage.Ok() || h <= 0) return;
     const double rate = m_InputFormat.SamplingRate;
@@ -327,7 +300,7 @@ void ReverbMeasurement::ComputeDecays(const ReverbSettings& settings) {
     m_BandCount = bands.count;
     for (int64_t b = 0; b < blocks && !m_bCancel; ++b) {
         const int64_t start = S + b * h;
-        stage.Analyse(*m_pRecording, uint32_t(start));
+        AnalyseAt(stage, *m_pRecording, uint32_t(start));
         ReverbSlice& slice = m_Slices[m_SliceCount];
         FillSlice(slice, s, bands, float(double(start - S) / rate));
         const float time = slice.Time;

@@ -7,7 +7,9 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
+#include "audio/SoundPorts.h"
 #include "audio/TSoundInput.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
@@ -17,6 +19,9 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "utilities/CDelayFinderOptionsDialog.h"
+#include "utilities/DelayFinderSettings.h"
+#include "utilities/UtilityWindowActions.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -28,10 +33,14 @@ uint32_t ButtonFace() { return platform::SystemColour(platform::SystemColourRole
 
 }  // namespace
 
-TDelayFinder::TDelayFinder(CMainFrame& frame)
-    : QWidget(frame.MainWindow(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                      Qt::WindowCloseButtonHint),
-      m_Frame(frame) {
+TDelayFinder::TDelayFinder(const UtilityWindowContext& context, DelayFinderSettings& settings, FftSettings& analyzer)
+    : QWidget(context.parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowCloseButtonHint),
+      m_Actions(context.actions),
+      m_Ports(context.ports),
+      m_Fft(analyzer),
+      m_LeftScaling(context.scaling[0]),
+      m_Settings(settings) {
     setObjectName(QStringLiteral("Delay Finder"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(kMinClientWidth, kMinClientHeight);
@@ -74,16 +83,16 @@ void TDelayFinder::InitializeWindow() {
 }
 
 bool TDelayFinder::Setup() {
-    const FftSettings& fft = m_Frame.m_FftSettings;
+    const FftSettings& fft = m_Fft;
     if (fft.Format.NumChannels == 1) {
         platform::ShowMessageBox("The Delay Finder utility requires stereo operation.  It will now be shutdown",
                                  platform::kProductTitle, platform::MessageBoxIcon::Information,
                                  platform::MessageBoxButtons::Ok);
-        m_Frame.PostUtilityCloseNotice(this);
+        m_Actions.PostUtilityCloseNotice(this);
         return false;
     }
     ShowProcessingDelay();
-    if (!m_Correlation.Setup(fft, m_Frame.m_Scaling[0], m_Frame.m_DelayFinderSettings.MaxDelayMsec)) {
+    if (!m_Correlation.Setup(fft, m_LeftScaling, m_Settings.MaxDelayMsec)) {
         platform::ShowMessageBox("Insufficient Memory", platform::kProductTitle, platform::MessageBoxIcon::None,
                                  platform::MessageBoxButtons::Ok);
         return false;
@@ -92,7 +101,7 @@ bool TDelayFinder::Setup() {
 }
 
 bool TDelayFinder::ReadsWave() const {
-    return m_Frame.m_OperatingMode == kModePostProcess || m_Frame.m_bPlaybackRunning;
+    return m_Actions.OperatingMode() == kModePostProcess || m_Actions.IsPlaybackRunning();
 }
 
 bool TDelayFinder::ReadBlockPair() {
@@ -100,8 +109,9 @@ bool TDelayFinder::ReadBlockPair() {
     m_bTooLongForLive = false;
     bool read = false;
     if (ReadsWave()) {
-        read = m_Frame.m_pWaveFile && m_Correlation.ReadFromWave(*m_Frame.m_pWaveFile);
-    } else if (const TSoundInput* input = m_Frame.m_Device.m_PSoundIn) {
+        const TWaveFile* wave = m_Actions.CurrentWave();
+        read = wave && m_Correlation.ReadFromWave(*wave);
+    } else if (const TSoundInput* input = m_Ports.Input()) {
         const int32_t needed = m_Correlation.FramesNeeded();
         const int32_t ring = input->GetRingSize();
         // A block pair longer than the ring can never be read live: say so rather than keep
@@ -125,32 +135,32 @@ void TDelayFinder::Update() {
     repaint(0, 0, width(), std::max(height() - 25, 0));
 }
 
-float TDelayFinder::GetDelayInUnits() const { return DelayInUnits(m_DelayMs, m_Frame.m_DelayFinderSettings); }
+float TDelayFinder::GetDelayInUnits() const { return DelayInUnits(m_DelayMs, m_Settings); }
 
 std::string TDelayFinder::DisplayText() const {
     if (m_bTooLongForLive) return kTooLongForLive;
-    return DelayText(m_DelayMs, m_Frame.m_DelayFinderSettings);
+    return DelayText(m_DelayMs, m_Settings);
 }
 
 void TDelayFinder::ShowProcessingDelay() {
     if (!m_pDelayEdit) return;
     const QSignalBlocker quiet(m_pDelayEdit);
-    m_pDelayEdit->setText(QString::fromStdString(ProcessingDelayText(m_Frame.m_FftSettings.DelayTimeMsec)));
+    m_pDelayEdit->setText(QString::fromStdString(ProcessingDelayText(m_Fft.DelayTimeMsec)));
 }
 
 void TDelayFinder::OnApplyToProcessingDelay() {
-    ApplyMeasuredDelay(m_Frame.m_FftSettings, m_DelayMs);
+    ApplyMeasuredDelay(m_Fft, m_DelayMs);
     ShowProcessingDelay();
 }
 
 void TDelayFinder::OnProcessingDelayChanged() {
-    if (m_pDelayEdit) ApplyTypedProcessingDelay(m_Frame.m_FftSettings, m_pDelayEdit->text().toStdString().c_str());
+    if (m_pDelayEdit) ApplyTypedProcessingDelay(m_Fft, m_pDelayEdit->text().toStdString().c_str());
 }
 
 void TDelayFinder::OnOptions() {
-    CDelayFinderOptionsDialog dialog(this, m_Frame.m_DelayFinderSettings);
+    CDelayFinderOptionsDialog dialog(this, m_Settings);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    m_Frame.m_DelayFinderSettings = dialog.Settings();
+    m_Settings = dialog.Settings();
     if (Setup()) {
         m_DelayMs = 0.0f;
         update();
@@ -168,7 +178,7 @@ void TDelayFinder::LayoutControls() {
 void TDelayFinder::closeEvent(QCloseEvent* event) {
     // The frame closes the window through its toggle command, which records the placement.
     event->ignore();
-    m_Frame.PostUtilityCloseNotice(this);
+    m_Actions.PostUtilityCloseNotice(this);
 }
 
 void TDelayFinder::resizeEvent(QResizeEvent* event) {

@@ -4,10 +4,11 @@
 // feet or metres; "Apply to Processing Delay -->" copies it into the analyzer's processing delay,
 // which the edit beside it shows and edits. Needs two channels.
 //
-// The frame creates and deletes the window (m_pDelayFinder) through its toggle command; the close
-// box asks the frame to run it, which records the placement. The source is the open wave at its
-// position in Post Process or while a recording plays back, else the capture ring (read through
-// TSoundInput::Read). GUI thread only.
+// The frame creates and deletes the window (m_pDelayFinder) through its toggle command and hands it
+// its options and the analyzer settings, whose processing delay the window sets; the close box
+// asks the frame to run the toggle command, which records the placement. The source is the open
+// wave at its position in Post Process or while a recording plays back, else the capture ring
+// (read through TSoundInput::Read). GUI thread only.
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -15,9 +16,14 @@
 #include "platform/core/WindowGeometry.h"
 #include "utilities/DelayFinderMeasurement.h"
 
-class CMainFrame;
 class QLineEdit;
 class QPushButton;
+class SoundPorts;
+class UtilityWindowActions;
+struct DelayFinderSettings;
+struct FftSettings;
+struct ScalingSettings;
+struct UtilityWindowContext;
 namespace platform {
 class WidgetPlacement;
 }
@@ -30,7 +36,8 @@ public:
     static constexpr int kMinClientHeight = 100;
     static constexpr const char* kTooLongForLive = "Maximum delay too long for live input";
 
-    explicit TDelayFinder(CMainFrame& frame);
+    // `analyzer` is the frame's FftSettings (the context's, writable): Apply sets its delay.
+    TDelayFinder(const UtilityWindowContext& context, DelayFinderSettings& settings, FftSettings& analyzer);
     ~TDelayFinder() override;
     TDelayFinder(const TDelayFinder&) = delete;
     TDelayFinder& operator=(const TDelayFinder&) = delete;
@@ -66,7 +73,11 @@ private:
     void ShowProcessingDelay();
     void LayoutControls();
 
-    CMainFrame& m_Frame;
+    UtilityWindowActions& m_Actions;
+    const SoundPorts& m_Ports;
+    FftSettings& m_Fft;
+    const ScalingSettings& m_LeftScaling;
+    DelayFinderSettings& m_Settings;
     TDelayCorrelation m_Correlation;
     float m_DelayMs = 0.0f;
     // Set while the live source is read and the block pair needs more frames than its ring holds.

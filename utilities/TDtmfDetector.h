@@ -8,7 +8,7 @@
 // One detector a channel, made for one analysis; plain data, no allocation, GUI thread.
 #include <cstdint>
 
-#include "audio/DtmfFrequencies.h"
+#include "analysis/DtmfFrequencies.h"
 
 class TSpectralData;
 

@@ -5,14 +5,19 @@
 #include <algorithm>
 #include <new>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
+#include "audio/SoundPorts.h"
 #include "audio/TSoundInput.h"
 #include "platform/core/HelpService.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "utilities/CPhaseScopeOptionsDialog.h"
+#include "utilities/PhaseScopeSettings.h"
 #include "utilities/StoreRawFrames.h"
+#include "utilities/UtilityWindowActions.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -23,7 +28,8 @@ constexpr uint32_t kPolylineRun = 8192;
 
 }  // namespace
 
-TPhaseScope::TPhaseScope(CMainFrame& frame) : m_Frame(frame) {
+TPhaseScope::TPhaseScope(const UtilityWindowContext& context, PhaseScopeSettings& settings)
+    : m_Actions(context.actions), m_Ports(context.ports), m_Fft(context.fft), m_Settings(settings) {
     m_ControlStripHeight = 0;
     m_TopMargin = m_BottomMargin = m_LeftMargin = m_RightMargin = 10;
     m_PaneGap = 10;
@@ -37,14 +43,14 @@ TPhaseScope::TPhaseScope(CMainFrame& frame) : m_Frame(frame) {
 // The members go before the plot base, which ends the window.
 TPhaseScope::~TPhaseScope() = default;
 
-bool TPhaseScope::Stereo() const { return m_Frame.m_FftSettings.Format.NumChannels == 2; }
+bool TPhaseScope::Stereo() const { return m_Fft.Format.NumChannels == 2; }
 
 void TPhaseScope::AllocateBuffers() {
     m_Points.clear();
     m_PreviousPoints.clear();
     m_Capacity = 0;
     m_PointCount = 0;
-    const uint32_t capacity = PhaseScopeCapacity(m_PlotArea.Width(), m_Frame.m_FftSettings.FFTsize);
+    const uint32_t capacity = PhaseScopeCapacity(m_PlotArea.Width(), m_Fft.FFTsize);
     try {
         m_Points.assign(capacity, PhaseScopePoint{0, 0});
         m_PreviousPoints.assign(capacity, PhaseScopePoint{0, 0});
@@ -53,8 +59,8 @@ void TPhaseScope::AllocateBuffers() {
         m_Points.clear();
         m_PreviousPoints.clear();
     }
-    m_pLeft = std::make_unique<TSampleBlock>(kPhaseScopeFrames, m_Frame.m_FftSettings.Format, 1, false);
-    m_pRight = std::make_unique<TSampleBlock>(kPhaseScopeFrames, m_Frame.m_FftSettings.Format, 1, false);
+    m_pLeft = std::make_unique<TSampleBlock>(kPhaseScopeFrames, m_Fft.Format, 1, false);
+    m_pRight = std::make_unique<TSampleBlock>(kPhaseScopeFrames, m_Fft.Format, 1, false);
     if (m_pLeft->m_bError || m_pRight->m_bError) {
         m_pLeft.reset();
         m_pRight.reset();
@@ -63,10 +69,10 @@ void TPhaseScope::AllocateBuffers() {
 
 bool TPhaseScope::ReadNewData() {
     if (!m_pLeft || !m_pRight) return false;
-    const int16_t mode = m_Frame.m_OperatingMode;
+    const int mode = m_Actions.OperatingMode();
     const bool live = mode == kModeRealTime || mode == kModeRecorder;
-    if (mode == kModePostProcess || (live && m_Frame.m_bPlaybackRunning)) {
-        const TWaveFile* wave = m_Frame.m_pWaveFile;
+    if (mode == kModePostProcess || (live && m_Actions.IsPlaybackRunning())) {
+        const TWaveFile* wave = m_Actions.CurrentWave();
         if (!wave) return false;
         const uint32_t position = wave->GetPosition();
         if (position > wave->GetLength() || wave->GetLength() - position < kPhaseScopeFrames) return false;
@@ -76,7 +82,7 @@ bool TPhaseScope::ReadNewData() {
         return true;
     }
     if (!live) return true;
-    const TSoundInput* input = m_Frame.m_Device.m_PSoundIn;
+    const TSoundInput* input = m_Ports.Input();
     if (!input || input->GetFilledCount() < int32_t(kPhaseScopeFrames)) return false;
     m_RingLeft.resize(kPhaseScopeFrames);
     m_RingRight.resize(kPhaseScopeFrames);
@@ -91,14 +97,14 @@ bool TPhaseScope::ReadNewData() {
 void TPhaseScope::ComputePoints() {
     if (!m_pLeft || !m_pRight || m_Points.empty()) return;
     const uint32_t count = ComputePhaseScopePoints(
-        *m_pLeft, *m_pRight, m_Frame.m_PhaseScopeSettings.DisplayFormat, m_PlotArea.left, m_PlotArea.bottom,
-        m_PlotArea.Width(), m_PlotArea.Height(), m_Frame.m_FftSettings.Format.MaxSample, m_Points.data(), m_Capacity);
+        *m_pLeft, *m_pRight, m_Settings.DisplayFormat, m_PlotArea.left, m_PlotArea.bottom, m_PlotArea.Width(),
+        m_PlotArea.Height(), m_Fft.Format.MaxSample, m_Points.data(), m_Capacity);
     if (count > 0) m_PointCount = count;
 }
 
 void TPhaseScope::DrawGrid(platform::Canvas& dc, const platform::PixelRect& update) {
     if (!m_PlotArea.Intersects(update)) return;
-    const PhaseScopeSettings& s = m_Frame.m_PhaseScopeSettings;
+    const PhaseScopeSettings& s = m_Settings;
     const uint32_t colour = m_bPrinting ? kBlack : s.GridColor;
     dc.SetPen(platform::Pen{colour, 1});
     dc.SetBrush(platform::Brush::Hollow());
@@ -154,7 +160,7 @@ void TPhaseScope::DrawPoints(platform::Canvas& dc, const std::vector<PhaseScopeP
 }
 
 void TPhaseScope::FillBackground(platform::Canvas& dc) {
-    if (!m_bPrinting) dc.FillRect(m_PlotArea, m_Frame.m_PhaseScopeSettings.BackgroundColor);
+    if (!m_bPrinting) dc.FillRect(m_PlotArea, m_Settings.BackgroundColor);
 }
 
 void TPhaseScope::UpdateDisplay() {
@@ -163,7 +169,7 @@ void TPhaseScope::UpdateDisplay() {
     WindowCanvas canvas(*this);
     if (!canvas || !ReadNewData()) return;
     ComputePoints();
-    const PhaseScopeSettings& s = m_Frame.m_PhaseScopeSettings;
+    const PhaseScopeSettings& s = m_Settings;
     DrawPoints(*canvas, m_PreviousPoints, m_PointCount, s.BackgroundColor, m_PlotArea);
     DrawGrid(*canvas, m_PlotArea);
     DrawPoints(*canvas, m_Points, m_PointCount, s.LineColor, m_PlotArea);
@@ -184,7 +190,7 @@ void TPhaseScope::PaintPlot(platform::Canvas& dc, int flag, const platform::Pixe
     PaintControlStrip(dc, flag, update);
     FillBackground(dc);
     DrawGrid(dc, update);
-    DrawPoints(dc, m_Points, m_PointCount, m_Frame.m_PhaseScopeSettings.LineColor, update);
+    DrawPoints(dc, m_Points, m_PointCount, m_Settings.LineColor, update);
 }
 
 void TPhaseScope::RefreshPlot() {
@@ -192,7 +198,7 @@ void TPhaseScope::RefreshPlot() {
         platform::ShowMessageBox("The Phase Scope utility requires stereo operation.  It will now be shutdown",
                                  platform::kProductTitle, platform::MessageBoxIcon::Information,
                                  platform::MessageBoxButtons::Ok);
-        m_Frame.OnPhaseScope();  // closes and deletes this view: nothing may follow
+        m_Actions.ToggleUtilityWindow(kSlotPhaseScope);  // closes and deletes this view: nothing may follow
         return;
     }
     m_PaneCount = 1;
@@ -239,14 +245,14 @@ void TPhaseScope::OnRButtonDown(unsigned, int x, int y) {
 void TPhaseScope::OnLButtonDown(unsigned, int, int) {}
 void TPhaseScope::OnLButtonUp(unsigned, int, int) {}
 
-void TPhaseScope::OnClose() { m_Frame.OnClosingUtility(this); }
+void TPhaseScope::OnClose() { m_Actions.OnClosingUtility(this); }
 
 void TPhaseScope::OnCopyAsBitmap() { CopyBitmapToClipboard(); }
 
 void TPhaseScope::OnOptions() {
-    CPhaseScopeOptionsDialog dialog(Window(), m_Frame.m_PhaseScopeSettings);
+    CPhaseScopeOptionsDialog dialog(Window(), m_Settings);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    m_Frame.m_PhaseScopeSettings = dialog.Settings();
+    m_Settings = dialog.Settings();
     RefreshPlot();
 }
 

@@ -5,23 +5,27 @@
 // once as a stereo image or a Lissajous figure: the old trace is drawn over in the background
 // colour and the new one in the line colour, without a repaint. Needs two channels.
 //
-// The frame creates and deletes the view (m_pPhaseScope) through its toggle command; the close
-// box asks the frame to run it. GUI thread only.
+// The frame creates and deletes the view (m_pPhaseScope) through its toggle command and hands it
+// its options; the close box asks the frame to run the toggle command. GUI thread only.
 #include <memory>
 #include <vector>
 
 #include "plots/TPlotBase.h"
 #include "utilities/PhaseScopePoints.h"
 
-class CMainFrame;
+class SoundPorts;
 class TSampleBlock;
+class UtilityWindowActions;
+struct FftSettings;
+struct PhaseScopeSettings;
+struct UtilityWindowContext;
 
 class TPhaseScope : public TPlotBase {
 public:
     enum MenuId : int { IDM_OPTIONS = 1500, IDM_HELP = 1501, IDM_COPY_BITMAP = 1502 };
     static constexpr int kHelpTopic = 947;
 
-    explicit TPhaseScope(CMainFrame& frame);
+    TPhaseScope(const UtilityWindowContext& context, PhaseScopeSettings& settings);
     ~TPhaseScope() override;
 
     // The point buffers for the plot's width and the analyzer's FFT size, and new sample blocks;
@@ -59,7 +63,10 @@ public:
 private:
     bool Stereo() const;
 
-    CMainFrame& m_Frame;
+    UtilityWindowActions& m_Actions;
+    const SoundPorts& m_Ports;
+    const FftSettings& m_Fft;
+    PhaseScopeSettings& m_Settings;
     std::unique_ptr<TSampleBlock> m_pLeft;
     std::unique_ptr<TSampleBlock> m_pRight;
     uint32_t m_Capacity = 0;

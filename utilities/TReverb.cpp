@@ -3,11 +3,7 @@
 #include "utilities/TReverb.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,15 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CMainFrame.h"
 #include "app/TLimitScroll.h"
 #include "audio/PinkNoiseRecording.h"
 #include "platform/core/HelpService.h"
-#include "platform/core/MessageBoxService.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/TimerService.h"
-#include "platform/ui/UserInputBlock.h"
 #include "utilities/CReverbOptionsDialog.h"
 #include "utilities/ReverbViewGeometry.h"
 #include "utilities/UtilityClipboard.h"
@@ -53,26 +45,9 @@ constexpr ButtonSpec kColumnButtons[] = {
 
 }  // namespace
 
-// Passes the Esc key of the window (or of any of its controls) on as the window's character.
-class TReverb::KeyWatch : public QObject {
-public:
-    explicit KeyWatch(TReverb& view) : m_View(view) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            m_View.OnChar(27);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    TReverb& m_View;
-};
-
-TReverb::TReverb(CMainFrame& frame) : m_Frame(frame) {
-    m_pActions = &frame;
+TReverb::TReverb(const UtilityWindowContext& context, ReverbSettings& settings)
+    : TMeasurementWindow(context, kPollTimer, kChangedQuestion, kReverbFolder, PortRelease::InputFirst),
+      m_Settings(settings) {
     m_Title = kTitle;
     m_ControlStripHeight = 38;
     m_TopMargin = 58;
@@ -85,28 +60,18 @@ TReverb::TReverb(CMainFrame& frame) : m_Frame(frame) {
     m_YBoxWidth = 58;
     m_Data.m_FftSize = ReverbMeasurement::kLiveFftSize;
     m_Data.m_Overlap = ReverbMeasurement::kLiveOverlapPercent;
-    m_Data.m_MaxDecayTime = frame.m_ReverbSettings.MaxDecayTime;
+    m_Data.m_MaxDecayTime = settings.MaxDecayTime;
     m_Data.ComputeTiming();
     m_Data.AllocateSlices();
     m_Data.m_Progress = [this](int percent, const char* text) { return SetProgress(percent, text); };
-    m_pTimers = platform::MakeTimerService([this](int id) { OnTimer(id); });
 }
 
 TReverb::~TReverb() {
-    if (m_pTimers) m_pTimers->KillTimer(kPollTimer);
-    // The ports go on reading and writing the buffers until they are told: before the buffers go.
-    ReleasePorts();
-    if (m_bMeasuring) m_Frame.m_bRunning = 0;
-    ReleaseUserInput();
+    LetGoOfFrame();
     m_Data.FreeBuffers();
-    if (platform::PlotWindow* window = Window()) {
-        if (m_pKeyWatch) window->removeEventFilter(m_pKeyWatch.get());
-        for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child != window->ScrollBar()) delete child;
-    }
 }
 
-ReverbSettings& TReverb::Settings() const { return m_Frame.m_ReverbSettings; }
+bool TReverb::PromptsToSave() const { return Settings().PromptToSave != 0; }
 
 int32_t TReverb::DecayStart() const { return m_Data.DecayStartSlice(Settings()); }
 
@@ -129,41 +94,25 @@ void TReverb::OnCreatePlot() {
 }
 
 void TReverb::CreateControls() {
+    if (m_pStartBtn || !WatchWindowKeys()) return;
     platform::PlotWindow* window = Window();
-    if (!window || m_pStartBtn) return;
-    window->setFocusPolicy(Qt::StrongFocus);
-    m_pKeyWatch = std::make_unique<KeyWatch>(*this);
-    window->installEventFilter(m_pKeyWatch.get());
     const QFont font = platform::ResolveFont(m_ReadoutFont);
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), window);
-        b->setObjectName(QString::number(id));
-        b->setFont(font);
-        b->installEventFilter(m_pKeyWatch.get());
-        QObject::connect(b, &QPushButton::clicked, window, [this, id] { OnCommand(id); });
-        b->show();
-        return b;
-    };
-    m_pStartBtn = button(kStart, "Start");
-    m_pTimesBtn = button(kReverbTimes, "Reverb Times");
-    m_pDecayBtn = button(kDecayPlot, "Decay Plot");
-    m_pSurfaceBtn = button(kSurfacePlot, "3-D Surface");
-    m_pLoadBtn = button(kLoad, "Load...");
-    m_pSaveBtn = button(kSave, "Save...");
-    m_pPrintBtn = button(kPrint, "Print...");
-    m_pOptionsBtn = button(kOptions, "Options...");
-
-    m_pProgress = new QProgressBar(window);
-    m_pProgress->setObjectName(QString::number(kProgress));
-    m_pProgress->setTextVisible(false);
-    m_pProgress->setFont(font);
+    m_pStartBtn = MakeButton(kStart, "Start");
+    m_pTimesBtn = MakeButton(kReverbTimes, "Reverb Times");
+    m_pDecayBtn = MakeButton(kDecayPlot, "Decay Plot");
+    m_pSurfaceBtn = MakeButton(kSurfacePlot, "3-D Surface");
+    m_pLoadBtn = MakeButton(kLoad, "Load...");
+    m_pSaveBtn = MakeButton(kSave, "Save...");
+    m_pPrintBtn = MakeButton(kPrint, "Print...");
+    m_pOptionsBtn = MakeButton(kOptions, "Options...");
+    m_pProgress = MakeProgressBar(kProgress);
 
     auto list = [&](int id) {
         auto* combo = new QComboBox(window);
         combo->setObjectName(QString::number(id));
         combo->setFont(font);
         combo->setMaxVisibleItems(25);
-        combo->installEventFilter(m_pKeyWatch.get());
+        WatchKeys(combo);
         return combo;
     };
     m_pDecayTimeList = list(kDecayTimeList);
@@ -174,7 +123,7 @@ void TReverb::CreateControls() {
     m_pOffsetEdit = new QLineEdit(window);
     m_pOffsetEdit->setObjectName(QString::number(kOffsetEdit));
     m_pOffsetEdit->setFont(font);
-    m_pOffsetEdit->installEventFilter(m_pKeyWatch.get());
+    WatchKeys(m_pOffsetEdit);
     QObject::connect(m_pOffsetEdit, &QLineEdit::textChanged, window, [this] { OnStartOffsetChanged(); });
     m_pOffsetSpin = new TLimitScroll(window, kOffsetSpin, m_pOffsetEdit, 1000.0f, 0.0f, 1.0f);
 }
@@ -252,11 +201,6 @@ void TReverb::RefreshPlot() {
     UpdateTitleText();
     // Start stays off while a run goes on: a second start would free the buffers under the ports.
     if (m_pStartBtn) m_pStartBtn->setEnabled(!m_bMeasuring);
-}
-
-void TReverb::OnSize(int type, int cx, int cy) {
-    TPlotBase::OnSize(type, cx, cy);
-    if (!m_bBuilding) RefreshPlot();
 }
 
 // ---- commands
@@ -350,33 +294,10 @@ void TReverb::OnStartOffsetChanged() {
     RefreshPlot();
 }
 
-// ---- the close query and the palette
-
-bool TReverb::QueryClose() {
-    if (!m_bDataChanged || !Settings().PromptToSave) return true;
-    const platform::MessageBoxAnswer answer =
-        platform::ShowMessageBox(kChangedQuestion, platform::kProductTitle, platform::MessageBoxIcon::Warning,
-                                 platform::MessageBoxButtons::YesNoCancel);
-    if (answer == platform::MessageBoxAnswer::Yes) {
-        OnSave();
-        m_bDataChanged = 0;
-        return true;
-    }
-    if (answer == platform::MessageBoxAnswer::No) {
-        m_bDataChanged = 0;
-        m_FileName.clear();
-        return true;
-    }
-    return false;
-}
+// ---- the palette
 
 int TReverb::QueryNewPalette() { return 0; }
 bool TReverb::PaletteChanged() { return false; }
-
-void TReverb::OnClose() {
-    if (m_bDataChanged && !QueryClose()) return;
-    m_Frame.OnClosingUtility(this);
-}
 
 // ---- menus
 
@@ -411,8 +332,7 @@ int TReverb::TrackPopupMenu(const std::vector<ReverbMenuItem>& items, QPoint at)
 
 void TReverb::OnRButtonDown(unsigned flags, int x, int y) {
     if (!GetPaneRectAt(x, y).Contains(x, y)) return;
-    if (platform::PlotWindow* window = Window())
-        if (QMdiSubWindow* sub = window->SubWindow(); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    Activate(false);
     if (m_bTracking) {
         const int chosen = TrackPopupMenu(CursorMenu(), QPoint(x, y));
         if (chosen == kCopyCursorValues) {

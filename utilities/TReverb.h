@@ -1,5 +1,5 @@
 #pragma once
-// TReverb: the reverberation-time (RT-60) window, a plot window of its own. It holds one
+// TReverb: the reverberation-time (RT-60) window, a measurement window of its own. It holds one
 // measurement (ReverbMeasurement: the live run's stimulus and recording, the slices, the
 // reverberation times) and shows it in three views: the reverberation times of the bands as
 // bars (1), the decay of one band over time (2) and a 3-D surface of every band's decay (3);
@@ -9,23 +9,21 @@
 //
 // A live run ("Start") plays the stimulus through the frame's output port while the frame's
 // input port records it; timer 1400 (the window's own timers) watches the recording fill, then
-// the analysis runs inline, polling for Esc. Meanwhile the program takes no other input
-// (platform::UserInputBlock). The ports the run made stay in the frame, stopped and closed once
-// the window no longer needs them, so they never hold the window's buffers. A segment of the
-// open wave file (CMainFrame::ComputeReverbFromSegment) is measured within one call.
+// the analysis runs inline, polling for Esc (TMeasurementWindow). The ports the run took stay
+// in the frame, stopped and closed once the window no longer needs them, so they never hold the
+// window's buffers. A segment of the open wave file (CMainFrame::ComputeReverbFromSegment) is
+// measured within one call.
 //
 // The frame makes the window through its toggle command (57823) and owns it; the window reads
-// and writes the frame's ReverbSettings directly. Without a window (a test without a display)
-// the object still measures, loads and saves. GUI thread only.
+// and writes the ReverbSettings it is handed. GUI thread only.
 #include <QPoint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "plots/TPlotBase.h"
 #include "utilities/ReverbMeasurement.h"
+#include "utilities/TMeasurementWindow.h"
 
-class CMainFrame;
 class PinkNoiseRecording;
 class QComboBox;
 class QLineEdit;
@@ -34,10 +32,6 @@ class QPushButton;
 class TLimitScroll;
 class TWaveFile;
 struct ReverbSettings;
-namespace platform {
-class TimerService;
-class UserInputBlock;
-}  // namespace platform
 
 // One item of the window's pop-up menus; id 0 is a separator.
 struct ReverbMenuItem {
@@ -45,7 +39,7 @@ struct ReverbMenuItem {
     const char* text = "";
 };
 
-class TReverb : public TPlotBase {
+class TReverb : public TMeasurementWindow {
 public:
     enum ControlId : int {
         kStart = 701,
@@ -73,15 +67,13 @@ public:
         kCopyCursorValues = 1503,
     };
     static constexpr int kPollTimer = 1400;
-    static constexpr unsigned kPollIntervalMs = 100;
     static constexpr int kHelpContext = 650;
-    static constexpr int kIconResource = 106;
     static constexpr const char* kTitle = "Reverberation Time (RT-60)";
     static constexpr const char* kMemoryText = "Reverb Error - insufficient memory avaiable to continue processing.";
 
     // Construction defaults of the window: FFT 8192 at 95 %, no data, view 0, the maximum decay
-    // time from the frame's settings, its timing and an empty slice table.
-    explicit TReverb(CMainFrame& frame);
+    // time from `settings`, its timing and an empty slice table.
+    TReverb(const UtilityWindowContext& context, ReverbSettings& settings);
     // Stops and closes the frame's ports first when they still play or record the window's
     // buffers, then frees the buffers and the controls.
     ~TReverb() override;
@@ -89,10 +81,8 @@ public:
     // ---- the live run
     void OnStart();
     // Timer 1400: the recording's poll.
-    void OnTimer(int id);
-    // Esc (27) while measuring cancels the run.
-    void OnChar(int key);
-    void AbortMeasurement();
+    void OnTimer(int id) override;
+    void AbortMeasurement() override;
     void AnalyzeRecording();
     // The stimulus's output port: closes a previous output, opens the frame's port (made for the
     // device choice when there is none) with the stimulus's format and gives it the stimulus.
@@ -125,39 +115,32 @@ public:
     void OnKindOrBandSelected();
     void OnDecayTimeSelected();
     // A command of the window's buttons and menus (the ids above).
-    void OnCommand(int id);
+    void OnCommand(int id) override;
 
     // ---- files and options
     void OnLoad();
-    void OnSave();
+    void OnSave() override;
     // A name of more than 3 characters that does not start with "/" lies in the reverb folder.
     bool LoadFile(const char* name);
     bool SaveFile(const char* name);
     void OnOptions();
     void OnPrint();
     void CopyAsText();
-    // True when nothing unsaved would be lost: the data is unchanged, PromptToSave is off, or the
-    // user answered Yes (after the save) or No; false on Cancel.
-    virtual bool QueryClose();
     // Palettes are a thing of the past: the window has none, and both answer so.
     virtual int QueryNewPalette();
     virtual bool PaletteChanged();
 
     // ---- the plot base's operations
-    void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect,
-                       const platform::PixelRect& update) override;
     double GetXValueAt(int x, int y) override;
     double GetYValueAt(int x, int y) override;
     void OnCreatePlot() override;
     void PaintPlot(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
     void RefreshPlot() override;
     void OnPlotMouseMove(unsigned flags, int x, int y) override;
-    void OnSize(int type, int cx, int cy) override;
     void OnLButtonDown(unsigned flags, int x, int y) override;
     void OnLButtonUp(unsigned flags, int x, int y) override;
     void OnLButtonDblClk(unsigned flags, int x, int y) override;
     void OnRButtonDown(unsigned flags, int x, int y) override;
-    void OnClose() override;
 
     // Shows a pop-up menu at the client point; the chosen command, 0 for none. Tests answer it.
     virtual int TrackPopupMenu(const std::vector<ReverbMenuItem>& items, QPoint at);
@@ -167,43 +150,26 @@ public:
     void PrintMethodBox(platform::Canvas& dc, const PrintOptions& options);
 
     // ---- state the frame and the status bar read
-    bool IsMeasuring() const { return m_bMeasuring != 0; }
-    // The program takes no input but this window's Esc key.
-    bool IsInputBlocked() const { return m_pInputBlock != nullptr; }
     int LevelMeterValue() const { return m_LevelMeter; }
-    ReverbSettings& Settings() const;
+    ReverbSettings& Settings() const { return m_Settings; }
     // The decay start slice under the current offset.
     int32_t DecayStart() const;
     // The labels under the bars of view 1: each band's centre, "Wide" for the last.
     std::vector<std::string> BarLabels() const;
-    QWidget* Control(int id) const { return ChildControl(id); }
 
-    CMainFrame& m_Frame;
     ReverbMeasurement m_Data;
-    std::string m_FileName;  // shown in the title; empty for unsaved data
     int32_t m_ViewMode = 0;  // 0 none, 1 reverberation times, 2 decay, 3 3-D surface
-    uint8_t m_bBuilding = 1;
-    uint8_t m_bMeasuring = 0;
-    uint8_t m_bDataChanged = 0;
     int m_LevelMeter = ReverbMeasurement::kNoLevel;
-    std::string m_ProgressCaption;
+
+protected:
+    uint8_t& CancelFlag() override { return m_Data.m_bCancel; }
+    bool PromptsToSave() const override;
 
 private:
-    class KeyWatch;
     void CreateControls();
     void LayoutControls();
     void FillLists();
     void UpdateTitleText();
-    // The input port of the run, opened with the recording as its target; false, reported, when
-    // it cannot be.
-    bool OpenInputPort();
-    // Stops and closes the frame's ports when the window's run made them play or record its
-    // buffers; the port objects stay in the frame.
-    void ReleasePorts();
-    // The user's input held off the program while the window measures; lifted by Release.
-    void BlockUserInput();
-    void ReleaseUserInput();
-    std::string FullReverbPath(const char* name) const;
     void DrawProgressCaption(platform::Canvas& dc);
     void PaintBars(platform::Canvas& dc);
     void PaintDecay(platform::Canvas& dc);
@@ -211,11 +177,8 @@ private:
     void PaintMessage(platform::Canvas& dc, const char* text, bool opaque);
     void DrawFrequencyLabel(platform::Canvas& dc, int x, int index, const std::string& text);
 
-    std::unique_ptr<platform::TimerService> m_pTimers;
-    std::unique_ptr<platform::UserInputBlock> m_pInputBlock;
-    std::unique_ptr<KeyWatch> m_pKeyWatch;
+    ReverbSettings& m_Settings;
     std::shared_ptr<const PinkNoiseRecording> m_pPinkNoise;
-    uint8_t m_bPortsInUse = 0;  // the frame's ports play or record this window's buffers
 
     // ---- controls (children of the window; null without one)
     QPushButton* m_pStartBtn = nullptr;

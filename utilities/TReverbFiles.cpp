@@ -4,25 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CMainFrame.h"
 #include "platform/core/FileDialogService.h"
-#include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
 #include "utilities/ReverbFile.h"
+#include "utilities/ReverbSettings.h"
 #include "utilities/TReverb.h"
-#include "wavedata/SharedUtilities.h"
+#include "utilities/UtilityWindowActions.h"
 
 namespace {
 
-platform::FileDialogRequest ReverbFileRequest(const CMainFrame& frame, const char* title, bool save) {
+platform::FileDialogRequest ReverbFileRequest(const char* title) {
     platform::FileDialogRequest request;
     request.title = title;
     request.filter = "Reverb Files (*.rvb)";
     request.initialName = "*.rvb";
     request.defaultExtension = "rvb";
-    request.initialFolder = GetFolder(frame.m_WorkingDataPaths, kReverbFolder);
-    request.promptOverwrite = save;
     return request;
 }
 
@@ -35,31 +32,21 @@ float WholeDecaySeconds(float lastSliceTime) {
 
 }  // namespace
 
-std::string TReverb::FullReverbPath(const char* name) const {
-    const std::string text = name ? name : "";
-    if (text.size() <= 3 || text[0] == '/') return text;
-    return GetFolder(m_Frame.m_DataPaths, kReverbFolder) + "/" + text;
-}
-
 void TReverb::OnLoad() {
     if (m_bDataChanged && !QueryClose()) return;
     m_Data.m_bCancel = 0;
-    const std::string path = platform::AskOpenFileName(ReverbFileRequest(m_Frame, "Open Reverb File", false));
-    if (path.empty()) return;
-    SetFolder(m_Frame.m_WorkingDataPaths, kReverbFolder, ExtractFolder(path));
-    LoadFile(path.c_str());
+    const std::string path = AskResultFile(ReverbFileRequest("Open Reverb File"), false);
+    if (!path.empty()) LoadFile(path.c_str());
 }
 
 void TReverb::OnSave() {
     if (!m_Data.m_Slices.Exists() || m_Data.m_SliceCount <= 0) return;
-    const std::string path = platform::AskSaveFileName(ReverbFileRequest(m_Frame, "Save Reverb File", true));
-    if (path.empty()) return;
-    SetFolder(m_Frame.m_WorkingDataPaths, kReverbFolder, ExtractFolder(path));
-    SaveFile(path.c_str());
+    const std::string path = AskResultFile(ReverbFileRequest("Save Reverb File"), true);
+    if (!path.empty()) SaveFile(path.c_str());
 }
 
 bool TReverb::LoadFile(const char* name) {
-    const std::string path = FullReverbPath(name);
+    const std::string path = FullResultPath(name);
     ReverbSettings& s = Settings();
     m_Data.m_Slices.Free();
     m_Data.m_bSegmentSource = 0;
@@ -102,11 +89,11 @@ bool TReverb::LoadFile(const char* name) {
 
 bool TReverb::SaveFile(const char* name) {
     if (!m_Data.m_Slices.Exists() || m_Data.m_SliceCount <= 0 || !name || !*name) return false;
-    const std::string path = FullReverbPath(name);
+    const std::string path = FullResultPath(name);
     switch (WriteReverbFile(path, m_Data.m_Slices.Data(), m_Data.m_SliceCount, m_Data.m_BandCount,
                             Settings().StartTimeOffsetMsec)) {
     case ReverbWriteResult::CannotCreate:
-        platform::ShowMessageBox("Failure creating reverb file", std::string(FixedText(m_Frame.m_ProgramBaseName)),
+        platform::ShowMessageBox("Failure creating reverb file", m_Actions.ProgramBaseName(),
                                  platform::MessageBoxIcon::Error);
         return false;
     case ReverbWriteResult::WriteFailed:
@@ -126,9 +113,9 @@ bool TReverb::SaveFile(const char* name) {
 // ---- printing
 
 void TReverb::OnPrint() {
-    m_Frame.PrintUtilityWindow(*this, "Reverberation Plot", [this](platform::Canvas& dc, const PrintOptions& options) {
-        PrintMethodBox(dc, options);
-    });
+    m_Actions.PrintUtilityWindow(
+        *this, "Reverberation Plot",
+        [this](platform::Canvas& dc, const PrintOptions& options) { PrintMethodBox(dc, options); }, true);
 }
 
 void TReverb::PrintMethodBox(platform::Canvas& dc, const PrintOptions& options) {

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/CMainFrame.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/SystemColours.h"
+#include "utilities/ReverbSettings.h"
 #include "utilities/ReverbViewGeometry.h"
 #include "utilities/TReverb.h"
 
@@ -39,26 +38,9 @@ std::string Printf(const char* format, double value) {
 
 }  // namespace
 
-void TReverb::DrawWatermark(Canvas& dc, const PixelRect& rect, const PixelRect& update) {
-    // The base's show-logo flag does not apply here: only printing and HideLogo hide it.
-    const uint8_t shown = m_bShowLogo;
-    m_bShowLogo = 1;
-    TPlotBase::DrawWatermark(dc, rect, update);
-    m_bShowLogo = shown;
-}
-
 void TReverb::DrawProgressCaption(Canvas& dc) {
-    if (!Window()) return;
     const PixelRect bar{364, 20, 574, 34};
-    const PixelRect strip{bar.left, bar.top - 16 - 2, bar.right, bar.top + 2};
-    dc.Save();
-    dc.FillRect(strip, platform::SystemColour(platform::SystemColourRole::ButtonFace));
-    dc.SetFont(m_ReadoutFont);
-    dc.SetTextColour(kBlack);
-    dc.SetBackTransparent(true);
-    dc.SetTextAlign(TextHAlign::Left, TextVAlign::Top);
-    dc.TextOut(strip.left, strip.top, m_ProgressCaption, &strip);
-    dc.Restore();
+    DrawCaption(dc, PixelRect{bar.left, bar.top - 16 - 2, bar.right, bar.top + 2});
 }
 
 void TReverb::PaintMessage(Canvas& dc, const char* text, bool opaque) {

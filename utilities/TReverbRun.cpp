@@ -1,44 +1,31 @@
 // The reverberation-time window's measurements: the live run on the frame's sound ports (the
 // stimulus out, the recording in, polled by timer 1400), its abort and its analysis, the segment
 // measurement of a wave, and the progress bar of both.
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
-#include <vector>
 
-#include "app/CMainFrame.h"
-#include "app/CStatusbar.h"
+#include "analysis/FftSettings.h"
 #include "audio/PinkNoiseRecording.h"
-#include "audio/TDaqDevice.h"
+#include "audio/SoundPorts.h"
 #include "audio/TSoundInput.h"
-#include "audio/TSoundOutput.h"
-#include "devicelink/client/DaqInputSettings.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/CancelPoll.h"
-#include "platform/ui/PlotWindow.h"
 #include "platform/ui/TimerService.h"
-#include "platform/ui/UserInputBlock.h"
+#include "utilities/ReverbSettings.h"
 #include "utilities/TReverb.h"
-#include "wavedata/SampleForm.h"
-#include "wavedata/TSampleBlock.h"
+#include "utilities/UtilityWindowActions.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
 
 constexpr const char* kRateRefused =
     "The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  Please check the Input Device settings.";
-constexpr const char* kInputFailure = "Failure opening sound card for input";
-constexpr const char* kOutputFailure = "Failure opening Sound Card for output.";
-constexpr const char* kSourceFailure = "Failure Playing signal through Sound Card";
 constexpr const char* kModuleConfigFailed =
     "Failure setting the Tormelin-200 input gain and IEPE.  Make sure only 1 copy of KV is running on this PC";
 constexpr uint32_t kLeastRate = 20000;
 constexpr uint32_t kMostRate = 100000;
-constexpr int32_t kInputBufferFrames = 8192;
-constexpr int32_t kMeterFrames = 2048;
 constexpr uint32_t kFullMargin = 1024;  // the recording counts as full this close to its end
 
 void Report(const char* text) { platform::ShowErrorMessage(text); }
@@ -65,61 +52,9 @@ bool TReverb::BuildStimulus() {
     return m_Data.BuildStimulus(m_pPinkNoise->Bytes() + std::min(header, size), size > header ? size - header : 0);
 }
 
-// ---- the user's input and the ports
-
-void TReverb::BlockUserInput() {
-    if (m_pInputBlock) return;
-    platform::PlotWindow* window = Window();
-    m_pInputBlock = std::make_unique<platform::UserInputBlock>(window ? window->OuterWindow() : nullptr);
-}
-
-void TReverb::ReleaseUserInput() { m_pInputBlock.reset(); }
-
-void TReverb::ReleasePorts() {
-    if (!m_bPortsInUse) return;
-    m_bPortsInUse = 0;
-    if (TSoundInput* input = m_Frame.m_Device.m_PSoundIn) {
-        input->Stop();
-        input->Close();
-        input->SetRecordingFile(nullptr);
-    }
-    if (TSoundOutput* output = m_Frame.m_Device.m_PSoundOut) {
-        output->Stop();
-        output->Close();
-    }
-}
-
-bool TReverb::OpenInputPort() {
-    DeviceSettings& device = m_Frame.m_Device;
-    if (!device.m_PSoundIn) device.m_PSoundIn = new TSoundInput(device.InputDeviceIndex, device.SoundCardDriverMode);
-    TSoundInput* input = device.m_PSoundIn;
-    if (!input->Open(m_Data.m_InputFormat)) {
-        Report(kInputFailure);
-        return false;
-    }
-    m_bPortsInUse = 1;
-    // A port that cannot take its buffers has said why.
-    return input->PrepareBuffers(m_Data.m_pRecording, kInputBufferFrames);
-}
-
 void TReverb::StartPlayback() {
     if (m_Data.m_bCancel || !m_Data.m_pStimulus) return;
-    DeviceSettings& device = m_Frame.m_Device;
-    if (device.m_PSoundOut)
-        device.m_PSoundOut->Stop();
-    else
-        device.m_PSoundOut = new TSoundOutput(device.OutputDeviceIndex, device.SoundCardDriverMode);
-    TSoundOutput* output = device.m_PSoundOut;
-    if (!output->Open(m_Data.m_pStimulus->m_Format)) {
-        Report(kOutputFailure);
-        m_Data.m_bCancel = 1;
-        return;
-    }
-    m_bPortsInUse = 1;
-    if (!output->SetSource(m_Data.m_pStimulus, false, 0, -1)) {
-        Report(kSourceFailure);
-        m_Data.m_bCancel = 1;
-    }
+    if (!PlayThroughOutput(m_Data.m_pStimulus)) m_Data.m_bCancel = 1;
 }
 
 // ---- the live run
@@ -129,16 +64,12 @@ void TReverb::OnStart() {
     if (m_bMeasuring) return;
     m_Data.m_bSegmentSource = 0;
     m_Data.m_bDecayStartHint = 0;
-    CMainFrame& f = m_Frame;
-    if (f.m_bRunning) f.OnStop();
-    if (f.m_pSigGen) f.StopSignalGenerator();
-    ReleasePorts();
-    f.DeleteSoundPorts();
+    TakeOverPorts();
     if (m_bDataChanged && !QueryClose()) return;
 
     m_FileName.clear();
     m_Data.m_bFromFile = 0;
-    const TWaveFormat& analyzer = f.m_FftSettings.Format;
+    const TWaveFormat& analyzer = m_Fft.Format;
     m_Data.m_InputFormat.Set(analyzer.SamplingRate, 1, analyzer.BitsPerSample / 8, false);
     m_Data.m_OutputFormat.Set(analyzer.SamplingRate, 1, analyzer.BytesPerSample, false);
     const uint32_t rate = analyzer.SamplingRate;
@@ -172,42 +103,23 @@ void TReverb::OnStart() {
         if (!m_Data.AllocateRecording()) {
             Report(kMemoryText);
             m_Data.m_bCancel = 1;
-        } else if (!OpenInputPort()) {
+        } else if (!RecordThroughInput(m_Data.m_InputFormat, m_Data.m_pRecording, false)) {
             m_Data.m_bCancel = 1;
         }
     }
     StartPlayback();
 
-    TSoundInput* input = f.m_Device.m_PSoundIn;
-    TSoundOutput* output = f.m_Device.m_PSoundOut;
-    if (!m_Data.m_bCancel && input && input->IsDaqDevice() && f.m_pDaqDevice) {
-        const DaqInputSettings& daq = f.m_Device.DaqInput;
-        const DaqInputConfig config{
-            devicelink::PackDaqInputSettings({daq.DAQ_InputGain, daq.DAQ_IEPE_Left, daq.DAQ_IEPE_Right}),
-            f.m_Device.DAQ_PowerDownFlag};
-        if (!f.m_pDaqDevice->WriteInputConfig(config, f.m_Device.InputDeviceIndex, f.m_Device.OutputDeviceIndex,
-                                              f.m_Device.SoundCardDriverMode))
-            Report(kModuleConfigFailed);
-    }
-    if (!m_Data.m_bCancel && input && output) {
-        // One callback driver runs both directions: starting the input starts the output too.
-        bool started = input->Start();
-        if (started && f.m_Device.SoundCardDriverMode != kDriverCallback) started = output->Start();
-        if (!started) m_Data.m_bCancel = 1;
-    }
+    if (!m_Data.m_bCancel && !m_Actions.ConfigureModuleInput()) Report(kModuleConfigFailed);
+    if (!m_Data.m_bCancel && !StartPorts()) m_Data.m_bCancel = 1;
 
     if (m_Data.m_bCancel) {
         AbortMeasurement();
         return;
     }
-    f.m_bRunning = 1;
-    if (f.m_pStatusbar) f.m_pStatusbar->Refresh(2);
+    SetFrameRunning(true, 2);
     if (m_pStartBtn) m_pStartBtn->setEnabled(false);
     m_pTimers->SetTimer(kPollTimer, kPollIntervalMs);
-    if (platform::PlotWindow* window = Window()) {
-        if (QMdiSubWindow* sub = window->SubWindow(); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-        window->setFocus();
-    }
+    Activate(true);
     BlockUserInput();
 }
 
@@ -215,7 +127,7 @@ void TReverb::OnTimer(int id) {
     if (id != kPollTimer) return;
     m_pTimers->KillTimer(kPollTimer);
     if (!m_bMeasuring) return;
-    TSoundInput* input = m_Frame.m_Device.m_PSoundIn;
+    TSoundInput* input = m_Ports.Input();
     TWaveData* recording = m_Data.m_pRecording;
     // Nothing would fill the recording any more: the run ends instead of waiting for ever.
     if (m_Data.m_bCancel || !input || !recording) {
@@ -225,17 +137,8 @@ void TReverb::OnTimer(int id) {
     const uint32_t capacity = recording->m_FrameCapacity;
     const uint32_t position = recording->GetPosition();
     if (position + kFullMargin < capacity) {
-        std::vector<float> newest(kMeterFrames);
-        if (input->GetLatestSamples(kMeterFrames, newest.data(), nullptr)) {
-            TSampleBlock block(kMeterFrames, m_Data.m_InputFormat, 1, false);
-            if (block.m_pSamples) {
-                const unsigned width = m_Data.m_InputFormat.BytesPerSample;
-                for (int32_t i = 0; i < kMeterFrames; ++i)
-                    EncodeSampleClipped(block.m_pSamples + size_t(i) * width, m_Data.m_InputFormat, newest[i]);
-                m_LevelMeter = block.PeakAbsolute();
-            }
-        }
-        if (m_Frame.m_pStatusbar) m_Frame.m_pStatusbar->Refresh(3);
+        ReadInputLevels(m_Data.m_InputFormat, 1, &m_LevelMeter);
+        m_Actions.RefreshStatusbar(3);
         SetProgress(int(uint64_t(position) * 100 / capacity), "Acquiring Data...");
         // Esc seen by the progress poll ends the run as Esc at the window does.
         if (m_Data.m_bCancel)
@@ -249,24 +152,16 @@ void TReverb::OnTimer(int id) {
     // closes it before the stimulus goes (a new run, an abort, the window closing).
     input->Stop();
     m_LevelMeter = ReverbMeasurement::kNoLevel;
-    m_Frame.m_bRunning = 0;
-    if (m_Frame.m_pStatusbar) m_Frame.m_pStatusbar->Refresh(3);
+    SetFrameRunning(false, 3);
     if (m_Data.m_bCancel)
         AbortMeasurement();
     else
         AnalyzeRecording();
 }
 
-void TReverb::OnChar(int key) {
-    if (key != 27 || !m_bMeasuring || m_Data.m_bCancel) return;
-    m_Data.m_bCancel = 1;
-    AbortMeasurement();
-}
-
 void TReverb::AbortMeasurement() {
     m_pTimers->KillTimer(kPollTimer);
-    m_Frame.m_bRunning = 0;
-    if (m_Frame.m_pStatusbar) m_Frame.m_pStatusbar->Refresh(2);
+    SetFrameRunning(false, 2);
     ReleasePorts();
     m_Data.FreeBuffers();
     m_pPinkNoise.reset();
@@ -282,8 +177,7 @@ void TReverb::AbortMeasurement() {
 
 void TReverb::AnalyzeRecording() {
     if (m_Data.m_bCancel) return;
-    m_Frame.m_bRunning = 0;
-    if (m_Frame.m_pStatusbar) m_Frame.m_pStatusbar->Refresh(2);
+    SetFrameRunning(false, 2);
     FindSyncTone();
     EvaluateLevels();
     m_Data.m_SliceCount = 0;
@@ -304,7 +198,6 @@ void TReverb::AnalyzeRecording() {
     Settings().DisplayedDecayTime = m_Data.m_MaxDecayTime;
     RefreshPlot();
 }
-
 // ---- the segment measurement
 
 void TReverb::MeasureSegment(float startSeconds, float endSeconds, TWaveFile* wave) {

@@ -3,10 +3,6 @@
 // close query.
 #include "utilities/TTHDFreq.h"
 
-#include <QEvent>
-#include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,32 +11,30 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/HelpService.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/PlotWindow.h"
-#include "platform/ui/TimerService.h"
-#include "platform/ui/UserInputBlock.h"
 #include "plots/TOverlayData.h"
 #include "utilities/CTHDFreqOptionsDialog.h"
 #include "utilities/ThdFreqFile.h"
+#include "utilities/ThdFreqSettings.h"
 #include "utilities/UtilityClipboard.h"
+#include "utilities/UtilityWindowActions.h"
 #include "wavedata/SharedUtilities.h"
 
 namespace {
 
 constexpr const char* kChangedQuestion = "Measurement Data has changed.  Do you want to save it?";
 
-platform::FileDialogRequest ThdFileRequest(const CMainFrame& frame, bool save) {
+platform::FileDialogRequest ThdFileRequest(bool save) {
     platform::FileDialogRequest request;
     request.title = save ? "Save THD File" : "Open THD File";
     request.filter = save ? "THD vs Frequency Data Files (*.thd)" : "THD Files (*.thd)";
     request.initialName = "*.thd";
     request.defaultExtension = "thd";
-    request.initialFolder = GetFolder(frame.m_WorkingDataPaths, kThdFolder);
-    request.promptOverwrite = save;
     return request;
 }
 
@@ -50,26 +44,9 @@ void Message(const std::string& text) {
 
 }  // namespace
 
-// Passes the Esc key of the window (or of any of its controls) on as the window's character.
-class TTHDFreq::KeyWatch : public QObject {
-public:
-    explicit KeyWatch(TTHDFreq& view) : m_View(view) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            m_View.OnChar(27);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    TTHDFreq& m_View;
-};
-
-TTHDFreq::TTHDFreq(CMainFrame& frame) : m_Frame(frame) {
-    m_pActions = &frame;
+TTHDFreq::TTHDFreq(const UtilityWindowContext& context, ThdFreqSettings& settings)
+    : TMeasurementWindow(context, kPollTimer, kChangedQuestion, kThdFolder, PortRelease::OutputFirst),
+      m_Settings(settings) {
     ThdFreqSettings& s = Settings();
     m_Title = TitleText();
     m_ControlStripHeight = 38;
@@ -86,32 +63,22 @@ TTHDFreq::TTHDFreq(CMainFrame& frame) : m_Frame(frame) {
     m_YUnit = " %";
     m_PaneCount = s.NumChannels == 2 ? 2 : 1;
     s.DwellTimeMSec = 1000;
-    const TWaveFormat& analyzer = frame.m_FftSettings.Format;
+    const TWaveFormat& analyzer = m_Fft.Format;
     m_Data.m_Format.Set(analyzer.SamplingRate, s.NumChannels == 2 ? 2 : 1, analyzer.BytesPerSample, false);
     m_Data.m_Progress = [this](int percent, const char* text) {
         SetProgress(percent, text);
         return m_Data.m_bCancel != 0;
     };
     m_Data.m_CancelPoll = [] { return platform::CancelRequested(platform::CancelKind::EscapeOnly); };
-    m_pTimers = platform::MakeTimerService([this](int id) { OnTimer(id); });
 }
 
 TTHDFreq::~TTHDFreq() {
-    if (m_pTimers) m_pTimers->KillTimer(kPollTimer);
-    // The ports go on reading and writing the buffers until they are told: before the buffers go.
-    ReleasePorts();
-    if (m_bMeasuring) m_Frame.m_bRunning = 0;
-    ReleaseUserInput();
+    LetGoOfFrame();
     m_Data.FreeSignal();
     m_Data.FreeRecording();
-    if (platform::PlotWindow* window = Window()) {
-        if (m_pKeyWatch) window->removeEventFilter(m_pKeyWatch.get());
-        for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child != window->ScrollBar()) delete child;
-    }
 }
 
-ThdFreqSettings& TTHDFreq::Settings() const { return m_Frame.m_ThdFreqSettings; }
+bool TTHDFreq::PromptsToSave() const { return Settings().PromptToSave != 0; }
 
 int32_t TTHDFreq::GetStepPlan(int32_t* firstBand) { return ThdFreqStepPlan(Settings(), firstBand); }
 
@@ -123,7 +90,7 @@ std::string TTHDFreq::TitleText() const {
 // ---- creation, controls and layout
 
 void TTHDFreq::OnCreatePlot() {
-    m_bCreating = 1;
+    m_bBuilding = 1;
     TPlotBase::OnCreatePlot();
     CreateControls();
     if (m_pProgress) {
@@ -132,40 +99,23 @@ void TTHDFreq::OnCreatePlot() {
     }
     m_ProgressCaption.clear();
     BuildTables();
-    m_bCreating = 0;
+    m_bBuilding = 0;
     PlaceControls();
     RefreshPlot();
 }
 
 void TTHDFreq::CreateControls() {
-    platform::PlotWindow* window = Window();
-    if (!window || m_pStartBtn) return;
-    window->setFocusPolicy(Qt::StrongFocus);
-    m_pKeyWatch = std::make_unique<KeyWatch>(*this);
-    window->installEventFilter(m_pKeyWatch.get());
-    const QFont font = platform::ResolveFont(m_ReadoutFont);
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), window);
-        b->setObjectName(QString::number(id));
-        b->setFont(font);
-        b->installEventFilter(m_pKeyWatch.get());
-        QObject::connect(b, &QPushButton::clicked, window, [this, id] { OnCommand(id); });
-        b->show();
-        return b;
-    };
-    m_pStartBtn = button(kStart, "Start");
-    m_pLoadBtn = button(kLoad, "Load...");
-    m_pSaveBtn = button(kSave, "Save...");
-    m_pPrintBtn = button(kPrint, "Print...");
-    m_pOptionsBtn = button(kOptions, "Options...");
-    m_pProgress = new QProgressBar(window);
-    m_pProgress->setObjectName(QString::number(kProgress));
-    m_pProgress->setTextVisible(false);
-    m_pProgress->setFont(font);
+    if (m_pStartBtn || !WatchWindowKeys()) return;
+    m_pStartBtn = MakeButton(kStart, "Start");
+    m_pLoadBtn = MakeButton(kLoad, "Load...");
+    m_pSaveBtn = MakeButton(kSave, "Save...");
+    m_pPrintBtn = MakeButton(kPrint, "Print...");
+    m_pOptionsBtn = MakeButton(kOptions, "Options...");
+    m_pProgress = MakeProgressBar(kProgress);
 }
 
 void TTHDFreq::PlaceControls() {
-    if (!m_pStartBtn || m_bCreating) return;
+    if (!m_pStartBtn || m_bBuilding) return;
     PlaceChild(m_pStartBtn, platform::PixelRect{4, 4, 90, 34});
     PlaceChild(m_pProgress, platform::PixelRect{94, 20, 304, 34});
     const int width = std::max(m_RightMargin - 12, 0);
@@ -186,7 +136,7 @@ void TTHDFreq::BuildTables() {
 }
 
 void TTHDFreq::RefreshPlot() {
-    if (m_bCreating) return;
+    if (m_bBuilding) return;
     SetPaneLayout(Settings().NumChannels == 2 ? 2 : 1);
     TPlotBase::RefreshPlot();
     LayoutPlotArea();
@@ -197,11 +147,6 @@ void TTHDFreq::RefreshPlot() {
     RedrawPlot(0.0f);
     SetWindowTitle(TitleText());
     if (m_pStartBtn) m_pStartBtn->setEnabled(!m_bMeasuring);
-}
-
-void TTHDFreq::OnSize(int type, int cx, int cy) {
-    TPlotBase::OnSize(type, cx, cy);
-    if (!m_bCreating) RefreshPlot();
 }
 
 double TTHDFreq::GetXValueAt(int x, int) {
@@ -249,8 +194,7 @@ int TTHDFreq::TrackContextMenu(QPoint at) {
 
 void TTHDFreq::OnRButtonDown(unsigned, int x, int y) {
     if (!GetPaneRectAt(x, y).Contains(x, y)) return;
-    if (platform::PlotWindow* window = Window())
-        if (QMdiSubWindow* sub = window->SubWindow(); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    Activate(false);
     if (const int chosen = TrackContextMenu(QPoint(x, y))) OnCommand(chosen);
 }
 
@@ -282,45 +226,14 @@ void TTHDFreq::OnCopyAsBitmap() {
     QTimer::singleShot(200, window, [this] { CopyBitmapToClipboard(); });
 }
 
-// ---- closing
-
-bool TTHDFreq::QueryClose() {
-    if (!m_bDataChanged || !Settings().PromptToSave) return true;
-    const platform::MessageBoxAnswer answer =
-        platform::ShowMessageBox(kChangedQuestion, platform::kProductTitle, platform::MessageBoxIcon::Warning,
-                                 platform::MessageBoxButtons::YesNoCancel);
-    if (answer == platform::MessageBoxAnswer::Yes) {
-        OnSave();
-        m_bDataChanged = 0;
-        return true;
-    }
-    if (answer == platform::MessageBoxAnswer::No) {
-        m_bDataChanged = 0;
-        m_FileName.clear();
-        return true;
-    }
-    return false;
-}
-
-void TTHDFreq::OnClose() {
-    if (m_bDataChanged && !QueryClose()) return;
-    m_Frame.OnClosingUtility(this);
-}
-
 // ---- result files
-
-std::string TTHDFreq::FullThdPath(const char* name) const {
-    const std::string text = name ? name : "";
-    if (text.size() <= 3 || text[0] == '/') return text;
-    return GetFolder(m_Frame.m_DataPaths, kThdFolder) + "/" + text;
-}
 
 bool TTHDFreq::LoadFile(const char* name) {
     if (!name || !*name) {
         RefreshPlot();
         return false;
     }
-    const std::string path = FullThdPath(name);
+    const std::string path = FullResultPath(name);
     m_Data.FreeResults();
     ThdFreqFileContents c;
     const ThdFreqReadStatus status = ReadThdFreqFile(path, c);
@@ -355,7 +268,7 @@ bool TTHDFreq::LoadFile(const char* name) {
 
 bool TTHDFreq::SaveFile(const char* name) {
     if (!m_Data.HasResults() || !name || !*name) return false;
-    const std::string path = FullThdPath(name);
+    const std::string path = FullResultPath(name);
     const ThdFreqSettings& s = Settings();
     ThdFreqFileContents c;
     c.Count = m_Data.m_Count;
@@ -381,39 +294,28 @@ bool TTHDFreq::SaveFile(const char* name) {
 
 void TTHDFreq::OnLoad() {
     if (m_bDataChanged && !QueryClose()) return;
-    const std::string path = platform::AskOpenFileName(ThdFileRequest(m_Frame, false));
-    if (path.empty()) return;
-    SetFolder(m_Frame.m_WorkingDataPaths, kThdFolder, ExtractFolder(path));
-    LoadFile(path.c_str());
+    const std::string path = AskResultFile(ThdFileRequest(false), false);
+    if (!path.empty()) LoadFile(path.c_str());
 }
 
 void TTHDFreq::OnSave() {
     if (!m_Data.HasResults()) return;
-    const std::string path = platform::AskSaveFileName(ThdFileRequest(m_Frame, true));
-    if (path.empty()) return;
-    SetFolder(m_Frame.m_WorkingDataPaths, kThdFolder, ExtractFolder(path));
-    SaveFile(path.c_str());
+    const std::string path = AskResultFile(ThdFileRequest(true), true);
+    if (!path.empty()) SaveFile(path.c_str());
 }
 
 void TTHDFreq::Print(bool withDialogs) {
-    const char* document = Settings().THD_only ? "THD vs Frequency Plot" : "THD+N vs Frequency Plot";
-    if (withDialogs) {
-        m_Frame.PrintUtilityWindow(*this, document, {});
-        return;
-    }
     // Without dialogs (the command server): at once, on the last-used or the default printer.
-    m_Frame.PrintPage(*this, document, false, [this](platform::Canvas& dc) {
-        m_Frame.PrintHeader(dc);
-        m_Frame.PrintAnnotations(dc);
-    });
+    m_Actions.PrintUtilityWindow(*this, Settings().THD_only ? "THD vs Frequency Plot" : "THD+N vs Frequency Plot", {},
+                                 withDialogs);
 }
 
 void TTHDFreq::OnOptions() {
     ThdFreqSettings copy = Settings();
-    std::string folder = GetFolder(m_Frame.m_WorkingDataPaths, kThdFolder);
-    CTHDFreqOptionsDialog dialog(copy, m_Frame.m_FftSettings.Format.SamplingRate, folder, Window());
+    std::string folder = GetFolder(m_WorkingPaths, kThdFolder);
+    CTHDFreqOptionsDialog dialog(copy, m_Fft.Format.SamplingRate, folder, Window());
     const bool accepted = dialog.DoModal() == 1;
-    SetFolder(m_Frame.m_WorkingDataPaths, kThdFolder, folder);
+    SetFolder(m_WorkingPaths, kThdFolder, folder);
     if (!accepted) return;
     Settings() = copy;
     RefreshPlot();

@@ -1,37 +1,31 @@
 #pragma once
-// TTHDFreq: the THD-versus-frequency window, a plot window of its own. It plays a stepped-sine
-// test signal through the frame's output port while the frame's input port records the device's
-// answer; timer 1500 (the window's own timers) watches the recording fill, then the analysis runs
-// inline, polling for Esc, and the window plots THD or THD+N in percent against frequency: one
-// pane for the left channel, or two (left above right), with optional limit curves. Meanwhile the
-// program takes no other input (platform::UserInputBlock). Results save and load as .thd files.
+// TTHDFreq: the THD-versus-frequency window, a measurement window of its own. It plays a
+// stepped-sine test signal through the frame's output port while the frame's input port records
+// the device's answer; timer 1500 (the window's own timers) watches the recording fill, then the
+// analysis runs inline, polling for Esc (TMeasurementWindow), and the window plots THD or THD+N
+// in percent against frequency: one pane for the left channel, or two (left above right), with
+// optional limit curves. Results save and load as .thd files.
 //
-// The ports the run made stay in the frame; the window stops and closes them before the buffers
+// The ports the run took stay in the frame; the window stops and closes them before the buffers
 // they play or record go (a new run, an abort, the window's end), so they never hold freed memory.
 //
 // The frame makes the window through its toggle command (57818) and owns it; the window reads and
-// writes the frame's ThdFreqSettings directly. Without a window (a test without a display) the
-// object still measures, loads and saves. GUI thread only.
+// writes the ThdFreqSettings it is handed. GUI thread only.
 #include <QPoint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "plots/TPlotBase.h"
+#include "utilities/TMeasurementWindow.h"
 #include "utilities/ThdFreqMeasurement.h"
 #include "utilities/ThdFreqScales.h"
 
-class CMainFrame;
 class TOverlayData;
 class QProgressBar;
 class QPushButton;
 struct ThdFreqSettings;
-namespace platform {
-class TimerService;
-class UserInputBlock;
-}  // namespace platform
 
-class TTHDFreq : public TPlotBase {
+class TTHDFreq : public TMeasurementWindow {
 public:
     enum ControlId : int {
         kStart = 101,
@@ -46,9 +40,7 @@ public:
         kCopyBitmap = 1502,
     };
     static constexpr int kPollTimer = 1500;
-    static constexpr unsigned kPollIntervalMs = 100;
     static constexpr int kHelpContext = 745;
-    static constexpr int kIconResource = 106;
     // The recording counts as complete this close to its end.
     static constexpr uint32_t kFullMargin = 4092;
     static constexpr const char* kNoData = "Data not available. Press Start to begin.";
@@ -58,22 +50,20 @@ public:
     static constexpr const char* kOverload =
         "The signal overloaded (clipped) the input. Adjust the signal level and restart";
 
-    explicit TTHDFreq(CMainFrame& frame);
+    TTHDFreq(const UtilityWindowContext& context, ThdFreqSettings& settings);
     // Stops and closes the frame's ports first when they still play or record the window's
     // buffers, then frees the buffers and the controls.
     ~TTHDFreq() override;
 
     // ---- the run
     void OnStart();
-    void OnTimer(int id);
-    // Esc (27) while measuring aborts the run.
-    void OnChar(int key);
+    void OnTimer(int id) override;
     int32_t GetStepPlan(int32_t* firstBand);
     bool PrepareSignal();
     void StartRecording();
     void StartPlayback();
     void FinishMeasurement();
-    void AbortMeasurement();
+    void AbortMeasurement() override;
     void FindSyncTone();
     void ComputeDistortion();
     // The progress bar and its caption; also polls for Esc, which sets the abort flag.
@@ -88,78 +78,59 @@ public:
     bool LoadFile(const char* name);
     bool SaveFile(const char* name);
     void OnLoad();
-    void OnSave();
+    void OnSave() override;
     void OnOptions();
     void OnPrint() { Print(true); }
     void Print(bool withDialogs);
     void OnCopyAsText();
     void OnCopyAsBitmap();
-    // True when nothing unsaved would be lost: the results are saved, PromptToSave is off, or the
-    // user answered Yes (after the save) or No; false on Cancel.
-    virtual bool QueryClose();
     // The clipboard text of the results: "%g\t%g\t%g" (two channels) or "%g\t%g" lines.
     std::string ResultsText() const;
     // The message the panes show, or null.
     const char* StatusMessage() const;
     // The window title for the current results.
     std::string TitleText() const;
-    void OnCommand(int id);
+    void OnCommand(int id) override;
 
     // ---- the plot base's operations
-    void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect,
-                       const platform::PixelRect& update) override;
     double GetXValueAt(int x, int y) override;
     double GetYValueAt(int x, int y) override;
     void OnCreatePlot() override;
     void PaintPlot(platform::Canvas& dc, int flag, const platform::PixelRect& update) override;
     void RefreshPlot() override;
-    void OnSize(int type, int cx, int cy) override;
     void OnRButtonDown(unsigned flags, int x, int y) override;
-    void OnClose() override;
     // Shows the context menu at the client point; the chosen command, 0 for none. Tests answer it.
     virtual int TrackContextMenu(QPoint at);
 
     // ---- state the frame, the status bar and tests read
-    bool IsMeasuring() const { return m_bMeasuring != 0; }
-    bool IsInputBlocked() const { return m_pInputBlock != nullptr; }
     // The published input level of a channel (0 … 100), −999 when there is none.
     int LevelMeterValue(int channel) const { return m_Level[channel == 1 ? 1 : 0]; }
-    ThdFreqSettings& Settings() const;
-    QWidget* Control(int id) const { return ChildControl(id); }
+    ThdFreqSettings& Settings() const { return m_Settings; }
     // The pixel tables of the last refresh.
     const std::vector<float>& FrequencyTable() const { return m_FreqTable; }
     const std::vector<float>& ValueTable() const { return m_ValueTable; }
     const std::vector<ThdFreqLabel>& FrequencyLabels() const { return m_FreqLabels; }
     const std::vector<ThdFreqLabel>& ValueLabels() const { return m_ValueLabels; }
 
-    CMainFrame& m_Frame;
     ThdFreqMeasurement m_Data;
-    std::string m_FileName;  // shown in the title; empty for none
-    uint8_t m_bCreating = 1;
-    uint8_t m_bMeasuring = 0;
-    uint8_t m_bDataChanged = 0;
-    std::string m_ProgressCaption;
+
+protected:
+    uint8_t& CancelFlag() override { return m_Data.m_bCancel; }
+    bool PromptsToSave() const override;
 
 private:
-    class KeyWatch;
     void CreateControls();
     void PlaceControls();
     void BuildTables();
-    void ReleasePorts();
     // The channel's limit curve read from its file, or null when the limit is off or unnamed.
     std::unique_ptr<TOverlayData> ReadLimit(int channel) const;
-    void ReleaseUserInput();
-    std::string FullThdPath(const char* name) const;
     void DrawProgressCaption(platform::Canvas& dc);
     void PaintPane(platform::Canvas& dc, const platform::PixelRect& pane, int channel, bool lower,
                    const TOverlayData* limit);
     void DrawResultCurve(platform::Canvas& dc, const platform::PixelRect& pane, const ThdFreqPoint* points);
     void DrawLimitCurve(platform::Canvas& dc, const platform::PixelRect& pane, const TOverlayData* limit);
 
-    std::unique_ptr<platform::TimerService> m_pTimers;
-    std::unique_ptr<platform::UserInputBlock> m_pInputBlock;
-    std::unique_ptr<KeyWatch> m_pKeyWatch;
-    uint8_t m_bPortsInUse = 0;
+    ThdFreqSettings& m_Settings;
     int m_Level[2] = {ThdFreqMeasurement::kNoLevel, ThdFreqMeasurement::kNoLevel};
     std::vector<float> m_FreqTable;
     std::vector<float> m_ValueTable;

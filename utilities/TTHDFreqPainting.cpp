@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/SystemColours.h"
 #include "plots/TOverlayData.h"
 #include "utilities/TTHDFreq.h"
+#include "utilities/ThdFreqSettings.h"
 
 using platform::Canvas;
 using platform::PixelRect;
@@ -39,26 +38,9 @@ const char* TTHDFreq::StatusMessage() const {
     return text;
 }
 
-void TTHDFreq::DrawWatermark(Canvas& dc, const PixelRect& rect, const PixelRect& update) {
-    // The base's show-logo flag does not apply here: only printing and HideLogo hide it.
-    const uint8_t shown = m_bShowLogo;
-    m_bShowLogo = 1;
-    TPlotBase::DrawWatermark(dc, rect, update);
-    m_bShowLogo = shown;
-}
-
 void TTHDFreq::DrawProgressCaption(Canvas& dc) {
-    if (!Window()) return;
     const PixelRect bar{94, 20, 304, 34};
-    const PixelRect band{bar.left, bar.top - 16 - 2, bar.right, bar.bottom - 16 + 2};
-    dc.Save();
-    dc.FillRect(band, platform::SystemColour(platform::SystemColourRole::ButtonFace));
-    dc.SetFont(m_ReadoutFont);
-    dc.SetTextColour(kBlack);
-    dc.SetBackTransparent(true);
-    dc.SetTextAlign(TextHAlign::Left, TextVAlign::Top);
-    dc.TextOut(band.left, band.top, m_ProgressCaption, &band);
-    dc.Restore();
+    DrawCaption(dc, PixelRect{bar.left, bar.top - 16 - 2, bar.right, bar.bottom - 16 + 2});
 }
 
 void TTHDFreq::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {

@@ -11,6 +11,7 @@
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/MessageBoxService.h"
+#include "utilities/RecordingBlockSpectrum.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveData.h"
 
@@ -34,65 +35,28 @@ double LevelFactor(float db) {
 
 // The block, window and spectrum of one analysed channel, made for one analysis and freed at
 // its end.
-class ChannelSpectrum {
-public:
-    ChannelSpectrum(const TWaveFormat& format, int32_t n, int32_t averageBlocks, uint16_t overlap, uint16_t weighting)
-        : m_Block(uint32_t(n), format, 1, false), m_Window(uint32_t(n), kWindowHanning, kNormEnergy) {
-        FftSettings fft;
-        fft.Format = format;
-        fft.FFTsize = n;
-        fft.DecimationRatio = 1;
-        fft.AverageType = 0;
-        fft.AverageMode = 0;
-        fft.AverageSpeed = 0;
-        fft.AverageBlocks = averageBlocks;
-        fft.SmoothingWindow = kWindowHanning;
-        fft.SmoothingWindowR = kWindowHanning;
-        fft.OverlapPercent = overlap;
-        fft.EnableOverloadDetection = 1;
-        fft.SamplingRateCorrectionFactor = 1.0f;
-        ScalingSettings scaling;
-        scaling.AmpScaleType = kAmpScaleDb;
-        scaling.FreqScaleType = kFreqScaleLinear;
-        scaling.OctaveNumber = 3;
-        scaling.StandardWeighting = weighting;
-        m_pSpectrum = std::make_unique<TSpectralData>(fft, scaling, 0, true);
-        m_Window.AllocateCoefficients();
-        m_Window.ComputeCoefficients();
-    }
-
-    bool Ok() const {
-        return !m_Block.m_bError && m_Block.m_pSamples && !m_Window.m_bError && !m_pSpectrum->m_bError &&
-               m_pSpectrum->m_pWork;
-    }
-
-    // Frames [start, start + N) of the recording's channel into the block; frames beyond the
-    // recording read as silence.
-    void Read(const TWaveData& recording, uint32_t start, int channel) {
-        const uint32_t n = m_Block.m_Count;
-        m_Block.FillZero();
-        const uint32_t capacity = recording.m_FrameCapacity;
-        const uint32_t available = start < capacity ? std::min(n, capacity - start) : 0;
-        if (available > 0) recording.ReadBlock(m_Block.m_pSamples, start, available, channel);
-    }
-
-    // The block less its zero level, windowed, transformed and averaged.
-    void Analyse() {
-        float* work = m_pSpectrum->m_pWork;
-        for (uint32_t i = 0; i < m_Block.m_Count; ++i) work[i] = m_Block.ReadSample(i, false);
-        if (m_Window.m_Type != kWindowUniform) m_Window.Apply(work);
-        m_pSpectrum->ComputeSpectrum();
-        m_pSpectrum->Average(false);
-    }
-
-    TSampleBlock& Block() { return m_Block; }
-    TSpectralData& Spectrum() { return *m_pSpectrum; }
-
-private:
-    TSampleBlock m_Block;
-    TSmoothing m_Window;
-    std::unique_ptr<TSpectralData> m_pSpectrum;
-};
+std::unique_ptr<RecordingBlockSpectrum> ChannelSpectrum(const TWaveFormat& format, int32_t n, int32_t averageBlocks,
+                                                        uint16_t overlap, uint16_t weighting) {
+    FftSettings fft;
+    fft.Format = format;
+    fft.FFTsize = n;
+    fft.DecimationRatio = 1;
+    fft.AverageType = 0;
+    fft.AverageMode = 0;
+    fft.AverageSpeed = 0;
+    fft.AverageBlocks = averageBlocks;
+    fft.SmoothingWindow = kWindowHanning;
+    fft.SmoothingWindowR = kWindowHanning;
+    fft.OverlapPercent = overlap;
+    fft.EnableOverloadDetection = 1;
+    fft.SamplingRateCorrectionFactor = 1.0f;
+    ScalingSettings scaling;
+    scaling.AmpScaleType = kAmpScaleDb;
+    scaling.FreqScaleType = kFreqScaleLinear;
+    scaling.OctaveNumber = 3;
+    scaling.StandardWeighting = weighting;
+    return std::make_unique<RecordingBlockSpectrum>(fft, scaling, kNormEnergy, true);
+}
 
 std::unique_ptr<ThdFreqPoint[]> NewPoints(int32_t count) {
     if (count <= 0) return nullptr;
@@ -341,15 +305,16 @@ void ThdFreqMeasurement::FindSyncTone(const ThdFreqSettings& s) {
     if (m_bCancel || !m_pRecording) return;
     const TWaveFormat format = m_pRecording->m_Format;
     const uint32_t rate = format.SamplingRate;
-    ChannelSpectrum stage(format, kSyncBlock, 1, 0, uint16_t(s.StandardWeighting));
+    const std::unique_ptr<RecordingBlockSpectrum> stage =
+        ChannelSpectrum(format, kSyncBlock, 1, 0, uint16_t(s.StandardWeighting));
     m_SyncTime = kLeadIn;
-    if (!stage.Ok() || rate == 0) return;
+    if (!stage->Ok() || rate == 0) return;
     const int32_t m = int32_t((m_SyncTone + kLeadIn + 1.5f * kGap) * float(rate)) / kSyncBlock;
-    TSpectralData& spectrum = stage.Spectrum();
+    TSpectralData& spectrum = stage->Spectrum();
     float best = -999.0f;
     for (int32_t i = 0; i < m; ++i) {
-        stage.Read(*m_pRecording, uint32_t(i) * kSyncBlock, 0);
-        stage.Analyse();
+        stage->Read(*m_pRecording, uint32_t(i) * kSyncBlock, 0);
+        stage->Analyse();
         const float level = spectrum.GetSnr();
         const float f = spectrum.GetPeakFrequency();
         if (f > kSyncLowHz && f < kSyncHighHz && level > best) {
@@ -380,10 +345,9 @@ void ThdFreqMeasurement::ComputeDistortion(ThdFreqSettings& s) {
         return;
     }
     const uint16_t weighting = uint16_t(s.StandardWeighting);
-    std::vector<std::unique_ptr<ChannelSpectrum>> channels;
+    std::vector<std::unique_ptr<RecordingBlockSpectrum>> channels;
     for (int c = 0; c < (stereo ? 2 : 1); ++c) {
-        channels.push_back(
-            std::make_unique<ChannelSpectrum>(format, g.FftSize, kAveragedBlocks, kDistortionOverlap, weighting));
+        channels.push_back(ChannelSpectrum(format, g.FftSize, kAveragedBlocks, kDistortionOverlap, weighting));
         if (!channels.back()->Ok()) {
             m_pLeft.reset();
             m_pRight.reset();

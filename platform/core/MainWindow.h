@@ -23,4 +23,10 @@ public:
 MainWindowService* SetMainWindowService(MainWindowService* service);
 MainWindowService* GetMainWindowService();
 
+// Whether there is a main window and it is minimised.
+inline bool IsMainWindowMinimized() {
+    const MainWindowService* window = GetMainWindowService();
+    return window && window->IsMinimized();
+}
+
 }  // namespace platform

@@ -351,20 +351,20 @@ TEST_F(AcquisitionPollTest, TheDeviceChangeTimerDropsIdlePortsAndTheModulesCache
 
     frame->CreateSoundPorts();
     Start();
-    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    TSoundInput* input = frame->m_SoundPorts.Input();
     frame->OnTimer(kDeviceChangeTimer);
-    EXPECT_EQ(frame->m_Device.m_PSoundIn, input);
-    EXPECT_NE(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Input(), input);
+    EXPECT_NE(frame->m_SoundPorts.Output(), nullptr);
     EXPECT_NE(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
 
     frame->StopInput();
     frame->OnTimer(kDeviceChangeTimer);
-    EXPECT_EQ(frame->m_Device.m_PSoundIn, nullptr);
-    EXPECT_EQ(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Input(), nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
     EXPECT_EQ(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
     frame->StartInput();
     EXPECT_EQ(frame->m_bRunning, 1);
-    EXPECT_NE(frame->m_Device.m_PSoundIn, nullptr);
+    EXPECT_NE(frame->m_SoundPorts.Input(), nullptr);
 }
 
 // A disk recording in Recorder mode that grows past MaxDiskRecordingSizeBytes (20000 bytes:

@@ -155,7 +155,7 @@ TEST_F(AxnGeneratorAlsaTest, WaveformsLevelsAndToneTablesRebuildTheSignal) {
 TEST_F(AxnGeneratorAlsaTest, TheModuleAsOutputTakesLevelsInDbv) {
     frame->m_Device.OutputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Playback, "module");
     frame->CreateSoundPorts();
-    ASSERT_NE(frame->m_Device.m_PSoundOut, nullptr);
+    ASSERT_NE(frame->m_SoundPorts.Output(), nullptr);
     ASSERT_EQ(axn->OpenGenerator(), S_OK);
     ASSERT_EQ(axn->SetGeneratorLevel(0, -20), S_OK);
     EXPECT_EQ(frame->m_GeneratorSettings.OutputLevel, -20.0f);

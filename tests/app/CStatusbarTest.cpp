@@ -680,7 +680,7 @@ TEST_F(StatusbarTest, TheFramesOwnLinksAskItsInputPort) {
         CMainFrame& frame;
         ~PortsGoFirst() { frame.DeleteSoundPorts(); }
     } portsGoFirst{*frame};
-    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
+    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
     CStatusbar own(*frame);
     const QPoint rate(230, 10);
 
@@ -694,9 +694,9 @@ TEST_F(StatusbarTest, TheFramesOwnLinksAskItsInputPort) {
     EXPECT_TRUE(items[11].checked);
 
     // The capture ring's filled count gives the first block's percentage.
-    ASSERT_TRUE(frame->m_Device.m_PSoundIn->Open(frame->m_FftSettings.Format));
-    ASSERT_TRUE(frame->m_Device.m_PSoundIn->PrepareBuffers(nullptr, 8192));
-    auto* input = static_cast<scripted::ScriptedWaveInput*>(frame->m_Device.m_PSoundIn->GetWaveAudioInput());
+    ASSERT_TRUE(frame->m_SoundPorts.Input()->Open(frame->m_FftSettings.Format));
+    ASSERT_TRUE(frame->m_SoundPorts.Input()->PrepareBuffers(nullptr, 8192));
+    auto* input = static_cast<scripted::ScriptedWaveInput*>(frame->m_SoundPorts.Input()->GetWaveAudioInput());
     const std::vector<int16_t> frames(2048, 0);
     input->Ring().Append(frames.data(), uint32_t(frames.size()));
     frame->m_bRunning = 1;

@@ -210,7 +210,7 @@ protected:
 
 TEST_F(DdeNumberArgumentsTest, ANumberACommandCannotTakeRefusesItWithoutAChangeInRealTimeMode) {
     // The input port made, the generator window open: the settings and generator commands act.
-    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
+    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
     ASSERT_NE(OpenGenerator(), nullptr);
     ExpectEveryRowRefused();
 }

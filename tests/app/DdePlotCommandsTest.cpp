@@ -389,7 +389,7 @@ TEST_F(DdePlotCommandsTest, DevicesByNumberOrNameRemakeTheirPortAndTheRunGoesOn)
         const std::string port = (inputCommand ? "in" + std::to_string(c.input) : "out" + std::to_string(c.output));
         EXPECT_EQ(log.Starting(port + ".SetFormat 1 48000 2").size(), c.remade ? 1u : 0u);
         const TSoundPort* remade =
-            inputCommand ? static_cast<const TSoundPort*>(frame->m_Device.m_PSoundIn) : frame->m_Device.m_PSoundOut;
+            inputCommand ? static_cast<const TSoundPort*>(frame->m_SoundPorts.Input()) : frame->m_SoundPorts.Output();
         if (c.remade) {
             ASSERT_NE(remade, nullptr);
             EXPECT_EQ(remade->GetDeviceIndex(), inputCommand ? c.input : c.output);
@@ -577,8 +577,8 @@ TEST_F(DdeAlsaDeviceCommandsTest, TheInputByItsNameRecordsTheCalibratorAndOnlyTh
     ASSERT_GE(virtIn, 0);
     EXPECT_EQ(frame->OnDdeExecute("[Set Input Device virt_in]"), kAck);
     EXPECT_EQ(frame->m_Device.InputDeviceIndex, virtIn);
-    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
-    EXPECT_EQ(frame->m_Device.m_PSoundIn->GetDeviceIndex(), virtIn);
+    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Input()->GetDeviceIndex(), virtIn);
 
     // What the calibration page measures of the same signal on the same device.
     const TWaveFormat format(48000, 2, 2);
@@ -605,10 +605,10 @@ TEST_F(DdeAlsaDeviceCommandsTest, TheInputByItsNameRecordsTheCalibratorAndOnlyTh
     EXPECT_EQ(boxes.Count(), 0u);
 
     // A name no device has leaves the choice and the port as they are.
-    const TSoundInput* port = frame->m_Device.m_PSoundIn;
+    const TSoundInput* port = frame->m_SoundPorts.Input();
     EXPECT_EQ(frame->OnDdeExecute("[Set Input Device Nonexistent Microphone]"), kAck);
     EXPECT_EQ(frame->m_Device.InputDeviceIndex, virtIn);
-    EXPECT_EQ(frame->m_Device.m_PSoundIn, port);
+    EXPECT_EQ(frame->m_SoundPorts.Input(), port);
 }
 
 }  // namespace

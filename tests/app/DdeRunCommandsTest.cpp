@@ -234,7 +234,7 @@ TEST_F(DdeRunCommandsTest, SettingsCommandsClampRefuseAndWaitAsTheyShould) {
         frame->m_OperatingMode = kModeRealTime;
         frame->m_FftSettings = start;
         frame->m_Trigger.bForceTrigger = 0;
-        if (!frame->m_Device.m_PSoundIn) frame->CreateSoundPorts();
+        if (!frame->m_SoundPorts.Input()) frame->CreateSoundPorts();
         frame->ApplySettings();
         if (c.arrange) c.arrange(*frame);
         const Answer answer = Command(c.text);

@@ -225,7 +225,7 @@ TEST_F(DelayFinderLiveTest, ABlockPairLongerThanTheRingIsSaidToBeTooLong) {
     ASSERT_NE(frame->m_pDelayFinder, nullptr);
     frame->StartInput();
     ASSERT_EQ(frame->m_bRunning, 1);
-    const TSoundInput* input = frame->m_Device.m_PSoundIn;
+    const TSoundInput* input = frame->m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
     // The largest delay whose block pair the ring cannot hold.
     int32_t ms = 10;

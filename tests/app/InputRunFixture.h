@@ -42,7 +42,7 @@ protected:
     }
     // The scripted device behind the frame's input port.
     scripted::ScriptedWaveInput* Device() const {
-        TSoundInput* input = frame->m_Device.m_PSoundIn;
+        TSoundInput* input = frame->m_SoundPorts.Input();
         return input ? static_cast<scripted::ScriptedWaveInput*>(input->GetWaveAudioInput()) : nullptr;
     }
     // Lets the device capture `buffers` more and delivers them.

@@ -19,7 +19,7 @@ TEST_F(LeqLiveInputTest, BlocksComeFromTheCaptureRingOnceItHoldsOneAndAtMostEver
     ASSERT_EQ(frame->m_bRunning, 1);
     const TLeqEngine* engine = frame->m_pLeqView->GetEngine(0);
     ASSERT_NE(engine, nullptr);
-    const TSoundInput* input = frame->m_Device.m_PSoundIn;
+    const TSoundInput* input = frame->m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
 
     Deliver(8);  // 2048 frames: too few for a block

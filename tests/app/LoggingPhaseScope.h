@@ -5,10 +5,11 @@
 #include "app/CMainFrame.h"
 #include "app/StandInCalls.h"
 #include "utilities/TPhaseScope.h"
+#include "utilities/UtilityWindowContext.h"
 
 class LoggingPhaseScope : public TPhaseScope {
 public:
-    explicit LoggingPhaseScope(CMainFrame& frame) : TPhaseScope(frame) {}
+    explicit LoggingPhaseScope(CMainFrame& frame) : TPhaseScope(frame.UtilityContext(), frame.m_PhaseScopeSettings) {}
     ~LoggingPhaseScope() override { NoteStandInCall("phase scope closed"); }
     void RefreshPlot() override { NoteStandInCall("phase scope refreshed"); }
 };

@@ -70,8 +70,8 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
     EXPECT_EQ(frame.m_FftSettings.Format.IsFloat, 0);
     EXPECT_EQ(frame.m_FftSettings.Format.MaxSample, 32767);
     const void* owned[] = {
-        frame.m_pToolbar,           frame.m_pToolbar2,        frame.m_pStatusbar,        frame.m_Device.m_PSoundIn,
-        frame.m_Device.m_PSoundOut, frame.m_pWaveFile,        frame.m_pPlaybackWave,     frame.m_Chain.Block(0),
+        frame.m_pToolbar,           frame.m_pToolbar2,        frame.m_pStatusbar,        frame.m_SoundPorts.Input(),
+        frame.m_SoundPorts.Output(), frame.m_pWaveFile,        frame.m_pPlaybackWave,     frame.m_Chain.Block(0),
         frame.m_Chain.Block(1),     frame.m_Chain.Window(0),  frame.m_Chain.Window(1),   frame.m_Chain.Spectrum(0),
         frame.m_Chain.Spectrum(1),  frame.m_Chain.Combined(), frame.m_Chain.Coherence(), frame.m_pSeriesPlot,
         frame.m_pSpectraPlot[0],    frame.m_pSpectraPlot[1],  frame.m_pSigGen,           frame.m_pMacro,

@@ -19,10 +19,10 @@ TEST_F(SoundPortsTest, FrameMakesItsPortsForTheDeviceChoiceAndDeletesThemWithIts
     frame->m_Device.OutputDeviceIndex = 5;
     frame->m_FftSettings.Format.Set(96000, 2, 3, false);
     frame->CreateSoundPorts();
-    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
-    ASSERT_NE(frame->m_Device.m_PSoundOut, nullptr);
-    EXPECT_EQ(frame->m_Device.m_PSoundOut->GetDeviceIndex(), 5);
-    EXPECT_EQ(frame->m_Device.m_PSoundIn->GetPortType(), kWaveAudioPort);
+    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
+    ASSERT_NE(frame->m_SoundPorts.Output(), nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Output()->GetDeviceIndex(), 5);
+    EXPECT_EQ(frame->m_SoundPorts.Input()->GetPortType(), kWaveAudioPort);
     EXPECT_EQ(factory.script.log.calls, (std::vector<std::string>{"in3.SetFormat 2 96000 3"}));
 
     // Applying settings makes the input port anew, with the format of the moment.
@@ -30,7 +30,7 @@ TEST_F(SoundPortsTest, FrameMakesItsPortsForTheDeviceChoiceAndDeletesThemWithIts
     frame->m_FftSettings.Format.Set(44100, 1, 2, false);
     factory.script.log.calls.clear();
     frame->RecreateInputPort();
-    EXPECT_EQ(frame->m_Device.m_PSoundIn->GetDeviceIndex(), 4);
+    EXPECT_EQ(frame->m_SoundPorts.Input()->GetDeviceIndex(), 4);
     EXPECT_EQ(factory.script.log.calls,
               (std::vector<std::string>{"in3.Close", "in3.Destroyed", "in4.SetFormat 1 44100 2"}));
     EXPECT_EQ(factory.script.liveObjects, 2);
@@ -48,7 +48,7 @@ TEST_F(SoundPortsTest, CallbackDriverPortsOfTheFrameShareOneDriverPort) {
     auto frame = std::make_unique<CMainFrame>();
     frame->m_Device.SoundCardDriverMode = kDriverCallback;
     frame->CreateSoundPorts();
-    EXPECT_EQ(frame->m_Device.m_PSoundIn->GetAsioPort(), frame->m_Device.m_PSoundOut->GetAsioPort());
+    EXPECT_EQ(frame->m_SoundPorts.Input()->GetAsioPort(), frame->m_SoundPorts.Output()->GetAsioPort());
     EXPECT_EQ(GetAsioPortRefCount(), 2);
     frame->RecreateInputPort();
     EXPECT_EQ(factory.script.drivers, 1);  // the output port kept the driver port alive

@@ -96,7 +96,7 @@ TEST_F(PlaybackTest, ASegmentPlaysItsFramesOnceThenTheDeviceHearsOnlySilence) {
     }
     frame->OnTimer(kEndTimer);
     EXPECT_EQ(frame->m_bPlaybackRunning, 0);
-    EXPECT_EQ(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
     EXPECT_FALSE(frame->IsTimerSet(kCursorTimer));
     EXPECT_FALSE(frame->IsTimerSet(kEndTimer));
 
@@ -129,7 +129,7 @@ TEST_F(PlaybackTest, TheEndTimerFollowsTheRateAndLengthInSixtyFourBits) {
         const uint32_t frames = uint32_t(c.seconds * float(c.fileRate));
         ASSERT_TRUE(frame->StartSegmentPlayback(0, frames));
         EXPECT_EQ(timers.IntervalOf(kEndTimer), c.endMs);
-        ASSERT_NE(frame->m_Device.m_PSoundOut, nullptr);
+        ASSERT_NE(frame->m_SoundPorts.Output(), nullptr);
         frame->StopPlayback();
     }
 }
@@ -143,7 +143,7 @@ TEST_F(PlaybackTest, PlayWhilePlayingStopsAndALoopHasNoEndTimer) {
     EXPECT_FALSE(frame->PlaySegment(0.0f, 0.5f));
     EXPECT_EQ(frame->m_bPlaybackRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kCursorTimer));
-    EXPECT_EQ(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
 
     EXPECT_FALSE(frame->PlaySegment(1.0f, 1.0f));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must first select a time segment."});
@@ -201,7 +201,7 @@ TEST_F(PlaybackTest, StopPlaybackLeavesARunningAcquisitionRunning) {
     frame->m_OperatingMode = kModeRecorder;
     frame->PlayRecording();
     EXPECT_EQ(frame->m_bPlaybackRunning, 0);
-    EXPECT_EQ(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
     frame->m_bRunning = 0;
     frame->KillTimer(kAcquisitionTimer);
 }

@@ -305,7 +305,7 @@ TEST_F(ProcessingSettingsSheetTest, IndependenceAddsAndRemovesTheRightChannelPag
 TEST_F(ProcessingSettingsSheetTest, ModuleGainSetsBothCalibrationRangesOnOk) {
     ports.script.daq = true;
     frame->CreateSoundPorts();
-    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
+    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
     Run(kPageDevice, [](Sheet& sheet) {
         platform::SelectDropListData(sheet.m_DevicePage, CDeviceDlg::kRangeList, 16);
         return Ok(sheet);

@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
         timers.Advance(10);
         EXPECT_EQ(timers.Fired(), (std::vector<std::pair<int, long long>>{{kAcquisitionTimer, 10}}));
-        return frame->m_bRunning ? frame->m_Device.m_PSoundIn : nullptr;
+        return frame->m_bRunning ? frame->m_SoundPorts.Input() : nullptr;
     }
     // Stops the run: the flag and the poll are off.
     void Stop() {

@@ -112,7 +112,7 @@ protected:
     }
     // Lets the output play the stimulus to its end.
     void PlayToEnd() {
-        const TSoundOutput* port = frame->m_Device.m_PSoundOut;
+        const TSoundOutput* port = frame->m_SoundPorts.Output();
         ASSERT_NE(port, nullptr);
         const auto* device = dynamic_cast<const TMMESoundOutput*>(port->GetWaveAudioOutput());
         ASSERT_NE(device, nullptr);
@@ -194,15 +194,15 @@ TEST_F(ReverbAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseItsB
     WriteRoom(1.0);
     Run();
     ASSERT_EQ(view->m_ViewMode, 1);
-    TSoundOutput* output = frame->m_Device.m_PSoundOut;
-    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    TSoundOutput* output = frame->m_SoundPorts.Output();
+    TSoundInput* input = frame->m_SoundPorts.Input();
     ASSERT_NE(output, nullptr);
     ASSERT_NE(input, nullptr);
     // The window goes with its stimulus and recording: the ports stop first and stay, closed.
     frame->OnReverberationTime();
     EXPECT_EQ(frame->m_pReverb, nullptr);
-    EXPECT_EQ(frame->m_Device.m_PSoundOut, output);
-    EXPECT_EQ(frame->m_Device.m_PSoundIn, input);
+    EXPECT_EQ(frame->m_SoundPorts.Output(), output);
+    EXPECT_EQ(frame->m_SoundPorts.Input(), input);
     EXPECT_FALSE(output->GetWaveAudioOutput()->IsOpen());
     EXPECT_FALSE(input->GetWaveAudioInput()->IsOpen());
     EXPECT_EQ(input->GetRecordingTarget().GetFile(), nullptr);
@@ -231,8 +231,8 @@ TEST_F(ReverbAlsaRunTest, EscThatTheProgressPollSeesEndsTheRunAsEscAtTheWindowDo
     EXPECT_EQ(view->m_ViewMode, 0);
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
-    EXPECT_FALSE(frame->m_Device.m_PSoundIn->GetWaveAudioInput()->IsOpen());
-    EXPECT_FALSE(frame->m_Device.m_PSoundOut->GetWaveAudioOutput()->IsOpen());
+    EXPECT_FALSE(frame->m_SoundPorts.Input()->GetWaveAudioInput()->IsOpen());
+    EXPECT_FALSE(frame->m_SoundPorts.Output()->GetWaveAudioOutput()->IsOpen());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 

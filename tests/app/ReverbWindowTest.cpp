@@ -39,6 +39,7 @@
 #include "utilities/CReverbOptionsDialog.h"
 #include "utilities/ReverbFile.h"
 #include "utilities/ReverbViewGeometry.h"
+#include "utilities/UtilityWindowContext.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ protected:
     }
 
     AnsweringReverb* OpenAnswering(int width = 1000, int height = 560) {
-        auto* view = new AnsweringReverb(*frame);
+        auto* view = new AnsweringReverb(frame->UtilityContext(), frame->m_ReverbSettings);
         frame->m_pReverb = view;
         view->CreatePlotWindow(*frame->MainWindow()->MdiArea(), TReverb::kTitle, {0, 0, 200, 200}, QIcon());
         QWidget* outer = view->Window()->OuterWindow();

@@ -84,8 +84,8 @@ protected:
     // An output port, as a playback leaves it, for the next stop to end; on the second device,
     // so that the generator window's port on the first is told apart.
     void GiveOutputPort() {
-        delete frame->m_Device.m_PSoundOut;
-        frame->m_Device.m_PSoundOut = new TSoundOutput(1, kDriverWaveAudio);
+        frame->m_SoundPorts.DeleteOutput();
+        frame->m_SoundPorts.HoldOutput(std::make_unique<TSoundOutput>(1, kDriverWaveAudio));
     }
     bool GeneratorPlays() const { return frame->m_pSigGen && frame->m_pSigGen->IsRunning(); }
     // A Real Time acquisition, started as Run starts it.

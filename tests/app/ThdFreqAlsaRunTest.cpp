@@ -100,7 +100,7 @@ protected:
         ASSERT_FALSE(view->IsMeasuring());
     }
     void PlayToEnd() {
-        const TSoundOutput* port = frame->m_Device.m_PSoundOut;
+        const TSoundOutput* port = frame->m_SoundPorts.Output();
         ASSERT_NE(port, nullptr);
         const auto* device = dynamic_cast<const TMMESoundOutput*>(port->GetWaveAudioOutput());
         ASSERT_NE(device, nullptr);
@@ -180,15 +180,15 @@ TEST_F(ThdFreqAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseIts
     WriteLoops();
     Run();
     ASSERT_TRUE(view->m_Data.HasResults());
-    TSoundOutput* output = frame->m_Device.m_PSoundOut;
-    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    TSoundOutput* output = frame->m_SoundPorts.Output();
+    TSoundInput* input = frame->m_SoundPorts.Input();
     ASSERT_NE(output, nullptr);
     ASSERT_NE(input, nullptr);
     // The output still has the signal as its source: the window stops and closes it as it goes.
     view->m_bDataChanged = 0;
     frame->OnThdNVsFrequency();
     EXPECT_EQ(frame->m_pThdFreq, nullptr);
-    EXPECT_EQ(frame->m_Device.m_PSoundOut, output);
+    EXPECT_EQ(frame->m_SoundPorts.Output(), output);
     EXPECT_FALSE(output->GetWaveAudioOutput()->IsOpen());
     EXPECT_FALSE(input->GetWaveAudioInput()->IsOpen());
     for (int k = 0; k < 50; ++k) platform::PumpHandOvers();  // nothing reaches the freed buffers

@@ -33,7 +33,7 @@ protected:
     void Prepare(const TWaveFormat& format) {
         frame->m_FftSettings.Format = format;
         frame->CreateSoundPorts();
-        TSoundInput* input = frame->m_Device.m_PSoundIn;
+        TSoundInput* input = frame->m_SoundPorts.Input();
         ASSERT_TRUE(input->Open(format));
         ASSERT_TRUE(
             input->PrepareBuffers(nullptr, frame->m_FftSettings.FFTsize * frame->m_FftSettings.DecimationRatio));
@@ -47,7 +47,7 @@ protected:
         Prepare(format);
     }
     InputRingBuffer& Ring() { return Device()->Ring(); }
-    TSoundInput& Input() { return *frame->m_Device.m_PSoundIn; }
+    TSoundInput& Input() { return *frame->m_SoundPorts.Input(); }
     // Frames whose samples number them (modulo the format's range), continuing the ring.
     void AppendNumbered(uint64_t frames) { ring_test::AppendNumbered(Ring(), frames, kChunk); }
     // Frames whose channels all hold `value`.

@@ -17,9 +17,9 @@
 
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "analysis/DtmfFrequencies.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "audio/DtmfFrequencies.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/WaveformBuilder.h"
 #include "platform/core/UserHooks.h"

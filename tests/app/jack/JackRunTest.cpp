@@ -135,7 +135,7 @@ TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
     ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
     frame->CreateSoundPorts();  // the device chosen: its client and ports are made
-    TSoundInput* input = frame->m_Device.m_PSoundIn;
+    TSoundInput* input = frame->m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
     auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
     ASSERT_NE(port, nullptr);
@@ -171,7 +171,7 @@ TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
         frame->StartInput();
         ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
         ASSERT_EQ(frame->m_bRunning, 1);
-        ASSERT_EQ(frame->m_Device.m_PSoundIn, input);  // the port made when the device was chosen
+        ASSERT_EQ(frame->m_SoundPorts.Input(), input);  // the port made when the device was chosen
         const InputRingBuffer* ring = input->GetRing();
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (ring->GetFramesWritten() < 9600 && std::chrono::steady_clock::now() < deadline) {

@@ -98,7 +98,7 @@ TEST(KilledRecording, ChildRecordsUntilItIsKilled) {
     ASSERT_TRUE(player.IsReady());
     frame.OnRun();
     ASSERT_EQ(frame.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
-    auto& port = *static_cast<TASIOSoundPort*>(frame.m_Device.m_PSoundIn->GetAsioPort());
+    auto& port = *static_cast<TASIOSoundPort*>(frame.m_SoundPorts.Input()->GetAsioPort());
     for (int channel = 0; channel < 2; ++channel)
         ASSERT_TRUE(player.Connect(player.OutputName(channel), port.GetClientPortName(kSoundInput, channel)));
     const std::string progress = std::string(root) + "/progress";

@@ -115,7 +115,7 @@ protected:
     }
     // Connects `recorder` to the playing port's first output; the port.
     TASIOSoundPort* ConnectOutput(RecordingClient& recorder) {
-        auto* port = static_cast<TASIOSoundPort*>(frame->m_Device.m_PSoundOut->GetAsioPort());
+        auto* port = static_cast<TASIOSoundPort*>(frame->m_SoundPorts.Output()->GetAsioPort());
         EXPECT_NE(port, nullptr);
         if (port) {
             EXPECT_TRUE(recorder.Connect(port->GetClientPortName(kSoundOutput, 0)));

@@ -147,7 +147,7 @@ TEST_F(ReverbJackRunTest, EscWhileRecordingEndsTheRunWithNothingKeptAndTheProgra
     EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
     EXPECT_EQ(frame->m_bRunning, 0);
     // The ports stay in the frame, stopped and closed: the driver's client has gone.
-    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
+    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
     auto* port = static_cast<TASIOSoundPort*>(FindSharedCallbackDriver());
     EXPECT_TRUE(port == nullptr || !port->IsStarted());
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});

@@ -155,8 +155,8 @@ TEST_F(ThdFreqJackRunTest, EscWhileTheSignalIsBuiltOpensNoPort) {
     EXPECT_EQ(caption, "Building Signal...");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_Device.m_PSoundIn, nullptr);
-    EXPECT_EQ(frame->m_Device.m_PSoundOut, nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Input(), nullptr);
+    EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});

@@ -94,8 +94,8 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     ASSERT_TRUE(player.IsReady());
     frame->OnRun();
     ASSERT_EQ(frame->m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
-    ASSERT_NE(frame->m_Device.m_PSoundIn, nullptr);
-    auto& port = *static_cast<TASIOSoundPort*>(frame->m_Device.m_PSoundIn->GetAsioPort());
+    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
+    auto& port = *static_cast<TASIOSoundPort*>(frame->m_SoundPorts.Input()->GetAsioPort());
     for (int channel = 0; channel < 2; ++channel)
         ASSERT_TRUE(player.Connect(player.OutputName(channel), port.GetClientPortName(kSoundInput, channel)));
 
