@@ -436,12 +436,14 @@ TEST_F(DdeServerTest, ClientsLinkedToALargeItemLeaveTheMemoryAsItWas) {
     EXPECT_LT(peak - before, 64 * 1024) << "kB queued for the clients";
     linked->Stop();
     linked.reset();
-    // The clients' leaving is told on the bus; the memory goes back once their queue has gone.
+    // The clients' leaving is told on the bus; the memory goes back once their queue has gone,
+    // to within what the allocator keeps of its grown heap (seen up to 5 MB here, against the
+    // hundreds of MB that a queue left behind would hold).
     long after = ResidentKb();
     EXPECT_TRUE(testing_support::ServeUntil(
         [&] {
             after = ResidentKb();
-            return after - before < 4 * 1024;
+            return after - before < 8 * 1024;
         },
         std::chrono::seconds(120)))
         << "before " << before << " kB, peak " << peak << " kB, after " << after << " kB";
