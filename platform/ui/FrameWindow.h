@@ -16,6 +16,7 @@
 
 #include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindowHandler.h"
+#include "platform/ui/KeyPressMemory.h"
 #include "platform/ui/MenuSpec.h"
 #include "platform/ui/WidgetPlacement.h"
 
@@ -100,6 +101,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -112,6 +114,7 @@ private:
     void RunCommand(int id);
     QAction* AddCommandAction(QMenu* menu, int id, const QString& text);
     void UpdateMenu(QMenu* menu);
+    bool KeysAreOurs() const;
     QMenu* PopupFor(const char* popup, const char* submenu);
 
     FrameWindowHandler* m_Handler;
@@ -123,6 +126,7 @@ private:
     std::multimap<int, QAction*> m_Actions;
     std::vector<std::pair<QShortcut*, int>> m_Shortcuts;
     WidgetPlacement m_Placement;
+    KeyPressMemory m_PressedKeys;
     int m_ResizeDepth = 0;  // inside the client area's resize event
     bool m_Destroyed = false;
 };
