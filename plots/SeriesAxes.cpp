@@ -123,7 +123,8 @@ double SeriesAmplitudeTickStep(double range, bool db) {
 
 std::optional<SeriesTimeAxis> BuildSeriesTimeTicks(const SeriesSource& source, const SeriesSpan& span,
                                                    const std::vector<ColumnMapEntry>& map, int plotChannel,
-                                                   float plotTop, int plotWidth, bool printing) {
+                                                   float plotTop, int plotWidth, bool printing,
+                                                   const std::function<int(const std::string&)>& labelWidth) {
     const double start = SeriesShownTime(source, span.First);
     const double end = SeriesShownTime(source, span.Last);
     const double width = end - start;
@@ -158,6 +159,8 @@ std::optional<SeriesTimeAxis> BuildSeriesTimeTicks(const SeriesSource& source, c
     const std::size_t capacity = std::size_t(std::max(10.0, std::trunc(width / step + 1)));
     const int gap = (printing ? 300 : 36) * (end >= 3600 ? 2 : 1);
     int lastLabelled = -999;
+    int lastWidth = 0;
+    constexpr int kLabelSpacing = 6;
     const double first = std::trunc(start / step) * step;
     // Each tick from the first by multiplication, so that long axes gather no rounding drift.
     for (long k = 0;; ++k) {
@@ -169,8 +172,14 @@ std::optional<SeriesTimeAxis> BuildSeriesTimeTicks(const SeriesSource& source, c
             if (axis.Ticks.size() < capacity) {
                 AxisLabel tick{int(i), std::string()};
                 if (int(i) > lastLabelled + gap) {
-                    tick.Text = Label(label(t));
-                    lastLabelled = int(i);
+                    std::string text = Label(label(t));
+                    const int width = labelWidth ? labelWidth(text) : 0;
+                    // Wide labels in a large font would run into each other at the fixed gap.
+                    if (!labelWidth || int(i) - lastLabelled >= (lastWidth + width + 1) / 2 + kLabelSpacing) {
+                        tick.Text = std::move(text);
+                        lastLabelled = int(i);
+                        lastWidth = width;
+                    }
                 }
                 axis.Ticks.push_back(std::move(tick));
             }

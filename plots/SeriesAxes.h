@@ -4,6 +4,7 @@
 // modes, and the values the mouse readouts show. Pure code over the view's source, column map
 // and settings; the view draws what these give. GUI thread only.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,11 +27,14 @@ struct SeriesTimeAxis {
 
 // The time ticks of the visible span on the column map, with the x-axis title; none (the old
 // title kept) when the span shows 1 µs or less. Ticks closer than 36 pixels (300 device units
-// printing; twice that on hour-long axes) lose their labels. In the X/Y modes three ticks from
-// −PlotTop to +PlotTop across `plotWidth`.
+// printing; twice that on hour-long axes) lose their labels, and so do ticks whose centred label
+// would come within 6 pixels of the last labelled one, their widths measured by `labelWidth`
+// (when given) in the font they are drawn in. In the X/Y modes three ticks from −PlotTop to
+// +PlotTop across `plotWidth`.
 std::optional<SeriesTimeAxis> BuildSeriesTimeTicks(const SeriesSource& source, const SeriesSpan& span,
                                                    const std::vector<ColumnMapEntry>& map, int plotChannel,
-                                                   float plotTop, int plotWidth, bool printing);
+                                                   float plotTop, int plotWidth, bool printing,
+                                                   const std::function<int(const std::string&)>& labelWidth = {});
 
 // The amplitude axis's range: 2 × (PlotTop − PlotCenter) linear, PlotRange in dB.
 float SeriesAmplitudeRange(int ampScaleType, float plotTop, float plotRange, float plotCenter);

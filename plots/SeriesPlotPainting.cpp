@@ -350,7 +350,7 @@ void TSeriesPlot::DrawAmplitudeAxis(Canvas& dc, const PixelRect& pane, const Pix
     for (const AxisLabel& tick : m_AmplitudeTicks) {
         const int y = pane.top + tick.Position;
         Line(dc, pane.left, y, pane.left - 3, y);
-        if (!tick.Text.empty()) dc.TextOut(labelX, y - m_ReadoutFontHeight / 2, tick.Text);
+        if (!tick.Text.empty()) dc.TextOut(labelX, pane.top + AmplitudeLabelTop(tick.Position), tick.Text);
     }
     dc.Restore();
 }

@@ -260,7 +260,7 @@ void TPlotBase::UpdateWindow() {
 
 void TPlotBase::RequestLiveDraw() {
     if (!m_pWindow) return;
-    if (!m_pLivePacer) m_pLivePacer = std::make_unique<platform::FramePacer>([this] { DrawLive(); });
+    if (!m_pLivePacer) m_pLivePacer = std::make_unique<platform::FramePacer>([this] { RunLiveDraw(); });
     m_pLivePacer->Request();
 }
 
@@ -268,6 +268,18 @@ bool TPlotBase::IsLiveDrawPending() const { return m_pLivePacer && m_pLivePacer-
 
 void TPlotBase::FlushLiveDraw() {
     if (m_pLivePacer && !m_pOpenCanvas) m_pLivePacer->RunNow();
+}
+
+void TPlotBase::RunLiveDraw() {
+    if (m_CursorMarks == CursorMarks::None) {
+        DrawLive();
+        return;
+    }
+    InvertCursorMarksOnWindow();
+    m_bCursorMarksLifted = true;
+    DrawLive();
+    m_bCursorMarksLifted = false;
+    InvertCursorMarksOnWindow();
 }
 
 void TPlotBase::SetPlotCursor(const QCursor* cursor) {
@@ -546,6 +558,34 @@ void TPlotBase::DrawZoomBox(Canvas& dc, const PixelRect& plotArea, const PixelRe
 
 void TPlotBase::DrawAnchorLine(Canvas& dc, const QPoint& point) {
     Line(dc, m_Anchor.x(), m_Anchor.y(), point.x(), point.y());
+}
+
+void TPlotBase::InvertCursorMarks(Canvas& dc) {
+    if (m_CursorMarks == CursorMarks::None) return;
+    dc.Save();
+    dc.ClearClip();
+    dc.SetPen(platform::Pen{});
+    dc.SetDrawMode(platform::DrawMode::Invert);
+    BeginCursorDrawing(dc);
+    if (m_CursorMarks == CursorMarks::ZoomBox) {
+        DrawZoomBox(dc, m_PlotArea, m_MarkedRect);
+    } else {
+        const PixelRect& pane = m_CursorClip;
+        const QPoint at = m_LastCursor;
+        if (!m_bSidebandMode) DrawCrosshair(dc, pane, at.x(), at.y());
+        if (m_bHarmonicMode) DrawHarmonicCursor(dc, pane, at.x(), at.y());
+        if (m_bSidebandMode) DrawSidebandCursor(dc, pane, at.x(), at.y());
+        if (m_bDeltaMode) DrawAnchorLine(dc, at);
+    }
+    EndCursorDrawing(dc);
+    dc.Restore();
+}
+
+void TPlotBase::InvertCursorMarksOnWindow() {
+    WindowCanvas dc(*this);
+    if (!dc) return;
+    InvertCursorMarks(*dc);
+    dc.Touched(m_PlotArea);
 }
 
 // Readout formats: 0 the integer part; 1, 2, 4, 5, 6 that many decimals; 100 exponent form;
@@ -827,7 +867,12 @@ void TPlotBase::ShowAnalysedBlock(const AnalysedBlockTimes& times) { RedrawPlot(
 
 // ---- window messages
 
-void TPlotBase::OnPaint(Canvas& dc) { PaintPlot(dc, 1, GetClientRect()); }
+void TPlotBase::OnPaint(Canvas& dc) {
+    PaintPlot(dc, 1, GetClientRect());
+    // The paint drew over the held cursor's marks where it painted (the canvas is limited to
+    // that): they go back there, so that the release takes them off again.
+    if (!m_bCursorMarksLifted) InvertCursorMarks(dc);
+}
 
 void TPlotBase::OnSize(int, int, int) {
     RefreshPlot();
@@ -865,6 +910,7 @@ void TPlotBase::OnLButtonDown(unsigned flags, int x, int y) {
     m_bHarmonicMode = 0;
     m_bSidebandMode = 0;
     m_bTracking = 0;
+    m_CursorMarks = CursorMarks::None;
     m_LastCursor = QPoint(0, 0);
     m_CursorClip = PixelRect{};
     CreateReadoutBitmaps();
@@ -883,7 +929,10 @@ void TPlotBase::OnLButtonDown(unsigned flags, int x, int y) {
             ExtendSelection(x, y);
             if (dc) DrawZoomBox(*dc, m_PlotArea, m_MarkedRect);
             m_bTracking = 1;
-            if (dc) EndCursorDrawing(*dc);
+            if (dc) {
+                EndCursorDrawing(*dc);
+                m_CursorMarks = CursorMarks::ZoomBox;
+            }
         }
         SetPlotCursor(m_pZoomCursor);
         return;
@@ -925,6 +974,7 @@ void TPlotBase::OnLButtonDown(unsigned flags, int x, int y) {
         DrawYReadout(*dc, pane, point.x(), point.y(), relative ? 0.0 : m_YValue);
         if (m_bSidebandMode) DrawSidebandCursor(*dc, pane, point.x(), point.y());
         EndCursorDrawing(*dc);
+        m_CursorMarks = CursorMarks::Cursor;
     }
     m_LastCursor = point;
 }
@@ -1010,15 +1060,8 @@ void TPlotBase::OnLButtonUp(unsigned, int x, int y) {
     if (m_bZoomMode) {
         // Only a box that a press started ends in a zoom.
         if (m_bTracking) {
-            {
-                WindowCanvas dc(*this);
-                if (dc) {
-                    dc->SetDrawMode(platform::DrawMode::Invert);
-                    BeginCursorDrawing(*dc);
-                    DrawZoomBox(*dc, m_PlotArea, m_MarkedRect);
-                    EndCursorDrawing(*dc);
-                }
-            }
+            InvertCursorMarksOnWindow();
+            m_CursorMarks = CursorMarks::None;
             ExtendSelection(point.x(), point.y());
             m_MarkedRect = Normalised(m_MarkedRect);
             ZoomToRect(m_MarkedRect);
@@ -1034,16 +1077,11 @@ void TPlotBase::OnLButtonUp(unsigned, int x, int y) {
             {
                 WindowCanvas dc(*this);
                 if (dc) {
-                    dc->SetDrawMode(platform::DrawMode::Invert);
-                    BeginCursorDrawing(*dc);
-                    if (!m_bSidebandMode) DrawCrosshair(*dc, pane, last.x(), last.y());
                     EraseYReadout(*dc, pane, last.x(), last.y());
                     EraseXReadout(*dc, pane, last.x(), last.y());
-                    if (m_bHarmonicMode) DrawHarmonicCursor(*dc, pane, last.x(), last.y());
-                    if (m_bSidebandMode) DrawSidebandCursor(*dc, pane, last.x(), last.y());
-                    if (m_bDeltaMode) DrawAnchorLine(*dc, last);
-                    EndCursorDrawing(*dc);
+                    InvertCursorMarks(*dc);
                 }
+                m_CursorMarks = CursorMarks::None;
             }
             m_CursorClip = PixelRect{};
             SetPlotCursor(m_pPlotCursor);
@@ -1137,6 +1175,9 @@ void TPlotBase::PrintPlot(Canvas& dc, const PrintOptions& options, bool selfLayo
 
 QImage TPlotBase::GetPlotPicture() {
     if (!m_pWindow) return QImage();
+    // The picture shows the newest data: a live drawing still waiting for its frame is drawn
+    // first.
+    FlushLiveDraw();
     const PixelRect client = GetClientRect();
     const int width = client.Width();
     const int height = client.Height() - m_ControlStripHeight;

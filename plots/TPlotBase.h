@@ -317,7 +317,8 @@ public:
     // One pane: the plot area, wherever the point is; two: the pane holding the point, or empty.
     platform::PixelRect GetPaneRectAt(int x, int y) const;
     // The window below the control strip as shown, its child controls included, with a black
-    // one-pixel border; a null image without a window or with nothing below the strip.
+    // one-pixel border, the pending live drawing drawn first; a null image without a window or
+    // with nothing below the strip.
     QImage GetPlotPicture();
     // Puts the picture on the clipboard as an image; false when there is no picture or the
     // clipboard cannot be opened (then nothing is reported).
@@ -457,6 +458,13 @@ private:
     void CreateReadoutBitmaps();
     // The line from the anchor to the point (delta mode).
     void DrawAnchorLine(platform::Canvas& dc, const QPoint& point);
+    // The held cursor's inverted marks (its lines, or the zoom box) drawn once more in invert
+    // mode: put on where they are off, taken off where they are on. Readout boxes are not marks.
+    void InvertCursorMarks(platform::Canvas& dc);
+    void InvertCursorMarksOnWindow();
+    // DrawLive, with the cursor's marks lifted before and put back after: a live drawing paints
+    // over them, and the release's invert would then flip what it painted.
+    void RunLiveDraw();
     // Repaints, with erase, the plot area and the pane frames round it.
     void InvalidatePlotAndFrames();
     // Repaints, with erase, the strips around a pane where the readout boxes were.
@@ -467,6 +475,11 @@ private:
     std::unique_ptr<platform::WidgetPlacement> m_pPlacement;
     std::unique_ptr<platform::FramePacer> m_pLivePacer;  // made with the first request
     platform::Canvas* m_pOpenCanvas = nullptr;           // the open WindowCanvas's canvas
+    // The inverted marks a held button left in the picture; a paint puts them back where it
+    // painted over them, except while a live drawing has them lifted.
+    enum class CursorMarks : uint8_t { None, Cursor, ZoomBox };
+    CursorMarks m_CursorMarks = CursorMarks::None;
+    bool m_bCursorMarksLifted = false;
     // Where MovePointerTo last put the mouse pointer: its own move there is dropped.
     std::optional<QPoint> m_PointerMovedTo;
 };

@@ -8,6 +8,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
 
 #include "analysis/FftSettings.h"
 #include "app/CToolBtn.h"
@@ -644,9 +647,18 @@ void TSeriesPlot::OnSize(int type, int cx, int cy) {
 
 void TSeriesPlot::BuildTimeTicks() {
     const TimeSeriesPlotSettings* s = m_pSettings;
+    // Labels measured in the font they are drawn in; on paper the fixed gap holds them apart.
+    std::function<int(const std::string&)> labelWidth;
+    std::optional<QFontMetrics> metrics;
+    if (!m_bPrinting && m_ReadoutFontHeight > 0) {
+        metrics.emplace(platform::ResolveFont(m_ReadoutFont));
+        labelWidth = [&metrics](const std::string& text) {
+            return metrics->horizontalAdvance(platform::ToQString(text));
+        };
+    }
     std::optional<SeriesTimeAxis> axis =
         BuildSeriesTimeTicks(Source(), SeriesSpan{m_FirstVisible, m_LastVisible}, m_ColumnMap, s ? s->PlotChannel : 0,
-                             s ? s->PlotTop : 0.0f, m_PlotArea.Width(), m_bPrinting != 0);
+                             s ? s->PlotTop : 0.0f, m_PlotArea.Width(), m_bPrinting != 0, labelWidth);
     if (!axis) {
         m_TimeTicks.clear();
         return;
@@ -664,9 +676,11 @@ void TSeriesPlot::BuildAmplitudeTicks() {
                                   m_PlotArea.Height(), m_bPrinting != 0, m_ReadoutFontHeight);
     if (!ticks) return;
     m_AmplitudeTicks = std::move(*ticks);
+    m_AmplitudeLabelFloor = 0;
     // Without a scroll bar between them the lowest amplitude labels reach down beside the first
     // time label, which runs left of the pane when its tick is near the corner: those amplitude
-    // labels give way (their marks stay).
+    // labels are raised to end above it, and a label that a raised one would then touch gives
+    // way (its mark stays). The scale's last value stays readable.
     if (m_bPrinting || m_bScrollBarShown || m_ReadoutFontHeight <= 0) return;
     const auto first =
         std::find_if(m_TimeTicks.begin(), m_TimeTicks.end(), [](const AxisLabel& tick) { return !tick.Text.empty(); });
@@ -674,9 +688,23 @@ void TSeriesPlot::BuildAmplitudeTicks() {
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
     // The amplitude labels end 6 pixels left of the pane; the time labels start 3 below it.
     if (first->Position - metrics.horizontalAdvance(platform::ToQString(first->Text)) / 2 >= -6) return;
-    const int labelBelow = m_ReadoutFontHeight - m_ReadoutFontHeight / 2;
-    for (AxisLabel& tick : m_AmplitudeTicks)
-        if (tick.Position + labelBelow > paneHeight + 3) tick.Text.clear();
+    m_AmplitudeLabelFloor = paneHeight + 3;
+    int keptTop = std::numeric_limits<int>::max();
+    for (auto tick = m_AmplitudeTicks.rbegin(); tick != m_AmplitudeTicks.rend(); ++tick) {
+        if (tick->Text.empty()) continue;
+        const int top = AmplitudeLabelTop(tick->Position);
+        if (top + m_ReadoutFontHeight > keptTop) {
+            tick->Text.clear();
+            continue;
+        }
+        keptTop = top;
+    }
+}
+
+int TSeriesPlot::AmplitudeLabelTop(int position) const {
+    const int top = position - m_ReadoutFontHeight / 2;
+    if (m_bPrinting || m_AmplitudeLabelFloor <= 0) return top;
+    return std::min(top, m_AmplitudeLabelFloor - m_ReadoutFontHeight);
 }
 
 // ---- printing

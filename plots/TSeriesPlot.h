@@ -176,6 +176,9 @@ public:
     // ---- axes and titles
     void BuildTimeTicks();
     void BuildAmplitudeTicks();
+    // The top of the amplitude label of a tick at `position` below the pane's top, on screen
+    // raised above the first time label where that sits beside it.
+    int AmplitudeLabelTop(int position) const;
     void DrawPaneTitle(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update,
                        const std::string& text);
     void DrawAmplitudeAxis(platform::Canvas& dc, const platform::PixelRect& pane, const platform::PixelRect& update);
@@ -248,6 +251,9 @@ private:
     std::vector<ColumnMapEntry> m_ColumnMap;
     std::vector<AxisLabel> m_TimeTicks;
     std::vector<AxisLabel> m_AmplitudeTicks;
+    // The lowest row below a pane's top that an amplitude label may reach down to (0: no limit),
+    // set when the first time label sits beside them.
+    int m_AmplitudeLabelFloor = 0;
     std::string m_XAxisTitle = "Time";
     QPoint m_ClickPoint;  // the last right-button press
 

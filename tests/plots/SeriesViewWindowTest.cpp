@@ -5,11 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
+#include "plots/FormatScaleLabel.h"
 #include "plots/SeriesControlStrip.h"
 #include "plots/SeriesSpan.h"
 #include "plots/TSeriesPlot.h"
@@ -325,6 +327,57 @@ TEST_F(SeriesViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
                                                             : std::vector{view->PlotArea()}) {
             EXPECT_GE(pane.Width(), 200);
             EXPECT_GE(pane.Height(), 4 * view->ReadoutFontHeight());
+        }
+    }
+}
+
+// A view whose readout font a test sets, as a larger screen font would make it.
+class SeriesInFont : public TSeriesPlot {
+public:
+    void SetFontHeight(int height) {
+        m_ReadoutFont.height = height;
+        m_ReadoutFontHeight = height;
+        RefreshPlot();
+    }
+};
+
+// Without a scroll bar the scale's lowest label sits beside the first time label: both stay
+// drawn, apart; and the time labels keep apart however wide the font makes them, at every size.
+TEST_F(SeriesViewWindowTest, TheLowestAmplitudeLabelAndTheTimeLabelsStandApartAtEverySize) {
+    settings = CMainFrame().m_SeriesOpts;  // the first start's scale
+    const std::string lowest = FormatScaleLabel(settings.PlotTop - 2 * (settings.PlotTop - settings.PlotCenter));
+    for (const auto& [source, font] : {std::pair{0, 15}, std::pair{1, 15}, std::pair{0, 19}, std::pair{1, 24}}) {
+        // The strip's captions stand at fixed places made for the 15-pixel font: in the larger
+        // fonts the view goes without it, and may be narrower.
+        settings.ShowToolbar = font == 15 ? 1 : 0;
+        auto view = OpenView<SeriesInFont>(source);
+        view->SetFontHeight(font);
+        ASSERT_FALSE(view->IsScrollBarShown());
+        for (const QSize size : {QSize(460, 300), QSize(560, 300), QSize(700, 380), QSize(kWidth, kHeight), QSize(1010, 620)}) {
+            QWidget* outer = view->Window()->OuterWindow();
+            outer->resize(outer->size() + size - view->Window()->size());
+            QCoreApplication::processEvents();
+            SCOPED_TRACE((source == 0 ? "wave, " : "live blocks, ") + std::to_string(font) + " px, " +
+                         std::to_string(view->Window()->width()) + "x" + std::to_string(view->Window()->height()));
+            const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                    [&](const platform::DrawnText& t) { return t.text == lowest; }))
+                << lowest << " is not drawn";
+            // The axes' labels; the whole layout in the font it is made for.
+            std::vector<platform::DrawnText> labels;
+            for (const platform::DrawnText& t : texts) {
+                const bool timeLabel = std::any_of(view->TimeTicks().begin(), view->TimeTicks().end(),
+                                                   [&](const AxisLabel& tick) { return tick.Text == t.text; });
+                const bool amplitudeLabel =
+                    std::any_of(view->AmplitudeTicks().begin(), view->AmplitudeTicks().end(),
+                                [&](const AxisLabel& tick) { return tick.Text == t.text; });
+                if (timeLabel || amplitudeLabel) labels.push_back(t);
+            }
+            int timeLabels = 0;
+            for (const AxisLabel& tick : view->TimeTicks()) timeLabels += !tick.Text.empty();
+            EXPECT_GE(timeLabels, 3);
+            plot_test::ExpectTextsApart(labels, QRect(QPoint(0, 0), view->Window()->size()));
+            if (font == 15) plot_test::ExpectLayoutApart(*view);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QPainter>
 #include <QPrinter>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "analysis/SpectrumTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/TestFiles.h"
+#include "platform/core/ClipboardService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/RecordingDevice.h"
@@ -350,6 +352,99 @@ TEST_F(SpectrumViewPaintingTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopAreDrawn
         }
         // The newest data, drawn once, as a full repaint draws it.
         ExpectOneLiveDrawAsAFullRepaint(*view, count, draws);
+    }
+}
+
+// A picture copied or saved right after live redraws, before the event loop has drawn them,
+// shows the newest data: it is the picture saved once the loop has run.
+TEST_F(SpectrumViewPaintingTest, APictureTakenRightAfterLiveRedrawsShowsTheNewestData) {
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo);
+        auto view = OpenView(stereo);
+        view->ShowLogo(false);
+        plot_test::PaintCount count(*view);
+        const std::string settled = dir.File("settled.png");
+        ASSERT_TRUE(view->WriteBitmapFile(settled.c_str()));
+        const QImage before(QString::fromStdString(settled));
+
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
+        for (int block = 0; block < 3; ++block) {
+            NewRandomBlock(random, level);
+            view->RedrawPlot(0.0f);
+        }
+        ASSERT_TRUE(view->IsLiveDrawPending());
+        const std::string now = dir.File("now.png");
+        ASSERT_TRUE(view->WriteBitmapFile(now.c_str()));
+        const QImage saved(QString::fromStdString(now));
+        NewRandomBlock(random, level);
+        view->RedrawPlot(0.0f);
+        ASSERT_TRUE(view->CopyBitmapToClipboard());
+        QImage copied;
+        {
+            platform::ClipboardSession session;
+            const auto bytes = session->GetData(platform::kClipboardImage);
+            ASSERT_TRUE(bytes.has_value());
+            copied = QImage::fromData(bytes->data(), int(bytes->size())).convertToFormat(QImage::Format_RGB32);
+        }
+        ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, count.paints));
+        const std::string later = dir.File("later.png");
+        ASSERT_TRUE(view->WriteBitmapFile(later.c_str()));
+        const QImage afterLoop(QString::fromStdString(later));
+        ASSERT_EQ(copied.size(), afterLoop.size());
+        EXPECT_EQ(Differing(copied, afterLoop), 0);
+        // The file saved before the last block showed the three before it: the traces moved.
+        EXPECT_GT(Differing(saved, before), 1000);
+        EXPECT_GT(Differing(saved, afterLoop), 1000);
+    }
+}
+
+// A cursor held across live drawings and repaints leaves nothing behind when it is let go:
+// the picture is then what a full repaint of the newest data draws, in every cursor mode and
+// for a zoom box.
+TEST_F(SpectrumViewPaintingTest, ADragAcrossLiveDrawingsLeavesNoPixelChangedAfterTheRelease) {
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        bool zoom;
+    } cases[] = {
+        {"plain", {}, false},
+        {"delta", Qt::ControlModifier, false},
+        {"harmonic", Qt::ShiftModifier, false},
+        {"sideband", Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"zoom box", {}, true},
+    };
+    options.PeakHold = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = OpenView();
+        FullRepaint(*view);
+        if (c.zoom) QTest::mouseClick(view->Control(kZoomInButton), Qt::LeftButton);
+        ASSERT_EQ(view->IsZoomMode(), c.zoom);
+        const PixelRect pane = view->UpperPaneRect();
+        const QPoint centre((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> level(-115.0f, -5.0f);
+        const auto liveBlock = [&] {
+            NewRandomBlock(random, level);
+            view->RedrawPlot(0.0f);
+            ASSERT_TRUE(view->IsLiveDrawPending());
+            Picture(*view);
+        };
+        QTest::mousePress(view->Window(), Qt::LeftButton, c.keys, centre);
+        ASSERT_TRUE(view->IsTracking());
+        QTest::mouseMove(view->Window(), centre + QPoint(40, -30));
+        liveBlock();
+        // A repaint of the panes while held, as when a window moves off them.
+        view->Invalidate(true);
+        Picture(*view);
+        QTest::mouseMove(view->Window(), centre + QPoint(90, 20));
+        liveBlock();
+        liveBlock();
+        QTest::mouseRelease(view->Window(), Qt::LeftButton, c.keys, centre + QPoint(90, 20));
+        EXPECT_FALSE(view->IsTracking());
+        const QImage released = Picture(*view);
+        EXPECT_EQ(Differing(released, FullRepaint(*view)), 0);
     }
 }
 

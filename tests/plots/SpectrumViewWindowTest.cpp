@@ -2,6 +2,7 @@
 // overlay controls beside one or two panes, the margins the options give, the fields and spin
 // bars of each amplitude scale, the zoom buttons, the refresh's guard, and its printed layout.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -307,6 +308,28 @@ TEST_F(SpectrumViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
                           view->OverlayLayout().rows[pane][n - 1].button.bottom);
             }
         }
+}
+
+// From the smallest size up, with the first start's options and the meter shown, the last
+// frequency label, the meter's weighting and every other text stand apart.
+TEST_F(SpectrumViewWindowTest, FromTheSmallestSizeUpTheTextsStandApart) {
+    options.ShowPowerMeter = 1;
+    for (const bool stereo : {false, true}) {
+        auto view = OpenView(stereo);
+        const platform::ScreenSize least = view->MinimumClientSize();
+        for (const QSize size : {QSize(least.width, least.height), QSize(1080, 259), QSize(kWidth, kHeight),
+                                 QSize(1000, 450), QSize(1150, 700)}) {
+            QWidget* outer = view->Window()->OuterWindow();
+            outer->resize(outer->size() + size - view->Window()->size());
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(std::string(stereo ? "two panes, " : "one pane, ") + std::to_string(view->Window()->width()) +
+                         "x" + std::to_string(view->Window()->height()));
+            const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                    [](const platform::DrawnText& t) { return t.text.rfind("Pwr", 0) == 0; }));
+            plot_test::ExpectTextsApart(texts, QRect(QPoint(0, 0), view->Window()->size()));
+        }
+    }
 }
 
 TEST_F(SpectrumViewWindowTest, ARefreshFromInsideARefreshDoesNothing) {

@@ -61,9 +61,9 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
         QTest::keyClicks(macro->Editor(), line);
         QTest::keyClick(macro->Editor(), Qt::Key_Return);
     }
-    QTest::qWait(200);
+    // The screen once it shows the macro window with what was typed.
     const std::string png = dir.File("macro-window.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
+    const QImage screen = screen_test::GrabShowing(display, png, *macro->Window());
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOTS"))
         std::filesystem::copy_file(png, std::string(keep) + "/macro-window.png",
                                    std::filesystem::copy_options::overwrite_existing);

@@ -64,8 +64,9 @@ TEST_F(PhaseViewScreenTest, ViewPhaseShowsTheLinearPhaseOfADelayInAPostProcessRu
     view->Window()->OuterWindow()->raise();
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
-    QTest::qWait(300);
 
+    // The screen once it shows the view as the view paints itself.
+    screen_test::GrabShowing(display, dir.File("phase-view-shown.png"), *view->Window());
     const QImage screen = GrabAndKeep("phase-view.png");
     ASSERT_GT(screen.width(), 0);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -49,6 +50,42 @@ int Count(const QImage& screen, const QRect& r, uint32_t colour) {
     return n;
 }
 
+// The decay plot as a user reads it off the screen: for each column of the plot holding the
+// trace, the time and the level of its topmost pixel, on the view's own axes.
+struct TracePoint {
+    double seconds;
+    double db;
+};
+std::vector<TracePoint> ReadDecayTrace(const QImage& screen, const QRect& plot, const QPoint& origin, TReverb& view,
+                                       uint32_t colour) {
+    TPlotBase& axes = view;
+    std::vector<TracePoint> trace;
+    for (int x = plot.left(); x <= plot.right(); ++x)
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            if (platform::FromQRgb(screen.pixel(x, y)) == colour) {
+                trace.push_back({axes.GetXValueAt(x - origin.x(), y - origin.y()),
+                                 axes.GetYValueAt(x - origin.x(), y - origin.y())});
+                break;
+            }
+    return trace;
+}
+
+// The least-squares slope, dB a second, of the points between `from` and `to` dB below `peak`
+// after the peak's time.
+double DecaySlope(const std::vector<TracePoint>& trace, const TracePoint& peak, double from, double to) {
+    double n = 0, st = 0, sd = 0, stt = 0, sdt = 0;
+    for (const TracePoint& p : trace)
+        if (p.seconds > peak.seconds && p.db <= peak.db - from && p.db >= peak.db - to) {
+            n += 1;
+            st += p.seconds;
+            sd += p.db;
+            stt += p.seconds * p.seconds;
+            sdt += p.seconds * p.db;
+        }
+    if (n < 2) return 0.0;
+    return (n * sdt - st * sd) / (n * stt - st * st);
+}
+
 TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     const std::string path = dir.File("burst.wav");
     WriteBurst(path);
@@ -63,50 +100,60 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     ASSERT_NE(view, nullptr);
     QWidget* outer = view->Window()->OuterWindow();
     outer->setGeometry(20, 20, 1000, 600);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Window()->width() > 900 && view->PlotArea().Width() > 600; }));
     // The time-series view's "Compute and Display Reverberation Time (RT-60)" over the recording.
     ASSERT_TRUE(frame.ComputeReverbFromSegment(0.0f, 4.0f));
     ASSERT_EQ(view->m_ViewMode, 2);
     ASSERT_EQ(view->m_Data.m_bDecayStartHint, 1);
-    QTest::qWait(300);
 
     const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
     std::filesystem::create_directories(artifacts);
-    auto grab = [&](const char* name) { return screen_test::GrabScreen(display, (artifacts / name).string()); };
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     const platform::PixelRect p = view->PlotArea();
     const QRect plot(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
     const ReverbSettings& s = frame.m_ReverbSettings;
-
-    // The decay of the wideband, with the hint to move the decay start, on the pale background.
-    QImage screen = grab("reverb-decay.png");
-    EXPECT_GT(Count(screen, plot, s.DecayColor), 200);
-    EXPECT_GT(Count(screen, plot, s.BackgroundColor), plot.width() * plot.height() / 2);
     // The hint's opaque white line across the middle of the plot.
     const QRect hint(plot.left(), plot.center().y() - 2 * view->ReadoutFontHeight(), plot.width(),
                      2 * view->ReadoutFontHeight());
-    EXPECT_GT(Count(screen, hint, 0xFFFFFF), 2000);
+    // The screen once it shows what is looked for there.
+    auto grab = [&](const char* name, auto shows) {
+        return screen_test::GrabWhen(display, (artifacts / name).string(), shows);
+    };
+
+    // The decay of the wideband, with the hint to move the decay start, on the pale background:
+    // the trace rises out of the half second of quiet and falls 60 dB in 0.8 s, 75 dB a second.
+    QImage screen = grab("reverb-decay.png", [&](const QImage& shown) {
+        return Count(shown, plot, s.DecayColor) > 200 && Count(shown, hint, 0xFFFFFF) > 2000;
+    });
+    EXPECT_GT(Count(screen, plot, s.BackgroundColor), plot.width() * plot.height() / 2);
+    const std::vector<TracePoint> trace = ReadDecayTrace(screen, plot, origin, *view, s.DecayColor);
+    ASSERT_GT(trace.size(), size_t(plot.width() / 4));
+    const TracePoint peak = *std::max_element(
+        trace.begin(), trace.end(), [](const TracePoint& a, const TracePoint& b) { return a.db < b.db; });
+    EXPECT_GT(peak.db, 40.0);
+    EXPECT_GT(peak.seconds, 0.2);
+    EXPECT_LT(peak.seconds, 0.7);
+    for (const TracePoint& p : trace)
+        if (p.seconds < 0.1) EXPECT_LT(p.db, peak.db - 40.0) << "the quiet start at " << p.seconds << " s";
+    EXPECT_NEAR(DecaySlope(trace, peak, 10.0, 50.0), -75.0, 7.5);
 
     // The offset past the quiet start: the bars of the reverberation times.
     view->SetStartOffset(500);
     view->OnReverbTimes();
-    QTest::qWait(300);
-    screen = grab("reverb-times.png");
-    EXPECT_GT(Count(screen, plot, s.BarColor), 5000);
+    screen = grab("reverb-times.png", [&](const QImage& shown) { return Count(shown, plot, s.BarColor) > 5000; });
     EXPECT_EQ(Count(screen, hint, 0xFFFFFF), 0);
 
     view->OnSurfacePlot();
-    QTest::qWait(300);
-    screen = grab("reverb-surface.png");
-    EXPECT_GT(Count(screen, plot, s.SurfaceColor), 2000);
+    screen =
+        grab("reverb-surface.png", [&](const QImage& shown) { return Count(shown, plot, s.SurfaceColor) > 2000; });
     EXPECT_GT(Count(screen, plot, 0xFFFFFF), 2000);
 
     std::string title;
     auto previous = platform::SetModalDialogScript([&](QDialog& dialog) {
         dialog.show();
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         title = dialog.windowTitle().toStdString();
-        grab("reverb-options.png");
+        screen_test::GrabShowing(display, (artifacts / "reverb-options.png").string(), dialog);
         dialog.reject();
         return int(QDialog::Rejected);
     });

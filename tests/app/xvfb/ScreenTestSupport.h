@@ -4,12 +4,14 @@
 // that server. Header only.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QRect>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,43 @@ inline QImage GrabScreen(const std::string& display, const std::string& png) {
                                                                   {{"DISPLAY", display}});
     EXPECT_EQ(status, 0);
     return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+}
+
+// Grabs the screen into `png` until the grab shows what `shows` looks for, serving the event
+// loop between grabs: the program paints and the X server draws in their own time. Gives up
+// after a generous deadline with a failed expectation; the last grab either way.
+template <class Shows>
+QImage GrabWhen(const std::string& display, const std::string& png, Shows shows) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QImage screen = GrabScreen(display, png);
+        if (shows(screen)) return screen;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the screen never showed what " << png << " should";
+            return screen;
+        }
+        QTest::qWait(10);
+    }
+}
+
+// Whether the screen shows `widget` as it paints itself now.
+inline bool ShowsWidget(const QImage& screen, QWidget& widget) {
+    const QRect at(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    if (!screen.rect().contains(at)) return false;
+    // Pixel by pixel: image equality also weighs properties that a picture read back from a
+    // PNG and the widget's own do not share.
+    const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < at.height(); ++y)
+        for (int x = 0; x < at.width(); ++x)
+            if (screen.pixel(at.left() + x, at.top() + y) != painted.pixel(x, y)) return false;
+    return true;
+}
+
+// The screen grabbed once it shows `widget` as the widget paints itself.
+inline QImage GrabShowing(const std::string& display, const std::string& png, QWidget& widget) {
+    return GrabWhen(display, png, [&widget](const QImage& screen) { return ShowsWidget(screen, widget); });
 }
 
 // Pixels of `rect` that differ clearly from the background colour: text, greyed or not.
@@ -119,8 +158,7 @@ inline QImage LookAtWindow(QWidget& window, const std::string& display, const st
     window.move(20, 20);
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(300);
-    const QImage screen = GrabScreen(display, png);
+    const QImage screen = GrabShowing(display, png, window);
     const QRect shown = onScreen(&window);
     const QRgb background = screen.pixel(shown.topLeft() + QPoint(2, 2));
     std::vector<QWidget*> controls;

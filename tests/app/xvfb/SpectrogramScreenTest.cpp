@@ -73,10 +73,11 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
         QTest::qWait(1);
     }
     EXPECT_EQ(frame.m_bRunning, 0);
-    QTest::qWait(300);
 
+    // The screen once it shows the view as the view paints itself.
     const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam().direction) + ".png");
-    const QImage screen = screen_test::GrabScreen(display, png);
+    ASSERT_NE(view->Window(), nullptr);
+    const QImage screen = screen_test::GrabShowing(display, png, *view->Window());
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT"))
         std::filesystem::copy_file(png, std::string(keep) + "-" + std::to_string(GetParam().direction) + ".png",
                                    std::filesystem::copy_options::overwrite_existing);
