@@ -858,7 +858,7 @@ public:
     // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
     uint32_t m_RealTimeWrapFrames = 0;
 
-    // ==== calls the acquisition makes into parts not built yet (app/MainFrameStandIns.cpp)
+    // ==== calls the acquisition makes into the views
     void ShiftViewHistoryTimes(double seconds);
     void ActivateTimeSeriesView();
     void ZoomTimeSeriesFull();
@@ -889,15 +889,14 @@ public:
     float GetFilePositionTime(bool withTimeOfDay) const override;
     float GetFileEndTime(bool withTimeOfDay) const;
 
-    // ==== calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
+    // ==== the bars and the data-acquisition module's link
     void CreateBarControls();
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
     void ConnectDaqModule();
     void CloseDaqLink();
 
-    // ==== more calls into unbuilt parts, made by the mode switches and the configuration
-    // commands (app/MainFrameStandIns.cpp)
+    // ==== the readout windows that the mode switches and the configuration commands open
     void OnPeakFrequency();
     void OnPeakAmplitude();
     void OnTotalPower();
@@ -917,7 +916,7 @@ public:
     CAnalysisView*& AnalysisViewPointer(WindowSlot slot);  // slots 7 to 14 and 19
     void OpenAnalysisView(WindowSlot slot, AnalysisKind kind);
     void ToggleAnalysisView(WindowSlot slot);
-    // ==== the cSEL viewer's beep (app/MainFrameStandIns.cpp)
+    // ==== the cSEL viewer's beep
     void PlayAlertBeepOnce() override;
     void OnDelayFinder();
     void OnPhaseScope();
@@ -1175,8 +1174,7 @@ public:
     double m_LastCursorTick = 0.0;         // time of day of the cursor's last tick; 0: none
     uint32_t m_ArbitraryPlaybackRate = 0;  // the rate last entered for Arbitrary Speed
 
-    // ==== Post Process, playback, generator and utility entry points that other parts build
-    // (app/MainFrameStandIns.cpp until they do)
+    // ==== Post Process, playback, generator and utility entry points
     // Frames between analysis blocks: (100 − OverlapPercent) × FFT size / 100, at least 1.
     uint32_t GetBlockAdvance() const;
     // Whether the generator window's output plays.
@@ -1333,8 +1331,7 @@ public:
     bool AverageSegmentBlocks(const SegmentBlockPlan& plan, TSampleBlock* const (&blocks)[2],
                               const std::vector<TSpectralData*>& spectra, float start);
 
-    // ==== the time-series view's segment analyses, parts not built yet (app/MainFrameStandIns.cpp);
-    // start and end are seconds of the current wave
+    // ==== the time-series view's segment analyses; start and end are seconds of the current wave
     void AnalyzeDtmf(float start, float end) override;
     void ShowCalculationResults(float start, float end) override;
     void ConvertToRms(float start, float end) override;

@@ -1,6 +1,5 @@
 // The frame's command map: every menu and accelerator command that has a handler. A command
-// that is not listed belongs to a part of the program that is not built yet; the menus show it
-// greyed and its keys do nothing.
+// that is not listed has no handler; the menus show it greyed and its keys do nothing.
 
 #include "app/CMainFrame.h"
 #include "app/MainMenu.h"

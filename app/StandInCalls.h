@@ -1,6 +1,6 @@
 #pragma once
-// The frame's calls into parts of the program that are not built yet (app/MainFrameStandIns.cpp)
-// report themselves here, so a test can follow them: which were made, in what order, with what.
+// Some of the frame's calls report themselves here (the alerts' checks and alarms, the bars'
+// menu checks), so a test can follow them: which were made, in what order, with what.
 // A stand-in that would ask the user (closing a changed wave) takes its answer from the
 // recorder too. Without a recorder nothing is kept and every stand-in answers as a user who
 // agrees would. GUI thread only.
