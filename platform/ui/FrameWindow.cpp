@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QShortcut>
 #include <QUrl>
 #include <algorithm>
@@ -343,6 +345,29 @@ unsigned FrameWindow::KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Plus: return keypad ? 107 : 0;
     case Qt::Key_Minus: return keypad ? 109 : 0;
     default: return 0;
+    }
+}
+
+void FrameWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_ShownOnce || event->spontaneous()) return;
+    m_ShownOnce = true;
+    // Windows reopened at start-up are shown while this one is being shown, before it is on the
+    // screen: a window manager then takes them for windows of their own and stacks this one over
+    // them. Mapped again once it is on the screen, they stay above it as its tool windows.
+    Post([this] { RemapOwnedWindowsShownEarlier(); });
+}
+
+void FrameWindow::RemapOwnedWindowsShownEarlier() {
+    std::vector<QPointer<QWidget>> owned;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && !child->isMinimized()) owned.emplace_back(child);
+    for (const QPointer<QWidget>& window : owned) {
+        if (!window) continue;
+        const QPoint corner = window->pos();
+        window->hide();
+        window->move(corner);
+        window->show();
     }
 }
 

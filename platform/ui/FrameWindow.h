@@ -100,6 +100,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -112,6 +113,7 @@ private:
     void RunCommand(int id);
     QAction* AddCommandAction(QMenu* menu, int id, const QString& text);
     void UpdateMenu(QMenu* menu);
+    void RemapOwnedWindowsShownEarlier();
     QMenu* PopupFor(const char* popup, const char* submenu);
 
     FrameWindowHandler* m_Handler;
@@ -125,6 +127,7 @@ private:
     WidgetPlacement m_Placement;
     int m_ResizeDepth = 0;  // inside the client area's resize event
     bool m_Destroyed = false;
+    bool m_ShownOnce = false;
 };
 
 }  // namespace platform
