@@ -74,7 +74,10 @@ public:
     void SetMdiGeometry(const ScreenRect& rect);
     ScreenSize ClientAreaSize() const;  // below the menu bar, where bars and MDI area lie
     void CascadeChildren();
-    // Horizontal: the children one above another, each the full width; vertical: side by side.
+    // The shown children in a grid of columns, as the system's MDI tile makes it: vertical has
+    // the square root of n (rounded down) rows and n / rows columns, horizontal the two counts
+    // swapped, and the last column takes the rest (two vertical lie side by side, two horizontal
+    // one above the other). None is made smaller than its least size, nor covers another.
     void TileChildren(bool horizontal);
 
     // ---- work for later: runs `task` on the GUI thread once control is back in the event loop;
