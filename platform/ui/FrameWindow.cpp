@@ -378,9 +378,7 @@ void FrameWindow::RemapOwnedWindowsShownEarlier() {
         if (child->isWindow() && child->isVisible() && !child->isMinimized()) owned.emplace_back(child);
     for (const QPointer<QWidget>& window : owned) {
         if (!window) continue;
-        const QPoint corner = window->pos();
         window->hide();
-        window->move(corner);
         window->show();
     }
 }

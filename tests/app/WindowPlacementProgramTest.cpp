@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,7 @@ constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kOpenbox = "/usr/bin/openbox";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 constexpr const char* kXprop = "/usr/bin/xprop";
+constexpr const char* kXwininfo = "/usr/bin/xwininfo";
 
 // The [Placement] keys of the windows the test opens.
 const char* const kPlacementKeys[] = {"Main", "Spectrum", "Peak Freq", "Leq Analysis", "CSEL View", "Alerts View"};
@@ -49,8 +53,9 @@ bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
 class WindowPlacementProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kOpenbox) || !fs::exists(kXvfb) || !fs::exists(kXdotool) || !fs::exists(kXprop))
-            GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop (scripts/setup.sh installs them)";
+        if (!fs::exists(kOpenbox) || !fs::exists(kXvfb) || !fs::exists(kXdotool) || !fs::exists(kXprop) ||
+            !fs::exists(kXwininfo))
+            GTEST_SKIP() << "needs Xvfb, openbox, xdotool, xprop and xwininfo (scripts/setup.sh installs them)";
         fs::create_directories(dir.File("home/Documents"));
         fs::create_directories(dir.File("runtime"));
         fs::permissions(dir.File("runtime"), fs::perms::owner_all);
@@ -173,6 +178,30 @@ protected:
         return order;
     }
 
+    // The window's rectangle on the screen with the window manager's frame, left, top, right and
+    // bottom; all 0 when it is not known.
+    std::array<int, 4> FramedRect(const std::string& window) {
+        setenv("DISPLAY", display.c_str(), 1);
+        const int info = testing_support::RunProgram({kXwininfo, "-id", window}, dir.File("info.txt"));
+        const int extents =
+            testing_support::RunProgram({kXprop, "-id", window, "_NET_FRAME_EXTENTS"}, dir.File("extents.txt"));
+        unsetenv("DISPLAY");
+        if (info != 0 || extents != 0) return {};
+        const std::string text = ReadText(dir.File("info.txt"));
+        const auto field = [&](const std::string& name) {
+            const size_t at = text.find(name);
+            return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size());
+        };
+        // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 5": left, right, top, bottom
+        int frame[4] = {};
+        const std::string extentText = ReadText(dir.File("extents.txt"));
+        if (std::sscanf(extentText.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &frame[0], &frame[1],
+                        &frame[2], &frame[3]) != 4)
+            return {};
+        const int left = field("Absolute upper-left X:"), top = field("Absolute upper-left Y:");
+        return {left - frame[0], top - frame[2], left + field("Width:") + frame[1], top + field("Height:") + frame[3]};
+    }
+
     testing_support::TestTempDir dir;
     std::string display;
     std::unique_ptr<testing_support::ChildProcess> xvfb;
@@ -235,6 +264,39 @@ TEST_F(WindowPlacementProgramTest, ReopenedUtilityWindowsStandAboveTheMainWindow
     ASSERT_EQ(Xdotool({"windowactivate", "--sync", main}), 0);
     ASSERT_EQ(Xdotool({"mousemove", "--window", main, "400", "600", "click", "1"}), 0);
     expectAboveMain("after a click into the main window");
+    Close(program);
+}
+
+// The frequency, amplitude and total power viewers opened at their first rectangles lie one
+// under another, each framed window within its rectangle's rows: none covers the next's rows.
+TEST_F(WindowPlacementProgramTest, ReadoutViewersAtTheirFirstRectanglesDoNotCoverEachOther) {
+    StartAndClose();
+    ASSERT_TRUE(fs::exists(ConfigFile()));
+    MarkOpenAtNextStart({"Peak Freq", "Peak Amp", "Total Pwr"});
+    testing_support::ChildProcess program = StartProgram();
+    ASSERT_NE(program.Pid(), 0);
+    ASSERT_FALSE(WaitForMainWindow(program).empty());
+    struct Viewer {
+        const char* name;
+        int top, bottom;  // the rows of its first rectangle
+    };
+    const Viewer viewers[] = {{"^Frequency$", 200, 272}, {"^Amplitude$", 280, 352}, {"^Total Power$", 360, 432}};
+    for (const Viewer& viewer : viewers) {
+        SCOPED_TRACE(viewer.name);
+        std::string window;
+        ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow(program.Pid(), viewer.name)).empty(); }));
+        // Framed and settled: the same rectangle twice, 200 ms apart.
+        std::array<int, 4> rect{}, last{};
+        ASSERT_TRUE(WaitFor([&] {
+            last = rect;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            rect = FramedRect(window);
+            return rect != std::array<int, 4>{} && rect == last;
+        }));
+        EXPECT_GE(rect[1], viewer.top);
+        EXPECT_LE(rect[3], viewer.bottom) << "the framed window reaches " << rect[3] - viewer.bottom
+                                          << " pixels below its rectangle";
+    }
     Close(program);
 }
 
