@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QWindow>
 #include <QShortcut>
 #include <QUrl>
 #include <algorithm>
@@ -372,15 +373,47 @@ void FrameWindow::showEvent(QShowEvent* event) {
     Post([this] { RemapOwnedWindowsShownEarlier(); });
 }
 
-void FrameWindow::RemapOwnedWindowsShownEarlier() {
-    std::vector<QPointer<QWidget>> owned;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isWindow() && child->isVisible() && !child->isMinimized()) owned.emplace_back(child);
-    for (const QPointer<QWidget>& window : owned) {
-        if (!window) continue;
-        window->hide();
-        window->show();
+namespace {
+
+// Maps a shown window again where its frame stands. Its frame is known once the window manager
+// has framed it, by its first exposure: before, its position would be taken for its client's.
+class Remap : public QObject {
+public:
+    explicit Remap(QWidget& window) : QObject(&window), m_Window(window) {
+        if (window.windowHandle() && !window.windowHandle()->isExposed()) {
+            window.windowHandle()->installEventFilter(this);
+            return;
+        }
+        Run();
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose) return false;
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { Run(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Run() {
+        if (m_Window.isVisible() && !m_Window.isMinimized()) {
+            const QPoint corner = m_Window.frameGeometry().topLeft();
+            m_Window.hide();
+            m_Window.move(corner);
+            m_Window.show();
+        }
+        deleteLater();
+    }
+
+    QWidget& m_Window;
+};
+
+}  // namespace
+
+void FrameWindow::RemapOwnedWindowsShownEarlier() {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && !child->isMinimized()) new Remap(*child);
 }
 
 void FrameWindow::keyReleaseEvent(QKeyEvent* event) {
