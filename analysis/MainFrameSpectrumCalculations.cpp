@@ -50,28 +50,48 @@ void CMainFrame::InverseFftToTimeSeries(unsigned channel) {
     ShowCalculatedBlocks(false);
 }
 
+namespace {
+
+// The spectrum as shown (dB in a log scale) transformed once more into its cepstrum.
+void TransformIntoCepstrum(TSpectralData& spectrum, TSmoothing& window) {
+    const uint32_t n = spectrum.m_FftSize;
+    const uint32_t bins = n / 2;
+    if (spectrum.m_pAvgComplex && spectrum.m_pAvgPower && bins > 8) {
+        std::vector<float> v(bins);
+        for (uint32_t i = 0; i < bins; ++i) v[i] = spectrum.GetValue(i, false);
+        spectrum.ClearAverages();
+        spectrum.ResetPeakHold();
+        std::fill(spectrum.m_pWork, spectrum.m_pWork + n, 0.0f);
+        for (uint32_t k = 0; n / 4 + 4 + k <= n / 4 + bins - 4; ++k) spectrum.m_pWork[n / 4 + 4 + k] = v[k];
+    }
+    window.Apply(spectrum.m_pWork);
+    spectrum.ComputeSpectrum();
+    spectrum.Average(false);
+    spectrum.UpdatePeakHold();
+}
+
+}  // namespace
+
 void CMainFrame::ComputeCepstrum(unsigned channel) {
     if (channel > 1) return;
     TSpectralData* spectrum = m_Chain.Spectrum(int(channel));
     TSmoothing* window = m_Chain.Window(int(channel));
     if (!spectrum || !window || !spectrum->m_pWork) return;
     OnStop();
-    const uint32_t n = spectrum->m_FftSize;
-    const uint32_t bins = n / 2;
-    if (spectrum->m_pAvgComplex && spectrum->m_pAvgPower && bins > 8) {
-        // The shown spectrum (dB in a log scale) becomes the signal that is transformed.
-        std::vector<float> v(bins);
-        for (uint32_t i = 0; i < bins; ++i) v[i] = spectrum->GetValue(i, false);
-        spectrum->ClearAverages();
-        spectrum->ResetPeakHold();
-        std::fill(spectrum->m_pWork, spectrum->m_pWork + n, 0.0f);
-        for (uint32_t k = 0; n / 4 + 4 + k <= n / 4 + bins - 4; ++k) spectrum->m_pWork[n / 4 + 4 + k] = v[k];
+    TransformIntoCepstrum(*spectrum, *window);
+    // Both channels in one view share its quefrency axis: the other pane's channel becomes its
+    // cepstrum too, so that no pane shows a spectrum under it.
+    TSpectraPlot* view = m_pSpectraPlot[channel];
+    TSpectralData* left = m_Chain.Spectrum(0);
+    TSpectralData* right = m_Chain.Spectrum(1);
+    TSpectraPlot* shared = m_pSpectraPlot[0];
+    if (shared && left && right && shared->Binding().spectrum == left && shared->Binding().secondSpectrum == right) {
+        view = shared;
+        const int other = channel == 0 ? 1 : 0;
+        TSmoothing* otherWindow = m_Chain.Window(other);
+        if (otherWindow && m_Chain.Spectrum(other)->m_pWork) TransformIntoCepstrum(*m_Chain.Spectrum(other), *otherWindow);
     }
-    window->Apply(spectrum->m_pWork);
-    spectrum->ComputeSpectrum();
-    spectrum->Average(false);
-    spectrum->UpdatePeakHold();
-    if (TSpectraPlot* view = m_pSpectraPlot[channel]) {
+    if (view) {
         view->SetQuefrencyMode(true);
         view->AutoScale();
     }

@@ -18,6 +18,7 @@
 #include "platform/core/DebugOutput.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MessageBoxService.h"
+#include "platform/audio/JackDriverHost.h"
 #include "platform/core/UserHooks.h"
 #include "plots/TSeriesPlot.h"
 #include "wavedata/SharedUtilities.h"
@@ -27,6 +28,16 @@
 namespace {
 
 constexpr const char* kNoSoundCards = "No Sound Cards were detected on your system.  Please check the device options.";
+// The message of a run that finds no input device, and what was looked for on this machine.
+std::string NoInputDeviceMessage(int driverKind) {
+    std::string text = kNoSoundCards;
+    if (driverKind == kWaveAudioPort)
+        text += "\r\rLooked for: the ALSA capture devices.";
+    else if (driverKind == kAsioPort)
+        text += "\r\rLooked for: the JACK server \"" + platform::DefaultJackServerName() +
+                "\" (named by JACK_DEFAULT_SERVER, \"default\" when unset).";
+    return text;
+}
 constexpr const char* kCannotOpenInput =
     "Unable to open the input device or the device is not currently connected to the PC.";
 constexpr const char* kRateNotSupported =
@@ -118,7 +129,7 @@ void CMainFrame::StartInput() {
     // Asked of the selected kind of device: a machine with only the callback driver's server
     // has no wave-audio capture device and still runs.
     if (!AnyInputDevice(m_Device.SoundCardDriverMode)) {
-        platform::ShowErrorMessage(kNoSoundCards);
+        platform::ShowErrorMessage(NoInputDeviceMessage(m_Device.SoundCardDriverMode));
         return;
     }
     if (!input->Open(format)) {

@@ -120,7 +120,7 @@ const TSpectralData* TSpectraPlot::PaneSpectrum(int pane) const { return pane ==
 TracePane TSpectraPlot::PaneShape(int pane) const {
     TracePane shape;
     shape.rect = PaneRect(pane);
-    shape.axis = MakeAmplitudeAxis(*m_POptions, m_PScaling->AmpScaleType, IsCoherencePane(*m_PFftSettings, pane));
+    shape.axis = MakeAmplitudeAxis(AmplitudeScale(), m_PScaling->AmpScaleType, IsCoherencePane(*m_PFftSettings, pane));
     shape.plotType = m_POptions->PlotType;
     shape.octaveAxis = m_PScaling->FreqScaleType == kFreqScaleOctave;
     return shape;
@@ -719,7 +719,7 @@ void TSpectraPlot::UpdatePowerMeter(Canvas& dc, int pane) {
     if (!s || !o.ShowPowerMeter) return;
     const PixelRect meter = PowerMeterRect(pane);
     const int height = meter.Height();
-    const AmplitudeAxis axis = MakeAmplitudeAxis(*m_POptions, m_PScaling->AmpScaleType, false);
+    const AmplitudeAxis axis = MakeAmplitudeAxis(AmplitudeScale(), m_PScaling->AmpScaleType, false);
     const bool peak = o.PeakHold != 0;
     const std::optional<double> live = ValueToHeight(axis, s->m_TotalPower, height);
     const std::optional<double> held = ValueToHeight(axis, peak ? s->m_HeldTotalPower : -999.9f, height);

@@ -16,6 +16,10 @@ bool Holds(const platform::ScreenRect& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+SpectrumPlotSettings& AmplitudeScaleOf(const SpectrumScaleSources& view) {
+    return view.AmplitudeScale ? *view.AmplitudeScale : *view.Options;
+}
+
 }  // namespace
 
 int SpectrumPaneGeometry::TickHeight() const {
@@ -84,7 +88,7 @@ std::vector<FrequencyColumn> BuildColumnMap(const SpectrumScaleSources& view, in
 }
 
 AmplitudeAxis MakePaneAmplitudeAxis(const SpectrumScaleSources& view, int pane) {
-    return MakeAmplitudeAxis(*view.Options, view.Scaling->AmpScaleType, IsCoherencePane(*view.Fft, pane));
+    return MakeAmplitudeAxis(AmplitudeScaleOf(view), view.Scaling->AmpScaleType, IsCoherencePane(*view.Fft, pane));
 }
 
 SpectrumScaleTables BuildSpectrumScales(const SpectrumScaleSources& view, const SpectrumPaneGeometry& geometry) {
@@ -98,7 +102,7 @@ SpectrumScaleTables BuildSpectrumScales(const SpectrumScaleSources& view, const 
         span.Start, span.Stop, tables.Columns, view.Scaling->FreqScaleType, width > 0 ? std::size_t(width) : 0,
         geometry.Printing ? kPrintedFrequencyTickSpacing : kFrequencyTickSpacing);
     const int height = geometry.TickHeight();
-    const AmplitudeAxis axis = MakeAmplitudeAxis(*view.Options, view.Scaling->AmpScaleType, false);
+    const AmplitudeAxis axis = MakeAmplitudeAxis(AmplitudeScaleOf(view), view.Scaling->AmpScaleType, false);
     tables.AmplitudeTicks = BuildAmplitudeTicks(axis, height, geometry.Printing, geometry.LabelHeight);
     tables.CoherenceTicks = BuildCoherenceTicks(height, geometry.LabelHeight);
     return tables;

@@ -16,8 +16,9 @@ struct SpectrumPlotSettings;
 class TSpectralData;
 
 // What the spectrum view is bound to, none of it owned. Options, scaling and FFT settings are
-// always set; either spectrum may be missing. The scale rules write StartFreq, StopFreq and
-// (on a linear scale) PlotTop back into the options, as the view's commands do.
+// always set; either spectrum may be missing. The scale rules write StartFreq and StopFreq back
+// into the options, as the view's commands do, and (on a linear scale) PlotTop into the record
+// of the amplitude scale.
 struct SpectrumScaleSources {
     SpectrumPlotSettings* Options = nullptr;
     const ScalingSettings* Scaling = nullptr;
@@ -25,6 +26,9 @@ struct SpectrumScaleSources {
     const TSpectralData* Spectrum = nullptr;        // the single or upper pane
     const TSpectralData* SecondSpectrum = nullptr;  // the lower pane
     bool QuefrencyMode = false;
+    // The record whose PlotTop and PlotRange the amplitude axis takes: the options, or in
+    // quefrency mode the view's own scale of the cepstrum. Null: the options.
+    SpectrumPlotSettings* AmplitudeScale = nullptr;
 };
 
 // The view's plot area and panes in client pixels (right and bottom exclusive), as the plot

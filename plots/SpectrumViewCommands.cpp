@@ -54,7 +54,7 @@ bool SetText(platform::ClipboardService* clipboard, const char* format, const st
 void TSpectraPlot::OnPlotTopChange() {
     if (m_Creating || m_Refreshing || !m_pTopEdit || !m_pTopSpin || !m_POptions || !m_PScaling) return;
     const FieldChange change =
-        PlotTopChanged(m_PScaling->AmpScaleType, m_pTopEdit->text().toStdString(), SpinOf(m_pTopSpin), *m_POptions);
+        PlotTopChanged(m_PScaling->AmpScaleType, m_pTopEdit->text().toStdString(), SpinOf(m_pTopSpin), AmplitudeScale());
     ApplySpinSettings(m_pTopSpin, change.spin);
     ResetVisibleRange();  // the amplitude tick table for the new top
     ReloadOverlays();
@@ -65,7 +65,7 @@ void TSpectraPlot::OnPlotTopChange() {
 void TSpectraPlot::OnPlotRangeChange() {
     if (m_Creating || m_Refreshing || !m_pRangeEdit || !m_pRangeSpin || !m_POptions || !m_PScaling) return;
     const FieldChange change = PlotRangeChanged(m_PScaling->AmpScaleType, m_pRangeEdit->text().toStdString(),
-                                                SpinOf(m_pRangeSpin), *m_POptions);
+                                                SpinOf(m_pRangeSpin), AmplitudeScale());
     ApplySpinSettings(m_pRangeSpin, change.spin);
     if (change.rewrittenText) {
         // The corrected text is what is stored already; its own change notice changes nothing.
@@ -377,8 +377,8 @@ void TSpectraPlot::AutoScale() {
     if (!m_PSpectrum || !m_POptions || !m_PScaling) return;
     if (m_PaneCount == 2 && !m_PSecondSpectrum) return;
     const std::optional<AutoScaleRange> range = FindAutoScaleRange(
-        *m_PSpectrum, m_PaneCount == 2 ? m_PSecondSpectrum : nullptr, m_FirstVisible, m_LastVisible, *m_POptions);
+        *m_PSpectrum, m_PaneCount == 2 ? m_PSecondSpectrum : nullptr, m_FirstVisible, m_LastVisible, AmplitudeScale());
     if (!range) return;
-    ApplyAutoScaleRange(m_PScaling->AmpScaleType, *range, *m_POptions);
+    ApplyAutoScaleRange(m_PScaling->AmpScaleType, *range, AmplitudeScale());
     RefreshPlot();
 }

@@ -126,9 +126,18 @@ void TSpectraPlot::DetachFromChain() {
 // ---- what the scale rules work on
 
 SpectrumScaleSources TSpectraPlot::ScaleSources() const {
-    return SpectrumScaleSources{m_POptions,  m_PScaling,        m_PFftSettings,
-                                m_PSpectrum, m_PSecondSpectrum, m_QuefrencyMode != 0};
+    SpectrumScaleSources sources;
+    sources.Options = m_POptions;
+    sources.AmplitudeScale = m_QuefrencyMode ? &m_CepstrumScale : nullptr;
+    sources.Scaling = m_PScaling;
+    sources.Fft = m_PFftSettings;
+    sources.Spectrum = m_PSpectrum;
+    sources.SecondSpectrum = m_PSecondSpectrum;
+    sources.QuefrencyMode = m_QuefrencyMode != 0;
+    return sources;
 }
+
+SpectrumPlotSettings& TSpectraPlot::AmplitudeScale() const { return m_QuefrencyMode ? m_CepstrumScale : *m_POptions; }
 
 SpectrumPaneGeometry TSpectraPlot::PaneGeometry() const {
     SpectrumPaneGeometry g;
@@ -270,8 +279,8 @@ QWidget* TSpectraPlot::Control(int id) const { return ChildControl(id); }
 
 void TSpectraPlot::ApplyAmplitudeFields(bool creating) {
     if (!m_pTopEdit || !m_pRangeEdit || !m_POptions || !m_PScaling) return;
-    const AmplitudeFieldSettings f =
-        AmplitudeFields(m_PScaling->AmpScaleType, m_POptions->PlotTop, m_POptions->PlotRange, creating);
+    const SpectrumPlotSettings& scale = AmplitudeScale();
+    const AmplitudeFieldSettings f = AmplitudeFields(m_PScaling->AmpScaleType, scale.PlotTop, scale.PlotRange, creating);
     m_pTopEdit->setText(platform::ToQString(f.topText));
     ApplySpin(m_pTopSpin, f.topSpin);
     m_pRangeEdit->setText(platform::ToQString(f.rangeText));
@@ -323,8 +332,9 @@ void TSpectraPlot::RefreshPlot() {
     SetPaneLayout(m_PSpectrum && m_PSecondSpectrum ? 2 : 1);
     if (m_POptions) ZoomToFrequencyRange(m_POptions->StartFreq, m_POptions->StopFreq);
     if (m_pTopEdit && m_POptions && m_PScaling &&
-        ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != m_POptions->PlotTop)
-        m_pTopEdit->setText(platform::ToQString(RefreshedPlotTopText(m_PScaling->AmpScaleType, m_POptions->PlotTop)));
+        ReadLimitScrollValue(m_pTopEdit->text().toStdString()) != AmplitudeScale().PlotTop)
+        m_pTopEdit->setText(
+            platform::ToQString(RefreshedPlotTopText(m_PScaling->AmpScaleType, AmplitudeScale().PlotTop)));
     ApplyAmplitudeFields(false);
     LatchGraphButton();
     SelectPeakHold();
@@ -420,6 +430,8 @@ void TSpectraPlot::OnSize(int type, int cx, int cy) {
 
 void TSpectraPlot::SetQuefrencyMode(bool on) {
     if ((m_QuefrencyMode != 0) == on) return;
+    // The cepstrum's scale starts from the spectrum's each time.
+    if (on && m_POptions) m_CepstrumScale = *m_POptions;
     m_QuefrencyMode = on ? 1 : 0;
     m_XUnit = on ? " msec" : " Hz";
     RefreshPlot();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "plots/SpectrumMenus.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "plots/SpectrumScales.h"
 #include "plots/SpectrumTextExport.h"
 #include "plots/SpectrumTracePoints.h"
@@ -243,6 +244,9 @@ public:
     // What the scale rules work on: the bindings and the current pane geometry.
     SpectrumScaleSources ScaleSources() const;
     SpectrumPaneGeometry PaneGeometry() const;
+    // The record the amplitude axis and its fields read and change: the options, or the
+    // cepstrum's own scale in quefrency mode.
+    SpectrumPlotSettings& AmplitudeScale() const;
 
     // The child control with an id of the strip or the overlay controls; null without one.
     QWidget* Control(int id) const;
@@ -298,6 +302,9 @@ private:
     uint8_t m_Creating = 1;
     uint8_t m_Refreshing = 0;
     uint8_t m_QuefrencyMode = 0;
+    // The amplitude scale of the cepstrum, the view's own while it shows quefrency: its top and
+    // range start as the spectrum's and are never stored, so the spectrum's scale stays as it was.
+    mutable SpectrumPlotSettings m_CepstrumScale;
     std::string m_OverlayFolder;
     QPoint m_ClickPoint;  // the last right-button press
     // Rebuilt at each refresh: the column map and the frequency, amplitude and coherence ticks.

@@ -69,8 +69,13 @@ void CMainFrame::GetSelectedFrames(TPlotBase* view, uint32_t* start, uint32_t* e
     float startSeconds = 0.0f;
     float endSeconds = 0.0f;
     view->GetSelectedSampleRange(&startSeconds, &endSeconds);
-    *start = m_pWaveFile->SecondsToFrames(startSeconds);
-    *end = m_pWaveFile->SecondsToFrames(endSeconds);
+    if (view == m_pSeriesPlot && m_bLiveBlocksShown) {
+        // Samples of the display blocks, which end where the block does, not where the wave does.
+        *start = m_pWaveFile->SecondsToFrames(startSeconds);
+        *end = m_pWaveFile->SecondsToFrames(endSeconds);
+        return;
+    }
+    m_pWaveFile->SelectionToFrames(startSeconds, endSeconds, start, end);
 }
 
 bool CMainFrame::ConfirmDiskFileEdit() const {
@@ -133,11 +138,11 @@ void CMainFrame::OnEditCut() {
     StopAcquisitionAndPlayback();
     TPlotBase* view = GetActiveTimeView();
     if (!view || !m_pWaveFile) return;
-    float start = 0.0f;
-    float end = 0.0f;
-    view->GetSelectedSampleRange(&start, &end);
-    if (!(start < end) || !ConfirmDiskFileEdit()) return;
-    m_pWaveFile->CutSeconds(start, end);
+    uint32_t start = 0;
+    uint32_t end = 0;
+    GetSelectedFrames(view, &start, &end);
+    if (start >= end || !ConfirmDiskFileEdit()) return;
+    m_pWaveFile->Cut(start, end);
     RefreshViewsAfterEdit(true);
 }
 

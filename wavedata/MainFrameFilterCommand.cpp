@@ -29,14 +29,13 @@ bool CMainFrame::OnUpdateSelectionCommand() const {
 void CMainFrame::OnEditFilter() {
     TPlotBase* view = GetActiveTimeView();
     if (!view || !m_pWaveFile) return;
-    float startSeconds = 0.0f;
-    float endSeconds = 0.0f;
-    view->GetSelectedSampleRange(&startSeconds, &endSeconds);
+    uint32_t start = 0;
+    uint32_t end = 0;
+    GetSelectedFrames(view, &start, &end);
     if (!ConfirmDiskFileEdit()) return;
     CFilterDialog dialog(this, m_pWaveFile->GetFormat(), &m_FilterSettings);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    if (!ApplyFilter(m_pWaveFile, m_pWaveFile->SecondsToFrames(startSeconds), m_pWaveFile->SecondsToFrames(endSeconds)))
-        return;
+    if (!ApplyFilter(m_pWaveFile, start, end)) return;
     // Both channels may have changed, so both channels' views are rebuilt, as after the other
     // edits; the toolbar's position stays where the pass put it back.
     RefreshViewsAfterEdit(false);

@@ -56,9 +56,9 @@ void CMainFrame::AdjustSelection(bool gain) {
     int channel = 0;
     TPlotBase* view = GetActiveTimeView();
     if (!GetActivePlotKind(&kind, &channel) || !m_pWaveFile || !view) return;
-    float startSeconds = 0.0f;
-    float endSeconds = 0.0f;
-    view->GetSelectedSampleRange(&startSeconds, &endSeconds);
+    uint32_t start = 0;
+    uint32_t end = 0;
+    GetSelectedFrames(view, &start, &end);
     if (!ConfirmDiskFileEdit()) return;
     if (m_pWaveFile->GetChannels() == 2) channel = ChannelToAdjust(kind, channel);
     if (channel < 0 || channel > 1) return;
@@ -68,8 +68,7 @@ void CMainFrame::AdjustSelection(bool gain) {
     if (gain) {
         float largest = float(format.ZeroLevel);
         float smallest = float(format.ZeroLevel);
-        m_pWaveFile->MinMax(m_pWaveFile->SecondsToFrames(startSeconds), m_pWaveFile->SecondsToFrames(endSeconds),
-                            &largest, &smallest, channel, false, false);
+        m_pWaveFile->MinMax(start, end, &largest, &smallest, channel, false, false);
         CEnterGainAdjustDlg dialog(&m_GainAdjustDb, GainHeadroomDb(format, largest, smallest), m_pFrameWindow);
         if (dialog.DoModal() != QDialog::Accepted) return;
         adjustment.multiplier = std::pow(10.0, double(m_GainAdjustDb) / 20.0);
@@ -80,8 +79,6 @@ void CMainFrame::AdjustSelection(bool gain) {
         adjustment.offset =
             DcOffsetSampleUnits(format, m_DcOffsetValue, calibration.IsEnabled != 0, calibration.CalRatio);
     }
-    const uint32_t start = m_pWaveFile->SecondsToFrames(startSeconds);
-    const uint32_t end = m_pWaveFile->SecondsToFrames(endSeconds);
     if (end <= start) return;
 
     InlineJobDisplay display(m_pStatusbar, m_pFrameWindow);

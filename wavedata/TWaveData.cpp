@@ -177,6 +177,14 @@ uint32_t TWaveData::SecondsToFrames(float seconds) const {
     return static_cast<uint32_t>(frames);
 }
 
+void TWaveData::SelectionToFrames(float startSeconds, float endSeconds, uint32_t* start, uint32_t* end) const {
+    *start = SecondsToFrames(startSeconds);
+    *end = SecondsToFrames(endSeconds);
+    if (!(endSeconds > startSeconds) || m_Length == 0 || *end >= m_Length) return;
+    // Within half a frame: the view's times come in single precision, a little off either way.
+    if (double(endSeconds) * m_Format.SamplingRate > double(m_Length - 1) - 0.5) *end = m_Length;
+}
+
 void TWaveData::SetPosition(uint32_t frame) { m_Position = frame; }
 
 uint32_t TWaveData::Rewind() {

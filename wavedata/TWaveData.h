@@ -86,6 +86,10 @@ public:
     // rate x seconds in single precision, truncated; negative or NaN gives 0, beyond the
     // 32-bit range the largest frame number.
     uint32_t SecondsToFrames(float seconds) const;
+    // The frames [*start, *end) that a time view's selection covers. The view's last column
+    // stands for the last frame itself, so a selection that ends within half a frame of the last
+    // frame's time takes that frame in; an empty selection (end not after start) stays empty.
+    void SelectionToFrames(float startSeconds, float endSeconds, uint32_t* start, uint32_t* end) const;
 
     // Stores the position; a wave file also seeks its file.
     virtual void SetPosition(uint32_t frame);

@@ -158,6 +158,7 @@ public:
     // The clipboard carries a whole wave file image (44-byte header and frames).
     void CopyToClipboard(uint32_t start, uint32_t end);
     void CopySecondsToClipboard(float startSeconds, float endSeconds);
+    void Cut(uint32_t start, uint32_t end);
     void CutSeconds(float startSeconds, float endSeconds);
     void PasteInsert(uint32_t at);
     void PasteInsertSeconds(float seconds);

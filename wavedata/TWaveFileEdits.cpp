@@ -225,11 +225,14 @@ void TWaveFile::CopySecondsToClipboard(float startSeconds, float endSeconds) {
     CopyToClipboard(SecondsToFrames(startSeconds), SecondsToFrames(endSeconds));
 }
 
-void TWaveFile::CutSeconds(float startSeconds, float endSeconds) {
-    uint32_t start = SecondsToFrames(startSeconds), end = SecondsToFrames(endSeconds);
+void TWaveFile::Cut(uint32_t start, uint32_t end) {
     CopyToClipboard(start, end);
     SaveUndo(kUndoCut, start, end);
     DeleteSegment(this, start, end);
+}
+
+void TWaveFile::CutSeconds(float startSeconds, float endSeconds) {
+    Cut(SecondsToFrames(startSeconds), SecondsToFrames(endSeconds));
 }
 
 bool TWaveFile::GetClipboardWave(std::unique_ptr<TWaveFile>* clip) {

@@ -173,10 +173,12 @@ JackDriverHost::JackDriverHost() {
     jack_set_info_function(IgnoreJackMessage);
 }
 
-std::vector<std::string> JackDriverHost::ListDrivers() {
+std::string DefaultJackServerName() {
     const char* named = std::getenv("JACK_DEFAULT_SERVER");
-    return {named && *named ? std::string(named) : std::string("default")};
+    return named && *named ? std::string(named) : std::string("default");
 }
+
+std::vector<std::string> JackDriverHost::ListDrivers() { return {DefaultJackServerName()}; }
 
 bool JackDriverHost::Probe(const std::string& name, DriverProbe* out) {
     jack_status_t status{};

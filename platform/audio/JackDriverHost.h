@@ -21,6 +21,9 @@ public:
 // The process's JACK host.
 CallbackDriverHost& SystemJackDriverHost();
 
+// The name of the one server the host reaches: JACK_DEFAULT_SERVER, or "default" when unset.
+std::string DefaultJackServerName();
+
 // The ALSA card that a JACK port alias of the ALSA backend names ("alsa_pcm:hw:1,0:out1" gives
 // "1", "alsa_pcm:hw:CARD=USB:out2" gives "USB"); empty for an alias of any other kind.
 std::string AlsaCardOfJackAlias(const std::string& alias);

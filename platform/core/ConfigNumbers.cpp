@@ -68,7 +68,6 @@ double ConfigToReal(std::string_view text) {
     return negative ? -value : value;
 }
 
-bool IsFloatNumber(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
 std::string FormatConfigInt(int64_t value) { return std::to_string(value); }
 

@@ -4,6 +4,8 @@
 // None depends on the process locale, so a file written under a decimal-comma locale reads
 // back the same everywhere. Pure functions, any thread; the warning goes through the message
 // box service.
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +19,9 @@ int64_t ConfigToInt(std::string_view text);
 bool ConfigToIntChecked(std::string_view text, int64_t* value);
 double ConfigToReal(std::string_view text);
 // Whether `value` is a number a 32-bit float holds: finite and within the float range (a
-// larger one would become an infinity).
-bool IsFloatNumber(double value);
+// larger one would become an infinity). Inline: the automation dispatch, which a test peer
+// builds on its own, checks its arguments with it.
+inline bool IsFloatNumber(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
 // "%d", "%f" and "%W.Pf".
 std::string FormatConfigInt(int64_t value);

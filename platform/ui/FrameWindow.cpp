@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QWindow>
@@ -416,17 +415,28 @@ void FrameWindow::RemapOwnedWindowsShownEarlier() {
         if (child->isWindow() && child->isVisible() && !child->isMinimized()) new Remap(*child);
 }
 
-void FrameWindow::keyReleaseEvent(QKeyEvent* event) {
+bool FrameWindow::KeysAreOurs() const {
     // The bars' edit fields and lists keep their keys; only the window itself and the MDI
     // children (the views) give their releases to the frame.
     QWidget* focus = QApplication::focusWidget();
-    const bool ours = !focus || focus == this || IsInside(focus, m_Mdi);
-    if (event->isAutoRepeat() || !ours || !m_Handler || m_Destroyed) {
+    return !focus || focus == this || IsInside(focus, m_Mdi);
+}
+
+void FrameWindow::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && KeysAreOurs()) m_PressedKeys.Pressed(event->key());
+    QMainWindow::keyPressEvent(event);
+}
+
+void FrameWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat() || !KeysAreOurs() || !m_Handler || m_Destroyed) {
         QMainWindow::keyReleaseEvent(event);
         return;
     }
     event->accept();
-    m_Handler->OnKeyUp(KeyCodeOf(event->key(), event->modifiers()), 1, static_cast<unsigned>(event->nativeScanCode()));
+    // A release whose press went to a dialog is no step: it passes on as a key without a code.
+    const bool pressedHere = m_PressedKeys.Released(event->key());
+    m_Handler->OnKeyUp(pressedHere ? KeyCodeOf(event->key(), event->modifiers()) : 0, 1,
+                       static_cast<unsigned>(event->nativeScanCode()));
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -16,6 +16,7 @@
 
 #include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindowHandler.h"
+#include "platform/ui/KeyPressMemory.h"
 #include "platform/ui/MenuSpec.h"
 #include "platform/ui/WidgetPlacement.h"
 
@@ -104,6 +105,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -117,6 +119,7 @@ private:
     QAction* AddCommandAction(QMenu* menu, int id, const QString& text);
     void UpdateMenu(QMenu* menu);
     void RemapOwnedWindowsShownEarlier();
+    bool KeysAreOurs() const;
     QMenu* PopupFor(const char* popup, const char* submenu);
 
     FrameWindowHandler* m_Handler;
@@ -128,6 +131,7 @@ private:
     std::multimap<int, QAction*> m_Actions;
     std::vector<std::pair<QShortcut*, int>> m_Shortcuts;
     WidgetPlacement m_Placement;
+    KeyPressMemory m_PressedKeys;
     int m_ResizeDepth = 0;  // inside the client area's resize event
     bool m_Destroyed = false;
     bool m_ShownOnce = false;

@@ -215,13 +215,29 @@ void PlotWindow::mouseDoubleClickEvent(QMouseEvent* event) {
         m_Handler->OnWindowRightButtonDown(FlagsOf(*event), p.x(), p.y());
 }
 
+void PlotWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_PressedKeys.Pressed(event->key());
+    // The keys the frame acts on stay here, so that the frame window does not note them as well.
+    if (FrameWindow::KeyCodeOf(event->key(), event->modifiers()) != 0)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 void PlotWindow::keyReleaseEvent(QKeyEvent* event) {
     if (!m_Handler || event->isAutoRepeat()) {
         QWidget::keyReleaseEvent(event);
         return;
     }
     event->accept();
-    m_Handler->OnWindowKeyUp(FrameWindow::KeyCodeOf(event->key(), event->modifiers()), 1,
+    // A release without its press here (the Enter that closed a dialog) passes on as a key the
+    // frame does not act on: it still ends the frame's wait for a key to skip.
+    const bool pressedHere = m_PressedKeys.Released(event->key());
+    m_Handler->OnWindowKeyUp(pressedHere ? FrameWindow::KeyCodeOf(event->key(), event->modifiers()) : 0, 1,
                              static_cast<unsigned>(event->nativeScanCode()));
 }
 

@@ -24,6 +24,7 @@
 
 #include "platform/core/PixelRect.h"
 #include "platform/core/WindowGeometry.h"
+#include "platform/ui/KeyPressMemory.h"
 #include "platform/ui/PlotWindowHandler.h"
 
 class QIcon;
@@ -94,6 +95,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -109,6 +111,7 @@ private:
     QRegion m_ShowOnly;  // drawn into the image already, to be copied to the screen
     QPointer<QScrollBar> m_ScrollBar;
     ScreenSize m_LeastClientSize;
+    KeyPressMemory m_PressedKeys;
     bool m_Destroyed = false;
 };
 

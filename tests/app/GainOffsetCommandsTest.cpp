@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QProgressBar>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/CancelPollScript.h"
 #include "app/MainMenu.h"
 #include "app/WaveCommandFixture.h"
+#include "plots/PlotViewFactories.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
 #include "wavedata/CEnterDCOffsetDlg.h"
@@ -108,8 +110,75 @@ TEST_F(GainOffsetCommandsTest, EnabledWhereCopyIs) {
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdEditGainAdjust));
 }
 
+// Edit › Select All in the frame's own time-series view over a wave opened from its file, then
+// each edit: every frame changes, the last one too. 3003 frames: the last frame's time times the
+// rate truncates in single precision to the frame before it.
+TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTheLast) {
+    UseRealViews();
+    ASSERT_TRUE(frame->CreateFrameWindow());
+    frame->MainWindow()->resize(1000, 700);
+    frame->MainWindow()->show();
+    const TWaveFormat format = wavetest::Format(48000, 1, 2);
+    constexpr uint32_t kFrames = 3003;
+    const std::string path = waves + "/ramp.wav";
+    {
+        std::vector<double> ramp;
+        for (uint32_t i = 0; i < kFrames; ++i) ramp.push_back(1000.0 + i);
+        TWaveFile* made = Wave(format, ramp);
+        made->SetFileName(path);
+        ASSERT_TRUE(made->Save());
+        frame->m_pWaveFile = nullptr;
+        delete made;
+    }
+    struct Edit {
+        const char* name;
+        std::function<void()> run;
+        std::function<double(double)> expected;
+    };
+    const Edit edits[] = {
+        {"gain", [&] { Gain("6.0206"); }, [](double v) { return std::trunc(v * std::pow(10.0, 6.0206 / 20.0)); }},
+        {"offset", [&] { Offset("1"); }, [](double v) { return std::trunc(v + 327.67); }},
+        {"mute", [&] { frame->OnCommand(kCmdEditMute); }, [](double) { return 0.0; }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        frame->OpenWaveFile(path);
+        ASSERT_NE(frame->m_pWaveFile, nullptr);
+        if (!frame->m_pSeriesPlot) frame->OnCommand(kCmdViewTimeSeries);
+        ASSERT_NE(frame->m_pSeriesPlot, nullptr);
+        ActivatePlot(*frame, frame->m_pSeriesPlot);
+        QApplication::processEvents();
+        const std::vector<double> before = Channel(*frame->m_pWaveFile, 0);
+        frame->OnCommand(kCmdEditSelectAll);
+        edit.run();
+        const std::vector<double> after = Channel(*frame->m_pWaveFile, 0);
+        ASSERT_EQ(after.size(), kFrames);
+        for (uint32_t i : {0u, 1u, kFrames / 2, kFrames - 2, kFrames - 1})
+            EXPECT_NEAR(after[i], edit.expected(before[i]), 1.0) << "frame " << i;  // single precision
+        frame->m_pWaveFile->m_bModified = 0;  // the next open replaces it without a question
+    }
+    // Cut takes every frame away, onto the clipboard.
+    frame->OpenWaveFile(path);
+    ASSERT_NE(frame->m_pWaveFile, nullptr);
+    ActivatePlot(*frame, frame->m_pSeriesPlot);
+    QApplication::processEvents();
+    frame->OnCommand(kCmdEditSelectAll);
+    frame->OnCommand(kCmdEditCut);
+    EXPECT_EQ(frame->m_pWaveFile->GetLength(), 0u);
+    {
+        platform::ClipboardSession clipboard;
+        ASSERT_TRUE(clipboard.IsOpen());
+        const auto image = clipboard->GetData(platform::kClipboardWave);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->size(), 44u + 2u * kFrames);  // the header and every frame
+    }
+    frame->m_pWaveFile->m_bModified = 0;
+    frame->OnCommand(kCmdViewTimeSeries);  // closed by the frame that made it
+    EXPECT_EQ(frame->m_pSeriesPlot, nullptr);
+}
+
 TEST_F(GainOffsetCommandsTest, HeadroomOfTheSelectionIsShownAndGainsBeyondItAreRefused) {
-    TWaveFile* wave = Wave(wavetest::Format(1000, 1, 2), {100, 16384, -2000, 30000});
+    TWaveFile* wave = Wave(wavetest::Format(1000, 1, 2), {100, 16384, -2000, 30000, 0, 0});
     ActivateSeries();
     series.start = 0.0f;
     series.end = 0.0035f;  // the first three frames: the peak is 16384
@@ -128,7 +197,7 @@ TEST_F(GainOffsetCommandsTest, HeadroomOfTheSelectionIsShownAndGainsBeyondItAreR
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Gain must be between -60 and    5.1 dB"});
     const double factor = std::pow(10.0, 5.0 / 20.0);
     EXPECT_EQ(Channel(*wave, 0), (std::vector<double>{std::trunc(100 * factor), std::trunc(16384 * factor),
-                                                      std::trunc(-2000 * factor), 30000}));
+                                                      std::trunc(-2000 * factor), 30000, 0, 0}));
     EXPECT_EQ(frame->m_GainAdjustDb, 5.0f);
     EXPECT_TRUE(wave->m_bModified);
     EXPECT_GT(series.refreshes, 0);

@@ -3,6 +3,10 @@
 // triggering in the wave with the user's answer, and blocks whose spectra and cSEL sums are
 // those of the same frames through the live chain.
 #include <gtest/gtest.h>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -240,6 +244,37 @@ TEST_F(PostProcessRunTest, RunWithoutAWaveTellsTheUserAndAStepDoesNothing) {
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Please Open a Wave File for Post Processing"});
     EXPECT_EQ(frame->m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
+}
+
+// Enter pressed and let go on the active view steps one block; the Enter that closes a dialog
+// (a file dialog's name typed, say) is let go over the view as well, and is no step.
+TEST_F(PostProcessRunTest, EnterOnTheViewStepsButTheEnterThatClosedADialogDoesNot) {
+    Open(IndexWave("index.wav", 100000));
+    ActivateSeries();
+    QWidget* view = series.Window();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(blocks.size(), 1u);
+    const uint32_t after = Position();
+    EXPECT_GT(after, 0u);
+
+    QDialog dialog(frame->MainWindow());
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyPress(&dialog, Qt::Key_Return); });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    QTest::keyRelease(view, Qt::Key_Return);
+    EXPECT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(Position(), after);
+    // The same without a view of its own: the frame window's releases.
+    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyPress(&dialog, Qt::Key_Return); });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    QTest::keyRelease(frame->MainWindow(), Qt::Key_Return);
+    EXPECT_EQ(blocks.size(), 1u);
+
+    QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(blocks.size(), 2u);
 }
 
 // ---------------------------------------------------------------- triggering in the wave

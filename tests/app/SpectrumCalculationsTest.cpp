@@ -81,7 +81,7 @@ protected:
     }
     // A real spectrum view of the left channel, closed again by the test.
     TSpectraPlot* OpenLeftSpectrumView() {
-        frame->m_ViewFactories = DefaultPlotViewFactories();
+        UseRealViews();
         frame->OpenSpectrumView(0);
         return frame->m_pSpectraPlot[0];
     }
@@ -109,6 +109,62 @@ TEST_F(SpectrumCalculationsTest, CepstrumOfASignalWithAnEchoPeaksAtTheEchosDelay
         if (s->m_pAvgPower[k] > s->m_pAvgPower[best] || best == 0) best = k;
     EXPECT_NEAR(best * 1000.0 / kRate, 5.000, 0.021);
     frame->CloseSpectrumView(0);
+}
+
+// Noise plus half of it `delay` frames later, from seed `seed`.
+std::vector<int16_t> NoiseWithEcho(unsigned seed, uint32_t delay, uint32_t count) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> normal(0.0, 4000.0);
+    std::vector<double> noise(count + delay);
+    for (double& v : noise) v = normal(rng);
+    std::vector<int16_t> x(count);
+    for (uint32_t i = 0; i < count; ++i) x[i] = int16_t(std::lround(noise[i + delay] + 0.5 * noise[i]));
+    return x;
+}
+
+// The quefrency (msec) of the highest bin above 1 msec.
+double EchoDelayMsec(const TSpectralData& s) {
+    unsigned best = 0;
+    for (unsigned k = kRate / 1000 + 1; k < s.m_NumBins; ++k)
+        if (best == 0 || s.m_pAvgPower[k] > s.m_pAvgPower[best]) best = k;
+    return best * 1000.0 / kRate;
+}
+
+TEST_F(SpectrumCalculationsTest, CepstrumInAViewOfBothChannelsShowsBothCepstraOnTheirOwnScale) {
+    // Left echoes after 5 ms, right after 2 ms; one view shows both channels in two panes.
+    for (const unsigned clicked : {0u, 1u}) {
+        SCOPED_TRACE(clicked);
+        const std::vector<int16_t> left = NoiseWithEcho(5, 240, 8192), right = NoiseWithEcho(7, 96, 8192);
+        std::vector<int16_t> frames;
+        for (uint32_t i = 0; i < 8192; ++i) frames.insert(frames.end(), {left[i], right[i]});
+        std::vector<uint8_t> bytes(frames.size() * 2);
+        std::memcpy(bytes.data(), frames.data(), bytes.size());
+        frame->m_FftSettings.IndependentScalingAndCalibration = 0;
+        OpenFrames(wavetest::Format(kRate, 2, 2), bytes, 8192, kWindowHanning);
+        AnalyzeBlockFrom(0);
+        SpectrumPlotSettings& stored = frame->m_SpectrumOpts[0];
+        stored.PlotTop = -10.0f;
+        stored.PlotRange = 60.0f;
+        TSpectraPlot* view = OpenLeftSpectrumView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->Binding().secondSpectrum, frame->m_Chain.Spectrum(1));
+
+        frame->ComputeCepstrum(clicked);
+        EXPECT_TRUE(view->IsQuefrencyMode());
+        EXPECT_NEAR(EchoDelayMsec(*frame->m_Chain.Spectrum(0)), 5.000, 0.021);
+        EXPECT_NEAR(EchoDelayMsec(*frame->m_Chain.Spectrum(1)), 2.000, 0.021);
+        // The axis fits the cepstra; the spectrum's stored scale stays as it was.
+        const AmplitudeAxis shown = MakePaneAmplitudeAxis(view->ScaleSources(), 0);
+        EXPECT_NE(shown.Top, -10.0);
+        EXPECT_EQ(stored.PlotTop, -10.0f);
+        EXPECT_EQ(stored.PlotRange, 60.0f);
+
+        view->SetQuefrencyMode(false);
+        const AmplitudeAxis back = MakePaneAmplitudeAxis(view->ScaleSources(), 0);
+        EXPECT_EQ(back.Top, -10.0);
+        EXPECT_EQ(back.Range, 60.0);
+        frame->CloseSpectrumView(0);
+    }
 }
 
 TEST_F(SpectrumCalculationsTest, InverseFftGivesTheBlockBackWithoutItsWindow) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,8 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
     WriteFile(notAFolder, "");
     const char* tmp = std::getenv("TMPDIR");
     const std::string systemTemp = tmp ? tmp : "";
+    const char* jack = std::getenv("JACK_DEFAULT_SERVER");
+    const std::optional<std::string> jackServer = jack ? std::optional<std::string>(jack) : std::nullopt;
     const struct {
         const char* name;
         std::function<void(InputRunFixture&, CMainFrame&, scripted::Script&)> prepare;
@@ -186,10 +189,21 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
              "\" does not exist (error code = 2).  Please check the path/folder settings under the <File><Set Paths> "
              "menu."},
         {"no capture device", [](InputRunFixture&, CMainFrame&, scripted::Script& s) { s.waveInputDevices = 0; },
-         kNoSoundCards},
-        {"callback driver without a server",
-         [](InputRunFixture&, CMainFrame& f, scripted::Script&) { f.m_Device.SoundCardDriverMode = kDriverCallback; },
-         kNoSoundCards},
+         std::string(kNoSoundCards) + "\r\rLooked for: the ALSA capture devices."},
+        {"callback driver without the default server",
+         [](InputRunFixture&, CMainFrame& f, scripted::Script&) {
+             f.m_Device.SoundCardDriverMode = kDriverCallback;
+             unsetenv("JACK_DEFAULT_SERVER");
+         },
+         std::string(kNoSoundCards) +
+             "\r\rLooked for: the JACK server \"default\" (named by JACK_DEFAULT_SERVER, \"default\" when unset)."},
+        {"callback driver without the named server",
+         [](InputRunFixture&, CMainFrame& f, scripted::Script&) {
+             f.m_Device.SoundCardDriverMode = kDriverCallback;
+             setenv("JACK_DEFAULT_SERVER", "bench", 1);
+         },
+         std::string(kNoSoundCards) +
+             "\r\rLooked for: the JACK server \"bench\" (named by JACK_DEFAULT_SERVER, \"default\" when unset)."},
         {"device does not open", [](InputRunFixture&, CMainFrame&, scripted::Script& s) { s.openResult = false; },
          "Unable to open the input device or the device is not currently connected to the PC."},
         {"rate not supported", [](InputRunFixture&, CMainFrame&, scripted::Script& s) { s.formatSupported = false; },
@@ -255,6 +269,10 @@ TEST_F(StartInputTest, EachFailureIsToldAndStartsNothing) {
             unsetenv("TMPDIR");
         else
             setenv("TMPDIR", systemTemp.c_str(), 1);
+        if (jackServer)
+            setenv("JACK_DEFAULT_SERVER", jackServer->c_str(), 1);
+        else
+            unsetenv("JACK_DEFAULT_SERVER");
     }
 }
 

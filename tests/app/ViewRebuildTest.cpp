@@ -171,7 +171,7 @@ TEST_F(ViewRebuildTest, EachColumnShowsTheBlockAtItsTimeAndItsOwnRangeKeepsEvery
     OpenToneWave();
     ASSERT_TRUE(frame->CreateFrameWindow());
     frame->MainWindow()->show();
-    frame->m_ViewFactories = DefaultPlotViewFactories();
+    UseRealViews();
     frame->OpenSpectrogramView(0);
     TSpectrogram* view = frame->m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/IniFile.h"
+#include "plots/PlotViewFactories.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
@@ -103,7 +105,7 @@ protected:
         ClearClipboard();
         frame = std::make_unique<CMainFrame>();
         // The tests put in views of their own and detach them at the end; the frame makes
-        // none itself, so none is lost when they are detached.
+        // none itself unless a test asks for real views (UseRealViews).
         frame->m_ViewFactories = {};
         frame->m_OperatingMode = kModePostProcess;
         frame->m_FileIo.PromptMetadataOnSave = 0;
@@ -126,14 +128,32 @@ protected:
         if (clipboard.IsOpen()) clipboard->Empty();
     }
 
-    // The views the frame points to are the test's: the frame lets go of them before it goes.
+    // The program's own views, made by the frame, which deletes them as it goes.
+    void UseRealViews() {
+        PlotViewFactories real = DefaultPlotViewFactories();
+        auto kept = [this](auto* view) {
+            m_FrameViews.insert(view);
+            return view;
+        };
+        PlotViewFactories& f = frame->m_ViewFactories;
+        f.timeSeries = [real, kept](CMainFrame& c) { return kept(real.timeSeries(c)); };
+        f.spectrum = [real, kept](CMainFrame& c, int n) { return kept(real.spectrum(c, n)); };
+        f.phase = [real, kept](CMainFrame& c, int n) { return kept(real.phase(c, n)); };
+        f.spectrogram = [real, kept](CMainFrame& c, int n) { return kept(real.spectrogram(c, n)); };
+        f.surface = [real, kept](CMainFrame& c, int n) { return kept(real.surface(c, n)); };
+    }
+    // The views the frame points to that are the test's: the frame lets go of them before it
+    // goes. The ones it made itself it deletes.
     void DetachViews() {
         if (!frame) return;
-        frame->m_pSeriesPlot = nullptr;
+        auto detach = [this](auto*& view) {
+            if (!m_FrameViews.count(view)) view = nullptr;
+        };
+        detach(frame->m_pSeriesPlot);
         for (int c = 0; c < 2; ++c) {
-            frame->m_pSpectraPlot[c] = nullptr;
-            frame->m_pSpectrogram[c] = nullptr;
-            frame->m_pSurfacePlot[c] = nullptr;
+            detach(frame->m_pSpectraPlot[c]);
+            detach(frame->m_pSpectrogram[c]);
+            detach(frame->m_pSurfacePlot[c]);
         }
     }
     // The time-series view, open and active.
@@ -163,6 +183,7 @@ protected:
         auto* wave = new TWaveFile(path, TWaveFile::kMemoryMode, false, temp);
         EXPECT_FALSE(wave->m_bError);
         wave->m_bModified = 1;
+        delete frame->m_pWaveFile;
         frame->m_pWaveFile = wave;
         SetFixedText(frame->m_OpenFileName, path);
         return wave;
@@ -194,4 +215,7 @@ protected:
     std::string temp = dir.File("temp");
     std::string waves = dir.File("waves");
     std::unique_ptr<CMainFrame> frame;
+
+private:
+    std::set<const void*> m_FrameViews;
 };

@@ -269,6 +269,48 @@ TEST(TWaveData, PositionRules) {
     EXPECT_EQ(w.calls.back(), 0u);
 }
 
+// The whole span as the time-series view hands it over: the seconds of its first and last
+// column, which stand for the first and the last frame.
+TEST(TWaveData, SelectionReachingTheLastFrameTakesItIn) {
+    for (uint32_t rate : {8000u, 44100u, 48000u, 96000u}) {
+        // 8, 14, 27 and 53 frames: rate x the last frame's time truncates to the frame before it.
+        for (uint32_t length : {1u, 2u, 3u, 8u, 14u, 27u, 53u, 4095u, 4096u, 100001u, 441000u, 480000u, 4800001u}) {
+            TWaveData w(length, Format(1, 2, false, rate));
+            w.m_Length = length;
+            const float last = float(w.FramesToSeconds(length - 1));
+            // the column map's own sum may land a step either side of that time
+            for (float end : {last, std::nextafter(last, 0.0f), std::nextafter(last, 1e9f)}) {
+                uint32_t first = 99, past = 99;
+                w.SelectionToFrames(0.0f, end, &first, &past);
+                if (length == 1 && end <= 0.0f) {  // first and last column are one time: nothing
+                    EXPECT_EQ(past, first) << rate;
+                    continue;
+                }
+                EXPECT_EQ(first, 0u) << rate << " " << length;
+                EXPECT_EQ(past, length) << rate << " " << length << " " << end;
+            }
+        }
+    }
+    TWaveData w(480000, Format(1, 2, false, 48000));
+    w.m_Length = 480000;
+    const struct {
+        float start, end;
+        uint32_t first, last;  // [first, last)
+    } cases[] = {
+        {0.5f, 1.5f, 24000, 72000},             // inside the data: the end frame stays out
+        {0.5f, 479998.0f / 48000, 24000, 479998},  // ending before the last frame
+        {0.5f, 11.0f, 24000, 528000},           // past the data: left as it is
+        {0.0f, 0.0f, 0, 0},                     // no selection
+        {5.0f, 5.0f, 240000, 240000},
+    };
+    for (const auto& c : cases) {
+        uint32_t first = 0, last = 0;
+        w.SelectionToFrames(c.start, c.end, &first, &last);
+        EXPECT_EQ(first, c.first) << c.start << " " << c.end;
+        EXPECT_EQ(last, c.last) << c.start << " " << c.end;
+    }
+}
+
 TEST(TWaveData, TimeAndSizeConversions) {
     TWaveData w(1000, Format(2, 3, false, 44100));
     w.m_Length = 882;

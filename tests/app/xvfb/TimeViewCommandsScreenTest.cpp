@@ -5,7 +5,11 @@
 // the level indicator on the colour bar, and on the surface the slanted cursor line
 // (QUORVEX_KEEP_SCREENSHOT=P keeps copies of the screen grabs as P-<name>.png).
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +28,7 @@
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+#include "support/ScriptedMessageBoxPresenter.h"
 #include "support/TestAlsaDevices.h"
 #include "wavedata/TWaveFile.h"
 
@@ -64,6 +69,19 @@ protected:
         frame.m_FftSettings.SmoothingWindow = kWindowFlattop;
         ASSERT_TRUE(OpenForPostProcessing(frame, WriteTones()));
     }
+    // The spectrogram view with its strip over the wave: rebuilt over it, or filled by a run.
+    void OpenSpectrogram(CMainFrame& frame, bool run, TSpectrogram*& view) {
+        OpenFrame(frame);
+        frame.m_SpectrogramOpts[0].ShowToolbar = 1;
+        frame.OpenSpectrogramView(0);
+        view = frame.m_pSpectrogram[0];
+        ASSERT_NE(view, nullptr);
+        if (run)
+            ASSERT_TRUE(RunPostProcessToEnd(frame));
+        else
+            frame.RebuildSpectrogramFromWave(0.0f, 4.0f, 0, true);
+        QTest::qWait(200);
+    }
     // Drags the mouse from time a to b along a time-along-x history (newest at the right).
     static int ColumnOf(const TSpectrogram& view, double seconds) {
         int best = 0;
@@ -99,13 +117,8 @@ protected:
 
 TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmentCommands) {
     CMainFrame frame;
-    OpenFrame(frame);
-    frame.m_SpectrogramOpts[0].ShowToolbar = 1;
-    frame.OpenSpectrogramView(0);
-    TSpectrogram* view = frame.m_pSpectrogram[0];
-    ASSERT_NE(view, nullptr);
-    frame.RebuildSpectrogramFromWave(0.0f, 4.0f, 0, true);
-    QTest::qWait(200);
+    TSpectrogram* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSpectrogram(frame, false, view));
 
     // The strip: every control inside it, the captions drawn.
     for (int id : {401, 402, 403, 404, 410, 411, 412, 420, 450, 451, 452, 453, 480}) {
@@ -186,6 +199,54 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     Peak(frame, hz, level);
     EXPECT_NEAR(hz, 3000.0f, 12.0f);
     EXPECT_NEAR(level, -6.02f, 0.05f);
+}
+
+TEST_F(TimeViewCommandsScreenTest, AStretchMarkedThroughTheStripAndTheMenuGivesItsAverageSpectrum) {
+    // As a user does it: the strip's Select button clicked, the band dragged, the pop-up's
+    // Compute and Display Average Spectrum chosen.
+    for (const auto& [run, resize] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        SCOPED_TRACE(std::string(run ? "filled by a run" : "rebuilt") + (resize ? ", maximised" : ""));
+        testing_support::ScriptedMessageBoxPresenter boxes;
+        CMainFrame frame;
+        TSpectrogram* view = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenSpectrogram(frame, run, view));
+        if (resize) {
+            view->Window()->SubWindow()->showMaximized();
+            QTest::qWait(1500);
+        }
+        QWidget* select = view->ChildControl(TSpectrogram::kSelectButton);
+        ASSERT_NE(select, nullptr);
+        QTest::mouseClick(select, Qt::LeftButton);
+        QTest::qWait(100);
+        const PixelRect plot = view->PlotArea();
+        const int x1 = ColumnOf(*view, 2.5), x2 = ColumnOf(*view, 3.5);
+        Drag(view->Window(), QPoint(x1, plot.top + 20), QPoint(x2, plot.top + 20));
+        QTest::qWait(300);
+        ASSERT_TRUE(view->CanPlaySelection());
+        Grab(run ? "spectrogram-run-selection.png" : resize ? "spectrogram-maximised-selection.png" : "spectrogram-strip-selection.png");
+
+        std::vector<std::string> shown;
+        QTimer::singleShot(300, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) {
+                if (a->text().toStdString() != "Compute and Display &Average Spectrum") continue;
+                shown.push_back(a->isEnabled() ? "enabled" : "grey");
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+            menu->close();
+        });
+        QTest::mouseClick(view->Window(), Qt::RightButton, Qt::NoModifier, QPoint((x1 + x2) / 2, plot.top + 40));
+        QTest::qWait(300);
+        EXPECT_EQ(shown, std::vector<std::string>{"enabled"});
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+        float hz = 0.0f, level = 0.0f;
+        Peak(frame, hz, level);
+        EXPECT_NEAR(hz, 3000.0f, 12.0f);
+        EXPECT_NEAR(level, -6.02f, 0.05f);
+    }
 }
 
 TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAndMarksAStretch) {

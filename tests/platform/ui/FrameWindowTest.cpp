@@ -224,13 +224,18 @@ TEST_F(FrameWindowTest, KeyReleasesReachTheFrameAsEnterAndKeypadSteps) {
     for (const auto& c : cases) EXPECT_EQ(FrameWindow::KeyCodeOf(c.key, c.modifiers), c.code) << c.key;
 
     window->show();
-    QTest::keyRelease(window, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
     // A held key repeats press and release; only the final release counts.
+    QTest::keyPress(window, Qt::Key_Return);
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(window, &repeat);
     QApplication::sendEvent(window, &repeat);
     QTest::keyRelease(window, Qt::Key_Return);
     EXPECT_EQ(frame.keys, (std::vector<unsigned>{13, 13}));
+    // A release whose press the window did not get (the Enter that closed a dialog) has no code.
+    frame.keys.clear();
+    QTest::keyRelease(window, Qt::Key_Return);
+    EXPECT_EQ(frame.keys, (std::vector<unsigned>{0}));
 
     // A view in the MDI area passes its releases on; a bar's edit field keeps them.
     auto* view = new QWidget;
@@ -238,12 +243,12 @@ TEST_F(FrameWindowTest, KeyReleasesReachTheFrameAsEnterAndKeypadSteps) {
     view->setFocusPolicy(Qt::StrongFocus);
     view->setFocus();
     frame.keys.clear();
-    QTest::keyRelease(view, Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::KeypadModifier);
     QWidget* bar = window->CreateBarPlace(101, "Toolbar", 36);
     auto* edit = new QLineEdit(bar);
     edit->show();
     edit->setFocus();
-    QTest::keyRelease(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(frame.keys, (std::vector<unsigned>{109}));
 }
 

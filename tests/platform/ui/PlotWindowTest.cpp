@@ -213,11 +213,18 @@ TEST_F(PlotWindowTest, MouseAndKeysReachTheHandlerWithTheirFlags) {
     };
     EXPECT_EQ(handler.events, expected);
 
-    QTest::keyRelease(window, Qt::Key_Return);
-    QTest::keyRelease(window, Qt::Key_Plus, Qt::KeypadModifier);
-    QTest::keyRelease(window, Qt::Key_Minus, Qt::KeypadModifier);
-    QTest::keyRelease(window, Qt::Key_A);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(window, Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(window, Qt::Key_A);
     EXPECT_EQ(handler.keys, (std::vector<unsigned>{13, 107, 109, 0}));
+    // A release whose press went elsewhere (to a dialog it closed) comes as a key without a code.
+    handler.keys.clear();
+    QTest::keyRelease(window, Qt::Key_Return);
+    QTest::keyPress(window, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyRelease(window, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyRelease(window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(handler.keys, (std::vector<unsigned>{0, 13, 0}));
 }
 
 TEST_F(PlotWindowTest, TheScrollBarMovesOnlyWhereItsOwnerPutsIt) {

@@ -1,0 +1,63 @@
+// Run with the callback driver and no server on a real X server: the message box says that no
+// sound card was found and names the server that was looked for, in full on the screen
+// (QUORVEX_KEEP_SCREENSHOT=P keeps the screen grab as P).
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/CMainFrame.h"
+#include "app/xvfb/ScreenTestSupport.h"
+
+namespace {
+
+using NoInputDeviceScreenTest = screen_test::ScreenTest;
+
+TEST_F(NoInputDeviceScreenTest, RunWithoutTheJackServerNamesTheServerItLookedFor) {
+    const char* before = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string kept = before ? before : "";
+    setenv("JACK_DEFAULT_SERVER", "quorvex-no-such-server", 1);
+    CMainFrame frame;
+    ASSERT_NE(ShowMainWindow(frame), nullptr);
+    for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
+    frame.m_OperatingMode = kModeRealTime;
+    frame.m_Device.SoundCardDriverMode = kDriverCallback;
+    frame.DeleteSoundPorts();
+
+    std::string text;
+    bool wide = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        poll.stop();
+        QTest::qWait(300);
+        text = box->text().toStdString();
+        const QImage screen = GrabAndKeep("no-input-device.png");
+        // The whole box on the screen: its text is not cut off at the screen's edge.
+        const QRect shown = box->frameGeometry();
+        wide = QRect(0, 0, screen.width(), screen.height()).contains(shown);
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    frame.OnRun();
+    QTest::qWait(100);
+    if (before)
+        setenv("JACK_DEFAULT_SERVER", kept.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+
+    EXPECT_NE(text.find("No Sound Cards were detected on your system.  Please check the device options."),
+              std::string::npos);
+    EXPECT_NE(text.find("the JACK server \"quorvex-no-such-server\""), std::string::npos) << text;
+    EXPECT_TRUE(wide);
+    EXPECT_EQ(frame.m_bRunning, 0);
+}
+
+}  // namespace
