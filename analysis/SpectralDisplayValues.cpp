@@ -64,17 +64,21 @@ std::string TSpectralData::GetUnitsLabel(bool shortForm) const {
     }
 }
 
-float TSpectralData::GetPhase(int k) const {
+float TSpectralData::GetPhaseAngle(int k) const {
     if (!m_pAvgComplex) return 0.0f;
     if (k < 0) k = 0;
     if (unsigned(k) >= m_NumBins) return 0.0f;
     unsigned bin = IsOctaveMode() ? FrequencyToNarrowbandBin(BinToFrequency(unsigned(k))) : unsigned(k);
     float re = m_pAvgComplex[2 * bin], im = m_pAvgComplex[2 * bin + 1];
     if (re == 0.0f && im == 0.0f) return 0.0f;
-    return float(std::atan2(im, re) * 57.2957795056);
+    return std::atan2(im, re);
 }
 
-void TSpectralData::GetRealImag(float* out2, int k) const {
+float TSpectralData::GetPhase(int k) const { return PhaseAngleDegrees(GetPhaseAngle(k)); }
+
+void TSpectralData::GetRealImag(float* out2, int k) const { GetRealImag(out2, k, GetPhaseAngle(k)); }
+
+void TSpectralData::GetRealImag(float* out2, int k, float angle) const {
     if (!out2) return;
     out2[0] = out2[1] = 0.0f;
     if (!m_pAvgComplex) return;
@@ -82,9 +86,7 @@ void TSpectralData::GetRealImag(float* out2, int k) const {
     if (unsigned(k) >= m_NumBins) return;
     double m = GetValue(unsigned(k), false);
     if (m_AmpScaleType == 1) m = std::pow(10.0, m / 20.0);
-    unsigned bin = IsOctaveMode() ? FrequencyToNarrowbandBin(BinToFrequency(unsigned(k))) : unsigned(k);
-    float re = m_pAvgComplex[2 * bin], im = m_pAvgComplex[2 * bin + 1];
-    double phase = (re == 0.0f && im == 0.0f) ? 0.0 : std::atan2(im, re);
+    const double phase = angle;
     out2[0] = float(m * std::cos(phase));
     out2[1] = float(m * std::sin(phase));
 }

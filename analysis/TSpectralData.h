@@ -133,6 +133,12 @@ public:
     std::string GetUnitsLabel(bool shortForm) const;
     float GetPhase(int k) const;  // degrees
     void GetRealImag(float* out2, int k) const;
+    // Bin k's angle (radians) that GetPhase and GetRealImag start from; 0 without a complex
+    // value. A reader of both for many bins computes it once a bin.
+    float GetPhaseAngle(int k) const;
+    static float PhaseAngleDegrees(float angle) { return float(angle * 57.2957795056); }
+    // GetRealImag from the angle GetPhaseAngle(k) gave.
+    void GetRealImag(float* out2, int k, float angle) const;
     void AddLevelOffset(float db, const CalibrationSettings* labels);
     void SmoothMagnitudes(int width);
     // The dB offset of the calibrated unit, 0 where it does not apply (uncalibrated, or a

@@ -6,6 +6,7 @@
 // blocking. After a failed open or write the file is closed and Failure() says why in the
 // system's words. Pure; the GUI thread.
 #include <string>
+#include <vector>
 
 #include "automation/DataLogSchedule.h"
 
@@ -38,11 +39,17 @@ private:
 };
 
 // The run-time state of one logging channel: its file, whether its header is still to be
-// written, its interval schedule and the row being built (its memory kept from row to row).
+// written, its interval schedule and the row being built (its memory kept from row to row),
+// with the phase angles of bins first..last that the row's items share while it is built.
 // Not saved.
 struct DataLogChannelRun {
     DataLogFile File;
     bool HeaderPending = false;
     DataLogSchedule Schedule;
     std::string Row;
+    bool BuildingRow = false;
+    bool AnglesKept = false;
+    unsigned AnglesFirst = 0;
+    unsigned AnglesLast = 0;
+    std::vector<float> Angles;
 };

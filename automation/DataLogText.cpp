@@ -26,11 +26,7 @@ void AppendLogGeneralList(std::string& text, const float* values, size_t count, 
     constexpr size_t kRoom = 16;
     size_t at = text.size();
     text.resize(at + count * kRoom + 8);
-    char* out = text.data() + at;
-    for (size_t i = 0; i < count; ++i) {
-        if (i > 0 || tabFirst) *out++ = '\t';
-        out = WriteGeneralDecimal(out, values[i]);
-    }
+    const char* out = WriteGeneralDecimalList(text.data() + at, values, count, tabFirst);
     at = size_t(out - text.data());
     text.resize(at);
 }

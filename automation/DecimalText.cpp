@@ -296,9 +296,9 @@ constexpr uint64_t kLow = 100000, kHigh = 1000000;  // six digits
 // the value reaches the next power; where that power is not exact in double and the value lies
 // next to it, the digits settle the exponent).
 inline int DecimalExponent(int e2, double magnitude) {
-    int x = (e2 * 78913) >> 18;
-    if (x >= -31 && x < 22 && magnitude >= kPowersOfTen[31 + x]) ++x;
-    return x;
+    const int x = (e2 * 78913) >> 18;
+    // Taken as a step, not a branch: which side of the power a value lies is not predictable.
+    return x + ((x >= -31 && x < 22 && magnitude >= kPowersOfTen[31 + x]) ? 1 : 0);
 }
 
 // The six rounded digits and the decimal exponent of the usual floats (normal, of 10^-6 up to
@@ -316,7 +316,9 @@ inline bool FloatDigits(float f, uint64_t* digits, int* exponent) {
     uint64_t q = product >> s;
     const uint64_t rest = product & ((uint64_t(1) << s) - 1);
     const uint64_t half = uint64_t(1) << (s - 1);
-    q += (rest > half || (rest == half && (q & 1))) ? 1 : 0;
+    // Up past the half, or at it from an odd q (ties to even), as a step: the rests of a
+    // list's values are as likely above as below.
+    q += rest + (q & 1) > half ? 1 : 0;
     if (q == kHigh) {
         // Rounded up to the next power: its first six digits.
         q = kLow;
@@ -328,14 +330,17 @@ inline bool FloatDigits(float f, uint64_t* digits, int* exponent) {
     return true;
 }
 
-}  // namespace
 
-char* WriteGeneralDecimal(char* out, double value) {
+// The "%g" text of value; with kFromFloat, value is known to be a float's.
+template <bool kFromFloat>
+inline __attribute__((always_inline)) char* GeneralText(char* out, double value) {
     uint64_t digits = 0;
     int x = 0;
     const float f = static_cast<float>(value);
-    if (double(f) == value && FloatDigits(f, &digits, &x)) {
-        if (value < 0.0) *out++ = '-';
+    if ((kFromFloat || double(f) == value) && FloatDigits(f, &digits, &x)) {
+        // Stored always and kept by the step: the signs of a list follow no pattern to predict.
+        *out = '-';
+        out += value < 0.0 ? 1 : 0;
     } else {
         const BinaryValue b = Decompose(value);
         if (!b.finite) return Fallback(out, value, std::chars_format::general, kPrecision);
@@ -375,7 +380,10 @@ char* WriteGeneralDecimal(char* out, double value) {
         *out++ = 'e';
         *out++ = x < 0 ? '-' : '+';
         const unsigned magnitude = unsigned(x < 0 ? -x : x);
-        if (magnitude < 10) *out++ = '0';
+        if (magnitude < 100) {
+            std::memcpy(out, kDigitPairs + 2 * magnitude, 2);
+            return out + 2;
+        }
         return WriteUnsigned(out, magnitude);
     }
     if (x >= 0) {
@@ -388,6 +396,21 @@ char* WriteGeneralDecimal(char* out, double value) {
     }
     put(0x3030303030302e30ull, 1 - x);  // "0." and the zeros before the first digit
     put(word, last + 1);
+    return out;
+}
+
+}  // namespace
+
+char* WriteGeneralDecimal(char* out, double value) { return GeneralText<false>(out, value); }
+
+char* WriteGeneralDecimalList(char* out, const float* values, std::size_t count, bool tabFirst) {
+    if (count == 0) return out;
+    if (tabFirst) *out++ = '\t';
+    out = GeneralText<true>(out, values[0]);
+    for (std::size_t i = 1; i < count; ++i) {
+        *out++ = '\t';
+        out = GeneralText<true>(out, values[i]);
+    }
     return out;
 }
 

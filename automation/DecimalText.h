@@ -18,6 +18,9 @@ char* WriteFixedDecimal(char* out, double value, int decimals);
 // Writes value as "%g" (six significant digits, trailing zeros and a bare point dropped): at
 // most 13 characters, but out needs 8 bytes of room past them (and kDecimalTextChars in all).
 char* WriteGeneralDecimal(char* out, double value);
+// `count` values as WriteGeneralDecimal writes each, a TAB between them and, with `tabFirst`,
+// before the first: at most 14 characters a value, and out needs 8 bytes of room past the end.
+char* WriteGeneralDecimalList(char* out, const float* values, std::size_t count, bool tabFirst);
 
 // The same, appended to text; the fixed form right-aligned in `width` characters.
 void AppendFixedDecimal(std::string& text, double value, int decimals, int width = 0);

@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include "analysis/BinDisplayValues.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "automation/CDataLoggingMainDlg.h"
@@ -80,6 +81,17 @@ void AppendBinNumbers(std::string& text, BinRange r, unsigned perBin, Values val
             n = 0;
         }
     }
+}
+
+// The phase angles of a range's bins, computed once for all the items of the row being built.
+const float* BinAngles(DataLogChannelRun& run, const TSpectralData& s, BinRange r) {
+    if (run.AnglesKept && run.AnglesFirst == r.first && run.AnglesLast == r.last) return run.Angles.data();
+    run.Angles.resize(r.first <= r.last ? r.last - r.first + 1 : 0);
+    for (unsigned k = r.first; k <= r.last && r.first <= r.last; ++k) run.Angles[k - r.first] = s.GetPhaseAngle(int(k));
+    run.AnglesKept = run.BuildingRow;
+    run.AnglesFirst = r.first;
+    run.AnglesLast = r.last;
+    return run.Angles.data();
 }
 
 void WarnLogFailure(const std::string& failure) {
@@ -224,15 +236,25 @@ bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
     const BinRange range = marked ? MarkedBand(*this, *s, channel) : AnalysedBand(*s);
     if (!text) return true;
     if (kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex) {
+        const float* angles = BinAngles(m_DataLogRun[channel], *s, range);
         AppendBinNumbers(*text, range, 2, [&](unsigned k, float* parts) {
             parts[0] = parts[1] = 0.0f;
-            s->GetRealImag(parts, int(k));
+            s->GetRealImag(parts, int(k), angles[k - range.first]);
         });
         return true;
     }
     const int listItem = marked ? item - 29 : item - 12;  // 0 live, 1 peak hold, 2 phase
     const Column column = listItem == 0 ? Column::Value : listItem == 1 ? Column::PeakHold : Column::Phase;
-    AppendBinNumbers(*text, range, 1, [&](unsigned k, float* v) { *v = ColumnValue(*s, k, column); });
+    if (column == Column::Phase) {
+        const float* angles = BinAngles(m_DataLogRun[channel], *s, range);
+        AppendBinNumbers(*text, range, 1,
+                         [&](unsigned k, float* v) { *v = TSpectralData::PhaseAngleDegrees(angles[k - range.first]); });
+    } else if (column == Column::Value && !s->IsOctaveMode()) {
+        const BinDisplayValues values(*s, true);
+        AppendBinNumbers(*text, range, 1, [&](unsigned k, float* v) { *v = values.At(k); });
+    } else {
+        AppendBinNumbers(*text, range, 1, [&](unsigned k, float* v) { *v = ColumnValue(*s, k, column); });
+    }
     return true;
 }
 
@@ -313,6 +335,7 @@ void CMainFrame::LogDataRow(int channel, float time) {
         // Built in the channel's own row, whose memory serves every row of the run.
         std::string& row = run.Row;
         row.clear();
+        run.BuildingRow = true;
         if (timeStamp) row.append(DataLogRowTime(time)).push_back('\t');
         bool any = false;
         for (int item = 0; item < kDataLogItems; ++item) {
@@ -326,6 +349,7 @@ void CMainFrame::LogDataRow(int channel, float time) {
             }
             any = true;
         }
+        run.BuildingRow = run.AnglesKept = false;
         if (any) {
             row += '\n';
             WriteLogText(channel, row);

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "analysis/ConvertBlockToFloat.h"
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
+#include "analysis/SpectralKernels.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "platform/core/UserHooks.h"
 #include "utilities/OneBlockSpectrumSettings.h"
 #include "utilities/TDtmfDetector.h"
+#include "utilities/TDtmfSlidingLevels.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
@@ -52,6 +55,59 @@ void TransformForDetection(ChannelChain& c) {
 }
 
 bool Cancelled() { return platform::CancelRequested(platform::CancelKind::EscapeOrLeftClick); }
+
+// The tone bins' sums made to give the spectrum's powers: an impulse through the spectrum's own
+// transform and through the sums gives each bin's factor. False where the sums cannot stand for
+// the transform (a scale or averaging other than one block's dB, another window).
+bool SetupToneLevels(ChannelChain& c, const unsigned* bins, uint32_t hop, TDtmfSlidingLevels& levels) {
+    TSpectralData& s = *c.Spectrum;
+    const uint32_t n = s.m_FftSize;
+    if (s.IsOctaveMode() || s.m_AmpScaleType != 1 || s.m_bPsd || !s.m_pAvgDb || !s.m_pAvgPower || !s.m_pWork ||
+        s.m_AverageBlocks != 1.0f || s.m_AverageType != 0 || c.Window->m_Type != kHanning ||
+        c.Window->m_Length != n || !c.Window->m_pCoefficients || !levels.Setup(n, hop, bins))
+        return false;
+    std::vector<float> impulse(n, 0.0f);
+    impulse[n / 2] = 1.0f;
+    std::copy(impulse.begin(), impulse.end(), s.m_pWork);
+    s.ComputeWindowedSpectrum(*c.Window);
+    levels.Start(impulse.data());
+    double sums[2 * TDtmfSlidingLevels::kTones];
+    levels.WindowedSums(sums);
+    double scales[TDtmfSlidingLevels::kTones];
+    for (int t = 0; t < TDtmfSlidingLevels::kTones; ++t) {
+        const double re = s.m_pWork[2 * bins[t]], im = s.m_pWork[2 * bins[t] + 1];
+        const double unit = sums[2 * t] * sums[2 * t] + sums[2 * t + 1] * sums[2 * t + 1];
+        if (!(unit > 0.0)) return false;
+        scales[t] = (re * re + im * im) / unit;
+    }
+    levels.SetScales(scales);
+    return true;
+}
+
+// The newest block's levels of the tone bins as the averaged spectrum of that one block gives
+// them: its powers stored at those bins and turned into dB there. A block a hop after the last
+// one carries the sums on from it; any other starts them again.
+void ReadToneLevels(ChannelChain& c, const unsigned* bins, bool follows, TDtmfSlidingLevels& sums, float* levels) {
+    TSpectralData& s = *c.Spectrum;
+    const uint32_t n = s.m_FftSize, hop = sums.Hop();
+    float leaving[8192];
+    const bool slide = follows && !sums.RestartDue() && hop <= sizeof leaving / sizeof leaving[0];
+    if (slide) std::copy(s.m_pWork, s.m_pWork + hop, leaving);
+    ConvertBlockToFloat(&s, c.Block.get());
+    if (slide) {
+        sums.Advance(leaving, s.m_pWork + (n - hop));
+    } else {
+        sums.Start(s.m_pWork);
+    }
+    float powers[TDtmfSlidingLevels::kTones], db[TDtmfSlidingLevels::kTones];
+    sums.Powers(powers);
+    SpectralKernels().powersToDb(powers, db, TDtmfSlidingLevels::kTones);
+    for (int t = 0; t < TDtmfSlidingLevels::kTones; ++t) {
+        s.m_pAvgPower[bins[t]] = powers[t];
+        s.m_pAvgDb[bins[t]] = db[t];
+    }
+    for (int t = 0; t < TDtmfSlidingLevels::kTones; ++t) levels[t] = s.GetValue(bins[t], false);
+}
 
 }  // namespace
 
@@ -129,12 +185,15 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
 
     // The tones' bins, the same for every block.
     unsigned toneBins[2][TDtmfDetector::kToneCount] = {};
+    TDtmfSlidingLevels toneLevels[2];
+    bool bySums[2] = {false, false};
     for (int c = 0; c < result.Channels; ++c) {
         chains[c].Detector.Init(chains[c].Reference - 20.0f, 20, 20);
         chains[c].Spectrum->SetPeakHoldMode(0);
-        chains[c].Spectrum->ClearAverages();
         for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
             toneBins[c][t] = chains[c].Spectrum->FrequencyToBin(chains[c].Detector.m_Tones[t].Frequency);
+        bySums[c] = SetupToneLevels(chains[c], toneBins[c], plan.Hop, toneLevels[c]);
+        chains[c].Spectrum->ClearAverages();
     }
 
     // Second pass: the detection.
@@ -144,6 +203,7 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
         const uint32_t first = uint32_t(double(rate) * start);
         if (first < wave.GetLength()) wave.SetPosition(first);
         int shown = -1;
+        uint32_t previous = 0;
         for (uint32_t i = 0; i < blocks; ++i) {
             const int percent = int(uint64_t(i) * 100 / blocks);
             if (percent < 100 && percent != shown) {
@@ -154,13 +214,19 @@ DtmfAnalysisResult RunDtmfAnalysis(TWaveFile& wave, const FftSettings& fft, cons
             const int32_t timeMs = int32_t(double(position) / rate * 1000.0);
             for (int c = 0; c < result.Channels; ++c) {
                 ReadChannelBlock(wave, position, c, *chains[c].Block);
-                TransformForDetection(chains[c]);
                 // The levels ProcessSpectrum reads (peak hold is off: the averaged values).
                 float levels[TDtmfDetector::kToneCount];
-                for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
-                    levels[t] = chains[c].Spectrum->GetValue(toneBins[c][t], false);
+                if (bySums[c]) {
+                    const bool follows = i > 0 && position == previous + hop;
+                    ReadToneLevels(chains[c], toneBins[c], follows, toneLevels[c], levels);
+                } else {
+                    TransformForDetection(chains[c]);
+                    for (int t = 0; t < TDtmfDetector::kToneCount; ++t)
+                        levels[t] = chains[c].Spectrum->GetValue(toneBins[c][t], false);
+                }
                 chains[c].Detector.ProcessLevels(levels, timeMs);
             }
+            previous = position;
             wave.SetPosition(std::min(position + hop, wave.GetLength()));
             if (Cancelled()) {
                 result.Cancelled = true;

@@ -63,6 +63,31 @@ TEST(DecimalText, FloatsOfWholeBinadesAndRandomValuesOfEveryMagnitude) {
         ASSERT_TRUE(SameTexts(level(random)) && SameTexts(frequency(random)) && SameTexts(linear(random)));
 }
 
+// A list written in one pass (as the per-bin log items write theirs) holds each value's own
+// text, TAB-separated, with a leading TAB when asked: signs, zeros of either sign, subnormals,
+// infinities, NaN and values at every rounding edge mixed as a spectrum's bins mix them.
+TEST(DecimalText, ListsOfFloatsHoldEachValuesOwnText) {
+    std::mt19937_64 random(41);
+    std::vector<float> values = {0.0f, -0.0f, 1e-45f, -1.17549435e-38f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                 999999.5f, 9.999995e-5f, 0.000123456f, -180.0f, 1.5f, 2.5f, 100000.0f, 1e6f};
+    for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<float>(uint32_t(random())));
+    std::uniform_real_distribution<float> level(-200.0f, 200.0f), linear(-1e-3f, 1e-3f);
+    for (int i = 0; i < 20000; ++i) values.push_back(i % 2 ? level(random) : linear(random));
+    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(7), values.size()}) {
+        for (bool tabFirst : {false, true}) {
+            std::string expected;
+            for (size_t i = 0; i < count; ++i) {
+                if (i > 0 || tabFirst) expected += '\t';
+                expected += Reference(values[i], std::chars_format::general, 6);
+            }
+            std::vector<char> text(count * 14 + 9, '#');
+            char* end = WriteGeneralDecimalList(text.data(), values.data(), count, tabFirst);
+            ASSERT_EQ(std::string(text.data(), end), expected) << count << " values, tabFirst " << tabFirst;
+        }
+    }
+}
+
 TEST(DecimalText, ExactTiesRoundToEvenAtEveryPosition) {
     // j / 2^k for odd j: an exact tie one binary place after a decimal cut whenever the cut
     // falls there, at every decimal count and for the six significant digits.
