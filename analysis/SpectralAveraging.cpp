@@ -170,6 +170,7 @@ void TSpectralData::AverageRing(float c, bool withComplex) {
         // again only when the block count changed with blocks stored.
         if (slots != m_RingSumSlots && m_RingHighWater > 0) SumRingAgain(slots);
         m_RingSumSlots = slots;
+        if (withComplex) m_RingComplexWritten = true;
         SpectralKernels().ringAverage(m_pWork, withComplex ? ringComplex : nullptr, ringPower, m_pRingSums,
                                       withComplex ? m_pAvgComplex : nullptr, m_pAvgPower, averaged, 1.0 / double(c),
                                       m_RingSlot >= m_RingHighWater, m_bComplexResult);
@@ -179,6 +180,7 @@ void TSpectralData::AverageRing(float c, bool withComplex) {
     // A ring without its sums, or a slot outside the averaged ones: store the block where
     // there is a slot for it and sum the stored blocks (slots not yet filled hold zeros).
     if (ringPower && ringComplex) {
+        m_RingComplexWritten = true;
         for (unsigned k = 0; k < averaged; ++k) {
             ringComplex[2 * k] = m_pWork[2 * k];
             ringComplex[2 * k + 1] = m_pWork[2 * k + 1];
@@ -250,18 +252,24 @@ void TSpectralData::ClearAverages() {
     if (m_pWork) FillArray(m_pWork, m_FftSize, 0.0f);
     if (m_pAvgComplex) FillArray(m_pAvgComplex, 2 * size_t(m_NumBins), 0.0f);
     if (m_pAvgPower) FillArray(m_pAvgPower, m_NumBins, 0.0f);
-    // Slots from the high-water mark on were never written since the ring was emptied and hold
-    // zeros: leaving them alone keeps their pages untouched.
-    for (int slot = 0; slot < m_RingHighWater && slot < kRingSlots; ++slot) {
-        if (m_pRingPower[slot]) FillArray(m_pRingPower[slot], m_NumBins, 0.0f);
-        if (m_pRingComplex[slot]) FillArray(m_pRingComplex[slot], 2 * size_t(m_NumBins), 0.0f);
-    }
+    ClearWrittenSlots();
     if (m_pRingSums) FillArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins), 0.0);
-    m_RingHighWater = 0;
     if (m_pAvgDb) FillArray(m_pAvgDb, m_NumBins, -999.0f);
     if (m_pBandDb) FillArray(m_pBandDb, m_NumBands, -999.0f);
     m_AverageCount = 0;
     m_TotalPower = -999.0f;
+}
+
+void TSpectralData::ClearWrittenSlots() {
+    // Slots from the high-water mark on were never written since the ring was emptied and hold
+    // zeros, as do the complex parts of a ring of powers alone: leaving them alone keeps their
+    // pages untouched.
+    for (int slot = 0; slot < m_RingHighWater && slot < kRingSlots; ++slot) {
+        if (m_pRingPower[slot]) FillArray(m_pRingPower[slot], m_NumBins, 0.0f);
+        if (m_pRingComplex[slot] && m_RingComplexWritten) FillArray(m_pRingComplex[slot], 2 * size_t(m_NumBins), 0.0f);
+    }
+    m_RingHighWater = 0;
+    m_RingComplexWritten = false;
 }
 
 void TSpectralData::ResetPeakHold() {

@@ -12,6 +12,7 @@
 #include "analysis/ConvertBlockToFloat.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
+#include "platform/core/ZeroedMemory.h"
 #include "wavedata/SampleForm.h"
 #include "wavedata/TSampleBlock.h"
 
@@ -225,6 +226,12 @@ std::unique_ptr<TSpectralData> TProcessingChain::MakeCoherenceSpectrum(const Fft
 
 void TProcessingChain::Build(const FftSettings& fft, const ScalingSettings (&scaling)[2],
                              const CalibrationSettings (&calibration)[2], const uint16_t (&peakHold)[2]) {
+    // The rings of the spectra replaced serve those of the new chain that have their size (a
+    // run started again with the same settings), cleared instead of taken afresh.
+    TSpectralData::RingMemory spare[4];
+    size_t spareCount = 0;
+    for (TSpectralData* s : {m_Spectrum[0], m_Spectrum[1], m_Combined, m_Coherence})
+        if (s) spare[spareCount++] = s->TakeRingMemory();
     Free();
     m_Fft = fft;
     const bool stereo = fft.Format.NumChannels == 2;
@@ -235,6 +242,9 @@ void TProcessingChain::Build(const FftSettings& fft, const ScalingSettings (&sca
 
     m_Combined = MakeCombinedSpectrum(fft, scaling[0], calibration).release();
     m_Coherence = MakeCoherenceSpectrum(fft, scaling[0], calibration[0]).release();
+    for (TSpectralData* s : {m_Spectrum[0], m_Spectrum[1], m_Combined, m_Coherence})
+        if (s) s->AdoptRingMemory(spare, spareCount);
+    for (size_t i = 0; i < spareCount; ++i) platform::FreeZeroedPages(spare[i].memory, spare[i].bytes);
     // The frame buffers hold a block and its filter's look-ahead from the start, so that the
     // first block read allocates nothing either.
     for (int c = 0; c < 2; ++c)

@@ -392,6 +392,37 @@ void TSpectralData::FreeRing() {
     FreeArray(m_pRingSums);
     m_RingSumSlots = 0;
     m_RingHighWater = 0;
+    m_RingComplexWritten = false;
+}
+
+TSpectralData::RingMemory TSpectralData::TakeRingMemory() {
+    ClearWrittenSlots();
+    const RingMemory taken{m_pRingMemory, m_RingMemoryBytes};
+    m_pRingMemory = nullptr;
+    m_RingMemoryBytes = 0;
+    FreeRing();
+    return taken;
+}
+
+void TSpectralData::AdoptRingMemory(RingMemory* spare, size_t count) {
+    if (!m_pRingMemory || m_RingHighWater > 0 || m_RingComplexWritten) return;
+    for (size_t i = 0; i < count; ++i) {
+        if (!spare[i].memory || spare[i].bytes != m_RingMemoryBytes) continue;
+        platform::FreeZeroedPages(m_pRingMemory, m_RingMemoryBytes);
+        m_pRingMemory = spare[i].memory;
+        spare[i] = RingMemory{};
+        PointSlots(unsigned(m_RingMemoryBytes / (3 * sizeof(float) * size_t(m_NumBins))));
+        return;
+    }
+}
+
+void TSpectralData::PointSlots(unsigned slots) {
+    const size_t bins = m_NumBins;
+    float* powers = m_pRingMemory + slots * 2 * bins;
+    for (unsigned i = 0; i < slots; ++i) {
+        m_pRingComplex[i] = m_pRingMemory + i * 2 * bins;
+        m_pRingPower[i] = powers + i * bins;
+    }
 }
 
 void TSpectralData::AllocateLinearAverages() {
@@ -400,33 +431,38 @@ void TSpectralData::AllocateLinearAverages() {
     unsigned slots = m_AverageBlocks > 0.0f ? unsigned(m_AverageBlocks) : 0;
     if (slots == 0) slots = 1;
     if (slots >= 1000) slots = 999;
-    FreeRing();
+    RingMemory previous = TakeRingMemory();
     // Above 1000 blocks the running rule serves the Linear type too: no ring is needed, and a
     // ring of 999 slots of a large FFT would hold gigabytes.
-    if (m_AverageType != 1 || m_AverageBlocks > 1000.0f) return;
+    const bool ring = m_AverageType == 1 && m_AverageBlocks <= 1000.0f;
     // All slots in one block of pages that get memory only as the blocks arrive: a ring is
     // mostly written long after it is made, and a run may end before it is full. The complex
     // spectra of all slots come first, then their powers: a channel that averages its powers
-    // alone never touches the first part.
-    const size_t bins = m_NumBins;
+    // alone never touches the first part. Each part fills slot by slot from its start, so huge
+    // pages serve it.
+    const size_t bytes = ring ? slots * 3 * size_t(m_NumBins) * sizeof(float) : 0;
+    if (previous.bytes != bytes) {
+        platform::FreeZeroedPages(previous.memory, previous.bytes);
+        previous = RingMemory{};
+    }
+    if (!ring) return;
     bool ok = AllocateArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins));
     if (ok) {
-        m_RingMemoryBytes = slots * 3 * bins * sizeof(float);
-        m_pRingMemory = static_cast<float*>(platform::AllocateZeroedPages(m_RingMemoryBytes));
+        m_RingMemoryBytes = bytes;
+        m_pRingMemory = previous.memory ? previous.memory
+                                        : static_cast<float*>(platform::AllocateZeroedPages(bytes, platform::PageSize::Huge));
+        previous = RingMemory{};
         ok = m_pRingMemory != nullptr;
         if (!ok) m_RingMemoryBytes = 0;
     }
     if (!ok) {
+        platform::FreeZeroedPages(previous.memory, previous.bytes);
         FreeArray(m_pRingSums);
         platform::ShowErrorMessage(kRingMemoryMessage);
         m_bError = true;
         return;
     }
-    float* powers = m_pRingMemory + slots * 2 * bins;
-    for (unsigned i = 0; i < slots; ++i) {
-        m_pRingComplex[i] = m_pRingMemory + i * 2 * bins;
-        m_pRingPower[i] = powers + i * bins;
-    }
+    PointSlots(slots);
 }
 
 // --- Conversions -----------------------------------------------------------------------------

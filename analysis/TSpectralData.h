@@ -188,8 +188,23 @@ public:
     void ResetPeakHold();
     void SetPeakHoldMode(unsigned short mode);
     void SetAveraging(unsigned short speed, unsigned blocks);
-    // Frees the linear-average ring and, for the Linear type, allocates its slots.
+    // Frees the linear-average ring and, for the Linear type, allocates its slots; a ring of the
+    // same size keeps its memory, its written slots cleared.
     void AllocateLinearAverages();
+    // The memory of a linear-average ring, all zeros, that a spectrum gives up for a successor
+    // of the same settings: memory the system gives afresh costs a fault and a clearing per
+    // page, a used ring only the clearing of the slots it wrote.
+    struct RingMemory {
+        float* memory = nullptr;
+        size_t bytes = 0;
+    };
+    // Gives up the ring's memory (its written slots cleared); the ring is gone, as by a change to
+    // a type without one.
+    RingMemory TakeRingMemory();
+    // Takes the first of `spare` that has this ring's size in place of its own memory, which
+    // goes back to the system, and empties it in `spare`. Only for a ring nothing was averaged
+    // into yet.
+    void AdoptRingMemory(RingMemory* spare, size_t count);
     // Sound Level Meter mode: the block count that the speed gives for blocks t seconds apart.
     void UpdateSlmAverageCount(float t);
     // The clock of the peak hold (milliseconds that never wrap); the platform's monotonic clock
@@ -303,6 +318,10 @@ private:
     float BinFrequency(unsigned k) const;  // k·Δf, the Nyquist frequency at or beyond B
     void ReportWorkingMemoryFailure();
     void FreeRing();
+    // Clears the slots written since the ring was emptied, so that all its memory reads zero.
+    void ClearWrittenSlots();
+    // Points the slots into the ring's memory.
+    void PointSlots(unsigned slots);
     // Linear averaging over the ring: the running sums step by one block, or, where they do not
     // cover the ring as it stands, every stored block is summed again.
     void AverageRing(float c, bool withComplex);
@@ -340,6 +359,9 @@ private:
     size_t m_RingMemoryBytes = 0;
     int32_t m_RingSumSlots = 0;
     int32_t m_RingHighWater = 0;
+    // Whether complex spectra were stored since the ring was emptied: a ring of powers alone
+    // leaves that part of its memory untouched.
+    bool m_RingComplexWritten = false;
 
     // Computed once from the window's own coefficients where its shape is adjustable.
     float m_WindowPowerCorrection = 1.0f;

@@ -352,13 +352,19 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
     // While a recording plays with triggering both channels come from the block start; otherwise
     // the delayed channel comes from as many frames earlier.
     const bool fromBlockStart = m_bPlaybackRunning && triggered;
-    for (int c = 0; c < 2; ++c) {
-        if (!blocks[c]) continue;
-        const int64_t start = int64_t(position) - (fromBlockStart ? 0 : ChannelDelaySamples(c));
-        if (!ReadWaveChannel(wave, start, blocks[c]->m_Count, c, *blocks[c])) {
-            ShowFileReadFailure();
-            return false;
-        }
+    int64_t starts[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) starts[c] = int64_t(position) - (fromBlockStart ? 0 : ChannelDelaySamples(c));
+    bool read = true;
+    if (blocks[1] && starts[0] == starts[1] && blocks[0]->m_Count == blocks[1]->m_Count) {
+        // Both channels from the same frames: each frame read once.
+        read = ReadWaveChannels(wave, starts[0], blocks[0]->m_Count, *blocks[0], *blocks[1]);
+    } else {
+        for (int c = 0; c < 2 && read; ++c)
+            if (blocks[c]) read = ReadWaveChannel(wave, starts[c], blocks[c]->m_Count, c, *blocks[c]);
+    }
+    if (!read) {
+        ShowFileReadFailure();
+        return false;
     }
     if (m_OperatingMode == kModePostProcess) wave.Advance(GetBlockAdvance() * m_FftSettings.DecimationRatio);
 

@@ -2,13 +2,14 @@
 // writes first: 8192 points, Hann windows, 50 % overlap, linear averaging over all blocks (the
 // block count set to the file's), both channels' spectra and their coherence. Timed, as a Post
 // Process run of the program: opening the file (in file mode, as long recordings are read), the
-// build of the processing chain at the start of the run, and every block, read one channel at a
-// time into the chain's sample blocks, turned into floats less the zero level and run through
-// the frame's per-block computation. The frame itself exists before the run, as it does in the
-// program.
+// build of the processing chain at the start of the run, and every block, its two channels read
+// into the chain's sample blocks as the run reads them, turned into floats less the zero level
+// and run through the frame's per-block computation. The frame itself exists before the run, as
+// it does in the program.
 //
 // Reported per file: seconds of audio per second, µs per block and the peak resident memory of
-// the run (each run is a child process of its own). After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
+// the run (each run is a child process of its own), and the processor time the run took, which a
+// loaded machine stretches less than the time on the clock. After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
 // the same files (bench/ScipyWelch.py, with the system python3) and prints both side by side,
 // with the coherence each finds at one bin as a check that both computed the same thing.
 //   --scipy=false            skips scipy
@@ -35,13 +36,13 @@
 #include "analysis/ConvertBlockToFloat.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/WaveChannelRead.h"
 
 namespace {
 
 constexpr int kPoints = 8192;
 constexpr int kHop = kPoints / 2;
 constexpr int kRate = 48000;
-constexpr int kMinutes[] = {1, 10, 60};
 constexpr unsigned kCheckBin = 171;  // 1001.95 Hz, next to the 1 kHz tone both channels share
 
 std::string g_Folder;
@@ -92,12 +93,22 @@ struct RunResult {
     bool ok = false;
 };
 
-// The run on a frame built beforehand; `seconds` is the time it took.
-RunResult PostProcess(const std::string& path, double& seconds) {
+// Processor time of this process so far, in seconds.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The run on a frame built beforehand; `seconds` is the time it took, `cpuSeconds` the
+// processor time. With `runs` 2 the run is made twice and the second timed, as the program runs
+// the open file again: the chain built anew, the wave still open.
+RunResult PostProcess(const std::string& path, int runs, double& seconds, double& cpuSeconds) {
     RunResult result;
     bench::ScratchRoot root;
     CMainFrame frame;
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
+    double cpuStart = ProcessCpuSeconds();
     TWaveFile wave(path, TWaveFile::kFileMode, false, g_Folder);
     if (wave.m_bError || wave.GetLength() < uint32_t(kPoints)) return result;
     const uint32_t blocks = (wave.GetLength() - kPoints) / kHop + 1;
@@ -107,21 +118,25 @@ RunResult PostProcess(const std::string& path, double& seconds) {
     settings.averageType = 1;         // linear
     settings.averageBlocks = int(blocks);
     bench::Configure(frame, settings);
-    frame.SetupProcessingChain();
-    if (!bench::ChainBuilt(frame)) return result;
-    TSpectralData* spectra[2] = {frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1)};
     bool read = true;
-    for (uint32_t b = 0; b < blocks && read; ++b) {
-        const uint32_t first = b * kHop;
-        for (int c = 0; c < 2 && read; ++c) {
-            TSampleBlock* block = frame.m_Chain.Block(c);
-            read = wave.ReadBlock(block->m_pSamples, first, kPoints, c);
-            ConvertBlockToFloat(spectra[c], block);
+    for (int run = 0; run < runs && read; ++run) {
+        if (run > 0) {
+            start = std::chrono::steady_clock::now();
+            cpuStart = ProcessCpuSeconds();
         }
-        frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
-                             float(first) / kRate);
+        frame.SetupProcessingChain();
+        if (!bench::ChainBuilt(frame)) return result;
+        TSpectralData* spectra[2] = {frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1)};
+        for (uint32_t b = 0; b < blocks && read; ++b) {
+            const uint32_t first = b * kHop;
+            read = ReadWaveChannels(wave, first, kPoints, *frame.m_Chain.Block(0), *frame.m_Chain.Block(1));
+            for (int c = 0; c < 2; ++c) ConvertBlockToFloat(spectra[c], frame.m_Chain.Block(c));
+            frame.ComputeSpectra(spectra[0], spectra[1], frame.m_Chain.Combined(), frame.m_Chain.Coherence(),
+                                 float(first) / kRate);
+        }
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpuSeconds = ProcessCpuSeconds() - cpuStart;
     result.blocks = blocks;
     result.coherence = frame.m_Chain.Coherence()->m_pAvgPower[kCheckBin];
     result.ok = read;
@@ -134,17 +149,18 @@ float g_Coherence[61];
 // (a run in this process would find the heap an earlier run left). False when it failed.
 struct ChildRun {
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     double peakMb = 0.0;
     RunResult result;
 };
-bool RunInChild(const std::string& file, ChildRun& run) {
+bool RunInChild(const std::string& file, int runs, ChildRun& run) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
         ChildRun child;
-        child.result = PostProcess(file, child.seconds);
+        child.result = PostProcess(file, runs, child.seconds, child.cpuSeconds);
         child.peakMb = PeakMemoryMb();
         const ssize_t written = write(pipeFds[1], &child, sizeof child);
         _exit(written == ssize_t(sizeof child) ? 0 : 1);
@@ -160,25 +176,31 @@ bool RunInChild(const std::string& file, ChildRun& run) {
     return got == ssize_t(sizeof run) && WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.result.ok;
 }
 
-void BM_PostProcess(benchmark::State& state) {
-    const int minutes = int(state.range(0));
+// One run (runs 1) or the second of two (runs 2) of the file of `minutes` minutes.
+void PostProcessRuns(benchmark::State& state, int minutes, int runs) {
     const std::string file = File(minutes);
     ChildRun run;
     for (auto _ : state) {
-        if (!RunInChild(file, run)) {
+        if (!RunInChild(file, runs, run)) {
             state.SkipWithError("the file could not be processed");
             return;
         }
         state.SetIterationTime(run.seconds);
     }
-    g_Coherence[minutes] = run.result.coherence;
+    if (runs == 1) g_Coherence[minutes] = run.result.coherence;
     state.counters["blocks"] = run.result.blocks;
     state.counters["audio_s_per_s"] = minutes * 60.0 / run.seconds;
     state.counters["peak_rss_MB"] = run.peakMb;
+    state.counters["cpu_s"] = run.cpuSeconds;
 }
+
+void BM_PostProcess(benchmark::State& state) { PostProcessRuns(state, int(state.range(0)), 1); }
+// The file run again in the same program.
+void BM_PostProcessAgain(benchmark::State& state) { PostProcessRuns(state, int(state.range(0)), 2); }
 
 struct ScipyResult {
     double seconds = std::nan("");
+    double cpuSeconds = std::nan("");
     double coherence = std::nan("");
     double peakMb = std::nan("");
 };
@@ -210,11 +232,12 @@ ScipyResult Scipy(const std::string& path, double memoryGb) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    double seconds = 0.0, coherence = 0.0;
+    double seconds = 0.0, coherence = 0.0, cpuSeconds = 0.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf", &seconds, &coherence) != 2)
+        std::sscanf(output.c_str(), "%lf %lf %lf", &seconds, &coherence, &cpuSeconds) != 3)
         return result;
     result.seconds = seconds;
+    result.cpuSeconds = cpuSeconds;
     result.coherence = coherence;
     result.peakMb = double(usage.ru_maxrss) / 1024.0;
     return result;
@@ -226,21 +249,34 @@ double g_ScipyMemoryGb = 16.0;
 void PrintTable(const bench::MedianCollector& medians) {
     std::printf(
         "Post processing, 8192 points, Hann, 50 %% overlap, linear average of all blocks, both channels + coherence\n");
-    std::printf("%7s %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", "file", "blocks", "seconds", "audio s/s",
-                "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "coherence", "scipy coh.");
-    for (int minutes : kMinutes) {
-        const std::string name = "BM_PostProcess/" + std::to_string(minutes);
+    std::printf("%11s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", "file", "blocks", "seconds",
+                "audio s/s", "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "cpu s", "scipy cpu", "cpu ratio",
+                "coherence", "scipy coh.");
+    struct Row {
+        int minutes;
+        const char* benchmark;
+        const char* label;
+    };
+    const Row rows[] = {{1, "BM_PostProcess", "min"},
+                        {1, "BM_PostProcessAgain", "min again"},
+                        {10, "BM_PostProcess", "min"},
+                        {60, "BM_PostProcess", "min"}};
+    for (const Row& row : rows) {
+        const int minutes = row.minutes;
+        const std::string name = std::string(row.benchmark) + "/" + std::to_string(minutes);
         const double seconds = medians.Seconds(name);
         const double blocks = medians.Counter(name, "blocks");
+        const double cpuSeconds = medians.Counter(name, "cpu_s");
         if (std::isnan(seconds)) continue;
         const ScipyResult scipy = g_RunScipy ? Scipy(FileOf(minutes), g_ScipyMemoryGb) : ScipyResult{};
-        std::printf("%5dmin %7s %9s %11s %10s %9s %11s %9s %8s %13s %13s\n", minutes, bench::Figure(blocks, 0).c_str(),
-                    bench::Figure(seconds, 3).c_str(), bench::Figure(minutes * 60.0 / seconds, 0).c_str(),
-                    bench::Figure(seconds / blocks * 1e6, 1).c_str(),
+        std::printf("%2d%-9s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", minutes, row.label,
+                    bench::Figure(blocks, 0).c_str(), bench::Figure(seconds, 3).c_str(),
+                    bench::Figure(minutes * 60.0 / seconds, 0).c_str(), bench::Figure(seconds / blocks * 1e6, 1).c_str(),
                     bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(),
                     bench::Figure(scipy.seconds, 2).c_str(), bench::Figure(scipy.peakMb, 0).c_str(),
-                    bench::Figure(scipy.seconds / seconds, 1).c_str(), bench::Figure(g_Coherence[minutes], 6).c_str(),
-                    bench::Figure(scipy.coherence, 6).c_str());
+                    bench::Figure(scipy.seconds / seconds, 1).c_str(), bench::Figure(cpuSeconds, 3).c_str(),
+                    bench::Figure(scipy.cpuSeconds, 2).c_str(), bench::Figure(scipy.cpuSeconds / cpuSeconds, 1).c_str(),
+                    bench::Figure(g_Coherence[minutes], 6).c_str(), bench::Figure(scipy.coherence, 6).c_str());
         std::fflush(stdout);
     }
 }
@@ -248,6 +284,7 @@ void PrintTable(const bench::MedianCollector& medians) {
 }  // namespace
 
 BENCHMARK(BM_PostProcess)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PostProcessAgain)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     std::vector<char*> args;

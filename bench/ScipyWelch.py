@@ -4,8 +4,8 @@ in float64: the analysis PostProcessBench runs on the same file (8192 points, Ha
 overlap, every segment averaged), from reading the file to the last result.
 
 Usage: ScipyWelch.py FILE [BIN]
-Prints the seconds taken and the coherence at BIN (default 171), which PostProcessBench prints
-for its own result beside it.
+Prints the seconds taken, the coherence at BIN (default 171), which PostProcessBench prints
+for its own result beside it, and the processor seconds the process took meanwhile.
 """
 import sys
 import time
@@ -19,6 +19,7 @@ def main():
     path = sys.argv[1]
     bin_index = int(sys.argv[2]) if len(sys.argv) > 2 else 171
     start = time.perf_counter()
+    cpu_start = time.process_time()
     rate, data = wavfile.read(path)
     left = data[:, 0].astype(np.float64)
     right = data[:, 1].astype(np.float64)
@@ -29,7 +30,8 @@ def main():
     _, pxy = signal.csd(left, right, **options)
     _, cxy = signal.coherence(left, right, **options)
     seconds = time.perf_counter() - start
-    print(f"{seconds:.3f} {cxy[bin_index]:.9g}")
+    cpu_seconds = time.process_time() - cpu_start
+    print(f"{seconds:.3f} {cxy[bin_index]:.9g} {cpu_seconds:.3f}")
 
 
 if __name__ == "__main__":

@@ -250,20 +250,27 @@ bool TWaveData::WriteSample(uint32_t frame, int channel, float value) {
 
 bool TWaveData::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const {
     if (!m_pData || !dst || uint64_t(start) + count > m_FrameCapacity) return false;
-    const unsigned bps = m_Format.BytesPerSample;
-    const unsigned channels = m_Format.NumChannels;
+    return CopyFramesOut(dst, m_pData + size_t(start) * m_Format.NumChannels * m_Format.BytesPerSample, count,
+                         m_Format, channel);
+}
+
+bool TWaveData::CopyFramesOut(void* dst, const uint8_t* frames, uint32_t count, const TWaveFormat& format,
+                              int channel) {
+    const unsigned bps = format.BytesPerSample;
+    const unsigned channels = format.NumChannels;
     if (channels == 1 || channel == 2) {
-        std::memcpy(dst, m_pData + size_t(start) * channels * bps, size_t(count) * channels * bps);
+        std::memcpy(dst, frames, size_t(count) * channels * bps);
         return true;
     }
     if (channel != 0 && channel != 1) return false;
     if (channels != 2) {
         // Not written by this program (one or two channels); sample by sample.
         uint8_t* out = static_cast<uint8_t*>(dst);
-        for (uint32_t f = 0; f < count; ++f) std::memcpy(out + size_t(f) * bps, SamplePointer(start + f, channel), bps);
+        for (uint32_t f = 0; f < count; ++f)
+            std::memcpy(out + size_t(f) * bps, frames + (size_t(f) * channels + unsigned(channel)) * bps, bps);
         return true;
     }
-    CopyStereoChannel(static_cast<uint8_t*>(dst), m_pData + size_t(start) * 2 * bps, count, bps, channel);
+    CopyStereoChannel(static_cast<uint8_t*>(dst), frames, count, bps, channel);
     return true;
 }
 

@@ -112,6 +112,9 @@ public:
     // data packed, channel 2 or mono data as whole frames. False (dst untouched) without
     // storage or when the range passes the capacity. The position does not move.
     bool ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const;
+    // ReadBlock's copy from `count` frames of `format` that start at `frames`.
+    static bool CopyFramesOut(void* dst, const uint8_t* frames, uint32_t count, const TWaveFormat& format,
+                              int channel);
     // The reverse copy; sets m_bModified, leaves position and length.
     bool WriteBlock(const void* src, uint32_t start, uint32_t count, int channel);
     // Largest and smallest raw value of one channel over [start, end); with rms, the rms of the

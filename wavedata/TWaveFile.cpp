@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <vector>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/MessageBoxService.h"
@@ -25,6 +26,10 @@ using platform::RiffChunk;
 using platform::RiffFile;
 
 namespace {
+
+// The largest block read that goes through the reading thread's own buffer; larger ones are rare
+// (a whole file's frames at once) and would leave the buffer that large.
+constexpr size_t kReadBufferBytes = size_t(1) << 20;
 
 constexpr const char* kCloseFailed = "TWaveFile - failure on mmioClose()";
 constexpr const char* kDeleteFailed = "TWaveFile - failure deleting temporary file";
@@ -572,11 +577,46 @@ bool TWaveFile::WriteSample(uint32_t frame, int channel, float value) {
     return true;
 }
 
+const uint8_t* TWaveFile::ReadIntoThreadBuffer(uint32_t start, uint32_t count) const {
+    const size_t bytes = size_t(count) * BlockBytes();
+    if (bytes > kReadBufferBytes) return nullptr;
+    // An analysis block at a time, Post Process reads every frame of the file twice: the frames
+    // go through a buffer this thread keeps, not a wave allocated and cleared for each read.
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    const int64_t got = m_hFile.ReadAt(int64_t(m_DataOffset) + int64_t(start) * BlockBytes(), buffer.data(), bytes);
+    if (got < 0) return nullptr;
+    // Frames past the end of what the file holds read as zeros, as in a loaded range.
+    std::memset(buffer.data() + got, 0, bytes - size_t(got));
+    return buffer.data();
+}
+
 bool TWaveFile::ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const {
     if (m_Mode != kFileMode) return TWaveData::ReadBlock(dst, start, count, channel);
     if (!m_hFile.IsOpen() || uint64_t(start) + count > m_FrameCapacity) return false;
-    auto range = LoadRange(start, start + count);
-    return range && range->ReadBlock(dst, 0, count, channel);
+    if (!dst) return false;
+    if (size_t(count) * BlockBytes() > kReadBufferBytes) {
+        auto range = LoadRange(start, start + count);
+        return range && range->ReadBlock(dst, 0, count, channel);
+    }
+    const uint8_t* frames = ReadIntoThreadBuffer(start, count);
+    return frames && CopyFramesOut(dst, frames, count, m_Format, channel);
+}
+
+bool TWaveFile::ReadBothChannels(void* left, void* right, uint32_t start, uint32_t count) const {
+    if (m_Format.NumChannels != 2 || !left || !right) return false;
+    const uint8_t* frames = nullptr;
+    if (m_Mode != kFileMode) {
+        if (!m_pData || uint64_t(start) + count > m_FrameCapacity) return false;
+        frames = m_pData + size_t(start) * BlockBytes();
+    } else {
+        if (!m_hFile.IsOpen() || uint64_t(start) + count > m_FrameCapacity) return false;
+        if (size_t(count) * BlockBytes() > kReadBufferBytes)
+            return ReadBlock(left, start, count, 0) && ReadBlock(right, start, count, 1);
+        frames = ReadIntoThreadBuffer(start, count);
+        if (!frames) return false;
+    }
+    return CopyFramesOut(left, frames, count, m_Format, 0) && CopyFramesOut(right, frames, count, m_Format, 1);
 }
 
 bool TWaveFile::ReadFrames(uint32_t start, TWaveData& frames) const {

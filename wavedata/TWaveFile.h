@@ -104,6 +104,9 @@ public:
     float ReadSample(uint32_t frame, int channel, bool normalise) const;
     bool WriteSample(uint32_t frame, int channel, float value);
     bool ReadBlock(void* dst, uint32_t start, uint32_t count, int channel) const;
+    // ReadBlock of channels 0 and 1 of a stereo wave at once, each frame read once; false for a
+    // wave of other than two channels.
+    bool ReadBothChannels(void* left, void* right, uint32_t start, uint32_t count) const;
     // Copies the frames from `start` into `frames` (a buffer of this file's channels and sample
     // width), as many as it holds and the data has, in one read; its length becomes the number
     // copied. False when none could be copied. The position does not move.
@@ -185,6 +188,9 @@ private:
     bool WorkingFileIsTarget() const;
     // The frames [start, end) of the file in a buffer of this wave's format and scales.
     std::unique_ptr<TWaveData> LoadRange(uint32_t start, uint32_t end) const;
+    // The frames [start, start + count) of the file in the reading thread's buffer (zeros past
+    // what the file holds); nullptr when the read failed or is larger than the buffer takes.
+    const uint8_t* ReadIntoThreadBuffer(uint32_t start, uint32_t count) const;
     bool StoreFrames(uint32_t start, const TWaveData& frames);
     // Writes the data chunk size, and the pad byte after odd-sized data, and makes the RIFF size
     // cover them; the position stays.

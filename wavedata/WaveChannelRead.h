@@ -11,3 +11,5 @@ class TWaveFile;
 // the wave from frame `start`, which may lie before frame 0; the rest of the block is the zero
 // level. False when a read of frames the wave holds failed (a file on a disk that went away).
 bool ReadWaveChannel(const TWaveFile& wave, int64_t start, uint32_t count, int channel, TSampleBlock& block);
+// ReadWaveChannel of both channels of a stereo wave into two blocks, each frame read once.
+bool ReadWaveChannels(const TWaveFile& wave, int64_t start, uint32_t count, TSampleBlock& left, TSampleBlock& right);

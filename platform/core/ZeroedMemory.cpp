@@ -3,12 +3,15 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform {
 namespace {
 
 std::atomic<int> g_failCountdown{0};
+
+constexpr size_t kHugePageBytes = size_t(2) << 20;
 
 // Counts an allocation down toward an injected failure; true when this one is to fail.
 bool InjectedFailure() {
@@ -26,11 +29,26 @@ void* AllocateZeroed(size_t bytes) {
 
 void FreeZeroed(void* block) { std::free(block); }
 
-void* AllocateZeroedPages(size_t bytes) {
+void* AllocateZeroedPages(size_t bytes, PageSize size) {
     if (InjectedFailure()) return nullptr;
-    void* block = mmap(nullptr, bytes ? bytes : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    // Ordinary pages: huge ones are cleared whole when first written and can cost the system
-    // a compaction to find, far more than the pages a ring actually fills.
+    if (bytes == 0) bytes = 1;
+    if (size == PageSize::Huge && bytes >= kHugePageBytes) {
+        // A block on huge-page boundaries, the rest of the mapping given back, so that every
+        // huge page lies wholly inside it.
+        const size_t mapped = bytes + kHugePageBytes;
+        void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return nullptr;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        const uintptr_t end = aligned + bytes, rawEnd = start + mapped;
+        if (rawEnd > end) munmap(reinterpret_cast<void*>(end), rawEnd - end);
+        void* block = reinterpret_cast<void*>(aligned);
+        // Only a hint: where the system has no huge page at hand, ordinary ones serve.
+        madvise(block, bytes, MADV_HUGEPAGE);
+        return block;
+    }
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return block == MAP_FAILED ? nullptr : block;
 }
 

@@ -12,7 +12,11 @@ void FreeZeroed(void* block);
 // memory of their own only when first written, so nothing is cleared up front and the parts
 // never written cost nothing. nullptr on failure; a block goes back with FreeZeroedPages and
 // the size it was allocated with. Counts as an allocation for FailAllocationAfter.
-void* AllocateZeroedPages(size_t bytes);
+// Ordinary pages suit a block written here and there. A block filled from its start in order
+// (a ring written slot by slot) can ask for huge pages: one fault then clears 2 MB instead of
+// 4 KB, and at most the last huge page of each part it fills is cleared ahead of its use.
+enum class PageSize { Ordinary, Huge };
+void* AllocateZeroedPages(size_t bytes, PageSize size = PageSize::Ordinary);
 void FreeZeroedPages(void* block, size_t bytes);
 
 // Makes allocation number `n` from now fail (1 = the next one); 0 switches it off.

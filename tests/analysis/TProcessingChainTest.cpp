@@ -197,6 +197,63 @@ TEST_F(ChainTest, RebuildReplacesEveryObjectAndStartsFromEmptyAverages) {
     EXPECT_EQ(chain.Block(1), nullptr);
 }
 
+// A rebuild with the same linear averaging hands the old rings to the new objects: their memory
+// reads zero again, and the same blocks give the same averages to the last bit, as on the first
+// build (the rings wrap, so what they stored is read back).
+TEST_F(ChainTest, ARebuildWithTheSameRingsReusesTheirMemoryCleared) {
+    for (int mode : {10, 11}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        Configure(mode, 2);
+        fft.AverageType = 1;
+        fft.AverageBlocks = 4;
+        std::vector<std::vector<float>> blocks;
+        std::mt19937 rng(11);
+        for (int b = 0; b < 7; ++b) blocks.push_back(Noise(256, rng));
+        auto run = [&] {
+            std::vector<float> results;
+            for (int b = 0; b < 7; ++b) {
+                Feed(L(), blocks[b]);
+                Feed(R(), blocks[(b + 3) % 7]);
+                EXPECT_TRUE(Compute());
+            }
+            for (TSpectralData* s : {L(), R(), C(), H()})
+                if (s) results.insert(results.end(), s->m_pAvgPower, s->m_pAvgPower + s->m_NumBins);
+            for (TSpectralData* s : {C(), H()})
+                if (s) results.insert(results.end(), s->m_pAvgComplex, s->m_pAvgComplex + 2 * s->m_NumBins);
+            return results;
+        };
+        auto rings = [&] {
+            std::vector<const float*> first;
+            for (TSpectralData* s : {L(), R(), C(), H()})
+                if (s) first.push_back(s->m_pRingComplex[0]);
+            std::sort(first.begin(), first.end());
+            return first;
+        };
+        auto everySlotIsZero = [&](std::initializer_list<TSpectralData*> spectra) {
+            for (TSpectralData* s : spectra) {
+                if (!s) continue;
+                for (int slot = 0; slot < 4; ++slot)
+                    for (unsigned k = 0; k < s->m_NumBins; ++k)
+                        if (s->m_pRingPower[slot][k] != 0.0f || s->m_pRingComplex[slot][2 * k] != 0.0f ||
+                            s->m_pRingComplex[slot][2 * k + 1] != 0.0f)
+                            return false;
+            }
+            return true;
+        };
+        Build();
+        const std::vector<const float*> used = rings();
+        const std::vector<float> first = run();
+        Build();
+        EXPECT_EQ(rings(), used);
+        EXPECT_TRUE(everySlotIsZero({L(), R(), C(), H()}));
+        EXPECT_EQ(run(), first);
+        // The same count set again keeps the channels' rings too, cleared.
+        chain.ApplyAveraging(fft.AverageSpeed, 4);
+        EXPECT_EQ(rings(), used);
+        EXPECT_TRUE(everySlotIsZero({L(), R()}));
+    }
+}
+
 // ---- transfer-function labels --------------------------------------------------------------
 
 TEST_F(ChainTest, TransferFunctionLabels) {

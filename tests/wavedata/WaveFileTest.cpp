@@ -89,6 +89,63 @@ TEST(WaveFile, RoundTripsEveryFormatThroughBothModes) {
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"rt.wav"});
 }
 
+// Block reads of analysis sizes and of more than a read buffer holds, one after another on the
+// same thread and after a write, give what memory mode gives.
+TEST(WaveFile, FileModeBlockReadsMatchMemoryModeAtEverySize) {
+    testing_support::TestTempDir dir;
+    const TWaveFormat f = Format(48000, 2, 2);
+    const uint32_t length = 400000;
+    auto frames = Frames(f, length);
+    std::string path = dir.File("blocks.wav");
+    ASSERT_TRUE(MemoryWave(f, frames, dir.Path().string(), path)->Save());
+    TWaveFile memory(path, TWaveFile::kMemoryMode, false, "");
+    TWaveFile file(path, TWaveFile::kFileMode, true, dir.Path().string());
+    ASSERT_FALSE(file.m_bError);
+    struct Read {
+        uint32_t start, count;
+    };
+    const Read reads[] = {{0, 8192}, {4096, 8192}, {0, length}, {99999, 300000}, {length - 7, 7}, {8191, 1}};
+    auto expectSame = [&](const Read& r) {
+        for (int channel : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << r.start << " + " << r.count << ", channel " << channel);
+            std::vector<uint8_t> a(size_t(r.count) * Block(f), 0xAA), b(a.size(), 0x55);
+            EXPECT_TRUE(file.ReadBlock(a.data(), r.start, r.count, channel));
+            EXPECT_TRUE(memory.ReadBlock(b.data(), r.start, r.count, channel));
+            const size_t used = channel == 2 ? a.size() : a.size() / 2;
+            EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(used), b.begin()));
+        }
+        // Both channels at once, each as its own read gives it.
+        for (const TWaveFile* wave : {&file, &memory}) {
+            SCOPED_TRACE(testing::Message() << r.start << " + " << r.count << " both, file " << (wave == &file));
+            const size_t half = size_t(r.count) * f.BytesPerSample;
+            std::vector<uint8_t> left(half, 0xAA), right(half, 0xAA), one(half, 0x55);
+            EXPECT_TRUE(wave->ReadBothChannels(left.data(), right.data(), r.start, r.count));
+            EXPECT_TRUE(memory.ReadBlock(one.data(), r.start, r.count, 0));
+            EXPECT_EQ(left, one);
+            EXPECT_TRUE(memory.ReadBlock(one.data(), r.start, r.count, 1));
+            EXPECT_EQ(right, one);
+            // Past the end: refused.
+            EXPECT_FALSE(wave->ReadBothChannels(left.data(), right.data(), length - r.count + 1, r.count));
+        }
+    };
+    for (const Read& r : reads) expectSame(r);
+    // A changed block reads back changed in both.
+    std::vector<uint8_t> changed(1000 * Block(f), 0x3C);
+    ASSERT_TRUE(file.WriteBlock(changed.data(), 5000, 1000, 2));
+    ASSERT_TRUE(memory.WriteBlock(changed.data(), 5000, 1000, 2));
+    for (const Read& r : reads) expectSame(r);
+
+    // A mono wave has no two channels to read.
+    const TWaveFormat mono = Format(8000, 1, 2);
+    std::string monoPath = dir.File("mono.wav");
+    ASSERT_TRUE(MemoryWave(mono, Frames(mono, 100), dir.Path().string(), monoPath)->Save());
+    for (uint16_t mode : {TWaveFile::kMemoryMode, TWaveFile::kFileMode}) {
+        TWaveFile wave(monoPath, mode, false, "");
+        std::vector<uint8_t> left(200), right(200);
+        EXPECT_FALSE(wave.ReadBothChannels(left.data(), right.data(), 0, 100)) << mode;
+    }
+}
+
 TEST(WaveFile, FileModeSamplesMatchMemoryModeAndKeepThePosition) {
     testing_support::TestTempDir dir;
     for (const TWaveFormat& f :

@@ -244,15 +244,36 @@ TEST(ZeroedMemory, ZeroFilledAndInjectedFailure) {
 }
 
 TEST(ZeroedMemory, PagesFromTheSystemReadAsZeroAndCountForInjectedFailures) {
-    // Written in places, read everywhere.
-    const size_t bytes = size_t(6) << 20;
-    auto* block = static_cast<unsigned char*>(platform::AllocateZeroedPages(bytes));
-    ASSERT_NE(block, nullptr);
-    for (size_t i = 0; i < bytes; i += 1 << 20) block[i + 7] = 5;
-    size_t nonZero = 0;
-    for (size_t i = 0; i < bytes; ++i) nonZero += block[i] != 0;
-    EXPECT_EQ(nonZero, 6u);
-    platform::FreeZeroedPages(block, bytes);
+    // Written in places, at both ends too, and read everywhere: ordinary and huge pages, sizes
+    // on and off the huge-page boundaries, and blocks too small for a huge page.
+    struct Case {
+        size_t bytes;
+        platform::PageSize size;
+    };
+    const Case cases[] = {{size_t(6) << 20, platform::PageSize::Ordinary},
+                          {size_t(6) << 20, platform::PageSize::Huge},
+                          {(size_t(5) << 20) + 12345, platform::PageSize::Huge},
+                          {(size_t(2) << 20) - 1, platform::PageSize::Huge},
+                          {4096, platform::PageSize::Huge}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " bytes, huge " << (c.size == platform::PageSize::Huge));
+        // A neighbour mapped just before, which handing back the rest of a mapping must leave.
+        auto* before = static_cast<unsigned char*>(platform::AllocateZeroedPages(4096));
+        auto* block = static_cast<unsigned char*>(platform::AllocateZeroedPages(c.bytes, c.size));
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(block, nullptr);
+        before[0] = 9;
+        size_t written = 0;
+        for (size_t i = 7; i < c.bytes; i += 1 << 20, ++written) block[i] = 5;
+        block[c.bytes - 1] = 5;
+        ++written;
+        size_t nonZero = 0;
+        for (size_t i = 0; i < c.bytes; ++i) nonZero += block[i] != 0;
+        EXPECT_EQ(nonZero, written);
+        platform::FreeZeroedPages(block, c.bytes);
+        EXPECT_EQ(before[0], 9);
+        platform::FreeZeroedPages(before, 4096);
+    }
 
     platform::FailAllocationAfter(2);
     void* first = platform::AllocateZeroed(16);
