@@ -17,7 +17,23 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kPureRed = 0x0000FF;
 
+// Where a cell's and a label's text start, right of their left edge.
+constexpr int kCellTextLeft = 2;
+constexpr int kLabelTextLeft = 4;
+
 bool InRange(int index) { return index >= 0 && index < CDataGrid::kMaxCells; }
+
+// Selects `font`, made smaller where `text` would run past `room` pixels: a text too long for
+// its cell at the row's font is shown whole, smaller, instead of cut at the cell's edge.
+void SetFittingFont(platform::Canvas& canvas, platform::FontSpec font, std::string_view text, int room) {
+    canvas.SetFont(font);
+    if (text.empty() || room <= 0) return;
+    for (int width = canvas.TextExtent(text).width; width > room && font.height > 1;
+         width = canvas.TextExtent(text).width) {
+        font.height = std::max(1, std::min(font.height - 1, font.height * room / width));
+        canvas.SetFont(font);
+    }
+}
 
 }  // namespace
 
@@ -139,19 +155,15 @@ void CDataGrid::Draw(platform::Canvas& canvas) {
                                            std::min(area.bottom, area.top + (r + 1) * h)};
             canvas.SetClipRect(rect);
             canvas.FillRect({rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1}, cell.BackColour);
-            if (colour) {
-                canvas.SetFont(normal);
-                canvas.SetTextColour(cell.TextColour);
-            } else {
-                canvas.SetFont(cell.TextColour == kPureRed ? bold : normal);
-                canvas.SetTextColour(kBlack);
-            }
-            canvas.TextOut(rect.left + 2, rect.bottom - rect.Height() / 6, FixedText(cell.Text));
+            const std::string_view text = FixedText(cell.Text);
+            SetFittingFont(canvas, colour || cell.TextColour != kPureRed ? normal : bold, text,
+                           rect.Width() - kCellTextLeft - 1);
+            canvas.SetTextColour(colour ? cell.TextColour : kBlack);
+            canvas.TextOut(rect.left + kCellTextLeft, rect.bottom - rect.Height() / 6, text);
         }
     }
 
     const uint32_t buttonFace = platform::SystemColour(platform::SystemColourRole::ButtonFace);
-    canvas.SetFont(normal);
     for (const DataGridLabel& label : m_Labels) {
         if (!label.InUse) continue;
         const int r = label.Row;
@@ -161,8 +173,10 @@ void CDataGrid::Draw(platform::Canvas& canvas) {
         canvas.SetClipRect(rect);
         if (label.BackColour == buttonFace)
             canvas.FillRect({rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1}, buttonFace);
+        const std::string_view text = FixedText(label.Text);
+        SetFittingFont(canvas, normal, text, rect.Width() - kLabelTextLeft - 1);
         canvas.SetTextColour(label.TextColour);
-        canvas.TextOut(rect.left + 4, rect.bottom - rect.Height() / 6, FixedText(label.Text));
+        canvas.TextOut(rect.left + kLabelTextLeft, rect.bottom - rect.Height() / 6, text);
     }
     canvas.ClearClip();
 

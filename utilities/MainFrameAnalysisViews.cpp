@@ -3,6 +3,7 @@
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/WidgetPlacement.h"
 #include "utilities/CAnalysisView.h"
 
 namespace {
@@ -22,10 +23,16 @@ CAnalysisView*& CMainFrame::AnalysisViewPointer(WindowSlot slot) {
 
 void CMainFrame::OpenAnalysisView(WindowSlot slot, AnalysisKind kind) {
     const CAnalysisView::Sources sources{&m_Chain, &m_FftSettings, m_SpectrumOpts, m_Scaling};
+    platform::ScreenRect stored, standard;
+    GetStoredWindowRect(stored, slot, 0);
+    GetDefaultWindowRect(standard, slot, 0);
     CAnalysisView* view = new CAnalysisView(MainWindow(), *this, sources, ProgramIniPath());
     AnalysisViewPointer(slot) = view;
     OpenToolWindow(slot, *view,
                    [view, kind](const platform::ScreenRect& rect, bool hidden) { view->Create(kind, rect, hidden); });
+    // The default rectangles lie 8 pixels apart, each for a whole window with its title bar:
+    // a viewer's client area that had their size would reach over the next one's rows.
+    if (stored == standard && AnalysisViewPointer(slot)) platform::FitFrameIntoPlace(*AnalysisViewPointer(slot));
 }
 
 void CMainFrame::ToggleAnalysisView(WindowSlot slot) {

@@ -16,9 +16,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QShowEvent>
+#include <QWindow>
 #include <QShortcut>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -294,18 +297,31 @@ void FrameWindow::TileChildren(bool horizontal) {
     for (QMdiSubWindow* w : m_Mdi->subWindowList(QMdiArea::StackingOrder))
         if (!w->isHidden() && !w->isMinimized()) windows.push_back(w);
     if (windows.empty()) return;
+    for (QMdiSubWindow* w : windows)
+        if (w->isMaximized()) w->showNormal();
     const QSize area = m_Mdi->viewport()->size();
     const int n = int(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* w = windows[i];
-        if (w->isMaximized()) w->showNormal();
-        if (horizontal) {
-            const int top = area.height() * i / n;
-            w->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
-        } else {
-            const int left = area.width() * i / n;
-            w->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+    // As the system's MDI tile does it: a grid of columns with the square root's number of
+    // rows, the last column taking the rest; tiled horizontally, rows and columns trade places.
+    int rows = std::max(1, int(std::sqrt(double(n))));
+    int columns = n / rows;
+    if (horizontal) std::swap(rows, columns);
+    // A window keeps its least size: a column or row that cannot hold it grows and pushes the
+    // next ones on, beyond the area, which then scrolls, so that no window covers another.
+    int x = 0;
+    int i = 0;
+    for (int c = 0; c < columns && i < n; ++c) {
+        const int inColumn = c == columns - 1 ? n - i : std::min(rows, n - i);
+        int width = area.width() / columns;
+        for (int r = 0; r < inColumn; ++r) width = std::max(width, windows[i + r]->minimumWidth());
+        int y = 0;
+        for (int r = 0; r < inColumn; ++r, ++i) {
+            QMdiSubWindow* w = windows[i];
+            const int height = std::max(area.height() / inColumn, w->minimumHeight());
+            w->setGeometry(x, y, width, height);
+            y += height;
         }
+        x += width;
     }
 }
 
@@ -344,6 +360,59 @@ unsigned FrameWindow::KeyCodeOf(int qtKey, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Minus: return keypad ? 109 : 0;
     default: return 0;
     }
+}
+
+void FrameWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_ShownOnce || event->spontaneous()) return;
+    m_ShownOnce = true;
+    // Windows reopened at start-up are shown while this one is being shown, before it is on the
+    // screen: a window manager then takes them for windows of their own and stacks this one over
+    // them. Mapped again once it is on the screen, they stay above it as its tool windows.
+    Post([this] { RemapOwnedWindowsShownEarlier(); });
+}
+
+namespace {
+
+// Maps a shown window again where its frame stands. Its frame is known once the window manager
+// has framed it, by its first exposure: before, its position would be taken for its client's.
+class Remap : public QObject {
+public:
+    explicit Remap(QWidget& window) : QObject(&window), m_Window(window) {
+        if (window.windowHandle() && !window.windowHandle()->isExposed()) {
+            window.windowHandle()->installEventFilter(this);
+            return;
+        }
+        Run();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose) return false;
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { Run(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Run() {
+        if (m_Window.isVisible() && !m_Window.isMinimized()) {
+            const QPoint corner = m_Window.frameGeometry().topLeft();
+            m_Window.hide();
+            m_Window.move(corner);
+            m_Window.show();
+        }
+        deleteLater();
+    }
+
+    QWidget& m_Window;
+};
+
+}  // namespace
+
+void FrameWindow::RemapOwnedWindowsShownEarlier() {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->isVisible() && !child->isMinimized()) new Remap(*child);
 }
 
 bool FrameWindow::KeysAreOurs() const {

@@ -75,7 +75,10 @@ public:
     void SetMdiGeometry(const ScreenRect& rect);
     ScreenSize ClientAreaSize() const;  // below the menu bar, where bars and MDI area lie
     void CascadeChildren();
-    // Horizontal: the children one above another, each the full width; vertical: side by side.
+    // The shown children in a grid of columns, as the system's MDI tile makes it: vertical has
+    // the square root of n (rounded down) rows and n / rows columns, horizontal the two counts
+    // swapped, and the last column takes the rest (two vertical lie side by side, two horizontal
+    // one above the other). None is made smaller than its least size, nor covers another.
     void TileChildren(bool horizontal);
 
     // ---- work for later: runs `task` on the GUI thread once control is back in the event loop;
@@ -101,6 +104,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -114,6 +118,7 @@ private:
     void RunCommand(int id);
     QAction* AddCommandAction(QMenu* menu, int id, const QString& text);
     void UpdateMenu(QMenu* menu);
+    void RemapOwnedWindowsShownEarlier();
     bool KeysAreOurs() const;
     QMenu* PopupFor(const char* popup, const char* submenu);
 
@@ -129,6 +134,7 @@ private:
     KeyPressMemory m_PressedKeys;
     int m_ResizeDepth = 0;  // inside the client area's resize event
     bool m_Destroyed = false;
+    bool m_ShownOnce = false;
 };
 
 }  // namespace platform

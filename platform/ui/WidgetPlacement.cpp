@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QWindow>
 #include <QWidget>
 
 namespace platform {
@@ -47,6 +48,37 @@ void PlaceWindow(QWidget& widget, const ScreenRect& rect) {
     }
     widget.move(placed.topLeft());
     widget.resize(placed.size());
+}
+
+namespace {
+
+// Waits for the window's first exposure, when a window manager has framed it if there is one.
+class FrameFit : public QObject {
+public:
+    FrameFit(QWidget& widget, QWindow& window) : QObject(&widget), m_Widget(widget), m_Client(widget.size()) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose) return false;
+        const QSize frame = m_Widget.frameGeometry().size() - m_Widget.size();
+        if (m_Widget.size() == m_Client && (frame.width() > 0 || frame.height() > 0))
+            m_Widget.resize((m_Client - frame).expandedTo(QSize(1, 1)));
+        watched->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget& m_Widget;
+    QSize m_Client;
+};
+
+}  // namespace
+
+void FitFrameIntoPlace(QWidget& widget) {
+    if (widget.isWindow() && widget.windowHandle()) new FrameFit(widget, *widget.windowHandle());
 }
 
 bool WidgetPlacement::eventFilter(QObject* watched, QEvent* event) {

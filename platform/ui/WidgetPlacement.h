@@ -53,4 +53,10 @@ private:
 // become 1.
 void PlaceWindow(QWidget& widget, const ScreenRect& rect);
 
+// For a top-level window placed at a rectangle meant for the whole window, frame and title bar
+// included (a first start's default): once a window manager has framed it, its client area is
+// made smaller by that frame, so that the framed window covers the rectangle and no more. A
+// window shown without a frame, or resized before, keeps its size.
+void FitFrameIntoPlace(QWidget& widget);
+
 }  // namespace platform

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -24,6 +29,8 @@ namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kOpenbox = "/usr/bin/openbox";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
+constexpr const char* kXprop = "/usr/bin/xprop";
+constexpr const char* kXwininfo = "/usr/bin/xwininfo";
 
 // The [Placement] keys of the windows the test opens.
 const char* const kPlacementKeys[] = {"Main", "Spectrum", "Peak Freq", "Leq Analysis", "CSEL View", "Alerts View"};
@@ -46,8 +53,9 @@ bool WaitFor(F done, std::chrono::seconds limit = std::chrono::seconds(60)) {
 class WindowPlacementProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kOpenbox) || !fs::exists(kXvfb) || !fs::exists(kXdotool))
-            GTEST_SKIP() << "needs Xvfb, openbox and xdotool (scripts/setup.sh installs them)";
+        if (!fs::exists(kOpenbox) || !fs::exists(kXvfb) || !fs::exists(kXdotool) || !fs::exists(kXprop) ||
+            !fs::exists(kXwininfo))
+            GTEST_SKIP() << "needs Xvfb, openbox, xdotool, xprop and xwininfo (scripts/setup.sh installs them)";
         fs::create_directories(dir.File("home/Documents"));
         fs::create_directories(dir.File("runtime"));
         fs::permissions(dir.File("runtime"), fs::perms::owner_all);
@@ -103,37 +111,95 @@ protected:
         for (const char* key : kPlacementKeys) placements[key] = ini.ReadString("Placement", key, "");
         return placements;
     }
-    // One start of the analyzer, until its main window is shown and the window manager has
-    // framed it, and its exit by the window manager's close (Alt+F4).
-    void StartAndClose() {
-        testing_support::ChildProcess program({QUORVEX_PROGRAM}, Environment(), dir.File("out.txt"),
-                                              dir.File("err.txt"));
-        ASSERT_NE(program.Pid(), 0);
+    // The first visible window of the analyzer whose name matches `name`, or "".
+    std::string FindWindow(pid_t pid, const std::string& name) {
+        if (Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", name},
+                    dir.File("window.txt")) != 0)
+            return "";
+        std::string window = ReadText(dir.File("window.txt"));
+        return window.substr(0, window.find('\n'));
+    }
+    // Waits until the main window of `program` is shown, the window manager has framed it and its
+    // moves have settled; its window id.
+    std::string WaitForMainWindow(testing_support::ChildProcess& program) {
         std::string window;
-        ASSERT_TRUE(WaitFor([&] {
-            if (Xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()), "--name",
-                         "^Quorvia-KV Tesmara"},
-                        dir.File("window.txt")) != 0)
-                return false;
-            window = ReadText(dir.File("window.txt"));
-            window = window.substr(0, window.find('\n'));
+        EXPECT_TRUE(WaitFor([&] {
+            window = FindWindow(program.Pid(), "^Quorvia-KV Tesmara");
             return !window.empty();
         })) << ReadText(dir.File("err.txt"));
+        if (window.empty()) return window;
         // The window manager framed it: its frame window is the main window's parent now.
-        ASSERT_TRUE(WaitFor([&] { return Xdotool({"windowactivate", "--sync", window}) == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return Xdotool({"windowactivate", "--sync", window}) == 0; }));
         // The frame's own moves settle: the same geometry read five times in a row, 50 ms apart.
         std::string last;
         int same = 0;
-        ASSERT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             Xdotool({"getwindowgeometry", window}, dir.File("geometry.txt"));
             const std::string now = ReadText(dir.File("geometry.txt"));
             same = !now.empty() && now == last ? same + 1 : 0;
             last = now;
             return same >= 4;
         }));
+        return window;
+    }
+    // The exit by the window manager's close (Alt+F4).
+    void Close(testing_support::ChildProcess& program) {
         Xdotool({"key", "--clearmodifiers", "alt+F4"});
         ASSERT_TRUE(WaitFor([&] { return !program.Running(); })) << "the analyzer did not exit";
         EXPECT_EQ(program.Wait(), 0) << ReadText(dir.File("err.txt"));
+    }
+    testing_support::ChildProcess StartProgram() {
+        return testing_support::ChildProcess({QUORVEX_PROGRAM}, Environment(), dir.File("out.txt"),
+                                             dir.File("err.txt"));
+    }
+    // One start of the analyzer, until its main window is shown and settled, and its exit.
+    void StartAndClose() {
+        testing_support::ChildProcess program = StartProgram();
+        ASSERT_NE(program.Pid(), 0);
+        ASSERT_FALSE(WaitForMainWindow(program).empty());
+        Close(program);
+    }
+    void MarkOpenAtNextStart(std::initializer_list<const char*> statusKeys) {
+        platform::IniFile ini(ConfigFile());
+        for (const char* key : statusKeys) ASSERT_TRUE(ini.WriteString("ViewStatus", key, "1"));
+    }
+    // The window manager's stacking of its managed windows, bottom first, as decimal ids.
+    std::vector<std::string> StackingOrder() {
+        std::vector<std::string> order;
+        setenv("DISPLAY", display.c_str(), 1);
+        const int status =
+            testing_support::RunProgram({kXprop, "-root", "_NET_CLIENT_LIST_STACKING"}, dir.File("stacking.txt"));
+        unsetenv("DISPLAY");
+        if (status != 0) return order;
+        // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400103, 0x400105, ..."
+        const std::string text = ReadText(dir.File("stacking.txt"));
+        for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+            order.push_back(std::to_string(std::stoul(text.substr(at), nullptr, 16)));
+        return order;
+    }
+
+    // The window's rectangle on the screen with the window manager's frame, left, top, right and
+    // bottom; all 0 when it is not known.
+    std::array<int, 4> FramedRect(const std::string& window) {
+        setenv("DISPLAY", display.c_str(), 1);
+        const int info = testing_support::RunProgram({kXwininfo, "-id", window}, dir.File("info.txt"));
+        const int extents =
+            testing_support::RunProgram({kXprop, "-id", window, "_NET_FRAME_EXTENTS"}, dir.File("extents.txt"));
+        unsetenv("DISPLAY");
+        if (info != 0 || extents != 0) return {};
+        const std::string text = ReadText(dir.File("info.txt"));
+        const auto field = [&](const std::string& name) {
+            const size_t at = text.find(name);
+            return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size());
+        };
+        // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 5": left, right, top, bottom
+        int frame[4] = {};
+        const std::string extentText = ReadText(dir.File("extents.txt"));
+        if (std::sscanf(extentText.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &frame[0], &frame[1],
+                        &frame[2], &frame[3]) != 4)
+            return {};
+        const int left = field("Absolute upper-left X:"), top = field("Absolute upper-left Y:");
+        return {left - frame[0], top - frame[2], left + field("Width:") + frame[1], top + field("Height:") + frame[3]};
     }
 
     testing_support::TestTempDir dir;
@@ -146,11 +212,7 @@ TEST_F(WindowPlacementProgramTest, TenStartsAndExitsLeaveEveryRectangleAsItWas) 
     StartAndClose();
     ASSERT_TRUE(fs::exists(ConfigFile()));
     // Utility windows open at the next start, at their first-start rectangles.
-    {
-        platform::IniFile ini(ConfigFile());
-        for (const char* key : {"Peak Freq", "leq Analysis", "CSEL View", "Alerts View"})
-            ASSERT_TRUE(ini.WriteString("ViewStatus", key, "1"));
-    }
+    MarkOpenAtNextStart({"Peak Freq", "leq Analysis", "CSEL View", "Alerts View"});
     StartAndClose();
     const std::map<std::string, std::string> first = Placements();
     for (const auto& [key, text] : first) EXPECT_FALSE(text.empty()) << key;
@@ -159,6 +221,83 @@ TEST_F(WindowPlacementProgramTest, TenStartsAndExitsLeaveEveryRectangleAsItWas) 
         StartAndClose();
         EXPECT_EQ(Placements(), first);
     }
+}
+
+// Utility windows open at exit come back at the next start above the main window, and stay
+// above it when the user clicks into it.
+TEST_F(WindowPlacementProgramTest, ReopenedUtilityWindowsStandAboveTheMainWindow) {
+    StartAndClose();
+    ASSERT_TRUE(fs::exists(ConfigFile()));
+    MarkOpenAtNextStart({"Peak Freq", "leq Analysis"});
+    testing_support::ChildProcess program = StartProgram();
+    ASSERT_NE(program.Pid(), 0);
+    const std::string main = WaitForMainWindow(program);
+    ASSERT_FALSE(main.empty());
+    std::vector<std::string> utilities;
+    for (const char* name : {"^Frequency$", "^Leq Analysis$"}) {
+        std::string window;
+        ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow(program.Pid(), name)).empty(); })) << name;
+        utilities.push_back(window);
+    }
+    const auto expectAboveMain = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // The window manager restacks as it gets to our requests: the order settles.
+        std::vector<std::string> order;
+        const auto position = [&](const std::string& window) {
+            return std::find(order.begin(), order.end(), window) - order.begin();
+        };
+        const bool above = WaitFor(
+            [&] {
+                order = StackingOrder();
+                if (position(main) == std::ptrdiff_t(order.size())) return false;
+                for (const std::string& window : utilities)
+                    if (position(window) <= position(main)) return false;
+                return true;
+            },
+            std::chrono::seconds(20));
+        std::string stacking;
+        for (const std::string& window : order) stacking += window + " ";
+        EXPECT_TRUE(above) << "bottom to top: " << stacking << "; main " << main << ", utilities "
+                           << utilities[0] << " " << utilities[1];
+    };
+    expectAboveMain("after the start");
+    ASSERT_EQ(Xdotool({"windowactivate", "--sync", main}), 0);
+    ASSERT_EQ(Xdotool({"mousemove", "--window", main, "400", "600", "click", "1"}), 0);
+    expectAboveMain("after a click into the main window");
+    Close(program);
+}
+
+// The frequency, amplitude and total power viewers opened at their first rectangles lie one
+// under another, each framed window within its rectangle's rows: none covers the next's rows.
+TEST_F(WindowPlacementProgramTest, ReadoutViewersAtTheirFirstRectanglesDoNotCoverEachOther) {
+    StartAndClose();
+    ASSERT_TRUE(fs::exists(ConfigFile()));
+    MarkOpenAtNextStart({"Peak Freq", "Peak Amp", "Total Pwr"});
+    testing_support::ChildProcess program = StartProgram();
+    ASSERT_NE(program.Pid(), 0);
+    ASSERT_FALSE(WaitForMainWindow(program).empty());
+    struct Viewer {
+        const char* name;
+        int top, bottom;  // the rows of its first rectangle
+    };
+    const Viewer viewers[] = {{"^Frequency$", 200, 272}, {"^Amplitude$", 280, 352}, {"^Total Power$", 360, 432}};
+    for (const Viewer& viewer : viewers) {
+        SCOPED_TRACE(viewer.name);
+        std::string window;
+        ASSERT_TRUE(WaitFor([&] { return !(window = FindWindow(program.Pid(), viewer.name)).empty(); }));
+        // Framed and settled: the same rectangle twice, 200 ms apart.
+        std::array<int, 4> rect{}, last{};
+        ASSERT_TRUE(WaitFor([&] {
+            last = rect;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            rect = FramedRect(window);
+            return rect != std::array<int, 4>{} && rect == last;
+        }));
+        EXPECT_GE(rect[1], viewer.top);
+        EXPECT_LE(rect[3], viewer.bottom) << "the framed window reaches " << rect[3] - viewer.bottom
+                                          << " pixels below its rectangle";
+    }
+    Close(program);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SystemColours.h"
@@ -180,6 +181,64 @@ TEST_F(DataGridTest, RedTextOnAMonochromeDeviceIsBoldBlack) {
     EXPECT_EQ(inked(mono, 2, 90, 0x0000FF), 0);
     // The same text, black both times; the red one in the heavier font.
     EXPECT_GT(inked(mono, 2, 90, kBlack), inked(mono, 102, 190, kBlack));
+}
+
+// A text longer than its cell at the row's font is drawn whole inside the cell, smaller; one
+// that fits keeps the row's font.
+TEST_F(DataGridTest, TextsTooLongForTheirCellsAreDrawnWholeInASmallerFont) {
+    struct Case {
+        const char* what;
+        QSize size;
+        int columns;
+        bool label;
+        bool colour;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"one row of an alerts viewer", {500, 80}, 1, false, true, "Signal is below threshold"},
+        {"a long message", {500, 80}, 1, false, true, "ALERT - signal exceeds threshold!"},
+        {"a value in a narrow column", {150, 60}, 3, false, true, "-999.0"},
+        {"bold red on a monochrome device", {300, 40}, 2, false, false, "ALERT - signal exceeds"},
+        {"a row label", {300, 60}, 2, true, true, "Peak Frequency (Hz)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->Reset();
+        grid->SetRowCount(1);
+        grid->SetColumnCount(c.columns);
+        grid->resize(c.size);
+        if (c.label) {
+            grid->AddRowLabel(0, c.text, kWhite);
+        } else {
+            grid->SetCellText(0, 0, c.text);
+            grid->Cell(0, 0)->TextColour = 0x0000FF;
+        }
+        std::vector<platform::DrawnText> texts;
+        platform::Canvas::RecordTexts(&texts);
+        Drawn(c.colour);
+        platform::Canvas::RecordTexts(nullptr);
+        const int room = c.label ? c.size.width() : c.size.width() / c.columns;
+        int drawn = 0;
+        for (const platform::DrawnText& t : texts) {
+            if (t.text != c.text) continue;
+            ++drawn;
+            EXPECT_FALSE(t.clipped) << t.text << " is cut";
+            EXPECT_LE(t.rect.right(), room) << t.text;
+        }
+        EXPECT_GT(drawn, 0);
+    }
+    // A short text keeps the font of row height x 0.9.
+    grid->Reset();
+    grid->SetRowCount(1);
+    grid->SetColumnCount(1);
+    grid->resize(500, 80);
+    grid->SetCellText(0, 0, "0.000");
+    std::vector<platform::DrawnText> texts;
+    platform::Canvas::RecordTexts(&texts);
+    Drawn();
+    platform::Canvas::RecordTexts(nullptr);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_GE(texts[0].rect.height(), 72);
 }
 
 TEST_F(DataGridTest, ClicksReachTheTopLevelWindowOnlyAfterTheFirstPaint) {

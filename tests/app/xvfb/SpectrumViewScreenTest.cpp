@@ -92,4 +92,48 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     EXPECT_EQ(Differing(reopened, moved), 0);
 }
 
+// Window > Tile with the five views open: the views lie side by side or one above another
+// without covering each other, and the spectrum view shows what a full repaint draws.
+TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepainted) {
+    CMainFrame frame;
+    platform::FrameWindow* window = ShowMainWindow(frame);
+    ASSERT_NE(window, nullptr);
+    frame.OnViewTimeSeries();
+    frame.OnViewPhase();
+    frame.OnViewSpectrogram();
+    frame.OnViewSurface();
+    ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
+    platform::PlotWindow* spectrum = frame.m_pSpectraPlot[0]->Window();
+    QTest::qWait(200);
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "tiled horizontally" : "tiled vertically");
+        // Tiled from the spectrum view maximised.
+        spectrum->SubWindow()->showMaximized();
+        QTest::qWait(300);
+        if (horizontal)
+            frame.OnWindowTileHorizontally();
+        else
+            frame.OnWindowTileVertically();
+        QTest::qWait(400);
+        const QList<QMdiSubWindow*> subs = window->MdiArea()->subWindowList();
+        ASSERT_EQ(subs.size(), 5);
+        for (QMdiSubWindow* sub : subs) {
+            // The view is shown whole in its sub-window.
+            EXPECT_EQ(sub->widget()->size(), sub->contentsRect().size()) << sub->windowTitle().toStdString();
+            for (QMdiSubWindow* other : subs) {
+                if (other == sub) continue;
+                EXPECT_FALSE(sub->geometry().intersects(other->geometry()))
+                    << sub->windowTitle().toStdString() << " covers " << other->windowTitle().toStdString();
+            }
+        }
+        const QRect onScreen = OnScreen(*spectrum);
+        const QImage tiled = GrabScreen(display, dir.File("tiled.png")).copy(onScreen);
+        spectrum->InvalidateAll(true);
+        spectrum->UpdateNow();
+        QTest::qWait(300);
+        const QImage repainted = GrabScreen(display, dir.File("repainted.png")).copy(onScreen);
+        EXPECT_EQ(Differing(tiled, repainted), 0);
+    }
+}
+
 }  // namespace

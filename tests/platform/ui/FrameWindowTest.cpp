@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -420,6 +421,56 @@ TEST_F(FrameWindowTest, TilingLaysTheChildrenOutOverTheArea) {
         lefts.insert(s->x());
     }
     EXPECT_EQ(lefts.size(), 3u);
+}
+
+// More than three children tile in a grid as the system's MDI tile lays them out, and a child
+// whose least size a cell cannot hold keeps it and pushes the next ones on: none covers another.
+TEST_F(FrameWindowTest, TilingMakesAGridAndKeepsLeastSizesWithoutOverlap) {
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    window->MdiArea()->setGeometry(0, 0, 600, 400);
+    struct Case {
+        int children;
+        bool horizontal;
+        QSize least;
+        std::vector<int> columnCounts;  // children per column, left to right
+    };
+    const std::vector<Case> cases = {
+        {2, false, {0, 0}, {1, 1}},       {2, true, {0, 0}, {2}},          {4, false, {0, 0}, {2, 2}},
+        {5, false, {0, 0}, {2, 3}},       {5, true, {0, 0}, {2, 3}},       {6, false, {0, 0}, {2, 2, 2}},
+        {6, true, {0, 0}, {3, 3}},        {5, false, {400, 250}, {2, 3}},  {3, false, {250, 100}, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.children) + (c.horizontal ? " horizontal" : " vertical") + ", least " +
+                     std::to_string(c.least.width()) + "x" + std::to_string(c.least.height()));
+        for (QMdiSubWindow* old : window->MdiArea()->subWindowList()) delete old;
+        std::vector<QMdiSubWindow*> subs;
+        for (int i = 0; i < c.children; ++i) {
+            subs.push_back(window->MdiArea()->addSubWindow(new QWidget));
+            subs.back()->setMinimumSize(c.least);
+            subs.back()->show();
+        }
+        const QSize area = window->MdiArea()->viewport()->size();
+        window->TileChildren(c.horizontal);
+        std::map<int, int> columns;
+        for (QMdiSubWindow* s : subs) {
+            ++columns[s->x()];
+            EXPECT_GE(s->width(), c.least.width());
+            EXPECT_GE(s->height(), c.least.height());
+            if (c.least.isNull()) {
+                EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(s->geometry()));
+            }
+            for (QMdiSubWindow* other : subs) {
+                if (other != s) {
+                    EXPECT_FALSE(s->geometry().intersects(other->geometry()));
+                }
+            }
+        }
+        std::vector<int> counts;
+        for (const auto& [x, count] : columns) counts.push_back(count);
+        EXPECT_EQ(counts, c.columnCounts);
+    }
 }
 
 }  // namespace
