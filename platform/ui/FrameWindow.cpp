@@ -400,7 +400,12 @@ private:
             const QPoint corner = m_Window.frameGeometry().topLeft();
             m_Window.hide();
             m_Window.move(corner);
+            // Shown again without taking the focus: the main window keeps it, as at a start
+            // without these windows, and the keys the user types next still go to it.
+            const bool quiet = m_Window.testAttribute(Qt::WA_ShowWithoutActivating);
+            m_Window.setAttribute(Qt::WA_ShowWithoutActivating, true);
             m_Window.show();
+            m_Window.setAttribute(Qt::WA_ShowWithoutActivating, quiet);
         }
         deleteLater();
     }

@@ -142,8 +142,10 @@ protected:
         }));
         return window;
     }
-    // The exit by the window manager's close (Alt+F4).
-    void Close(testing_support::ChildProcess& program) {
+    // The exit by the window manager's close (Alt+F4) of the main window `window`, made the
+    // active one first as a user's click would.
+    void Close(testing_support::ChildProcess& program, const std::string& window) {
+        EXPECT_EQ(Xdotool({"windowactivate", "--sync", window}), 0);
         Xdotool({"key", "--clearmodifiers", "alt+F4"});
         ASSERT_TRUE(WaitFor([&] { return !program.Running(); })) << "the analyzer did not exit";
         EXPECT_EQ(program.Wait(), 0) << ReadText(dir.File("err.txt"));
@@ -156,8 +158,9 @@ protected:
     void StartAndClose() {
         testing_support::ChildProcess program = StartProgram();
         ASSERT_NE(program.Pid(), 0);
-        ASSERT_FALSE(WaitForMainWindow(program).empty());
-        Close(program);
+        const std::string window = WaitForMainWindow(program);
+        ASSERT_FALSE(window.empty());
+        Close(program, window);
     }
     void MarkOpenAtNextStart(std::initializer_list<const char*> statusKeys) {
         platform::IniFile ini(ConfigFile());
@@ -261,10 +264,14 @@ TEST_F(WindowPlacementProgramTest, ReopenedUtilityWindowsStandAboveTheMainWindow
                            << utilities[0] << " " << utilities[1];
     };
     expectAboveMain("after the start");
+    // Brought above the main window, they leave it the focus: the keys typed next go to it.
+    EXPECT_EQ(Xdotool({"getactivewindow"}, dir.File("active.txt")), 0);
+    const std::string active = ReadText(dir.File("active.txt"));
+    EXPECT_EQ(active.substr(0, active.find('\n')), main) << "the active window after the start";
     ASSERT_EQ(Xdotool({"windowactivate", "--sync", main}), 0);
     ASSERT_EQ(Xdotool({"mousemove", "--window", main, "400", "600", "click", "1"}), 0);
     expectAboveMain("after a click into the main window");
-    Close(program);
+    Close(program, main);
 }
 
 // The frequency, amplitude and total power viewers opened at their first rectangles lie one
@@ -275,7 +282,8 @@ TEST_F(WindowPlacementProgramTest, ReadoutViewersAtTheirFirstRectanglesDoNotCove
     MarkOpenAtNextStart({"Peak Freq", "Peak Amp", "Total Pwr"});
     testing_support::ChildProcess program = StartProgram();
     ASSERT_NE(program.Pid(), 0);
-    ASSERT_FALSE(WaitForMainWindow(program).empty());
+    const std::string main = WaitForMainWindow(program);
+    ASSERT_FALSE(main.empty());
     struct Viewer {
         const char* name;
         int top, bottom;  // the rows of its first rectangle
@@ -297,7 +305,7 @@ TEST_F(WindowPlacementProgramTest, ReadoutViewersAtTheirFirstRectanglesDoNotCove
         EXPECT_LE(rect[3], viewer.bottom) << "the framed window reaches " << rect[3] - viewer.bottom
                                           << " pixels below its rectangle";
     }
-    Close(program);
+    Close(program, main);
 }
 
 }  // namespace
