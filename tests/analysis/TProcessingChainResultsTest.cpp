@@ -383,16 +383,31 @@ TEST_P(StepByStepTest, ResultsAreThoseOfTheStepsOneByOne) {
     }
 }
 
+std::vector<StepsCase> StepsCases() {
+    std::vector<StepsCase> cases;
+    for (int mode = 4; mode <= 12; ++mode)
+        for (uint16_t type : {0, 1, 2}) cases.push_back({mode, type, false});
+    for (int mode : {4, 8, 10, 11, 12})
+        for (uint16_t type : {0, 1}) cases.push_back({mode, type, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StepByStepTest, ::testing::ValuesIn(StepsCases()), [](const auto& info) {
+    return "Mode" + std::to_string(info.param.mode) + "Averaging" + std::to_string(info.param.averageType) +
+           (info.param.octave ? "Octave" : "");
+});
+
 // The coherence and transfer results form their dB values when they are read. Read after
 // some blocks and not after others, and once after a level offset: every read gives the
 // conversion of the averaged power the last block left, to the bit, as a conversion at every
-// block gives.
-class DbReadLaterTest : public ChainFixture, public ::testing::WithParamInterface<int> {};
+// block gives; with every averaging rule (the linear ring comes round twice).
+class DbReadLaterTest : public ChainFixture, public ::testing::WithParamInterface<StepsCase> {};
 
 TEST_P(DbReadLaterTest, ReadsGiveTheDbOfThePowerTheLastBlockLeft) {
-    const int mode = GetParam();
+    const int mode = GetParam().mode;
     Configure(mode, 2, 1024);
     fft.SmoothingWindow = fft.SmoothingWindowR = kWindowHanning;
+    fft.AverageType = GetParam().averageType;
     fft.AverageBlocks = 4;
     for (ScalingSettings& s : scaling) s.AmpScaleType = kAmpScaleDb;
     peakHold[0] = peakHold[1] = 0;  // a peak hold reads the dB values at every block
@@ -429,21 +444,15 @@ TEST_P(DbReadLaterTest, ReadsGiveTheDbOfThePowerTheLastBlockLeft) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DbReadLaterTest, ::testing::Values(8, 9, 10, 11, 12),
-                         [](const auto& info) { return "Mode" + std::to_string(info.param); });
-
-std::vector<StepsCase> StepsCases() {
+std::vector<StepsCase> DbReadLaterCases() {
     std::vector<StepsCase> cases;
-    for (int mode = 4; mode <= 12; ++mode)
+    for (int mode = 8; mode <= 12; ++mode)
         for (uint16_t type : {0, 1, 2}) cases.push_back({mode, type, false});
-    for (int mode : {4, 8, 10, 11, 12})
-        for (uint16_t type : {0, 1}) cases.push_back({mode, type, true});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, StepByStepTest, ::testing::ValuesIn(StepsCases()), [](const auto& info) {
-    return "Mode" + std::to_string(info.param.mode) + "Averaging" + std::to_string(info.param.averageType) +
-           (info.param.octave ? "Octave" : "");
+INSTANTIATE_TEST_SUITE_P(Modes, DbReadLaterTest, ::testing::ValuesIn(DbReadLaterCases()), [](const auto& info) {
+    return "Mode" + std::to_string(info.param.mode) + "Averaging" + std::to_string(info.param.averageType);
 });
 
 }  // namespace
