@@ -510,22 +510,24 @@ void TSpectraPlot::DrawAmplitudeAxis(Canvas& dc, int pane, const PixelRect& upda
         return;
     const TSpectralData* s = PaneSpectrum(pane);
     const bool coherence = IsCoherencePane(*m_PFftSettings, pane);
-    const int dpiX = m_bPrinting && dc.Painter().device() ? dc.Painter().device()->logicalDpiX() : 0;
+    const std::vector<AxisLabel>& ticks = coherence ? m_Scales.CoherenceTicks : m_Scales.AmplitudeTicks;
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
     dc.SetTextColour(m_bPrinting ? kBlackColour : platform::SystemColour(platform::SystemColourRole::ButtonText));
     dc.SetBackTransparent(true);
+    dc.SetFont(m_ReadoutFont);
+    const int labelX = rect.left - (m_bPrinting ? PaperX(dc, 80) : 6);
+    const int titleX = AxisTitleX(dc, rect.left, labelX, ticks);
     platform::FontSpec rotated = m_ReadoutFont;
     rotated.escapement = 900;
     dc.SetFont(rotated);
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
     const std::string unit = coherence ? std::string("Coherence") : s ? s->GetUnitsLabel(false) : std::string();
-    dc.TextOut(m_bPrinting ? rect.left - int(0.65 * dpiX) : 4, (rect.top + rect.bottom) / 2 + 6, unit);
+    dc.TextOut(titleX, (rect.top + rect.bottom) / 2 + 6, unit);
     dc.SetFont(m_ReadoutFont);
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-    const int labelX = rect.left - (m_bPrinting ? 80 : 6);
-    for (const AxisLabel& tick : coherence ? m_Scales.CoherenceTicks : m_Scales.AmplitudeTicks) {
+    for (const AxisLabel& tick : ticks) {
         const int y = rect.top + tick.Position;
         Line(dc, rect.left - 3, y, rect.left, y);
         if (!tick.Text.empty()) dc.TextOut(labelX, y - m_ReadoutFontHeight / 2, tick.Text);
@@ -556,11 +558,11 @@ void TSpectraPlot::DrawFrequencyAxis(Canvas& dc, int pane, const PixelRect& upda
         // what stands right of it (the power meter's weighting).
         const int half = dc.TextExtent(tick.Text).width / 2;
         const int labelX = std::min(x, rect.right - half);
-        dc.TextOut(labelX, line + (m_bPrinting ? 20 : 3), tick.Text);
+        dc.TextOut(labelX, line + (m_bPrinting ? PaperY(dc, 20) : 3), tick.Text);
     }
     const char* title = m_QuefrencyMode ? "Quefrency (msec)" : "Frequency (Hz)";
     if (m_bPrinting)
-        dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + 50, title);
+        dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + PaperY(dc, 50), title);
     else
         dc.TextOut(client.right / 2, client.bottom - m_ReadoutFontHeight, title);
     dc.Restore();
@@ -658,14 +660,14 @@ void TSpectraPlot::DrawPowerMeterScale(Canvas& dc, int pane, const PixelRect& up
     dc.SetBackTransparent(true);
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
-    const int labelX = meter.right + (m_bPrinting ? 60 : 6);
+    const int labelX = meter.right + (m_bPrinting ? PaperX(dc, 60) : 6);
     for (const AxisLabel& tick : m_Scales.AmplitudeTicks) {
         const int y = meter.top + tick.Position;
         Line(dc, meter.right, y, meter.right + 3, y);
         if (!tick.Text.empty()) dc.TextOut(labelX, y - m_ReadoutFontHeight / 2, tick.Text);
     }
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut((meter.left + meter.right) / 2, rect.bottom + scrollBar + (m_bPrinting ? 20 : 3),
+    dc.TextOut((meter.left + meter.right) / 2, rect.bottom + scrollBar + (m_bPrinting ? PaperY(dc, 20) : 3),
                WeightingName(m_PScaling->TotalPowerWeighting));
     dc.Restore();
     if (!m_bPrinting) dc.FillRect(meter, o.BackgroundColor);

@@ -33,6 +33,7 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "plots/FrameActions.h"
+#include "plots/FrequencyLabels.h"
 #include "plots/SpectrumViewLayout.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -325,6 +326,28 @@ void TPlotBase::UpdateScrollBar() {
     }
     bar->setRange(0, std::max(m_ScrollLimit, 0));
     bar->setEnabled(true);
+}
+
+namespace {
+constexpr int kPaperUnitsDpi = 600;
+int PaperUnits(const QPaintDevice* device, bool across, int units) {
+    const int dpi = device ? (across ? device->logicalDpiX() : device->logicalDpiY()) : kPaperUnitsDpi;
+    return int(int64_t(units) * dpi / kPaperUnitsDpi);
+}
+}  // namespace
+
+int TPlotBase::PaperX(Canvas& dc, int units) { return PaperUnits(dc.Painter().device(), true, units); }
+int TPlotBase::PaperY(Canvas& dc, int units) { return PaperUnits(dc.Painter().device(), false, units); }
+
+int TPlotBase::AxisTitleX(Canvas& dc, int paneLeft, int labelRight, const std::vector<AxisLabel>& ticks) const {
+    if (!m_bPrinting) return 4;
+    int widestLabel = 0;
+    for (const AxisLabel& tick : ticks) widestLabel = std::max(widestLabel, dc.TextExtent(tick.Text).width);
+    const QPaintDevice* device = dc.Painter().device();
+    const int dpiX = device ? device->logicalDpiX() : kPaperUnitsDpi;
+    // The turned title's cell reaches one line height right of its x.
+    const int clear = labelRight - widestLabel - PaperX(dc, 20) - dc.TextExtent("0").height;
+    return std::min(paneLeft - int(0.65 * dpiX), clear);
 }
 
 int TPlotBase::GetScrollBarHeight() { return m_bScrollBarShown && !m_bPrinting ? kScrollBarHeight : 0; }
