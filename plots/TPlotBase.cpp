@@ -350,6 +350,28 @@ int TPlotBase::AxisTitleX(Canvas& dc, int paneLeft, int labelRight, const std::v
     return std::min(paneLeft - int(0.65 * dpiX), clear);
 }
 
+void TPlotBase::DrawTurnedTitle(Canvas& dc, const platform::FontSpec& font, int x, int centre, int low, int high,
+                                const std::string& text) {
+    platform::FontSpec turned = font;
+    turned.escapement = 0;
+    dc.SetFont(turned);
+    int length = dc.TextExtent(text).width;
+    const int room = std::max(high - low, 1);
+    if (length > room && font.height != 0) {
+        // Smaller in proportion, but never below a readable 8 pixels.
+        const int height = std::abs(font.height);
+        const int smaller = std::max(8, int(int64_t(height) * room / length));
+        turned.height = font.height < 0 ? -smaller : smaller;
+        dc.SetFont(turned);
+        length = dc.TextExtent(text).width;
+    }
+    centre = length <= room ? std::clamp(centre, low + (length + 1) / 2, high - (length + 1) / 2) : (low + high) / 2;
+    turned.escapement = 900;
+    dc.SetFont(turned);
+    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    dc.TextOut(x, centre, text);
+}
+
 int TPlotBase::GetScrollBarHeight() { return m_bScrollBarShown && !m_bPrinting ? kScrollBarHeight : 0; }
 
 void TPlotBase::ShowPlotScrollBar() {

@@ -395,6 +395,12 @@ protected:
     // `labelRight`) would reach it.
     int AxisTitleX(platform::Canvas& dc, int paneLeft, int labelRight, const std::vector<AxisLabel>& ticks) const;
 
+    // Draws `text` in `font` turned to read upwards, its top at x, centred on row `centre` but
+    // kept between rows `low` and `high`: moved towards the middle when it would pass them, in
+    // a smaller font when it is longer than the room between them.
+    static void DrawTurnedTitle(platform::Canvas& dc, const platform::FontSpec& font, int x, int centre, int low,
+                                int high, const std::string& text);
+
     // ---- what the view asks of the frame that made it (null for a view on its own)
     FrameActions* m_pActions = nullptr;
     // The window title the frame gives the view ("Spectrum", "Spectrum - Left", ...).
