@@ -79,8 +79,14 @@ TEST_F(ViewRebuildScreenTest, RebuiltSpectrogramShowsTheToneChangeAndTheSurfaceI
     // no range yet they do nothing, after them they rebuild the same range again.
     frame.RebuildSpectrogramFromWave(0.25f, 3.75f, 0, true);
     frame.RebuildSurfacePlotFromWave(0.25f, 3.75f, 0, true);
+    // Both drawn live, over the logo a repaint puts in the pane's corner: that corner aside.
+    auto logoCorner = [](const TPlotBase& view) {
+        const platform::PixelRect& mark = view.WatermarkRect();
+        return QRect(mark.left, mark.top, mark.Width(), mark.Height());
+    };
     const QImage screen = screen_test::GrabWhen(display, dir.File("view-rebuild.png"), [&](const QImage& shot) {
-        return screen_test::ShowsWidget(shot, *spectrogram->Window()) && screen_test::ShowsWidget(shot, *surface->Window());
+        return screen_test::ShowsWidget(shot, *spectrogram->Window(), logoCorner(*spectrogram)) &&
+               screen_test::ShowsWidget(shot, *surface->Window(), logoCorner(*surface));
     });
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) screen.save(keep);
 
