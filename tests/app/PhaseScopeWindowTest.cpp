@@ -39,7 +39,7 @@ protected:
         UtilityViewerFixture::TearDown();
         platform::SetMessageBoxPresenter(previousBoxes);
     }
-    TPhaseScope* View() const { return frame->m_pPhaseScope; }
+    TPhaseScope* View() const { return frame->m_Utilities.m_pPhaseScope; }
     // A stereo wave of a sine on the left and `rightGain` times it on the right.
     void SineWave(double rightGain) {
         const uint32_t frames = 4800;

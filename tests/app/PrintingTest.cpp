@@ -90,9 +90,9 @@ protected:
         fft.SmoothingWindow = kWindowHanning;
         fft.SmoothingWindowR = kWindowFlattop;
         frame->ApplySettings();
-        if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-        ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-        ActivatePlot(*frame, frame->m_pSpectraPlot[0]);
+        if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+        ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+        ActivatePlot(*frame, frame->m_Views.m_pSpectraPlot[0]);
     }
     // Answers the print dialog: the page goes to `pdf`.
     void QueuePrintTo(ScriptedDialogs& dialogs, const std::string& pdf) {

@@ -263,8 +263,8 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
     CMainFrame frame;
     PlacedStandIn reverb({0, 1, {-1, -1}, {-1, -1}, {100, 100, 900, 600}});
     PlacedStandIn left({0, 3, {-1, -1}, {-1, -1}, {0, 0, 700, 400}});
-    frame.m_pReverb = reinterpret_cast<TReverb*>(&reverb);
-    frame.m_pSpectraPlot[0] = reinterpret_cast<TSpectraPlot*>(&left);
+    frame.m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&reverb);
+    frame.m_Views.m_pSpectraPlot[0] = reinterpret_cast<TSpectraPlot*>(&left);
 
     frame.StoreWindowPlacement(kSlotReverb, 0);
     frame.StoreWindowPlacement(kSlotSpectrum, 0);
@@ -284,13 +284,13 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
     EXPECT_EQ(left.placement.normalPosition.right, 1920);
 
     // A window without a registered placement is recorded open; its text stays.
-    frame.m_pReverb = reinterpret_cast<TReverb*>(&frame);
+    frame.m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&frame);
     frame.StoreWindowPlacement(kSlotReverb, 0);
     EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotReverb, 0));
     EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
               "0, 1, {-1,-1}, {-1,-1}, {100,100,900,600}");
-    frame.m_pReverb = nullptr;
-    frame.m_pSpectraPlot[0] = nullptr;
+    frame.m_Utilities.m_pReverb = nullptr;
+    frame.m_Views.m_pSpectraPlot[0] = nullptr;
 }
 
 }  // namespace

@@ -636,14 +636,14 @@ TEST_F(SpectrogramCommandsTest, StoppingPlaybackReleasesPlayAndRewritesTheTimeLa
     auto view = OpenMenuView();
     NumberHistory(*view);
     CMainFrame frame;
-    frame.m_pSpectrogram[1] = view.get();
+    frame.m_Views.m_pSpectrogram[1] = view.get();
     plot_test::Child(*view, TSpectrogram::kPlayButton)->SetPressed(1);
     frame.StopPlayback();
     EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsLatched());
     EXPECT_EQ(view->FirstTimeLabel(), std::string(FormatSeconds(true, false, 200.0, 0)));
     EXPECT_EQ(view->LastTimeLabel(),
               std::string(FormatSeconds(true, false, 200.0 + double(view->History().Size() - 1), 0)));
-    frame.m_pSpectrogram[1] = nullptr;
+    frame.m_Views.m_pSpectrogram[1] = nullptr;
 }
 
 }  // namespace

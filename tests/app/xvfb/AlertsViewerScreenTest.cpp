@@ -32,7 +32,7 @@ TEST_F(AlertsViewerScreenTest, TheMenuOpensTheViewerAndATonePastTheThresholdShow
     alert.AlertThresholdDurationSec = 0.0f;
 
     frame.OnCommand(57928);  // Utilities > Alerts
-    CAlertsView* view = frame.m_pAlertsView;
+    CAlertsView* view = frame.m_Utilities.m_pAlertsView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
     QTest::qWait(100);
@@ -54,7 +54,7 @@ TEST_F(AlertsViewerScreenTest, TheMenuOpensTheViewerAndATonePastTheThresholdShow
     if (const char* keep = std::getenv("QUORVEX_KEEP_ALERTS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     EXPECT_GT(screen.width(), 0);
     frame.OnCommand(57928);
-    EXPECT_EQ(frame.m_pAlertsView, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pAlertsView, nullptr);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(CepstrumScreenTest, BothPanesShowTheirCepstrumOnItsOwnScale) {
     stored.PlotRange = 200.0f;
     frame.SetupProcessingChain();
     frame.ComputeSegmentAverageSpectrum(0.0f, 1.0f);
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Binding().secondSpectrum, frame.m_Chain.Spectrum(1));
     QTest::qWait(200);

@@ -46,8 +46,8 @@ TEST_F(DelayFinderScreenTest, ARunShowsTheDelayAndApplyTakesIt) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(57822);
-    ASSERT_NE(frame.m_pDelayFinder, nullptr);
-    TDelayFinder& finder = *frame.m_pDelayFinder;
+    ASSERT_NE(frame.m_Utilities.m_pDelayFinder, nullptr);
+    TDelayFinder& finder = *frame.m_Utilities.m_pDelayFinder;
     finder.move(700, 420);
     finder.resize(400, 130);
     QTest::qWait(100);

@@ -161,7 +161,7 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
 
     // The time series, everything selected, then Edit › Gain Adjust and Edit › DC Offset.
     frame.OnCommand(kCmdViewTimeSeries);
-    ASSERT_NE(frame.m_pSeriesPlot, nullptr);
+    ASSERT_NE(frame.m_Views.m_pSeriesPlot, nullptr);
     QTest::qWait(200);
     frame.OnCommand(kCmdEditSelectAll);
     frame.m_SeriesOpts.PlotChannel = 0;

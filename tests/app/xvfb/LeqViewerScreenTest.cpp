@@ -31,7 +31,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
 
     frame.OnCommand(57855);  // Utilities > Equivalent Noise Level (LEQ)
-    CLeqAnalysisView* view = frame.m_pLeqView;
+    CLeqAnalysisView* view = frame.m_Utilities.m_pLeqView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
     QTest::qWait(100);
@@ -73,7 +73,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(dialogTitle, "Leq Analysis Options");
     frame.OnCommand(57855);
-    EXPECT_EQ(frame.m_pLeqView, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pLeqView, nullptr);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
         platform::FrameWindow* window = ShowMainWindow(frame);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(RunPostProcessToEnd(frame));
-        TSpectraPlot* view = frame.m_pSpectraPlot[0];
+        TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         view->Window()->SubWindow()->showMaximized();
         Settle();
@@ -149,7 +149,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
     EXPECT_EQ(again.m_SpectrumOpts[0].Overlays1[2].Color, kSlot3Colour);
     platform::FrameWindow* window = ShowMainWindow(again);
     ASSERT_NE(window, nullptr);
-    TSpectraPlot* view = again.m_pSpectraPlot[0];
+    TSpectraPlot* view = again.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     Settle();
     ASSERT_NE(view->Overlay(0, 2).curve, nullptr);

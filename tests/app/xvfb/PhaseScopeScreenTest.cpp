@@ -56,7 +56,7 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(57904);
-    TPhaseScope* scope = frame.m_pPhaseScope;
+    TPhaseScope* scope = frame.m_Utilities.m_pPhaseScope;
     ASSERT_NE(scope, nullptr);
     scope->Window()->OuterWindow()->setGeometry(640, 20, 420, 420);
     QTest::qWait(300);
@@ -90,7 +90,7 @@ TEST_F(PhaseScopeScreenTest, ASpectrumViewsDataViewListsItsBins) {
     CMainFrame frame;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     frame.OpenSpectrumView(0);
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     view->OnCommand(kCmdViewDataValues);
     ASSERT_NE(view->DataView(), nullptr);

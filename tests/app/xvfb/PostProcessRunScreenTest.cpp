@@ -31,15 +31,15 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
-    EXPECT_GT(frame.m_BlocksAnalysed, 10);
+    EXPECT_GT(frame.m_Run.m_BlocksAnalysed, 10);
     QTest::qWait(300);
 
     const QImage screen = GrabAndKeep("post-process-run.png");
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
     // On the screen: in each column of the spectrum's pane, the highest pixel of the trace's
     // colour. The highest of them all stands in the column the view maps to 1 kHz.
     ASSERT_NE(view->Window(), nullptr);

@@ -37,9 +37,9 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     CMainFrame frame;
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(frame.m_pSpectraPlot[1], nullptr);
+    ASSERT_EQ(frame.m_Views.m_pSpectraPlot[1], nullptr);
     QMdiSubWindow* sub = view->Window()->SubWindow();
     // At the first start's rectangle: the MDI area less 200 pixels across and 400 down, grown
     // to the smallest size the view allows, at which its texts and overlay rows fit.
@@ -76,15 +76,15 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     const QImage moved = GrabScreen(display, dir.File("moved.png")).copy(OnScreen(*view->Window()));
     frame.OnCommand(kCmdViewSpectrum);
     QTest::qWait(200);
-    EXPECT_EQ(frame.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(frame.m_Views.m_pSpectraPlot[0], nullptr);
     const QImage closed = GrabScreen(display, dir.File("closed.png"));
     const QRect where(window->MdiArea()->viewport()->mapToGlobal(QPoint(90, 50)), QSize(300, 100));
     const QRgb background = closed.pixel(where.topLeft() + QPoint(150, 60));
     EXPECT_EQ(InkPixels(closed, where, background), 0);
 
     frame.OnCommand(kCmdViewSpectrum);
-    ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
-    platform::PlotWindow* again = frame.m_pSpectraPlot[0]->Window();
+    ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
+    platform::PlotWindow* again = frame.m_Views.m_pSpectraPlot[0]->Window();
     EXPECT_EQ(again->SubWindow()->pos(), QPoint(90, 50));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
     QTest::qWait(200);
@@ -102,8 +102,8 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
     frame.OnViewPhase();
     frame.OnViewSpectrogram();
     frame.OnViewSurface();
-    ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
-    platform::PlotWindow* spectrum = frame.m_pSpectraPlot[0]->Window();
+    ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
+    platform::PlotWindow* spectrum = frame.m_Views.m_pSpectraPlot[0]->Window();
     QTest::qWait(200);
     for (const bool horizontal : {true, false}) {
         SCOPED_TRACE(horizontal ? "tiled horizontally" : "tiled vertically");

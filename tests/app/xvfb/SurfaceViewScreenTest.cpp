@@ -54,19 +54,19 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
     frame.OnCloseAllPlots();
     frame.OnViewSurface();
-    TSurfacePlot* view = frame.m_pSurfacePlot[0];
+    TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     if (QMdiSubWindow* sub = view->Window() ? view->Window()->SubWindow() : nullptr) sub->showMaximized();
     QTest::qWait(200);
 
     frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
+    ASSERT_EQ(frame.m_Run.m_bRunning, 1);
     for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
         frame.OnTimer(kAcquisitionTimer);
         QTest::qWait(1);
     }
-    EXPECT_EQ(frame.m_bRunning, 0);
-    EXPECT_GT(frame.m_BlocksAnalysed, 10);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
+    EXPECT_GT(frame.m_Run.m_BlocksAnalysed, 10);
     QTest::qWait(300);
 
     // Rows were drawn and their times kept.

@@ -51,7 +51,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     ASSERT_NE(window, nullptr);
     frame.m_ThdFreqSettings.PromptToSave = 0;
     frame.OnCommand(57818);  // Utilities > THD+N vs Frequency
-    TTHDFreq* view = frame.m_pThdFreq;
+    TTHDFreq* view = frame.m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
     QTest::qWait(200);
@@ -84,7 +84,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(title, "THD+N vs Frequency Options");
     frame.OnCommand(57818);
-    EXPECT_EQ(frame.m_pThdFreq, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pThdFreq, nullptr);
 }
 
 // A damaged result file whose span lies far up the axis: the window shows it at once, its
@@ -104,7 +104,7 @@ TEST_F(ThdFreqScreenTest, AFileOfASpanFarUpTheAxisShowsAtOnce) {
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     frame.m_ThdFreqSettings.PromptToSave = 0;
     frame.OnCommand(57818);
-    TTHDFreq* view = frame.m_pThdFreq;
+    TTHDFreq* view = frame.m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
