@@ -39,6 +39,11 @@ void CMainFrame::SetPrintOptions(const PrintOptions& print) { m_PrintOptions = p
 const DataPaths& CMainFrame::GetDataPaths() const { return m_DataPaths; }
 const DataPaths& CMainFrame::GetWorkingDataPaths() const { return m_WorkingDataPaths; }
 void CMainFrame::SetWorkingDataPaths(const DataPaths& paths) { m_WorkingDataPaths = paths; }
+void AnalyzerCommands::SetWorkingFolder(DataFolder folder, std::string_view text) {
+    DataPaths paths = GetWorkingDataPaths();
+    SetFolder(paths, folder, text);
+    SetWorkingDataPaths(paths);
+}
 const AlertChannelSettings& CMainFrame::GetAlertSettings(int channel) const { return m_AlertSettings[channel]; }
 
 const SpectrumPlotSettings& CMainFrame::GetSpectrumPlotSettings(int channel) const { return m_SpectrumOpts[channel]; }

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "ChainFixture.h"
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "automation/MacroInterpreter.h"
 #include "automation/TMacro.h"

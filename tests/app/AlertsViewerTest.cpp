@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "app/RecordingSound.h"
 #include "app/ScriptedDialogs.h"

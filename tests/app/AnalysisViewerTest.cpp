@@ -16,7 +16,6 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/ChainFixture.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/core/ClipboardService.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/COptionsMain.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingSound.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/core/ClipboardService.h"

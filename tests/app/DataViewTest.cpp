@@ -13,7 +13,6 @@
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/ui/ModalDialog.h"
 #include "plots/SpectrumMenus.h"

@@ -16,7 +16,6 @@
 #include <random>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/InputRunFixture.h"
 #include "app/UtilityViewerFixture.h"
 #include "audio/TSoundInput.h"

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "app/StandInCalls.h"
 #include "automation/TMacro.h"

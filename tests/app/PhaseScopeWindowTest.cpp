@@ -10,7 +10,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/DialogTemplate.h"

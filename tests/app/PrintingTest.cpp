@@ -19,7 +19,6 @@
 
 #include "analysis/TSmoothing.h"
 #include "app/ActivePlotView.h"
-#include "app/CMainFrame.h"
 #include "app/CPrintAnnotationDialog.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar2.h"

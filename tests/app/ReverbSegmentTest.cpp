@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "platform/ui/FrameWindow.h"
 #include "support/RunProgram.h"

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "app/WindowPlacementText.h"
 #include "audio/PinkNoiseRecording.h"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/ui/FrameWindow.h"

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/UtilityViewerFixture.h"
 #include "audio/CSigGen.h"
 #include "automation/TMacro.h"

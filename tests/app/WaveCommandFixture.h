@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/ActivePlotView.h"
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/ScriptedDialogs.h"
 #include "platform/core/ClipboardService.h"

@@ -40,7 +40,7 @@ class SpectrogramViewWindowTest : public PlotViewTest {
 protected:
     void SetUp() override {
         PlotViewTest::SetUp();
-        settings = CMainFrame().m_SpectrogramOpts[0];
+        settings = SpectrogramPlotSettings::Defaults();
         settings.PlotTop = 0.0f;
         settings.PlotRange = 60.0f;
         settings.UseFullSpan = 1;

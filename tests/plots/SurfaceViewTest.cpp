@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         PlotViewTest::SetUp();
-        options = CMainFrame().m_SurfaceOpts[0];
+        options = SurfacePlotSettings::Defaults();
         options.ShowToolbar = 1;
         options.PlotTop = 0.0f;
         options.PlotRange = 120.0f;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CDataGrid.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"

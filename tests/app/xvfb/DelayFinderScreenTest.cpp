@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "utilities/CDelayFinderOptionsDialog.h"
 #include "utilities/TDelayFinder.h"

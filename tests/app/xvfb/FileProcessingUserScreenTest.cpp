@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/DialogTemplate.h"

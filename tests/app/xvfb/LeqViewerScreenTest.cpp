@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
 #include "utilities/CDataGrid.h"

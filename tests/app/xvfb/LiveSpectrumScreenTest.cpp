@@ -19,7 +19,6 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "audio/DeviceSettings.h"

@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "automation/CMacroOptionsDialog.h"
 #include "automation/TMacro.h"

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"

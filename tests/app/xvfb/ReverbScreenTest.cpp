@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/PlotWindow.h"

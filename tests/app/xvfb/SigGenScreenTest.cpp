@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "audio/CSigGen.h"
 #include "audio/ScriptedSoundPorts.h"

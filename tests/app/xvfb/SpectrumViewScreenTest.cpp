@@ -7,7 +7,6 @@
 #include <QTest>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"

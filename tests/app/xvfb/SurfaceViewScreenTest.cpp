@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/PlotWindow.h"

@@ -19,7 +19,6 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/audio/AudioDeviceList.h"
