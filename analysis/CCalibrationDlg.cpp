@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "app/CMainFrame.h"
+#include "app/DataPaths.h"
 #include "audio/DeviceSettings.h"
 #include "audio/SensorInputDevice.h"
 #include "audio/TDaqDevice.h"
 #include "audio/TSoundInput.h"
+#include "automation/AnalyzerCommands.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/UserHooks.h"
@@ -112,9 +113,14 @@ CCalibrationDlg::CCalibrationDlg(int16_t operatingMode, CalibrationSettings* cal
     }
 }
 
-void CCalibrationDlg::SetFrame(CMainFrame* frame) {
+void CCalibrationDlg::SetFrame(AnalyzerCommands* frame) {
     m_pFrame = frame;
-    m_Model.SetCurrentCalibration(frame ? frame->m_Calibration : nullptr);
+    if (!frame) {
+        m_Model.SetCurrentCalibration(nullptr);
+        return;
+    }
+    for (int ch = 0; ch < 2; ++ch) m_FrameCalibration[ch] = frame->GetCalibration(ch);
+    m_Model.SetCurrentCalibration(m_FrameCalibration);
 }
 
 // ---------------------------------------------------------------- the page's life
@@ -311,12 +317,12 @@ void CCalibrationDlg::OnMeasureFromWaveFile() {
     request.filter = "Wave Files (*.wav)";
     request.initialName = "*.wav";
     request.defaultExtension = "wav";
-    if (m_pFrame) request.initialFolder = GetFolder(m_pFrame->m_WorkingDataPaths, kWaveFolder);
+    if (m_pFrame) request.initialFolder = GetFolder(m_pFrame->GetWorkingDataPaths(), kWaveFolder);
     const std::string path = platform::AskOpenFileName(request);
     Run([&] {
         if (!path.empty()) {
-            if (m_pFrame) SetFolder(m_pFrame->m_WorkingDataPaths, kWaveFolder, ExtractFolder(path));
-            const std::string temp = m_pFrame ? GetFolder(m_pFrame->m_DataPaths, kTempFolder) : std::string();
+            if (m_pFrame) m_pFrame->SetWorkingFolder(kWaveFolder, ExtractFolder(path));
+            const std::string temp = m_pFrame ? GetFolder(m_pFrame->GetDataPaths(), kTempFolder) : std::string();
             platform::WaitCursor wait;
             // A file that cannot be measured has been reported and changes nothing.
             if (!m_Model.MeasureWaveFile(path, temp)) return;
@@ -342,13 +348,13 @@ void CCalibrationDlg::OnReadDeviceCalibration() {
 
 namespace {
 
-platform::FileDialogRequest CalibrationFileDialog(const char* title, const CMainFrame* frame) {
+platform::FileDialogRequest CalibrationFileDialog(const char* title, const AnalyzerCommands* frame) {
     platform::FileDialogRequest request;
     request.title = title;
     request.filter = "Calibration Files (*.cal)";
     request.initialName = "*.cal";
     request.defaultExtension = "cal";
-    if (frame) request.initialFolder = GetFolder(frame->m_WorkingDataPaths, kCalibrationFolder);
+    if (frame) request.initialFolder = GetFolder(frame->GetWorkingDataPaths(), kCalibrationFolder);
     return request;
 }
 
@@ -357,7 +363,7 @@ platform::FileDialogRequest CalibrationFileDialog(const char* title, const CMain
 void CCalibrationDlg::OnLoadCalibration() {
     const std::string path = platform::AskOpenFileName(CalibrationFileDialog("Open Calibration File", m_pFrame));
     if (path.empty()) return;
-    if (m_pFrame) SetFolder(m_pFrame->m_WorkingDataPaths, kCalibrationFolder, ExtractFolder(path));
+    if (m_pFrame) m_pFrame->SetWorkingFolder(kCalibrationFolder, ExtractFolder(path));
     Run([&] { m_Model.LoadFile(path); });
 }
 
@@ -368,6 +374,6 @@ void CCalibrationDlg::OnSaveCalibration() {
     request.promptOverwrite = true;
     const std::string path = platform::AskSaveFileName(request);
     if (path.empty()) return;
-    if (m_pFrame) SetFolder(m_pFrame->m_WorkingDataPaths, kCalibrationFolder, ExtractFolder(path));
+    if (m_pFrame) m_pFrame->SetWorkingFolder(kCalibrationFolder, ExtractFolder(path));
     Run([&] { m_Model.SaveFile(path); });
 }

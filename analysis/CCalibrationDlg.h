@@ -10,7 +10,7 @@
 #include "platform/ui/PropertyPage.h"
 #include "wavedata/CalibrationSettings.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 struct DeviceSettings;
 
 class CCalibrationDlg : public platform::PropertyPage {
@@ -34,8 +34,9 @@ public:
     // The analyzer (not owned) that records a live reference signal, keeps the last-browsed
     // folders and the calibration the Custom unit's labels come from. Without one the page edits
     // and checks all the same, its file dialogs start in no particular folder, and a live
-    // measurement records nothing.
-    void SetFrame(CMainFrame* frame);
+    // measurement records nothing. The page keeps a copy of the analyzer's calibration as it is
+    // now (the sheet changes it only after it closes).
+    void SetFrame(AnalyzerCommands* frame);
 
 private:
     // The controls' state into the model before a rule runs, and the model onto the controls
@@ -65,7 +66,8 @@ private:
     bool m_bIndependent;
     FftSettings* m_pFftSettings;
     DeviceSettings* m_pDevice;
-    CMainFrame* m_pFrame = nullptr;
+    AnalyzerCommands* m_pFrame = nullptr;
+    CalibrationSettings m_FrameCalibration[2] = {};
     CalibrationPageModel m_Model;
     bool m_bShowing = false;  // the model is being shown: the controls' signals are not the user's
 };

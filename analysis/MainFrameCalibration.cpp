@@ -113,7 +113,7 @@ bool CMainFrame::CaptureCalibrationSignal(TWaveFormat format, TWaveData* target,
                                           int inputDevice, int outputDevice, short driverKind) {
     if (!target) return false;
     std::unique_ptr<GeneratorDeviceChoice> generatorDevice;
-    if (m_pSigGen && (outputDevice != m_Device.OutputDeviceIndex || driverKind != m_Device.SoundCardDriverMode))
+    if (m_Utilities.m_pSigGen && (outputDevice != m_Device.OutputDeviceIndex || driverKind != m_Device.SoundCardDriverMode))
         generatorDevice = std::make_unique<GeneratorDeviceChoice>(m_Device, outputDevice, driverKind);
 
     // The ports deliver integer samples: the target records in their form.
@@ -144,13 +144,13 @@ bool CMainFrame::CaptureCalibrationSignal(TWaveFormat format, TWaveData* target,
                                                 driverKind))
                 platform::ShowErrorMessage(kModuleWriteFailure);
         }
-        if (m_pSigGen) StartSignalGenerator();
+        if (m_Utilities.m_pSigGen) StartSignalGenerator();
         // A start that fails has reported itself.
         started = input->Start();
         captured = started && WaitForCapture(*target, frames);
         input->Stop();
         input->Close();
-        if (m_pSigGen) StopSignalGenerator();
+        if (m_Utilities.m_pSigGen) StopSignalGenerator();
         input.reset();
     }
     if (!captured) EmptyWave(*target);

@@ -43,12 +43,12 @@ ChannelViewBinding<Settings> WithNewChain(ChannelViewBinding<Settings> binding, 
 }  // namespace
 
 void CMainFrame::BindViewsToChain() {
-    if (m_pSeriesPlot) m_pSeriesPlot->Bind(SeriesViewBindingOf(m_pWaveFile));
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->Bind(SeriesViewBindingOf(m_pWaveFile));
     for (int c = 0; c < 2; ++c) {
-        if (TSpectraPlot* view = m_pSpectraPlot[c]) view->Bind(SpectrumViewBindingOf(c));
-        if (TPhasePlot* view = m_pPhasePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
-        if (TSpectrogram* view = m_pSpectrogram[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
-        if (TSurfacePlot* view = m_pSurfacePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
+        if (TSpectraPlot* view = m_Views.m_pSpectraPlot[c]) view->Bind(SpectrumViewBindingOf(c));
+        if (TPhasePlot* view = m_Views.m_pPhasePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
+        if (TSpectrogram* view = m_Views.m_pSpectrogram[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
+        if (TSurfacePlot* view = m_Views.m_pSurfacePlot[c]) view->Bind(WithNewChain(view->Binding(), *this, c));
     }
 }
 

@@ -60,7 +60,7 @@ bool MakeSegmentBlocks(std::unique_ptr<TSampleBlock> (&owned)[2], int channels, 
 
 void CMainFrame::ActivateOrOpenSpectrumView(int channel) {
     if (channel != 0 && channel != 1) return;
-    if (!ActivateView(m_pSpectraPlot[channel])) OpenSpectrumView(channel);
+    if (!ActivateView(m_Views.m_pSpectraPlot[channel])) OpenSpectrumView(channel);
 }
 
 bool CMainFrame::ReadSegmentBlocks(TSampleBlock* const (&blocks)[2], int64_t position, uint32_t frames) {
@@ -117,7 +117,7 @@ void CMainFrame::ComputeSegmentAverageSpectrum(float start, float end) {
     if (!averaged) return;
     UpdateTitle();
     for (int c = 0; c < (stereo ? 2 : 1); ++c)
-        if (TSpectraPlot* view = m_pSpectraPlot[c]) {
+        if (TSpectraPlot* view = m_Views.m_pSpectraPlot[c]) {
             view->SetQuefrencyMode(false);
             view->RefreshPlot();
         }
@@ -194,7 +194,7 @@ void CMainFrame::AnalyzeBlockAtTime(float seconds) {
 
     ActivateOrOpenSpectrumView(0);
     if (m_FftSettings.ChannelProcessing == TProcessingChain::kBothChannels && stereo) ActivateOrOpenSpectrumView(1);
-    for (TSpectraPlot* view : m_pSpectraPlot)
+    for (TSpectraPlot* view : m_Views.m_pSpectraPlot)
         if (view) {
             view->SetQuefrencyMode(false);
             view->RefreshPlot();
@@ -204,7 +204,7 @@ void CMainFrame::AnalyzeBlockAtTime(float seconds) {
                                           unsigned(std::max(m_FftSettings.AverageBlocks, 1)));
 
     wave.SeekSeconds(seconds);
-    if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(seconds);
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->MoveTimeMarker(seconds);
     UpdateUtilityWindows();
     PostAllDdeAdvise();
     UpdateToolbarFilePosition();

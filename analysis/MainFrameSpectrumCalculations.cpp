@@ -81,10 +81,10 @@ void CMainFrame::ComputeCepstrum(unsigned channel) {
     TransformIntoCepstrum(*spectrum, *window);
     // Both channels in one view share its quefrency axis: the other pane's channel becomes its
     // cepstrum too, so that no pane shows a spectrum under it.
-    TSpectraPlot* view = m_pSpectraPlot[channel];
+    TSpectraPlot* view = m_Views.m_pSpectraPlot[channel];
     TSpectralData* left = m_Chain.Spectrum(0);
     TSpectralData* right = m_Chain.Spectrum(1);
-    TSpectraPlot* shared = m_pSpectraPlot[0];
+    TSpectraPlot* shared = m_Views.m_pSpectraPlot[0];
     if (shared && left && right && shared->Binding().spectrum == left && shared->Binding().secondSpectrum == right) {
         view = shared;
         const int other = channel == 0 ? 1 : 0;
@@ -176,6 +176,6 @@ void CMainFrame::SetRelativeLevelReference(unsigned channel, unsigned bin, bool 
         ComputeCalibrationRatio(record, -1);
     }
     spectrum->AddLevelOffset(shift, &record);
-    if (TSpectraPlot* view = m_pSpectraPlot[d]) view->RefreshPlot();
+    if (TSpectraPlot* view = m_Views.m_pSpectraPlot[d]) view->RefreshPlot();
     UpdateUtilityWindows();
 }

@@ -85,13 +85,13 @@ uint32_t CMainFrame::SegmentIntoAnalysisBlock(int channel, float start, float en
 }
 
 void CMainFrame::ShowCalculatedBlocks(bool cselTrace) {
-    if (!m_pSeriesPlot)
+    if (!m_Views.m_pSeriesPlot)
         OpenTimeSeriesView();
     else
         ActivateTimeSeriesView();
     // Opening the view binds it to the wave; it shows the blocks from here on.
     m_SeriesOpts.SourceKind = 1;
-    TSeriesPlot* view = m_pSeriesPlot;
+    TSeriesPlot* view = m_Views.m_pSeriesPlot;
     if (!view) return;
     RebindSeriesBlocks();
     view->SetCselTrace(cselTrace);
@@ -100,15 +100,15 @@ void CMainFrame::ShowCalculatedBlocks(bool cselTrace) {
 }
 
 void CMainFrame::RebindSeriesBlocks() {
-    if (m_pSeriesPlot) BindTimeSeriesView(m_pSeriesPlot->Binding().wave);
+    if (m_Views.m_pSeriesPlot) BindTimeSeriesView(m_Views.m_pSeriesPlot->Binding().wave);
 }
 
 void CMainFrame::ActivateTimeSeriesView() {
-    if (platform::PlotWindow* window = m_pSeriesPlot ? m_pSeriesPlot->Window() : nullptr) window->BringToFront();
+    if (platform::PlotWindow* window = m_Views.m_pSeriesPlot ? m_Views.m_pSeriesPlot->Window() : nullptr) window->BringToFront();
 }
 
 void CMainFrame::ZoomTimeSeriesFull() {
-    if (m_pSeriesPlot) m_pSeriesPlot->OnZoomFull();
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->OnZoomFull();
 }
 
 namespace {
@@ -178,10 +178,10 @@ void CMainFrame::ComputeSchroederIntegration(float start, float end) {
 
 void CMainFrame::ComputeCumulativeSel(float start, float end) {
     if (m_SeriesOpts.SourceKind == 1) {
-        if (m_pSeriesPlot && m_pSeriesPlot->ShowsCselTrace() &&
+        if (m_Views.m_pSeriesPlot && m_Views.m_pSeriesPlot->ShowsCselTrace() &&
             platform::ShowMessageBox(kCselShown, platform::kProductTitle, platform::MessageBoxIcon::Question,
                                      platform::MessageBoxButtons::YesNoCancel) == platform::MessageBoxAnswer::Yes)
-            m_pSeriesPlot->OnZoomFull();
+            m_Views.m_pSeriesPlot->OnZoomFull();
         return;
     }
     if (m_SeriesOpts.SourceKind != 0 || !m_pWaveFile) return;
@@ -312,24 +312,24 @@ void CMainFrame::ConvertToRms(float start, float end) {
     }
     RebindSeriesBlocks();
     m_SeriesOpts.SourceKind = 1;
-    if (m_pSeriesPlot) m_pSeriesPlot->SetCselTrace(false);
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->SetCselTrace(false);
     if (m_bRmsApplyToWave) {
         // One undo copy of the stretch, then the rms values in place of the samples.
         wave.SaveUndo(TWaveFile::kUndoOverwrite, first, last);
         for (int c = 0; c < (stereo ? 2 : 1); ++c) wave.WriteBlock(m_Chain.Block(c)->m_pSamples, first, n, c);
         m_SeriesOpts.SourceKind = 0;
     }
-    if (!m_pSeriesPlot)
+    if (!m_Views.m_pSeriesPlot)
         OpenTimeSeriesView();
     else
         ActivateTimeSeriesView();
-    if (m_pSeriesPlot) {
+    if (m_Views.m_pSeriesPlot) {
         if (m_bRmsApplyToWave)
             m_SeriesOpts.SourceKind = 0;
         else
             m_SeriesOpts.SourceKind = 1;
         RebindSeriesBlocks();
-        m_pSeriesPlot->ResetVisibleRange();
-        m_pSeriesPlot->RefreshPlot();
+        m_Views.m_pSeriesPlot->ResetVisibleRange();
+        m_Views.m_pSeriesPlot->RefreshPlot();
     }
 }

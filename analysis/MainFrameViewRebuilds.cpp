@@ -59,7 +59,7 @@ class SpectrogramTarget final : public RebuildTarget {
 public:
     SpectrogramTarget(CMainFrame& frame, int view) : m_Frame(frame), m_View(view) {}
     const char* Caption() const override { return "Rebuilding Spectrogram plot... press <Esc> to cancel."; }
-    TPlotBase* Existing() const override { return m_Frame.m_pSpectrogram[m_View]; }
+    TPlotBase* Existing() const override { return m_Frame.m_Views.m_pSpectrogram[m_View]; }
     void Open() override { m_Frame.OpenSpectrogramView(m_View); }
     double RangeStart() const override { return View().TimeRangeStart(); }
     double RangeEnd() const override { return View().TimeRangeEnd(); }
@@ -90,7 +90,7 @@ public:
     void UpdateTimeAxisLabels() override { View().UpdateTimeAxisLabels(); }
 
 private:
-    TSpectrogram& View() const { return *m_Frame.m_pSpectrogram[m_View]; }
+    TSpectrogram& View() const { return *m_Frame.m_Views.m_pSpectrogram[m_View]; }
     CMainFrame& m_Frame;
     int m_View;
 };
@@ -99,7 +99,7 @@ class SurfaceTarget final : public RebuildTarget {
 public:
     SurfaceTarget(CMainFrame& frame, int view) : m_Frame(frame), m_View(view) {}
     const char* Caption() const override { return "Rebuilding 3-D Surface plot... press <Esc> to cancel."; }
-    TPlotBase* Existing() const override { return m_Frame.m_pSurfacePlot[m_View]; }
+    TPlotBase* Existing() const override { return m_Frame.m_Views.m_pSurfacePlot[m_View]; }
     void Open() override { m_Frame.OpenSurfaceView(m_View); }
     double RangeStart() const override { return View().TimeRange().Start; }
     double RangeEnd() const override { return View().TimeRange().End; }
@@ -127,7 +127,7 @@ public:
     void UpdateTimeAxisLabels() override { View().UpdateTimeAxisLabels(); }
 
 private:
-    TSurfacePlot& View() const { return *m_Frame.m_pSurfacePlot[m_View]; }
+    TSurfacePlot& View() const { return *m_Frame.m_Views.m_pSurfacePlot[m_View]; }
     CMainFrame& m_Frame;
     int m_View;
 };
@@ -295,12 +295,12 @@ void CMainFrame::RebuildSurfacePlotFromWave(float start, float end, int view, bo
 
 void CMainFrame::RebuildSpectrogram(int view) {
     if (view != 0 && view != 1) return;
-    if (const TSpectrogram* v = m_pSpectrogram[view]; v && v->TimeRangeStart() < v->TimeRangeEnd())
+    if (const TSpectrogram* v = m_Views.m_pSpectrogram[view]; v && v->TimeRangeStart() < v->TimeRangeEnd())
         RebuildSpectrogramFromWave(v->TimeRangeStart(), v->TimeRangeEnd(), view, false);
 }
 
 void CMainFrame::RebuildSurfacePlot(int view) {
     if (view != 0 && view != 1) return;
-    if (const TSurfacePlot* v = m_pSurfacePlot[view]; v && v->TimeRange().IsValid())
+    if (const TSurfacePlot* v = m_Views.m_pSurfacePlot[view]; v && v->TimeRange().IsValid())
         RebuildSurfacePlotFromWave(float(v->TimeRange().Start), float(v->TimeRange().End), view, false);
 }

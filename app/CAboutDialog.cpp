@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QtGlobal>
+#include <utility>
 
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "platform/core/HelpService.h"
 #include "platform/ui/DialogTemplate.h"
@@ -24,8 +24,8 @@ std::string CAboutDialog::VersionText() {
            "Provided without warranty: see Help, License Agreement";
 }
 
-CAboutDialog::CAboutDialog(CMainFrame& frame, int mode, QWidget* parent)
-    : QDialog(parent), m_Frame(frame), m_Mode(mode) {
+CAboutDialog::CAboutDialog(std::function<void()> restartServer, int mode, QWidget* parent)
+    : QDialog(parent), m_RestartServer(std::move(restartServer)), m_Mode(mode) {
     setWindowTitle(QStringLiteral("About Quorvia-KV"));
     setFixedSize(548, 300);
     platform::BuildDialogControls(
@@ -66,7 +66,7 @@ void CAboutDialog::OnTimer(int id) {
     if (id == kServerTimer) {
         m_pTimers->KillTimer(kServerTimer);
         // Every showing of the box restarts the command server, so its clients connect anew.
-        m_Frame.RestartDdeServer();
+        if (m_RestartServer) m_RestartServer();
         for (int control : {kOkButton, kGettingStartedButton})
             if (QWidget* w = platform::FindControl(this, control)) w->setVisible(true);
         if (m_Mode == kSplash) m_pTimers->SetTimer(kSplashTimer, kSplashMs);

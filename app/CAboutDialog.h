@@ -5,10 +5,10 @@
 // later (timer 211). "Getting Started..." opens help topic 880 and closes the box. Its timers
 // run on its own timer service, so a test fires them by hand. GUI thread only.
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
-class CMainFrame;
 class CToolBtn;
 namespace platform {
 class TimerService;
@@ -31,7 +31,8 @@ public:
     };
     enum Mode : int { kAbout = 0, kSplash = 1 };
 
-    CAboutDialog(CMainFrame& frame, int mode, QWidget* parent);
+    // `restartServer` restarts the command server; the box calls it once it has shown.
+    CAboutDialog(std::function<void()> restartServer, int mode, QWidget* parent);
     ~CAboutDialog() override;
 
     int DoModal();
@@ -45,7 +46,7 @@ public:
     static std::string VersionText();
 
 private:
-    CMainFrame& m_Frame;
+    std::function<void()> m_RestartServer;
     int m_Mode;
     CToolBtn* m_pLogo = nullptr;  // a child: deleted with the dialog
     std::unique_ptr<platform::TimerService> m_pTimers;

@@ -60,8 +60,8 @@ CMainFrame::~CMainFrame() {
     // The generator window goes first: its build and its output use the frame's records.
     DestroySignalGenerator();
     // The macro window goes before the command server it drives.
-    TMacro::Release(m_pMacro);
-    m_pMacro = nullptr;
+    TMacro::Release(m_Utilities.m_pMacro);
+    m_Utilities.m_pMacro = nullptr;
     DestroyUtilityWindow(kSlotLeq);          // a tool window of the main window, fed from the frame's records
     DestroyUtilityWindow(kSlotDelayFinder);  // the same, and it reads the frame's input ring
     DestroyUtilityWindow(kSlotPhaseScope);   // an MDI view, not a Qt object: nothing else deletes it

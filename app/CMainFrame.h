@@ -1,8 +1,8 @@
 #pragma once
 // The analyzer's hub: one CMainFrame owns every settings record, the sound ports, the module
 // link, the current wave file, the processing chain, and every plot and utility window.
-// Other classes reach it through the application and read or write its members directly, so
-// the members are public and declared in a fixed order, block by block.
+// Its state sits in records it owns, block by block: the settings records, the run state
+// (m_Run), the open plot views (m_Views) and the open utility windows (m_Utilities).
 //
 // The frame reaches the screen only through platform services, so a test constructs one
 // without a display. Every pointer member refers to an object the frame owns; null means
@@ -21,6 +21,9 @@
 #include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/FileIoSettings.h"
+#include "app/FramePlotViews.h"
+#include "app/FrameRunState.h"
+#include "app/FrameUtilityWindows.h"
 #include "app/PrintOptions.h"
 #include "app/RunControlSettings.h"
 #include "app/WindowSlot.h"
@@ -77,21 +80,6 @@ class TSpectralData;
 class TPlotBase;
 struct SeriesViewBinding;
 struct SpectrumViewBinding;
-class TSeriesPlot;
-class TSpectraPlot;
-class TPhasePlot;
-class TSpectrogram;
-class TSurfacePlot;
-class CSigGen;
-class CAnalysisView;
-class CLeqAnalysisView;
-class TTHDFreq;
-class TReverb;
-class TMacro;
-class TDelayFinder;
-class TPhaseScope;
-class CSELView;
-class CAlertsView;
 namespace platform {
 class Canvas;
 class PrinterSetup;
@@ -101,7 +89,6 @@ class TimerService;
 class PeerInstances;
 }  // namespace platform
 
-inline constexpr int kAnalysisViewCount = 8;   // peak frequency ... SINAD, slots 7 to 14
 inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
 class CMainFrame final : public FrameActions, public UtilityWindowActions, public AnalyzerCommands {
@@ -347,12 +334,8 @@ public:
     ScalingSettings m_Scaling[2] = {};
     // ---- calibration, left then right
     CalibrationSettings m_Calibration[2] = {};
-    // ---- trigger, followed by the trigger's run-time state
+    // ---- trigger (its run-time state is in m_Run)
     TriggerSettings m_Trigger;
-    int32_t m_TriggerCount = 0;  // triggers so far in this run
-    uint8_t m_bTriggerDetected = 0;
-    uint8_t m_bPostTriggerFilling = 0;
-    float m_PostTriggerFillPct = 0.0f;
     // ---- wave filter
     FilterSettings m_FilterSettings;
     // ---- device choice. The module's input settings are part of the same record (its
@@ -362,16 +345,10 @@ public:
     SoundPorts m_SoundPorts{m_Device};
     // ---- DAQ module link
     TDaqDevice* m_pDaqDevice = nullptr;
-    // ---- run control, followed by the counted-run request of the automation commands
+    // ---- run control
     RunControlSettings m_RunControl;
-    int32_t m_RemoteRunCount = 0;
-    uint8_t m_bRemoteRunRequest = 0;
-    // ---- acquisition state
-    uint8_t m_bRunning = 0;  // an acquisition or a Post Process run is going on
-    int32_t m_BlocksAnalysed = 0;
-    double m_RunStartTimeOfDay = 0.0;  // seconds
-    int32_t m_OverloadCount[2] = {};
-    uint8_t m_bLiveBlocksShown = 0;  // the time-series view shows the live blocks, not the wave
+    // ---- the run's state: trigger counts, the counted-run request, the running flags, counts
+    FrameRunState m_Run;
     // ---- remembered wave name: [FileHistory] OpenFileName
     char m_OpenFileName[kPathChars] = {};
     // ---- current wave
@@ -383,12 +360,8 @@ public:
     // ---- processing chain: per channel the sample block (also the channel's time-series
     // display block), the window and the spectrum; then the combined and coherence results
     TProcessingChain m_Chain;
-    // ---- plot windows
-    TSeriesPlot* m_pSeriesPlot = nullptr;
-    TSpectraPlot* m_pSpectraPlot[2] = {};
-    TPhasePlot* m_pPhasePlot[2] = {};
-    TSpectrogram* m_pSpectrogram[2] = {};
-    TSurfacePlot* m_pSurfacePlot[2] = {};
+    // ---- the open plot views
+    FramePlotViews m_Views;
     // ---- plot options
     TimeSeriesPlotSettings m_SeriesOpts;
     MarkerSettings m_Markers[2];
@@ -414,33 +387,19 @@ public:
     std::string m_FirstStartConfig;
     // ---- window placements
     WindowPlacementEntry m_WindowPlacements[kPlacementEntries];
-    // ---- key-up skip flag: the next key release is to be ignored
-    uint8_t m_bSkipNextKeyUp = 0;
-    // ---- playback-running flag
-    uint8_t m_bPlaybackRunning = 0;
-    // ---- signal generator (the channel lock is the record's last field)
-    CSigGen* m_pSigGen = nullptr;
+    // ---- signal generator settings (the channel lock is the record's last field)
     GeneratorSettings m_GeneratorSettings;
-    // ---- measurement and utility windows with their options
-    CAnalysisView* m_pAnalysisView[kAnalysisViewCount] = {};
-    CAnalysisView* m_pNoiseFigureView = nullptr;
+    // ---- the open utility windows (the generator's too), then their options
+    FrameUtilityWindows m_Utilities;
     int16_t m_NoiseFigurePolarity = 0;  // 6 left vs right, 7 right vs left
-    CLeqAnalysisView* m_pLeqView = nullptr;
     LeqSettings m_LeqSettings;
-    TTHDFreq* m_pThdFreq = nullptr;
     ThdFreqSettings m_ThdFreqSettings;
-    TReverb* m_pReverb = nullptr;
     ReverbSettings m_ReverbSettings;
-    TMacro* m_pMacro = nullptr;
     MacroOptions m_MacroOptions;
-    TDelayFinder* m_pDelayFinder = nullptr;
     DelayFinderSettings m_DelayFinderSettings;
-    TPhaseScope* m_pPhaseScope = nullptr;
     PhaseScopeSettings m_PhaseScopeSettings;
-    CSELView* m_pCselView = nullptr;
     CselSettings m_CselSettings;
     DataLogSettings m_DataLogSettings;
-    CAlertsView* m_pAlertsView = nullptr;
     AlertChannelSettings m_AlertSettings[2];
     // ---- alerts (utilities/MainFrameAlerts.cpp)
     uint16_t m_AlertOutputWord = 0;  // the digital output lines, rebuilt in every block
@@ -524,15 +483,8 @@ public:
 
     // The command line of this start: the file named on it and whether it began "-Embedding".
     CommandLineInfo m_CommandLine;
-    platform::FrameWindow* m_pFrameWindow = nullptr;           // owned until it is destroyed
-    platform::FrameWindowHandler* m_pWindowHandler = nullptr;  // owned: passes window events on
     platform::TimerService* m_pTimers = nullptr;               // owned: timers by id
     int m_AcceleratorTable = 0;
-    uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
-    // The window's creation or the first resize's start-up is under way: the remote calls wait,
-    // since a command served meanwhile would meet the ports and the chain that the start-up
-    // makes anew (and lose what it did there).
-    bool m_bStartingUp = false;
 
     // ==== the current wave: file commands and recent files (wavedata/MainFrameFileCommands.cpp)
     // Every command first stops a running acquisition and playback.
@@ -661,9 +613,7 @@ public:
     ImportSettings m_ImportSettings;
     std::string m_LastImportFolder;
     ExportSettings m_ExportSettings;
-    std::string m_LastExportFolder;
     float m_GainAdjustDb = 0.0f;
-    float m_DcOffsetValue = 0.0f;
 
     // ==== post-processing source (audio/MainFramePostProcessFile.cpp)
     // Opens the remembered wave name as the current wave (Post Process and Recorder modes) and
@@ -743,7 +693,7 @@ public:
     // Command 57812, while the generator window is open: everything stops, the multiple of the
     // signal's length and the file are asked for, and the signal is written that many times.
     void OnSaveSignalToWaveFile();
-    bool IsSignalGeneratorOpen() const { return m_pSigGen != nullptr; }
+    bool IsSignalGeneratorOpen() const { return m_Utilities.m_pSigGen != nullptr; }
     // The open generator window rebuilds its signal for the new settings.
     void RebuildSignalGenerator();
     // The open generator window stops its output; starts it (after its build, if one runs).
@@ -791,7 +741,6 @@ public:
     // by the destructor.
     void InstallCalibrationContext();
     void RemoveCalibrationContext();
-    CalibrationContext* m_pCalibrationContext = nullptr;
 
     // ==== starting and stopping input (audio/MainFrameInput.cpp)
     // Starts an acquisition in Real Time or Recorder mode: checks the temporary folder, makes
@@ -854,7 +803,6 @@ public:
     // ---- trigger search position and the real-time buffer's wrap point
     int32_t m_TriggerBlockStart = 0;      // ring index of the first frame of the triggered block
     int32_t m_TriggerSearchIndex = 0;     // ring index where the next trigger search begins
-    uint8_t m_bDigitalTriggerActive = 0;  // the module's digital line is in its trigger state
     // Frames written to the real-time buffer before it last wrapped to frame 0; 0: never.
     uint32_t m_RealTimeWrapFrames = 0;
 
@@ -1036,7 +984,6 @@ public:
     // file, a setting changed while running): OnRun, with the data logs going on in the files
     // they wrote instead of starting them again.
     void ResumeRun() override;
-    bool m_bResumingRun = false;
     // F2 (57919): Stop, then Run. F3 (57920): Stop. Space (57922): Stop while running, else Run;
     // nothing unless bEnableSpacebar is 1.
     void OnStopThenRun();
@@ -1095,13 +1042,8 @@ public:
     // it has not begun.
     double GetRunElapsedSeconds() const;
 
-    // ---- the run time's start on the monotonic clock, beside m_RunStartTimeOfDay; 0: not yet
-    uint64_t m_RunStartMs = 0;
     // ---- the other instances on the session bus (owned; null without a window or a bus)
     platform::PeerInstances* m_pInstancePeers = nullptr;
-    // ---- recorder playback: tick (ms) at its start and the recording's position then (s)
-    uint32_t m_PlaybackStartTime = 0;
-    float m_PlaybackStartOffset = 0.0f;
 
     // ==== the Post Process run (audio/MainFramePostProcessRun.cpp)
     // Run in Post Process mode: the current wave from its position, one block a tick of timer
@@ -1133,10 +1075,6 @@ public:
     bool AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time, bool triggered);
     void ShowFileReadFailure() const;
 
-    // ---- Post Process run state; the run's start offset is m_PlaybackStartOffset
-    uint8_t m_bSingleStep = 0;                 // the run in progress analyses one block only
-    uint8_t m_bSkipStep = 0;                   // the next step request only clears it
-    uint32_t m_FileTriggerSearchPosition = 0;  // frame where the next trigger search begins
 
     // ==== playback of the current wave (audio/MainFramePlayback.cpp)
     // Recorder mode, neither playing nor running: the recording from its position to its end,
@@ -1164,8 +1102,7 @@ public:
     // cannot play it.
     TSoundOutput* OpenPlaybackPort(const TWaveFormat& format, const char* rateRefused);
 
-    // ---- playback state
-    uint8_t m_bRecorderPlayback = 0;  // the playback is the recorder's (it set the running flag)
+    // ---- playback state (whose playback it is: m_bRecorderPlayback)
     uint32_t m_PlaybackRate = 0;      // Hz of a segment playback; 0: not chosen yet
     uint8_t m_bPlaybackLoop = 0;
     double m_SegmentStart = 0.0;  // seconds
@@ -1289,7 +1226,7 @@ public:
     std::string ProgramBaseName() const override;
     // A run stopped (OnStop) and the generator's output stopped, each when it is going on.
     void StopRunAndGenerator() override;
-    void SetMeasurementRunning(bool running) override { m_bRunning = running ? 1 : 0; }
+    void SetMeasurementRunning(bool running) override { m_Run.m_bRunning = running ? 1 : 0; }
     void RefreshStatusbar(int part) override;
     // (audio/MainFrameDaqModule.cpp)
     bool ConfigureModuleInput() override;
@@ -1368,17 +1305,9 @@ public:
     // The time-series view draws the chain's current blocks (after a calculation that replaced
     // them ended early), so it never keeps a deleted one.
     void RebindSeriesBlocks();
-    // The sound-pressure choices of the spectrum calculations kept for the program's run:
-    // 0 the averaged spectrum, 1 the peak hold.
-    uint8_t m_RelativeLevelSource = 0;
-    uint8_t m_BandwidthSource = 0;
-    // The values of the peak export and the rms conversion kept for the program's run.
-    float m_PeakExportThreshold = 10.0f;
-    float m_PeakExportHoldOffMs = 250.0f;
+    // The rms conversion's duration kept for the program's run.
     float m_RmsDurationSeconds = 0.1f;
     uint32_t m_RmsDurationSamples = 100;
-    int m_RmsDurationMode = 0;
-    bool m_bRmsApplyToWave = false;
 
     // ---- what the spectrum view's menu asks of the frame (channel: the clicked one)
     // The cepstrum of the channel's spectrum, shown in quefrency mode.
@@ -1391,8 +1320,8 @@ public:
     void SetRelativeLevelReference(unsigned channel, unsigned bin, bool interactive) override;
 
     // ---- the rest of what the views ask (FrameActions; plots/MainFrameViewActions.cpp)
-    bool IsRunning() const override { return m_bRunning != 0; }
-    bool IsPlaybackRunning() const override { return m_bPlaybackRunning != 0; }
+    bool IsRunning() const override { return m_Run.m_bRunning != 0; }
+    bool IsPlaybackRunning() const override { return m_Run.m_bPlaybackRunning != 0; }
     bool IsPostProcessMode() const override { return m_OperatingMode == kModePostProcess; }
     std::string ProgramIniPath() const override;
     // The trigger enabled on `channel` at `threshold`, and the secondary toolbar brought up to date.
@@ -1503,4 +1432,38 @@ public:
     void SetDdeTimeSegment(float startSeconds, float endSeconds) override;
     void PassDdeString(std::string_view text) override;
     void NoteMacroOutputClosed(std::string_view path) override;
+
+private:
+    // ---- state that only the frame's own methods use
+    platform::FrameWindow* m_pFrameWindow = nullptr;           // owned until it is destroyed
+    platform::FrameWindowHandler* m_pWindowHandler = nullptr;  // owned: passes window events on
+    uint8_t m_bStartupDone = 0;  // the first resize has finished the start-up
+    // The window's creation or the first resize's start-up is under way: the remote calls wait,
+    // since a command served meanwhile would meet the ports and the chain that the start-up
+    // makes anew (and lose what it did there).
+    bool m_bStartingUp = false;
+    std::string m_LastExportFolder;
+    float m_DcOffsetValue = 0.0f;
+    CalibrationContext* m_pCalibrationContext = nullptr;
+    uint8_t m_bDigitalTriggerActive = 0;  // the module's digital line is in its trigger state
+    bool m_bResumingRun = false;
+    // ---- the run time's start on the monotonic clock, beside m_Run.m_RunStartTimeOfDay; 0: not yet
+    uint64_t m_RunStartMs = 0;
+    // ---- recorder playback: tick (ms) at its start and the recording's position then (s)
+    uint32_t m_PlaybackStartTime = 0;
+    float m_PlaybackStartOffset = 0.0f;
+    // ---- Post Process run state; the run's start offset is m_PlaybackStartOffset
+    uint8_t m_bSingleStep = 0;                 // the run in progress analyses one block only
+    uint8_t m_bSkipStep = 0;                   // the next step request only clears it
+    uint32_t m_FileTriggerSearchPosition = 0;  // frame where the next trigger search begins
+    uint8_t m_bRecorderPlayback = 0;  // the playback is the recorder's (it set the running flag)
+    // The sound-pressure choices of the spectrum calculations kept for the program's run:
+    // 0 the averaged spectrum, 1 the peak hold.
+    uint8_t m_RelativeLevelSource = 0;
+    uint8_t m_BandwidthSource = 0;
+    // The values of the peak export and the rms conversion kept for the program's run.
+    float m_PeakExportThreshold = 10.0f;
+    float m_PeakExportHoldOffMs = 250.0f;
+    int m_RmsDurationMode = 0;
+    bool m_bRmsApplyToWave = false;
 };

@@ -123,24 +123,24 @@ void CStatusbar::UpdateStateText() {
     const CMainFrame& f = m_Frame;
     char text[kStateTextChars];
     m_bRedText = false;
-    if (f.m_bRunning == 0) {
+    if (f.m_Run.m_bRunning == 0) {
         SetStateText("Stopped", false);
     } else {
         const bool triggering =
-            f.m_Trigger.Enable == 1 && !(f.m_Trigger.Mode == kTriggerModeContinue && f.m_TriggerCount >= 1);
+            f.m_Trigger.Enable == 1 && !(f.m_Trigger.Mode == kTriggerModeContinue && f.m_Run.m_TriggerCount >= 1);
         // Seconds of the start delay still to run (negative once it has passed).
         auto delayLeft = [&] { return double(f.m_RunControl.RunDelaySeconds) - m_pLinks->RunElapsedSeconds(); };
         if (triggering) {
             double left = 0.0;
-            if (f.m_bPostTriggerFilling) {
-                const int percent = int(f.m_PostTriggerFillPct);
+            if (f.m_Run.m_bPostTriggerFilling) {
+                const int percent = int(f.m_Run.m_PostTriggerFillPct);
                 if (percent < 10) {
                     SetStateText("Trigger Detected...", true);
                 } else {
                     std::snprintf(text, sizeof text, "Acquiring FFT (%d%%)", percent);
                     SetStateText(text, true);
                 }
-            } else if (f.m_bTriggerDetected) {
+            } else if (f.m_Run.m_bTriggerDetected) {
                 SetStateText("Trigger Detected...", true);
             } else if (f.m_RunControl.bEnableRunDelay && (left = delayLeft()) > 0.0) {
                 std::snprintf(text, sizeof text, "Start Delay (%1.1f)...", left);
@@ -150,7 +150,7 @@ void CStatusbar::UpdateStateText() {
             }
             return;  // the playback state does not apply
         }
-        if (f.m_BlocksAnalysed == 0) {
+        if (f.m_Run.m_BlocksAnalysed == 0) {
             if (f.m_RunControl.bEnableRunDelay) {
                 // Once the delay has passed the count stays at 0 until the first block is in.
                 std::snprintf(text, sizeof text, "Start Delay (%1.1f)...", std::max(0.0, delayLeft()));
@@ -166,7 +166,7 @@ void CStatusbar::UpdateStateText() {
         }
         SetStateText(f.m_OperatingMode == kModeRecorder ? "Recording..." : "Running...", false);
     }
-    if (f.m_bPlaybackRunning) SetStateText("Playing...", false);
+    if (f.m_Run.m_bPlaybackRunning) SetStateText("Playing...", false);
 }
 
 void CStatusbar::UpdateLevelMeters() {
@@ -176,10 +176,10 @@ void CStatusbar::UpdateLevelMeters() {
         int level = f.m_Chain.Block(ch) != nullptr ? f.m_Chain.Block(ch)->PeakAbsolute() : 0;
         int measured = 0;
         if (m_pLinks->MeasuringUtilityLevel(ch, measured)) level = measured;
-        if (f.m_bRunning == 0) {
+        if (f.m_Run.m_bRunning == 0) {
             level = 0;
         } else if (level > 98) {
-            ++f.m_OverloadCount[ch];
+            ++f.m_Run.m_OverloadCount[ch];
         }
         m_Level[ch] = level;
     }

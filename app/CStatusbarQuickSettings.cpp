@@ -133,7 +133,7 @@ void CStatusbar::OnQuickSetting(int command) {
     if (!known) return;
 
     CMainFrame& f = m_Frame;
-    const bool wasRunning = f.m_bRunning != 0;
+    const bool wasRunning = f.m_Run.m_bRunning != 0;
     m_pLinks->Stop();
     const FftSettings before = f.m_FftSettings;
     FftSettings& fft = f.m_FftSettings;

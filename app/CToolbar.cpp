@@ -313,11 +313,11 @@ void CToolbar::OnCommand(int id) {
     switch (id) {
     case kRunButton:
     case kRecordButton:
-        m_Frame.m_bRemoteRunRequest = 0;
+        m_Frame.m_Run.m_bRemoteRunRequest = 0;
         m_pLinks->Run(&CMainFrame::OnRun);
         break;
     case kPlayButton:
-        m_Frame.m_bRemoteRunRequest = 0;
+        m_Frame.m_Run.m_bRemoteRunRequest = 0;
         m_pLinks->Run(&CMainFrame::PlayRecording);
         break;
     case kStopButton: m_pLinks->Run(&CMainFrame::OnStop); break;
@@ -331,15 +331,15 @@ void CToolbar::Rewind() {
     if (TWaveFile* wave = m_Frame.m_pWaveFile) {
         wave->Rewind();
         wave->SetPosition(0);
-        if (m_Frame.m_pSeriesPlot != nullptr) m_Frame.m_pSeriesPlot->MoveTimeMarker(0.0f);
+        if (m_Frame.m_Views.m_pSeriesPlot != nullptr) m_Frame.m_Views.m_pSeriesPlot->MoveTimeMarker(0.0f);
     }
     UpdateFilePosition(true);
 }
 
 void CToolbar::UpdateTransportButtons() {
     if (m_Buttons.empty()) return;
-    const bool running = m_Frame.m_bRunning != 0;
-    const bool playing = m_Frame.m_bPlaybackRunning != 0;
+    const bool running = m_Frame.m_Run.m_bRunning != 0;
+    const bool playing = m_Frame.m_Run.m_bPlaybackRunning != 0;
     Button(kRunButton)->SetPressed(running ? 1 : 0);
     Button(kStopButton)->SetPressed(running ? 0 : 1);
     Button(kPlayButton)->SetPressed(running && playing ? 1 : 0);
@@ -397,8 +397,8 @@ void CToolbar::OnHScroll(ScrollCode code, int trackPosition) {
         // could miss the last frame when the bar is at its end.
         const auto frame = uint32_t(uint64_t(p) * wave->GetLength() / kPositionRange);
         wave->Seek(frame);
-        if (m_Frame.m_pSeriesPlot != nullptr)
-            m_Frame.m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(wave->GetPosition())));
+        if (m_Frame.m_Views.m_pSeriesPlot != nullptr)
+            m_Frame.m_Views.m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(wave->GetPosition())));
     }
     UpdateFilePosition(false);
 }

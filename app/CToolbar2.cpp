@@ -31,25 +31,25 @@ enum class Action {
 
 using Latch = bool (*)(const CMainFrame&);
 
-bool TimeSeriesOpen(const CMainFrame& f) { return f.m_pSeriesPlot != nullptr; }
-bool SpectrumOpen(const CMainFrame& f) { return f.m_pSpectraPlot[0] != nullptr || f.m_pSpectraPlot[1] != nullptr; }
-bool PhaseOpen(const CMainFrame& f) { return f.m_pPhasePlot[0] != nullptr || f.m_pPhasePlot[1] != nullptr; }
-bool SpectrogramOpen(const CMainFrame& f) { return f.m_pSpectrogram[0] != nullptr || f.m_pSpectrogram[1] != nullptr; }
-bool SurfaceOpen(const CMainFrame& f) { return f.m_pSurfacePlot[0] != nullptr || f.m_pSurfacePlot[1] != nullptr; }
+bool TimeSeriesOpen(const CMainFrame& f) { return f.m_Views.m_pSeriesPlot != nullptr; }
+bool SpectrumOpen(const CMainFrame& f) { return f.m_Views.m_pSpectraPlot[0] != nullptr || f.m_Views.m_pSpectraPlot[1] != nullptr; }
+bool PhaseOpen(const CMainFrame& f) { return f.m_Views.m_pPhasePlot[0] != nullptr || f.m_Views.m_pPhasePlot[1] != nullptr; }
+bool SpectrogramOpen(const CMainFrame& f) { return f.m_Views.m_pSpectrogram[0] != nullptr || f.m_Views.m_pSpectrogram[1] != nullptr; }
+bool SurfaceOpen(const CMainFrame& f) { return f.m_Views.m_pSurfacePlot[0] != nullptr || f.m_Views.m_pSurfacePlot[1] != nullptr; }
 bool TriggeringOn(const CMainFrame& f) { return f.m_Trigger.Enable == 1; }
-bool GeneratorOpen(const CMainFrame& f) { return f.m_pSigGen != nullptr; }
+bool GeneratorOpen(const CMainFrame& f) { return f.m_Utilities.m_pSigGen != nullptr; }
 template <int kSlot>
 bool AnalysisViewOpen(const CMainFrame& f) {
-    return f.m_pAnalysisView[kSlot - kSlotPeakFrequency] != nullptr;
+    return f.m_Utilities.m_pAnalysisView[kSlot - kSlotPeakFrequency] != nullptr;
 }
-bool LeqOpen(const CMainFrame& f) { return f.m_pLeqView != nullptr; }
-bool ThdFreqOpen(const CMainFrame& f) { return f.m_pThdFreq != nullptr; }
-bool MacroOpen(const CMainFrame& f) { return f.m_pMacro != nullptr; }
+bool LeqOpen(const CMainFrame& f) { return f.m_Utilities.m_pLeqView != nullptr; }
+bool ThdFreqOpen(const CMainFrame& f) { return f.m_Utilities.m_pThdFreq != nullptr; }
+bool MacroOpen(const CMainFrame& f) { return f.m_Utilities.m_pMacro != nullptr; }
 bool DataLoggingOn(const CMainFrame& f) { return f.m_DataLogSettings.Enable == 1; }
-bool AlertsOpen(const CMainFrame& f) { return f.m_pAlertsView != nullptr; }
-bool DelayFinderOpen(const CMainFrame& f) { return f.m_pDelayFinder != nullptr; }
-bool PhaseScopeOpen(const CMainFrame& f) { return f.m_pPhaseScope != nullptr; }
-bool ReverbOpen(const CMainFrame& f) { return f.m_pReverb != nullptr; }
+bool AlertsOpen(const CMainFrame& f) { return f.m_Utilities.m_pAlertsView != nullptr; }
+bool DelayFinderOpen(const CMainFrame& f) { return f.m_Utilities.m_pDelayFinder != nullptr; }
+bool PhaseScopeOpen(const CMainFrame& f) { return f.m_Utilities.m_pPhaseScope != nullptr; }
+bool ReverbOpen(const CMainFrame& f) { return f.m_Utilities.m_pReverb != nullptr; }
 
 struct ButtonSpec {
     int id;

@@ -99,7 +99,7 @@ void CMainFrame::OnLowerStatusbar() { ToggleBar(m_bShowStatusbar, kStatusbarId);
 
 void CMainFrame::OnTimeSeriesToolbar() {
     m_SeriesOpts.ShowToolbar = m_SeriesOpts.ShowToolbar == 1 ? 0 : 1;
-    if (m_pSeriesPlot != nullptr) m_pSeriesPlot->ShowControls(m_SeriesOpts.ShowToolbar == 1);
+    if (m_Views.m_pSeriesPlot != nullptr) m_Views.m_pSeriesPlot->ShowControls(m_SeriesOpts.ShowToolbar == 1);
     UpdateBarMenuChecks();
 }
 
@@ -122,21 +122,21 @@ void ShowStrips(View* (&views)[2], bool show) {
 }  // namespace
 
 void CMainFrame::OnSpectrumToolbar() {
-    ShowStrips(m_pSpectraPlot, TogglePair(m_SpectrumOpts) == 1);
+    ShowStrips(m_Views.m_pSpectraPlot, TogglePair(m_SpectrumOpts) == 1);
     UpdateBarMenuChecks();
 }
 
 void CMainFrame::OnPhaseToolbar() {
-    ShowStrips(m_pPhasePlot, TogglePair(m_PhaseOpts) == 1);
+    ShowStrips(m_Views.m_pPhasePlot, TogglePair(m_PhaseOpts) == 1);
     UpdateBarMenuChecks();
 }
 
 void CMainFrame::OnSpectrogramToolbar() {
-    ShowStrips(m_pSpectrogram, TogglePair(m_SpectrogramOpts) == 1);
+    ShowStrips(m_Views.m_pSpectrogram, TogglePair(m_SpectrogramOpts) == 1);
     UpdateBarMenuChecks();
 }
 
 void CMainFrame::OnSurfaceToolbar() {
-    ShowStrips(m_pSurfacePlot, TogglePair(m_SurfaceOpts) == 1);
+    ShowStrips(m_Views.m_pSurfacePlot, TogglePair(m_SurfaceOpts) == 1);
     UpdateBarMenuChecks();
 }

@@ -47,8 +47,8 @@ void CMainFrame::LoadConfiguration(const std::string& path) {
     if (!IsSameConfigurationFile(undo, file)) SaveConfiguration(undo);
 
     ResetAndRefreshViews();
-    if (m_bRunning) StopInput();
-    if (m_bPlaybackRunning) StopPlayback();
+    if (m_Run.m_bRunning) StopInput();
+    if (m_Run.m_bPlaybackRunning) StopPlayback();
     CloseWaveFile(true);
     ResetAndRefreshViews();
     UpdateTitle();

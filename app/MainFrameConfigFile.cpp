@@ -53,7 +53,7 @@ bool CMainFrame::ReadConfigFile(const std::string& path) {
 void CMainFrame::ApplyConfigRows(const std::vector<ConfigRow>& rows, const std::string& source) {
     platform::WaitCursor wait;
     // A configuration that a running macro loads leaves the macro options alone.
-    const bool macroRunning = m_pMacro != nullptr && m_pMacro->m_bRunning != 0;
+    const bool macroRunning = m_Utilities.m_pMacro != nullptr && m_Utilities.m_pMacro->m_bRunning != 0;
     const std::vector<std::string> reset =
         ConfigurationReader(m_FirstStartConfig)
             .Read(rows, SettingsRecords::Of(*this), GetFolder(m_DataPaths, kMacroFolder), macroRunning);

@@ -20,7 +20,7 @@ void CMainFrame::OnSetPaths() {
 }
 
 void CMainFrame::OnFileIoOptions() {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     if (m_pWaveFile != nullptr && m_OperatingMode != kModeRealTime) {
         platform::ShowMessageBox(
             "You cannot change the File I/O options while a WAV file is open.  Please close the file.",

@@ -17,12 +17,12 @@ std::string CMainFrame::DocumentsFolderPath() const { return platform::CommonDat
 
 void CMainFrame::ShowSplash() {
     if (!m_bShowSplash) return;
-    CAboutDialog splash(*this, CAboutDialog::kSplash, m_pFrameWindow);
+    CAboutDialog splash([this] { RestartDdeServer(); }, CAboutDialog::kSplash, m_pFrameWindow);
     splash.DoModal();
 }
 
 void CMainFrame::OnAbout() {
-    CAboutDialog about(*this, CAboutDialog::kAbout, m_pFrameWindow);
+    CAboutDialog about([this] { RestartDdeServer(); }, CAboutDialog::kAbout, m_pFrameWindow);
     about.DoModal();
 }
 

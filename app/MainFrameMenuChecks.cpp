@@ -16,22 +16,22 @@ void CMainFrame::UpdateUtilityMenuChecks() {
     constexpr int kAnalysisViewCommands[kAnalysisViewCount] = {
         kCmdPeakFrequency, kCmdPeakAmplitude, kCmdTotalPower, kCmdThd, kCmdThdN, kCmdImd, kCmdSnr, kCmdSinad};
     const Check checks[] = {
-        {kCmdSignalGenerator, m_pSigGen != nullptr},
+        {kCmdSignalGenerator, m_Utilities.m_pSigGen != nullptr},
         {kCmdLockGeneratorChannels, m_GeneratorSettings.LockSignalGeneratorChannels != 0},
-        {kCmdNoiseFigureLeftVsRight, m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 6},
-        {kCmdNoiseFigureRightVsLeft, m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 7},
-        {kCmdLeq, m_pLeqView != nullptr},
-        {kCmdThdNVsFrequency, m_pThdFreq != nullptr},
-        {kCmdReverb, m_pReverb != nullptr},
-        {kCmdMacroProcessor, m_pMacro != nullptr},
-        {kCmdDelayFinder, m_pDelayFinder != nullptr},
-        {kCmdPhaseScope, m_pPhaseScope != nullptr},
-        {kCmdCsel, m_pCselView != nullptr},
-        {kCmdAlerts, m_pAlertsView != nullptr},
+        {kCmdNoiseFigureLeftVsRight, m_Utilities.m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 6},
+        {kCmdNoiseFigureRightVsLeft, m_Utilities.m_pNoiseFigureView != nullptr && m_NoiseFigurePolarity == 7},
+        {kCmdLeq, m_Utilities.m_pLeqView != nullptr},
+        {kCmdThdNVsFrequency, m_Utilities.m_pThdFreq != nullptr},
+        {kCmdReverb, m_Utilities.m_pReverb != nullptr},
+        {kCmdMacroProcessor, m_Utilities.m_pMacro != nullptr},
+        {kCmdDelayFinder, m_Utilities.m_pDelayFinder != nullptr},
+        {kCmdPhaseScope, m_Utilities.m_pPhaseScope != nullptr},
+        {kCmdCsel, m_Utilities.m_pCselView != nullptr},
+        {kCmdAlerts, m_Utilities.m_pAlertsView != nullptr},
     };
     for (const Check& check : checks) window->CheckMenuItem(check.command, check.checked);
     for (int i = 0; i < kAnalysisViewCount; ++i)
-        window->CheckMenuItem(kAnalysisViewCommands[i], m_pAnalysisView[i] != nullptr);
+        window->CheckMenuItem(kAnalysisViewCommands[i], m_Utilities.m_pAnalysisView[i] != nullptr);
 }
 
 void CMainFrame::UpdateBarMenuChecks() {

@@ -123,7 +123,7 @@ void CMainFrame::ApplySettings() {
     FillToolbarAveragingList();
     if (m_pStatusbar) m_pStatusbar->Refresh(2);
 
-    if (m_pSigGen) RebuildSignalGenerator();
+    if (m_Utilities.m_pSigGen) RebuildSignalGenerator();
 
     SelectAcceleratorTable(m_RunControl.bEnableSpacebar == 1 ? kAcceleratorTableSpacebar : kAcceleratorTableNormal);
 }

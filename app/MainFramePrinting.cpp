@@ -126,11 +126,11 @@ std::string WindowName(unsigned short type) {
 TPlotBase* CMainFrame::PlotViewOf(int kind, int channel) const {
     const int c = channel == 1 ? 1 : 0;
     switch (kind) {
-    case 1: return m_pSeriesPlot;
-    case 2: return m_pSpectraPlot[c];
-    case 3: return m_pPhasePlot[c];
-    case 4: return m_pSpectrogram[c];
-    case 5: return m_pSurfacePlot[c];
+    case 1: return m_Views.m_pSeriesPlot;
+    case 2: return m_Views.m_pSpectraPlot[c];
+    case 3: return m_Views.m_pPhasePlot[c];
+    case 4: return m_Views.m_pSpectrogram[c];
+    case 5: return m_Views.m_pSurfacePlot[c];
     default: return nullptr;
     }
 }
@@ -170,7 +170,7 @@ void CMainFrame::PrintPage(TPlotBase& view, const char* document, bool selfLayou
 }
 
 bool CMainFrame::PrintActivePlot(bool ask) {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     int kind = 0;
     int channel = 0;
     if (!GetActivePlotKind(&kind, &channel)) return false;
@@ -211,12 +211,12 @@ void CMainFrame::PrintUtilityWindow(TPlotBase& view, const char* document,
 void CMainFrame::OnPrint() { PrintActivePlot(true); }
 
 void CMainFrame::OnPrintSetup() {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     PrinterSetupHeld().AskPageSetup(m_pFrameWindow);
 }
 
 void CMainFrame::OnPrintAnnotations() {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     CPrintAnnotationDialog dialog(m_pFrameWindow, &m_PrintOptions, CurrentWaveMetadata());
     dialog.DoModal();
 }

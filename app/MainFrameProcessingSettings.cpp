@@ -31,8 +31,8 @@ ProcessingSettingsCopy CopyOfFrameSettings(const CMainFrame& f) {
 
 void CMainFrame::ShowProcessingSettings(int startPage) {
     // No acquisition tick may run against records that are being written back.
-    if (m_bRunning) OnStop();
-    if (m_bPlaybackRunning) StopPlayback();
+    if (m_Run.m_bRunning) OnStop();
+    if (m_Run.m_bPlaybackRunning) StopPlayback();
 
     const ProcessingSettingsCopy original = CopyOfFrameSettings(*this);
     ProcessingSettingsCopy edited = original;
@@ -98,10 +98,10 @@ void CMainFrame::ShowProcessingSettings(int startPage) {
     if (m_FftSettings.IndependentScalingAndCalibration && !(m_FftSettings == original.fft) &&
         (processing == 1 || processing == 2)) {
         // The right channel's views join the left ones that are open.
-        if (m_pSpectraPlot[0]) OpenSpectrumView(1);
-        if (m_pPhasePlot[0]) OpenPhaseView(1);
-        if (m_pSpectrogram[0]) OpenSpectrogramView(1);
-        if (m_pSurfacePlot[0]) OpenSurfaceView(1);
+        if (m_Views.m_pSpectraPlot[0]) OpenSpectrumView(1);
+        if (m_Views.m_pPhasePlot[0]) OpenPhaseView(1);
+        if (m_Views.m_pSpectrogram[0]) OpenSpectrogramView(1);
+        if (m_Views.m_pSurfacePlot[0]) OpenSurfaceView(1);
         UpdateTitle();
     }
 

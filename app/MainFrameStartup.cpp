@@ -152,14 +152,14 @@ void CMainFrame::OnSize(int, int, int) {
     }
 
     if (HasFirstDotExtension(file, "mac")) {
-        if (!m_pMacro) {
+        if (!m_Utilities.m_pMacro) {
             platform::ScreenRect rect;
             GetStoredWindowRect(rect, kSlotMacro, 0);
-            m_pMacro = new TMacro;
-            m_pMacro->Create(this, this, rect);
+            m_Utilities.m_pMacro = new TMacro;
+            m_Utilities.m_pMacro->Create(this, this, rect);
         }
         // A file that cannot be read runs nothing (the window has said why).
-        if (m_pMacro->LoadFile(file)) m_pMacro->OnRun();
+        if (m_Utilities.m_pMacro->LoadFile(file)) m_Utilities.m_pMacro->OnRun();
     }
     UpdateTitle();
     m_bStartingUp = false;

@@ -54,9 +54,9 @@ void CMainFrame::OnClose() {
 
     // Windows holding unsaved results are asked before anything is closed, so a refusal leaves
     // every window, and what it holds, as it was.
-    if (m_pThdFreq && !QueryCloseUtility(kSlotThdVsFrequency)) return;
-    if (m_pReverb && !QueryCloseUtility(kSlotReverb)) return;
-    if (m_pMacro && !m_pMacro->QueryClose()) return;
+    if (m_Utilities.m_pThdFreq && !QueryCloseUtility(kSlotThdVsFrequency)) return;
+    if (m_Utilities.m_pReverb && !QueryCloseUtility(kSlotReverb)) return;
+    if (m_Utilities.m_pMacro && !m_Utilities.m_pMacro->QueryClose()) return;
 
     delete m_pPlaybackWave;
     m_pPlaybackWave = nullptr;
@@ -98,8 +98,8 @@ void CMainFrame::CloseWindows() {
             if (!open) continue;
             if (slot == kSlotMacro) {
                 // A close served inside one of the macro's steps lets that step end first.
-                TMacro* macro = m_pMacro;
-                m_pMacro = nullptr;
+                TMacro* macro = m_Utilities.m_pMacro;
+                m_Utilities.m_pMacro = nullptr;
                 TMacro::Release(macro);
             } else {
                 DestroyUtilityWindow(slot);
@@ -111,8 +111,8 @@ void CMainFrame::CloseWindows() {
 }
 
 void CMainFrame::OnKeyUp(unsigned key, unsigned, unsigned) {
-    if (m_bSkipNextKeyUp) {
-        m_bSkipNextKeyUp = 0;
+    if (m_Run.m_bSkipNextKeyUp) {
+        m_Run.m_bSkipNextKeyUp = 0;
         return;
     }
     int kind = 0;
@@ -142,7 +142,7 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 bool CMainFrame::OnDeviceChange(unsigned, uintptr_t) {
-    if (m_bRunning || m_bPlaybackRunning) return true;
+    if (m_Run.m_bRunning || m_Run.m_bPlaybackRunning) return true;
     KillTimer(kDeviceRefreshTimer);
     SetTimer(kDeviceRefreshTimer, kDeviceRefreshDelayMs);
     return true;

@@ -36,23 +36,23 @@ const void* CMainFrame::SlotWindowObject(WindowSlot slot, int channel) const {
     int ch = channel < 0 ? 0 : (channel > 1 ? 1 : channel);
     switch (slot) {
     case kSlotMainFrame: return platform::GetMainWindowService();
-    case kSlotTimeSeries: return m_pSeriesPlot;
-    case kSlotSpectrum: return m_pSpectraPlot[ch];
-    case kSlotPhase: return m_pPhasePlot[ch];
-    case kSlotSpectrogram: return m_pSpectrogram[ch];
-    case kSlotSurface: return m_pSurfacePlot[ch];
-    case kSlotSignalGenerator: return m_pSigGen;
-    case kSlotLeq: return m_pLeqView;
-    case kSlotThdVsFrequency: return m_pThdFreq;
-    case kSlotReverb: return m_pReverb;
-    case kSlotMacro: return m_pMacro;
-    case kSlotNoiseFigure: return m_pNoiseFigureView;
-    case kSlotDelayFinder: return m_pDelayFinder;
-    case kSlotPhaseScope: return m_pPhaseScope;
-    case kSlotCsel: return m_pCselView;
-    case kSlotAlerts: return m_pAlertsView;
+    case kSlotTimeSeries: return m_Views.m_pSeriesPlot;
+    case kSlotSpectrum: return m_Views.m_pSpectraPlot[ch];
+    case kSlotPhase: return m_Views.m_pPhasePlot[ch];
+    case kSlotSpectrogram: return m_Views.m_pSpectrogram[ch];
+    case kSlotSurface: return m_Views.m_pSurfacePlot[ch];
+    case kSlotSignalGenerator: return m_Utilities.m_pSigGen;
+    case kSlotLeq: return m_Utilities.m_pLeqView;
+    case kSlotThdVsFrequency: return m_Utilities.m_pThdFreq;
+    case kSlotReverb: return m_Utilities.m_pReverb;
+    case kSlotMacro: return m_Utilities.m_pMacro;
+    case kSlotNoiseFigure: return m_Utilities.m_pNoiseFigureView;
+    case kSlotDelayFinder: return m_Utilities.m_pDelayFinder;
+    case kSlotPhaseScope: return m_Utilities.m_pPhaseScope;
+    case kSlotCsel: return m_Utilities.m_pCselView;
+    case kSlotAlerts: return m_Utilities.m_pAlertsView;
     default:
-        if (slot >= kSlotPeakFrequency && slot <= kSlotSinad) return m_pAnalysisView[slot - kSlotPeakFrequency];
+        if (slot >= kSlotPeakFrequency && slot <= kSlotSinad) return m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency];
         return nullptr;
     }
 }

@@ -416,7 +416,7 @@ void CSigGen::Start() {
 bool CSigGen::StartOutput() {
     if (!m_pSignal) return false;
     const DeviceSettings& device = m_Frame.m_Device;
-    if (device.SoundCardDriverMode == kDriverCallback && m_Frame.m_bRunning) {
+    if (device.SoundCardDriverMode == kDriverCallback && m_Frame.m_Run.m_bRunning) {
         platform::ShowMessageBox(
             "JACK driver mode - the signal generator cannot start while the analyzer is running.  Please stop and "
             "restart the main analyzer.",
@@ -472,7 +472,7 @@ void CSigGen::Stop() {
 }
 
 void CSigGen::StopOrStopAll() {
-    if (m_Frame.m_Device.SoundCardDriverMode == kDriverCallback && m_Frame.m_bRunning) {
+    if (m_Frame.m_Device.SoundCardDriverMode == kDriverCallback && m_Frame.m_Run.m_bRunning) {
         m_Frame.OnStop();
     } else {
         Stop();

@@ -75,7 +75,7 @@ void CMainFrame::OnAcquisitionTimer() {
     if (input) input->ServiceBuffers();
     // An input whose device failed or whose server went away delivers nothing more: the run
     // stops (the port has said why) instead of polling on.
-    if (m_bRunning && (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) && input &&
+    if (m_Run.m_bRunning && (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) && input &&
         input->HasInputEnded()) {
         StopInput();
         return;
@@ -83,12 +83,12 @@ void CMainFrame::OnAcquisitionTimer() {
     bool timedOut = false;
     do {
         if (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) {
-            if (m_bPlaybackRunning) {
+            if (m_Run.m_bPlaybackRunning) {
                 if (!RecorderPlaybackStep()) return;
                 budget = kPlaybackBudgetMs;
             } else {
                 const bool found = ProcessInputTick();
-                if (m_bRunning && !AfterInputStep()) return;
+                if (m_Run.m_bRunning && !AfterInputStep()) return;
                 interval = found ? std::max(kStepIntervalMs, interval - kStepIntervalMs) : interval + kStepIntervalMs;
             }
         } else {
@@ -98,17 +98,17 @@ void CMainFrame::OnAcquisitionTimer() {
                 t = unsigned(std::clamp<int32_t>(m_RunControl.UpdateIntervalMilliseconds, int32_t(kPostProcessMinMs),
                                                  int32_t(kPostProcessMaxMs)));
             // A step that ended the run leaves the timer off.
-            if (m_bRunning) SetTimer(kAcquisitionTimer, t);
+            if (m_Run.m_bRunning) SetTimer(kAcquisitionTimer, t);
             return;
         }
         timedOut = platform::TickCountMs() - start > budget;
     } while (interval == kStepIntervalMs && !timedOut);
-    if (m_bRunning) SetTimer(kAcquisitionTimer, interval);
+    if (m_Run.m_bRunning) SetTimer(kAcquisitionTimer, interval);
 }
 
 void CMainFrame::OnDeviceChangeTimer() {
     KillTimer(kDeviceChangeTimer);
-    if (m_bRunning) return;
+    if (m_Run.m_bRunning) return;
     if (m_SoundPorts.Input()) {
         platform::DebugOutput("--------- calling delete m_PSoundIn  ---------\n");
         m_SoundPorts.DeleteInput();
@@ -123,22 +123,22 @@ void CMainFrame::OnDeviceChangeTimer() {
 // ---------------------------------------------------------------- one acquisition step
 
 double CMainFrame::GetRunElapsedSeconds() const {
-    if (m_RunStartTimeOfDay < 0.0 || m_RunStartMs == 0) return 0.0;
+    if (m_Run.m_RunStartTimeOfDay < 0.0 || m_RunStartMs == 0) return 0.0;
     return double(platform::MonotonicMs() - m_RunStartMs) / 1000.0;
 }
 
 bool CMainFrame::ProcessInputTick() {
-    if (!m_bRunning) return false;
+    if (!m_Run.m_bRunning) return false;
     const float now = GetTimeOfDaySeconds();
 
-    if (m_RunControl.Mode == kRunForFftBlocks && m_BlocksAnalysed >= m_RunControl.LimitFFT) {
+    if (m_RunControl.Mode == kRunForFftBlocks && m_Run.m_BlocksAnalysed >= m_RunControl.LimitFFT) {
         StopInput();
         return false;
     }
 
     // The run time begins at the first step after a start.
-    if (m_RunStartTimeOfDay < 0.0) {
-        m_RunStartTimeOfDay = now;
+    if (m_Run.m_RunStartTimeOfDay < 0.0) {
+        m_Run.m_RunStartTimeOfDay = now;
         m_RunStartMs = platform::MonotonicMs();
     }
     double elapsed = GetRunElapsedSeconds();
@@ -150,26 +150,26 @@ bool CMainFrame::ProcessInputTick() {
         }
         elapsed -= m_RunControl.RunDelaySeconds;
         if (m_pWaveFile) m_pWaveFile->m_bPaused = 0;  // the recording begins
-    } else if (m_Trigger.Enable != 0 && m_TriggerCount == 0) {
+    } else if (m_Trigger.Enable != 0 && m_Run.m_TriggerCount == 0) {
         // The run time counts from the first accepted trigger.
         elapsed = 0.0;
-        m_RunStartTimeOfDay = -1.0;
+        m_Run.m_RunStartTimeOfDay = -1.0;
     }
     const float runTime = float(std::max(elapsed, 0.0));
 
     if (m_RunControl.Mode == kRunForSeconds && runTime >= m_RunControl.LimitSeconds + kTimeLimitSlack &&
-        m_BlocksAnalysed > 0) {
+        m_Run.m_BlocksAnalysed > 0) {
         StopInput();
         return false;
     }
 
     bool triggered = m_Trigger.Enable != 0;
     if (triggered) {
-        if (m_TriggerCount > 0 && m_Trigger.Mode == kTriggerModeContinue) {
+        if (m_Run.m_TriggerCount > 0 && m_Trigger.Mode == kTriggerModeContinue) {
             triggered = false;  // free-running from the first accepted trigger on
         } else {
             if (!CheckTrigger()) return false;
-            if (m_pSigGen && m_Trigger.StartSigGenOnTrigger && m_Device.SoundCardDriverMode == kDriverWaveAudio &&
+            if (m_Utilities.m_pSigGen && m_Trigger.StartSigGenOnTrigger && m_Device.SoundCardDriverMode == kDriverWaveAudio &&
                 !IsSignalGeneratorRunning())
                 StartSignalGenerator();
         }
@@ -186,14 +186,14 @@ bool CMainFrame::ProcessInputTick() {
     }
 
     if (m_OperatingMode == kModeRecorder) UpdateToolbarFilePosition();
-    if (processed) ++m_BlocksAnalysed;
+    if (processed) ++m_Run.m_BlocksAnalysed;
     if (m_pStatusbar) {
         m_pStatusbar->Refresh(1);
         m_pStatusbar->Refresh(3);
     }
     UpdateUtilityWindows();
     PostAllDdeAdvise();
-    return processed && m_BlocksAnalysed != 0;
+    return processed && m_Run.m_BlocksAnalysed != 0;
 }
 
 void CMainFrame::ShowAnalysedBlock(float redrawTime, float historyTime, float historyLabel, float logTime) {
@@ -207,7 +207,7 @@ void CMainFrame::ShowAnalysedBlock(float redrawTime, float historyTime, float hi
 }
 
 bool CMainFrame::AfterInputStep() {
-    if (m_Trigger.Enable != 0 && m_TriggerCount > 0 && m_Trigger.Mode == kTriggerModeRunOnce) {
+    if (m_Trigger.Enable != 0 && m_Run.m_TriggerCount > 0 && m_Trigger.Mode == kTriggerModeRunOnce) {
         OnStop();
         return false;
     }
@@ -259,7 +259,7 @@ void CMainFrame::RollOverDiskRecording() {
         platform::ShowErrorMessage(text);
     }
     if (input && input->GetRecordingTarget().GetFile() == wave) input->SetRecordingFile(nullptr);
-    if (m_pSeriesPlot && m_pSeriesPlot->Binding().wave == wave) BindTimeSeriesView(nullptr);
+    if (m_Views.m_pSeriesPlot && m_Views.m_pSeriesPlot->Binding().wave == wave) BindTimeSeriesView(nullptr);
     delete wave;
     m_pWaveFile = nullptr;
 
@@ -274,7 +274,7 @@ void CMainFrame::RollOverDiskRecording() {
         next->m_bUseTimeOffset = m_FileIo.ApplyTimeStampToPlots;
     }
     BindTimeSeriesView(next);
-    if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->RefreshPlot();
     if (hadTarget) input->SetRecordingFile(next);
     if (next->m_bEnergyOn) {
         next->m_EnergySum[0] = m_CselSettings.SumLeft;

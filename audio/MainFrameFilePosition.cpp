@@ -22,7 +22,7 @@ void CMainFrame::FastForward() {
     if (wave == nullptr) return;
     // Seek refuses a frame beyond the capacity and leaves the position where it was.
     wave->Seek(wave->GetLength());
-    if (m_pSeriesPlot != nullptr) m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(wave->GetPosition())));
+    if (m_Views.m_pSeriesPlot != nullptr) m_Views.m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(wave->GetPosition())));
     UpdateToolbarFilePosition();
 }
 

@@ -16,27 +16,27 @@
 
 void CMainFrame::OnSignalGenerator() {
     platform::WaitCursor wait;
-    if (m_pSigGen != nullptr) {
-        m_pSigGen->RequestAbort();
-        m_pSigGen->Stop();
+    if (m_Utilities.m_pSigGen != nullptr) {
+        m_Utilities.m_pSigGen->RequestAbort();
+        m_Utilities.m_pSigGen->Stop();
         StoreWindowPlacement(kSlotSignalGenerator, 0);
         DestroySignalGenerator();
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotSignalGenerator, 0);
-        m_pSigGen = new CSigGen(*this, m_pFrameWindow, rect.left, rect.top);
-        m_pSigGen->CreatePanel();
+        m_Utilities.m_pSigGen = new CSigGen(*this, m_pFrameWindow, rect.left, rect.top);
+        m_Utilities.m_pSigGen->CreatePanel();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();
 }
 
 void CMainFrame::DestroySignalGenerator() {
-    CSigGen* window = m_pSigGen;
+    CSigGen* window = m_Utilities.m_pSigGen;
     if (window == nullptr) return;
     window->RequestAbort();
     window->StopOrStopAll();
-    m_pSigGen = nullptr;
+    m_Utilities.m_pSigGen = nullptr;
     delete window;
 }
 
@@ -44,29 +44,29 @@ void CMainFrame::OnLockGeneratorChannels() {
     uint8_t& lock = m_GeneratorSettings.LockSignalGeneratorChannels;
     lock = lock == 1 ? 0 : 1;
     UpdateUtilityMenuChecks();
-    if (m_pSigGen != nullptr) m_pSigGen->Rebuild();
+    if (m_Utilities.m_pSigGen != nullptr) m_Utilities.m_pSigGen->Rebuild();
 }
 
 void CMainFrame::RebuildSignalGenerator() {
-    if (m_pSigGen != nullptr) m_pSigGen->Rebuild();
+    if (m_Utilities.m_pSigGen != nullptr) m_Utilities.m_pSigGen->Rebuild();
 }
 
 void CMainFrame::StopSignalGenerator() {
-    if (m_pSigGen != nullptr) m_pSigGen->Stop();
+    if (m_Utilities.m_pSigGen != nullptr) m_Utilities.m_pSigGen->Stop();
 }
 
 void CMainFrame::StartSignalGenerator() {
-    if (m_pSigGen != nullptr) m_pSigGen->Start();
+    if (m_Utilities.m_pSigGen != nullptr) m_Utilities.m_pSigGen->Start();
 }
 
-bool CMainFrame::IsSignalGeneratorRunning() const { return m_pSigGen != nullptr && m_pSigGen->IsRunning(); }
+bool CMainFrame::IsSignalGeneratorRunning() const { return m_Utilities.m_pSigGen != nullptr && m_Utilities.m_pSigGen->IsRunning(); }
 
 void CMainFrame::OnSaveSignalToWaveFile() {
-    if (m_pSigGen == nullptr) return;
+    if (m_Utilities.m_pSigGen == nullptr) return;
     OnStop();
     // The length shown is that of the signal the settings make, once its build has ended.
-    m_pSigGen->WaitForBuild();
-    const TWaveData* signal = m_pSigGen->GetSignal();
+    m_Utilities.m_pSigGen->WaitForBuild();
+    const TWaveData* signal = m_Utilities.m_pSigGen->GetSignal();
     int multiplier = 1;
     CSaveSignalLengthDlg lengths(signal ? signal->GetLength() : 0, signal ? signal->GetFormat().SamplingRate : 0,
                                  &multiplier, m_pFrameWindow);
@@ -91,5 +91,5 @@ void CMainFrame::OnSaveSignalToWaveFile() {
             platform::kProductTitle, platform::MessageBoxIcon::Warning);
         return;
     }
-    if (m_pSigGen != nullptr) m_pSigGen->SaveSignalAsWaveFile(path, multiplier);
+    if (m_Utilities.m_pSigGen != nullptr) m_Utilities.m_pSigGen->SaveSignalAsWaveFile(path, multiplier);
 }

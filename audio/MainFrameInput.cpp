@@ -103,16 +103,16 @@ static TWaveFile* MakeRealTimeBuffer(CMainFrame& f) {
 }
 
 void CMainFrame::StartInput() {
-    if (m_OperatingMode == kModePostProcess || m_bRunning) return;
-    if (m_pSigGen) StopSignalGenerator();
+    if (m_OperatingMode == kModePostProcess || m_Run.m_bRunning) return;
+    if (m_Utilities.m_pSigGen) StopSignalGenerator();
 
     UpdateDelaySamples();
-    m_BlocksAnalysed = 0;
+    m_Run.m_BlocksAnalysed = 0;
 
     const std::string temp = GetFolder(m_DataPaths, kTempFolder);
     if (!FolderExists(temp.c_str(), true)) return;
 
-    m_OverloadCount[0] = m_OverloadCount[1] = 0;
+    m_Run.m_OverloadCount[0] = m_Run.m_OverloadCount[1] = 0;
     if (m_OperatingMode == kModeRecorder && m_pWaveFile) m_FftSettings.Format = m_pWaveFile->GetFormat();
     const TWaveFormat& format = m_FftSettings.Format;
 
@@ -148,7 +148,7 @@ void CMainFrame::StartInput() {
     ResetTriggerState();
     if (m_OperatingMode == kModeRecorder && !CreateRecorderFile()) return;
 
-    if (TSeriesPlot* view = m_pSeriesPlot) {
+    if (TSeriesPlot* view = m_Views.m_pSeriesPlot) {
         m_SeriesOpts.SourceKind = 1;
         view->SetCselTrace(false);
         view->RememberWaveSpan();  // shown again when the run ends without a wave
@@ -157,11 +157,11 @@ void CMainFrame::StartInput() {
     SetupProcessingChain();
     ResetAndRefreshViews();
     UpdateToolbarFilePosition();
-    if (m_pLeqView) RefreshLeqView();
+    if (m_Utilities.m_pLeqView) RefreshLeqView();
 
-    m_BlocksAnalysed = 0;
-    m_RunStartTimeOfDay = -1.0;
-    m_OverloadCount[0] = m_OverloadCount[1] = 0;
+    m_Run.m_BlocksAnalysed = 0;
+    m_Run.m_RunStartTimeOfDay = -1.0;
+    m_Run.m_OverloadCount[0] = m_Run.m_OverloadCount[1] = 0;
     m_RealTimeWrapFrames = 0;
 
     if (m_OperatingMode == kModeRealTime) {
@@ -203,7 +203,7 @@ void CMainFrame::StartInput() {
     }
 
     // The module's inputs to the driver's outputs, unless the generator has the outputs.
-    if (isModule && !m_pSigGen && m_Device.EnableInputMonitor && input->GetAsioPort())
+    if (isModule && !m_Utilities.m_pSigGen && m_Device.EnableInputMonitor && input->GetAsioPort())
         input->GetAsioPort()->SetInputMonitor(true, 1.0f);
 
     const int32_t blockFrames = int32_t(std::min<uint32_t>(TProcessingChain::BlockFrames(m_FftSettings), INT32_MAX));
@@ -213,11 +213,11 @@ void CMainFrame::StartInput() {
 
     const bool generatorWaitsForTrigger =
         m_Trigger.Enable && m_Trigger.StartSigGenOnTrigger && m_Device.SoundCardDriverMode == kDriverWaveAudio;
-    if (m_pSigGen && !generatorWaitsForTrigger) StartSignalGenerator();
+    if (m_Utilities.m_pSigGen && !generatorWaitsForTrigger) StartSignalGenerator();
 
     if (!input->Start()) return;
     platform::DebugPrintf("StartInput() at Time = %d\n", static_cast<int>(platform::TickCountMs()));
-    m_bRunning = 1;
+    m_Run.m_bRunning = 1;
     if (m_DataLogSettings.Enable != 0) {
         StartDataLogging();
         RefreshSecondaryToolbar();
@@ -299,11 +299,11 @@ static void UnrollCurrentBuffer(CMainFrame& f) {
 
 void CMainFrame::StopInput() {
     platform::WaitCursor wait;
-    if (m_pSigGen) StopSignalGenerator();
+    if (m_Utilities.m_pSigGen) StopSignalGenerator();
     KillTimer(kAcquisitionTimer);
     if (TSoundInput* input = m_SoundPorts.Input()) input->Stop();
 
-    m_bRunning = 0;
+    m_Run.m_bRunning = 0;
     UpdateTransportButtons();
     if (m_pStatusbar) m_pStatusbar->Refresh(2);
     ShowViewLogos();
@@ -316,8 +316,8 @@ void CMainFrame::StopInput() {
     m_RealTimeWrapFrames = 0;
 
     const bool acquiring = m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder;
-    if (acquiring && m_pSeriesPlot) {
-        TSeriesPlot& view = *m_pSeriesPlot;
+    if (acquiring && m_Views.m_pSeriesPlot) {
+        TSeriesPlot& view = *m_Views.m_pSeriesPlot;
         BindTimeSeriesView(m_pWaveFile);
         if (!m_pWaveFile) {
             view.ClearSelection();
@@ -347,9 +347,9 @@ void CMainFrame::StopInput() {
         const double half = rate > 0 ? double(m_FftSettings.FFTsize / 2) / rate : 0.0;
         shift = -(half + 0.15);
     }
-    if (m_pSpectrogram[0] || m_pSpectrogram[1] || m_pSurfacePlot[0] || m_pSurfacePlot[1]) ShiftViewHistoryTimes(shift);
+    if (m_Views.m_pSpectrogram[0] || m_Views.m_pSpectrogram[1] || m_Views.m_pSurfacePlot[0] || m_Views.m_pSurfacePlot[1]) ShiftViewHistoryTimes(shift);
 
-    if (m_pLeqView) UpdateLeqView(true);
+    if (m_Utilities.m_pLeqView) UpdateLeqView(true);
 
     // Logging ends with the run but stays enabled for the next one.
     if (m_DataLogSettings.Enable == 1) {
@@ -359,5 +359,5 @@ void CMainFrame::StopInput() {
         m_DataLogSettings.Enable = 1;
         RefreshSecondaryToolbar();
     }
-    m_bRemoteRunRequest = 0;
+    m_Run.m_bRemoteRunRequest = 0;
 }

@@ -57,35 +57,35 @@ TSoundOutput* CMainFrame::OpenPlaybackPort(const TWaveFormat& format, const char
 
 void CMainFrame::PlayRecording() {
     // Not while a run captures: the playback would go on top of the recording.
-    if (m_OperatingMode != kModeRecorder || !m_pWaveFile || m_bPlaybackRunning || m_bRunning) return;
+    if (m_OperatingMode != kModeRecorder || !m_pWaveFile || m_Run.m_bPlaybackRunning || m_Run.m_bRunning) return;
     StopAlarms();
     TWaveFile& recording = *m_pWaveFile;
     TSoundOutput* port = OpenPlaybackPort(recording.m_Format, kRecorderRateRefused);
     if (!port) return;
 
-    if (m_pSeriesPlot) {
+    if (m_Views.m_pSeriesPlot) {
         m_SeriesOpts.SourceKind = 1;
-        m_pSeriesPlot->RememberWaveSpan();
-        m_pSeriesPlot->RefreshPlot();
+        m_Views.m_pSeriesPlot->RememberWaveSpan();
+        m_Views.m_pSeriesPlot->RefreshPlot();
     }
-    for (TSpectraPlot* spectrum : m_pSpectraPlot)
+    for (TSpectraPlot* spectrum : m_Views.m_pSpectraPlot)
         if (spectrum && spectrum->IsQuefrencyMode()) spectrum->SetQuefrencyMode(false);
     ResetAveragesAndPeakHold();
     UpdateToolbarFilePosition();
 
-    m_BlocksAnalysed = 0;
-    m_OverloadCount[0] = m_OverloadCount[1] = 0;
+    m_Run.m_BlocksAnalysed = 0;
+    m_Run.m_OverloadCount[0] = m_Run.m_OverloadCount[1] = 0;
     m_PlaybackStartOffset = recording.GetPositionSeconds();
     m_FileTriggerSearchPosition = recording.GetPosition();
-    m_bTriggerDetected = 0;
-    m_TriggerCount = 0;
+    m_Run.m_bTriggerDetected = 0;
+    m_Run.m_TriggerCount = 0;
     recording.m_bEnergyOn = 1;
     if (m_CselSettings.bResetOnStart) recording.m_EnergySum[0] = recording.m_EnergySum[1] = 0.0;
-    if (m_pLeqView) RefreshLeqView();
+    if (m_Utilities.m_pLeqView) RefreshLeqView();
 
-    m_bPlaybackRunning = 1;
+    m_Run.m_bPlaybackRunning = 1;
     m_bRecorderPlayback = 1;
-    m_bRunning = 1;
+    m_Run.m_bRunning = 1;
     UpdateTransportButtons();
     if (m_pStatusbar) m_pStatusbar->Refresh(2);
     HideViewLogos();
@@ -130,18 +130,18 @@ bool CMainFrame::RecorderPlaybackStep() {
         if (!m_SoundPorts.Output()->HasPlayedToEnd()) return true;
         wave->Seek(wave->m_FrameCapacity);
         ProcessNextFileBlock();  // ends the run as at the end of a file
-        if (m_bPlaybackRunning) StopPlayback();
+        if (m_Run.m_bPlaybackRunning) StopPlayback();
         return false;
     }
     if (frame <= wave->m_FrameCapacity) wave->Seek(frame);
     ProcessNextFileBlock();
-    return m_bPlaybackRunning != 0;
+    return m_Run.m_bPlaybackRunning != 0;
 }
 
 bool CMainFrame::PlaySegment(float startSeconds, float endSeconds) {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     if (!m_pWaveFile) return false;
-    if (m_bPlaybackRunning) {
+    if (m_Run.m_bPlaybackRunning) {
         StopPlayback();
         return false;
     }
@@ -181,14 +181,14 @@ bool CMainFrame::StartSegmentPlayback(uint32_t startFrame, uint32_t endFrame) {
         const uint64_t frames = endFrame > startFrame ? endFrame - startFrame : 0;
         SetTimer(kPlaybackEndTimer, unsigned(frames * 1000 / m_PlaybackRate + kEndTimerSlackMs));
     }
-    m_bPlaybackRunning = 1;
+    m_Run.m_bPlaybackRunning = 1;
     if (m_pStatusbar) m_pStatusbar->Refresh(1);
     return true;
 }
 
 void CMainFrame::StopPlayback() {
     const bool endsRecorderPlayback = m_bRecorderPlayback != 0;
-    m_bPlaybackRunning = 0;
+    m_Run.m_bPlaybackRunning = 0;
     m_bRecorderPlayback = 0;
     m_PlaybackRate = 0;
     m_bPlaybackLoop = 0;
@@ -198,28 +198,28 @@ void CMainFrame::StopPlayback() {
         port->Stop();
         m_SoundPorts.DeleteOutput();
     }
-    if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->RefreshPlot();
     ReleasePlayButtons();
     delete m_pPlaybackWave;
     m_pPlaybackWave = nullptr;
     // Only a recorder playback set the running flag; an acquisition keeps running.
     if (endsRecorderPlayback) {
-        m_bRunning = 0;
+        m_Run.m_bRunning = 0;
         KillTimer(kAcquisitionTimer);
         UpdateTransportButtons();
     }
     if (m_pStatusbar) m_pStatusbar->Refresh(1);
-    m_bRemoteRunRequest = 0;
+    m_Run.m_bRemoteRunRequest = 0;
 }
 
 void CMainFrame::ReleasePlayButtons() {
-    if (m_pSeriesPlot) m_pSeriesPlot->ReleasePlayButton();
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->ReleasePlayButton();
     for (int c = 0; c < 2; ++c) {
-        if (TSpectrogram* view = m_pSpectrogram[c]) {
+        if (TSpectrogram* view = m_Views.m_pSpectrogram[c]) {
             view->ReleasePlayButton();
             view->UpdateTimeAxisLabels();
         }
-        if (TSurfacePlot* view = m_pSurfacePlot[c]) {
+        if (TSurfacePlot* view = m_Views.m_pSurfacePlot[c]) {
             view->ReleasePlayButton();
             view->UpdateTimeAxisLabels();
         }
@@ -240,9 +240,9 @@ void CMainFrame::ShowSegmentInTimeSeries(float start, float end) {
     }
     platform::WaitCursor wait;
     OpenOrActivateTimeSeries();
-    if (!m_pSeriesPlot) return;
-    m_pSeriesPlot->SetTimeSpan(start, end);
-    m_pSeriesPlot->RefreshPlot();
+    if (!m_Views.m_pSeriesPlot) return;
+    m_Views.m_pSeriesPlot->SetTimeSpan(start, end);
+    m_Views.m_pSeriesPlot->RefreshPlot();
 }
 
 void CMainFrame::ShowBlockInTimeSeries(float seconds) {
@@ -251,16 +251,16 @@ void CMainFrame::ShowBlockInTimeSeries(float seconds) {
     if (rate <= 0.0f) return;
     platform::WaitCursor wait;
     OpenOrActivateTimeSeries();
-    if (!m_pSeriesPlot) return;
+    if (!m_Views.m_pSeriesPlot) return;
     // One analysis block, centred on the time where the wave allows.
     const float block = float(TProcessingChain::BlockFrames(m_FftSettings)) / rate;
     const float start = std::max(0.0f, std::max(0.0f, seconds) - block / 2.0f);
-    m_pSeriesPlot->SetTimeSpan(start, start + block);
-    m_pSeriesPlot->RefreshPlot();
+    m_Views.m_pSeriesPlot->SetTimeSpan(start, start + block);
+    m_Views.m_pSeriesPlot->RefreshPlot();
 }
 
 void CMainFrame::OpenOrActivateTimeSeries() {
-    if (m_pSeriesPlot)
+    if (m_Views.m_pSeriesPlot)
         ActivateTimeSeriesView();
     else
         OpenTimeSeriesView();
@@ -275,7 +275,7 @@ void CMainFrame::OnPlaybackCursorTimer() {
     if (fileRate != 0 && m_PlaybackRate != 0 && m_PlaybackRate != fileRate) dt = dt * m_PlaybackRate / fileRate;
     m_PlaybackCursor += dt;
     if (m_PlaybackCursor > m_SegmentEnd) m_PlaybackCursor = m_bPlaybackLoop ? m_SegmentStart : m_SegmentEnd;
-    if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(float(m_PlaybackCursor));
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->MoveTimeMarker(float(m_PlaybackCursor));
 }
 
 void CMainFrame::OnPlaybackEndTimer() {
@@ -288,7 +288,7 @@ void CMainFrame::OnPlaybackEndTimer() {
     KillTimer(kPlaybackEndTimer);
     KillTimer(kPlaybackCursorTimer);
     StopPlayback();
-    if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(float(m_SegmentEnd));
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->MoveTimeMarker(float(m_SegmentEnd));
     m_SegmentStart = m_PlaybackCursor = m_SegmentEnd = 0.0;
     m_LastCursorTick = 0.0;
 }
@@ -300,19 +300,19 @@ void CMainFrame::PlayActiveSelection(uint32_t rate, bool loop) {
     int channel = 0;
     if (!m_pWaveFile || !GetActivePlotKind(&kind, &channel) || channel < 0 || channel > 1) return;
     TPlotBase* view = nullptr;
-    if (kind == 1) view = m_pSeriesPlot;
-    if (kind == 4) view = m_pSpectrogram[channel];
-    if (kind == 5) view = m_pSurfacePlot[channel];
+    if (kind == 1) view = m_Views.m_pSeriesPlot;
+    if (kind == 4) view = m_Views.m_pSpectrogram[channel];
+    if (kind == 5) view = m_Views.m_pSurfacePlot[channel];
     if (!view) return;
     m_PlaybackRate = rate;
     m_bPlaybackLoop = loop ? 1 : 0;
     // The view plays its own selection, so that its Play button shows it.
     if (kind == 1)
-        m_pSeriesPlot->OnPlaySelection();
+        m_Views.m_pSeriesPlot->OnPlaySelection();
     else if (kind == 4)
-        m_pSpectrogram[channel]->OnPlaySelection();
+        m_Views.m_pSpectrogram[channel]->OnPlaySelection();
     else
-        m_pSurfacePlot[channel]->OnPlaySelection();
+        m_Views.m_pSurfacePlot[channel]->OnPlaySelection();
 }
 
 void CMainFrame::OnPlay() {

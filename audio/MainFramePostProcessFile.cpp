@@ -83,13 +83,13 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
                                  platform::MessageBoxIcon::Error, platform::MessageBoxButtons::Ok);
         DestroyCurrentWave();
         SetFixedText(m_OpenFileName, "");
-        if (m_pSeriesPlot) {
+        if (m_Views.m_pSeriesPlot) {
             BindTimeSeriesView(nullptr);
             m_SeriesOpts.SourceKind = 1;
-            m_pSeriesPlot->SetCselTrace(false);
-            m_pSeriesPlot->ClearSelection();
-            m_pSeriesPlot->RestoreWaveSpan();
-            m_pSeriesPlot->RefreshPlot();
+            m_Views.m_pSeriesPlot->SetCselTrace(false);
+            m_Views.m_pSeriesPlot->ClearSelection();
+            m_Views.m_pSeriesPlot->RestoreWaveSpan();
+            m_Views.m_pSeriesPlot->RefreshPlot();
         }
         return false;
     }
@@ -132,12 +132,12 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
         }
     }
 
-    if (m_pSeriesPlot) {
+    if (m_Views.m_pSeriesPlot) {
         BindTimeSeriesView(wave);
         m_SeriesOpts.SourceKind = 0;
-        m_pSeriesPlot->SetCselTrace(false);
-        m_pSeriesPlot->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
-        m_pSeriesPlot->RefreshPlot();
+        m_Views.m_pSeriesPlot->SetCselTrace(false);
+        m_Views.m_pSeriesPlot->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
+        m_Views.m_pSeriesPlot->RefreshPlot();
         SeekToTime(wave->GetPositionSeconds());
     }
     UpdateTitle();
@@ -145,7 +145,7 @@ bool CMainFrame::OpenWaveFileForPostProcessing() {
 }
 
 void CMainFrame::AttachWaveDataToTimeSeries() {
-    TSeriesPlot* view = m_pSeriesPlot;
+    TSeriesPlot* view = m_Views.m_pSeriesPlot;
     if (!view) return;
     TWaveFile* wave = m_pWaveFile;
     if (!wave) {
@@ -175,5 +175,5 @@ void CMainFrame::AttachWaveDataToTimeSeries() {
 
 void CMainFrame::SeekToTime(float seconds) {
     if (m_pWaveFile) m_pWaveFile->SeekSeconds(seconds);
-    if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(seconds);
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->MoveTimeMarker(seconds);
 }

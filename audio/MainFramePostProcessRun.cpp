@@ -66,8 +66,8 @@ uint32_t CMainFrame::GetBlockAdvance() const {
 // ---------------------------------------------------------------- start, stop, step
 
 void CMainFrame::StartPostProcessing() {
-    if (m_OperatingMode != kModePostProcess || m_bRunning) return;
-    if (m_bPlaybackRunning) StopPlayback();
+    if (m_OperatingMode != kModePostProcess || m_Run.m_bRunning) return;
+    if (m_Run.m_bPlaybackRunning) StopPlayback();
 
     ResetTriggerState();
     TWaveFile* wave = m_pWaveFile;
@@ -77,13 +77,13 @@ void CMainFrame::StartPostProcessing() {
         return;
     }
 
-    if (m_pSeriesPlot) {
+    if (m_Views.m_pSeriesPlot) {
         m_SeriesOpts.SourceKind = 1;
-        m_pSeriesPlot->SetCselTrace(false);
-        m_pSeriesPlot->RememberWaveSpan();
-        m_pSeriesPlot->RefreshPlot();
+        m_Views.m_pSeriesPlot->SetCselTrace(false);
+        m_Views.m_pSeriesPlot->RememberWaveSpan();
+        m_Views.m_pSeriesPlot->RefreshPlot();
     }
-    for (TSpectraPlot* spectrum : m_pSpectraPlot)
+    for (TSpectraPlot* spectrum : m_Views.m_pSpectraPlot)
         if (spectrum && spectrum->IsQuefrencyMode()) spectrum->SetQuefrencyMode(false);
 
     if (!m_bSingleStep) {
@@ -92,8 +92,8 @@ void CMainFrame::StartPostProcessing() {
         UpdateToolbarFilePosition();
     }
 
-    m_BlocksAnalysed = 0;
-    m_OverloadCount[0] = m_OverloadCount[1] = 0;
+    m_Run.m_BlocksAnalysed = 0;
+    m_Run.m_OverloadCount[0] = m_Run.m_OverloadCount[1] = 0;
     const uint32_t rate = wave->m_Format.SamplingRate;
     m_PlaybackStartOffset = rate > 0 ? float(wave->GetPosition()) / float(rate) : 0.0f;
 
@@ -103,20 +103,20 @@ void CMainFrame::StartPostProcessing() {
     wave->m_EnergySum[1] = m_CselSettings.bResetOnStart ? 0.0 : m_CselSettings.SumRight;
 
     if (m_bSingleStep) {
-        m_bRunning = 1;
+        m_Run.m_bRunning = 1;
         ProcessNextFileBlock();
         StopPostProcessing();
         m_bSingleStep = 0;
         return;
     }
 
-    if (m_pLeqView) RefreshLeqView();
+    if (m_Utilities.m_pLeqView) RefreshLeqView();
     if (m_DataLogSettings.Enable != 0) {
         StartDataLogging();
         RefreshSecondaryToolbar();
     }
     SetTimer(kAcquisitionTimer, kPostProcessIntervalMs);
-    m_bRunning = 1;
+    m_Run.m_bRunning = 1;
     UpdateTransportButtons();
     if (m_pStatusbar) m_pStatusbar->Refresh(2);
     HideViewLogos();
@@ -125,12 +125,12 @@ void CMainFrame::StartPostProcessing() {
 void CMainFrame::StopPostProcessing() {
     platform::WaitCursor wait;
     KillTimer(kAcquisitionTimer);
-    m_bRunning = 0;
+    m_Run.m_bRunning = 0;
 
     TWaveFile* wave = m_pWaveFile;
     const bool keepTriggeredBlock = m_Trigger.Enable && m_Trigger.Mode == kTriggerModeRunOnce;
-    if (m_pSeriesPlot && !m_bSingleStep && !keepTriggeredBlock) {
-        TSeriesPlot& view = *m_pSeriesPlot;
+    if (m_Views.m_pSeriesPlot && !m_bSingleStep && !keepTriggeredBlock) {
+        TSeriesPlot& view = *m_Views.m_pSeriesPlot;
         m_SeriesOpts.SourceKind = 0;
         if (wave) {
             view.SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);
@@ -142,14 +142,14 @@ void CMainFrame::StopPostProcessing() {
         if (wave) SeekToTime(wave->GetPositionSeconds());
     }
 
-    if (m_pLeqView) UpdateLeqView(true);
+    if (m_Utilities.m_pLeqView) UpdateLeqView(true);
     UpdateTransportButtons();
     if (m_pStatusbar) m_pStatusbar->Refresh(2);
     ShowViewLogos();
     // The time views' axes show the times of the whole run.
-    for (TSpectrogram* view : m_pSpectrogram)
+    for (TSpectrogram* view : m_Views.m_pSpectrogram)
         if (view) view->UpdateTimeAxisLabels();
-    for (TSurfacePlot* view : m_pSurfacePlot)
+    for (TSurfacePlot* view : m_Views.m_pSurfacePlot)
         if (view) view->UpdateTimeAxisLabels();
 
     // Logging ends with the run but stays enabled for the next one.
@@ -163,12 +163,12 @@ void CMainFrame::StopPostProcessing() {
         m_CselSettings.SumRight = wave->m_EnergySum[1];
     }
     StopAlarms();
-    m_bRemoteRunRequest = 0;
+    m_Run.m_bRemoteRunRequest = 0;
 }
 
 void CMainFrame::PostProcessStep(int direction) {
-    if (m_bRunning) OnStop();
-    if (m_bPlaybackRunning) StopPlayback();
+    if (m_Run.m_bRunning) OnStop();
+    if (m_Run.m_bPlaybackRunning) StopPlayback();
     if (m_OperatingMode != kModePostProcess) return;
     if (m_bSkipStep) {
         m_bSkipStep = 0;
@@ -193,7 +193,7 @@ void CMainFrame::Rewind() {
     if (!wave) return;
     wave->m_EnergyPosition = 0;
     wave->Seek(0);
-    if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(0.0f);
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->MoveTimeMarker(0.0f);
     UpdateToolbarFilePosition();
 }
 
@@ -201,7 +201,7 @@ void CMainFrame::SeekToSample(uint32_t sample) {
     TWaveFile* wave = m_pWaveFile;
     if (!wave) return;
     if (sample <= wave->m_FrameCapacity) wave->Seek(sample);
-    if (m_pSeriesPlot) m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(sample)));
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(sample)));
 }
 
 // ---------------------------------------------------------------- one block
@@ -222,7 +222,7 @@ CMainFrame::FileTriggerStep CMainFrame::SearchFileTrigger() {
     if (int64_t(wave.GetPosition()) + blockFrames >= wave.GetLength()) {
         StopPostProcessing();
     } else {
-        if (m_bPlaybackRunning && wave.GetPosition() < m_FileTriggerSearchPosition) {
+        if (m_Run.m_bPlaybackRunning && wave.GetPosition() < m_FileTriggerSearchPosition) {
             refreshStatus();
             return FileTriggerStep::StepEnded;
         }
@@ -239,7 +239,7 @@ CMainFrame::FileTriggerStep CMainFrame::SearchFileTrigger() {
         }
         uint32_t index = 0;
         found = search.FindTrigger(m_Trigger, searchFrames, &index);
-        m_bTriggerDetected = found ? 1 : 0;
+        m_Run.m_bTriggerDetected = found ? 1 : 0;
         if (found) {
             if (m_pStatusbar) m_pStatusbar->Refresh(1);
             const int64_t start = int64_t(m_FileTriggerSearchPosition) + index + GetTriggerDelaySamples(&search);
@@ -251,12 +251,12 @@ CMainFrame::FileTriggerStep CMainFrame::SearchFileTrigger() {
         if (found && m_Trigger.bPromptUserToAccept && AskToAcceptFileTrigger() != FileTriggerStep::BlockReady)
             return FileTriggerStep::StepEnded;
         if (found) {
-            ++m_TriggerCount;
+            ++m_Run.m_TriggerCount;
             return FileTriggerStep::BlockReady;
         }
     }
     // Nothing found: the search goes on one block advance further at the next step.
-    if (!m_bPlaybackRunning) wave.Advance(GetBlockAdvance() * m_FftSettings.DecimationRatio);
+    if (!m_Run.m_bPlaybackRunning) wave.Advance(GetBlockAdvance() * m_FftSettings.DecimationRatio);
     refreshStatus();
     return FileTriggerStep::NotFound;
 }
@@ -290,14 +290,14 @@ void CMainFrame::ShowFileReadFailure() const {
 }
 
 bool CMainFrame::ProcessNextFileBlock() {
-    if (!m_bRunning) return false;
-    if (m_RunControl.Mode == kRunForFftBlocks && m_BlocksAnalysed >= m_RunControl.LimitFFT) {
+    if (!m_Run.m_bRunning) return false;
+    if (m_RunControl.Mode == kRunForFftBlocks && m_Run.m_BlocksAnalysed >= m_RunControl.LimitFFT) {
         StopPostProcessing();
         return false;
     }
 
     bool triggered = m_Trigger.Enable != 0;
-    if (triggered && m_TriggerCount > 0) {
+    if (triggered && m_Run.m_TriggerCount > 0) {
         if (m_Trigger.Mode == kTriggerModeRunOnce) {
             OnStop();
             return false;
@@ -313,7 +313,7 @@ bool CMainFrame::ProcessNextFileBlock() {
     }
 
     bool processed = false;
-    if (wave && m_bRunning) {
+    if (wave && m_Run.m_bRunning) {
         const int64_t blockFrames = TProcessingChain::BlockFrames(m_FftSettings);
         const uint32_t position = wave->GetPosition();
         const float positionSeconds = wave->GetPositionSeconds();
@@ -328,8 +328,8 @@ bool CMainFrame::ProcessNextFileBlock() {
         }
     }
 
-    const bool result = m_BlocksAnalysed != 0;
-    if (!result) m_RunStartTimeOfDay = -1.0;
+    const bool result = m_Run.m_BlocksAnalysed != 0;
+    if (!result) m_Run.m_RunStartTimeOfDay = -1.0;
     if (!processed) {
         StopPlayback();
         StopPostProcessing();
@@ -351,7 +351,7 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
     TSampleBlock* const blocks[2] = {m_Chain.Block(0), stereo ? m_Chain.Block(1) : nullptr};
     // While a recording plays with triggering both channels come from the block start; otherwise
     // the delayed channel comes from as many frames earlier.
-    const bool fromBlockStart = m_bPlaybackRunning && triggered;
+    const bool fromBlockStart = m_Run.m_bPlaybackRunning && triggered;
     int64_t starts[2] = {0, 0};
     for (int c = 0; c < 2; ++c) starts[c] = int64_t(position) - (fromBlockStart ? 0 : ChannelDelaySamples(c));
     bool read = true;
@@ -372,6 +372,6 @@ bool CMainFrame::AnalyseFileBlock(TWaveFile& wave, uint32_t position, float time
 
     const float label = wave.m_bUseTimeOffset && wave.m_bHasTimeStamp ? time + wave.m_TimeOffset : time;
     ShowAnalysedBlock(label, time, label, label);
-    ++m_BlocksAnalysed;
+    ++m_Run.m_BlocksAnalysed;
     return true;
 }

@@ -12,7 +12,7 @@ constexpr unsigned kInstanceStopMessage = 0x8192;
 // Run's own steps, which a Run from another instance takes too: a playback stops first, the
 // alarms end, and input or the Post Process run starts by the mode.
 void RunLocally(CMainFrame& f) {
-    if (f.m_bPlaybackRunning) f.OnStop();
+    if (f.m_Run.m_bPlaybackRunning) f.OnStop();
     f.StopAlarms();
     if (f.m_OperatingMode == kModeRealTime || f.m_OperatingMode == kModeRecorder) f.StartInput();
     if (f.m_OperatingMode == kModePostProcess) f.StartPostProcessing();
@@ -30,8 +30,8 @@ void CMainFrame::OnStop() {
     StopInput();
     StopPostProcessing();
     StopAlarms();
-    if (m_pSigGen) StopSignalGenerator();
-    m_bRemoteRunRequest = 0;
+    if (m_Utilities.m_pSigGen) StopSignalGenerator();
+    m_Run.m_bRemoteRunRequest = 0;
     if (m_RunControl.bStartMultipleInstances == 1) SendToOtherInstances(kInstanceStopMessage);
 }
 
@@ -50,7 +50,7 @@ void CMainFrame::OnStopHotKey() { OnStop(); }
 
 void CMainFrame::OnToggleRunStop() {
     if (m_RunControl.bEnableSpacebar != 1) return;
-    if (m_bRunning)
+    if (m_Run.m_bRunning)
         OnStop();
     else
         OnRun();

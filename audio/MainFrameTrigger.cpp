@@ -49,12 +49,12 @@ float WindowWeight(const TSmoothing* window, uint32_t i) {
 }  // namespace
 
 void CMainFrame::ResetTriggerState() {
-    m_bTriggerDetected = 0;
-    m_bPostTriggerFilling = 0;
+    m_Run.m_bTriggerDetected = 0;
+    m_Run.m_bPostTriggerFilling = 0;
     m_Trigger.bForceTrigger = 0;
     m_bDigitalTriggerActive = 0;
-    m_TriggerCount = 0;
-    m_PostTriggerFillPct = 0.0f;
+    m_Run.m_TriggerCount = 0;
+    m_Run.m_PostTriggerFillPct = 0.0f;
     m_TriggerBlockStart = 0;
     m_TriggerSearchIndex = 0;
 }
@@ -107,21 +107,21 @@ bool CMainFrame::CheckTrigger() {
     };
 
     bool result = false;
-    if (m_bPostTriggerFilling) {
+    if (m_Run.m_bPostTriggerFilling) {
         m_TriggerBlockStart = WrapRingIndex(*input, m_TriggerBlockStart);
         const int32_t available = input->GetAvailable(m_TriggerBlockStart, needed);
         if (available < needed) {
             platform::DebugOutput("Still Acquiring Trigger Samples\n");
-            m_PostTriggerFillPct = PercentAcquired(available, needed);
+            m_Run.m_PostTriggerFillPct = PercentAcquired(available, needed);
             refreshState();
             return false;
         }
         platform::DebugOutput("Now have sufficient Trigger Samples\n");
-        m_bPostTriggerFilling = 0;
-        m_PostTriggerFillPct = 0.0f;
+        m_Run.m_bPostTriggerFilling = 0;
+        m_Run.m_PostTriggerFillPct = 0.0f;
         m_TriggerSearchIndex = WrapRingIndex(*input, int64_t(m_TriggerBlockStart) + blockLength);
         if (!ConfirmTrigger()) return false;
-        ++m_TriggerCount;
+        ++m_Run.m_TriggerCount;
         result = true;
     } else {
         if (t.Channel == kTriggerChannelDaqDigitalInput && input->IsDaqDevice()) {
@@ -140,7 +140,7 @@ bool CMainFrame::CheckTrigger() {
         float* left = t.Channel == kTriggerChannelLeft ? samples.data() : nullptr;
         float* right = t.Channel == kTriggerChannelRight ? samples.data() : nullptr;
 
-        m_bTriggerDetected = 0;
+        m_Run.m_bTriggerDetected = 0;
         refreshState();
 
         int32_t next = m_TriggerSearchIndex;
@@ -157,7 +157,7 @@ bool CMainFrame::CheckTrigger() {
                 index = uint32_t(chunk / 2);
             }
             if (!found) {
-                m_bTriggerDetected = 0;
+                m_Run.m_bTriggerDetected = 0;
             } else {
                 int64_t point = int64_t(m_TriggerSearchIndex) - chunk + index;
                 if (point < 0) point += input->GetFilledCount();
@@ -165,21 +165,21 @@ bool CMainFrame::CheckTrigger() {
                 // Before the ring first wraps, a block starting before its first frame was never
                 // captured.
                 if (start < 0 && input->GetFilledCount() < input->GetRingSize()) {
-                    m_bTriggerDetected = 0;
+                    m_Run.m_bTriggerDetected = 0;
                     refreshState();
                     return false;
                 }
                 m_TriggerBlockStart = WrapRingIndex(*input, start);
                 const int32_t available = input->GetAvailable(m_TriggerBlockStart, needed);
                 if (available < needed) {
-                    m_bPostTriggerFilling = 1;
-                    m_PostTriggerFillPct = PercentAcquired(available, needed);
+                    m_Run.m_bPostTriggerFilling = 1;
+                    m_Run.m_PostTriggerFillPct = PercentAcquired(available, needed);
                     return false;
                 }
-                m_bTriggerDetected = 1;
+                m_Run.m_bTriggerDetected = 1;
                 refreshState();
                 if (!ConfirmTrigger()) return false;
-                ++m_TriggerCount;
+                ++m_Run.m_TriggerCount;
                 result = true;
             }
         }
@@ -215,10 +215,10 @@ bool CMainFrame::ConfirmTrigger() {
 
     char text[128];
     if (m_RunControl.Mode == kRunForFftBlocks)
-        std::snprintf(text, sizeof text, "Trigger Number %d of %d\r\rAccept This Trigger Event?", m_BlocksAnalysed + 1,
+        std::snprintf(text, sizeof text, "Trigger Number %d of %d\r\rAccept This Trigger Event?", m_Run.m_BlocksAnalysed + 1,
                       m_RunControl.LimitFFT);
     else
-        std::snprintf(text, sizeof text, "Trigger Number %d\r\rAccept This Trigger Event?", m_BlocksAnalysed + 1);
+        std::snprintf(text, sizeof text, "Trigger Number %d\r\rAccept This Trigger Event?", m_Run.m_BlocksAnalysed + 1);
     const platform::MessageBoxAnswer answer =
         platform::ShowMessageBox(text, std::string(FixedText(m_ProgramBaseName)), platform::MessageBoxIcon::Question,
                                  platform::MessageBoxButtons::YesNoCancel);
@@ -227,7 +227,7 @@ bool CMainFrame::ConfirmTrigger() {
 
     if (answer == platform::MessageBoxAnswer::Yes) return true;
     if (answer == platform::MessageBoxAnswer::No) {
-        m_bTriggerDetected = 0;
+        m_Run.m_bTriggerDetected = 0;
         if (m_pStatusbar) m_pStatusbar->Refresh(1);
         return false;
     }
@@ -240,19 +240,19 @@ float CMainFrame::TriggerDisplayWeight(int channel, uint32_t i) const {
 }
 
 void CMainFrame::ShowTriggeredBlock(bool stereo) {
-    if (!m_pSeriesPlot) OpenTimeSeriesView();
+    if (!m_Views.m_pSeriesPlot) OpenTimeSeriesView();
     ActivateTimeSeriesView();
-    if (m_pSeriesPlot) {
+    if (m_Views.m_pSeriesPlot) {
         const int16_t shown = m_SeriesOpts.PlotChannel;
         const bool otherChannelOnly = (shown == 0 && m_Trigger.Channel == kTriggerChannelRight) ||
                                       (shown == 1 && m_Trigger.Channel == kTriggerChannelLeft);
         if (stereo && otherChannelOnly) {
             m_SeriesOpts.PlotChannel = 2;
-            m_pSeriesPlot->RefreshPlot();
+            m_Views.m_pSeriesPlot->RefreshPlot();
         }
     }
     ZoomTimeSeriesFull();
-    if (m_pSeriesPlot) m_pSeriesPlot->RedrawPlot(0.0f);
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->RedrawPlot(0.0f);
 }
 
 bool CMainFrame::ReadInputBlock(bool triggered) {

@@ -20,6 +20,7 @@ struct CalibrationSettings;
 struct DaqInputSettings;
 struct DataLogSettings;
 struct DataPaths;
+enum DataFolder : int;
 struct DeviceSettings;
 struct FftSettings;
 struct FileIoSettings;
@@ -98,6 +99,8 @@ public:
     virtual const DataPaths& GetDataPaths() const = 0;
     virtual const DataPaths& GetWorkingDataPaths() const = 0;
     virtual void SetWorkingDataPaths(const DataPaths& paths) = 0;
+    // The last-browsed folder of one kind stored, the others kept.
+    void SetWorkingFolder(DataFolder folder, std::string_view text);
     virtual const AlertChannelSettings& GetAlertSettings(int channel) const = 0;
     // The plot views' records of each channel (the time series has one); the open views draw
     // from them.

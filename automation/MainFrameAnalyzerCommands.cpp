@@ -39,6 +39,11 @@ void CMainFrame::SetPrintOptions(const PrintOptions& print) { m_PrintOptions = p
 const DataPaths& CMainFrame::GetDataPaths() const { return m_DataPaths; }
 const DataPaths& CMainFrame::GetWorkingDataPaths() const { return m_WorkingDataPaths; }
 void CMainFrame::SetWorkingDataPaths(const DataPaths& paths) { m_WorkingDataPaths = paths; }
+void AnalyzerCommands::SetWorkingFolder(DataFolder folder, std::string_view text) {
+    DataPaths paths = GetWorkingDataPaths();
+    SetFolder(paths, folder, text);
+    SetWorkingDataPaths(paths);
+}
 const AlertChannelSettings& CMainFrame::GetAlertSettings(int channel) const { return m_AlertSettings[channel]; }
 
 const SpectrumPlotSettings& CMainFrame::GetSpectrumPlotSettings(int channel) const { return m_SpectrumOpts[channel]; }
@@ -65,17 +70,17 @@ void CMainFrame::SetMarkerSettings(int channel, const MarkerSettings& markers) {
 // ---- the run
 
 int16_t CMainFrame::GetOperatingMode() const { return m_OperatingMode; }
-int32_t CMainFrame::GetBlocksAnalysed() const { return m_BlocksAnalysed; }
-int32_t CMainFrame::GetTriggerCount() const { return m_TriggerCount; }
-int32_t CMainFrame::GetOverloadCount(int channel) const { return m_OverloadCount[channel]; }
-void CMainFrame::ResetOverloadCounts() { m_OverloadCount[0] = m_OverloadCount[1] = 0; }
+int32_t CMainFrame::GetBlocksAnalysed() const { return m_Run.m_BlocksAnalysed; }
+int32_t CMainFrame::GetTriggerCount() const { return m_Run.m_TriggerCount; }
+int32_t CMainFrame::GetOverloadCount(int channel) const { return m_Run.m_OverloadCount[channel]; }
+void CMainFrame::ResetOverloadCounts() { m_Run.m_OverloadCount[0] = m_Run.m_OverloadCount[1] = 0; }
 
 void CMainFrame::RequestRemoteRun(int32_t count) {
-    m_RemoteRunCount = count;
-    m_bRemoteRunRequest = 1;
+    m_Run.m_RemoteRunCount = count;
+    m_Run.m_bRemoteRunRequest = 1;
 }
 
-void CMainFrame::ClearRemoteRunRequest() { m_bRemoteRunRequest = 0; }
+void CMainFrame::ClearRemoteRunRequest() { m_Run.m_bRemoteRunRequest = 0; }
 
 bool CMainFrame::TakeSkipStep() {
     if (!m_bSkipStep) return false;
@@ -122,9 +127,9 @@ TSpectralData* CMainFrame::TargetSpectrum(int32_t target) const {
 }
 
 const TSampleBlock* CMainFrame::AnalysedBlock(int channel) const { return m_Chain.Block(channel); }
-TSpectraPlot* CMainFrame::SpectrumView(int channel) const { return m_pSpectraPlot[channel]; }
-TSeriesPlot* CMainFrame::SeriesView() const { return m_pSeriesPlot; }
-TPhasePlot* CMainFrame::PhaseView(int channel) const { return m_pPhasePlot[channel]; }
+TSpectraPlot* CMainFrame::SpectrumView(int channel) const { return m_Views.m_pSpectraPlot[channel]; }
+TSeriesPlot* CMainFrame::SeriesView() const { return m_Views.m_pSeriesPlot; }
+TPhasePlot* CMainFrame::PhaseView(int channel) const { return m_Views.m_pPhasePlot[channel]; }
 
 void CMainFrame::OpenPlotView(int kind, int channel) {
     switch (kind) {
@@ -148,12 +153,12 @@ void CMainFrame::ClosePlotView(int kind, int channel) {
     }
 }
 
-CSigGen* CMainFrame::GeneratorWindow() const { return m_pSigGen; }
-TMacro* CMainFrame::MacroWindow() const { return m_pMacro; }
-TReverb* CMainFrame::ReverbWindow() const { return m_pReverb; }
-TTHDFreq* CMainFrame::ThdFreqWindow() const { return m_pThdFreq; }
-TDelayFinder* CMainFrame::DelayFinderWindow() const { return m_pDelayFinder; }
-CLeqAnalysisView* CMainFrame::LeqWindow() const { return m_pLeqView; }
+CSigGen* CMainFrame::GeneratorWindow() const { return m_Utilities.m_pSigGen; }
+TMacro* CMainFrame::MacroWindow() const { return m_Utilities.m_pMacro; }
+TReverb* CMainFrame::ReverbWindow() const { return m_Utilities.m_pReverb; }
+TTHDFreq* CMainFrame::ThdFreqWindow() const { return m_Utilities.m_pThdFreq; }
+TDelayFinder* CMainFrame::DelayFinderWindow() const { return m_Utilities.m_pDelayFinder; }
+CLeqAnalysisView* CMainFrame::LeqWindow() const { return m_Utilities.m_pLeqView; }
 
 // ---- sound ports and the module link
 

@@ -220,11 +220,11 @@ bool CMainFrame::FormatLogItem(int channel, int item, float& value, std::string*
 bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
     TSpectralData* s = GetChannelSpectralData(channel);
     if (item == 11) {
-        if (!m_pLeqView) {
+        if (!m_Utilities.m_pLeqView) {
             if (text) *text += "Leq Utility is not open\t\t\t\t\t\t\t\t";
             return true;
         }
-        const TLeqEngine* leq = m_pLeqView->GetEngine(channel);
+        const TLeqEngine* leq = m_Utilities.m_pLeqView->GetEngine(channel);
         if (!leq) return false;
         float results[TLeqEngine::kResultCount];
         for (int i = 0; i < TLeqEngine::kResultCount; ++i) results[i] = leq->Result(i);

@@ -79,8 +79,8 @@ uint32_t CMainFrame::PokeTimeSeriesData(const PokeData& data) {
     if (!left) return kPokeNotTaken;
     if (m_OperatingMode != kModeRealTime) return kPokeBusy;
     if (!data) return kPokeNotTaken;
-    if (m_bRunning) OnStop();
-    RunningWhilePoking running(m_bRunning);
+    if (m_Run.m_bRunning) OnStop();
+    RunningWhilePoking running(m_Run.m_bRunning);
 
     const std::size_t n = data->size() / 2;
     if (n == 0) return kPokeNotTaken;
@@ -111,10 +111,10 @@ uint32_t CMainFrame::PokeTimeSeriesData(const PokeData& data) {
     PostAllDdeAdvise();
 
     // The time-series view shows the poked block, not the wave.
-    if (m_pSeriesPlot && m_SeriesOpts.SourceKind == 0) {
+    if (m_Views.m_pSeriesPlot && m_SeriesOpts.SourceKind == 0) {
         BindTimeSeriesView(nullptr);  // the chain's blocks, which hold the poked values
         m_SeriesOpts.SourceKind = 1;
-        m_pSeriesPlot->RefreshPlot();
+        m_Views.m_pSeriesPlot->RefreshPlot();
     }
     return kPokeTaken;
 }
@@ -168,7 +168,7 @@ uint32_t CMainFrame::PokeWaveData(const PokeData& data) {
     wave->SetChannelScales(PokedWaveScale(m_Calibration[0]), PokedWaveScale(m_Calibration[1]));
     m_pWaveFile = wave.release();
 
-    if (TSeriesPlot* view = m_pSeriesPlot) {
+    if (TSeriesPlot* view = m_Views.m_pSeriesPlot) {
         BindTimeSeriesView(m_pWaveFile);
         m_SeriesOpts.SourceKind = 0;
         view->SetTimeSpan(0.0f, TSeriesPlot::kWholeSpanEnd);

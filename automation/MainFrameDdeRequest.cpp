@@ -99,8 +99,8 @@ private:
     // Every result point of the THD-versus-frequency window: frequency, left value and, for
     // two-channel results, the right value, a line each; no data without the window or points.
     Text ThdVsFrequencyItem() const {
-        if (!f.m_pThdFreq || !f.m_pThdFreq->m_Data.HasResults()) return std::nullopt;
-        const ThdFreqMeasurement& d = f.m_pThdFreq->m_Data;
+        if (!f.m_Utilities.m_pThdFreq || !f.m_Utilities.m_pThdFreq->m_Data.HasResults()) return std::nullopt;
+        const ThdFreqMeasurement& d = f.m_Utilities.m_pThdFreq->m_Data;
         std::string text;
         for (int32_t i = 0; i < d.m_Count; ++i) {
             text += DdeFixedText(d.m_pLeft[i].Frequency, 6) + "\t" + DdeFixedText(d.m_pLeft[i].Value, 6);
@@ -294,10 +294,10 @@ private:
 
     // Items 96 to 105 from the Leq viewer's engines: `index` −1 for all nine results.
     Text LeqItem(int index) const {
-        if (!f.m_pLeqView) return DdeFixedText(0.0, 2, 6);
-        const TLeqEngine* left = f.m_pLeqView->GetEngine(0);
+        if (!f.m_Utilities.m_pLeqView) return DdeFixedText(0.0, 2, 6);
+        const TLeqEngine* left = f.m_Utilities.m_pLeqView->GetEngine(0);
         if (!left) return std::string();
-        const TLeqEngine* right = f.m_pLeqView->GetEngine(1);
+        const TLeqEngine* right = f.m_Utilities.m_pLeqView->GetEngine(1);
         float l[TLeqEngine::kResultCount], rr[TLeqEngine::kResultCount];
         for (int i = 0; i < TLeqEngine::kResultCount; ++i) {
             l[i] = left->Result(i);
@@ -320,7 +320,7 @@ Text DdeItemReader::Read(int number) {
     const FftSettings& fft = f.m_FftSettings;
     // Items that read no channel result.
     switch (number) {
-    case kDdeItemFftCount: return Int(f.m_BlocksAnalysed);
+    case kDdeItemFftCount: return Int(f.m_Run.m_BlocksAnalysed);
     case kDdeItemCurrentTime: return DdeFixedText(f.GetFilePositionTime(false), 4);
     case kDdeItemTotalTime: return DdeFixedText(f.m_pWaveFile ? f.m_pWaveFile->GetDuration() : 0.0, 4);
     case kDdeItemLoggingStatus: return std::string(f.m_DataLogSettings.Enable ? "1" : "0");
@@ -339,8 +339,8 @@ Text DdeItemReader::Read(int number) {
     case kDdeItemBrennickToneMaskEvent: break;
     case kDdeItemNf: return DdeFixedText(f.GetNoiseFigure(), 6);
     // The delay finder cannot open yet: its delay reads 0.
-    case kDdeItemDelayFinder: return DdeFixedText(f.m_pDelayFinder ? f.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
-    case kDdeItemMacroStatus: return Int(f.m_pMacro ? (f.m_pMacro->m_bRunning ? 1 : 0) : -1);
+    case kDdeItemDelayFinder: return DdeFixedText(f.m_Utilities.m_pDelayFinder ? f.m_Utilities.m_pDelayFinder->GetDelayInUnits() : 0.0, 6);
+    case kDdeItemMacroStatus: return Int(f.m_Utilities.m_pMacro ? (f.m_Utilities.m_pMacro->m_bRunning ? 1 : 0) : -1);
     case kDdeItemFileClosed: {
         std::string text(FixedText(f.m_DdeServer.FileClosedText));
         f.m_DdeServer.FileClosedText[0] = '\0';
@@ -384,8 +384,8 @@ Text DdeItemReader::Read(int number) {
     case kDdeItemWaveSegment: return WaveSegmentItem(2);
     case kDdeItemWaveSegmentLeft: return WaveSegmentItem(0);
     case kDdeItemWaveSegmentRight: return WaveSegmentItem(1);
-    case kDdeItemOverloadStatus: return Int(f.m_OverloadCount[0] > 0 || f.m_OverloadCount[1] > 0 ? 1 : 0);
-    case kDdeItemOverloadCount: return Int(f.m_OverloadCount[0]);
+    case kDdeItemOverloadStatus: return Int(f.m_Run.m_OverloadCount[0] > 0 || f.m_Run.m_OverloadCount[1] > 0 ? 1 : 0);
+    case kDdeItemOverloadCount: return Int(f.m_Run.m_OverloadCount[0]);
     case kDdeItemTotalPowerWeightingLeft:
     case kDdeItemTotalPowerWeightingRight:
         return Int(Scaling(number - kDdeItemTotalPowerWeightingLeft).TotalPowerWeighting);
@@ -393,7 +393,7 @@ Text DdeItemReader::Read(int number) {
     case kDdeItemThdVsFrequency: return ThdVsFrequencyItem();
     case kDdeItemCompareLeftThdVsFreqToLimits:
     case kDdeItemCompareRightThdVsFreqToLimits:
-        return f.m_pThdFreq ? Int(f.m_pThdFreq->CompareWithLimitFile(number - kDdeItemCompareLeftThdVsFreqToLimits))
+        return f.m_Utilities.m_pThdFreq ? Int(f.m_Utilities.m_pThdFreq->CompareWithLimitFile(number - kDdeItemCompareLeftThdVsFreqToLimits))
                             : std::nullopt;
     case kDdeItemCurrentSample: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetPosition()) : 0);
     case kDdeItemTotalSamples: return Int(f.m_pWaveFile ? long(f.m_pWaveFile->GetLength()) : 0);

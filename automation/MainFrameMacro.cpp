@@ -6,18 +6,18 @@
 #include "platform/core/MainWindow.h"
 
 void CMainFrame::OnMacroProcessor() {
-    if (m_pMacro) {
-        if (!m_pMacro->QueryClose()) return;
+    if (m_Utilities.m_pMacro) {
+        if (!m_Utilities.m_pMacro->QueryClose()) return;
         StoreWindowPlacement(kSlotMacro, 0);
-        TMacro* macro = m_pMacro;
-        m_pMacro = nullptr;
+        TMacro* macro = m_Utilities.m_pMacro;
+        m_Utilities.m_pMacro = nullptr;
         TMacro::Release(macro);
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotMacro, 0);
-        m_pMacro = new TMacro;
-        m_pMacro->Create(this, this, rect);
-        if (platform::IsMainWindowMinimized() && m_pMacro->Window()) m_pMacro->Window()->hide();
+        m_Utilities.m_pMacro = new TMacro;
+        m_Utilities.m_pMacro->Create(this, this, rect);
+        if (platform::IsMainWindowMinimized() && m_Utilities.m_pMacro->Window()) m_Utilities.m_pMacro->Window()->hide();
     }
     RefreshSecondaryToolbar();
     UpdateUtilityMenuChecks();
@@ -25,8 +25,8 @@ void CMainFrame::OnMacroProcessor() {
 
 void CMainFrame::OnRunDemoMacro() {
     OnStop();
-    if (!m_pMacro) OnMacroProcessor();
-    if (!m_pMacro) return;
-    if (m_pMacro->m_bRunning) m_pMacro->OnStop();
-    if (m_pMacro->LoadFile("Demo.mac")) m_pMacro->OnRun();
+    if (!m_Utilities.m_pMacro) OnMacroProcessor();
+    if (!m_Utilities.m_pMacro) return;
+    if (m_Utilities.m_pMacro->m_bRunning) m_Utilities.m_pMacro->OnStop();
+    if (m_Utilities.m_pMacro->LoadFile("Demo.mac")) m_Utilities.m_pMacro->OnRun();
 }

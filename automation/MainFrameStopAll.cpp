@@ -3,9 +3,9 @@
 #include "app/CMainFrame.h"
 
 int32_t CMainFrame::StopAll() {
-    if (m_bPlaybackRunning) StopPlayback();
+    if (m_Run.m_bPlaybackRunning) StopPlayback();
     if (m_OperatingMode == kModeRealTime || m_OperatingMode == kModeRecorder) StopInput();
     if (m_OperatingMode == kModePostProcess) StopPostProcessing();
-    if (m_pSigGen) StopSignalGenerator();
+    if (m_Utilities.m_pSigGen) StopSignalGenerator();
     return 0;  // S_OK
 }

@@ -71,7 +71,7 @@ Sample Take(const CMainFrame& frame) {
     Sample s;
     s.wall = Clock::now();
     s.cpu = ProcessCpuSeconds();
-    s.analysed = frame.m_BlocksAnalysed;
+    s.analysed = frame.m_Run.m_BlocksAnalysed;
     if (const TSoundInput* input = frame.m_SoundPorts.Input()) {
         if (const InputRingBuffer* ring = input->GetRing()) s.frames = ring->GetFramesWritten();
         if (const auto* port = dynamic_cast<const TASIOSoundPort*>(input->GetAsioPort())) s.xruns = port->GetXruns();
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         case 0:
             if (!frame.MainWindow() || !frame.MainWindow()->isVisible() || seconds() < 1.0) return;
             frame.OnCommand(kCmdRun);
-            if (!frame.m_bRunning) {
+            if (!frame.m_Run.m_bRunning) {
                 std::printf("live-load: the run did not start\n");
                 std::fflush(stdout);
                 QApplication::exit(1);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
                 wall, analysed, analysed / wall,
                 blockFrames > 0 ? double(last.frames - first.frames) / blockFrames / wall : 0.0,
                 100.0 * (last.cpu - first.cpu) / wall, static_cast<unsigned long long>(last.xruns - first.xruns),
-                int(frame.m_bRunning));
+                int(frame.m_Run.m_bRunning));
             std::fflush(stdout);
             phase = 3;
             phaseStart = Clock::now();

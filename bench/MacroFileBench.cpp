@@ -16,7 +16,6 @@
 #include <string>
 
 #include "ChainFixture.h"
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "automation/MacroInterpreter.h"
 #include "automation/TMacro.h"
@@ -78,13 +77,13 @@ void BM_LoadMacroFile(benchmark::State& state) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << Text(int(state.range(0)));
     CMainFrame frame;
     frame.OnCommand(kCmdMacroProcessor);
-    if (!frame.m_pMacro) {
+    if (!frame.m_Utilities.m_pMacro) {
         state.SkipWithError("the macro window did not open");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(frame.m_pMacro->LoadFile(path));
-    TMacro::Release(frame.m_pMacro);
-    frame.m_pMacro = nullptr;
+    for (auto _ : state) benchmark::DoNotOptimize(frame.m_Utilities.m_pMacro->LoadFile(path));
+    TMacro::Release(frame.m_Utilities.m_pMacro);
+    frame.m_Utilities.m_pMacro = nullptr;
     std::filesystem::remove(path);
     state.counters["MB"] = double(state.range(0));
 }

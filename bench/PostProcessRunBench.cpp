@@ -86,13 +86,13 @@ void BM_PostProcessRun(benchmark::State& state) {
         const uint32_t minuteFrames = 60 * kRate;
         firstMinuteMb = 0.0;
         state.ResumeTiming();
-        while (frame->m_bRunning) {
+        while (frame->m_Run.m_bRunning) {
             frame->ProcessNextFileBlock();
             if (firstMinuteMb == 0.0 && frame->m_pWaveFile->GetPosition() >= minuteFrames) firstMinuteMb = ResidentMb();
         }
         state.PauseTiming();
         endMb = ResidentMb();
-        blocks += frame->m_BlocksAnalysed;
+        blocks += frame->m_Run.m_BlocksAnalysed;
         seconds += kSeconds;
         frame.reset();
         state.ResumeTiming();

@@ -110,7 +110,7 @@ void BM_PostProcessWithUtilityWindows(benchmark::State& state) {
         frame->KillTimer(kAcquisitionTimer);  // the steps run back to back here
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
-        while (frame->m_bRunning) frame->ProcessNextFileBlock();
+        while (frame->m_Run.m_bRunning) frame->ProcessNextFileBlock();
         state.PauseTiming();
         runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         audio += kSeconds;

@@ -87,9 +87,9 @@ void OnFreshFrame(benchmark::State& state, Job job) {
 void BM_RebuildSpectrogram(benchmark::State& state) {
     WindowlessSpectrogram view;
     OnFreshFrame(state, [&view](CMainFrame& frame) {
-        frame.m_pSpectrogram[0] = &view;
+        frame.m_Views.m_pSpectrogram[0] = &view;
         frame.RebuildSpectrogramFromWave(0.0f, float(kSeconds), 0, false);
-        frame.m_pSpectrogram[0] = nullptr;
+        frame.m_Views.m_pSpectrogram[0] = nullptr;
     });
 }
 

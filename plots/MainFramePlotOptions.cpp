@@ -32,7 +32,7 @@ PlotOptionsCopies CopyOfPlotRecords(const CMainFrame& f) {
 
 void CMainFrame::OnPlotOptions() {
     // F5's own release must not reach the plot's key handler once the sheet has closed.
-    m_bSkipNextKeyUp = 1;
+    m_Run.m_bSkipNextKeyUp = 1;
     int kind = 1;
     int channel = 0;
     if (!GetActivePlotKind(&kind, &channel) || kind < 1 || kind > 5 || channel < 0 || channel > 1) {
@@ -66,27 +66,27 @@ void CMainFrame::ShowPlotOptions(int kind, int channel) {
         m_SurfaceOpts[c] = edited.surface[c];
     }
 
-    if (m_pSeriesPlot && !(edited.series == kept.series)) {
-        m_pSeriesPlot->SetTimeSpan(m_SeriesOpts.StartTime, m_SeriesOpts.StopTime);
-        m_pSeriesPlot->RefreshPlot();
+    if (m_Views.m_pSeriesPlot && !(edited.series == kept.series)) {
+        m_Views.m_pSeriesPlot->SetTimeSpan(m_SeriesOpts.StartTime, m_SeriesOpts.StopTime);
+        m_Views.m_pSeriesPlot->RefreshPlot();
     }
     for (int c = 0; c < 2; ++c) {
-        if (m_pSpectraPlot[c] &&
+        if (m_Views.m_pSpectraPlot[c] &&
             (!(edited.spectrum[c] == kept.spectrum[c]) || !(edited.markers[c] == kept.markers[c]))) {
-            m_pSpectraPlot[c]->RefreshPlot();
+            m_Views.m_pSpectraPlot[c]->RefreshPlot();
             if (m_FftSettings.IndependentScalingAndCalibration && m_Chain.Spectrum(c)) {
                 m_Chain.Spectrum(c)->SetPeakHoldMode(uint16_t(m_SpectrumOpts[c].PeakHold));
                 m_Chain.Spectrum(c)->ResetPeakHold();
             }
         }
-        if (m_pPhasePlot[c] && !(edited.phase[c] == kept.phase[c])) m_pPhasePlot[c]->RefreshPlot();
+        if (m_Views.m_pPhasePlot[c] && !(edited.phase[c] == kept.phase[c])) m_Views.m_pPhasePlot[c]->RefreshPlot();
         // A view showing a time range of the wave is built again from the wave over that range.
-        if (m_pSpectrogram[c] && !(edited.spectrogram[c] == kept.spectrogram[c])) {
-            m_pSpectrogram[c]->RefreshPlot();
+        if (m_Views.m_pSpectrogram[c] && !(edited.spectrogram[c] == kept.spectrogram[c])) {
+            m_Views.m_pSpectrogram[c]->RefreshPlot();
             RebuildSpectrogram(c);
         }
-        if (m_pSurfacePlot[c] && !(edited.surface[c] == kept.surface[c])) {
-            m_pSurfacePlot[c]->RefreshPlot();
+        if (m_Views.m_pSurfacePlot[c] && !(edited.surface[c] == kept.surface[c])) {
+            m_Views.m_pSurfacePlot[c]->RefreshPlot();
             RebuildSurfacePlot(c);
         }
     }
@@ -98,8 +98,8 @@ void CMainFrame::EditChannelMarkers(int markerSet) {
     TMarkerOptionsDialog dialog(MainWindow(), &m_Markers[markerSet]);
     if (dialog.DoModal() != QDialog::Accepted) return;
     // Every view that draws this channel's markers shows them anew.
-    if (m_pSpectraPlot[markerSet]) m_pSpectraPlot[markerSet]->RefreshPlot();
-    if (m_pPhasePlot[markerSet]) m_pPhasePlot[markerSet]->RefreshPlot();
-    if (m_pSpectrogram[markerSet]) m_pSpectrogram[markerSet]->RefreshPlot();
-    if (m_pSurfacePlot[markerSet]) m_pSurfacePlot[markerSet]->RefreshPlot();
+    if (m_Views.m_pSpectraPlot[markerSet]) m_Views.m_pSpectraPlot[markerSet]->RefreshPlot();
+    if (m_Views.m_pPhasePlot[markerSet]) m_Views.m_pPhasePlot[markerSet]->RefreshPlot();
+    if (m_Views.m_pSpectrogram[markerSet]) m_Views.m_pSpectrogram[markerSet]->RefreshPlot();
+    if (m_Views.m_pSurfacePlot[markerSet]) m_Views.m_pSurfacePlot[markerSet]->RefreshPlot();
 }

@@ -24,12 +24,12 @@ void CMainFrame::SetTriggerThreshold(int channel, float threshold) {
 void CMainFrame::InvalidateChannelViews(int channel) {
     if (channel != 0 && channel != 1) return;
     for (TPlotBase* view :
-         std::initializer_list<TPlotBase*>{m_pPhasePlot[channel], m_pSpectrogram[channel], m_pSurfacePlot[channel]})
+         std::initializer_list<TPlotBase*>{m_Views.m_pPhasePlot[channel], m_Views.m_pSpectrogram[channel], m_Views.m_pSurfacePlot[channel]})
         if (view) view->Invalidate(true);
 }
 
 void CMainFrame::RebuildSpectrogramOf(const void* view, int channel) {
-    if ((channel == 0 || channel == 1) && view && m_pSpectrogram[channel] == view) RebuildSpectrogram(channel);
+    if ((channel == 0 || channel == 1) && view && m_Views.m_pSpectrogram[channel] == view) RebuildSpectrogram(channel);
 }
 
 std::string CMainFrame::OverlayFolder() const { return GetFolder(m_DataPaths, kOverlayFolder); }
@@ -43,7 +43,7 @@ void CMainFrame::SetLastOverlayFolder(const std::string& folder) {
 SpectrumPlotSettings& CMainFrame::SpectrumOptions(int channel) { return m_SpectrumOpts[channel == 1 ? 1 : 0]; }
 
 void CMainFrame::RefreshSpectrumViews() {
-    for (TSpectraPlot* view : m_pSpectraPlot)
+    for (TSpectraPlot* view : m_Views.m_pSpectraPlot)
         if (view) view->RefreshPlot();
 }
 

@@ -3,6 +3,6 @@
 #include "plots/TSpectrogram.h"
 
 void CMainFrame::ShiftViewHistoryTimes(double seconds) {
-    for (TSpectrogram* view : m_pSpectrogram)
+    for (TSpectrogram* view : m_Views.m_pSpectrogram)
         if (view) view->ShiftHistoryTimes(seconds);
 }

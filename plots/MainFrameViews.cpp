@@ -102,7 +102,7 @@ void ToggleChannelViews(CMainFrame& f, View* (&views)[2], void (CMainFrame::*ope
 }  // namespace
 
 void CMainFrame::OnViewTimeSeries() {
-    if (m_pSeriesPlot)
+    if (m_Views.m_pSeriesPlot)
         CloseTimeSeriesView();
     else
         OpenTimeSeriesView();
@@ -110,19 +110,19 @@ void CMainFrame::OnViewTimeSeries() {
 }
 
 void CMainFrame::OnViewSpectrum() {
-    ToggleChannelViews(*this, m_pSpectraPlot, &CMainFrame::OpenSpectrumView, &CMainFrame::CloseSpectrumView);
+    ToggleChannelViews(*this, m_Views.m_pSpectraPlot, &CMainFrame::OpenSpectrumView, &CMainFrame::CloseSpectrumView);
 }
 
 void CMainFrame::OnViewPhase() {
-    ToggleChannelViews(*this, m_pPhasePlot, &CMainFrame::OpenPhaseView, &CMainFrame::ClosePhaseView);
+    ToggleChannelViews(*this, m_Views.m_pPhasePlot, &CMainFrame::OpenPhaseView, &CMainFrame::ClosePhaseView);
 }
 
 void CMainFrame::OnViewSpectrogram() {
-    ToggleChannelViews(*this, m_pSpectrogram, &CMainFrame::OpenSpectrogramView, &CMainFrame::CloseSpectrogramView);
+    ToggleChannelViews(*this, m_Views.m_pSpectrogram, &CMainFrame::OpenSpectrogramView, &CMainFrame::CloseSpectrogramView);
 }
 
 void CMainFrame::OnViewSurface() {
-    ToggleChannelViews(*this, m_pSurfacePlot, &CMainFrame::OpenSurfaceView, &CMainFrame::CloseSurfaceView);
+    ToggleChannelViews(*this, m_Views.m_pSurfacePlot, &CMainFrame::OpenSurfaceView, &CMainFrame::CloseSurfaceView);
 }
 
 // ---- opening
@@ -217,7 +217,7 @@ SeriesViewBinding CMainFrame::SeriesViewBindingOf(const TWaveFile* wave) {
 }
 
 void CMainFrame::BindTimeSeriesView(const TWaveFile* wave) {
-    if (m_pSeriesPlot) m_pSeriesPlot->Bind(SeriesViewBindingOf(wave));
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->Bind(SeriesViewBindingOf(wave));
 }
 
 SpectrumViewBinding CMainFrame::SpectrumViewBindingOf(int channel) {
@@ -234,13 +234,13 @@ SpectrumViewBinding CMainFrame::SpectrumViewBindingOf(int channel) {
 }
 
 void CMainFrame::OpenTimeSeriesView() {
-    if (m_pSeriesPlot || !m_ViewFactories.timeSeries) return;
+    if (m_Views.m_pSeriesPlot || !m_ViewFactories.timeSeries) return;
     bool maximized = false;
     TSeriesPlot* view = CreateView<TSeriesPlot>(
-        *this, m_pSeriesPlot, m_ViewFactories.timeSeries(*this), kTimeSeriesKind, 0,
+        *this, m_Views.m_pSeriesPlot, m_ViewFactories.timeSeries(*this), kTimeSeriesKind, 0,
         [this](TSeriesPlot& v) { v.Bind(SeriesViewBindingOf(m_pWaveFile)); }, maximized);
     if (!view) return;
-    if (m_pWaveFile && !m_bRunning) {
+    if (m_pWaveFile && !m_Run.m_bRunning) {
         m_SeriesOpts.SourceKind = 0;
         view->SetTimeSpan(0.0f, kWholeWave);
         SeekToTime(m_pWaveFile->GetPositionSeconds());
@@ -250,12 +250,12 @@ void CMainFrame::OpenTimeSeriesView() {
 }
 
 void CMainFrame::OpenSpectrumView(int channel) {
-    if (!MayOpenChannelView(*this, IsValidChannel(channel) ? m_pSpectraPlot[channel] : nullptr, channel) ||
+    if (!MayOpenChannelView(*this, IsValidChannel(channel) ? m_Views.m_pSpectraPlot[channel] : nullptr, channel) ||
         !m_ViewFactories.spectrum)
         return;
     bool maximized = false;
     TSpectraPlot* view = CreateView<TSpectraPlot>(
-        *this, m_pSpectraPlot[channel], m_ViewFactories.spectrum(*this, channel), kSpectrumKind, channel,
+        *this, m_Views.m_pSpectraPlot[channel], m_ViewFactories.spectrum(*this, channel), kSpectrumKind, channel,
         [this, channel](TSpectraPlot& v) {
             const SpectrumViewBinding binding = SpectrumViewBindingOf(channel);
             v.Bind(binding);
@@ -287,18 +287,18 @@ void OpenCopyView(CMainFrame& f, View*& pointer, const std::function<View*(CMain
 
 void CMainFrame::OpenPhaseView(int channel) {
     if (!IsValidChannel(channel)) return;
-    OpenCopyView(*this, m_pPhasePlot[channel], m_ViewFactories.phase, kPhaseKind, channel, m_PhaseOpts[channel]);
+    OpenCopyView(*this, m_Views.m_pPhasePlot[channel], m_ViewFactories.phase, kPhaseKind, channel, m_PhaseOpts[channel]);
 }
 
 void CMainFrame::OpenSpectrogramView(int channel) {
     if (!IsValidChannel(channel)) return;
-    OpenCopyView(*this, m_pSpectrogram[channel], m_ViewFactories.spectrogram, kSpectrogramKind, channel,
+    OpenCopyView(*this, m_Views.m_pSpectrogram[channel], m_ViewFactories.spectrogram, kSpectrogramKind, channel,
                  m_SpectrogramOpts[channel]);
 }
 
 void CMainFrame::OpenSurfaceView(int channel) {
     if (!IsValidChannel(channel)) return;
-    OpenCopyView(*this, m_pSurfacePlot[channel], m_ViewFactories.surface, kSurfaceKind, channel,
+    OpenCopyView(*this, m_Views.m_pSurfacePlot[channel], m_ViewFactories.surface, kSurfaceKind, channel,
                  m_SurfaceOpts[channel]);
 }
 
@@ -322,22 +322,22 @@ void CloseView(CMainFrame& f, View*& pointer, WindowSlot slot, int channel) {
 
 }  // namespace
 
-void CMainFrame::CloseTimeSeriesView() { CloseView(*this, m_pSeriesPlot, kSlotTimeSeries, 0); }
+void CMainFrame::CloseTimeSeriesView() { CloseView(*this, m_Views.m_pSeriesPlot, kSlotTimeSeries, 0); }
 
 void CMainFrame::CloseSpectrumView(int channel) {
-    if (IsValidChannel(channel)) CloseView(*this, m_pSpectraPlot[channel], kSlotSpectrum, channel);
+    if (IsValidChannel(channel)) CloseView(*this, m_Views.m_pSpectraPlot[channel], kSlotSpectrum, channel);
 }
 
 void CMainFrame::ClosePhaseView(int channel) {
-    if (IsValidChannel(channel)) CloseView(*this, m_pPhasePlot[channel], kSlotPhase, channel);
+    if (IsValidChannel(channel)) CloseView(*this, m_Views.m_pPhasePlot[channel], kSlotPhase, channel);
 }
 
 void CMainFrame::CloseSpectrogramView(int channel) {
-    if (IsValidChannel(channel)) CloseView(*this, m_pSpectrogram[channel], kSlotSpectrogram, channel);
+    if (IsValidChannel(channel)) CloseView(*this, m_Views.m_pSpectrogram[channel], kSlotSpectrogram, channel);
 }
 
 void CMainFrame::CloseSurfaceView(int channel) {
-    if (IsValidChannel(channel)) CloseView(*this, m_pSurfacePlot[channel], kSlotSurface, channel);
+    if (IsValidChannel(channel)) CloseView(*this, m_Views.m_pSurfacePlot[channel], kSlotSurface, channel);
 }
 
 void CMainFrame::OnCloseAllPlots() {
@@ -358,12 +358,12 @@ void CMainFrame::DestroyPlotViews() {
         delete pointer;  // its window goes with it
         pointer = nullptr;
     };
-    destroy(m_pSeriesPlot);
+    destroy(m_Views.m_pSeriesPlot);
     for (int channel = 0; channel < 2; ++channel) {
-        destroy(m_pSpectraPlot[channel]);
-        destroy(m_pPhasePlot[channel]);
-        destroy(m_pSpectrogram[channel]);
-        destroy(m_pSurfacePlot[channel]);
+        destroy(m_Views.m_pSpectraPlot[channel]);
+        destroy(m_Views.m_pPhasePlot[channel]);
+        destroy(m_Views.m_pSpectrogram[channel]);
+        destroy(m_Views.m_pSurfacePlot[channel]);
     }
 }
 
@@ -396,11 +396,11 @@ std::vector<TPlotBase*> CMainFrame::OpenPlotViews() const {
 std::vector<TPlotBase*> CMainFrame::OpenPlotViews(int channel) const {
     std::vector<TPlotBase*> views;
     if (channel == kBothChannelViews) {
-        if (m_pSeriesPlot) views.push_back(m_pSeriesPlot);
+        if (m_Views.m_pSeriesPlot) views.push_back(m_Views.m_pSeriesPlot);
     } else if (IsValidChannel(channel)) {
         for (TPlotBase* view :
-             {static_cast<TPlotBase*>(m_pSpectraPlot[channel]), static_cast<TPlotBase*>(m_pPhasePlot[channel]),
-              static_cast<TPlotBase*>(m_pSpectrogram[channel]), static_cast<TPlotBase*>(m_pSurfacePlot[channel])})
+             {static_cast<TPlotBase*>(m_Views.m_pSpectraPlot[channel]), static_cast<TPlotBase*>(m_Views.m_pPhasePlot[channel]),
+              static_cast<TPlotBase*>(m_Views.m_pSpectrogram[channel]), static_cast<TPlotBase*>(m_Views.m_pSurfacePlot[channel])})
             if (view) views.push_back(view);
     }
     return views;
@@ -417,7 +417,7 @@ void CMainFrame::ResetAndRefreshViews() {
     }
     for (TPlotBase* view : OpenPlotViews()) {
         view->RefreshPlot();
-        for (TSpectraPlot* spectrum : m_pSpectraPlot)
+        for (TSpectraPlot* spectrum : m_Views.m_pSpectraPlot)
             if (view == spectrum && spectrum->IsQuefrencyMode()) spectrum->SetQuefrencyMode(false);
     }
 }
@@ -438,11 +438,11 @@ void CMainFrame::UpdateViewMenuChecks() {
     platform::FrameWindow* window = m_pFrameWindow;
     if (!window) return;
     const bool open[] = {
-        m_pSeriesPlot != nullptr,
-        m_pSpectraPlot[0] || m_pSpectraPlot[1],
-        m_pPhasePlot[0] || m_pPhasePlot[1],
-        m_pSpectrogram[0] || m_pSpectrogram[1],
-        m_pSurfacePlot[0] || m_pSurfacePlot[1],
+        m_Views.m_pSeriesPlot != nullptr,
+        m_Views.m_pSpectraPlot[0] || m_Views.m_pSpectraPlot[1],
+        m_Views.m_pPhasePlot[0] || m_Views.m_pPhasePlot[1],
+        m_Views.m_pSpectrogram[0] || m_Views.m_pSpectrogram[1],
+        m_Views.m_pSurfacePlot[0] || m_Views.m_pSurfacePlot[1],
     };
     for (int k = 0; k < 5; ++k) window->CheckMenuItem(kCmdViewTimeSeries + k, false);
     for (int k = 0; k < 5; ++k)
@@ -458,16 +458,16 @@ bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
     };
     int found = 0;
     int foundChannel = 0;
-    if (isActive(m_pSeriesPlot)) found = 1;
+    if (isActive(m_Views.m_pSeriesPlot)) found = 1;
     for (int c = 0; c < 2 && found == 0; ++c) {
         foundChannel = c;
-        if (isActive(m_pSpectraPlot[c]))
+        if (isActive(m_Views.m_pSpectraPlot[c]))
             found = 2;
-        else if (isActive(m_pPhasePlot[c]))
+        else if (isActive(m_Views.m_pPhasePlot[c]))
             found = 3;
-        else if (isActive(m_pSpectrogram[c]))
+        else if (isActive(m_Views.m_pSpectrogram[c]))
             found = 4;
-        else if (isActive(m_pSurfacePlot[c]))
+        else if (isActive(m_Views.m_pSurfacePlot[c]))
             found = 5;
     }
     if (found == 0) return false;
@@ -481,19 +481,19 @@ bool CMainFrame::GetActivePlotKind(int* kind, int* channel) const {
 int CMainFrame::OnClosingView(const void* window) {
     platform::DebugOutput("Closing View\n");
     if (!window) return 1;
-    if (window == m_pSeriesPlot) {
+    if (window == m_Views.m_pSeriesPlot) {
         CloseTimeSeriesView();
-    } else if (window == m_pSigGen) {
+    } else if (window == m_Utilities.m_pSigGen) {
         OnSignalGenerator();
     } else {
         for (int c = 0; c < 2; ++c) {
-            if (window == m_pSpectraPlot[c])
+            if (window == m_Views.m_pSpectraPlot[c])
                 CloseSpectrumView(c);
-            else if (window == m_pPhasePlot[c])
+            else if (window == m_Views.m_pPhasePlot[c])
                 ClosePhaseView(c);
-            else if (window == m_pSpectrogram[c])
+            else if (window == m_Views.m_pSpectrogram[c])
                 CloseSpectrogramView(c);
-            else if (window == m_pSurfacePlot[c])
+            else if (window == m_Views.m_pSurfacePlot[c])
                 CloseSurfaceView(c);
         }
     }

@@ -124,10 +124,10 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
     else if (source >= 25 && source <= 28)
         value = s->GetTotalPower(between.first, between.last, scale, source - 25, true);
     else if (source >= 30 && source <= 34) {
-        if (!m_pLeqView) {
+        if (!m_Utilities.m_pLeqView) {
             value = 0.0f;
         } else {
-            const TLeqEngine* leq = m_pLeqView->GetEngine(channel);
+            const TLeqEngine* leq = m_Utilities.m_pLeqView->GetEngine(channel);
             if (!leq) return false;
             // Leq, LeqT, Lsel, Lpk, Lmax in the engine's result order.
             constexpr int kLeqResult[5] = {TLeqEngine::kLeq, TLeqEngine::kLeqT, TLeqEngine::kLsel, TLeqEngine::kLpk,
@@ -176,17 +176,17 @@ bool CMainFrame::GetAlertValue(int channel, int source, float& value) {
 void CMainFrame::CheckAlerts(int channel) {
     // The run's tests follow the order of the per-block steps through the call trace.
     NoteStandInCall("CheckAlerts " + std::to_string(channel));
-    if (channel < 0 || channel > 1 || !m_pAlertsView) return;
+    if (channel < 0 || channel > 1 || !m_Utilities.m_pAlertsView) return;
     AlertChannelSettings& alert = m_AlertSettings[channel];
     const int channels = m_FftSettings.Format.NumChannels == 1 ? 1 : 2;
     if (!alert.Enable || channel >= channels) return;
     float value = -999.0f;
     const bool hasValue = GetAlertValue(channel, alert.AlertType, value);
-    const AlertCheckResult result = TAlertEngine::Check(alert, hasValue, value, AlertNow(), m_bRunning != 0);
+    const AlertCheckResult result = TAlertEngine::Check(alert, hasValue, value, AlertNow(), m_Run.m_bRunning != 0);
     if (!result.finished) return;
     if (result.alarmEnded) {
         if (!m_AlertSettings[0].BeepPlaying && !m_AlertSettings[1].BeepPlaying) platform::StopLoopingSound();
-        m_pAlertsView->UpdateGrid();
+        m_Utilities.m_pAlertsView->UpdateGrid();
     }
     if (channel == 0) m_AlertOutputWord = 0;
     if (result.startBeep) platform::PlayLoopingSound(kAlertSound);
@@ -202,16 +202,16 @@ void CMainFrame::StopAlarms() {
     m_AlertOutputWord = 0;
     platform::StopLoopingSound();
     if (m_pDaqDevice && m_pDaqDevice->IsOpen()) m_pDaqDevice->SetDigitalOutputs(0);
-    if (m_pAlertsView) m_pAlertsView->UpdateGrid();
+    if (m_Utilities.m_pAlertsView) m_Utilities.m_pAlertsView->UpdateGrid();
 }
 
 void CMainFrame::OnAlerts() {
-    if (m_pAlertsView) {
+    if (m_Utilities.m_pAlertsView) {
         CloseToolWindow(kSlotAlerts);
     } else {
-        m_pAlertsView = new CAlertsView(UtilityContext(), m_AlertSettings);
-        OpenToolWindow(kSlotAlerts, *m_pAlertsView,
-                       [this](const platform::ScreenRect& rect, bool hidden) { m_pAlertsView->Create(rect, hidden); });
+        m_Utilities.m_pAlertsView = new CAlertsView(UtilityContext(), m_AlertSettings);
+        OpenToolWindow(kSlotAlerts, *m_Utilities.m_pAlertsView,
+                       [this](const platform::ScreenRect& rect, bool hidden) { m_Utilities.m_pAlertsView->Create(rect, hidden); });
     }
     StopAlarms();
     RefreshSecondaryToolbar();
@@ -231,7 +231,7 @@ void CMainFrame::EditAlertSettings() {
         platform::ShowMessageBox("No channels are enabled yet!", platform::kProductTitle,
                                  platform::MessageBoxIcon::Information);
     } else {
-        QWidget* owner = m_pAlertsView;
+        QWidget* owner = m_Utilities.m_pAlertsView;
         if (!owner) owner = MainWindow();
         CAlertsMainDlg sheet(owner, copy, exists, names);
         sheet.m_OnSetMarkers = [this](int channel) {
@@ -243,7 +243,7 @@ void CMainFrame::EditAlertSettings() {
         }
     }
     StopAlarms();
-    if (m_pAlertsView) m_pAlertsView->LayoutGrid();
+    if (m_Utilities.m_pAlertsView) m_Utilities.m_pAlertsView->LayoutGrid();
     RefreshSecondaryToolbar();
 }
 

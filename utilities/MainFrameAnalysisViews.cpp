@@ -17,8 +17,8 @@ constexpr AnalysisKind kSlotKinds[kAnalysisViewCount] = {
 }  // namespace
 
 CAnalysisView*& CMainFrame::AnalysisViewPointer(WindowSlot slot) {
-    if (slot == kSlotNoiseFigure) return m_pNoiseFigureView;
-    return m_pAnalysisView[slot - kSlotPeakFrequency];
+    if (slot == kSlotNoiseFigure) return m_Utilities.m_pNoiseFigureView;
+    return m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency];
 }
 
 void CMainFrame::OpenAnalysisView(WindowSlot slot, AnalysisKind kind) {
@@ -53,7 +53,7 @@ void CMainFrame::OnNoiseFigureRightVsLeft() { ToggleNoiseFigureView(7); }
 
 void CMainFrame::ToggleNoiseFigureView(int direction) {
     const bool known = direction == 6 || direction == 7;
-    if (m_pNoiseFigureView) {
+    if (m_Utilities.m_pNoiseFigureView) {
         // A request for the other direction turns the viewer round instead of closing it.
         const bool turn =
             known && direction != m_NoiseFigurePolarity && (m_NoiseFigurePolarity == 6 || m_NoiseFigurePolarity == 7);

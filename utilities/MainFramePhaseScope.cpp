@@ -16,7 +16,7 @@ constexpr int kPhaseScopeIcon = 106;
 }  // namespace
 
 void CMainFrame::OnPhaseScope() {
-    if (m_pPhaseScope) {
+    if (m_Utilities.m_pPhaseScope) {
         StoreWindowPlacement(kSlotPhaseScope, 0);
         DestroyUtilityWindow(kSlotPhaseScope);
     } else if (m_FftSettings.Format.NumChannels == 1) {
@@ -26,7 +26,7 @@ void CMainFrame::OnPhaseScope() {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotPhaseScope, 0);
         auto* scope = new TPhaseScope(UtilityContext(), m_PhaseScopeSettings);
-        m_pPhaseScope = scope;
+        m_Utilities.m_pPhaseScope = scope;
         scope->SetTitle("Stereo Phase Scope");
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             scope->CreatePlotWindow(*window->MdiArea(), scope->Title(), rect, platform::ResourceIcon(kPhaseScopeIcon));

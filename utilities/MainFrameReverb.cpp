@@ -15,14 +15,14 @@
 #include "wavedata/TWaveFile.h"
 
 void CMainFrame::OnReverberationTime() {
-    if (m_pReverb) {
-        if (!m_pReverb->QueryClose()) return;
+    if (m_Utilities.m_pReverb) {
+        if (!m_Utilities.m_pReverb->QueryClose()) return;
         CloseToolWindow(kSlotReverb);
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotReverb, 0);
         auto* view = new TReverb(UtilityContext(), m_ReverbSettings);
-        m_pReverb = view;
+        m_Utilities.m_pReverb = view;
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             view->CreatePlotWindow(*window->MdiArea(), TReverb::kTitle, rect,
                                    platform::ResourceIcon(TReverb::kIconResource));
@@ -42,8 +42,8 @@ bool CMainFrame::ComputeReverbFromSegment(float startSeconds, float endSeconds) 
                                  platform::MessageBoxIcon::None);
         return false;
     }
-    if (!m_pReverb) OnReverberationTime();
-    TReverb* view = m_pReverb;
+    if (!m_Utilities.m_pReverb) OnReverberationTime();
+    TReverb* view = m_Utilities.m_pReverb;
     if (!view) return false;
     if (platform::PlotWindow* window = view->Window()) {
         if (QMdiSubWindow* sub = window->SubWindow(); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);

@@ -10,14 +10,14 @@
 #include "utilities/UtilityWindowContext.h"
 
 void CMainFrame::OnThdNVsFrequency() {
-    if (m_pThdFreq) {
-        if (!m_pThdFreq->QueryClose()) return;
+    if (m_Utilities.m_pThdFreq) {
+        if (!m_Utilities.m_pThdFreq->QueryClose()) return;
         CloseToolWindow(kSlotThdVsFrequency);
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotThdVsFrequency, 0);
         auto* view = new TTHDFreq(UtilityContext(), m_ThdFreqSettings);
-        m_pThdFreq = view;
+        m_Utilities.m_pThdFreq = view;
         if (platform::FrameWindow* window = MainWindow(); window && window->MdiArea())
             view->CreatePlotWindow(*window->MdiArea(), view->TitleText(), rect,
                                    platform::ResourceIcon(TTHDFreq::kIconResource));

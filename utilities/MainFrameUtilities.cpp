@@ -81,99 +81,99 @@ void CMainFrame::ToggleToolWindow(WindowSlot slot, bool isOpen, const std::funct
 }
 
 void CMainFrame::OnLeq() {
-    ToggleToolWindow(kSlotLeq, m_pLeqView != nullptr, [this] {
-        m_pLeqView = new CLeqAnalysisView(UtilityContext(), m_LeqSettings);
-        OpenToolWindow(kSlotLeq, *m_pLeqView, CreateWith(m_pLeqView));
+    ToggleToolWindow(kSlotLeq, m_Utilities.m_pLeqView != nullptr, [this] {
+        m_Utilities.m_pLeqView = new CLeqAnalysisView(UtilityContext(), m_LeqSettings);
+        OpenToolWindow(kSlotLeq, *m_Utilities.m_pLeqView, CreateWith(m_Utilities.m_pLeqView));
     });
 }
 
 void CMainFrame::OnCsel() {
-    ToggleToolWindow(kSlotCsel, m_pCselView != nullptr, [this] {
-        m_pCselView = new CSELView(UtilityContext(), m_CselSettings);
-        OpenToolWindow(kSlotCsel, *m_pCselView, CreateWith(m_pCselView));
+    ToggleToolWindow(kSlotCsel, m_Utilities.m_pCselView != nullptr, [this] {
+        m_Utilities.m_pCselView = new CSELView(UtilityContext(), m_CselSettings);
+        OpenToolWindow(kSlotCsel, *m_Utilities.m_pCselView, CreateWith(m_Utilities.m_pCselView));
     });
 }
 
 void CMainFrame::RefreshLeqView() {
-    if (m_pLeqView) m_pLeqView->Refresh();
+    if (m_Utilities.m_pLeqView) m_Utilities.m_pLeqView->Refresh();
 }
 
 void CMainFrame::UpdateLeqView(bool final) {
-    if (m_pLeqView) m_pLeqView->Update(final);
+    if (m_Utilities.m_pLeqView) m_Utilities.m_pLeqView->Update(final);
 }
 
 void CMainFrame::UpdateUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
         if (CAnalysisView* view = AnalysisViewPointer(slot)) view->UpdateValues();
-    if (m_pLeqView) m_pLeqView->Update(false);
-    if (m_pNoiseFigureView) m_pNoiseFigureView->UpdateValues();
-    if (m_pDelayFinder) m_pDelayFinder->Update();
-    if (m_pPhaseScope) m_pPhaseScope->UpdateDisplay();
-    if (m_pCselView) m_pCselView->Update();
-    if (m_pAlertsView) m_pAlertsView->UpdateGrid();
+    if (m_Utilities.m_pLeqView) m_Utilities.m_pLeqView->Update(false);
+    if (m_Utilities.m_pNoiseFigureView) m_Utilities.m_pNoiseFigureView->UpdateValues();
+    if (m_Utilities.m_pDelayFinder) m_Utilities.m_pDelayFinder->Update();
+    if (m_Utilities.m_pPhaseScope) m_Utilities.m_pPhaseScope->UpdateDisplay();
+    if (m_Utilities.m_pCselView) m_Utilities.m_pCselView->Update();
+    if (m_Utilities.m_pAlertsView) m_Utilities.m_pAlertsView->UpdateGrid();
 }
 
 void CMainFrame::RefreshUtilityWindows() {
     for (WindowSlot slot : kAnalysisViewSlots)
         if (CAnalysisView* view = AnalysisViewPointer(slot)) view->LayoutGrid();
-    if (m_pLeqView) m_pLeqView->Refresh();
-    if (m_pNoiseFigureView) m_pNoiseFigureView->LayoutGrid();
-    if (m_pDelayFinder) m_pDelayFinder->Setup();
-    if (m_pPhaseScope) m_pPhaseScope->RefreshPlot();  // closes the scope in mono
-    if (m_pCselView) m_pCselView->LayoutGrid();
-    if (m_pAlertsView) m_pAlertsView->LayoutGrid();
+    if (m_Utilities.m_pLeqView) m_Utilities.m_pLeqView->Refresh();
+    if (m_Utilities.m_pNoiseFigureView) m_Utilities.m_pNoiseFigureView->LayoutGrid();
+    if (m_Utilities.m_pDelayFinder) m_Utilities.m_pDelayFinder->Setup();
+    if (m_Utilities.m_pPhaseScope) m_Utilities.m_pPhaseScope->RefreshPlot();  // closes the scope in mono
+    if (m_Utilities.m_pCselView) m_Utilities.m_pCselView->LayoutGrid();
+    if (m_Utilities.m_pAlertsView) m_Utilities.m_pAlertsView->LayoutGrid();
 }
 
 void CMainFrame::OnCloseAllUtilities() {
     for (WindowSlot slot : kCloseAllOrder)
         if (SlotWindowExists(slot, 0)) ToggleUtilityWindow(slot);
     // A macro that runs keeps its window: closing it would end the macro midway.
-    if (m_pMacro && !m_pMacro->m_bRunning) OnMacroProcessor();
+    if (m_Utilities.m_pMacro && !m_Utilities.m_pMacro->m_bRunning) OnMacroProcessor();
 }
 
 void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
     switch (slot) {
     case kSlotSignalGenerator: DestroySignalGenerator(); break;
     case kSlotLeq: {
-        CLeqAnalysisView* view = m_pLeqView;
-        m_pLeqView = nullptr;
+        CLeqAnalysisView* view = m_Utilities.m_pLeqView;
+        m_Utilities.m_pLeqView = nullptr;
         delete view;
         break;
     }
     case kSlotCsel: {
-        CSELView* view = m_pCselView;
-        m_pCselView = nullptr;
+        CSELView* view = m_Utilities.m_pCselView;
+        m_Utilities.m_pCselView = nullptr;
         delete view;
         break;
     }
     case kSlotAlerts: {
-        CAlertsView* view = m_pAlertsView;
-        m_pAlertsView = nullptr;
+        CAlertsView* view = m_Utilities.m_pAlertsView;
+        m_Utilities.m_pAlertsView = nullptr;
         delete view;
         break;
     }
     case kSlotDelayFinder: {
-        TDelayFinder* view = m_pDelayFinder;
-        m_pDelayFinder = nullptr;
+        TDelayFinder* view = m_Utilities.m_pDelayFinder;
+        m_Utilities.m_pDelayFinder = nullptr;
         delete view;
         break;
     }
     case kSlotPhaseScope: {
-        TPhaseScope* view = m_pPhaseScope;
-        m_pPhaseScope = nullptr;
+        TPhaseScope* view = m_Utilities.m_pPhaseScope;
+        m_Utilities.m_pPhaseScope = nullptr;
         if (view) view->DestroyPlotWindow();
         delete view;
         break;
     }
     case kSlotReverb: {
-        TReverb* view = m_pReverb;
-        m_pReverb = nullptr;
+        TReverb* view = m_Utilities.m_pReverb;
+        m_Utilities.m_pReverb = nullptr;
         delete view;
         break;
     }
     case kSlotThdVsFrequency: {
-        TTHDFreq* view = m_pThdFreq;
-        m_pThdFreq = nullptr;
+        TTHDFreq* view = m_Utilities.m_pThdFreq;
+        m_Utilities.m_pThdFreq = nullptr;
         delete view;
         break;
     }
@@ -190,21 +190,21 @@ void CMainFrame::DestroyUtilityWindow(WindowSlot slot) {
 
 bool CMainFrame::QueryCloseUtility(WindowSlot slot) {
     switch (slot) {
-    case kSlotReverb: return !m_pReverb || m_pReverb->QueryClose();
-    case kSlotThdVsFrequency: return !m_pThdFreq || m_pThdFreq->QueryClose();
+    case kSlotReverb: return !m_Utilities.m_pReverb || m_Utilities.m_pReverb->QueryClose();
+    case kSlotThdVsFrequency: return !m_Utilities.m_pThdFreq || m_Utilities.m_pThdFreq->QueryClose();
     default: return true;
     }
 }
 
 bool CMainFrame::GetMeasuringUtilityLevel(int channel, int& level) const {
     // The THD-versus-frequency run publishes each channel's level while it acquires.
-    if (m_pThdFreq && m_pThdFreq->IsMeasuring() && m_bRunning) {
-        level = m_pThdFreq->LevelMeterValue(channel);
+    if (m_Utilities.m_pThdFreq && m_Utilities.m_pThdFreq->IsMeasuring() && m_Run.m_bRunning) {
+        level = m_Utilities.m_pThdFreq->LevelMeterValue(channel);
         return true;
     }
     // The RT-60 run measures one input, whose level both channels' meters show.
-    if (m_pReverb && m_pReverb->IsMeasuring() && m_pReverb->LevelMeterValue() >= 0) {
-        level = m_pReverb->LevelMeterValue();
+    if (m_Utilities.m_pReverb && m_Utilities.m_pReverb->IsMeasuring() && m_Utilities.m_pReverb->LevelMeterValue() >= 0) {
+        level = m_Utilities.m_pReverb->LevelMeterValue();
         return true;
     }
     return false;
@@ -228,8 +228,8 @@ UtilityWindowContext CMainFrame::UtilityContext() {
 std::string CMainFrame::ProgramBaseName() const { return std::string(FixedText(m_ProgramBaseName)); }
 
 void CMainFrame::StopRunAndGenerator() {
-    if (m_bRunning) OnStop();
-    if (m_pSigGen) StopSignalGenerator();
+    if (m_Run.m_bRunning) OnStop();
+    if (m_Utilities.m_pSigGen) StopSignalGenerator();
 }
 
 void CMainFrame::RefreshStatusbar(int part) {

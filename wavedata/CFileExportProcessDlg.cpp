@@ -1,6 +1,6 @@
 #include "wavedata/CFileExportProcessDlg.h"
 
-#include "app/CMainFrame.h"
+#include "automation/AnalyzerCommands.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
 #include "wavedata/TWaveFile.h"
@@ -15,7 +15,7 @@ constexpr const char* kConfirmCancel = "Are you sure you want to cancel exportin
 
 }  // namespace
 
-CFileExportProcessDlg::CFileExportProcessDlg(CMainFrame* frame, const TWaveFile& wave, const std::string& targetPath,
+CFileExportProcessDlg::CFileExportProcessDlg(AnalyzerCommands* frame, const TWaveFile& wave, const std::string& targetPath,
                                              int channel, int ratio, int format)
     : CProcessStatusDlg(frame ? frame->MainWindow() : nullptr),
       m_TargetPath(targetPath),

@@ -9,14 +9,14 @@
 #include "wavedata/CProcessStatusDlg.h"
 #include "wavedata/SampleFileExport.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 class TWaveFile;
 
 class CFileExportProcessDlg : public CProcessStatusDlg {
     Q_OBJECT
 public:
     // `wave` is not owned; `frame` gives the owner window (may be null).
-    CFileExportProcessDlg(CMainFrame* frame, const TWaveFile& wave, const std::string& targetPath, int channel,
+    CFileExportProcessDlg(AnalyzerCommands* frame, const TWaveFile& wave, const std::string& targetPath, int channel,
                           int ratio, int format);
     ~CFileExportProcessDlg() override;
 

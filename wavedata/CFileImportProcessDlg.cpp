@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CMainFrame.h"
+#include "app/DataPaths.h"
+#include "automation/AnalyzerCommands.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/FrameWindow.h"
 #include "wavedata/NewWaveSave.h"
@@ -30,7 +31,7 @@ void ShowError(const std::string& text) {
 
 }  // namespace
 
-CFileImportProcessDlg::CFileImportProcessDlg(CMainFrame* frame, const std::string& sourcePath,
+CFileImportProcessDlg::CFileImportProcessDlg(AnalyzerCommands* frame, const std::string& sourcePath,
                                              const std::string& targetPath, const ImportSettings& settings)
     : CProcessStatusDlg(frame ? frame->MainWindow() : nullptr),
       m_SourcePath(sourcePath),
@@ -42,7 +43,7 @@ CFileImportProcessDlg::CFileImportProcessDlg(CMainFrame* frame, const std::strin
         m_pBuffer.reset();
         ShowError(kNoMemory);
     }
-    const std::string temp = frame ? GetFolder(frame->m_DataPaths, kTempFolder) : std::string();
+    const std::string temp = frame ? GetFolder(frame->GetDataPaths(), kTempFolder) : std::string();
     m_pTarget = std::make_unique<TWaveFile>(format, false, temp, WorkingFileKind::Output);
     m_pTarget->SetFileName(targetPath);
 }

@@ -13,7 +13,7 @@
 #include "wavedata/ImportSettings.h"
 #include "wavedata/SampleFileImport.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 class TWaveData;
 class TWaveFile;
 
@@ -24,7 +24,7 @@ public:
 
     // `frame` gives the owner window and the temporary folder (may be null: no owner, the
     // system's temporary folder).
-    CFileImportProcessDlg(CMainFrame* frame, const std::string& sourcePath, const std::string& targetPath,
+    CFileImportProcessDlg(AnalyzerCommands* frame, const std::string& sourcePath, const std::string& targetPath,
                           const ImportSettings& settings);
     ~CFileImportProcessDlg() override;
 

@@ -18,7 +18,8 @@
 #include <string>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
+#include "app/DataPaths.h"
+#include "automation/AnalyzerCommands.h"
 #include "platform/core/ConfigNumbers.h"
 #include "platform/core/FileDialogService.h"
 #include "platform/core/FixedText.h"
@@ -38,7 +39,7 @@ constexpr int kMinTaps = 39;
 constexpr int kMaxTaps = 9999;
 constexpr float kMaxGainDb = 90.0f;
 
-QWidget* OwnerWindow(CMainFrame* frame) { return frame ? frame->MainWindow() : nullptr; }
+QWidget* OwnerWindow(AnalyzerCommands* frame) { return frame ? frame->MainWindow() : nullptr; }
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
@@ -79,7 +80,7 @@ QLineEdit* NumberEdit(QWidget* parent, int id) {
 
 }  // namespace
 
-CFilterDialog::CFilterDialog(CMainFrame* parent, TWaveFormat format, FilterSettings* settings)
+CFilterDialog::CFilterDialog(AnalyzerCommands* parent, TWaveFormat format, FilterSettings* settings)
     : QDialog(OwnerWindow(parent)), m_pFrame(parent), m_Format(format), m_pSettings(settings) {
     setWindowTitle(QStringLiteral("Digital Filtering (FIR)"));
     BuildControls();
@@ -305,11 +306,11 @@ void CFilterDialog::OnSelectFile() {
     request.filter = "Filter Response Files (*.flt);;Overlay Files (*.ovl);;Mic Comp (*.mic)";
     request.initialName = "*.flt; *.ovl; *.mic";
     request.defaultExtension = "flt";
-    if (m_pFrame) request.initialFolder = GetFolder(m_pFrame->m_WorkingDataPaths, kFilterFolder);
+    if (m_pFrame) request.initialFolder = GetFolder(m_pFrame->GetWorkingDataPaths(), kFilterFolder);
     const std::string path = platform::AskOpenFileName(request);
     if (path.empty()) return;
     // The folder, not the file, is what the next dialog starts in.
-    if (m_pFrame) SetFolder(m_pFrame->m_WorkingDataPaths, kFilterFolder, ExtractFolder(path));
+    if (m_pFrame) m_pFrame->SetWorkingFolder(kFilterFolder, ExtractFolder(path));
     SetText(m_pResponseFile, path);
 }
 

@@ -11,7 +11,7 @@
 #include "wavedata/FilterSettings.h"
 #include "wavedata/TWaveFormat.h"
 
-class CMainFrame;
+class AnalyzerCommands;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
@@ -46,7 +46,7 @@ public:
 
     // `settings` is the frame's record, edited in place; `parent` gives the owner window and the
     // last-browsed filter folder (may be null: no owner, the dialog starts in no folder).
-    CFilterDialog(CMainFrame* parent, TWaveFormat format, FilterSettings* settings);
+    CFilterDialog(AnalyzerCommands* parent, TWaveFormat format, FilterSettings* settings);
 
     // Shows the record in the controls.
     void OnInitDialog();
@@ -71,7 +71,7 @@ private:
     void CheckType(int type);
     void BuildControls();
 
-    CMainFrame* m_pFrame;
+    AnalyzerCommands* m_pFrame;
     TWaveFormat m_Format;
     FilterSettings* m_pSettings;
     QRadioButton* m_pType[5] = {};

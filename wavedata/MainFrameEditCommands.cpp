@@ -58,10 +58,10 @@ TPlotBase* CMainFrame::GetActiveTimeView() const {
     int kind = 0;
     int channel = 0;
     if (!GetActivePlotKind(&kind, &channel)) return nullptr;
-    if (kind == kKindTimeSeries) return m_pSeriesPlot;
+    if (kind == kKindTimeSeries) return m_Views.m_pSeriesPlot;
     if (channel < 0 || channel > 1) return nullptr;
-    if (kind == kKindSpectrogram) return m_pSpectrogram[channel];
-    if (kind == kKindSurface) return m_pSurfacePlot[channel];
+    if (kind == kKindSpectrogram) return m_Views.m_pSpectrogram[channel];
+    if (kind == kKindSurface) return m_Views.m_pSurfacePlot[channel];
     return nullptr;
 }
 
@@ -69,7 +69,7 @@ void CMainFrame::GetSelectedFrames(TPlotBase* view, uint32_t* start, uint32_t* e
     float startSeconds = 0.0f;
     float endSeconds = 0.0f;
     view->GetSelectedSampleRange(&startSeconds, &endSeconds);
-    if (view == m_pSeriesPlot && m_bLiveBlocksShown) {
+    if (view == m_Views.m_pSeriesPlot && m_Run.m_bLiveBlocksShown) {
         // Samples of the display blocks, which end where the block does, not where the wave does.
         *start = m_pWaveFile->SecondsToFrames(startSeconds);
         *end = m_pWaveFile->SecondsToFrames(endSeconds);
@@ -86,7 +86,7 @@ bool CMainFrame::ConfirmDiskFileEdit() const {
 
 void CMainFrame::RefreshViewsAfterEdit(bool filePosition) {
     if (filePosition) UpdateToolbarFilePosition();
-    if (m_pSeriesPlot) m_pSeriesPlot->RefreshPlot();
+    if (m_Views.m_pSeriesPlot) m_Views.m_pSeriesPlot->RefreshPlot();
     for (int channel = 0; channel < 2; ++channel) {
         RebuildSpectrogram(channel);
         RebuildSurfacePlot(channel);
@@ -158,7 +158,7 @@ void CMainFrame::OnEditCopy() {
     const uint32_t count = end - start;
     // The live blocks belong to the time-series view; the other time views show the wave.
     TSampleBlock* block = m_Chain.Block(0);
-    if (kind == kKindTimeSeries && m_bLiveBlocksShown && block) {
+    if (kind == kKindTimeSeries && m_Run.m_bLiveBlocksShown && block) {
         TWaveFile copy(count, m_pWaveFile->m_Format, GetFolder(m_DataPaths, kTempFolder));
         if (copy.m_bError) return;
         copy.Silence();
@@ -271,13 +271,13 @@ void CMainFrame::OnEditSelectAll() {
     int channel = 0;
     if (!GetActivePlotKind(&kind, &channel) || !m_pWaveFile) return;
     if (kind == kKindTimeSeries || channel < 0 || channel > 1) channel = 0;
-    TPlotBase* views[] = {m_pSeriesPlot, m_pSpectrogram[channel], m_pSurfacePlot[channel]};
+    TPlotBase* views[] = {m_Views.m_pSeriesPlot, m_Views.m_pSpectrogram[channel], m_Views.m_pSurfacePlot[channel]};
     for (TPlotBase* view : views)
         if (view) view->SelectWholePlot();
 }
 
 void CMainFrame::OnEditMetadata() {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     char text[TWaveData::kMetadataSize] = {};
     if (m_pWaveFile) std::memcpy(text, m_pWaveFile->m_Metadata, sizeof text);
     CEditMetadataDialog dialog(text, &m_FileIo.PromptMetadataOnSave, m_pFrameWindow);
@@ -292,10 +292,10 @@ void CMainFrame::OnEditMetadata() {
 void CMainFrame::SaveSelectionAsWave() {
     int kind = 0;
     int channel = 0;
-    if (!GetActivePlotKind(&kind, &channel) || kind != kKindTimeSeries || !m_pSeriesPlot || !m_pWaveFile) return;
+    if (!GetActivePlotKind(&kind, &channel) || kind != kKindTimeSeries || !m_Views.m_pSeriesPlot || !m_pWaveFile) return;
     uint32_t start = 0;
     uint32_t end = 0;
-    GetSelectedFrames(m_pSeriesPlot, &start, &end);
+    GetSelectedFrames(m_Views.m_pSeriesPlot, &start, &end);
     if (start >= end) return;
     const uint32_t count = end - start;
     const std::string path = AskWaveFileName("Save Wave File", true);
@@ -305,7 +305,7 @@ void CMainFrame::SaveSelectionAsWave() {
     TWaveFile selection(count, m_pWaveFile->m_Format, GetFolder(m_DataPaths, kTempFolder));
     bool ok = !selection.m_bError && path.size() < kPathChars;
     if (ok) {
-        if (m_bLiveBlocksShown) {
+        if (m_Run.m_bLiveBlocksShown) {
             selection.Silence();
             if (m_Chain.Block(0)) WriteBlockSamples(*m_Chain.Block(0), start, count, selection, 0);
             if (selection.m_Format.NumChannels == 2 && m_Chain.Block(1))

@@ -70,8 +70,8 @@ struct SaveState {
 // ---------------------------------------------------------------- shared steps
 
 void CMainFrame::StopAcquisitionAndPlayback() {
-    if (m_bRunning) OnStop();
-    if (m_bPlaybackRunning) StopPlayback();
+    if (m_Run.m_bRunning) OnStop();
+    if (m_Run.m_bPlaybackRunning) StopPlayback();
 }
 
 void CMainFrame::RefreshAnalysis() {
@@ -82,7 +82,7 @@ void CMainFrame::RefreshAnalysis() {
 
 void CMainFrame::DestroyCurrentWave() {
     // The view must not draw a wave that is gone before the next refresh gives it another.
-    if (m_pSeriesPlot && m_pSeriesPlot->Binding().wave == m_pWaveFile) BindTimeSeriesView(nullptr);
+    if (m_Views.m_pSeriesPlot && m_Views.m_pSeriesPlot->Binding().wave == m_pWaveFile) BindTimeSeriesView(nullptr);
     delete m_pWaveFile;
     m_pWaveFile = nullptr;
 }
@@ -309,8 +309,8 @@ void CMainFrame::OnFileSaveAs() {
 }
 
 void CMainFrame::OnFileDelete() {
-    if (m_bRunning) return;
-    if (m_bPlaybackRunning) StopPlayback();
+    if (m_Run.m_bRunning) return;
+    if (m_Run.m_bPlaybackRunning) StopPlayback();
     const std::string path = AskWaveFileName("Delete Wave Files", false);
     if (path.empty()) return;
     SetFolder(m_WorkingDataPaths, kWaveFolder, ExtractFolder(path));

@@ -27,7 +27,7 @@ void Inform(const char* text) {
 }  // namespace
 
 void CMainFrame::OnFileImport() {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     if (m_pWaveFile && m_OperatingMode != kModeRealTime) {
         Inform(kCloseBeforeImport);
         return;
@@ -61,7 +61,7 @@ void CMainFrame::OnFileImport() {
 }
 
 void CMainFrame::OnFileExport() {
-    if (m_bRunning) OnStop();
+    if (m_Run.m_bRunning) OnStop();
     if (!m_pWaveFile) {
         Inform(kNothingToExport);
         return;

@@ -64,7 +64,7 @@ protected:
     // frame.
     void Start() {
         frame->StartInput();
-        ASSERT_EQ(frame->m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
+        ASSERT_EQ(frame->m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
         Deliver(8);
     }
     // One tick of timer 101; the steps it took.
@@ -77,7 +77,7 @@ protected:
     // whose steps read nothing is followed by 10 ms more of input.
     void RunTicks(int ticks) {
         steady = true;
-        for (int i = 0; i < ticks && frame->m_bRunning; ++i)
+        for (int i = 0; i < ticks && frame->m_Run.m_bRunning; ++i)
             if (Tick() == 0) Feed();
     }
     long long Interval() const { return timers.IntervalOf(kAcquisitionTimer); }
@@ -102,21 +102,21 @@ TEST_F(AcquisitionPollTest, TheIntervalGrowsWithoutDataAndATickStepsWhileBlocksC
         EXPECT_EQ(Tick(), 1);
         EXPECT_EQ(Interval(), 20);
     }
-    EXPECT_EQ(frame->m_BlocksAnalysed, 0);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 0);
 
     // A steady input: a block at every step, 10 ms each, until more than 100 ms are spent.
     Deliver(8);
     steady = true;
     EXPECT_EQ(Tick(), 11);
-    EXPECT_EQ(frame->m_BlocksAnalysed, 11);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 11);
     EXPECT_EQ(Interval(), 10);
 
     // A stop inside the loop (the block limit, three blocks on) leaves the timer unarmed.
     frame->m_RunControl.Mode = kRunForFftBlocks;
     frame->m_RunControl.LimitFFT = 14;
     EXPECT_EQ(Tick(), 3);
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_EQ(frame->m_BlocksAnalysed, 14);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 14);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
 }
 
@@ -130,25 +130,25 @@ TEST_F(AcquisitionPollTest, AStepAnalysesOnlyFramesThatCameInSinceTheLastBlock) 
     };
     Start();
     EXPECT_EQ(Tick(), 2);  // the block that is there, then a step that finds nothing new
-    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
     EXPECT_EQ(Interval(), 20);
     for (int tick = 0; tick < 3; ++tick) {
         EXPECT_EQ(Tick(), 1);
         EXPECT_EQ(Interval(), 20);
     }
-    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
 
     // One capture buffer of new frames: one block.
     Deliver(1);
     EXPECT_EQ(Tick(), 2);
-    EXPECT_EQ(frame->m_BlocksAnalysed, 2);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 2);
     EXPECT_EQ(Interval(), 20);
 
     // A new run takes the block that is there at once.
     frame->StopInput();
     Start();
     EXPECT_EQ(Tick(), 2);
-    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
 }
 
 // A linear average of 4 blocks in Real Time averages four different blocks of a ramp, one a
@@ -162,7 +162,7 @@ TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
         ++steps;
         clock.Advance(1);
         const TSpectralData& spectrum = *frame->m_Chain.Spectrum(0);
-        if (live.size() < size_t(frame->m_BlocksAnalysed))
+        if (live.size() < size_t(frame->m_Run.m_BlocksAnalysed))
             live.emplace_back(spectrum.m_pLivePower, spectrum.m_pLivePower + spectrum.m_NumBins);
     };
     Start();
@@ -170,7 +170,7 @@ TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
         Tick();
         Deliver(1);
     }
-    ASSERT_EQ(frame->m_BlocksAnalysed, 4);
+    ASSERT_EQ(frame->m_Run.m_BlocksAnalysed, 4);
     ASSERT_EQ(live.size(), 4u);
     for (size_t a = 0; a < live.size(); ++a)
         for (size_t b = a + 1; b < live.size(); ++b) EXPECT_NE(live[a], live[b]) << a << " " << b;
@@ -188,8 +188,8 @@ TEST_F(AcquisitionPollTest, TheBlockLimitStopsAfterExactlyItsBlocks) {
     frame->m_RunControl.LimitFFT = 100;
     Start();
     RunTicks(1000);
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_EQ(frame->m_BlocksAnalysed, 100);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 100);
 }
 
 // Steps come every 10 ms from the first one on: the one at 10.15 s stops the input, the last
@@ -207,9 +207,9 @@ TEST_F(AcquisitionPollTest, TheTimeLimitStopsAtTheFirstStepPastItOnTheMonotonicC
         firstStepMs = lastStepMs = 0;
         Start();
         RunTicks(1000);
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_EQ(lastStepMs - firstStepMs, 10140u);
-        EXPECT_EQ(frame->m_BlocksAnalysed, 1015);
+        EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1015);
     }
 }
 
@@ -222,13 +222,13 @@ TEST_F(AcquisitionPollTest, TheTimeLimitWaitsForABlock) {
         Tick();
         clock.Advance(20);
     }
-    EXPECT_EQ(frame->m_bRunning, 1);
-    EXPECT_EQ(frame->m_BlocksAnalysed, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 0);
     // The first block is analysed, the next step stops.
     Deliver(8);
     RunTicks(10);
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_EQ(frame->m_BlocksAnalysed, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
 }
 
 TEST_F(AcquisitionPollTest, AStartDelayReadsNoBlockUntilItHasPassedThenTheRecordingBegins) {
@@ -242,13 +242,13 @@ TEST_F(AcquisitionPollTest, AStartDelayReadsNoBlockUntilItHasPassedThenTheRecord
         EXPECT_EQ(Interval(), 20);
         Feed();
     }
-    EXPECT_EQ(frame->m_BlocksAnalysed, 0);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 0);
     EXPECT_EQ(frame->m_pWaveFile->m_bPaused, 1);
     EXPECT_EQ(frame->m_pWaveFile->GetLength(), 0u);
     Feed();  // 2 s
     steady = true;
     EXPECT_GT(Tick(), 0);
-    EXPECT_GT(frame->m_BlocksAnalysed, 0);
+    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
     EXPECT_EQ(frame->m_pWaveFile->m_bPaused, 0);
     EXPECT_GT(frame->m_pWaveFile->GetLength(), 0u);
 }
@@ -272,16 +272,16 @@ TEST_F(AcquisitionPollTest, TriggerModesStopAfterTheFirstTriggerRearmOrRunFree) 
         frame->m_Trigger.Mode = row.mode;
         Start();
         RunTicks(300);
-        EXPECT_EQ(frame->m_bRunning, row.running ? 1 : 0);
-        EXPECT_GE(frame->m_TriggerCount, 1);
+        EXPECT_EQ(frame->m_Run.m_bRunning, row.running ? 1 : 0);
+        EXPECT_GE(frame->m_Run.m_TriggerCount, 1);
         if (row.blockPerTrigger) {
-            EXPECT_EQ(frame->m_BlocksAnalysed, frame->m_TriggerCount);
+            EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, frame->m_Run.m_TriggerCount);
         } else {
-            EXPECT_EQ(frame->m_TriggerCount, 1);
-            EXPECT_GT(frame->m_BlocksAnalysed, 100);
+            EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
+            EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 100);
         }
         if (row.mode == kTriggerModeRunOnce) {
-            EXPECT_EQ(frame->m_TriggerCount, 1);
+            EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
         }
         frame->StopInput();
     }
@@ -323,17 +323,17 @@ TEST_F(AcquisitionPollTest, PostProcessStepsAtItsUpdateIntervalHeldTo10To10000Ms
     frame->m_pWaveFile = wave;
     frame->m_FftSettings.ChannelProcessing = 0;  // as a mono wave sets it
     frame->SetupProcessingChain();
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ms);
         frame->m_RunControl.bUpdateIntervalFlag = row.flag;
         frame->m_RunControl.UpdateIntervalMilliseconds = row.ms;
-        const int32_t blocks = frame->m_BlocksAnalysed;
+        const int32_t blocks = frame->m_Run.m_BlocksAnalysed;
         steps = 0;
 
         frame->OnTimer(kAcquisitionTimer);
         EXPECT_EQ(steps, 1);  // one block a tick
-        EXPECT_EQ(frame->m_BlocksAnalysed, blocks + 1);
+        EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, blocks + 1);
         EXPECT_EQ(Interval(), row.interval);
     }
     frame->StopPostProcessing();
@@ -363,7 +363,7 @@ TEST_F(AcquisitionPollTest, TheDeviceChangeTimerDropsIdlePortsAndTheModulesCache
     EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
     EXPECT_EQ(frame->m_pDaqDevice->CachedInputSettings(), TDaqDevice::kNoCachedSettings);
     frame->StartInput();
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_NE(frame->m_SoundPorts.Input(), nullptr);
 }
 
@@ -383,13 +383,13 @@ protected:
     // Ticks until the first recording has been replaced by another file, or the run ends.
     void RunUntilRolledOver() {
         TWaveFile* first = frame->m_pWaveFile;
-        for (int i = 0; i < 200 && frame->m_bRunning && frame->m_pWaveFile == first; ++i) RunTicks(1);
+        for (int i = 0; i < 200 && frame->m_Run.m_bRunning && frame->m_pWaveFile == first; ++i) RunTicks(1);
     }
     // The working file of the recording, which names it apart from the next one (which may
     // take the same memory).
     std::string Recording() const { return frame->m_pWaveFile ? frame->m_pWaveFile->m_WorkFileName : ""; }
     void RunUntilRecordingIsNot(const std::string& working) {
-        for (int i = 0; i < 200 && frame->m_bRunning && Recording() == working; ++i) RunTicks(1);
+        for (int i = 0; i < 200 && frame->m_Run.m_bRunning && Recording() == working; ++i) RunTicks(1);
     }
     // A run logging the peak level of every block into `folder` (the files emptied at its
     // start, as a run the user starts empties them), started and ticked once; the recording
@@ -422,7 +422,7 @@ TEST_F(DiskRollOverTest, TheFullRecordingIsSavedByTheTimeOfDayAndRecordingGoesOn
     ASSERT_NE(first, nullptr);
     RunUntilRolledOver();
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     TWaveFile* next = frame->m_pWaveFile;
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->m_bUnnamed, 1);
@@ -463,7 +463,7 @@ TEST_F(DiskRollOverTest, ASaveThatFailsNamesTheKeptWorkingFileAndRecordingGoesOn
     TWaveFile kept(working, TWaveFile::kFileMode, false, Folder(kTempFolder));
     ASSERT_FALSE(kept.m_bError);
     EXPECT_GT(kept.GetLength(), 10000u);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     ASSERT_NE(frame->m_pWaveFile, nullptr);
     EXPECT_NE(frame->m_pWaveFile->m_WorkFileName, working);
 }
@@ -478,7 +478,7 @@ TEST_F(DiskRollOverTest, TheDataLogsGoOnThroughTheRollOver) {
     EXPECT_EQ(logged.find("an earlier run"), std::string::npos);  // emptied by the user's run
     RunUntilRecordingIsNot(firstRecording);
     ASSERT_NE(Recording(), firstRecording);
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     RunTicks(1);
     const std::string after = ReadAll(logPath);
     EXPECT_TRUE(after.rfind(logged, 0) == 0) << "the " << logged.size() << " bytes before are not kept";
@@ -494,7 +494,7 @@ TEST_F(DiskRollOverTest, TheDataLogsGoOnThroughARestartForANewSetting) {
     StartLoggingInto(logs);
     ASSERT_EQ(frame->OnDdeExecute("[Set FFT Size 2048]"), 0x8000u);  // processed
     ASSERT_EQ(frame->m_FftSettings.FFTsize, 2048);
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     Deliver(16);  // the started input's first buffers, as at the first start
     RunTicks(5);
     const std::string after = ReadAll(logPath);
@@ -551,7 +551,7 @@ TEST_F(DiskRollOverTest, ANewFileThatCannotBeMadeEndsTheRun) {
     const std::vector<std::string> texts = boxes.Texts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), kDiskRecordingFailed);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(frame->m_pWaveFile, nullptr);
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "app/RecordingSound.h"
 #include "app/ScriptedDialogs.h"
@@ -58,7 +57,7 @@ protected:
         a.AlertThresholdDurationSec = 0.0f;
         a.DigitalOutput = line;
     }
-    const DataGridCell& Cell(int row) const { return *frame->m_pAlertsView->Grid()->Cell(row, 0); }
+    const DataGridCell& Cell(int row) const { return *frame->m_Utilities.m_pAlertsView->Grid()->Cell(row, 0); }
 
     RecordingSound sound;
     testing_support::ScriptedDialogs dialogs;
@@ -69,8 +68,8 @@ TEST_F(AlertsViewerTest, TheMenuCommandTogglesTheViewerWithOneRowPerResult) {
     for (int channels : {1, 2}) {
         Results(channels);
         frame->OnCommand(kCmdAlerts);
-        ASSERT_NE(frame->m_pAlertsView, nullptr);
-        CAlertsView& view = *frame->m_pAlertsView;
+        ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
+        CAlertsView& view = *frame->m_Utilities.m_pAlertsView;
         EXPECT_EQ(view.windowTitle().toStdString(), "Alerts");
         EXPECT_EQ(view.Grid()->RowCount(), channels);
         EXPECT_EQ(view.Grid()->ColumnCount(), 1);
@@ -79,7 +78,7 @@ TEST_F(AlertsViewerTest, TheMenuCommandTogglesTheViewerWithOneRowPerResult) {
         EXPECT_EQ(view.BeepBox()->text().toStdString(), "Enable Alert Beep");
         EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdAlerts));
         frame->OnCommand(kCmdAlerts);
-        EXPECT_EQ(frame->m_pAlertsView, nullptr);
+        EXPECT_EQ(frame->m_Utilities.m_pAlertsView, nullptr);
         EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdAlerts));
         frame->FreeProcessingChain();
     }
@@ -88,7 +87,7 @@ TEST_F(AlertsViewerTest, TheMenuCommandTogglesTheViewerWithOneRowPerResult) {
 TEST_F(AlertsViewerTest, NothingIsCheckedWhileTheViewerIsClosedAndOpeningOrClosingEndsEveryAlarm) {
     Results(1);
     AlwaysExceeds(0, 1);
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     frame->CheckAlerts(0);
     EXPECT_FALSE(frame->m_AlertSettings[0].AlarmActive);
     frame->OnAlerts();
@@ -98,7 +97,7 @@ TEST_F(AlertsViewerTest, NothingIsCheckedWhileTheViewerIsClosedAndOpeningOrClosi
     frame->OnAlerts();
     EXPECT_FALSE(frame->m_AlertSettings[0].AlarmActive);
     EXPECT_EQ(frame->m_AlertOutputWord, 0);
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
 }
 
 TEST_F(AlertsViewerTest, TheRowShowsTheAlarmMessageInRedAndTheQuietMessageInBlack) {
@@ -107,7 +106,7 @@ TEST_F(AlertsViewerTest, TheRowShowsTheAlarmMessageInRedAndTheQuietMessageInBlac
     frame->m_AlertSettings[1].Enable = 1;
     frame->m_AlertSettings[1].AlertType = 13;  // no value: never exceeded
     frame->OnAlerts();
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     EXPECT_STREQ(Cell(0).Text, "Signal is below threshold");
     for (int c = 0; c < 2; ++c) frame->CheckAlerts(c);
     frame->UpdateUtilityWindows();
@@ -119,7 +118,7 @@ TEST_F(AlertsViewerTest, TheRowShowsTheAlarmMessageInRedAndTheQuietMessageInBlac
     frame->StopAlarms();
     EXPECT_STREQ(Cell(0).Text, "Signal is below threshold");
     EXPECT_EQ(Cell(0).TextColour, 0x000000u);
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
 }
 
 TEST_F(AlertsViewerTest, BothChannelsInAlarmSetTheirLinesAndMonoNeverChecksTheRightChannel) {
@@ -127,7 +126,7 @@ TEST_F(AlertsViewerTest, BothChannelsInAlarmSetTheirLinesAndMonoNeverChecksTheRi
     AlwaysExceeds(0, 1);
     AlwaysExceeds(1, 3);
     frame->OnAlerts();
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     frame->CheckAlerts(0);
     frame->CheckAlerts(1);
     EXPECT_EQ(frame->m_AlertOutputWord, 5);
@@ -142,7 +141,7 @@ TEST_F(AlertsViewerTest, BothChannelsInAlarmSetTheirLinesAndMonoNeverChecksTheRi
     frame->CheckAlerts(1);
     EXPECT_EQ(frame->m_AlertOutputWord, 1);
     EXPECT_FALSE(frame->m_AlertSettings[1].AlarmActive);
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
 }
 
 TEST_F(AlertsViewerTest, TheBeepBoxSetsEveryEnabledChannelAndStopsOrStartsTheSound) {
@@ -151,9 +150,9 @@ TEST_F(AlertsViewerTest, TheBeepBoxSetsEveryEnabledChannelAndStopsOrStartsTheSou
     frame->m_AlertSettings[0].EnableBeep = 0;
     frame->m_AlertSettings[1].EnableBeep = 0;
     frame->OnAlerts();
-    QCheckBox& box = *frame->m_pAlertsView->BeepBox();
+    QCheckBox& box = *frame->m_Utilities.m_pAlertsView->BeepBox();
     EXPECT_FALSE(box.isChecked());
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     frame->CheckAlerts(0);
     sound.calls.clear();
     box.click();
@@ -162,7 +161,7 @@ TEST_F(AlertsViewerTest, TheBeepBoxSetsEveryEnabledChannelAndStopsOrStartsTheSou
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"play AlertBeep.wav"}));
     box.click();
     EXPECT_EQ(sound.calls.back(), "stop");
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
     sound.calls.clear();
     box.click();  // checked while stopped: nothing starts
     EXPECT_TRUE(sound.calls.empty());
@@ -194,7 +193,7 @@ TEST_F(AlertsViewerTest, TheSheetRefusesBadDurationsOnTheirPageAndOkTakesTheCopy
             activeAfterOk = sheet.GetActiveIndex();
             return int(QDialog::Rejected);
         });
-        frame->m_pAlertsView->SettingsButton()->click();
+        frame->m_Utilities.m_pAlertsView->SettingsButton()->click();
         EXPECT_EQ(activeAfterOk, c.page) << c.message;
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, c.message);
@@ -218,7 +217,7 @@ TEST_F(AlertsViewerTest, TheSheetRefusesBadDurationsOnTheirPageAndOkTakesTheCopy
         sheet.OkButton()->click();
         return sheet.result();
     });
-    frame->m_pAlertsView->SettingsButton()->click();
+    frame->m_Utilities.m_pAlertsView->SettingsButton()->click();
     for (int c = 0; c < 2; ++c) {
         const AlertChannelSettings& a = frame->m_AlertSettings[c];
         EXPECT_EQ(a.Enable, 1);
@@ -242,7 +241,7 @@ TEST_F(AlertsViewerTest, TheSheetRefusesBadDurationsOnTheirPageAndOkTakesTheCopy
         sheet.OkButton()->click();
         return sheet.result();
     });
-    frame->m_pAlertsView->SettingsButton()->click();
+    frame->m_Utilities.m_pAlertsView->SettingsButton()->click();
     EXPECT_EQ(frame->m_AlertSettings[0].AlertType, 24);
     AlertChannelSettings defaults;
     TAlertEngine::SetDefaults(defaults);

@@ -16,7 +16,6 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/ChainFixture.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/core/ClipboardService.h"
@@ -60,7 +59,7 @@ protected:
                                           frame->m_Chain.Combined(), frame->m_Chain.Coherence(), 0.1f));
     }
     CAnalysisView* View(WindowSlot slot) const {
-        return slot == kSlotNoiseFigure ? frame->m_pNoiseFigureView : frame->m_pAnalysisView[slot - kSlotPeakFrequency];
+        return slot == kSlotNoiseFigure ? frame->m_Utilities.m_pNoiseFigureView : frame->m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency];
     }
     std::string Text(WindowSlot slot, int row, int column) const { return View(slot)->Grid()->Cell(row, column)->Text; }
     bool Checked(int command) const { return frame->MainWindow()->IsMenuItemChecked(command); }

@@ -66,13 +66,13 @@ TEST_F(AxnGeneratorAlsaTest, AToneSetByTheClientPlaysThroughTheDevice) {
     EXPECT_EQ(axn->SetGeneratorTone(0, 1000), E_FAIL);
     EXPECT_EQ(axn->StopGenerator(), S_OK);
     EXPECT_EQ(axn->CloseGenerator(), S_OK);
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
 
     ASSERT_EQ(axn->OpenGenerator(), S_OK);
-    CSigGen* generator = frame->m_pSigGen;
+    CSigGen* generator = frame->m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     EXPECT_EQ(axn->OpenGenerator(), S_OK);  // stays open
-    EXPECT_EQ(frame->m_pSigGen, generator);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, generator);
 
     ASSERT_EQ(axn->SetGeneratorTone(0, 1000), S_OK);
     EXPECT_FALSE(generator->IsBuilding());
@@ -96,12 +96,12 @@ TEST_F(AxnGeneratorAlsaTest, AToneSetByTheClientPlaysThroughTheDevice) {
     EXPECT_EQ(axn->SetGeneratorTone(0, std::numeric_limits<float>::quiet_NaN()), E_INVALIDARG);
 
     ASSERT_EQ(axn->CloseGenerator(), S_OK);
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
 }
 
 TEST_F(AxnGeneratorAlsaTest, WaveformsLevelsAndToneTablesRebuildTheSignal) {
     ASSERT_EQ(axn->OpenGenerator(), S_OK);
-    CSigGen* generator = frame->m_pSigGen;
+    CSigGen* generator = frame->m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     GeneratorSettings& settings = frame->m_GeneratorSettings;
 

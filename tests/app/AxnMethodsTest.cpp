@@ -145,9 +145,9 @@ TEST_F(AxnMethodsTest, RunLimitsAndCountersTakeOnlyValuesARunCanReach) {
     EXPECT_EQ(frame->m_RunControl.RunDelaySeconds, 0.0f);
     EXPECT_EQ(frame->m_RunControl.bEnableRunDelay, 0);
 
-    frame->m_OverloadCount[1] = 7;
-    frame->m_BlocksAnalysed = 12;
-    frame->m_TriggerCount = 3;
+    frame->m_Run.m_OverloadCount[1] = 7;
+    frame->m_Run.m_BlocksAnalysed = 12;
+    frame->m_Run.m_TriggerCount = 3;
     int32_t value = 0;
     EXPECT_EQ(axn->GetOverloadCount(2, &value), E_INVALIDARG);
     EXPECT_EQ(axn->GetOverloadCount(1, nullptr), E_INVALIDARG);
@@ -275,7 +275,7 @@ TEST_F(AxnMethodsTest, StepBlocksAnalysesOneBlockAPassAndStaysStopped) {
     OpenStereoWave(44100);
     const uint32_t before = frame->m_pWaveFile->m_Position;
     EXPECT_EQ(axn->StepBlocks(3), S_OK);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_GT(frame->m_pWaveFile->m_Position, before);
     const uint32_t afterThree = frame->m_pWaveFile->m_Position;
     EXPECT_EQ(axn->StepBlocks(1), S_OK);

@@ -52,12 +52,12 @@ protected:
     void TearDown() override {
         axn->Release();
         platform::SetDefaultPrinterProvider({});
-        if (frame->m_pMacro) {
-            frame->m_pMacro->OnStop();
-            TMacro::Release(frame->m_pMacro);
-            frame->m_pMacro = nullptr;
+        if (frame->m_Utilities.m_pMacro) {
+            frame->m_Utilities.m_pMacro->OnStop();
+            TMacro::Release(frame->m_Utilities.m_pMacro);
+            frame->m_Utilities.m_pMacro = nullptr;
         }
-        if (frame->m_pThdFreq) frame->m_pThdFreq->m_bDataChanged = 0;
+        if (frame->m_Utilities.m_pThdFreq) frame->m_Utilities.m_pThdFreq->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DdeCommandFixture::TearDown();
@@ -106,7 +106,7 @@ TEST_F(AxnViewsTest, SpectrumViewSettingsTakeTheValuesTheirRowsAllow) {
     EXPECT_EQ(frame->m_SpectrumOpts[1].StopFreq, 10000.0f);
     // An open view is refreshed for the new span, which it lays on its bins.
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
     ASSERT_EQ(axn->SetSpectrumFrequencySpan(0, 100, 5000), S_OK);
     const float bin = 48000.0f / float(frame->m_FftSettings.FFTsize);
     EXPECT_NEAR(frame->m_SpectrumOpts[0].StartFreq, 100.0f, bin);
@@ -149,12 +149,12 @@ TEST_F(AxnViewsTest, PlotsOpenAndCloseByKind) {
 TEST_F(AxnViewsTest, APlotSavedAsABitmapIsTheViewsPicture) {
     Stereo(false);
     const std::string shot = dir.File("shot.bmp");
-    ASSERT_EQ(frame->m_pSpectrogram[0], nullptr);
+    ASSERT_EQ(frame->m_Views.m_pSpectrogram[0], nullptr);
     EXPECT_EQ(axn->SavePlotBitmap(0, 4, shot.c_str()), S_OK);  // no spectrogram: nothing written
     EXPECT_FALSE(std::filesystem::exists(shot));
     frame->OpenSpectrumView(0);
     frame->OpenPhaseView(0);  // the active one now
-    TSpectraPlot* view = frame->m_pSpectraPlot[0];
+    TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(axn->SavePlotBitmap(3, 2, shot.c_str()), E_INVALIDARG);
     EXPECT_EQ(axn->SavePlotBitmap(0, 2, nullptr), E_INVALIDARG);
@@ -307,23 +307,23 @@ TEST_F(AxnViewsTest, AMacroIsLoadedIntoItsWindowAndRunFromItsFirstLine) {
     const std::string macro = Folder(kMacroFolder) + "/three.mac";
     std::ofstream(macro) << "Label one\r\nLabel two\r\nLabel three\r\nWaitSeconds 1000\r\n";
     ASSERT_EQ(axn->LoadMacroFile("three.mac"), S_OK);  // in the macro folder
-    ASSERT_NE(frame->m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 0);
-    EXPECT_EQ(frame->m_pMacro->Editor()->toPlainText().toStdString().rfind("Label one", 0), 0u);
+    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->Editor()->toPlainText().toStdString().rfind("Label one", 0), 0u);
     EXPECT_EQ(axn->LoadMacroFile("missing.mac"), E_FAIL);
 
     ASSERT_EQ(axn->RunMacro(), S_OK);
-    const int first = frame->m_pMacro->Interpreter().CurrentLine();
-    for (int ticks = 0; frame->m_pMacro->Interpreter().CurrentLine() == first && ticks < 1000; ++ticks) {
+    const int first = frame->m_Utilities.m_pMacro->Interpreter().CurrentLine();
+    for (int ticks = 0; frame->m_Utilities.m_pMacro->Interpreter().CurrentLine() == first && ticks < 1000; ++ticks) {
         clock.Advance(10);
         timers.Advance(10);
     }
-    ASSERT_NE(frame->m_pMacro->Interpreter().CurrentLine(), first);
-    ASSERT_TRUE(frame->m_pMacro->m_bRunning);
+    ASSERT_NE(frame->m_Utilities.m_pMacro->Interpreter().CurrentLine(), first);
+    ASSERT_TRUE(frame->m_Utilities.m_pMacro->m_bRunning);
     ASSERT_EQ(axn->RunMacro(), S_OK);
-    EXPECT_EQ(frame->m_pMacro->Interpreter().CurrentLine(), first);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->Interpreter().CurrentLine(), first);
     ASSERT_EQ(axn->StopMacro(), S_OK);
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
 }
 
 TEST_F(AxnViewsTest, TheDelayAndTheAlarmStateComeFromTheirOpenWindows) {
@@ -331,9 +331,9 @@ TEST_F(AxnViewsTest, TheDelayAndTheAlarmStateComeFromTheirOpenWindows) {
     float delay = -1;
     EXPECT_EQ(axn->GetDelay(&delay), E_FAIL);
     frame->OnDelayFinder();
-    ASSERT_NE(frame->m_pDelayFinder, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
     ASSERT_EQ(axn->GetDelay(&delay), S_OK);
-    EXPECT_EQ(delay, frame->m_pDelayFinder->GetDelayInUnits());
+    EXPECT_EQ(delay, frame->m_Utilities.m_pDelayFinder->GetDelayInUnits());
 
     frame->m_AlertSettings[1].Enable = 1;
     frame->m_AlertSettings[1].AlarmActive = 1;
@@ -341,7 +341,7 @@ TEST_F(AxnViewsTest, TheDelayAndTheAlarmStateComeFromTheirOpenWindows) {
     ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
     EXPECT_EQ(active, 0);  // the viewer is closed
     frame->OnAlerts();
-    ASSERT_NE(frame->m_pAlertsView, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
     frame->m_AlertSettings[1].AlarmActive = 1;
     ASSERT_EQ(axn->GetAlarmState(1, &active), S_OK);
     EXPECT_EQ(active, 1);
@@ -354,16 +354,16 @@ TEST_F(AxnViewsTest, TheThdWindowOpensClosesAndSavesThroughItsCommand) {
     EXPECT_EQ(axn->StartTHDvsFreq(), E_FAIL);
     EXPECT_EQ(axn->SaveTHDvsFreq("x.thd"), E_FAIL);
     EXPECT_EQ(axn->CloseTHDvsFreq(), S_OK);
-    EXPECT_EQ(frame->m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
     ASSERT_EQ(axn->OpenTHDvsFreq(), S_OK);
-    TTHDFreq* window = frame->m_pThdFreq;
+    TTHDFreq* window = frame->m_Utilities.m_pThdFreq;
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(axn->OpenTHDvsFreq(), S_OK);
-    EXPECT_EQ(frame->m_pThdFreq, window);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, window);
     EXPECT_EQ(axn->SaveTHDvsFreq("ab"), E_INVALIDARG);
     EXPECT_EQ(axn->SaveTHDvsFreq(nullptr), E_INVALIDARG);
     ASSERT_EQ(axn->CloseTHDvsFreq(), S_OK);
-    EXPECT_EQ(frame->m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
 }
 
 }  // namespace

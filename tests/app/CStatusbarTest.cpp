@@ -138,7 +138,7 @@ protected:
 // ---- the level meter
 
 TEST_F(StatusbarTest, MeterDrawsGreenToOrangeSegmentsUpToTheLevel) {
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     SetChannelLevel(0, 50);
     ASSERT_EQ(frame->m_Chain.Block(0)->PeakAbsolute(), 50);
     bar->UpdateLevelMeters();
@@ -177,13 +177,13 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
     const Case cases[] = {{98, false, 0}, {99, true, 1}, {100, true, 1}};
     const int t = 5;
     for (const Case& c : cases) {
-        frame->m_bRunning = 1;
-        frame->m_OverloadCount[1] = 0;
+        frame->m_Run.m_bRunning = 1;
+        frame->m_Run.m_OverloadCount[1] = 0;
         frame->m_FftSettings.Format.Set(48000, 2, 2, false);
         SetChannelLevel(1, c.level);
         bar->Refresh(2);
         ASSERT_EQ(bar->GetLevel(1), c.level);
-        EXPECT_EQ(frame->m_OverloadCount[1], c.overloads) << c.level;
+        EXPECT_EQ(frame->m_Run.m_OverloadCount[1], c.overloads) << c.level;
         const PixelRect meter = bar->GetMeterRect();
         const QImage image = Render();
         const int top = meter.top + t + 4;
@@ -200,14 +200,14 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
                   platform::SystemColour(platform::SystemColourRole::ButtonFace));
     }
     // Stopped: the levels read 0 and nothing counts.
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
     bar->UpdateLevelMeters();
     EXPECT_EQ(bar->GetLevel(1), 0);
-    EXPECT_EQ(frame->m_OverloadCount[1], 1);
+    EXPECT_EQ(frame->m_Run.m_OverloadCount[1], 1);
 }
 
 TEST_F(StatusbarTest, AMeterFourPixelsWideOrLessDrawsNothing) {
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     SetChannelLevel(0, 100);
     for (int width : {580 + 3 + 4 + 3, 580 + 3 + 5 + 3}) {
         bar->resize(width, CStatusbar::kBarHeight);
@@ -275,7 +275,7 @@ TEST_F(StatusbarTest, TheStateTextIsDrawnInItsColourInsideItsPane) {
     bar->UpdateStateText();
     EXPECT_GT(ink(false), 20);
     EXPECT_EQ(ink(true), 0);
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     frame->m_Trigger.Enable = 1;
     bar->UpdateStateText();
     ASSERT_TRUE(bar->IsStateTextRed());
@@ -296,7 +296,7 @@ TEST_F(StatusbarTest, StateTextFollowsTheRun) {
         {"stopped", [](CMainFrame&, ScriptedLinks&) {}, "Stopped", false},
         {"start delay with trigger",
          [](CMainFrame& f, ScriptedLinks& l) {
-             f.m_bRunning = 1;
+             f.m_Run.m_bRunning = 1;
              f.m_Trigger.Enable = 1;
              f.m_RunControl.bEnableRunDelay = 1;
              f.m_RunControl.RunDelaySeconds = 2.0f;
@@ -305,7 +305,7 @@ TEST_F(StatusbarTest, StateTextFollowsTheRun) {
          "Start Delay (1.5)...", false},
         {"delay passed, waiting for the trigger",
          [](CMainFrame& f, ScriptedLinks& l) {
-             f.m_bRunning = 1;
+             f.m_Run.m_bRunning = 1;
              f.m_Trigger.Enable = 1;
              f.m_RunControl.bEnableRunDelay = 1;
              f.m_RunControl.RunDelaySeconds = 2.0f;
@@ -314,34 +314,34 @@ TEST_F(StatusbarTest, StateTextFollowsTheRun) {
          "Waiting For Trigger...", true},
         {"trigger detected",
          [](CMainFrame& f, ScriptedLinks&) {
-             f.m_bRunning = 1;
+             f.m_Run.m_bRunning = 1;
              f.m_Trigger.Enable = 1;
-             f.m_bTriggerDetected = 1;
+             f.m_Run.m_bTriggerDetected = 1;
          },
          "Trigger Detected...", true},
         {"post-trigger block filling, under 10 %",
          [](CMainFrame& f, ScriptedLinks&) {
-             f.m_bRunning = 1;
+             f.m_Run.m_bRunning = 1;
              f.m_Trigger.Enable = 1;
-             f.m_bPostTriggerFilling = 1;
-             f.m_PostTriggerFillPct = 9.9f;
+             f.m_Run.m_bPostTriggerFilling = 1;
+             f.m_Run.m_PostTriggerFillPct = 9.9f;
          },
          "Trigger Detected...", true},
         {"post-trigger block filling",
          [](CMainFrame& f, ScriptedLinks&) {
-             f.m_bRunning = 1;
+             f.m_Run.m_bRunning = 1;
              f.m_Trigger.Enable = 1;
-             f.m_bPostTriggerFilling = 1;
-             f.m_PostTriggerFillPct = 42.7f;
+             f.m_Run.m_bPostTriggerFilling = 1;
+             f.m_Run.m_PostTriggerFillPct = 42.7f;
          },
          "Acquiring FFT (42%)", true},
         {"continuing after a trigger in a recording",
          [](CMainFrame& f, ScriptedLinks&) {
-             f.m_bRunning = 1;
+             f.m_Run.m_bRunning = 1;
              f.m_Trigger.Enable = 1;
              f.m_Trigger.Mode = kTriggerModeContinue;
-             f.m_TriggerCount = 1;
-             f.m_BlocksAnalysed = 3;
+             f.m_Run.m_TriggerCount = 1;
+             f.m_Run.m_BlocksAnalysed = 3;
              f.m_OperatingMode = kModeRecorder;
          },
          "Recording...", false},
@@ -369,31 +369,31 @@ TEST_F(StatusbarTest, StateTextFollowsTheRun) {
              l.elapsed = 3.0;
          },
          "Start Delay (0.0)...", false},
-        {"running", [](CMainFrame& f, ScriptedLinks&) { f.m_BlocksAnalysed = 1; }, "Running...", false},
+        {"running", [](CMainFrame& f, ScriptedLinks&) { f.m_Run.m_BlocksAnalysed = 1; }, "Running...", false},
         {"recording",
          [](CMainFrame& f, ScriptedLinks&) {
-             f.m_BlocksAnalysed = 1;
+             f.m_Run.m_BlocksAnalysed = 1;
              f.m_OperatingMode = kModeRecorder;
          },
          "Recording...", false},
         {"playing a recording",
          [](CMainFrame& f, ScriptedLinks&) {
-             f.m_BlocksAnalysed = 1;
+             f.m_Run.m_BlocksAnalysed = 1;
              f.m_OperatingMode = kModeRecorder;
-             f.m_bPlaybackRunning = 1;
+             f.m_Run.m_bPlaybackRunning = 1;
          },
          "Playing...", false},
     };
     for (const Case& c : cases) {
         CMainFrame& f = *frame;
-        f.m_bRunning = c.text != std::string("Stopped") ? 1 : 0;
+        f.m_Run.m_bRunning = c.text != std::string("Stopped") ? 1 : 0;
         f.m_Trigger = TriggerSettings{};
         f.m_RunControl = RunControlSettings{};
-        f.m_TriggerCount = 0;
-        f.m_bTriggerDetected = f.m_bPostTriggerFilling = 0;
-        f.m_BlocksAnalysed = 0;
+        f.m_Run.m_TriggerCount = 0;
+        f.m_Run.m_bTriggerDetected = f.m_Run.m_bPostTriggerFilling = 0;
+        f.m_Run.m_BlocksAnalysed = 0;
         f.m_OperatingMode = kModeRealTime;
-        f.m_bPlaybackRunning = 0;
+        f.m_Run.m_bPlaybackRunning = 0;
         f.m_FftSettings.DecimationRatio = 1;
         links = ScriptedLinks{};
         c.set(f, links);
@@ -404,12 +404,12 @@ TEST_F(StatusbarTest, StateTextFollowsTheRun) {
 }
 
 TEST_F(StatusbarTest, PlaybackAloneShowsPlayingAndAPortlessFirstBlockKeepsTheText) {
-    frame->m_bPlaybackRunning = 1;
+    frame->m_Run.m_bPlaybackRunning = 1;
     bar->UpdateStateText();
     EXPECT_STREQ(bar->GetStateText(), "Playing...");
 
-    frame->m_bPlaybackRunning = 0;
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bPlaybackRunning = 0;
+    frame->m_Run.m_bRunning = 1;
     links.hasPort = false;
     bar->UpdateStateText();
     EXPECT_STREQ(bar->GetStateText(), "Playing...");
@@ -434,7 +434,7 @@ protected:
 TEST_F(StatusbarRepaintTest, RefreshRepaintsOnlyWhatChanged) {
     bar->Refresh(1);
     EXPECT_TRUE(barPaints.rects.empty());
-    frame->m_bPlaybackRunning = 1;
+    frame->m_Run.m_bPlaybackRunning = 1;
     bar->Refresh(1);
     ASSERT_EQ(barPaints.rects.size(), 1u);
     EXPECT_EQ(barPaints.rects[0], ToQRect(bar->GetPaneRect(CStatusbar::kPaneRunState)));
@@ -442,8 +442,8 @@ TEST_F(StatusbarRepaintTest, RefreshRepaintsOnlyWhatChanged) {
     EXPECT_EQ(barPaints.rects.size(), 1u);
 
     barPaints.rects.clear();
-    frame->m_bRunning = 1;
-    frame->m_BlocksAnalysed = 1;
+    frame->m_Run.m_bRunning = 1;
+    frame->m_Run.m_BlocksAnalysed = 1;
     SetChannelLevel(0, 0);
     bar->Refresh(3);  // 0 before, 0 now
     EXPECT_TRUE(barPaints.rects.empty());
@@ -656,7 +656,7 @@ TEST_F(StatusbarTest, StereoFromMonoProcessesBothChannelsAndMonoLeavesTheProcess
 }
 
 TEST_F(StatusbarTest, AWindowChosenDuringARunStopsAppliesAndRunsAgain) {
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     bar->OnQuickSetting(306);
     EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, kWindowHamming);
     EXPECT_EQ(links.calls, (std::vector<std::string>{"Stop", "ApplySettings", "ClearConfigurationName", "Run"}));
@@ -699,7 +699,7 @@ TEST_F(StatusbarTest, TheFramesOwnLinksAskItsInputPort) {
     auto* input = static_cast<scripted::ScriptedWaveInput*>(frame->m_SoundPorts.Input()->GetWaveAudioInput());
     const std::vector<int16_t> frames(2048, 0);
     input->Ring().Append(frames.data(), uint32_t(frames.size()));
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     own.UpdateStateText();
     EXPECT_STREQ(own.GetStateText(), "Acquiring FFT (25%)");
 }

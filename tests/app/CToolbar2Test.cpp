@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/COptionsMain.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
@@ -55,24 +54,24 @@ protected:
     }
     void CloseAll() {
         CMainFrame& f = *frame;
-        f.m_pSeriesPlot = nullptr;
+        f.m_Views.m_pSeriesPlot = nullptr;
         for (int ch = 0; ch < 2; ++ch) {
-            f.m_pSpectraPlot[ch] = nullptr;
-            f.m_pPhasePlot[ch] = nullptr;
-            f.m_pSpectrogram[ch] = nullptr;
-            f.m_pSurfacePlot[ch] = nullptr;
+            f.m_Views.m_pSpectraPlot[ch] = nullptr;
+            f.m_Views.m_pPhasePlot[ch] = nullptr;
+            f.m_Views.m_pSpectrogram[ch] = nullptr;
+            f.m_Views.m_pSurfacePlot[ch] = nullptr;
         }
-        f.m_pSigGen = nullptr;
-        for (CAnalysisView*& view : f.m_pAnalysisView) view = nullptr;
-        f.m_pLeqView = nullptr;
-        f.m_pThdFreq = nullptr;
-        f.m_pMacro = nullptr;
-        f.m_pAlertsView = nullptr;
-        f.m_pDelayFinder = nullptr;
-        f.m_pPhaseScope = nullptr;
-        f.m_pReverb = nullptr;
-        f.m_pNoiseFigureView = nullptr;
-        f.m_pCselView = nullptr;
+        f.m_Utilities.m_pSigGen = nullptr;
+        for (CAnalysisView*& view : f.m_Utilities.m_pAnalysisView) view = nullptr;
+        f.m_Utilities.m_pLeqView = nullptr;
+        f.m_Utilities.m_pThdFreq = nullptr;
+        f.m_Utilities.m_pMacro = nullptr;
+        f.m_Utilities.m_pAlertsView = nullptr;
+        f.m_Utilities.m_pDelayFinder = nullptr;
+        f.m_Utilities.m_pPhaseScope = nullptr;
+        f.m_Utilities.m_pReverb = nullptr;
+        f.m_Utilities.m_pNoiseFigureView = nullptr;
+        f.m_Utilities.m_pCselView = nullptr;
         f.m_Trigger.Enable = 0;
         f.m_DataLogSettings.Enable = 0;
     }
@@ -197,32 +196,32 @@ TEST_F(Toolbar2Test, EachButtonLatchesWhileItsWindowOrFeatureIsOn) {
         std::function<void()> turnOn;
     };
     const Row rows[] = {
-        {301, [&] { f.m_pSeriesPlot = OpenWindow<TSeriesPlot>(); }},
-        {302, [&] { f.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>(); }},
-        {302, [&] { f.m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>(); }},
-        {303, [&] { f.m_pPhasePlot[1] = OpenWindow<TPhasePlot>(); }},
-        {304, [&] { f.m_pSpectrogram[0] = OpenWindow<TSpectrogram>(); }},
-        {305, [&] { f.m_pSurfacePlot[1] = OpenWindow<TSurfacePlot>(); }},
+        {301, [&] { f.m_Views.m_pSeriesPlot = OpenWindow<TSeriesPlot>(); }},
+        {302, [&] { f.m_Views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>(); }},
+        {302, [&] { f.m_Views.m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>(); }},
+        {303, [&] { f.m_Views.m_pPhasePlot[1] = OpenWindow<TPhasePlot>(); }},
+        {304, [&] { f.m_Views.m_pSpectrogram[0] = OpenWindow<TSpectrogram>(); }},
+        {305, [&] { f.m_Views.m_pSurfacePlot[1] = OpenWindow<TSurfacePlot>(); }},
         {404, [&] { f.m_Trigger.Enable = 1; }},
-        {501, [&] { f.m_pSigGen = OpenWindow<CSigGen>(); }},
-        {502, [&] { f.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {503, [&] { f.m_pAnalysisView[kSlotPeakAmplitude - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {504, [&] { f.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {505, [&] { f.m_pAnalysisView[kSlotThd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {506, [&] { f.m_pAnalysisView[kSlotThdN - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {508, [&] { f.m_pAnalysisView[kSlotImd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {509, [&] { f.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {507, [&] { f.m_pThdFreq = OpenWindow<TTHDFreq>(); }},
-        {515, [&] { f.m_pLeqView = OpenWindow<CLeqAnalysisView>(); }},
-        {513, [&] { f.m_pMacro = OpenWindow<TMacro>(); }},
+        {501, [&] { f.m_Utilities.m_pSigGen = OpenWindow<CSigGen>(); }},
+        {502, [&] { f.m_Utilities.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {503, [&] { f.m_Utilities.m_pAnalysisView[kSlotPeakAmplitude - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {504, [&] { f.m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {505, [&] { f.m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {506, [&] { f.m_Utilities.m_pAnalysisView[kSlotThdN - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {508, [&] { f.m_Utilities.m_pAnalysisView[kSlotImd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {509, [&] { f.m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {507, [&] { f.m_Utilities.m_pThdFreq = OpenWindow<TTHDFreq>(); }},
+        {515, [&] { f.m_Utilities.m_pLeqView = OpenWindow<CLeqAnalysisView>(); }},
+        {513, [&] { f.m_Utilities.m_pMacro = OpenWindow<TMacro>(); }},
         {514, [&] { f.m_DataLogSettings.Enable = 1; }},
-        {516, [&] { f.m_pAlertsView = OpenWindow<CAlertsView>(); }},
-        {510, [&] { f.m_pDelayFinder = OpenWindow<TDelayFinder>(); }},
-        {512, [&] { f.m_pPhaseScope = OpenWindow<TPhaseScope>(); }},
-        {511, [&] { f.m_pReverb = OpenWindow<TReverb>(); }},
+        {516, [&] { f.m_Utilities.m_pAlertsView = OpenWindow<CAlertsView>(); }},
+        {510, [&] { f.m_Utilities.m_pDelayFinder = OpenWindow<TDelayFinder>(); }},
+        {512, [&] { f.m_Utilities.m_pPhaseScope = OpenWindow<TPhaseScope>(); }},
+        {511, [&] { f.m_Utilities.m_pReverb = OpenWindow<TReverb>(); }},
         // Windows without a button of their own latch none.
-        {0, [&] { f.m_pAnalysisView[kSlotSinad - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {0, [&] { f.m_pCselView = OpenWindow<CSELView>(); }},
+        {0, [&] { f.m_Utilities.m_pAnalysisView[kSlotSinad - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {0, [&] { f.m_Utilities.m_pCselView = OpenWindow<CSELView>(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -237,14 +236,14 @@ TEST_F(Toolbar2Test, EachButtonLatchesWhileItsWindowOrFeatureIsOn) {
 }
 
 TEST_F(Toolbar2Test, TheSpectrumButtonStaysLatchedWhileEitherSpectrumViewIsOpen) {
-    frame->m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
+    frame->m_Views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
     bar->UpdateButtonStates();
     EXPECT_TRUE(bar->Button(302)->IsLatched());
-    frame->m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>();
-    frame->m_pSpectraPlot[0] = nullptr;  // the left one closes, the right one stays
+    frame->m_Views.m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>();
+    frame->m_Views.m_pSpectraPlot[0] = nullptr;  // the left one closes, the right one stays
     bar->UpdateButtonStates();
     EXPECT_TRUE(bar->Button(302)->IsLatched());
-    frame->m_pSpectraPlot[1] = nullptr;
+    frame->m_Views.m_pSpectraPlot[1] = nullptr;
     bar->UpdateButtonStates();
     EXPECT_FALSE(bar->Button(302)->IsLatched());
 }
@@ -253,20 +252,20 @@ TEST_F(Toolbar2Test, CommandAndPageButtonsNeverStayLatched) {
     const std::set<int> never = {201, 202, 203, 204, 401, 402, 403, 406, 407};
     // Everything open and on: only the buttons that show a window or feature latch.
     CMainFrame& f = *frame;
-    f.m_pSeriesPlot = OpenWindow<TSeriesPlot>();
-    f.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
-    f.m_pPhasePlot[0] = OpenWindow<TPhasePlot>();
-    f.m_pSpectrogram[0] = OpenWindow<TSpectrogram>();
-    f.m_pSurfacePlot[0] = OpenWindow<TSurfacePlot>();
-    f.m_pSigGen = OpenWindow<CSigGen>();
-    for (CAnalysisView*& view : f.m_pAnalysisView) view = OpenWindow<CAnalysisView>();
-    f.m_pLeqView = OpenWindow<CLeqAnalysisView>();
-    f.m_pThdFreq = OpenWindow<TTHDFreq>();
-    f.m_pMacro = OpenWindow<TMacro>();
-    f.m_pAlertsView = OpenWindow<CAlertsView>();
-    f.m_pDelayFinder = OpenWindow<TDelayFinder>();
-    f.m_pPhaseScope = OpenWindow<TPhaseScope>();
-    f.m_pReverb = OpenWindow<TReverb>();
+    f.m_Views.m_pSeriesPlot = OpenWindow<TSeriesPlot>();
+    f.m_Views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
+    f.m_Views.m_pPhasePlot[0] = OpenWindow<TPhasePlot>();
+    f.m_Views.m_pSpectrogram[0] = OpenWindow<TSpectrogram>();
+    f.m_Views.m_pSurfacePlot[0] = OpenWindow<TSurfacePlot>();
+    f.m_Utilities.m_pSigGen = OpenWindow<CSigGen>();
+    for (CAnalysisView*& view : f.m_Utilities.m_pAnalysisView) view = OpenWindow<CAnalysisView>();
+    f.m_Utilities.m_pLeqView = OpenWindow<CLeqAnalysisView>();
+    f.m_Utilities.m_pThdFreq = OpenWindow<TTHDFreq>();
+    f.m_Utilities.m_pMacro = OpenWindow<TMacro>();
+    f.m_Utilities.m_pAlertsView = OpenWindow<CAlertsView>();
+    f.m_Utilities.m_pDelayFinder = OpenWindow<TDelayFinder>();
+    f.m_Utilities.m_pPhaseScope = OpenWindow<TPhaseScope>();
+    f.m_Utilities.m_pReverb = OpenWindow<TReverb>();
     f.m_Trigger.Enable = 1;
     f.m_DataLogSettings.Enable = 1;
     bar->UpdateButtonStates();
@@ -305,14 +304,14 @@ TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
     EXPECT_EQ(log.Calls(), expected);
     // The spectrum button's command opened the spectrum view (without a main window, a view
     // without a window of its own).
-    EXPECT_NE(frame->m_pSpectraPlot[0], nullptr);
+    EXPECT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
     frame->OnCloseAllPlots();
     log.Clear();
     // The generator's button opens its window, and closes it again.
     own.Button(501)->click();
-    EXPECT_NE(frame->m_pSigGen, nullptr);
+    EXPECT_NE(frame->m_Utilities.m_pSigGen, nullptr);
     own.Button(501)->click();
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
 }
 
 TEST_F(Toolbar2Test, TheBarPaintsItsFaceBetweenBlackEdgeLines) {

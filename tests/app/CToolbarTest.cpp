@@ -18,7 +18,6 @@
 #include "analysis/OperatingMode.h"
 #include "analysis/TSpectralData.h"
 #include "app/AverageBlockCounts.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/FrameFixture.h"
@@ -599,8 +598,8 @@ TEST_F(ToolbarTest, TransportButtonsLatchByTheRunAndPlaybackState) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.running) + std::to_string(row.playing));
-        frame->m_bRunning = row.running;
-        frame->m_bPlaybackRunning = row.playing;
+        frame->m_Run.m_bRunning = row.running;
+        frame->m_Run.m_bPlaybackRunning = row.playing;
         bar->UpdateTransportButtons();
         for (const auto& [id, latched] : row.latched) EXPECT_EQ(bar->Button(id)->IsLatched(), latched) << id;
         EXPECT_FALSE(bar->Button(CToolbar::kRewindButton)->IsLatched());
@@ -619,10 +618,10 @@ TEST_F(ToolbarTest, RunRecordAndPlayClearTheCountedRunRequest) {
         {401, "OnRun", true}, {403, "OnRun", true}, {404, "PlayRecording", true}, {402, "OnStop", false}};
     for (const Row& row : rows) {
         links.calls.clear();
-        frame->m_bRemoteRunRequest = 1;
+        frame->m_Run.m_bRemoteRunRequest = 1;
         bar->Button(row.id)->click();
         EXPECT_EQ(links.calls, Calls{row.call}) << row.id;
-        EXPECT_EQ(frame->m_bRemoteRunRequest, row.clears ? 0 : 1) << row.id;
+        EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, row.clears ? 0 : 1) << row.id;
     }
 }
 

@@ -254,8 +254,8 @@ TEST_F(ScriptedCaptureTest, AnInputThatWillNotStartEndsAtOnceWithTheTargetEmpty)
 TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKeepsItsOwnChoice) {
     frame->m_Device.OutputDeviceIndex = 2;
     frame->OnSignalGenerator();
-    ASSERT_NE(frame->m_pSigGen, nullptr);
-    ASSERT_FALSE(frame->m_pSigGen->WaitForBuild());
+    ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
+    ASSERT_FALSE(frame->m_Utilities.m_pSigGen->WaitForBuild());
     factory.script.log.calls.clear();
     TWaveData target;
     ASSERT_TRUE(Capture(target, 5, 0));
@@ -269,7 +269,7 @@ TEST_F(ScriptedCaptureTest, TheGeneratorPlaysOnTheCapturesOutputWhileTheFrameKee
     ASSERT_LT(at("out5.StartPlayback"), std::ptrdiff_t(calls.size()));
     EXPECT_LT(at("out5.StartPlayback"), at("in1.StartCapture"));
     EXPECT_LT(at("in1.StartCapture"), at("out5.Close"));
-    EXPECT_FALSE(frame->m_pSigGen->IsRunning());
+    EXPECT_FALSE(frame->m_Utilities.m_pSigGen->IsRunning());
     EXPECT_EQ(frame->m_Device.OutputDeviceIndex, 2);
     EXPECT_EQ(frame->m_Device.SoundCardDriverMode, 0);
     frame->OnSignalGenerator();

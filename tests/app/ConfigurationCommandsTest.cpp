@@ -263,10 +263,10 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // An open utility window that logs its close.
-        frame->m_pPhaseScope = new LoggingPhaseScope(*frame);
+        frame->m_Utilities.m_pPhaseScope = new LoggingPhaseScope(*frame);
         WriteAll(ConfigFile("steps.cfg"), "[Mode]\nOpMode=" + std::to_string(c.mode) + "\n");
-        frame->m_bRunning = c.running;
-        frame->m_bPlaybackRunning = c.running;
+        frame->m_Run.m_bRunning = c.running;
+        frame->m_Run.m_bPlaybackRunning = c.running;
         frame->CreateSoundPorts();
         frame->OpenSpectrumView(0);
         log.Clear();
@@ -282,7 +282,7 @@ TEST_F(ConfigurationCommandsTest, LoadRunsItsStepsInOrder) {
         expected.insert(expected.end(), {"in0.Close", "in0.Destroyed", "in0.SetFormat 1 48000 2"});
         expected.insert(expected.end(), {"UpdateBarMenuChecks", "OpenSpectrumView 0 {0,0,1080,400}"});
         EXPECT_EQ(log.Calls(), expected);
-        EXPECT_EQ(frame->m_pPhaseScope, nullptr);
+        EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
         EXPECT_EQ(frame->m_OperatingMode, c.mode);
         EXPECT_EQ(ConfigName(), "steps");
     }
@@ -367,36 +367,36 @@ TEST_F(ConfigurationCommandsTest, WindowsMarkedOpenReopenInTheirOrderAtTheirRect
     for (const std::string& call : log.Calls())
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, expected);
-    ASSERT_NE(frame->m_pSigGen, nullptr);
-    EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(kGenerator * 10, kGenerator * 5 + 1));
-    ASSERT_NE(frame->m_pLeqView, nullptr);
-    EXPECT_EQ(frame->m_pLeqView->pos(), QPoint(kLeq * 10, kLeq * 5 + 1));
+    ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen->pos(), QPoint(kGenerator * 10, kGenerator * 5 + 1));
+    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pLeqView->pos(), QPoint(kLeq * 10, kLeq * 5 + 1));
     for (int k = kFirstAnalysis; k < kLeq; ++k) {
-        const QWidget* view = frame->m_pAnalysisView[k - kFirstAnalysis];
+        const QWidget* view = frame->m_Utilities.m_pAnalysisView[k - kFirstAnalysis];
         ASSERT_NE(view, nullptr) << k;
         EXPECT_EQ(view->pos(), QPoint(k * 10, k * 5 + 1)) << k;
     }
     // Without a main window to hold them the THD-versus-frequency and RT-60 windows are made
     // without windows of their own.
-    ASSERT_NE(frame->m_pThdFreq, nullptr);
-    if (frame->m_pThdFreq->Window()) {
-        EXPECT_EQ(frame->m_pThdFreq->Window()->OuterWindow()->pos(), QPoint(kThdFreq * 10, kThdFreq * 5 + 1));
+    ASSERT_NE(frame->m_Utilities.m_pThdFreq, nullptr);
+    if (frame->m_Utilities.m_pThdFreq->Window()) {
+        EXPECT_EQ(frame->m_Utilities.m_pThdFreq->Window()->OuterWindow()->pos(), QPoint(kThdFreq * 10, kThdFreq * 5 + 1));
     }
-    ASSERT_NE(frame->m_pReverb, nullptr);
-    if (frame->m_pReverb->Window()) {
-        EXPECT_EQ(frame->m_pReverb->Window()->OuterWindow()->pos(), QPoint(kReverb * 10, kReverb * 5 + 1));
+    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
+    if (frame->m_Utilities.m_pReverb->Window()) {
+        EXPECT_EQ(frame->m_Utilities.m_pReverb->Window()->OuterWindow()->pos(), QPoint(kReverb * 10, kReverb * 5 + 1));
     }
-    ASSERT_NE(frame->m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_pMacro->Window()->pos(), QPoint(kMacro * 10, kMacro * 5 + 1));
-    ASSERT_NE(frame->m_pNoiseFigureView, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->Window()->pos(), QPoint(kMacro * 10, kMacro * 5 + 1));
+    ASSERT_NE(frame->m_Utilities.m_pNoiseFigureView, nullptr);
     EXPECT_EQ(frame->m_NoiseFigurePolarity, 7);
-    ASSERT_NE(frame->m_pDelayFinder, nullptr);
-    EXPECT_EQ(frame->m_pDelayFinder->pos(), QPoint(kDelayFinder * 10, kDelayFinder * 5 + 1));
-    ASSERT_NE(frame->m_pPhaseScope, nullptr);
-    ASSERT_NE(frame->m_pCselView, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->pos(), QPoint(kDelayFinder * 10, kDelayFinder * 5 + 1));
+    ASSERT_NE(frame->m_Utilities.m_pPhaseScope, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pCselView, nullptr);
     frame->OnLeq();
-    ASSERT_NE(frame->m_pAlertsView, nullptr);
-    EXPECT_EQ(frame->m_pAlertsView->pos(), QPoint(kAlerts * 10, kAlerts * 5 + 1));
+    ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pAlertsView->pos(), QPoint(kAlerts * 10, kAlerts * 5 + 1));
     frame->OnAlerts();
 }
 
@@ -405,19 +405,19 @@ TEST_F(ConfigurationCommandsTest, MacroProcessorThatRunsTheLoadStaysAndIsNotOpen
     SetFixedText(frame->m_MacroOptions.MacroFilename, "running.mac");
     auto* macro = new TMacro;
     macro->m_bRunning = 1;
-    frame->m_pMacro = macro;
+    frame->m_Utilities.m_pMacro = macro;
     frame->LoadConfiguration("macro.cfg");
-    EXPECT_EQ(frame->m_pMacro, macro);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
     EXPECT_TRUE(log.Starting("OnMacroProcessor").empty());
     EXPECT_EQ(FixedText(frame->m_MacroOptions.MacroFilename), "running.mac");
 
     // Without a macro processor open, the configuration opens one.
-    delete frame->m_pMacro;
-    frame->m_pMacro = nullptr;
+    delete frame->m_Utilities.m_pMacro;
+    frame->m_Utilities.m_pMacro = nullptr;
     log.Clear();
     frame->LoadConfiguration("macro.cfg");
-    ASSERT_NE(frame->m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_pMacro->Window()->pos(), QPoint(600, 600));
+    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->Window()->pos(), QPoint(600, 600));
     EXPECT_EQ(FixedText(frame->m_MacroOptions.MacroFilename), "other.mac");
 }
 
@@ -448,13 +448,13 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
     StandInWindow phase("phase scope", calls, {120, 130, 320, 330});
     StandInWindow delay("delay finder", calls, {140, 150, 340, 350});
     StandInWindow alerts("alerts", calls, {160, 170, 360, 370});
-    frame->m_pSeriesPlot = &series;
-    frame->m_pSpectraPlot[0] = &spectrum;
-    frame->m_pSurfacePlot[1] = &surface;
-    frame->m_pSigGen = generator.As<CSigGen>();
-    frame->m_pPhaseScope = phase.As<TPhaseScope>();
-    frame->m_pDelayFinder = delay.As<TDelayFinder>();
-    frame->m_pAlertsView = alerts.As<CAlertsView>();
+    frame->m_Views.m_pSeriesPlot = &series;
+    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
+    frame->m_Views.m_pSurfacePlot[1] = &surface;
+    frame->m_Utilities.m_pSigGen = generator.As<CSigGen>();
+    frame->m_Utilities.m_pPhaseScope = phase.As<TPhaseScope>();
+    frame->m_Utilities.m_pDelayFinder = delay.As<TDelayFinder>();
+    frame->m_Utilities.m_pAlertsView = alerts.As<CAlertsView>();
 
     const std::string saved = Elsewhere("bench 2.cfg");
     fs::create_directories(Elsewhere(""));
@@ -469,13 +469,13 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     // Everything closed and changed; the file brings the settings and the windows back.
-    frame->m_pSeriesPlot = nullptr;
-    frame->m_pSpectraPlot[0] = nullptr;
-    frame->m_pSurfacePlot[1] = nullptr;
-    frame->m_pSigGen = nullptr;
-    frame->m_pPhaseScope = nullptr;
-    frame->m_pDelayFinder = nullptr;
-    frame->m_pAlertsView = nullptr;
+    frame->m_Views.m_pSeriesPlot = nullptr;
+    frame->m_Views.m_pSpectraPlot[0] = nullptr;
+    frame->m_Views.m_pSurfacePlot[1] = nullptr;
+    frame->m_Utilities.m_pSigGen = nullptr;
+    frame->m_Utilities.m_pPhaseScope = nullptr;
+    frame->m_Utilities.m_pDelayFinder = nullptr;
+    frame->m_Utilities.m_pAlertsView = nullptr;
     frame->SetConstructionDefaults();
     log.Clear();
     frame->LoadConfiguration(saved);
@@ -487,13 +487,13 @@ TEST_F(ConfigurationCommandsTest, SaveRecordsThePlacementsInOrderAndTheFileBring
         if (call.find(" {") != std::string::npos) opened.push_back(call);
     EXPECT_EQ(opened, (Calls{"OpenTimeSeriesView {10,20,610,420}", "OpenSpectrumView 0 {30,40,630,440}",
                              "OpenSurfaceView 1 {50,60,650,460}"}));
-    EXPECT_NE(frame->m_pPhaseScope, nullptr);
-    ASSERT_NE(frame->m_pDelayFinder, nullptr);
-    EXPECT_EQ(frame->m_pDelayFinder->pos(), QPoint(140, 150));
-    ASSERT_NE(frame->m_pSigGen, nullptr);
-    EXPECT_EQ(frame->m_pSigGen->pos(), QPoint(100, 110));
-    ASSERT_NE(frame->m_pAlertsView, nullptr);
-    EXPECT_EQ(frame->m_pAlertsView->pos(), QPoint(160, 170));
+    EXPECT_NE(frame->m_Utilities.m_pPhaseScope, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->pos(), QPoint(140, 150));
+    ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen->pos(), QPoint(100, 110));
+    ASSERT_NE(frame->m_Utilities.m_pAlertsView, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pAlertsView->pos(), QPoint(160, 170));
     frame->OnAlerts();
     EXPECT_EQ(frame->m_AcceleratorTable, 191);
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 240);
@@ -517,7 +517,7 @@ TEST_F(ConfigurationCommandsTest, UnreadableFileIsReportedAndNothingChanges) {
         testing_support::ScriptedMessageBoxPresenter boxes;
         frame->m_FftSettings.FFTsize = 16384;
         frame->m_OperatingMode = kModeRecorder;
-        if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+        if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
         log.Clear();
 
         frame->LoadConfiguration(c.name);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
 #include "app/FrameRecords.h"

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingSound.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/core/ClipboardService.h"
@@ -55,7 +54,7 @@ protected:
     void SetLevel(int channel, double db) {
         wave->m_EnergySum[channel] = CselStartingSum(frame->m_Calibration[channel], db, 48000.0);
     }
-    CSELView* View() const { return frame->m_pCselView; }
+    CSELView* View() const { return frame->m_Utilities.m_pCselView; }
     std::string Text(int row, int column) const { return View()->Grid()->Cell(row, column)->Text; }
     uint32_t Colour(int row) const { return View()->Grid()->Cell(row, 0)->TextColour; }
 
@@ -155,14 +154,14 @@ TEST_F(CselViewerTest, TheBeepSoundsOnlyWhileRunningWithTheFlagAndAThresholdExce
     RecordingSound sound;
     for (const Case& c : cases) {
         sound.calls.clear();
-        frame->m_bRunning = c.running;
+        frame->m_Run.m_bRunning = c.running;
         frame->m_CselSettings.bEnableAlertBeep = c.beep;
         frame->m_CselSettings.ThresholdLimitDB_L = c.exceeded ? 10.0 : 30.0;
         frame->UpdateUtilityWindows();
         EXPECT_EQ(sound.calls, c.sounds ? std::vector<std::string>{"once AlertBeep.wav"} : std::vector<std::string>{})
             << c.running << c.beep << c.exceeded;
     }
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
 }
 
 TEST_F(CselViewerTest, TheBeepCheckBoxSetsTheFlag) {

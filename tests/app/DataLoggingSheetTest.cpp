@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "app/RecordingFrame.h"
 #include "app/ScriptedDialogs.h"

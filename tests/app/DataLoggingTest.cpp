@@ -305,7 +305,7 @@ TEST_F(DataLoggingTest, AFolderThatCannotBeWrittenIsNamedAndTheRunGoesOn) {
     frame->m_RunControl.LimitFFT = 3;
     StartRun();
     FinishRun();
-    EXPECT_EQ(frame->m_BlocksAnalysed, 3);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 3);
     const std::vector<std::string> texts = boxes.Texts();
     ASSERT_EQ(texts.size(), 2u);  // one warning a channel and start, none a block
     for (const std::string& text : texts) {
@@ -326,11 +326,11 @@ TEST_F(DataLoggingTest, AWholeRunWritesARowABlockThatAReaderSeesAtOnce) {
     FinishRun([&] {
         // Start line, header and one row a block so far.
         if (frame->m_DataLogRun[0].File.IsOpen()) {
-            EXPECT_EQ(Lines(ReadAll(file)).size(), 2u + size_t(frame->m_BlocksAnalysed));
+            EXPECT_EQ(Lines(ReadAll(file)).size(), 2u + size_t(frame->m_Run.m_BlocksAnalysed));
         }
     });
     EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
-    EXPECT_EQ(frame->m_BlocksAnalysed, 116);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 116);
 
     const std::string script =
         "import csv, sys\n"
@@ -357,7 +357,7 @@ TEST_F(DataLoggingTest, SpecificIntervalsWriteRowsOnTheirSchedule) {
     StartRun();
     const std::string file = frame->m_DataLogRun[0].File.Path();
     FinishRun();
-    EXPECT_EQ(frame->m_BlocksAnalysed, 116);
+    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 116);
     // Blocks start every 4096/48000 s from 0: the first at 0 starts the schedule, which is due
     // at 1 s, 2 s, ... up to the last block's time of 115 x 4096/48000 = 9.81 s.
     EXPECT_EQ(Lines(ReadAll(file)).size(), 9u);

@@ -13,7 +13,6 @@
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/ui/ModalDialog.h"
 #include "plots/SpectrumMenus.h"
@@ -146,7 +145,7 @@ TEST(DataViewTableTest, TimeSeriesOfTheWaveAndOfTheBlocks) {
 
 class DataViewWindowTest : public UtilityViewerFixture {
 protected:
-    TSpectraPlot* SpectrumView() const { return frame->m_pSpectraPlot[0]; }
+    TSpectraPlot* SpectrumView() const { return frame->m_Views.m_pSpectraPlot[0]; }
 };
 
 TEST_F(DataViewWindowTest, TheSpectrumViewsCommandOpensAScrollingTableThatItsCloseBoxEnds) {
@@ -204,7 +203,7 @@ TEST_F(DataViewWindowTest, TheTimeSeriesViewsCommandListsTheCurrentWave) {
     frame->m_pWaveFile = wave;
     frame->m_SeriesOpts.SourceKind = 0;
     frame->OpenTimeSeriesView();
-    TSeriesPlot* view = frame->m_pSeriesPlot;
+    TSeriesPlot* view = frame->m_Views.m_pSeriesPlot;
     ASSERT_NE(view, nullptr);
     view->OnCommand(904);
     ASSERT_NE(view->DataView(), nullptr);

@@ -87,14 +87,14 @@ TEST_F(DdeCommandsBusTest, AClientRunsAndStopsAWaveInPostProcessAndARefusedSizeI
     EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, 4);
 
     EXPECT_EQ(Send("[Run]"), "");
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     // The acquisition timer's ticks, fired here, analyse the wave block by block.
     for (int tick = 0; tick < 5; ++tick) frame->OnTimer(kAcquisitionTimer);
-    EXPECT_GT(frame->m_BlocksAnalysed, 0);
+    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
     EXPECT_GT(frame->m_pWaveFile->GetPosition(), 0u);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_EQ(Send("[Stop]"), "");
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
 
     EXPECT_EQ(Send("[Set FFT Size 1000]"), "org.quorvia_kv.Quorvex.Dde.Error.NotProcessed");

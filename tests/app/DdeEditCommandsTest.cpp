@@ -207,8 +207,8 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
         const Answer answer = Command(s.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, s.waitMs);
-        EXPECT_EQ(frame->m_pSigGen != nullptr, s.generatorOpen);
-        EXPECT_EQ(frame->m_pLeqView != nullptr, s.leqOpen);
+        EXPECT_EQ(frame->m_Utilities.m_pSigGen != nullptr, s.generatorOpen);
+        EXPECT_EQ(frame->m_Utilities.m_pLeqView != nullptr, s.leqOpen);
     }
     // The generator's output: started and stopped only while its window is open.
     EXPECT_EQ(Execute("[Start Generator]"), kAck);
@@ -224,8 +224,8 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
         SCOPED_TRACE(text);
         EXPECT_EQ(Command(text).waitedMs, 500u);
     }
-    EXPECT_EQ(frame->m_pPhaseScope, nullptr);
-    EXPECT_EQ(frame->m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder, nullptr);
     frame->m_FftSettings.Format.Set(48000, 2, 2, false);
     const struct {
         const char* text;
@@ -239,12 +239,12 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
         const Answer answer = Command(s.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 500u);
-        EXPECT_EQ(frame->m_pPhaseScope != nullptr, s.open);
+        EXPECT_EQ(frame->m_Utilities.m_pPhaseScope != nullptr, s.open);
     }
     EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);
-    ASSERT_NE(frame->m_pDelayFinder, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
     EXPECT_EQ(Command("[Open DelayFinder]").code, kAck);
-    EXPECT_NE(frame->m_pDelayFinder, nullptr);
+    EXPECT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
     // Apply presses the window's button: no delay measured yet, so the processing delay is 0 on
     // the right channel.
     frame->m_FftSettings.DelayTimeMsec = 3.0f;
@@ -255,7 +255,7 @@ TEST_F(DdeEditCommandsTest, ToolWindowsToggleOnlyWhenThatChangesSomethingAndAlwa
     EXPECT_FLOAT_EQ(frame->m_FftSettings.DelayTimeMsec, 0.0f);
     EXPECT_EQ(frame->m_FftSettings.DelayChannel, 1);
     EXPECT_EQ(Command("[Close DelayFinder]").code, kAck);
-    EXPECT_EQ(frame->m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder, nullptr);
 }
 
 }  // namespace

@@ -94,21 +94,21 @@ TEST_F(DdeExecuteTest, StopAndRestartRunsTheChangeBetweenTheStopAndTheSettingsAn
     int changes = 0;
     DdeStopAndRestart(*frame, [&] {
         ++changes;
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     });
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     // Running a Post Process run on a wave: it runs again afterwards.
     frame->m_OperatingMode = kModePostProcess;
     frame->m_pWaveFile = new TWaveFile(1u << 16, frame->m_FftSettings.Format, "");
     frame->m_pWaveFile->FillZero(0, 1u << 16);
     frame->OnRun();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     DdeStopAndRestart(*frame, [&] {
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         frame->m_FftSettings.FFTsize = 2048;
     });
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_EQ(frame->m_FftSettings.FFTsize, 2048);
     frame->OnStop();
 

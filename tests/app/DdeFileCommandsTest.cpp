@@ -154,26 +154,26 @@ TEST_F(DdeFileCommandsTest, MacroReverbAndThdFilesOpenTheirWindowsWithoutWaiting
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 0u);
     }
-    ASSERT_NE(frame->m_pMacro, nullptr);  // the macro window opened for the file and runs it
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 1);
+    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);  // the macro window opened for the file and runs it
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
     // The RT-60 window opens with the file's measurement in it.
-    ASSERT_NE(frame->m_pReverb, nullptr);
-    EXPECT_EQ(frame->m_pReverb->m_Data.m_SliceCount, 40);
-    EXPECT_EQ(frame->m_pReverb->m_Data.m_BandCount, 31);
+    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb->m_Data.m_SliceCount, 40);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb->m_Data.m_BandCount, 31);
     EXPECT_TRUE(boxes.Texts().empty());
     // So does the THD-versus-frequency window with the file's results.
-    ASSERT_NE(frame->m_pThdFreq, nullptr);
-    EXPECT_EQ(frame->m_pThdFreq->m_Data.m_Count, 3);
-    EXPECT_EQ(frame->m_pThdFreq->m_FileName, In(kThdFolder, "amp.thd"));
+    ASSERT_NE(frame->m_Utilities.m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq->m_Data.m_Count, 3);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq->m_FileName, In(kThdFolder, "amp.thd"));
     // An open macro window is used as it is: its running macro stops and the file runs anew.
-    TMacro* macro = frame->m_pMacro;
+    TMacro* macro = frame->m_Utilities.m_pMacro;
     ASSERT_NE(macro, nullptr);
     EXPECT_EQ(macro->m_bRunning, 1);
     EXPECT_EQ(Execute("[File Open run.mac]"), kAck);
-    EXPECT_EQ(frame->m_pMacro, macro);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
     EXPECT_EQ(macro->m_bRunning, 1);
     EXPECT_EQ(macro->Interpreter().CurrentLine(), 0);
-    frame->m_pMacro = nullptr;
+    frame->m_Utilities.m_pMacro = nullptr;
     TMacro::Release(macro);
 }
 
@@ -192,7 +192,7 @@ TEST_F(DdeFileCommandsTest, SaveCloseAndDeleteTheCurrentWave) {
     Answer answer = Command("[File Save out.wav]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 500u);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     const std::string saved = WavePath("out.wav");
     EXPECT_EQ(frame->m_pWaveFile->m_FileName, saved);
     EXPECT_EQ(frame->m_pWaveFile->m_bModified, 0);
@@ -254,16 +254,16 @@ TEST_F(DdeFileCommandsTest, DecimateWritesACopyAndMergeNeedsNoWaveOpen) {
 // a macro's step that sent the command still has its window when its call comes back.
 TEST_F(DdeFileCommandsTest, ExitApplicationClosesOnlyAfterItsAnswer) {
     MakeWindow();
-    frame->m_pMacro = new TMacro;
-    TMacro* macro = frame->m_pMacro;
+    frame->m_Utilities.m_pMacro = new TMacro;
+    TMacro* macro = frame->m_Utilities.m_pMacro;
     macro->m_bRunning = 1;
     // As a macro's Send line: the command, then the step goes on with its own window.
     EXPECT_EQ(Execute("[Exit Application]"), kAck);
     macro->m_bRunning = 0;  // the macro's step ends
     EXPECT_NE(frame->MainWindow(), nullptr);
-    EXPECT_EQ(frame->m_pMacro, macro);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
     Pump();
-    EXPECT_EQ(frame->m_pMacro, nullptr);  // the close has run
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);  // the close has run
     EXPECT_EQ(frame->MainWindow(), nullptr);
 }
 
@@ -285,8 +285,8 @@ TEST_F(DdeFileCommandsTest, TheMainWindowAndTheToolWindowsAreShownHiddenAndArran
     platform::FrameWindow& window = *frame->MainWindow();
     window.show();
     frame->OnLeq();
-    ASSERT_NE(frame->m_pLeqView, nullptr);
-    QWidget* leq = frame->m_pLeqView;
+    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
+    QWidget* leq = frame->m_Utilities.m_pLeqView;
     leq->show();
 
     Answer answer = Command("[Hide Window]");

@@ -30,8 +30,8 @@ namespace {
 class DdeGeneratorCommandsTest : public DdeCommandFixture {
 protected:
     void TearDown() override {
-        if (frame->m_pReverb) frame->m_pReverb->m_bDataChanged = 0;
-        if (frame->m_pThdFreq) frame->m_pThdFreq->m_bDataChanged = 0;
+        if (frame->m_Utilities.m_pReverb) frame->m_Utilities.m_pReverb->m_bDataChanged = 0;
+        if (frame->m_Utilities.m_pThdFreq) frame->m_Utilities.m_pThdFreq->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         platform::SetDefaultPrinterProvider({});
         DdeCommandFixture::TearDown();
@@ -156,7 +156,7 @@ TEST_F(DdeGeneratorCommandsTest, SavedSignalBecomesTheUserDefinedWaveOfTheChanne
     ASSERT_NE(OpenGenerator(), nullptr);
     EXPECT_EQ(Command("[Save Generator Signal as Wave signal.wav]").code, kAck);
     ASSERT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(TWaveFile::CheckFile(saved).foundFrames, frame->m_pSigGen->GetSignalLength());
+    EXPECT_EQ(TWaveFile::CheckFile(saved).foundFrames, frame->m_Utilities.m_pSigGen->GetSignalLength());
 
     answer = Command("[Set Generator Wave File right signal.wav]");
     EXPECT_EQ(answer.code, kAck);
@@ -187,7 +187,7 @@ TEST_F(DdeGeneratorCommandsTest, ReverbWindowCommandsActOnlyOnAnOpenWindow) {
 
     for (const char* text : {"[Start Reverb]", "[Save Reverb x.rvb]", "[Set Reverb View Time]", "[Close Reverb]"})
         EXPECT_EQ(Command(text).code, kAck) << text;
-    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
     EXPECT_FALSE(std::filesystem::exists(folder + "/x.rvb"));
 
     const struct {
@@ -204,9 +204,9 @@ TEST_F(DdeGeneratorCommandsTest, ReverbWindowCommandsActOnlyOnAnOpenWindow) {
         const Answer answer = Command(t.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, t.waitMs);
-        EXPECT_EQ(frame->m_pReverb != nullptr, t.open);
+        EXPECT_EQ(frame->m_Utilities.m_pReverb != nullptr, t.open);
     }
-    TReverb& reverb = *frame->m_pReverb;
+    TReverb& reverb = *frame->m_Utilities.m_pReverb;
     ASSERT_TRUE(reverb.LoadFile("room.rvb"));
     const struct {
         const char* text;
@@ -256,9 +256,9 @@ TEST_F(DdeGeneratorCommandsTest, ThdWindowSavesPrintsWithoutDialogsAndStartsWith
         const Answer answer = Command(t.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 500u);
-        EXPECT_EQ(frame->m_pThdFreq != nullptr, t.open);
+        EXPECT_EQ(frame->m_Utilities.m_pThdFreq != nullptr, t.open);
     }
-    TTHDFreq& thd = *frame->m_pThdFreq;
+    TTHDFreq& thd = *frame->m_Utilities.m_pThdFreq;
     ThdFreqFileContents c;
     c.Count = 3;
     c.StartFreq = 20.0f;
@@ -307,7 +307,7 @@ TEST_F(DdeGeneratorCommandsTest, ViewerPairsOpenAndCloseTheirOwnViewerOnly) {
     const auto openSlots = [&] {
         std::vector<int> open;
         for (int slot = kSlotPeakFrequency; slot <= kSlotSinad; ++slot)
-            if (frame->m_pAnalysisView[slot - kSlotPeakFrequency]) open.push_back(slot);
+            if (frame->m_Utilities.m_pAnalysisView[slot - kSlotPeakFrequency]) open.push_back(slot);
         return open;
     };
     for (const auto& v : viewers) {

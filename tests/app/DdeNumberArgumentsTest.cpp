@@ -44,11 +44,11 @@ protected:
                 f.m_Trigger,
                 f.m_FilterSettings,
                 f.m_RunControl,
-                f.m_RemoteRunCount,
+                f.m_Run.m_RemoteRunCount,
                 f.m_Device.InputDeviceIndex,
                 f.m_Device.OutputDeviceIndex,
                 f.m_OperatingMode,
-                f.m_bRunning,
+                f.m_Run.m_bRunning,
                 f.m_DdeServer.PeakSearchLowHz,
                 f.m_DdeServer.PeakSearchHighHz,
                 f.m_DdeServer.TimeSegmentStart,
@@ -226,7 +226,7 @@ TEST_F(DdeNumberArgumentsTest, TheLargestNumbersOfTheirTypesAndTextsThatSpellNum
     OpenInPostProcess(WriteWave(WavePath("stereo.wav"), wavetest::Format(48000, 2, 2), 4 * 48000));
     // The ends of the 32-bit range and of the float range are numbers; a tiny real is 0.
     EXPECT_EQ(Execute("[Run 2147483647]"), kAck);
-    EXPECT_EQ(frame->m_RemoteRunCount, 2147483647);
+    EXPECT_EQ(frame->m_Run.m_RemoteRunCount, 2147483647);
     frame->OnStop();
     EXPECT_EQ(Execute("[Average Size -2147483648]"), kAck);
     EXPECT_EQ(frame->m_FftSettings.AverageBlocks, 0);

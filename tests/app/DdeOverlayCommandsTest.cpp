@@ -114,7 +114,7 @@ TEST_F(DdeOverlayCommandsTest, OverlayFilesAreCopiedInAndOutByNumberHeldToSeven)
     EXPECT_EQ(Read(InOverlays("keep.ovl")), "right two\n");
 
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);  // takes the loaded file anew
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);  // takes the loaded file anew
     // Loading copies the named file (joined to the overlay folder, or absolute) over the slot's.
     const std::string outside = dir.File("elsewhere.ovl");
     Write(outside, "from elsewhere\n");
@@ -133,7 +133,7 @@ TEST_F(DdeOverlayCommandsTest, OverlayFilesAreCopiedInAndOutByNumberHeldToSeven)
 
 TEST_F(DdeOverlayCommandsTest, MarkersOfBothChannelsAndTheNumbersThatAreRefused) {
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);  // redrawn by each command
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);  // redrawn by each command
     for (MarkerSettings& markers : frame->m_Markers) {
         for (int m = 0; m < 8; ++m) {
             markers.MarkerFreq[m] = 1000.0f;

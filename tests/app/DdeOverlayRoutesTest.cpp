@@ -87,7 +87,7 @@ TEST_F(DdeOverlayRoutesTest, ShowAndHideFollowTheRouteToOpenViewsOnly) {
     frame->ApplySettings();
     WriteOverlay(false, 4, "four");
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
     EXPECT_EQ(Execute("[Show Right Overlay 4]"), kAck);
     EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays2[3].Shown, 1);  // pane 2 of the one view
     EXPECT_EQ(frame->m_SpectrumOpts[0].Overlays1[3].Shown, 0);

@@ -97,7 +97,7 @@ protected:
     }
     void TearDown() override {
         // The base forgets the time-series view without closing it: closed here, so it is freed.
-        if (frame->m_pSeriesPlot) frame->OnViewTimeSeries();
+        if (frame->m_Views.m_pSeriesPlot) frame->OnViewTimeSeries();
         DdeCommandFixture::TearDown();
     }
     // Stereo, each channel with views of its own.
@@ -250,7 +250,7 @@ TEST_F(DdePlotCommandsTest, TimeSegmentIsStoredAlwaysAndShownOnlyWhenItEndsAfter
     frame->m_SeriesOpts.SourceKind = 0;
     MakeWindow();
     frame->OnViewTimeSeries();
-    ASSERT_NE(frame->m_pSeriesPlot, nullptr);
+    ASSERT_NE(frame->m_Views.m_pSeriesPlot, nullptr);
     const struct {
         const char* text;
         float segmentStart, segmentEnd;  // the request items' segment afterwards
@@ -277,8 +277,8 @@ TEST_F(DdePlotCommandsTest, TimeSegmentIsStoredAlwaysAndShownOnlyWhenItEndsAfter
     }
     // The view spans 2 .. 5 s of the 48 kHz wave after the command that showed that.
     EXPECT_EQ(Execute("[Set Time Segment 2 5]"), kAck);
-    EXPECT_EQ(frame->m_pSeriesPlot->FirstVisible(), 96000u);
-    EXPECT_EQ(frame->m_pSeriesPlot->LastVisible(), 240000u);
+    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->FirstVisible(), 96000u);
+    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->LastVisible(), 240000u);
 }
 
 TEST_F(DdePlotCommandsTest, ClearingThePeakHoldLetsAQuieterBlockBeHeldAndClearingTheSpectrumDropsTheAverage) {
@@ -310,9 +310,9 @@ TEST_F(DdePlotCommandsTest, SegmentCommandsOpenTheViewsTheyBuildAndWait) {
     Answer answer = Command("[Build Spectrogram 0.5 1.5]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 1000u);
-    ASSERT_NE(frame->m_pSpectrogram[0], nullptr);
-    EXPECT_GT(frame->m_pSpectrogram[0]->TimeRangeEnd(), frame->m_pSpectrogram[0]->TimeRangeStart());
-    EXPECT_NEAR(frame->m_pSpectrogram[0]->TimeRangeEnd() - frame->m_pSpectrogram[0]->TimeRangeStart(), 1.0f, 0.05f);
+    ASSERT_NE(frame->m_Views.m_pSpectrogram[0], nullptr);
+    EXPECT_GT(frame->m_Views.m_pSpectrogram[0]->TimeRangeEnd(), frame->m_Views.m_pSpectrogram[0]->TimeRangeStart());
+    EXPECT_NEAR(frame->m_Views.m_pSpectrogram[0]->TimeRangeEnd() - frame->m_Views.m_pSpectrogram[0]->TimeRangeStart(), 1.0f, 0.05f);
     // Open already: one wait.
     EXPECT_EQ(Command("[Build Spectrogram 0.5 1.5]").waitedMs, 500u);
 
@@ -326,7 +326,7 @@ TEST_F(DdePlotCommandsTest, SegmentCommandsOpenTheViewsTheyBuildAndWait) {
     answer = Command("[Compute Reverb 0.5 1.5]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 500u);
-    EXPECT_NE(frame->m_pReverb, nullptr);
+    EXPECT_NE(frame->m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
     answer = Command("[Compute Reverb ]");
     EXPECT_EQ(answer.waitedMs, 500u);
@@ -337,8 +337,8 @@ TEST_F(DdePlotCommandsTest, TheActivePlotIsCopiedAsAPictureAndAnyOtherWindowCopi
     MakeWindow();
     frame->MainWindow()->resize(1000, 700);
     frame->MainWindow()->show();
-    if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
+    if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
     ActivatePlot(*frame, nullptr);
     EXPECT_EQ(Execute("[Copy to Clipboard as Bitmap]"), kAck);
     auto picture = [] {
@@ -347,7 +347,7 @@ TEST_F(DdePlotCommandsTest, TheActivePlotIsCopiedAsAPictureAndAnyOtherWindowCopi
                                   : std::vector<uint8_t>{};
     };
     EXPECT_TRUE(picture().empty());
-    ActivatePlot(*frame, frame->m_pSpectraPlot[0]);
+    ActivatePlot(*frame, frame->m_Views.m_pSpectraPlot[0]);
     EXPECT_EQ(Execute("[Copy to Clipboard as Bitmap]"), kAck);
     const std::vector<uint8_t> png = picture();
     ASSERT_GT(png.size(), 8u);
@@ -401,18 +401,18 @@ TEST_F(DdePlotCommandsTest, DevicesByNumberOrNameRemakeTheirPortAndTheRunGoesOn)
     frame->m_Device.InputDeviceIndex = 0;
     frame->CreateSoundPorts();
     frame->OnRun();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     log.Clear();
     EXPECT_EQ(Execute("[Set Input Device 2]"), kAck);
     EXPECT_TRUE(Stopped());
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_EQ(frame->m_Device.InputDeviceIndex, 1);
     EXPECT_TRUE(Logged("in1.StartCapture")) << ::testing::PrintToString(log.Calls());
 }
 
 TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEveryField) {
     frame->OnRun();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     const struct {
         const char* text;
         int left, right;  // IsEnabled before
@@ -434,7 +434,7 @@ TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEve
         EXPECT_EQ(int(frame->m_Calibration[1].IsEnabled), s.after);
         EXPECT_EQ(Stopped(), s.restarted);
         EXPECT_EQ(Applied(), s.restarted);
-        EXPECT_EQ(frame->m_bRunning, 1);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     }
     frame->OnStop();
 
@@ -474,9 +474,9 @@ TEST_F(DdePlotCommandsTest, CalibrationSwitchesStopOnlyForAChangeAndFilesKeepEve
 TEST_F(DdePlotCommandsTest, ZeroDbrNeedsTheChannelsSpectrumAndTakesTheBandOfAnOctaveSpectrum) {
     // Mono: no right spectrum, refused after the analyzer was stopped.
     frame->OnRun();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_EQ(Execute("[Calibrate to Zero dBr Right 1000]"), 0u);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(int(frame->m_Calibration[1].IsEnabled), 0);
 
     // Third octaves at 8192 points: the level of the band holding 1000 Hz becomes the reference,

@@ -65,7 +65,7 @@ TEST_F(DdePokeItemsTest, TimeSeriesIsAnalysedAsTheNewestBlock) {
     EXPECT_EQ(Poke("TimeSeriesData", ToneValues(8192, 750.0, 3000.0)), kTaken);
     EXPECT_EQ(Peak(), "750.000000\t3000.000000");
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 
     // One FFT size of values: the left block takes all of them, the right one each next value.
     Bytes values(8192 * 2);
@@ -83,9 +83,9 @@ TEST_F(DdePokeItemsTest, TimeSeriesIsAnalysedAsTheNewestBlock) {
 
     // A run going on is stopped and stays stopped; the block is posted once.
     posts = 0;
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     EXPECT_EQ(Poke("TimeSeriesData", ToneValues(8192, 3000.0, 750.0)), kTaken);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(Peak(), "3000.000000\t750.000000");
 }
@@ -137,7 +137,7 @@ TEST_F(DdePokeItemsTest, RefusedPokesChangeNothing) {
         frame->m_OperatingMode = c.mode;
         EXPECT_EQ(Poke(c.item, c.data), c.code);
         EXPECT_EQ(posts, 0);
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_EQ(frame->m_pWaveFile, nullptr);
         EXPECT_EQ(std::memcmp(&frame->m_Calibration[0], &before, sizeof before), 0);
     }
@@ -220,7 +220,7 @@ TEST_F(DdePokeItemsTest, ACopyThatCannotBeMadeIsToldAndNothingIsTaken) {
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.caption, "");
         EXPECT_EQ(box.buttons, platform::MessageBoxButtons::Ok);
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_EQ(posts, 0);
     }
 }

@@ -20,24 +20,24 @@ TEST_F(DdeRunCommandsTest, ACountedRunStartsAFreeRunAndEveryStopEndsItsRequest) 
     for (const char* refused : {"[Run 0]", "[Run -3]", "[Run x]"}) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(Execute(refused), 0u);
-        EXPECT_EQ(frame->m_bRunning, 0);
-        EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
         EXPECT_EQ(frame->m_RunControl.Mode, 2);
     }
     // Real Time: the input runs without a limit, the count kept with its request.
     EXPECT_EQ(Execute("[Run 5]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_EQ(frame->m_RunControl.Mode, 0);
-    EXPECT_EQ(frame->m_RemoteRunCount, 5);
-    EXPECT_EQ(frame->m_bRemoteRunRequest, 1);
+    EXPECT_EQ(frame->m_Run.m_RemoteRunCount, 5);
+    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 1);
     // "[Run]" clears the request and leaves the run going; "[Stop]" stops it.
     EXPECT_EQ(Execute("[Run]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 1);
-    EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
     EXPECT_EQ(Execute("[Run 7]"), kAck);
     EXPECT_EQ(Execute("[Stop]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
 
     // Post Process: the run over the wave; its end, a stop of its own, ends the request too. What
     // the real-time buffer took in is not kept when the wave opens.
@@ -46,13 +46,13 @@ TEST_F(DdeRunCommandsTest, ACountedRunStartsAFreeRunAndEveryStopEndsItsRequest) 
     frame->m_FftSettings.FFTsize = 4096;
     frame->ApplySettings();
     EXPECT_EQ(Execute("[Run 3]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 1);
-    EXPECT_EQ(frame->m_bRemoteRunRequest, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 1);
     for (int ticks = 0; frame->IsTimerSet(kAcquisitionTimer) && ticks < 1000; ++ticks)
         frame->OnTimer(kAcquisitionTimer);
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_GT(frame->m_BlocksAnalysed, 3);  // a free run: the count limits nothing
-    EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 3);  // a free run: the count limits nothing
+    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
 }
 
 TEST_F(DdeRunCommandsTest, TheWavesTransportMovesItsPositionAndPausesItsRecording) {
@@ -76,13 +76,13 @@ TEST_F(DdeRunCommandsTest, TheWavesTransportMovesItsPositionAndPausesItsRecordin
 
     // One block forward, the run over again at its end.
     EXPECT_EQ(Execute("[Single Step]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(wave.GetPosition(), frame->GetBlockAdvance());
     // "[Play]" in Post Process mode is Run.
     EXPECT_EQ(Execute("[Play]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_EQ(Execute("[Stop]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 
     // The recording pause, and "[Record]" clearing it, in a mode that records nothing.
     EXPECT_EQ(Execute("[Pause Recorder]"), kAck);
@@ -93,18 +93,18 @@ TEST_F(DdeRunCommandsTest, TheWavesTransportMovesItsPositionAndPausesItsRecordin
     EXPECT_EQ(wave.m_bPaused, 1);
     EXPECT_EQ(Execute("[Record]"), kAck);
     EXPECT_EQ(wave.m_bPaused, 0);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 }
 
 TEST_F(DdeRunCommandsTest, RecordStartsTheRecorderAndStopEndsTheGeneratorToo) {
     frame->m_OperatingMode = kModeRecorder;
     EXPECT_EQ(Execute("[Record]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     ASSERT_NE(OpenGenerator(), nullptr);
     EXPECT_EQ(Execute("[Run Generator]"), kAck);
     EXPECT_TRUE(frame->IsSignalGeneratorRunning());
     EXPECT_EQ(Execute("[Stop]"), kAck);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsSignalGeneratorRunning());
 }
 
@@ -213,10 +213,10 @@ TEST_F(DdeRunCommandsTest, SettingsCommandsClampRefuseAndWaitAsTheyShould) {
              EXPECT_EQ(fft(f).Format.NumChannels, 1);
          }},
         {"[Trigger]", kAck, 0, {}, [](const CMainFrame& f) { EXPECT_EQ(f.m_Trigger.bForceTrigger, 1); }},
-        {"[Reset Overload]", kAck, 0, [](CMainFrame& f) { f.m_OverloadCount[0] = 3, f.m_OverloadCount[1] = 4; },
+        {"[Reset Overload]", kAck, 0, [](CMainFrame& f) { f.m_Run.m_OverloadCount[0] = 3, f.m_Run.m_OverloadCount[1] = 4; },
          [](const CMainFrame& f) {
-             EXPECT_EQ(f.m_OverloadCount[0], 0);
-             EXPECT_EQ(f.m_OverloadCount[1], 0);
+             EXPECT_EQ(f.m_Run.m_OverloadCount[0], 0);
+             EXPECT_EQ(f.m_Run.m_OverloadCount[1], 0);
          }},
         {"[Mode Real Time]", kAck, 500, [](CMainFrame& f) { f.m_OperatingMode = kModePostProcess; },
          [](const CMainFrame& f) { EXPECT_EQ(f.m_OperatingMode, kModeRealTime); }},
@@ -265,7 +265,7 @@ TEST_F(DdeRunCommandsTest, EachWindowCommandSetsBothChannelsWindow) {
 TEST_F(DdeRunCommandsTest, AWaveThatLimitsTheChannelsOrTheFormatKeepsThemAndStillStopsAndApplies) {
     OpenMonoWave(1.0);
     frame->OnRun();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     log.Clear();
     EXPECT_EQ(Execute("[Set Channel Both]"), kAck);
     EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 0);
@@ -275,7 +275,7 @@ TEST_F(DdeRunCommandsTest, AWaveThatLimitsTheChannelsOrTheFormatKeepsThemAndStil
     const auto stop = std::find(calls.begin(), calls.end(), "StopAlarms");
     const auto apply = std::find(calls.begin(), calls.end(), "UpdateBarMenuChecks");
     EXPECT_TRUE(stop != calls.end() && apply != calls.end() && stop < apply);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     frame->OnStop();
 
     // A stereo wave lets the processing change, and keeps its two channels.

@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override {
         // The base forgets the time-series view without closing it: closed here, so it is freed.
-        if (frame->m_pSeriesPlot) frame->OnViewTimeSeries();
+        if (frame->m_Views.m_pSeriesPlot) frame->OnViewTimeSeries();
         platform::SetDefaultPrinterProvider({});
         DdeCommandFixture::TearDown();
     }
@@ -59,14 +59,14 @@ TEST_F(DdeViewCommandsTest, OpenAndCloseToggleOnlyWhenTheLeftViewSaysSoAndWait) 
         SCOPED_TRACE(std::string(c.text) + (c.leftBefore ? " L" : "") + (c.rightBefore ? " R" : ""));
         for (int channel = 0; channel < 2; ++channel) {
             const bool wanted = channel == 0 ? c.leftBefore : c.rightBefore;
-            if (!wanted && frame->m_pSpectraPlot[channel]) frame->CloseSpectrumView(channel);
-            if (wanted && !frame->m_pSpectraPlot[channel]) frame->OpenSpectrumView(channel);
+            if (!wanted && frame->m_Views.m_pSpectraPlot[channel]) frame->CloseSpectrumView(channel);
+            if (wanted && !frame->m_Views.m_pSpectraPlot[channel]) frame->OpenSpectrumView(channel);
         }
         const Answer answer = Command(c.text);
         EXPECT_EQ(answer.code, kAck);
         EXPECT_EQ(answer.waitedMs, 500u);
-        EXPECT_EQ(frame->m_pSpectraPlot[0] != nullptr, c.leftAfter);
-        EXPECT_EQ(frame->m_pSpectraPlot[1] != nullptr, c.rightAfter);
+        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0] != nullptr, c.leftAfter);
+        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1] != nullptr, c.rightAfter);
     }
 
     // Each kind's pair opens and closes its own views.
@@ -75,12 +75,12 @@ TEST_F(DdeViewCommandsTest, OpenAndCloseToggleOnlyWhenTheLeftViewSaysSoAndWait) 
         const char* close;
         std::function<bool(const CMainFrame&)> isOpen;
     } kinds[] = {
-        {"[Open Time Series]", "[Close Time Series]", [](const CMainFrame& f) { return f.m_pSeriesPlot != nullptr; }},
-        {"[Open Phase]", "[Close Phase]", [](const CMainFrame& f) { return f.m_pPhasePlot[0] && f.m_pPhasePlot[1]; }},
+        {"[Open Time Series]", "[Close Time Series]", [](const CMainFrame& f) { return f.m_Views.m_pSeriesPlot != nullptr; }},
+        {"[Open Phase]", "[Close Phase]", [](const CMainFrame& f) { return f.m_Views.m_pPhasePlot[0] && f.m_Views.m_pPhasePlot[1]; }},
         {"[Open Spectrogram]", "[Close Spectrogram]",
-         [](const CMainFrame& f) { return f.m_pSpectrogram[0] && f.m_pSpectrogram[1]; }},
+         [](const CMainFrame& f) { return f.m_Views.m_pSpectrogram[0] && f.m_Views.m_pSpectrogram[1]; }},
         {"[Open Surface]", "[Close Surface]",
-         [](const CMainFrame& f) { return f.m_pSurfacePlot[0] && f.m_pSurfacePlot[1]; }},
+         [](const CMainFrame& f) { return f.m_Views.m_pSurfacePlot[0] && f.m_Views.m_pSurfacePlot[1]; }},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.open);
@@ -98,12 +98,12 @@ TEST_F(DdeViewCommandsTest, MaximizeAndRestoreActOnTheOpenViewsWindowWithoutWait
     Answer answer = Command("[Maximize Phase]");
     EXPECT_EQ(answer.code, kAck);
     EXPECT_EQ(answer.waitedMs, 0u);
-    EXPECT_EQ(frame->m_pPhasePlot[0], nullptr);
+    EXPECT_EQ(frame->m_Views.m_pPhasePlot[0], nullptr);
 
     frame->OnViewPhase();
     frame->OnViewTimeSeries();
-    QMdiSubWindow* phase = SubWindowOf(frame->m_pPhasePlot[0]);
-    QMdiSubWindow* series = SubWindowOf(frame->m_pSeriesPlot);
+    QMdiSubWindow* phase = SubWindowOf(frame->m_Views.m_pPhasePlot[0]);
+    QMdiSubWindow* series = SubWindowOf(frame->m_Views.m_pSeriesPlot);
     ASSERT_NE(phase, nullptr);
     ASSERT_NE(series, nullptr);
     answer = Command("[Maximize Phase]");
@@ -149,7 +149,7 @@ TEST_F(DdeViewCommandsTest, PrintingAKindPrintsEachOpenViewLeftFirstWithoutDialo
     EXPECT_EQ(printed(), std::vector<int>{});
 
     frame->OnViewSpectrum();
-    ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[1], nullptr);
     EXPECT_EQ(Execute("[Print Spectrum]"), kAck);
     EXPECT_EQ(printed(), (std::vector<int>{20, 21}));
 

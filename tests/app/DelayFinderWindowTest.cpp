@@ -16,7 +16,6 @@
 #include <random>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/InputRunFixture.h"
 #include "app/UtilityViewerFixture.h"
 #include "audio/TSoundInput.h"
@@ -47,7 +46,7 @@ protected:
         UtilityViewerFixture::TearDown();
         platform::SetMessageBoxPresenter(previousBoxes);
     }
-    TDelayFinder* View() const { return frame->m_pDelayFinder; }
+    TDelayFinder* View() const { return frame->m_Utilities.m_pDelayFinder; }
     // Stereo noise whose right channel is `delay` frames behind the left, as the current wave.
     void DelayedNoiseWave(int delay) {
         const uint32_t frames = 120000;
@@ -222,9 +221,9 @@ TEST_F(DelayFinderLiveTest, ABlockPairLongerThanTheRingIsSaidToBeTooLong) {
     auto* previous = platform::SetMessageBoxPresenter(&boxes);
     frame->m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnDelayFinder();
-    ASSERT_NE(frame->m_pDelayFinder, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pDelayFinder, nullptr);
     frame->StartInput();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     const TSoundInput* input = frame->m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
     // The largest delay whose block pair the ring cannot hold.
@@ -233,11 +232,11 @@ TEST_F(DelayFinderLiveTest, ABlockPairLongerThanTheRingIsSaidToBeTooLong) {
     frame->m_DelayFinderSettings.MaxDelayMsec = ms;
     frame->RefreshUtilityWindows();
     frame->UpdateUtilityWindows();
-    EXPECT_EQ(frame->m_pDelayFinder->DisplayText(), TDelayFinder::kTooLongForLive);
+    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->DisplayText(), TDelayFinder::kTooLongForLive);
     frame->m_DelayFinderSettings.MaxDelayMsec = 10;
     frame->RefreshUtilityWindows();
     frame->UpdateUtilityWindows();
-    EXPECT_EQ(frame->m_pDelayFinder->DisplayText(), " 0.000 msec");
+    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder->DisplayText(), " 0.000 msec");
     frame->StopInput();
     frame->DestroyUtilityWindow(kSlotDelayFinder);
     platform::SetMessageBoxPresenter(previous);

@@ -81,10 +81,10 @@ protected:
 
 TEST_F(FilterCommandTest, EnabledOnlyForATimeViewWithASelection) {
     OpenWave(4800);
-    frame->m_pSeriesPlot = &series;
-    frame->m_pSpectrogram[1] = &spectrogram[1];
-    frame->m_pSurfacePlot[0] = &surface[0];
-    frame->m_pSpectraPlot[0] = &spectrum;
+    frame->m_Views.m_pSeriesPlot = &series;
+    frame->m_Views.m_pSpectrogram[1] = &spectrogram[1];
+    frame->m_Views.m_pSurfacePlot[0] = &surface[0];
+    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
     spectrogram[1].start = 0.01f;
     spectrogram[1].end = 0.02f;
     struct Case {
@@ -146,9 +146,9 @@ TEST_F(FilterCommandTest, StartFiltersTheSelectedFramesAndRebuildsTheViews) {
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
     const std::vector<uint8_t> expected = FilteredReference(24000, 72000);
     ASSERT_NE(expected, before);
-    frame->m_pSpectrogram[0] = &spectrogram[0];
-    frame->m_pSurfacePlot[1] = &surface[1];
-    frame->m_pSeriesPlot = &series;
+    frame->m_Views.m_pSpectrogram[0] = &spectrogram[0];
+    frame->m_Views.m_pSurfacePlot[1] = &surface[1];
+    frame->m_Views.m_pSeriesPlot = &series;
     ActivatePlot(*frame, &spectrogram[0]);
     spectrogram[0].start = 0.5f;
     spectrogram[0].end = 1.5f;
@@ -192,7 +192,7 @@ TEST_F(FilterCommandTest, CancelledDialogOrFailedPassLeavesTheViewsAlone) {
     const std::vector<uint8_t> before = wavetest::AllFrames(*wave);
     SelectInSeries(0.1f, 0.2f);
     // A spectrogram of 0.1 … 0.4 s that a finished pass would build again.
-    frame->m_pSpectrogram[0] = &spectrogram[0];
+    frame->m_Views.m_pSpectrogram[0] = &spectrogram[0];
     spectrogram[0].m_History.Resize(4);
     for (size_t k = 0; k < 4; ++k) spectrogram[0].m_History[k].elapsed = k < 2 ? 0.4 : 0.1;
     spectrogram[0].m_TimeRangeStart = 0.1f;

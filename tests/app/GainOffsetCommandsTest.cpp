@@ -86,8 +86,8 @@ protected:
 
 TEST_F(GainOffsetCommandsTest, EnabledWhereCopyIs) {
     Wave(wavetest::Format(1000, 1, 2), std::vector<double>(1000, 5.0));
-    frame->m_pSeriesPlot = &series;
-    frame->m_pSpectraPlot[0] = &spectrum;
+    frame->m_Views.m_pSeriesPlot = &series;
+    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
     struct Case {
         const char* name;
         TPlotBase* active;
@@ -144,9 +144,9 @@ TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTh
         SCOPED_TRACE(edit.name);
         frame->OpenWaveFile(path);
         ASSERT_NE(frame->m_pWaveFile, nullptr);
-        if (!frame->m_pSeriesPlot) frame->OnCommand(kCmdViewTimeSeries);
-        ASSERT_NE(frame->m_pSeriesPlot, nullptr);
-        ActivatePlot(*frame, frame->m_pSeriesPlot);
+        if (!frame->m_Views.m_pSeriesPlot) frame->OnCommand(kCmdViewTimeSeries);
+        ASSERT_NE(frame->m_Views.m_pSeriesPlot, nullptr);
+        ActivatePlot(*frame, frame->m_Views.m_pSeriesPlot);
         QApplication::processEvents();
         const std::vector<double> before = Channel(*frame->m_pWaveFile, 0);
         frame->OnCommand(kCmdEditSelectAll);
@@ -160,7 +160,7 @@ TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTh
     // Cut takes every frame away, onto the clipboard.
     frame->OpenWaveFile(path);
     ASSERT_NE(frame->m_pWaveFile, nullptr);
-    ActivatePlot(*frame, frame->m_pSeriesPlot);
+    ActivatePlot(*frame, frame->m_Views.m_pSeriesPlot);
     QApplication::processEvents();
     frame->OnCommand(kCmdEditSelectAll);
     frame->OnCommand(kCmdEditCut);
@@ -174,7 +174,7 @@ TEST_F(GainOffsetCommandsTest, SelectAllInTheTimeSeriesViewEditsEveryFrameUpToTh
     }
     frame->m_pWaveFile->m_bModified = 0;
     frame->OnCommand(kCmdViewTimeSeries);  // closed by the frame that made it
-    EXPECT_EQ(frame->m_pSeriesPlot, nullptr);
+    EXPECT_EQ(frame->m_Views.m_pSeriesPlot, nullptr);
 }
 
 TEST_F(GainOffsetCommandsTest, HeadroomOfTheSelectionIsShownAndGainsBeyondItAreRefused) {
@@ -323,7 +323,7 @@ TEST_F(GainOffsetCommandsTest, ChannelOfAStereoWaveFollowsTheViewOrIsAsked) {
             frame->m_SeriesOpts.PlotChannel = int16_t(c.plotChannel);
         } else {
             StandInSpectrogram& view = spectrogram[c.spectrogramChannel];
-            frame->m_pSpectrogram[c.spectrogramChannel] = &view;
+            frame->m_Views.m_pSpectrogram[c.spectrogramChannel] = &view;
             view.SetActions(frame.get());
             view.start = 0.0f;
             view.end = 0.0025f;

@@ -56,7 +56,7 @@ protected:
     // The generator opened, its first build taken.
     CSigGen* Open() {
         frame->OnSignalGenerator();
-        CSigGen* generator = frame->m_pSigGen;
+        CSigGen* generator = frame->m_Utilities.m_pSigGen;
         if (generator != nullptr) generator->WaitForBuild();
         return generator;
     }

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/ScriptedDialogs.h"
 #include "app/TestFiles.h"
@@ -27,6 +26,7 @@
 #include "audio/CNoiseBurst.h"
 #include "audio/CPulse.h"
 #include "audio/CSaveSignalLengthDlg.h"
+#include "audio/GeneratorSettings.h"
 #include "audio/CSawtooth.h"
 #include "audio/CSigGenOutputLevelDlg.h"
 #include "audio/CSquare.h"
@@ -57,7 +57,7 @@ using testing_support::HelpRecorder;
 
 // A channel as a new frame holds it.
 GeneratorChannelSettings DefaultChannel() {
-    static const GeneratorChannelSettings channel = CMainFrame().m_GeneratorSettings.Left;
+    static const GeneratorChannelSettings channel = GeneratorSettings::Defaults().Left;
     return channel;
 }
 

@@ -27,8 +27,8 @@ protected:
     }
     void TearDown() override {
         frame->DestroySignalGenerator();
-        if (frame->m_pLeqView) frame->DestroyUtilityWindow(kSlotLeq);
-        frame->m_pSeriesPlot = nullptr;
+        if (frame->m_Utilities.m_pLeqView) frame->DestroyUtilityWindow(kSlotLeq);
+        frame->m_Views.m_pSeriesPlot = nullptr;
         RecordingFrameFixture::TearDown();
     }
 
@@ -65,7 +65,7 @@ protected:
     // log as "out0..." (or "asio...").
     CSigGen* OpenGenerator() {
         frame->OnSignalGenerator();
-        if (frame->m_pSigGen != nullptr) frame->m_pSigGen->WaitForBuild();
-        return frame->m_pSigGen;
+        if (frame->m_Utilities.m_pSigGen != nullptr) frame->m_Utilities.m_pSigGen->WaitForBuild();
+        return frame->m_Utilities.m_pSigGen;
     }
 };

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "platform/ipc/PeerInstances.h"
 #include "support/PrivateSessionBus.h"

@@ -14,10 +14,10 @@ using LeqLiveInputTest = InputRunFixture;
 
 TEST_F(LeqLiveInputTest, BlocksComeFromTheCaptureRingOnceItHoldsOneAndAtMostEveryTenthOfASecond) {
     frame->OnLeq();
-    ASSERT_NE(frame->m_pLeqView, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
     frame->StartInput();
-    ASSERT_EQ(frame->m_bRunning, 1);
-    const TLeqEngine* engine = frame->m_pLeqView->GetEngine(0);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+    const TLeqEngine* engine = frame->m_Utilities.m_pLeqView->GetEngine(0);
     ASSERT_NE(engine, nullptr);
     const TSoundInput* input = frame->m_SoundPorts.Input();
     ASSERT_NE(input, nullptr);
@@ -41,7 +41,7 @@ TEST_F(LeqLiveInputTest, BlocksComeFromTheCaptureRingOnceItHoldsOneAndAtMostEver
     int32_t start = input->GetWriteIndex() - 8448;
     if (start < 0) start += input->GetRingSize();
     ASSERT_TRUE(input->Read(start, int32_t(expected.size()), expected.data(), nullptr));
-    const TSampleBlock* block = frame->m_pLeqView->m_Channel[0].block;
+    const TSampleBlock* block = frame->m_Utilities.m_pLeqView->m_Channel[0].block;
     for (uint32_t i = 0; i < TLeqEngine::kBlockSize; i += 511)
         EXPECT_FLOAT_EQ(block->ReadSample(i, false), expected[i]) << i;
     frame->StopInput();

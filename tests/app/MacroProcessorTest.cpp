@@ -67,10 +67,10 @@ protected:
         frame->m_MacroOptions.OverwriteFlag = 1;
     }
     void TearDown() override {
-        if (frame->m_pMacro) {
-            frame->m_pMacro->OnStop();
-            TMacro::Release(frame->m_pMacro);
-            frame->m_pMacro = nullptr;
+        if (frame->m_Utilities.m_pMacro) {
+            frame->m_Utilities.m_pMacro->OnStop();
+            TMacro::Release(frame->m_Utilities.m_pMacro);
+            frame->m_Utilities.m_pMacro = nullptr;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DdeCommandFixture::TearDown();
@@ -79,18 +79,18 @@ protected:
     std::string MacroFile(const std::string& name) const { return Folder(kMacroFolder) + "/" + name; }
     std::string OutputPath() const { return Folder(kMacroFolder) + "/out.txt"; }
     TMacro* Open() {
-        if (!frame->m_pMacro) frame->OnCommand(kCmdMacroProcessor);
-        return frame->m_pMacro;
+        if (!frame->m_Utilities.m_pMacro) frame->OnCommand(kCmdMacroProcessor);
+        return frame->m_Utilities.m_pMacro;
     }
     void SetScript(const std::string& text) { Open()->Editor()->setPlainText(QString::fromStdString(text)); }
     std::vector<std::string> EditorLines() const {
         std::vector<std::string> lines;
-        const QTextDocument* document = frame->m_pMacro->Editor()->document();
+        const QTextDocument* document = frame->m_Utilities.m_pMacro->Editor()->document();
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             lines.push_back(block.text().toStdString());
         return lines;
     }
-    bool Enabled(int id) const { return frame->m_pMacro->Control(id)->isEnabled(); }
+    bool Enabled(int id) const { return frame->m_Utilities.m_pMacro->Control(id)->isEnabled(); }
     // One tick of 10 ms: the test's clock and the window timers, the macro's and the frame's.
     void Tick() {
         clock.Advance(10);
@@ -100,7 +100,7 @@ protected:
     // Ticks until the macro has stopped (or the window has gone); the ticks taken.
     int RunToEnd(int limit = 20000) {
         int ticks = 0;
-        while (frame->m_pMacro && frame->m_pMacro->m_bRunning && ticks < limit) {
+        while (frame->m_Utilities.m_pMacro && frame->m_Utilities.m_pMacro->m_bRunning && ticks < limit) {
             Tick();
             ++ticks;
         }
@@ -146,7 +146,7 @@ TEST_F(MacroProcessorTest, TheToggleOpensAnUntitledWindowWhoseButtonsFollowTheSc
     EXPECT_EQ(macro->Window()->size(), QSize(240, 200));
 
     frame->OnCommand(kCmdMacroProcessor);
-    EXPECT_EQ(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(Item(kMacroStatusItem), "-1");
 }
 
@@ -185,7 +185,7 @@ TEST_F(MacroProcessorTest, ClosingAsksFirstWhileAMacroRunsOrTheScriptChanged) {
     macro->OnCommand(TMacro::ID_FILE_EXIT);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"A Macro is currently running.  Are you sure you want to close it?"});
-    EXPECT_EQ(frame->m_pMacro, macro);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
     EXPECT_EQ(macro->m_bRunning, 1);
     Tick();
     EXPECT_EQ(macro->m_bRunning, 1);
@@ -198,11 +198,11 @@ TEST_F(MacroProcessorTest, ClosingAsksFirstWhileAMacroRunsOrTheScriptChanged) {
     EXPECT_EQ(macro->m_bRunning, 0);
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Texts()[1], "Macro file \"[Untitled]\" has changed. Save file before closing?");
-    EXPECT_EQ(frame->m_pMacro, macro);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, macro);
     // No drops the changes and closes.
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
     frame->OnCommand(kCmdMacroProcessor);
-    EXPECT_EQ(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
 }
 
 TEST_F(MacroProcessorTest, QuickRunLoadsAndRunsItsFileAndRefusesAnEmptyName) {
@@ -290,15 +290,15 @@ TEST_F(MacroProcessorTest, AScriptRunsTheAnalyzerWaitsAndWritesItsReading) {
     while (macro->m_bRunning && ticks < 1000) {
         Tick();
         ++ticks;
-        if (frame->m_bRunning) ++ticksRunning;
+        if (frame->m_Run.m_bRunning) ++ticksRunning;
     }
     EXPECT_EQ(macro->m_bRunning, 0);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_GE(ticksRunning, 200);
     EXPECT_LE(ticksRunning, 203);
-    EXPECT_GT(frame->m_BlocksAnalysed, 0);
+    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
     EXPECT_LT(frame->m_pWaveFile->GetPosition(), frame->m_pWaveFile->GetLength());
-    EXPECT_EQ(ReadText(OutputPath()), std::to_string(frame->m_BlocksAnalysed) + "\n");
+    EXPECT_EQ(ReadText(OutputPath()), std::to_string(frame->m_Run.m_BlocksAnalysed) + "\n");
     EXPECT_EQ(Item(kFileClosedItem), OutputPath());
     EXPECT_TRUE(boxes.Texts().empty());
 }
@@ -324,7 +324,7 @@ TEST_F(MacroProcessorTest, ACloseDuringAStepDeletesTheWindowAfterTheStep) {
     EXPECT_TRUE(window->isVisible());
     Tick();
     EXPECT_EQ(presenter.texts, std::vector<std::string>{"Ready?"});
-    EXPECT_EQ(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(std::filesystem::exists(OutputPath()));
     for (int i = 0; i < 10; ++i) Tick();
@@ -347,30 +347,30 @@ TEST_F(MacroProcessorTest, CommandRowsOpenLoadStartStopAndClose) {
     std::ofstream(MacroFile("test.MAC"), std::ios::binary) << "Wait\r\n";
     std::ofstream(MacroFile("test.txt"), std::ios::binary) << "Wait\r\n";
     EXPECT_EQ(Execute("[Open Macro File test.txt]"), kAck);
-    EXPECT_EQ(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(Execute("[Open Macro File test.MAC]"), kAck);
-    ASSERT_NE(frame->m_pMacro, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(EditorLines(), std::vector<std::string>{"Wait"});
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
     EXPECT_EQ(Execute("[Start Macro]"), kAck);
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
     Tick();
     EXPECT_EQ(Execute("[Start Macro]"), kAck);  // running: nothing
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
     EXPECT_EQ(Execute("[Stop Macro]"), kAck);
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 0);
     EXPECT_EQ(Execute("[Close Macro]"), kAck);
-    EXPECT_EQ(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
     EXPECT_EQ(Execute("[Open Macro]"), kAck);
-    EXPECT_NE(frame->m_pMacro, nullptr);
+    EXPECT_NE(frame->m_Utilities.m_pMacro, nullptr);
 }
 
 TEST_F(MacroProcessorTest, TheDemoMacroRunsFromTheMacroFolder) {
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdRunDemoMacro));
     std::ofstream(MacroFile("Demo.mac"), std::ios::binary) << "OutputComment demo\r\n";
     frame->OnCommand(kCmdRunDemoMacro);
-    ASSERT_NE(frame->m_pMacro, nullptr);
-    EXPECT_EQ(frame->m_pMacro->m_bRunning, 1);
+    ASSERT_NE(frame->m_Utilities.m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro->m_bRunning, 1);
     RunToEnd();
     EXPECT_EQ(ReadText(OutputPath()), "demo\n");
 }

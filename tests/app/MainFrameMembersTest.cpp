@@ -34,27 +34,24 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
         {"scaling", Addr(&frame.m_Scaling)},
         {"calibration", Addr(&frame.m_Calibration)},
         {"trigger", Addr(&frame.m_Trigger)},
-        {"trigger state", Addr(&frame.m_TriggerCount)},
         {"wave filter", Addr(&frame.m_FilterSettings)},
         {"device choice", Addr(&frame.m_Device)},
         {"DAQ module link", Addr(&frame.m_pDaqDevice)},
         {"run control", Addr(&frame.m_RunControl)},
-        {"acquisition state", Addr(&frame.m_bRunning)},
+        {"run state", Addr(&frame.m_Run)},
         {"remembered wave name", Addr(&frame.m_OpenFileName)},
         {"current wave", Addr(&frame.m_pWaveFile)},
         {"file I/O options", Addr(&frame.m_FileIo)},
         {"playback copy", Addr(&frame.m_pPlaybackWave)},
         {"processing chain", Addr(&frame.m_Chain)},
-        {"plot windows", Addr(&frame.m_pSeriesPlot)},
+        {"plot windows", Addr(&frame.m_Views)},
         {"plot options", Addr(&frame.m_SeriesOpts)},
         {"file names", Addr(&frame.m_ProgramFilePath)},
         {"folders", Addr(&frame.m_DataPaths)},
         {"current configuration name", Addr(&frame.m_CurrentConfigName)},
         {"window placements", Addr(&frame.m_WindowPlacements)},
-        {"key-up skip flag", Addr(&frame.m_bSkipNextKeyUp)},
-        {"playback-running flag", Addr(&frame.m_bPlaybackRunning)},
-        {"signal generator", Addr(&frame.m_pSigGen)},
-        {"utility windows", Addr(&frame.m_pAnalysisView)},
+        {"signal generator", Addr(&frame.m_GeneratorSettings)},
+        {"utility windows", Addr(&frame.m_Utilities)},
         {"print options", Addr(&frame.m_PrintOptions)},
     };
     for (std::size_t i = 1; i < blocks.size(); ++i) {
@@ -73,9 +70,9 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
         frame.m_pToolbar,           frame.m_pToolbar2,        frame.m_pStatusbar,        frame.m_SoundPorts.Input(),
         frame.m_SoundPorts.Output(), frame.m_pWaveFile,        frame.m_pPlaybackWave,     frame.m_Chain.Block(0),
         frame.m_Chain.Block(1),     frame.m_Chain.Window(0),  frame.m_Chain.Window(1),   frame.m_Chain.Spectrum(0),
-        frame.m_Chain.Spectrum(1),  frame.m_Chain.Combined(), frame.m_Chain.Coherence(), frame.m_pSeriesPlot,
-        frame.m_pSpectraPlot[0],    frame.m_pSpectraPlot[1],  frame.m_pSigGen,           frame.m_pMacro,
-        frame.m_pAlertsView,        frame.m_pPrinterSetup};
+        frame.m_Chain.Spectrum(1),  frame.m_Chain.Combined(), frame.m_Chain.Coherence(), frame.m_Views.m_pSeriesPlot,
+        frame.m_Views.m_pSpectraPlot[0],    frame.m_Views.m_pSpectraPlot[1],  frame.m_Utilities.m_pSigGen,           frame.m_Utilities.m_pMacro,
+        frame.m_Utilities.m_pAlertsView,        frame.m_pPrinterSetup};
     for (const void* p : owned) EXPECT_EQ(p, nullptr);
     // The module link is made at construction; without a module it stays closed.
     ASSERT_NE(frame.m_pDaqDevice, nullptr);
@@ -83,8 +80,8 @@ TEST_F(MembersTest, ConstructsWithoutDisplayWithEveryBlockInDeclarationOrder) {
     EXPECT_EQ(frame.m_pDaqDevice->DeviceCount(), 0);
     EXPECT_EQ(frame.m_Device.DaqInput.DAQ_InputGain, 1);
     EXPECT_EQ(frame.m_Device.DAQ_PowerDownFlag, 1);
-    EXPECT_EQ(frame.m_bRunning, 0);
-    EXPECT_EQ(frame.m_bPlaybackRunning, 0);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
+    EXPECT_EQ(frame.m_Run.m_bPlaybackRunning, 0);
     EXPECT_EQ(FixedText(frame.m_CurrentConfigName), "");
 }
 

@@ -164,9 +164,9 @@ TEST_F(FrameWindowTest, FirstResizeFollowsTheFileNamedOnTheCommandLine) {
         frame.MainWindow()->show();
         QApplication::processEvents();
         EXPECT_EQ(frame.MainWindow()->size().width() == 1280, c.reopened) << c.file;
-        EXPECT_EQ(frame.m_pMacro != nullptr, c.macro) << c.file;
+        EXPECT_EQ(frame.m_Utilities.m_pMacro != nullptr, c.macro) << c.file;
         frame.OnClose();
-        EXPECT_EQ(frame.m_pMacro, nullptr);
+        EXPECT_EQ(frame.m_Utilities.m_pMacro, nullptr);
     }
 }
 
@@ -203,19 +203,19 @@ TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtiliti
     auto frame = StartedFrame();
     frame->m_FftSettings.Format.Set(48000, 2, 2, false);
     frame->OnPhaseScope();
-    ASSERT_NE(frame->m_pPhaseScope, nullptr);
-    platform::FindPlacedWindow(frame->m_pPhaseScope)->SetPlacement({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
+    ASSERT_NE(frame->m_Utilities.m_pPhaseScope, nullptr);
+    platform::FindPlacedWindow(frame->m_Utilities.m_pPhaseScope)->SetPlacement({0, 1, {-1, -1}, {-1, -1}, {20, 440, 180, 600}});
     // The frame owns its views: this one goes with the main window.
     auto* spectrum = new StandInSpectrum({0, 3, {-1, -1}, {-1, -1}, {5, 6, 700, 500}});
-    frame->m_pSpectraPlot[1] = spectrum;
-    frame->m_pMacro = new TMacro;
+    frame->m_Views.m_pSpectraPlot[1] = spectrum;
+    frame->m_Utilities.m_pMacro = new TMacro;
     StandInWindow macroPlace({0, 1, {-1, -1}, {-1, -1}, {600, 600, 1000, 750}});
-    platform::RegisterPlacedWindow(frame->m_pMacro, &macroPlace);
+    platform::RegisterPlacedWindow(frame->m_Utilities.m_pMacro, &macroPlace);
 
     frame->OnClose();
     EXPECT_EQ(frame->MainWindow(), nullptr);
-    EXPECT_EQ(frame->m_pPhaseScope, nullptr);
-    EXPECT_EQ(frame->m_pMacro, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pMacro, nullptr);
     auto text = [&](WindowSlot slot, int channel) {
         return std::string(FixedText(frame->m_WindowPlacements[PlacementIndex(slot, channel)].Text));
     };
@@ -225,8 +225,8 @@ TEST_F(FrameWindowTest, CloseRecordsEveryOpenWindowsPlacementAndClosesTheUtiliti
     EXPECT_EQ(text(kSlotMacro, 0), "0, 1, {-1,-1}, {-1,-1}, {600,600,1000,750}");
     // The views go with the main window; their placements are recorded first: the right view,
     // and the left one the first start opened.
-    EXPECT_EQ(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(frame->m_pSpectraPlot[1], nullptr);
+    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1], nullptr);
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 1));
     EXPECT_EQ(text(kSlotSpectrum, 1), "0, 3, {-1,-1}, {-1,-1}, {5,6,700,500}");
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));
@@ -313,11 +313,11 @@ TEST_F(FrameWindowTest, MenusGreyWhatIsNotBuiltAndAcceleratorTablesSwap) {
 
 TEST_F(FrameWindowTest, KeyReleaseAfterPlotOptionsIsNotAStep) {
     auto frame = StartedFrame();
-    frame->m_bSkipNextKeyUp = 1;  // as the Plot Options command leaves it
+    frame->m_Run.m_bSkipNextKeyUp = 1;  // as the Plot Options command leaves it
     QTest::keyRelease(frame->MainWindow(), Qt::Key_Return);
-    EXPECT_EQ(frame->m_bSkipNextKeyUp, 0);
+    EXPECT_EQ(frame->m_Run.m_bSkipNextKeyUp, 0);
     QTest::keyRelease(frame->MainWindow(), Qt::Key_Return);
-    EXPECT_EQ(frame->m_bSkipNextKeyUp, 0);
+    EXPECT_EQ(frame->m_Run.m_bSkipNextKeyUp, 0);
 }
 
 TEST_F(FrameWindowTest, BurstOfDeviceNoticesRefreshesOnce500MsAfterTheLast) {
@@ -335,10 +335,10 @@ TEST_F(FrameWindowTest, BurstOfDeviceNoticesRefreshesOnce500MsAfterTheLast) {
 
     // While a run or a playback goes on, notices are let pass.
     frame.KillTimer(105);
-    frame.m_bRunning = 1;
+    frame.m_Run.m_bRunning = 1;
     frame.OnDeviceChange(7, 0);
-    frame.m_bRunning = 0;
-    frame.m_bPlaybackRunning = 1;
+    frame.m_Run.m_bRunning = 0;
+    frame.m_Run.m_bPlaybackRunning = 1;
     frame.OnDeviceChange(7, 0);
     EXPECT_FALSE(frame.IsTimerSet(105));
     clock.Advance(1000);

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "analysis/CalibrationFile.h"
-#include "app/CMainFrame.h"
 #include "app/TestFiles.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/FixedText.h"

@@ -45,12 +45,12 @@ protected:
     // shows in the log as its call.
     void SetUp() override {
         RecordingFrameFixture::SetUp();
-        frame->m_pPhaseScope = new LoggingPhaseScope(*frame);
+        frame->m_Utilities.m_pPhaseScope = new LoggingPhaseScope(*frame);
     }
     void TearDown() override {
         if (frame) {
-            delete frame->m_pPhaseScope;
-            frame->m_pPhaseScope = nullptr;
+            delete frame->m_Utilities.m_pPhaseScope;
+            frame->m_Utilities.m_pPhaseScope = nullptr;
         }
         RecordingFrameFixture::TearDown();
     }
@@ -256,8 +256,8 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     MakeWindow();
     // The generator is open, built for the mono format.
     frame->OnSignalGenerator();
-    ASSERT_NE(frame->m_pSigGen, nullptr);
-    frame->m_pSigGen->WaitForBuild();
+    ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
+    frame->m_Utilities.m_pSigGen->WaitForBuild();
     log.Clear();
     ports.script.daq = true;  // the input is the module: its offsets follow the new port
     FftSettings& fft = frame->m_FftSettings;
@@ -272,7 +272,7 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
     frame->m_bShowStatusbar = 0;
     frame->m_RunControl.bEnableSpacebar = 1;
     // A right-channel view, which the channel rules close.
-    frame->m_pSpectraPlot[1] = new NotingView<TSpectraPlot>("Spectrum 1");
+    frame->m_Views.m_pSpectraPlot[1] = new NotingView<TSpectraPlot>("Spectrum 1");
     MarkChain();
 
     // What each step finds done when the next one runs.
@@ -294,7 +294,7 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
             seen.push_back("averaging list " + std::to_string(frame->m_pToolbar->AveragingList()->count()));
             seen.push_back("window pane " +
                            std::to_string(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right));
-            seen.push_back("generator channels " + std::to_string(frame->m_pSigGen->GetFormat().NumChannels));
+            seen.push_back("generator channels " + std::to_string(frame->m_Utilities.m_pSigGen->GetFormat().NumChannels));
         }
     };
 
@@ -307,8 +307,8 @@ TEST_F(OperatingModesTest, ApplySettingsRunsItsStepsInOrder) {
                            "generator channels 1"}));
     EXPECT_EQ(frame->m_pToolbar->AveragingList()->count(), 30);
     EXPECT_EQ(frame->m_pStatusbar->GetPaneRect(CStatusbar::kPaneWindow).right, 652);
-    EXPECT_TRUE(frame->m_pSigGen->IsBuilding());
-    EXPECT_EQ(frame->m_pSigGen->GetFormat().NumChannels, 2u);
+    EXPECT_TRUE(frame->m_Utilities.m_pSigGen->IsBuilding());
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen->GetFormat().NumChannels, 2u);
     EXPECT_EQ(frame->m_AcceleratorTable, kAcceleratorTableSpacebar);
     EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
 }

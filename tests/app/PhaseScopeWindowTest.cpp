@@ -10,7 +10,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/UtilityViewerFixture.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/DialogTemplate.h"
@@ -39,7 +38,7 @@ protected:
         UtilityViewerFixture::TearDown();
         platform::SetMessageBoxPresenter(previousBoxes);
     }
-    TPhaseScope* View() const { return frame->m_pPhaseScope; }
+    TPhaseScope* View() const { return frame->m_Utilities.m_pPhaseScope; }
     // A stereo wave of a sine on the left and `rightGain` times it on the right.
     void SineWave(double rightGain) {
         const uint32_t frames = 4800;

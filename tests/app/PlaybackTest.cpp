@@ -84,7 +84,7 @@ protected:
 TEST_F(PlaybackTest, ASegmentPlaysItsFramesOnceThenTheDeviceHearsOnlySilence) {
     IndexWave(48000, 2);
     ASSERT_TRUE(frame->PlaySegment(0.5f, 1.5f));
-    EXPECT_EQ(frame->m_bPlaybackRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 1);
     EXPECT_EQ(timers.IntervalOf(kEndTimer), 1100);
     EXPECT_EQ(timers.IntervalOf(kCursorTimer), 100);
     // The device plays in real time or faster: its buffers are handed back for a while past the
@@ -95,7 +95,7 @@ TEST_F(PlaybackTest, ASegmentPlaysItsFramesOnceThenTheDeviceHearsOnlySilence) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     frame->OnTimer(kEndTimer);
-    EXPECT_EQ(frame->m_bPlaybackRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
     EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
     EXPECT_FALSE(frame->IsTimerSet(kCursorTimer));
     EXPECT_FALSE(frame->IsTimerSet(kEndTimer));
@@ -141,13 +141,13 @@ TEST_F(PlaybackTest, PlayWhilePlayingStopsAndALoopHasNoEndTimer) {
     EXPECT_FALSE(frame->IsTimerSet(kEndTimer));
     EXPECT_TRUE(frame->IsTimerSet(kCursorTimer));
     EXPECT_FALSE(frame->PlaySegment(0.0f, 0.5f));
-    EXPECT_EQ(frame->m_bPlaybackRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kCursorTimer));
     EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
 
     EXPECT_FALSE(frame->PlaySegment(1.0f, 1.0f));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must first select a time segment."});
-    EXPECT_EQ(frame->m_bPlaybackRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
 }
 
 // The cursor starts 0.25 s in; a tick moves it by the time since the last one, or by 0.1 s when
@@ -191,18 +191,18 @@ TEST_F(PlaybackTest, TheCursorMovesByTheClockTimesTheRateRatio) {
 
 TEST_F(PlaybackTest, StopPlaybackLeavesARunningAcquisitionRunning) {
     IndexWave(48000, 2);
-    frame->m_bRunning = 1;  // a Real Time run: only its flag and timer matter here
+    frame->m_Run.m_bRunning = 1;  // a Real Time run: only its flag and timer matter here
     frame->m_OperatingMode = kModeRealTime;
     frame->SetTimer(kAcquisitionTimer, 10);
     frame->StopPlayback();
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
     // A recorder playback is refused during a run.
     frame->m_OperatingMode = kModeRecorder;
     frame->PlayRecording();
-    EXPECT_EQ(frame->m_bPlaybackRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
     EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
     frame->KillTimer(kAcquisitionTimer);
 }
 
@@ -261,7 +261,7 @@ TEST_F(PlaybackTest, ArbitrarySpeedPlaysTheActiveViewsSelectionOnlyAfterOk) {
         frame->m_ArbitraryPlaybackRate = 0;
         frame->OnCommand(kCmdPlayArbitrarySpeed);
         EXPECT_EQ(dialogs.titles.back(), "Sampling Rate for Playback");
-        EXPECT_EQ(frame->m_bPlaybackRunning, c.plays ? 1 : 0);
+        EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, c.plays ? 1 : 0);
         if (c.plays) {
             EXPECT_EQ(frame->m_PlaybackRate, 24000u);
             EXPECT_EQ(timers.IntervalOf(kEndTimer), 1100);  // half a second of frames at half the rate
@@ -285,7 +285,7 @@ TEST_F(PlaybackTest, TheTimeSeriesViewsPlayStartsItsSelectionAsTheFramesPlayDoes
     for (const auto& r : routes) {
         SCOPED_TRACE(r.what);
         r.play();
-        EXPECT_EQ(frame->m_bPlaybackRunning, 1);
+        EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 1);
         EXPECT_DOUBLE_EQ(frame->m_SegmentStart, 0.25);
         EXPECT_DOUBLE_EQ(frame->m_SegmentEnd, 0.75);
         frame->StopPlayback();
@@ -293,5 +293,5 @@ TEST_F(PlaybackTest, TheTimeSeriesViewsPlayStartsItsSelectionAsTheFramesPlayDoes
     // Without a selection the view's Play does nothing.
     series.end = 0.0f;
     series.OnCommand(805);
-    EXPECT_EQ(frame->m_bPlaybackRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bPlaybackRunning, 0);
 }

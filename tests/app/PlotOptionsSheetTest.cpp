@@ -126,12 +126,12 @@ TEST_F(PlotOptionsSheetTest, OpensOnThePageOfTheActiveViewWithItsChannel) {
         int channel;
     };
     const Case cases[] = {{nullptr, "Time Series", 0},
-                          {frame->m_pSpectraPlot[0], "Spectrum", 0},
-                          {frame->m_pSurfacePlot[1], "3-D Surface", 1}};
+                          {frame->m_Views.m_pSpectraPlot[0], "Spectrum", 0},
+                          {frame->m_Views.m_pSurfacePlot[1], "3-D Surface", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         ActivatePlot(*frame, c.active);
-        frame->m_bSkipNextKeyUp = 0;
+        frame->m_Run.m_bSkipNextKeyUp = 0;
         std::string shown;
         int channel = -1;
         std::vector<std::string> tabs;
@@ -150,7 +150,7 @@ TEST_F(PlotOptionsSheetTest, OpensOnThePageOfTheActiveViewWithItsChannel) {
         EXPECT_EQ(channel, c.channel);
         EXPECT_EQ(tabs, std::vector<std::string>({"Time Series", "Spectrum", "Phase", "Spectrogram", "3-D Surface"}));
         EXPECT_TRUE(listShown);
-        EXPECT_EQ(frame->m_bSkipNextKeyUp, 1) << "F5's release is skipped";
+        EXPECT_EQ(frame->m_Run.m_bSkipNextKeyUp, 1) << "F5's release is skipped";
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
     frame->m_FftSettings.Format = format;
     frame->SetupProcessingChain();
     for (int c = 0; c < 2; ++c) {
-        auto& view = static_cast<RefreshNotingSpectrogram&>(*frame->m_pSpectrogram[c]);
+        auto& view = static_cast<RefreshNotingSpectrogram&>(*frame->m_Views.m_pSpectrogram[c]);
         view.m_History.Resize(c == 0 ? 20 : 8);
         for (size_t k = 0; k < view.m_History.Size(); ++k) view.m_History[k].elapsed = 1.5 - 0.1 * double(k / 2);
         view.m_TimeRangeStart = float(view.m_History[view.m_History.Size() - 1].elapsed);
@@ -236,7 +236,7 @@ TEST_F(PlotOptionsSheetTest, OkRefreshesOnlyTheOpenViewsWhoseRecordsChanged) {
     EXPECT_EQ(frame->m_Markers[0].MarkerFreq[2], 997.0f);
     EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 3);
     EXPECT_EQ(steps.kinds.size(), 4u) << "the right spectrogram built again over its range, the left one not";
-    EXPECT_FLOAT_EQ(frame->m_pSpectrogram[1]->TimeRangeEnd(), 1.5f);
+    EXPECT_FLOAT_EQ(frame->m_Views.m_pSpectrogram[1]->TimeRangeEnd(), 1.5f);
     EXPECT_EQ(frame->m_SeriesOpts.StopTime, 2.5f);
 }
 

@@ -184,7 +184,7 @@ TEST_F(PostProcessRunTest, AStepBackAnalysesTheBlockOneAdvanceBeforeTheLastShown
         ASSERT_EQ(blocks.size(), 1u);
         EXPECT_EQ(blocks[0].first[0], c.block);
         EXPECT_EQ(Position(), uint32_t(c.block) + 2048);
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     }
 }
@@ -215,9 +215,9 @@ TEST_F(PostProcessRunTest, RunsEndAtTheWavesEndOrTheirLimits) {
         frame->SeekToTime(c.from);
         const int ticks = RunToEnd();
         EXPECT_EQ(blocks.size(), c.blocks);
-        EXPECT_EQ(frame->m_BlocksAnalysed, int32_t(c.blocks));
+        EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, int32_t(c.blocks));
         EXPECT_EQ(Position(), c.endPosition < 0 ? frame->m_pWaveFile->m_FrameCapacity : uint32_t(c.endPosition));
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_LE(ticks, int(c.blocks) + 1);
         frame->DestroyCurrentWave();
     }
@@ -242,7 +242,7 @@ TEST_F(PostProcessRunTest, RunWithoutAWaveTellsTheUserAndAStepDoesNothing) {
     EXPECT_EQ(boxes.Count(), 0u);
     frame->OnRun();
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Please Open a Wave File for Post Processing"});
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
 }
 
@@ -324,7 +324,7 @@ TEST_F(PostProcessTriggerTest, BlocksAreAnalysedOnlyAtTheBurstsOneAdvancePerTick
         const size_t before = blocks.size();
         frame->OnTimer(kAcquisitionTimer);
         ++ticks;
-        if (blocks.size() == before && frame->m_bRunning) {
+        if (blocks.size() == before && frame->m_Run.m_bRunning) {
             EXPECT_EQ(Position(), last + 4096) << "tick " << ticks;
         }
         last = Position();
@@ -332,7 +332,7 @@ TEST_F(PostProcessTriggerTest, BlocksAreAnalysedOnlyAtTheBurstsOneAdvancePerTick
     ASSERT_EQ(blocks.size(), 3u);
     // A burst's first sample is above the threshold: its block starts 2048 frames before it.
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(double(blocks[k].start), BlockStart(kOnsets[k])) << k;
-    EXPECT_EQ(frame->m_TriggerCount, 3);
+    EXPECT_EQ(frame->m_Run.m_TriggerCount, 3);
 }
 
 TEST_F(PostProcessTriggerTest, TriggerModeOneStopsAfterTheFirstBlock) {
@@ -340,7 +340,7 @@ TEST_F(PostProcessTriggerTest, TriggerModeOneStopsAfterTheFirstBlock) {
     OpenBursts();
     RunToEnd();
     EXPECT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 }
 
 TEST_F(PostProcessTriggerTest, TheUsersAnswerSkipsATriggerOrEndsTheRun) {
@@ -366,7 +366,7 @@ TEST_F(PostProcessTriggerTest, TheUsersAnswerSkipsATriggerOrEndsTheRun) {
         if (c.blocks == 2) {
             EXPECT_EQ(double(blocks[0].start), BlockStart(kOnsets[1]));
         }
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         const auto requests = boxes.Boxes();
         ASSERT_EQ(requests.size(), c.questions);
         for (const auto& r : requests) {
@@ -469,7 +469,7 @@ TEST_F(PostProcessRunTest, ASoxFileRunToItsEndShowsBothTonesAtTheirLevel) {
         Open(path);
         RunToEnd();
         EXPECT_GT(blocks.size(), 20u);
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         const double binHz = 48000.0 / fft.FFTsize;
         const double tones[2] = {1000.0, 3000.0};
         for (int c = 0; c < 2; ++c) {
@@ -512,12 +512,12 @@ TEST_F(PostProcessRunTest, TheLeqWindowLeavesTheRunAloneAndReadsTheSameFromDiskA
         frame->CloseWaveFile(true);  // the next run opens the file afresh
         Open(path, mode);
         if (leq) frame->OnLeq();
-        EXPECT_EQ(frame->m_pLeqView != nullptr, leq);
+        EXPECT_EQ(frame->m_Utilities.m_pLeqView != nullptr, leq);
         blocks.clear();
         frame->OnRun();
         waitCursors = 0;
         int ticks = 0;
-        while (frame->IsTimerSet(kAcquisitionTimer) && frame->m_bRunning && ticks++ < 100000)
+        while (frame->IsTimerSet(kAcquisitionTimer) && frame->m_Run.m_bRunning && ticks++ < 100000)
             frame->ProcessNextFileBlock();
         EXPECT_LE(waitCursors, 1) << "while the run steps: once, for its end";
         frame->OnStop();
@@ -525,7 +525,7 @@ TEST_F(PostProcessRunTest, TheLeqWindowLeavesTheRunAloneAndReadsTheSameFromDiskA
         r.blocks = blocks;
         if (leq) {
             for (int c = 0; c < 2; ++c) {
-                const TLeqEngine* e = frame->m_pLeqView->GetEngine(c);
+                const TLeqEngine* e = frame->m_Utilities.m_pLeqView->GetEngine(c);
                 if (!e) {
                     ADD_FAILURE() << "no engine for channel " << c;
                     continue;

@@ -20,7 +20,6 @@
 
 #include "analysis/TSmoothing.h"
 #include "app/ActivePlotView.h"
-#include "app/CMainFrame.h"
 #include "app/CPrintAnnotationDialog.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar2.h"
@@ -92,9 +91,9 @@ protected:
         fft.SmoothingWindow = kWindowHanning;
         fft.SmoothingWindowR = kWindowFlattop;
         frame->ApplySettings();
-        if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-        ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-        ActivatePlot(*frame, frame->m_pSpectraPlot[0]);
+        if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+        ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+        ActivatePlot(*frame, frame->m_Views.m_pSpectraPlot[0]);
     }
     // Answers the print dialog: the page goes to `pdf`.
     void QueuePrintTo(ScriptedDialogs& dialogs, const std::string& pdf) {
@@ -241,11 +240,11 @@ TEST_F(PrintingTest, PrintedAxisTextsStandApartAndAboveTheCommentBlockAtEveryRes
             frame->ApplySettings();
             TPlotBase* view = nullptr;
             if (c.kind == 2) {
-                if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-                view = frame->m_pSpectraPlot[0];
+                if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+                view = frame->m_Views.m_pSpectraPlot[0];
             } else {
-                if (!frame->m_pSeriesPlot) frame->OpenTimeSeriesView();
-                view = frame->m_pSeriesPlot;
+                if (!frame->m_Views.m_pSeriesPlot) frame->OpenTimeSeriesView();
+                view = frame->m_Views.m_pSeriesPlot;
             }
             ASSERT_NE(view, nullptr);
             ActivatePlot(*frame, view);

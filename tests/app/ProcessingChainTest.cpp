@@ -148,26 +148,26 @@ struct RecordingDataView : CDataView {
 class ViewHandOverTest : public ChainFixture {
 protected:
     void OpenAllViews() {
-        frame->m_pSeriesPlot = &series;
+        frame->m_Views.m_pSeriesPlot = &series;
         for (int c = 0; c < 2; ++c) {
             spectra[c].m_PDataView = &spectraData[c];
             phase[c].m_pDataView = &phaseData[c];
-            frame->m_pSpectraPlot[c] = &spectra[c];
-            frame->m_pPhasePlot[c] = &phase[c];
-            frame->m_pSpectrogram[c] = &spectrogram[c];
-            frame->m_pSurfacePlot[c] = &surface[c];
+            frame->m_Views.m_pSpectraPlot[c] = &spectra[c];
+            frame->m_Views.m_pPhasePlot[c] = &phase[c];
+            frame->m_Views.m_pSpectrogram[c] = &spectrogram[c];
+            frame->m_Views.m_pSurfacePlot[c] = &surface[c];
         }
     }
     void TearDown() override {
         // The stand-ins belong to the test, not to the frame, and so do their data views.
-        frame->m_pSeriesPlot = nullptr;
+        frame->m_Views.m_pSeriesPlot = nullptr;
         for (int c = 0; c < 2; ++c) {
             spectra[c].m_PDataView = nullptr;
             phase[c].m_pDataView = nullptr;
-            frame->m_pSpectraPlot[c] = nullptr;
-            frame->m_pPhasePlot[c] = nullptr;
-            frame->m_pSpectrogram[c] = nullptr;
-            frame->m_pSurfacePlot[c] = nullptr;
+            frame->m_Views.m_pSpectraPlot[c] = nullptr;
+            frame->m_Views.m_pPhasePlot[c] = nullptr;
+            frame->m_Views.m_pSpectrogram[c] = nullptr;
+            frame->m_Views.m_pSurfacePlot[c] = nullptr;
         }
         ChainFixture::TearDown();
     }
@@ -302,7 +302,7 @@ TEST_F(ViewHandOverTest, FreeingTheChainDetachesEveryView) {
 
 TEST_F(ViewHandOverTest, ClosedViewsAreLeftAlone) {
     Configure(2, 2);
-    frame->m_pSpectraPlot[1] = &spectra[1];  // only one view open, without a data view
+    frame->m_Views.m_pSpectraPlot[1] = &spectra[1];  // only one view open, without a data view
     frame->SetupProcessingChain();
     EXPECT_EQ(spectra[1].seen.refreshes, 1);
     EXPECT_EQ(spectra[1].seen.primary, nullptr);  // window 1 shows nothing without independent scaling

@@ -316,14 +316,14 @@ TEST_F(ProcessingSettingsSheetTest, ModuleGainSetsBothCalibrationRangesOnOk) {
 }
 
 TEST_F(ProcessingSettingsSheetTest, ARunStoppedForTheSheetStaysStoppedAfterCancel) {
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     bool runningInSheet = true;
     Run(-1, [&](Sheet& sheet) {
-        runningInSheet = frame->m_bRunning != 0;
+        runningInSheet = frame->m_Run.m_bRunning != 0;
         return Cancel(sheet);
     });
     EXPECT_FALSE(runningInSheet);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 }
 
 TEST_F(ProcessingSettingsSheetTest, AnOpenRecordingKeepsTheRangeItsCalibrationWasMeasuredAt) {

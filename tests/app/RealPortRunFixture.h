@@ -43,16 +43,16 @@ protected:
     TSoundInput* Start() {
         frame->StartInput();
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-        EXPECT_EQ(frame->m_bRunning, 1);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 1);
         EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
         timers.Advance(10);
         EXPECT_EQ(timers.Fired(), (std::vector<std::pair<int, long long>>{{kAcquisitionTimer, 10}}));
-        return frame->m_bRunning ? frame->m_SoundPorts.Input() : nullptr;
+        return frame->m_Run.m_bRunning ? frame->m_SoundPorts.Input() : nullptr;
     }
     // Stops the run: the flag and the poll are off.
     void Stop() {
         frame->StopInput();
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     }
 

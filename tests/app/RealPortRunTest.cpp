@@ -146,7 +146,7 @@ TEST_F(RealPortRunTest, RecorderRunAnalysesTheFramesItRecordsBitForBit) {
     std::vector<Analysed> analysed;
     StandInLog log;
     frame->m_DdeServer.AfterPostAll = [&] {
-        if (frame->m_BlocksAnalysed == int32_t(analysed.size())) return;
+        if (frame->m_Run.m_BlocksAnalysed == int32_t(analysed.size())) return;
         Analysed a;
         for (int c = 0; c < 2; ++c) {
             for (uint32_t i = 0; i < kKey; ++i)
@@ -262,21 +262,21 @@ TEST_F(RealPortRunTest, ARunDrawsTheLiveSpectrumInTheSpectrumView) {
     frame->MainWindow()->resize(1280, 772);
     frame->MainWindow()->show();
     QApplication::processEvents();
-    TSpectraPlot* view = frame->m_pSpectraPlot[0];
+    TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr) << "a first start opens the left spectrum view";
     ASSERT_NE(view->Window(), nullptr);
 
     TSoundInput* input = Start();
     ASSERT_NE(input, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (frame->m_BlocksAnalysed < 20 && std::chrono::steady_clock::now() < deadline) {
+    while (frame->m_Run.m_BlocksAnalysed < 20 && std::chrono::steady_clock::now() < deadline) {
         platform::PumpHandOvers();
         timers.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GE(frame->m_BlocksAnalysed, 20);
+    ASSERT_GE(frame->m_Run.m_BlocksAnalysed, 20);
     Stop();
-    view = frame->m_pSpectraPlot[0];
+    view = frame->m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     view->UpdateWindow();
     const QImage picture = view->Window()->Image().copy();

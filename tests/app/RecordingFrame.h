@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
 #include "app/StandInLog.h"

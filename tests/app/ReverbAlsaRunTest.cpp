@@ -54,11 +54,11 @@ protected:
         s.MaxDecayTime = kMaxDecay;
         s.PromptToSave = 0;
         frame->OnReverberationTime();
-        view = frame->m_pReverb;
+        view = frame->m_Utilities.m_pReverb;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
-        if (frame && frame->m_pReverb) frame->OnReverberationTime();
+        if (frame && frame->m_Utilities.m_pReverb) frame->OnReverberationTime();
         RealPortRunFixture::TearDown();
     }
 
@@ -159,7 +159,7 @@ TEST_F(ReverbAlsaRunTest, TheRoomsDecayIsReadInEveryBandAndTheStimulusIsPlayedWh
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
         ASSERT_EQ(view->m_ViewMode, 1);
         EXPECT_EQ(view->m_bDataChanged, 1);
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_EQ(view->LevelMeterValue(), -999);
         // The room answers the tone late and long: the sync lies within its half second.
         EXPECT_LE(std::fabs(m.m_SyncTime - 0.8f), 0.5f);
@@ -200,7 +200,7 @@ TEST_F(ReverbAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseItsB
     ASSERT_NE(input, nullptr);
     // The window goes with its stimulus and recording: the ports stop first and stay, closed.
     frame->OnReverberationTime();
-    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(frame->m_SoundPorts.Output(), output);
     EXPECT_EQ(frame->m_SoundPorts.Input(), input);
     EXPECT_FALSE(output->GetWaveAudioOutput()->IsOpen());
@@ -210,7 +210,7 @@ TEST_F(ReverbAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseItsB
     for (int k = 0; k < 50; ++k) platform::PumpHandOvers();
     // The next run takes the ports again.
     frame->OnReverberationTime();
-    view = frame->m_pReverb;
+    view = frame->m_Utilities.m_pReverb;
     WriteRoom(1.0);
     Run();
     EXPECT_EQ(view->m_ViewMode, 1);
@@ -229,7 +229,7 @@ TEST_F(ReverbAlsaRunTest, EscThatTheProgressPollSeesEndsTheRunAsEscAtTheWindowDo
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
     EXPECT_EQ(view->m_ViewMode, 0);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_FALSE(frame->m_SoundPorts.Input()->GetWaveAudioInput()->IsOpen());
     EXPECT_FALSE(frame->m_SoundPorts.Output()->GetWaveAudioOutput()->IsOpen());
@@ -243,7 +243,7 @@ TEST_F(ReverbAlsaRunTest, ARateOutsideTheRunsRangeAndAMissingDeviceAreToldAndNot
               std::vector<std::string>{"The Input Sampling rate must be between 20,000 Hz and 100,000 Hz.  "
                                        "Please check the Input Device settings."});
     EXPECT_FALSE(view->IsMeasuring());
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 
     // The file device cannot open without the file it captures from.
     boxes.Clear();
@@ -254,7 +254,7 @@ TEST_F(ReverbAlsaRunTest, ARateOutsideTheRunsRangeAndAMissingDeviceAreToldAndNot
     EXPECT_EQ(boxes.Texts().back(), "Failure opening sound card for input");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_EQ(view->m_ViewMode, 0);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
 }

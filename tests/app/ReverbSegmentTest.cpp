@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "platform/ui/FrameWindow.h"
 #include "support/RunProgram.h"
@@ -105,7 +104,7 @@ protected:
     // RT-60 of each band by its nominal centre (0: the wideband).
     std::map<int, double> Rt60() const {
         std::map<int, double> rt;
-        const ReverbMeasurement& m = frame->m_pReverb->m_Data;
+        const ReverbMeasurement& m = frame->m_Utilities.m_pReverb->m_Data;
         for (int i = 0; i < m.m_BandCount; ++i) {
             const float f = m.m_Slices[0].Frequency[i];
             rt[f < 0.0f ? 0 : int(std::lround(f))] = m.m_Results[i].RT[5];
@@ -129,7 +128,7 @@ TEST_F(ReverbSegmentTest, BurstsDecaysReadTheirReverberationTimeInEveryBand) {
         OpenWave(k);
         wave->Seek(12345);
         ASSERT_TRUE(frame->ComputeReverbFromSegment(0.0f, 3.0f));
-        TReverb* view = frame->m_pReverb;
+        TReverb* view = frame->m_Utilities.m_pReverb;
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(wave->GetPosition(), 12345u);  // the wave's position is given back
         EXPECT_EQ(view->m_ViewMode, 2);          // the decay plot of the wideband
@@ -158,7 +157,7 @@ TEST_F(ReverbSegmentTest, QuietNoiseBeforeTheBurstIsTakenOutByTheDecayStartOffse
     WritePythonWaves(1, 0.5);
     OpenWave(0);
     ASSERT_TRUE(frame->ComputeReverbFromSegment(0.0f, 3.0f));
-    TReverb* view = frame->m_pReverb;
+    TReverb* view = frame->m_Utilities.m_pReverb;
     // The burst rises some 60 dB above the quiet start: the hint, and an axis that shows it.
     EXPECT_EQ(view->m_Data.m_bDecayStartHint, 1);
     const float largest = view->m_Data.LargestWidebandLevel();
@@ -175,21 +174,21 @@ TEST_F(ReverbSegmentTest, QuietNoiseBeforeTheBurstIsTakenOutByTheDecayStartOffse
 
 TEST_F(ReverbSegmentTest, TheSegmentMustBeSelectedAndLieInTheWave) {
     EXPECT_FALSE(frame->ComputeReverbFromSegment(0.0f, 1.0f));  // no wave
-    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
     WritePythonWaves(1, 0.0);
     OpenWave(0);
     EXPECT_FALSE(frame->ComputeReverbFromSegment(1.0f, 1.0f));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must first select a time segment."});
-    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
     // A segment mostly past the wave's end holds too little of it.
     boxes.Clear();
     EXPECT_TRUE(frame->ComputeReverbFromSegment(2.5f, 10.0f));
-    ASSERT_NE(frame->m_pReverb, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{
                   "The selected time segment is too short.  It must be at least 1.0 second in duration."});
-    EXPECT_EQ(frame->m_pReverb->m_ViewMode, 0);
-    EXPECT_FALSE(frame->m_pReverb->IsMeasuring());
+    EXPECT_EQ(frame->m_Utilities.m_pReverb->m_ViewMode, 0);
+    EXPECT_FALSE(frame->m_Utilities.m_pReverb->IsMeasuring());
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "app/WindowPlacementText.h"
 #include "audio/PinkNoiseRecording.h"
@@ -79,7 +78,7 @@ protected:
     }
     void TearDown() override {
         platform::SetModalDialogScript({});
-        if (frame->m_pReverb) frame->m_pReverb->m_bDataChanged = 0;
+        if (frame->m_Utilities.m_pReverb) frame->m_Utilities.m_pReverb->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         RecordingFrameFixture::TearDown();
     }
@@ -106,7 +105,7 @@ protected:
 
     AnsweringReverb* OpenAnswering(int width = 1000, int height = 560) {
         auto* view = new AnsweringReverb(frame->UtilityContext(), frame->m_ReverbSettings);
-        frame->m_pReverb = view;
+        frame->m_Utilities.m_pReverb = view;
         view->CreatePlotWindow(*frame->MainWindow()->MdiArea(), TReverb::kTitle, {0, 0, 200, 200}, QIcon());
         QWidget* outer = view->Window()->OuterWindow();
         outer->resize(outer->size() + QSize(width, height) - view->Window()->size());
@@ -132,7 +131,7 @@ protected:
 
 TEST_F(ReverbWindowTest, TheMenuCommandOpensTheWindowAndClosesItWithItsPlacementRecorded) {
     frame->OnCommand(kCmdReverb);
-    TReverb* view = frame->m_pReverb;
+    TReverb* view = frame->m_Utilities.m_pReverb;
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     EXPECT_EQ(view->Window()->OuterWindow()->windowTitle().toStdString(), "Reverberation Time (RT-60)");
@@ -146,25 +145,25 @@ TEST_F(ReverbWindowTest, TheMenuCommandOpensTheWindowAndClosesItWithItsPlacement
     view->Window()->OuterWindow()->move(120, 90);
 
     frame->OnCommand(kCmdReverb);
-    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdReverb));
     EXPECT_TRUE(FixedText(frame->m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text).find("{120,90,") !=
                 std::string::npos);
     frame->OnCommand(kCmdReverb);
-    ASSERT_NE(frame->m_pReverb, nullptr);
-    EXPECT_EQ(frame->m_pReverb->Window()->OuterWindow()->pos(), QPoint(120, 90));
+    ASSERT_NE(frame->m_Utilities.m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb->Window()->OuterWindow()->pos(), QPoint(120, 90));
 }
 
 TEST_F(ReverbWindowTest, ChangedDataIsOfferedForSavingBeforeTheWindowCloses) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_pReverb;
+    TReverb* view = frame->m_Utilities.m_pReverb;
     ASSERT_TRUE(view->LoadFile(WriteBands("a.rvb").c_str()));
     EXPECT_EQ(view->m_bDataChanged, 0);  // a load is not a change
     view->m_bDataChanged = 1;
 
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->OnReverberationTime();
-    ASSERT_EQ(frame->m_pReverb, view);
+    ASSERT_EQ(frame->m_Utilities.m_pReverb, view);
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kChanged});
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Warning);
     EXPECT_EQ(boxes.Boxes()[0].buttons, platform::MessageBoxButtons::YesNoCancel);
@@ -176,7 +175,7 @@ TEST_F(ReverbWindowTest, ChangedDataIsOfferedForSavingBeforeTheWindowCloses) {
     boxes.QueueAnswer(platform::MessageBoxAnswer::Yes);
     files.QueueAnswer(Folder() + "/saved.rvb");
     frame->OnReverberationTime();
-    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(std::filesystem::file_size(Folder() + "/saved.rvb"), 16u + 376u * 300);
     ASSERT_EQ(files.asked.size(), 1u);
     EXPECT_TRUE(files.asked[0].save);
@@ -185,16 +184,16 @@ TEST_F(ReverbWindowTest, ChangedDataIsOfferedForSavingBeforeTheWindowCloses) {
 
     // No discards, and PromptToSave off asks nothing.
     frame->OnReverberationTime();
-    frame->m_pReverb->LoadFile("a.rvb");
-    frame->m_pReverb->m_bDataChanged = 1;
+    frame->m_Utilities.m_pReverb->LoadFile("a.rvb");
+    frame->m_Utilities.m_pReverb->m_bDataChanged = 1;
     boxes.Clear();
     boxes.QueueAnswer(platform::MessageBoxAnswer::No);
-    EXPECT_TRUE(frame->m_pReverb->QueryClose());
-    EXPECT_TRUE(frame->m_pReverb->m_FileName.empty());
-    frame->m_pReverb->m_bDataChanged = 1;
+    EXPECT_TRUE(frame->m_Utilities.m_pReverb->QueryClose());
+    EXPECT_TRUE(frame->m_Utilities.m_pReverb->m_FileName.empty());
+    frame->m_Utilities.m_pReverb->m_bDataChanged = 1;
     frame->m_ReverbSettings.PromptToSave = 0;
     frame->OnReverberationTime();
-    EXPECT_EQ(frame->m_pReverb, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pReverb, nullptr);
     EXPECT_EQ(boxes.Count(), 1u);
 }
 
@@ -339,7 +338,7 @@ TEST_F(ReverbWindowTest, CopyAsTextGivesOneLinePerBandOrSlice) {
 
 TEST_F(ReverbWindowTest, FilesLoadWithTheirOwnTimingAndDamagedOnesLeaveNothing) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_pReverb;
+    TReverb* view = frame->m_Utilities.m_pReverb;
     ReverbSettings& s = frame->m_ReverbSettings;
     struct Row {
         float last;
@@ -402,7 +401,7 @@ TEST_F(ReverbWindowTest, FilesLoadWithTheirOwnTimingAndDamagedOnesLeaveNothing) 
 
 TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtOnce) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_pReverb;
+    TReverb* view = frame->m_Utilities.m_pReverb;
     const auto clip = PinkNoiseRecording::Load();  // held, so the run allocates nothing for it
     ASSERT_TRUE(clip);
     // The allocations of a start: the slice table, the stimulus, the recording.
@@ -417,7 +416,7 @@ TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtO
         EXPECT_FALSE(view->IsMeasuring());
         EXPECT_FALSE(view->IsInputBlocked());
         EXPECT_EQ(view->m_ViewMode, 0);
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
         EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
         EXPECT_TRUE(view->Control(TReverb::kStart)->isEnabled());
@@ -427,7 +426,7 @@ TEST_F(ReverbWindowTest, AStimulusOrRecordingWithoutMemoryIsToldAndTheRunEndsAtO
 
 TEST_F(ReverbWindowTest, ThePrintCommandPrintsTheWindowWithItsMethodBox) {
     frame->OnReverberationTime();
-    TReverb* view = frame->m_pReverb;
+    TReverb* view = frame->m_Utilities.m_pReverb;
     // The print dialog answered with a PDF file, the annotations with OK: one page named after
     // the window, with the frame's header and the method box.
     const std::string pdf =

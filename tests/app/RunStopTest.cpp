@@ -70,14 +70,14 @@ protected:
     }
     void TearDown() override {
         frame->StopInput();
-        frame->m_bPlaybackRunning = 0;
+        frame->m_Run.m_bPlaybackRunning = 0;
         InputRunFixture::TearDown();
     }
     // The generator window, open or not; its output plays with a run.
     void Generator(bool open) {
         if (!open) {
             frame->DestroySignalGenerator();
-        } else if (!frame->m_pSigGen) {
+        } else if (!frame->m_Utilities.m_pSigGen) {
             ASSERT_NE(OpenGenerator(), nullptr);
         }
     }
@@ -87,17 +87,17 @@ protected:
         frame->m_SoundPorts.DeleteOutput();
         frame->m_SoundPorts.HoldOutput(std::make_unique<TSoundOutput>(1, kDriverWaveAudio));
     }
-    bool GeneratorPlays() const { return frame->m_pSigGen && frame->m_pSigGen->IsRunning(); }
+    bool GeneratorPlays() const { return frame->m_Utilities.m_pSigGen && frame->m_Utilities.m_pSigGen->IsRunning(); }
     // A Real Time acquisition, started as Run starts it.
     void StartRun() {
         frame->StartInput();
-        ASSERT_EQ(frame->m_bRunning, 1);
+        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     }
     Calls LoggedSteps() const { return Steps(log.Calls()); }
     void ExpectStopped() const {
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
-        EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+        EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(RunStopTest, StopEndsEverythingInItsOrderWhateverRuns) {
             Generator(generator);
             if (running) StartRun();
             EXPECT_EQ(GeneratorPlays(), running && generator);  // a run plays the open generator
-            frame->m_bRemoteRunRequest = 1;
+            frame->m_Run.m_bRemoteRunRequest = 1;
             GiveOutputPort();
             log.Clear();
             frame->OnCommand(kCmdStop);
@@ -134,19 +134,19 @@ TEST_F(RunStopTest, RunStopsAPlaybackFirstAndStartsWhatTheModeRuns) {
         for (bool playing : {false, true}) {
             SCOPED_TRACE(std::to_string(mode) + (playing ? " playing" : ""));
             frame->m_OperatingMode = int16_t(mode);
-            frame->m_bPlaybackRunning = playing;
+            frame->m_Run.m_bPlaybackRunning = playing;
             GiveOutputPort();
             boxes.Clear();
             log.Clear();
             frame->OnCommand(kCmdRun);
             EXPECT_EQ(LoggedSteps(), Join({playing ? kStop : Calls{}, RunSteps(mode)}));
             // Post Process mode runs on the recording the earlier runs left.
-            EXPECT_EQ(frame->m_bRunning, 1);
+            EXPECT_EQ(frame->m_Run.m_bRunning, 1);
             EXPECT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
             EXPECT_EQ(boxes.Texts(), Calls{});
             frame->StopInput();
             frame->StopPostProcessing();
-            frame->m_bPlaybackRunning = 0;
+            frame->m_Run.m_bPlaybackRunning = 0;
         }
     }
 }
@@ -178,7 +178,7 @@ TEST_F(RunStopTest, KeysStopAndRunStopOnlyAndToggleOnlyWhileSpaceIsEnabled) {
         log.Clear();
         frame->OnCommand(row.command);
         EXPECT_EQ(LoggedSteps(), row.expected);
-        EXPECT_EQ(frame->m_bRunning, row.runningAfter ? 1 : 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, row.runningAfter ? 1 : 0);
         if (row.running) {
             EXPECT_EQ(GeneratorPlays(), row.runningAfter);
         }
@@ -213,7 +213,7 @@ TEST_F(RunStopTest, ARunFromAnotherInstanceIsIgnoredOnTheSameDeviceUnlessInPostP
         log.Clear();
         EXPECT_EQ(frame->OnInstanceRun(row.sender, 0), row.answer);
         EXPECT_EQ(LoggedSteps(), row.runs ? RunSteps(row.mode) : Calls{});
-        EXPECT_EQ(frame->m_bRunning, row.runs ? 1 : 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, row.runs ? 1 : 0);
         frame->StopInput();
         frame->StopPostProcessing();
     }
@@ -239,20 +239,20 @@ TEST_F(RunStopTest, AStopFromAnotherInstanceOrTheAutomationStopsWhatRunsButNotTh
         Generator(row.generator);
         for (const int32_t sender : {4, 9}) {  // the sender's device does not matter
             if (row.mode != kModePostProcess) StartRun();
-            frame->m_bPlaybackRunning = row.playing;
+            frame->m_Run.m_bPlaybackRunning = row.playing;
             GiveOutputPort();
             log.Clear();
             EXPECT_EQ(frame->OnInstanceStop(sender, 0), 1);
             EXPECT_EQ(LoggedSteps(), row.expected);
-            EXPECT_EQ(frame->m_bRunning, 0);
+            EXPECT_EQ(frame->m_Run.m_bRunning, 0);
             EXPECT_FALSE(GeneratorPlays());
         }
-        frame->m_bPlaybackRunning = row.playing;
+        frame->m_Run.m_bPlaybackRunning = row.playing;
         GiveOutputPort();
         log.Clear();
         EXPECT_EQ(frame->StopAll(), 0);
         EXPECT_EQ(LoggedSteps(), row.expected);
-        frame->m_bPlaybackRunning = 0;
+        frame->m_Run.m_bPlaybackRunning = 0;
     }
 }
 
@@ -288,13 +288,13 @@ TEST_F(RunStopInstancesTest, RunAndStopReachTheOtherInstancesOnlyWithTheOption) 
 
     frame->m_RunControl.bStartMultipleInstances = 1;
     frame->OnCommand(kCmdRun);
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     log.Clear();
     frame->OnCommand(kCmdRun);  // already running: the input starts nothing, Run still goes out
     EXPECT_EQ(LoggedSteps(), Calls{"StopAlarms"});
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     frame->OnCommand(kCmdStop);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(record.Calls(), (Calls{"pid2 Run 3", "pid2 Run 3", "pid2 Stop 3"}));
 }
 
@@ -322,7 +322,7 @@ TEST_F(RunStopInstancesTest, ARunOrStopFromAnotherInstanceIsNotSentOn) {
     }
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(LoggedSteps(), Join({RunSteps(kModeRealTime), {"StopInput"}}));
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_TRUE(record.Calls().empty());
     EXPECT_TRUE(none.Calls().empty());
 }

@@ -184,7 +184,7 @@ TEST_F(SegmentAnalysisTest, BlockAtATimeIsCentredOnIt) {
     binding.settings = &frame->m_SeriesOpts;
     binding.wave = frame->m_pWaveFile;
     series.Bind(binding);
-    frame->m_pSeriesPlot = &series;
+    frame->m_Views.m_pSeriesPlot = &series;
     frame->AnalyzeBlockAtTime(2.0f);
     const std::vector<float> left = Power(0);
     EXPECT_EQ(frame->m_pWaveFile->GetPosition(), 65536u);

@@ -23,7 +23,7 @@ protected:
         WaveCommandFixture::SetUp();
         frame->m_FftSettings.FFTsize = 8192;
         frame->m_FftSettings.DecimationRatio = 1;
-        frame->m_pSeriesPlot = &view;
+        frame->m_Views.m_pSeriesPlot = &view;
     }
     void ExpectSpan(float start, float end) {
         ASSERT_FALSE(view.spans.empty());

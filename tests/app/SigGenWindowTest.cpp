@@ -97,7 +97,7 @@ protected:
         platform::FrameWindow* window = frame->MainWindow();
         EXPECT_NE(window, nullptr);
         frame->OnCommand(window->AcceleratorCommand("F11"));
-        return frame->m_pSigGen;
+        return frame->m_Utilities.m_pSigGen;
     }
     // Lets the event loop deliver the build's notices until the window has taken its build.
     static void Settle(CSigGen* generator) {
@@ -146,7 +146,7 @@ TEST_F(SigGenWindowTest, F11OpensTheWindowBuildingAtOnceAndF11AgainClosesItRecor
     generator->move(300, 200);
     const QSize client = generator->size();  // the placement leaves a window manager's frame out
     frame->OnCommand(window->AcceleratorCommand("F11"));
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
     EXPECT_FALSE(window->IsMenuItemChecked(kCmdSignalGenerator));
     EXPECT_FALSE(frame->IsCommandEnabled(kCmdSaveSignalToWaveFile));
     const WindowPlacementEntry& entry = frame->m_WindowPlacements[PlacementIndex(kSlotSignalGenerator, 0)];
@@ -164,9 +164,9 @@ TEST_F(SigGenWindowTest, CloseBoxClosesTheWindowThroughTheFrameOnceControlIsBack
     ASSERT_NE(generator, nullptr);
     QPointer<CSigGen> watched(generator);
     generator->close();
-    EXPECT_EQ(frame->m_pSigGen, generator) << "not from inside its own close event";
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, generator) << "not from inside its own close event";
     QApplication::processEvents();
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
     EXPECT_TRUE(watched.isNull());
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdSignalGenerator));
 }
@@ -287,14 +287,14 @@ TEST_F(SigGenWindowTest, LockCommandWithoutTheWindowOnlyTogglesTheFlagAndItsMark
     frame->OnCommand(kCmdLockGeneratorChannels);
     EXPECT_EQ(frame->m_GeneratorSettings.LockSignalGeneratorChannels, 1);
     EXPECT_TRUE(window->IsMenuItemChecked(kCmdLockGeneratorChannels));
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
     frame->m_GeneratorSettings.LockSignalGeneratorChannels = 7;  // anything set counts as set
     frame->OnCommand(kCmdLockGeneratorChannels);
     EXPECT_EQ(frame->m_GeneratorSettings.LockSignalGeneratorChannels, 1);
     frame->OnCommand(kCmdLockGeneratorChannels);
     EXPECT_EQ(frame->m_GeneratorSettings.LockSignalGeneratorChannels, 0);
     EXPECT_FALSE(window->IsMenuItemChecked(kCmdLockGeneratorChannels));
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
 }
 
 TEST_F(SigGenWindowTest, IdleAndRunningLayoutsPlaceTheControlsExactly) {
@@ -388,7 +388,7 @@ TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) 
     ports.script.formatSupported = true;
     boxes.Clear();
     frame->m_Device.SoundCardDriverMode = kDriverCallback;
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     generator->Start();
     EXPECT_FALSE(generator->IsRunning());
     ASSERT_EQ(boxes.Count(), 1u);
@@ -400,7 +400,7 @@ TEST_F(SigGenWindowTest, OutputOpensInTheSignalsOwnFormatAndReportsItsFailures) 
     Button(generator, CSigGen::IDC_STOP)->click();
     // The analyzer's Stop ran: its Post Process run's stop and its own step end the alarms.
     EXPECT_EQ(log.Starting("StopAlarms"), (Calls{"StopAlarms", "StopAlarms"}));
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
 }
 
 TEST_F(SigGenWindowTest, SingleSweepEndsByTimer302AndAStoppedOneShotLeavesNoTimer) {
@@ -470,8 +470,8 @@ TEST_F(SigGenWindowTest, ARebuildWhilePlayingStopsTheOutputBeforeItsBufferGoes) 
     int closes = 0;
     reading.onClose = [&](const TWaveData* source) {
         ++closes;
-        ASSERT_NE(frame->m_pSigGen, nullptr);
-        EXPECT_EQ(source, frame->m_pSigGen->GetSignal()) << "a port played a buffer that has gone";
+        ASSERT_NE(frame->m_Utilities.m_pSigGen, nullptr);
+        EXPECT_EQ(source, frame->m_Utilities.m_pSigGen->GetSignal()) << "a port played a buffer that has gone";
     };
     MakeWindow();
     CSigGen* generator = OpenByKey();

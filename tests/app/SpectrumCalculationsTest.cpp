@@ -50,7 +50,7 @@ protected:
         binding.settings = &frame->m_SeriesOpts;
         binding.wave = frame->m_pWaveFile;
         series.Bind(binding);
-        frame->m_pSeriesPlot = &series;
+        frame->m_Views.m_pSeriesPlot = &series;
         frame->m_SeriesOpts.SourceKind = 0;
     }
     void OpenMono16(const std::vector<int16_t>& samples, int32_t points, uint16_t window) {
@@ -83,7 +83,7 @@ protected:
     TSpectraPlot* OpenLeftSpectrumView() {
         UseRealViews();
         frame->OpenSpectrumView(0);
-        return frame->m_pSpectraPlot[0];
+        return frame->m_Views.m_pSpectraPlot[0];
     }
 };
 

@@ -64,7 +64,7 @@ protected:
     }
     // Nothing of a run was started.
     void ExpectNotStarted() const {
-        EXPECT_EQ(frame->m_bRunning, 0);
+        EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
         if (Device()) {
             EXPECT_FALSE(Device()->IsInputStarted());
@@ -89,12 +89,12 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     series.SetCselTrace(true);
     series.m_FirstVisible = 100;
     series.m_LastVisible = 900;
-    frame->m_pSeriesPlot = &series;
+    frame->m_Views.m_pSeriesPlot = &series;
     ASSERT_NE(OpenGenerator(), nullptr);
     frame->OnLeq();
-    ASSERT_NE(frame->m_pLeqView, nullptr);
+    ASSERT_NE(frame->m_Utilities.m_pLeqView, nullptr);
     frame->m_LeqSettings.RecalculationMode = 1;  // the readings come when the run stops
-    const TLeqEngine* engineBefore = frame->m_pLeqView->GetEngine(0);
+    const TLeqEngine* engineBefore = frame->m_Utilities.m_pLeqView->GetEngine(0);
     testing_support::TestTempDir logFolder;
     SetFolder(frame->m_WorkingDataPaths, kLogFolder, logFolder.Path().string());
     frame->m_DataLogSettings.Enable = 1;
@@ -118,17 +118,17 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_TRUE(frame->m_DataLogRun[0].File.IsOpen());  // logging opened its file after the input started
     EXPECT_EQ(series.LogoShown(), 0);                   // the run draws where the logo was
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     // The Leq viewer starts a new measurement with the run.
-    EXPECT_NE(frame->m_pLeqView->GetEngine(0), engineBefore);
-    EXPECT_EQ(frame->m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
+    EXPECT_NE(frame->m_Utilities.m_pLeqView->GetEngine(0), engineBefore);
+    EXPECT_EQ(frame->m_Utilities.m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
     EXPECT_EQ(frame->m_FftSettings.DelaySamples, 14);  // 14.4 + 0.5, truncated
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 1);      // the view shows the live blocks
     EXPECT_EQ(series.ShowsCselTrace(), 0);
     EXPECT_EQ(series.WaveSpanFirst(), 100u);
     EXPECT_EQ(series.WaveSpanLast(), 900u);
     EXPECT_EQ(frame->m_Trigger.bForceTrigger, 0);
-    EXPECT_EQ(frame->m_RunStartTimeOfDay, -1.0);
+    EXPECT_EQ(frame->m_Run.m_RunStartTimeOfDay, -1.0);
     // The acquisition poll runs every 10 ms.
     ASSERT_TRUE(frame->IsTimerSet(kAcquisitionTimer));
     timers.Advance(10);
@@ -144,17 +144,17 @@ TEST_F(StartInputTest, StartRunsItsStepsInOrderAndStopUndoesThem) {
     EXPECT_EQ(CallsFrom(started), Calls{});
 
     Deliver(4);
-    EXPECT_TRUE(frame->m_pSigGen->IsRunning());
+    EXPECT_TRUE(frame->m_Utilities.m_pSigGen->IsRunning());
     frame->StopInput();
-    EXPECT_FALSE(frame->m_pSigGen->IsRunning());
+    EXPECT_FALSE(frame->m_Utilities.m_pSigGen->IsRunning());
     EXPECT_EQ(CallsFrom(started),
               (Calls{"out0.Close", "out0.Destroyed", "in0.Close",
                      "view.SetTimeSpan 0.000000 " + std::to_string(TSeriesPlot::kWholeSpanEnd), "view.RefreshPlot",
                      "view.MoveTimeMarker " + std::to_string(4 * 256 / 48000.0f)}));
     EXPECT_FALSE(frame->m_DataLogRun[0].File.IsOpen());
     // The Leq viewer recalculates as the run stops.
-    EXPECT_NE(frame->m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_NE(frame->m_Utilities.m_pLeqView->Grid()->Cell(1, 2)->Text, std::string("   0.0"));
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(series.LogoShown(), 1);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);  // the view shows the recorded data
@@ -284,7 +284,7 @@ TEST_F(StartInputTest, CallbackDriverRunsWithoutAnyWaveAudioDevice) {
     frame->DeleteSoundPorts();
     frame->StartInput();
     EXPECT_EQ(boxes.Count(), 0u);
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_TRUE(Logged("asio.Start"));
     frame->StopInput();
     EXPECT_TRUE(Logged("asio.Stop 2"));
@@ -313,7 +313,7 @@ TEST_F(StartInputTest, IniRecordingLengthsAreHeldBeforeTheySizeAnything) {
         frame->m_FftSettings.Format.Set(192000, 2, 4, false);
         boxes.Clear();
         frame->StartInput();
-        EXPECT_EQ(frame->m_bRunning, c.runs);
+        EXPECT_EQ(frame->m_Run.m_bRunning, c.runs);
         EXPECT_EQ(boxes.Texts(), c.runs ? std::vector<std::string>{} : std::vector<std::string>{kRamRecordingFailed});
         if (c.capacity == 0) {
             EXPECT_EQ(frame->m_pWaveFile, nullptr);
@@ -341,7 +341,7 @@ TEST_F(StartInputTest, RecorderGrowsAnInMemoryRecordingAndTheNextRunAppends) {
     frame->m_pWaveFile = recording;
 
     frame->StartInput();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     ASSERT_EQ(frame->m_pWaveFile, recording);
     EXPECT_EQ(recording->m_FrameCapacity, 60u * 48000);
     EXPECT_EQ(Frames(*recording, 0, 1000), Numbers(0, 1000, format));
@@ -373,7 +373,7 @@ TEST_F(StartInputTest, NewRecordingIsCalibratedAndStampedWhenAsked) {
     frame->m_Calibration[1].IsEnabled = 0;  // off: its samples read fractions of full scale
     frame->m_Calibration[1].CalRatio = 7.0f;
     frame->StartInput();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     TWaveFile& recording = *frame->m_pWaveFile;
     EXPECT_EQ(recording.m_Mode, TWaveFile::kFileMode);
     EXPECT_FLOAT_EQ(recording.m_Scale[0], 94.0f);
@@ -543,7 +543,7 @@ TEST_F(StartInputTest, ModuleOffsetsAreReadAtTheStartAndImplausibleOnesIgnored) 
         frame->DeleteSoundPorts();
         log.Clear();
         frame->StartInput();
-        ASSERT_EQ(frame->m_bRunning, 1);
+        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
         EXPECT_EQ(log.Starting("in0.SetInputOffsets"), Calls{std::string("in0.SetInputOffsets ") + c.offsets});
         frame->StopInput();
     }
@@ -576,8 +576,8 @@ TEST_F(StartInputTest, GeneratorWaitsForTheTriggerOnlyWithWaveAudioInput) {
         frame->DeleteSoundPorts();
         log.Clear();
         frame->StartInput();
-        ASSERT_EQ(frame->m_bRunning, 1);
-        EXPECT_EQ(frame->m_pSigGen->IsRunning(), c.started);
+        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
+        EXPECT_EQ(frame->m_Utilities.m_pSigGen->IsRunning(), c.started);
         frame->StopInput();
     }
 }
@@ -595,7 +595,7 @@ TEST_F(StartInputTest, ModuleOnTheCallbackDriverMonitorsItsInputsUnlessTheGenera
         boxes.Clear();
         log.Clear();
         frame->StartInput();
-        ASSERT_EQ(frame->m_bRunning, 1);  // the failed module settings do not stop the start
+        ASSERT_EQ(frame->m_Run.m_bRunning, 1);  // the failed module settings do not stop the start
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failure setting the Tormelin-200 input gain and IEPE.  "
                                                           "Make sure only 1 copy of KV is running on this PC"});
         EXPECT_EQ(log.Starting("asio.SetInputMonitor"), generator ? Calls{} : Calls{"asio.SetInputMonitor 1"});
@@ -610,7 +610,7 @@ TEST_F(StartInputTest, StopEndsDataLoggingButLeavesItEnabled) {
     frame->m_DataLogSettings.Enable = 1;
     frame->m_DataLogSettings.Channels[0].Enable = 1;
     frame->StartInput();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     ASSERT_TRUE(frame->m_DataLogRun[0].File.IsOpen());
     const std::string path = frame->m_DataLogRun[0].File.Path();
     CToolBtn* logging = frame->m_pToolbar2->Button(kDataLoggingButton);
@@ -625,11 +625,11 @@ TEST_F(StartInputTest, StopEndsDataLoggingButLeavesItEnabled) {
 }
 
 TEST_F(StartInputTest, StopWithNothingRunningIsHarmless) {
-    frame->m_bRemoteRunRequest = 1;
+    frame->m_Run.m_bRemoteRunRequest = 1;
     frame->StopInput();
     frame->StopInput();
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_EQ(frame->m_bRemoteRunRequest, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRemoteRunRequest, 0);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -637,7 +637,7 @@ TEST_F(StartInputTest, CalibrationForTheModuleOnAnotherDeviceIsPointedOut) {
     frame->m_Calibration[0].IsEnabled = 1;
     frame->m_Calibration[0].CalCreateMode = 1;
     frame->StartInput();
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     ASSERT_EQ(boxes.Count(), 1u);
     const auto box = boxes.Boxes()[0];
     EXPECT_EQ(

@@ -58,11 +58,11 @@ protected:
         s.THD_only = 0;
         s.PromptToSave = 0;
         frame->OnThdNVsFrequency();
-        view = frame->m_pThdFreq;
+        view = frame->m_Utilities.m_pThdFreq;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
-        if (frame && frame->m_pThdFreq) frame->OnThdNVsFrequency();
+        if (frame && frame->m_Utilities.m_pThdFreq) frame->OnThdNVsFrequency();
         RealPortRunFixture::TearDown();
     }
 
@@ -132,7 +132,7 @@ TEST_F(ThdFreqAlsaRunTest, TheLoopsDistortionIsMeasuredPlayedWholeAndSavedAsPyth
     EXPECT_EQ(m.m_bOverload, 0);
     EXPECT_EQ(m.m_bTooLow, 0);
     EXPECT_EQ(view->m_bDataChanged, 1);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(view->LevelMeterValue(0), -999);
     EXPECT_NEAR(m.m_SyncTime, 1.0 + kDelay / double(kRate), 4096.0 / kRate);
     for (int i = 0; i < 3; ++i) {
@@ -187,7 +187,7 @@ TEST_F(ThdFreqAlsaRunTest, ClosingTheWindowStopsAndClosesThePortsThatStillUseIts
     // The output still has the signal as its source: the window stops and closes it as it goes.
     view->m_bDataChanged = 0;
     frame->OnThdNVsFrequency();
-    EXPECT_EQ(frame->m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
     EXPECT_EQ(frame->m_SoundPorts.Output(), output);
     EXPECT_FALSE(output->GetWaveAudioOutput()->IsOpen());
     EXPECT_FALSE(input->GetWaveAudioInput()->IsOpen());
@@ -201,7 +201,7 @@ TEST_F(ThdFreqAlsaRunTest, AMissingCaptureFileIsToldAndTheRunEndsWithNothing) {
     EXPECT_EQ(boxes.Texts().back(), "Failure opening sound card for input");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pSignal, nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/ui/FrameWindow.h"
@@ -44,7 +43,7 @@ protected:
     }
     void TearDown() override {
         platform::SetModalDialogScript({});
-        if (frame->m_pThdFreq) frame->m_pThdFreq->m_bDataChanged = 0;
+        if (frame->m_Utilities.m_pThdFreq) frame->m_Utilities.m_pThdFreq->m_bDataChanged = 0;
         frame->OnCloseAllUtilities();
         RecordingFrameFixture::TearDown();
     }
@@ -82,7 +81,7 @@ protected:
 
     TTHDFreq* Open(int width = 1000, int height = 560) {
         frame->OnThdNVsFrequency();
-        TTHDFreq* view = frame->m_pThdFreq;
+        TTHDFreq* view = frame->m_Utilities.m_pThdFreq;
         QWidget* outer = view->Window()->OuterWindow();
         outer->resize(outer->size() + QSize(width, height) - view->Window()->size());
         QApplication::processEvents();
@@ -108,7 +107,7 @@ protected:
 
 TEST_F(ThdFreqWindowTest, TheMenuCommandOpensTheWindowAndClosesIt) {
     frame->OnCommand(kCmdThdFreq);
-    TTHDFreq* view = frame->m_pThdFreq;
+    TTHDFreq* view = frame->m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Title(*view), "THD+N vs Frequency");
     EXPECT_TRUE(frame->MainWindow()->IsMenuItemChecked(kCmdThdFreq));
@@ -116,7 +115,7 @@ TEST_F(ThdFreqWindowTest, TheMenuCommandOpensTheWindowAndClosesIt) {
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
     EXPECT_EQ(frame->m_ThdFreqSettings.DwellTimeMSec, 1000);
     frame->OnCommand(kCmdThdFreq);
-    EXPECT_EQ(frame->m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
     EXPECT_FALSE(frame->MainWindow()->IsMenuItemChecked(kCmdThdFreq));
 }
 
@@ -301,7 +300,7 @@ TEST_F(ThdFreqWindowTest, UnsavedResultsAreOfferedForSavingBeforeTheWindowCloses
     view->m_bDataChanged = 1;
     boxes.QueueAnswer(platform::MessageBoxAnswer::Cancel);
     frame->OnThdNVsFrequency();
-    ASSERT_EQ(frame->m_pThdFreq, view);
+    ASSERT_EQ(frame->m_Utilities.m_pThdFreq, view);
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{kChanged});
     EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageBoxIcon::Warning);
     EXPECT_EQ(boxes.Boxes()[0].buttons, platform::MessageBoxButtons::YesNoCancel);
@@ -311,7 +310,7 @@ TEST_F(ThdFreqWindowTest, UnsavedResultsAreOfferedForSavingBeforeTheWindowCloses
     boxes.QueueAnswer(platform::MessageBoxAnswer::Yes);
     files.QueueAnswer(Folder() + "/saved.thd");
     frame->OnThdNVsFrequency();
-    EXPECT_EQ(frame->m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
     EXPECT_EQ(std::filesystem::file_size(Folder() + "/saved.thd"), 28u + 8u * 2);
     ASSERT_EQ(files.asked.size(), 1u);
     EXPECT_EQ(files.asked[0].request.title, "Save THD File");
@@ -327,7 +326,7 @@ TEST_F(ThdFreqWindowTest, UnsavedResultsAreOfferedForSavingBeforeTheWindowCloses
     view->m_bDataChanged = 1;
     frame->m_ThdFreqSettings.PromptToSave = 0;
     frame->OnThdNVsFrequency();
-    EXPECT_EQ(frame->m_pThdFreq, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pThdFreq, nullptr);
     EXPECT_EQ(boxes.Count(), 1u);
 }
 

@@ -47,7 +47,7 @@ protected:
         binding.settings = &frame->m_SeriesOpts;
         binding.wave = frame->m_pWaveFile;
         series.Bind(binding);
-        frame->m_pSeriesPlot = &series;
+        frame->m_Views.m_pSeriesPlot = &series;
         frame->m_SeriesOpts.SourceKind = 0;
     }
     // The view shows the frame's blocks, refreshed.

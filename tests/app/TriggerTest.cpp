@@ -128,8 +128,8 @@ TEST_F(TriggerTest, LevelTriggerPlacesTheBlockByItsDelay) {
         AppendNumbered(32768);
         ASSERT_TRUE(SearchUntilTriggered());
         EXPECT_EQ(frame->m_TriggerBlockStart, c.blockStart);
-        EXPECT_EQ(frame->m_TriggerCount, 1);
-        EXPECT_EQ(frame->m_bTriggerDetected, 1);
+        EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
+        EXPECT_EQ(frame->m_Run.m_bTriggerDetected, 1);
         ASSERT_TRUE(frame->ReadInputBlock(true));
         EXPECT_EQ(Raw(Left(), 8192), Numbers(c.blockStart, 8192, 32768));
     }
@@ -140,22 +140,22 @@ TEST_F(TriggerTest, WaitsForTheWholeBlockShowingHowMuchHasArrived) {
     AppendNumbered(8192 + kChunk);  // up to the end of the chunk where the level is reached
     frame->m_TriggerSearchIndex = 8192;
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_bPostTriggerFilling, 1);
+    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 1);
     EXPECT_EQ(frame->m_TriggerBlockStart, 8192);
-    EXPECT_EQ(frame->m_PostTriggerFillPct, 24.0f);  // 256 of the block and the frame after it
+    EXPECT_EQ(frame->m_Run.m_PostTriggerFillPct, 24.0f);  // 256 of the block and the frame after it
     AppendNumbered(512);
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_bPostTriggerFilling, 1);
-    EXPECT_EQ(frame->m_PostTriggerFillPct, 74.0f);
+    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 1);
+    EXPECT_EQ(frame->m_Run.m_PostTriggerFillPct, 74.0f);
     AppendNumbered(256);
     // The whole block is there, but a read of it needs the frame after it too.
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_TriggerCount, 0);
+    EXPECT_EQ(frame->m_Run.m_TriggerCount, 0);
     AppendNumbered(1);
     EXPECT_TRUE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_bPostTriggerFilling, 0);
-    EXPECT_EQ(frame->m_PostTriggerFillPct, 0.0f);
-    EXPECT_EQ(frame->m_TriggerCount, 1);
+    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 0);
+    EXPECT_EQ(frame->m_Run.m_PostTriggerFillPct, 0.0f);
+    EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
     EXPECT_EQ(frame->m_TriggerSearchIndex, 8192 + 1024);  // the search goes on after the block
     ASSERT_TRUE(frame->ReadInputBlock(true));
     EXPECT_EQ(Raw(Left(), 1024), Numbers(8192, 1024, 32768));
@@ -189,7 +189,7 @@ TEST_F(TriggerTest, ModuleDigitalLineTakesTheMiddleOfEachChunkWhileInItsState) {
         // The next search reads the next chunk and takes its middle.
         ASSERT_TRUE(frame->CheckTrigger());
         EXPECT_EQ(frame->m_TriggerBlockStart, 256 + 128);
-        EXPECT_EQ(frame->m_TriggerCount, 2);
+        EXPECT_EQ(frame->m_Run.m_TriggerCount, 2);
     }
     frame->CloseDaqLink();
 }
@@ -200,18 +200,18 @@ TEST_F(TriggerTest, ForcedTriggerTakesTheNextChunkOfASilentInputOnce) {
     frame->m_Trigger.bForceTrigger = 1;
     // The block from the chunk's middle has not arrived yet: the request waits with it.
     EXPECT_FALSE(frame->CheckTrigger());
-    EXPECT_EQ(frame->m_bPostTriggerFilling, 1);
+    EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 1);
     EXPECT_EQ(frame->m_Trigger.bForceTrigger, 1);
     AppendLevel(1024, 0.0);
     EXPECT_TRUE(frame->CheckTrigger());
     EXPECT_EQ(frame->m_TriggerBlockStart, 128);
     EXPECT_EQ(frame->m_Trigger.bForceTrigger, 0);
-    EXPECT_EQ(frame->m_TriggerCount, 1);
+    EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
     // A silent input then triggers nothing more.
     AppendLevel(4096, 0.0);
     EXPECT_FALSE(SearchUntilTriggered(10));
-    EXPECT_EQ(frame->m_TriggerCount, 1);
-    EXPECT_EQ(frame->m_bTriggerDetected, 0);
+    EXPECT_EQ(frame->m_Run.m_TriggerCount, 1);
+    EXPECT_EQ(frame->m_Run.m_bTriggerDetected, 0);
 }
 
 TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTriggers) {
@@ -240,7 +240,7 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
         frame->m_FftSettings.SmoothingWindow = c.window;
         frame->m_RunControl.Mode = c.runMode;
         PrepareMono16();
-        frame->m_bRunning = 1;
+        frame->m_Run.m_bRunning = 1;
         AppendNumbered(8192 + 4096);
         frame->m_TriggerSearchIndex = 8192;
         boxes.Clear();
@@ -253,32 +253,32 @@ TEST_F(TriggerTest, ConfirmationShowsTheWeightedBlockAndCountsOnlyAcceptedTrigge
         EXPECT_EQ(box.caption, "quorvex");
         EXPECT_EQ(box.icon, platform::MessageBoxIcon::Question);
         EXPECT_EQ(box.buttons, platform::MessageBoxButtons::YesNoCancel);
-        EXPECT_EQ(frame->m_TriggerCount, c.accepted ? 1 : 0);
-        EXPECT_EQ(frame->m_bTriggerDetected, c.answer == MessageBoxAnswer::No ? 0 : 1);
+        EXPECT_EQ(frame->m_Run.m_TriggerCount, c.accepted ? 1 : 0);
+        EXPECT_EQ(frame->m_Run.m_bTriggerDetected, c.answer == MessageBoxAnswer::No ? 0 : 1);
         // Whatever the answer, the search goes on from the newest frame.
         EXPECT_EQ(frame->m_TriggerSearchIndex, Input().GetWriteIndex());
         // The view showed the block under the channel's window shape.
         EXPECT_EQ(log.Starting("OpenTimeSeriesView").size(), 1u);
         // ... zoomed out to the whole block.
-        ASSERT_NE(frame->m_pSeriesPlot, nullptr);
-        EXPECT_EQ(frame->m_pSeriesPlot->FirstVisible(), 0u);
-        EXPECT_EQ(frame->m_pSeriesPlot->LastVisible(), frame->m_pSeriesPlot->GetLastIndex());
+        ASSERT_NE(frame->m_Views.m_pSeriesPlot, nullptr);
+        EXPECT_EQ(frame->m_Views.m_pSeriesPlot->FirstVisible(), 0u);
+        EXPECT_EQ(frame->m_Views.m_pSeriesPlot->LastVisible(), frame->m_Views.m_pSeriesPlot->GetLastIndex());
         for (uint32_t i = 0; i < 1024; i += 37) {
             const double raw = 8192 + i;
             const double shape = c.window == kWindowUniform ? 1.0 : 0.5 - 0.5 * std::cos(2 * M_PI * i / 1023.0);
             EXPECT_NEAR(Left().ReadSample(i, false), std::trunc(raw * shape), 1.0) << i;
         }
         // Cancel stops the input.
-        EXPECT_EQ(frame->m_bRunning, c.answer == MessageBoxAnswer::Cancel ? 0 : 1);
+        EXPECT_EQ(frame->m_Run.m_bRunning, c.answer == MessageBoxAnswer::Cancel ? 0 : 1);
         EXPECT_EQ(Logged("in0.Close"), c.answer == MessageBoxAnswer::Cancel);
     }
     frame->CloseTimeSeriesView();  // the frame made it, so the frame deletes it
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
 }
 
 TEST_F(TriggerTest, ConfirmationShowsBothChannelsWhenTheViewShowedOnlyTheOther) {
     TSeriesPlot series;
-    frame->m_pSeriesPlot = &series;
+    frame->m_Views.m_pSeriesPlot = &series;
     frame->m_SeriesOpts.PlotChannel = 0;
     frame->m_Trigger.Channel = kTriggerChannelRight;
     frame->m_Trigger.bPromptUserToAccept = 1;
@@ -348,8 +348,8 @@ TEST_F(RingWrapTriggerTest, BlocksNearTheRingsEndsHoldTheFramesAroundTheirTrigge
         frame->m_TriggerSearchIndex = int32_t((c.pulse / kChunk * kChunk) % size);
         ASSERT_EQ(frame->CheckTrigger(), c.taken);
         if (!c.taken) {
-            EXPECT_EQ(frame->m_bTriggerDetected, 0);
-            EXPECT_EQ(frame->m_bPostTriggerFilling, 0);
+            EXPECT_EQ(frame->m_Run.m_bTriggerDetected, 0);
+            EXPECT_EQ(frame->m_Run.m_bPostTriggerFilling, 0);
             continue;
         }
         EXPECT_EQ(frame->m_TriggerBlockStart, ((c.pulse + c.offset) % size + size) % size);

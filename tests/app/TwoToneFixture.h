@@ -70,7 +70,7 @@ protected:
     void AnalyseOneBlock(uint16_t mode = 2) {
         StartRun(mode);
         FinishRun();
-        ASSERT_EQ(frame->m_BlocksAnalysed, 1);
+        ASSERT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
     }
 
     static inline std::unique_ptr<testing_support::TestTempDir> suiteDir;

@@ -3,7 +3,6 @@
 // window is closed and the test's wave file (if any) deleted at the end.
 #include <QApplication>
 
-#include "app/CMainFrame.h"
 #include "app/RecordingFrame.h"
 #include "platform/ui/FrameWindow.h"
 #include "wavedata/TWaveFile.h"

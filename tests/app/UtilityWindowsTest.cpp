@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/UtilityViewerFixture.h"
 #include "audio/CSigGen.h"
 #include "automation/TMacro.h"
@@ -58,24 +57,24 @@ private:
 
 const std::vector<UtilityWindow>& EveryWindow() {
     static const std::vector<UtilityWindow> windows = {
-        {"generator", 57811, [](CMainFrame& f) -> QObject* { return f.m_pSigGen; }},
-        {"peak frequency", 57813, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[0]; }},
-        {"peak amplitude", 57814, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[1]; }},
-        {"total power", 57815, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[2]; }},
-        {"THD", 57816, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[3]; }},
-        {"THD+N", 57817, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[4]; }},
-        {"IMD", 57819, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[5]; }},
-        {"SNR", 57820, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[6]; }},
-        {"SINAD", 57821, [](CMainFrame& f) -> QObject* { return f.m_pAnalysisView[7]; }},
-        {"Leq", 57855, [](CMainFrame& f) -> QObject* { return f.m_pLeqView; }},
-        {"THD vs frequency", 57818, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pThdFreq); }},
-        {"reverb", 57823, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pReverb); }},
-        {"noise figure", 57899, [](CMainFrame& f) -> QObject* { return f.m_pNoiseFigureView; }},
-        {"delay finder", 57822, [](CMainFrame& f) -> QObject* { return f.m_pDelayFinder; }},
-        {"phase scope", 57904, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_pPhaseScope); }},
-        {"cSEL", 57925, [](CMainFrame& f) -> QObject* { return f.m_pCselView; }},
-        {"alerts", 57928, [](CMainFrame& f) -> QObject* { return f.m_pAlertsView; }},
-        {"macro", 57879, [](CMainFrame& f) -> QObject* { return f.m_pMacro; }},
+        {"generator", 57811, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pSigGen; }},
+        {"peak frequency", 57813, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[0]; }},
+        {"peak amplitude", 57814, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[1]; }},
+        {"total power", 57815, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[2]; }},
+        {"THD", 57816, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[3]; }},
+        {"THD+N", 57817, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[4]; }},
+        {"IMD", 57819, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[5]; }},
+        {"SNR", 57820, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[6]; }},
+        {"SINAD", 57821, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAnalysisView[7]; }},
+        {"Leq", 57855, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pLeqView; }},
+        {"THD vs frequency", 57818, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_Utilities.m_pThdFreq); }},
+        {"reverb", 57823, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_Utilities.m_pReverb); }},
+        {"noise figure", 57899, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pNoiseFigureView; }},
+        {"delay finder", 57822, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pDelayFinder; }},
+        {"phase scope", 57904, [](CMainFrame& f) -> QObject* { return SubWindow(f.m_Utilities.m_pPhaseScope); }},
+        {"cSEL", 57925, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pCselView; }},
+        {"alerts", 57928, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pAlertsView; }},
+        {"macro", 57879, [](CMainFrame& f) -> QObject* { return f.m_Utilities.m_pMacro; }},
     };
     return windows;
 }
@@ -89,7 +88,7 @@ protected:
         frame->ApplySettings();
     }
     void TearDown() override {
-        if (frame->m_pMacro) frame->m_pMacro->m_bRunning = 0;
+        if (frame->m_Utilities.m_pMacro) frame->m_Utilities.m_pMacro->m_bRunning = 0;
         UtilityViewerFixture::TearDown();
         platform::SetMessageBoxPresenter(previousBoxes);
     }
@@ -100,7 +99,7 @@ protected:
             frame->OnCommand(w.command);
             if (!w.object(*frame)) missing.push_back(w.name);
         }
-        if (frame->m_pSigGen) frame->m_pSigGen->WaitForBuild();
+        if (frame->m_Utilities.m_pSigGen) frame->m_Utilities.m_pSigGen->WaitForBuild();
         QApplication::processEvents();
         return missing;
     }
@@ -153,7 +152,7 @@ TEST_F(UtilityWindowsTest, FeedAndRefreshKeepEveryWindowOpenAndCloseAllTakesThem
 
 TEST_F(UtilityWindowsTest, CloseAllKeepsAMacroProcessorThatRunsAMacro) {
     ASSERT_EQ(OpenEveryWindow(), std::vector<std::string>{});
-    frame->m_pMacro->m_bRunning = 1;
+    frame->m_Utilities.m_pMacro->m_bRunning = 1;
     frame->OnCloseAllUtilities();
     EXPECT_EQ(OpenNames(), std::vector<std::string>{"macro"});
 }

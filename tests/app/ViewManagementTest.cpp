@@ -181,7 +181,7 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
         frame->OnCommand(kCmdViewSpectrum);
         platform::WindowPlacement placed[2];
         for (int ch = 0; ch < 2; ++ch) {
-            TSpectraPlot* view = frame->m_pSpectraPlot[ch];
+            TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[ch];
             ASSERT_EQ(view != nullptr, c.titles[ch] != nullptr) << ch;
             if (!view) continue;
             ASSERT_NE(Sub(view), nullptr);
@@ -206,8 +206,8 @@ TEST_F(ViewManagementTest, TheSpectrumCommandOpensTheViewsTheChannelSettingsAllo
         EXPECT_TRUE(frame->m_pToolbar2->Button(302)->IsLatched());
 
         frame->OnCommand(kCmdViewSpectrum);
-        EXPECT_EQ(frame->m_pSpectraPlot[0], nullptr);
-        EXPECT_EQ(frame->m_pSpectraPlot[1], nullptr);
+        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0], nullptr);
+        EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1], nullptr);
         EXPECT_FALSE(Checked(kCmdViewSpectrum));
         EXPECT_FALSE(frame->m_pToolbar2->Button(302)->IsLatched());
         for (int ch = 0; ch < 2; ++ch) {
@@ -228,38 +228,38 @@ TEST_F(ViewManagementTest, AConfigurationMarkingBothOpenReopensBothAtTheirPlaces
              "[Placement]\nSpectrum=0, 1, {-1,-1}, {-1,-1}, {15,25,715,425}\n"
              "Spectrum2=0, 1, {-1,-1}, {-1,-1}, {45,55,845,505}\n");
     frame->LoadConfiguration(config);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(15, 25, 700, 400)));
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[1], nullptr);
+    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[0]), QRect(15, 25, 700, 400)));
+    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[1])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     // The program closed with both open: the next start reopens both at their places.
     frame->OnClose();
     frame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Start();
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    ASSERT_NE(frame->m_pSpectraPlot[1], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[1])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[1], nullptr);
+    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[1])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[1]), QRect(45, 55, 800, 450)));
 
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
-    EXPECT_NE(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(frame->m_pSpectraPlot[1], nullptr);
+    EXPECT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[1], nullptr);
 }
 
 TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoAfterARestart) {
-    TSpectraPlot* view = frame->m_pSpectraPlot[0];
+    TSpectraPlot* view = frame->m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr) << "the first start opens the left spectrum view";
     EXPECT_TRUE(Checked(kCmdViewSpectrum));
     QPointer<QMdiSubWindow> sub = Sub(view);
     sub->setGeometry(30, 40, 800, 420);  // above the smallest size the view allows
     const std::string lines = CapturedDebugLines([&] { EXPECT_FALSE(sub->close()); });
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
-    EXPECT_EQ(frame->m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(frame->m_Views.m_pSpectraPlot[0], nullptr);
     EXPECT_FALSE(Checked(kCmdViewSpectrum));
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotSpectrum, 0));
     EXPECT_EQ(PlacementText(kSlotSpectrum, 0), "0, 1, {-1,-1}, {-1,-1}, {30,40,830,460}");
@@ -272,13 +272,13 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     // View > Spectrum opens it where it was; maximised it comes back maximised, and its normal
     // place stays where it was.
     frame->OnCommand(kCmdViewSpectrum);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(30, 40, 800, 420)));
-    Sub(frame->m_pSpectraPlot[0])->showMaximized();
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[0]), QRect(30, 40, 800, 420)));
+    Sub(frame->m_Views.m_pSpectraPlot[0])->showMaximized();
     frame->OnCommand(kCmdViewSpectrum);
     frame->OnCommand(kCmdViewSpectrum);
-    QMdiSubWindow* again = Sub(frame->m_pSpectraPlot[0]);
+    QMdiSubWindow* again = Sub(frame->m_Views.m_pSpectraPlot[0]);
     EXPECT_TRUE(again->isMaximized());
     again->showNormal();
     EXPECT_EQ(again->geometry(), AtLeastItsMinimum(again, QRect(30, 40, 800, 420)));
@@ -289,9 +289,9 @@ TEST_F(ViewManagementTest, TheCloseBoxClosesTheViewAndItComesBackWhereItWasAlsoA
     frame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Start();
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
-    EXPECT_EQ(Sub(frame->m_pSpectraPlot[0])->geometry(),
-              AtLeastItsMinimum(Sub(frame->m_pSpectraPlot[0]), QRect(60, 70, 640, 360)));
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
+    EXPECT_EQ(Sub(frame->m_Views.m_pSpectraPlot[0])->geometry(),
+              AtLeastItsMinimum(Sub(frame->m_Views.m_pSpectraPlot[0]), QRect(60, 70, 640, 360)));
 }
 
 TEST_F(ViewManagementTest, TheTitleNamesTheWaveOutsideRealTimeWhenItsPathIsShortEnough) {
@@ -339,25 +339,25 @@ TEST_F(ViewManagementTest, EveryViewRefreshesInTheFramesOrderAndAQuefrencyViewTu
         EXPECT_TRUE(Checked(command)) << command;
     }
     // The copies and pointers of the other kinds.
-    const TPhasePlot* phase = frame->m_pPhasePlot[1];
+    const TPhasePlot* phase = frame->m_Views.m_pPhasePlot[1];
     ASSERT_NE(phase, nullptr);
     EXPECT_EQ(phase->Binding().settings, &frame->m_PhaseOpts[1]);
     EXPECT_EQ(phase->Binding().markers, &frame->m_Markers[1]);
     EXPECT_EQ(phase->Binding().fft.FFTsize, frame->m_FftSettings.FFTsize);
     EXPECT_EQ(phase->Binding().spectrum, frame->m_Chain.Spectrum(1));
     EXPECT_EQ(Sub(phase)->windowTitle(), "Phase - Right");
-    EXPECT_EQ(frame->m_pSurfacePlot[0]->Binding().settings, &frame->m_SurfaceOpts[0]);
-    EXPECT_EQ(frame->m_pSpectrogram[0]->Binding().settings, &frame->m_SpectrogramOpts[0]);
-    EXPECT_EQ(frame->m_pSeriesPlot->Binding().settings, &frame->m_SeriesOpts);
+    EXPECT_EQ(frame->m_Views.m_pSurfacePlot[0]->Binding().settings, &frame->m_SurfaceOpts[0]);
+    EXPECT_EQ(frame->m_Views.m_pSpectrogram[0]->Binding().settings, &frame->m_SpectrogramOpts[0]);
+    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->Binding().settings, &frame->m_SeriesOpts);
     // No wave is open: the view shows the live blocks, whose readout is in milliseconds.
-    EXPECT_EQ(frame->m_pSeriesPlot->ReadoutFormats().xUnit, " msec");
-    EXPECT_EQ(frame->m_pSeriesPlot->Margins().left, 72);
+    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->ReadoutFormats().xUnit, " msec");
+    EXPECT_EQ(frame->m_Views.m_pSeriesPlot->Margins().left, 72);
     // The spectrogram's readout formats follow its time axis: along x by default, so time in x.
     EXPECT_EQ(frame->m_SpectrogramOpts[1].Direction, 0);
-    EXPECT_EQ(frame->m_pSpectrogram[1]->ReadoutFormats().xFormat, 201);
-    EXPECT_EQ(frame->m_pSpectrogram[1]->ReadoutFormats().yFormat, 2);
+    EXPECT_EQ(frame->m_Views.m_pSpectrogram[1]->ReadoutFormats().xFormat, 201);
+    EXPECT_EQ(frame->m_Views.m_pSpectrogram[1]->ReadoutFormats().yFormat, 2);
 
-    TSpectraPlot* right = frame->m_pSpectraPlot[1];
+    TSpectraPlot* right = frame->m_Views.m_pSpectraPlot[1];
     right->SetQuefrencyMode(true);
     EXPECT_EQ(right->ReadoutFormats().xUnit, " msec");
     for (int c = 0; c < 2; ++c) std::memset(frame->m_Chain.Block(c)->GetSamplePointer(0), 0x55, 2);
@@ -396,20 +396,20 @@ TEST_F(ViewManagementTest, TheTimeSeriesViewOpenedOnAWaveShowsAllOfIt) {
     frame->m_pWaveFile->m_Length = 480;
     frame->m_SeriesOpts.SourceKind = 1;
     frame->OnCommand(kCmdViewTimeSeries);
-    auto* series = static_cast<RecordedSeries*>(frame->m_pSeriesPlot);
+    auto* series = static_cast<RecordedSeries*>(frame->m_Views.m_pSeriesPlot);
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->Binding().wave, frame->m_pWaveFile);
     EXPECT_EQ(frame->m_SeriesOpts.SourceKind, 0);
     EXPECT_EQ(series->span, (std::pair<float, float>{0.0f, 999999.875f}));
     EXPECT_EQ(Sub(series)->windowTitle(), "Time Series");
     frame->OnCommand(kCmdViewTimeSeries);
-    EXPECT_EQ(frame->m_pSeriesPlot, nullptr);
+    EXPECT_EQ(frame->m_Views.m_pSeriesPlot, nullptr);
     EXPECT_TRUE(frame->IsWindowStoredOpen(kSlotTimeSeries, 0));
 }
 
 TEST_F(ViewManagementTest, LogosHideInEveryOpenViewAndComeBack) {
     frame->OnCommand(kCmdViewTimeSeries);
-    TSpectraPlot* spectrum = frame->m_pSpectraPlot[0];
+    TSpectraPlot* spectrum = frame->m_Views.m_pSpectraPlot[0];
     ASSERT_NE(spectrum, nullptr);
     // On top, where nothing covers its logo.
     frame->MainWindow()->MdiArea()->setActiveSubWindow(Sub(spectrum));
@@ -450,9 +450,9 @@ TEST_F(ViewManagementTest, TheActiveViewGivesItsKindAndChannelAndAnyOtherWindowN
         int channel;
     };
     const Case cases[] = {
-        {frame->m_pSeriesPlot, 1, 0},     {frame->m_pSpectraPlot[0], 2, 0}, {frame->m_pSpectraPlot[1], 2, 1},
-        {frame->m_pPhasePlot[0], 3, 0},   {frame->m_pPhasePlot[1], 3, 1},   {frame->m_pSpectrogram[0], 4, 0},
-        {frame->m_pSpectrogram[1], 4, 1}, {frame->m_pSurfacePlot[0], 5, 0}, {frame->m_pSurfacePlot[1], 5, 1},
+        {frame->m_Views.m_pSeriesPlot, 1, 0},     {frame->m_Views.m_pSpectraPlot[0], 2, 0}, {frame->m_Views.m_pSpectraPlot[1], 2, 1},
+        {frame->m_Views.m_pPhasePlot[0], 3, 0},   {frame->m_Views.m_pPhasePlot[1], 3, 1},   {frame->m_Views.m_pSpectrogram[0], 4, 0},
+        {frame->m_Views.m_pSpectrogram[1], 4, 1}, {frame->m_Views.m_pSurfacePlot[0], 5, 0}, {frame->m_Views.m_pSurfacePlot[1], 5, 1},
     };
     QMdiArea* area = frame->MainWindow()->MdiArea();
     for (const Case& c : cases) {
@@ -499,17 +499,17 @@ TEST_F(ViewManagementTest, ChannelRulesDecideWhichViewsMayOpenAndWhichCloseAfter
         for (int ch = 0; ch < 2; ++ch) {
             EXPECT_EQ(frame->IsChannelViewAllowed(ch), c.allowed[ch]) << ch;
             // Views of every kind on both channels, as a setting changed under them.
-            frame->m_pSpectraPlot[ch] = new TSpectraPlot;
-            frame->m_pPhasePlot[ch] = new TPhasePlot;
-            frame->m_pSpectrogram[ch] = new TSpectrogram;
-            frame->m_pSurfacePlot[ch] = new TSurfacePlot;
+            frame->m_Views.m_pSpectraPlot[ch] = new TSpectraPlot;
+            frame->m_Views.m_pPhasePlot[ch] = new TPhasePlot;
+            frame->m_Views.m_pSpectrogram[ch] = new TSpectrogram;
+            frame->m_Views.m_pSurfacePlot[ch] = new TSurfacePlot;
         }
         frame->CloseViewsOfUnusedChannel();
         for (int ch = 0; ch < 2; ++ch) {
-            EXPECT_EQ(frame->m_pSpectraPlot[ch] != nullptr, c.stays[ch]) << ch;
-            EXPECT_EQ(frame->m_pPhasePlot[ch] != nullptr, c.stays[ch]) << ch;
-            EXPECT_EQ(frame->m_pSpectrogram[ch] != nullptr, c.stays[ch]) << ch;
-            EXPECT_EQ(frame->m_pSurfacePlot[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(frame->m_Views.m_pSpectraPlot[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(frame->m_Views.m_pPhasePlot[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(frame->m_Views.m_pSpectrogram[ch] != nullptr, c.stays[ch]) << ch;
+            EXPECT_EQ(frame->m_Views.m_pSurfacePlot[ch] != nullptr, c.stays[ch]) << ch;
         }
     }
     frame->OnCloseAllPlots();
@@ -520,10 +520,10 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
     int unknown = 0;
     frame->m_FftSettings.Format.Set(48000, 2, 2, false);  // the delay finder needs two channels
     frame->OnDelayFinder();
-    TDelayFinder* delay = frame->m_pDelayFinder;
+    TDelayFinder* delay = frame->m_Utilities.m_pDelayFinder;
     ASSERT_NE(delay, nullptr);
     frame->OnPhaseScope();
-    TPhaseScope* phase = frame->m_pPhaseScope;
+    TPhaseScope* phase = frame->m_Utilities.m_pPhaseScope;
     ASSERT_NE(phase, nullptr);
     std::string lines = CapturedDebugLines([&] {
         EXPECT_EQ(frame->OnClosingUtility(delay), 1);
@@ -531,8 +531,8 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
         EXPECT_EQ(frame->OnClosingUtility(&unknown), 1);
         EXPECT_EQ(frame->OnClosingUtility(nullptr), 1);
     });
-    EXPECT_EQ(frame->m_pDelayFinder, nullptr);
-    EXPECT_EQ(frame->m_pPhaseScope, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pDelayFinder, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pPhaseScope, nullptr);
     std::size_t count = 0;
     for (std::size_t at = lines.find("Closing Utility\n"); at != std::string::npos;
          at = lines.find("Closing Utility\n", at + 1))
@@ -541,20 +541,20 @@ TEST_F(ViewManagementTest, UtilityWindowsAndTheGeneratorCloseThroughTheirToggleC
 
     // The generator window's close box reaches the frame as a view's does: its toggle closes it.
     frame->OnSignalGenerator();
-    CSigGen* generator = frame->m_pSigGen;
+    CSigGen* generator = frame->m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     generator->WaitForBuild();
     lines = CapturedDebugLines([&] {
         EXPECT_EQ(frame->OnClosingView(generator), 1);
         EXPECT_EQ(frame->OnClosingView(nullptr), 1);
     });
-    EXPECT_EQ(frame->m_pSigGen, nullptr);
+    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
     EXPECT_NE(lines.find("Closing View\n"), std::string::npos);
 }
 
 TEST_F(ViewManagementTest, AColourChangeReachesEveryOpenView) {
     testing_support::ButtonColours restore;
-    TSpectraPlot* spectrum = frame->m_pSpectraPlot[0];
+    TSpectraPlot* spectrum = frame->m_Views.m_pSpectraPlot[0];
     ASSERT_NE(spectrum, nullptr);
     testing_support::ButtonColours::Set(QColor(200, 220, 160), QColor(250, 240, 200), QColor(90, 80, 40),
                                         QColor(20, 0, 60));

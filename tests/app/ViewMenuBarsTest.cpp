@@ -72,8 +72,8 @@ TEST_F(ViewMenuBarsTest, HidingABarUnchecksItAndGivesItsHeightToTheMdiArea) {
 
 TEST_F(ViewMenuBarsTest, PlotToolbarTogglesShowAndHideTheStripsOfBothChannelsAndTheTimeSeries) {
     // The spectrum: left shown, right hidden: the toggle hides both, the next shows both.
-    if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
-    TSpectraPlot* spectrum = frame->m_pSpectraPlot[0];
+    if (!frame->m_Views.m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+    TSpectraPlot* spectrum = frame->m_Views.m_pSpectraPlot[0];
     ASSERT_NE(spectrum, nullptr);
     spectrum->ShowControls(true);
     frame->m_SpectrumOpts[1].ShowToolbar = 0;
@@ -110,7 +110,7 @@ TEST_F(ViewMenuBarsTest, PlotToolbarTogglesShowAndHideTheStripsOfBothChannelsAnd
 
     // The time series flips its one strip.
     frame->OpenTimeSeriesView();
-    TSeriesPlot* series = frame->m_pSeriesPlot;
+    TSeriesPlot* series = frame->m_Views.m_pSeriesPlot;
     ASSERT_NE(series, nullptr);
     const bool shown = series->Margins().controlStrip > 0;
     frame->OnCommand(57838);

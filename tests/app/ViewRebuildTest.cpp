@@ -75,7 +75,7 @@ protected:
     void UseSpectrogram(StandInSpectrogram& view, int entries, int perStep, int channel = 0) {
         view.m_LineWidth = perStep;
         view.m_History.Resize(size_t(entries));
-        frame->m_pSpectrogram[channel] = &view;
+        frame->m_Views.m_pSpectrogram[channel] = &view;
     }
     // The elapsed times of every record, newest first.
     static std::vector<double> Times(const TSpectrogram& view) {
@@ -148,10 +148,10 @@ TEST_F(ViewRebuildTest, TheViewsTableGivesTheNumberOfTimeSteps) {
                 ASSERT_LT(view.History()[k].elapsed, view.History()[k - size_t(c.perStep)].elapsed) << k;
             EXPECT_NEAR(view.TimeRangeStart(), first, kFrames);
             EXPECT_NEAR(view.TimeRangeEnd(), last, kFrames);
-            frame->m_pSpectrogram[0] = nullptr;
+            frame->m_Views.m_pSpectrogram[0] = nullptr;
         } else {
             SizedSurface view(c.entries, c.perStep);
-            frame->m_pSurfacePlot[0] = &view;
+            frame->m_Views.m_pSurfacePlot[0] = &view;
             frame->RebuildSurfacePlotFromWave(0.5f, 3.5f, 0, false);
             EXPECT_EQ(view.clears, c.steps) << "one row added a step";
             EXPECT_NEAR(view.Rows().Row(0).Elapsed, 3.5, kFrames);
@@ -162,7 +162,7 @@ TEST_F(ViewRebuildTest, TheViewsTableGivesTheNumberOfTimeSteps) {
             }
             EXPECT_NEAR(view.TimeRange().Start, first, kFrames);
             EXPECT_NEAR(view.TimeRange().End, 3.5, kFrames);
-            frame->m_pSurfacePlot[0] = nullptr;
+            frame->m_Views.m_pSurfacePlot[0] = nullptr;
         }
     }
 }
@@ -173,7 +173,7 @@ TEST_F(ViewRebuildTest, EachColumnShowsTheBlockAtItsTimeAndItsOwnRangeKeepsEvery
     frame->MainWindow()->show();
     UseRealViews();
     frame->OpenSpectrogramView(0);
-    TSpectrogram* view = frame->m_pSpectrogram[0];
+    TSpectrogram* view = frame->m_Views.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->History().Size() > 100; }, 20000));
     frame->m_pWaveFile->SetPosition(1234);
@@ -199,7 +199,7 @@ TEST_F(ViewRebuildTest, EachColumnShowsTheBlockAtItsTimeAndItsOwnRangeKeepsEvery
 
     // The surface likewise: every row's time kept over its own range.
     frame->OpenSurfaceView(0);
-    TSurfacePlot* surface = frame->m_pSurfacePlot[0];
+    TSurfacePlot* surface = frame->m_Views.m_pSurfacePlot[0];
     ASSERT_NE(surface, nullptr);
     frame->RebuildSurfacePlotFromWave(0.5f, 3.5f, 0, true);
     const std::vector<double> rows = Times(*surface);
@@ -232,7 +232,7 @@ TEST_F(ViewRebuildTest, TimeRunsFromTheLeftOrTopEdgeWhateverTheDirection) {
         EXPECT_NEAR(view.History()[0].elapsed, c.oldestAtRecordZero ? first : last, kFrames);
         EXPECT_NEAR(view.History()[38].elapsed, c.oldestAtRecordZero ? last : first, kFrames);
         EXPECT_EQ(view.clears, 20);
-        frame->m_pSpectrogram[0] = nullptr;
+        frame->m_Views.m_pSpectrogram[0] = nullptr;
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(ViewRebuildTest, EscStopsAfterTheStepUnderwayAndTheCaptionComesBack) {
     StandInSpectrogram view;
     UseSpectrogram(view, 400, 2);
     SizedSurface surface(300, 3);
-    frame->m_pSurfacePlot[0] = &surface;
+    frame->m_Views.m_pSurfacePlot[0] = &surface;
     std::vector<std::string> captions;
     CancelPollScript poll([&](int call) {
         captions.push_back(window->windowTitle().toStdString());

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/FixedSoundDeviceList.h"
 #include "app/FrameFixture.h"
 #include "app/FrameRecords.h"
@@ -176,7 +175,7 @@ TEST_F(ViewUtilityConfigTest, ReaderAdjustsWhatItRead) {
 TEST_F(ViewUtilityConfigTest, ConfigurationLoadedWhileAMacroRunsKeepsTheMacroOptions) {
     CMainFrame f;
     TMacro macro;
-    f.m_pMacro = &macro;  // the processor window is open
+    f.m_Utilities.m_pMacro = &macro;  // the processor window is open
     SetFixedText(f.m_MacroOptions.MacroFilename, "/work/running.mac");
     SetFixedText(f.m_MacroOptions.OutputFilename, "/work/running.txt");
     SetFixedText(f.m_MacroOptions.BtnLabel[0], "Sweep");
@@ -201,7 +200,7 @@ TEST_F(ViewUtilityConfigTest, ConfigurationLoadedWhileAMacroRunsKeepsTheMacroOpt
     EXPECT_EQ(FixedText(f.m_MacroOptions.BtnLabel[0]), "Other");
     EXPECT_EQ(FixedText(f.m_MacroOptions.BtnFilename[0]), "/other/x.mac");
     EXPECT_EQ(f.m_MacroOptions.ShowUserBtnToolbar, 0);
-    f.m_pMacro = nullptr;
+    f.m_Utilities.m_pMacro = nullptr;
 }
 
 TEST_F(ViewUtilityConfigTest, LargeDoublesComeBackWhole) {

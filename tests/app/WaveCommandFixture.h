@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/ActivePlotView.h"
-#include "app/CMainFrame.h"
 #include "app/FrameFixture.h"
 #include "app/ScriptedDialogs.h"
 #include "platform/core/ClipboardService.h"
@@ -149,16 +148,16 @@ protected:
         auto detach = [this](auto*& view) {
             if (!m_FrameViews.count(view)) view = nullptr;
         };
-        detach(frame->m_pSeriesPlot);
+        detach(frame->m_Views.m_pSeriesPlot);
         for (int c = 0; c < 2; ++c) {
-            detach(frame->m_pSpectraPlot[c]);
-            detach(frame->m_pSpectrogram[c]);
-            detach(frame->m_pSurfacePlot[c]);
+            detach(frame->m_Views.m_pSpectraPlot[c]);
+            detach(frame->m_Views.m_pSpectrogram[c]);
+            detach(frame->m_Views.m_pSurfacePlot[c]);
         }
     }
     // The time-series view, open and active.
     void ActivateSeries() {
-        frame->m_pSeriesPlot = &series;
+        frame->m_Views.m_pSeriesPlot = &series;
         // as the frame sets them on the views it makes
         series.SetActions(frame.get());
         SeriesViewBinding binding = series.Binding();

@@ -93,10 +93,10 @@ protected:
 
 TEST_F(WaveEditCommandsTest, EnablingFollowsTheActiveViewAndItsSelection) {
     OpenWave(wavetest::Format(48000, 1, 2), 48000);
-    frame->m_pSeriesPlot = &series;
-    frame->m_pSpectrogram[1] = &spectrogram[1];
-    frame->m_pSurfacePlot[0] = &surface[0];
-    frame->m_pSpectraPlot[0] = &spectrum;
+    frame->m_Views.m_pSeriesPlot = &series;
+    frame->m_Views.m_pSpectrogram[1] = &spectrogram[1];
+    frame->m_Views.m_pSurfacePlot[0] = &surface[0];
+    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
     PutWaveOnClipboard(wavetest::Format(48000, 1, 2), 10);
     spectrogram[1].start = 0.1f;
     spectrogram[1].end = 0.2f;
@@ -156,7 +156,7 @@ TEST_F(WaveEditCommandsTest, UndoNeedsAPlotViewAWaveAndAnUnusedUndoCopy) {
     EXPECT_EQ(wave->m_Length, 36000u);
     EXPECT_TRUE(frame->IsCommandEnabled(kUndo));
 
-    frame->m_pSpectraPlot[0] = &spectrum;
+    frame->m_Views.m_pSpectraPlot[0] = &spectrum;
     ActivatePlot(*frame, &spectrum);  // any plot view
     EXPECT_TRUE(frame->IsCommandEnabled(kUndo));
     ActivatePlot(*frame, nullptr);
@@ -394,10 +394,10 @@ TEST_F(WaveEditCommandsTest, MetadataOkMarksTheWaveChangedEvenWithTheSameText) {
 
 TEST_F(WaveEditCommandsTest, SelectAllSelectsTheWholeVisibleRangeOfTheChannelsTimeViews) {
     OpenWave(wavetest::Format(48000, 2, 2), 4800);
-    frame->m_pSeriesPlot = &series;
+    frame->m_Views.m_pSeriesPlot = &series;
     for (int c = 0; c < 2; ++c) {
-        frame->m_pSpectrogram[c] = &spectrogram[c];
-        frame->m_pSurfacePlot[c] = &surface[c];
+        frame->m_Views.m_pSpectrogram[c] = &spectrogram[c];
+        frame->m_Views.m_pSurfacePlot[c] = &surface[c];
     }
     ActivatePlot(*frame, &spectrogram[1]);
     const auto zoomingOver = [](auto& view) {
@@ -448,7 +448,7 @@ TEST_F(WaveEditCommandsTest, LiveStereoBlocksSaveBothChannelsAndCopyOnlyTheFirst
             std::memcpy(frame->m_Chain.Block(c)->GetSamplePointer(i), &value, 2);
         }
     OpenWave(format, 8000);
-    frame->m_bLiveBlocksShown = 1;
+    frame->m_Run.m_bLiveBlocksShown = 1;
     series.start = 0.0625f;  // frames 500 to 1500
     series.end = 0.1875f;
     auto expected = [&](uint32_t i, int c) { return int16_t((c == 0 ? 1 : -1) * int((500 + i) * 7 % 30000)); };

@@ -419,10 +419,10 @@ TEST_F(WaveFileCommandsTest, DeleteRefusesTheOpenFileAndAsksBeforeDeletingAnothe
 
     // While an acquisition runs, Delete does nothing at all.
     files.asked.clear();
-    frame->m_bRunning = 1;
+    frame->m_Run.m_bRunning = 1;
     frame->OnFileDelete();
     EXPECT_TRUE(files.asked.empty());
-    frame->m_bRunning = 0;
+    frame->m_Run.m_bRunning = 0;
 }
 
 // ---------------------------------------------------------------- recent files

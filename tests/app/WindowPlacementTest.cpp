@@ -271,8 +271,8 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
     CMainFrame frame;
     PlacedStandIn reverb({0, 1, {-1, -1}, {-1, -1}, {100, 100, 900, 600}});
     PlacedStandIn left({0, 3, {-1, -1}, {-1, -1}, {0, 0, 700, 400}});
-    frame.m_pReverb = reinterpret_cast<TReverb*>(&reverb);
-    frame.m_pSpectraPlot[0] = reinterpret_cast<TSpectraPlot*>(&left);
+    frame.m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&reverb);
+    frame.m_Views.m_pSpectraPlot[0] = reinterpret_cast<TSpectraPlot*>(&left);
 
     frame.StoreWindowPlacement(kSlotReverb, 0);
     frame.StoreWindowPlacement(kSlotSpectrum, 0);
@@ -292,13 +292,13 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
     EXPECT_EQ(left.placement.normalPosition.right, 1920);
 
     // A window without a registered placement is recorded open; its text stays.
-    frame.m_pReverb = reinterpret_cast<TReverb*>(&frame);
+    frame.m_Utilities.m_pReverb = reinterpret_cast<TReverb*>(&frame);
     frame.StoreWindowPlacement(kSlotReverb, 0);
     EXPECT_TRUE(frame.IsWindowStoredOpen(kSlotReverb, 0));
     EXPECT_EQ(FixedText(frame.m_WindowPlacements[PlacementIndex(kSlotReverb, 0)].Text),
               "0, 1, {-1,-1}, {-1,-1}, {100,100,900,600}");
-    frame.m_pReverb = nullptr;
-    frame.m_pSpectraPlot[0] = nullptr;
+    frame.m_Utilities.m_pReverb = nullptr;
+    frame.m_Views.m_pSpectraPlot[0] = nullptr;
 }
 
 // The least sizes of the spectrum and time-series views leave room on common desktops: each
@@ -318,11 +318,11 @@ TEST_F(FramePlacementTest, LeastSizesFitTheTiledCellsAndTwoSpectrumViewsSideBySi
         window->show();
         QApplication::processEvents();
         frame.OnViewTimeSeries();
-        ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
-        ASSERT_NE(frame.m_pSeriesPlot, nullptr);
+        ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
+        ASSERT_NE(frame.m_Views.m_pSeriesPlot, nullptr);
         const QSize area = window->MdiArea()->viewport()->size();
         const QSize cell(area.width() / 2, area.height() / 3);
-        for (TPlotBase* view : std::initializer_list<TPlotBase*>{frame.m_pSpectraPlot[0], frame.m_pSeriesPlot}) {
+        for (TPlotBase* view : std::initializer_list<TPlotBase*>{frame.m_Views.m_pSpectraPlot[0], frame.m_Views.m_pSeriesPlot}) {
             const QMdiSubWindow* sub = view->Window()->SubWindow();
             EXPECT_LE(sub->minimumWidth(), cell.width()) << sub->windowTitle().toStdString();
             EXPECT_LE(sub->minimumHeight(), cell.height()) << sub->windowTitle().toStdString();
@@ -337,11 +337,11 @@ TEST_F(FramePlacementTest, LeastSizesFitTheTiledCellsAndTwoSpectrumViewsSideBySi
     ASSERT_TRUE(frame.CreateFrameWindow());
     frame.MainWindow()->show();
     QApplication::processEvents();
-    if (!frame.m_pSpectraPlot[1]) frame.OpenSpectrumView(1);
-    ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
-    ASSERT_NE(frame.m_pSpectraPlot[1], nullptr);
+    if (!frame.m_Views.m_pSpectraPlot[1]) frame.OpenSpectrumView(1);
+    ASSERT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame.m_Views.m_pSpectraPlot[1], nullptr);
     int widths = 0;
-    for (TSpectraPlot* view : frame.m_pSpectraPlot) widths += view->Window()->SubWindow()->minimumWidth();
+    for (TSpectraPlot* view : frame.m_Views.m_pSpectraPlot) widths += view->Window()->SubWindow()->minimumWidth();
     EXPECT_LE(widths, frame.MainWindow()->MdiArea()->viewport()->width());
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "analysis/SpectrumTestSupport.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/ui/PlotWindow.h"
@@ -51,7 +50,7 @@ class PhaseViewWindowTest : public plot_test::PlotViewTest {
 protected:
     void SetUp() override {
         PlotViewTest::SetUp();
-        settings = CMainFrame().m_PhaseOpts[0];
+        settings = PhasePlotSettings::Defaults();
         left = std::make_unique<TSpectralData>(fft, scaling, 0, false);
         right = std::make_unique<TSpectralData>(fft, scaling, 1, false);
         left->SetName("Left");

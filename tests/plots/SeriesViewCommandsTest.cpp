@@ -320,16 +320,16 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     // step before the end; blocks start on whole frames of a millisecond).
     TableSpectrogram spectrogram;
     TableSurface surface;
-    frame->m_pSpectrogram[0] = &spectrogram;
-    frame->m_pSurfacePlot[0] = &surface;
+    frame->m_Views.m_pSpectrogram[0] = &spectrogram;
+    frame->m_Views.m_pSurfacePlot[0] = &surface;
     v.OnCommand(808);
     v.OnCommand(809);
     EXPECT_NEAR(spectrogram.TimeRangeStart(), s, 0.0011);
     EXPECT_NEAR(spectrogram.TimeRangeEnd(), e - (e - s) / 10, 0.0011);
     EXPECT_NEAR(surface.TimeRange().Start, s, 0.0011);
     EXPECT_NEAR(surface.TimeRange().End, e, 0.0011);
-    frame->m_pSpectrogram[0] = nullptr;
-    frame->m_pSurfacePlot[0] = nullptr;
+    frame->m_Views.m_pSpectrogram[0] = nullptr;
+    frame->m_Views.m_pSurfacePlot[0] = nullptr;
     frame->ComputeSegmentAverageSpectrum(s, e);
     auto dbValues = [&] {
         const float* db = spectrum->m_pAvgDb;

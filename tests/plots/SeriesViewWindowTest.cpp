@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "plots/FormatScaleLabel.h"
@@ -32,7 +31,7 @@ protected:
 
     void SetUp() override {
         PlotViewTest::SetUp();
-        settings = CMainFrame().m_SeriesOpts;
+        settings = TimeSeriesPlotSettings::Defaults();
         settings.PlotTop = 100.0f;  // the whole of full scale
         // A 1 kHz sine on the left, silence on the right: one second at 48 kHz.
         std::vector<int16_t> sine(48);
@@ -344,7 +343,7 @@ public:
 // Without a scroll bar the scale's lowest label sits beside the first time label: both stay
 // drawn, apart; and the time labels keep apart however wide the font makes them, at every size.
 TEST_F(SeriesViewWindowTest, TheLowestAmplitudeLabelAndTheTimeLabelsStandApartAtEverySize) {
-    settings = CMainFrame().m_SeriesOpts;  // the first start's scale
+    settings = TimeSeriesPlotSettings::Defaults();  // the first start's scale
     const std::string lowest = FormatScaleLabel(settings.PlotTop - 2 * (settings.PlotTop - settings.PlotCenter));
     for (const auto& [source, font] : {std::pair{0, 15}, std::pair{1, 15}, std::pair{0, 19}, std::pair{1, 24}}) {
         // The strip's captions stand at fixed places made for the 15-pixel font: in the larger

@@ -40,7 +40,7 @@ class SpectrogramViewWindowTest : public PlotViewTest {
 protected:
     void SetUp() override {
         PlotViewTest::SetUp();
-        settings = CMainFrame().m_SpectrogramOpts[0];
+        settings = SpectrogramPlotSettings::Defaults();
         settings.PlotTop = 0.0f;
         settings.PlotRange = 60.0f;
         settings.UseFullSpan = 1;
@@ -652,14 +652,14 @@ TEST_F(SpectrogramCommandsTest, StoppingPlaybackReleasesPlayAndRewritesTheTimeLa
     auto view = OpenMenuView();
     NumberHistory(*view);
     CMainFrame frame;
-    frame.m_pSpectrogram[1] = view.get();
+    frame.m_Views.m_pSpectrogram[1] = view.get();
     plot_test::Child(*view, TSpectrogram::kPlayButton)->SetPressed(1);
     frame.StopPlayback();
     EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsLatched());
     EXPECT_EQ(view->FirstTimeLabel(), std::string(FormatSeconds(true, false, 200.0, 0)));
     EXPECT_EQ(view->LastTimeLabel(),
               std::string(FormatSeconds(true, false, 200.0 + double(view->History().Size() - 1), 0)));
-    frame.m_pSpectrogram[1] = nullptr;
+    frame.m_Views.m_pSpectrogram[1] = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/core/ClipboardService.h"

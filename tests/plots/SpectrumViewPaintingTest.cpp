@@ -14,7 +14,6 @@
 #include <string>
 
 #include "analysis/SpectrumTestSupport.h"
-#include "app/CMainFrame.h"
 #include "app/TestFiles.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/ui/Canvas.h"
@@ -244,7 +243,7 @@ TEST_F(SpectrumViewPaintingTest, ARedrawFromTheKeptBackgroundPaintsWhatTheErasin
         SCOPED_TRACE(c.name);
         scaling.FreqScaleType = c.freqScale;
         MakeSpectra();
-        options = CMainFrame().m_SpectrumOpts[0];
+        options = SpectrumPlotSettings::Defaults();
         options.ShowOverlayControls = 0;
         options.PlotType = int16_t(c.type);
         options.PeakHold = 4;

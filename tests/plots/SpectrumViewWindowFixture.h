@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "analysis/SpectrumTestSupport.h"
-#include "app/CMainFrame.h"
+#include "plots/MarkerSettings.h"
+#include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
 #include "plots/TestPlotView.h"
 
@@ -19,7 +20,7 @@ protected:
 
     void SetUp() override {
         PlotViewTest::SetUp();
-        options = CMainFrame().m_SpectrumOpts[0];
+        options = SpectrumPlotSettings::Defaults();
         // The overlay files of the test's own folder.
         overlayFolder = dir.File("overlays");
         std::filesystem::create_directories(overlayFolder);

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "analysis/SpectrumTestSupport.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/ui/Canvas.h"

@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         PlotViewTest::SetUp();
-        options = CMainFrame().m_SurfaceOpts[0];
+        options = SurfacePlotSettings::Defaults();
         options.ShowToolbar = 1;
         options.PlotTop = 0.0f;
         options.PlotRange = 120.0f;
@@ -440,7 +440,7 @@ TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
     QApplication::processEvents();
     frame.SetupProcessingChain();
     frame.OnViewSurface();
-    TSurfacePlot* view = frame.m_pSurfacePlot[0];
+    TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     EXPECT_EQ(view->Binding().spectrum, frame.GetViewSpectralData(0));
@@ -448,7 +448,7 @@ TEST_F(SurfaceViewTest, TheFramesCommandOpensTheViewOnTheChannelsSpectrum) {
     view->AddLiveSpectrum(0.5f, 0.5f);
     EXPECT_EQ(view->Rows().Row(0).Elapsed, 0.5);
     frame.OnViewSurface();
-    EXPECT_EQ(frame.m_pSurfacePlot[0], nullptr);
+    EXPECT_EQ(frame.m_Views.m_pSurfacePlot[0], nullptr);
 }
 
 // ---- readouts, selection, zoom and menus
@@ -594,7 +594,7 @@ TEST_F(SurfaceCommandsTest, StoppingPlaybackOrAPostProcessRunRewritesTheTimeLabe
     view->AddLiveSpectrum(1.0f, 61.0f);
     const std::string newest = FormatSeconds(true, false, 61.0, 0);
     CMainFrame frame;
-    frame.m_pSurfacePlot[0] = view.get();
+    frame.m_Views.m_pSurfacePlot[0] = view.get();
     plot_test::Child(*view, TSurfacePlot::kPlayButton)->SetPressed(1);
     view->m_FirstTimeLabel = "";
     frame.StopPlayback();
@@ -603,7 +603,7 @@ TEST_F(SurfaceCommandsTest, StoppingPlaybackOrAPostProcessRunRewritesTheTimeLabe
     view->m_FirstTimeLabel = "";
     frame.StopPostProcessing();
     EXPECT_EQ(view->FirstTimeLabel(), newest);
-    frame.m_pSurfacePlot[0] = nullptr;
+    frame.m_Views.m_pSurfacePlot[0] = nullptr;
 }
 
 }  // namespace

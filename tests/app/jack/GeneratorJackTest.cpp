@@ -27,7 +27,7 @@ TEST_F(RealPortRunFixture, ARunWithTheGeneratorOpenPlaysItsToneIntoTheInputAndIt
     MakeFrame(kDriverCallback, 0);
     frame->m_Device.OutputDeviceIndex = 0;
     frame->OnSignalGenerator();
-    CSigGen* generator = frame->m_pSigGen;
+    CSigGen* generator = frame->m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     ASSERT_FALSE(generator->WaitForBuild());
     ASSERT_EQ(frame->m_GeneratorSettings.Left.SigType, kWaveTone1kHz);  // at -6 dB FS
@@ -67,15 +67,15 @@ TEST_F(RealPortRunFixture, ARunWithTheGeneratorOpenPlaysItsToneIntoTheInputAndIt
     ASSERT_TRUE(stop != nullptr && stop->isVisibleTo(generator) && stop->isEnabled());
     stop->click();
     SetStandInRecorder(previous);
-    EXPECT_TRUE(askedToStop || (frame->m_bRunning == 0 && !port->IsStarted()));
-    if (frame->m_bRunning) Stop();
+    EXPECT_TRUE(askedToStop || (frame->m_Run.m_bRunning == 0 && !port->IsStarted()));
+    if (frame->m_Run.m_bRunning) Stop();
     EXPECT_FALSE(port->IsStarted());
     EXPECT_FALSE(generator->IsRunning());
     EXPECT_TRUE(generator->Control(CSigGen::IDC_RUN)->isVisibleTo(generator));
 
     // While the analyzer acquires, the generator cannot start on its own.
     frame->StartInput();
-    ASSERT_EQ(frame->m_bRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1);
     EXPECT_TRUE(generator->IsRunning());
     generator->Stop();
     generator->Start();

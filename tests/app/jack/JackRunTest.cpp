@@ -75,7 +75,7 @@ TEST_F(RealPortRunFixture, ARealTimeRunOnTheJackServerAnalysesABlockPerCaptureBu
     }
     const uint64_t written = ring->GetFramesWritten();
     ASSERT_GE(written, first + 10 * perBuffer);
-    const int32_t analysed = frame->m_BlocksAnalysed;
+    const int32_t analysed = frame->m_Run.m_BlocksAnalysed;
     EXPECT_GE(analysed, 1);
     EXPECT_LE(uint64_t(analysed), written / perBuffer + 1) << written << " frames written";
     Stop();
@@ -112,10 +112,10 @@ TEST_F(RealPortRunFixture, ASinePlayedIntoTheFirstInputIsAnalysedAtItsFrequencyA
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
         timers.Advance(10);
-        if (blocksThen < 0 && ring->GetFramesWritten() > connected + 2 * kPoints) blocksThen = frame->m_BlocksAnalysed;
-        if (blocksThen >= 0 && frame->m_BlocksAnalysed > blocksThen + 2) break;
+        if (blocksThen < 0 && ring->GetFramesWritten() > connected + 2 * kPoints) blocksThen = frame->m_Run.m_BlocksAnalysed;
+        if (blocksThen >= 0 && frame->m_Run.m_BlocksAnalysed > blocksThen + 2) break;
     }
-    ASSERT_GT(frame->m_BlocksAnalysed, blocksThen + 2) << "no block analysed after the connection";
+    ASSERT_GT(frame->m_Run.m_BlocksAnalysed, blocksThen + 2) << "no block analysed after the connection";
 
     const TSpectralData& left = *frame->m_Chain.Spectrum(0);
     unsigned peak = 1;
@@ -170,7 +170,7 @@ TEST_F(RealPortRunFixture, AConnectionMadeWhileStoppedStaysAcrossStopAndRun) {
     const auto record = [&] {
         frame->StartInput();
         ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
-        ASSERT_EQ(frame->m_bRunning, 1);
+        ASSERT_EQ(frame->m_Run.m_bRunning, 1);
         ASSERT_EQ(frame->m_SoundPorts.Input(), input);  // the port made when the device was chosen
         const InputRingBuffer* ring = input->GetRing();
         const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -220,12 +220,12 @@ TEST_F(RealPortRunFixture, AServerThatGoesAwayStopsTheFramesRun) {
     ASSERT_GE(ring->GetFramesWritten(), 4800u);
     jackd.Stop();
     deadline = std::chrono::steady_clock::now() + 30s;
-    while (frame->m_bRunning && std::chrono::steady_clock::now() < deadline) {
+    while (frame->m_Run.m_bRunning && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
         port->ServiceBuffers();
         timers.Advance(10);
     }
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"SoundIO - The JACK server \"" + name +
                                                       "\" has shut down. The run was stopped."});

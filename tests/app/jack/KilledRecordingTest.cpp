@@ -97,7 +97,7 @@ TEST(KilledRecording, ChildRecordsUntilItIsKilled) {
     jack_test::SignalClient player(server, 2, Ramp);
     ASSERT_TRUE(player.IsReady());
     frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
+    ASSERT_EQ(frame.m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
     auto& port = *static_cast<TASIOSoundPort*>(frame.m_SoundPorts.Input()->GetAsioPort());
     for (int channel = 0; channel < 2; ++channel)
         ASSERT_TRUE(player.Connect(player.OutputName(channel), port.GetClientPortName(kSoundInput, channel)));

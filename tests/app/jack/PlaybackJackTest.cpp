@@ -169,27 +169,27 @@ TEST_F(JackPlaybackTest, ARecordingPlayedFromItsCopyThroughJackReachesAnotherCli
     wave->Seek(0);
     frame->SetupProcessingChain();
     frame->OpenSpectrumView(0);
-    ASSERT_NE(frame->m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
 
     RecordingClient recorder(server, 48000 * 20);
     ASSERT_TRUE(recorder.IsReady());
     frame->PlayRecording();
     ASSERT_EQ(boxes.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(frame->m_bPlaybackRunning, 1);
+    ASSERT_EQ(frame->m_Run.m_bPlaybackRunning, 1);
     ASSERT_NE(frame->m_pPlaybackWave, nullptr) << "the port does not play from a copy";
     TASIOSoundPort* port = ConnectOutput(recorder);
     ASSERT_FALSE(HasFailure());
     // The analysis's timer and the port's service run as the program's timers would run them,
     // until the playback has reached the recording's end and stopped itself.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (frame->m_bPlaybackRunning && std::chrono::steady_clock::now() < deadline) {
+    while (frame->m_Run.m_bPlaybackRunning && std::chrono::steady_clock::now() < deadline) {
         if (frame->IsTimerSet(kAcquisitionTimer)) timers.Advance(100);
-        if (frame->m_bPlaybackRunning) port->ServiceBuffers();
+        if (frame->m_Run.m_bPlaybackRunning) port->ServiceBuffers();
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_EQ(frame->m_bPlaybackRunning, 0) << "the playback did not end";
-    EXPECT_EQ(frame->m_bRunning, 0);
-    EXPECT_GT(frame->m_BlocksAnalysed, 0);
+    ASSERT_EQ(frame->m_Run.m_bPlaybackRunning, 0) << "the playback did not end";
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
+    EXPECT_GT(frame->m_Run.m_BlocksAnalysed, 0);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     // Half a second more of what follows.
     const size_t ended = recorder.Count();

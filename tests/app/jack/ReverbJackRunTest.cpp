@@ -53,13 +53,13 @@ protected:
         frame->MainWindow()->show();
         QApplication::processEvents();
         frame->OnReverberationTime();
-        view = frame->m_pReverb;
+        view = frame->m_Utilities.m_pReverb;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
         loop.reset();
         // The window goes as the user closes it, before the frame (which leaves that to its close).
-        if (frame && frame->m_pReverb) frame->OnReverberationTime();
+        if (frame && frame->m_Utilities.m_pReverb) frame->OnReverberationTime();
         frame.reset();
         boxes.reset();
         ui.reset();
@@ -94,7 +94,7 @@ TEST_F(ReverbJackRunTest, TheRoomBetweenTheOutputsAndTheInputsIsMeasuredAndTheMe
     StartRoom();
     view->OnStart();
     ASSERT_TRUE(view->IsMeasuring());
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     // While it records, both meters show the window's one level.
     int level = -1;
     ASSERT_TRUE(RunUntil([&] { return view->LevelMeterValue() >= 60 || !view->IsMeasuring(); }));
@@ -106,7 +106,7 @@ TEST_F(ReverbJackRunTest, TheRoomBetweenTheOutputsAndTheInputsIsMeasuredAndTheMe
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
     EXPECT_EQ(view->LevelMeterValue(), -999);
     EXPECT_FALSE(frame->GetMeasuringUtilityLevel(0, level));
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     ASSERT_EQ(view->m_ViewMode, 1);
 
     // The same figures as the room on the file devices (ReverbAlsaRunTest).
@@ -145,7 +145,7 @@ TEST_F(ReverbJackRunTest, EscWhileRecordingEndsTheRunWithNothingKeptAndTheProgra
     EXPECT_FALSE(view->IsInputBlocked());
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pStimulus, nullptr);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     // The ports stay in the frame, stopped and closed: the driver's client has gone.
     ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
     auto* port = static_cast<TASIOSoundPort*>(FindSharedCallbackDriver());
@@ -169,7 +169,7 @@ TEST_F(ReverbJackRunTest, ARateOutsideTheRunsRangeAndAMissingServerEntryAreTold)
     EXPECT_EQ(boxes->Texts().back(), "Failure opening sound card for input");
     EXPECT_FALSE(view->IsMeasuring());
     EXPECT_FALSE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 }
 
 }  // namespace

@@ -58,12 +58,12 @@ protected:
         frame->MainWindow()->show();
         QApplication::processEvents();
         frame->OnThdNVsFrequency();
-        view = frame->m_pThdFreq;
+        view = frame->m_Utilities.m_pThdFreq;
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override {
         loop.reset();
-        if (frame && frame->m_pThdFreq) frame->OnThdNVsFrequency();
+        if (frame && frame->m_Utilities.m_pThdFreq) frame->OnThdNVsFrequency();
         frame.reset();
         boxes.reset();
         ui.reset();
@@ -97,7 +97,7 @@ TEST_F(ThdFreqJackRunTest, TheLoopsDistortionIsMeasuredAndTheMetersShowTheWindow
     view->OnStart();
     ASSERT_TRUE(view->IsMeasuring());
     EXPECT_TRUE(view->IsInputBlocked());
-    EXPECT_EQ(frame->m_bRunning, 1);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 1);
     // While it records, each meter shows the window's level of its channel.
     ASSERT_TRUE(RunUntil([&] { return view->LevelMeterValue(1) >= 60 || !view->IsMeasuring(); }));
     int level = -1;
@@ -109,7 +109,7 @@ TEST_F(ThdFreqJackRunTest, TheLoopsDistortionIsMeasuredAndTheMetersShowTheWindow
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
     EXPECT_FALSE(view->IsInputBlocked());
     EXPECT_FALSE(frame->GetMeasuringUtilityLevel(0, level));
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
 
     const ThdFreqMeasurement& m = view->m_Data;
     ASSERT_TRUE(m.HasResults());
@@ -137,7 +137,7 @@ TEST_F(ThdFreqJackRunTest, EscWhileRecordingEndsTheRunWithNothingKept) {
     EXPECT_EQ(view->m_Data.m_pRecording, nullptr);
     EXPECT_EQ(view->m_Data.m_pSignal, nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     auto* port = static_cast<TASIOSoundPort*>(FindSharedCallbackDriver());
     EXPECT_TRUE(port == nullptr || !port->IsStarted());
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
@@ -158,7 +158,7 @@ TEST_F(ThdFreqJackRunTest, EscWhileTheSignalIsBuiltOpensNoPort) {
     EXPECT_EQ(frame->m_SoundPorts.Input(), nullptr);
     EXPECT_EQ(frame->m_SoundPorts.Output(), nullptr);
     EXPECT_STREQ(view->StatusMessage(), TTHDFreq::kNoData);
-    EXPECT_EQ(frame->m_bRunning, 0);
+    EXPECT_EQ(frame->m_Run.m_bRunning, 0);
     EXPECT_EQ(boxes->Texts(), std::vector<std::string>{});
 }
 

@@ -93,7 +93,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     jack_test::SignalClient player(server, 2, Ramp);
     ASSERT_TRUE(player.IsReady());
     frame->OnRun();
-    ASSERT_EQ(frame->m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
+    ASSERT_EQ(frame->m_Run.m_bRunning, 1) << (boxes.Count() ? boxes.Texts()[0] : "");
     ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
     auto& port = *static_cast<TASIOSoundPort*>(frame->m_SoundPorts.Input()->GetAsioPort());
     for (int channel = 0; channel < 2; ++channel)
@@ -113,7 +113,7 @@ TEST_F(UnattendedRecordingTest, RecordsEveryFrameTheServerDeliveredForMinutes) {
     QTimer::singleShot(seconds * 4000, &loop, &QEventLoop::quit);
     loop.exec();
     const long residentAtEnd = ResidentKb();
-    const int32_t blocks = frame->m_BlocksAnalysed;
+    const int32_t blocks = frame->m_Run.m_BlocksAnalysed;
     frame->OnStop();
 
     const uint64_t delivered = port.GetFramesDelivered();

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "utilities/CAlertsView.h"
 #include "utilities/CDataGrid.h"
@@ -32,7 +31,7 @@ TEST_F(AlertsViewerScreenTest, TheMenuOpensTheViewerAndATonePastTheThresholdShow
     alert.AlertThresholdDurationSec = 0.0f;
 
     frame.OnCommand(57928);  // Utilities > Alerts
-    CAlertsView* view = frame.m_pAlertsView;
+    CAlertsView* view = frame.m_Utilities.m_pAlertsView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -52,7 +51,7 @@ TEST_F(AlertsViewerScreenTest, TheMenuOpensTheViewerAndATonePastTheThresholdShow
     if (const char* keep = std::getenv("QUORVEX_KEEP_ALERTS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     EXPECT_GT(screen_test::CellInk(screen, *grid, 0, 0), 20) << "the alarm is drawn in its cell";
     frame.OnCommand(57928);
-    EXPECT_EQ(frame.m_pAlertsView, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pAlertsView, nullptr);
 }
 
 }  // namespace

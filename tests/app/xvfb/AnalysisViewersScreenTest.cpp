@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
 #include "utilities/CAnalysisView.h"
@@ -39,24 +38,24 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
         frame.OnCommand(command);
         EXPECT_TRUE(window->IsMenuItemChecked(command)) << command;
     }
-    QWidget* placed[] = {frame.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency],
-                         frame.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
-                         frame.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
-                         frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency],
-                         frame.m_pNoiseFigureView,
-                         frame.m_pCselView};
+    QWidget* placed[] = {frame.m_Utilities.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency],
+                         frame.m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
+                         frame.m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency],
+                         frame.m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency],
+                         frame.m_Utilities.m_pNoiseFigureView,
+                         frame.m_Utilities.m_pCselView};
     int y = 380;
     for (QWidget* view : placed) {
         ASSERT_NE(view, nullptr);
-        view->move(view == frame.m_pCselView ? 700 : 60, view == frame.m_pCselView ? 420 : y);
-        if (view != frame.m_pCselView) y += view->frameGeometry().height() + 8;
+        view->move(view == frame.m_Utilities.m_pCselView ? 700 : 60, view == frame.m_Utilities.m_pCselView ? 420 : y);
+        if (view != frame.m_Utilities.m_pCselView) y += view->frameGeometry().height() + 8;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
     }
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
 
     // The peak frequencies of the two tones, left then right.
-    const CDataGrid* grid = frame.m_pAnalysisView[0]->Grid();
+    const CDataGrid* grid = frame.m_Utilities.m_pAnalysisView[0]->Grid();
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_NEAR(std::stod(grid->Cell(0, 0)->Text), 1000.0, 30.0);
     EXPECT_NEAR(std::stod(grid->Cell(1, 0)->Text), 3000.0, 30.0);
@@ -70,8 +69,8 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     if (const char* keep = std::getenv("QUORVEX_KEEP_ANALYSIS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     // Every single-value viewer shows its values on the screen: the first column of each row.
     const CAnalysisView* viewers[] = {
-        frame.m_pAnalysisView[0], frame.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
-        frame.m_pAnalysisView[kSlotThd - kSlotPeakFrequency], frame.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency]};
+        frame.m_Utilities.m_pAnalysisView[0], frame.m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency],
+        frame.m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency], frame.m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency]};
     for (const CAnalysisView* viewer : viewers) {
         const CDataGrid* shown = viewer->Grid();
         for (int row = 0; row < shown->RowCount(); ++row) {
@@ -92,12 +91,12 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
         dialog.reject();
         return int(QDialog::Rejected);
     });
-    platform::FindControl<QPushButton>(frame.m_pCselView, CSELView::IDC_OPTIONS)->click();
+    platform::FindControl<QPushButton>(frame.m_Utilities.m_pCselView, CSELView::IDC_OPTIONS)->click();
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(dialogTitle, "cSEL options");
     frame.OnCommand(57830);
-    EXPECT_EQ(frame.m_pCselView, nullptr);
-    EXPECT_EQ(frame.m_pNoiseFigureView, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pCselView, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pNoiseFigureView, nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
@@ -73,7 +72,7 @@ TEST_F(CepstrumScreenTest, BothPanesShowTheirCepstrumOnItsOwnScale) {
     stored.PlotRange = 200.0f;
     frame.SetupProcessingChain();
     frame.ComputeSegmentAverageSpectrum(0.0f, 1.0f);
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Binding().secondSpectrum, frame.m_Chain.Spectrum(1));
     ASSERT_NE(view->Window(), nullptr);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "utilities/CDelayFinderOptionsDialog.h"
 #include "utilities/TDelayFinder.h"
@@ -46,8 +45,8 @@ TEST_F(DelayFinderScreenTest, ARunShowsTheDelayAndApplyTakesIt) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(57822);
-    ASSERT_NE(frame.m_pDelayFinder, nullptr);
-    TDelayFinder& finder = *frame.m_pDelayFinder;
+    ASSERT_NE(frame.m_Utilities.m_pDelayFinder, nullptr);
+    TDelayFinder& finder = *frame.m_Utilities.m_pDelayFinder;
     finder.move(700, 420);
     finder.resize(400, 130);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&finder));

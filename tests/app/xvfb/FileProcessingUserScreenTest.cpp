@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/DialogTemplate.h"
@@ -162,9 +161,9 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
 
     // The time series, everything selected, then Edit › Gain Adjust and Edit › DC Offset.
     frame.OnCommand(kCmdViewTimeSeries);
-    ASSERT_NE(frame.m_pSeriesPlot, nullptr);
-    ASSERT_NE(frame.m_pSeriesPlot->Window(), nullptr);
-    screen_test::GrabShowing(display, dir.File("series.png"), *frame.m_pSeriesPlot->Window());
+    ASSERT_NE(frame.m_Views.m_pSeriesPlot, nullptr);
+    ASSERT_NE(frame.m_Views.m_pSeriesPlot->Window(), nullptr);
+    screen_test::GrabShowing(display, dir.File("series.png"), *frame.m_Views.m_pSeriesPlot->Window());
     frame.OnCommand(kCmdEditSelectAll);
     frame.m_SeriesOpts.PlotChannel = 0;
     const std::vector<int> editItems = {kCmdEditGainAdjust, kCmdEditDcOffset};

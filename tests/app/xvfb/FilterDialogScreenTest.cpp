@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/UserHooks.h"

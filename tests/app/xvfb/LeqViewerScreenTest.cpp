@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
 #include "utilities/CDataGrid.h"
@@ -31,7 +30,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
 
     frame.OnCommand(57855);  // Utilities > Equivalent Noise Level (LEQ)
-    CLeqAnalysisView* view = frame.m_pLeqView;
+    CLeqAnalysisView* view = frame.m_Utilities.m_pLeqView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -71,7 +70,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(dialogTitle, "Leq Analysis Options");
     frame.OnCommand(57855);
-    EXPECT_EQ(frame.m_pLeqView, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pLeqView, nullptr);
 }
 
 }  // namespace

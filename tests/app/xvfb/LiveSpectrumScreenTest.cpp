@@ -19,7 +19,6 @@
 
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "audio/DeviceSettings.h"
@@ -61,12 +60,12 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     frame.m_SpectrumOpts[0].PlotTop = 0.0f;
     frame.m_SpectrumOpts[0].PlotRange = 120.0f;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr) << "a first start opens the left spectrum view";
 
     frame.OnCommand(kCmdRun);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(frame.m_bRunning, 1);
+    ASSERT_EQ(frame.m_Run.m_bRunning, 1);
     const std::string toneOutput = dir.File("tone.out");
     testing_support::ChildProcess tone({QUORVEX_JACK_TONE, "1000", "0.5"}, onServer, toneOutput);
     ASSERT_NE(tone.Pid(), 0);
@@ -75,10 +74,10 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     int32_t blocksThen = -1;
     while (std::chrono::steady_clock::now() < deadline) {
         QTest::qWait(50);
-        if (blocksThen < 0 && Contains(toneOutput, "connected")) blocksThen = frame.m_BlocksAnalysed;
-        if (blocksThen >= 0 && frame.m_BlocksAnalysed > blocksThen + 8) break;
+        if (blocksThen < 0 && Contains(toneOutput, "connected")) blocksThen = frame.m_Run.m_BlocksAnalysed;
+        if (blocksThen >= 0 && frame.m_Run.m_BlocksAnalysed > blocksThen + 8) break;
     }
-    ASSERT_GT(frame.m_BlocksAnalysed, blocksThen + 8) << "no block analysed after the tone came";
+    ASSERT_GT(frame.m_Run.m_BlocksAnalysed, blocksThen + 8) << "no block analysed after the tone came";
 
     // On a loaded machine the tone's client now and then misses a server cycle, and the block
     // holding that gap reads a level of its own: the screen is taken again with the next
@@ -88,12 +87,12 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     QImage screen;
     float peak = -999.0f;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const int32_t blocks = frame.m_BlocksAnalysed;
+        const int32_t blocks = frame.m_Run.m_BlocksAnalysed;
         const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (frame.m_BlocksAnalysed <= blocks + 1 && std::chrono::steady_clock::now() < next) QTest::qWait(50);
+        while (frame.m_Run.m_BlocksAnalysed <= blocks + 1 && std::chrono::steady_clock::now() < next) QTest::qWait(50);
         QTest::qWait(300);
         screen = screen_test::GrabScreen(display, (artifacts / "live-spectrum.png").string());
-        view = frame.m_pSpectraPlot[0];
+        view = frame.m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         const TSpectralData& left = *view->Binding().spectrum;
         peak = -999.0f;

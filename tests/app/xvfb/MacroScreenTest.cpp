@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "automation/CMacroOptionsDialog.h"
 #include "automation/TMacro.h"
@@ -50,7 +49,7 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     frame.m_MacroOptions.ShowUserBtnToolbar = 1;
 
     frame.OnCommand(57879);  // Utilities > Macro Command Processor
-    TMacro* macro = frame.m_pMacro;
+    TMacro* macro = frame.m_Utilities.m_pMacro;
     ASSERT_NE(macro, nullptr);
     macro->Window()->move(700, 380);
     macro->Window()->resize(440, 280);
@@ -75,9 +74,9 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
         200);  // the script's text is drawn
 
     platform::FindControl<QPushButton>(macro->Window(), TMacro::IDC_RUN)->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.m_bRunning != 0; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.m_Run.m_bRunning != 0; }, 60000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return macro->m_bRunning == 0; }, 120000));
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
     const std::string reading = ReadText(output);
     ASSERT_FALSE(reading.empty());
     EXPECT_NEAR(std::atof(reading.c_str()), 1000.0, 50.0) << reading;
@@ -101,7 +100,7 @@ TEST_F(MacroScreenTest, ATypedScriptRunsTheAnalyzerAndItsReadingReachesTheViewer
     frame.OnCommand(57879);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"Macro file \"[Untitled]\" has changed. Save file before closing?"});
-    EXPECT_EQ(frame.m_pMacro, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pMacro, nullptr);
 }
 
 // A macro file of one line of megabytes (a damaged or foreign file) loads as lines of 255
@@ -116,7 +115,7 @@ TEST_F(MacroScreenTest, AFileOfOneLongLineLoadsAsLinesOf255CharactersUpToTheEdit
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     testing_support::ScriptedMessageBoxPresenter boxes;
     frame.OnCommand(57879);
-    TMacro* macro = frame.m_pMacro;
+    TMacro* macro = frame.m_Utilities.m_pMacro;
     ASSERT_NE(macro, nullptr);
     macro->Window()->move(200, 150);
     macro->Window()->resize(640, 400);
@@ -150,7 +149,7 @@ TEST_F(MacroScreenTest, AFileOfOneLongLineLoadsAsLinesOf255CharactersUpToTheEdit
     EXPECT_TRUE(macro->Control(TMacro::IDC_RUN)->isEnabled());
     EXPECT_TRUE(boxes.Texts().empty());
     frame.OnCommand(57879);
-    EXPECT_EQ(frame.m_pMacro, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pMacro, nullptr);
 }
 
 TEST_F(MacroDialogScreenTest, OptionsDialogShowsEveryControlUncut) {

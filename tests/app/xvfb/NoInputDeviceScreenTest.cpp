@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 
 namespace {
@@ -57,7 +56,7 @@ TEST_F(NoInputDeviceScreenTest, RunWithoutTheJackServerNamesTheServerItLookedFor
               std::string::npos);
     EXPECT_NE(text.find("the JACK server \"quorvex-no-such-server\""), std::string::npos) << text;
     EXPECT_TRUE(wide);
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
@@ -99,7 +98,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
         platform::FrameWindow* window = ShowMainWindow(frame);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(RunPostProcessToEnd(frame));
-        TSpectraPlot* view = frame.m_pSpectraPlot[0];
+        TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         view->Window()->SubWindow()->showMaximized();
         ASSERT_TRUE(screen_test::WaitMaximised(*view->Window()->SubWindow()));
@@ -143,7 +142,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
     EXPECT_EQ(again.m_SpectrumOpts[0].Overlays1[2].Color, kSlot3Colour);
     platform::FrameWindow* window = ShowMainWindow(again);
     ASSERT_NE(window, nullptr);
-    TSpectraPlot* view = again.m_pSpectraPlot[0];
+    TSpectraPlot* view = again.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Overlay(0, 2).curve, nullptr);
     const QImage screen = screen_test::GrabShowing(display, Shot("overlay-after-restart"), *view->Window());

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
@@ -62,7 +61,7 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(57904);
-    TPhaseScope* scope = frame.m_pPhaseScope;
+    TPhaseScope* scope = frame.m_Utilities.m_pPhaseScope;
     ASSERT_NE(scope, nullptr);
     scope->Window()->OuterWindow()->setGeometry(640, 20, 420, 420);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(scope->Window()->OuterWindow()));
@@ -99,7 +98,7 @@ TEST_F(PhaseScopeScreenTest, ASpectrumViewsDataViewListsItsBins) {
     CMainFrame frame;
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     frame.OpenSpectrumView(0);
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     view->OnCommand(kCmdViewDataValues);
     ASSERT_NE(view->DataView(), nullptr);

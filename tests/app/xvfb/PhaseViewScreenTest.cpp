@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/MainMenu.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
@@ -58,7 +57,7 @@ TEST_F(PhaseViewScreenTest, ViewPhaseShowsTheLinearPhaseOfADelayInAPostProcessRu
     frame.m_FftSettings.ChannelProcessing = 8;  // transfer function left over right
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OnCommand(kCmdViewPhase);
-    TPhasePlot* view = frame.m_pPhasePlot[0];
+    TPhasePlot* view = frame.m_Views.m_pPhasePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     view->Window()->OuterWindow()->raise();

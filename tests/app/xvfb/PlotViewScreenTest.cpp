@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/ui/FrameWindow.h"

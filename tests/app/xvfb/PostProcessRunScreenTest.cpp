@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/PlotWindow.h"
@@ -31,18 +30,18 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
-    TSpectraPlot* view = frame.m_pSpectraPlot[0];
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
-    EXPECT_GT(frame.m_BlocksAnalysed, 10);
+    EXPECT_GT(frame.m_Run.m_BlocksAnalysed, 10);
 
     ASSERT_NE(view->Window(), nullptr);
     // The run's live drawing copies the pane over the logo's corner.
     const platform::PixelRect& mark = view->WatermarkRect();
     const QImage screen = GrabAndKeep("post-process-run.png", *view->Window(),
                                       QRect(mark.left, mark.top, mark.Width(), mark.Height()));
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
     // On the screen: in each column of the spectrum's pane, the highest pixel of the trace's
     // colour. The highest of them all stands in the column the view maps to 1 kHz.
     ASSERT_NE(view->Window(), nullptr);

@@ -65,7 +65,7 @@ class AboutBoxScreenTest : public screen_test::ScreenTest {};
 
 TEST_F(AboutBoxScreenTest, TheAboutBoxShowsTheLogoTheVersionAndItsButtons) {
     CMainFrame frame;
-    CAboutDialog about(frame, CAboutDialog::kAbout, nullptr);
+    CAboutDialog about([&frame] { frame.RestartDdeServer(); }, CAboutDialog::kAbout, nullptr);
     about.OnInitDialog();
     about.OnTimer(CAboutDialog::kServerTimer);  // the buttons show 100 ms after the box opens
     const std::string shots = std::string(QUORVEX_XVFB_STATE) + "/shots";

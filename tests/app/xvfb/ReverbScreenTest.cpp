@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/PlotWindow.h"
@@ -96,7 +95,7 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     frame.m_ReverbSettings.PromptToSave = 0;
 
     frame.OnCommand(57823);  // Utilities > Reverberation Time (RT-60)
-    TReverb* view = frame.m_pReverb;
+    TReverb* view = frame.m_Utilities.m_pReverb;
     ASSERT_NE(view, nullptr);
     QWidget* outer = view->Window()->OuterWindow();
     outer->setGeometry(20, 20, 1000, 600);
@@ -161,7 +160,7 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(title, "Reverberation Options");
     frame.OnCommand(57823);
-    EXPECT_EQ(frame.m_pReverb, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pReverb, nullptr);
 }
 
 }  // namespace

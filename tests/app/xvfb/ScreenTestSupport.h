@@ -286,12 +286,12 @@ protected:
     // Run, then the run's ticks fired by hand until it ends; true when it ran and ended.
     static bool RunPostProcessToEnd(CMainFrame& frame) {
         frame.OnRun();
-        if (frame.m_bRunning != 1) return false;
+        if (frame.m_Run.m_bRunning != 1) return false;
         for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 1000; ++tick) {
             frame.OnTimer(kAcquisitionTimer);
             QTest::qWait(1);
         }
-        return frame.m_bRunning == 0;
+        return frame.m_Run.m_bRunning == 0;
     }
 
     // A grab of the screen into the test folder's `name` once it shows `shown` as it paints

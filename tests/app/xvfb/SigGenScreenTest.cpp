@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "audio/CSigGen.h"
 #include "audio/ScriptedSoundPorts.h"
@@ -32,7 +31,7 @@ TEST_F(SigGenScreenTest, GeneratorWindowShowsItsPanelAndRunLeavesOnlyStop) {
     platform::FrameWindow* window = ShowMainWindow(frame);
     ASSERT_NE(window, nullptr);
     frame.OnCommand(window->AcceleratorCommand("F11"));
-    CSigGen* generator = frame.m_pSigGen;
+    CSigGen* generator = frame.m_Utilities.m_pSigGen;
     ASSERT_NE(generator, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(generator));
     ASSERT_TRUE(QTest::qWaitFor([generator] { return !generator->IsBuilding(); }, 120000));

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/PlotWindow.h"
@@ -61,18 +60,18 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
     frame.m_SpectrogramOpts[0].Direction = int16_t(GetParam().direction);
     frame.OpenSpectrogramView(0);
-    TSpectrogram* view = frame.m_pSpectrogram[0];
+    TSpectrogram* view = frame.m_Views.m_pSpectrogram[0];
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(view->PanePicture(0).isNull());
     const QRgb background = view->PanePicture(0).pixel(0, 0);
 
     frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
+    ASSERT_EQ(frame.m_Run.m_bRunning, 1);
     for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
         frame.OnTimer(kAcquisitionTimer);
         QTest::qWait(1);
     }
-    EXPECT_EQ(frame.m_bRunning, 0);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
 
     // The screen once it shows the view as the view paints itself.
     const std::string png = dir.File("spectrogram-run-" + std::to_string(GetParam().direction) + ".png");
@@ -98,8 +97,8 @@ TEST_P(SpectrogramScreenTest, PostProcessRunFillsThePictureWithTheSweep) {
     // Each analysed block adds one line of the view's width at the newest edge, until the
     // picture is full. The logo, drawn again in the corner at the end of the run, covers some of
     // the newest lines: those are left out.
-    ASSERT_GT(frame.m_BlocksAnalysed, 20);
-    const int drawn = std::min(lines, frame.m_BlocksAnalysed * TSpectrogram::kLineWidth);
+    ASSERT_GT(frame.m_Run.m_BlocksAnalysed, 20);
+    const int drawn = std::min(lines, frame.m_Run.m_BlocksAnalysed * TSpectrogram::kLineWidth);
     const platform::PixelRect& mark = view->WatermarkRect();
     const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
     int covered = 0;
@@ -151,8 +150,8 @@ TEST_F(LevelSpanScreenTest, AHugeLevelRangeOpensTheSpectrogramAndTheSurfaceWithT
     frame.m_SurfaceOpts[0].PlotRange = 2147483647.0f;
     frame.OpenSpectrogramView(0);
     frame.OpenSurfaceView(0);
-    TSpectrogram* spectrogram = frame.m_pSpectrogram[0];
-    TSurfacePlot* surface = frame.m_pSurfacePlot[0];
+    TSpectrogram* spectrogram = frame.m_Views.m_pSpectrogram[0];
+    TSurfacePlot* surface = frame.m_Views.m_pSurfacePlot[0];
     ASSERT_NE(spectrogram, nullptr);
     ASSERT_NE(surface, nullptr);
     spectrogram->Window()->OuterWindow()->setGeometry(10, 100, 620, 420);

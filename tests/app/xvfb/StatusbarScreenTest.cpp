@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
 #include "app/FrameLayout.h"
 #include "app/xvfb/ScreenTestSupport.h"

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/PlotWindow.h"
@@ -55,7 +54,7 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     ASSERT_TRUE(frame.OpenWaveFileForPostProcessing());
     frame.OnCloseAllPlots();
     frame.OnViewSurface();
-    TSurfacePlot* view = frame.m_pSurfacePlot[0];
+    TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Window(), nullptr);
     QMdiSubWindow* sub = view->Window()->SubWindow();
@@ -70,13 +69,13 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     ASSERT_TRUE(QTest::qWaitFor([rebuild] { return !rebuild->isActive(); }, 60000));
 
     frame.OnRun();
-    ASSERT_EQ(frame.m_bRunning, 1);
+    ASSERT_EQ(frame.m_Run.m_bRunning, 1);
     for (int tick = 0; frame.IsTimerSet(kAcquisitionTimer) && tick < 2000; ++tick) {
         frame.OnTimer(kAcquisitionTimer);
         QTest::qWait(1);
     }
-    EXPECT_EQ(frame.m_bRunning, 0);
-    EXPECT_GT(frame.m_BlocksAnalysed, 10);
+    EXPECT_EQ(frame.m_Run.m_bRunning, 0);
+    EXPECT_GT(frame.m_Run.m_BlocksAnalysed, 10);
 
     // Rows were drawn and their times kept.
     EXPECT_GT(view->Rows().Row(0).Elapsed, 1.0);

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/ModalDialog.h"
 #include "platform/ui/PlotWindow.h"
@@ -51,7 +50,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     ASSERT_NE(window, nullptr);
     frame.m_ThdFreqSettings.PromptToSave = 0;
     frame.OnCommand(57818);  // Utilities > THD+N vs Frequency
-    TTHDFreq* view = frame.m_pThdFreq;
+    TTHDFreq* view = frame.m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
@@ -86,7 +85,7 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     platform::SetModalDialogScript(previous);
     EXPECT_EQ(title, "THD+N vs Frequency Options");
     frame.OnCommand(57818);
-    EXPECT_EQ(frame.m_pThdFreq, nullptr);
+    EXPECT_EQ(frame.m_Utilities.m_pThdFreq, nullptr);
 }
 
 // A damaged result file whose span lies far up the axis: the window shows it at once, its
@@ -106,7 +105,7 @@ TEST_F(ThdFreqScreenTest, AFileOfASpanFarUpTheAxisShowsAtOnce) {
     ASSERT_NE(ShowMainWindow(frame), nullptr);
     frame.m_ThdFreqSettings.PromptToSave = 0;
     frame.OnCommand(57818);
-    TTHDFreq* view = frame.m_pThdFreq;
+    TTHDFreq* view = frame.m_Utilities.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));

@@ -20,7 +20,6 @@
 #include "analysis/TProcessingChain.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/audio/AudioDeviceList.h"
@@ -78,7 +77,7 @@ protected:
     void ShowSpectrogram(CMainFrame& frame, bool run, TSpectrogram*& view) {
         frame.m_SpectrogramOpts[0].ShowToolbar = 1;
         frame.OpenSpectrogramView(0);
-        view = frame.m_pSpectrogram[0];
+        view = frame.m_Views.m_pSpectrogram[0];
         ASSERT_NE(view, nullptr);
         if (run)
             ASSERT_TRUE(RunPostProcessToEnd(frame));
@@ -200,7 +199,7 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     ASSERT_GE(frame.m_Device.OutputDeviceIndex, 0);
     auto* play = static_cast<CToolBtn*>(view->ChildControl(TSpectrogram::kPlayButton));
     frame.OnPlay();
-    EXPECT_EQ(frame.m_bPlaybackRunning, 1);
+    EXPECT_EQ(frame.m_Run.m_bPlaybackRunning, 1);
     EXPECT_TRUE(play->IsLatched());
     frame.StopPlayback();
     EXPECT_FALSE(play->IsLatched());
@@ -217,10 +216,10 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
 
     // The time series on the stretch, within a column, and its average spectrum.
     view->OnCommand(kTimeViewTimeSeries);
-    ASSERT_NE(frame.m_pSeriesPlot, nullptr);
+    ASSERT_NE(frame.m_Views.m_pSeriesPlot, nullptr);
     const double rate = 48000.0, column = 2.0 * 8192 / rate;
-    EXPECT_NEAR(frame.m_pSeriesPlot->FirstVisible() / rate, 2.5, column);
-    EXPECT_NEAR(frame.m_pSeriesPlot->LastVisible() / rate, 3.5, column);
+    EXPECT_NEAR(frame.m_Views.m_pSeriesPlot->FirstVisible() / rate, 2.5, column);
+    EXPECT_NEAR(frame.m_Views.m_pSeriesPlot->LastVisible() / rate, 3.5, column);
     view->OnCommand(kTimeViewAverageSpectrum);
     float hz = 0.0f, level = 0.0f;
     Peak(frame, hz, level);
@@ -344,7 +343,7 @@ TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAn
     OpenFrame(frame);
     frame.m_SurfaceOpts[0].ShowToolbar = 1;
     frame.OnViewSurface();
-    TSurfacePlot* view = frame.m_pSurfacePlot[0];
+    TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
     frame.RebuildSurfacePlotFromWave(0.0f, 4.0f, 0, true);
     QTest::qWait(200);

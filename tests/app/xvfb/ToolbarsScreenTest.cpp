@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <string>
 
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/CToolbar2.h"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
@@ -65,8 +64,8 @@ TEST_F(ViewRebuildScreenTest, RebuiltSpectrogramShowsTheToneChangeAndTheSurfaceI
     ASSERT_TRUE(OpenForPostProcessing(frame, path));
     frame.OpenSpectrogramView(0);
     frame.OpenSurfaceView(0);
-    TSpectrogram* spectrogram = frame.m_pSpectrogram[0];
-    TSurfacePlot* surface = frame.m_pSurfacePlot[0];
+    TSpectrogram* spectrogram = frame.m_Views.m_pSpectrogram[0];
+    TSurfacePlot* surface = frame.m_Views.m_pSurfacePlot[0];
     ASSERT_NE(spectrogram, nullptr);
     ASSERT_NE(surface, nullptr);
     // Side by side, each as large as half the window allows.

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/TestFiles.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/core/FixedText.h"
