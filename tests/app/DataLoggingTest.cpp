@@ -197,7 +197,7 @@ TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) 
 // Both channels' per-bin and marker items over spectra of chosen values (levels, powers, peaks
 // and complex values of every magnitude, zeros and the −999 of no level) at 512 points: the
 // whole files, start line, header, rows and stop line, are those the logging wrote when it was
-// first built, recorded in tests/data.
+// first built, recorded in tests/data, however the lists are cut into pieces.
 TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
     frame->m_FftSettings.FFTsize = 512;
     Analyse();
@@ -230,18 +230,25 @@ TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
     }
     frame->m_Markers[0].MarkerFreq[0] = 1000.0f;
     frame->m_Markers[0].MarkerFreq[1] = 4000.0f;
-    frame->StartDataLogging();
-    for (float time : {37445.25f, 37445.75f}) {
-        frame->LogDataRow(0, time);
-        frame->LogDataRow(1, time);
-    }
-    const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
-    frame->StopDataLogging();
-    const char* recorded[2] = {"datalog-per-bin-left.txt", "datalog-per-bin-right.txt"};
-    for (int ch = 0; ch < 2; ++ch) {
-        const std::string expected = ReadAll(std::string(QUORVEX_SOURCE_DIR) + "/tests/data/" + recorded[ch]);
-        ASSERT_FALSE(expected.empty()) << recorded[ch];
-        EXPECT_TRUE(ReadAll(paths[ch]) == expected) << paths[ch] << " differs from " << recorded[ch];
+    // The lists whole, and cut into pieces of a bin, of a few bins and of many that the
+    // logging's threads build side by side: the same bytes.
+    for (unsigned pieceBins : {0u, 1u, 7u, 100u}) {
+        for (DataLogChannelRun& run : frame->m_DataLogRun) run.PieceBins = pieceBins;
+        frame->StartDataLogging();
+        for (float time : {37445.25f, 37445.75f}) {
+            frame->LogDataRow(0, time);
+            frame->LogDataRow(1, time);
+        }
+        const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
+        frame->StopDataLogging();
+        EXPECT_EQ(frame->m_DataLogWorkers.RunningHelpers(), 0u) << "threads left running after the logging stopped";
+        const char* recorded[2] = {"datalog-per-bin-left.txt", "datalog-per-bin-right.txt"};
+        for (int ch = 0; ch < 2; ++ch) {
+            const std::string expected = ReadAll(std::string(QUORVEX_SOURCE_DIR) + "/tests/data/" + recorded[ch]);
+            ASSERT_FALSE(expected.empty()) << recorded[ch];
+            EXPECT_TRUE(ReadAll(paths[ch]) == expected)
+                << paths[ch] << " differs from " << recorded[ch] << " in pieces of " << pieceBins << " bins";
+        }
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }
