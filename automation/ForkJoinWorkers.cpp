@@ -1,5 +1,7 @@
 #include "automation/ForkJoinWorkers.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -12,7 +14,10 @@ void ForkJoinWorkers::Start() {
     m_Threads.reserve(m_Wanted);
     while (m_Threads.size() < m_Wanted) {
         try {
-            m_Threads.emplace_back([this] { HelperLoop(); });
+            m_Threads.emplace_back([this] {
+                pthread_setname_np(pthread_self(), kHelperName);
+                HelperLoop();
+            });
         } catch (const std::system_error&) {
             break;  // fewer helpers; the caller does the rest
         }
@@ -31,40 +36,48 @@ void ForkJoinWorkers::Stop() {
     m_Stopping = false;
 }
 
-void ForkJoinWorkers::RunAvailable(std::unique_lock<std::mutex>& lock) {
-    while (m_Next < m_Count) {
-        const unsigned i = m_Next++;
-        ++m_Running;
-        lock.unlock();
-        std::exception_ptr failure;
+void ForkJoinWorkers::RunAvailable(unsigned generation, Piece piece, void* task, unsigned count) {
+    const unsigned long long tag = static_cast<unsigned long long>(generation) << 32;
+    unsigned long long claim = m_Claim.load(std::memory_order_relaxed);
+    for (;;) {
+        if ((claim & ~0xFFFFFFFFull) != tag || (claim & 0xFFFFFFFFull) >= count) return;
+        if (!m_Claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            continue;
         try {
-            m_Piece(m_Task, i);
+            piece(task, unsigned(claim & 0xFFFFFFFFull));
         } catch (...) {
-            failure = std::current_exception();
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (!m_Failure) m_Failure = std::current_exception();
         }
-        lock.lock();
-        if (failure && !m_Failure) m_Failure = failure;
-        if (--m_Running == 0 && m_Next >= m_Count) m_Done.notify_all();
+        if (m_Pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // The last piece: the caller may be waiting.
+            { std::lock_guard<std::mutex> lock(m_Mutex); }
+            m_Done.notify_one();
+            return;
+        }
+        claim = m_Claim.load(std::memory_order_relaxed);
     }
 }
 
 void ForkJoinWorkers::RunPieces(unsigned count, Piece piece, void* task) {
     if (count == 0) return;
-    if (count > 1 && m_Wanted > 0 && m_Threads.empty()) Start();
+    const bool shared = count > 1 && m_Wanted > 0;
+    if (shared && m_Threads.empty()) Start();
+    unsigned generation;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        generation = ++m_Generation;
+        m_Piece = piece;
+        m_Task = task;
+        m_Count = count;
+        m_Failure = nullptr;
+        m_Pending.store(count, std::memory_order_relaxed);
+        m_Claim.store(static_cast<unsigned long long>(generation) << 32, std::memory_order_release);
+    }
+    if (shared && !m_Threads.empty()) m_Work.notify_all();
+    RunAvailable(generation, piece, task, count);
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Piece = piece;
-    m_Task = task;
-    m_Count = count;
-    m_Next = 0;
-    m_Running = 0;
-    m_Failure = nullptr;
-    ++m_Generation;
-    if (count > 1 && !m_Threads.empty()) m_Work.notify_all();
-    RunAvailable(lock);
-    m_Done.wait(lock, [this] { return m_Running == 0; });
-    m_Count = 0;
-    m_Piece = nullptr;
-    m_Task = nullptr;
+    m_Done.wait(lock, [this] { return m_Pending.load(std::memory_order_acquire) == 0; });
     const std::exception_ptr failure = m_Failure;
     m_Failure = nullptr;
     lock.unlock();
@@ -73,11 +86,16 @@ void ForkJoinWorkers::RunPieces(unsigned count, Piece piece, void* task) {
 
 void ForkJoinWorkers::HelperLoop() {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    unsigned long seen = m_Generation;
+    unsigned seen = m_Generation;
     for (;;) {
         m_Work.wait(lock, [&] { return m_Stopping || m_Generation != seen; });
         if (m_Stopping) return;
         seen = m_Generation;
-        RunAvailable(lock);
+        const Piece piece = m_Piece;
+        void* const task = m_Task;
+        const unsigned count = m_Count;
+        lock.unlock();
+        RunAvailable(seen, piece, task, count);
+        lock.lock();
     }
 }

@@ -11,6 +11,7 @@
 //
 // Run and Stop belong to one owning thread (the GUI thread); tasks run on any of the threads
 // and must only read what the others read, each writing its own output.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -20,6 +21,9 @@
 
 class ForkJoinWorkers {
 public:
+    // The helpers' thread name, as tools that list threads show it.
+    static constexpr const char* kHelperName = "fork-join";
+
     // `helpers` threads besides the caller.
     explicit ForkJoinWorkers(unsigned helpers) : m_Wanted(helpers) {}
     ForkJoinWorkers(const ForkJoinWorkers&) = delete;
@@ -45,9 +49,8 @@ private:
     void RunPieces(unsigned count, Piece piece, void* task);
     void Start();
     void HelperLoop();
-    // Takes and runs pieces of the current run until none is left; with the lock held on entry
-    // and on return.
-    void RunAvailable(std::unique_lock<std::mutex>& lock);
+    // Takes and runs pieces of run `generation` until none is left or another run has begun.
+    void RunAvailable(unsigned generation, Piece piece, void* task, unsigned count);
 
     const unsigned m_Wanted;
     std::vector<std::thread> m_Threads;
@@ -55,11 +58,15 @@ private:
     std::condition_variable m_Work;
     std::condition_variable m_Done;
     bool m_Stopping = false;
-    unsigned long m_Generation = 0;  // counts runs, so a helper sees each one once
+    // The current run, set under the mutex: its number (so that a helper sees each run once),
+    // its task and its count of pieces.
+    unsigned m_Generation = 0;
     Piece m_Piece = nullptr;
     void* m_Task = nullptr;
     unsigned m_Count = 0;
-    unsigned m_Next = 0;     // the next piece to take
-    unsigned m_Running = 0;  // pieces taken and not yet ended
-    std::exception_ptr m_Failure;
+    // The run's number above its next piece to take: a helper still holding an earlier run's
+    // number cannot take a piece of this one.
+    std::atomic<unsigned long long> m_Claim{0};
+    std::atomic<unsigned> m_Pending{0};  // pieces of the run not yet ended
+    std::exception_ptr m_Failure;        // under the mutex
 };

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,20 +18,26 @@
 
 namespace {
 
-size_t ThreadsOfThisProcess() {
+// The helper threads the process has, by their name.
+size_t HelperThreads() {
     size_t n = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == ForkJoinWorkers::kHelperName) ++n;
+    }
     return n;
 }
 
-// The process's thread count once it is `expected`, or what it still is after a long wait: a
-// joined thread may stay listed for a moment after its join returns.
-size_t ThreadsOnceThey(size_t expected) {
+// The helper count once it is `expected`, or what it still is after a long wait: a joined
+// thread may stay listed for a moment after its join returns, and a new one is named as it
+// starts.
+size_t HelpersOnceThey(size_t expected) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    size_t n = ThreadsOfThisProcess();
+    size_t n = HelperThreads();
     while (n != expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        n = ThreadsOfThisProcess();
+        n = HelperThreads();
     }
     return n;
 }
@@ -44,16 +52,18 @@ TEST(ForkJoinWorkersTest, EveryPieceOfEveryRunIsRunOnce) {
             // the next twice or leave one out.
             for (int run = 0; run < 50; ++run) {
                 std::vector<std::atomic<int>> times(count);
-                std::atomic<int> total{0};
+                // Plain memory, as a row's pieces are: the caller reads each piece's output
+                // after Run without any synchronisation of its own.
+                std::vector<unsigned> outputs(count, 0);
                 auto task = [&](unsigned i) {
                     times[i].fetch_add(1);
-                    total.fetch_add(1);
+                    outputs[i] = i + 1;
                 };
                 workers.Run(count, task);
-                // Everything is done when Run returns.
-                ASSERT_EQ(total.load(), int(count)) << helpers << " helpers, " << count << " pieces";
-                for (unsigned i = 0; i < count; ++i)
+                for (unsigned i = 0; i < count; ++i) {
                     ASSERT_EQ(times[i].load(), 1) << "piece " << i << " of " << count << ", " << helpers << " helpers";
+                    ASSERT_EQ(outputs[i], i + 1) << "piece " << i << " not done when Run returned";
+                }
             }
         }
     }
@@ -76,23 +86,23 @@ TEST(ForkJoinWorkersTest, APieceThatFailsReachesTheCallerAfterTheRunAndTheWorker
 }
 
 TEST(ForkJoinWorkersTest, HelpersRunFromTheFirstSharedRunUntilStopAndNoneOutlivesTheWorkers) {
-    const size_t before = ThreadsOfThisProcess();
+    ASSERT_EQ(HelpersOnceThey(0), 0u);
     auto workers = std::make_unique<ForkJoinWorkers>(3);
     auto nothing = [](unsigned) {};
     workers->Run(1, nothing);  // a single piece is the caller's alone
     EXPECT_EQ(workers->RunningHelpers(), 0u);
-    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(HelperThreads(), 0u);
 
     workers->Run(8, nothing);
     EXPECT_EQ(workers->RunningHelpers(), 3u);
-    EXPECT_EQ(ThreadsOnceThey(before + 3), before + 3);
+    EXPECT_EQ(HelpersOnceThey(3), 3u);
 
     workers->Stop();
     EXPECT_EQ(workers->RunningHelpers(), 0u);
-    EXPECT_EQ(ThreadsOnceThey(before), before);
+    EXPECT_EQ(HelpersOnceThey(0), 0u);
 
     workers->Run(8, nothing);  // started again by the next run
-    EXPECT_EQ(ThreadsOnceThey(before + 3), before + 3);
+    EXPECT_EQ(HelpersOnceThey(3), 3u);
     workers.reset();
-    EXPECT_EQ(ThreadsOnceThey(before), before);
+    EXPECT_EQ(HelpersOnceThey(0), 0u);
 }
