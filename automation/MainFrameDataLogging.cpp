@@ -290,6 +290,9 @@ bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
     const bool marked = kind == DataLogItemKind::MarkedList || kind == DataLogItemKind::MarkedComplex;
     const BinRange range = marked ? MarkedBand(*this, *s, channel) : AnalysedBand(*s);
     if (!text) return true;
+    // dB values left to their first reader are formed here, once, not by the threads that
+    // read the spectrum side by side below.
+    s->m_pAvgDb.Form();
     DataLogChannelRun& run = m_DataLogRun[channel];
     if (kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex) {
         const float* angles = BinAngles(run, m_DataLogWorkers, *s, range);

@@ -253,6 +253,29 @@ TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// A transfer result leaves its dB values to be formed by their first reader: the complex item
+// of a long list, built in pieces side by side as that first reader, reads them formed whole,
+// as the row built whole afterwards does.
+TEST_F(DataLoggingTest, ComplexValuesOfATransferResultAreTheSameBuiltInPieces) {
+    frame->m_FftSettings.FFTsize = 65536;
+    DataLogChannelSettings& c = frame->m_DataLogSettings.Channels[0];
+    c.Items[1] = 0;
+    c.Items[33] = 1;
+    Analyse(11);
+    const TSpectralData* s = frame->GetChannelSpectralData(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->m_pAvgDb.LeftToReader()) << "the fixture no longer leaves the dB values to the reader";
+    std::string rows[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        frame->m_DataLogRun[0].PieceBins = pass == 0 ? 512 : 0;
+        const std::vector<std::string> lines = LogOnce(37445.25f);
+        ASSERT_GE(lines.size(), 3u);
+        rows[pass] = lines[2];
+    }
+    EXPECT_GT(rows[1].size(), 100000u);
+    EXPECT_TRUE(rows[0] == rows[1]) << "the row built in pieces differs from the row built whole";
+}
+
 TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
     Analyse();
     testing_support::TestClock clock(1000000, 1767323045000);  // 2026-01-02 03:04:05
