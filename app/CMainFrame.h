@@ -33,6 +33,7 @@
 #include "automation/AnalyzerCommands.h"
 #include "automation/DataLogFile.h"
 #include "automation/DataLogSettings.h"
+#include "automation/ForkJoinWorkers.h"
 #include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
 #include "platform/core/MainWindow.h"
@@ -301,6 +302,9 @@ public:
     // A line into the channel's open log file; a failed write closes it with a warning.
     void WriteLogText(int channel, const std::string& text);
     DataLogChannelRun m_DataLogRun[2];
+    // The threads that share the building of a row's long per-bin lists; they run from the
+    // first such row until logging stops.
+    ForkJoinWorkers m_DataLogWorkers{ForkJoinWorkers::HelpersUpTo(3)};
 
     // ---- sound ports (audio/MainFrameSoundPorts.cpp), held by m_SoundPorts
     // The ports of the device choice: a new output port, then a new input port, which gets the

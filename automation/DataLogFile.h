@@ -40,8 +40,10 @@ private:
 
 // The run-time state of one logging channel: its file, whether its header is still to be
 // written, its interval schedule and the row being built (its memory kept from row to row),
-// with the phase angles of bins first..last that the row's items share while it is built.
-// Not saved.
+// with the phase angles of bins first..last that the row's items share while it is built, and
+// the texts of the pieces a long per-bin list is cut into, each built by one thread and then
+// added to the row in order. PieceBins, when not 0, sets the bins of a piece in place of the
+// size chosen from the list's length and the threads. Not saved.
 struct DataLogChannelRun {
     DataLogFile File;
     bool HeaderPending = false;
@@ -52,4 +54,6 @@ struct DataLogChannelRun {
     unsigned AnglesFirst = 0;
     unsigned AnglesLast = 0;
     std::vector<float> Angles;
+    std::vector<std::string> Pieces;
+    unsigned PieceBins = 0;
 };

@@ -64,30 +64,85 @@ void AppendBinList(std::string& text, BinRange r, Entry entry) {
     }
 }
 
-// A per-bin list of numbers ("%g", TAB-separated): `values(k, out)` gives bin k's `perBin`
-// numbers, gathered a run of bins at a time and written together.
+// Lists at least this long are cut into pieces that the logging's threads build side by side.
+constexpr unsigned kMinPieceBins = 2048;
+
+// The pieces range r is cut into: one for a short list, else a few for each thread, so that a
+// thread the system holds back leaves its share to the others.
+unsigned PieceCount(const DataLogChannelRun& run, const ForkJoinWorkers& workers, BinRange r) {
+    if (r.first > r.last) return 1;
+    const unsigned bins = r.last - r.first + 1;
+    if (run.PieceBins != 0) return (bins + run.PieceBins - 1) / run.PieceBins;
+    if (workers.Ways() < 2 || bins < 2 * kMinPieceBins) return 1;
+    return std::min(2 * workers.Ways(), bins / kMinPieceBins);
+}
+
+// Piece i of `count` pieces of range r, nearly equal, in order.
+BinRange Piece(BinRange r, unsigned i, unsigned count) {
+    const unsigned long long bins = r.last - r.first + 1ull;
+    return {r.first + unsigned(bins * i / count), r.first + unsigned(bins * (i + 1) / count) - 1};
+}
+
+// Runs piece(p, i) for each piece p of range r on the logging's threads, returning when all
+// have ended; `count` from PieceCount.
+template <typename PieceTask>
+void ForEachPiece(ForkJoinWorkers& workers, BinRange r, unsigned count, const PieceTask& piece) {
+    if (count <= 1) {
+        piece(r, 0u);
+        return;
+    }
+    auto task = [&](unsigned i) { piece(Piece(r, i, count), i); };
+    workers.Run(count, task);
+}
+
+// Bins r of a per-bin list of numbers ("%g", TAB-separated, with a TAB before the first when
+// `tabFirst`): `values(k, out)` gives bin k's `perBin` numbers, gathered a run of bins at a time
+// and written together.
 template <typename Values>
-void AppendBinNumbers(std::string& text, BinRange r, unsigned perBin, Values values) {
+void AppendBinNumbersOf(std::string& text, BinRange r, unsigned perBin, bool tabFirst, const Values& values) {
     constexpr unsigned kRun = 512;
     float run[kRun];
     unsigned n = 0;
-    bool first = true;
     for (unsigned k = r.first; k <= r.last && r.first <= r.last; ++k) {
         values(k, run + n);
         n += perBin;
         if (n + perBin > kRun || k == r.last) {
-            AppendLogGeneralList(text, run, n, !first);
-            first = false;
+            AppendLogGeneralList(text, run, n, tabFirst);
+            tabFirst = true;
             n = 0;
         }
     }
 }
 
+// A per-bin list of numbers: a long one built in pieces by the logging's threads, each into a
+// text of its own (the first straight into the row), then joined in order. `values` is called
+// from those threads and only reads.
+template <typename Values>
+void AppendBinNumbers(std::string& text, DataLogChannelRun& run, ForkJoinWorkers& workers, BinRange r,
+                      unsigned perBin, const Values& values) {
+    const unsigned count = PieceCount(run, workers, r);
+    if (count <= 1) {
+        AppendBinNumbersOf(text, r, perBin, false, values);
+        return;
+    }
+    if (run.Pieces.size() < count) run.Pieces.resize(count);
+    ForEachPiece(workers, r, count, [&](BinRange piece, unsigned i) {
+        std::string& out = i == 0 ? text : run.Pieces[i];
+        if (i > 0) out.clear();
+        AppendBinNumbersOf(out, piece, perBin, i > 0, values);
+    });
+    for (unsigned i = 1; i < count; ++i) text += run.Pieces[i];
+}
+
 // The phase angles of a range's bins, computed once for all the items of the row being built.
-const float* BinAngles(DataLogChannelRun& run, const TSpectralData& s, BinRange r) {
+const float* BinAngles(DataLogChannelRun& run, ForkJoinWorkers& workers, const TSpectralData& s, BinRange r) {
     if (run.AnglesKept && run.AnglesFirst == r.first && run.AnglesLast == r.last) return run.Angles.data();
     run.Angles.resize(r.first <= r.last ? r.last - r.first + 1 : 0);
-    for (unsigned k = r.first; k <= r.last && r.first <= r.last; ++k) run.Angles[k - r.first] = s.GetPhaseAngle(int(k));
+    float* angles = run.Angles.data();
+    ForEachPiece(workers, r, PieceCount(run, workers, r), [&](BinRange piece, unsigned) {
+        for (unsigned k = piece.first; k <= piece.last && piece.first <= piece.last; ++k)
+            angles[k - r.first] = s.GetPhaseAngle(int(k));
+    });
     run.AnglesKept = run.BuildingRow;
     run.AnglesFirst = r.first;
     run.AnglesLast = r.last;
@@ -235,9 +290,13 @@ bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
     const bool marked = kind == DataLogItemKind::MarkedList || kind == DataLogItemKind::MarkedComplex;
     const BinRange range = marked ? MarkedBand(*this, *s, channel) : AnalysedBand(*s);
     if (!text) return true;
+    // dB values left to their first reader are formed here, once, not by the threads that
+    // read the spectrum side by side below.
+    s->m_pAvgDb.Form();
+    DataLogChannelRun& run = m_DataLogRun[channel];
     if (kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex) {
-        const float* angles = BinAngles(m_DataLogRun[channel], *s, range);
-        AppendBinNumbers(*text, range, 2, [&](unsigned k, float* parts) {
+        const float* angles = BinAngles(run, m_DataLogWorkers, *s, range);
+        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 2, [&](unsigned k, float* parts) {
             parts[0] = parts[1] = 0.0f;
             s->GetRealImag(parts, int(k), angles[k - range.first]);
         });
@@ -246,14 +305,15 @@ bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
     const int listItem = marked ? item - 29 : item - 12;  // 0 live, 1 peak hold, 2 phase
     const Column column = listItem == 0 ? Column::Value : listItem == 1 ? Column::PeakHold : Column::Phase;
     if (column == Column::Phase) {
-        const float* angles = BinAngles(m_DataLogRun[channel], *s, range);
-        AppendBinNumbers(*text, range, 1,
+        const float* angles = BinAngles(run, m_DataLogWorkers, *s, range);
+        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 1,
                          [&](unsigned k, float* v) { *v = TSpectralData::PhaseAngleDegrees(angles[k - range.first]); });
     } else if (column == Column::Value && !s->IsOctaveMode()) {
         const BinDisplayValues values(*s, true);
-        AppendBinNumbers(*text, range, 1, [&](unsigned k, float* v) { *v = values.At(k); });
+        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 1, [&](unsigned k, float* v) { *v = values.At(k); });
     } else {
-        AppendBinNumbers(*text, range, 1, [&](unsigned k, float* v) { *v = ColumnValue(*s, k, column); });
+        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 1,
+                         [&](unsigned k, float* v) { *v = ColumnValue(*s, k, column); });
     }
     return true;
 }
@@ -377,6 +437,7 @@ void CMainFrame::StopDataLogging() {
         run.File.Close();
         run.Schedule.Reset();
     }
+    m_DataLogWorkers.Stop();
 }
 
 void CMainFrame::OnDataLoggingOn() {

@@ -197,7 +197,7 @@ TEST_F(DataLoggingTest, RowsFollowTheThresholdTheTimeStampAndWhatTheItemsYield) 
 // Both channels' per-bin and marker items over spectra of chosen values (levels, powers, peaks
 // and complex values of every magnitude, zeros and the −999 of no level) at 512 points: the
 // whole files, start line, header, rows and stop line, are those the logging wrote when it was
-// first built, recorded in tests/data.
+// first built, recorded in tests/data, however the lists are cut into pieces.
 TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
     frame->m_FftSettings.FFTsize = 512;
     Analyse();
@@ -230,20 +230,50 @@ TEST_F(DataLoggingTest, PerBinItemsOfBothChannelsWriteTheRecordedFiles) {
     }
     frame->m_Markers[0].MarkerFreq[0] = 1000.0f;
     frame->m_Markers[0].MarkerFreq[1] = 4000.0f;
-    frame->StartDataLogging();
-    for (float time : {37445.25f, 37445.75f}) {
-        frame->LogDataRow(0, time);
-        frame->LogDataRow(1, time);
-    }
-    const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
-    frame->StopDataLogging();
-    const char* recorded[2] = {"datalog-per-bin-left.txt", "datalog-per-bin-right.txt"};
-    for (int ch = 0; ch < 2; ++ch) {
-        const std::string expected = ReadAll(std::string(QUORVEX_SOURCE_DIR) + "/tests/data/" + recorded[ch]);
-        ASSERT_FALSE(expected.empty()) << recorded[ch];
-        EXPECT_TRUE(ReadAll(paths[ch]) == expected) << paths[ch] << " differs from " << recorded[ch];
+    // The lists whole, and cut into pieces of a bin, of a few bins and of many that the
+    // logging's threads build side by side: the same bytes.
+    for (unsigned pieceBins : {0u, 1u, 7u, 100u}) {
+        for (DataLogChannelRun& run : frame->m_DataLogRun) run.PieceBins = pieceBins;
+        frame->StartDataLogging();
+        for (float time : {37445.25f, 37445.75f}) {
+            frame->LogDataRow(0, time);
+            frame->LogDataRow(1, time);
+        }
+        const std::string paths[2] = {frame->m_DataLogRun[0].File.Path(), frame->m_DataLogRun[1].File.Path()};
+        frame->StopDataLogging();
+        EXPECT_EQ(frame->m_DataLogWorkers.RunningHelpers(), 0u) << "threads left running after the logging stopped";
+        const char* recorded[2] = {"datalog-per-bin-left.txt", "datalog-per-bin-right.txt"};
+        for (int ch = 0; ch < 2; ++ch) {
+            const std::string expected = ReadAll(std::string(QUORVEX_SOURCE_DIR) + "/tests/data/" + recorded[ch]);
+            ASSERT_FALSE(expected.empty()) << recorded[ch];
+            EXPECT_TRUE(ReadAll(paths[ch]) == expected)
+                << paths[ch] << " differs from " << recorded[ch] << " in pieces of " << pieceBins << " bins";
+        }
     }
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A transfer result leaves its dB values to be formed by their first reader: the complex item
+// of a long list, built in pieces side by side as that first reader, reads them formed whole,
+// as the row built whole afterwards does.
+TEST_F(DataLoggingTest, ComplexValuesOfATransferResultAreTheSameBuiltInPieces) {
+    frame->m_FftSettings.FFTsize = 65536;
+    DataLogChannelSettings& c = frame->m_DataLogSettings.Channels[0];
+    c.Items[1] = 0;
+    c.Items[33] = 1;
+    Analyse(11);
+    const TSpectralData* s = frame->GetChannelSpectralData(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->m_pAvgDb.LeftToReader()) << "the fixture no longer leaves the dB values to the reader";
+    std::string rows[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        frame->m_DataLogRun[0].PieceBins = pass == 0 ? 512 : 0;
+        const std::vector<std::string> lines = LogOnce(37445.25f);
+        ASSERT_GE(lines.size(), 3u);
+        rows[pass] = lines[2];
+    }
+    EXPECT_GT(rows[1].size(), 100000u);
+    EXPECT_TRUE(rows[0] == rows[1]) << "the row built in pieces differs from the row built whole";
 }
 
 TEST_F(DataLoggingTest, FilesAreNamedByTheirChannelsOrTheUser) {
