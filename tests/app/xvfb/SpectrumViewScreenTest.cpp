@@ -41,12 +41,11 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(frame.m_pSpectraPlot[1], nullptr);
     QMdiSubWindow* sub = view->Window()->SubWindow();
-    // At the first start's rectangle: the MDI area less 200 pixels across and 400 down, grown
-    // to the smallest size the view allows, at which its texts and overlay rows fit.
+    // At the first start's rectangle: the MDI area less 200 pixels across and 400 down, which
+    // the smallest size the view allows does not override.
     const QSize client = window->MdiArea()->viewport()->size();
-    EXPECT_EQ(sub->geometry(),
-              QRect(QPoint(0, 0), QSize(client.width() - 200, client.height() - 400).expandedTo(sub->minimumSize())));
-    EXPECT_GT(sub->minimumSize().height(), client.height() - 400);
+    EXPECT_EQ(sub->geometry(), QRect(0, 0, client.width() - 200, client.height() - 400));
+    EXPECT_LE(sub->minimumSize().height(), client.height() - 400);
     EXPECT_EQ(sub->windowTitle(), "Spectrum");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
     QTest::qWait(200);
