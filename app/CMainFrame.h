@@ -767,6 +767,9 @@ public:
     // The frames ReadInputBlock reads for one block: the left block's samples (the analysis
     // block and the decimation filter's look-ahead) and the inter-channel delay.
     int32_t InputBlockReadFrames() const;
+    // Input frames from one free-running block to the next: the overlap's block advance times
+    // the decimation ratio, at least 1.
+    uint32_t LiveBlockAdvanceFrames() const;
     // The delayed channel's delay in samples, and 0 for the other (only with two channels).
     int32_t ChannelDelaySamples(int channel) const;
 

@@ -255,3 +255,12 @@ bool InputRingBuffer::Read(int32_t start, int32_t count, float* left, float* rig
     if (firstFrame) *firstFrame = first;
     return true;
 }
+
+bool InputRingBuffer::ReadFrames(uint64_t first, int32_t count, float* left, float* right) const {
+    if (!m_Bytes || count < 0 || uint64_t(count) > m_Size) return false;
+    const uint64_t written = m_Written.load(std::memory_order_acquire);
+    if (first + uint64_t(count) > written) return false;  // not all written yet
+    if (count == 0) return true;
+    CopyFrames(static_cast<uint32_t>(first % m_Size), count, left, right, 0, +1);
+    return Intact(first);
+}

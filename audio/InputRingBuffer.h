@@ -75,6 +75,10 @@ public:
     // count frames from max(start, 0), wrapping at the ring size; false as soon as the index
     // reaches the write index, also after the last frame (the frames copied so far stay).
     bool Read(int32_t start, int32_t count, float* left, float* right, uint64_t* firstFrame = nullptr) const;
+    // count frames from absolute frame number `first` on, once all of them are written and
+    // while none is overwritten (the newest frame included). False, with the outputs
+    // undefined, when some are not written yet or are gone.
+    bool ReadFrames(uint64_t first, int32_t count, float* left, float* right) const;
 
 private:
     // The counters as one load of the count gives them.

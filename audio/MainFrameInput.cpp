@@ -67,6 +67,10 @@ int32_t CMainFrame::ChannelDelaySamples(int channel) const {
     return std::max(m_FftSettings.DelaySamples, 0);
 }
 
+uint32_t CMainFrame::LiveBlockAdvanceFrames() const {
+    return GetBlockAdvance() * std::max<uint32_t>(m_FftSettings.DecimationRatio, 1);
+}
+
 int32_t CMainFrame::InputBlockReadFrames() const {
     const FftSettings& fft = m_FftSettings;
     int64_t frames = TProcessingChain::BlockFrames(fft);

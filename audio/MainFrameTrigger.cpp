@@ -274,10 +274,11 @@ std::optional<CMainFrame::InputFrames> CMainFrame::ReadInputFrames(bool triggere
     float* left = m_Chain.Block(0) ? m_Chain.FrameBuffer(0, uint32_t(total)) : nullptr;
     float* right = m_Chain.Block(1) ? m_Chain.FrameBuffer(1, uint32_t(total)) : nullptr;
     if ((m_Chain.Block(0) && !left) || (m_Chain.Block(1) && !right)) return std::nullopt;
-    // Without a trigger, the newest frames once a capture buffer of them is new: a step
-    // without new data takes no block and so ends the tick.
-    const bool read =
-        triggered ? input->Read(m_TriggerBlockStart, total, left, right) : input->GetNewSamples(total, left, right);
+    // Without a trigger, the block a hop of the overlap after the last one, once the ring holds
+    // it: each hop of input is analysed once, and a step without one takes no block and so
+    // ends the tick.
+    const bool read = triggered ? input->Read(m_TriggerBlockStart, total, left, right)
+                                : input->ReadNextBlock(total, int32_t(LiveBlockAdvanceFrames()), left, right);
     if (!read) return std::nullopt;
     return InputFrames{left, right, uint32_t(total - delays.left - delays.right), delays};
 }

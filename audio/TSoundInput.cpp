@@ -24,7 +24,7 @@ void TSoundInput::RecreateDevice() {
 }
 
 bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const TriggerSettings* trigger) {
-    m_NewSamplesWritten = kNoNewSamplesRead;
+    m_NextBlockFrame = kNoBlockRead;
     const uint32_t block = static_cast<uint32_t>(std::max(blockFrames, 0));
     if (IsWaveAudio()) {
         if (!m_pWaveInput || m_pWaveInput->IsInputStarted()) return false;
@@ -47,7 +47,7 @@ bool TSoundInput::PrepareBuffers(TWaveData* target, int32_t blockFrames, const T
 }
 
 bool TSoundInput::Start() {
-    m_NewSamplesWritten = kNoNewSamplesRead;
+    m_NextBlockFrame = kNoBlockRead;
     if (IsWaveAudio()) {
         if (!m_pWaveInput || !m_pWaveInput->IsOpen()) return false;
         // Checked before queueing: the buffers of a running device are the device's.
@@ -131,22 +131,23 @@ bool TSoundInput::GetLatestSamples(int32_t n, float* left, float* right, uint64_
     return ring && ring->GetLatestSamples(n, left, right, firstFrame);
 }
 
-bool TSoundInput::HasNewFrames() const {
+bool TSoundInput::ReadNextBlock(int32_t n, int32_t hop, float* left, float* right, uint64_t* firstFrame) {
     const InputRingBuffer* ring = GetRing();
-    if (!ring) return false;
+    if (!ring || n <= 0) return false;
     const uint64_t written = ring->GetFramesWritten();
-    // A ring sized anew counts from 0 again.
-    if (m_NewSamplesWritten == kNoNewSamplesRead || written < m_NewSamplesWritten) return true;
-    return written - m_NewSamplesWritten >= std::max<uint32_t>(ring->GetFramesPerBuffer(), 1);
-}
-
-bool TSoundInput::GetNewSamples(int32_t n, float* left, float* right) {
-    const InputRingBuffer* ring = GetRing();
-    if (!ring || !HasNewFrames()) return false;
-    // The count before the read: frames that arrive during it count for the next block.
-    const uint64_t written = ring->GetFramesWritten();
-    if (!ring->GetLatestSamples(n, left, right)) return false;
-    m_NewSamplesWritten = written;
+    if (written < uint64_t(n)) return false;
+    const uint64_t newest = written - uint64_t(n);
+    // A ring sized anew counts from 0 again; a block already overwritten cannot be read.
+    const bool resume = m_NextBlockFrame == kNoBlockRead || m_NextBlockFrame > written ||
+                        m_NextBlockFrame + ring->GetRingSize() < written;
+    const uint64_t first = resume ? newest : m_NextBlockFrame;
+    if (!ring->ReadFrames(first, n, left, right)) {
+        // Overwritten while it was read: the next step takes the newest block.
+        if (first + uint64_t(n) <= ring->GetFramesWritten()) m_NextBlockFrame = kNoBlockRead;
+        return false;
+    }
+    m_NextBlockFrame = first + uint64_t(std::max(hop, 1));
+    if (firstFrame) *firstFrame = first;
     return true;
 }
 

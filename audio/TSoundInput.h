@@ -57,13 +57,16 @@ public:
     int32_t GetFramesPerBuffer() const;
     int32_t GetAvailable(int32_t readIndex, int32_t count) const;
     bool GetLatestSamples(int32_t n, float* left, float* right, uint64_t* firstFrame = nullptr) const;
-    // GetLatestSamples for the acquisition's next block: only when at least one capture
-    // buffer of frames has been written since the last block read so (since the last
-    // PrepareBuffers or Start, any count will do), so the same frames are never analysed, or
-    // averaged, twice. False, reading nothing, when there are not that many new frames.
-    bool GetNewSamples(int32_t n, float* left, float* right);
-    // True when GetNewSamples would find a capture buffer of new frames now.
-    bool HasNewFrames() const;
+    // The free-running acquisition's next block of n frames: the first (since the last
+    // PrepareBuffers or Start) is the newest n frames, each further one starts `hop` frames
+    // after the one before, so that every hop of input is analysed once, in order, and blocks
+    // overlap by n - hop frames. False, reading nothing, until the ring holds the whole next
+    // block. A reader that fell so far behind that the block was overwritten resumes with the
+    // newest n frames. `firstFrame` (optional) receives the block's absolute first frame.
+    bool ReadNextBlock(int32_t n, int32_t hop, float* left, float* right, uint64_t* firstFrame = nullptr);
+    // The absolute first frame of the block ReadNextBlock reads next, once it has read one;
+    // else ~0.
+    uint64_t GetNextBlockFrame() const { return m_NextBlockFrame; }
     bool ReadFrom(int32_t start, int32_t count, float* left, float* right, int32_t* next,
                   uint64_t* firstFrame = nullptr) const;
     bool Read(int32_t start, int32_t count, float* left, float* right, uint64_t* firstFrame = nullptr) const;
@@ -80,7 +83,7 @@ private:
 
     WaveAudioInput* m_pWaveInput = nullptr;  // the wave-audio object, typed
     RecordingTarget m_Target;
-    // The ring's count of frames written when GetNewSamples last read; none yet.
-    static constexpr uint64_t kNoNewSamplesRead = ~uint64_t(0);
-    uint64_t m_NewSamplesWritten = kNoNewSamplesRead;
+    // The absolute first frame of the next free-running block; none yet.
+    static constexpr uint64_t kNoBlockRead = ~uint64_t(0);
+    uint64_t m_NextBlockFrame = kNoBlockRead;
 };

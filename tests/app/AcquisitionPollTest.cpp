@@ -42,6 +42,7 @@ class AcquisitionPollTest : public InputRunFixture {
 protected:
     void SetUp() override {
         InputRunFixture::SetUp();
+        frame->m_FftSettings.OverlapPercent = 50;  // blocks a hop of two capture buffers apart
         // Every step that gets as far as its refreshes counts; with a steady input it takes 10 ms
         // of the test clock, in which the device captures two more buffers (512 frames, a little
         // more than 10 ms at 48000 Hz), so that the next step finds a new block.
@@ -81,6 +82,17 @@ protected:
             if (Tick() == 0) Feed();
     }
     long long Interval() const { return timers.IntervalOf(kAcquisitionTimer); }
+    // Each step counts and costs 1 ms of the test clock, bringing no data; each analysed block's
+    // first sample goes to `starts`: the device numbers its frames, so it is the block's first
+    // frame.
+    void RecordBlockStarts(std::vector<float>& starts) {
+        frame->m_DdeServer.AfterPostAll = [this, &starts] {
+            ++steps;
+            clock.Advance(1);
+            if (starts.size() < size_t(frame->m_Run.m_BlocksAnalysed))
+                starts.push_back(frame->m_Chain.Block(0)->ReadSample(0, false));
+        };
+    }
     // Moves the test clock on to the next `ms` after midnight (it starts at midnight, at its
     // monotonic time 1000000).
     void AdvanceToTimeOfDay(uint64_t ms) {
@@ -120,39 +132,84 @@ TEST_F(AcquisitionPollTest, TheIntervalGrowsWithoutDataAndATickStepsWhileBlocksC
     EXPECT_FALSE(frame->IsTimerSet(kAcquisitionTimer));
 }
 
-// The newest frames are analysed once: a step takes a block only when a capture buffer (256
-// frames) of new frames has come in since the last one, so a tick without new data analyses
-// nothing and re-arms at 20 ms. Each step here costs 1 ms of the test clock and brings no data.
-TEST_F(AcquisitionPollTest, AStepAnalysesOnlyFramesThatCameInSinceTheLastBlock) {
-    frame->m_DdeServer.AfterPostAll = [this] {
-        ++steps;
-        clock.Advance(1);
-    };
-    Start();
-    EXPECT_EQ(Tick(), 2);  // the block that is there, then a step that finds nothing new
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
+// Every hop of the overlap is analysed once, in order: the first block of a run is the newest
+// 1024 frames, each later one starts a hop (50 %: 512 frames, two capture buffers) after the one
+// before, once the ring holds it whole. A tick analyses every whole block there is, then ends
+// on the step that finds none (20 ms).
+TEST_F(AcquisitionPollTest, AStepAnalysesEachHopOfNewFramesOnceInOrder) {
+    std::vector<float> firsts;
+    RecordBlockStarts(firsts);
+    Start();                // 2048 frames
+    EXPECT_EQ(Tick(), 2);  // the newest block, then a step that finds no new one
     EXPECT_EQ(Interval(), 20);
-    for (int tick = 0; tick < 3; ++tick) {
-        EXPECT_EQ(Tick(), 1);
-        EXPECT_EQ(Interval(), 20);
-    }
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
+    for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(Tick(), 1);
+    EXPECT_EQ(firsts, (std::vector<float>{1024}));
 
-    // One capture buffer of new frames: one block.
+    // Half a hop of new frames is no block; the second half completes one.
+    Deliver(1);
+    EXPECT_EQ(Tick(), 1);
     Deliver(1);
     EXPECT_EQ(Tick(), 2);
-    EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 2);
+    EXPECT_EQ(firsts, (std::vector<float>{1024, 1536}));
+
+    // Three hops at once: three blocks in one tick, none skipped, none twice.
+    Deliver(6);
+    EXPECT_EQ(Tick(), 4);
     EXPECT_EQ(Interval(), 20);
+    EXPECT_EQ(firsts, (std::vector<float>{1024, 1536, 2048, 2560, 3072}));
 
     // A new run takes the block that is there at once.
     frame->StopInput();
+    firsts.clear();
     Start();
     EXPECT_EQ(Tick(), 2);
     EXPECT_EQ(frame->m_Run.m_BlocksAnalysed, 1);
+    EXPECT_EQ(firsts, (std::vector<float>{1024}));
+}
+
+// The hop follows the overlap: over 16 capture buffers (4096 frames) of input after the first
+// block, the blocks start a hop apart and every whole block is analysed, for overlaps from
+// none to 99 % (a hop of 10 frames, 25 blocks a capture buffer).
+TEST_F(AcquisitionPollTest, TheBlocksOfARunStepByTheOverlapsHop) {
+    struct Case {
+        uint16_t overlap;
+        int hop;
+    };
+    for (const Case c : {Case{0, 1024}, Case{50, 512}, Case{75, 256}, Case{99, 10}}) {
+        SCOPED_TRACE(c.overlap);
+        frame->m_FftSettings.OverlapPercent = c.overlap;
+        std::vector<float> firsts;
+        RecordBlockStarts(firsts);
+        Start();
+        Tick();
+        for (int buffer = 0; buffer < 16; ++buffer) {
+            Deliver(1);
+            Tick();
+        }
+        // 2048 + 4096 frames: blocks from 1024 up to the last whole one, 6144 − 1024 at most.
+        const size_t expected = size_t((6144 - 1024 - 1024) / c.hop) + 1;
+        ASSERT_EQ(firsts.size(), expected);
+        for (size_t k = 0; k < firsts.size(); ++k) ASSERT_EQ(firsts[k], float(1024 + int(k) * c.hop)) << k;
+        frame->StopInput();
+    }
+}
+
+// A poll that fell more than a ring (20 blocks) behind cannot read the frames it had come to:
+// it goes on with the newest block, and from there hop by hop.
+TEST_F(AcquisitionPollTest, APollThatFellARingBehindResumesWithTheNewestBlock) {
+    std::vector<float> firsts;
+    RecordBlockStarts(firsts);
+    Start();
+    Tick();
+    Deliver(92);  // to 25600 frames; the ring of 20480 holds those from 5120 on
+    Tick();
+    Deliver(2);
+    Tick();
+    EXPECT_EQ(firsts, (std::vector<float>{1024, 25600 - 1024, 25600 - 1024 + 512}));
 }
 
 // A linear average of 4 blocks in Real Time averages four different blocks of a ramp, one a
-// capture buffer, not four copies of the newest one.
+// hop (two capture buffers), not four copies of the newest one.
 TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
     frame->m_FftSettings.AverageType = 1;  // linear
     frame->m_FftSettings.AverageBlocks = 4;
@@ -168,7 +225,7 @@ TEST_F(AcquisitionPollTest, AnAverageOfFourBlocksAveragesFourDistinctBlocks) {
     Start();
     for (int block = 0; block < 4; ++block) {
         Tick();
-        Deliver(1);
+        Deliver(2);
     }
     ASSERT_EQ(frame->m_Run.m_BlocksAnalysed, 4);
     ASSERT_EQ(live.size(), 4u);

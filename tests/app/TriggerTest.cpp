@@ -87,8 +87,9 @@ TEST_F(TriggerTest, WithoutTriggeringTheNewestBlockIsReadAtOnce) {
     AppendNumbered(8192);
     EXPECT_TRUE(frame->CheckTrigger());
     ASSERT_TRUE(frame->ReadInputBlock(false));
+    // The first block of a run ends at the newest frame.
     std::vector<float> newest(1024);
-    ASSERT_TRUE(Ring().GetLatestSamples(1024, newest.data(), nullptr));
+    ASSERT_TRUE(Ring().ReadFrames(8192 - 1024, 1024, newest.data(), nullptr));
     EXPECT_EQ(Raw(Left(), 1024), newest);
     // Nothing to read without a port, and nothing in Post Process mode.
     frame->m_OperatingMode = kModePostProcess;

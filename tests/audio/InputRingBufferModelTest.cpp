@@ -236,9 +236,9 @@ TEST(InputRingBufferModel, AgreesWithALockedRingOverRandomWritesAndReads) {
 
 // Frames carrying their number in both channels, written in chunks the way a capture device
 // delivers them, only far faster (a pause of 0.1 ms after each chunk of up to 512 frames), while
-// the reader takes the newest frames and indexed blocks: every read that succeeds holds
-// consecutive numbers in both channels, starting at the first frame it reports. The pause lets
-// the reader run on a loaded machine, where a writer that never pauses can hold it off.
+// the reader takes the newest frames, indexed and numbered blocks: every read that succeeds holds
+// consecutive numbers in both channels, starting at the first frame it reports or asks for. The
+// pause lets the reader run on a loaded machine, where a writer that never pauses can hold it off.
 class StressWriter {
 public:
     StressWriter(InputRingBuffer& ring) : m_Ring(ring), m_Thread([this] { Run(); }) {}
@@ -288,6 +288,7 @@ TEST(InputRingBufferStress, ReadsUnderARunningWriterHoldWholeConsecutiveFrames) 
         ring.Allocate(size, format, 256);
         // Counts per kind of read: successes, then failures.
         uint64_t latest[2] = {}, behind[2] = {}, oldest[2] = {}, ahead[2] = {}, from[2] = {};
+        uint64_t numbered[2] = {}, numberedOldest[2] = {};
         std::vector<float> left(8192), right(8192);
         const auto check = [&](bool ok, uint64_t first, uint32_t count, uint64_t* counts) {
             ++counts[ok ? 0 : 1];
@@ -302,7 +303,8 @@ TEST(InputRingBufferStress, ReadsUnderARunningWriterHoldWholeConsecutiveFrames) 
             // happened; the deadline only keeps a broken ring from looping for ever.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
             const auto seenEnough = [&](uint64_t rounds) {
-                return rounds >= 2000 && latest[0] > 0 && behind[0] > 0 && from[0] > 0 && oldest[1] > 0;
+                return rounds >= 2000 && latest[0] > 0 && behind[0] > 0 && from[0] > 0 && oldest[1] > 0 &&
+                       numbered[0] > 0;
             };
             uint32_t pick = 7;
             for (uint64_t rounds = 0; !seenEnough(rounds) && std::chrono::steady_clock::now() < deadline; ++rounds) {
@@ -328,6 +330,14 @@ TEST(InputRingBufferStress, ReadsUnderARunningWriterHoldWholeConsecutiveFrames) 
                 ok = ring.ReadFrom(int32_t((pick >> 3) % size), int32_t(count), left.data(), right.data(), &next,
                                    &first);
                 check(ok, first, count, from);
+                // By frame number: a block well behind the newest frame, and the oldest frames.
+                const uint64_t written = ring.GetFramesWritten();
+                first = written - 6000;
+                ok = ring.ReadFrames(first, 4096, left.data(), right.data());
+                check(ok, first, 4096, numbered);
+                first = written - size + pick % 64;
+                ok = ring.ReadFrames(first, 8192, left.data(), right.data());
+                check(ok, first, 8192, numberedOldest);
                 if (HasFatalFailure()) return;
             }
         }
@@ -338,6 +348,7 @@ TEST(InputRingBufferStress, ReadsUnderARunningWriterHoldWholeConsecutiveFrames) 
         EXPECT_GT(latest[0], 0u);
         EXPECT_GT(behind[0], 0u);
         EXPECT_GT(from[0], 0u);
+        EXPECT_GT(numbered[0], 0u);
         EXPECT_GT(oldest[1], 0u) << "no read met the writer overwriting its frames";
     }
 }

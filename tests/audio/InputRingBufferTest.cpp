@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -268,6 +269,37 @@ TEST(InputRingBuffer, ChunkLongerThanTheRingKeepsItsLastFrames) {
     ASSERT_TRUE(r.ring.Read(50, 99, left.data(), nullptr, &first));
     EXPECT_EQ(first, 150u);
     EXPECT_TRUE(HoldsNumbers(left, 150, 99, kMono16));
+}
+
+// A read by absolute frame number needs every frame written and none overwritten: after 250
+// frames the ring of 100 holds 150 to 249.
+TEST(InputRingBuffer, ReadFramesByNumberNeedsThemWrittenAndNotYetOverwritten) {
+    struct Case {
+        const char* name;
+        uint64_t first;
+        int32_t count;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"up to the newest frame", 200, 50, true},
+        {"one frame not yet written", 201, 50, false},
+        {"the whole ring", 150, 100, true},
+        {"more than the ring", 150, 101, false},
+        {"the oldest frame overwritten", 149, 10, false},
+        {"long overwritten", 0, 10, false},
+        {"the newest frame alone", 249, 1, true},
+        {"none at the write position", 250, 0, true},
+        {"none beyond it", 251, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallRing r(250);
+        std::vector<float> left(size_t(std::max(c.count, 1)), -1.0f);
+        ASSERT_EQ(r.ring.ReadFrames(c.first, c.count, left.data(), nullptr), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(HoldsNumbers(left, c.first, uint32_t(c.count), kMono16));
+        }
+    }
 }
 
 TEST(InputRingBuffer, AllocateStartsSilentAndEmpty) {

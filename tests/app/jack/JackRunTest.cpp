@@ -20,6 +20,7 @@
 #include "audio/TASIOSoundPort.h"
 #include "audio/jack/JackTestSupport.h"
 #include "audio/jack/OwnJackServer.h"
+#include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -56,29 +57,72 @@ TEST_F(RealPortRunFixture, RealTimeRunOnTheJackServerStartsTheClientAndStopsIt) 
     EXPECT_EQ(ring->GetFramesWritten(), captured);
 }
 
-// The server delivers a period (256 frames) at a time; the run analyses the newest block only
-// once a capture buffer of the ring (8192 frames at 48000 Hz) has come in since the last one,
-// never the same frames again: over ten buffers' worth of input, at most one block a buffer.
-TEST_F(RealPortRunFixture, ARealTimeRunOnTheJackServerAnalysesABlockPerCaptureBufferOfNewFrames) {
-    ASSERT_FALSE(jack_test::FixtureServer().empty()) << "no JACK server for this run";
+// Over 20 s of a level sequence from a client on the server, every hop of the overlap (75 % of
+// 1024 frames: 256 frames, a period of the server) is analysed once, in order. The client plays
+// each hop at its own level, its first half positive and its second negative (no mean, which the
+// input's DC filter would take), so a block's first sample names the hop it starts in, and each
+// block starts in the hop after the one before. When the run has caught up, the blocks analysed
+// are the hops that arrived, from the first block on.
+TEST_F(RealPortRunFixture, ARealTimeRunOnTheJackServerAnalysesEveryHopOfItsInputOnce) {
+    const std::string server = jack_test::FixtureServer();
+    ASSERT_FALSE(server.empty()) << "no JACK server for this run";
     MakeFrame(kDriverCallback, 0);
-    TSoundInput* input = Start();
+    frame->m_FftSettings.OverlapPercent = 75;
+    constexpr int kHop = 256;
+    constexpr int kBlock = 1024;
+    constexpr int kLevels = 64;
+    constexpr double kStep = 1.0 / 128;  // a level's height, of full scale
+    jack_test::SignalClient player(server, 1, [](int, uint64_t frame) {
+        const double level = kStep * double(1 + (frame / kHop) % kLevels);
+        return float(frame % kHop < kHop / 2 ? level : -level);
+    });
+    ASSERT_TRUE(player.IsReady());
+
+    std::vector<int> levels;        // each analysed block's first level, 0 for silence
+    std::vector<uint64_t> starts;   // ... and its first frame in the ring
+    TSoundInput* input = nullptr;
+    frame->m_DdeServer.AfterPostAll = [&] {
+        if (!input || levels.size() >= size_t(frame->m_Run.m_BlocksAnalysed)) return;
+        const float raw = frame->m_Chain.Block(0)->ReadSample(0, false);
+        levels.push_back(int(std::lround(raw / (kStep * 32768.0))));
+        starts.push_back(input->GetNextBlockFrame() - kHop);
+    };
+    input = Start();
     ASSERT_NE(input, nullptr);
+    auto* port = static_cast<TASIOSoundPort*>(input->GetAsioPort());
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(player.Connect(player.OutputName(0), port->GetClientPortName(kSoundInput, 0)));
     const InputRingBuffer* ring = input->GetRing();
-    const uint64_t perBuffer = ring->GetFramesPerBuffer();
-    ASSERT_EQ(perBuffer, 8192u);
+
     const uint64_t first = ring->GetFramesWritten();
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (ring->GetFramesWritten() < first + 10 * perBuffer && std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (ring->GetFramesWritten() < first + 20 * 48000 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
         timers.Advance(10);
     }
-    const uint64_t written = ring->GetFramesWritten();
-    ASSERT_GE(written, first + 10 * perBuffer);
-    const int32_t analysed = frame->m_Run.m_BlocksAnalysed;
-    EXPECT_GE(analysed, 1);
-    EXPECT_LE(uint64_t(analysed), written / perBuffer + 1) << written << " frames written";
+    ASSERT_GE(ring->GetFramesWritten(), first + 20 * 48000) << "the server did not run 20 s";
+    // Caught up: a tick that found no new block while no frame came in.
+    uint64_t written = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        written = ring->GetFramesWritten();
+        const int32_t before = frame->m_Run.m_BlocksAnalysed;
+        frame->OnTimer(kAcquisitionTimer);
+        if (frame->m_Run.m_BlocksAnalysed == before && ring->GetFramesWritten() == written) break;
+    }
     Stop();
+
+    ASSERT_EQ(levels.size(), size_t(frame->m_Run.m_BlocksAnalysed));
+    ASSERT_GT(levels.size(), 19u * 48000 / kHop);
+    const uint64_t hops = (written - kBlock - starts.front()) / kHop + 1;
+    EXPECT_NEAR(double(frame->m_Run.m_BlocksAnalysed), double(hops), 1.0) << written << " frames written";
+    for (size_t k = 1; k < starts.size(); ++k) ASSERT_EQ(starts[k], starts[k - 1] + kHop) << k;
+    const size_t signal = size_t(std::find_if(levels.begin(), levels.end(), [](int l) { return l != 0; }) - levels.begin());
+    size_t compared = 0;
+    for (size_t k = signal + 1; k < levels.size(); ++k) {
+        ++compared;
+        ASSERT_EQ(levels[k], levels[k - 1] % kLevels + 1) << "block " << k << " after level " << levels[k - 1];
+    }
+    EXPECT_GT(compared, 18u * 48000 / kHop);
 }
 
 // A 1 kHz sine of amplitude 0.5 into in_1, 8192 points under the flat-top window: the left
