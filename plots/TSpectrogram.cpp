@@ -389,6 +389,7 @@ void TSpectrogram::WriteHistoryTimes(std::size_t index, int tag, double elapsed,
     record.elapsed = elapsed;
     record.stamp = stamp;
     record.spare = 0.0;
+    m_History.MarkWritten(index);
 }
 
 void TSpectrogram::UpdateTimeRange() {
@@ -431,6 +432,7 @@ void TSpectrogram::RecordColumns(float elapsed, float stamp) {
         r.elapsed = elapsed;
         r.stamp = stamp;
         r.spare = 0.0;
+        m_History.MarkWritten(k);
     }
     RecordLevels(std::size_t(m_WritePos), std::size_t(m_WritePos) + std::size_t(m_LineWidth));
     UpdateTimeRange();
@@ -558,8 +560,11 @@ void TSpectrogram::UpdateTimeAxisLabels() {
 
 bool TSpectrogram::FormatTimeAxisLabels() {
     if (m_History.Size() == 0) return false;
-    m_FirstTimeLabel = FormatSeconds(true, false, m_History[0].stamp, 0);
-    m_LastTimeLabel = FormatSeconds(true, false, m_History[m_History.Size() - 1].stamp, 0);
+    // A history still filling spans only its written records: the end labels stand at those,
+    // not at the edges of the pane, where unwritten records would read time 0.
+    m_TimeLabelSpan = m_History.WrittenSpan();
+    m_FirstTimeLabel = FormatSeconds(true, false, m_History[m_TimeLabelSpan.newest].stamp, 0);
+    m_LastTimeLabel = FormatSeconds(true, false, m_History[m_TimeLabelSpan.oldest].stamp, 0);
     return true;
 }
 
