@@ -271,10 +271,14 @@ void TSpectrogram::OnCreatePlot() {
 
 platform::ScreenSize TSpectrogram::MinimumClientSize() const {
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    // The plot holds the turned axis title along its height and a few labels along its width.
+    // The plot holds the turned axis title along its height (the longest the time axis can
+    // have, when time runs along it) and a few labels along its width.
     const int panes = m_pSpectrum && m_pSpectrum2 ? 2 : 1;
-    const int plotHeight = std::max(metrics.horizontalAdvance(QStringLiteral("Frequency (Hz)")) + 8,
-                                    panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
+    int turned = metrics.horizontalAdvance(QStringLiteral("Frequency (Hz)"));
+    if (m_pSettings && !TimeAlongX(m_pSettings->Direction))
+        for (const std::string& caption : SpectrogramTimeCaptions())
+            turned = std::max(turned, metrics.horizontalAdvance(platform::ToQString("Time" + caption)));
+    const int plotHeight = std::max(turned + 8, panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
     const int plotWidth = 6 * (metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4);
     int width = m_LeftMargin + plotWidth + std::max(m_RightMargin, ColorBarMargin());
     // A shown strip keeps its controls and captions inside the window.
@@ -302,6 +306,17 @@ void TSpectrogram::RefreshPlot() {
     if (m_pPlayBtn) m_pPlayBtn->SetGrey(true);
     if (m_pFilterBtn) m_pFilterBtn->SetGrey(true);
     m_RightMargin = std::max(m_RightMargin, ColorBarMargin());
+    // Left of the plot, with time along y: the turned title and, clear of it, the time labels
+    // as wide as a time of day makes them.
+    if (m_CreationLeftMargin < 0) m_CreationLeftMargin = m_LeftMargin;
+    m_LeftMargin = m_CreationLeftMargin;
+    if (m_pSettings && !TimeAlongX(m_pSettings->Direction)) {
+        const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+        int widest = metrics.horizontalAdvance(QStringLiteral("00:00:00.000"));
+        for (const std::string& label : {m_FirstTimeLabel, m_LastTimeLabel})
+            widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(label)));
+        m_LeftMargin = std::max(m_LeftMargin, 8 + m_ReadoutFontHeight + 4 + widest + 8);
+    }
     // Below the plot: the time or frequency labels, and the axis title under them.
     m_BottomMargin = std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2);
     TPlotBase::RefreshPlot();

@@ -234,6 +234,7 @@ private:
     std::string m_FirstTimeLabel = "00:00:00.00";
     std::string m_LastTimeLabel = "00:00:00.00";
     SpectrogramHistory::Span m_TimeLabelSpan;
+    int m_CreationLeftMargin = -1;  // the left margin the view was made with; -1 until the first refresh
     std::vector<AxisLabel> m_LevelLabels;
     std::vector<AxisLabel> m_FreqLabels;
     std::vector<FrequencyColumn> m_FreqMap;

@@ -213,12 +213,14 @@ TEST_F(SpectrogramViewWindowTest, UpdateIntervalDropsSpectraBetweenLines) {
 
 TEST_F(SpectrogramViewWindowTest, TimeAlongYSwapsTheHistoryAndTheFrequencyMap) {
     auto view = Open(800, 500);
-    const int width = view->PlotArea().Width(), height = view->PlotArea().Height();
+    const int height = view->PlotArea().Height();
     view->AddLiveSpectrum(1.0f, 0.0f);
     settings.Direction = 3;  // newest at the top, frequency along x
     view->RefreshPlot();
+    // The plot keeps its height; its left margin now holds the time labels.
+    EXPECT_EQ(view->PlotArea().Height(), height);
     EXPECT_EQ(int(view->History().Size()), height);
-    EXPECT_EQ(int(view->FrequencyMap().size()), width);
+    EXPECT_EQ(int(view->FrequencyMap().size()), view->PlotArea().Width());
     EXPECT_EQ(view->History()[0].elapsed, 1.0);  // the newest records survive a shorter axis
     EXPECT_EQ(view->GetFrequencyAxis(), 0);
     view->AddLiveSpectrum(2.0f, 0.0f);
@@ -360,6 +362,34 @@ TEST_F(SpectrogramViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
         const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
         plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
     }
+}
+
+// Time labels as long as a run gives them (time of day, or past an hour) beside the turned
+// axis title, time along x and along y, one pane and two, at the smallest size the view allows,
+// at its first size and tiled: every text and control stands apart inside the window.
+TEST_F(SpectrogramViewWindowTest, LongTimeLabelsStandApartFromTheTitlesAtEverySize) {
+    TSpectralData second(fft, scaling, 1, false);
+    for (const int direction : {0, 2})
+        for (const bool twoPanes : {false, true})
+            for (const double firstStamp : {1.0, 51785.125, 3725.5}) {
+                settings.Direction = int16_t(direction);
+                auto view = Open();
+                view->SetSpectralData(spectrum.get(), twoPanes ? &second : nullptr);
+                view->RefreshPlot();
+                for (int i = 0; i < 30; ++i)
+                    view->AddLiveSpectrum(float(0.05 * (i + 1)), float(firstStamp + 0.05 * i));
+                view->UpdateTimeAxisLabels();
+                SCOPED_TRACE("direction " + std::to_string(direction) + (twoPanes ? ", two panes, " : ", one pane, ") +
+                             view->LastTimeLabel());
+                {
+                    SCOPED_TRACE("as the labels change during a run");
+                    plot_test::ExpectLayoutApart(*view, true);
+                }
+                const platform::ScreenSize least = view->MinimumClientSize();
+                plot_test::ExpectLayoutApartAtSizes(
+                    *view, {QSize(least.width, least.height), QSize(1040, 220), QSize(620, 420)}, true);
+                view->SetSpectralData(spectrum.get(), nullptr);
+            }
 }
 
 // ---- the strip, commands, selection, zoom and readouts
