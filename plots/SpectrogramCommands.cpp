@@ -211,6 +211,19 @@ double TSpectrogram::GetColumnStampTime(int index) const {
     return m_History[std::size_t(std::clamp(index, 0, int(m_History.Size()) - 1))].stamp;
 }
 
+bool TSpectrogram::ElapsedRunsOneWay(int first, int last) const {
+    if (first > last) std::swap(first, last);
+    int sign = 0;
+    for (int k = first; k < last; ++k) {
+        const double step = GetColumnElapsedTime(k + 1) - GetColumnElapsedTime(k);
+        const int s = step > 0.0 ? 1 : step < 0.0 ? -1 : 0;
+        if (s == 0) continue;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
 void TSpectrogram::GetSelectedSampleRange(float* start, float* end) {
     if (start) *start = 0.0f;
     if (end) *end = 0.0f;
@@ -225,7 +238,11 @@ void TSpectrogram::GetSelectedSampleRange(float* start, float* end) {
         if (!holding.IsEmpty()) pane = holding;
     }
     const HistorySpan span = SpectrogramSelectionIndices(direction, scrollType, pane, m);
-    const float a = float(GetColumnElapsedTime(span.start)), b = float(GetColumnElapsedTime(span.end));
+    float a = float(GetColumnElapsedTime(span.start)), b = float(GetColumnElapsedTime(span.end));
+    // A rebuilt picture lays its blocks out in column order, which for some directions and the
+    // overlapped scroll runs against the order of a live one: a band over one unbroken stretch
+    // of time still means that stretch, from its earlier edge on.
+    if (a > b && ElapsedRunsOneWay(span.start, span.end)) std::swap(a, b);
     if (start) *start = a;
     if (end) *end = b;
     if (scrollType == 1 && a > b)

@@ -143,6 +143,9 @@ public:
     void PaintSelection(platform::Canvas& dc, const platform::PixelRect& update);
     // The elapsed or stamp time of history record `index` (kept within the history; 0 without).
     double GetColumnElapsedTime(int index) const;
+    // Whether the records first … last hold times that only rise or only fall, so that no scroll
+    // boundary or unwritten record lies between them.
+    bool ElapsedRunsOneWay(int first, int last) const;
     double GetColumnStampTime(int index) const;
     // The first frequency-map index whose span holds `hz`; -999 when none does.
     int FrequencyToRow(double hz) const;

@@ -465,21 +465,36 @@ TEST_F(SpectrogramCommandsTest, AMarkedBandGivesTheTimesOfItsRecordsAndRefusesOn
     view->ApplyMarkedRect(band);
     EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kSelectButton)->IsLatched());
     EXPECT_FALSE(plot_test::Child(*view, TSpectrogram::kPlayButton)->IsGrey());
+    // Times falling from the newest record, as a run fills the history: the older edge starts.
+    for (std::size_t k = 0; k < view->m_History.Size(); ++k) view->m_History[k].elapsed = 500.0 - double(k);
     view->GetSelectedSampleRange(&start, &end);
-    EXPECT_EQ(start, float(100 + older));
-    EXPECT_EQ(end, float(100 + newer));
-    EXPECT_EQ(boxes.Count(), 0u);
-
-    // Overlapped scrolling: the newer edge starts; a band whose start is later than its end
-    // crosses the write position.
-    settings.ScrollType = 1;
+    EXPECT_EQ(start, float(500 - older));
+    EXPECT_EQ(end, float(500 - newer));
+    // Times rising, as a rebuild lays out some directions: still the band's earlier edge first.
+    NumberHistory(*view);
     view->GetSelectedSampleRange(&start, &end);
     EXPECT_EQ(start, float(100 + newer));
     EXPECT_EQ(end, float(100 + older));
     EXPECT_EQ(boxes.Count(), 0u);
-    for (std::size_t k = 0; k < view->m_History.Size(); ++k) view->m_History[k].elapsed = 500.0 - double(k);
+
+    // Overlapped scrolling: the newer edge starts, and a picture laid out the other way round
+    // (a rebuild) gives its stretch as well; a band across the write position, where the times
+    // break, is refused and its times returned as they are.
+    settings.ScrollType = 1;
+    for (auto elapsed : {+1, -1}) {
+        for (std::size_t k = 0; k < view->m_History.Size(); ++k)
+            view->m_History[k].elapsed = 500.0 + elapsed * double(k);
+        view->GetSelectedSampleRange(&start, &end);
+        EXPECT_EQ(std::minmax(start, end), std::minmax(float(500 + newer * elapsed), float(500 + older * elapsed)));
+        EXPECT_LT(start, end);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+    const int writePosition = (older + newer) / 2;
+    for (std::size_t k = 0; k < view->m_History.Size(); ++k)
+        view->m_History[k].elapsed = int(k) < writePosition ? 1000.0 + double(k) : 100.0 + double(k);
     view->GetSelectedSampleRange(&start, &end);
-    EXPECT_GT(start, end);
+    EXPECT_EQ(start, float(1000 + newer));
+    EXPECT_EQ(end, float(100 + older));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0],
               "Spectrogram View: The selected time segment cannot cross the scroll boundary.  Please reselect the time "
@@ -749,8 +764,9 @@ TEST_F(SpectrogramCommandsTest, SegmentCommandsAndADoubleClickGoToTheFrame) {
     view->ApplyMarkedRect(band);
     actions.calls.clear();
     for (int id : {801, 802, 803, 806, 807, 808, 809, 805, 804}) view->OnCommand(id);
-    const std::string a = std::to_string(100 + plot.right - band.left - 1),
-                      b = std::to_string(100 + plot.right - band.right - 1);
+    // The band's earlier edge first.
+    const std::string a = std::to_string(100 + plot.right - band.right - 1),
+                      b = std::to_string(100 + plot.right - band.left - 1);
     EXPECT_EQ(actions.calls,
               (std::vector<std::string>{
                   "OnEditCut", "OnEditCopy", "OnEditMute", "ShowSegmentInTimeSeries " + a + " " + b,

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/TProcessingChain.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
@@ -72,6 +73,9 @@ protected:
     // The spectrogram view with its strip over the wave: rebuilt over it, or filled by a run.
     void OpenSpectrogram(CMainFrame& frame, bool run, TSpectrogram*& view) {
         OpenFrame(frame);
+        ShowSpectrogram(frame, run, view);
+    }
+    void ShowSpectrogram(CMainFrame& frame, bool run, TSpectrogram*& view) {
         frame.m_SpectrogramOpts[0].ShowToolbar = 1;
         frame.OpenSpectrogramView(0);
         view = frame.m_pSpectrogram[0];
@@ -84,12 +88,16 @@ protected:
     }
     // Drags the mouse from time a to b along a time-along-x history (newest at the right).
     static int ColumnOf(const TSpectrogram& view, double seconds) {
+        return view.PlotArea().right - RecordOf(view, seconds) - 1;
+    }
+    // The history record whose time is nearest `seconds`.
+    static int RecordOf(const TSpectrogram& view, double seconds) {
         int best = 0;
         for (size_t k = 0; k < view.History().Size(); ++k)
             if (std::fabs(view.History()[k].elapsed - seconds) <
                 std::fabs(view.History()[size_t(best)].elapsed - seconds))
                 best = int(k);
-        return view.PlotArea().right - best - 1;
+        return best;
     }
     static void Drag(QWidget* window, QPoint from, QPoint to) {
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
@@ -107,6 +115,25 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing, ignored);
         }
         return screen;
+    }
+    // A right click at `at` and the pop-up's average command chosen; what the item showed.
+    static std::vector<std::string> ChooseAverageFromPopUp(const TSpectrogram& view, QPoint at) {
+        std::vector<std::string> shown;
+        QTimer::singleShot(300, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) {
+                if (a->text().toStdString() != "Compute and Display &Average Spectrum") continue;
+                shown.push_back(a->isEnabled() ? "enabled" : "grey");
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+            menu->close();
+        });
+        QTest::mouseClick(view.Window(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::qWait(300);
+        return shown;
     }
     // The main spectrum's highest peak: its frequency and level.
     static void Peak(CMainFrame& frame, float& hz, float& level) {
@@ -225,28 +252,91 @@ TEST_F(TimeViewCommandsScreenTest, AStretchMarkedThroughTheStripAndTheMenuGivesI
         ASSERT_TRUE(view->CanPlaySelection());
         Grab(run ? "spectrogram-run-selection.png" : resize ? "spectrogram-maximised-selection.png" : "spectrogram-strip-selection.png");
 
-        std::vector<std::string> shown;
-        QTimer::singleShot(300, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* a : menu->actions()) {
-                if (a->text().toStdString() != "Compute and Display &Average Spectrum") continue;
-                shown.push_back(a->isEnabled() ? "enabled" : "grey");
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-            menu->close();
-        });
-        QTest::mouseClick(view->Window(), Qt::RightButton, Qt::NoModifier, QPoint((x1 + x2) / 2, plot.top + 40));
-        QTest::qWait(300);
-        EXPECT_EQ(shown, std::vector<std::string>{"enabled"});
+        EXPECT_EQ(ChooseAverageFromPopUp(*view, QPoint((x1 + x2) / 2, plot.top + 40)),
+                  std::vector<std::string>{"enabled"});
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
         float hz = 0.0f, level = 0.0f;
         Peak(frame, hz, level);
         EXPECT_NEAR(hz, 3000.0f, 12.0f);
         EXPECT_NEAR(level, -6.02f, 0.05f);
     }
+}
+
+TEST_F(TimeViewCommandsScreenTest, AStretchMarkedInEveryLayoutGivesItsAverageSpectrum) {
+    // Every time direction, one pane or both channels in two, rebuilt with either scroll type or
+    // filled by a run: the band dragged over the 2.5 to 3.5 s of the drawn history is what the
+    // pop-up's average takes. (A run in overlapped scrolling wraps within the two short panes, and
+    // a band across its write position is refused by design.)
+    const std::string stereoPath = dir.File("stereo.wav");
+    {
+        TWaveFormat format;
+        format.Set(48000, 2, 2, false);
+        TWaveFile wave(4 * 48000, format, dir.File(""));
+        std::vector<int16_t> frames(2 * 4 * 48000);
+        for (size_t f = 0; f < frames.size() / 2; ++f) {
+            const double hz = f < 2 * 48000 ? 1000.0 : 3000.0;
+            frames[2 * f] = frames[2 * f + 1] =
+                int16_t(std::lround(16384.0 * std::sin(2 * M_PI * hz * double(f) / 48000.0)));
+        }
+        ASSERT_TRUE(wave.AppendNext(frames.data(), uint32_t(frames.size() * 2)));
+        wave.SetFileName(stereoPath);
+        ASSERT_TRUE(wave.Save());
+    }
+    for (int direction = 0; direction < 4; ++direction)
+        for (int scroll = 0; scroll < 2; ++scroll)
+            for (bool stereo : {false, true})
+                for (bool run : {false, true}) {
+                    if (run && scroll == 1) continue;
+                    SCOPED_TRACE("direction " + std::to_string(direction) + ", scroll " + std::to_string(scroll) +
+                                 (stereo ? ", two panes" : ", one pane") + (run ? ", run" : ", rebuilt"));
+                    testing_support::ScriptedMessageBoxPresenter boxes;
+                    CMainFrame frame;
+                    ASSERT_NE(ShowMainWindow(frame), nullptr);
+                    frame.m_FftSettings.SmoothingWindow = kWindowFlattop;
+                    // The frame reopens the last run's wave at its start; this case's wave replaces it.
+                    frame.DestroyCurrentWave();
+                    ASSERT_TRUE(OpenForPostProcessing(frame, stereo ? stereoPath : WriteTones()));
+                    if (stereo) {
+                        frame.m_FftSettings.Format = frame.m_pWaveFile->GetFormat();
+                        frame.m_FftSettings.ChannelProcessing = TProcessingChain::kBothChannels;
+                        frame.m_FftSettings.IndependentScalingAndCalibration = 0;
+                        frame.SetupProcessingChain();
+                    }
+                    frame.m_SpectrogramOpts[0].Direction = int16_t(direction);
+                    frame.m_SpectrogramOpts[0].ScrollType = int16_t(scroll);
+                    TSpectrogram* view = nullptr;
+                    ASSERT_NO_FATAL_FAILURE(ShowSpectrogram(frame, run, view));
+                    EXPECT_EQ(view->PaneCount(), stereo ? 2 : 1);
+                    const PixelRect pane = stereo ? view->LowerPaneRect() : view->PlotArea();
+                    const auto pointOf = [&](int k) {
+                        switch (direction) {
+                        case 0: return QPoint(pane.right - k - 1, pane.top + 20);
+                        case 1: return QPoint(pane.left + k, pane.top + 20);
+                        case 2: return QPoint(pane.left + 20, pane.bottom - k - 1);
+                        default: return QPoint(pane.left + 20, pane.top + k);
+                        }
+                    };
+                    QWidget* select = view->ChildControl(TSpectrogram::kSelectButton);
+                    ASSERT_NE(select, nullptr);
+                    QTest::mouseClick(select, Qt::LeftButton);
+                    QTest::qWait(100);
+                    const QPoint a = pointOf(RecordOf(*view, 2.5)), b = pointOf(RecordOf(*view, 3.5));
+                    Drag(view->Window(), a, b);
+                    QTest::qWait(200);
+                    ASSERT_TRUE(view->CanPlaySelection());
+                    float start = 0.0f, end = 0.0f;
+                    view->GetSelectedSampleRange(&start, &end);
+                    EXPECT_NEAR(start, 2.5, 0.2);
+                    EXPECT_NEAR(end, 3.5, 0.2);
+                    if (direction == 0 && scroll == 0)
+                        Grab(std::string("layout-") + (stereo ? "stereo" : "mono") + (run ? "-run" : "") + ".png");
+                    EXPECT_EQ(ChooseAverageFromPopUp(*view, (a + b) / 2), std::vector<std::string>{"enabled"});
+                    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+                    float hz = 0.0f, level = 0.0f;
+                    Peak(frame, hz, level);
+                    EXPECT_NEAR(hz, 3000.0f, 12.0f);
+                    EXPECT_NEAR(level, -6.02f, 0.05f);
+                }
 }
 
 TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAndMarksAStretch) {
