@@ -38,8 +38,22 @@ void TSpectralData::AverageCrossSpectrum(const float* a, const float* b, bool ba
 }
 
 void TSpectralData::UpdateAveragedDb() {
-    if (m_AmpScaleType == 1 && m_pAvgDb && m_pAvgPower && m_NumBins > 1)
-        SpectralKernels().powersToDb(m_pAvgPower, m_pAvgDb, m_NumBins - 1);
+    if (m_AmpScaleType == 1 && m_pAvgDb.Exists() && m_pAvgPower && m_NumBins > 1) {
+        m_pAvgDb.FormFrom(m_NumBins - 1);
+        SpectralKernels().powersToDb(m_pAvgPower, m_pAvgDb.Storage(), m_NumBins - 1);
+    }
+}
+
+void TSpectralData::KeepDbLeftToReader(Derived derived) {
+    if (!m_pAvgDb.LeftToReader()) return;
+    // Derived::All converts every bin but the last before anything reads them; with
+    // AllButAveragedDb the caller replaces them next (ComputeCoherence, ComputeTransferMagnitude
+    // or UpdateAveragedDb), and what the block reads meanwhile (peak bin, band levels, a
+    // weighted total) comes from the powers. The last bin is not averaged and keeps its value.
+    if (derived == Derived::None || m_NumBins == 0)
+        m_pAvgDb.Form();
+    else
+        m_pAvgDb.FormFrom(m_NumBins - 1);
 }
 
 bool TSpectralData::CanAverage() const { return !m_bError && m_pWork && m_pAvgComplex && m_pAvgPower; }
@@ -96,6 +110,7 @@ void TSpectralData::AverageBlock(const float* crossA, const float* crossB, bool 
         if (crossA && m_pWork) SpectralKernels().crossSpectrum(crossA, crossB, m_pWork, m_NumBins);
         return;
     }
+    KeepDbLeftToReader(derived);
     // A reference channel's complex average serves nothing but the vector rule's power.
     const bool withComplex = derived != Derived::None || m_AverageType == 2;
     AverageStep(crossA, crossB, StepBlockCount(), withComplex);
@@ -110,6 +125,9 @@ void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* 
         return;
     }
     m_bComplexResult = other.m_bComplexResult = true;
+    const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
+    KeepDbLeftToReader(derived);
+    other.KeepDbLeftToReader(derived);
     const float c = StepBlockCount(), otherC = other.StepBlockCount();
     if (UsesRing() || other.UsesRing()) {
         AverageStep(a, b, c, true);
@@ -124,7 +142,6 @@ void TSpectralData::AverageCrossSpectrumWith(TSpectralData& other, const float* 
             kernels.crossSpectrum(a + 2 * size_t(averaged), b + 2 * size_t(averaged), s->m_pWork + 2 * size_t(averaged),
                                   m_NumBins - averaged);
     }
-    const Derived derived = db == AveragedDb::Convert ? Derived::All : Derived::AllButAveragedDb;
     DeriveFromAverages(bandsPerBin, derived);
     other.DeriveFromAverages(otherBandsPerBin, derived);
 }
@@ -139,8 +156,8 @@ void TSpectralData::DeriveFromAverages(bool bandsPerBin, Derived derived) {
     const unsigned lowBin = FrequencyToNarrowbandBin(m_LowLimit);
     if (lowBin + 1 < averaged) m_PeakBin = unsigned(kernels.peakIndex(m_pAvgPower, lowBin + 1, averaged, m_PeakBin));
 
-    if (m_AmpScaleType == 1 && m_pAvgDb) {
-        if (derived == Derived::All) kernels.powersToDb(m_pAvgPower, m_pAvgDb, averaged);
+    if (m_AmpScaleType == 1 && m_pAvgDb.Exists()) {
+        if (derived == Derived::All) kernels.powersToDb(m_pAvgPower, m_pAvgDb.Storage(), averaged);
         if (peakHoldOn && m_pLiveDb && m_pLivePower) kernels.powersToDb(m_pLivePower, m_pLiveDb, averaged);
     }
 
@@ -254,7 +271,8 @@ void TSpectralData::ClearAverages() {
     if (m_pAvgPower) FillArray(m_pAvgPower, m_NumBins, 0.0f);
     ClearWrittenSlots();
     if (m_pRingSums) FillArray(m_pRingSums, spectralkernels::RingSumDoubles(m_NumBins), 0.0);
-    if (m_pAvgDb) FillArray(m_pAvgDb, m_NumBins, -999.0f);
+    if (m_pAvgDb.Exists()) FillArray(m_pAvgDb.Storage(), m_NumBins, -999.0f);
+    m_pAvgDb.Replaced();
     if (m_pBandDb) FillArray(m_pBandDb, m_NumBands, -999.0f);
     m_AverageCount = 0;
     m_TotalPower = -999.0f;
@@ -338,7 +356,7 @@ void TSpectralData::UpdatePeakHold() {
     if (m_PeakHoldMode != 0 && m_pPeakHoldExpiry) {
         // dB bins (the usual display) are the stored dB values plus the unit's offset, as
         // GetValue gives them: the kernel reads them directly, in one pass.
-        if (!IsOctaveMode() && m_AmpScaleType == 1 && m_pAvgDb && !m_bCoherenceResult && !m_bPsd) {
+        if (!IsOctaveMode() && m_AmpScaleType == 1 && m_pAvgDb.Exists() && !m_bCoherenceResult && !m_bPsd) {
             const float* liveDb = m_pLiveDb ? m_pLiveDb : m_pAvgDb;
             // One float an entry (TSpectralData.h): the held values are a float array.
             float* held = reinterpret_cast<float*>(m_pPeakHold);

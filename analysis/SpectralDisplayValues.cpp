@@ -100,6 +100,7 @@ void TSpectralData::AddLevelOffset(float db, const CalibrationSettings* labels) 
         }
     } else {
         const float g = DbToPowerRatio(db);
+        m_pAvgDb.Form();  // of the powers before the offset
         for (unsigned k = 0; k < m_NumBins; ++k) {
             if (m_pAvgPower) m_pAvgPower[k] *= g;
             if (m_pLivePower) m_pLivePower[k] *= g;

@@ -144,7 +144,7 @@ TSpectralData::~TSpectralData() {
     FreeArray(m_pWork);
     FreeArray(m_pAvgComplex);
     FreeArray(m_pAvgPower);
-    FreeArray(m_pAvgDb);
+    FreeArray(m_pAvgDb.Storage());
     FreeArray(m_pBands);
     FreeArray(m_pBandDb);
     FreeArray(m_pBandBins);
@@ -198,9 +198,9 @@ void TSpectralData::AllocateArrays() {
               AllocateArray(m_pBinFactor, bins);
     if (ok && m_WindowType == kWindowGaussian) ok = AllocateArray(m_pInterpFreq, bins);
     if (ok && m_AmpScaleType == 1) {
-        ok = AllocateArray(m_pAvgDb, bins) && AllocateArray(m_pLiveDb, bins);
+        ok = AllocateArray(m_pAvgDb.Storage(), bins) && AllocateArray(m_pLiveDb, bins);
         if (ok) {
-            FillArray(m_pAvgDb, bins, -999.0f);
+            FillArray(m_pAvgDb.Storage(), bins, -999.0f);
             FillArray(m_pLiveDb, bins, -999.0f);
         }
     }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/AveragedDbArray.h"
 #include "analysis/FftSettings.h"
 #include "analysis/ScalingSettings.h"
 #include "wavedata/CalibrationSettings.h"
@@ -255,7 +256,8 @@ public:
     float* m_pWork = nullptr;
     float* m_pAvgComplex = nullptr;
     float* m_pAvgPower = nullptr;
-    float* m_pAvgDb = nullptr;
+    // Formed when first read where a coherence or transfer result leaves them (AveragedDbArray.h).
+    AveragedDbArray m_pAvgDb;
     TOctaveBand* m_pBands = nullptr;
     float* m_pBandDb = nullptr;
     TBandBins* m_pBandBins = nullptr;
@@ -332,6 +334,9 @@ private:
     enum class Derived { All, AllButAveragedDb, None };
     void AverageBlock(const float* crossA, const float* crossB, bool bandsPerBin, Derived derived);
     bool CanAverage() const;
+    // Before the averaging of a block changes the averaged power: dB values left to the reader
+    // are formed, or only the last bin's where the block replaces all the others unread.
+    void KeepDbLeftToReader(Derived derived);
     bool UsesRing() const;
     float StepBlockCount();
     void AverageStep(const float* crossA, const float* crossB, float c, bool withComplex);

@@ -15,11 +15,12 @@ void TSpectralData::ComputeCrossSpectrum(const float* a, const float* b) {
 void TSpectralData::ComputeRealTransferFunction(const float* powerA, const float* powerB, const float* complexA,
                                                 const float* complexB) {
     if (!powerA || !powerB || !complexA || !complexB || !m_pAvgPower) return;
-    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return;
+    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb.Exists()) return;
+    float* db = m_pAvgDb;  // bins without reference power keep their formed values
     for (unsigned k = 0; k < m_NumBins; ++k) {
         if (!(powerB[k] > 0.0f)) continue;  // no reference power: the bin keeps its value
         m_pAvgPower[k] = powerA[k] / powerB[k];
-        if (m_pAvgDb) m_pAvgDb[k] = PowerToDb(m_pAvgPower[k]);
+        if (db) db[k] = PowerToDb(m_pAvgPower[k]);
     }
     m_bRatioResult = true;
     if (IsOctaveMode()) ComputeBandLevels(true, false);
@@ -27,9 +28,11 @@ void TSpectralData::ComputeRealTransferFunction(const float* powerA, const float
 
 bool TSpectralData::ComputeTransferMagnitude(const float* refPower) {
     if (!refPower || !m_pAvgComplex || !m_pAvgPower) return false;
-    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return false;
-    // With peak hold on, the stored value only grows; the hold itself then works on it.
-    SpectralKernels().transferMagnitude(m_pAvgComplex, refPower, m_pAvgPower, m_pAvgDb, m_NumBins, m_PeakHoldMode != 0);
+    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb.Exists()) return false;
+    // With peak hold on, the stored value only grows; the hold itself then works on it. The dB
+    // values are formed when read: most blocks' are replaced before anyone reads them.
+    SpectralKernels().transferMagnitude(m_pAvgComplex, refPower, m_pAvgPower, nullptr, m_NumBins, m_PeakHoldMode != 0);
+    m_pAvgDb.LeaveToReader(m_pAvgPower, m_NumBins);
     m_bTransferResult = true;
     if (IsOctaveMode()) ComputeBandLevels(true, false);
     return true;
@@ -37,8 +40,9 @@ bool TSpectralData::ComputeTransferMagnitude(const float* refPower) {
 
 bool TSpectralData::ComputeCoherence(const float* powerA, const float* powerB) {
     if (!powerA || !powerB || !m_pAvgComplex || !m_pAvgPower) return false;
-    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb) return false;
-    SpectralKernels().coherence(m_pAvgComplex, powerA, powerB, m_pAvgPower, m_pAvgDb, m_NumBins, m_PeakHoldMode != 0);
+    if (m_AmpScaleType == kAmpScaleDb && !m_pAvgDb.Exists()) return false;
+    SpectralKernels().coherence(m_pAvgComplex, powerA, powerB, m_pAvgPower, nullptr, m_NumBins, m_PeakHoldMode != 0);
+    m_pAvgDb.LeaveToReader(m_pAvgPower, m_NumBins);
     m_bCoherenceResult = true;
     if (IsOctaveMode()) ComputeBandLevels(true, false);
     return true;

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QString>
 #include <string>
 
@@ -45,7 +46,9 @@ inline bool CallTopic(QDBusConnection& client, const char* method, const char* i
                                                        method);
     call << QString::fromLatin1(item);
     QDBusPendingCall pending = client.asyncCall(call, 60000);
-    while (!pending.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The watcher's signal wakes the loop, which sleeps meanwhile instead of taking a core.
+    QDBusPendingCallWatcher watcher(pending);
+    while (!pending.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (pending.isError()) return false;
     if (text) {
         const QList<QVariant> arguments = pending.reply().arguments();

@@ -10,6 +10,7 @@
 
 #include "platform/core/ReleaseFreedMemory.h"
 #include "platform/core/RemoteCallScope.h"
+#include "platform/ipc/BusReplyText.h"
 #include "platform/ipc/BusServerConnection.h"
 #include "platform/ipc/HeldBusCalls.h"
 
@@ -62,6 +63,9 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
 QString Error(const char* name) { return QString::fromUtf8(kTopicErrorPrefix) + QString::fromUtf8(name); }
 
 std::string Text(const QString& text) { return text.toStdString(); }
+
+// An answer's text ends at its first zero.
+std::string_view TextOf(const std::string& text) { return std::string_view(text).substr(0, text.find('\0')); }
 
 }  // namespace
 
@@ -187,16 +191,19 @@ public:
         ask.item = item;
         const TopicAnswer answer = Dispatch(ask);
         if (!m_Retired && answer.text) {
-            const std::string text = answer.text->substr(0, answer.text->find('\0'));
+            const std::string_view text = TextOf(*answer.text);
             if (text.size() + item.size() + kReplyHeaderRoom <= kBusMessageLimit) {
-                const QVariantList arguments{QString::fromStdString(item), QString::fromStdString(text)};
-                for (const Client& c : m_Clients) {
-                    if (!IsLinked(c, topic, item)) continue;
-                    QDBusMessage advise = QDBusMessage::createTargetedSignal(
-                        c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface), QStringLiteral("Advise"));
-                    advise.setArguments(arguments);
-                    m_Connection.Send(advise);
+                {
+                    const QVariantList arguments{QString::fromStdString(item), m_Text.From(text)};
+                    for (const Client& c : m_Clients) {
+                        if (!IsLinked(c, topic, item)) continue;
+                        QDBusMessage advise = QDBusMessage::createTargetedSignal(
+                            c.name, TopicPath(c.topic), QString::fromUtf8(kTopicInterface), QStringLiteral("Advise"));
+                        advise.setArguments(arguments);
+                        m_Connection.Send(advise);
+                    }
                 }
+                m_Text.Trim();
             }
         }
         AfterDispatch();
@@ -489,13 +496,14 @@ private:
             t.type = TopicTransactionType::Request;
             const TopicAnswer answer = Dispatch(t);
             if (answer.text) {
-                const std::string text = answer.text->substr(0, answer.text->find('\0'));
+                const std::string_view text = TextOf(*answer.text);
                 if (text.size() + kReplyHeaderRoom > kBusMessageLimit) {
                     Refuse(message, "TooLarge",
                            QStringLiteral("The text of \"%1\" is larger than a bus message carries")
                                .arg(QString::fromStdString(item)));
                 } else {
-                    Reply(message, {QString::fromStdString(text)});
+                    Reply(message, {m_Text.From(text)});
+                    m_Text.Trim();
                 }
             } else if (answer.unknownItem) {
                 Refuse(message, "UnknownItem",
@@ -550,6 +558,7 @@ private:
     bool m_Finished = false;
     bool m_LossTold = false;
     QTimer m_BacklogWatch;  // runs while advises were left out for a backlog
+    BusReplyText m_Text;    // the texts of requests and advises, one at a time
 };
 
 }  // namespace platform

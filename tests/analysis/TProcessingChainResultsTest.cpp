@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "ChainFixture.h"
+#include "analysis/SpectralKernels.h"
 
 namespace {
 
@@ -393,6 +395,64 @@ std::vector<StepsCase> StepsCases() {
 INSTANTIATE_TEST_SUITE_P(Modes, StepByStepTest, ::testing::ValuesIn(StepsCases()), [](const auto& info) {
     return "Mode" + std::to_string(info.param.mode) + "Averaging" + std::to_string(info.param.averageType) +
            (info.param.octave ? "Octave" : "");
+});
+
+// The coherence and transfer results form their dB values when they are read. Read after
+// some blocks and not after others, and once after a level offset: every read gives the
+// conversion of the averaged power the last block left, to the bit, as a conversion at every
+// block gives; with every averaging rule (the linear ring comes round twice).
+class DbReadLaterTest : public ChainFixture, public ::testing::WithParamInterface<StepsCase> {};
+
+TEST_P(DbReadLaterTest, ReadsGiveTheDbOfThePowerTheLastBlockLeft) {
+    const int mode = GetParam().mode;
+    Configure(mode, 2, 1024);
+    fft.SmoothingWindow = fft.SmoothingWindowR = kWindowHanning;
+    fft.AverageType = GetParam().averageType;
+    fft.AverageBlocks = 4;
+    for (ScalingSettings& s : scaling) s.AmpScaleType = kAmpScaleDb;
+    peakHold[0] = peakHold[1] = 0;  // a peak hold reads the dB values at every block
+    Build();
+    std::vector<TSpectralData*> results;
+    for (int k = 0; k < 2; ++k)
+        if (TSpectralData* s = chain.ChannelSpectrum(mode, k)) results.push_back(s);
+    ASSERT_FALSE(results.empty());
+    auto converted = [](const TSpectralData* s, float offset) {
+        std::vector<float> db(s->m_NumBins);
+        SpectralKernels().powersToDb(s->m_pAvgPower, db.data(), db.size());
+        for (float& v : db) v += offset;
+        return db;
+    };
+    std::mt19937 rng(5);
+    for (int block = 0; block < 10; ++block) {
+        SCOPED_TRACE(block);
+        Feed(L(), Noise(1024, rng));
+        Feed(R(), Noise(1024, rng));
+        ASSERT_TRUE(Compute());
+        if (block % 3 != 2 && block != 7) continue;
+        for (TSpectralData* s : results) {
+            float offset = 0.0f;
+            std::vector<float> expected = converted(s, 0.0f);
+            if (block == 7) {
+                offset = 3.0f;
+                expected = converted(s, offset);
+                s->AddLevelOffset(offset, nullptr);
+            }
+            const float* db = s->m_pAvgDb;
+            ASSERT_NE(db, nullptr);
+            EXPECT_EQ(std::memcmp(db, expected.data(), expected.size() * sizeof(float)), 0) << s->m_Name;
+        }
+    }
+}
+
+std::vector<StepsCase> DbReadLaterCases() {
+    std::vector<StepsCase> cases;
+    for (int mode = 8; mode <= 12; ++mode)
+        for (uint16_t type : {0, 1, 2}) cases.push_back({mode, type, false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DbReadLaterTest, ::testing::ValuesIn(DbReadLaterCases()), [](const auto& info) {
+    return "Mode" + std::to_string(info.param.mode) + "Averaging" + std::to_string(info.param.averageType);
 });
 
 }  // namespace

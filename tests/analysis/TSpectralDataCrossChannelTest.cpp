@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SpectrumTestSupport.h"
+#include "analysis/SpectralKernels.h"
 
 using namespace spectrum_test;
 
@@ -197,6 +198,27 @@ TEST_P(MagnitudeResults, OctaveBandsBecomeTheMeanPowerPerBin) {
         ++checked;
     }
     EXPECT_GT(checked, 10u);
+}
+
+// A block averaged after a result that was never read, whose caller then converts the powers
+// itself (as when the result cannot be formed): the last bin, which averaging leaves out, keeps
+// the dB value of the result the block before left.
+TEST_P(MagnitudeResults, ConversionAfterAnUnreadResultKeepsItsLastBin) {
+    const Result kind = GetParam();
+    TSpectralData s(MakeFft(48000, kSize), MakeScaling(1), 0, false);
+    const std::vector<float> a = RandomValues(kSize, 30), b = RandomValues(kSize, 31);
+    const std::vector<float> pa = RandomValues(kBins, 32, 0.1f, 2.0f);
+    std::vector<float> pb = RandomValues(kBins, 33, 0.1f, 2.0f);
+    pb[kBins - 1] = 0.0f;  // the last bin repeats the one below: a value of its own to keep
+    s.AverageCrossSpectrum(a.data(), b.data(), false, TSpectralData::AveragedDb::LeftToCaller);
+    ASSERT_TRUE(kind == Result::Transfer ? s.ComputeTransferMagnitude(pb.data()) : s.ComputeCoherence(pa.data(), pb.data()));
+    s.AverageCrossSpectrum(b.data(), a.data(), false, TSpectralData::AveragedDb::LeftToCaller);
+    s.UpdateAveragedDb();
+    std::vector<float> expected(kBins);
+    SpectralKernels().powersToDb(s.m_pAvgPower, expected.data(), kBins);
+    ASSERT_GT(s.m_pAvgPower[kBins - 1], 0.0f);  // a dB value other than the −999 it started with
+    const float* db = s.m_pAvgDb;
+    for (unsigned k = 0; k < kBins; ++k) EXPECT_EQ(db[k], expected[k]) << k;
 }
 
 TEST_P(MagnitudeResults, NothingWithoutItsInputs) {

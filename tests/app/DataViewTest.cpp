@@ -42,7 +42,7 @@ std::unique_ptr<TSpectralData> Spectrum(uint32_t fftSize, unsigned first, unsign
 
 // Every array the display values may come from holds `db` at bin k.
 void SetLevel(TSpectralData& s, unsigned k, float db) {
-    for (float* values : {s.m_pAvgDb, s.m_pLiveDb})
+    for (float* values : {static_cast<float*>(s.m_pAvgDb), s.m_pLiveDb})
         if (values) values[k] = db;
 }
 

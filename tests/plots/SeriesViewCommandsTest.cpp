@@ -331,10 +331,14 @@ TEST_F(SeriesViewCommandsTest, SegmentCommandsReachTheFrameWithTheSelectionsTime
     frame->m_pSpectrogram[0] = nullptr;
     frame->m_pSurfacePlot[0] = nullptr;
     frame->ComputeSegmentAverageSpectrum(s, e);
-    const std::vector<float> direct(spectrum->m_pAvgDb, spectrum->m_pAvgDb + spectrum->m_NumBins);
+    auto dbValues = [&] {
+        const float* db = spectrum->m_pAvgDb;
+        return std::vector<float>(db, db + spectrum->m_NumBins);
+    };
+    const std::vector<float> direct = dbValues();
     spectrum->ClearAverages();
     v.OnCommand(807);
-    EXPECT_EQ(std::vector<float>(spectrum->m_pAvgDb, spectrum->m_pAvgDb + spectrum->m_NumBins), direct);
+    EXPECT_EQ(dbValues(), direct);
     EXPECT_GT(spectrum->m_AverageCount, 0);
 
     // The time-segment reports and calculations on the frame's wave, by what each leaves.

@@ -1,9 +1,12 @@
 // The topic server on a session bus of the test's own, with a handler of the test: the bus name
-// of a label, a text too large for a bus message, and a server deleted by its own handler. The
-// clients are gdbus, run while this thread serves the bus.
+// of a label, a text too large for a bus message, the texts of replies one after another, and a
+// server deleted by its own handler. The clients are gdbus and Python's bus module, run while
+// this thread serves the bus.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QString>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -23,6 +26,14 @@
 namespace {
 
 using platform::BusTopicServer;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
 using platform::TopicAnswer;
 using platform::TopicTransaction;
 using platform::TopicTransactionType;
@@ -105,6 +116,50 @@ TEST_F(BusTopicServerTest, ATextTooLargeForABusMessageIsRefusedAndTheConnectionG
     large = false;
     EXPECT_EQ(Call("Request", {"Spectrum"}, &text), 0) << text;
     EXPECT_EQ(text, "('small',)\n");
+}
+
+// A client of another program (Python's bus module) asks for each item in turn and keeps the
+// bytes of each reply: each is the answer's text up to its first zero, as UTF-8, whatever text
+// came before it (a long table before a short text, letters beyond ASCII, bytes that are no
+// UTF-8, which go as replacement characters).
+TEST_F(BusTopicServerTest, EachReplyCarriesItsOwnTextWhateverWasSentBefore) {
+    std::string table;
+    for (int bin = 0; bin < 30000; ++bin)
+        table += std::to_string(bin * 1.46484375) + "\t-" + std::to_string(bin % 113) + ".125000\n";
+    const std::map<std::string, std::string> answers = {
+        {"table", table},
+        {"short", "0.000000\t-12.500000\n"},
+        {"letters", "\xc3\x9c" "berlast bei 5 \xc2\xb5s"},
+        {"bad", "bad \xff bytes \xc3"},
+        {"zero", std::string("before\0after", 12)},
+        {"empty", ""},
+    };
+    auto server = Serve([&](const TopicTransaction& t) {
+        TopicAnswer answer;
+        if (t.type == TopicTransactionType::Request) answer.text = answers.at(t.item);
+        return answer;
+    });
+    const std::vector<std::string> asked = {"table", "short", "letters", "table", "bad", "zero", "empty", "table"};
+    const std::string script =
+        "import sys, dbus, dbus.bus\n"
+        "bus = dbus.bus.BusConnection(sys.argv[1])\n"
+        "topic = dbus.Interface(bus.get_object(sys.argv[2], '/org/quorvia_kv/Quorvex/Dde/Data', introspect=False),\n"
+        "                       'org.quorvia_kv.Quorvex.Dde')\n"
+        "for i, item in enumerate(sys.argv[4:]):\n"
+        "    with open(sys.argv[3] + str(i), 'wb') as out:\n"
+        "        out.write(topic.Request(item, timeout=120).encode('utf-8'))\n";
+    std::vector<std::string> call = {"/usr/bin/python3", "-c", script, bus->Address(),
+                                     platform::TopicServiceBusName("test"), dir.File("reply.")};
+    call.insert(call.end(), asked.begin(), asked.end());
+    testing_support::ChildProcess client(call, {}, dir.File("client.txt"), dir.File("client.txt"));
+    ASSERT_TRUE(testing_support::ServeUntil([&] { return !client.Running(); }, std::chrono::seconds(120)));
+    ASSERT_EQ(client.Wait(), 0) << ReadFile(dir.File("client.txt"));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const std::string& text = answers.at(asked[i]);
+        const std::string cut = text.substr(0, text.find('\0'));
+        const QByteArray expected = QString::fromUtf8(cut.data(), qsizetype(cut.size())).toUtf8();
+        EXPECT_EQ(ReadFile(dir.File("reply." + std::to_string(i))), expected.toStdString()) << asked[i];
+    }
 }
 
 TEST_F(BusTopicServerTest, AServerDeletedByItsOwnHandlerAnswersThatCallFirstAndThenLeavesTheBus) {
