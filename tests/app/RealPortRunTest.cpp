@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <cmath>
 #include <numbers>
@@ -71,7 +73,14 @@ TEST_F(RealPortRunTest, RealTimeRunOnTheAlsaTestDeviceCapturesAndStopsItsThread)
     MakeFrame(kDriverWaveAudio, device);
     // A thread started and ended first: a sanitizer's own helper thread, which the first thread
     // of the process starts, is then counted before the run too.
-    std::thread([] {}).join();
+    // Its entry in /proc/self/task may outlive the join for a while on a loaded machine, and
+    // counted here it would hide the capture thread.
+    pid_t helper = 0;
+    std::thread([&helper] { helper = gettid(); }).join();
+    const std::string helperTask = "/proc/self/task/" + std::to_string(helper);
+    const auto helperDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::exists(helperTask) && std::chrono::steady_clock::now() < helperDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const size_t threadsBefore = ThreadCount();
 
     TSoundInput* input = Start();
