@@ -333,20 +333,21 @@ void TSeriesPlot::DrawAmplitudeAxis(Canvas& dc, const PixelRect& pane, const Pix
     const bool lower = m_PaneCount == 2 && pane.top == m_LowerPaneRect.top;
     std::string title = SeriesAmplitudeAxisTitle(leftTitle, rightTitle, s.PlotChannel, independent);
     if ((m_PaneCount == 1 && s.PlotChannel == 1) || lower) title = rightTitle;
-    const int dpiX = m_bPrinting && dc.Painter().device() ? dc.Painter().device()->logicalDpiX() : 0;
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
     dc.SetTextColour(TextColour(dc, m_bPrinting));
     dc.SetBackTransparent(true);
+    dc.SetFont(m_ReadoutFont);
+    const int labelX = pane.left - (m_bPrinting ? PaperX(dc, 80) : 6);
+    const int titleX = AxisTitleX(dc, pane.left, labelX, m_AmplitudeTicks);
     platform::FontSpec rotated{"Arial", m_ReadoutFont.height};
     rotated.escapement = 900;
     dc.SetFont(rotated);
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut(m_bPrinting ? pane.left - int(0.65 * dpiX) : 4, (pane.top + pane.bottom) / 2 + 6, title);
+    dc.TextOut(titleX, (pane.top + pane.bottom) / 2 + 6, title);
     dc.SetFont(m_ReadoutFont);
     dc.SetPen(platform::Pen{kBlack, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-    const int labelX = pane.left - (m_bPrinting ? 80 : 6);
     for (const AxisLabel& tick : m_AmplitudeTicks) {
         const int y = pane.top + tick.Position;
         Line(dc, pane.left, y, pane.left - 3, y);
@@ -370,7 +371,7 @@ void TSeriesPlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRec
     for (const AxisLabel& tick : m_TimeTicks) {
         const int x = pane.left + tick.Position;
         Line(dc, x, b, x, b + 3);
-        if (!tick.Text.empty()) dc.TextOut(x, b + (m_bPrinting ? 20 : 3), tick.Text);
+        if (!tick.Text.empty()) dc.TextOut(x, b + (m_bPrinting ? PaperY(dc, 20) : 3), tick.Text);
     }
     const std::string title = IsXYMode() ? SeriesXYAxisTitle(&m_pLeftBlock->m_Calibration) : m_XAxisTitle;
     std::string date;
@@ -381,9 +382,9 @@ void TSeriesPlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRec
     int titleX = client.right / 2;
     int dateX = client.left + 4;
     if (m_bPrinting) {
-        y = pane.bottom + m_ReadoutFontHeight + scrollBar + 50;
+        y = pane.bottom + m_ReadoutFontHeight + scrollBar + PaperY(dc, 50);
         titleX = pane.left + pane.Width() / 2;
-        dateX = pane.left + 20;
+        dateX = pane.left + PaperX(dc, 20);
     }
     dc.TextOut(titleX, y, title);
     if (!date.empty()) {

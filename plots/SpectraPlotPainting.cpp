@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -503,29 +504,59 @@ void TSpectraPlot::DrawHorizontalGrid(Canvas& dc, int pane, const PixelRect& upd
     dc.Restore();
 }
 
+std::string TSpectraPlot::AmplitudeTitle(int pane) const {
+    if (IsCoherencePane(*m_PFftSettings, pane)) return "Coherence";
+    const TSpectralData* s = PaneSpectrum(pane);
+    return s ? s->GetUnitsLabel(false) : std::string();
+}
+
 void TSpectraPlot::DrawAmplitudeAxis(Canvas& dc, int pane, const PixelRect& update) {
     const PixelRect rect = PaneRect(pane);
     if (!m_bPrinting &&
         !PixelRect{0, rect.top - m_ReadoutFontHeight, rect.left, rect.bottom + m_ReadoutFontHeight}.Intersects(update))
         return;
-    const TSpectralData* s = PaneSpectrum(pane);
     const bool coherence = IsCoherencePane(*m_PFftSettings, pane);
-    const int dpiX = m_bPrinting && dc.Painter().device() ? dc.Painter().device()->logicalDpiX() : 0;
+    const std::vector<AxisLabel>& ticks = coherence ? m_Scales.CoherenceTicks : m_Scales.AmplitudeTicks;
     dc.Save();
     dc.SetDrawMode(platform::DrawMode::Copy);
     dc.SetTextColour(m_bPrinting ? kBlackColour : platform::SystemColour(platform::SystemColourRole::ButtonText));
     dc.SetBackTransparent(true);
-    platform::FontSpec rotated = m_ReadoutFont;
-    rotated.escapement = 900;
-    dc.SetFont(rotated);
-    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    const std::string unit = coherence ? std::string("Coherence") : s ? s->GetUnitsLabel(false) : std::string();
-    dc.TextOut(m_bPrinting ? rect.left - int(0.65 * dpiX) : 4, (rect.top + rect.bottom) / 2 + 6, unit);
+    dc.SetFont(m_ReadoutFont);
+    const int labelX = rect.left - (m_bPrinting ? PaperX(dc, 80) : 6);
+    const int titleX = AxisTitleX(dc, rect.left, labelX, ticks);
+    const std::string unit = AmplitudeTitle(pane);
+    if (m_bPrinting) {
+        platform::FontSpec rotated = m_ReadoutFont;
+        rotated.escapement = 900;
+        dc.SetFont(rotated);
+        dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+        dc.TextOut(titleX, (rect.top + rect.bottom) / 2 + 6, unit);
+    } else {
+        // A short window leaves a pane less room than its title needs. The title may reach into
+        // the margins, from under the strip's toggle button to the window's bottom; two panes
+        // of one unit share one title over both, two units part at the middle of the gap.
+        const PixelRect client = GetClientRect();
+        int low = m_ControlStripHeight + kStripToggleClearance;
+        int high = client.bottom;
+        int centre = (rect.top + rect.bottom) / 2 + 6;
+        bool drawn = true;
+        if (m_PaneCount == 2) {
+            const int split = (m_UpperPaneRect.bottom + m_LowerPaneRect.top) / 2;
+            if (AmplitudeTitle(0) == AmplitudeTitle(1)) {
+                centre = (m_PlotArea.top + m_PlotArea.bottom) / 2 + 6;
+                drawn = pane == 0;  // the lower pane's is the upper pane's
+            } else if (pane == 0) {
+                high = split;
+            } else {
+                low = split;
+            }
+        }
+        if (drawn) DrawTurnedTitle(dc, m_ReadoutFont, titleX, centre, low, high, unit);
+    }
     dc.SetFont(m_ReadoutFont);
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-    const int labelX = rect.left - (m_bPrinting ? 80 : 6);
-    for (const AxisLabel& tick : coherence ? m_Scales.CoherenceTicks : m_Scales.AmplitudeTicks) {
+    for (const AxisLabel& tick : ticks) {
         const int y = rect.top + tick.Position;
         Line(dc, rect.left - 3, y, rect.left, y);
         if (!tick.Text.empty()) dc.TextOut(labelX, y - m_ReadoutFontHeight / 2, tick.Text);
@@ -548,19 +579,27 @@ void TSpectraPlot::DrawFrequencyAxis(Canvas& dc, int pane, const PixelRect& upda
     dc.SetFont(m_ReadoutFont);
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    // A label at the pane's right end stays under the pane: centred there it would run into
+    // what stands right of it (the power meter's weighting). Moved left, it may reach the label
+    // before it, which then gives way.
+    auto labelCentre = [&](const AxisLabel& tick) {
+        return std::min(rect.left + tick.Position, rect.right - dc.TextExtent(tick.Text).width / 2);
+    };
+    const AxisLabel* last = nullptr;
+    for (const AxisLabel& tick : m_Scales.FrequencyTicks)
+        if (!tick.Text.empty()) last = &tick;
+    const int lastLeft = last ? labelCentre(*last) - dc.TextExtent(last->Text).width / 2 : INT_MAX;
     for (const AxisLabel& tick : m_Scales.FrequencyTicks) {
         const int x = rect.left + tick.Position;
         Line(dc, x, line, x, line + 3);
         if (tick.Text.empty()) continue;
-        // A label at the pane's right end stays under the pane: centred there it would run into
-        // what stands right of it (the power meter's weighting).
-        const int half = dc.TextExtent(tick.Text).width / 2;
-        const int labelX = std::min(x, rect.right - half);
-        dc.TextOut(labelX, line + (m_bPrinting ? 20 : 3), tick.Text);
+        const int labelX = labelCentre(tick);
+        if (&tick != last && labelX + (dc.TextExtent(tick.Text).width + 1) / 2 + 2 > lastLeft) continue;
+        dc.TextOut(labelX, line + (m_bPrinting ? PaperY(dc, 20) : 3), tick.Text);
     }
     const char* title = m_QuefrencyMode ? "Quefrency (msec)" : "Frequency (Hz)";
     if (m_bPrinting)
-        dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + 50, title);
+        dc.TextOut((rect.left + rect.right) / 2, line + m_ReadoutFontHeight + PaperY(dc, 50), title);
     else
         dc.TextOut(client.right / 2, client.bottom - m_ReadoutFontHeight, title);
     dc.Restore();
@@ -658,14 +697,14 @@ void TSpectraPlot::DrawPowerMeterScale(Canvas& dc, int pane, const PixelRect& up
     dc.SetBackTransparent(true);
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
-    const int labelX = meter.right + (m_bPrinting ? 60 : 6);
+    const int labelX = meter.right + (m_bPrinting ? PaperX(dc, 60) : 6);
     for (const AxisLabel& tick : m_Scales.AmplitudeTicks) {
         const int y = meter.top + tick.Position;
         Line(dc, meter.right, y, meter.right + 3, y);
         if (!tick.Text.empty()) dc.TextOut(labelX, y - m_ReadoutFontHeight / 2, tick.Text);
     }
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut((meter.left + meter.right) / 2, rect.bottom + scrollBar + (m_bPrinting ? 20 : 3),
+    dc.TextOut((meter.left + meter.right) / 2, rect.bottom + scrollBar + (m_bPrinting ? PaperY(dc, 20) : 3),
                WeightingName(m_PScaling->TotalPowerWeighting));
     dc.Restore();
     if (!m_bPrinting) dc.FillRect(meter, o.BackgroundColor);

@@ -65,6 +65,23 @@ std::array<StripControlPlace, kStripControlCount> LayoutSpectrumStrip(int stripH
     }};
 }
 
+std::array<bool, kStripControlCount> SpectrumStripControlsShown(
+    const std::array<StripControlPlace, kStripControlCount>& places, int clientWidth) {
+    auto rightOf = [&](int id) {
+        for (const StripControlPlace& p : places)
+            if (p.id == id) return p.rect.right;
+        return 0;
+    };
+    std::array<bool, kStripControlCount> shown{};
+    for (size_t i = 0; i < places.size(); ++i) {
+        int right = places[i].rect.right;
+        if (places[i].id == kPlotTopEdit) right = rightOf(kPlotTopSpin);
+        if (places[i].id == kPlotRangeEdit) right = rightOf(kPlotRangeSpin);
+        shown[i] = right <= clientWidth;
+    }
+    return shown;
+}
+
 OverlayControlsLayout LayoutOverlayControls(const SpectrumPlotSettings& options, const SpectrumPaneGeometry& geometry) {
     OverlayControlsLayout layout;
     layout.shown = options.ShowOverlayControls != 0;

@@ -24,10 +24,11 @@ inline constexpr int kSpectrumPaneGap = 20;
 inline constexpr int kSpectrumXBoxWidth = 90;
 inline constexpr int kSpectrumYBoxWidth = 58;
 inline constexpr int kPowerMeterMargin = 66;
-// The strip's controls end at this x; the overlay controls' first row is this far below the
-// pane's top.
-inline constexpr int kSpectrumStripWidth = 750;
+// The overlay controls' first row is this far below the pane's top.
 inline constexpr int kOverlayRowTop = 22;
+// The turned amplitude title keeps below the strip's show/hide button (10 pixels, 4 below the
+// strip): this far below the strip.
+inline constexpr int kStripToggleClearance = 16;
 
 // 40, plus 8 × OverlayLegendSize with the overlay controls, plus 66 with the power meter.
 int SpectrumRightMargin(const SpectrumPlotSettings& options);
@@ -67,6 +68,10 @@ struct StripControlPlace {
 };
 inline constexpr int kStripControlCount = 15;
 std::array<StripControlPlace, kStripControlCount> LayoutSpectrumStrip(int stripHeight, int listHeight);
+// Which of those controls a client `clientWidth` wide shows: those that end inside it, a field
+// together with its spin bar. The strip's last controls go first when the window is narrow.
+std::array<bool, kStripControlCount> SpectrumStripControlsShown(
+    const std::array<StripControlPlace, kStripControlCount>& places, int clientWidth);
 
 // The overlay controls beside the panes: the "Options..." button of each pane, and each slot's
 // numbered button and check box, 16 pixels a row from 22 below the pane top. They stand 66

@@ -33,6 +33,7 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/WidgetPlacement.h"
 #include "plots/FrameActions.h"
+#include "plots/FrequencyLabels.h"
 #include "plots/SpectrumViewLayout.h"
 #include "wavedata/SharedUtilities.h"
 
@@ -325,6 +326,50 @@ void TPlotBase::UpdateScrollBar() {
     }
     bar->setRange(0, std::max(m_ScrollLimit, 0));
     bar->setEnabled(true);
+}
+
+namespace {
+constexpr int kPaperUnitsDpi = 600;
+int PaperUnits(const QPaintDevice* device, bool across, int units) {
+    const int dpi = device ? (across ? device->logicalDpiX() : device->logicalDpiY()) : kPaperUnitsDpi;
+    return int(int64_t(units) * dpi / kPaperUnitsDpi);
+}
+}  // namespace
+
+int TPlotBase::PaperX(Canvas& dc, int units) { return PaperUnits(dc.Painter().device(), true, units); }
+int TPlotBase::PaperY(Canvas& dc, int units) { return PaperUnits(dc.Painter().device(), false, units); }
+
+int TPlotBase::AxisTitleX(Canvas& dc, int paneLeft, int labelRight, const std::vector<AxisLabel>& ticks) const {
+    if (!m_bPrinting) return 4;
+    int widestLabel = 0;
+    for (const AxisLabel& tick : ticks) widestLabel = std::max(widestLabel, dc.TextExtent(tick.Text).width);
+    const QPaintDevice* device = dc.Painter().device();
+    const int dpiX = device ? device->logicalDpiX() : kPaperUnitsDpi;
+    // The turned title's cell reaches one line height right of its x.
+    const int clear = labelRight - widestLabel - PaperX(dc, 20) - dc.TextExtent("0").height;
+    return std::min(paneLeft - int(0.65 * dpiX), clear);
+}
+
+void TPlotBase::DrawTurnedTitle(Canvas& dc, const platform::FontSpec& font, int x, int centre, int low, int high,
+                                const std::string& text) {
+    platform::FontSpec turned = font;
+    turned.escapement = 0;
+    dc.SetFont(turned);
+    int length = dc.TextExtent(text).width;
+    const int room = std::max(high - low, 1);
+    if (length > room && font.height != 0) {
+        // Smaller in proportion, but never below a readable 8 pixels.
+        const int height = std::abs(font.height);
+        const int smaller = std::max(8, int(int64_t(height) * room / length));
+        turned.height = font.height < 0 ? -smaller : smaller;
+        dc.SetFont(turned);
+        length = dc.TextExtent(text).width;
+    }
+    centre = length <= room ? std::clamp(centre, low + (length + 1) / 2, high - (length + 1) / 2) : (low + high) / 2;
+    turned.escapement = 900;
+    dc.SetFont(turned);
+    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    dc.TextOut(x, centre, text);
 }
 
 int TPlotBase::GetScrollBarHeight() { return m_bScrollBarShown && !m_bPrinting ? kScrollBarHeight : 0; }

@@ -34,6 +34,8 @@
 #include "platform/ui/CanvasFont.h"
 #include "plots/PlotMenu.h"
 
+struct AxisLabel;
+
 class FrameActions;
 class QCursor;
 class QIcon;
@@ -383,6 +385,22 @@ public:
     void SelectWholePlot();
 
 protected:
+    // ---- distances on paper
+    // The views' printed offsets are given in the units of a 600-dpi printer; on any other
+    // printer they keep their length, so that the texts they hold apart stay apart.
+    static int PaperX(platform::Canvas& dc, int units);
+    static int PaperY(platform::Canvas& dc, int units);
+    // Where the turned amplitude title stands: 4 on screen; on paper 0.65 inch left of the pane,
+    // or further left when the axis numbers (`ticks` in the current font, right-aligned at
+    // `labelRight`) would reach it.
+    int AxisTitleX(platform::Canvas& dc, int paneLeft, int labelRight, const std::vector<AxisLabel>& ticks) const;
+
+    // Draws `text` in `font` turned to read upwards, its top at x, centred on row `centre` but
+    // kept between rows `low` and `high`: moved towards the middle when it would pass them, in
+    // a smaller font when it is longer than the room between them.
+    static void DrawTurnedTitle(platform::Canvas& dc, const platform::FontSpec& font, int x, int centre, int low,
+                                int high, const std::string& text);
+
     // ---- what the view asks of the frame that made it (null for a view on its own)
     FrameActions* m_pActions = nullptr;
     // The window title the frame gives the view ("Spectrum", "Spectrum - Left", ...).

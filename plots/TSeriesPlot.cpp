@@ -554,6 +554,9 @@ void TSeriesPlot::LayoutControls() {
         const PixelRect r = SeriesStripPlace(id, m_ControlStripHeight);
         if (QWidget* w = ChildControl(id)) w->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
+    // The strip's last control, the channel list, is hidden while the window is too narrow for it.
+    if (QWidget* list = ChildControl(kSeriesChannelList))
+        list->setVisible(SeriesStripPlace(kSeriesChannelList, m_ControlStripHeight).right <= GetClientRect().right);
     ReleaseZoomIn();
     InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
 }
@@ -634,7 +637,8 @@ platform::ScreenSize TSeriesPlot::MinimumClientSize() const {
     if (m_pWaveFile && m_pWaveFile->m_bUseTimeOffset && m_pWaveFile->m_TimeOffset > 0.0f)
         date = 4 + advance(SeriesRecordingDate(m_pWaveFile->m_TimeStamp)) + 8;
     width = std::max(width, 2 * date + advance(axisTitle) + 8);
-    if (s.ShowToolbar) width = std::max(width, SeriesStripPlace(kSeriesChannelList, kStripHeight).right + 4);
+    // The strip's fields stay; the channel list after them is hidden when it does not fit.
+    if (s.ShowToolbar) width = std::max(width, SeriesStripPlace(kSeriesPlotRangeSpin, kStripHeight).right + 4);
     return {width, height};
 }
 

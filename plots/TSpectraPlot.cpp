@@ -354,20 +354,19 @@ void TSpectraPlot::RefreshPlot() {
 platform::ScreenSize TSpectraPlot::MinimumClientSize() const {
     if (!m_POptions) return {0, 0};
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    // A pane holds its turned amplitude title, a few amplitude labels and, with the overlay
-    // controls, all of their rows (the legend's rows are a font height apart).
-    const std::string unit = m_PSpectrum ? m_PSpectrum->GetUnitsLabel(false) : std::string("Relative Amplitude (dBFS)");
-    int pane =
-        std::max(metrics.horizontalAdvance(platform::ToQString(unit)) + m_PaneGap, 4 * (m_ReadoutFontHeight + 1));
-    if (m_POptions->ShowOverlayControls)
-        pane = std::max(pane, kOverlayRowTop + kOverlaySlots * (m_ReadoutFontHeight + 1));
+    // A pane holds three amplitude labels. The overlay rows below it and the strip's last
+    // controls right of the window are hidden, and the turned title may reach into the margins,
+    // so that the first start's rectangles are never overridden.
+    const int pane = 3 * (m_ReadoutFontHeight + 1);
     const int panes = m_PSpectrum && m_PSecondSpectrum ? 2 : 1;
-    const int height = m_TopMargin + panes * pane + (panes - 1) * kSpectrumPaneGap + kScrollBarHeight + m_BottomMargin;
-    // Across: the left margin, a plot wide enough for a few frequency labels, the right margin;
-    // and the control strip's controls when it is shown.
-    int width =
+    int height = m_TopMargin + panes * pane + (panes - 1) * kSpectrumPaneGap + kScrollBarHeight + m_BottomMargin;
+    // The turned title has the room from under the strip's toggle button to the bottom.
+    const std::string unit = m_PSpectrum ? m_PSpectrum->GetUnitsLabel(false) : std::string("Relative Amplitude (dBFS)");
+    height = std::max(height, m_ControlStripHeight + kStripToggleClearance +
+                                  metrics.horizontalAdvance(platform::ToQString(unit)) + 2);
+    // Across: the left margin, a plot wide enough for a few frequency labels, the right margin.
+    const int width =
         kSpectrumLeftMargin + 8 * metrics.horizontalAdvance(QStringLiteral("20.0k")) + SpectrumRightMargin(*m_POptions);
-    if (m_POptions->ShowToolbar) width = std::max(width, kSpectrumStripWidth);
     return {width, height};
 }
 
@@ -382,8 +381,12 @@ void TSpectraPlot::ShowControls(bool show) {
 
 void TSpectraPlot::LayoutControlStrip() {
     if (!m_POptions || !m_POptions->ShowToolbar || !m_pZoomInBtn) return;
-    for (const StripControlPlace& p : LayoutSpectrumStrip(m_ControlStripHeight, kPeakHoldListHeight))
-        Place(Control(p.id), p.rect);
+    const auto places = LayoutSpectrumStrip(m_ControlStripHeight, kPeakHoldListHeight);
+    const auto shown = SpectrumStripControlsShown(places, GetClientRect().right);
+    for (size_t i = 0; i < places.size(); ++i) {
+        Place(Control(places[i].id), places[i].rect);
+        Control(places[i].id)->setVisible(shown[i]);
+    }
     ReleaseZoomIn();
     InvalidateRect(PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}, true);
 }
@@ -569,23 +572,22 @@ void TSpectraPlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& upda
     if (m_bPrinting || !m_POptions || !m_POptions->ShowToolbar || !m_PScaling) return;
     if (!PixelRect{0, 0, GetClientRect().right, m_ControlStripHeight}.Intersects(update)) return;
     const auto places = LayoutSpectrumStrip(m_ControlStripHeight, kPeakHoldListHeight);
-    auto placeOf = [&](int id) {
-        for (const StripControlPlace& p : places)
-            if (p.id == id) return p.rect;
-        return PixelRect{};
-    };
-    const PixelRect top = placeOf(kPlotTopEdit);
-    const PixelRect range = placeOf(kPlotRangeEdit);
-    const PixelRect list = placeOf(kPeakHoldList);
+    const auto shown = SpectrumStripControlsShown(places, GetClientRect().right);
     const int h = m_ReadoutFontHeight;
     dc.Save();
     dc.SetFont(m_ReadoutFont);
     dc.SetTextColour(platform::SystemColour(platform::SystemColourRole::ButtonText));
     dc.SetBackTransparent(true);
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-    dc.TextOut(top.left - 3, top.top + h / 2 - 4, "Plot Top:");
-    dc.TextOut(range.left - 3, range.top + h / 2 - 4, PlotRangeLabel(m_PScaling->AmpScaleType));
-    dc.TextOut(list.left - 3, list.top + h / 2 - 2, "Peak Hold:");
+    // A caption stands before its control, and goes with it when the strip is too narrow.
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (!shown[i]) continue;
+        const PixelRect& r = places[i].rect;
+        if (places[i].id == kPlotTopEdit) dc.TextOut(r.left - 3, r.top + h / 2 - 4, "Plot Top:");
+        if (places[i].id == kPlotRangeEdit)
+            dc.TextOut(r.left - 3, r.top + h / 2 - 4, PlotRangeLabel(m_PScaling->AmpScaleType));
+        if (places[i].id == kPeakHoldList) dc.TextOut(r.left - 3, r.top + h / 2 - 2, "Peak Hold:");
+    }
     dc.Restore();
 }
 

@@ -223,6 +223,8 @@ public:
     void DrawRmsLevel(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     void InvalidateRmsLevel(int pane);
     void DrawAmplitudeAxis(platform::Canvas& dc, int pane, const platform::PixelRect& update);
+    // The turned title of a pane's amplitude axis: its spectrum's unit, or "Coherence".
+    std::string AmplitudeTitle(int pane) const;
     void DrawFrequencyAxis(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     void DrawHorizontalGrid(platform::Canvas& dc, int pane, const platform::PixelRect& update);
     void DrawVerticalGrid(platform::Canvas& dc, int pane, const platform::PixelRect& update);

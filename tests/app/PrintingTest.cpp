@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PrinterSetup.h"
+#include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
 #include "support/QtTestApp.h"
 #include "support/RunProgram.h"
@@ -57,7 +59,7 @@ protected:
             if (!hasDefaultPrinter) return nullptr;
             auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setResolution(kDpi);
+            printer->setResolution(defaultDpi);
             printer->setPageSize(QPageSize(QPageSize::Letter));
             printer->setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
             printer->setOutputFileName(
@@ -132,6 +134,7 @@ protected:
     }
 
     bool hasDefaultPrinter = true;
+    int defaultDpi = kDpi;
     int defaultPrints = 0;
     std::unique_ptr<CMainFrame> frame;
 };
@@ -193,6 +196,103 @@ TEST_F(PrintingTest, APrintedSpectrumPageCarriesHeaderSummaryTitlesCommentsAndTh
     std::vector<int> expected = {origin + kDpi, headerEnd - 1, headerEnd, printableBottom - int(2.4 * kDpi),
                                  printableBottom - kDpi - 1};
     EXPECT_EQ(FullWidthLines(page, origin + kDpi + 2, page.width() - origin - kDpi - 2), expected);
+}
+
+// The words pdftotext finds on the first page, with their boxes in points.
+struct PageWord {
+    std::string text;
+    double xMin, yMin, xMax, yMax;
+};
+std::vector<PageWord> PageWords(const std::string& html) {
+    std::vector<PageWord> words;
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+    }
+    return words;
+}
+
+// The plot's axis texts on paper, at a coarse and a fine printer resolution, for the spectrum
+// view with one and two panes and for the time series: every text is there, none is drawn over
+// another (the turned amplitude titles beside the axis numbers), none crosses the page's frame
+// and none runs into the comment block under the plot.
+TEST_F(PrintingTest, PrintedAxisTextsStandApartAndAboveTheCommentBlockAtEveryResolution) {
+    struct Case {
+        const char* name;
+        int kind;  // 1 time series, 2 spectrum
+        int channels;
+        std::vector<std::string> words;  // the axis texts that must be on the page
+    };
+    const std::vector<Case> cases = {
+        {"spectrum, one pane", 2, 1, {"Frequency", "(Hz)", "-40.00", "(dBFS)", "first", "remark"}},
+        {"spectrum, two panes", 2, 2, {"Frequency", "(Hz)", "(dBFS)", "first", "remark"}},
+        {"time series", 1, 1, {"Time", "first", "remark"}},
+    };
+    for (const Case& c : cases) {
+        for (int dpi : {150, 300, 600}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
+            defaultDpi = dpi;
+            FftSettings& fft = frame->m_FftSettings;
+            fft.Format.Set(48000, uint16_t(c.channels), 2, false);
+            fft.ChannelProcessing = c.channels == 2 ? 2 : 0;
+            fft.IndependentScalingAndCalibration = 0;
+            frame->ApplySettings();
+            TPlotBase* view = nullptr;
+            if (c.kind == 2) {
+                if (!frame->m_pSpectraPlot[0]) frame->OpenSpectrumView(0);
+                view = frame->m_pSpectraPlot[0];
+            } else {
+                if (!frame->m_pSeriesPlot) frame->OpenTimeSeriesView();
+                view = frame->m_pSeriesPlot;
+            }
+            ASSERT_NE(view, nullptr);
+            ActivatePlot(*frame, view);
+            frame->m_PrintOptions = PrintOptions::Defaults();  // one-inch margins
+            frame->m_PrintOptions.EnableCommentBlock = 1;
+            snprintf(frame->m_PrintOptions.Comment[0], sizeof frame->m_PrintOptions.Comment[0], "first remark");
+            ASSERT_TRUE(frame->PrintActivePlot(false));
+            const std::string pdf = dir.File("default-" + std::to_string(defaultPrints) + ".pdf");
+            if (const char* keep = std::getenv("QUORVEX_KEEP_PAGES"))
+                std::filesystem::copy_file(pdf, std::string(keep) + "-" + std::to_string(defaultPrints) + ".pdf",
+                                           std::filesystem::copy_options::overwrite_existing);
+            const std::vector<PageWord> words = PageWords(Output({"/usr/bin/pdftotext", "-bbox", pdf, "-"}));
+            for (const std::string& expected : c.words) {
+                EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                                        [&](const PageWord& w) { return w.text == expected; }))
+                    << expected;
+            }
+            // Portrait Letter, printable from half an inch: the block's top line stands 1.4
+            // inches above the one-inch bottom margin.
+            const auto [width, height] = PageSize(pdf);
+            const double blockTop = height - 36 - 72 - 1.4 * 72;
+            // pdftotext's boxes reach the font's ascent and descent, a little more than the
+            // line step of the header's lines: a box is taken 0.4 point in on each side.
+            constexpr double kIn = 0.4;
+            // Every text stands inside the frame the page draws one inch in (the header box's and
+            // the plot border's outer edges): none crosses its line.
+            const double frame = 36 + 72;
+            for (size_t i = 0; i < words.size(); ++i) {
+                const PageWord& a = words[i];
+                EXPECT_TRUE(a.xMin + kIn > frame && a.yMin + kIn > frame && a.xMax - kIn < width - frame &&
+                            a.yMax - kIn < height - frame)
+                    << "\"" << a.text << "\" (" << a.xMin << ", " << a.yMin << ", " << a.xMax << ", " << a.yMax
+                    << ") leaves the page's frame";
+                if (a.text == "Frequency" || a.text == "(Hz)" || a.text == "Time") {
+                    EXPECT_LT(a.yMax - kIn, blockTop) << a.text << " crosses the comment block's top line";
+                }
+                for (size_t j = i + 1; j < words.size(); ++j) {
+                    const PageWord& b = words[j];
+                    const bool overlap = a.xMin + kIn < b.xMax - kIn && b.xMin + kIn < a.xMax - kIn &&
+                                         a.yMin + kIn < b.yMax - kIn && b.yMin + kIn < a.yMax - kIn;
+                    EXPECT_FALSE(overlap) << "\"" << a.text << "\" (" << a.xMin << ", " << a.yMin << ", " << a.xMax
+                                          << ", " << a.yMax << ") and \"" << b.text << "\" (" << b.xMin << ", "
+                                          << b.yMin << ", " << b.xMax << ", " << b.yMax << ")";
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PrintingTest, TheHeaderNamesTheProgramAndTheClocksDateRightAlignedAtTheRightMargin) {

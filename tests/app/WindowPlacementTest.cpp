@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <set>
 #include <string>
 
@@ -7,6 +10,11 @@
 #include "app/WindowPlacementText.h"
 #include "platform/core/FixedText.h"
 #include "platform/core/MainWindow.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/PlotWindow.h"
+#include "plots/TSeriesPlot.h"
+#include "plots/TSpectraPlot.h"
+#include "support/QtTestApp.h"
 
 namespace {
 
@@ -291,6 +299,50 @@ TEST_F(FramePlacementTest, OpenWindowsRecordTheirTextAndGetItBack) {
               "0, 1, {-1,-1}, {-1,-1}, {100,100,900,600}");
     frame.m_pReverb = nullptr;
     frame.m_pSpectraPlot[0] = nullptr;
+}
+
+// The least sizes of the spectrum and time-series views leave room on common desktops: each
+// fits the smallest cell of Window > Tile with the five views open on a 1 600 x 900 desktop
+// (columns of two and three), and the two spectrum views of a stereo input sit side by side on
+// a 1 280-pixel one.
+TEST_F(FramePlacementTest, LeastSizesFitTheTiledCellsAndTwoSpectrumViewsSideBySide) {
+    testing_support::QtTestApp();
+    platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1600, 900}; });
+    {
+        CMainFrame frame;
+        frame.m_FftSettings.Format.Set(48000, 2, 2, false);
+        frame.m_FftSettings.ChannelProcessing = 2;  // both channels, two panes in each view
+        frame.ApplySettings();
+        ASSERT_TRUE(frame.CreateFrameWindow());
+        platform::FrameWindow* window = frame.MainWindow();
+        window->show();
+        QApplication::processEvents();
+        frame.OnViewTimeSeries();
+        ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
+        ASSERT_NE(frame.m_pSeriesPlot, nullptr);
+        const QSize area = window->MdiArea()->viewport()->size();
+        const QSize cell(area.width() / 2, area.height() / 3);
+        for (TPlotBase* view : std::initializer_list<TPlotBase*>{frame.m_pSpectraPlot[0], frame.m_pSeriesPlot}) {
+            const QMdiSubWindow* sub = view->Window()->SubWindow();
+            EXPECT_LE(sub->minimumWidth(), cell.width()) << sub->windowTitle().toStdString();
+            EXPECT_LE(sub->minimumHeight(), cell.height()) << sub->windowTitle().toStdString();
+        }
+    }
+    platform::SetDesktopSizeProvider([] { return platform::ScreenSize{1280, 800}; });
+    CMainFrame frame;
+    frame.m_FftSettings.Format.Set(48000, 2, 2, false);
+    frame.m_FftSettings.ChannelProcessing = 2;
+    frame.m_FftSettings.IndependentScalingAndCalibration = 1;
+    frame.ApplySettings();
+    ASSERT_TRUE(frame.CreateFrameWindow());
+    frame.MainWindow()->show();
+    QApplication::processEvents();
+    if (!frame.m_pSpectraPlot[1]) frame.OpenSpectrumView(1);
+    ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
+    ASSERT_NE(frame.m_pSpectraPlot[1], nullptr);
+    int widths = 0;
+    for (TSpectraPlot* view : frame.m_pSpectraPlot) widths += view->Window()->SubWindow()->minimumWidth();
+    EXPECT_LE(widths, frame.MainWindow()->MdiArea()->viewport()->width());
 }
 
 }  // namespace

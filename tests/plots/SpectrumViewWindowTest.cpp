@@ -278,36 +278,69 @@ public:
     int ranges = 0;
 };
 
-// At the smallest size the view allows, with two panes, the power meter and the overlay
-// controls, every text stands apart inside the window, every overlay row is shown, and the
-// window cannot be made smaller.
-TEST_F(SpectrumViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
+bool ControlShown(TSpectraPlot& view, int id) {
+    QWidget* window = view.Window();
+    for (QWidget* child : window->findChildren<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly))
+        return child->isVisibleTo(window);
+    ADD_FAILURE() << "no control " << id;
+    return false;
+}
+
+// At the smallest size the view allows, at the first start's rectangle (1 080 x 259 on a 1 280 x
+// 800 desktop), beside another view on that desktop and tiled five on a 1 600-pixel one, with one
+// and two panes, the strip, the power meter and the overlay controls: every text and shown
+// control stands apart inside the window, the overlay rows shown are those that start inside
+// their pane, the strip shows the controls that end inside the window, and the window cannot
+// be made smaller than its least size, which none of these rectangles is below.
+TEST_F(SpectrumViewWindowTest, AtTheDefaultSmallestAndTiledSizesTheTextsAndControlsStandApart) {
     options.ShowPowerMeter = 1;
     options.ShowOverlayControls = 1;
     options.ShowToolbar = 1;
-    auto view = OpenView(true);
-    const platform::ScreenSize least = view->MinimumClientSize();
-    ASSERT_GT(least.width, 0);
-    ASSERT_GT(least.height, 0);
-    QWidget* outer = view->Window()->OuterWindow();
-    const QSize frame = outer->size() - view->Window()->size();
-    outer->resize(QSize(100, 100));  // smaller than it allows
-    QCoreApplication::processEvents();
-    EXPECT_EQ(view->Window()->size(), QSize(least.width, least.height));
-    outer->resize(QSize(least.width, least.height) + frame);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(view->Window()->size(), QSize(least.width, least.height));
-
-    const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
-    plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
-    for (int pane = 0; pane < 2; ++pane)
-        for (int n = 0; n < kOverlaySlots; ++n) {
-            EXPECT_TRUE(view->OverlayLayout().rows[pane][n].shown) << pane << " " << n;
-            if (n > 0) {
-                EXPECT_GE(view->OverlayLayout().rows[pane][n].button.top,
-                          view->OverlayLayout().rows[pane][n - 1].button.bottom);
+    for (const bool stereo : {false, true}) {
+        auto view = OpenView(stereo);
+        const platform::ScreenSize least = view->MinimumClientSize();
+        ASSERT_GT(least.width, 0);
+        ASSERT_GT(least.height, 0);
+        QWidget* outer = view->Window()->OuterWindow();
+        const QSize frame = outer->size() - view->Window()->size();
+        outer->resize(QSize(100, 100));  // smaller than it allows
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->Window()->size(), QSize(least.width, least.height));
+        struct Size {
+            const char* name;
+            QSize client;
+        };
+        const Size sizes[] = {
+            {"smallest", QSize(least.width, least.height)},
+            {"first start", QSize(1080, 259)},
+            {"half of 1 280", QSize(640, 800) - frame},
+            {"first start, half as wide", QSize(640 - frame.width(), 259)},
+            {"tiled five in 1 600 x 900", QSize(800, 290) - frame},
+        };
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(stereo ? "two panes, " : "one pane, ") + size.name);
+            EXPECT_GE(size.client.width(), least.width);
+            EXPECT_GE(size.client.height(), least.height);
+            outer->resize(size.client + frame);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(view->Window()->size(), size.client);
+            plot_test::ExpectLayoutApart(*view);
+            for (int pane = 0; pane < view->PaneCount(); ++pane) {
+                const PixelRect r = view->PaneCount() == 2 ? (pane ? view->LowerPaneRect() : view->UpperPaneRect())
+                                                           : view->PlotArea();
+                for (int n = 0; n < kOverlaySlots; ++n) {
+                    const OverlayRowPlace& row = view->OverlayLayout().rows[pane][n];
+                    EXPECT_EQ(row.shown, row.check.top <= r.bottom) << pane << " " << n;
+                    EXPECT_EQ(ControlShown(*view, kOverlayCheckPane1 + kPaneControlIdStep * pane + n), row.shown);
+                }
+            }
+            // A field is shown with its spin bar, which ends 14 pixels right of it.
+            for (const StripControlPlace& p : LayoutSpectrumStrip(kSpectrumStripHeight, 0)) {
+                const bool field = p.id == kPlotTopEdit || p.id == kPlotRangeEdit;
+                EXPECT_EQ(ControlShown(*view, p.id), p.rect.right + (field ? 14 : 0) <= size.client.width()) << p.id;
             }
         }
+    }
 }
 
 // From the smallest size up, with the first start's options and the meter shown, the last

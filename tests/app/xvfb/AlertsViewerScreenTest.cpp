@@ -35,24 +35,22 @@ TEST_F(AlertsViewerScreenTest, TheMenuOpensTheViewerAndATonePastTheThresholdShow
     CAlertsView* view = frame.m_pAlertsView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
-    QTest::qWait(100);
-    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
     // The run's end ends the alarms; the next check of the last block raises the left one again,
     // and the per-block feed shows it.
     frame.CheckAlerts(0);
     frame.UpdateUtilityWindows();
-    QTest::qWait(300);
     const CDataGrid* grid = view->Grid();
     ASSERT_EQ(grid->RowCount(), 1);  // the left channel's result only
     EXPECT_STREQ(grid->Cell(0, 0)->Text, "ALERT - signal exceeds threshold!");
     EXPECT_EQ(grid->Cell(0, 0)->TextColour, 0x0000FFu);
 
     const std::string png = dir.File("alerts-viewer.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
+    const QImage screen = screen_test::GrabShowing(display, png, *view);
     if (const char* keep = std::getenv("QUORVEX_KEEP_ALERTS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
-    EXPECT_GT(screen.width(), 0);
+    EXPECT_GT(screen_test::CellInk(screen, *grid, 0, 0), 20) << "the alarm is drawn in its cell";
     frame.OnCommand(57928);
     EXPECT_EQ(frame.m_pAlertsView, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,11 +50,10 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
         ASSERT_NE(view, nullptr);
         view->move(view == frame.m_pCselView ? 700 : 60, view == frame.m_pCselView ? 420 : y);
         if (view != frame.m_pCselView) y += view->frameGeometry().height() + 8;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
     }
-    QTest::qWait(100);
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
-    QTest::qWait(300);
 
     // The peak frequencies of the two tones, left then right.
     const CDataGrid* grid = frame.m_pAnalysisView[0]->Grid();
@@ -62,7 +62,11 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     EXPECT_NEAR(std::stod(grid->Cell(1, 0)->Text), 3000.0, 30.0);
 
     const std::string png = dir.File("analysis-viewers.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
+    // The screen once it shows every viewer as it paints itself.
+    const QImage screen = screen_test::GrabWhen(display, png, [&](const QImage& shot) {
+        return std::all_of(std::begin(placed), std::end(placed),
+                           [&](QWidget* view) { return screen_test::ShowsWidget(shot, *view); });
+    });
     if (const char* keep = std::getenv("QUORVEX_KEEP_ANALYSIS_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     // Every single-value viewer shows its values on the screen: the first column of each row.
     const CAnalysisView* viewers[] = {
@@ -80,10 +84,10 @@ TEST_F(AnalysisViewersScreenTest, TheMenuOpensTheViewersAndARunFillsThem) {
     std::string dialogTitle;
     auto previous = platform::SetModalDialogScript([&](QDialog& dialog) {
         dialog.show();
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         dialogTitle = dialog.windowTitle().toStdString();
         const std::string dialogPng = dir.File("csel-options.png");
-        screen_test::GrabScreen(display, dialogPng);
+        screen_test::GrabShowing(display, dialogPng, dialog);
         if (const char* keep = std::getenv("QUORVEX_KEEP_CSEL_SCREENSHOT")) std::filesystem::copy_file(dialogPng, keep);
         dialog.reject();
         return int(QDialog::Rejected);

@@ -115,8 +115,7 @@ TEST_F(CalibrationPageScreenTest, EveryMethodsLayoutShowsItsControlsWholeAndApar
             units->setCurrentIndex(units->findData(c.unit));
             emit units->activated(units->currentIndex());
         }
-        QTest::qWait(150);
-        screen_test::GrabScreen(display, shots + "/calibration-page-" + c.name + ".png");
+        screen_test::GrabShowing(display, shots + "/calibration-page-" + c.name + ".png", window);
         ExpectWholeAndApart(*page, c.name);
     }
 
@@ -129,14 +128,12 @@ TEST_F(CalibrationPageScreenTest, EveryMethodsLayoutShowsItsControlsWholeAndApar
     device.InputDeviceIndex = alsa_test::DeviceNumber(platform::PcmDirection::Capture, "sensor");
     platform::FindControl<QAbstractButton>(page, Id::kMethodExternal)->click();
     page->OnSetActive();
-    QTest::qWait(150);
     EXPECT_TRUE(platform::FindControl(page, Id::kReadDevice)->isVisible());
-    screen_test::GrabScreen(display, shots + "/calibration-page-sensor.png");
+    screen_test::GrabShowing(display, shots + "/calibration-page-sensor.png", window);
     ExpectWholeAndApart(*page, "sensor");
 
     platform::FindControl<QAbstractButton>(page, Id::kEnable)->click();
-    QTest::qWait(150);
-    screen_test::GrabScreen(display, shots + "/calibration-page-off.png");
+    screen_test::GrabShowing(display, shots + "/calibration-page-off.png", window);
     ExpectWholeAndApart(*page, "off");
     window.close();
     frame.OnClose();

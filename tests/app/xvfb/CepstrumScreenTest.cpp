@@ -76,7 +76,8 @@ TEST_F(CepstrumScreenTest, BothPanesShowTheirCepstrumOnItsOwnScale) {
     TSpectraPlot* view = frame.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->Binding().secondSpectrum, frame.m_Chain.Spectrum(1));
-    QTest::qWait(200);
+    ASSERT_NE(view->Window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
 
     frame.ComputeCepstrum(0);
     ASSERT_TRUE(view->IsQuefrencyMode());
@@ -85,8 +86,7 @@ TEST_F(CepstrumScreenTest, BothPanesShowTheirCepstrumOnItsOwnScale) {
     view->Invalidate(true);
     view->UpdateWindow();
     platform::Canvas::RecordTexts(nullptr);
-    QTest::qWait(200);
-    GrabAndKeep("cepstrum.png");
+    GrabAndKeep("cepstrum.png", *view->Window());
     int titles = 0;
     for (const auto& t : texts) titles += t.text == "Quefrency (msec)";
     EXPECT_EQ(titles, 1);

@@ -50,14 +50,12 @@ TEST_F(DelayFinderScreenTest, ARunShowsTheDelayAndApplyTakesIt) {
     TDelayFinder& finder = *frame.m_pDelayFinder;
     finder.move(700, 420);
     finder.resize(400, 130);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&finder));
     EXPECT_TRUE(RunPostProcessToEnd(frame));
-    QTest::qWait(300);
     EXPECT_EQ(finder.DisplayText(), "-10.000 msec");
 
     finder.OnApplyToProcessingDelay();
-    QTest::qWait(100);
-    const QImage screen = screen_test::GrabScreen(display, dir.File("delay-finder.png"));
+    const QImage screen = screen_test::GrabShowing(display, dir.File("delay-finder.png"), finder);
     screen.save(QString::fromStdString(std::string(QUORVEX_XVFB_STATE) + "/shots/delay-finder.png"));
     // The value stands large in the upper part, the edit shows the applied delay.
     const QRect value = screen_test::OnScreen(finder, QRect(2, 2, finder.width() - 4, finder.height() - 32));

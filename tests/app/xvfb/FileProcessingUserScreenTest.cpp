@@ -26,6 +26,7 @@
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/PlotWindow.h"
 #include "plots/TSeriesPlot.h"
 #include "support/ReferenceReaders.h"
 #include "support/ScriptedFileDialogPresenter.h"
@@ -79,7 +80,8 @@ private:
         window->setProperty("answered", true);
         auto [name, answer] = m_Answers.front();
         m_Answers.pop_front();
-        QTest::qWait(200);
+        // Answered once it is on the screen, as a user sees it first.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
         answered.push_back(name);
         if (auto* box = qobject_cast<QMessageBox*>(window)) boxTexts.push_back(box->text().toStdString());
         m_Busy = false;
@@ -107,10 +109,9 @@ void ChooseFromMenu(platform::FrameWindow* window, int index, const std::vector<
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions()[index]).center());
     QMenu* menu = window->Popup(index);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::qWait(100);
     if (!shot.empty()) {
         fs::create_directories(std::string(QUORVEX_XVFB_STATE) + "/shots");
-        screen_test::GrabScreen(display, std::string(QUORVEX_XVFB_STATE) + "/shots/" + shot);
+        screen_test::GrabShowing(display, std::string(QUORVEX_XVFB_STATE) + "/shots/" + shot, *menu);
     }
     QAction* chosen = nullptr;
     for (QAction* action : menu->actions()) {
@@ -125,7 +126,7 @@ void ChooseFromMenu(platform::FrameWindow* window, int index, const std::vector<
     ASSERT_NE(chosen, nullptr) << command;
     // The command runs its modal dialogs from inside the click, as the menu delivers it.
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 60000)) << "the menu stays open";
 }
 
 TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMenus) {
@@ -162,7 +163,8 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
     // The time series, everything selected, then Edit › Gain Adjust and Edit › DC Offset.
     frame.OnCommand(kCmdViewTimeSeries);
     ASSERT_NE(frame.m_pSeriesPlot, nullptr);
-    QTest::qWait(200);
+    ASSERT_NE(frame.m_pSeriesPlot->Window(), nullptr);
+    screen_test::GrabShowing(display, dir.File("series.png"), *frame.m_pSeriesPlot->Window());
     frame.OnCommand(kCmdEditSelectAll);
     frame.m_SeriesOpts.PlotChannel = 0;
     const std::vector<int> editItems = {kCmdEditGainAdjust, kCmdEditDcOffset};
@@ -234,8 +236,7 @@ TEST_F(FileProcessingUserScreenTest, MergeAdjustDecimateExportAndImportFromTheMe
     files.QueueAnswer(exported);
     files.QueueAnswer(imported);
     ChooseFromMenu(window, 0, fileItems, kCmdFileImport);
-    for (int i = 0; i < 200 && !frame.m_pWaveFile; ++i) QTest::qWait(50);
-    ASSERT_NE(frame.m_pWaveFile, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&frame] { return frame.m_pWaveFile != nullptr; }, 60000)) << "the import opened no wave";
     EXPECT_EQ(frame.m_pWaveFile->m_FileName, imported);
     const auto back = testing_support::ReadWaveWithPython(imported, scratch);
     EXPECT_EQ(back.channels, 1);

@@ -42,8 +42,7 @@ TEST_F(FilterDialogScreenTest, ControlsShowWholeAndEachRadioStandsBesideItsParam
     dialog.OnInitDialog();
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(300);
-    const QImage screen = GrabScreen(display, dir.File("filter.png"));
+    const QImage screen = screen_test::GrabShowing(display, dir.File("filter.png"), dialog);
     const std::string shots = std::string(QUORVEX_XVFB_STATE) + "/shots";
     std::filesystem::create_directories(shots);
     screen.save(QString::fromStdString(shots + "/filter-dialog.png"));
@@ -89,8 +88,7 @@ TEST_F(FilterDialogScreenTest, ControlsShowWholeAndEachRadioStandsBesideItsParam
 
     // Custom greys the frequencies and offers the file buttons.
     platform::FindControl<QAbstractButton>(&dialog, D::kCustomId)->click();
-    QTest::qWait(200);
-    screen_test::GrabScreen(display, dir.File("custom.png"))
+    screen_test::GrabShowing(display, dir.File("custom.png"), dialog)
         .save(QString::fromStdString(shots + "/filter-dialog-custom.png"));
     EXPECT_TRUE(platform::FindControl(&dialog, D::kEditFileId)->isEnabled());
     EXPECT_FALSE(platform::FindControl(&dialog, D::kBandPassCenterId)->isEnabled());

@@ -34,12 +34,10 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     CLeqAnalysisView* view = frame.m_pLeqView;
     ASSERT_NE(view, nullptr);
     view->move(60, 460);
-    QTest::qWait(100);
-    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
     EXPECT_TRUE(window->IsMenuItemChecked(57855));
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
-    QTest::qWait(300);
 
     // Two channel rows; the tones' A-weighted levels: 1 kHz at half scale, 3 kHz at a tenth
     // (A-weighting +1.2 dB there).
@@ -50,7 +48,7 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     EXPECT_STREQ(grid->Cell(1, 7)->Text, "  -6.0");
 
     const std::string png = dir.File("leq-viewer.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
+    const QImage screen = screen_test::GrabShowing(display, png, *view);
     if (const char* keep = std::getenv("QUORVEX_KEEP_LEQ_SCREENSHOT")) std::filesystem::copy_file(png, keep);
     // Those readings are on the screen, in their cells.
     for (const auto& [row, column] : {std::pair{1, 3}, std::pair{2, 3}, std::pair{1, 7}})
@@ -60,10 +58,10 @@ TEST_F(LeqViewerScreenTest, TheMenuOpensTheViewerAndARunFillsItsReadings) {
     std::string dialogTitle;
     auto previous = platform::SetModalDialogScript([&](QDialog& dialog) {
         dialog.show();
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         dialogTitle = dialog.windowTitle().toStdString();
         const std::string dialogPng = dir.File("leq-options.png");
-        screen_test::GrabScreen(display, dialogPng);
+        screen_test::GrabShowing(display, dialogPng, dialog);
         if (const char* keep = std::getenv("QUORVEX_KEEP_DIALOG_SCREENSHOT"))
             std::filesystem::copy_file(dialogPng, keep);
         dialog.reject();

@@ -53,8 +53,7 @@ TEST_F(MenuBarScreenTest, MenuTitlesAreDrawnInTheirPlacesAndFileOpensWithItsItem
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, file.center());
     QMenu* menu = window->Popup(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::qWait(200);
-    screen = GrabScreen(display, dir.File("file-menu.png"));
+    screen = screen_test::GrabShowing(display, dir.File("file-menu.png"), *menu);
     const QRect popup = menu->frameGeometry();
     EXPECT_EQ(popup.top(), bar->mapToGlobal(QPoint(0, bar->height())).y());
     const QRgb menuBackground = screen.pixel(menu->mapToGlobal(QPoint(menu->width() - 4, menu->height() / 2)));
@@ -89,8 +88,7 @@ TEST_F(MenuBarScreenTest, MenuHiddenByACommandLeavesItsRoomToTheBarsAndComesBack
     EXPECT_EQ(toolbar->mapToGlobal(QPoint(0, 0)).y(), menuHeight);
 
     EXPECT_EQ(frame.OnDdeExecute("[Hide Menu]"), 0x8000u);
-    QTest::qWait(200);
-    QImage screen = GrabScreen(display, shots + "menu-hidden.png");
+    QImage screen = screen_test::GrabShowing(display, shots + "menu-hidden.png", *window);
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(toolbar->mapToGlobal(QPoint(0, 0)).y(), 0);
     const QRect mdi(window->MdiArea()->mapToGlobal(QPoint(0, 0)), window->MdiArea()->size());
@@ -100,8 +98,7 @@ TEST_F(MenuBarScreenTest, MenuHiddenByACommandLeavesItsRoomToTheBarsAndComesBack
     EXPECT_NE(screen.copy(menuPlace), before.copy(menuPlace));
 
     EXPECT_EQ(frame.OnDdeExecute("[Show Menu]"), 0x8000u);
-    QTest::qWait(200);
-    screen = GrabScreen(display, shots + "menu-shown.png");
+    screen = screen_test::GrabShowing(display, shots + "menu-shown.png", *window);
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(toolbar->mapToGlobal(QPoint(0, 0)).y(), menuHeight);
     EXPECT_EQ(screen.copy(menuPlace), before.copy(menuPlace));

@@ -37,9 +37,9 @@ TEST_F(NoInputDeviceScreenTest, RunWithoutTheJackServerNamesTheServerItLookedFor
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
         poll.stop();
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         text = box->text().toStdString();
-        const QImage screen = GrabAndKeep("no-input-device.png");
+        const QImage screen = GrabAndKeep("no-input-device.png", *box);
         // The whole box on the screen: its text is not cut off at the screen's edge.
         const QRect shown = box->frameGeometry();
         wide = QRect(0, 0, screen.width(), screen.height()).contains(shown);
@@ -47,7 +47,7 @@ TEST_F(NoInputDeviceScreenTest, RunWithoutTheJackServerNamesTheServerItLookedFor
     });
     poll.start();
     frame.OnRun();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&text] { return !text.empty(); }, 60000)) << "no box came up";
     if (before)
         setenv("JACK_DEFAULT_SERVER", kept.c_str(), 1);
     else

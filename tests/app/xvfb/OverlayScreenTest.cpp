@@ -28,7 +28,6 @@
 
 namespace {
 
-using screen_test::GrabScreen;
 using screen_test::InkPixels;
 using OverlayScreenTest = screen_test::ScreenTest;
 
@@ -72,8 +71,6 @@ QRect LegendRowOnScreen(TSpectraPlot& view, int slot) {
     return QRect(view.Window()->mapToGlobal(QPoint(check.left + 14, check.top - 3)), QSize(view.Margins().right, 18));
 }
 
-void Settle() { QTest::qWait(300); }
-
 // Where a screenshot is kept for looking at: the Xvfb state folder's "shots".
 std::string Shot(const std::string& name) {
     const std::string path = std::string(QUORVEX_XVFB_STATE) + "/shots";
@@ -105,7 +102,7 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
         TSpectraPlot* view = frame.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         view->Window()->SubWindow()->showMaximized();
-        Settle();
+        ASSERT_TRUE(screen_test::WaitMaximised(*view->Window()->SubWindow()));
         ASSERT_EQ(view->PaneCount(), 2) << "both channels in one view";
 
         // The user presses "3" beside the upper pane.
@@ -113,7 +110,6 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
         ASSERT_NE(three, nullptr);
         ASSERT_TRUE(three->isVisible());
         QTest::mouseClick(three, Qt::LeftButton);
-        Settle();
         EXPECT_TRUE(boxes.Texts().empty());
         ASSERT_TRUE(std::filesystem::exists(OverlaySlotFile(overlays, true, 3)));
         EXPECT_EQ(options.Overlays1[2].Shown, 1);
@@ -122,18 +118,16 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
         auto* c1 = qobject_cast<QCheckBox*>(view->Control(kOverlayCheckPane1 + kCompositeSlotC1));
         ASSERT_NE(c1, nullptr);
         QTest::mouseClick(c1, Qt::LeftButton, {}, QPoint(7, 7));
-        Settle();
         EXPECT_EQ(options.Overlays1[kCompositeSlotC1].Shown, 1);
         ASSERT_TRUE(std::filesystem::exists(OverlaySlotFile(overlays, true, 13)));
         // The stored trace feeds the alerts: stored again into slot 1, 10 dB down.
         options.Overlays1[0].OffsetDb = -10.0f;
         QTest::mouseClick(qobject_cast<QPushButton*>(view->Control(kOverlayButtonPane1)), Qt::LeftButton);
-        Settle();
         float exceeds = 0.0f;
         EXPECT_TRUE(frame.GetAlertValue(0, 56, exceeds));
         EXPECT_EQ(exceeds, 1.0f) << "the spectrum exceeds overlay 1 everywhere";
 
-        const QImage screen = GrabScreen(display, Shot("overlay-stereo-view"));
+        const QImage screen = screen_test::GrabShowing(display, Shot("overlay-stereo-view"), *view->Window());
         const QRect pane = PaneOnScreen(*view);
         EXPECT_GT(Pixels(screen, pane, kSlot3Colour), pane.width() / 2) << "the stored trace is drawn";
         EXPECT_GT(Pixels(screen, pane, kC1Colour), pane.width() / 2) << "C1 is drawn";
@@ -151,9 +145,8 @@ TEST_F(OverlayScreenTest, AStoredTraceAndItsCompositeShowInTheStereoViewAndAfter
     ASSERT_NE(window, nullptr);
     TSpectraPlot* view = again.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
-    Settle();
     ASSERT_NE(view->Overlay(0, 2).curve, nullptr);
-    const QImage screen = GrabScreen(display, Shot("overlay-after-restart"));
+    const QImage screen = screen_test::GrabShowing(display, Shot("overlay-after-restart"), *view->Window());
     EXPECT_GT(Pixels(screen, PaneOnScreen(*view), kSlot3Colour), 20);
     EXPECT_GT(NearPixels(screen, LegendRowOnScreen(*view, 2), kSlot3Colour), 30);
     again.OnClose();

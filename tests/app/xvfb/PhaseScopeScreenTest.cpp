@@ -23,9 +23,15 @@ namespace {
 
 class PhaseScopeScreenTest : public screen_test::ScreenTest {
 protected:
-    // A grab of the screen, also kept in the shots folder as <name>.png.
-    QImage Shot(const std::string& name) {
-        const QImage screen = GrabAndKeep(name + ".png");
+    // A grab of the screen once it shows `shown` as it paints itself, also kept in the shots
+    // folder as <name>.png.
+    QImage Shot(const std::string& name, QWidget& shown) { return Keep(name, GrabAndKeep(name + ".png", shown)); }
+    // A grab of the screen once it shows what `shows` looks for, kept likewise.
+    template <class Shows>
+    QImage ShotWhen(const std::string& name, Shows shows) {
+        return Keep(name, screen_test::GrabWhen(display, dir.File(name + ".png"), shows));
+    }
+    static QImage Keep(const std::string& name, const QImage& screen) {
         const std::string shots = std::string(QUORVEX_XVFB_STATE) + "/shots";
         std::filesystem::create_directories(shots);
         screen.save(QString::fromStdString(shots + "/" + name + ".png"));
@@ -59,7 +65,7 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
     TPhaseScope* scope = frame.m_pPhaseScope;
     ASSERT_NE(scope, nullptr);
     scope->Window()->OuterWindow()->setGeometry(640, 20, 420, 420);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scope->Window()->OuterWindow()));
     const struct {
         int16_t format;
         const char* shot;
@@ -69,18 +75,21 @@ TEST_F(PhaseScopeScreenTest, TheScopeDrawsTheWaveInBothFormats) {
         frame.m_PhaseScopeSettings.DisplayFormat = c.format;
         scope->RefreshPlot();
         frame.UpdateUtilityWindows();
-        QTest::qWait(300);
-        const QImage screen = Shot(c.shot);
         const platform::PixelRect p = scope->PlotArea();
         const QRect plot = screen_test::OnScreen(*scope->Window(), QRect(p.left, p.top, p.Width(), p.Height()));
         const QRgb line = platform::ToQRgb(frame.m_PhaseScopeSettings.LineColor);
         // Equal-level quadrature channels: a circle in the Lissajous form, an ellipse turned by
         // 45 degrees in the stereo image; either way the trace passes through no plot centre.
-        int trace = 0;
-        for (int y = plot.top(); y <= plot.bottom(); ++y)
-            for (int x = plot.left(); x <= plot.right(); ++x)
-                trace += (screen.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF);
-        EXPECT_GT(trace, 300);
+        auto tracePixels = [&](const QImage& screen) {
+            int trace = 0;
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                for (int x = plot.left(); x <= plot.right(); ++x)
+                    trace += (screen.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF);
+            return trace;
+        };
+        // The trace is drawn live, not by a repaint: the screen is taken until it shows one.
+        const QImage screen = ShotWhen(c.shot, [&](const QImage& shot) { return tracePixels(shot) > 300; });
+        EXPECT_GT(tracePixels(screen), 300);
         EXPECT_NE(screen.pixel(plot.center()) & 0xFFFFFF, line & 0xFFFFFF);
     }
     frame.OnCloseAllUtilities();
@@ -96,8 +105,8 @@ TEST_F(PhaseScopeScreenTest, ASpectrumViewsDataViewListsItsBins) {
     ASSERT_NE(view->DataView(), nullptr);
     CDataView& data = *view->DataView();
     data.move(700, 300);
-    QTest::qWait(300);
-    const QImage screen = Shot("data-view");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&data));
+    const QImage screen = Shot("data-view", data);
     // Headers and rows in the first two columns; the scroll bar at the right edge.
     const QRect values = screen_test::OnScreen(data, QRect(2, 2, 190, CDataView::kHeight - 4));
     EXPECT_GT(screen_test::InkPixels(screen, values, 0xFFFFFFFF), 300);

@@ -66,8 +66,7 @@ TEST_F(PhaseViewScreenTest, ViewPhaseShowsTheLinearPhaseOfADelayInAPostProcessRu
     EXPECT_TRUE(RunPostProcessToEnd(frame));
 
     // The screen once it shows the view as the view paints itself.
-    screen_test::GrabShowing(display, dir.File("phase-view-shown.png"), *view->Window());
-    const QImage screen = GrabAndKeep("phase-view.png");
+    const QImage screen = GrabAndKeep("phase-view.png", *view->Window());
     ASSERT_GT(screen.width(), 0);
 
     // The trace, in its colour on the pane's background, crosses nearly every column of the

@@ -37,12 +37,11 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
     view.OnCreatePlot();
     platform::PlotWindow* plot = view.Window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
-    QTest::qWait(300);
     EXPECT_EQ(plot->SubWindow()->windowTitle(), "Test View");
 
     const QPoint origin = plot->mapToGlobal(QPoint(0, 0));
     const QRect onScreen(origin, plot->size());
-    const QImage before = GrabScreen(display, dir.File("plot-view.png")).copy(onScreen);
+    const QImage before = screen_test::GrabShowing(display, dir.File("plot-view.png"), *plot).copy(onScreen);
     auto at = [](const QImage& image, int x, int y) { return image.pixel(x, y); };
     for (const PixelRect& p : view.Panes()) {
         EXPECT_EQ(at(before, p.left + 30, p.bottom), Colour(platform::SystemColourRole::ButtonHighlight));
@@ -86,12 +85,18 @@ TEST_F(PlotViewScreenTest, ATestViewShowsItsFramesStripAndLogoAndLeavesNoCursorB
             QTest::mouseMove(plot, press + QPoint(step * 25, step * 7));
             QTest::qWait(20);
         }
-        QTest::qWait(150);
-        const QImage during = GrabScreen(display, dir.File(std::string("drag-") + d.name + ".png")).copy(onScreen);
+        // The lines are drawn over the picture, not by a repaint: the screen is taken until it
+        // shows them, then after the release until they are gone.
+        const QImage during =
+            screen_test::GrabWhen(display, dir.File(std::string("drag-") + d.name + ".png"), [&](const QImage& shot) {
+                return shot.copy(onScreen) != before;
+            }).copy(onScreen);
         EXPECT_NE(during, before) << d.name;
         QTest::mouseRelease(plot, Qt::LeftButton, d.keys, press + QPoint(140, 30));
-        QTest::qWait(200);
-        const QImage after = GrabScreen(display, dir.File(std::string("after-") + d.name + ".png")).copy(onScreen);
+        const QImage after =
+            screen_test::GrabWhen(display, dir.File(std::string("after-") + d.name + ".png"), [&](const QImage& shot) {
+                return shot.copy(onScreen) == before;
+            }).copy(onScreen);
         EXPECT_EQ(after, before) << d.name;
     }
     ASSERT_EQ(view.zooms.size(), 1u);

@@ -36,9 +36,12 @@ TEST_F(PostProcessRunScreenTest, RunShowsTheWavesSpectrumBlockByBlockToItsEnd) {
 
     EXPECT_TRUE(RunPostProcessToEnd(frame));
     EXPECT_GT(frame.m_BlocksAnalysed, 10);
-    QTest::qWait(300);
 
-    const QImage screen = GrabAndKeep("post-process-run.png");
+    ASSERT_NE(view->Window(), nullptr);
+    // The run's live drawing copies the pane over the logo's corner.
+    const platform::PixelRect& mark = view->WatermarkRect();
+    const QImage screen = GrabAndKeep("post-process-run.png", *view->Window(),
+                                      QRect(mark.left, mark.top, mark.Width(), mark.Height()));
     EXPECT_EQ(frame.m_bRunning, 0);
     // On the screen: in each column of the spectrum's pane, the highest pixel of the trace's
     // colour. The highest of them all stands in the column the view maps to 1 kHz.

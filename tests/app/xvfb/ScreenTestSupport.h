@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRect>
 #include <QTest>
 #include <QWidget>
@@ -85,22 +87,43 @@ QImage GrabWhen(const std::string& display, const std::string& png, Shows shows)
     }
 }
 
-// Whether the screen shows `widget` as it paints itself now.
-inline bool ShowsWidget(const QImage& screen, QWidget& widget) {
+// Whether the screen shows `widget` as it paints itself now, but for `leftOut` (the widget's
+// own coordinates): a plot's live drawing copies its picture over the logo that a repaint
+// draws in the pane's corner.
+inline bool ShowsWidget(const QImage& screen, QWidget& widget, const QRect& leftOut = QRect()) {
     const QRect at(widget.mapToGlobal(QPoint(0, 0)), widget.size());
     if (!screen.rect().contains(at)) return false;
     // Pixel by pixel: image equality also weighs properties that a picture read back from a
     // PNG and the widget's own do not share.
+    // Only the part its parents do not clip (a view larger than its sub-window shows a corner).
+    QRect visible = at;
+    for (const QWidget* p = widget.isWindow() ? nullptr : widget.parentWidget(); p;
+         p = p->isWindow() ? nullptr : p->parentWidget())
+        visible &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+    visible.translate(-at.topLeft());
     const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < at.height(); ++y)
-        for (int x = 0; x < at.width(); ++x)
-            if (screen.pixel(at.left() + x, at.top() + y) != painted.pixel(x, y)) return false;
-    return true;
+    for (int y = visible.top(); y <= visible.bottom(); ++y)
+        for (int x = visible.left(); x <= visible.right(); ++x)
+            if (!leftOut.contains(x, y) && screen.pixel(at.left() + x, at.top() + y) != painted.pixel(x, y)) return false;
+    return !visible.isEmpty();
 }
 
-// The screen grabbed once it shows `widget` as the widget paints itself.
-inline QImage GrabShowing(const std::string& display, const std::string& png, QWidget& widget) {
-    return GrabWhen(display, png, [&widget](const QImage& screen) { return ShowsWidget(screen, widget); });
+// The screen grabbed once it shows `widget` as the widget paints itself (but for `leftOut`).
+inline QImage GrabShowing(const std::string& display, const std::string& png, QWidget& widget,
+                          const QRect& leftOut = QRect()) {
+    bool shown = false;
+    QImage screen = GrabWhen(display, png, [&](const QImage& grab) { return shown = ShowsWidget(grab, widget, leftOut); });
+    // Given up: the widget's own picture kept beside the grab, to compare.
+    if (!shown) widget.grab().save(QString::fromStdString(png + ".own.png"));
+    return screen;
+}
+
+// Waits, with a generous deadline, until the sub-window is maximised and laid out over its whole
+// area; false when it never is.
+inline bool WaitMaximised(QMdiSubWindow& sub) {
+    return QTest::qWaitFor(
+        [&sub] { return sub.isMaximized() && sub.mdiArea() && sub.size() == sub.mdiArea()->viewport()->size(); },
+        60000);
 }
 
 // Pixels of `rect` that differ clearly from the background colour: text, greyed or not.
@@ -242,13 +265,14 @@ protected:
         FrameFixture::TearDown();
     }
 
-    // The frame's main window made and shown, once it is on the screen; null when it is not.
-    static platform::FrameWindow* ShowMainWindow(CMainFrame& frame) {
+    // The frame's main window made and shown, once the screen shows it as it paints itself; null
+    // when it is not exposed.
+    platform::FrameWindow* ShowMainWindow(CMainFrame& frame) {
         if (!frame.CreateFrameWindow()) return nullptr;
         platform::FrameWindow* window = frame.MainWindow();
         window->show();
         if (!QTest::qWaitForWindowExposed(window)) return nullptr;
-        QTest::qWait(200);
+        GrabShowing(display, dir.File("main-window.png"), *window);
         return window;
     }
     // The wave at `path` opened for a Post Process run, uncalibrated; false when it did not open.
@@ -270,11 +294,11 @@ protected:
         return frame.m_bRunning == 0;
     }
 
-    // A grab of the screen into the test folder's `name`, copied to QUORVEX_KEEP_SCREENSHOT
-    // when that names a file to keep.
-    QImage GrabAndKeep(const std::string& name) {
+    // A grab of the screen into the test folder's `name` once it shows `shown` as it paints
+    // itself (but for `leftOut`), copied to QUORVEX_KEEP_SCREENSHOT when that names a file to keep.
+    QImage GrabAndKeep(const std::string& name, QWidget& shown, const QRect& leftOut = QRect()) {
         const std::string png = dir.File(name);
-        const QImage screen = GrabScreen(display, png);
+        const QImage screen = GrabShowing(display, png, shown, leftOut);
         if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
             std::error_code ignored;
             std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing, ignored);

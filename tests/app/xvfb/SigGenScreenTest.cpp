@@ -19,7 +19,6 @@
 
 namespace {
 
-using screen_test::GrabScreen;
 using screen_test::InkBounds;
 using screen_test::InkPixels;
 using SigGenScreenTest = screen_test::ScreenTest;
@@ -37,11 +36,10 @@ TEST_F(SigGenScreenTest, GeneratorWindowShowsItsPanelAndRunLeavesOnlyStop) {
     ASSERT_NE(generator, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(generator));
     ASSERT_TRUE(QTest::qWaitFor([generator] { return !generator->IsBuilding(); }, 120000));
-    QTest::qWait(200);
+    const QImage screen = screen_test::GrabShowing(display, dir.File("generator.png"), *generator);
 
     // No window manager: the window is its client area, at the stored corner.
     EXPECT_EQ(generator->frameGeometry(), QRect(696, 444, 232, 136));
-    const QImage screen = GrabScreen(display, dir.File("generator.png"));
     const QRgb face = screen.pixel(generator->mapToGlobal(QPoint(220, 120)));
     const uint32_t buttonFace = platform::SystemColour(platform::SystemColourRole::ButtonFace);
     EXPECT_EQ(qRed(face), int(buttonFace & 0xFF));
@@ -64,20 +62,19 @@ TEST_F(SigGenScreenTest, GeneratorWindowShowsItsPanelAndRunLeavesOnlyStop) {
     // The drop-down part shows every name whole, all seventeen at once.
     auto* list = qobject_cast<QComboBox*>(generator->Control(CSigGen::IDC_LEFT_LIST));
     list->showPopup();
-    QTest::qWait(300);
-    const QWidget* popup = list->view()->window();
-    const QImage dropped = GrabScreen(display, dir.File("generator-list.png"));
+    QWidget* popup = list->view()->window();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const QImage dropped = screen_test::GrabShowing(display, dir.File("generator-list.png"), *popup);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_GE(list->view()->viewport()->width(), list->fontMetrics().horizontalAdvance("IMD Test Tones") + 4);
     EXPECT_GE(list->view()->viewport()->height(), 17 * list->view()->sizeHintForRow(0));
     EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(popup->frameGeometry()));
     list->hidePopup();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 60000));
 
     qobject_cast<QPushButton*>(generator->Control(CSigGen::IDC_RUN))->click();
-    QTest::qWait(200);
+    const QImage running = screen_test::GrabShowing(display, dir.File("generator-running.png"), *generator);
     EXPECT_EQ(generator->frameGeometry(), QRect(696, 444, 72, 74));
-    const QImage running = GrabScreen(display, dir.File("generator-running.png"));
     const QRect stop = OnScreen(generator->Control(CSigGen::IDC_STOP));
     EXPECT_EQ(stop.topLeft(), QPoint(700, 448));
     EXPECT_GT(InkPixels(running, stop.adjusted(3, 3, -3, -3), running.pixel(stop.left() + 3, stop.center().y())), 20);

@@ -41,17 +41,14 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(frame.m_pSpectraPlot[1], nullptr);
     QMdiSubWindow* sub = view->Window()->SubWindow();
-    // At the first start's rectangle: the MDI area less 200 pixels across and 400 down, grown
-    // to the smallest size the view allows, at which its texts and overlay rows fit.
+    // At the first start's rectangle: the MDI area less 200 pixels across and 400 down, which
+    // the smallest size the view allows does not override.
     const QSize client = window->MdiArea()->viewport()->size();
-    EXPECT_EQ(sub->geometry(),
-              QRect(QPoint(0, 0), QSize(client.width() - 200, client.height() - 400).expandedTo(sub->minimumSize())));
-    EXPECT_GT(sub->minimumSize().height(), client.height() - 400);
+    EXPECT_EQ(sub->geometry(), QRect(0, 0, client.width() - 200, client.height() - 400));
+    EXPECT_LE(sub->minimumSize().height(), client.height() - 400);
     EXPECT_EQ(sub->windowTitle(), "Spectrum");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
-    QTest::qWait(200);
-
-    const QImage screen = GrabScreen(display, dir.File("spectrum-view.png"));
+    const QImage screen = screen_test::GrabShowing(display, dir.File("spectrum-view.png"), *view->Window());
     const QRect plot = OnScreen(*view->Window());
     const QRgb face = platform::ToQRgb(platform::SystemColour(platform::SystemColourRole::ButtonFace));
     const QPoint origin = plot.topLeft();
@@ -72,12 +69,11 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     // View > Spectrum closes the view, leaving the area's background; again, it opens where the
     // user had put it, looking as it did.
     sub->move(90, 50);
-    QTest::qWait(200);
-    const QImage moved = GrabScreen(display, dir.File("moved.png")).copy(OnScreen(*view->Window()));
+    const QImage moved =
+        screen_test::GrabShowing(display, dir.File("moved.png"), *view->Window()).copy(OnScreen(*view->Window()));
     frame.OnCommand(kCmdViewSpectrum);
-    QTest::qWait(200);
     EXPECT_EQ(frame.m_pSpectraPlot[0], nullptr);
-    const QImage closed = GrabScreen(display, dir.File("closed.png"));
+    const QImage closed = screen_test::GrabShowing(display, dir.File("closed.png"), *window->MdiArea());
     const QRect where(window->MdiArea()->viewport()->mapToGlobal(QPoint(90, 50)), QSize(300, 100));
     const QRgb background = closed.pixel(where.topLeft() + QPoint(150, 60));
     EXPECT_EQ(InkPixels(closed, where, background), 0);
@@ -87,8 +83,7 @@ TEST_F(SpectrumViewScreenTest, TheFirstStartShowsTheLeftSpectrumViewAndViewSpect
     platform::PlotWindow* again = frame.m_pSpectraPlot[0]->Window();
     EXPECT_EQ(again->SubWindow()->pos(), QPoint(90, 50));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
-    QTest::qWait(200);
-    const QImage reopened = GrabScreen(display, dir.File("reopened.png")).copy(OnScreen(*again));
+    const QImage reopened = screen_test::GrabShowing(display, dir.File("reopened.png"), *again).copy(OnScreen(*again));
     EXPECT_EQ(Differing(reopened, moved), 0);
 }
 
@@ -104,12 +99,11 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
     frame.OnViewSurface();
     ASSERT_NE(frame.m_pSpectraPlot[0], nullptr);
     platform::PlotWindow* spectrum = frame.m_pSpectraPlot[0]->Window();
-    QTest::qWait(200);
     for (const bool horizontal : {true, false}) {
         SCOPED_TRACE(horizontal ? "tiled horizontally" : "tiled vertically");
         // Tiled from the spectrum view maximised.
         spectrum->SubWindow()->showMaximized();
-        QTest::qWait(300);
+        ASSERT_TRUE(screen_test::WaitMaximised(*spectrum->SubWindow()));
         if (horizontal)
             frame.OnWindowTileHorizontally();
         else

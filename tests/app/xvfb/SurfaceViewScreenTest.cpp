@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -56,8 +57,17 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     frame.OnViewSurface();
     TSurfacePlot* view = frame.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
-    if (QMdiSubWindow* sub = view->Window() ? view->Window()->SubWindow() : nullptr) sub->showMaximized();
-    QTest::qWait(200);
+    ASSERT_NE(view->Window(), nullptr);
+    QMdiSubWindow* sub = view->Window()->SubWindow();
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    ASSERT_TRUE(screen_test::WaitMaximised(*sub));
+    // The resize starts the view's own rebuild timer; firing before the run, with no rows yet,
+    // it rebuilds nothing. Firing during or after the run it would build the surface again
+    // from the wave, in steps, in place of the run's rows.
+    auto* rebuild = view->Window()->findChild<QTimer*>(QString::number(TSurfacePlot::kRebuildTimer));
+    ASSERT_NE(rebuild, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([rebuild] { return !rebuild->isActive(); }, 60000));
 
     frame.OnRun();
     ASSERT_EQ(frame.m_bRunning, 1);
@@ -67,26 +77,26 @@ TEST_F(SurfaceViewScreenTest, ARunFillsTheSurfaceRowByRow) {
     }
     EXPECT_EQ(frame.m_bRunning, 0);
     EXPECT_GT(frame.m_BlocksAnalysed, 10);
-    QTest::qWait(300);
 
     // Rows were drawn and their times kept.
     EXPECT_GT(view->Rows().Row(0).Elapsed, 1.0);
     EXPECT_NE(view->FirstTimeLabel(), "00:00:00.00");
     const std::string png = dir.File("surface-run.png");
-    const QImage screen = screen_test::GrabScreen(display, png);
+    // The screen once it shows the view as the view paints itself, the logo's corner aside.
+    const platform::PixelRect& mark = view->WatermarkRect();
+    const QRect logoCorner(mark.left, mark.top, mark.Width(), mark.Height());
+    const QImage screen = screen_test::GrabShowing(display, png, *view->Window(), logoCorner);
     if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) std::filesystem::copy_file(png, keep);
 
     // On the screen the rows stand one behind the other, the newest in front at the bottom:
     // drawn pixels (the logo in the corner aside) on a good part of the pane's scanlines, more
     // than a quarter of its height in the front half alone.
-    ASSERT_NE(view->Window(), nullptr);
     const platform::PixelRect& pane = view->UpperPaneRect();
     const QRect onScreen =
         screen_test::OnScreen(*view->Window(), QRect(pane.left, pane.top, pane.Width(), pane.Height()));
     ASSERT_TRUE(screen.rect().contains(onScreen));
     const QRgb background = platform::ToQRgb(frame.m_SurfaceOpts[0].BackgroundColor);
-    const platform::PixelRect& mark = view->WatermarkRect();
-    const QRect logo = screen_test::OnScreen(*view->Window(), QRect(mark.left, mark.top, mark.Width(), mark.Height()));
+    const QRect logo = screen_test::OnScreen(*view->Window(), logoCorner);
     int drawnLines[2] = {0, 0};
     for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
         int drawn = 0;

@@ -54,16 +54,18 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     TTHDFreq* view = frame.m_pThdFreq;
     ASSERT_NE(view, nullptr);
     view->Window()->OuterWindow()->setGeometry(20, 20, 1000, 640);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->Window()));
     ASSERT_TRUE(view->LoadFile(path.c_str()));
-    QTest::qWait(300);
 
     const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
     std::filesystem::create_directories(artifacts);
-    auto grab = [&](const char* name) { return screen_test::GrabScreen(display, (artifacts / name).string()); };
+    // The screen once it shows `shown` as it paints itself.
+    auto grab = [&](const char* name, QWidget& shown) {
+        return screen_test::GrabShowing(display, (artifacts / name).string(), shown);
+    };
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     const ThdFreqSettings& s = frame.m_ThdFreqSettings;
-    const QImage screen = grab("thdfreq-panes.png");
+    const QImage screen = grab("thdfreq-panes.png", *view->Window());
     for (const platform::PixelRect& p : {view->UpperPaneRect(), view->LowerPaneRect()}) {
         const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());
         EXPECT_GT(Count(screen, pane, s.LineColor), 300);   // the curve
@@ -74,9 +76,9 @@ TEST_F(ThdFreqScreenTest, TwoChannelsOfResultsShowInTwoPanesAndTheOptions) {
     std::string title;
     auto previous = platform::SetModalDialogScript([&](QDialog& dialog) {
         dialog.show();
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         title = dialog.windowTitle().toStdString();
-        grab("thdfreq-options.png");
+        grab("thdfreq-options.png", dialog);
         dialog.reject();
         return int(QDialog::Rejected);
     });
@@ -112,7 +114,8 @@ TEST_F(ThdFreqScreenTest, AFileOfASpanFarUpTheAxisShowsAtOnce) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->FrequencyLabels().empty(); }, 60000));
     const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
     std::filesystem::create_directories(artifacts);
-    const QImage screen = screen_test::GrabScreen(display, (artifacts / "thdfreq-far-span.png").string());
+    const QImage screen =
+        screen_test::GrabShowing(display, (artifacts / "thdfreq-far-span.png").string(), *view->Window());
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
     const platform::PixelRect& p = view->UpperPaneRect();
     const QRect pane(origin.x() + p.left, origin.y() + p.top, p.Width(), p.Height());

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,12 +74,21 @@ TEST_F(ViewRebuildScreenTest, RebuiltSpectrogramShowsTheToneChangeAndTheSurfaceI
     spectrogram->Window()->SubWindow()->setGeometry(0, 0, area.width() / 2, area.height());
     surface->Window()->SubWindow()->setGeometry(area.width() / 2, 0, area.width() - area.width() / 2, area.height());
     surface->Window()->BringToFront();
-    QTest::qWait(700);  // the views' own rebuild timers see no range yet
 
+    // The views' own rebuild timers, started by the resizes, may fire before or after these: with
+    // no range yet they do nothing, after them they rebuild the same range again.
     frame.RebuildSpectrogramFromWave(0.25f, 3.75f, 0, true);
     frame.RebuildSurfacePlotFromWave(0.25f, 3.75f, 0, true);
-    QTest::qWait(300);
-    const QImage screen = GrabAndKeep("view-rebuild.png");
+    // Both drawn live, over the logo a repaint puts in the pane's corner: that corner aside.
+    auto logoCorner = [](const TPlotBase& view) {
+        const platform::PixelRect& mark = view.WatermarkRect();
+        return QRect(mark.left, mark.top, mark.Width(), mark.Height());
+    };
+    const QImage screen = screen_test::GrabWhen(display, dir.File("view-rebuild.png"), [&](const QImage& shot) {
+        return screen_test::ShowsWidget(shot, *spectrogram->Window(), logoCorner(*spectrogram)) &&
+               screen_test::ShowsWidget(shot, *surface->Window(), logoCorner(*surface));
+    });
+    if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) screen.save(keep);
 
     // The spectrogram: newest at the right, high frequencies at the top. Its older quarter shows
     // the 1 kHz line well below the newer quarter's 4 kHz line.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using screen_test::GrabScreen;
 using screen_test::InkPixels;
 using WaveFileScreenTest = screen_test::ScreenTest;
 
@@ -59,7 +59,7 @@ private:
         box->setProperty("answered", true);
         Answer answer = m_Answers.front();
         m_Answers.erase(m_Answers.begin());
-        QTest::qWait(300);  // drawn on the screen
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         texts.push_back(box->text().toStdString());
         if (answer.look) answer.look(box);
         m_Busy = false;
@@ -106,8 +106,7 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions()[0]).center());
     QMenu* menu = window->Popup(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::qWait(200);
-    QImage screen = GrabScreen(display, dir.File("recent.png"));
+    QImage screen = screen_test::GrabShowing(display, dir.File("recent.png"), *menu);
     KeepShot(screen, "wave-recent-files.png");
     QAction* last = menu->actions().back();
     EXPECT_EQ(last->text().toStdString(), "1. " + path);
@@ -121,7 +120,10 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     TWaveFile* wave = frame.m_pWaveFile;
     BoxAnswers boxes;
     boxes.Queue(QMessageBox::Cancel, [&](QMessageBox* box) {
-        const QImage prompt = GrabScreen(display, dir.File("prompt.png"));
+        // The box's text as it paints itself (the buttons' icons follow the pointer's place).
+        auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(text, nullptr);
+        const QImage prompt = screen_test::GrabShowing(display, dir.File("prompt.png"), *text);
         KeepShot(prompt, "wave-save-prompt.png");
         const QRect shown(box->mapToGlobal(QPoint(0, 0)), box->size());
         EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(shown));
@@ -139,7 +141,11 @@ TEST_F(WaveFileScreenTest, CtrlOOpensAWaveThatTheRecentFilesListAndAFailedSaveKe
     WriteAll(dir.File("Documents/takes"), "a file where the folder was");
     boxes.Queue(QMessageBox::Yes);
     boxes.Queue(QMessageBox::Ok,
-                [&](QMessageBox*) { KeepShot(GrabScreen(display, dir.File("failed.png")), "wave-save-failed.png"); });
+                [&](QMessageBox* box) {
+                    auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+                    ASSERT_NE(text, nullptr);
+                    KeepShot(screen_test::GrabShowing(display, dir.File("failed.png"), *text), "wave-save-failed.png");
+                });
     frame.OnCommand(57778);
     ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[2], "Failure saving wave file " + path +
