@@ -34,6 +34,17 @@ public:
     // Adds `seconds` to the elapsed and the stamp time of every record.
     void ShiftTimes(double seconds);
 
+    // Record k holds a spectrum's times: set by whoever writes them; a shift's newest places,
+    // new records of a resize and a clear are unwritten again.
+    void MarkWritten(std::size_t k) { m_Written[Physical(k)] = 1; }
+    bool IsWritten(std::size_t k) const { return m_Written[Physical(k)] != 0; }
+    // The newest and the oldest written record; without any, the whole history.
+    struct Span {
+        std::size_t newest = 0;
+        std::size_t oldest = 0;
+    };
+    Span WrittenSpan() const;
+
     // The smallest positive and the largest elapsed time over every `step`-th record from the
     // newest: start 1e11 and end 0 when no time is positive.
     struct TimeRange {
@@ -45,5 +56,6 @@ public:
 private:
     std::size_t Physical(std::size_t k) const { return (m_Head + k) % m_Records.size(); }
     std::vector<SpectrogramHistoryColumn> m_Records;
+    std::vector<uint8_t> m_Written;  // per record, in the same places
     std::size_t m_Head = 0;  // where record 0 lies
 };

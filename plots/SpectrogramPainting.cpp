@@ -110,14 +110,24 @@ void TSpectrogram::DrawTimeAxis(Canvas& dc, int pane, const PixelRect& update) {
     dc.Save();
     BeginAxisText(dc, m_ReadoutFont, m_bPrinting);
     const bool newestLow = direction == 1 || direction == 3;  // newest at the left or top edge
+    const int side = alongX ? rect.Width() : rect.Height();
+    // A history record's distance from the left (or top) edge of the pane.
+    const auto placeOf = [&](std::size_t k) {
+        const int column = int(std::min<std::size_t>(k, std::size_t(std::max(side - 1, 0))));
+        return newestLow ? column : side - 1 - column;
+    };
+    const int newest = placeOf(m_TimeLabelSpan.newest), oldest = placeOf(m_TimeLabelSpan.oldest);
+    // The oldest label gives way where a history just begun puts it on the newest one.
+    const platform::TextSize first = dc.TextExtent(m_FirstTimeLabel), last = dc.TextExtent(m_LastTimeLabel);
+    const bool lastApart = alongX ? std::abs(newest - oldest) * 2 >= first.width + last.width + 8
+                                  : std::abs(newest - oldest) >= m_ReadoutFontHeight + 2;
     if (alongX) {
         dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
         dc.TextOut((client.left + client.right) / 2, client.bottom - m_ReadoutFontHeight, title);
-        const int newest = newestLow ? rect.left : rect.right - 1, oldest = newestLow ? rect.right - 1 : rect.left;
-        Line(dc, newest, rect.bottom, newest, rect.bottom + kTimeTick);
-        Line(dc, oldest, rect.bottom, oldest, rect.bottom + kTimeTick);
-        dc.TextOut(newest, rect.bottom + 9, m_FirstTimeLabel);
-        dc.TextOut(oldest, rect.bottom + 9, m_LastTimeLabel);
+        Line(dc, rect.left + newest, rect.bottom, rect.left + newest, rect.bottom + kTimeTick);
+        Line(dc, rect.left + oldest, rect.bottom, rect.left + oldest, rect.bottom + kTimeTick);
+        dc.TextOut(rect.left + newest, rect.bottom + 9, m_FirstTimeLabel);
+        if (lastApart) dc.TextOut(rect.left + oldest, rect.bottom + 9, m_LastTimeLabel);
     } else {
         platform::FontSpec rotated = m_ReadoutFont;
         rotated.escapement = 900;
@@ -126,20 +136,20 @@ void TSpectrogram::DrawTimeAxis(Canvas& dc, int pane, const PixelRect& update) {
         dc.TextOut(8, (m_PlotArea.top + m_PlotArea.bottom) / 2, title);
         dc.SetFont(m_ReadoutFont);
         dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
-        const int newest = newestLow ? rect.top : rect.bottom - 1, oldest = newestLow ? rect.bottom - 1 : rect.top;
-        Line(dc, rect.left - kTimeTick, newest, rect.left, newest);
-        Line(dc, rect.left - kTimeTick, oldest, rect.left, oldest);
-        dc.TextOut(rect.left - 8, newest - m_ReadoutFontHeight / 2, m_FirstTimeLabel);
-        dc.TextOut(rect.left - 8, oldest - m_ReadoutFontHeight / 2, m_LastTimeLabel);
+        Line(dc, rect.left - kTimeTick, rect.top + newest, rect.left, rect.top + newest);
+        Line(dc, rect.left - kTimeTick, rect.top + oldest, rect.left, rect.top + oldest);
+        dc.TextOut(rect.left - 8, rect.top + newest - m_ReadoutFontHeight / 2, m_FirstTimeLabel);
+        if (lastApart) dc.TextOut(rect.left - 8, rect.top + oldest - m_ReadoutFontHeight / 2, m_LastTimeLabel);
     }
     if (division.step > 0.0 && m_History.Size() > 0) {
-        // A tick wherever the stamp, in whole divisions, changes from one column to the next.
-        const int side = alongX ? rect.Width() : rect.Height();
+        // A tick wherever the stamp, in whole divisions, changes from one written column to the
+        // next; unwritten columns hold no time.
+        const SpectrogramHistory::Span span = m_History.WrittenSpan();
         const auto columnAt = [&](int p) { return newestLow ? p : side - 1 - p; };
-        double reference = std::floor(m_History[0].stamp / division.step);
+        double reference = std::floor(m_History[span.newest].stamp / division.step);
         for (int p = 0; p < side; ++p) {
             const std::size_t k = std::size_t(columnAt(p));
-            if (k >= m_History.Size()) continue;
+            if (k >= m_History.Size() || !m_History.IsWritten(k)) continue;
             const double value = std::floor(m_History[k].stamp / division.step);
             if (value == reference) continue;
             reference = value;

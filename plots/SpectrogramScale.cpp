@@ -200,20 +200,31 @@ std::optional<std::vector<AxisLabel>> SpectrogramLevelScale::Labels(int height, 
     return labels;
 }
 
+namespace {
+
+struct TimeDivisionRow {
+    double upTo;
+    const char* caption;
+    double step;
+};
+constexpr TimeDivisionRow kTimeDivisions[] = {
+    {0.02, " (1 msec/div)", 0.001},  {0.2, " (10 msec/div)", 0.01}, {2, " (100 msec/div)", 0.1},
+    {20, " (1 sec/div)", 1},         {60, " (2 sec/div)", 2},       {120, " (10 sec/div)", 10},
+    {600, " (30 sec/div)", 30},      {1200, " (1 min/div)", 60},    {36000, " (10 min/div)", 600},
+    {120000, " (30 min/div)", 1800}, {360000, " (1 hr/div)", 3600},
+};
+
+}  // namespace
+
+std::vector<std::string> SpectrogramTimeCaptions() {
+    std::vector<std::string> captions;
+    for (const TimeDivisionRow& row : kTimeDivisions) captions.emplace_back(row.caption);
+    return captions;
+}
+
 TimeDivision SpectrogramTimeDivision(double range) {
-    struct Row {
-        double upTo;
-        const char* caption;
-        double step;
-    };
-    static constexpr Row kRows[] = {
-        {0.02, " (1 msec/div)", 0.001},  {0.2, " (10 msec/div)", 0.01}, {2, " (100 msec/div)", 0.1},
-        {20, " (1 sec/div)", 1},         {60, " (2 sec/div)", 2},       {120, " (10 sec/div)", 10},
-        {600, " (30 sec/div)", 30},      {1200, " (1 min/div)", 60},    {36000, " (10 min/div)", 600},
-        {120000, " (30 min/div)", 1800}, {360000, " (1 hr/div)", 3600},
-    };
     if (!(range > 0.0)) return {};
-    for (const Row& row : kRows)
+    for (const TimeDivisionRow& row : kTimeDivisions)
         if (range <= row.upTo) return {row.caption, row.step};
     return {" (1 sec/div)", 1.0};
 }

@@ -64,6 +64,8 @@ struct TimeDivision {
     double step = 0.0;
 };
 TimeDivision SpectrogramTimeDivision(double range);
+// Every caption SpectrogramTimeDivision gives, so that a layout can hold the longest.
+std::vector<std::string> SpectrogramTimeCaptions();
 
 // Which live spectra become lines when only one every `interval` seconds is to be drawn: the
 // first at or after `interval`, then each at least `interval` after the last accepted. A time

@@ -271,10 +271,14 @@ void TSpectrogram::OnCreatePlot() {
 
 platform::ScreenSize TSpectrogram::MinimumClientSize() const {
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    // The plot holds the turned axis title along its height and a few labels along its width.
+    // The plot holds the turned axis title along its height (the longest the time axis can
+    // have, when time runs along it) and a few labels along its width.
     const int panes = m_pSpectrum && m_pSpectrum2 ? 2 : 1;
-    const int plotHeight = std::max(metrics.horizontalAdvance(QStringLiteral("Frequency (Hz)")) + 8,
-                                    panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
+    int turned = metrics.horizontalAdvance(QStringLiteral("Frequency (Hz)"));
+    if (m_pSettings && !TimeAlongX(m_pSettings->Direction))
+        for (const std::string& caption : SpectrogramTimeCaptions())
+            turned = std::max(turned, metrics.horizontalAdvance(platform::ToQString("Time" + caption)));
+    const int plotHeight = std::max(turned + 8, panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
     const int plotWidth = 6 * (metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4);
     int width = m_LeftMargin + plotWidth + std::max(m_RightMargin, ColorBarMargin());
     // A shown strip keeps its controls and captions inside the window.
@@ -302,6 +306,17 @@ void TSpectrogram::RefreshPlot() {
     if (m_pPlayBtn) m_pPlayBtn->SetGrey(true);
     if (m_pFilterBtn) m_pFilterBtn->SetGrey(true);
     m_RightMargin = std::max(m_RightMargin, ColorBarMargin());
+    // Left of the plot, with time along y: the turned title and, clear of it, the time labels
+    // as wide as a time of day makes them.
+    if (m_CreationLeftMargin < 0) m_CreationLeftMargin = m_LeftMargin;
+    m_LeftMargin = m_CreationLeftMargin;
+    if (m_pSettings && !TimeAlongX(m_pSettings->Direction)) {
+        const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+        int widest = metrics.horizontalAdvance(QStringLiteral("00:00:00.000"));
+        for (const std::string& label : {m_FirstTimeLabel, m_LastTimeLabel})
+            widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(label)));
+        m_LeftMargin = std::max(m_LeftMargin, 8 + m_ReadoutFontHeight + 4 + widest + 8);
+    }
     // Below the plot: the time or frequency labels, and the axis title under them.
     m_BottomMargin = std::max(m_BottomMargin, 9 + 2 * m_ReadoutFontHeight + 2);
     TPlotBase::RefreshPlot();
@@ -389,6 +404,7 @@ void TSpectrogram::WriteHistoryTimes(std::size_t index, int tag, double elapsed,
     record.elapsed = elapsed;
     record.stamp = stamp;
     record.spare = 0.0;
+    m_History.MarkWritten(index);
 }
 
 void TSpectrogram::UpdateTimeRange() {
@@ -431,6 +447,7 @@ void TSpectrogram::RecordColumns(float elapsed, float stamp) {
         r.elapsed = elapsed;
         r.stamp = stamp;
         r.spare = 0.0;
+        m_History.MarkWritten(k);
     }
     RecordLevels(std::size_t(m_WritePos), std::size_t(m_WritePos) + std::size_t(m_LineWidth));
     UpdateTimeRange();
@@ -558,8 +575,11 @@ void TSpectrogram::UpdateTimeAxisLabels() {
 
 bool TSpectrogram::FormatTimeAxisLabels() {
     if (m_History.Size() == 0) return false;
-    m_FirstTimeLabel = FormatSeconds(true, false, m_History[0].stamp, 0);
-    m_LastTimeLabel = FormatSeconds(true, false, m_History[m_History.Size() - 1].stamp, 0);
+    // A history still filling spans only its written records: the end labels stand at those,
+    // not at the edges of the pane, where unwritten records would read time 0.
+    m_TimeLabelSpan = m_History.WrittenSpan();
+    m_FirstTimeLabel = FormatSeconds(true, false, m_History[m_TimeLabelSpan.newest].stamp, 0);
+    m_LastTimeLabel = FormatSeconds(true, false, m_History[m_TimeLabelSpan.oldest].stamp, 0);
     return true;
 }
 

@@ -85,7 +85,8 @@ public:
     // One spectrum of a rebuilt picture at column index `column` (line widths from the newest
     // edge), in the image and on screen; the caller writes the records' times and the range.
     void DrawSpectrumColumn(int column, const TSpectralData* main, const TSpectralData* second);
-    // The newest and oldest stamp of the history as the time axis's end labels, repainted.
+    // The stamps of the newest and oldest written records as the time axis's end labels, at
+    // those records' places (the whole history while nothing is written), repainted.
     void UpdateTimeAxisLabels();
     // Copies the parts of the pane pictures changed since the last live drawing to the screen.
     void DrawLive() override;
@@ -208,6 +209,8 @@ public:
     const std::vector<FrequencyColumn>& FrequencyMap() const { return m_FreqMap; }
     const std::string& FirstTimeLabel() const { return m_FirstTimeLabel; }
     const std::string& LastTimeLabel() const { return m_LastTimeLabel; }
+    // The records the end labels stand at, as of the last label update.
+    SpectrogramHistory::Span TimeLabelSpan() const { return m_TimeLabelSpan; }
     int WritePosition() const { return m_WritePos; }
     // The selection bands of each pane (empty: none), and where they were last drawn.
     const platform::PixelRect& SelectionRect(int pane) const { return pane == 1 ? m_SelectionRect2 : m_SelectionRect; }
@@ -233,6 +236,8 @@ private:
     std::vector<uint32_t> m_Colors;  // lowest level first
     std::string m_FirstTimeLabel = "00:00:00.00";
     std::string m_LastTimeLabel = "00:00:00.00";
+    SpectrogramHistory::Span m_TimeLabelSpan;
+    int m_CreationLeftMargin = -1;  // the left margin the view was made with; -1 until the first refresh
     std::vector<AxisLabel> m_LevelLabels;
     std::vector<AxisLabel> m_FreqLabels;
     std::vector<FrequencyColumn> m_FreqMap;

@@ -183,7 +183,8 @@ void TSurfacePlot::ShowControls(bool show) {
     if (m_ReadoutFontHeight > 0) {
         // Left of the plot: the turned time title and, clear of it, the time labels.
         const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-        int widest = metrics.horizontalAdvance(QStringLiteral("00:00:00.00"));
+        // As wide as a time of day makes them, so that no run's labels reach the title.
+        int widest = metrics.horizontalAdvance(QStringLiteral("00:00:00.000"));
         for (const std::string& label : {m_FirstTimeLabel, m_LastTimeLabel})
             widest = std::max(widest, metrics.horizontalAdvance(platform::ToQString(label)));
         m_LeftMargin = std::max(kLeftMargin, 8 + m_ReadoutFontHeight + 4 + widest + 6);

@@ -55,6 +55,38 @@ TEST(SpectrogramHistoryTest, ShiftWrapsResizeKeepsTheNewestAndClearEmpties) {
     EXPECT_EQ(h.ElapsedRange(2).end, 0.0);
 }
 
+// Which records hold a spectrum: the newest places a shift opens are empty until written, a
+// resize keeps the marks of the records it keeps, a clear empties all; the written span runs
+// from the newest to the oldest written record, or over the whole history without one.
+TEST(SpectrogramHistoryTest, WrittenRecordsFollowShiftsResizesAndClears) {
+    SpectrogramHistory h;
+    h.Resize(8);
+    EXPECT_EQ(h.WrittenSpan().newest, 0u);
+    EXPECT_EQ(h.WrittenSpan().oldest, 7u);
+    for (int line = 1; line <= 2; ++line) {
+        h.Shift(2);
+        EXPECT_FALSE(h.IsWritten(0));
+        EXPECT_FALSE(h.IsWritten(1));
+        h.MarkWritten(0);
+        h.MarkWritten(1);
+    }
+    EXPECT_EQ(h.WrittenSpan().newest, 0u);
+    EXPECT_EQ(h.WrittenSpan().oldest, 3u);
+    h.Shift(2);  // a line not yet written
+    EXPECT_EQ(h.WrittenSpan().newest, 2u);
+    EXPECT_EQ(h.WrittenSpan().oldest, 5u);
+    h.Resize(4);
+    EXPECT_EQ(h.WrittenSpan().newest, 2u);
+    EXPECT_EQ(h.WrittenSpan().oldest, 3u);
+    h.Resize(10);
+    EXPECT_EQ(h.WrittenSpan().oldest, 3u);
+    EXPECT_FALSE(h.IsWritten(9));
+    h.Clear();
+    EXPECT_EQ(h.WrittenSpan().newest, 0u);
+    EXPECT_EQ(h.WrittenSpan().oldest, 9u);
+    EXPECT_FALSE(h.IsWritten(3));
+}
+
 TEST(SpectrogramColorsTest, TablesOfEachModeAtExactIndices) {
     SpectrogramPlotSettings s;
     s.ColorMode = 0;

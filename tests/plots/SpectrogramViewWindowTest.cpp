@@ -213,12 +213,14 @@ TEST_F(SpectrogramViewWindowTest, UpdateIntervalDropsSpectraBetweenLines) {
 
 TEST_F(SpectrogramViewWindowTest, TimeAlongYSwapsTheHistoryAndTheFrequencyMap) {
     auto view = Open(800, 500);
-    const int width = view->PlotArea().Width(), height = view->PlotArea().Height();
+    const int height = view->PlotArea().Height();
     view->AddLiveSpectrum(1.0f, 0.0f);
     settings.Direction = 3;  // newest at the top, frequency along x
     view->RefreshPlot();
+    // The plot keeps its height; its left margin now holds the time labels.
+    EXPECT_EQ(view->PlotArea().Height(), height);
     EXPECT_EQ(int(view->History().Size()), height);
-    EXPECT_EQ(int(view->FrequencyMap().size()), width);
+    EXPECT_EQ(int(view->FrequencyMap().size()), view->PlotArea().Width());
     EXPECT_EQ(view->History()[0].elapsed, 1.0);  // the newest records survive a shorter axis
     EXPECT_EQ(view->GetFrequencyAxis(), 0);
     view->AddLiveSpectrum(2.0f, 0.0f);
@@ -226,6 +228,103 @@ TEST_F(SpectrogramViewWindowTest, TimeAlongYSwapsTheHistoryAndTheFrequencyMap) {
     EXPECT_EQ(Pixel(view->PanePicture(0), column, 0), kRed);
     EXPECT_EQ(Pixel(view->PanePicture(0), column, 1), kRed);
     EXPECT_EQ(Pixel(view->PanePicture(0), column, 2), kBlackPixel);  // the refresh emptied the picture
+}
+
+// How a history comes to be partly filled: a run that has lasted a few seconds, the same run
+// once input stopped (the frame moves every record's times back), or a rebuild cancelled after
+// its oldest columns.
+enum class PartialFill { Run, StoppedRun, CancelledRebuild };
+
+struct PartialHistoryCase {
+    int direction;
+    PartialFill fill;
+};
+
+// Sixty spectra, a tenth of a second apart (stamps from 100.05 s), in a history with room for
+// more: the end labels read the newest and the oldest spectrum and stand where they were
+// drawn, the ticks of whole seconds run across those columns and none stands under the
+// columns never written.
+TEST_F(SpectrogramViewWindowTest, APartlyFilledHistorySpansItsWrittenColumnsWithLabelsAndTicks) {
+    const PartialHistoryCase cases[] = {{0, PartialFill::Run},        {1, PartialFill::Run},
+                                        {3, PartialFill::Run},        {0, PartialFill::StoppedRun},
+                                        {2, PartialFill::StoppedRun}, {0, PartialFill::CancelledRebuild}};
+    constexpr int kSpectra = 60;
+    constexpr int kLineWidth = TSpectrogram::kLineWidth;
+    for (const PartialHistoryCase& c : cases) {
+        SCOPED_TRACE("direction " + std::to_string(c.direction) + ", fill " + std::to_string(int(c.fill)));
+        settings.Direction = int16_t(c.direction);
+        auto view = Open();
+        const int columns = int(view->History().Size());
+        ASSERT_GT(columns, 3 * kSpectra);
+        // As a live spectrum passes it: in single precision.
+        const auto stampOf = [](int i) { return double(float(100.05 + 0.1 * i)); };
+        // The written records, newest first.
+        int newestRecord = 0;
+        if (c.fill == PartialFill::CancelledRebuild) {
+            // The rebuild draws from its start time at the oldest column on; Esc stopped it.
+            const int steps = columns / kLineWidth;
+            for (int i = 0; i < kSpectra; ++i) {
+                const int column = steps - 1 - i;
+                view->DrawSpectrumColumn(column, spectrum.get(), nullptr);
+                for (int j = 0; j < kLineWidth; ++j)
+                    view->WriteHistoryTimes(std::size_t(column * kLineWidth + j), column, stampOf(i) - 100.0,
+                                            stampOf(i));
+            }
+            view->UpdateTimeRange();
+            newestRecord = (steps - kSpectra) * kLineWidth;
+        } else {
+            for (int i = 0; i < kSpectra; ++i) view->AddLiveSpectrum(float(stampOf(i) - 100.0), float(stampOf(i)));
+        }
+        double shift = 0.0;
+        if (c.fill == PartialFill::StoppedRun) {
+            shift = -0.235;
+            view->ShiftHistoryTimes(shift);
+        }
+        view->UpdateTimeAxisLabels();
+        const int oldestRecord = newestRecord + kSpectra * kLineWidth - 1;
+        const double newestStamp = stampOf(kSpectra - 1) + shift, oldestStamp = stampOf(0) + shift;
+        EXPECT_EQ(view->FirstTimeLabel(), std::string(FormatSeconds(true, false, newestStamp, 0)));
+        EXPECT_EQ(view->LastTimeLabel(), std::string(FormatSeconds(true, false, oldestStamp, 0)));
+        EXPECT_EQ(view->TimeAxisTitle(), "Time (1 sec/div)");
+
+        // A record's place along the time side, from the left (or top) edge of the pane.
+        const PixelRect pane = view->PlotArea();
+        const bool alongX = c.direction < 2, newestLow = c.direction == 1 || c.direction == 3;
+        const int side = alongX ? pane.Width() : pane.Height();
+        const auto placeOf = [&](int record) { return newestLow ? record : side - 1 - record; };
+        const int first = std::min(placeOf(newestRecord), placeOf(oldestRecord));
+        const int last = std::max(placeOf(newestRecord), placeOf(oldestRecord));
+
+        const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+        for (const auto& [text, record] : {std::pair{view->FirstTimeLabel(), newestRecord},
+                                           std::pair{view->LastTimeLabel(), oldestRecord}}) {
+            const auto drawn = std::find_if(texts.begin(), texts.end(),
+                                            [&](const platform::DrawnText& t) { return t.text == text; });
+            ASSERT_NE(drawn, texts.end()) << text;
+            if (alongX)
+                EXPECT_NEAR(drawn->rect.center().x(), pane.left + placeOf(record), 1) << text;
+            else
+                EXPECT_NEAR(drawn->rect.center().y(), pane.top + placeOf(record), 1) << text;
+        }
+
+        // The ticks: black pixels of a line along the time side, 3 pixels off the pane.
+        const QImage screen = Picture(*view);
+        std::vector<int> ticks;
+        for (int p = 0; p < side; ++p) {
+            const int x = alongX ? pane.left + p : pane.left - 3, y = alongX ? pane.bottom + 3 : pane.top + p;
+            if (At(screen, x, y) == kBlackPixel) ticks.push_back(p);
+        }
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_EQ(ticks.front(), first);
+        EXPECT_EQ(ticks.back(), last);
+        // A tick at each end and one at each whole second between, twenty pixels (ten spectra)
+        // apart.
+        const int seconds = int(std::floor(newestStamp)) - int(std::floor(oldestStamp));
+        EXPECT_EQ(int(ticks.size()), seconds + 2);
+        if (int(ticks.size()) == seconds + 2) {
+            for (std::size_t n = 2; n + 1 < ticks.size(); ++n) EXPECT_EQ(ticks[n] - ticks[n - 1], 20) << n;
+        }
+    }
 }
 
 TEST_F(SpectrogramViewWindowTest, PanesTooLargeForAPictureGetNone) {
@@ -263,6 +362,34 @@ TEST_F(SpectrogramViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
         const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
         plot_test::ExpectTextsApart(texts, QRect(0, 0, least.width, least.height));
     }
+}
+
+// Time labels as long as a run gives them (time of day, or past an hour) beside the turned
+// axis title, time along x and along y, one pane and two, at the smallest size the view allows,
+// at its first size and tiled: every text and control stands apart inside the window.
+TEST_F(SpectrogramViewWindowTest, LongTimeLabelsStandApartFromTheTitlesAtEverySize) {
+    TSpectralData second(fft, scaling, 1, false);
+    for (const int direction : {0, 2})
+        for (const bool twoPanes : {false, true})
+            for (const double firstStamp : {1.0, 51785.125, 3725.5}) {
+                settings.Direction = int16_t(direction);
+                auto view = Open();
+                view->SetSpectralData(spectrum.get(), twoPanes ? &second : nullptr);
+                view->RefreshPlot();
+                for (int i = 0; i < 30; ++i)
+                    view->AddLiveSpectrum(float(0.05 * (i + 1)), float(firstStamp + 0.05 * i));
+                view->UpdateTimeAxisLabels();
+                SCOPED_TRACE("direction " + std::to_string(direction) + (twoPanes ? ", two panes, " : ", one pane, ") +
+                             view->LastTimeLabel());
+                {
+                    SCOPED_TRACE("as the labels change during a run");
+                    plot_test::ExpectLayoutApart(*view, true);
+                }
+                const platform::ScreenSize least = view->MinimumClientSize();
+                plot_test::ExpectLayoutApartAtSizes(
+                    *view, {QSize(least.width, least.height), QSize(1040, 220), QSize(620, 420)}, true);
+                view->SetSpectralData(spectrum.get(), nullptr);
+            }
 }
 
 // ---- the strip, commands, selection, zoom and readouts

@@ -129,6 +129,27 @@ TEST_F(SurfaceViewTest, AtItsSmallestSizeTheTextsStandApart) {
     }
 }
 
+// Time labels as long as a run gives them (time of day, or past an hour) beside the turned
+// "Time (sec)", one pane and two, at the smallest size the view allows, at its first size and
+// tiled: every text, control and the logo stand apart inside the window.
+TEST_F(SurfaceViewTest, LongTimeLabelsStandApartFromTheTitlesAtEverySize) {
+    for (const bool twoPanes : {false, true})
+        for (const double firstStamp : {1.0, 51785.125, 3725.5}) {
+            auto view = OpenView(twoPanes);
+            Set(*spectrum, 100, -20.0f);
+            for (int i = 0; i < 30; ++i) view->AddLiveSpectrum(float(0.05 * (i + 1)), float(firstStamp + 0.05 * i));
+            view->UpdateTimeAxisLabels();
+            SCOPED_TRACE(std::string(twoPanes ? "two panes, " : "one pane, ") + view->LastTimeLabel());
+            {
+                SCOPED_TRACE("as the labels change during a run");
+                plot_test::ExpectLayoutApart(*view, true);
+            }
+            const platform::ScreenSize least = view->MinimumClientSize();
+            plot_test::ExpectLayoutApartAtSizes(
+                *view, {QSize(least.width, least.height), QSize(1040, 220), QSize(620, 420)}, true);
+        }
+}
+
 TEST_F(SurfaceViewTest, TheBaseLineMapsColumnsToFrequenciesOnEachFrequencyScale) {
     options.UseFullSpan = 0;
     options.StartFreq = 100.0f;

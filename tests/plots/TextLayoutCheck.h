@@ -63,12 +63,28 @@ QSize ShrinkToLeast(View& view) {
     return view.Window()->size();
 }
 
-// Every text of a paint of the whole window and every shown control stand apart inside it.
+// Every text of a paint of the whole window and every shown control stand apart inside it; with
+// `logo`, the watermark logo too, where the view shows it.
 template <class View>
-void ExpectLayoutApart(View& view) {
+void ExpectLayoutApart(View& view, bool logo = false) {
     std::vector<platform::DrawnText> items = TextsOfAPaint(view);
     for (platform::DrawnText& control : ShownControls(*view.Window())) items.push_back(std::move(control));
+    const platform::PixelRect& mark = view.WatermarkRect();
+    if (logo && view.LogoShown() && !mark.IsEmpty())
+        items.push_back({"logo", QRect(mark.left, mark.top, mark.Width(), mark.Height()), false});
     ExpectTextsApart(items, QRect(QPoint(0, 0), view.Window()->size()));
+}
+
+// ExpectLayoutApart with the window's client area made each of `sizes` in turn.
+template <class View>
+void ExpectLayoutApartAtSizes(View& view, const std::vector<QSize>& sizes, bool logo = false) {
+    for (const QSize& size : sizes) {
+        QWidget* outer = view.Window()->OuterWindow();
+        outer->resize(outer->size() + size - view.Window()->size());
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(std::to_string(view.Window()->width()) + "x" + std::to_string(view.Window()->height()));
+        ExpectLayoutApart(view, logo);
+    }
 }
 
 }  // namespace plot_test
