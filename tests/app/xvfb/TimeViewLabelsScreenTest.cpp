@@ -62,8 +62,8 @@ TEST_F(TimeViewLabelsScreenTest, SpectrogramAndSurfaceTextsStandApartAtTheirFirs
             frame.m_SpectrogramOpts[0].Direction = int16_t(direction);
             frame.OpenSpectrogramView(0);
             frame.OpenSurfaceView(0);
-            const std::map<std::string, TPlotBase*> views{{"spectrogram", frame.m_pSpectrogram[0]},
-                                                          {"surface", frame.m_pSurfacePlot[0]}};
+            const std::map<std::string, TPlotBase*> views{{"spectrogram", frame.m_Views.m_pSpectrogram[0]},
+                                                          {"surface", frame.m_Views.m_pSurfacePlot[0]}};
             std::map<std::string, QSize> first;
             for (const auto& [name, view] : views) {
                 ASSERT_NE(view, nullptr) << name;
@@ -75,9 +75,9 @@ TEST_F(TimeViewLabelsScreenTest, SpectrogramAndSurfaceTextsStandApartAtTheirFirs
             QTest::qWait(300);
 
             // Tiled with the five views open.
-            if (!frame.m_pSeriesPlot) frame.OnViewTimeSeries();
-            if (!frame.m_pSpectraPlot[0]) frame.OnViewSpectrum();
-            if (!frame.m_pPhasePlot[0]) frame.OnViewPhase();
+            if (!frame.m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
+            if (!frame.m_Views.m_pSpectraPlot[0]) frame.OnViewSpectrum();
+            if (!frame.m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
             ASSERT_EQ(window->MdiArea()->subWindowList().size(), 5);
             frame.OnWindowTileHorizontally();
             QTest::qWait(400);
