@@ -2,7 +2,9 @@
 // A check of a view's layout at a given size: every text it draws lies whole inside the client
 // area, no clip cuts it, and no two texts overlap. Header only.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QRect>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ inline void ExpectTextsApart(const std::vector<platform::DrawnText>& texts, cons
 template <class View>
 std::vector<platform::DrawnText> TextsOfAPaint(View& view) {
     std::vector<platform::DrawnText> texts;
+    // On a real display a repaint also paints whatever else of the top window is due (the
+    // status bar, another view): that is painted first, so that only this window's texts count.
+    QCoreApplication::processEvents();
+    if (QWidget* top = view.Window()->window()) top->repaint();
     platform::Canvas::RecordTexts(&texts);
     view.Window()->InvalidateAll(true);
     view.Window()->UpdateNow();
