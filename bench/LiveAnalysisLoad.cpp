@@ -11,7 +11,8 @@
 // new frames that reached the capture ring (frames delivered ÷ block length), cpu_percent the
 // process's user and system time from /proc/PID/stat as a share of one core,
 // gui_thread_cpu_percent the GUI thread's part of it (the rest is the other threads': the
-// JACK client's process thread, the X event reader, ...), xruns the late periods the JACK server reported to the analyzer's client while measuring.
+// JACK client's process thread, the X event reader, ...), xruns the late periods the JACK
+// server reported to the analyzer's client while measuring.
 //
 // scripts/live-analysis-load.sh copies this program to <work>/bin/quorvex, writes the
 // configuration there, starts the JACK dummy server, the X server and the tone, and runs it.
