@@ -17,7 +17,6 @@
 
 namespace {
 
-using screen_test::GrabScreen;
 using screen_test::InkBounds;
 using screen_test::InkPixels;
 using SpectrumViewScreenTest = screen_test::ScreenTest;
@@ -107,9 +106,16 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
             frame.OnWindowTileHorizontally();
         else
             frame.OnWindowTileVertically();
-        QTest::qWait(400);
         const QList<QMdiSubWindow*> subs = window->MdiArea()->subWindowList();
         ASSERT_EQ(subs.size(), 5);
+        // Leaving the maximised state lays the sub-windows out as the area's events come.
+        QTest::qWaitFor(
+            [&subs] {
+                for (QMdiSubWindow* sub : subs)
+                    if (sub->isMaximized() || sub->widget()->size() != sub->contentsRect().size()) return false;
+                return true;
+            },
+            60000);
         for (QMdiSubWindow* sub : subs) {
             // The view is shown whole in its sub-window.
             EXPECT_EQ(sub->widget()->size(), sub->contentsRect().size()) << sub->windowTitle().toStdString();
@@ -120,11 +126,12 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
             }
         }
         const QRect onScreen = OnScreen(*spectrum);
-        const QImage tiled = GrabScreen(display, dir.File("tiled.png")).copy(onScreen);
+        // The view's own picture is a full repaint: the screen comes to show it.
+        const QImage tiled = screen_test::GrabShowing(display, dir.File("tiled.png"), *spectrum).copy(onScreen);
         spectrum->InvalidateAll(true);
         spectrum->UpdateNow();
-        QTest::qWait(300);
-        const QImage repainted = GrabScreen(display, dir.File("repainted.png")).copy(onScreen);
+        const QImage repainted =
+            screen_test::GrabShowing(display, dir.File("repainted.png"), *spectrum).copy(onScreen);
         EXPECT_EQ(Differing(tiled, repainted), 0);
     }
 }
