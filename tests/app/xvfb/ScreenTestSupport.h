@@ -159,6 +159,19 @@ inline bool WaitMaximised(QMdiSubWindow& sub) {
         60000);
 }
 
+// Waits, with a generous deadline, until the area's sub-windows are laid out as Tile leaves
+// them: none maximised, each one's view filling it; false when they never are.
+inline bool WaitTiled(QMdiArea& area) {
+    return QTest::qWaitFor(
+        [&area] {
+            for (QMdiSubWindow* sub : area.subWindowList())
+                if (sub->isMaximized() || !sub->widget() || sub->widget()->size() != sub->contentsRect().size())
+                    return false;
+            return true;
+        },
+        60000);
+}
+
 // Pixels of `rect` that differ clearly from the background colour: text, greyed or not.
 inline int InkPixels(const QImage& image, const QRect& rect, QRgb background) {
     int ink = 0;

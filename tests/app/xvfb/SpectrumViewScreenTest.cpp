@@ -106,16 +106,10 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
             frame.OnWindowTileHorizontally();
         else
             frame.OnWindowTileVertically();
+        // Leaving the maximised state lays the sub-windows out as the area's events come.
+        screen_test::WaitTiled(*window->MdiArea());
         const QList<QMdiSubWindow*> subs = window->MdiArea()->subWindowList();
         ASSERT_EQ(subs.size(), 5);
-        // Leaving the maximised state lays the sub-windows out as the area's events come.
-        QTest::qWaitFor(
-            [&subs] {
-                for (QMdiSubWindow* sub : subs)
-                    if (sub->isMaximized() || sub->widget()->size() != sub->contentsRect().size()) return false;
-                return true;
-            },
-            60000);
         for (QMdiSubWindow* sub : subs) {
             // The view is shown whole in its sub-window.
             EXPECT_EQ(sub->widget()->size(), sub->contentsRect().size()) << sub->windowTitle().toStdString();

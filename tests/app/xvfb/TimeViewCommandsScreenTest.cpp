@@ -87,7 +87,7 @@ protected:
     }
     // Showing a view starts its rebuild timer. Left to fire during or after a run, it would
     // rebuild the view from the wave in place of the run's picture: once the screen shows the
-    // view laid out, the timer's work is done at once.
+    // view laid out, the test does the timer's work, which stops it.
     template <class View>
     void PassRebuildTimer(View& view) {
         Grab("opened.png", view);
