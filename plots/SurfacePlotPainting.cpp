@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "analysis/TSpectralData.h"
@@ -137,10 +138,14 @@ void TSurfacePlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRe
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
     const int half = m_ReadoutFontHeight / 2;
-    for (const auto& [y, text] : {std::pair{pane.bottom - 1, m_FirstTimeLabel}, std::pair{pane.top, m_LastTimeLabel}}) {
+    const int newest = TimeLabelLine(pane, m_TimeLabelRows.Newest), oldest = TimeLabelLine(pane, m_TimeLabelRows.Oldest);
+    // While the history holds a few spectra only, the oldest label gives way to the newest.
+    const bool oldestApart = newest - oldest >= m_ReadoutFontHeight;
+    for (const auto& [y, text, shown] :
+         {std::tuple{newest, m_FirstTimeLabel, true}, std::tuple{oldest, m_LastTimeLabel, oldestApart}}) {
         dc.MoveTo(pane.left - 3, y);
         dc.LineTo(pane.left, y);
-        dc.TextOut(pane.left - 6, y - half, text);
+        if (shown) dc.TextOut(pane.left - 6, y - half, text);
     }
     dc.Restore();
 }
