@@ -728,9 +728,19 @@ void TPlotBase::PlaceWatermark() {
 void TPlotBase::DrawWatermark(Canvas& dc, const PixelRect& rect, const PixelRect& update) {
     if (!rect.Intersects(update) || m_bPrinting || !m_bShowLogo) return;
     const std::string hide = platform::IniFile(ProgramIniPath()).ReadString("FileIO", "HideLogo", "FALSE");
-    if (strcasecmp(hide.c_str(), "TRUE") == 0) return;
+    m_bLogoHidden = strcasecmp(hide.c_str(), "TRUE") == 0 ? 1 : 0;
+    if (m_bLogoHidden) return;
     // The logo's own transparency lets the plot show round it.
     dc.BlendImage(WatermarkLogo(), rect.left, rect.top);
+}
+
+void TPlotBase::DrawWatermarkOverCopy(Canvas& dc, const PixelRect& copied) {
+    // The ini's choice as the last paint read it: a live drawing reads no file.
+    if (!m_WatermarkRect.Intersects(copied) || m_bPrinting || !m_bShowLogo || m_bLogoHidden) return;
+    dc.Save();
+    dc.IntersectClipRect(copied);
+    dc.BlendImage(WatermarkLogo(), m_WatermarkRect.left, m_WatermarkRect.top);
+    dc.Restore();
 }
 
 void TPlotBase::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {

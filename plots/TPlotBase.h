@@ -205,6 +205,9 @@ public:
     // [FileIO] HideLogo reads "TRUE" in any letter case.
     virtual void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect,
                                const platform::PixelRect& update);
+    // The logo again over `copied`, where a live drawing put a picture without it: clipped to
+    // that rectangle, so that the logo is blended once, as a full repaint draws it.
+    void DrawWatermarkOverCopy(platform::Canvas& dc, const platform::PixelRect& copied);
     // The views' answers to the cursors; the base gives 0 and the point (0, 0).
     virtual double GetXValueAt(int x, int y);
     virtual double GetYValueAt(int x, int y);
@@ -412,6 +415,7 @@ protected:
     uint32_t m_BackgroundColour = 0xC0C0C0;  // the button face colour once the window exists
     uint8_t m_bPrinting = 0;
     uint8_t m_bShowLogo = 1;
+    uint8_t m_bLogoHidden = 0;  // by the ini, as the last paint of the logo found it
     // ---- cursors (shared, never freed): plot 103, tracking 104, arrow, zoom 105
     const QCursor* m_pPlotCursor = nullptr;
     const QCursor* m_pTrackingCursor = nullptr;

@@ -498,9 +498,11 @@ void TSpectrogram::DrawLive() {
         if (!canvas || changed.IsEmpty() || bitmap.isNull() || pane >= m_PaneCount) continue;
         // Only what changed in the picture since the last drawing reaches the screen.
         const PixelRect screen = PaneRect(pane);
-        canvas->CopyFrom(bitmap, changed, screen.left + changed.left, screen.top + changed.top);
-        canvas.Touched(PixelRect{screen.left + changed.left, screen.top + changed.top, screen.left + changed.right,
-                                 screen.top + changed.bottom});
+        const PixelRect copied{screen.left + changed.left, screen.top + changed.top, screen.left + changed.right,
+                               screen.top + changed.bottom};
+        canvas->CopyFrom(bitmap, changed, copied.left, copied.top);
+        DrawWatermarkOverCopy(*canvas, copied);
+        canvas.Touched(copied);
     }
     if (m_bLabelsDue) InvalidateTimeAxisLabels();
     m_bLabelsDue = 0;

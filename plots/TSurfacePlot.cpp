@@ -547,6 +547,7 @@ void TSurfacePlot::DrawLive() {
             if (!dc || !changed || bitmap.isNull() || pane >= PaneCountShown()) continue;
             const PixelRect r = PaneRect(pane);
             dc->CopyFrom(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()}, r.left, r.top);
+            DrawWatermarkOverCopy(*dc, PixelRect{r.left, r.top, r.left + bitmap.width(), r.top + bitmap.height()});
             dc.Touched(r);
         }
     }

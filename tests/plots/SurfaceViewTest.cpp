@@ -365,6 +365,25 @@ TEST_F(SurfaceViewTest, APartlyFilledHistoryLabelsItsNewestAndOldestWrittenRows)
     }
 }
 
+// The logo stands at the top right of the plot, over the surface's oldest rows: a live drawing
+// that puts the moved picture on the screen leaves it as a full repaint draws it, blended once.
+TEST_F(SurfaceViewTest, ALiveDrawingLeavesTheLogoAsAFullRepaintDrawsIt) {
+    for (const bool twoPanes : {false, true}) {
+        SCOPED_TRACE(twoPanes ? "two panes" : "one pane");
+        auto view = OpenView(twoPanes);
+        ASSERT_FALSE(view->WatermarkRect().IsEmpty());
+        PaintCount count(*view);
+        for (int i = 0; i < 40; ++i) {
+            Set(*spectrum, unsigned(40 + 5 * i), -10.0f);
+            Set(*second, unsigned(60 + 5 * i), -10.0f);
+            view->AddLiveSpectrum(float(0.1 * (i + 1)), float(0.1 * (i + 1)));
+            ASSERT_TRUE(LetLiveDrawRun(*view, count, count.paints));
+        }
+        const QImage live = Picture(*view);
+        EXPECT_EQ(Differing(live, ExpectTheLogoAsAFullRepaintDrawsIt(*view)), 0);
+    }
+}
+
 TEST_F(SurfaceViewTest, EachProfileHidesTheOlderRowsBehindIt) {
     auto view = OpenView();
     const int B = view->RowPicture(0).height(), H = B / 3;
