@@ -1,5 +1,6 @@
 // The 3-D surface view's painting: the pane bitmaps, the colour bar with its level labels, the
 // time and frequency axes, the frequency markers and the pane titles.
+#include <QFontMetrics>
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -9,6 +10,8 @@
 #include "analysis/TSpectralData.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasFont.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
 #include "plots/SurfacePlotSettings.h"
@@ -99,10 +102,14 @@ void TSurfacePlot::DrawColorBar(Canvas& dc, const PixelRect& update) {
     }
     dc.Restore();
 
+    // The units, turned, no longer than the bar: a longer text is shortened with an ellipsis
+    // rather than cut off by the window's edge.
     BeginText(dc, m_ReadoutFont, m_bPrinting != 0, 900);
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut(plot.right + m_RightMargin - m_ReadoutFontHeight - 4, (plot.top + plot.bottom) / 2,
-               m_pSpectrum->GetUnitsLabel(false));
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    const QString units =
+        metrics.elidedText(platform::ToQString(m_pSpectrum->GetUnitsLabel(false)), Qt::ElideRight, std::max(h, 0));
+    dc.TextOut(plot.right + m_RightMargin - m_ReadoutFontHeight - 4, (plot.top + plot.bottom) / 2, units.toStdString());
     dc.Restore();
 }
 

@@ -403,6 +403,13 @@ protected:
     // a smaller font when it is longer than the room between them.
     static void DrawTurnedTitle(platform::Canvas& dc, const platform::FontSpec& font, int x, int centre, int low,
                                 int high, const std::string& text);
+    static constexpr int kLeastTitleHeight = 8;  // pixels, the smallest a turned title is drawn
+    // The least room DrawTurnedTitle needs for `text` in `font`: its length in the smallest
+    // font it is drawn in.
+    static int LeastTurnedTitleLength(const platform::FontSpec& font, const std::string& text);
+    // The least height of `panes` panes one above another: each holds a label at its top and
+    // one at its bottom apart, with the gap between the panes.
+    int LeastPanesHeight(int panes) const { return panes * 2 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap; }
 
     // ---- what the view asks of the frame that made it (null for a view on its own)
     FrameActions* m_pActions = nullptr;

@@ -202,10 +202,9 @@ platform::ScreenSize TSurfacePlot::MinimumClientSize() const {
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
     auto advance = [&](const std::string& text) { return metrics.horizontalAdvance(platform::ToQString(text)); };
     const int panes = PaneCountShown();
-    // Along the plot the turned time title and the colour bar's turned units, and in each pane
-    // a few rows of the surface.
-    const int plotHeight = std::max({advance("Time (sec)") + 8, advance(m_pSpectrum->GetUnitsLabel(false)) + 8,
-                                     panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap});
+    // Along the plot the turned time title, and in each pane its two time labels apart; the
+    // colour bar's turned units are shortened to the bar.
+    const int plotHeight = std::max(advance("Time (sec)") + 8, LeastPanesHeight(panes));
     const int height = m_TopMargin + plotHeight + m_BottomMargin;
     // Across: a few frequency labels, and each pane's title, beside the spectral-density caption
     // when it is shown, else centred on the window clear of the strip toggle.
