@@ -119,10 +119,8 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
         view = frame.m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         // The grab that shows the view as it paints itself shows the spectrum it holds now (no
-        // block comes between the grab and the reading below); the live drawing covers the logo.
-        const platform::PixelRect& mark = view->WatermarkRect();
-        screen = screen_test::GrabShowing(display, (artifacts / "live-spectrum.png").string(), *view->Window(),
-                                          QRect(mark.left, mark.top, mark.Width(), mark.Height()));
+        // block comes between the grab and the reading below), logo included.
+        screen = screen_test::GrabShowing(display, (artifacts / "live-spectrum.png").string(), *view->Window());
         const TSpectralData& left = *view->Binding().spectrum;
         peak = -999.0f;
         for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k)
