@@ -70,6 +70,12 @@ float TSpectralData::PeakFrequency(unsigned pick) const {
 }
 
 void TSpectralData::RankPeaks(unsigned a, unsigned b, unsigned n, unsigned* picks) const {
+    RankPeaks(a, b, n, picks, nullptr);
+}
+
+// candidates null: a buffer of this call's own.
+void TSpectralData::RankPeaks(unsigned a, unsigned b, unsigned n, unsigned* picks,
+                              std::vector<uint32_t>* candidates) const {
     for (unsigned r = 0; r <= n; ++r) picks[r] = 0;
     if (!m_pAvgPower || m_NumBins < 11) return;
     const unsigned lowBin = FrequencyToNarrowbandBin(m_LowLimit);
@@ -81,20 +87,43 @@ void TSpectralData::RankPeaks(unsigned a, unsigned b, unsigned n, unsigned* pick
     // take the highest (the lowest bin of equal powers first), rank by rank.
     const float* p = m_pAvgPower;
     const size_t end = std::max(size_t(to) + 1, size_t(from));
+    const size_t count = std::max<size_t>(end - from, 1);
     // Not zeroed: the kernel writes every entry that is read.
-    const std::unique_ptr<uint32_t[]> candidates(new (std::nothrow) uint32_t[std::max<size_t>(end - from, 1)]);
-    if (!candidates) return;
-    const size_t found = SpectralKernels().localPeaks(p, from, end, candidates.get());
+    std::unique_ptr<uint32_t[]> own;
+    uint32_t* list = nullptr;
+    if (candidates) {
+        try {
+            if (candidates->size() < count) candidates->resize(count);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        list = candidates->data();
+    } else {
+        own.reset(new (std::nothrow) uint32_t[count]);
+        list = own.get();
+    }
+    if (!list) return;
+    const size_t found = SpectralKernels().localPeaks(p, from, end, list);
     const size_t wanted = std::min<size_t>(n + 1, found);
-    std::partial_sort(candidates.get(), candidates.get() + wanted, candidates.get() + found,
+    std::partial_sort(list, list + wanted, list + found,
                       [p](uint32_t x, uint32_t y) { return p[x] > p[y] || (p[x] == p[y] && x < y); });
-    for (size_t r = 0; r < wanted; ++r) picks[r] = candidates[r];
+    for (size_t r = 0; r < wanted; ++r) picks[r] = list[r];
 }
 
 unsigned TSpectralData::FindNthPeakBin(unsigned a, unsigned b, float* freq, float* level, unsigned n) const {
+    return PickNthPeakBin(a, b, freq, level, n, nullptr);
+}
+
+unsigned TSpectralData::FindNthPeakBin(unsigned a, unsigned b, float* freq, float* level, unsigned n,
+                                       std::vector<uint32_t>& candidates) const {
+    return PickNthPeakBin(a, b, freq, level, n, &candidates);
+}
+
+unsigned TSpectralData::PickNthPeakBin(unsigned a, unsigned b, float* freq, float* level, unsigned n,
+                                       std::vector<uint32_t>* candidates) const {
     if (n > kMaxRank || !m_pAvgPower) return 0;
     unsigned picks[kMaxRank + 1];
-    RankPeaks(a, b, n, picks);
+    RankPeaks(a, b, n, picks, candidates);
     const unsigned pick = picks[n];
     if (freq) *freq = PeakFrequency(pick);
     if (level) *level = GetValue(pick, false);

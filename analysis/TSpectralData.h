@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/AveragedDbArray.h"
 #include "analysis/FftSettings.h"
@@ -224,6 +225,10 @@ public:
     // The n-th highest peak (n = 0 the highest) between a and b; the pick, 0 when none; nothing
     // for n above 10. freq and level may be null.
     unsigned FindNthPeakBin(unsigned a, unsigned b, float* freq, float* level, unsigned n) const;
+    // The same search with the caller's candidate buffer, kept between calls so that a view
+    // searching every block allocates nothing once the buffer has grown.
+    unsigned FindNthPeakBin(unsigned a, unsigned b, float* freq, float* level, unsigned n,
+                            std::vector<uint32_t>& candidates) const;
     unsigned FindNthPeakBand(unsigned a, unsigned b, float* freq, float* level, unsigned n) const;
     unsigned FindNthPeak(unsigned a, unsigned b, float* freq, float* level, unsigned n) const;
     float GetNthPeakFrequency(float fLow, float fHigh, unsigned n, bool peakHold) const;
@@ -354,6 +359,9 @@ private:
     // The highest peaks between a and b, strictly above five neighbours on each side; fills
     // picks[0 … n] (0 where there is none).
     void RankPeaks(unsigned a, unsigned b, unsigned n, unsigned* picks) const;
+    void RankPeaks(unsigned a, unsigned b, unsigned n, unsigned* picks, std::vector<uint32_t>* candidates) const;
+    unsigned PickNthPeakBin(unsigned a, unsigned b, float* freq, float* level, unsigned n,
+                            std::vector<uint32_t>* candidates) const;
     // Power of the fundamental and the sum of the next ten peaks between the bins a and b.
     void FundamentalAndPeaks(unsigned a, unsigned b, unsigned fundamentalFrom, float* p1, float* sum) const;
     float PeakFrequency(unsigned pick) const;

@@ -424,7 +424,7 @@ void TSpectrogram::RecordLevels(std::size_t first, std::size_t end) {
     if (m_pSpectrum->IsOctaveMode())
         m_pSpectrum->FindNthPeakBand(firstBin, lastBin, nullptr, &peak, 0);
     else
-        m_pSpectrum->FindNthPeakBin(firstBin, lastBin, nullptr, &peak, 0);
+        m_pSpectrum->FindNthPeakBin(firstBin, lastBin, nullptr, &peak, 0, m_PeakCandidates);
     m_pSpectrum->FindMinimum(firstBin, lastBin, nullptr, &minimum);
     for (std::size_t k = first; k < end; ++k) {
         m_History[k].peak = peak;

@@ -234,6 +234,7 @@ private:
     int m_WritePos = 0;  // overlapped scrolling: the next line's distance from the newest edge
     int m_ColorCount = kSpectrogramColors;
     std::vector<uint32_t> m_Colors;  // lowest level first
+    std::vector<uint32_t> m_PeakCandidates;  // the peak search's buffer, kept between blocks
     std::string m_FirstTimeLabel = "00:00:00.00";
     std::string m_LastTimeLabel = "00:00:00.00";
     SpectrogramHistory::Span m_TimeLabelSpan;

@@ -148,6 +148,28 @@ TEST_F(SetPowers, PeaksStandAboveFiveNeighboursAndAvoidTheEdges) {
     EXPECT_FLOAT_EQ(s.GetNthPeakFrequency(2500 * s.m_BinWidth, 3500 * s.m_BinWidth, 0, false), 3000 * s.m_BinWidth);
 }
 
+TEST_F(SetPowers, AKeptCandidateBufferFindsWhatAFreshSearchFinds) {
+    Peak(1000, 1.0f);
+    Peak(2000, 0.5f);
+    Peak(2500, 0.5f);  // equal to 2000: the lower bin ranks first
+    Peak(3000, 0.1f);
+    // Wide spans first, so that later, narrower ones run over entries a wider one left behind.
+    const struct {
+        unsigned a, b, n;
+    } searches[] = {{0, 4095, 0}, {0, 4095, 3}, {1500, 3500, 0}, {2100, 3500, 1}, {2900, 3100, 0},
+                    {2100, 2900, 0}, {0, 4095, 1}, {1001, 1999, 0}, {4000, 10, 0}};
+    std::vector<uint32_t> kept;
+    for (const auto& q : searches) {
+        float freshFreq = -1, freshLevel = -1, keptFreq = -2, keptLevel = -2;
+        const unsigned fresh = s.FindNthPeakBin(q.a, q.b, &freshFreq, &freshLevel, q.n);
+        EXPECT_EQ(s.FindNthPeakBin(q.a, q.b, &keptFreq, &keptLevel, q.n, kept), fresh) << q.a << "…" << q.b << " #" << q.n;
+        EXPECT_EQ(keptFreq, freshFreq);
+        EXPECT_EQ(keptLevel, freshLevel);
+    }
+    EXPECT_EQ(s.FindNthPeakBin(2100, 3500, nullptr, nullptr, 0, kept), 2500u);
+    EXPECT_EQ(s.FindNthPeakBin(1500, 3500, nullptr, nullptr, 1, kept), 2500u);
+}
+
 TEST_F(SetPowers, SfdrIsTheDistanceToTheLargestSpurBeyondThePeaksSkirt) {
     for (unsigned k = 0; k < s.m_NumBins; ++k) s.m_pAvgPower[k] = 1e-12f;
     s.m_PeakBin = 500;
