@@ -7,6 +7,7 @@
 // system's words. Pure; the GUI thread.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/DataLogSchedule.h"
@@ -22,7 +23,7 @@ public:
     bool Open(const std::string& path, bool overwrite);
     // Writes `text` as it stands, whole. False, with the file closed and cut back to its length
     // before, on failure; false without a file.
-    bool Write(const std::string& text);
+    bool Write(std::string_view text);
     void Close();
     bool IsOpen() const { return m_Fd >= 0; }
     const std::string& Path() const { return m_Path; }
@@ -56,9 +57,16 @@ struct DataLogDeferredList {
     int Kind = 0;
 };
 
+// One copy of the joining of a row: Bytes from From to the joined row at At.
+struct DataLogJoinCopy {
+    const char* From = nullptr;
+    std::size_t Bytes = 0;
+    std::size_t At = 0;
+};
+
 // The run-time state of one logging channel: its file, whether its header is still to be
 // written, its interval schedule and the row being built (its memory kept from row to row, with
-// a second text it is joined into), with the phase angles of bins first..last that the row's
+// a second text it is joined into and the copies that join it), with the phase angles of bins first..last that the row's
 // items share while it is built, the row's long lists still to be built and the texts of the
 // pieces they are cut into, each built by one thread and then joined into the row in order.
 // PieceBins, when not 0, sets the bins of a piece in place of the size chosen from the list's
@@ -68,7 +76,8 @@ struct DataLogChannelRun {
     bool HeaderPending = false;
     DataLogSchedule Schedule;
     std::string Row;
-    std::string Joined;
+    DataLogPieceText Joined;
+    std::vector<DataLogJoinCopy> JoinCopies;
     bool BuildingRow = false;
     bool AnglesKept = false;
     unsigned AnglesFirst = 0;

@@ -4,8 +4,11 @@
 // Off commands and the settings sheet. GUI thread.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <strings.h>
 
@@ -200,8 +203,8 @@ constexpr size_t kMaxDeferredLists = 16;
 
 // The long lists of the row being built, all in one share-out: the lists over one range are cut
 // alike, and a piece builds its bins of each of them, the phase angles computed once for all.
-// Then the row is joined anew, each list's pieces in its place.
-void BuildDeferredLists(DataLogChannelRun& run, ForkJoinWorkers& workers, const TSpectralData& s) {
+// Then the row is joined anew, each list's pieces in its place, into run.Joined, which it returns.
+std::string_view BuildDeferredLists(DataLogChannelRun& run, ForkJoinWorkers& workers, const TSpectralData& s) {
     struct Group {
         BinRange range;
         unsigned pieces = 0;
@@ -258,24 +261,33 @@ void BuildDeferredLists(DataLogChannelRun& run, ForkJoinWorkers& workers, const 
     };
     workers.Run(tasks, task);
 
-    std::string& row = run.Row;
-    size_t size = row.size();
-    for (size_t j = 0; j < lists; ++j)
-        for (unsigned i = 0; i < groups[listGroup[j]].pieces; ++i) size += run.Pieces[j * maxPieces + i].Used;
-    std::string& joined = run.Joined;
-    joined.clear();
-    joined.reserve(size);
+    // The row's own texts and the pieces in order, copied side by side into the joined row.
+    const std::string& row = run.Row;
+    std::vector<DataLogJoinCopy>& copies = run.JoinCopies;
+    copies.clear();
+    size_t size = 0;
+    auto add = [&](const char* from, size_t bytes) {
+        if (bytes == 0) return;
+        copies.push_back({from, bytes, size});
+        size += bytes;
+    };
     size_t from = 0;
     for (size_t j = 0; j < lists; ++j) {
-        joined.append(row, from, run.Deferred[j].At - from);
+        add(row.data() + from, run.Deferred[j].At - from);
         from = run.Deferred[j].At;
         for (unsigned i = 0; i < groups[listGroup[j]].pieces; ++i) {
             const DataLogPieceText& piece = run.Pieces[j * maxPieces + i];
-            joined.append(piece.Bytes.data(), piece.Used);
+            add(piece.Bytes.data(), piece.Used);
         }
     }
-    joined.append(row, from, std::string::npos);
-    row.swap(joined);
+    add(row.data() + from, row.size() - from);
+    DataLogPieceText& joined = run.Joined;
+    if (joined.Bytes.size() < size) joined.Bytes.resize(size);
+    joined.Used = size;
+    char* const to = joined.Bytes.data();
+    auto copy = [&](unsigned t) { std::memcpy(to + copies[t].At, copies[t].From, copies[t].Bytes); };
+    workers.Run(unsigned(copies.size()), copy);
+    return {to, size};
 }
 
 void WarnLogFailure(const std::string& failure) {
@@ -534,13 +546,15 @@ void CMainFrame::LogDataRow(int channel, float time) {
             }
             any = true;
         }
-        if (!run.Deferred.empty()) BuildDeferredLists(run, m_DataLogWorkers, *GetChannelSpectralData(channel));
-        run.Deferred.clear();
-        run.BuildingRow = run.AnglesKept = false;
+        std::string_view whole = row;
         if (any) {
             row += '\n';
-            WriteLogText(channel, row);
+            whole = row;
+            if (!run.Deferred.empty()) whole = BuildDeferredLists(run, m_DataLogWorkers, *GetChannelSpectralData(channel));
         }
+        run.Deferred.clear();
+        run.BuildingRow = run.AnglesKept = false;
+        if (any) WriteLogText(channel, whole);
     }
     if (c.IntervalFlag) {
         TSpectralData* s = GetChannelSpectralData(channel);
@@ -550,7 +564,7 @@ void CMainFrame::LogDataRow(int channel, float time) {
 }
 
 // A failed write closes the channel's file and says so once; the other channel and the run go on.
-void CMainFrame::WriteLogText(int channel, const std::string& text) {
+void CMainFrame::WriteLogText(int channel, std::string_view text) {
     DataLogFile& file = m_DataLogRun[channel].File;
     if (file.IsOpen() && !file.Write(text)) WarnLogFailure(file.Failure());
 }
