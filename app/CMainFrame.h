@@ -300,7 +300,7 @@ public:
     // FormatLogItem's Leq, per-bin and complex items, which give no single value.
     bool FormatLogItemText(int channel, int item, std::string* text);
     // A line into the channel's open log file; a failed write closes it with a warning.
-    void WriteLogText(int channel, const std::string& text);
+    void WriteLogText(int channel, std::string_view text);
     DataLogChannelRun m_DataLogRun[2];
     // The threads that share the building of a row's long per-bin lists; they run from the
     // first such row until logging stops.

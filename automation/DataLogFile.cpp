@@ -25,7 +25,7 @@ bool DataLogFile::Open(const std::string& path, bool overwrite) {
     return true;
 }
 
-bool DataLogFile::Write(const std::string& text) {
+bool DataLogFile::Write(std::string_view text) {
     if (m_Fd < 0) return false;
     const off_t start = ::lseek(m_Fd, 0, SEEK_END);
     size_t done = 0;

@@ -20,15 +20,4 @@ void AppendLogFixed(std::string& text, double value) { AppendFixedDecimal(text, 
 
 void AppendLogGeneral(std::string& text, double value) { AppendGeneralDecimal(text, value); }
 
-void AppendLogGeneralList(std::string& text, const float* values, size_t count, bool tabFirst) {
-    // Room for the longest text of each ("-1.23456e-308" and its TAB) and for the eight bytes
-    // the writer may store past its last one; cut back to what was written.
-    constexpr size_t kRoom = 16;
-    size_t at = text.size();
-    text.resize(at + count * kRoom + 8);
-    const char* out = WriteGeneralDecimalList(text.data() + at, values, count, tabFirst);
-    at = size_t(out - text.data());
-    text.resize(at);
-}
-
 void AppendLogLeq(std::string& text, double value) { AppendFixedDecimal(text, value, 2, 6); }

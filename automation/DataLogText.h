@@ -2,7 +2,6 @@
 // The texts of data-logging files: the start and stop lines' date ("%B %d %Y %H:%M:%S" with
 // English month names in any locale) and the numbers of a row, written with a point as the
 // decimal separator whatever locale the program or a library sets. Pure; any thread.
-#include <cstddef>
 #include <string>
 
 #include "platform/core/Clock.h"
@@ -15,8 +14,5 @@ std::string DataLogRowTime(float seconds);
 void AppendLogFixed(std::string& text, double value);
 // As printf's "%g" in the "C" locale.
 void AppendLogGeneral(std::string& text, double value);
-// `count` values each as AppendLogGeneral writes it, a TAB between them and, with `tabFirst`,
-// before the first: a run of a per-bin list, written straight into the text.
-void AppendLogGeneralList(std::string& text, const float* values, size_t count, bool tabFirst);
 // As printf's "%6.2f" in the "C" locale.
 void AppendLogLeq(std::string& text, double value);

@@ -74,7 +74,9 @@ void ForkJoinWorkers::RunPieces(unsigned count, Piece piece, void* task) {
         m_Pending.store(count, std::memory_order_relaxed);
         m_Claim.store(static_cast<unsigned long long>(generation) << 32, std::memory_order_release);
     }
-    if (shared && !m_Threads.empty()) m_Work.notify_all();
+    // One helper woken here, and each woken helper wakes the next while pieces are left: the
+    // caller pays for one wake-up, not one for each helper, before it starts on its own share.
+    if (shared && !m_Threads.empty()) m_Work.notify_one();
     RunAvailable(generation, piece, task, count);
     std::unique_lock<std::mutex> lock(m_Mutex);
     m_Done.wait(lock, [this] { return m_Pending.load(std::memory_order_acquire) == 0; });
@@ -95,6 +97,7 @@ void ForkJoinWorkers::HelperLoop() {
         void* const task = m_Task;
         const unsigned count = m_Count;
         lock.unlock();
+        if ((m_Claim.load(std::memory_order_relaxed) & 0xFFFFFFFFull) + 1 < count) m_Work.notify_one();
         RunAvailable(seen, piece, task, count);
         lock.lock();
     }

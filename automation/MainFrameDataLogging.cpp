@@ -3,8 +3,12 @@
 // exceeded, the files closed when the run stops; the items' column names and values; the On and
 // Off commands and the settings sheet. GUI thread.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <strings.h>
 
@@ -15,6 +19,7 @@
 #include "automation/DataLogItems.h"
 #include "automation/DataLogPaths.h"
 #include "automation/DataLogText.h"
+#include "automation/DecimalText.h"
 #include "automation/DdeItemText.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FixedText.h"
@@ -57,7 +62,7 @@ float ColumnValue(const TSpectralData& s, unsigned k, Column column) {
 
 // Entries of a per-bin list, TAB-separated with none after the last; empty when the range is.
 template <typename Entry>
-void AppendBinList(std::string& text, BinRange r, Entry entry) {
+void AppendBinEntries(std::string& text, BinRange r, Entry entry) {
     for (unsigned k = r.first; k <= r.last && r.first <= r.last; ++k) {
         if (k > r.first) text += '\t';
         entry(text, k);
@@ -97,9 +102,9 @@ void ForEachPiece(ForkJoinWorkers& workers, BinRange r, unsigned count, const Pi
 
 // Bins r of a per-bin list of numbers ("%g", TAB-separated, with a TAB before the first when
 // `tabFirst`): `values(k, out)` gives bin k's `perBin` numbers, gathered a run of bins at a time
-// and written together.
-template <typename Values>
-void AppendBinNumbersOf(std::string& text, BinRange r, unsigned perBin, bool tabFirst, const Values& values) {
+// and passed to `write(numbers, count, tabFirst)` together.
+template <typename Values, typename Write>
+void ForBinNumbers(BinRange r, unsigned perBin, bool tabFirst, const Values& values, const Write& write) {
     constexpr unsigned kRun = 512;
     float run[kRun];
     unsigned n = 0;
@@ -107,31 +112,59 @@ void AppendBinNumbersOf(std::string& text, BinRange r, unsigned perBin, bool tab
         values(k, run + n);
         n += perBin;
         if (n + perBin > kRun || k == r.last) {
-            AppendLogGeneralList(text, run, n, tabFirst);
+            write(run, n, tabFirst);
             tabFirst = true;
             n = 0;
         }
     }
 }
 
-// A per-bin list of numbers: a long one built in pieces by the logging's threads, each into a
-// text of its own (the first straight into the row), then joined in order. `values` is called
-// from those threads and only reads.
+// Room for the longest text of each number ("-1.23456e-308" and its TAB) and for the eight
+// bytes the writer may store past its last one.
+constexpr size_t kNumberRoom = 16;
+constexpr size_t kWriterSlack = 8;
+
+// Bins r of a per-bin list, as ForBinNumbers gathers them, added to a piece's text.
 template <typename Values>
-void AppendBinNumbers(std::string& text, DataLogChannelRun& run, ForkJoinWorkers& workers, BinRange r,
-                      unsigned perBin, const Values& values) {
-    const unsigned count = PieceCount(run, workers, r);
-    if (count <= 1) {
-        AppendBinNumbersOf(text, r, perBin, false, values);
-        return;
-    }
-    if (run.Pieces.size() < count) run.Pieces.resize(count);
-    ForEachPiece(workers, r, count, [&](BinRange piece, unsigned i) {
-        std::string& out = i == 0 ? text : run.Pieces[i];
-        if (i > 0) out.clear();
-        AppendBinNumbersOf(out, piece, perBin, i > 0, values);
+void AppendBinNumbersOf(DataLogPieceText& out, BinRange r, unsigned perBin, bool tabFirst, const Values& values) {
+    ForBinNumbers(r, perBin, tabFirst, values, [&](const float* numbers, unsigned count, bool tab) {
+        const size_t room = out.Used + count * kNumberRoom + kWriterSlack;
+        if (out.Bytes.size() < room) out.Bytes.resize(std::max(room, 2 * out.Bytes.size()));
+        char* const start = out.Bytes.data();
+        out.Used = size_t(WriteGeneralDecimalList(start + out.Used, numbers, count, tab) - start);
     });
-    for (unsigned i = 1; i < count; ++i) text += run.Pieces[i];
+}
+
+// What a per-bin list gives for each bin.
+enum class ListKind { Value, DisplayValue, PeakHold, Phase, Complex };
+
+unsigned NumbersPerBin(ListKind kind) { return kind == ListKind::Complex ? 2 : 1; }
+
+bool NeedsAngles(ListKind kind) { return kind == ListKind::Phase || kind == ListKind::Complex; }
+
+// Calls use(values) with the reader of a list's numbers of bins, values(k, out), for
+// ForBinNumbers; `angles[k - anglesFirst]` is bin k's phase angle where the kind needs it. The
+// reader only reads, so the logging's threads call it side by side.
+template <typename Use>
+void WithListValues(const TSpectralData& s, ListKind kind, const float* angles, unsigned anglesFirst, const Use& use) {
+    switch (kind) {
+    case ListKind::Complex:
+        use([&](unsigned k, float* parts) {
+            parts[0] = parts[1] = 0.0f;
+            s.GetRealImag(parts, int(k), angles[k - anglesFirst]);
+        });
+        break;
+    case ListKind::Phase:
+        use([&](unsigned k, float* v) { *v = TSpectralData::PhaseAngleDegrees(angles[k - anglesFirst]); });
+        break;
+    case ListKind::DisplayValue: {
+        const BinDisplayValues values(s, true);
+        use([&](unsigned k, float* v) { *v = values.At(k); });
+        break;
+    }
+    case ListKind::PeakHold: use([&](unsigned k, float* v) { *v = ColumnValue(s, k, Column::PeakHold); }); break;
+    default: use([&](unsigned k, float* v) { *v = ColumnValue(s, k, Column::Value); }); break;
+    }
 }
 
 // The phase angles of a range's bins, computed once for all the items of the row being built.
@@ -147,6 +180,114 @@ const float* BinAngles(DataLogChannelRun& run, ForkJoinWorkers& workers, const T
     run.AnglesFirst = r.first;
     run.AnglesLast = r.last;
     return run.Angles.data();
+}
+
+// A per-bin list of numbers added to `text` now: a long one built in pieces by the logging's
+// threads, each into a text of its own, then joined in order.
+void AppendBinList(std::string& text, DataLogChannelRun& run, ForkJoinWorkers& workers, const TSpectralData& s,
+                   BinRange r, ListKind kind) {
+    const float* angles = NeedsAngles(kind) ? BinAngles(run, workers, s, r) : nullptr;
+    const unsigned count = PieceCount(run, workers, r);
+    if (run.Pieces.size() < count) run.Pieces.resize(count);
+    WithListValues(s, kind, angles, r.first, [&](const auto& values) {
+        ForEachPiece(workers, r, count, [&](BinRange piece, unsigned i) {
+            run.Pieces[i].Used = 0;
+            AppendBinNumbersOf(run.Pieces[i], piece, NumbersPerBin(kind), i > 0, values);
+        });
+    });
+    for (unsigned i = 0; i < count; ++i) text.append(run.Pieces[i].Bytes.data(), run.Pieces[i].Used);
+}
+
+// The long lists a row leaves to be built together: one for each per-bin item at most.
+constexpr size_t kMaxDeferredLists = 16;
+
+// The long lists of the row being built, all in one share-out: the lists over one range are cut
+// alike, and a piece builds its bins of each of them, the phase angles computed once for all.
+// Then the row is joined anew, each list's pieces in its place, into run.Joined, which it returns.
+std::string_view BuildDeferredLists(DataLogChannelRun& run, ForkJoinWorkers& workers, const TSpectralData& s) {
+    struct Group {
+        BinRange range;
+        unsigned pieces = 0;
+        unsigned firstTask = 0;
+        bool angles = false;
+        size_t anglesAt = 0;
+    };
+    Group groups[kMaxDeferredLists];
+    size_t groupCount = 0;
+    unsigned listGroup[kMaxDeferredLists];
+    const size_t lists = std::min(run.Deferred.size(), kMaxDeferredLists);
+    for (size_t j = 0; j < lists; ++j) {
+        const DataLogDeferredList& list = run.Deferred[j];
+        size_t g = 0;
+        while (g < groupCount && (groups[g].range.first != list.First || groups[g].range.last != list.Last)) ++g;
+        if (g == groupCount) groups[groupCount++].range = {list.First, list.Last};
+        groups[g].angles = groups[g].angles || NeedsAngles(ListKind(list.Kind));
+        listGroup[j] = unsigned(g);
+    }
+    unsigned tasks = 0;
+    unsigned maxPieces = 1;
+    size_t angleBins = 0;
+    for (size_t g = 0; g < groupCount; ++g) {
+        Group& group = groups[g];
+        group.pieces = PieceCount(run, workers, group.range);
+        group.firstTask = tasks;
+        tasks += group.pieces;
+        maxPieces = std::max(maxPieces, group.pieces);
+        group.anglesAt = angleBins;
+        if (group.angles) angleBins += group.range.last - group.range.first + 1;
+    }
+    if (run.Angles.size() < angleBins) run.Angles.resize(angleBins);
+    if (run.Pieces.size() < lists * maxPieces) run.Pieces.resize(lists * maxPieces);
+    float* const angles = run.Angles.data();
+    auto task = [&](unsigned t) {
+        size_t g = 0;
+        while (t >= groups[g].firstTask + groups[g].pieces) ++g;
+        const Group& group = groups[g];
+        const unsigned i = t - group.firstTask;
+        const BinRange piece = Piece(group.range, i, group.pieces);
+        float* const groupAngles = angles + group.anglesAt;
+        if (group.angles)
+            for (unsigned k = piece.first; k <= piece.last; ++k)
+                groupAngles[k - group.range.first] = s.GetPhaseAngle(int(k));
+        for (size_t j = 0; j < lists; ++j) {
+            if (listGroup[j] != g) continue;
+            const ListKind kind = ListKind(run.Deferred[j].Kind);
+            DataLogPieceText& out = run.Pieces[j * maxPieces + i];
+            out.Used = 0;
+            WithListValues(s, kind, groupAngles, group.range.first, [&](const auto& values) {
+                AppendBinNumbersOf(out, piece, NumbersPerBin(kind), i > 0, values);
+            });
+        }
+    };
+    workers.Run(tasks, task);
+
+    // The row's own texts and the pieces in order, copied side by side into the joined row.
+    const std::string& row = run.Row;
+    std::vector<DataLogJoinCopy>& copies = run.JoinCopies;
+    copies.clear();
+    size_t size = 0;
+    auto add = [&](const char* from, size_t bytes) {
+        if (bytes == 0) return;
+        copies.push_back({from, bytes, size});
+        size += bytes;
+    };
+    size_t from = 0;
+    for (size_t j = 0; j < lists; ++j) {
+        add(row.data() + from, run.Deferred[j].At - from);
+        from = run.Deferred[j].At;
+        for (unsigned i = 0; i < groups[listGroup[j]].pieces; ++i) {
+            const DataLogPieceText& piece = run.Pieces[j * maxPieces + i];
+            add(piece.Bytes.data(), piece.Used);
+        }
+    }
+    add(row.data() + from, row.size() - from);
+    DataLogPieceText& joined = run.Joined;
+    if (joined.Bytes.size() < size) joined.Bytes.resize(size);
+    joined.Used = size;
+    char* const to = joined.Bytes.data();
+    auto copy = [&](unsigned t) { std::memcpy(to + copies[t].At, copies[t].From, copies[t].Bytes); };
+    workers.Run(unsigned(copies.size()), copy);
+    return {to, size};
 }
 
 void WarnLogFailure(const std::string& failure) {
@@ -180,7 +321,7 @@ bool CMainFrame::GetLogItemName(int channel, int item, std::string* text) const 
     const bool marked = kind == DataLogItemKind::MarkedList || kind == DataLogItemKind::MarkedComplex;
     const bool complex = kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex;
     const BinRange range = marked ? MarkedBand(*this, *s, channel) : AnalysedBand(*s);
-    AppendBinList(*text, range, [&](std::string& t, unsigned k) {
+    AppendBinEntries(*text, range, [&](std::string& t, unsigned k) {
         AppendLogGeneral(t, s->BinToFrequency(k));
         if (complex) t += '\t';  // a real and an imaginary column for each frequency
     });
@@ -294,27 +435,22 @@ bool CMainFrame::FormatLogItemText(int channel, int item, std::string* text) {
     // read the spectrum side by side below.
     s->m_pAvgDb.Form();
     DataLogChannelRun& run = m_DataLogRun[channel];
-    if (kind == DataLogItemKind::BandComplex || kind == DataLogItemKind::MarkedComplex) {
-        const float* angles = BinAngles(run, m_DataLogWorkers, *s, range);
-        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 2, [&](unsigned k, float* parts) {
-            parts[0] = parts[1] = 0.0f;
-            s->GetRealImag(parts, int(k), angles[k - range.first]);
-        });
+    ListKind list = ListKind::Complex;
+    if (kind != DataLogItemKind::BandComplex && kind != DataLogItemKind::MarkedComplex) {
+        const int listItem = marked ? item - 29 : item - 12;  // 0 live, 1 peak hold, 2 phase
+        list = listItem == 2   ? ListKind::Phase
+               : listItem == 1 ? ListKind::PeakHold
+               : s->IsOctaveMode() ? ListKind::Value
+                                   : ListKind::DisplayValue;
+    }
+    // A long list of the row being built waits for the row's other long lists, to be built
+    // with them.
+    if (run.BuildingRow && text == &run.Row && PieceCount(run, m_DataLogWorkers, range) > 1 &&
+        run.Deferred.size() < kMaxDeferredLists) {
+        run.Deferred.push_back({text->size(), range.first, range.last, int(list)});
         return true;
     }
-    const int listItem = marked ? item - 29 : item - 12;  // 0 live, 1 peak hold, 2 phase
-    const Column column = listItem == 0 ? Column::Value : listItem == 1 ? Column::PeakHold : Column::Phase;
-    if (column == Column::Phase) {
-        const float* angles = BinAngles(run, m_DataLogWorkers, *s, range);
-        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 1,
-                         [&](unsigned k, float* v) { *v = TSpectralData::PhaseAngleDegrees(angles[k - range.first]); });
-    } else if (column == Column::Value && !s->IsOctaveMode()) {
-        const BinDisplayValues values(*s, true);
-        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 1, [&](unsigned k, float* v) { *v = values.At(k); });
-    } else {
-        AppendBinNumbers(*text, run, m_DataLogWorkers, range, 1,
-                         [&](unsigned k, float* v) { *v = ColumnValue(*s, k, column); });
-    }
+    AppendBinList(*text, run, m_DataLogWorkers, *s, range, list);
     return true;
 }
 
@@ -396,6 +532,7 @@ void CMainFrame::LogDataRow(int channel, float time) {
         std::string& row = run.Row;
         row.clear();
         run.BuildingRow = true;
+        run.Deferred.clear();
         if (timeStamp) row.append(DataLogRowTime(time)).push_back('\t');
         bool any = false;
         for (int item = 0; item < kDataLogItems; ++item) {
@@ -409,11 +546,15 @@ void CMainFrame::LogDataRow(int channel, float time) {
             }
             any = true;
         }
-        run.BuildingRow = run.AnglesKept = false;
+        std::string_view whole = row;
         if (any) {
             row += '\n';
-            WriteLogText(channel, row);
+            whole = row;
+            if (!run.Deferred.empty()) whole = BuildDeferredLists(run, m_DataLogWorkers, *GetChannelSpectralData(channel));
         }
+        run.Deferred.clear();
+        run.BuildingRow = run.AnglesKept = false;
+        if (any) WriteLogText(channel, whole);
     }
     if (c.IntervalFlag) {
         TSpectralData* s = GetChannelSpectralData(channel);
@@ -423,7 +564,7 @@ void CMainFrame::LogDataRow(int channel, float time) {
 }
 
 // A failed write closes the channel's file and says so once; the other channel and the run go on.
-void CMainFrame::WriteLogText(int channel, const std::string& text) {
+void CMainFrame::WriteLogText(int channel, std::string_view text) {
     DataLogFile& file = m_DataLogRun[channel].File;
     if (file.IsOpen() && !file.Write(text)) WarnLogFailure(file.Failure());
 }
