@@ -177,7 +177,26 @@ void TSpectralData::DeriveFromAverages(bool bandsPerBin, Derived derived) {
     }
 }
 
+void TSpectralData::ExpectBlocksBeforeClear(uint64_t blocks) {
+    const bool noneLeaves = blocks <= uint64_t(int(m_AverageBlocks));
+    if (UsesRing() && m_pRingSums && noneLeaves && m_AverageCount == 0 && m_RingHighWater == 0)
+        m_RingKeepsNoBlocks = true;
+}
+
+void TSpectralData::AverageIntoSumsAlone(float c, bool withComplex) {
+    const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
+    ++m_RingBlocksSummed;
+    // Up to the ring's length the count is the block count c itself.
+    const double count = double(m_RingBlocksSummed) > double(c) ? double(m_RingBlocksSummed) : double(c);
+    SpectralKernels().ringAverage(m_pWork, nullptr, nullptr, m_pRingSums, withComplex ? m_pAvgComplex : nullptr,
+                                  m_pAvgPower, averaged, 1.0 / count, true, m_bComplexResult);
+}
+
 void TSpectralData::AverageRing(float c, bool withComplex) {
+    if (m_RingKeepsNoBlocks && m_pRingSums) {
+        AverageIntoSumsAlone(c, withComplex);
+        return;
+    }
     const unsigned averaged = m_NumBins > 0 ? m_NumBins - 1 : 0;
     const int slots = int(m_AverageBlocks);
     float* ringPower = m_pRingPower[m_RingSlot];
@@ -288,6 +307,8 @@ void TSpectralData::ClearWrittenSlots() {
     }
     m_RingHighWater = 0;
     m_RingComplexWritten = false;
+    m_RingKeepsNoBlocks = false;
+    m_RingBlocksSummed = 0;
 }
 
 void TSpectralData::ResetPeakHold() {

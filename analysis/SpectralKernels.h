@@ -61,8 +61,9 @@ struct SpectralKernelSet {
     // powers, and their rounding compensations. Every addition
     // keeps its rounding error, so a sum that once held a loud block is exact again once the
     // block has left. With freshSlot the slot is known to hold zeros, so there is nothing to
-    // take out. slotPairs and avgPairs null: the powers alone (the sums of the real and
-    // imaginary parts are left as they are).
+    // take out. avgPairs null: the powers alone (the sums of the real and imaginary parts are
+    // left as they are). slotPower null (with freshSlot): the block goes into the sums and is
+    // kept nowhere, for a ring that never lets a block go.
     void (*ringAverage)(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                         float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes);
 

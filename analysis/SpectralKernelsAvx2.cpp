@@ -295,8 +295,9 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
 }
 
 // The ring step for groups of four bins; with WithPairs false the powers alone (slotPairs and
-// avgPairs are null, the sums of the real and imaginary parts stay as they are).
-template <bool WithPairs>
+// avgPairs are null, the sums of the real and imaginary parts stay as they are); with Keep false
+// the block is stored in no slot.
+template <bool WithPairs, bool Keep>
 void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs,
                        float* avgPower, size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
     const __m256d vr = _mm256_set1_pd(reciprocal);
@@ -317,7 +318,7 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
         _mm256_storeu_pd(group + kFixPower * kSumGroup, fp);
         // Plain stores: a slot's memory is fresh from the system (or written a ring ago), and
         // the system has just cleared it through the cache.
-        _mm_storeu_ps(slotPower + k, p4);
+        if constexpr (Keep) _mm_storeu_ps(slotPower + k, p4);
         _mm_storeu_ps(avgPower + k, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sp, fp), vr)));
         if constexpr (WithPairs) {
             __m256d sr = _mm256_loadu_pd(group + kSumRe * kSumGroup), si = _mm256_loadu_pd(group + kSumIm * kSumGroup);
@@ -334,8 +335,10 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
             _mm256_storeu_pd(group + kSumIm * kSumGroup, si);
             _mm256_storeu_pd(group + kFixRe * kSumGroup, fr);
             _mm256_storeu_pd(group + kFixIm * kSumGroup, fi);
-            _mm_storeu_ps(slotPairs + 2 * k, a);
-            _mm_storeu_ps(slotPairs + 2 * k + 4, b);
+            if constexpr (Keep) {
+                _mm_storeu_ps(slotPairs + 2 * k, a);
+                _mm_storeu_ps(slotPairs + 2 * k + 4, b);
+            }
             const __m128 avgRe = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(sr, fr), vr));
             const __m128 avgIm = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(si, fi), vr));
             _mm_storeu_ps(avgPairs + 2 * k, _mm_unpacklo_ps(avgRe, avgIm));
@@ -345,20 +348,27 @@ void RingAverageGroups(const float* pairs, float* slotPairs, float* slotPower, d
     // The bins of the last, incomplete group through the baseline loop, which keeps the same
     // layout; it is told its first bin's group so that its indices land there.
     if (k < count) {
-        BaselineSpectralKernels().ringAverage(pairs + 2 * k, WithPairs ? slotPairs + 2 * k : nullptr, slotPower + k,
-                                              sums + RingSumGroup(k), WithPairs ? avgPairs + 2 * k : nullptr,
-                                              avgPower + k, count - k, reciprocal, freshSlot, magnitudes);
+        BaselineSpectralKernels().ringAverage(pairs + 2 * k, WithPairs && Keep ? slotPairs + 2 * k : nullptr,
+                                              Keep ? slotPower + k : nullptr, sums + RingSumGroup(k),
+                                              WithPairs ? avgPairs + 2 * k : nullptr, avgPower + k, count - k,
+                                              reciprocal, freshSlot, magnitudes);
     }
 }
 
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs, float* avgPower,
                  size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
-    if (slotPairs && avgPairs)
-        RingAverageGroups<true>(pairs, slotPairs, slotPower, sums, avgPairs, avgPower, count, reciprocal, freshSlot,
-                                magnitudes);
+    if (avgPairs && slotPower)
+        RingAverageGroups<true, true>(pairs, slotPairs, slotPower, sums, avgPairs, avgPower, count, reciprocal,
+                                      freshSlot, magnitudes);
+    else if (avgPairs)
+        RingAverageGroups<true, false>(pairs, nullptr, nullptr, sums, avgPairs, avgPower, count, reciprocal, true,
+                                       magnitudes);
+    else if (slotPower)
+        RingAverageGroups<false, true>(pairs, nullptr, slotPower, sums, nullptr, avgPower, count, reciprocal, freshSlot,
+                                       magnitudes);
     else
-        RingAverageGroups<false>(pairs, nullptr, slotPower, sums, nullptr, avgPower, count, reciprocal, freshSlot,
-                                 magnitudes);
+        RingAverageGroups<false, false>(pairs, nullptr, nullptr, sums, nullptr, avgPower, count, reciprocal, true,
+                                        magnitudes);
 }
 
 size_t PeakIndex(const float* values, size_t from, size_t to, size_t none) {

@@ -77,7 +77,8 @@ void RunningCrossAverage(const float* a, const float* b, size_t count, const Cro
 
 void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double* sums, float* avgPairs, float* avgPower,
                  size_t count, double reciprocal, bool freshSlot, bool magnitudes) {
-    const bool withPairs = slotPairs && avgPairs;
+    const bool withPairs = avgPairs != nullptr;
+    const bool keep = slotPower != nullptr;
     for (size_t k = 0; k < count; ++k) {
         double& sumPower = sums[RingSumIndex(k, kSumPower)];
         double& fixPower = sums[RingSumIndex(k, kFixPower)];
@@ -85,7 +86,7 @@ void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double*
         const float p = PowerOf(re, im, magnitudes);
         AddExactly(sumPower, fixPower, p);
         if (!freshSlot) AddExactly(sumPower, fixPower, -double(slotPower[k]));
-        slotPower[k] = p;
+        if (keep) slotPower[k] = p;
         avgPower[k] = float((sumPower + fixPower) * reciprocal);
         if (!withPairs) continue;
         double& sumRe = sums[RingSumIndex(k, kSumRe)];
@@ -98,8 +99,10 @@ void RingAverage(const float* pairs, float* slotPairs, float* slotPower, double*
             AddExactly(sumRe, fixRe, -double(slotPairs[2 * k]));
             AddExactly(sumIm, fixIm, -double(slotPairs[2 * k + 1]));
         }
-        slotPairs[2 * k] = re;
-        slotPairs[2 * k + 1] = im;
+        if (keep) {
+            slotPairs[2 * k] = re;
+            slotPairs[2 * k + 1] = im;
+        }
         avgPairs[2 * k] = float((sumRe + fixRe) * reciprocal);
         avgPairs[2 * k + 1] = float((sumIm + fixIm) * reciprocal);
     }

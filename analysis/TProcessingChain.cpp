@@ -262,6 +262,17 @@ void TProcessingChain::ApplyAveraging(uint16_t speed, int32_t blocks) {
     }
 }
 
+void TProcessingChain::ExpectBlocksBeforeClear(uint64_t blocks) {
+    for (TSpectralData* s : {m_Spectrum[0], m_Spectrum[1], m_Combined, m_Coherence})
+        if (s) s->ExpectBlocksBeforeClear(blocks);
+}
+
+uint64_t TProcessingChain::BlocksBeforeFileEnd(uint64_t position, uint64_t length, uint64_t blockFrames,
+                                               uint64_t advance) {
+    if (advance == 0 || position >= length || length - position <= blockFrames) return 0;
+    return (length - position - blockFrames + advance - 1) / advance;
+}
+
 float* TProcessingChain::FrameBuffer(int channel, uint32_t frames) {
     if (channel != 0 && channel != 1) return nullptr;
     std::vector<float>& buffer = m_Frames[channel];

@@ -74,6 +74,9 @@ public:
     // FFT size below 1. The one place the block length is worked out.
     static uint32_t BlockFrames(const FftSettings& fft);
     uint32_t BlockFrames() const { return BlockFrames(m_Fft); }
+    // The blocks a run over a file of `length` frames analyses from frame `position` on: each
+    // starts `advance` frames after the one before and ends before the file's last frame.
+    static uint64_t BlocksBeforeFileEnd(uint64_t position, uint64_t length, uint64_t blockFrames, uint64_t advance);
 
     // Frees the chain and builds it again: a block, window and spectrum for the left channel,
     // for the right one when the format is stereo, and the combined and coherence results its
@@ -84,6 +87,9 @@ public:
     // The channel spectra take a new sound-level-meter speed and block count (their linear
     // averages sized anew), and so do the vector modes' later computations.
     void ApplyAveraging(uint16_t speed, int32_t blocks);
+    // No more than `blocks` blocks come before the averages are next cleared: a spectrum whose
+    // linear-average ring so never lets a block go keeps none (TSpectralData).
+    void ExpectBlocksBeforeClear(uint64_t blocks);
     // Deletes every object; the chain is empty until the next Build.
     void Free();
     bool IsBuilt() const { return m_Block[0] != nullptr; }

@@ -393,6 +393,8 @@ void TSpectralData::FreeRing() {
     m_RingSumSlots = 0;
     m_RingHighWater = 0;
     m_RingComplexWritten = false;
+    m_RingKeepsNoBlocks = false;
+    m_RingBlocksSummed = 0;
 }
 
 TSpectralData::RingMemory TSpectralData::TakeRingMemory() {

@@ -206,6 +206,12 @@ public:
     // goes back to the system, and empties it in `spare`. Only for a ring nothing was averaged
     // into yet.
     void AdoptRingMemory(RingMemory* spare, size_t count);
+    // At most `blocks` blocks will be averaged before the averages are next cleared (a file's
+    // run knows how many it has). An empty ring that so never has to let a block go keeps none
+    // of them, and its memory stays untouched; the averages have the same bits as with the
+    // blocks kept. Should more blocks come after all (the file's position moved back), the ring
+    // stops sliding and averages every block since it was cleared, as it can take none out.
+    void ExpectBlocksBeforeClear(uint64_t blocks);
     // Sound Level Meter mode: the block count that the speed gives for blocks t seconds apart.
     void UpdateSlmAverageCount(float t);
     // The clock of the peak hold (milliseconds that never wrap); the platform's monotonic clock
@@ -327,6 +333,8 @@ private:
     // Linear averaging over the ring: the running sums step by one block, or, where they do not
     // cover the ring as it stands, every stored block is summed again.
     void AverageRing(float c, bool withComplex);
+    // The ring step of a ring that keeps no blocks: the block into the sums, nothing out.
+    void AverageIntoSumsAlone(float c, bool withComplex);
     // Average, with the cross spectrum crossA·conj(crossB) as the new block when crossA is set,
     // and with all, all but the averaged dB values or none of the values derived from the
     // averages. Its steps: the block count c of the new block (and the ring slot), the
@@ -367,6 +375,10 @@ private:
     // Whether complex spectra were stored since the ring was emptied: a ring of powers alone
     // leaves that part of its memory untouched.
     bool m_RingComplexWritten = false;
+    // Set by ExpectBlocksBeforeClear until the ring is emptied: blocks go into the sums alone,
+    // and m_RingBlocksSummed counts them.
+    bool m_RingKeepsNoBlocks = false;
+    int64_t m_RingBlocksSummed = 0;
 
     // Computed once from the window's own coefficients where its shape is adjustable.
     float m_WindowPowerCorrection = 1.0f;

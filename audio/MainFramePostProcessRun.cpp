@@ -89,6 +89,11 @@ void CMainFrame::StartPostProcessing() {
     if (!m_bSingleStep) {
         SetupProcessingChain();
         ResetAveragesAndPeakHold();
+        // Untriggered, the run's blocks are the file's from here to its end.
+        if (m_Trigger.Enable == 0)
+            m_Chain.ExpectBlocksBeforeClear(TProcessingChain::BlocksBeforeFileEnd(
+                wave->GetPosition(), wave->GetLength(), TProcessingChain::BlockFrames(m_FftSettings),
+                uint64_t(GetBlockAdvance()) * m_FftSettings.DecimationRatio));
         UpdateToolbarFilePosition();
     }
 

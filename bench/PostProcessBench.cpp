@@ -126,6 +126,8 @@ RunResult PostProcess(const std::string& path, int runs, double& seconds, double
         }
         frame.SetupProcessingChain();
         if (!bench::ChainBuilt(frame)) return result;
+        // As the program's run, which knows the file's block count.
+        frame.m_Chain.ExpectBlocksBeforeClear(blocks);
         TSpectralData* spectra[2] = {frame.m_Chain.Spectrum(0), frame.m_Chain.Spectrum(1)};
         for (uint32_t b = 0; b < blocks && read; ++b) {
             const uint32_t first = b * kHop;
@@ -271,7 +273,8 @@ void PrintTable(const bench::MedianCollector& medians) {
         const ScipyResult scipy = g_RunScipy ? Scipy(FileOf(minutes), g_ScipyMemoryGb) : ScipyResult{};
         std::printf("%2d%-9s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", minutes, row.label,
                     bench::Figure(blocks, 0).c_str(), bench::Figure(seconds, 3).c_str(),
-                    bench::Figure(minutes * 60.0 / seconds, 0).c_str(), bench::Figure(seconds / blocks * 1e6, 1).c_str(),
+                    bench::Figure(minutes * 60.0 / seconds, 0).c_str(),
+                    bench::Figure(seconds / blocks * 1e6, 1).c_str(),
                     bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(),
                     bench::Figure(scipy.seconds, 2).c_str(), bench::Figure(scipy.peakMb, 0).c_str(),
                     bench::Figure(scipy.seconds / seconds, 1).c_str(), bench::Figure(cpuSeconds, 3).c_str(),

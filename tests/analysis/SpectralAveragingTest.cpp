@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "SpectrumTestSupport.h"
+#include "analysis/SpectralKernelsCommon.h"
 #include "analysis/TSmoothing.h"
+#include "support/RingResidency.h"
 
 using namespace spectrum_test;
+using testsupport::RingTouched;
 
 namespace {
 
@@ -208,6 +213,105 @@ TEST(SpectralAveraging, LinearAverageKeepsNoTraceOfALoudBlockThatLeftTheRing) {
     std::mt19937 random(13);
     AverageAndCompare(s, model, 1, 1e6f, random);
     AverageAndCompare(s, model, 40, 1e-3f, random);
+}
+
+// The same random block averaged into each spectrum: as a block of its own, as the cross
+// spectrum of two blocks, or as a reference channel's powers alone.
+enum class Feed { Block, Cross, PowersAlone };
+void AverageRandomBlock(std::initializer_list<TSpectralData*> spectra, Feed feed, std::mt19937& random) {
+    std::normal_distribution<float> value(0.0f, 300.0f);
+    const unsigned n = (*spectra.begin())->m_FftSize;
+    std::vector<float> a(n), b(n);
+    for (float& x : a) x = value(random);
+    for (float& x : b) x = value(random);
+    for (TSpectralData* s : spectra) {
+        std::copy(a.begin(), a.end(), s->m_pWork);
+        if (feed == Feed::Cross)
+            s->AverageCrossSpectrum(a.data(), b.data(), false);
+        else if (feed == Feed::PowersAlone)
+            s->AverageReference();
+        else
+            s->Average(false);
+    }
+}
+
+// Every averaged value of `s` has the bits of the one in `kept`.
+void ExpectSameAverages(const TSpectralData& s, const TSpectralData& kept, bool complexToo, const std::string& where) {
+    using spectralkernels::BitsOf;
+    const unsigned bins = s.m_NumBins - 1;
+    ASSERT_EQ(s.m_AverageCount, kept.m_AverageCount) << where;
+    for (unsigned k = 0; k < bins; ++k) {
+        ASSERT_EQ(BitsOf(s.m_pAvgPower[k]), BitsOf(kept.m_pAvgPower[k])) << where << " power, bin " << k;
+        if (!complexToo) continue;
+        for (unsigned part = 0; part < 2; ++part) {
+            ASSERT_EQ(BitsOf(s.m_pAvgComplex[2 * k + part]), BitsOf(kept.m_pAvgComplex[2 * k + part]))
+                << where << " complex, bin " << k;
+        }
+        if (s.m_AmpScaleType == 1) {
+            ASSERT_EQ(BitsOf(s.m_pAvgDb[k]), BitsOf(kept.m_pAvgDb[k])) << where << " dB, bin " << k;
+        }
+    }
+}
+
+TEST(SpectralAveraging, ARunThatNoBlockLeavesKeepsNoBlocksAndGivesTheBitsOfTheKeptRing) {
+    constexpr int kRing = 16;
+    const struct Case {
+        int blocks;  // expected, and then averaged
+        Feed feed;
+        bool keepsNone;
+    } cases[] = {
+        {kRing - 1, Feed::Block, true},
+        {kRing, Feed::Block, true},  // the ring full: its last slot filled, none taken out
+        {kRing, Feed::Cross, true},
+        {kRing, Feed::PowersAlone, true},
+        {kRing + 1, Feed::Block, false},  // the first block leaves with the last one
+        {kRing + 1, Feed::Cross, false},
+        {3 * kRing + 5, Feed::PowersAlone, false},
+    };
+    std::mt19937 random(31);
+    for (const Case& c : cases) {
+        const std::string where = "blocks " + std::to_string(c.blocks) + " feed " + std::to_string(int(c.feed));
+        TSpectralData kept(Averaging(1, kRing, 8192), MakeScaling(1), 0, false);
+        TSpectralData expecting(Averaging(1, kRing, 8192), MakeScaling(1), 0, false);
+        ASSERT_FALSE(kept.m_bError || expecting.m_bError);
+        expecting.ExpectBlocksBeforeClear(uint64_t(c.blocks));
+        for (int b = 1; b <= c.blocks; ++b) {
+            AverageRandomBlock({&kept, &expecting}, c.feed, random);
+            ExpectSameAverages(expecting, kept, c.feed != Feed::PowersAlone, where + " block " + std::to_string(b));
+        }
+        EXPECT_TRUE(RingTouched(kept, kRing)) << where;
+        EXPECT_EQ(RingTouched(expecting, kRing), !c.keepsNone) << where;
+    }
+}
+
+TEST(SpectralAveraging, MoreBlocksThanExpectedAverageEveryBlockSinceTheClearUntilTheNextClear) {
+    constexpr int kRing = 16;
+    TSpectralData s(Averaging(1, kRing, 1024), MakeScaling(1), 0, false);
+    // What a ring long enough for them all gives, and after a clear the sliding ring.
+    TSpectralData all(Averaging(1, 2 * kRing, 1024), MakeScaling(1), 0, false);
+    TSpectralData sliding(Averaging(1, kRing, 1024), MakeScaling(1), 0, false);
+    std::mt19937 random(32);
+    s.ExpectBlocksBeforeClear(kRing - 6);
+    for (int b = 1; b <= 2 * kRing; ++b) {
+        AverageRandomBlock({&s, &all}, Feed::Block, random);
+        const unsigned k = 100;
+        ASSERT_EQ(spectralkernels::BitsOf(s.m_pAvgPower[k]), spectralkernels::BitsOf(all.m_pAvgPower[k]))
+            << "block " << b;
+        ASSERT_EQ(spectralkernels::BitsOf(s.m_pAvgComplex[2 * k]), spectralkernels::BitsOf(all.m_pAvgComplex[2 * k]))
+            << "block " << b;
+    }
+    EXPECT_EQ(s.m_AverageCount, kRing);
+    s.ClearAverages();
+    for (int b = 1; b <= 3 * kRing; ++b) {
+        AverageRandomBlock({&s, &sliding}, Feed::Block, random);
+        ExpectSameAverages(s, sliding, true, "after the clear, block " + std::to_string(b));
+    }
+    // Expecting no more blocks than the ring holds, with blocks already in it, changes nothing.
+    s.ExpectBlocksBeforeClear(1);
+    for (int b = 1; b <= kRing; ++b) {
+        AverageRandomBlock({&s, &sliding}, Feed::Block, random);
+        ExpectSameAverages(s, sliding, true, "expected late, block " + std::to_string(b));
+    }
 }
 
 TEST(SpectralAveraging, VectorAveragingOfUncorrelatedNoiseFallsWhilePowerAveragingStays) {

@@ -345,6 +345,31 @@ TEST(SpectralKernels, AveragingThePowersAloneGivesThePowersOfTheWholeAveraging) 
     }
 }
 
+TEST(SpectralKernels, ABlockKeptInNoSlotGivesTheSumsAndAveragesOfABlockKeptInAFreshOne) {
+    const std::vector<float> block = Values(2 * kBins, 24, false), startPairs = Values(2 * kBins, 25, false);
+    std::vector<double> startSums(spectralkernels::RingSumDoubles(kBins));
+    for (size_t i = 0; i < startSums.size(); ++i) startSums[i] = double(startPairs[i % startPairs.size()]) * 3.0;
+    for (const SpectralKernelSet* set : AvailableSpectralKernels()) {
+        for (bool withPairs : {false, true}) {
+            for (bool magnitudes : {false, true}) {
+                SCOPED_TRACE(std::string(set->name) + (withPairs ? " pairs" : " powers") +
+                             (magnitudes ? " magnitudes" : ""));
+                auto keptSums = startSums, sums = startSums;
+                std::vector<float> slot(2 * kBins), slotPower(kBins);
+                std::vector<float> keptAvg(2 * kBins), keptPower(kBins), avg(2 * kBins), power(kBins);
+                set->ringAverage(block.data(), withPairs ? slot.data() : nullptr, slotPower.data(), keptSums.data(),
+                                 withPairs ? keptAvg.data() : nullptr, keptPower.data(), kBins, 1.0 / 3.0, true,
+                                 magnitudes);
+                set->ringAverage(block.data(), nullptr, nullptr, sums.data(), withPairs ? avg.data() : nullptr,
+                                 power.data(), kBins, 1.0 / 3.0, true, magnitudes);
+                ExpectSameValues(Wide(power), Wide(keptPower));
+                ExpectSameValues(Wide(avg), Wide(keptAvg));
+                ASSERT_EQ(std::memcmp(sums.data(), keptSums.data(), sums.size() * sizeof(double)), 0);
+            }
+        }
+    }
+}
+
 // The peak hold as a branching loop, the obvious form: a bin holds the larger of its live and
 // averaged display values (dB plus the unit's offset); a held value at or below it is renewed,
 // a larger one falls by the decay once expired, but not below it.

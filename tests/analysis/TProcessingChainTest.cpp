@@ -529,6 +529,20 @@ TEST_F(ChainTest, SoundLevelMeterCountsFollowTheBlockTimeAndVectorModesRestoreTh
     }
 }
 
+TEST(ChainBlockCount, AFileRunsBlocksEndBeforeItsLastFrame) {
+    const struct Case {
+        uint64_t position, length, blockFrames, advance, blocks;
+    } cases[] = {
+        {0, 8192, 8192, 4096, 0},  // a block that would end on the last frame is not read
+        {0, 8193, 8192, 4096, 1},        {0, 12288, 8192, 4096, 1},    {0, 12289, 8192, 4096, 2},
+        {4096, 480000, 8192, 4096, 115}, {0, 480000, 8192, 4096, 116}, {500000, 480000, 8192, 4096, 0},
+        {0, 4000, 8192, 4096, 0},        {0, 20000, 8192, 0, 0},       {0, 20000, 8192, 1, 20000 - 8192},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TProcessingChain::BlocksBeforeFileEnd(c.position, c.length, c.blockFrames, c.advance), c.blocks)
+            << c.position << " " << c.length << " " << c.blockFrames << " " << c.advance;
+}
+
 TEST_F(ChainTest, MonoComputesOnlyTheModesOfOneChannel) {
     std::mt19937 rng(8);
     for (int mode = 0; mode <= 14; ++mode) {

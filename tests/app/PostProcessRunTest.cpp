@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/StandInLog.h"
 #include "app/WaveCommandFixture.h"
 #include "platform/core/UserHooks.h"
+#include "support/RingResidency.h"
 #include "support/RunProgram.h"
 #include "utilities/CLeqAnalysisView.h"
 #include "utilities/TLeqEngine.h"
@@ -219,6 +221,30 @@ TEST_F(PostProcessRunTest, RunsEndAtTheWavesEndOrTheirLimits) {
         EXPECT_EQ(Position(), c.endPosition < 0 ? frame->m_pWaveFile->m_FrameCapacity : uint32_t(c.endPosition));
         EXPECT_EQ(frame->m_Run.m_bRunning, 0);
         EXPECT_LE(ticks, int(c.blocks) + 1);
+        frame->DestroyCurrentWave();
+    }
+}
+
+TEST_F(PostProcessRunTest, ALinearAverageAsLongAsTheRunStoresNoneOfItsBlocks) {
+    // 116 blocks in 10 s. A ring of 116 or more never lets one go, so the run stores none of
+    // them; one block shorter, the first block leaves with the last, and the ring keeps them.
+    const struct Case {
+        int ring;
+        bool keepsNone;
+    } cases[] = {{116, true}, {200, true}, {115, false}};
+    const std::string path = IndexWave("run.wav", 10 * kRate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ring " + std::to_string(c.ring));
+        blocks.clear();
+        frame->m_FftSettings.AverageType = 1;
+        frame->m_FftSettings.AverageBlocks = c.ring;
+        Open(path);
+        RunToEnd();
+        const TSpectralData* s = frame->m_Chain.Spectrum(0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(blocks.size(), 116u);
+        EXPECT_EQ(s->m_AverageCount, std::min(c.ring, 116));
+        EXPECT_EQ(testsupport::RingTouched(*s, unsigned(c.ring)), !c.keepsNone);
         frame->DestroyCurrentWave();
     }
 }
