@@ -4,12 +4,15 @@
 // it presses Run, lets the run settle, and measures the live analysis for a while. Then it
 // prints one line and ends the run and the program:
 //
-//   live-load: seconds=S analysed=A analysed_per_s=X new_data_blocks_per_s=Y cpu_percent=C xruns=R
+//   live-load: seconds=S analysed=A analysed_per_s=X new_data_blocks_per_s=Y cpu_percent=C
+//              gui_thread_cpu_percent=G xruns=R running=1
 //
 // analysed_per_s counts the blocks the acquisition analysed, new_data_blocks_per_s the blocks of
 // new frames that reached the capture ring (frames delivered ÷ block length), cpu_percent the
-// process's user and system time from /proc/PID/stat as a share of one core, xruns the late
-// periods the JACK server reported to the analyzer's client while measuring.
+// process's user and system time from /proc/PID/stat as a share of one core,
+// gui_thread_cpu_percent the GUI thread's part of it (the rest is the other threads': the
+// JACK client's process thread, the X event reader, ...), xruns the late periods the JACK
+// server reported to the analyzer's client while measuring.
 //
 // scripts/live-analysis-load.sh copies this program to <work>/bin/quorvex, writes the
 // configuration there, starts the JACK dummy server, the X server and the tone, and runs it.
@@ -42,9 +45,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// User and system time of this process in seconds, as /proc/PID/stat counts them.
-double ProcessCpuSeconds() {
-    std::ifstream in("/proc/" + std::to_string(getpid()) + "/stat");
+// User and system time in seconds as a /proc stat file counts them: the process's, or of one
+// of its threads (/proc/PID/task/TID/stat).
+double CpuSecondsOf(const std::string& statFile) {
+    std::ifstream in(statFile);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = all.rfind(')');
     if (close == std::string::npos) return 0.0;
@@ -59,9 +63,18 @@ double ProcessCpuSeconds() {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+double ProcessCpuSeconds() { return CpuSecondsOf("/proc/" + std::to_string(getpid()) + "/stat"); }
+
+// The GUI thread: the main thread, whose id is the process's.
+double GuiThreadCpuSeconds() {
+    const std::string pid = std::to_string(getpid());
+    return CpuSecondsOf("/proc/" + pid + "/task/" + pid + "/stat");
+}
+
 struct Sample {
     Clock::time_point wall;
     double cpu = 0.0;
+    double guiCpu = 0.0;
     int64_t analysed = 0;
     uint64_t frames = 0;
     uint64_t xruns = 0;
@@ -71,6 +84,7 @@ Sample Take(const CMainFrame& frame) {
     Sample s;
     s.wall = Clock::now();
     s.cpu = ProcessCpuSeconds();
+    s.guiCpu = GuiThreadCpuSeconds();
     s.analysed = frame.m_Run.m_BlocksAnalysed;
     if (const TSoundInput* input = frame.m_SoundPorts.Input()) {
         if (const InputRingBuffer* ring = input->GetRing()) s.frames = ring->GetFramesWritten();
@@ -136,10 +150,11 @@ int main(int argc, char** argv) {
             const double analysed = double(last.analysed - first.analysed);
             std::printf(
                 "live-load: seconds=%.1f analysed=%.0f analysed_per_s=%.2f new_data_blocks_per_s=%.2f "
-                "cpu_percent=%.2f xruns=%llu running=%d\n",
+                "cpu_percent=%.2f gui_thread_cpu_percent=%.2f xruns=%llu running=%d\n",
                 wall, analysed, analysed / wall,
                 blockFrames > 0 ? double(last.frames - first.frames) / blockFrames / wall : 0.0,
-                100.0 * (last.cpu - first.cpu) / wall, static_cast<unsigned long long>(last.xruns - first.xruns),
+                100.0 * (last.cpu - first.cpu) / wall, 100.0 * (last.guiCpu - first.guiCpu) / wall,
+                static_cast<unsigned long long>(last.xruns - first.xruns),
                 int(frame.m_Run.m_bRunning));
             std::fflush(stdout);
             phase = 3;

@@ -15,7 +15,9 @@
 # same ports as the analyzer, so the server runs it after the same clients. The listener is the
 # analyzer's baseline: the server counts a client "Triggered" as soon as its first source has
 # finished, so a client behind a tone that came late is blamed too, whatever its own work. A
-# client "Running" had not finished its callback when the server checked.
+# client "Running" had not finished its callback when the server checked. listener_cpu_percent
+# is its CPU time as a share of one core from its connection to the end of the measurement: what
+# being woken once a period costs a JACK client that does nothing else.
 #
 # Settings (QUORVEX_LOAD_SETTINGS picks some, in this order by default):
 #   spectrum48   48 kHz, 8192 points, stereo, both channels, the spectrum view only
@@ -75,6 +77,12 @@ stop_pid() {  # ends a process this script started, by its PID, and waits for it
   local kept=() p
   for p in "${started[@]}"; do [ "$p" = "$pid" ] || kept+=("$p"); done
   started=("${kept[@]}")
+}
+cpu_ticks() {  # cpu_ticks PID: user and system time of a process in clock ticks
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || { echo 0; return; }
+  # After the name, which ends at the last ")": state is field 3, utime and stime 14 and 15.
+  awk '{print $12 + $13}' <<<"${stat##*) }"
 }
 cleanup() {
   local i
@@ -222,6 +230,9 @@ run_setting() {
     sed -n 's/:[^:]*$//p' | grep -vx system | sort -u)" || true
   local window_start
   window_start=$(wc -l <"$out/$name-jackd.log")
+  local listener_ticks listener_since
+  listener_ticks=$(cpu_ticks "$listening")
+  listener_since=$(date +%s.%N)
 
   while ! grep -q '^live-load: seconds=' "$log"; do
     if ! kill -0 "$analyzer" 2>/dev/null; then
@@ -233,6 +244,9 @@ run_setting() {
   done
   local window_end
   window_end=$(wc -l <"$out/$name-jackd.log")
+  local listener_cpu
+  listener_cpu=$(awk -v a="$listener_ticks" -v b="$(cpu_ticks "$listening")" -v t0="$listener_since" \
+    -v t1="$(date +%s.%N)" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (t1 - t0) }')
   import-im6.q16 -window root "$out/$name.png" 2>/dev/null || echo "live-load: $name: no screenshot" >&2
   wait "$analyzer" || true
   stop_pid "$analyzer"
@@ -256,7 +270,7 @@ run_setting() {
   # The machine's load over the last 1, 5 and 15 minutes, as the run ends.
   local load
   load="$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
-  echo "live-load: $name $figures server_late_lines=$late load_average=$load" \
+  echo "live-load: $name $figures listener_cpu_percent=$listener_cpu server_late_lines=$late load_average=$load" \
     "client_late_lines=$by_client driver_late_lines=$driver_late"
 }
 

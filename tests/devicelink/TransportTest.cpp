@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "LinkTestFixture.h"
+#include "support/Eventually.h"
 #include "devicelink/LinkLastError.h"
 
 using devicelink::sim::SimulatedModule;
@@ -122,8 +123,7 @@ TEST_F(LinkTest, ACommandWaitingForTheFirstReportIsNotOverwrittenBySecondInit) {
     const std::u16string path = devicelink::Utf8ToUtf16(kModulePath);
     ASSERT_EQ(1, InitializeHIDUSBPacketPath(path.c_str()));
     // The poll thread makes its buffers, then waits for this thread to wait before its first pass.
-    for (int i = 0; i < 5000 && !Link().ReadySession(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_NE(nullptr, Link().ReadySession());
+    ASSERT_TRUE(testing_support::Eventually([&] { return Link().ReadySession() != nullptr; }));
     BootDevice(0);
     EXPECT_EQ(0u, TrevlinkGetLastError());
     devicelink::SetLinkTraceSink(previous);
@@ -545,8 +545,7 @@ TEST_F(LinkTest, LeavesAPollThreadHeldByTheWarningToEndByItself) {
     EXPECT_EQ(1u, m_Traces.Count("HID: Exiting HID Poll Thread.\n"));
     EXPECT_FALSE(session->reportReady.load());
     // The thread lets its pointer to the session go as it returns, outside the simulation.
-    for (int i = 0; i < 5000 && session.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(1, session.use_count());
+    EXPECT_TRUE(testing_support::Eventually([&] { return session.use_count() == 1; })) << session.use_count();
 }
 
 }  // namespace

@@ -90,10 +90,13 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
         const int32_t blocks = frame.m_Run.m_BlocksAnalysed;
         const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (frame.m_Run.m_BlocksAnalysed <= blocks + 1 && std::chrono::steady_clock::now() < next) QTest::qWait(50);
-        QTest::qWait(300);
-        screen = screen_test::GrabScreen(display, (artifacts / "live-spectrum.png").string());
         view = frame.m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
+        // The grab that shows the view as it paints itself shows the spectrum it holds now (no
+        // block comes between the grab and the reading below); the live drawing covers the logo.
+        const platform::PixelRect& mark = view->WatermarkRect();
+        screen = screen_test::GrabShowing(display, (artifacts / "live-spectrum.png").string(), *view->Window(),
+                                          QRect(mark.left, mark.top, mark.Width(), mark.Height()));
         const TSpectralData& left = *view->Binding().spectrum;
         peak = -999.0f;
         for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k)

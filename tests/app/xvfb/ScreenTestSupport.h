@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ModalDialog.h"
+#include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtUiServices.h"
 #include "platform/ui/RgbColour.h"
 #include "support/ChildProcess.h"
@@ -87,20 +89,26 @@ QImage GrabWhen(const std::string& display, const std::string& png, Shows shows)
     }
 }
 
+// The part of `widget` (its own coordinates) that its parents do not clip: a view larger than
+// its sub-window shows a corner.
+inline QRect UnclippedPart(const QWidget& widget) {
+    const QRect at(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    QRect visible = at;
+    for (const QWidget* p = widget.isWindow() ? nullptr : widget.parentWidget(); p;
+         p = p->isWindow() ? nullptr : p->parentWidget())
+        visible &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+    return visible.translated(-at.topLeft());
+}
+
 // Whether the screen shows `widget` as it paints itself now, but for `leftOut` (the widget's
 // own coordinates): a plot's live drawing copies its picture over the logo that a repaint
 // draws in the pane's corner.
 inline bool ShowsWidget(const QImage& screen, QWidget& widget, const QRect& leftOut = QRect()) {
     const QRect at(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-    if (!screen.rect().contains(at)) return false;
+    const QRect visible = UnclippedPart(widget);
+    if (!screen.rect().contains(visible.translated(at.topLeft()))) return false;
     // Pixel by pixel: image equality also weighs properties that a picture read back from a
     // PNG and the widget's own do not share.
-    // Only the part its parents do not clip (a view larger than its sub-window shows a corner).
-    QRect visible = at;
-    for (const QWidget* p = widget.isWindow() ? nullptr : widget.parentWidget(); p;
-         p = p->isWindow() ? nullptr : p->parentWidget())
-        visible &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
-    visible.translate(-at.topLeft());
     const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int y = visible.top(); y <= visible.bottom(); ++y)
         for (int x = visible.left(); x <= visible.right(); ++x)
@@ -118,11 +126,49 @@ inline QImage GrabShowing(const std::string& display, const std::string& png, QW
     return screen;
 }
 
+// Whether the screen shows the picture `window` holds as it stands, where its parents do not clip
+// it and no control of its own covers it. What a view draws on its window for the moment (a held
+// cursor, a level box) is in that picture; a repaint, as a grab of the widget makes, wipes it.
+inline bool ShowsPicture(const QImage& screen, platform::PlotWindow& window) {
+    const QRect at(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QImage& picture = window.Image();
+    const QRect visible = UnclippedPart(window) & picture.rect();
+    if (!screen.rect().contains(visible.translated(at.topLeft()))) return false;
+    std::vector<QRect> controls;
+    for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) controls.push_back(child->geometry());
+    for (int y = visible.top(); y <= visible.bottom(); ++y)
+        for (int x = visible.left(); x <= visible.right(); ++x) {
+            if (std::any_of(controls.begin(), controls.end(), [x, y](const QRect& c) { return c.contains(x, y); }))
+                continue;
+            if ((screen.pixel(at.left() + x, at.top() + y) ^ picture.pixel(x, y)) & 0xFFFFFF) return false;
+        }
+    return !visible.isEmpty();
+}
+
+// The screen grabbed once it shows the picture `window` holds as it stands.
+inline QImage GrabShowingPicture(const std::string& display, const std::string& png, platform::PlotWindow& window) {
+    return GrabWhen(display, png, [&](const QImage& grab) { return ShowsPicture(grab, window); });
+}
+
 // Waits, with a generous deadline, until the sub-window is maximised and laid out over its whole
 // area; false when it never is.
 inline bool WaitMaximised(QMdiSubWindow& sub) {
     return QTest::qWaitFor(
         [&sub] { return sub.isMaximized() && sub.mdiArea() && sub.size() == sub.mdiArea()->viewport()->size(); },
+        60000);
+}
+
+// Waits, with a generous deadline, until the area's sub-windows are laid out as Tile leaves
+// them: none maximised, each one's view filling it; false when they never are.
+inline bool WaitTiled(QMdiArea& area) {
+    return QTest::qWaitFor(
+        [&area] {
+            for (QMdiSubWindow* sub : area.subWindowList())
+                if (sub->isMaximized() || !sub->widget() || sub->widget()->size() != sub->contentsRect().size())
+                    return false;
+            return true;
+        },
         60000);
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-using screen_test::GrabScreen;
 using screen_test::InkBounds;
 using screen_test::InkPixels;
 using SpectrumViewScreenTest = screen_test::ScreenTest;
@@ -107,7 +106,8 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
             frame.OnWindowTileHorizontally();
         else
             frame.OnWindowTileVertically();
-        QTest::qWait(400);
+        // Leaving the maximised state lays the sub-windows out as the area's events come.
+        screen_test::WaitTiled(*window->MdiArea());
         const QList<QMdiSubWindow*> subs = window->MdiArea()->subWindowList();
         ASSERT_EQ(subs.size(), 5);
         for (QMdiSubWindow* sub : subs) {
@@ -120,11 +120,12 @@ TEST_F(SpectrumViewScreenTest, TiledViewsDoNotCoverEachOtherAndTheSpectrumIsRepa
             }
         }
         const QRect onScreen = OnScreen(*spectrum);
-        const QImage tiled = GrabScreen(display, dir.File("tiled.png")).copy(onScreen);
+        // The view's own picture is a full repaint: the screen comes to show it.
+        const QImage tiled = screen_test::GrabShowing(display, dir.File("tiled.png"), *spectrum).copy(onScreen);
         spectrum->InvalidateAll(true);
         spectrum->UpdateNow();
-        QTest::qWait(300);
-        const QImage repainted = GrabScreen(display, dir.File("repainted.png")).copy(onScreen);
+        const QImage repainted =
+            screen_test::GrabShowing(display, dir.File("repainted.png"), *spectrum).copy(onScreen);
         EXPECT_EQ(Differing(tiled, repainted), 0);
     }
 }

@@ -79,12 +79,21 @@ protected:
         frame.OpenSpectrogramView(0);
         view = frame.m_Views.m_pSpectrogram[0];
         ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PassRebuildTimer(*view));
         if (run)
             ASSERT_TRUE(RunPostProcessToEnd(frame));
         else
             frame.RebuildSpectrogramFromWave(0.0f, 4.0f, 0, true);
-        QTest::qWait(200);
     }
+    // Showing a view starts its rebuild timer. Left to fire during or after a run, it would
+    // rebuild the view from the wave in place of the run's picture: once the screen shows the
+    // view laid out, the test does the timer's work, which stops it.
+    template <class View>
+    void PassRebuildTimer(View& view) {
+        Grab("opened.png", view);
+        view.OnTimer(View::kRebuildTimer);
+    }
+
     // Drags the mouse from time a to b along a time-along-x history (newest at the right).
     static int ColumnOf(const TSpectrogram& view, double seconds) {
         return view.PlotArea().right - RecordOf(view, seconds) - 1;
@@ -102,12 +111,12 @@ protected:
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
         for (int i = 1; i <= 10; ++i) QTest::mouseMove(window, from + (to - from) * i / 10);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
-        QTest::qWait(50);
     }
-    // A grab of the screen; with QUORVEX_KEEP_SCREENSHOT a copy is kept as "<that>-<name>".
-    QImage Grab(const std::string& name) {
+    // A grab of the screen once it shows the picture of `view`'s window as it stands (a repaint
+    // would wipe a held cursor); with QUORVEX_KEEP_SCREENSHOT a copy is kept as "<that>-<name>".
+    QImage Grab(const std::string& name, const TPlotBase& view) {
         const std::string png = dir.File(name);
-        const QImage screen = screen_test::GrabScreen(display, png);
+        const QImage screen = screen_test::GrabShowingPicture(display, png, *view.Window());
         if (const char* keep = std::getenv("QUORVEX_KEEP_SCREENSHOT")) {
             std::error_code ignored;
             std::filesystem::copy_file(png, std::string(keep) + "-" + name,
@@ -118,9 +127,12 @@ protected:
     // A right click at `at` and the pop-up's average command chosen; what the item showed.
     static std::vector<std::string> ChooseAverageFromPopUp(const TSpectrogram& view, QPoint at) {
         std::vector<std::string> shown;
-        QTimer::singleShot(300, [&] {
+        // The click returns once the pop-up has closed; until it is up, it is looked for.
+        QTimer lookFor;
+        QObject::connect(&lookFor, &QTimer::timeout, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
+            if (!menu || !menu->isVisible()) return;
+            lookFor.stop();
             for (QAction* a : menu->actions()) {
                 if (a->text().toStdString() != "Compute and Display &Average Spectrum") continue;
                 shown.push_back(a->isEnabled() ? "enabled" : "grey");
@@ -130,8 +142,8 @@ protected:
             }
             menu->close();
         });
+        lookFor.start(10);
         QTest::mouseClick(view.Window(), Qt::RightButton, Qt::NoModifier, at);
-        QTest::qWait(300);
         return shown;
     }
     // The main spectrum's highest peak: its frequency and level.
@@ -172,20 +184,17 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
         if (view->GetLevelAt(x3, plot.top + y) > view->GetLevelAt(x3, plot.top + loudest)) loudest = y;
     const QPoint at(x3, plot.top + loudest);
     QTest::mousePress(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(300);
-    const QImage held = Grab("spectrogram-indicator.png");
+    const QImage held = Grab("spectrogram-indicator.png", *view);
     ASSERT_TRUE(view->Indicator().Shown());
     const QPoint box = view->Window()->mapToGlobal(QPoint(view->Indicator().X, view->Indicator().Y));
     EXPECT_EQ(held.pixel(box) & 0xFFFFFF, 0u) << "the indicator's frame";
     EXPECT_GT(view->LevelValue(), -12.0);
     QTest::mouseRelease(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(100);
 
     // Select latched, the mouse marks 2.5 to 3.5 s.
     view->OnCommand(TSpectrogram::kSelectButton);
     const int x1 = ColumnOf(*view, 2.5), x2 = ColumnOf(*view, 3.5);
     Drag(view->Window(), QPoint(x1, plot.top + 20), QPoint(x2, plot.top + 20));
-    QTest::qWait(300);
     ASSERT_TRUE(view->CanPlaySelection());
     float start = 0.0f, end = 0.0f;
     view->GetSelectedSampleRange(&start, &end);
@@ -204,7 +213,7 @@ TEST_F(TimeViewCommandsScreenTest, TheSpectrogramMarksAStretchThatFeedsTheSegmen
     frame.StopPlayback();
     EXPECT_FALSE(play->IsLatched());
 
-    const QImage screen = Grab("spectrogram-selection.png");
+    const QImage screen = Grab("spectrogram-selection.png", *view);
     const QRect pane = screen_test::OnScreen(*view->Window(), QRect(plot.left, plot.top, plot.Width(), plot.Height()));
     const int mid = (x1 + x2) / 2 - plot.left, row = plot.Height() / 2;
     EXPECT_EQ(screen.pixel(pane.left() + mid, pane.top() + row) & 0xFFFFFF,
@@ -237,19 +246,23 @@ TEST_F(TimeViewCommandsScreenTest, AStretchMarkedThroughTheStripAndTheMenuGivesI
         TSpectrogram* view = nullptr;
         ASSERT_NO_FATAL_FAILURE(OpenSpectrogram(frame, run, view));
         if (resize) {
-            view->Window()->SubWindow()->showMaximized();
-            QTest::qWait(1500);
+            // Maximised, the view is rebuilt over the wave at its new size when its timer fires.
+            QMdiSubWindow* sub = view->Window()->SubWindow();
+            sub->showMaximized();
+            ASSERT_TRUE(screen_test::WaitMaximised(*sub));
+            view->OnTimer(TSpectrogram::kRebuildTimer);
         }
         QWidget* select = view->ChildControl(TSpectrogram::kSelectButton);
         ASSERT_NE(select, nullptr);
         QTest::mouseClick(select, Qt::LeftButton);
-        QTest::qWait(100);
         const PixelRect plot = view->PlotArea();
         const int x1 = ColumnOf(*view, 2.5), x2 = ColumnOf(*view, 3.5);
         Drag(view->Window(), QPoint(x1, plot.top + 20), QPoint(x2, plot.top + 20));
-        QTest::qWait(300);
         ASSERT_TRUE(view->CanPlaySelection());
-        Grab(run ? "spectrogram-run-selection.png" : resize ? "spectrogram-maximised-selection.png" : "spectrogram-strip-selection.png");
+        Grab(run      ? "spectrogram-run-selection.png"
+             : resize ? "spectrogram-maximised-selection.png"
+                      : "spectrogram-strip-selection.png",
+             *view);
 
         EXPECT_EQ(ChooseAverageFromPopUp(*view, QPoint((x1 + x2) / 2, plot.top + 40)),
                   std::vector<std::string>{"enabled"});
@@ -318,17 +331,15 @@ TEST_F(TimeViewCommandsScreenTest, AStretchMarkedInEveryLayoutGivesItsAverageSpe
                     QWidget* select = view->ChildControl(TSpectrogram::kSelectButton);
                     ASSERT_NE(select, nullptr);
                     QTest::mouseClick(select, Qt::LeftButton);
-                    QTest::qWait(100);
                     const QPoint a = pointOf(RecordOf(*view, 2.5)), b = pointOf(RecordOf(*view, 3.5));
                     Drag(view->Window(), a, b);
-                    QTest::qWait(200);
                     ASSERT_TRUE(view->CanPlaySelection());
                     float start = 0.0f, end = 0.0f;
                     view->GetSelectedSampleRange(&start, &end);
                     EXPECT_NEAR(start, 2.5, 0.2);
                     EXPECT_NEAR(end, 3.5, 0.2);
                     if (direction == 0 && scroll == 0)
-                        Grab(std::string("layout-") + (stereo ? "stereo" : "mono") + (run ? "-run" : "") + ".png");
+                        Grab(std::string("layout-") + (stereo ? "stereo" : "mono") + (run ? "-run" : "") + ".png", *view);
                     EXPECT_EQ(ChooseAverageFromPopUp(*view, (a + b) / 2), std::vector<std::string>{"enabled"});
                     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
                     float hz = 0.0f, level = 0.0f;
@@ -345,15 +356,14 @@ TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAn
     frame.OnViewSurface();
     TSurfacePlot* view = frame.m_Views.m_pSurfacePlot[0];
     ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PassRebuildTimer(*view));
     frame.RebuildSurfacePlotFromWave(0.0f, 4.0f, 0, true);
-    QTest::qWait(200);
 
     const PixelRect pane = view->PaneRect(0);
     const QPoint at(pane.left + pane.Width() / 2, pane.bottom - pane.Height() / 3);
     const QImage before = view->Window()->Image().copy();
     QTest::mousePress(view->Window(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(300);
-    const QImage held = Grab("surface-cursor.png");
+    const QImage held = Grab("surface-cursor.png", *view);
     ASSERT_TRUE(view->Indicator().Shown());
     const QPoint box = view->Window()->mapToGlobal(QPoint(view->Indicator().X, view->Indicator().Y));
     EXPECT_EQ(held.pixel(box) & 0xFFFFFF, 0u) << "the indicator's frame";
@@ -377,12 +387,11 @@ TEST_F(TimeViewCommandsScreenTest, TheSurfaceShowsItsSlantedCursorAndIndicatorAn
         return pane.bottom - best - 1;
     };
     Drag(view->Window(), QPoint(at.x(), rowOf(2.6)), QPoint(at.x(), rowOf(3.4)));
-    QTest::qWait(300);
     ASSERT_TRUE(view->CanPlaySelection());
     float start = 0.0f, end = 0.0f;
     view->GetSelectedSampleRange(&start, &end);
     EXPECT_LT(start, end);
-    Grab("surface-selection.png");
+    Grab("surface-selection.png", *view);
     view->OnCommand(kTimeViewAverageSpectrum);
     float hz = 0.0f, level = 0.0f;
     Peak(frame, hz, level);

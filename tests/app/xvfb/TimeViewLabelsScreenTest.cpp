@@ -36,7 +36,7 @@ void ExpectViewApart(TPlotBase& view, const QSize& size, const std::string& disp
     QWidget* outer = view.Window()->OuterWindow();
     outer->resize(outer->size() + size - view.Window()->size());
     sub->raise();
-    QTest::qWait(200);
+    QTest::qWaitFor([&] { return view.Window()->size() == size; }, 60000);
     EXPECT_EQ(view.Window()->size(), size);
     plot_test::ExpectLayoutApart(view, true);
     screen_test::GrabShowing(display, png, *view.Window());
@@ -71,7 +71,6 @@ TEST_F(TimeViewLabelsScreenTest, SpectrogramAndSurfaceTextsStandApartAtTheirFirs
                 first[name] = view->Window()->size();
             }
             EXPECT_TRUE(RunPostProcessToEnd(frame));
-            QTest::qWait(300);
 
             // Tiled with the five views open.
             if (!frame.m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
@@ -79,7 +78,7 @@ TEST_F(TimeViewLabelsScreenTest, SpectrogramAndSurfaceTextsStandApartAtTheirFirs
             if (!frame.m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
             ASSERT_EQ(window->MdiArea()->subWindowList().size(), 5);
             frame.OnWindowTileHorizontally();
-            QTest::qWait(400);
+            EXPECT_TRUE(screen_test::WaitTiled(*window->MdiArea()));
             std::map<std::string, QSize> tiled;
             for (const auto& [name, view] : views) tiled[name] = view->Window()->size();
 
