@@ -110,11 +110,8 @@ void TPhasePlot::DrawPhaseAxis(Canvas& dc, const PixelRect& pane, const PixelRec
     dc.SetDrawMode(platform::DrawMode::Copy);
     dc.SetTextColour(AxisTextColour(m_bPrinting));
     dc.SetBackTransparent(true);
-    platform::FontSpec rotated{"Arial", m_ReadoutFontHeight};
-    rotated.escapement = 900;
-    dc.SetFont(rotated);
-    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut(4, (m_PlotArea.top + m_PlotArea.bottom) / 2 + 6, "Phase (degrees)");
+    DrawTurnedTitle(dc, PhaseTitleFont(), 4, (m_PlotArea.top + m_PlotArea.bottom) / 2 + 6, m_PlotArea.top,
+                    m_PlotArea.bottom, kPhaseTitle);
     dc.SetFont(m_ReadoutFont);
     dc.SetPen(platform::Pen{kBlack, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);

@@ -340,11 +340,16 @@ void TSeriesPlot::DrawAmplitudeAxis(Canvas& dc, const PixelRect& pane, const Pix
     dc.SetFont(m_ReadoutFont);
     const int labelX = pane.left - (m_bPrinting ? PaperX(dc, 80) : 6);
     const int titleX = AxisTitleX(dc, pane.left, labelX, m_AmplitudeTicks);
-    platform::FontSpec rotated{"Arial", m_ReadoutFont.height};
-    rotated.escapement = 900;
-    dc.SetFont(rotated);
-    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut(titleX, (pane.top + pane.bottom) / 2 + 6, title);
+    if (m_bPrinting) {
+        platform::FontSpec rotated = AmplitudeTitleFont();
+        rotated.escapement = 900;
+        dc.SetFont(rotated);
+        dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+        dc.TextOut(titleX, (pane.top + pane.bottom) / 2 + 6, title);
+    } else {
+        // Within its pane, smaller where a short window leaves the pane less room than it needs.
+        DrawTurnedTitle(dc, AmplitudeTitleFont(), titleX, (pane.top + pane.bottom) / 2 + 6, pane.top, pane.bottom, title);
+    }
     dc.SetFont(m_ReadoutFont);
     dc.SetPen(platform::Pen{kBlack, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);

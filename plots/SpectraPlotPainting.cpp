@@ -290,6 +290,7 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     }
     if (o.PlotType == kBarGraph && m_PScaling->FreqScaleType == kFreqScaleOctave) {
         RedrawTracesFull(dc);
+        RepaintUnderLogo(dc);
         return;
     }
     const bool peak = o.PeakHold != 0;
@@ -312,6 +313,20 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
         FinishPaneRedraw(dc, pane);
     }
     for (PaneTraces& t : m_Traces) KeepAsPrevious(t);
+    RepaintUnderLogo(dc);
+}
+
+void TSpectraPlot::RepaintUnderLogo(Canvas& dc) {
+    if (!m_bShowLogo || m_bLogoHidden || m_WatermarkRect.IsEmpty()) return;
+    dc.Save();
+    dc.IntersectClipRect(m_WatermarkRect);
+    // The paint without its logo, which then goes on once as the last paint found it: a live
+    // redraw reads no file.
+    m_bShowLogo = 0;
+    PaintPlot(dc, 0, m_WatermarkRect);
+    m_bShowLogo = 1;
+    dc.Restore();
+    DrawWatermarkOverCopy(dc, m_WatermarkRect);
 }
 
 bool TSpectraPlot::StartPaneRedraw(Canvas& dc, int pane, bool eraseMarkers) {

@@ -1,13 +1,17 @@
 // The 3-D surface view's painting: the pane bitmaps, the colour bar with its level labels, the
 // time and frequency axes, the frequency markers and the pane titles.
+#include <QFontMetrics>
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "analysis/TSpectralData.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasFont.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/SystemColours.h"
 #include "plots/MarkerSettings.h"
 #include "plots/SurfacePlotSettings.h"
@@ -98,10 +102,14 @@ void TSurfacePlot::DrawColorBar(Canvas& dc, const PixelRect& update) {
     }
     dc.Restore();
 
+    // The units, turned, no longer than the bar: a longer text is shortened with an ellipsis
+    // rather than cut off by the window's edge.
     BeginText(dc, m_ReadoutFont, m_bPrinting != 0, 900);
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut(plot.right + m_RightMargin - m_ReadoutFontHeight - 4, (plot.top + plot.bottom) / 2,
-               m_pSpectrum->GetUnitsLabel(false));
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    const QString units =
+        metrics.elidedText(platform::ToQString(m_pSpectrum->GetUnitsLabel(false)), Qt::ElideRight, std::max(h, 0));
+    dc.TextOut(plot.right + m_RightMargin - m_ReadoutFontHeight - 4, (plot.top + plot.bottom) / 2, units.toStdString());
     dc.Restore();
 }
 
@@ -137,10 +145,14 @@ void TSurfacePlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRe
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
     const int half = m_ReadoutFontHeight / 2;
-    for (const auto& [y, text] : {std::pair{pane.bottom - 1, m_FirstTimeLabel}, std::pair{pane.top, m_LastTimeLabel}}) {
+    const int newest = TimeLabelLine(pane, m_TimeLabelRows.Newest), oldest = TimeLabelLine(pane, m_TimeLabelRows.Oldest);
+    // While the history holds a few spectra only, the oldest label gives way to the newest.
+    const bool oldestApart = newest - oldest >= m_ReadoutFontHeight;
+    for (const auto& [y, text, shown] :
+         {std::tuple{newest, m_FirstTimeLabel, true}, std::tuple{oldest, m_LastTimeLabel, oldestApart}}) {
         dc.MoveTo(pane.left - 3, y);
         dc.LineTo(pane.left, y);
-        dc.TextOut(pane.left - 6, y - half, text);
+        if (shown) dc.TextOut(pane.left - 6, y - half, text);
     }
     dc.Restore();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The 3-D surface view's row history: one record per pixel row of the pane, newest at index 0.
 // Each spectrum fills `spacing` consecutive rows with the same values, since the picture moves
-// up by that many pixels per spectrum; rows never written hold zeros. The view reads the
+// up by that many pixels per spectrum; rows never written hold zeros and are flagged as such,
+// so that a history still filling is not read as spectra at time 0. The view reads the
 // times back for its time labels, selections and rebuild range, and the levels for autoscale.
 // Pure code.
 #include <cstdint>
@@ -48,7 +49,19 @@ public:
     // The stamp of the oldest spectrum held (row Count - spacing); 0 without rows.
     double OldestStamp() const;
 
+    // Row k holds a spectrum's times: set by a push and by whoever writes times into a row; rows
+    // a push leaves behind move with their flag, new rows of a resize and a clear are unwritten.
+    void MarkWritten(int k) { m_Written[std::size_t(k)] = 1; }
+    bool IsWritten(int k) const { return m_Written[std::size_t(k)] != 0; }
+    // The newest and the oldest written row; without any, the whole history (0 and Count - 1).
+    struct Span {
+        int Newest = 0;
+        int Oldest = 0;
+    };
+    Span WrittenSpan() const;
+
 private:
     int m_Spacing;
     std::vector<SurfaceHistoryRow> m_Rows;
+    std::vector<uint8_t> m_Written;  // per row
 };

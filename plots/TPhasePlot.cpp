@@ -217,9 +217,9 @@ platform::ScreenSize TPhasePlot::MinimumClientSize() const {
     auto advance = [&](const std::string& text) { return metrics.horizontalAdvance(platform::ToQString(text)); };
     const bool twoPanes = m_pSpectrum2 && m_Fft.ChannelProcessing <= 2;
     const int panes = twoPanes ? 2 : 1;
-    // Along the plot the turned title, which spans both panes, and a few labels in each pane.
-    const int plotHeight =
-        std::max(advance("Phase (degrees)") + 8, panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
+    // Along the plot the turned title, which spans both panes and is drawn smaller where it
+    // is longer than they are high, and two labels apart in each pane.
+    const int plotHeight = std::max(LeastTurnedTitleLength(PhaseTitleFont(), kPhaseTitle) + 8, LeastPanesHeight(panes));
     const int height = m_TopMargin + plotHeight + kScrollBarHeight + m_BottomMargin;
     // Across: a few frequency labels; the names above the panes are centred on the window.
     int width = m_LeftMargin + 6 * (advance("20.0k") + 4) + m_RightMargin;

@@ -159,6 +159,9 @@ protected:
     CDataView* m_pDataView = nullptr;
 
 private:
+    // The turned title left of the panes, in "Arial" of the readout font's height.
+    static constexpr const char* kPhaseTitle = "Phase (degrees)";
+    platform::FontSpec PhaseTitleFont() const { return platform::FontSpec{"Arial", m_ReadoutFontHeight}; }
     // ---- the axes, rebuilt at each refresh
     std::vector<FrequencyColumn> m_Columns;  // one per pixel column of the plot
     std::vector<AxisLabel> m_FreqLabels;

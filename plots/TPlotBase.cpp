@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCursor>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageWriter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +27,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBoxService.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasFont.h"
 #include "platform/ui/FramePacer.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/QtText.h"
@@ -360,7 +362,7 @@ void TPlotBase::DrawTurnedTitle(Canvas& dc, const platform::FontSpec& font, int 
     if (length > room && font.height != 0) {
         // Smaller in proportion, but never below a readable 8 pixels.
         const int height = std::abs(font.height);
-        const int smaller = std::max(8, int(int64_t(height) * room / length));
+        const int smaller = std::max(kLeastTitleHeight, int(int64_t(height) * room / length));
         turned.height = font.height < 0 ? -smaller : smaller;
         dc.SetFont(turned);
         length = dc.TextExtent(text).width;
@@ -370,6 +372,13 @@ void TPlotBase::DrawTurnedTitle(Canvas& dc, const platform::FontSpec& font, int 
     dc.SetFont(turned);
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
     dc.TextOut(x, centre, text);
+}
+
+int TPlotBase::LeastTurnedTitleLength(const platform::FontSpec& font, const std::string& text) {
+    platform::FontSpec smallest = font;
+    smallest.escapement = 0;
+    if (std::abs(font.height) > kLeastTitleHeight) smallest.height = font.height < 0 ? -kLeastTitleHeight : kLeastTitleHeight;
+    return QFontMetrics(platform::ResolveFont(smallest)).horizontalAdvance(platform::ToQString(text));
 }
 
 int TPlotBase::GetScrollBarHeight() { return m_bScrollBarShown && !m_bPrinting ? kScrollBarHeight : 0; }
@@ -728,9 +737,19 @@ void TPlotBase::PlaceWatermark() {
 void TPlotBase::DrawWatermark(Canvas& dc, const PixelRect& rect, const PixelRect& update) {
     if (!rect.Intersects(update) || m_bPrinting || !m_bShowLogo) return;
     const std::string hide = platform::IniFile(ProgramIniPath()).ReadString("FileIO", "HideLogo", "FALSE");
-    if (strcasecmp(hide.c_str(), "TRUE") == 0) return;
+    m_bLogoHidden = strcasecmp(hide.c_str(), "TRUE") == 0 ? 1 : 0;
+    if (m_bLogoHidden) return;
     // The logo's own transparency lets the plot show round it.
     dc.BlendImage(WatermarkLogo(), rect.left, rect.top);
+}
+
+void TPlotBase::DrawWatermarkOverCopy(Canvas& dc, const PixelRect& copied) {
+    // The ini's choice as the last paint read it: a live drawing reads no file.
+    if (!m_WatermarkRect.Intersects(copied) || m_bPrinting || !m_bShowLogo || m_bLogoHidden) return;
+    dc.Save();
+    dc.IntersectClipRect(copied);
+    dc.BlendImage(WatermarkLogo(), m_WatermarkRect.left, m_WatermarkRect.top);
+    dc.Restore();
 }
 
 void TPlotBase::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {

@@ -205,6 +205,9 @@ public:
     // [FileIO] HideLogo reads "TRUE" in any letter case.
     virtual void DrawWatermark(platform::Canvas& dc, const platform::PixelRect& rect,
                                const platform::PixelRect& update);
+    // The logo again over `copied`, where a live drawing put a picture without it: clipped to
+    // that rectangle, so that the logo is blended once, as a full repaint draws it.
+    void DrawWatermarkOverCopy(platform::Canvas& dc, const platform::PixelRect& copied);
     // The views' answers to the cursors; the base gives 0 and the point (0, 0).
     virtual double GetXValueAt(int x, int y);
     virtual double GetYValueAt(int x, int y);
@@ -400,6 +403,13 @@ protected:
     // a smaller font when it is longer than the room between them.
     static void DrawTurnedTitle(platform::Canvas& dc, const platform::FontSpec& font, int x, int centre, int low,
                                 int high, const std::string& text);
+    static constexpr int kLeastTitleHeight = 8;  // pixels, the smallest a turned title is drawn
+    // The least room DrawTurnedTitle needs for `text` in `font`: its length in the smallest
+    // font it is drawn in.
+    static int LeastTurnedTitleLength(const platform::FontSpec& font, const std::string& text);
+    // The least height of `panes` panes one above another: each holds a label at its top and
+    // one at its bottom apart, with the gap between the panes.
+    int LeastPanesHeight(int panes) const { return panes * 2 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap; }
 
     // ---- what the view asks of the frame that made it (null for a view on its own)
     FrameActions* m_pActions = nullptr;
@@ -412,6 +422,7 @@ protected:
     uint32_t m_BackgroundColour = 0xC0C0C0;  // the button face colour once the window exists
     uint8_t m_bPrinting = 0;
     uint8_t m_bShowLogo = 1;
+    uint8_t m_bLogoHidden = 0;  // by the ini, as the last paint of the logo found it
     // ---- cursors (shared, never freed): plot 103, tracking 104, arrow, zoom 105
     const QCursor* m_pPlotCursor = nullptr;
     const QCursor* m_pTrackingCursor = nullptr;

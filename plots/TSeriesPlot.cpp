@@ -618,12 +618,14 @@ platform::ScreenSize TSeriesPlot::MinimumClientSize() const {
     const bool db = s.AmpScaleType == 1;
     const unsigned channels = m_pFftSettings ? m_pFftSettings->Format.NumChannels : (m_pRightBlock ? 2 : 1);
     const int panes = channels == 2 && s.PlotChannel == 2 ? 2 : 1;
-    // A pane holds its turned amplitude title, whichever of the channels' it shows, and a few
-    // amplitude labels.
+    // A pane holds its turned amplitude title, whichever of the channels' it shows, in the
+    // smallest font it is drawn in, and a few amplitude labels.
     const std::string leftTitle = SeriesUnitTitle(left, db, m_bCselTrace != 0);
     const std::string rightTitle = SeriesUnitTitle(right, db, m_bCselTrace != 0);
-    const int title = std::max({advance(leftTitle), advance(rightTitle),
-                                advance(SeriesAmplitudeAxisTitle(leftTitle, rightTitle, s.PlotChannel, true))});
+    const platform::FontSpec titleFont = AmplitudeTitleFont();
+    const int title = std::max({LeastTurnedTitleLength(titleFont, leftTitle), LeastTurnedTitleLength(titleFont, rightTitle),
+                                LeastTurnedTitleLength(titleFont, SeriesAmplitudeAxisTitle(leftTitle, rightTitle,
+                                                                                           s.PlotChannel, true))});
     const int pane = std::max(title + 8, 4 * (m_ReadoutFontHeight + 1));
     const int height = m_TopMargin + panes * pane + (panes - 1) * m_PaneGap + kScrollBarHeight + m_BottomMargin;
     // Across: a plot wide enough for its pane titles and a few time labels.

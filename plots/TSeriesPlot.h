@@ -228,6 +228,8 @@ public:
     int LowerCount() const { return m_LowerCount; }
 
 private:
+    // The turned amplitude title's font: "Arial" of the readout font's height.
+    platform::FontSpec AmplitudeTitleFont() const { return platform::FontSpec{"Arial", m_ReadoutFont.height}; }
     // ---- bindings (set by the frame, never owned): the view's options, the analyzer settings
     // and the two channels' calibration records it draws with (null: the blocks' own format)
     TimeSeriesPlotSettings* m_pSettings = nullptr;

@@ -360,10 +360,10 @@ platform::ScreenSize TSpectraPlot::MinimumClientSize() const {
     const int pane = 3 * (m_ReadoutFontHeight + 1);
     const int panes = m_PSpectrum && m_PSecondSpectrum ? 2 : 1;
     int height = m_TopMargin + panes * pane + (panes - 1) * kSpectrumPaneGap + kScrollBarHeight + m_BottomMargin;
-    // The turned title has the room from under the strip's toggle button to the bottom.
+    // The turned title has the room from under the strip's toggle button to the bottom, where
+    // it is drawn smaller when it is longer than that.
     const std::string unit = m_PSpectrum ? m_PSpectrum->GetUnitsLabel(false) : std::string("Relative Amplitude (dBFS)");
-    height = std::max(height, m_ControlStripHeight + kStripToggleClearance +
-                                  metrics.horizontalAdvance(platform::ToQString(unit)) + 2);
+    height = std::max(height, m_ControlStripHeight + kStripToggleClearance + LeastTurnedTitleLength(m_ReadoutFont, unit) + 2);
     // Across: the left margin, a plot wide enough for a few frequency labels, the right margin.
     const int width =
         kSpectrumLeftMargin + 8 * metrics.horizontalAdvance(QStringLiteral("20.0k")) + SpectrumRightMargin(*m_POptions);

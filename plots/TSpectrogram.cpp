@@ -272,13 +272,14 @@ void TSpectrogram::OnCreatePlot() {
 platform::ScreenSize TSpectrogram::MinimumClientSize() const {
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
     // The plot holds the turned axis title along its height (the longest the time axis can
-    // have, when time runs along it) and a few labels along its width.
+    // have, when time runs along it), two labels apart in each pane and a few labels along its
+    // width.
     const int panes = m_pSpectrum && m_pSpectrum2 ? 2 : 1;
     int turned = metrics.horizontalAdvance(QStringLiteral("Frequency (Hz)"));
     if (m_pSettings && !TimeAlongX(m_pSettings->Direction))
         for (const std::string& caption : SpectrogramTimeCaptions())
             turned = std::max(turned, metrics.horizontalAdvance(platform::ToQString("Time" + caption)));
-    const int plotHeight = std::max(turned + 8, panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap);
+    const int plotHeight = std::max(turned + 8, LeastPanesHeight(panes));
     const int plotWidth = 6 * (metrics.horizontalAdvance(QStringLiteral("-20.0k")) + 4);
     int width = m_LeftMargin + plotWidth + std::max(m_RightMargin, ColorBarMargin());
     // A shown strip keeps its controls and captions inside the window.
@@ -498,9 +499,11 @@ void TSpectrogram::DrawLive() {
         if (!canvas || changed.IsEmpty() || bitmap.isNull() || pane >= m_PaneCount) continue;
         // Only what changed in the picture since the last drawing reaches the screen.
         const PixelRect screen = PaneRect(pane);
-        canvas->CopyFrom(bitmap, changed, screen.left + changed.left, screen.top + changed.top);
-        canvas.Touched(PixelRect{screen.left + changed.left, screen.top + changed.top, screen.left + changed.right,
-                                 screen.top + changed.bottom});
+        const PixelRect copied{screen.left + changed.left, screen.top + changed.top, screen.left + changed.right,
+                               screen.top + changed.bottom};
+        canvas->CopyFrom(bitmap, changed, copied.left, copied.top);
+        DrawWatermarkOverCopy(*canvas, copied);
+        canvas.Touched(copied);
     }
     if (m_bLabelsDue) InvalidateTimeAxisLabels();
     m_bLabelsDue = 0;

@@ -202,10 +202,9 @@ platform::ScreenSize TSurfacePlot::MinimumClientSize() const {
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
     auto advance = [&](const std::string& text) { return metrics.horizontalAdvance(platform::ToQString(text)); };
     const int panes = PaneCountShown();
-    // Along the plot the turned time title and the colour bar's turned units, and in each pane
-    // a few rows of the surface.
-    const int plotHeight = std::max({advance("Time (sec)") + 8, advance(m_pSpectrum->GetUnitsLabel(false)) + 8,
-                                     panes * 4 * (m_ReadoutFontHeight + 1) + (panes - 1) * m_PaneGap});
+    // Along the plot the turned time title, and in each pane its two time labels apart; the
+    // colour bar's turned units are shortened to the bar.
+    const int plotHeight = std::max(advance("Time (sec)") + 8, LeastPanesHeight(panes));
     const int height = m_TopMargin + plotHeight + m_BottomMargin;
     // Across: a few frequency labels, and each pane's title, beside the spectral-density caption
     // when it is shown, else centred on the window clear of the strip toggle.
@@ -317,6 +316,7 @@ void TSurfacePlot::WriteRowTimes(int index, int tag, double elapsed, double stam
     row.Elapsed = elapsed;
     row.Stamp = stamp;
     row.Spare = 0.0;
+    m_Rows.MarkWritten(index);
 }
 
 void TSurfacePlot::UpdateTimeRange() { m_TimeRange = m_Rows.TimeRange(); }
@@ -546,6 +546,7 @@ void TSurfacePlot::DrawLive() {
             if (!dc || !changed || bitmap.isNull() || pane >= PaneCountShown()) continue;
             const PixelRect r = PaneRect(pane);
             dc->CopyFrom(bitmap, PixelRect{0, 0, bitmap.width(), bitmap.height()}, r.left, r.top);
+            DrawWatermarkOverCopy(*dc, PixelRect{r.left, r.top, r.left + bitmap.width(), r.top + bitmap.height()});
             dc.Touched(r);
         }
     }
@@ -555,24 +556,42 @@ void TSurfacePlot::DrawLive() {
 
 int TSurfacePlot::RelabelTimeAxis() {
     if (m_Rows.Count() == 0) return 0;
-    const std::string first = FormatSeconds(true, false, m_Rows.Row(0).Stamp, 0);
-    const std::string last = FormatSeconds(true, false, m_Rows.OldestStamp(), 0);
-    const int changed = (first != m_FirstTimeLabel ? kNewestLabel : 0) | (last != m_LastTimeLabel ? kOldestLabel : 0);
+    // A history still filling is read from its written rows: unwritten ones would name time 0 at
+    // the top of a pane that shows no spectrum there.
+    const SurfaceRowHistory::Span rows = m_Rows.WrittenSpan();
+    const int oldestSpectrum = std::min(rows.Oldest, std::max(m_Rows.Count() - m_Rows.Spacing(), 0));
+    const std::string first = FormatSeconds(true, false, m_Rows.Row(rows.Newest).Stamp, 0);
+    const std::string last = FormatSeconds(true, false, m_Rows.Row(oldestSpectrum).Stamp, 0);
+    const int changed =
+        (first != m_FirstTimeLabel || rows.Newest != m_TimeLabelRows.Newest ? kNewestLabel : 0) |
+        (last != m_LastTimeLabel || rows.Oldest != m_TimeLabelRows.Oldest ? kOldestLabel : 0);
     m_FirstTimeLabel = first;
     m_LastTimeLabel = last;
+    m_TimeLabelRows = rows;
     return changed;
 }
+
+int TSurfacePlot::TimeLabelLine(const PixelRect& pane, int row) { return std::max(pane.bottom - 1 - row, pane.top); }
 
 void TSurfacePlot::InvalidateTimeLabels(int labels) {
     if (labels == 0) return;
     const int half = std::max(m_ReadoutFontHeight / 2, 1);
     for (int pane = 0; pane < PaneCountShown(); ++pane) {
         const PixelRect r = PaneRect(pane);
-        if (labels & kNewestLabel)
-            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.bottom - half, r.left, r.bottom + half}, true);
-        if (labels & kOldestLabel)
-            InvalidateRect(PixelRect{r.left - m_LeftMargin, r.top - half, r.left, r.top + half}, true);
+        const auto invalidate = [&](int row) {
+            const int y = TimeLabelLine(r, row);
+            InvalidateRect(PixelRect{r.left - m_LeftMargin, y - half, r.left, y + half + 1}, true);
+        };
+        if (labels & kNewestLabel) {
+            invalidate(m_ShownLabelRows.Newest);
+            invalidate(m_TimeLabelRows.Newest);
+        }
+        if (labels & kOldestLabel) {
+            invalidate(m_ShownLabelRows.Oldest);
+            invalidate(m_TimeLabelRows.Oldest);
+        }
     }
+    m_ShownLabelRows = m_TimeLabelRows;
 }
 
 void TSurfacePlot::UpdateTimeAxisLabels() {

@@ -158,11 +158,14 @@ public:
     // The pane pictures changed since the last live drawing to the screen, and the time labels
     // that changed repainted.
     void DrawLive() override;
-    // The time labels from the history's stamps: which of them changed (kNewestLabel,
-    // kOldestLabel); 0 without rows.
+    // The time labels from the stamps of the newest and the oldest written row, where they then
+    // stand: which of them changed text or place (kNewestLabel, kOldestLabel); 0 without rows.
     int RelabelTimeAxis();
-    // The places of those labels beside every pane invalidated.
+    // The places of those labels beside every pane invalidated, where they stood and where they
+    // stand now.
     void InvalidateTimeLabels(int labels);
+    // The line of the label beside history row `row` of `pane`.
+    static int TimeLabelLine(const platform::PixelRect& pane, int row);
     static constexpr int kNewestLabel = 1;
     static constexpr int kOldestLabel = 2;
     // The colours of the current colour mode as this display shows them.
@@ -237,6 +240,8 @@ private:
     QImage m_RowBitmap2;
     bool m_PaneChanged[2] = {false, false};  // since the last live drawing
     int m_LabelsDue = 0;                     // labels changed since the last live drawing
+    SurfaceRowHistory::Span m_TimeLabelRows;   // the rows the labels stand at
+    SurfaceRowHistory::Span m_ShownLabelRows;  // those of the last invalidation of the labels
     int m_ColorCount = 0;
     std::vector<uint32_t> m_Colors;  // lowest level first
     std::string m_LastTimeLabel = "00:00:00.00";

@@ -12,8 +12,12 @@
 #include "platform/core/MainWindow.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
+#include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
+#include "plots/TextLayoutCheck.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -343,6 +347,49 @@ TEST_F(FramePlacementTest, LeastSizesFitTheTiledCellsAndTwoSpectrumViewsSideBySi
     int widths = 0;
     for (TSpectraPlot* view : frame.m_Views.m_pSpectraPlot) widths += view->Window()->SubWindow()->minimumWidth();
     EXPECT_LE(widths, frame.MainWindow()->MdiArea()->viewport()->width());
+}
+
+// Window > Tile with the five views open, on the desktops a measurement laptop and a small
+// monitor give, one pane and two: every window lies inside the area, which therefore does not
+// scroll, and every text each view draws, every control it shows and its logo stand apart.
+TEST_F(FramePlacementTest, FiveTiledViewsFitTheAreaAndTheirTextsStandApart) {
+    testing_support::QtTestApp();
+    for (const platform::ScreenSize desktop : {platform::ScreenSize{1600, 900}, platform::ScreenSize{1280, 800}})
+        for (const int panes : {1, 2}) {
+            SCOPED_TRACE(std::to_string(desktop.width) + "x" + std::to_string(desktop.height) + ", " +
+                         std::to_string(panes) + " pane(s)");
+            platform::SetDesktopSizeProvider([desktop] { return desktop; });
+            CMainFrame frame;
+            frame.m_FftSettings.Format.Set(48000, 2, 2, false);
+            frame.m_FftSettings.ChannelProcessing = panes == 2 ? 2 : 0;
+            frame.ApplySettings();
+            ASSERT_TRUE(frame.CreateFrameWindow());
+            platform::FrameWindow* window = frame.MainWindow();
+            window->show();
+            QApplication::processEvents();
+            if (!frame.m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
+            if (!frame.m_Views.m_pSpectraPlot[0]) frame.OnViewSpectrum();
+            if (!frame.m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
+            if (!frame.m_Views.m_pSpectrogram[0]) frame.OnViewSpectrogram();
+            if (!frame.m_Views.m_pSurfacePlot[0]) frame.OnViewSurface();
+            QMdiArea* mdi = window->MdiArea();
+            ASSERT_EQ(mdi->subWindowList().size(), 5);
+            frame.OnWindowTileHorizontally();
+            QApplication::processEvents();
+            const QRect area(QPoint(0, 0), mdi->viewport()->size());
+            for (const QMdiSubWindow* sub : mdi->subWindowList())
+                EXPECT_TRUE(area.contains(sub->geometry()))
+                    << sub->windowTitle().toStdString() << " at " << sub->x() << "," << sub->y() << " "
+                    << sub->width() << "x" << sub->height() << " in " << area.width() << "x" << area.height();
+            for (TPlotBase* view : std::initializer_list<TPlotBase*>{
+                     frame.m_Views.m_pSeriesPlot, frame.m_Views.m_pSpectraPlot[0], frame.m_Views.m_pPhasePlot[0],
+                     frame.m_Views.m_pSpectrogram[0], frame.m_Views.m_pSurfacePlot[0]}) {
+                ASSERT_NE(view, nullptr);
+                SCOPED_TRACE(view->Window()->SubWindow()->windowTitle().toStdString());
+                if (view != frame.m_Views.m_pSeriesPlot) EXPECT_EQ(view->PaneCount(), panes);
+                plot_test::ExpectLayoutApart(*view, true);
+            }
+        }
 }
 
 }  // namespace

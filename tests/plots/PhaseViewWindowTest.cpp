@@ -272,7 +272,7 @@ TEST_F(PhaseViewWindowTest, AtItsSmallestSizeTheTextsStandApart) {
         plot_test::ExpectLayoutApart(*view);
         for (int pane = 0; pane < view->PaneCount(); ++pane) {
             EXPECT_GE(view->PaneRect(pane).Width(), 200);
-            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->ReadoutFontHeight());
+            EXPECT_GE(view->PaneRect(pane).Height(), 2 * (view->ReadoutFontHeight() + 1));  // a label at each end
         }
     }
 }

@@ -95,6 +95,24 @@ protected:
     std::unique_ptr<TSpectralData> spectrum;
 };
 
+// The logo stands at the top right of the plot: a live drawing that puts the new lines on the
+// screen leaves it as a full repaint draws it, blended once, whichever edge the lines enter at.
+TEST_F(SpectrogramViewWindowTest, ALiveDrawingLeavesTheLogoAsAFullRepaintDrawsIt) {
+    for (const int direction : {0, 1, 2, 3}) {
+        SCOPED_TRACE("direction " + std::to_string(direction));
+        settings.Direction = int16_t(direction);
+        auto view = Open();
+        ASSERT_FALSE(view->WatermarkRect().IsEmpty());
+        plot_test::PaintCount count(*view);
+        for (int i = 0; i < 40; ++i) {
+            SetTone(2000.0f + 400.0f * float(i));
+            view->AddLiveSpectrum(float(0.1 * (i + 1)), float(0.1 * (i + 1)));
+            ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, count.paints));
+        }
+        ExpectTheLogoAsAFullRepaintDrawsIt(*view);
+    }
+}
+
 TEST_F(SpectrogramViewWindowTest, LiveLinesEnterAtTheNewestEdgeAndThePictureMovesAway) {
     auto view = Open();
     const QImage& picture = view->PanePicture(0);

@@ -354,6 +354,30 @@ TEST_F(SpectrumViewPaintingTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopAreDrawn
     }
 }
 
+// The logo stands in the pane's top right corner, where the traces pass: live redraws, each
+// painted, leave it as a full repaint draws it, blended once over the traces.
+TEST_F(SpectrumViewPaintingTest, LiveRedrawsLeaveTheLogoAsAFullRepaintDrawsIt) {
+    options.PeakHold = 4;
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo);
+        auto view = OpenView(stereo);
+        ASSERT_FALSE(view->WatermarkRect().IsEmpty());
+        plot_test::PaintCount count(*view);
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> level(-40.0f, -5.0f);  // high, through the logo
+        for (int block = 0; block < 20; ++block) {
+            for (TSpectralData* s : {left.get(), right.get()}) {
+                for (unsigned k = 0; k < Count(*s); ++k) SetLevel(*s, k, level(random), level(random));
+                s->m_TotalPower = level(random);
+            }
+            view->RedrawPlot(0.0f);
+            ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, count.paints));
+        }
+        const QImage live = Picture(*view);
+        EXPECT_EQ(Differing(live, ExpectTheLogoAsAFullRepaintDrawsIt(*view)), 0);
+    }
+}
+
 // A picture copied or saved right after live redraws, before the event loop has drawn them,
 // shows the newest data: it is the picture saved once the loop has run.
 TEST_F(SpectrumViewPaintingTest, APictureTakenRightAfterLiveRedrawsShowsTheNewestData) {

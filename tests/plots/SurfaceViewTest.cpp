@@ -124,7 +124,7 @@ TEST_F(SurfaceViewTest, AtItsSmallestSizeTheTextsStandApart) {
         plot_test::ExpectLayoutApart(*view);
         for (int pane = 0; pane < view->PaneCount(); ++pane) {
             EXPECT_GE(view->PaneRect(pane).Width(), 200);
-            EXPECT_GE(view->PaneRect(pane).Height(), 4 * view->ReadoutFontHeight());
+            EXPECT_GE(view->PaneRect(pane).Height(), 2 * (view->ReadoutFontHeight() + 1));  // both time labels
         }
     }
 }
@@ -252,13 +252,14 @@ TEST_F(SurfaceViewTest, RowsFedInBatchesArePaintedOnceABatchAndMatchRowsPaintedO
     }
 }
 
-// The time labels are laid out again only when their texts change: new rows at the same stamp
-// repaint the pane alone.
+// The time labels are laid out again only when their texts or places change: in a full history
+// new rows at the same stamp repaint the pane alone.
 TEST_F(SurfaceViewTest, RowsThatLeaveTheTimeLabelsAsTheyWereRepaintOnlyThePane) {
     auto view = OpenView();
     view->ShowLogo(false);
     PaintCount count(*view);
-    view->AddLiveSpectrum(1.0f, 5.0f);
+    // Filled: the oldest label stands at the top of the pane from now on.
+    for (int k = 0; k <= view->Rows().Count() / view->RowSpacing(); ++k) view->AddLiveSpectrum(1.0f, 5.0f);
     ASSERT_TRUE(LetLiveDrawRun(*view, count, 0));
     const PixelRect pane = view->PaneRect(0);
     const QRect paneRect(pane.left, pane.top, pane.Width(), pane.Height());
@@ -281,6 +282,106 @@ TEST_F(SurfaceViewTest, RowsThatLeaveTheTimeLabelsAsTheyWereRepaintOnlyThePane) 
     ASSERT_TRUE(LetLiveDrawRun(*view, count, count.paints));
     EXPECT_EQ(view->FirstTimeLabel(), "6.000");
     EXPECT_TRUE(count.painted.intersects(newestLabel));
+}
+
+// A history still filling, from a live run and from a rebuild stopped with Esc, and a full one:
+// the end labels read the newest and the oldest spectrum held and stand at their rows, the oldest
+// giving way while it would sit on the newest; rows never written name no time. A full history
+// labels the newest row and the oldest whole spectrum at the pane's bottom and top.
+TEST_F(SurfaceViewTest, APartlyFilledHistoryLabelsItsNewestAndOldestWrittenRows) {
+    enum class Fill { Run, CancelledRebuild, Full };
+    struct Case {
+        const char* name;
+        Fill fill;
+        int spectra;  // 0: as many as fill the history and a few more
+        bool twoPanes;
+    };
+    const Case cases[] = {
+        {"run, one spectrum", Fill::Run, 1, false},   {"run, twenty spectra", Fill::Run, 20, false},
+        {"run, two panes", Fill::Run, 20, true},      {"cancelled rebuild", Fill::CancelledRebuild, 20, false},
+        {"full history", Fill::Full, 0, false},
+    };
+    // As a live spectrum passes it: in single precision.
+    const auto stampOf = [](int i) { return double(float(100.05 + 0.1 * i)); };
+    constexpr uint32_t kBlackPixel = 0x000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = OpenView(c.twoPanes);
+        Set(*spectrum, 100, -20.0f);
+        Set(*second, 100, -20.0f);
+        const int rows = view->Rows().Count(), spacing = view->RowSpacing();
+        const int spectra = c.spectra > 0 ? c.spectra : rows / spacing + 4;
+        int newestRow = 0, oldestRow = std::min(spectra * spacing, rows) - 1;
+        int oldestSpectrum = spectra - std::min(spectra, rows / spacing);
+        if (c.fill == Fill::CancelledRebuild) {
+            // The rebuild writes from its oldest block in the highest rows down; Esc stopped it.
+            const int steps = rows / spacing;
+            for (int i = 0; i < spectra; ++i) {
+                view->AddSpectrum(spectrum.get(), c.twoPanes ? second.get() : nullptr);
+                const int first = (steps - 1 - i) * spacing;
+                for (int j = 0; j < spacing; ++j) view->WriteRowTimes(first + j, steps - 1 - i, stampOf(i) - 100.0, stampOf(i));
+            }
+            view->UpdateTimeRange();
+            newestRow = (steps - spectra) * spacing;
+            oldestRow = steps * spacing - 1;
+            oldestSpectrum = 0;
+        } else {
+            for (int i = 0; i < spectra; ++i) view->AddLiveSpectrum(float(stampOf(i) - 100.0), float(stampOf(i)));
+        }
+        view->UpdateTimeAxisLabels();
+        EXPECT_EQ(view->FirstTimeLabel(), std::string(FormatSeconds(true, false, stampOf(spectra - 1), 0)));
+        EXPECT_EQ(view->LastTimeLabel(), std::string(FormatSeconds(true, false, stampOf(oldestSpectrum), 0)));
+
+        const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+        const QImage screen = Picture(*view);
+        const int half = view->ReadoutFontHeight() / 2;
+        for (int pane = 0; pane < view->PaneCount(); ++pane) {
+            SCOPED_TRACE(pane);
+            const PixelRect r = view->PaneRect(pane);
+            const int newestLine = r.bottom - 1 - newestRow, oldestLine = std::max(r.bottom - 1 - oldestRow, r.top);
+            if (c.fill == Fill::Full) {
+                EXPECT_EQ(newestLine, r.bottom - 1);
+                EXPECT_EQ(oldestLine, r.top);
+            }
+            const bool oldestShown = newestLine - oldestLine >= view->ReadoutFontHeight();
+            const auto drawnAt = [&](const std::string& text, int line) {
+                return std::count_if(texts.begin(), texts.end(), [&](const platform::DrawnText& t) {
+                    return t.text == text && t.rect.right() < r.left && std::abs(t.rect.top() - (line - half)) <= 1;
+                });
+            };
+            EXPECT_EQ(drawnAt(view->FirstTimeLabel(), newestLine), 1) << newestLine;
+            EXPECT_EQ(drawnAt(view->LastTimeLabel(), oldestLine), oldestShown ? 1 : 0) << oldestLine;
+            // The ticks: black pixels of the 3-pixel lines left of the pane, at the labels' rows
+            // and nowhere else.
+            std::vector<int> ticks;
+            for (int y = r.top; y < r.bottom; ++y)
+                if (At(screen, r.left - 2, y) == kBlackPixel) ticks.push_back(y);
+            EXPECT_EQ(ticks, (std::vector<int>{oldestLine, newestLine}));
+        }
+        if (c.fill != Fill::Full) {
+            SCOPED_TRACE("texts apart");
+            plot_test::ExpectLayoutApart(*view, true);
+        }
+    }
+}
+
+// The logo stands at the top right of the plot, over the surface's oldest rows: a live drawing
+// that puts the moved picture on the screen leaves it as a full repaint draws it, blended once.
+TEST_F(SurfaceViewTest, ALiveDrawingLeavesTheLogoAsAFullRepaintDrawsIt) {
+    for (const bool twoPanes : {false, true}) {
+        SCOPED_TRACE(twoPanes ? "two panes" : "one pane");
+        auto view = OpenView(twoPanes);
+        ASSERT_FALSE(view->WatermarkRect().IsEmpty());
+        PaintCount count(*view);
+        for (int i = 0; i < 40; ++i) {
+            Set(*spectrum, unsigned(40 + 5 * i), -10.0f);
+            Set(*second, unsigned(60 + 5 * i), -10.0f);
+            view->AddLiveSpectrum(float(0.1 * (i + 1)), float(0.1 * (i + 1)));
+            ASSERT_TRUE(LetLiveDrawRun(*view, count, count.paints));
+        }
+        const QImage live = Picture(*view);
+        EXPECT_EQ(Differing(live, ExpectTheLogoAsAFullRepaintDrawsIt(*view)), 0);
+    }
 }
 
 TEST_F(SurfaceViewTest, EachProfileHidesTheOlderRowsBehindIt) {

@@ -241,6 +241,20 @@ protected:
         view.Invalidate(true);
         EXPECT_EQ(Differing(live, Picture(view)), 0);
     }
+    // Where the logo stands, the picture the live drawings left is the one a full repaint
+    // draws, and that shows the logo. Returns the full repaint's picture.
+    static QImage ExpectTheLogoAsAFullRepaintDrawsIt(TPlotBase& view) {
+        const PixelRect mark = view.WatermarkRect();
+        const QImage live = Picture(view);
+        view.Invalidate(true);
+        const QImage full = Picture(view);
+        view.ShowLogo(false);
+        view.Invalidate(true);
+        EXPECT_GT(Differing(full, Picture(view), &mark), 100) << "the logo is on the screen";
+        view.ShowLogo(true);
+        EXPECT_EQ(Differing(live, full, &mark), 0);
+        return full;
+    }
     // Pixels that differ between two pictures of the same size.
     static int Differing(const QImage& a, const QImage& b, const PixelRect* within = nullptr) {
         int n = 0;

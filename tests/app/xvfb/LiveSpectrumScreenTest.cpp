@@ -5,6 +5,8 @@
 // 1 kHz at -6.02 dB, which the left spectrum holds; the screenshot stays in the build's
 // test-artifacts folder.
 #include <gtest/gtest.h>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "audio/DeviceSettings.h"
 #include "audio/jack/JackTestSupport.h"
 #include "audio/jack/OwnJackServer.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/TSpectraPlot.h"
@@ -32,52 +36,74 @@
 
 namespace {
 
-using LiveSpectrumScreenTest = screen_test::ScreenTest;
-
 bool Contains(const std::string& file, const std::string& text) {
     std::ifstream in(file);
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return all.find(text) != std::string::npos;
 }
 
-TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
-    const std::string server = "quorvex-live-" + std::to_string(getpid());
-    jack_test::OwnJackServer jackd(server);
-    ASSERT_TRUE(jackd.Failure().empty()) << jackd.Failure();
-    const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server},
-                                                         {"JACK_NO_START_SERVER", "1"}};
-    testing_support::ScriptedMessageBoxPresenter boxes;
-    CMainFrame frame;
-    for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
-    frame.m_Device.SoundCardDriverMode = kDriverCallback;
-    frame.m_Device.InputDeviceIndex = 0;
-    frame.m_OperatingMode = kModeRealTime;
-    FftSettings& fft = frame.m_FftSettings;
-    fft.FFTsize = 8192;
-    fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
-    fft.AverageBlocks = 1;
-    for (ScalingSettings& scaling : frame.m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
-    frame.m_SpectrumOpts[0].PlotTop = 0.0f;
-    frame.m_SpectrumOpts[0].PlotRange = 120.0f;
-    ASSERT_NE(ShowMainWindow(frame), nullptr);
-    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
-    ASSERT_NE(view, nullptr) << "a first start opens the left spectrum view";
+class LiveSpectrumScreenTest : public screen_test::ScreenTest {
+protected:
+    // The frame shown and running on the test's own JACK server, the JACK input under the
+    // flat-top window at 8192 points, dB from 0 to -120, with the tone program playing 1 kHz at
+    // 0.5 into the first input, until blocks were analysed a while after the tone reached the
+    // input. Null when the main window did not show.
+    platform::FrameWindow* RunWithTone(CMainFrame& frame) {
+        jackd = std::make_unique<jack_test::OwnJackServer>(server);
+        EXPECT_TRUE(jackd->Failure().empty()) << jackd->Failure();
+        for (const auto& folder : frame.m_DataPaths.Folders) std::filesystem::create_directories(folder);
+        frame.m_Device.SoundCardDriverMode = kDriverCallback;
+        frame.m_Device.InputDeviceIndex = 0;
+        frame.m_OperatingMode = kModeRealTime;
+        FftSettings& fft = frame.m_FftSettings;
+        fft.FFTsize = 8192;
+        fft.SmoothingWindow = fft.SmoothingWindowR = kWindowFlattop;
+        fft.AverageBlocks = 1;
+        for (ScalingSettings& scaling : frame.m_Scaling) scaling.AmpScaleType = kAmpScaleDb;
+        frame.m_SpectrumOpts[0].PlotTop = 0.0f;
+        frame.m_SpectrumOpts[0].PlotRange = 120.0f;
+        platform::FrameWindow* window = ShowMainWindow(frame);
+        if (!window) return nullptr;
+        EXPECT_NE(frame.m_Views.m_pSpectraPlot[0], nullptr) << "a first start opens the left spectrum view";
 
-    frame.OnCommand(kCmdRun);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-    ASSERT_EQ(frame.m_Run.m_bRunning, 1);
-    const std::string toneOutput = dir.File("tone.out");
-    testing_support::ChildProcess tone({QUORVEX_JACK_TONE, "1000", "0.5"}, onServer, toneOutput);
-    ASSERT_NE(tone.Pid(), 0);
-    // Blocks analysed a while after the tone reached the input.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int32_t blocksThen = -1;
-    while (std::chrono::steady_clock::now() < deadline) {
-        QTest::qWait(50);
-        if (blocksThen < 0 && Contains(toneOutput, "connected")) blocksThen = frame.m_Run.m_BlocksAnalysed;
-        if (blocksThen >= 0 && frame.m_Run.m_BlocksAnalysed > blocksThen + 8) break;
+        frame.OnCommand(kCmdRun);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(frame.m_Run.m_bRunning, 1);
+        const std::map<std::string, std::string> onServer = {{"JACK_DEFAULT_SERVER", server},
+                                                             {"JACK_NO_START_SERVER", "1"}};
+        const std::string toneOutput = dir.File("tone.out");
+        tone = std::make_unique<testing_support::ChildProcess>(
+            std::vector<std::string>{QUORVEX_JACK_TONE, "1000", "0.5"}, onServer, toneOutput);
+        EXPECT_NE(tone->Pid(), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int32_t blocksThen = -1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            QTest::qWait(50);
+            if (blocksThen < 0 && Contains(toneOutput, "connected")) blocksThen = frame.m_Run.m_BlocksAnalysed;
+            if (blocksThen >= 0 && frame.m_Run.m_BlocksAnalysed > blocksThen + 8) break;
+        }
+        EXPECT_GT(frame.m_Run.m_BlocksAnalysed, blocksThen + 8) << "no block analysed after the tone came";
+        return window;
     }
-    ASSERT_GT(frame.m_Run.m_BlocksAnalysed, blocksThen + 8) << "no block analysed after the tone came";
+    // Stopped, and the tone with it.
+    void StopRun(CMainFrame& frame) {
+        frame.OnCommand(kCmdStop);
+        if (tone) tone->Stop();
+        ::unsetenv("JACK_DEFAULT_SERVER");
+    }
+
+    // The run's shared server carries other tests' clients of the same name.
+    const std::string server = "quorvex-live-" + std::to_string(getpid());
+    std::unique_ptr<jack_test::OwnJackServer> jackd;
+    testing_support::ScriptedMessageBoxPresenter boxes;
+    std::unique_ptr<testing_support::ChildProcess> tone;
+};
+
+TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
+    CMainFrame frame;
+    ASSERT_NE(RunWithTone(frame), nullptr);
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    ASSERT_NE(view, nullptr);
 
     // On a loaded machine the tone's client now and then misses a server cycle, and the block
     // holding that gap reads a level of its own: the screen is taken again with the next
@@ -93,10 +119,8 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
         view = frame.m_Views.m_pSpectraPlot[0];
         ASSERT_NE(view, nullptr);
         // The grab that shows the view as it paints itself shows the spectrum it holds now (no
-        // block comes between the grab and the reading below); the live drawing covers the logo.
-        const platform::PixelRect& mark = view->WatermarkRect();
-        screen = screen_test::GrabShowing(display, (artifacts / "live-spectrum.png").string(), *view->Window(),
-                                          QRect(mark.left, mark.top, mark.Width(), mark.Height()));
+        // block comes between the grab and the reading below), logo included.
+        screen = screen_test::GrabShowing(display, (artifacts / "live-spectrum.png").string(), *view->Window());
         const TSpectralData& left = *view->Binding().spectrum;
         peak = -999.0f;
         for (unsigned k = left.GetFirstBin(); k <= left.GetLastBin(); ++k)
@@ -108,9 +132,7 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     const AmplitudeAxis axis = MakeAmplitudeAxis(frame.m_SpectrumOpts[0], kAmpScaleDb, false);
     const int row = pane.bottom - BarHeight(axis, -6.02, pane.Height()).value_or(0);
     const QPoint origin = view->Window()->mapToGlobal(QPoint(0, 0));
-    frame.OnCommand(kCmdStop);
-    tone.Stop();
-    ::unsetenv("JACK_DEFAULT_SERVER");
+    StopRun(frame);
 
     EXPECT_NEAR(peak, -6.02, 0.1);
     // The highest pixel of the live trace's colour in the pane, as the screen shows it.
@@ -125,6 +147,62 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
     ASSERT_GE(top.x(), 0) << "no live trace on the screen";
     EXPECT_NEAR(top.x(), pane.left + column, 1);
     EXPECT_NEAR(top.y(), row, 1);
+}
+
+// Window > Tile with the five views open while a run goes on, from the spectrum view maximised:
+// once a live drawing has reached the screen, the spectrum view shows what a full repaint of
+// the same traces draws (compared with no turn of the event loop between, so that no new block
+// comes in), and the five fit the area; the tiled screens stay in the build's test-artifacts
+// folder.
+TEST_F(LiveSpectrumScreenTest, TiledDuringARunTheSpectrumShowsWhatAFullRepaintDraws) {
+    CMainFrame frame;
+    platform::FrameWindow* window = RunWithTone(frame);
+    ASSERT_NE(window, nullptr);
+    if (!frame.m_Views.m_pSeriesPlot) frame.OnViewTimeSeries();
+    if (!frame.m_Views.m_pPhasePlot[0]) frame.OnViewPhase();
+    if (!frame.m_Views.m_pSpectrogram[0]) frame.OnViewSpectrogram();
+    if (!frame.m_Views.m_pSurfacePlot[0]) frame.OnViewSurface();
+    ASSERT_EQ(window->MdiArea()->subWindowList().size(), 5);
+    TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
+    ASSERT_NE(view, nullptr);
+    platform::PlotWindow* spectrum = view->Window();
+    const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
+    std::filesystem::create_directories(artifacts);
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "tiled horizontally" : "tiled vertically");
+        spectrum->SubWindow()->showMaximized();
+        ASSERT_TRUE(screen_test::WaitMaximised(*spectrum->SubWindow()));
+        QTest::qWait(300);
+        if (horizontal)
+            frame.OnWindowTileHorizontally();
+        else
+            frame.OnWindowTileVertically();
+        // On this 1 280 x 800 screen every view fits the area, which does not scroll.
+        QMdiArea* mdi = window->MdiArea();
+        const QRect area(QPoint(0, 0), mdi->viewport()->size());
+        for (const QMdiSubWindow* sub : mdi->subWindowList())
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << sub->windowTitle().toStdString() << " at " << sub->x() << "," << sub->y() << " " << sub->width()
+                << "x" << sub->height() << " in " << area.width() << "x" << area.height();
+        // Blocks drawn live into the tiled view.
+        const int32_t blocks = frame.m_Run.m_BlocksAnalysed;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.m_Run.m_BlocksAnalysed > blocks + 3; }, 60000));
+        EXPECT_EQ(frame.m_Run.m_bRunning, 1);
+        const std::string png =
+            (artifacts / (std::string("live-tiled-") + (horizontal ? "horizontally" : "vertically") + ".png")).string();
+        bool compared = false;
+        for (int attempt = 0; attempt < 50 && !compared; ++attempt) {
+            const QImage screen = screen_test::GrabShowing(display, png, *spectrum);
+            // A block analysed but not yet drawn would put newer traces into the repaint.
+            if (view->IsLiveDrawPending()) continue;
+            spectrum->InvalidateAll(true);
+            spectrum->UpdateNow();
+            EXPECT_TRUE(screen_test::ShowsWidget(screen, *spectrum)) << "the screen differs from a full repaint";
+            compared = true;
+        }
+        EXPECT_TRUE(compared);
+    }
+    StopRun(frame);
 }
 
 }  // namespace
