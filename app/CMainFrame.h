@@ -1235,6 +1235,7 @@ public:
     void StopRunAndGenerator() override;
     void SetMeasurementRunning(bool running) override { m_Run.m_bRunning = running ? 1 : 0; }
     void RefreshStatusbar(int part) override;
+    void SendStatusbarProgress(int message, unsigned value, bool queued) override;
     // (audio/MainFrameDaqModule.cpp)
     bool ConfigureModuleInput() override;
 

@@ -14,8 +14,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
 #include "app/CStatusbar.h"
+#include "app/DataPaths.h"
 #include "audio/CDTMF.h"
 #include "audio/CFreqStep.h"
 #include "audio/CFreqSweep.h"
@@ -30,8 +31,10 @@
 #include "audio/CTones.h"
 #include "audio/CTriangular.h"
 #include "audio/CUserWaveDialog.h"
+#include "audio/DeviceSettings.h"
 #include "audio/GeneratorCodes.h"
 #include "audio/MultitoneKeys.h"
+#include "audio/SoundPorts.h"
 #include "audio/TSoundInput.h"
 #include "audio/TSoundOutput.h"
 #include "audio/WaveformBuilder.h"
@@ -47,6 +50,8 @@
 #include "platform/ui/SystemColours.h"
 #include "platform/ui/TimerService.h"
 #include "platform/ui/WidgetPlacement.h"
+#include "utilities/UtilityWindowActions.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/TWaveFile.h"
 
 namespace {
@@ -122,13 +127,18 @@ private:
     CSigGen& m_Window;
 };
 
-CSigGen::CSigGen(CMainFrame& frame, QWidget* owner, int left, int top)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+CSigGen::CSigGen(const UtilityWindowContext& context, GeneratorSettings& settings, int left, int top)
+    : QWidget(context.parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      m_Frame(frame) {
+      m_Actions(context.actions),
+      m_Ports(context.ports),
+      m_Fft(context.fft),
+      m_DataPaths(context.dataPaths),
+      m_WorkingPaths(context.workingPaths),
+      m_Settings(settings) {
     setWindowTitle(QStringLiteral("SigGen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_Format.NumChannels = frame.m_FftSettings.Format.NumChannels;
+    m_Format.NumChannels = m_Fft.Format.NumChannels;
     m_pTimers = platform::MakeTimerService([this](int id) { OnTimer(id); });
     m_pPlacement = std::make_unique<platform::WidgetPlacement>(this, this);
     platform::PlaceWindow(*this, {left, top, left + kIdleWidth, top + kIdleHeight});
@@ -157,16 +167,16 @@ CSigGen::~CSigGen() {
 QWidget* CSigGen::Control(int id) const { return platform::FindControl(this, id); }
 
 GeneratorChannelSettings& CSigGen::Channel(int channel) {
-    return channel == 1 ? m_Frame.m_GeneratorSettings.Right : m_Frame.m_GeneratorSettings.Left;
+    return channel == 1 ? m_Settings.Right : m_Settings.Left;
 }
 
 // The right channel cannot be chosen while it plays the left one's signal, or in mono.
 bool CSigGen::ChannelLocked(int channel) const {
-    return channel == 1 && (m_Format.NumChannels < 2 || m_Frame.m_GeneratorSettings.LockSignalGeneratorChannels);
+    return channel == 1 && (m_Format.NumChannels < 2 || m_Settings.LockSignalGeneratorChannels);
 }
 
 void CSigGen::SendToStatusbar(int message, unsigned value) {
-    if (m_Frame.m_pStatusbar != nullptr) m_Frame.m_pStatusbar->OnProgressMessage(message, value);
+    m_Actions.SendStatusbarProgress(message, value, false);
 }
 
 void CSigGen::RequestAbort() { m_pBuildThread->RequestAbort(); }
@@ -254,8 +264,7 @@ void CSigGen::LayoutPanel() {
         setWindowTitle(QString::fromUtf8(IsBuilding() ? kBuildingCaption : kIdleCaption));
         ResizeWindow(kIdleWidth, kIdleHeight);
     } else {
-        if (m_Frame.m_pStatusbar != nullptr)
-            m_Frame.m_pStatusbar->PostProgressMessage(CStatusbar::kHideProgressMessage, 0);
+        m_Actions.SendStatusbarProgress(CStatusbar::kHideProgressMessage, 0, true);
         setWindowTitle(QString::fromUtf8(kIdleCaption));
         m_pStop->setEnabled(true);
         Place(m_pStop, kStopButton);
@@ -319,10 +328,10 @@ void CSigGen::UpdateDetailsButtons() {
 
 void CSigGen::UpdateFormat() {
     AnalyzerOutputSettings analyzer;
-    analyzer.Format = m_Frame.m_FftSettings.Format;
-    analyzer.SoundCardDriverMode = m_Frame.m_Device.SoundCardDriverMode;
-    analyzer.InputIsDaqModule = m_Frame.m_SoundPorts.InputIsDaqDevice();
-    m_Format = WaveformBuilder::UpdateFormat(m_Frame.m_GeneratorSettings, analyzer);
+    analyzer.Format = m_Fft.Format;
+    analyzer.SoundCardDriverMode = m_Ports.Device().SoundCardDriverMode;
+    analyzer.InputIsDaqModule = m_Ports.InputIsDaqDevice();
+    m_Format = WaveformBuilder::UpdateFormat(m_Settings, analyzer);
 }
 
 void CSigGen::StartBuildThread() {
@@ -334,7 +343,7 @@ void CSigGen::StartBuildThread() {
     UpdateFormat();
     m_LastPercent.store(-1);
     m_PendingBuild =
-        m_pBuildThread->Start(WaveformBuilder::TakeBuildCopy(m_Frame.m_GeneratorSettings, m_Format, m_pPinkNoise));
+        m_pBuildThread->Start(WaveformBuilder::TakeBuildCopy(m_Settings, m_Format, m_pPinkNoise));
 }
 
 int CSigGen::OnBuildDone(uint32_t buildNumber) {
@@ -415,8 +424,8 @@ void CSigGen::Start() {
 
 bool CSigGen::StartOutput() {
     if (!m_pSignal) return false;
-    const DeviceSettings& device = m_Frame.m_Device;
-    if (device.SoundCardDriverMode == kDriverCallback && m_Frame.m_Run.m_bRunning) {
+    const DeviceSettings& device = m_Ports.Device();
+    if (device.SoundCardDriverMode == kDriverCallback && m_Actions.IsRunning()) {
         platform::ShowMessageBox(
             "JACK driver mode - the signal generator cannot start while the analyzer is running.  Please stop and "
             "restart the main analyzer.",
@@ -424,7 +433,7 @@ bool CSigGen::StartOutput() {
         return false;
     }
     DeleteOutputPort();
-    m_pOutput = m_Frame.m_SoundPorts.MakeOutput();
+    m_pOutput = m_Ports.MakeOutput();
     // The port plays the buffer in its own format, which differs from the analyzer's for a user
     // file of another rate or width and for a float analyzer format.
     const TWaveFormat format = m_pSignal->GetFormat();
@@ -441,7 +450,7 @@ bool CSigGen::StartOutput() {
         return false;
     }
 
-    const GeneratorChannelSettings& left = m_Frame.m_GeneratorSettings.Left;
+    const GeneratorChannelSettings& left = m_Settings.Left;
     bool loop = true;
     switch (left.SigType) {
     case kWavePulse: loop = left.Pulse.OneShotFlag != 1; break;
@@ -472,8 +481,8 @@ void CSigGen::Stop() {
 }
 
 void CSigGen::StopOrStopAll() {
-    if (m_Frame.m_Device.SoundCardDriverMode == kDriverCallback && m_Frame.m_Run.m_bRunning) {
-        m_Frame.OnStop();
+    if (m_Ports.Device().SoundCardDriverMode == kDriverCallback && m_Actions.IsRunning()) {
+        m_Actions.OnStop();
     } else {
         Stop();
     }
@@ -496,7 +505,7 @@ bool CSigGen::EditWaveformSettings(GeneratorChannelSettings& channel) {
     switch (channel.SigType) {
     case kWaveNoiseBurst: dialog = std::make_unique<CNoiseBurst>(&channel.NoiseBurst, this); break;
     case kWaveMultipleTones:
-        dialog = std::make_unique<CTones>(&tones, nyquist, &m_Frame.m_WorkingDataPaths, this);
+        dialog = std::make_unique<CTones>(&tones, nyquist, &m_WorkingPaths, this);
         break;
     case kWaveToneBurst: dialog = std::make_unique<CToneBurst>(&channel.ToneBurst, nyquist, this); break;
     case kWaveImdTones: dialog = std::make_unique<CIMDtones>(&channel.IMD, nyquist, this); break;
@@ -508,7 +517,7 @@ bool CSigGen::EditWaveformSettings(GeneratorChannelSettings& channel) {
     case kWaveSquare: dialog = std::make_unique<CSquare>(&channel.Square, nyquist, this); break;
     case kWaveUserDefined:
         dialog =
-            std::make_unique<CUserWaveDialog>(&channel.UserDefined, GetFolder(m_Frame.m_DataPaths, kWaveFolder), this);
+            std::make_unique<CUserWaveDialog>(&channel.UserDefined, GetFolder(m_DataPaths, kWaveFolder), this);
         break;
     case kWaveDtmf: dialog = std::make_unique<CDTMF>(&channel.DTMF, this); break;
     case kWaveFreqStep: dialog = std::make_unique<CFreqStep>(&channel.FreqStep, nyquist, this); break;
@@ -521,15 +530,15 @@ bool CSigGen::EditWaveformSettings(GeneratorChannelSettings& channel) {
 
 void CSigGen::OnWaveformChange(int channel) {
     RequestAbort();
-    const GeneratorSettings& record = m_Frame.m_GeneratorSettings;
-    if (channel == 1 && (m_Frame.m_FftSettings.Format.NumChannels == 1 || record.LockSignalGeneratorChannels)) return;
+    const GeneratorSettings& record = m_Settings;
+    if (channel == 1 && (m_Fft.Format.NumChannels == 1 || record.LockSignalGeneratorChannels)) return;
     EditScope scope(*this);
     GeneratorChannelSettings& settings = Channel(channel);
     const GeneratorChannelSettings before = settings;
     settings.SigType = m_pList[channel]->currentData().toInt();
     StopOrStopAll();
     EditWaveformSettings(settings);
-    if (settings != before) m_Frame.ToolbarClearConfigurationName();
+    if (settings != before) m_Actions.ToolbarClearConfigurationName();
     UpdateDetailsButtons();
     StartBuildThread();
 }
@@ -543,7 +552,7 @@ void CSigGen::OnDetails(int channel) {
     const GeneratorChannelSettings before = settings;
     EditWaveformSettings(settings);
     StartBuildThread();
-    if (settings != before) m_Frame.ToolbarClearConfigurationName();
+    if (settings != before) m_Actions.ToolbarClearConfigurationName();
     if (wasRunning) Start();
 }
 
@@ -551,12 +560,12 @@ void CSigGen::OnLevel() {
     EditScope scope(*this);
     RequestAbort();
     StopOrStopAll();
-    GeneratorSettings& record = m_Frame.m_GeneratorSettings;
+    GeneratorSettings& record = m_Settings;
     OutputLevelValues values = OutputLevelValues::Of(record);
     bool module = false;
     {
         // A port made only to ask whether the output device is the DAQ module.
-        TSoundOutput port(m_Frame.m_Device.OutputDeviceIndex, m_Frame.m_Device.SoundCardDriverMode);
+        TSoundOutput port(m_Ports.Device().OutputDeviceIndex, m_Ports.Device().SoundCardDriverMode);
         module = port.IsDaqDevice();
     }
     if (module) OutputLevelForm::AdjustForModule(values);
@@ -564,19 +573,19 @@ void CSigGen::OnLevel() {
     if (dialog.DoModal() != QDialog::Accepted) return;
     if (values.OutputLevel != record.OutputLevel || values.OutputLevelR != record.OutputLevelR ||
         values.OutputUnits != record.OutputUnits || values.FSOption != record.FSOption)
-        m_Frame.ToolbarClearConfigurationName();
+        m_Actions.ToolbarClearConfigurationName();
     values.StoreInto(record);
     m_bRebuildWanted = false;
     Rebuild();
 }
 
 void CSigGen::OnRightListFocus() {
-    if (m_Frame.m_GeneratorSettings.LockSignalGeneratorChannels) {
+    if (m_Settings.LockSignalGeneratorChannels) {
         platform::ShowMessageBox(
             "The Right channel is currently \"Locked\" to the Left channel.  To unlock the right channel, uncheck the "
             "<Utilities><Lock Signal Generator Channels> menu.",
             platform::kProductTitle, platform::MessageBoxIcon::Information);
-    } else if (m_Frame.m_FftSettings.Format.NumChannels == 1) {
+    } else if (m_Fft.Format.NumChannels == 1) {
         platform::ShowMessageBox(
             "The analyzer is currently setup for single channel operation (mono).  To generate separate signals for "
             "each channel you must change the main analyzer settings to stereo format - this is controlled under the "
@@ -602,7 +611,7 @@ void CSigGen::closeEvent(QCloseEvent* event) {
     event->ignore();
     RequestAbort();
     StopOrStopAll();
-    m_Frame.PostUtilityCloseNotice(this);
+    m_Actions.PostUtilityCloseNotice(this);
 }
 
 // ---- operations of other parts of the program -------------------------------------------------
@@ -624,7 +633,7 @@ bool CSigGen::SaveSignalAsWaveFile(const std::string& path, int count) {
     {
         platform::MessageBoxCollector collector;
         // Streamed into a file-mode wave: the repeats are never held in memory.
-        TWaveFile wave(format, false, GetFolder(m_Frame.m_DataPaths, kTempFolder));
+        TWaveFile wave(format, false, GetFolder(m_DataPaths, kTempFolder));
         ok = !wave.m_bError;
         for (int n = 0; ok && n < count && bytes != 0; ++n) ok = wave.AppendNext(m_pSignal->m_pData, uint32_t(bytes));
         if (ok) {
@@ -646,8 +655,8 @@ bool CSigGen::SaveSignalAsWaveFile(const std::string& path, int count) {
 
 bool CSigGen::SetWaveformType(int channel, int code) {
     if (code < 0 || code > kLastWaveformType || WaitForBuild()) return false;
-    const GeneratorChannelSettings left = m_Frame.m_GeneratorSettings.Left;
-    const GeneratorChannelSettings right = m_Frame.m_GeneratorSettings.Right;
+    const GeneratorChannelSettings left = m_Settings.Left;
+    const GeneratorChannelSettings right = m_Settings.Right;
     StopOrStopAll();
     if (channel == 0 || channel == 1) {
         Channel(channel).SigType = code;
@@ -655,15 +664,15 @@ bool CSigGen::SetWaveformType(int channel, int code) {
     }
     StartBuildThread();
     for (int period = 0; period < 1001 && WaitForBuild(); ++period) {}
-    if (left != m_Frame.m_GeneratorSettings.Left || right != m_Frame.m_GeneratorSettings.Right)
-        m_Frame.ToolbarClearConfigurationName();
+    if (left != m_Settings.Left || right != m_Settings.Right)
+        m_Actions.ToolbarClearConfigurationName();
     UpdateDetailsButtons();
     return true;
 }
 
 bool CSigGen::SetTone(float frequency, float level, int channel) {
     if (WaitForBuild()) return false;
-    const float f = std::min(frequency, float(m_Frame.m_FftSettings.Format.SamplingRate) / 2.0f);
+    const float f = std::min(frequency, float(m_Fft.Format.SamplingRate) / 2.0f);
     // Refused before anything changes: a failed call leaves the tones as they were.
     if (!(f >= 0) || std::isnan(level)) return false;
     MultitoneSettings& tones = Channel(channel == 1 ? 1 : 0).Tones;

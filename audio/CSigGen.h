@@ -15,7 +15,8 @@
 // touches a buffer the build thread writes.
 //
 // Ownership: the frame creates and deletes the window (its m_pSigGen); deleting it waits for a
-// running build and closes the output. GUI thread only; the build thread only posts to it.
+// running build and closes the output. The window reaches the frame only through the context
+// it is handed (UtilityWindowContext). GUI thread only; the build thread only posts to it.
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -28,11 +29,15 @@
 #include "audio/WaveformBuildThread.h"
 #include "platform/ui/CanvasBacking.h"
 
-class CMainFrame;
 class QComboBox;
 class QPushButton;
+class SoundPorts;
 class TSoundOutput;
 class TWaveData;
+class UtilityWindowActions;
+struct DataPaths;
+struct FftSettings;
+struct UtilityWindowContext;
 namespace platform {
 class TimerService;
 class WidgetPlacement;
@@ -58,9 +63,10 @@ public:
     // How long a wait for the build lasts before it gives up (101 periods of 100 ms).
     static constexpr int kBuildWaitMs = 10100;
 
-    // A tool window of the frame titled "SigGen", owned by `owner` (the main window, or none),
-    // at `left`, `top` with the idle size. It has no controls until CreatePanel.
-    CSigGen(CMainFrame& frame, QWidget* owner, int left, int top);
+    // A tool window of the frame titled "SigGen", owned by the context's main window (or none),
+    // at `left`, `top` with the idle size, showing and editing `settings`, which outlive it. It
+    // has no controls until CreatePanel.
+    CSigGen(const UtilityWindowContext& context, GeneratorSettings& settings, int left, int top);
     // Raises the abort request and waits for a running build; stops and deletes the output port.
     ~CSigGen() override;
     CSigGen(const CSigGen&) = delete;
@@ -145,7 +151,12 @@ private:
     GeneratorChannelSettings& Channel(int channel);
     bool ChannelLocked(int channel) const;
 
-    CMainFrame& m_Frame;
+    UtilityWindowActions& m_Actions;
+    SoundPorts& m_Ports;
+    const FftSettings& m_Fft;  // the analyzer's
+    const DataPaths& m_DataPaths;
+    DataPaths& m_WorkingPaths;
+    GeneratorSettings& m_Settings;
     QPushButton* m_pRun = nullptr;
     QPushButton* m_pStop = nullptr;
     QPushButton* m_pLevel = nullptr;

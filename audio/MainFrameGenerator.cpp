@@ -10,6 +10,7 @@
 #include "platform/core/MessageBoxService.h"
 #include "platform/core/UserHooks.h"
 #include "platform/ui/FrameWindow.h"
+#include "utilities/UtilityWindowContext.h"
 #include "wavedata/SharedUtilities.h"
 #include "wavedata/TWaveData.h"
 #include "wavedata/TWaveFile.h"
@@ -24,7 +25,7 @@ void CMainFrame::OnSignalGenerator() {
     } else {
         platform::ScreenRect rect;
         GetStoredWindowRect(rect, kSlotSignalGenerator, 0);
-        m_Utilities.m_pSigGen = new CSigGen(*this, m_pFrameWindow, rect.left, rect.top);
+        m_Utilities.m_pSigGen = new CSigGen(UtilityContext(), m_GeneratorSettings, rect.left, rect.top);
         m_Utilities.m_pSigGen->CreatePanel();
     }
     RefreshSecondaryToolbar();

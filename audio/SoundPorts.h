@@ -26,6 +26,8 @@ public:
 
     TSoundInput* Input() const { return m_PSoundIn.get(); }
     TSoundOutput* Output() const { return m_PSoundOut.get(); }
+    // The device choice the ports are made for.
+    const DeviceSettings& Device() const { return m_Device; }
     // The input port exists and is the DAQ module.
     bool InputIsDaqDevice() const;
     // The device choice is the callback driver, which runs both directions from one start.

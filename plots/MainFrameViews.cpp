@@ -273,7 +273,7 @@ namespace {
 // A phase, spectrogram or 3-D surface view of a channel, made by its kind's factory and bound
 // to copies of the frame's settings and to the channel's own record.
 template <class View, class Settings>
-void OpenCopyView(CMainFrame& f, View*& pointer, const std::function<View*(CMainFrame&, int)>& factory,
+void OpenCopyView(CMainFrame& f, View*& pointer, const std::function<View*(FrameActions&, int)>& factory,
                   const ViewKind& kind, int channel, Settings& settings) {
     if (!MayOpenChannelView(f, pointer, channel) || !factory) return;
     bool maximized = false;

@@ -1,6 +1,6 @@
 #include "plots/PlotViewFactories.h"
 
-#include "app/CMainFrame.h"
+#include "plots/FrameActions.h"
 #include "plots/TPhasePlot.h"
 #include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
@@ -9,12 +9,10 @@
 
 PlotViewFactories DefaultPlotViewFactories() {
     PlotViewFactories factories;
-    factories.timeSeries = [](CMainFrame&) { return new TSeriesPlot(); };
-    factories.spectrum = [](CMainFrame& frame, int) {
-        return new TSpectraPlot(GetFolder(frame.m_DataPaths, kOverlayFolder));
-    };
-    factories.phase = [](CMainFrame&, int) { return new TPhasePlot; };
-    factories.spectrogram = [](CMainFrame&, int) { return new TSpectrogram(); };
-    factories.surface = [](CMainFrame&, int) { return new TSurfacePlot(); };
+    factories.timeSeries = [](FrameActions&) { return new TSeriesPlot(); };
+    factories.spectrum = [](FrameActions& frame, int) { return new TSpectraPlot(frame.OverlayFolder()); };
+    factories.phase = [](FrameActions&, int) { return new TPhasePlot; };
+    factories.spectrogram = [](FrameActions&, int) { return new TSpectrogram(); };
+    factories.surface = [](FrameActions&, int) { return new TSurfacePlot(); };
     return factories;
 }

@@ -235,3 +235,11 @@ void CMainFrame::StopRunAndGenerator() {
 void CMainFrame::RefreshStatusbar(int part) {
     if (m_pStatusbar) m_pStatusbar->Refresh(part);
 }
+
+void CMainFrame::SendStatusbarProgress(int message, unsigned value, bool queued) {
+    if (m_pStatusbar == nullptr) return;
+    if (queued)
+        m_pStatusbar->PostProgressMessage(message, value);
+    else
+        m_pStatusbar->OnProgressMessage(message, value);
+}

@@ -58,6 +58,11 @@ public:
     virtual void SetMeasurementRunning(bool running) = 0;
     // The status bar refreshed (2 its layout and state, 3 its meters); nothing without one.
     virtual void RefreshStatusbar(int part) = 0;
+    // The status bar's progress message (CStatusbar's show, hide or set to `value` percent), at
+    // once or, `queued`, once control is back in the event loop; nothing without a bar.
+    virtual void SendStatusbarProgress(int message, unsigned value, bool queued) = 0;
+    // The analyzer's Stop command; on the callback driver it stops the generator's output too.
+    virtual void OnStop() = 0;
     // When the input port is the DAQ module and its link is there: the device choice's input
     // gain, transducer power and power-down flag written to it. False only when that write failed.
     virtual bool ConfigureModuleInput() = 0;

@@ -91,9 +91,9 @@ protected:
     void SetUp() override {
         DdeCommandFixture::SetUp();
         PlotViewFactories& f = frame->m_ViewFactories;
-        f.spectrum = [](CMainFrame&, int c) -> TSpectraPlot* { return new ShowNotingSpectrum(c); };
-        f.phase = [](CMainFrame&, int c) -> TPhasePlot* { return new ShowNotingPhase(c); };
-        f.timeSeries = [](CMainFrame&) -> TSeriesPlot* { return new ShowNotingSeries(); };
+        f.spectrum = [](FrameActions&, int c) -> TSpectraPlot* { return new ShowNotingSpectrum(c); };
+        f.phase = [](FrameActions&, int c) -> TPhasePlot* { return new ShowNotingPhase(c); };
+        f.timeSeries = [](FrameActions&) -> TSeriesPlot* { return new ShowNotingSeries(); };
     }
     void TearDown() override {
         // The base forgets the time-series view without closing it: closed here, so it is freed.

@@ -65,13 +65,13 @@ public:
 
 void InstallRefreshNotingViews(CMainFrame& frame) {
     PlotViewFactories& f = frame.m_ViewFactories;
-    f.timeSeries = [](CMainFrame&) { return new RefreshNotingSeries(); };
-    f.spectrum = [](CMainFrame&, int c) {
+    f.timeSeries = [](FrameActions&) { return new RefreshNotingSeries(); };
+    f.spectrum = [](FrameActions&, int c) {
         return new RefreshNotingView<TSpectraPlot>("Spectrum " + std::to_string(c));
     };
-    f.phase = [](CMainFrame&, int c) { return new RefreshNotingView<TPhasePlot>("Phase " + std::to_string(c)); };
-    f.spectrogram = [](CMainFrame&, int c) { return new RefreshNotingSpectrogram("Spectrogram " + std::to_string(c)); };
-    f.surface = [](CMainFrame&, int c) { return new RefreshNotingView<TSurfacePlot>("Surface " + std::to_string(c)); };
+    f.phase = [](FrameActions&, int c) { return new RefreshNotingView<TPhasePlot>("Phase " + std::to_string(c)); };
+    f.spectrogram = [](FrameActions&, int c) { return new RefreshNotingSpectrogram("Spectrogram " + std::to_string(c)); };
+    f.surface = [](FrameActions&, int c) { return new RefreshNotingView<TSurfacePlot>("Surface " + std::to_string(c)); };
 }
 
 void Press(QWidget& parent, int id) {

@@ -44,19 +44,19 @@ View* MakeNotingView(CMainFrame& frame, const std::string& command, const std::s
 // Every kind's factory makes its stand-in.
 inline void InstallNotingViews(CMainFrame& frame) {
     PlotViewFactories& f = frame.m_ViewFactories;
-    f.timeSeries = [](CMainFrame& m) {
-        return MakeNotingView<TSeriesPlot>(m, "OpenTimeSeriesView", "TimeSeries", kSlotTimeSeries, 0);
+    f.timeSeries = [&frame](FrameActions&) {
+        return MakeNotingView<TSeriesPlot>(frame, "OpenTimeSeriesView", "TimeSeries", kSlotTimeSeries, 0);
     };
-    f.spectrum = [](CMainFrame& m, int c) {
-        return MakeNotingView<TSpectraPlot>(m, "OpenSpectrumView", "Spectrum", kSlotSpectrum, c);
+    f.spectrum = [&frame](FrameActions&, int c) {
+        return MakeNotingView<TSpectraPlot>(frame, "OpenSpectrumView", "Spectrum", kSlotSpectrum, c);
     };
-    f.phase = [](CMainFrame& m, int c) {
-        return MakeNotingView<TPhasePlot>(m, "OpenPhaseView", "Phase", kSlotPhase, c);
+    f.phase = [&frame](FrameActions&, int c) {
+        return MakeNotingView<TPhasePlot>(frame, "OpenPhaseView", "Phase", kSlotPhase, c);
     };
-    f.spectrogram = [](CMainFrame& m, int c) {
-        return MakeNotingView<TSpectrogram>(m, "OpenSpectrogramView", "Spectrogram", kSlotSpectrogram, c);
+    f.spectrogram = [&frame](FrameActions&, int c) {
+        return MakeNotingView<TSpectrogram>(frame, "OpenSpectrogramView", "Spectrogram", kSlotSpectrogram, c);
     };
-    f.surface = [](CMainFrame& m, int c) {
-        return MakeNotingView<TSurfacePlot>(m, "OpenSurfaceView", "Surface", kSlotSurface, c);
+    f.surface = [&frame](FrameActions&, int c) {
+        return MakeNotingView<TSurfacePlot>(frame, "OpenSurfaceView", "Surface", kSlotSurface, c);
     };
 }

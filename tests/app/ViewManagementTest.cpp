@@ -113,16 +113,16 @@ protected:
     }
     void InstallStandIns(bool spectrumToo) {
         PlotViewFactories& f = frame->m_ViewFactories;
-        f.timeSeries = [this](CMainFrame&) { return new RecordedSeries("TimeSeries", refreshes); };
-        f.phase = [this](CMainFrame&, int c) { return new RecordedView<TPhasePlot>("Phase" + Suffix(c), refreshes); };
-        f.spectrogram = [this](CMainFrame&, int c) {
+        f.timeSeries = [this](FrameActions&) { return new RecordedSeries("TimeSeries", refreshes); };
+        f.phase = [this](FrameActions&, int c) { return new RecordedView<TPhasePlot>("Phase" + Suffix(c), refreshes); };
+        f.spectrogram = [this](FrameActions&, int c) {
             return new RecordedView<TSpectrogram>("Spectrogram" + Suffix(c), refreshes);
         };
-        f.surface = [this](CMainFrame&, int c) {
+        f.surface = [this](FrameActions&, int c) {
             return new RecordedView<TSurfacePlot>("Surface" + Suffix(c), refreshes);
         };
         if (spectrumToo)
-            f.spectrum = [this](CMainFrame&, int c) {
+            f.spectrum = [this](FrameActions&, int c) {
                 return new RecordedView<TSpectraPlot>("Spectrum" + Suffix(c), refreshes);
             };
     }

@@ -135,11 +135,11 @@ protected:
             return view;
         };
         PlotViewFactories& f = frame->m_ViewFactories;
-        f.timeSeries = [real, kept](CMainFrame& c) { return kept(real.timeSeries(c)); };
-        f.spectrum = [real, kept](CMainFrame& c, int n) { return kept(real.spectrum(c, n)); };
-        f.phase = [real, kept](CMainFrame& c, int n) { return kept(real.phase(c, n)); };
-        f.spectrogram = [real, kept](CMainFrame& c, int n) { return kept(real.spectrogram(c, n)); };
-        f.surface = [real, kept](CMainFrame& c, int n) { return kept(real.surface(c, n)); };
+        f.timeSeries = [real, kept](FrameActions& c) { return kept(real.timeSeries(c)); };
+        f.spectrum = [real, kept](FrameActions& c, int n) { return kept(real.spectrum(c, n)); };
+        f.phase = [real, kept](FrameActions& c, int n) { return kept(real.phase(c, n)); };
+        f.spectrogram = [real, kept](FrameActions& c, int n) { return kept(real.spectrogram(c, n)); };
+        f.surface = [real, kept](FrameActions& c, int n) { return kept(real.surface(c, n)); };
     }
     // The views the frame points to that are the test's: the frame lets go of them before it
     // goes. The ones it made itself it deletes.

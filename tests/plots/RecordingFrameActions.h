@@ -15,7 +15,7 @@ public:
     bool IsRunning() const override { return false; }
     bool IsPlaybackRunning() const override { return false; }
     bool IsPostProcessMode() const override { return false; }
-    std::string ProgramIniPath() const override { return {}; }
+    std::string ProgramIniPath() const override { return iniPath; }
     void UpdateTitle() override { Record("UpdateTitle"); }
     int OnClosingView(const void* view) override {
         Record(std::string("OnClosingView") + " " + Arg(view));
@@ -133,6 +133,7 @@ public:
     std::vector<std::string> calls;
     SpectrumPlotSettings options[2];
     std::vector<TSpectralData*> spectra;
+    std::string iniPath;  // the program ini the views read their options from; none by default
 
 private:
     template <class T>

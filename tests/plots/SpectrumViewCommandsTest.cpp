@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/core/ClipboardService.h"
@@ -274,10 +273,9 @@ TEST_F(SpectrumViewCommandsTest, TheContextMenuOffersItsItemsByTheViewsState) {
             << c.processing << " " << int(c.density);
     }
     EXPECT_FALSE(Find(view->ContextMenu(), "Ambient Compensate Spectrum"));
-    CMainFrame frame;
-    const std::string ini = dir.File("quorvex.ini");
-    WriteFile(ini, "[SpectrumOpts]\nShowAmbientCompensateMenu=1\n");
-    std::snprintf(frame.m_ProgramIniPath, sizeof frame.m_ProgramIniPath, "%s", ini.c_str());
+    RecordingFrameActions frame;
+    frame.iniPath = dir.File("quorvex.ini");
+    WriteFile(frame.iniPath, "[SpectrumOpts]\nShowAmbientCompensateMenu=1\n");
     view->SetActions(&frame);
     EXPECT_TRUE(Find(view->ContextMenu(), "Ambient Compensate Spectrum"));
     view->SetActions(nullptr);

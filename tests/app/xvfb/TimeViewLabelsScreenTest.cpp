@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/xvfb/ScreenTestSupport.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
