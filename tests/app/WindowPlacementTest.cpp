@@ -386,7 +386,9 @@ TEST_F(FramePlacementTest, FiveTiledViewsFitTheAreaAndTheirTextsStandApart) {
                      frame.m_Views.m_pSpectrogram[0], frame.m_Views.m_pSurfacePlot[0]}) {
                 ASSERT_NE(view, nullptr);
                 SCOPED_TRACE(view->Window()->SubWindow()->windowTitle().toStdString());
-                if (view != frame.m_Views.m_pSeriesPlot) EXPECT_EQ(view->PaneCount(), panes);
+                if (view != frame.m_Views.m_pSeriesPlot) {
+                    EXPECT_EQ(view->PaneCount(), panes);
+                }
                 plot_test::ExpectLayoutApart(*view, true);
             }
         }

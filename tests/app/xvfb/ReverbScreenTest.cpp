@@ -132,8 +132,11 @@ TEST_F(ReverbScreenTest, ABurstsDecayShowsInTheThreeViewsAndTheOptions) {
     EXPECT_GT(peak.db, 40.0);
     EXPECT_GT(peak.seconds, 0.2);
     EXPECT_LT(peak.seconds, 0.7);
-    for (const TracePoint& p : trace)
-        if (p.seconds < 0.1) EXPECT_LT(p.db, peak.db - 40.0) << "the quiet start at " << p.seconds << " s";
+    for (const TracePoint& p : trace) {
+        if (p.seconds < 0.1) {
+            EXPECT_LT(p.db, peak.db - 40.0) << "the quiet start at " << p.seconds << " s";
+        }
+    }
     EXPECT_NEAR(DecaySlope(trace, peak, 10.0, 50.0), -75.0, 7.5);
 
     // The offset past the quiet start: the bars of the reverberation times.

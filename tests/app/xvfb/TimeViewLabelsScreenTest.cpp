@@ -36,7 +36,8 @@ void ExpectViewApart(TPlotBase& view, const QSize& size, const std::string& disp
     QWidget* outer = view.Window()->OuterWindow();
     outer->resize(outer->size() + size - view.Window()->size());
     sub->raise();
-    QTest::qWaitFor([&] { return view.Window()->size() == size; }, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.Window()->size() == size; }, 60000))
+        << "the view never took its size";
     EXPECT_EQ(view.Window()->size(), size);
     plot_test::ExpectLayoutApart(view, true);
     screen_test::GrabShowing(display, png, *view.Window());
