@@ -172,7 +172,10 @@ TEST_F(LiveSpectrumScreenTest, TiledDuringARunTheSpectrumShowsWhatAFullRepaintDr
         SCOPED_TRACE(horizontal ? "tiled horizontally" : "tiled vertically");
         spectrum->SubWindow()->showMaximized();
         ASSERT_TRUE(screen_test::WaitMaximised(*spectrum->SubWindow()));
-        QTest::qWait(300);
+        // Tile from a maximised view that live drawing has reached.
+        const int32_t maximisedAt = frame.m_Run.m_BlocksAnalysed;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame.m_Run.m_BlocksAnalysed > maximisedAt + 1 && !view->IsLiveDrawPending(); }, 60000));
         if (horizontal)
             frame.OnWindowTileHorizontally();
         else
