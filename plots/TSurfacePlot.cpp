@@ -346,7 +346,7 @@ void TSurfacePlot::VisibleSpan(float& start, float& stop) const {
     }
 }
 
-void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum) const {
+void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum) {
     float start = 0.0f, stop = 0.0f;
     VisibleSpan(start, stop);
     const unsigned a = spectrum.FrequencyToBin(start), b = spectrum.FrequencyToBin(stop);
@@ -354,7 +354,7 @@ void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, do
     if (spectrum.IsOctaveMode())
         spectrum.FindNthPeakBand(a, b, nullptr, &peakLevel, 0);
     else
-        spectrum.FindNthPeakBin(a, b, nullptr, &peakLevel, 0);
+        spectrum.FindNthPeakBin(a, b, nullptr, &peakLevel, 0, m_PeakCandidates);
     spectrum.FindMinimum(a, b, nullptr, &minLevel);
     peak = peakLevel;
     minimum = minLevel;
@@ -573,25 +573,37 @@ int TSurfacePlot::RelabelTimeAxis() {
 
 int TSurfacePlot::TimeLabelLine(const PixelRect& pane, int row) { return std::max(pane.bottom - 1 - row, pane.top); }
 
+PixelRect TSurfacePlot::TimeLabelRect(const QFontMetrics& metrics, const PixelRect& pane, int row,
+                                      const std::string& text) const {
+    // As DrawTimeAxis places it: the text ends 6 pixels left of the pane, its top half a font
+    // height above the line; the tick reaches the pane. A pixel more round the glyphs' ink.
+    const int line = TimeLabelLine(pane, row);
+    const int right = pane.left - 6, top = line - m_ReadoutFontHeight / 2;
+    const QString s = platform::ToQString(text);
+    const int left = right - metrics.horizontalAdvance(s);
+    const QRect ink = metrics.boundingRect(s).translated(left, top + metrics.ascent());
+    return PixelRect{std::min(left, ink.left()) - 1, std::min(top, ink.top()) - 1, pane.left,
+                     std::max({top + metrics.height(), ink.bottom() + 1, line + 1}) + 1};
+}
+
 void TSurfacePlot::InvalidateTimeLabels(int labels) {
     if (labels == 0) return;
-    const int half = std::max(m_ReadoutFontHeight / 2, 1);
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
     for (int pane = 0; pane < PaneCountShown(); ++pane) {
         const PixelRect r = PaneRect(pane);
-        const auto invalidate = [&](int row) {
-            const int y = TimeLabelLine(r, row);
-            InvalidateRect(PixelRect{r.left - m_LeftMargin, y - half, r.left, y + half + 1}, true);
+        // Where the label stood with its old text, and where it stands with its new one.
+        const auto invalidate = [&](int shownRow, const std::string& shownText, int row, const std::string& text) {
+            InvalidateRect(TimeLabelRect(metrics, r, shownRow, shownText), true);
+            InvalidateRect(TimeLabelRect(metrics, r, row, text), true);
         };
-        if (labels & kNewestLabel) {
-            invalidate(m_ShownLabelRows.Newest);
-            invalidate(m_TimeLabelRows.Newest);
-        }
-        if (labels & kOldestLabel) {
-            invalidate(m_ShownLabelRows.Oldest);
-            invalidate(m_TimeLabelRows.Oldest);
-        }
+        if (labels & kNewestLabel)
+            invalidate(m_ShownLabelRows.Newest, m_ShownFirstLabel, m_TimeLabelRows.Newest, m_FirstTimeLabel);
+        if (labels & kOldestLabel)
+            invalidate(m_ShownLabelRows.Oldest, m_ShownLastLabel, m_TimeLabelRows.Oldest, m_LastTimeLabel);
     }
     m_ShownLabelRows = m_TimeLabelRows;
+    m_ShownFirstLabel = m_FirstTimeLabel;
+    m_ShownLastLabel = m_LastTimeLabel;
 }
 
 void TSurfacePlot::UpdateTimeAxisLabels() {
