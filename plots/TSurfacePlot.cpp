@@ -476,19 +476,20 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     if (m_Scaling.AmpScaleType == 0 && o.PlotTop <= 0.0f) o.PlotTop = 1.0f;
     const bool solid = o.ColorMode == 1;
     const uint32_t background = GetBackgroundColor();
-    const QColor backColour = platform::ToQColor(background);
     const int W = bitmap.width(), B = bitmap.height();
 
     // The picture moves one pixel right and a spectrum's rows up, in place (each row from one
     // further down, which is not yet overwritten); the strips it leaves are cleared.
-    {
-        const std::size_t px = sizeof(QRgb);
-        if (W > 1)
-            for (int y = 0; y + m_RowSpacing < B; ++y)
-                std::memmove(bitmap.scanLine(y) + px, bitmap.constScanLine(y + m_RowSpacing), std::size_t(W - 1) * px);
-        QPainter p(&bitmap);
-        p.fillRect(0, 0, 1, B, backColour);
-        p.fillRect(0, B - m_RowSpacing, W, m_RowSpacing, backColour);
+    const QRgb backRgb = platform::ToQRgb(background);
+    const auto pixelRow = [&bitmap](int y) { return reinterpret_cast<QRgb*>(bitmap.scanLine(y)); };
+    for (int y = 0; y < B; ++y) {
+        QRgb* row = pixelRow(y);
+        if (W > 1 && y + m_RowSpacing < B)
+            std::memmove(row + 1, bitmap.constScanLine(y + m_RowSpacing), std::size_t(W - 1) * sizeof(QRgb));
+        if (y >= B - m_RowSpacing)
+            std::fill(row, row + W, backRgb);
+        else
+            row[0] = backRgb;
     }
     const std::optional<SurfaceLevelScale> scale =
         SurfaceLevelScale::Make(m_Scaling.AmpScaleType, o.PlotTop, o.PlotRange, B / 3);
@@ -501,18 +502,22 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     const uint32_t pen = solid                                            ? o.LineColor
                          : background == platform::MakeRgb(255, 255, 255) ? 0
                                                                           : platform::MakeRgb(255, 255, 255);
-    QPolygon polygon;
-    for (const SurfacePoint& pt : outline) polygon << QPoint(pt.x, pt.y);
+    // The profile hides what lies behind it: filled here in the picture's own pixels (a general
+    // polygon fill of so long an outline costs far more), then outlined in the pen colour.
+    FillBelowOutline(outline, pixelRow(0), W, B, bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), backRgb,
+                     m_FillTops);
+    m_Outline.resize(qsizetype(outline.size()));
+    for (std::size_t k = 0; k < outline.size(); ++k) m_Outline[qsizetype(k)] = QPoint(outline[k].x, outline[k].y);
     {
         QPainter p(&bitmap);
         p.setPen(QPen(platform::ToQColor(pen), 1));
-        p.setBrush(backColour);
-        p.drawPolygon(polygon, Qt::WindingFill);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(m_Outline, Qt::WindingFill);
     }
     if (solid || m_ColorCount <= 0) return true;
     // The outline coloured by height, and the vertical runs of pen colour through each point
     // with it, so that steep flanks shade from low to high.
-    const QRgb penRgb = platform::ToQRgb(pen);
+    const QRgb penRgb = platform::ToQRgb(pen) & 0xFFFFFF;
     const int H = scale->FullHeight();
     auto colourAt = [&](int y) {
         return platform::ToQRgb(m_Colors[std::size_t(OutlineColourIndex(B, y, m_ColorCount, H))]);
@@ -520,11 +525,9 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     for (std::size_t j = 0; j + 2 < outline.size(); ++j) {
         const int x = outline[j].x, y = outline[j].y;
         if (x < 0 || x >= W || y < 0 || y >= B) continue;
-        bitmap.setPixel(x, y, colourAt(y));
-        for (int v = y + 1; v < B && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); ++v)
-            bitmap.setPixel(x, v, colourAt(v));
-        for (int v = y - 1; v >= 0 && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); --v)
-            bitmap.setPixel(x, v, colourAt(v));
+        pixelRow(y)[x] = colourAt(y);
+        for (int v = y + 1; v < B && (pixelRow(v)[x] & 0xFFFFFF) == penRgb; ++v) pixelRow(v)[x] = colourAt(v);
+        for (int v = y - 1; v >= 0 && (pixelRow(v)[x] & 0xFFFFFF) == penRgb; --v) pixelRow(v)[x] = colourAt(v);
     }
     return true;
 }

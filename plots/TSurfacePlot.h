@@ -13,6 +13,7 @@
 // (not owned) and scaling copy, empties the history (the old rows belong to spectra that no
 // longer exist) and calls RefreshPlot. GUI thread only.
 #include <QImage>
+#include <QPolygon>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -261,6 +262,8 @@ private:
     std::vector<AxisLabel> m_FreqLabels;
     std::vector<FrequencyColumn> m_Columns;
     std::vector<uint32_t> m_PeakCandidates;  // the peak search's buffer, kept between rows
+    std::vector<int> m_FillTops;             // the row fill's buffer, kept between rows
+    QPolygon m_Outline;                      // the row's outline, kept between rows
     SurfaceTimeRange m_TimeRange;
     float m_LastLiveTime = 0.0f;  // the update-interval gate
     int m_MouseMode = 0;
