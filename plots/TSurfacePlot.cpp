@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -576,33 +577,42 @@ int TSurfacePlot::RelabelTimeAxis() {
 
 int TSurfacePlot::TimeLabelLine(const PixelRect& pane, int row) { return std::max(pane.bottom - 1 - row, pane.top); }
 
-PixelRect TSurfacePlot::TimeLabelRect(const QFontMetrics& metrics, const PixelRect& pane, int row,
-                                      const std::string& text) const {
+PixelRect TSurfacePlot::TimeLabelExtent(const QFontMetrics& metrics, const std::string& text) const {
     // As DrawTimeAxis places it: the text ends 6 pixels left of the pane, its top half a font
     // height above the line; the tick reaches the pane. A pixel more round the glyphs' ink.
-    const int line = TimeLabelLine(pane, row);
-    const int right = pane.left - 6, top = line - m_ReadoutFontHeight / 2;
+    const int right = -6, top = -(m_ReadoutFontHeight / 2);
     const QString s = platform::ToQString(text);
     const int left = right - metrics.horizontalAdvance(s);
     const QRect ink = metrics.boundingRect(s).translated(left, top + metrics.ascent());
-    return PixelRect{std::min(left, ink.left()) - 1, std::min(top, ink.top()) - 1, pane.left,
-                     std::max({top + metrics.height(), ink.bottom() + 1, line + 1}) + 1};
+    return PixelRect{std::min(left, ink.left()) - 1, std::min(top, ink.top()) - 1, 0,
+                     std::max({top + metrics.height(), ink.bottom() + 1, 1}) + 1};
 }
 
 void TSurfacePlot::InvalidateTimeLabels(int labels) {
     if (labels == 0) return;
     const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    // Where each changed label stood with its old text, and where it stands with its new one.
+    struct Place {
+        int row;
+        PixelRect extent;  // from the pane's left edge and the label's line
+    };
+    std::array<Place, 4> places{};
+    std::size_t count = 0;
+    if (labels & kNewestLabel) {
+        places[count++] = {m_ShownLabelRows.Newest, TimeLabelExtent(metrics, m_ShownFirstLabel)};
+        places[count++] = {m_TimeLabelRows.Newest, TimeLabelExtent(metrics, m_FirstTimeLabel)};
+    }
+    if (labels & kOldestLabel) {
+        places[count++] = {m_ShownLabelRows.Oldest, TimeLabelExtent(metrics, m_ShownLastLabel)};
+        places[count++] = {m_TimeLabelRows.Oldest, TimeLabelExtent(metrics, m_LastTimeLabel)};
+    }
     for (int pane = 0; pane < PaneCountShown(); ++pane) {
         const PixelRect r = PaneRect(pane);
-        // Where the label stood with its old text, and where it stands with its new one.
-        const auto invalidate = [&](int shownRow, const std::string& shownText, int row, const std::string& text) {
-            InvalidateRect(TimeLabelRect(metrics, r, shownRow, shownText), true);
-            InvalidateRect(TimeLabelRect(metrics, r, row, text), true);
-        };
-        if (labels & kNewestLabel)
-            invalidate(m_ShownLabelRows.Newest, m_ShownFirstLabel, m_TimeLabelRows.Newest, m_FirstTimeLabel);
-        if (labels & kOldestLabel)
-            invalidate(m_ShownLabelRows.Oldest, m_ShownLastLabel, m_TimeLabelRows.Oldest, m_LastTimeLabel);
+        for (std::size_t k = 0; k < count; ++k) {
+            const int line = TimeLabelLine(r, places[k].row);
+            const PixelRect& e = places[k].extent;
+            InvalidateRect(PixelRect{r.left + e.left, line + e.top, r.left + e.right, line + e.bottom}, true);
+        }
     }
     m_ShownLabelRows = m_TimeLabelRows;
     m_ShownFirstLabel = m_FirstTimeLabel;

@@ -168,9 +168,9 @@ public:
     void InvalidateTimeLabels(int labels);
     // The line of the label beside history row `row` of `pane`.
     static int TimeLabelLine(const platform::PixelRect& pane, int row);
-    // What a time label `text` beside row `row` of `pane` covers, its tick included.
-    platform::PixelRect TimeLabelRect(const QFontMetrics& metrics, const platform::PixelRect& pane, int row,
-                                      const std::string& text) const;
+    // What a time label `text` covers, its tick included, from the pane's left edge and the
+    // label's line.
+    platform::PixelRect TimeLabelExtent(const QFontMetrics& metrics, const std::string& text) const;
     static constexpr int kNewestLabel = 1;
     static constexpr int kOldestLabel = 2;
     // The colours of the current colour mode as this display shows them.

@@ -330,6 +330,36 @@ TEST_F(SurfaceViewTest, LiveTimeLabelsRepaintTheirOwnPlacesAndLeaveWhatAFullRepa
     }
 }
 
+// A repaint of any small part of the window, with one pane and two, draws there what a full
+// repaint draws: no text, tick, frame or bar that reaches into the part is left out.
+TEST_F(SurfaceViewTest, ARepaintOfAnyPartDrawsWhatAFullRepaintDrawsThere) {
+    markers.MarkerEnable[0] = 1;
+    markers.MarkerFreq[0] = 1000.0f;
+    for (bool twoPanes : {false, true}) {
+        SCOPED_TRACE(twoPanes ? "two panes" : "one pane");
+        auto view = OpenView(twoPanes);
+        for (int i = 0; i < 30; ++i) {
+            Set(*spectrum, unsigned(40 + 5 * i), -10.0f);
+            Set(*second, unsigned(60 + 5 * i), -30.0f);
+            view->AddLiveSpectrum(float(0.1 * (i + 1)), float(0.1 * (i + 1)));
+        }
+        view->Invalidate(true);
+        const QImage full = Picture(*view);
+        constexpr int kTileWidth = 19, kTileHeight = 7;  // smaller than a text
+        for (int y = 0; y < kHeight; y += kTileHeight)
+            for (int x = 0; x < kWidth; x += kTileWidth) {
+                const PixelRect tile{x, y, x + kTileWidth, y + kTileHeight};
+                view->InvalidateRect(tile, true);
+                view->UpdateWindow();
+                const QImage& shown = view->Window()->Image();
+                int differing = 0;
+                for (int v = y; v < std::min(tile.bottom, kHeight); ++v)
+                    for (int u = x; u < std::min(tile.right, kWidth); ++u) differing += shown.pixel(u, v) != full.pixel(u, v);
+                ASSERT_EQ(differing, 0) << x << ", " << y;
+            }
+    }
+}
+
 // A history still filling, from a live run and from a rebuild stopped with Esc, and a full one:
 // the end labels read the newest and the oldest spectrum held and stand at their rows, the oldest
 // giving way while it would sit on the newest; rows never written name no time. A full history
