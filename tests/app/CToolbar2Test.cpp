@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/COptionsMain.h"
+#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/CToolbar2.h"
