@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/TSmoothing.h"
 #include "analysis/FftSettings.h"
 #include "analysis/OperatingMode.h"
 #include "analysis/TProcessingChain.h"
+#include "analysis/TSmoothing.h"
 #include "app/BarRecords.h"
 #include "app/FrameRunState.h"
 #include "app/RunControlSettings.h"
@@ -283,10 +283,7 @@ std::string CStatusbar::PaneText(Pane pane) const {
     char line[64] = {};
     switch (pane) {
     case kPaneRunState: return m_StateText;
-    case kPaneMode:
-        return mode == kModePostProcess ? "Post Process"
-               : mode == kModeRecorder  ? "Recorder"
-                                                     : "Real Time";
+    case kPaneMode: return mode == kModePostProcess ? "Post Process" : mode == kModeRecorder ? "Recorder" : "Real Time";
     case kPaneRate: std::snprintf(line, sizeof line, "%d Hz", int(format.SamplingRate)); break;
     case kPaneBits: std::snprintf(line, sizeof line, "%d Bit", int(format.BitsPerSample)); break;
     case kPaneChannels: return format.NumChannels == 2 ? "Stereo" : "Mono";

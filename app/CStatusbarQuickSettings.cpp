@@ -97,8 +97,7 @@ std::vector<CStatusbar::QuickSettingItem> CStatusbar::QuickSettingItems(QPoint p
         break;
     case kPaneWindow:
         if (format.NumChannels == 2 && fft.SmoothingWindow != fft.SmoothingWindowR) break;
-        for (const WindowItem& w : kWindows)
-            items.push_back({w.command, w.text, fft.SmoothingWindow == w.type});
+        for (const WindowItem& w : kWindows) items.push_back({w.command, w.text, fft.SmoothingWindow == w.type});
         break;
     default: break;
     }

@@ -38,10 +38,18 @@ enum class Action {
 using Latch = bool (*)(const BarRecords&);
 
 bool TimeSeriesOpen(const BarRecords& f) { return f.BarViews().m_pSeriesPlot != nullptr; }
-bool SpectrumOpen(const BarRecords& f) { return f.BarViews().m_pSpectraPlot[0] != nullptr || f.BarViews().m_pSpectraPlot[1] != nullptr; }
-bool PhaseOpen(const BarRecords& f) { return f.BarViews().m_pPhasePlot[0] != nullptr || f.BarViews().m_pPhasePlot[1] != nullptr; }
-bool SpectrogramOpen(const BarRecords& f) { return f.BarViews().m_pSpectrogram[0] != nullptr || f.BarViews().m_pSpectrogram[1] != nullptr; }
-bool SurfaceOpen(const BarRecords& f) { return f.BarViews().m_pSurfacePlot[0] != nullptr || f.BarViews().m_pSurfacePlot[1] != nullptr; }
+bool SpectrumOpen(const BarRecords& f) {
+    return f.BarViews().m_pSpectraPlot[0] != nullptr || f.BarViews().m_pSpectraPlot[1] != nullptr;
+}
+bool PhaseOpen(const BarRecords& f) {
+    return f.BarViews().m_pPhasePlot[0] != nullptr || f.BarViews().m_pPhasePlot[1] != nullptr;
+}
+bool SpectrogramOpen(const BarRecords& f) {
+    return f.BarViews().m_pSpectrogram[0] != nullptr || f.BarViews().m_pSpectrogram[1] != nullptr;
+}
+bool SurfaceOpen(const BarRecords& f) {
+    return f.BarViews().m_pSurfacePlot[0] != nullptr || f.BarViews().m_pSurfacePlot[1] != nullptr;
+}
 bool TriggeringOn(const BarRecords& f) { return f.GetTriggerSettings().Enable == 1; }
 bool GeneratorOpen(const BarRecords& f) { return f.BarUtilities().m_pSigGen != nullptr; }
 template <int kSlot>
@@ -91,8 +99,8 @@ const ButtonSpec kButtons[CToolbar2::kButtonCount] = {
      SpectrogramOpen},
     {305, 259, "SurfaceUp", "SurfaceDn", nullptr, "View 3-D Surface Plot", Action::Command, F::OnViewSurface, 0, 0,
      SurfaceOpen},
-    {401, 297, "SettingsUp", "SettingsDn", nullptr, "FFT Processing Settings", Action::Page, F{}, kFftSettingsPage,
-     0, nullptr},
+    {401, 297, "SettingsUp", "SettingsDn", nullptr, "FFT Processing Settings", Action::Page, F{}, kFftSettingsPage, 0,
+     nullptr},
     {402, 327, "ScalingUp", "ScalingDn", nullptr, "Scaling Options", Action::ChannelPage, F{}, kScalingPage,
      kScalingRightPage, nullptr},
     {403, 357, "CalibrateUp", "CalibrateDn", nullptr, "Amplitude Calibration Settings", Action::ChannelPage, F{},

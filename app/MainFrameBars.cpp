@@ -105,7 +105,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<StatusbarLinks> CMainFrame::MakeStatusbarLinks() { return std::make_unique<FrameStatusbarLinks>(*this); }
+std::unique_ptr<StatusbarLinks> CMainFrame::MakeStatusbarLinks() {
+    return std::make_unique<FrameStatusbarLinks>(*this);
+}
 
 std::unique_ptr<ToolbarLinks> CMainFrame::MakeToolbarLinks() { return std::make_unique<FrameToolbarLinks>(*this); }
 

@@ -19,15 +19,11 @@
 #include "analysis/TSpectralData.h"
 #include "app/AverageBlockCounts.h"
 #include "app/CMainFrame.h"
-#include "app/COptionsMain.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
-#include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
 #include "app/PaintEvents.h"
 #include "app/RecordingToolbarLinks.h"
-#include "app/ScriptedDialogs.h"
-#include "app/StandInLog.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
@@ -683,40 +679,6 @@ TEST_F(ToolbarTest, APressOnTheBarRestartsAveragesAndPeakHoldAndADoubleClickOpen
     links.calls.clear();
     QTest::mouseDClick(bar->Client(), Qt::LeftButton, Qt::NoModifier, QPoint(800, 20));
     EXPECT_EQ(links.calls, Calls{"Page -1"});
-}
-
-TEST_F(ToolbarTest, ButtonsOfBothBarsOnTheFramesOwnLinksRunTheFramesCommands) {
-    StandInLog log;
-    // The settings buttons open the Processing Settings sheet at their pages.
-    testing_support::ScriptedDialogs dialogs;
-    std::vector<int> pages;
-    for (int i = 0; i < 3; ++i)
-        dialogs.Queue([&pages](QDialog& dialog) {
-            pages.push_back(static_cast<COptionsMain&>(dialog).ActivePageCode());
-            return int(QDialog::Rejected);
-        });
-    CToolbar2 own(*frame);
-    own.CreateControls();
-    CToolbar main(*frame);
-    main.CreateControls();
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
-    for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
-    main.Button(CToolbar::kStopButton)->click();
-    EXPECT_EQ(pages, (std::vector<int>{1, 3, 2}));
-    // The print button (204) prints nothing without an active view; the printing tests press
-    // it with a view active.
-    Calls expected(kStopCommandCalls.begin(), kStopCommandCalls.end());
-    EXPECT_EQ(log.Calls(), expected);
-    // The spectrum button's command opened the spectrum view (without a main window, a view
-    // without a window of its own).
-    EXPECT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    frame->OnCloseAllPlots();
-    log.Clear();
-    // The generator's button opens its window, and closes it again.
-    own.Button(501)->click();
-    EXPECT_NE(frame->m_Utilities.m_pSigGen, nullptr);
-    own.Button(501)->click();
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The records a bar under test reads and changes, without a frame: each settings record at its
-// first-start value, no wave, an empty chain, no open window. A bar made on these must be handed
-// its links: there is no frame to run commands.
+// first-start value, no wave until the test sets one, an empty chain, no open window. A bar made
+// on these must be handed its links: there is no frame to run commands.
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -30,7 +30,7 @@ struct StandInBarRecords : BarRecords {
     const DataLogSettings& BarDataLogging() const override { return dataLogging; }
     const DataPaths& BarDataPaths() const override { return dataPaths; }
     int OperatingMode() const override { return operatingMode; }
-    TWaveFile* CurrentWave() const override { return nullptr; }
+    TWaveFile* CurrentWave() const override { return wave; }
     const TProcessingChain& BarChain() const override { return chain; }
     const FramePlotViews& BarViews() const override { return views; }
     const FrameUtilityWindows& BarUtilities() const override { return utilities; }
@@ -53,6 +53,7 @@ struct StandInBarRecords : BarRecords {
     DataLogSettings dataLogging = DataLogSettings::Defaults();
     DataPaths dataPaths;  // no folders: the configuration list stays empty
     int operatingMode = kModeRealTime;
+    TWaveFile* wave = nullptr;  // not owned
     TProcessingChain chain;
     FramePlotViews views;
     FrameUtilityWindows utilities;
