@@ -18,7 +18,7 @@
 class DdeTablePieces {
 public:
     // Tables shorter than twice this many lines are written in one piece.
-    static constexpr unsigned kMinPieceLines = 2048;
+    static constexpr unsigned kMinPieceLines = 1024;
     // Buffers larger than this in all are let go once their table is joined.
     static constexpr std::size_t kKeptBytes = std::size_t(4) << 20;
 

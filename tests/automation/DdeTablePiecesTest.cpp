@@ -35,10 +35,10 @@ TEST(DdeTablePieces, APiecedTableIsItsLinesOneAfterAnother) {
         unsigned pieceLines;  // 0: as the table's length decides
         unsigned first;
         unsigned last;
-    } cases[] = {
-        {3, 0, 0, 32768},     // a 65536-point spectrum, cut as the table chooses
-        {3, 0, 1, 4095},      // one line short of two pieces' worth: one piece
-        {3, 0, 7, 4102},      // just two pieces' worth
+    } const cases[] = {
+        {3, 0, 0, 32768},  // a 65536-point spectrum, cut as the table chooses
+        {3, 0, 1, 2 * DdeTablePieces::kMinPieceLines - 1},  // one line short of two pieces' worth: one piece
+        {3, 0, 7, 7 + 2 * DdeTablePieces::kMinPieceLines - 1},  // just two pieces' worth
         {1, 0, 0, 70000},     // fewer threads than pieces
         {0, 0, 0, 20000},     // no helper: the caller alone
         {3, 1, 10, 40},       // a piece a line
