@@ -12,7 +12,10 @@
 // loaded machine stretches less than the time on the clock. After the run the benchmark times scipy.signal's welch + csd + coherence in float64 on
 // the same files (bench/ScipyWelch.py, with the system python3) and prints both side by side,
 // with the coherence each finds at one bin as a check that both computed the same thing.
+// scipy's time on one file swings by a factor of two from run to run, so it runs several times
+// a file and the ratio is taken to its median run; its fastest and slowest runs are printed too.
 //   --scipy=false            skips scipy
+//   --scipy_runs=N           scipy runs a file (default 3)
 //   --scipy_memory_gb=N      caps scipy's address space (default 16; its 60-minute run needs
 //                            about 14 GB, and the cap keeps a machine without it from swapping)
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -246,14 +250,39 @@ ScipyResult Scipy(const std::string& path, double memoryGb) {
 }
 
 bool g_RunScipy = true;
+int g_ScipyRuns = 3;
 double g_ScipyMemoryGb = 16.0;
+
+// scipy's runs on one file: the run of median time (its memory and coherence with it) and the
+// fastest and slowest times. NaNs when a run fails or scipy is not run.
+struct ScipyRuns {
+    ScipyResult median;
+    double fastest = std::nan("");
+    double slowest = std::nan("");
+};
+ScipyRuns ScipyMedian(const std::string& path) {
+    ScipyRuns runs;
+    if (!g_RunScipy || g_ScipyRuns < 1) return runs;
+    std::vector<ScipyResult> results;
+    for (int i = 0; i < g_ScipyRuns; ++i) {
+        const ScipyResult r = Scipy(path, g_ScipyMemoryGb);
+        if (std::isnan(r.seconds)) return runs;
+        results.push_back(r);
+    }
+    std::sort(results.begin(), results.end(),
+              [](const ScipyResult& a, const ScipyResult& b) { return a.seconds < b.seconds; });
+    runs.median = results[results.size() / 2];
+    runs.fastest = results.front().seconds;
+    runs.slowest = results.back().seconds;
+    return runs;
+}
 
 void PrintTable(const bench::MedianCollector& medians) {
     std::printf(
         "Post processing, 8192 points, Hann, 50 %% overlap, linear average of all blocks, both channels + coherence\n");
-    std::printf("%11s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", "file", "blocks", "seconds",
-                "audio s/s", "µs/block", "peak MB", "scipy s", "scipy MB", "ratio", "cpu s", "scipy cpu", "cpu ratio",
-                "coherence", "scipy coh.");
+    std::printf("%11s %7s %9s %11s %10s %9s %11s %13s %9s %8s %8s %10s %10s %13s %13s\n", "file", "blocks",
+                "seconds", "audio s/s", "µs/block", "peak MB", "scipy s", "scipy range", "scipy MB", "ratio", "cpu s",
+                "scipy cpu", "cpu ratio", "coherence", "scipy coh.");
     struct Row {
         int minutes;
         const char* benchmark;
@@ -270,13 +299,16 @@ void PrintTable(const bench::MedianCollector& medians) {
         const double blocks = medians.Counter(name, "blocks");
         const double cpuSeconds = medians.Counter(name, "cpu_s");
         if (std::isnan(seconds)) continue;
-        const ScipyResult scipy = g_RunScipy ? Scipy(FileOf(minutes), g_ScipyMemoryGb) : ScipyResult{};
-        std::printf("%2d%-9s %7s %9s %11s %10s %9s %11s %9s %8s %8s %10s %10s %13s %13s\n", minutes, row.label,
+        const ScipyRuns runs = ScipyMedian(FileOf(minutes));
+        const ScipyResult& scipy = runs.median;
+        const std::string range =
+            std::isnan(runs.fastest) ? "-" : bench::Figure(runs.fastest, 2) + "-" + bench::Figure(runs.slowest, 2);
+        std::printf("%2d%-9s %7s %9s %11s %10s %9s %11s %13s %9s %8s %8s %10s %10s %13s %13s\n", minutes, row.label,
                     bench::Figure(blocks, 0).c_str(), bench::Figure(seconds, 3).c_str(),
                     bench::Figure(minutes * 60.0 / seconds, 0).c_str(),
                     bench::Figure(seconds / blocks * 1e6, 1).c_str(),
                     bench::Figure(medians.Counter(name, "peak_rss_MB"), 0).c_str(),
-                    bench::Figure(scipy.seconds, 2).c_str(), bench::Figure(scipy.peakMb, 0).c_str(),
+                    bench::Figure(scipy.seconds, 2).c_str(), range.c_str(), bench::Figure(scipy.peakMb, 0).c_str(),
                     bench::Figure(scipy.seconds / seconds, 1).c_str(), bench::Figure(cpuSeconds, 3).c_str(),
                     bench::Figure(scipy.cpuSeconds, 2).c_str(), bench::Figure(scipy.cpuSeconds / cpuSeconds, 1).c_str(),
                     bench::Figure(g_Coherence[minutes], 6).c_str(), bench::Figure(scipy.coherence, 6).c_str());
@@ -295,6 +327,8 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a.rfind("--scipy=", 0) == 0)
             g_RunScipy = a.substr(8) != "false" && a.substr(8) != "0";
+        else if (a.rfind("--scipy_runs=", 0) == 0)
+            g_ScipyRuns = std::stoi(a.substr(13));
         else if (a.rfind("--scipy_memory_gb=", 0) == 0)
             g_ScipyMemoryGb = std::stod(a.substr(18));
         else

@@ -11,6 +11,7 @@
 #include "BenchSignals.h"
 #include "SideBySide.h"
 #include "analysis/SpectralKernels.h"
+#include "analysis/SpectralKernelsCommon.h"
 
 namespace {
 
@@ -103,6 +104,29 @@ void BM_CrossAverage(benchmark::State& state) {
             benchmark::DoNotOptimize(avgPower.data());
         });
 }
+
+// The linear average of a run that no block leaves: each block added to the compensated sums
+// alone, no slot kept. With pairs as the coherence's cross spectrum (magnitudes), without them
+// as a channel's reference powers. The plain form keeps the block in a fresh slot as well, with
+// the processor's set. Beside the running rule's rows, this is what a file of no more blocks
+// than the ring holds pays for its exact average.
+void RingSums(benchmark::State& state, bool withPairs) {
+    const size_t n = size_t(state.range(0));
+    const std::vector<float> pairs = Signed(2 * n, 16);
+    std::vector<double> sums(spectralkernels::RingSumDoubles(n), 0.0);
+    std::vector<float> avgPairs(2 * n), avgPower(n), slotPairs(2 * n), slotPower(n);
+    const double reciprocal = 1.0 / 500.0;
+    auto step = [&](const SpectralKernelSet& s, bool keep) {
+        s.ringAverage(pairs.data(), keep && withPairs ? slotPairs.data() : nullptr, keep ? slotPower.data() : nullptr,
+                      sums.data(), withPairs ? avgPairs.data() : nullptr, avgPower.data(), n, reciprocal, true,
+                      withPairs);
+        benchmark::DoNotOptimize(avgPower.data());
+    };
+    Run(state, [&] { step(SpectralKernels(), true); }, [&](const SpectralKernelSet& s) { step(s, false); });
+}
+
+void BM_RingSums(benchmark::State& state) { RingSums(state, true); }
+void BM_RingSumsPowers(benchmark::State& state) { RingSums(state, false); }
 
 void BM_Coherence(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
@@ -204,7 +228,8 @@ void PrintTable(const bench::MedianCollector& medians) {
     for (const SpectralKernelSet* s : sets) std::printf(" %10s", s->name);
     std::printf("\n");
     for (const char* kernel :
-         {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_Coherence", "BM_SumPowers", "BM_PeakHold"}) {
+         {"BM_PowersToDb", "BM_RunningAverage", "BM_CrossAverage", "BM_RingSums", "BM_RingSumsPowers", "BM_Coherence",
+          "BM_SumPowers", "BM_PeakHold"}) {
         for (int n : kSizes) {
             std::printf("%-20s %8d", kernel + 3, n);
             for (int set = -1; set < int(sets.size()); ++set) {
@@ -222,6 +247,8 @@ void PrintTable(const bench::MedianCollector& medians) {
 BENCHMARK(BM_PowersToDb)->Apply(Sets);
 BENCHMARK(BM_RunningAverage)->Apply(Sets);
 BENCHMARK(BM_CrossAverage)->Apply(Sets);
+BENCHMARK(BM_RingSums)->Apply(Sets);
+BENCHMARK(BM_RingSumsPowers)->Apply(Sets);
 BENCHMARK(BM_Coherence)->Apply(Sets);
 BENCHMARK(BM_SumPowers)->Apply(Sets);
 BENCHMARK(BM_PeakHold)->Apply(Sets);
