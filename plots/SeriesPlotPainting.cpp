@@ -120,6 +120,7 @@ void TSeriesPlot::DrawLive() {
     WindowCanvas dc(*this);
     if (!dc) return;
     FastRedraw(*dc);
+    RepaintUnderLogo(*dc);
     for (const PixelRect& pane : Panes()) dc.Touched(pane);
 }
 
