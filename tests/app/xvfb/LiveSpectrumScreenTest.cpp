@@ -157,8 +157,8 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
 // once live drawing has gone on in the tiled views, each of the five shows on the screen what a
 // full repaint of the same traces draws (no view holding a block not yet drawn, and no turn of
 // the event loop between the grab and the repaints, so that no new block comes in), and the five
-// fit the area. The tiled screens, and the one after Stop, stay in the build's test-artifacts
-// folder.
+// fit the area; and so once the run is stopped. The tiled screens, and the one after Stop, stay
+// in the build's test-artifacts folder.
 TEST_F(LiveSpectrumScreenTest, TiledDuringARunEveryViewShowsWhatAFullRepaintDraws) {
     CMainFrame frame;
     platform::FrameWindow* window = RunWithTone(frame);
@@ -221,10 +221,10 @@ TEST_F(LiveSpectrumScreenTest, TiledDuringARunEveryViewShowsWhatAFullRepaintDraw
         EXPECT_EQ(differing((artifacts / (tiled + ".png")).string()), std::vector<std::string>{})
             << "views whose screen differs from a full repaint";
     }
+    // Stop moves the time series' position marker over its full repaint.
     StopRun(frame);
-    // The views as Stop leaves them, to look at.
-    QTest::qWait(500);
-    screen_test::GrabScreen(display, (artifacts / "live-tiled-stopped.png").string());
+    EXPECT_EQ(differing((artifacts / "live-tiled-stopped.png").string()), std::vector<std::string>{})
+        << "views whose screen differs from a full repaint after Stop";
 }
 
 }  // namespace
