@@ -17,21 +17,13 @@
 #include "plots/MarkerSettings.h"
 #include "plots/SpectrumPlotSettings.h"
 #include "plots/TSpectraPlot.h"
+#include "support/QtTestApp.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "SpectrumViewRedrawBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // The application comes before any widget of the view.
 struct WithApp {
-    WithApp() { App(); }
+    WithApp() { testing_support::QtTestApp(); }
 };
 
 struct OpenView : WithApp {

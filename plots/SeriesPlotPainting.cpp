@@ -120,6 +120,7 @@ void TSeriesPlot::DrawLive() {
     WindowCanvas dc(*this);
     if (!dc) return;
     FastRedraw(*dc);
+    RepaintUnderLogo(*dc);
     for (const PixelRect& pane : Panes()) dc.Touched(pane);
 }
 
@@ -293,7 +294,9 @@ void TSeriesPlot::MoveTimeMarker(float time) {
         if (dc) {
             if (m_DrawnMarkerTime != kNoMarker && InvertMarker(*dc, m_DrawnMarkerTime)) m_DrawnMarkerTime = kNoMarker;
             m_DrawnMarkerTime = InvertMarker(*dc, time) ? double(time) : kNoMarker;
-            for (const PixelRect& pane : Panes()) dc.Touched(pane);
+            // The band starts a column left of its time: at the first column, on the frame.
+            for (const PixelRect& pane : Panes())
+                dc.Touched(PixelRect{pane.left - 1, pane.top, pane.right, pane.bottom});
         }
     }
     m_MarkerTime = time;

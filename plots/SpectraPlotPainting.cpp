@@ -316,19 +316,6 @@ void TSpectraPlot::DrawLiveUpdate(Canvas& dc) {
     RepaintUnderLogo(dc);
 }
 
-void TSpectraPlot::RepaintUnderLogo(Canvas& dc) {
-    if (!m_bShowLogo || m_bLogoHidden || m_WatermarkRect.IsEmpty()) return;
-    dc.Save();
-    dc.IntersectClipRect(m_WatermarkRect);
-    // The paint without its logo, which then goes on once as the last paint found it: a live
-    // redraw reads no file.
-    m_bShowLogo = 0;
-    PaintPlot(dc, 0, m_WatermarkRect);
-    m_bShowLogo = 1;
-    dc.Restore();
-    DrawWatermarkOverCopy(dc, m_WatermarkRect);
-}
-
 bool TSpectraPlot::StartPaneRedraw(Canvas& dc, int pane, bool eraseMarkers) {
     if (!PaneSpectrum(pane)) return false;
     dc.Save();

@@ -752,6 +752,19 @@ void TPlotBase::DrawWatermarkOverCopy(Canvas& dc, const PixelRect& copied) {
     dc.Restore();
 }
 
+void TPlotBase::RepaintUnderLogo(Canvas& dc) {
+    if (!m_bShowLogo || m_bLogoHidden || m_WatermarkRect.IsEmpty()) return;
+    dc.Save();
+    dc.IntersectClipRect(m_WatermarkRect);
+    // The paint without its logo, which then goes on once as the last paint found it: a live
+    // redraw reads no file.
+    m_bShowLogo = 0;
+    PaintPlot(dc, 0, m_WatermarkRect);
+    m_bShowLogo = 1;
+    dc.Restore();
+    DrawWatermarkOverCopy(dc, m_WatermarkRect);
+}
+
 void TPlotBase::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
     PaintPaneFrames(dc, flag, update);
     PaintControlStrip(dc, flag, update);

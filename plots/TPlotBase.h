@@ -208,6 +208,9 @@ public:
     // The logo again over `copied`, where a live drawing put a picture without it: clipped to
     // that rectangle, so that the logo is blended once, as a full repaint draws it.
     void DrawWatermarkOverCopy(platform::Canvas& dc, const platform::PixelRect& copied);
+    // Where the logo stands, what a full repaint draws, the logo last: a live drawing draws the
+    // traces over it.
+    void RepaintUnderLogo(platform::Canvas& dc);
     // The views' answers to the cursors; the base gives 0 and the point (0, 0).
     virtual double GetXValueAt(int x, int y);
     virtual double GetYValueAt(int x, int y);

@@ -380,9 +380,6 @@ private:
     // kept, where NoteRedrawDamage found the last traces and markers, when nothing they are
     // drawn from has changed since.
     void RestorePaneBackground(platform::Canvas& dc, int pane);
-    // Where the logo stands, what a full repaint draws, the logo last: the erasing redraw draws
-    // the traces over it.
-    void RepaintUnderLogo(platform::Canvas& dc);
     // The printer's pixels an inch while the view lays itself out on a page.
     int m_PrintDpiX = 0;
     int m_PrintDpiY = 0;

@@ -164,6 +164,11 @@ void PlotWindow::paintEvent(QPaintEvent* event) {
     screen.setClipRegion(region);
     const QRect bounds = region.boundingRect();
     screen.drawImage(bounds.topLeft(), image, bounds);
+    // A repaint asked for while Tile lays the windows out can come to nothing, and the paints
+    // that follow cover only what the moving siblings uncover: what is still invalid is asked
+    // for again (Qt paints the part in view, none if it is covered). Live drawing shows only
+    // its own rectangles, so without this the rest would stay as the screen had it.
+    if (!m_Invalid.isEmpty()) update(m_Invalid);
 }
 
 void PlotWindow::resizeEvent(QResizeEvent* event) {

@@ -58,6 +58,17 @@ protected:
         return view;
     }
 
+    // Block `block` of a run into both blocks: swings that differ from block to block, of
+    // 1000 and 500 counts times the gains.
+    void WriteSwings(int block, int leftGain, int rightGain) {
+        auto* l = reinterpret_cast<int16_t*>(left->m_pSamples);
+        auto* r = reinterpret_cast<int16_t*>(right->m_pSamples);
+        for (int i = 0; i < 4096; ++i) {
+            l[i] = int16_t(((i * 7 + block * 131) % 2001 - 1000) * leftGain);
+            r[i] = int16_t(((i * 3 + block * 17) % 1001 - 500) * rightGain);
+        }
+    }
+
     // Pixels of a colour inside a rectangle of the picture.
     static int Count(const QImage& image, const PixelRect& r, uint32_t colour) {
         int n = 0;
@@ -184,17 +195,30 @@ TEST_F(SeriesViewWindowTest, ManyBlocksBetweenTwoTurnsOfTheEventLoopAreDrawnAndP
         view->ShowLogo(false);
         plot_test::PaintCount count(*view);
         const int draws = view->liveDraws;
-        auto* l = reinterpret_cast<int16_t*>(left->m_pSamples);
-        auto* r = reinterpret_cast<int16_t*>(right->m_pSamples);
         for (int block = 0; block < 100; ++block) {
-            for (int i = 0; i < 4096; ++i) {
-                l[i] = int16_t(((i * 7 + block * 131) % 2001 - 1000) * 16);
-                r[i] = int16_t(((i * 3 + block * 17) % 1001 - 500) * 30);
-            }
+            WriteSwings(block, 16, 30);
             view->RedrawPlot(0.01f * float(block + 1));
         }
         // The newest data, drawn once, as a full repaint draws it.
         ExpectOneLiveDrawAsAFullRepaint(*view, count, draws);
+    }
+}
+
+// Traces through the logo, drawn live block after block, one pane and two: where the logo
+// stands the picture is the one a full repaint draws, logo and all.
+TEST_F(SeriesViewWindowTest, ALiveDrawingLeavesTheLogoAsAFullRepaintDrawsIt) {
+    for (int channels : {0, 2}) {
+        SCOPED_TRACE(channels);
+        settings.PlotChannel = int16_t(channels);
+        auto view = OpenView(1);
+        ASSERT_FALSE(view->WatermarkRect().IsEmpty());
+        plot_test::PaintCount count(*view);
+        for (int block = 0; block < 20; ++block) {
+            WriteSwings(block, 32, 64);  // full scale, up through the top right corner
+            view->RedrawPlot(0.01f * float(block + 1));
+            ASSERT_TRUE(plot_test::LetLiveDrawRun(*view, count, count.paints));
+        }
+        ExpectTheLogoAsAFullRepaintDrawsIt(*view);
     }
 }
 

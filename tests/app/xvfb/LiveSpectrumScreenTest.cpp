@@ -30,7 +30,11 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
+#include "plots/TPhasePlot.h"
+#include "plots/TSeriesPlot.h"
 #include "plots/TSpectraPlot.h"
+#include "plots/TSpectrogram.h"
+#include "plots/TSurfacePlot.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedMessageBoxPresenter.h"
 
@@ -150,11 +154,12 @@ TEST_F(LiveSpectrumScreenTest, ARunShowsTheToneAtItsFrequencyAndLevel) {
 }
 
 // Window > Tile with the five views open while a run goes on, from the spectrum view maximised:
-// once a live drawing has reached the screen, the spectrum view shows what a full repaint of
-// the same traces draws (compared with no turn of the event loop between, so that no new block
-// comes in), and the five fit the area; the tiled screens stay in the build's test-artifacts
-// folder.
-TEST_F(LiveSpectrumScreenTest, TiledDuringARunTheSpectrumShowsWhatAFullRepaintDraws) {
+// once live drawing has gone on in the tiled views, each of the five shows on the screen what a
+// full repaint of the same traces draws (no view holding a block not yet drawn, and no turn of
+// the event loop between the grab and the repaints, so that no new block comes in), and the five
+// fit the area; and so once the run is stopped. The tiled screens, and the one after Stop, stay
+// in the build's test-artifacts folder.
+TEST_F(LiveSpectrumScreenTest, TiledDuringARunEveryViewShowsWhatAFullRepaintDraws) {
     CMainFrame frame;
     platform::FrameWindow* window = RunWithTone(frame);
     ASSERT_NE(window, nullptr);
@@ -165,9 +170,30 @@ TEST_F(LiveSpectrumScreenTest, TiledDuringARunTheSpectrumShowsWhatAFullRepaintDr
     ASSERT_EQ(window->MdiArea()->subWindowList().size(), 5);
     TSpectraPlot* view = frame.m_Views.m_pSpectraPlot[0];
     ASSERT_NE(view, nullptr);
+    const std::vector<TPlotBase*> views = {frame.m_Views.m_pSeriesPlot, frame.m_Views.m_pPhasePlot[0],
+                                           frame.m_Views.m_pSpectrogram[0], frame.m_Views.m_pSurfacePlot[0], view};
+    for (const TPlotBase* v : views) ASSERT_NE(v, nullptr);
     platform::PlotWindow* spectrum = view->Window();
     const std::filesystem::path artifacts = QUORVEX_TEST_ARTIFACTS;
     std::filesystem::create_directories(artifacts);
+    // The screen grabbed into `png` until it shows every view as a full repaint draws it; the
+    // titles of the views that never did.
+    auto differing = [&](const std::string& png) {
+        std::vector<std::string> titles;
+        screen_test::GrabWhen(display, png, [&](const QImage& screen) {
+            titles.clear();
+            // A block analysed but not yet drawn would put newer traces into the repaint.
+            if (std::any_of(views.begin(), views.end(), [](const TPlotBase* v) { return v->IsLiveDrawPending(); }))
+                return false;
+            // The widget's grab is its full repaint; an update of the window would mend the
+            // screen as well, and hide what the grab is to find.
+            for (TPlotBase* v : views)
+                if (!screen_test::ShowsWidget(screen, *v->Window()))
+                    titles.push_back(v->Window()->OuterWindow()->windowTitle().toStdString());
+            return titles.empty();
+        });
+        return titles;
+    };
     for (const bool horizontal : {true, false}) {
         SCOPED_TRACE(horizontal ? "tiled horizontally" : "tiled vertically");
         spectrum->SubWindow()->showMaximized();
@@ -187,25 +213,18 @@ TEST_F(LiveSpectrumScreenTest, TiledDuringARunTheSpectrumShowsWhatAFullRepaintDr
             EXPECT_TRUE(area.contains(sub->geometry()))
                 << sub->windowTitle().toStdString() << " at " << sub->x() << "," << sub->y() << " " << sub->width()
                 << "x" << sub->height() << " in " << area.width() << "x" << area.height();
-        // Blocks drawn live into the tiled view.
+        // Blocks drawn live into the tiled views.
         const int32_t blocks = frame.m_Run.m_BlocksAnalysed;
         EXPECT_TRUE(QTest::qWaitFor([&] { return frame.m_Run.m_BlocksAnalysed > blocks + 3; }, 60000));
         EXPECT_EQ(frame.m_Run.m_bRunning, 1);
-        const std::string png =
-            (artifacts / (std::string("live-tiled-") + (horizontal ? "horizontally" : "vertically") + ".png")).string();
-        bool compared = false;
-        for (int attempt = 0; attempt < 50 && !compared; ++attempt) {
-            const QImage screen = screen_test::GrabShowing(display, png, *spectrum);
-            // A block analysed but not yet drawn would put newer traces into the repaint.
-            if (view->IsLiveDrawPending()) continue;
-            spectrum->InvalidateAll(true);
-            spectrum->UpdateNow();
-            EXPECT_TRUE(screen_test::ShowsWidget(screen, *spectrum)) << "the screen differs from a full repaint";
-            compared = true;
-        }
-        EXPECT_TRUE(compared);
+        const std::string tiled = std::string("live-tiled-") + (horizontal ? "horizontally" : "vertically");
+        EXPECT_EQ(differing((artifacts / (tiled + ".png")).string()), std::vector<std::string>{})
+            << "views whose screen differs from a full repaint";
     }
+    // Stop moves the time series' position marker over its full repaint.
     StopRun(frame);
+    EXPECT_EQ(differing((artifacts / "live-tiled-stopped.png").string()), std::vector<std::string>{})
+        << "views whose screen differs from a full repaint after Stop";
 }
 
 }  // namespace
