@@ -18,6 +18,7 @@
 #include "analysis/OperatingMode.h"
 #include "analysis/ScalingSettings.h"
 #include "analysis/TProcessingChain.h"
+#include "app/BarRecords.h"
 #include "app/CommandLine.h"
 #include "app/DataPaths.h"
 #include "app/FileIoSettings.h"
@@ -92,7 +93,10 @@ class PeerInstances;
 
 inline constexpr int kAcquisitionTimer = 101;  // the acquisition poll while input runs
 
-class CMainFrame final : public FrameActions, public UtilityWindowActions, public AnalyzerCommands {
+class CMainFrame final : public FrameActions,
+                         public UtilityWindowActions,
+                         public AnalyzerCommands,
+                         public BarRecords {
 public:
     // Sets every settings record to its first-start value, builds the program's file names,
     // finds the data root and sets the data folders from it, copies the shipped data folders
@@ -842,10 +846,21 @@ public:
     // `withTimeOfDay`, plus the wave's time of day when it carries a time stamp and shows
     // absolute times.
     float GetFilePositionTime(bool withTimeOfDay) const override;
-    float GetFileEndTime(bool withTimeOfDay) const;
+    float GetFileEndTime(bool withTimeOfDay) const override;
 
     // ==== the bars and the data-acquisition module's link
     void CreateBarControls();
+    // ---- what the bars read and change (BarRecords; app/MainFrameBars.cpp)
+    FftSettings& BarFftSettings() override { return m_FftSettings; }
+    FrameRunState& BarRunState() override { return m_Run; }
+    const DataLogSettings& BarDataLogging() const override { return m_DataLogSettings; }
+    const DataPaths& BarDataPaths() const override { return m_DataPaths; }
+    const TProcessingChain& BarChain() const override { return m_Chain; }
+    const FramePlotViews& BarViews() const override { return m_Views; }
+    const FrameUtilityWindows& BarUtilities() const override { return m_Utilities; }
+    void KeepConfigurationName(std::string_view name) override;
+    std::unique_ptr<StatusbarLinks> MakeStatusbarLinks() override;
+    std::unique_ptr<ToolbarLinks> MakeToolbarLinks() override;
     void RefreshBarsForMode();
     bool ReadModuleRegister(int reg, int* value);
     void ConnectDaqModule();

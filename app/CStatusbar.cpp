@@ -8,14 +8,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
+#include "analysis/TProcessingChain.h"
 #include "analysis/TSmoothing.h"
-#include "app/CMainFrame.h"
+#include "app/BarRecords.h"
+#include "app/FrameRunState.h"
+#include "app/RunControlSettings.h"
 #include "app/StatusbarLinks.h"
-#include "audio/TSoundInput.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SystemColours.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
+#include "wavedata/TriggerSettings.h"
 
 using platform::MakeRgb;
 using platform::PixelRect;
@@ -41,40 +46,9 @@ bool TwoWindows(const FftSettings& fft) {
 
 unsigned CStatusbar::s_LastProgress = 0;
 
-// The frame's own answers: its commands, its input port, its run clock.
-class CStatusbar::FrameLinks final : public StatusbarLinks {
-public:
-    explicit FrameLinks(CMainFrame& frame) : m_Frame(frame) {}
-    void Stop() override { m_Frame.OnStop(); }
-    void ApplySettings() override { m_Frame.ApplySettings(); }
-    void Run() override { m_Frame.ResumeRun(); }
-    void SetOperatingMode(int mode) override {
-        if (mode == kModeRealTime) m_Frame.OnRealTime();
-        if (mode == kModeRecorder) m_Frame.SetRecorderMode(true);
-        if (mode == kModePostProcess) m_Frame.SetPostProcessMode(true);
-    }
-    void ClearConfigurationName() override { m_Frame.ToolbarClearConfigurationName(); }
-    bool HasInputPort() override { return m_Frame.m_SoundPorts.Input() != nullptr; }
-    bool IsFormatSupported(int rate, int bytesPerSample) override {
-        TSoundInput* port = m_Frame.m_SoundPorts.Input();
-        return port != nullptr && port->IsFormatSupported(uint32_t(rate), unsigned(bytesPerSample));
-    }
-    int64_t InputFilledFrames() override {
-        const TSoundInput* port = m_Frame.m_SoundPorts.Input();
-        return port != nullptr ? port->GetFilledCount() : 0;
-    }
-    double RunElapsedSeconds() override { return m_Frame.GetRunElapsedSeconds(); }
-    bool MeasuringUtilityLevel(int channel, int& level) override {
-        return m_Frame.GetMeasuringUtilityLevel(channel, level);
-    }
-
-private:
-    CMainFrame& m_Frame;
-};
-
-CStatusbar::CStatusbar(CMainFrame& frame, QWidget* parent, StatusbarLinks* links) : QWidget(parent), m_Frame(frame) {
+CStatusbar::CStatusbar(BarRecords& frame, QWidget* parent, StatusbarLinks* links) : QWidget(parent), m_Frame(frame) {
     if (links == nullptr) {
-        m_pFrameLinks = std::make_unique<FrameLinks>(frame);
+        m_pFrameLinks = frame.MakeStatusbarLinks();
         links = m_pFrameLinks.get();
     }
     m_pLinks = links;
@@ -110,7 +84,7 @@ void CStatusbar::LayoutPanes() {
     static const int kBounds[kPaneCount][2] = {{3, 120},   {123, 223}, {226, 296},           {299, 349},
                                                {352, 402}, {405, 505}, {508, kWindowPaneEnd}};
     for (int p = 0; p < kPaneCount; ++p) m_Panes[p] = PixelRect{kBounds[p][0], kPaneTop, kBounds[p][1], kPaneBottom};
-    if (TwoWindows(m_Frame.m_FftSettings)) m_Panes[kPaneWindow].right = kWindowPaneEndTwoWindows;
+    if (TwoWindows(m_Frame.GetFftSettings())) m_Panes[kPaneWindow].right = kWindowPaneEndTwoWindows;
     m_Meter = PixelRect{m_Panes[kPaneWindow].right + 3, kPaneTop, width() - 3, kPaneBottom};
 }
 
@@ -120,29 +94,31 @@ void CStatusbar::SetStateText(const char* text, bool red) {
 }
 
 void CStatusbar::UpdateStateText() {
-    const CMainFrame& f = m_Frame;
+    const FrameRunState& run = m_Frame.BarRunState();
+    const TriggerSettings& trigger = m_Frame.GetTriggerSettings();
+    const RunControlSettings& runControl = m_Frame.GetRunControl();
     char text[kStateTextChars];
     m_bRedText = false;
-    if (f.m_Run.m_bRunning == 0) {
+    if (run.m_bRunning == 0) {
         SetStateText("Stopped", false);
     } else {
         const bool triggering =
-            f.m_Trigger.Enable == 1 && !(f.m_Trigger.Mode == kTriggerModeContinue && f.m_Run.m_TriggerCount >= 1);
+            trigger.Enable == 1 && !(trigger.Mode == kTriggerModeContinue && run.m_TriggerCount >= 1);
         // Seconds of the start delay still to run (negative once it has passed).
-        auto delayLeft = [&] { return double(f.m_RunControl.RunDelaySeconds) - m_pLinks->RunElapsedSeconds(); };
+        auto delayLeft = [&] { return double(runControl.RunDelaySeconds) - m_pLinks->RunElapsedSeconds(); };
         if (triggering) {
             double left = 0.0;
-            if (f.m_Run.m_bPostTriggerFilling) {
-                const int percent = int(f.m_Run.m_PostTriggerFillPct);
+            if (run.m_bPostTriggerFilling) {
+                const int percent = int(run.m_PostTriggerFillPct);
                 if (percent < 10) {
                     SetStateText("Trigger Detected...", true);
                 } else {
                     std::snprintf(text, sizeof text, "Acquiring FFT (%d%%)", percent);
                     SetStateText(text, true);
                 }
-            } else if (f.m_Run.m_bTriggerDetected) {
+            } else if (run.m_bTriggerDetected) {
                 SetStateText("Trigger Detected...", true);
-            } else if (f.m_RunControl.bEnableRunDelay && (left = delayLeft()) > 0.0) {
+            } else if (runControl.bEnableRunDelay && (left = delayLeft()) > 0.0) {
                 std::snprintf(text, sizeof text, "Start Delay (%1.1f)...", left);
                 SetStateText(text, false);
             } else {
@@ -150,13 +126,13 @@ void CStatusbar::UpdateStateText() {
             }
             return;  // the playback state does not apply
         }
-        if (f.m_Run.m_BlocksAnalysed == 0) {
-            if (f.m_RunControl.bEnableRunDelay) {
+        if (run.m_BlocksAnalysed == 0) {
+            if (runControl.bEnableRunDelay) {
                 // Once the delay has passed the count stays at 0 until the first block is in.
                 std::snprintf(text, sizeof text, "Start Delay (%1.1f)...", std::max(0.0, delayLeft()));
                 SetStateText(text, false);
             } else if (m_pLinks->HasInputPort()) {
-                const int64_t block = TProcessingChain::BlockFrames(f.m_FftSettings);
+                const int64_t block = TProcessingChain::BlockFrames(m_Frame.GetFftSettings());
                 const int64_t percent =
                     block > 0 ? std::min<int64_t>(m_pLinks->InputFilledFrames() * 100 / block, 100) : 100;
                 std::snprintf(text, sizeof text, "Acquiring FFT (%d%%)", int(percent));
@@ -164,22 +140,23 @@ void CStatusbar::UpdateStateText() {
             }
             return;
         }
-        SetStateText(f.m_OperatingMode == kModeRecorder ? "Recording..." : "Running...", false);
+        SetStateText(m_Frame.OperatingMode() == kModeRecorder ? "Recording..." : "Running...", false);
     }
-    if (f.m_Run.m_bPlaybackRunning) SetStateText("Playing...", false);
+    if (run.m_bPlaybackRunning) SetStateText("Playing...", false);
 }
 
 void CStatusbar::UpdateLevelMeters() {
-    CMainFrame& f = m_Frame;
+    FrameRunState& run = m_Frame.BarRunState();
+    const TProcessingChain& chain = m_Frame.BarChain();
     for (int ch = 0; ch < 2; ++ch) {
         m_PreviousLevel[ch] = m_Level[ch];
-        int level = f.m_Chain.Block(ch) != nullptr ? f.m_Chain.Block(ch)->PeakAbsolute() : 0;
+        int level = chain.Block(ch) != nullptr ? chain.Block(ch)->PeakAbsolute() : 0;
         int measured = 0;
         if (m_pLinks->MeasuringUtilityLevel(ch, measured)) level = measured;
-        if (f.m_Run.m_bRunning == 0) {
+        if (run.m_bRunning == 0) {
             level = 0;
         } else if (level > 98) {
-            ++f.m_Run.m_OverloadCount[ch];
+            ++run.m_OverloadCount[ch];
         }
         m_Level[ch] = level;
     }
@@ -294,30 +271,29 @@ void CStatusbar::PaintPanes(platform::Canvas& canvas) const {
 }
 
 std::string CStatusbar::PaneText(Pane pane) const {
-    const CMainFrame& f = m_Frame;
-    TWaveFormat format = f.m_FftSettings.Format;
-    if (f.m_OperatingMode == kModeRecorder && f.m_pWaveFile != nullptr) {
-        const TWaveFormat file = f.m_pWaveFile->GetFormat();
+    const FftSettings& fft = m_Frame.GetFftSettings();
+    const int mode = m_Frame.OperatingMode();
+    const TWaveFile* wave = m_Frame.CurrentWave();
+    TWaveFormat format = fft.Format;
+    if (mode == kModeRecorder && wave != nullptr) {
+        const TWaveFormat file = wave->GetFormat();
         format.SamplingRate = file.SamplingRate;
         format.BitsPerSample = file.BitsPerSample;
     }
     char line[64] = {};
     switch (pane) {
     case kPaneRunState: return m_StateText;
-    case kPaneMode:
-        return f.m_OperatingMode == kModePostProcess ? "Post Process"
-               : f.m_OperatingMode == kModeRecorder  ? "Recorder"
-                                                     : "Real Time";
+    case kPaneMode: return mode == kModePostProcess ? "Post Process" : mode == kModeRecorder ? "Recorder" : "Real Time";
     case kPaneRate: std::snprintf(line, sizeof line, "%d Hz", int(format.SamplingRate)); break;
     case kPaneBits: std::snprintf(line, sizeof line, "%d Bit", int(format.BitsPerSample)); break;
     case kPaneChannels: return format.NumChannels == 2 ? "Stereo" : "Mono";
-    case kPaneFftSize: std::snprintf(line, sizeof line, "FFT %d pts", int(f.m_FftSettings.FFTsize)); break;
+    case kPaneFftSize: std::snprintf(line, sizeof line, "FFT %d pts", int(fft.FFTsize)); break;
     case kPaneWindow: {
         char left[32] = {};
         char right[32] = {};
-        GetWindowName(f.m_FftSettings.SmoothingWindow, left);
-        if (!TwoWindows(f.m_FftSettings)) return left;
-        GetWindowName(f.m_FftSettings.SmoothingWindowR, right);
+        GetWindowName(fft.SmoothingWindow, left);
+        if (!TwoWindows(fft)) return left;
+        GetWindowName(fft.SmoothingWindowR, right);
         std::snprintf(line, sizeof line, "%s, %s", left, right);
         break;
     }

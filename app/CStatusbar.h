@@ -6,8 +6,8 @@
 // control (id 510) covers the run-state pane while long jobs run. A left click on a pane opens
 // a menu that changes that setting at once, stopping a run and starting it again.
 //
-// The bar reads the frame's records directly and reaches the frame's commands, its input port
-// and its clocks through StatusbarLinks. It repaints only what changed: the run-state pane
+// The bar reads the frame's records through BarRecords and reaches the frame's commands, its
+// input port and its clocks through StatusbarLinks. It repaints only what changed: the run-state pane
 // when its text changed, the meter when a level changed.
 //
 // Threads: GUI thread only, except PostProgressMessage, which any thread may call while the
@@ -22,7 +22,7 @@
 #include "platform/ui/CanvasBacking.h"
 #include "platform/ui/PendingRepaint.h"
 
-class CMainFrame;
+class BarRecords;
 class QProgressBar;
 class StatusbarLinks;
 namespace platform {
@@ -48,10 +48,10 @@ public:
         bool checked;
     };
 
-    // The bar of `frame`, titled "Statusbar"; `links` (not owned, null for the frame's own)
-    // answers what the frame's records do not hold. The levels are 0 and the texts empty
+    // The bar of `frame`, titled "Statusbar"; `links` (not owned, null for the frame's own,
+    // which it makes) answers what the frame's records do not hold. The levels are 0 and the texts empty
     // until the first refresh.
-    explicit CStatusbar(CMainFrame& frame, QWidget* parent = nullptr, StatusbarLinks* links = nullptr);
+    explicit CStatusbar(BarRecords& frame, QWidget* parent = nullptr, StatusbarLinks* links = nullptr);
     ~CStatusbar() override;
 
     // The progress control over the run-state pane: a visible smooth child at position 0,
@@ -105,13 +105,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    class FrameLinks;
-
     void SetStateText(const char* text, bool red);
     void PaintPanes(platform::Canvas& canvas) const;
     void PaintMeter(platform::Canvas& canvas) const;
 
-    CMainFrame& m_Frame;
+    BarRecords& m_Frame;
     std::unique_ptr<StatusbarLinks> m_pFrameLinks;
     StatusbarLinks* m_pLinks;
     platform::PixelRect m_Panes[kPaneCount];

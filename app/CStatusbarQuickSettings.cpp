@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "analysis/FftSettings.h"
+#include "analysis/OperatingMode.h"
 #include "analysis/TSmoothing.h"
-#include "app/CMainFrame.h"
+#include "app/BarRecords.h"
 #include "app/CStatusbar.h"
+#include "app/FrameRunState.h"
 #include "app/StatusbarLinks.h"
 #include "platform/ui/QtText.h"
 
@@ -54,24 +56,25 @@ std::vector<CStatusbar::QuickSettingItem> CStatusbar::QuickSettingItems(QPoint p
     if (pane == kPaneCount) return items;
     if (paneOut != nullptr) *paneOut = m_Panes[pane];
 
-    const CMainFrame& f = m_Frame;
-    const TWaveFormat& format = f.m_FftSettings.Format;
+    const FftSettings& fft = m_Frame.GetFftSettings();
+    const int mode = m_Frame.OperatingMode();
+    const TWaveFormat& format = fft.Format;
     const int rate = int(format.SamplingRate);
     const int bytes = format.BytesPerSample;
     // A wave file open in Recorder or Post Process mode owns the format.
     const bool formatMayChange =
-        m_pLinks->HasInputPort() && !(f.m_OperatingMode != kModeRealTime && f.m_pWaveFile != nullptr);
+        m_pLinks->HasInputPort() && !(mode != kModeRealTime && m_Frame.CurrentWave() != nullptr);
 
     switch (pane) {
     case kPaneMode:
-        items = {{kModeCommands, "Real Time", f.m_OperatingMode == kModeRealTime},
-                 {kModeCommands + 1, "Recorder", f.m_OperatingMode == kModeRecorder},
-                 {kModeCommands + 2, "Post Process", f.m_OperatingMode == kModePostProcess}};
+        items = {{kModeCommands, "Real Time", mode == kModeRealTime},
+                 {kModeCommands + 1, "Recorder", mode == kModeRecorder},
+                 {kModeCommands + 2, "Post Process", mode == kModePostProcess}};
         break;
     case kPaneFftSize:
         for (int k = 0; k < kFftSizeCount; ++k) {
             const int size = 32 << k;
-            items.push_back({kFftSizeCommands + k, Format("%d", size), f.m_FftSettings.FFTsize == size});
+            items.push_back({kFftSizeCommands + k, Format("%d", size), fft.FFTsize == size});
         }
         break;
     case kPaneRate:
@@ -93,9 +96,8 @@ std::vector<CStatusbar::QuickSettingItem> CStatusbar::QuickSettingItems(QPoint p
         items = {{kMonoCommand, "Mono", format.NumChannels != 2}, {kStereoCommand, "Stereo", format.NumChannels == 2}};
         break;
     case kPaneWindow:
-        if (format.NumChannels == 2 && f.m_FftSettings.SmoothingWindow != f.m_FftSettings.SmoothingWindowR) break;
-        for (const WindowItem& w : kWindows)
-            items.push_back({w.command, w.text, f.m_FftSettings.SmoothingWindow == w.type});
+        if (format.NumChannels == 2 && fft.SmoothingWindow != fft.SmoothingWindowR) break;
+        for (const WindowItem& w : kWindows) items.push_back({w.command, w.text, fft.SmoothingWindow == w.type});
         break;
     default: break;
     }
@@ -132,11 +134,10 @@ void CStatusbar::OnQuickSetting(int command) {
                        command == kStereoCommand;
     if (!known) return;
 
-    CMainFrame& f = m_Frame;
-    const bool wasRunning = f.m_Run.m_bRunning != 0;
+    const bool wasRunning = m_Frame.BarRunState().m_bRunning != 0;
     m_pLinks->Stop();
-    const FftSettings before = f.m_FftSettings;
-    FftSettings& fft = f.m_FftSettings;
+    FftSettings& fft = m_Frame.BarFftSettings();
+    const FftSettings before = fft;
     TWaveFormat& format = fft.Format;
 
     if (command <= kModeCommands + 2) {

@@ -11,10 +11,15 @@
 #include <cstdlib>
 
 #include "analysis/OperatingMode.h"
+#include "analysis/TProcessingChain.h"
 #include "analysis/TSpectralData.h"
 #include "app/AverageBlockCounts.h"
-#include "app/CMainFrame.h"
+#include "app/BarRecords.h"
 #include "app/CToolBtn.h"
+#include "app/DataPaths.h"
+#include "app/FramePlotViews.h"
+#include "app/FrameRunState.h"
+#include "app/RunControlSettings.h"
 #include "app/ToolbarLinks.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/Canvas.h"
@@ -129,7 +134,7 @@ private:
     CToolbar& m_Owner;
 };
 
-CToolbar::CToolbar(CMainFrame& frame, QWidget* parent, ToolbarLinks* links)
+CToolbar::CToolbar(BarRecords& frame, QWidget* parent, ToolbarLinks* links)
     : QWidget(parent),
       m_Frame(frame),
       m_pLinks(ChooseToolbarLinks(frame, links, m_pFrameLinks)),
@@ -232,7 +237,7 @@ void CToolbar::FillConfigurationList() {
     if (m_pConfigurationList == nullptr) return;
     m_pConfigurationList->clear();
     m_pConfigurationList->addItem(QString::fromUtf8(kLoadConfigurationText));
-    m_ConfigEntries = ListConfigurationFiles(GetFolder(m_Frame.m_DataPaths, kConfigFolder));
+    m_ConfigEntries = ListConfigurationFiles(GetFolder(m_Frame.BarDataPaths(), kConfigFolder));
     for (const ConfigurationEntry& entry : m_ConfigEntries)
         m_pConfigurationList->addItem(platform::ToQString(entry.text));
 
@@ -258,23 +263,23 @@ void CToolbar::SetConfigurationName(std::string_view name) {
 
 void CToolbar::ClearConfigurationName() { SetConfigurationName(""); }
 
-void CToolbar::CopyNameToFrame() { SetFixedText(m_Frame.m_CurrentConfigName, FixedText(m_ConfigurationName)); }
+void CToolbar::CopyNameToFrame() { m_Frame.KeepConfigurationName(FixedText(m_ConfigurationName)); }
 
 void CToolbar::OnConfigurationChosen(int index) {
     if (!m_bCreated || index <= 0 || index > int(m_ConfigEntries.size())) return;
     // A copy: the stop and the load may refill the list.
     const ConfigurationEntry entry = m_ConfigEntries[size_t(index - 1)];
-    m_pLinks->Run(&CMainFrame::OnStop);
+    m_pLinks->Run(ToolbarLinks::FrameCommand::OnStop);
     SetFixedText(m_ConfigurationName, SameConfigurationName(entry.text, kUndoName) ? "" : entry.text);
     CopyNameToFrame();
-    m_pLinks->RequestConfigurationLoad(JoinPath(GetFolder(m_Frame.m_DataPaths, kConfigFolder), entry.fileName));
+    m_pLinks->RequestConfigurationLoad(JoinPath(GetFolder(m_Frame.BarDataPaths(), kConfigFolder), entry.fileName));
 }
 
 // ---- averaging list
 
 void CToolbar::FillAveragingList() {
     if (m_pAveragingList == nullptr) return;
-    const FftSettings& fft = m_Frame.m_FftSettings;
+    const FftSettings& fft = m_Frame.GetFftSettings();
     m_pAveragingList->clear();
     m_pAveragingList->setEnabled(true);
     if (fft.AverageMode != 0) {
@@ -293,7 +298,7 @@ void CToolbar::FillAveragingList() {
 
 void CToolbar::OnAveragingChosen(int index) {
     if (m_pAveragingList == nullptr || index < 0 || index >= m_pAveragingList->count()) return;
-    FftSettings& fft = m_Frame.m_FftSettings;
+    FftSettings& fft = m_Frame.BarFftSettings();
     if (fft.AverageMode != 0) {
         fft.AverageSpeed = uint16_t(index);
     } else {
@@ -302,7 +307,7 @@ void CToolbar::OnAveragingChosen(int index) {
         fft.AverageBlocks =
             text == kInfiniteAverageText ? kInfiniteAverageBlocks : int(std::strtol(text.c_str(), nullptr, 10));
     }
-    m_pLinks->Run(&CMainFrame::ApplyAveragingSettings);
+    m_pLinks->Run(ToolbarLinks::FrameCommand::ApplyAveragingSettings);
     ClearConfigurationName();
     m_pClient->update();
 }
@@ -313,33 +318,33 @@ void CToolbar::OnCommand(int id) {
     switch (id) {
     case kRunButton:
     case kRecordButton:
-        m_Frame.m_Run.m_bRemoteRunRequest = 0;
-        m_pLinks->Run(&CMainFrame::OnRun);
+        m_Frame.BarRunState().m_bRemoteRunRequest = 0;
+        m_pLinks->Run(ToolbarLinks::FrameCommand::OnRun);
         break;
     case kPlayButton:
-        m_Frame.m_Run.m_bRemoteRunRequest = 0;
-        m_pLinks->Run(&CMainFrame::PlayRecording);
+        m_Frame.BarRunState().m_bRemoteRunRequest = 0;
+        m_pLinks->Run(ToolbarLinks::FrameCommand::PlayRecording);
         break;
-    case kStopButton: m_pLinks->Run(&CMainFrame::OnStop); break;
+    case kStopButton: m_pLinks->Run(ToolbarLinks::FrameCommand::OnStop); break;
     case kRewindButton: Rewind(); break;
-    case kEndButton: m_pLinks->Run(&CMainFrame::FastForward); break;
+    case kEndButton: m_pLinks->Run(ToolbarLinks::FrameCommand::FastForward); break;
     default: break;
     }
 }
 
 void CToolbar::Rewind() {
-    if (TWaveFile* wave = m_Frame.m_pWaveFile) {
+    if (TWaveFile* wave = m_Frame.CurrentWave()) {
         wave->Rewind();
         wave->SetPosition(0);
-        if (m_Frame.m_Views.m_pSeriesPlot != nullptr) m_Frame.m_Views.m_pSeriesPlot->MoveTimeMarker(0.0f);
+        if (m_Frame.BarViews().m_pSeriesPlot != nullptr) m_Frame.BarViews().m_pSeriesPlot->MoveTimeMarker(0.0f);
     }
     UpdateFilePosition(true);
 }
 
 void CToolbar::UpdateTransportButtons() {
     if (m_Buttons.empty()) return;
-    const bool running = m_Frame.m_Run.m_bRunning != 0;
-    const bool playing = m_Frame.m_Run.m_bPlaybackRunning != 0;
+    const bool running = m_Frame.BarRunState().m_bRunning != 0;
+    const bool playing = m_Frame.BarRunState().m_bPlaybackRunning != 0;
     Button(kRunButton)->SetPressed(running ? 1 : 0);
     Button(kStopButton)->SetPressed(running ? 0 : 1);
     Button(kPlayButton)->SetPressed(running && playing ? 1 : 0);
@@ -350,7 +355,7 @@ void CToolbar::UpdateTransportButtons() {
 
 void CToolbar::UpdateFilePosition(bool withEndTime) {
     if (m_pPositionBar == nullptr || m_LayoutMode == kModeRealTime) return;
-    const TWaveFile* wave = m_Frame.m_pWaveFile;
+    const TWaveFile* wave = m_Frame.CurrentWave();
     int position = 0;
     if (wave != nullptr && wave->GetFormat().SamplingRate != 0 && wave->GetLength() != 0)
         position =
@@ -391,14 +396,14 @@ void CToolbar::OnHScroll(ScrollCode code, int trackPosition) {
     }
     p = std::clamp(p, 0, kPositionRange);
     m_pPositionBar->setValue(p);
-    TWaveFile* wave = m_Frame.m_pWaveFile;
+    TWaveFile* wave = m_Frame.CurrentWave();
     if (wave != nullptr && wave->GetFormat().SamplingRate != 0) {
         // The same share of the wave's length, counted in frames: a time in single precision
         // could miss the last frame when the bar is at its end.
         const auto frame = uint32_t(uint64_t(p) * wave->GetLength() / kPositionRange);
         wave->Seek(frame);
-        if (m_Frame.m_Views.m_pSeriesPlot != nullptr)
-            m_Frame.m_Views.m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(wave->GetPosition())));
+        if (m_Frame.BarViews().m_pSeriesPlot != nullptr)
+            m_Frame.BarViews().m_pSeriesPlot->MoveTimeMarker(float(wave->FramesToSeconds(wave->GetPosition())));
     }
     UpdateFilePosition(false);
 }
@@ -406,7 +411,7 @@ void CToolbar::OnHScroll(ScrollCode code, int trackPosition) {
 // ---- the bar itself
 
 void CToolbar::OnBarMouseDown() {
-    for (TSpectralData* spectrum : m_Frame.m_Chain.Spectra()) {
+    for (TSpectralData* spectrum : m_Frame.BarChain().Spectra()) {
         if (spectrum == nullptr) continue;
         spectrum->ClearAverages();
         spectrum->ResetPeakHold();
@@ -443,7 +448,7 @@ void CToolbar::Paint(platform::Canvas& canvas) {
         canvas.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
         canvas.TextOut(layout.endTimeLeft, kTextTop, EndTimeText());
     }
-    if (m_Frame.m_RunControl.bStartMultipleInstances) {
+    if (m_Frame.GetRunControl().bStartMultipleInstances) {
         // Around the first button's place: Run and Stop reach the other instances too.
         canvas.FrameRect(PixelRect{1, 0, kButtonWidth + 3, kButtonHeight + 2}, kMultipleInstanceColour);
     }

@@ -7,8 +7,8 @@
 // click. The controls and their places follow the operating mode the bar is arranged for.
 //
 // Coordinates of controls, texts and boxes are client pixels: inside the border, in Client().
-// The bar owns its controls. It reads and writes the frame's records directly and reaches the
-// frame's commands through ToolbarLinks. GUI thread only.
+// The bar owns its controls. It reads and writes the frame's records through BarRecords and
+// reaches the frame's commands through ToolbarLinks. GUI thread only.
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@
 #include "platform/ui/CanvasFont.h"
 #include "platform/ui/PendingRepaint.h"
 
-class CMainFrame;
+class BarRecords;
 class CToolBtn;
 class QComboBox;
 class QScrollBar;
@@ -56,8 +56,8 @@ public:
     enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbTrack, ThumbPosition, Other };
 
     // The bar of `frame`, titled "Toolbar", arranged for Real Time mode; `links` (not owned,
-    // null for the frame's own) runs the frame's commands. Its controls come with CreateControls.
-    explicit CToolbar(CMainFrame& frame, QWidget* parent = nullptr, ToolbarLinks* links = nullptr);
+    // null for the frame's own, which it makes) runs the frame's commands. Its controls come with CreateControls.
+    explicit CToolbar(BarRecords& frame, QWidget* parent = nullptr, ToolbarLinks* links = nullptr);
     ~CToolbar() override;
 
     // Makes the six buttons, the two lists and the position bar, arranges them for the layout
@@ -137,7 +137,7 @@ private:
     void CopyNameToFrame();
     void Rewind();
 
-    CMainFrame& m_Frame;
+    BarRecords& m_Frame;
     std::unique_ptr<ToolbarLinks> m_pFrameLinks;
     ToolbarLinks* m_pLinks;
     ClientArea* m_pClient;  // a child, deleted with the bar; the controls are its children

@@ -2,11 +2,17 @@
 
 #include <QPaintEvent>
 
-#include "app/CMainFrame.h"
+#include "analysis/FftSettings.h"
+#include "app/BarRecords.h"
 #include "app/CToolBtn.h"
+#include "app/FramePlotViews.h"
+#include "app/FrameUtilityWindows.h"
 #include "app/ToolbarLinks.h"
+#include "app/WindowSlot.h"
+#include "automation/DataLogSettings.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SystemColours.h"
+#include "wavedata/TriggerSettings.h"
 
 using platform::PixelRect;
 
@@ -29,27 +35,35 @@ enum class Action {
     Print,        // the active plot view, asking first
 };
 
-using Latch = bool (*)(const CMainFrame&);
+using Latch = bool (*)(const BarRecords&);
 
-bool TimeSeriesOpen(const CMainFrame& f) { return f.m_Views.m_pSeriesPlot != nullptr; }
-bool SpectrumOpen(const CMainFrame& f) { return f.m_Views.m_pSpectraPlot[0] != nullptr || f.m_Views.m_pSpectraPlot[1] != nullptr; }
-bool PhaseOpen(const CMainFrame& f) { return f.m_Views.m_pPhasePlot[0] != nullptr || f.m_Views.m_pPhasePlot[1] != nullptr; }
-bool SpectrogramOpen(const CMainFrame& f) { return f.m_Views.m_pSpectrogram[0] != nullptr || f.m_Views.m_pSpectrogram[1] != nullptr; }
-bool SurfaceOpen(const CMainFrame& f) { return f.m_Views.m_pSurfacePlot[0] != nullptr || f.m_Views.m_pSurfacePlot[1] != nullptr; }
-bool TriggeringOn(const CMainFrame& f) { return f.m_Trigger.Enable == 1; }
-bool GeneratorOpen(const CMainFrame& f) { return f.m_Utilities.m_pSigGen != nullptr; }
-template <int kSlot>
-bool AnalysisViewOpen(const CMainFrame& f) {
-    return f.m_Utilities.m_pAnalysisView[kSlot - kSlotPeakFrequency] != nullptr;
+bool TimeSeriesOpen(const BarRecords& f) { return f.BarViews().m_pSeriesPlot != nullptr; }
+bool SpectrumOpen(const BarRecords& f) {
+    return f.BarViews().m_pSpectraPlot[0] != nullptr || f.BarViews().m_pSpectraPlot[1] != nullptr;
 }
-bool LeqOpen(const CMainFrame& f) { return f.m_Utilities.m_pLeqView != nullptr; }
-bool ThdFreqOpen(const CMainFrame& f) { return f.m_Utilities.m_pThdFreq != nullptr; }
-bool MacroOpen(const CMainFrame& f) { return f.m_Utilities.m_pMacro != nullptr; }
-bool DataLoggingOn(const CMainFrame& f) { return f.m_DataLogSettings.Enable == 1; }
-bool AlertsOpen(const CMainFrame& f) { return f.m_Utilities.m_pAlertsView != nullptr; }
-bool DelayFinderOpen(const CMainFrame& f) { return f.m_Utilities.m_pDelayFinder != nullptr; }
-bool PhaseScopeOpen(const CMainFrame& f) { return f.m_Utilities.m_pPhaseScope != nullptr; }
-bool ReverbOpen(const CMainFrame& f) { return f.m_Utilities.m_pReverb != nullptr; }
+bool PhaseOpen(const BarRecords& f) {
+    return f.BarViews().m_pPhasePlot[0] != nullptr || f.BarViews().m_pPhasePlot[1] != nullptr;
+}
+bool SpectrogramOpen(const BarRecords& f) {
+    return f.BarViews().m_pSpectrogram[0] != nullptr || f.BarViews().m_pSpectrogram[1] != nullptr;
+}
+bool SurfaceOpen(const BarRecords& f) {
+    return f.BarViews().m_pSurfacePlot[0] != nullptr || f.BarViews().m_pSurfacePlot[1] != nullptr;
+}
+bool TriggeringOn(const BarRecords& f) { return f.GetTriggerSettings().Enable == 1; }
+bool GeneratorOpen(const BarRecords& f) { return f.BarUtilities().m_pSigGen != nullptr; }
+template <int kSlot>
+bool AnalysisViewOpen(const BarRecords& f) {
+    return f.BarUtilities().m_pAnalysisView[kSlot - kSlotPeakFrequency] != nullptr;
+}
+bool LeqOpen(const BarRecords& f) { return f.BarUtilities().m_pLeqView != nullptr; }
+bool ThdFreqOpen(const BarRecords& f) { return f.BarUtilities().m_pThdFreq != nullptr; }
+bool MacroOpen(const BarRecords& f) { return f.BarUtilities().m_pMacro != nullptr; }
+bool DataLoggingOn(const BarRecords& f) { return f.BarDataLogging().Enable == 1; }
+bool AlertsOpen(const BarRecords& f) { return f.BarUtilities().m_pAlertsView != nullptr; }
+bool DelayFinderOpen(const BarRecords& f) { return f.BarUtilities().m_pDelayFinder != nullptr; }
+bool PhaseScopeOpen(const BarRecords& f) { return f.BarUtilities().m_pPhaseScope != nullptr; }
+bool ReverbOpen(const BarRecords& f) { return f.BarUtilities().m_pReverb != nullptr; }
 
 struct ButtonSpec {
     int id;
@@ -65,66 +79,66 @@ struct ButtonSpec {
     Latch latched;                       // null: the button never stays latched
 };
 
-using F = CMainFrame;
+using F = ToolbarLinks::FrameCommand;
 
 // In row order, left to right.
 const ButtonSpec kButtons[CToolbar2::kButtonCount] = {
-    {201, 3, "FileNewUp", "FileNewDn", "FileNewGr", "Record New Wave Files", Action::Command, &F::OnFileNew, 0, 0,
+    {201, 3, "FileNewUp", "FileNewDn", "FileNewGr", "Record New Wave Files", Action::Command, F::OnFileNew, 0, 0,
      nullptr},
-    {202, 33, "FileOpenUp", "FileOpenDn", "FileOpenGr", "Open one or more Wave Files", Action::Command, &F::OnFileOpen,
+    {202, 33, "FileOpenUp", "FileOpenDn", "FileOpenGr", "Open one or more Wave Files", Action::Command, F::OnFileOpen,
      0, 0, nullptr},
-    {203, 63, "FileSaveUp", "FileSaveDn", "FileSaveGr", "Save one or more Wave Files", Action::Command, &F::OnFileSave,
+    {203, 63, "FileSaveUp", "FileSaveDn", "FileSaveGr", "Save one or more Wave Files", Action::Command, F::OnFileSave,
      0, 0, nullptr},
-    {204, 101, "PrintUp", "PrintDn", "PrintGr", "Print Current Plot", Action::Print, nullptr, 0, 0, nullptr},
-    {301, 139, "TimeSeriesUp", "TimeSeriesDn", nullptr, "View Time Series Plot", Action::Command, &F::OnViewTimeSeries,
+    {204, 101, "PrintUp", "PrintDn", "PrintGr", "Print Current Plot", Action::Print, F{}, 0, 0, nullptr},
+    {301, 139, "TimeSeriesUp", "TimeSeriesDn", nullptr, "View Time Series Plot", Action::Command, F::OnViewTimeSeries,
      0, 0, TimeSeriesOpen},
-    {302, 169, "SpectrumUp", "SpectrumDn", nullptr, "View Spectrum Plot", Action::Command, &F::OnViewSpectrum, 0, 0,
+    {302, 169, "SpectrumUp", "SpectrumDn", nullptr, "View Spectrum Plot", Action::Command, F::OnViewSpectrum, 0, 0,
      SpectrumOpen},
-    {303, 199, "PhaseUp", "PhaseDn", nullptr, "View Phase Plot", Action::Command, &F::OnViewPhase, 0, 0, PhaseOpen},
-    {304, 229, "GramUp", "GramDn", nullptr, "View Spectrogram Plot", Action::Command, &F::OnViewSpectrogram, 0, 0,
+    {303, 199, "PhaseUp", "PhaseDn", nullptr, "View Phase Plot", Action::Command, F::OnViewPhase, 0, 0, PhaseOpen},
+    {304, 229, "GramUp", "GramDn", nullptr, "View Spectrogram Plot", Action::Command, F::OnViewSpectrogram, 0, 0,
      SpectrogramOpen},
-    {305, 259, "SurfaceUp", "SurfaceDn", nullptr, "View 3-D Surface Plot", Action::Command, &F::OnViewSurface, 0, 0,
+    {305, 259, "SurfaceUp", "SurfaceDn", nullptr, "View 3-D Surface Plot", Action::Command, F::OnViewSurface, 0, 0,
      SurfaceOpen},
-    {401, 297, "SettingsUp", "SettingsDn", nullptr, "FFT Processing Settings", Action::Page, nullptr, kFftSettingsPage,
-     0, nullptr},
-    {402, 327, "ScalingUp", "ScalingDn", nullptr, "Scaling Options", Action::ChannelPage, nullptr, kScalingPage,
-     kScalingRightPage, nullptr},
-    {403, 357, "CalibrateUp", "CalibrateDn", nullptr, "Amplitude Calibration Settings", Action::ChannelPage, nullptr,
-     kCalibrationPage, kCalibrationRightPage, nullptr},
-    {404, 387, "TriggerUp", "TriggerDn", nullptr, "Triggering Options", Action::Page, nullptr, kTriggeringPage, 0,
-     TriggeringOn},
-    {407, 417, "RunOptsUp", "RunOptsDn", nullptr, "Run Control Options", Action::Page, nullptr, kRunControlPage, 0,
+    {401, 297, "SettingsUp", "SettingsDn", nullptr, "FFT Processing Settings", Action::Page, F{}, kFftSettingsPage, 0,
      nullptr},
-    {406, 447, "DeviceUp", "DeviceDn", nullptr, "Device Options", Action::Page, nullptr, kDevicePage, 0, nullptr},
-    {501, 485, "GenerateUp", "GenerateDn", nullptr, "Signal Generator", Action::Command, &F::OnSignalGenerator, 0, 0,
+    {402, 327, "ScalingUp", "ScalingDn", nullptr, "Scaling Options", Action::ChannelPage, F{}, kScalingPage,
+     kScalingRightPage, nullptr},
+    {403, 357, "CalibrateUp", "CalibrateDn", nullptr, "Amplitude Calibration Settings", Action::ChannelPage, F{},
+     kCalibrationPage, kCalibrationRightPage, nullptr},
+    {404, 387, "TriggerUp", "TriggerDn", nullptr, "Triggering Options", Action::Page, F{}, kTriggeringPage, 0,
+     TriggeringOn},
+    {407, 417, "RunOptsUp", "RunOptsDn", nullptr, "Run Control Options", Action::Page, F{}, kRunControlPage, 0,
+     nullptr},
+    {406, 447, "DeviceUp", "DeviceDn", nullptr, "Device Options", Action::Page, F{}, kDevicePage, 0, nullptr},
+    {501, 485, "GenerateUp", "GenerateDn", nullptr, "Signal Generator", Action::Command, F::OnSignalGenerator, 0, 0,
      GeneratorOpen},
-    {502, 523, "PeakFreqUp", "PeakFreqDn", nullptr, "Peak Frequency", Action::Command, &F::OnPeakFrequency, 0, 0,
+    {502, 523, "PeakFreqUp", "PeakFreqDn", nullptr, "Peak Frequency", Action::Command, F::OnPeakFrequency, 0, 0,
      AnalysisViewOpen<kSlotPeakFrequency>},
-    {503, 553, "PeakAmpUp", "PeakAmpDn", nullptr, "Peak Amplitude", Action::Command, &F::OnPeakAmplitude, 0, 0,
+    {503, 553, "PeakAmpUp", "PeakAmpDn", nullptr, "Peak Amplitude", Action::Command, F::OnPeakAmplitude, 0, 0,
      AnalysisViewOpen<kSlotPeakAmplitude>},
-    {504, 583, "TotalPwrUp", "TotalPwrDn", nullptr, "Total Power", Action::Command, &F::OnTotalPower, 0, 0,
+    {504, 583, "TotalPwrUp", "TotalPwrDn", nullptr, "Total Power", Action::Command, F::OnTotalPower, 0, 0,
      AnalysisViewOpen<kSlotTotalPower>},
-    {505, 621, "THD_Up", "THD_Dn", nullptr, "Total Harmonic Distortion", Action::Command, &F::OnThd, 0, 0,
+    {505, 621, "THD_Up", "THD_Dn", nullptr, "Total Harmonic Distortion", Action::Command, F::OnThd, 0, 0,
      AnalysisViewOpen<kSlotThd>},
-    {506, 651, "THD_N_Up", "THD_N_Dn", nullptr, "Total Harmonic Distortion + Noise", Action::Command, &F::OnThdN, 0, 0,
+    {506, 651, "THD_N_Up", "THD_N_Dn", nullptr, "Total Harmonic Distortion + Noise", Action::Command, F::OnThdN, 0, 0,
      AnalysisViewOpen<kSlotThdN>},
-    {507, 681, "THDFreqUp", "THDFreqDn", nullptr, "THD+N vs Frequency", Action::Command, &F::OnThdNVsFrequency, 0, 0,
+    {507, 681, "THDFreqUp", "THDFreqDn", nullptr, "THD+N vs Frequency", Action::Command, F::OnThdNVsFrequency, 0, 0,
      ThdFreqOpen},
-    {508, 719, "IMD_Up", "IMD_Dn", nullptr, "InterModulation Distortion", Action::Command, &F::OnImd, 0, 0,
+    {508, 719, "IMD_Up", "IMD_Dn", nullptr, "InterModulation Distortion", Action::Command, F::OnImd, 0, 0,
      AnalysisViewOpen<kSlotImd>},
-    {509, 749, "SNR_Up", "SNR_Dn", nullptr, "Signal to Noise Ratio", Action::Command, &F::OnSnr, 0, 0,
+    {509, 749, "SNR_Up", "SNR_Dn", nullptr, "Signal to Noise Ratio", Action::Command, F::OnSnr, 0, 0,
      AnalysisViewOpen<kSlotSnr>},
-    {515, 779, "LeqUp", "LeqDn", nullptr, "Equivalent Noise Levels (Leq)", Action::Command, &F::OnLeq, 0, 0, LeqOpen},
-    {513, 817, "MacroUp", "MacroDn", nullptr, "Macro Command Processor", Action::Command, &F::OnMacroProcessor, 0, 0,
+    {515, 779, "LeqUp", "LeqDn", nullptr, "Equivalent Noise Levels (Leq)", Action::Command, F::OnLeq, 0, 0, LeqOpen},
+    {513, 817, "MacroUp", "MacroDn", nullptr, "Macro Command Processor", Action::Command, F::OnMacroProcessor, 0, 0,
      MacroOpen},
-    {514, 847, "DataLogUp", "DataLogDn", nullptr, "Data Logging Setup", Action::Command, &F::OnDataLoggingSetup, 0, 0,
+    {514, 847, "DataLogUp", "DataLogDn", nullptr, "Data Logging Setup", Action::Command, F::OnDataLoggingSetup, 0, 0,
      DataLoggingOn},
-    {516, 877, "AlertsUp", "AlertsDn", nullptr, "Alerts", Action::Command, &F::OnAlerts, 0, 0, AlertsOpen},
-    {510, 915, "DelayUp", "DelayDn", "DelayGr", "Delay Finder Utility", Action::Command, &F::OnDelayFinder, 0, 0,
+    {516, 877, "AlertsUp", "AlertsDn", nullptr, "Alerts", Action::Command, F::OnAlerts, 0, 0, AlertsOpen},
+    {510, 915, "DelayUp", "DelayDn", "DelayGr", "Delay Finder Utility", Action::Command, F::OnDelayFinder, 0, 0,
      DelayFinderOpen},
-    {512, 945, "PhaseScopeUp", "PhaseScopeDn", nullptr, "Phase Scope Utility", Action::Command, &F::OnPhaseScope, 0, 0,
+    {512, 945, "PhaseScopeUp", "PhaseScopeDn", nullptr, "Phase Scope Utility", Action::Command, F::OnPhaseScope, 0, 0,
      PhaseScopeOpen},
-    {511, 975, "ReverbUp", "ReverbDn", nullptr, "Reverberation Utility", Action::Command, &F::OnReverberationTime, 0, 0,
+    {511, 975, "ReverbUp", "ReverbDn", nullptr, "Reverberation Utility", Action::Command, F::OnReverberationTime, 0, 0,
      ReverbOpen},
 };
 
@@ -136,7 +150,7 @@ const ButtonSpec* FindSpec(int id) {
 
 }  // namespace
 
-CToolbar2::CToolbar2(CMainFrame& frame, QWidget* parent, ToolbarLinks* links)
+CToolbar2::CToolbar2(BarRecords& frame, QWidget* parent, ToolbarLinks* links)
     : QWidget(parent), m_Frame(frame), m_pLinks(ChooseToolbarLinks(frame, links, m_pFrameLinks)) {
     setWindowTitle(QStringLiteral("Toolbar2"));
     setObjectName(QStringLiteral("Toolbar2"));
@@ -201,7 +215,7 @@ void CToolbar2::OpenChannelPage(int leftPage, int rightPage) {
     if (!m_pLinks->GetActivePlotKind(kind, channel)) channel = 0;
     if (channel == 0) {
         m_pLinks->ShowProcessingSettings(leftPage);
-    } else if (m_Frame.m_FftSettings.IndependentScalingAndCalibration) {
+    } else if (m_Frame.GetFftSettings().IndependentScalingAndCalibration) {
         m_pLinks->ShowProcessingSettings(rightPage);
     }
     // A right-channel view without independent channels has no page of its own: nothing opens.

@@ -13,7 +13,7 @@
 
 #include "platform/ui/CanvasBacking.h"
 
-class CMainFrame;
+class BarRecords;
 class CToolBtn;
 class ToolbarLinks;
 namespace platform {
@@ -28,9 +28,9 @@ public:
     static constexpr int kButtonTop = 2;
     static constexpr int kButtonSize = 28;
 
-    // The bar of `frame`, titled "Toolbar2"; `links` (not owned, null for the frame's own) runs
-    // the frame's commands. Its buttons come with CreateControls.
-    explicit CToolbar2(CMainFrame& frame, QWidget* parent = nullptr, ToolbarLinks* links = nullptr);
+    // The bar of `frame`, titled "Toolbar2"; `links` (not owned, null for the frame's own, which
+    // it makes) runs the frame's commands. Its buttons come with CreateControls.
+    explicit CToolbar2(BarRecords& frame, QWidget* parent = nullptr, ToolbarLinks* links = nullptr);
     ~CToolbar2() override;
 
     // Makes the 31 buttons, places them and marks the bar created. Called once by the frame.
@@ -61,7 +61,7 @@ private:
     // The Scaling or Calibration page of the active plot view's channel, when there is one.
     void OpenChannelPage(int leftPage, int rightPage);
 
-    CMainFrame& m_Frame;
+    BarRecords& m_Frame;
     std::unique_ptr<ToolbarLinks> m_pFrameLinks;
     ToolbarLinks* m_pLinks;
     bool m_bCreated = false;

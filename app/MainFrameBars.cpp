@@ -8,6 +8,9 @@
 #include "app/CToolbar.h"
 #include "app/CToolbar2.h"
 #include "app/FrameLayout.h"
+#include "app/StatusbarLinks.h"
+#include "app/ToolbarLinks.h"
+#include "audio/TSoundInput.h"
 #include "platform/core/FixedText.h"
 #include "platform/ui/FrameWindow.h"
 #include "plots/TPhasePlot.h"
@@ -15,6 +18,100 @@
 #include "plots/TSpectraPlot.h"
 #include "plots/TSpectrogram.h"
 #include "plots/TSurfacePlot.h"
+
+namespace {
+
+// The frame's own answers to its status bar: its commands, its input port, its run clock.
+class FrameStatusbarLinks final : public StatusbarLinks {
+public:
+    explicit FrameStatusbarLinks(CMainFrame& frame) : m_Frame(frame) {}
+    void Stop() override { m_Frame.OnStop(); }
+    void ApplySettings() override { m_Frame.ApplySettings(); }
+    void Run() override { m_Frame.ResumeRun(); }
+    void SetOperatingMode(int mode) override {
+        if (mode == kModeRealTime) m_Frame.OnRealTime();
+        if (mode == kModeRecorder) m_Frame.SetRecorderMode(true);
+        if (mode == kModePostProcess) m_Frame.SetPostProcessMode(true);
+    }
+    void ClearConfigurationName() override { m_Frame.ToolbarClearConfigurationName(); }
+    bool HasInputPort() override { return m_Frame.m_SoundPorts.Input() != nullptr; }
+    bool IsFormatSupported(int rate, int bytesPerSample) override {
+        TSoundInput* port = m_Frame.m_SoundPorts.Input();
+        return port != nullptr && port->IsFormatSupported(uint32_t(rate), unsigned(bytesPerSample));
+    }
+    int64_t InputFilledFrames() override {
+        const TSoundInput* port = m_Frame.m_SoundPorts.Input();
+        return port != nullptr ? port->GetFilledCount() : 0;
+    }
+    double RunElapsedSeconds() override { return m_Frame.GetRunElapsedSeconds(); }
+    bool MeasuringUtilityLevel(int channel, int& level) override {
+        return m_Frame.GetMeasuringUtilityLevel(channel, level);
+    }
+
+private:
+    CMainFrame& m_Frame;
+};
+
+class FrameToolbarLinks final : public ToolbarLinks {
+public:
+    explicit FrameToolbarLinks(CMainFrame& frame) : m_Frame(frame) {}
+    void Run(FrameCommand command) override { (m_Frame.*MethodOf(command))(); }
+    void ShowProcessingSettings(int startPage) override { m_Frame.ShowProcessingSettings(startPage); }
+    void PrintActivePlot() override { m_Frame.PrintActivePlot(true); }
+    void RequestConfigurationLoad(const std::string& path) override { m_Frame.PostLoadConfiguration(path); }
+    bool GetActivePlotKind(int& kind, int& channel) override { return m_Frame.GetActivePlotKind(&kind, &channel); }
+
+private:
+    using Method = void (CMainFrame::*)();
+    static Method MethodOf(FrameCommand command) {
+        using C = FrameCommand;
+        using F = CMainFrame;
+        switch (command) {
+        case C::OnRun: return &F::OnRun;
+        case C::OnStop: return &F::OnStop;
+        case C::PlayRecording: return &F::PlayRecording;
+        case C::FastForward: return &F::FastForward;
+        case C::ApplyAveragingSettings: return &F::ApplyAveragingSettings;
+        case C::OnFileNew: return &F::OnFileNew;
+        case C::OnFileOpen: return &F::OnFileOpen;
+        case C::OnFileSave: return &F::OnFileSave;
+        case C::OnViewTimeSeries: return &F::OnViewTimeSeries;
+        case C::OnViewSpectrum: return &F::OnViewSpectrum;
+        case C::OnViewPhase: return &F::OnViewPhase;
+        case C::OnViewSpectrogram: return &F::OnViewSpectrogram;
+        case C::OnViewSurface: return &F::OnViewSurface;
+        case C::OnSignalGenerator: return &F::OnSignalGenerator;
+        case C::OnPeakFrequency: return &F::OnPeakFrequency;
+        case C::OnPeakAmplitude: return &F::OnPeakAmplitude;
+        case C::OnTotalPower: return &F::OnTotalPower;
+        case C::OnThd: return &F::OnThd;
+        case C::OnThdN: return &F::OnThdN;
+        case C::OnThdNVsFrequency: return &F::OnThdNVsFrequency;
+        case C::OnImd: return &F::OnImd;
+        case C::OnSnr: return &F::OnSnr;
+        case C::OnLeq: return &F::OnLeq;
+        case C::OnMacroProcessor: return &F::OnMacroProcessor;
+        case C::OnDataLoggingSetup: return &F::OnDataLoggingSetup;
+        case C::OnAlerts: return &F::OnAlerts;
+        case C::OnDelayFinder: return &F::OnDelayFinder;
+        case C::OnPhaseScope: return &F::OnPhaseScope;
+        case C::OnReverberationTime: return &F::OnReverberationTime;
+        }
+        return &F::OnStop;  // not reached: every command is listed
+    }
+
+    CMainFrame& m_Frame;
+};
+
+}  // namespace
+
+std::unique_ptr<StatusbarLinks> CMainFrame::MakeStatusbarLinks() {
+    return std::make_unique<FrameStatusbarLinks>(*this);
+}
+
+std::unique_ptr<ToolbarLinks> CMainFrame::MakeToolbarLinks() { return std::make_unique<FrameToolbarLinks>(*this); }
+
+void CMainFrame::KeepConfigurationName(std::string_view name) { SetFixedText(m_CurrentConfigName, name); }
 
 void CMainFrame::CreateBarControls() {
     if (m_pFrameWindow == nullptr) return;

@@ -6,12 +6,42 @@
 #include <memory>
 #include <string>
 
-class CMainFrame;
+class BarRecords;
 
 class ToolbarLinks {
 public:
-    // One of the frame's commands that take nothing: &CMainFrame::OnRun, &CMainFrame::OnStop, ...
-    using FrameCommand = void (CMainFrame::*)();
+    // The frame's commands that take nothing, each named after the frame's method it runs.
+    enum class FrameCommand {
+        OnRun,
+        OnStop,
+        PlayRecording,
+        FastForward,
+        ApplyAveragingSettings,
+        OnFileNew,
+        OnFileOpen,
+        OnFileSave,
+        OnViewTimeSeries,
+        OnViewSpectrum,
+        OnViewPhase,
+        OnViewSpectrogram,
+        OnViewSurface,
+        OnSignalGenerator,
+        OnPeakFrequency,
+        OnPeakAmplitude,
+        OnTotalPower,
+        OnThd,
+        OnThdN,
+        OnThdNVsFrequency,
+        OnImd,
+        OnSnr,
+        OnLeq,
+        OnMacroProcessor,
+        OnDataLoggingSetup,
+        OnAlerts,
+        OnDelayFinder,
+        OnPhaseScope,
+        OnReverberationTime,
+    };
 
     virtual ~ToolbarLinks() = default;
 
@@ -27,5 +57,5 @@ public:
     virtual bool GetActivePlotKind(int& kind, int& channel) = 0;
 };
 
-// `links` when given; otherwise links that ask `frame` itself, made into `own`.
-ToolbarLinks* ChooseToolbarLinks(CMainFrame& frame, ToolbarLinks* links, std::unique_ptr<ToolbarLinks>& own);
+// `links` when given; otherwise the frame's own links, made into `own`.
+ToolbarLinks* ChooseToolbarLinks(BarRecords& frame, ToolbarLinks* links, std::unique_ptr<ToolbarLinks>& own);

@@ -17,19 +17,18 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/ScalingSettings.h"
 #include "analysis/TSmoothing.h"
-#include "app/CMainFrame.h"
 #include "app/CStatusbar.h"
 #include "app/FrameFixture.h"
 #include "app/PaintEvents.h"
+#include "app/StandInBarRecords.h"
 #include "app/StatusbarLinks.h"
-#include "audio/ScriptedSoundPorts.h"
-#include "audio/TSoundInput.h"
-#include "platform/core/FixedText.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RgbColour.h"
 #include "platform/ui/SystemColours.h"
 #include "support/QtTestApp.h"
+#include "wavedata/CalibrationSettings.h"
 #include "wavedata/TSampleBlock.h"
 #include "wavedata/TWaveFile.h"
 
@@ -76,14 +75,18 @@ void SetBlockLevel(TSampleBlock& block, int level) {
 
 class StatusbarTest : public FrameFixture {
 protected:
-    // Channel `channel`'s block of the frame's chain at `level` on the meter; a chain without
+    // Channel `channel`'s block of the records' chain at `level` on the meter; a chain without
     // that channel is built first (for two channels when it is the right one).
     void SetChannelLevel(int channel, int level) {
-        if (!frame->m_Chain.Block(channel)) {
-            if (channel == 1) frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-            frame->SetupProcessingChain();
+        if (!records.chain.Block(channel)) {
+            if (channel == 1) records.fft.Format.Set(48000, 2, 2, false);
+            const ScalingSettings scaling[2] = {ScalingSettings::Defaults(), ScalingSettings::Defaults()};
+            const CalibrationSettings calibration[2] = {CalibrationSettings::Defaults(0),
+                                                        CalibrationSettings::Defaults(1)};
+            const uint16_t peakHold[2] = {};
+            records.chain.Build(records.fft, scaling, calibration, peakHold);
         }
-        SetBlockLevel(*frame->m_Chain.Block(channel), level);
+        SetBlockLevel(*records.chain.Block(channel), level);
     }
 
     // A bar 986 pixels wide: with the mono window pane ending at 580 its meter is 400 wide.
@@ -92,11 +95,10 @@ protected:
     void SetUp() override {
         FrameFixture::SetUp();
         testing_support::QtTestApp();
-        frame = std::make_unique<CMainFrame>();
-        frame->m_FftSettings.FFTsize = 8192;
-        frame->m_FftSettings.SmoothingWindow = kWindowHanning;
-        frame->m_FftSettings.SmoothingWindowR = kWindowHanning;
-        bar = std::make_unique<CStatusbar>(*frame, nullptr, &links);
+        records.fft.FFTsize = 8192;
+        records.fft.SmoothingWindow = kWindowHanning;
+        records.fft.SmoothingWindowR = kWindowHanning;
+        bar = std::make_unique<CStatusbar>(records, nullptr, &links);
         bar->resize(kWidth, CStatusbar::kBarHeight);
         bar->LayoutPanes();  // a hidden widget gets its resize event only when shown
         bar->CreateProgressControl();
@@ -104,11 +106,8 @@ protected:
     }
     void TearDown() override {
         bar.reset();
-        if (wave) {
-            frame->m_pWaveFile = nullptr;
-            wave.reset();
-        }
-        frame.reset();
+        records.wave = nullptr;
+        wave.reset();
         FrameFixture::TearDown();
     }
 
@@ -120,17 +119,17 @@ protected:
     }
     void OpenWave(const TWaveFormat& format) {
         wave = std::make_unique<TWaveFile>(1000, format, dir.Path().string());
-        frame->m_pWaveFile = wave.get();
+        records.wave = wave.get();
     }
     void Stereo(uint16_t left, uint16_t right) {
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
-        frame->m_FftSettings.SmoothingWindow = left;
-        frame->m_FftSettings.SmoothingWindowR = right;
+        records.fft.Format.Set(48000, 2, 2, false);
+        records.fft.SmoothingWindow = left;
+        records.fft.SmoothingWindowR = right;
         bar->LayoutPanes();
     }
 
     ScriptedLinks links;
-    std::unique_ptr<CMainFrame> frame;
+    StandInBarRecords records;
     std::unique_ptr<CStatusbar> bar;
     std::unique_ptr<TWaveFile> wave;
 };
@@ -138,9 +137,9 @@ protected:
 // ---- the level meter
 
 TEST_F(StatusbarTest, MeterDrawsGreenToOrangeSegmentsUpToTheLevel) {
-    frame->m_Run.m_bRunning = 1;
+    records.run.m_bRunning = 1;
     SetChannelLevel(0, 50);
-    ASSERT_EQ(frame->m_Chain.Block(0)->PeakAbsolute(), 50);
+    ASSERT_EQ(records.chain.Block(0)->PeakAbsolute(), 50);
     bar->UpdateLevelMeters();
     ASSERT_EQ(bar->GetLevel(0), 50);
     const PixelRect meter = bar->GetMeterRect();
@@ -177,13 +176,13 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
     const Case cases[] = {{98, false, 0}, {99, true, 1}, {100, true, 1}};
     const int t = 5;
     for (const Case& c : cases) {
-        frame->m_Run.m_bRunning = 1;
-        frame->m_Run.m_OverloadCount[1] = 0;
-        frame->m_FftSettings.Format.Set(48000, 2, 2, false);
+        records.run.m_bRunning = 1;
+        records.run.m_OverloadCount[1] = 0;
+        records.fft.Format.Set(48000, 2, 2, false);
         SetChannelLevel(1, c.level);
         bar->Refresh(2);
         ASSERT_EQ(bar->GetLevel(1), c.level);
-        EXPECT_EQ(frame->m_Run.m_OverloadCount[1], c.overloads) << c.level;
+        EXPECT_EQ(records.run.m_OverloadCount[1], c.overloads) << c.level;
         const PixelRect meter = bar->GetMeterRect();
         const QImage image = Render();
         const int top = meter.top + t + 4;
@@ -200,14 +199,14 @@ TEST_F(StatusbarTest, From99TheBarIsSolidRedAndCountsAsOverload) {
                   platform::SystemColour(platform::SystemColourRole::ButtonFace));
     }
     // Stopped: the levels read 0 and nothing counts.
-    frame->m_Run.m_bRunning = 0;
+    records.run.m_bRunning = 0;
     bar->UpdateLevelMeters();
     EXPECT_EQ(bar->GetLevel(1), 0);
-    EXPECT_EQ(frame->m_Run.m_OverloadCount[1], 1);
+    EXPECT_EQ(records.run.m_OverloadCount[1], 1);
 }
 
 TEST_F(StatusbarTest, AMeterFourPixelsWideOrLessDrawsNothing) {
-    frame->m_Run.m_bRunning = 1;
+    records.run.m_bRunning = 1;
     SetChannelLevel(0, 100);
     for (int width : {580 + 3 + 4 + 3, 580 + 3 + 5 + 3}) {
         bar->resize(width, CStatusbar::kBarHeight);
@@ -249,11 +248,11 @@ TEST_F(StatusbarTest, PanesFollowTheFormatAndWindows) {
 TEST_F(StatusbarTest, InRecorderModeAnOpenWaveGivesTheRateAndBits) {
     OpenWave(TWaveFormat(22050, 1, 3));
     EXPECT_EQ(bar->PaneText(CStatusbar::kPaneRate), "48000 Hz");  // Real Time: the analyzer's
-    frame->m_OperatingMode = kModeRecorder;
+    records.operatingMode = kModeRecorder;
     EXPECT_EQ(bar->PaneText(CStatusbar::kPaneRate), "22050 Hz");
     EXPECT_EQ(bar->PaneText(CStatusbar::kPaneBits), "24 Bit");
     EXPECT_EQ(bar->PaneText(CStatusbar::kPaneMode), "Recorder");
-    frame->m_OperatingMode = kModePostProcess;
+    records.operatingMode = kModePostProcess;
     EXPECT_EQ(bar->PaneText(CStatusbar::kPaneRate), "48000 Hz");
     EXPECT_EQ(bar->PaneText(CStatusbar::kPaneMode), "Post Process");
 }
@@ -275,8 +274,8 @@ TEST_F(StatusbarTest, TheStateTextIsDrawnInItsColourInsideItsPane) {
     bar->UpdateStateText();
     EXPECT_GT(ink(false), 20);
     EXPECT_EQ(ink(true), 0);
-    frame->m_Run.m_bRunning = 1;
-    frame->m_Trigger.Enable = 1;
+    records.run.m_bRunning = 1;
+    records.trigger.Enable = 1;
     bar->UpdateStateText();
     ASSERT_TRUE(bar->IsStateTextRed());
     EXPECT_GT(ink(true), 20);
@@ -288,113 +287,113 @@ TEST_F(StatusbarTest, TheStateTextIsDrawnInItsColourInsideItsPane) {
 TEST_F(StatusbarTest, StateTextFollowsTheRun) {
     struct Case {
         const char* name;
-        std::function<void(CMainFrame&, ScriptedLinks&)> set;
+        std::function<void(StandInBarRecords&, ScriptedLinks&)> set;
         const char* text;
         bool red;
     };
     const std::vector<Case> cases = {
-        {"stopped", [](CMainFrame&, ScriptedLinks&) {}, "Stopped", false},
+        {"stopped", [](StandInBarRecords&, ScriptedLinks&) {}, "Stopped", false},
         {"start delay with trigger",
-         [](CMainFrame& f, ScriptedLinks& l) {
-             f.m_Run.m_bRunning = 1;
-             f.m_Trigger.Enable = 1;
-             f.m_RunControl.bEnableRunDelay = 1;
-             f.m_RunControl.RunDelaySeconds = 2.0f;
+         [](StandInBarRecords& f, ScriptedLinks& l) {
+             f.run.m_bRunning = 1;
+             f.trigger.Enable = 1;
+             f.runControl.bEnableRunDelay = 1;
+             f.runControl.RunDelaySeconds = 2.0f;
              l.elapsed = 0.5;
          },
          "Start Delay (1.5)...", false},
         {"delay passed, waiting for the trigger",
-         [](CMainFrame& f, ScriptedLinks& l) {
-             f.m_Run.m_bRunning = 1;
-             f.m_Trigger.Enable = 1;
-             f.m_RunControl.bEnableRunDelay = 1;
-             f.m_RunControl.RunDelaySeconds = 2.0f;
+         [](StandInBarRecords& f, ScriptedLinks& l) {
+             f.run.m_bRunning = 1;
+             f.trigger.Enable = 1;
+             f.runControl.bEnableRunDelay = 1;
+             f.runControl.RunDelaySeconds = 2.0f;
              l.elapsed = 2.5;
          },
          "Waiting For Trigger...", true},
         {"trigger detected",
-         [](CMainFrame& f, ScriptedLinks&) {
-             f.m_Run.m_bRunning = 1;
-             f.m_Trigger.Enable = 1;
-             f.m_Run.m_bTriggerDetected = 1;
+         [](StandInBarRecords& f, ScriptedLinks&) {
+             f.run.m_bRunning = 1;
+             f.trigger.Enable = 1;
+             f.run.m_bTriggerDetected = 1;
          },
          "Trigger Detected...", true},
         {"post-trigger block filling, under 10 %",
-         [](CMainFrame& f, ScriptedLinks&) {
-             f.m_Run.m_bRunning = 1;
-             f.m_Trigger.Enable = 1;
-             f.m_Run.m_bPostTriggerFilling = 1;
-             f.m_Run.m_PostTriggerFillPct = 9.9f;
+         [](StandInBarRecords& f, ScriptedLinks&) {
+             f.run.m_bRunning = 1;
+             f.trigger.Enable = 1;
+             f.run.m_bPostTriggerFilling = 1;
+             f.run.m_PostTriggerFillPct = 9.9f;
          },
          "Trigger Detected...", true},
         {"post-trigger block filling",
-         [](CMainFrame& f, ScriptedLinks&) {
-             f.m_Run.m_bRunning = 1;
-             f.m_Trigger.Enable = 1;
-             f.m_Run.m_bPostTriggerFilling = 1;
-             f.m_Run.m_PostTriggerFillPct = 42.7f;
+         [](StandInBarRecords& f, ScriptedLinks&) {
+             f.run.m_bRunning = 1;
+             f.trigger.Enable = 1;
+             f.run.m_bPostTriggerFilling = 1;
+             f.run.m_PostTriggerFillPct = 42.7f;
          },
          "Acquiring FFT (42%)", true},
         {"continuing after a trigger in a recording",
-         [](CMainFrame& f, ScriptedLinks&) {
-             f.m_Run.m_bRunning = 1;
-             f.m_Trigger.Enable = 1;
-             f.m_Trigger.Mode = kTriggerModeContinue;
-             f.m_Run.m_TriggerCount = 1;
-             f.m_Run.m_BlocksAnalysed = 3;
-             f.m_OperatingMode = kModeRecorder;
+         [](StandInBarRecords& f, ScriptedLinks&) {
+             f.run.m_bRunning = 1;
+             f.trigger.Enable = 1;
+             f.trigger.Mode = kTriggerModeContinue;
+             f.run.m_TriggerCount = 1;
+             f.run.m_BlocksAnalysed = 3;
+             f.operatingMode = kModeRecorder;
          },
          "Recording...", false},
-        {"filling the first block", [](CMainFrame&, ScriptedLinks& l) { l.filled = 4096; }, "Acquiring FFT (50%)",
-         false},
+        {"filling the first block", [](StandInBarRecords&, ScriptedLinks& l) { l.filled = 4096; },
+         "Acquiring FFT (50%)", false},
         {"first block of a decimated run",
-         [](CMainFrame& f, ScriptedLinks& l) {
-             f.m_FftSettings.DecimationRatio = 4;
+         [](StandInBarRecords& f, ScriptedLinks& l) {
+             f.fft.DecimationRatio = 4;
              l.filled = 4096;
          },
          "Acquiring FFT (12%)", false},
-        {"ring holding more than a block", [](CMainFrame&, ScriptedLinks& l) { l.filled = 100000; },
+        {"ring holding more than a block", [](StandInBarRecords&, ScriptedLinks& l) { l.filled = 100000; },
          "Acquiring FFT (100%)", false},
         {"start delay without trigger",
-         [](CMainFrame& f, ScriptedLinks& l) {
-             f.m_RunControl.bEnableRunDelay = 1;
-             f.m_RunControl.RunDelaySeconds = 2.0f;
+         [](StandInBarRecords& f, ScriptedLinks& l) {
+             f.runControl.bEnableRunDelay = 1;
+             f.runControl.RunDelaySeconds = 2.0f;
              l.elapsed = 0.25;
          },
          "Start Delay (1.8)...", false},
         {"start delay passed before the first block",
-         [](CMainFrame& f, ScriptedLinks& l) {
-             f.m_RunControl.bEnableRunDelay = 1;
-             f.m_RunControl.RunDelaySeconds = 2.0f;
+         [](StandInBarRecords& f, ScriptedLinks& l) {
+             f.runControl.bEnableRunDelay = 1;
+             f.runControl.RunDelaySeconds = 2.0f;
              l.elapsed = 3.0;
          },
          "Start Delay (0.0)...", false},
-        {"running", [](CMainFrame& f, ScriptedLinks&) { f.m_Run.m_BlocksAnalysed = 1; }, "Running...", false},
+        {"running", [](StandInBarRecords& f, ScriptedLinks&) { f.run.m_BlocksAnalysed = 1; }, "Running...", false},
         {"recording",
-         [](CMainFrame& f, ScriptedLinks&) {
-             f.m_Run.m_BlocksAnalysed = 1;
-             f.m_OperatingMode = kModeRecorder;
+         [](StandInBarRecords& f, ScriptedLinks&) {
+             f.run.m_BlocksAnalysed = 1;
+             f.operatingMode = kModeRecorder;
          },
          "Recording...", false},
         {"playing a recording",
-         [](CMainFrame& f, ScriptedLinks&) {
-             f.m_Run.m_BlocksAnalysed = 1;
-             f.m_OperatingMode = kModeRecorder;
-             f.m_Run.m_bPlaybackRunning = 1;
+         [](StandInBarRecords& f, ScriptedLinks&) {
+             f.run.m_BlocksAnalysed = 1;
+             f.operatingMode = kModeRecorder;
+             f.run.m_bPlaybackRunning = 1;
          },
          "Playing...", false},
     };
     for (const Case& c : cases) {
-        CMainFrame& f = *frame;
-        f.m_Run.m_bRunning = c.text != std::string("Stopped") ? 1 : 0;
-        f.m_Trigger = TriggerSettings{};
-        f.m_RunControl = RunControlSettings{};
-        f.m_Run.m_TriggerCount = 0;
-        f.m_Run.m_bTriggerDetected = f.m_Run.m_bPostTriggerFilling = 0;
-        f.m_Run.m_BlocksAnalysed = 0;
-        f.m_OperatingMode = kModeRealTime;
-        f.m_Run.m_bPlaybackRunning = 0;
-        f.m_FftSettings.DecimationRatio = 1;
+        StandInBarRecords& f = records;
+        f.run.m_bRunning = c.text != std::string("Stopped") ? 1 : 0;
+        f.trigger = TriggerSettings{};
+        f.runControl = RunControlSettings{};
+        f.run.m_TriggerCount = 0;
+        f.run.m_bTriggerDetected = f.run.m_bPostTriggerFilling = 0;
+        f.run.m_BlocksAnalysed = 0;
+        f.operatingMode = kModeRealTime;
+        f.run.m_bPlaybackRunning = 0;
+        f.fft.DecimationRatio = 1;
         links = ScriptedLinks{};
         c.set(f, links);
         bar->UpdateStateText();
@@ -404,12 +403,12 @@ TEST_F(StatusbarTest, StateTextFollowsTheRun) {
 }
 
 TEST_F(StatusbarTest, PlaybackAloneShowsPlayingAndAPortlessFirstBlockKeepsTheText) {
-    frame->m_Run.m_bPlaybackRunning = 1;
+    records.run.m_bPlaybackRunning = 1;
     bar->UpdateStateText();
     EXPECT_STREQ(bar->GetStateText(), "Playing...");
 
-    frame->m_Run.m_bPlaybackRunning = 0;
-    frame->m_Run.m_bRunning = 1;
+    records.run.m_bPlaybackRunning = 0;
+    records.run.m_bRunning = 1;
     links.hasPort = false;
     bar->UpdateStateText();
     EXPECT_STREQ(bar->GetStateText(), "Playing...");
@@ -434,7 +433,7 @@ protected:
 TEST_F(StatusbarRepaintTest, RefreshRepaintsOnlyWhatChanged) {
     bar->Refresh(1);
     EXPECT_TRUE(barPaints.rects.empty());
-    frame->m_Run.m_bPlaybackRunning = 1;
+    records.run.m_bPlaybackRunning = 1;
     bar->Refresh(1);
     ASSERT_EQ(barPaints.rects.size(), 1u);
     EXPECT_EQ(barPaints.rects[0], ToQRect(bar->GetPaneRect(CStatusbar::kPaneRunState)));
@@ -442,8 +441,8 @@ TEST_F(StatusbarRepaintTest, RefreshRepaintsOnlyWhatChanged) {
     EXPECT_EQ(barPaints.rects.size(), 1u);
 
     barPaints.rects.clear();
-    frame->m_Run.m_bRunning = 1;
-    frame->m_Run.m_BlocksAnalysed = 1;
+    records.run.m_bRunning = 1;
+    records.run.m_BlocksAnalysed = 1;
     SetChannelLevel(0, 0);
     bar->Refresh(3);  // 0 before, 0 now
     EXPECT_TRUE(barPaints.rects.empty());
@@ -529,9 +528,9 @@ TEST_F(StatusbarTest, RateMenuListsTheRatesThePortAcceptsAtTheCurrentBytes) {
     EXPECT_EQ(items[2].command, 215);
 
     bar->OnQuickSetting(215);
-    EXPECT_EQ(frame->m_FftSettings.Format.SamplingRate, 96000u);
-    EXPECT_EQ(frame->m_FftSettings.Format.BytesPerSample, 2);
-    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
+    EXPECT_EQ(records.fft.Format.SamplingRate, 96000u);
+    EXPECT_EQ(records.fft.Format.BytesPerSample, 2);
+    EXPECT_EQ(records.fft.Format.NumChannels, 1);
     EXPECT_EQ(links.calls, (std::vector<std::string>{"Stop", "ApplySettings", "ClearConfigurationName"}));
 }
 
@@ -555,19 +554,19 @@ TEST_F(StatusbarTest, FormatMenusNeedAPortAndAFormatNotOwnedByAWave) {
     OpenWave(TWaveFormat(48000, 1, 2));
     EXPECT_FALSE(commands(rate).empty());  // Real Time: the wave does not own the format
     for (int16_t mode : {kModeRecorder, kModePostProcess}) {
-        frame->m_OperatingMode = mode;
+        records.operatingMode = mode;
         EXPECT_TRUE(commands(rate).empty());
         EXPECT_TRUE(commands(bits).empty());
         EXPECT_TRUE(commands(channels).empty());
     }
-    frame->m_OperatingMode = kModeRealTime;
+    records.operatingMode = kModeRealTime;
     links.hasPort = false;
     EXPECT_TRUE(commands(rate).empty());
     EXPECT_TRUE(commands(channels).empty());
 }
 
 TEST_F(StatusbarTest, ModeAndSizeAndWindowMenusCheckTheCurrentValue) {
-    frame->m_OperatingMode = kModeRecorder;
+    records.operatingMode = kModeRecorder;
     auto mode = bar->QuickSettingItems(QPoint(150, 10));
     ASSERT_EQ(mode.size(), 3u);
     EXPECT_EQ(mode[1].text, "Recorder");
@@ -631,77 +630,35 @@ TEST_F(StatusbarTest, ChoicesApplyTheirSettings) {
         {300, [](const FftSettings&) {}, {}},
     };
     for (const Case& c : cases) {
-        frame->m_FftSettings.FFTsize = 8192;
-        frame->m_FftSettings.Format.Set(48000, 1, 2, false);
-        frame->m_FftSettings.SmoothingWindow = frame->m_FftSettings.SmoothingWindowR = kWindowHanning;
+        records.fft.FFTsize = 8192;
+        records.fft.Format.Set(48000, 1, 2, false);
+        records.fft.SmoothingWindow = records.fft.SmoothingWindowR = kWindowHanning;
         links.calls.clear();
         bar->OnQuickSetting(c.command);
-        c.check(frame->m_FftSettings);
+        c.check(records.fft);
         EXPECT_EQ(links.calls, c.calls) << c.command;
     }
 }
 
 TEST_F(StatusbarTest, StereoFromMonoProcessesBothChannelsAndMonoLeavesTheProcessing) {
-    frame->m_FftSettings.ChannelProcessing = 0;
+    records.fft.ChannelProcessing = 0;
     bar->OnQuickSetting(451);
-    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 2);
-    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 2);
+    EXPECT_EQ(records.fft.Format.NumChannels, 2);
+    EXPECT_EQ(records.fft.ChannelProcessing, 2);
 
-    frame->m_FftSettings.ChannelProcessing = 5;
+    records.fft.ChannelProcessing = 5;
     bar->OnQuickSetting(451);  // already stereo
-    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
+    EXPECT_EQ(records.fft.ChannelProcessing, 5);
     bar->OnQuickSetting(450);
-    EXPECT_EQ(frame->m_FftSettings.Format.NumChannels, 1);
-    EXPECT_EQ(frame->m_FftSettings.ChannelProcessing, 5);
+    EXPECT_EQ(records.fft.Format.NumChannels, 1);
+    EXPECT_EQ(records.fft.ChannelProcessing, 5);
 }
 
 TEST_F(StatusbarTest, AWindowChosenDuringARunStopsAppliesAndRunsAgain) {
-    frame->m_Run.m_bRunning = 1;
+    records.run.m_bRunning = 1;
     bar->OnQuickSetting(306);
-    EXPECT_EQ(frame->m_FftSettings.SmoothingWindow, kWindowHamming);
+    EXPECT_EQ(records.fft.SmoothingWindow, kWindowHamming);
     EXPECT_EQ(links.calls, (std::vector<std::string>{"Stop", "ApplySettings", "ClearConfigurationName", "Run"}));
-}
-
-TEST_F(StatusbarTest, AChangedSettingClearsTheFramesConfigurationName) {
-    CStatusbar own(*frame);  // the frame's own links
-    SetFixedText(frame->m_CurrentConfigName, "Loudspeaker");
-    own.OnQuickSetting(109);  // the size it has: nothing changed
-    EXPECT_STREQ(frame->m_CurrentConfigName, "Loudspeaker");
-    own.OnQuickSetting(110);
-    EXPECT_EQ(frame->m_FftSettings.FFTsize, 16384);
-    EXPECT_STREQ(frame->m_CurrentConfigName, "");
-}
-
-TEST_F(StatusbarTest, TheFramesOwnLinksAskItsInputPort) {
-    scripted::ScriptedSoundPortFactory factory;
-    frame->CreateSoundPorts();
-    // The ports' scripted devices must go before the factory that holds their script.
-    struct PortsGoFirst {
-        CMainFrame& frame;
-        ~PortsGoFirst() { frame.DeleteSoundPorts(); }
-    } portsGoFirst{*frame};
-    ASSERT_NE(frame->m_SoundPorts.Input(), nullptr);
-    CStatusbar own(*frame);
-    const QPoint rate(230, 10);
-
-    factory.script.formatSupported = false;
-    EXPECT_TRUE(own.QuickSettingItems(rate).empty());
-    EXPECT_TRUE(factory.script.log.Has("in0.IsFormatSupported 48000 2"));
-    factory.script.formatSupported = true;
-    const auto items = own.QuickSettingItems(rate);
-    ASSERT_EQ(items.size(), 20u);
-    EXPECT_EQ(items[11].command, 211);
-    EXPECT_TRUE(items[11].checked);
-
-    // The capture ring's filled count gives the first block's percentage.
-    ASSERT_TRUE(frame->m_SoundPorts.Input()->Open(frame->m_FftSettings.Format));
-    ASSERT_TRUE(frame->m_SoundPorts.Input()->PrepareBuffers(nullptr, 8192));
-    auto* input = static_cast<scripted::ScriptedWaveInput*>(frame->m_SoundPorts.Input()->GetWaveAudioInput());
-    const std::vector<int16_t> frames(2048, 0);
-    input->Ring().Append(frames.data(), uint32_t(frames.size()));
-    frame->m_Run.m_bRunning = 1;
-    own.UpdateStateText();
-    EXPECT_STREQ(own.GetStateText(), "Acquiring FFT (25%)");
 }
 
 TEST_F(StatusbarTest, ClicksOutsideThePanesShowNothing) {

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/COptionsMain.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/CToolbar2.h"
 #include "app/FrameFixture.h"
 #include "app/RecordingToolbarLinks.h"
-#include "app/ScriptedDialogs.h"
-#include "app/StandInLog.h"
+#include "app/StandInBarRecords.h"
+#include "app/WindowSlot.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ResourceBitmaps.h"
 #include "platform/ui/RgbColour.h"
@@ -28,8 +27,8 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// Stands in for an open window: the bar only asks whether the frame's pointer is set, and the
-// tests clear every pointer before the frame goes.
+// Stands in for an open window: the bar only asks whether the records' pointer is set, and the
+// tests clear every pointer before the records go.
 template <typename T>
 T* OpenWindow() {
     static char object;
@@ -41,39 +40,37 @@ protected:
     void SetUp() override {
         FrameFixture::SetUp();
         testing_support::QtTestApp();
-        frame = std::make_unique<CMainFrame>();
-        bar = std::make_unique<CToolbar2>(*frame, nullptr, &links);
+        bar = std::make_unique<CToolbar2>(records, nullptr, &links);
         bar->resize(1010, CToolbar2::kBarHeight);
         bar->CreateControls();
     }
     void TearDown() override {
         CloseAll();
         bar.reset();
-        frame.reset();
         FrameFixture::TearDown();
     }
     void CloseAll() {
-        CMainFrame& f = *frame;
-        f.m_Views.m_pSeriesPlot = nullptr;
+        StandInBarRecords& f = records;
+        f.views.m_pSeriesPlot = nullptr;
         for (int ch = 0; ch < 2; ++ch) {
-            f.m_Views.m_pSpectraPlot[ch] = nullptr;
-            f.m_Views.m_pPhasePlot[ch] = nullptr;
-            f.m_Views.m_pSpectrogram[ch] = nullptr;
-            f.m_Views.m_pSurfacePlot[ch] = nullptr;
+            f.views.m_pSpectraPlot[ch] = nullptr;
+            f.views.m_pPhasePlot[ch] = nullptr;
+            f.views.m_pSpectrogram[ch] = nullptr;
+            f.views.m_pSurfacePlot[ch] = nullptr;
         }
-        f.m_Utilities.m_pSigGen = nullptr;
-        for (CAnalysisView*& view : f.m_Utilities.m_pAnalysisView) view = nullptr;
-        f.m_Utilities.m_pLeqView = nullptr;
-        f.m_Utilities.m_pThdFreq = nullptr;
-        f.m_Utilities.m_pMacro = nullptr;
-        f.m_Utilities.m_pAlertsView = nullptr;
-        f.m_Utilities.m_pDelayFinder = nullptr;
-        f.m_Utilities.m_pPhaseScope = nullptr;
-        f.m_Utilities.m_pReverb = nullptr;
-        f.m_Utilities.m_pNoiseFigureView = nullptr;
-        f.m_Utilities.m_pCselView = nullptr;
-        f.m_Trigger.Enable = 0;
-        f.m_DataLogSettings.Enable = 0;
+        f.utilities.m_pSigGen = nullptr;
+        for (CAnalysisView*& view : f.utilities.m_pAnalysisView) view = nullptr;
+        f.utilities.m_pLeqView = nullptr;
+        f.utilities.m_pThdFreq = nullptr;
+        f.utilities.m_pMacro = nullptr;
+        f.utilities.m_pAlertsView = nullptr;
+        f.utilities.m_pDelayFinder = nullptr;
+        f.utilities.m_pPhaseScope = nullptr;
+        f.utilities.m_pReverb = nullptr;
+        f.utilities.m_pNoiseFigureView = nullptr;
+        f.utilities.m_pCselView = nullptr;
+        f.trigger.Enable = 0;
+        f.dataLogging.Enable = 0;
     }
     std::set<int> LatchedIds() const {
         std::set<int> latched;
@@ -83,7 +80,7 @@ protected:
     }
 
     RecordingToolbarLinks links;
-    std::unique_ptr<CMainFrame> frame;
+    StandInBarRecords records;
     std::unique_ptr<CToolbar2> bar;
 };
 
@@ -177,7 +174,7 @@ TEST_F(Toolbar2Test, ScalingAndCalibrationOpenThePageOfTheActiveViewsChannel) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.independent) + " " + std::to_string(row.kind) + "/" +
                      std::to_string(row.channel));
-        frame->m_FftSettings.IndependentScalingAndCalibration = row.independent;
+        records.fft.IndependentScalingAndCalibration = row.independent;
         links.activeKind = row.kind;
         links.activeChannel = row.channel;
         links.calls.clear();
@@ -190,38 +187,40 @@ TEST_F(Toolbar2Test, ScalingAndCalibrationOpenThePageOfTheActiveViewsChannel) {
 }
 
 TEST_F(Toolbar2Test, EachButtonLatchesWhileItsWindowOrFeatureIsOn) {
-    CMainFrame& f = *frame;
+    StandInBarRecords& f = records;
     struct Row {
         int id;
         std::function<void()> turnOn;
     };
     const Row rows[] = {
-        {301, [&] { f.m_Views.m_pSeriesPlot = OpenWindow<TSeriesPlot>(); }},
-        {302, [&] { f.m_Views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>(); }},
-        {302, [&] { f.m_Views.m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>(); }},
-        {303, [&] { f.m_Views.m_pPhasePlot[1] = OpenWindow<TPhasePlot>(); }},
-        {304, [&] { f.m_Views.m_pSpectrogram[0] = OpenWindow<TSpectrogram>(); }},
-        {305, [&] { f.m_Views.m_pSurfacePlot[1] = OpenWindow<TSurfacePlot>(); }},
-        {404, [&] { f.m_Trigger.Enable = 1; }},
-        {501, [&] { f.m_Utilities.m_pSigGen = OpenWindow<CSigGen>(); }},
-        {502, [&] { f.m_Utilities.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {503, [&] { f.m_Utilities.m_pAnalysisView[kSlotPeakAmplitude - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {504, [&] { f.m_Utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {505, [&] { f.m_Utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {506, [&] { f.m_Utilities.m_pAnalysisView[kSlotThdN - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {508, [&] { f.m_Utilities.m_pAnalysisView[kSlotImd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {509, [&] { f.m_Utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {507, [&] { f.m_Utilities.m_pThdFreq = OpenWindow<TTHDFreq>(); }},
-        {515, [&] { f.m_Utilities.m_pLeqView = OpenWindow<CLeqAnalysisView>(); }},
-        {513, [&] { f.m_Utilities.m_pMacro = OpenWindow<TMacro>(); }},
-        {514, [&] { f.m_DataLogSettings.Enable = 1; }},
-        {516, [&] { f.m_Utilities.m_pAlertsView = OpenWindow<CAlertsView>(); }},
-        {510, [&] { f.m_Utilities.m_pDelayFinder = OpenWindow<TDelayFinder>(); }},
-        {512, [&] { f.m_Utilities.m_pPhaseScope = OpenWindow<TPhaseScope>(); }},
-        {511, [&] { f.m_Utilities.m_pReverb = OpenWindow<TReverb>(); }},
+        {301, [&] { f.views.m_pSeriesPlot = OpenWindow<TSeriesPlot>(); }},
+        {302, [&] { f.views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>(); }},
+        {302, [&] { f.views.m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>(); }},
+        {303, [&] { f.views.m_pPhasePlot[1] = OpenWindow<TPhasePlot>(); }},
+        {304, [&] { f.views.m_pSpectrogram[0] = OpenWindow<TSpectrogram>(); }},
+        {305, [&] { f.views.m_pSurfacePlot[1] = OpenWindow<TSurfacePlot>(); }},
+        {404, [&] { f.trigger.Enable = 1; }},
+        {501, [&] { f.utilities.m_pSigGen = OpenWindow<CSigGen>(); }},
+        {502,
+         [&] { f.utilities.m_pAnalysisView[kSlotPeakFrequency - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {503,
+         [&] { f.utilities.m_pAnalysisView[kSlotPeakAmplitude - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {504, [&] { f.utilities.m_pAnalysisView[kSlotTotalPower - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {505, [&] { f.utilities.m_pAnalysisView[kSlotThd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {506, [&] { f.utilities.m_pAnalysisView[kSlotThdN - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {508, [&] { f.utilities.m_pAnalysisView[kSlotImd - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {509, [&] { f.utilities.m_pAnalysisView[kSlotSnr - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {507, [&] { f.utilities.m_pThdFreq = OpenWindow<TTHDFreq>(); }},
+        {515, [&] { f.utilities.m_pLeqView = OpenWindow<CLeqAnalysisView>(); }},
+        {513, [&] { f.utilities.m_pMacro = OpenWindow<TMacro>(); }},
+        {514, [&] { f.dataLogging.Enable = 1; }},
+        {516, [&] { f.utilities.m_pAlertsView = OpenWindow<CAlertsView>(); }},
+        {510, [&] { f.utilities.m_pDelayFinder = OpenWindow<TDelayFinder>(); }},
+        {512, [&] { f.utilities.m_pPhaseScope = OpenWindow<TPhaseScope>(); }},
+        {511, [&] { f.utilities.m_pReverb = OpenWindow<TReverb>(); }},
         // Windows without a button of their own latch none.
-        {0, [&] { f.m_Utilities.m_pAnalysisView[kSlotSinad - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
-        {0, [&] { f.m_Utilities.m_pCselView = OpenWindow<CSELView>(); }},
+        {0, [&] { f.utilities.m_pAnalysisView[kSlotSinad - kSlotPeakFrequency] = OpenWindow<CAnalysisView>(); }},
+        {0, [&] { f.utilities.m_pCselView = OpenWindow<CSELView>(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
@@ -236,14 +235,14 @@ TEST_F(Toolbar2Test, EachButtonLatchesWhileItsWindowOrFeatureIsOn) {
 }
 
 TEST_F(Toolbar2Test, TheSpectrumButtonStaysLatchedWhileEitherSpectrumViewIsOpen) {
-    frame->m_Views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
+    records.views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
     bar->UpdateButtonStates();
     EXPECT_TRUE(bar->Button(302)->IsLatched());
-    frame->m_Views.m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>();
-    frame->m_Views.m_pSpectraPlot[0] = nullptr;  // the left one closes, the right one stays
+    records.views.m_pSpectraPlot[1] = OpenWindow<TSpectraPlot>();
+    records.views.m_pSpectraPlot[0] = nullptr;  // the left one closes, the right one stays
     bar->UpdateButtonStates();
     EXPECT_TRUE(bar->Button(302)->IsLatched());
-    frame->m_Views.m_pSpectraPlot[1] = nullptr;
+    records.views.m_pSpectraPlot[1] = nullptr;
     bar->UpdateButtonStates();
     EXPECT_FALSE(bar->Button(302)->IsLatched());
 }
@@ -251,23 +250,23 @@ TEST_F(Toolbar2Test, TheSpectrumButtonStaysLatchedWhileEitherSpectrumViewIsOpen)
 TEST_F(Toolbar2Test, CommandAndPageButtonsNeverStayLatched) {
     const std::set<int> never = {201, 202, 203, 204, 401, 402, 403, 406, 407};
     // Everything open and on: only the buttons that show a window or feature latch.
-    CMainFrame& f = *frame;
-    f.m_Views.m_pSeriesPlot = OpenWindow<TSeriesPlot>();
-    f.m_Views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
-    f.m_Views.m_pPhasePlot[0] = OpenWindow<TPhasePlot>();
-    f.m_Views.m_pSpectrogram[0] = OpenWindow<TSpectrogram>();
-    f.m_Views.m_pSurfacePlot[0] = OpenWindow<TSurfacePlot>();
-    f.m_Utilities.m_pSigGen = OpenWindow<CSigGen>();
-    for (CAnalysisView*& view : f.m_Utilities.m_pAnalysisView) view = OpenWindow<CAnalysisView>();
-    f.m_Utilities.m_pLeqView = OpenWindow<CLeqAnalysisView>();
-    f.m_Utilities.m_pThdFreq = OpenWindow<TTHDFreq>();
-    f.m_Utilities.m_pMacro = OpenWindow<TMacro>();
-    f.m_Utilities.m_pAlertsView = OpenWindow<CAlertsView>();
-    f.m_Utilities.m_pDelayFinder = OpenWindow<TDelayFinder>();
-    f.m_Utilities.m_pPhaseScope = OpenWindow<TPhaseScope>();
-    f.m_Utilities.m_pReverb = OpenWindow<TReverb>();
-    f.m_Trigger.Enable = 1;
-    f.m_DataLogSettings.Enable = 1;
+    StandInBarRecords& f = records;
+    f.views.m_pSeriesPlot = OpenWindow<TSeriesPlot>();
+    f.views.m_pSpectraPlot[0] = OpenWindow<TSpectraPlot>();
+    f.views.m_pPhasePlot[0] = OpenWindow<TPhasePlot>();
+    f.views.m_pSpectrogram[0] = OpenWindow<TSpectrogram>();
+    f.views.m_pSurfacePlot[0] = OpenWindow<TSurfacePlot>();
+    f.utilities.m_pSigGen = OpenWindow<CSigGen>();
+    for (CAnalysisView*& view : f.utilities.m_pAnalysisView) view = OpenWindow<CAnalysisView>();
+    f.utilities.m_pLeqView = OpenWindow<CLeqAnalysisView>();
+    f.utilities.m_pThdFreq = OpenWindow<TTHDFreq>();
+    f.utilities.m_pMacro = OpenWindow<TMacro>();
+    f.utilities.m_pAlertsView = OpenWindow<CAlertsView>();
+    f.utilities.m_pDelayFinder = OpenWindow<TDelayFinder>();
+    f.utilities.m_pPhaseScope = OpenWindow<TPhaseScope>();
+    f.utilities.m_pReverb = OpenWindow<TReverb>();
+    f.trigger.Enable = 1;
+    f.dataLogging.Enable = 1;
     bar->UpdateButtonStates();
     std::set<int> expected;
     for (const ButtonRow& row : kRow)
@@ -278,40 +277,6 @@ TEST_F(Toolbar2Test, CommandAndPageButtonsNeverStayLatched) {
         bar->Button(id)->click();
         EXPECT_FALSE(bar->Button(id)->IsLatched()) << id;
     }
-}
-
-TEST_F(Toolbar2Test, ButtonsOnTheFramesOwnLinksRunTheFramesCommands) {
-    StandInLog log;
-    // The settings buttons open the Processing Settings sheet at their pages.
-    testing_support::ScriptedDialogs dialogs;
-    std::vector<int> pages;
-    for (int i = 0; i < 3; ++i)
-        dialogs.Queue([&pages](QDialog& dialog) {
-            pages.push_back(static_cast<COptionsMain&>(dialog).ActivePageCode());
-            return int(QDialog::Rejected);
-        });
-    CToolbar2 own(*frame);
-    own.CreateControls();
-    CToolbar main(*frame);
-    main.CreateControls();
-    frame->m_FftSettings.IndependentScalingAndCalibration = 1;
-    for (int id : {402, 403, 404, 204, 302}) own.Button(id)->click();
-    main.Button(CToolbar::kStopButton)->click();
-    EXPECT_EQ(pages, (std::vector<int>{1, 3, 2}));
-    // The print button (204) prints nothing without an active view; the printing tests press
-    // it with a view active.
-    Calls expected(kStopCommandCalls.begin(), kStopCommandCalls.end());
-    EXPECT_EQ(log.Calls(), expected);
-    // The spectrum button's command opened the spectrum view (without a main window, a view
-    // without a window of its own).
-    EXPECT_NE(frame->m_Views.m_pSpectraPlot[0], nullptr);
-    frame->OnCloseAllPlots();
-    log.Clear();
-    // The generator's button opens its window, and closes it again.
-    own.Button(501)->click();
-    EXPECT_NE(frame->m_Utilities.m_pSigGen, nullptr);
-    own.Button(501)->click();
-    EXPECT_EQ(frame->m_Utilities.m_pSigGen, nullptr);
 }
 
 TEST_F(Toolbar2Test, TheBarPaintsItsFaceBetweenBlackEdgeLines) {
@@ -329,7 +294,7 @@ TEST_F(Toolbar2Test, TheBarPaintsItsFaceBetweenBlackEdgeLines) {
 
 TEST_F(Toolbar2Test, AColourChangeRecoloursTheButtonsOfBothBars) {
     testing_support::ButtonColours restore;
-    CToolbar main(*frame, nullptr, &links);
+    CToolbar main(records, nullptr, &links);
     main.CreateControls();
     // A light grey pixel of each drawing: after the change it shows the new face colour.
     auto greyPixel = [](const char* bitmap) {

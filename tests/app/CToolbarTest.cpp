@@ -18,6 +18,7 @@
 #include "analysis/OperatingMode.h"
 #include "analysis/TSpectralData.h"
 #include "app/AverageBlockCounts.h"
+#include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "app/CToolbar.h"
 #include "app/FrameFixture.h"

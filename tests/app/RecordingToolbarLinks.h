@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/CMainFrame.h"
 #include "app/ToolbarLinks.h"
 
 struct RecordingToolbarLinks : ToolbarLinks {
@@ -23,35 +22,35 @@ struct RecordingToolbarLinks : ToolbarLinks {
 
     static std::string NameOf(FrameCommand command) {
         static const std::pair<FrameCommand, const char*> kNames[] = {
-            {&CMainFrame::OnRun, "OnRun"},
-            {&CMainFrame::OnStop, "OnStop"},
-            {&CMainFrame::PlayRecording, "PlayRecording"},
-            {&CMainFrame::FastForward, "FastForward"},
-            {&CMainFrame::ApplyAveragingSettings, "ApplyAveragingSettings"},
-            {&CMainFrame::OnFileNew, "OnFileNew"},
-            {&CMainFrame::OnFileOpen, "OnFileOpen"},
-            {&CMainFrame::OnFileSave, "OnFileSave"},
-            {&CMainFrame::OnViewTimeSeries, "OnViewTimeSeries"},
-            {&CMainFrame::OnViewSpectrum, "OnViewSpectrum"},
-            {&CMainFrame::OnViewPhase, "OnViewPhase"},
-            {&CMainFrame::OnViewSpectrogram, "OnViewSpectrogram"},
-            {&CMainFrame::OnViewSurface, "OnViewSurface"},
-            {&CMainFrame::OnSignalGenerator, "OnSignalGenerator"},
-            {&CMainFrame::OnPeakFrequency, "OnPeakFrequency"},
-            {&CMainFrame::OnPeakAmplitude, "OnPeakAmplitude"},
-            {&CMainFrame::OnTotalPower, "OnTotalPower"},
-            {&CMainFrame::OnThd, "OnThd"},
-            {&CMainFrame::OnThdN, "OnThdN"},
-            {&CMainFrame::OnThdNVsFrequency, "OnThdNVsFrequency"},
-            {&CMainFrame::OnImd, "OnImd"},
-            {&CMainFrame::OnSnr, "OnSnr"},
-            {&CMainFrame::OnLeq, "OnLeq"},
-            {&CMainFrame::OnMacroProcessor, "OnMacroProcessor"},
-            {&CMainFrame::OnDataLoggingSetup, "OnDataLoggingSetup"},
-            {&CMainFrame::OnAlerts, "OnAlerts"},
-            {&CMainFrame::OnDelayFinder, "OnDelayFinder"},
-            {&CMainFrame::OnPhaseScope, "OnPhaseScope"},
-            {&CMainFrame::OnReverberationTime, "OnReverberationTime"},
+            {FrameCommand::OnRun, "OnRun"},
+            {FrameCommand::OnStop, "OnStop"},
+            {FrameCommand::PlayRecording, "PlayRecording"},
+            {FrameCommand::FastForward, "FastForward"},
+            {FrameCommand::ApplyAveragingSettings, "ApplyAveragingSettings"},
+            {FrameCommand::OnFileNew, "OnFileNew"},
+            {FrameCommand::OnFileOpen, "OnFileOpen"},
+            {FrameCommand::OnFileSave, "OnFileSave"},
+            {FrameCommand::OnViewTimeSeries, "OnViewTimeSeries"},
+            {FrameCommand::OnViewSpectrum, "OnViewSpectrum"},
+            {FrameCommand::OnViewPhase, "OnViewPhase"},
+            {FrameCommand::OnViewSpectrogram, "OnViewSpectrogram"},
+            {FrameCommand::OnViewSurface, "OnViewSurface"},
+            {FrameCommand::OnSignalGenerator, "OnSignalGenerator"},
+            {FrameCommand::OnPeakFrequency, "OnPeakFrequency"},
+            {FrameCommand::OnPeakAmplitude, "OnPeakAmplitude"},
+            {FrameCommand::OnTotalPower, "OnTotalPower"},
+            {FrameCommand::OnThd, "OnThd"},
+            {FrameCommand::OnThdN, "OnThdN"},
+            {FrameCommand::OnThdNVsFrequency, "OnThdNVsFrequency"},
+            {FrameCommand::OnImd, "OnImd"},
+            {FrameCommand::OnSnr, "OnSnr"},
+            {FrameCommand::OnLeq, "OnLeq"},
+            {FrameCommand::OnMacroProcessor, "OnMacroProcessor"},
+            {FrameCommand::OnDataLoggingSetup, "OnDataLoggingSetup"},
+            {FrameCommand::OnAlerts, "OnAlerts"},
+            {FrameCommand::OnDelayFinder, "OnDelayFinder"},
+            {FrameCommand::OnPhaseScope, "OnPhaseScope"},
+            {FrameCommand::OnReverberationTime, "OnReverberationTime"},
         };
         for (const auto& [known, name] : kNames)
             if (known == command) return name;
