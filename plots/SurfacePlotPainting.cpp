@@ -43,8 +43,18 @@ void BeginText(Canvas& dc, const platform::FontSpec& font, bool printing, int es
 
 }  // namespace
 
-void TSurfacePlot::PaintPlot(Canvas& dc, int flag, const PixelRect& update) {
-    TPlotBase::PaintPlot(dc, flag, update);
+void TSurfacePlot::PaintPlot(Canvas& dc, int flag, const PixelRect& given) {
+    // On the screen only what the canvas may draw on is painted: a repaint of a time label
+    // leaves every text elsewhere unshaped.
+    PixelRect update = given;
+    if (!m_bPrinting && dc.Painter().hasClipping()) {
+        const QRect limit = dc.Painter().clipBoundingRect().toAlignedRect();
+        update = PixelRect{std::max(given.left, limit.left()), std::max(given.top, limit.top()),
+                           std::min(given.right, limit.right() + 1), std::min(given.bottom, limit.bottom() + 1)};
+        if (update.IsEmpty()) return;
+    }
+    // The pane frames stand two pixels round the panes.
+    TPlotBase::PaintPlot(dc, flag, PixelRect{update.left - 2, update.top - 2, update.right + 2, update.bottom + 2});
     if (!m_pSpectrum) return;
     DrawColorBar(dc, update);
     if (PaneCountShown() == 1) {
@@ -80,7 +90,9 @@ void TSurfacePlot::PaintControlStrip(Canvas& dc, int flag, const PixelRect& upda
 void TSurfacePlot::DrawColorBar(Canvas& dc, const PixelRect& update) {
     if (!m_pSettings || m_pSettings->ColorMode == 1 || m_ColorCount <= 0) return;
     const PixelRect plot = m_PlotArea;
-    const PixelRect area{plot.right + 10, plot.top - 4, plot.right + m_RightMargin, plot.bottom + 4};
+    // The level labels reach half a font height over the bar's ends.
+    const PixelRect area{plot.right + 10, plot.top - m_ReadoutFontHeight - 4, plot.right + m_RightMargin,
+                         plot.bottom + m_ReadoutFontHeight + 4};
     if (!m_bPrinting && !area.Intersects(update)) return;
     const int h = plot.Height();
     if (h <= 0) return;
@@ -131,10 +143,13 @@ void TSurfacePlot::DrawPlotTitle(Canvas& dc, const PixelRect& pane, const std::s
 
 void TSurfacePlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRect& update) {
     if (m_Rows.Count() == 0 || (!m_bPrinting && update.left > pane.left)) return;
-    BeginText(dc, m_ReadoutFont, m_bPrinting != 0, 900);
-    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut(8, (m_PlotArea.top + m_PlotArea.bottom) / 2, "Time (sec)");
-    dc.Restore();
+    // The turned title stands in the first font heights of the margin.
+    if (m_bPrinting || update.left < 8 + 2 * m_ReadoutFontHeight) {
+        BeginText(dc, m_ReadoutFont, m_bPrinting != 0, 900);
+        dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+        dc.TextOut(8, (m_PlotArea.top + m_PlotArea.bottom) / 2, "Time (sec)");
+        dc.Restore();
+    }
     BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Right, platform::TextVAlign::Top);
@@ -144,6 +159,9 @@ void TSurfacePlot::DrawTimeAxis(Canvas& dc, const PixelRect& pane, const PixelRe
     const bool oldestApart = newest - oldest >= m_ReadoutFontHeight;
     for (const auto& [y, text, shown] :
          {std::tuple{newest, m_FirstTimeLabel, true}, std::tuple{oldest, m_LastTimeLabel, oldestApart}}) {
+        // A label and its tick lie within two font heights round their line.
+        if (!m_bPrinting && (y + 2 * m_ReadoutFontHeight < update.top || y - 2 * m_ReadoutFontHeight >= update.bottom))
+            continue;
         dc.MoveTo(pane.left - 3, y);
         dc.LineTo(pane.left, y);
         if (shown) dc.TextOut(pane.left - 6, y - half, text);
@@ -156,14 +174,22 @@ void TSurfacePlot::DrawFrequencyAxis(Canvas& dc, const PixelRect& pane, const Pi
     BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
     dc.SetPen(platform::Pen{kBlackColour, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    // A centred text reaches no further either side than half its characters at their widest.
+    const int widest = QFontMetrics(platform::ResolveFont(m_ReadoutFont)).maxWidth();
+    const auto misses = [&](int x, std::string_view text) {
+        const int reach = int(text.size()) * widest / 2 + 2;
+        return !m_bPrinting && (x + reach <= update.left || x - reach >= update.right);
+    };
     for (const AxisLabel& label : m_FreqLabels) {
         const int x = pane.left + label.Position;
+        if (misses(x, label.Text)) continue;
         dc.MoveTo(x, pane.bottom);
         dc.LineTo(x, pane.bottom + 3);
         if (!label.Text.empty()) dc.TextOut(x, pane.bottom + 3, label.Text);
     }
     const PixelRect client = GetClientRect();
-    dc.TextOut(client.Width() / 2, client.bottom - m_ReadoutFontHeight, "Frequency (Hz) ");
+    if (!misses(client.Width() / 2, "Frequency (Hz) "))
+        dc.TextOut(client.Width() / 2, client.bottom - m_ReadoutFontHeight, "Frequency (Hz) ");
     dc.Restore();
 }
 

@@ -95,6 +95,43 @@ std::vector<SurfacePoint> BuildRowOutline(std::span<const FrequencyColumn> colum
     return points;
 }
 
+namespace {
+
+int64_t FloorDivide(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+void FillBelowOutline(std::span<const SurfacePoint> outline, uint32_t* pixels, int width, int height,
+                      std::ptrdiff_t stride, uint32_t value, std::vector<int>& tops) {
+    tops.assign(std::size_t(std::max(width, 0)), height);
+    // The profile runs from outline[1] to outline[n − 3]; the rest lies below the picture.
+    if (outline.size() < 5 || width <= 0 || height <= 0) return;
+    const std::size_t last = outline.size() - 3;
+    int highest = height, end = 0;
+    std::size_t segment = 1;
+    for (int x = 0; x < width; ++x) {
+        // The profile's piece over the column's centre x + ½ (a vertical step has no width).
+        while (segment < last && outline[segment + 1].x <= x) ++segment;
+        if (segment >= last) break;
+        const SurfacePoint a = outline[segment], b = outline[segment + 1];
+        if (a.x > x) continue;
+        // The first row whose centre lies strictly below the piece: the least k = y − a.y with
+        // (2k + 1)·dx > dy·(2(x − a.x) + 1), in integers, so that no rounding moves an edge.
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        const int64_t k = FloorDivide(FloorDivide(dy * (2 * int64_t(x - a.x) + 1), dx) + 1, 2);
+        const int top = int(std::clamp<int64_t>(a.y + k, 0, height));
+        tops[std::size_t(x)] = top;
+        highest = std::min(highest, top);
+        end = x + 1;
+    }
+    for (int y = highest; y < height; ++y) {
+        uint32_t* row = pixels + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < end; ++x) row[x] = tops[std::size_t(x)] <= y ? value : row[x];
+    }
+}
+
 SurfacePoint ProjectSurfacePoint(SurfacePoint drawn, int age, int spacing) {
     return SurfacePoint{drawn.x + age, drawn.y - age * spacing};
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -346,7 +347,7 @@ void TSurfacePlot::VisibleSpan(float& start, float& stop) const {
     }
 }
 
-void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum) const {
+void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum) {
     float start = 0.0f, stop = 0.0f;
     VisibleSpan(start, stop);
     const unsigned a = spectrum.FrequencyToBin(start), b = spectrum.FrequencyToBin(stop);
@@ -354,7 +355,7 @@ void TSurfacePlot::VisibleLevels(const TSpectralData& spectrum, double& peak, do
     if (spectrum.IsOctaveMode())
         spectrum.FindNthPeakBand(a, b, nullptr, &peakLevel, 0);
     else
-        spectrum.FindNthPeakBin(a, b, nullptr, &peakLevel, 0);
+        spectrum.FindNthPeakBin(a, b, nullptr, &peakLevel, 0, m_PeakCandidates);
     spectrum.FindMinimum(a, b, nullptr, &minLevel);
     peak = peakLevel;
     minimum = minLevel;
@@ -476,19 +477,20 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     if (m_Scaling.AmpScaleType == 0 && o.PlotTop <= 0.0f) o.PlotTop = 1.0f;
     const bool solid = o.ColorMode == 1;
     const uint32_t background = GetBackgroundColor();
-    const QColor backColour = platform::ToQColor(background);
     const int W = bitmap.width(), B = bitmap.height();
 
     // The picture moves one pixel right and a spectrum's rows up, in place (each row from one
     // further down, which is not yet overwritten); the strips it leaves are cleared.
-    {
-        const std::size_t px = sizeof(QRgb);
-        if (W > 1)
-            for (int y = 0; y + m_RowSpacing < B; ++y)
-                std::memmove(bitmap.scanLine(y) + px, bitmap.constScanLine(y + m_RowSpacing), std::size_t(W - 1) * px);
-        QPainter p(&bitmap);
-        p.fillRect(0, 0, 1, B, backColour);
-        p.fillRect(0, B - m_RowSpacing, W, m_RowSpacing, backColour);
+    const QRgb backRgb = platform::ToQRgb(background);
+    const auto pixelRow = [&bitmap](int y) { return reinterpret_cast<QRgb*>(bitmap.scanLine(y)); };
+    for (int y = 0; y < B; ++y) {
+        QRgb* row = pixelRow(y);
+        if (W > 1 && y + m_RowSpacing < B)
+            std::memmove(row + 1, bitmap.constScanLine(y + m_RowSpacing), std::size_t(W - 1) * sizeof(QRgb));
+        if (y >= B - m_RowSpacing)
+            std::fill(row, row + W, backRgb);
+        else
+            row[0] = backRgb;
     }
     const std::optional<SurfaceLevelScale> scale =
         SurfaceLevelScale::Make(m_Scaling.AmpScaleType, o.PlotTop, o.PlotRange, B / 3);
@@ -501,18 +503,22 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     const uint32_t pen = solid                                            ? o.LineColor
                          : background == platform::MakeRgb(255, 255, 255) ? 0
                                                                           : platform::MakeRgb(255, 255, 255);
-    QPolygon polygon;
-    for (const SurfacePoint& pt : outline) polygon << QPoint(pt.x, pt.y);
+    // The profile hides what lies behind it: filled here in the picture's own pixels (a general
+    // polygon fill of so long an outline costs far more), then outlined in the pen colour.
+    FillBelowOutline(outline, pixelRow(0), W, B, bitmap.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb)), backRgb,
+                     m_FillTops);
+    m_Outline.resize(qsizetype(outline.size()));
+    for (std::size_t k = 0; k < outline.size(); ++k) m_Outline[qsizetype(k)] = QPoint(outline[k].x, outline[k].y);
     {
         QPainter p(&bitmap);
         p.setPen(QPen(platform::ToQColor(pen), 1));
-        p.setBrush(backColour);
-        p.drawPolygon(polygon, Qt::WindingFill);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(m_Outline, Qt::WindingFill);
     }
     if (solid || m_ColorCount <= 0) return true;
     // The outline coloured by height, and the vertical runs of pen colour through each point
     // with it, so that steep flanks shade from low to high.
-    const QRgb penRgb = platform::ToQRgb(pen);
+    const QRgb penRgb = platform::ToQRgb(pen) & 0xFFFFFF;
     const int H = scale->FullHeight();
     auto colourAt = [&](int y) {
         return platform::ToQRgb(m_Colors[std::size_t(OutlineColourIndex(B, y, m_ColorCount, H))]);
@@ -520,11 +526,9 @@ bool TSurfacePlot::DrawRowInto(QImage& bitmap, const TSpectralData& spectrum) {
     for (std::size_t j = 0; j + 2 < outline.size(); ++j) {
         const int x = outline[j].x, y = outline[j].y;
         if (x < 0 || x >= W || y < 0 || y >= B) continue;
-        bitmap.setPixel(x, y, colourAt(y));
-        for (int v = y + 1; v < B && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); ++v)
-            bitmap.setPixel(x, v, colourAt(v));
-        for (int v = y - 1; v >= 0 && (bitmap.pixel(x, v) & 0xFFFFFF) == (penRgb & 0xFFFFFF); --v)
-            bitmap.setPixel(x, v, colourAt(v));
+        pixelRow(y)[x] = colourAt(y);
+        for (int v = y + 1; v < B && (pixelRow(v)[x] & 0xFFFFFF) == penRgb; ++v) pixelRow(v)[x] = colourAt(v);
+        for (int v = y - 1; v >= 0 && (pixelRow(v)[x] & 0xFFFFFF) == penRgb; --v) pixelRow(v)[x] = colourAt(v);
     }
     return true;
 }
@@ -573,25 +577,46 @@ int TSurfacePlot::RelabelTimeAxis() {
 
 int TSurfacePlot::TimeLabelLine(const PixelRect& pane, int row) { return std::max(pane.bottom - 1 - row, pane.top); }
 
+PixelRect TSurfacePlot::TimeLabelExtent(const QFontMetrics& metrics, const std::string& text) const {
+    // As DrawTimeAxis places it: the text ends 6 pixels left of the pane, its top half a font
+    // height above the line; the tick reaches the pane. A pixel more round the glyphs' ink.
+    const int right = -6, top = -(m_ReadoutFontHeight / 2);
+    const QString s = platform::ToQString(text);
+    const int left = right - metrics.horizontalAdvance(s);
+    const QRect ink = metrics.boundingRect(s).translated(left, top + metrics.ascent());
+    return PixelRect{std::min(left, ink.left()) - 1, std::min(top, ink.top()) - 1, 0,
+                     std::max({top + metrics.height(), ink.bottom() + 1, 1}) + 1};
+}
+
 void TSurfacePlot::InvalidateTimeLabels(int labels) {
     if (labels == 0) return;
-    const int half = std::max(m_ReadoutFontHeight / 2, 1);
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    // Where each changed label stood with its old text, and where it stands with its new one.
+    struct Place {
+        int row;
+        PixelRect extent;  // from the pane's left edge and the label's line
+    };
+    std::array<Place, 4> places{};
+    std::size_t count = 0;
+    if (labels & kNewestLabel) {
+        places[count++] = {m_ShownLabelRows.Newest, TimeLabelExtent(metrics, m_ShownFirstLabel)};
+        places[count++] = {m_TimeLabelRows.Newest, TimeLabelExtent(metrics, m_FirstTimeLabel)};
+    }
+    if (labels & kOldestLabel) {
+        places[count++] = {m_ShownLabelRows.Oldest, TimeLabelExtent(metrics, m_ShownLastLabel)};
+        places[count++] = {m_TimeLabelRows.Oldest, TimeLabelExtent(metrics, m_LastTimeLabel)};
+    }
     for (int pane = 0; pane < PaneCountShown(); ++pane) {
         const PixelRect r = PaneRect(pane);
-        const auto invalidate = [&](int row) {
-            const int y = TimeLabelLine(r, row);
-            InvalidateRect(PixelRect{r.left - m_LeftMargin, y - half, r.left, y + half + 1}, true);
-        };
-        if (labels & kNewestLabel) {
-            invalidate(m_ShownLabelRows.Newest);
-            invalidate(m_TimeLabelRows.Newest);
-        }
-        if (labels & kOldestLabel) {
-            invalidate(m_ShownLabelRows.Oldest);
-            invalidate(m_TimeLabelRows.Oldest);
+        for (std::size_t k = 0; k < count; ++k) {
+            const int line = TimeLabelLine(r, places[k].row);
+            const PixelRect& e = places[k].extent;
+            InvalidateRect(PixelRect{r.left + e.left, line + e.top, r.left + e.right, line + e.bottom}, true);
         }
     }
     m_ShownLabelRows = m_TimeLabelRows;
+    m_ShownFirstLabel = m_FirstTimeLabel;
+    m_ShownLastLabel = m_LastTimeLabel;
 }
 
 void TSurfacePlot::UpdateTimeAxisLabels() {

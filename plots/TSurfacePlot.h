@@ -13,6 +13,7 @@
 // (not owned) and scaling copy, empties the history (the old rows belong to spectra that no
 // longer exist) and calls RefreshPlot. GUI thread only.
 #include <QImage>
+#include <QPolygon>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "plots/TimeViewWindow.h"
 
 class CToolBtn;
+class QFontMetrics;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -166,6 +168,9 @@ public:
     void InvalidateTimeLabels(int labels);
     // The line of the label beside history row `row` of `pane`.
     static int TimeLabelLine(const platform::PixelRect& pane, int row);
+    // What a time label `text` covers, its tick included, from the pane's left edge and the
+    // label's line.
+    platform::PixelRect TimeLabelExtent(const QFontMetrics& metrics, const std::string& text) const;
     static constexpr int kNewestLabel = 1;
     static constexpr int kOldestLabel = 2;
     // The colours of the current colour mode as this display shows them.
@@ -179,7 +184,7 @@ public:
     // StopFreq kept inside them.
     void VisibleSpan(float& start, float& stop) const;
     // Peak and minimum of the main spectrum over the visible span.
-    void VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum) const;
+    void VisibleLevels(const TSpectralData& spectrum, double& peak, double& minimum);
     void RecordRowHistory(float elapsed, float stamp);
     // The upper (or only) pane and the lower pane.
     platform::PixelRect PaneRect(int pane) const;
@@ -242,6 +247,7 @@ private:
     int m_LabelsDue = 0;                     // labels changed since the last live drawing
     SurfaceRowHistory::Span m_TimeLabelRows;   // the rows the labels stand at
     SurfaceRowHistory::Span m_ShownLabelRows;  // those of the last invalidation of the labels
+    std::string m_ShownFirstLabel, m_ShownLastLabel;  // and its texts
     int m_ColorCount = 0;
     std::vector<uint32_t> m_Colors;  // lowest level first
     std::string m_LastTimeLabel = "00:00:00.00";
@@ -255,6 +261,9 @@ private:
     std::vector<AxisLabel> m_LevelLabels;
     std::vector<AxisLabel> m_FreqLabels;
     std::vector<FrequencyColumn> m_Columns;
+    std::vector<uint32_t> m_PeakCandidates;  // the peak search's buffer, kept between rows
+    std::vector<int> m_FillTops;             // the row fill's buffer, kept between rows
+    QPolygon m_Outline;                      // the row's outline, kept between rows
     SurfaceTimeRange m_TimeRange;
     float m_LastLiveTime = 0.0f;  // the update-interval gate
     int m_MouseMode = 0;

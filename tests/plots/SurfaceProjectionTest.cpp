@@ -1,10 +1,16 @@
 #include "plots/SurfaceProjection.h"
 
+#include "analysis/ScalingSettings.h"
 #include "support/GuardedChild.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +115,56 @@ TEST(SurfaceProjection, RowOutlineCarriesThePreviousColumnsHeightAndClosesBelowT
     // Fewer than two columns: only the closing points.
     points = BuildRowOutline(Columns({7}), level, scale, B, false, false);
     EXPECT_EQ(points, (std::vector<SurfacePoint>{{0, 301}, {0, 301}, {0, 301}}));
+}
+
+// The fill under a row's outline sets the pixels a polygon fill of that outline sets: outlines of
+// every form (plain columns, octave steps, solid mode's merged runs), profiles flat, stepped and
+// jagged, a few rows drawn over each other and scrolled as the view draws them, each outlined
+// last by the same pen.
+TEST(SurfaceProjection, TheFillUnderAnOutlineSetsThePixelsAPolygonFillSets) {
+    std::mt19937 random(7);
+    const QColor pen(255, 255, 255), back(0, 0, 40);
+    for (int picture = 0; picture < 120; ++picture) {
+        const int W = 20 + int(random() % 400), B = 9 + int(random() % 300), H = B / 3;
+        const bool octaveBands = picture % 3 == 1, solid = picture % 3 == 2;
+        SCOPED_TRACE(testing::Message() << "picture " << picture << ", " << W << " x " << B);
+        std::vector<int> bins;
+        for (int i = 0, bin = 0; i < std::max(W - H, 2); ++i) bins.push_back(bin += int(random() % 3));  // repeats too
+        const std::vector<FrequencyColumn> columns = Columns(bins);
+        const std::optional<SurfaceLevelScale> scale = SurfaceLevelScale::Make(kAmpScaleDb, 0.0f, 100.0f, H);
+        ASSERT_TRUE(scale);
+        QImage byPainter(W, B, QImage::Format_RGB32), byFill(W, B, QImage::Format_RGB32);
+        for (int y = 0; y < B; ++y)  // something to hide
+            for (int x = 0; x < W; ++x) byPainter.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 251));
+        byFill = byPainter.copy();
+        std::vector<int> tops;
+        for (int row = 0; row < 4; ++row) {
+            const int shape = int(random() % 3);
+            const auto level = [&](int, int bin) {
+                return shape == 0 ? -100.0 + double(random() % 1000) / 8.0            // jagged, clipped at both ends
+                       : shape == 1 ? (bin / 7 % 2 ? -10.0 : -90.0)                   // steps
+                                    : -50.0 + 40.0 * std::sin(0.05 * bin + row);       // smooth
+            };
+            const std::vector<SurfacePoint> outline = BuildRowOutline(columns, level, *scale, B, octaveBands, solid);
+            QPolygon polygon;
+            for (const SurfacePoint& p : outline) polygon << QPoint(p.x, p.y);
+            {
+                QPainter p(&byPainter);
+                p.setPen(QPen(pen, 1));
+                p.setBrush(back);
+                p.drawPolygon(polygon, Qt::WindingFill);
+            }
+            FillBelowOutline(outline, reinterpret_cast<uint32_t*>(byFill.bits()), W, B,
+                             byFill.bytesPerLine() / 4, back.rgb(), tops);
+            {
+                QPainter p(&byFill);
+                p.setPen(QPen(pen, 1));
+                p.drawPolygon(polygon, Qt::WindingFill);
+            }
+            ASSERT_TRUE(byFill == byPainter) << "row " << row << ", shape " << shape;
+            for (QImage* image : {&byPainter, &byFill}) *image = image->copy(-1, 3, W, B);  // older rows up and right
+        }
+    }
 }
 
 TEST(SurfaceProjection, ColourTablesAndTheirBackgrounds) {

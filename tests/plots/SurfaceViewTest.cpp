@@ -1,6 +1,7 @@
 // The 3-D surface view as a window: what a refresh builds, how a new block becomes a row of the
 // picture and of the history, the control strip, and the frame's command that opens it.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "app/CToolBtn.h"
 #include "platform/core/ClipboardService.h"
 #include "platform/core/FixedText.h"
+#include "platform/ui/CanvasFont.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/MarkerSettings.h"
@@ -304,6 +306,80 @@ TEST_F(SurfaceViewTest, RowsThatLeaveTheTimeLabelsAsTheyWereRepaintOnlyThePane) 
     ASSERT_TRUE(LetLiveDrawRun(*view, count, count.paints));
     EXPECT_EQ(view->FirstTimeLabel(), "6.000");
     EXPECT_TRUE(count.painted.intersects(newestLabel));
+}
+
+// Time labels that change text, width and place with every row, while the history fills and
+// once it is full: after every live drawing the window shows what a full repaint draws, and
+// beside the panes only the labels' own places were repainted.
+TEST_F(SurfaceViewTest, LiveTimeLabelsRepaintTheirOwnPlacesAndLeaveWhatAFullRepaintDraws) {
+    // Texts of several widths, a step back among them.
+    const double stamps[] = {9.95, 10.05, 1.11, 59.99, 61.0, 600.5, 3599.9, 3600.1, 0.5, 35999.0, 36001.7};
+    for (bool twoPanes : {false, true}) {
+        SCOPED_TRACE(twoPanes ? "two panes" : "one pane");
+        auto live = OpenView(twoPanes);
+        auto full = OpenView(twoPanes, kWidth, kHeight, OtherArea());
+        live->ShowLogo(false);
+        full->ShowLogo(false);
+        QRegion panes;
+        int labelsLeft = live->PaneRect(0).left;
+        const QFontMetrics metrics(platform::ResolveFont(live->ReadoutFont()));
+        for (int pane = 0; pane < live->PaneCount(); ++pane) {
+            const PixelRect r = live->PaneRect(pane);
+            panes += QRect(r.left, r.top, r.Width(), r.Height());
+            // No label is wider than a time of day's.
+            labelsLeft = std::min(labelsLeft, r.left - 6 - metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) - 3);
+        }
+        PaintCount count(*live);
+        const int spectra = live->Rows().Count() / live->RowSpacing() + 6;  // filling, then full
+        for (int i = 0; i < spectra; ++i) {
+            Flat(*spectrum, -200.0f);
+            Flat(*second, -200.0f);
+            Set(*spectrum, unsigned(20 + (i * 37) % 400), -5.0f - float(i % 60));
+            Set(*second, unsigned(30 + (i * 11) % 400), -20.0f - float(i % 50));
+            const float t = 0.1f * float(i + 1);
+            const float stamp = float(stamps[i % std::size(stamps)] + 0.013 * (i / int(std::size(stamps))));
+            live->AddLiveSpectrum(t, stamp);
+            full->AddLiveSpectrum(t, stamp);
+            count.painted = QRegion();
+            ASSERT_TRUE(LetLiveDrawRun(*live, count, count.paints)) << i;
+            const QImage shown = Picture(*live);
+            full->Invalidate(true);
+            ASSERT_EQ(Differing(shown, Picture(*full)), 0) << i << " " << live->FirstTimeLabel();
+            const QRegion beside = count.painted - panes;
+            ASSERT_TRUE((beside - QRect(labelsLeft, 0, kWidth, kHeight)).isEmpty())
+                << i << ": from x " << beside.boundingRect().left() << ", the labels from " << labelsLeft;
+        }
+    }
+}
+
+// A repaint of any small part of the window, with one pane and two, draws there what a full
+// repaint draws: no text, tick, frame or bar that reaches into the part is left out.
+TEST_F(SurfaceViewTest, ARepaintOfAnyPartDrawsWhatAFullRepaintDrawsThere) {
+    markers.MarkerEnable[0] = 1;
+    markers.MarkerFreq[0] = 1000.0f;
+    for (bool twoPanes : {false, true}) {
+        SCOPED_TRACE(twoPanes ? "two panes" : "one pane");
+        auto view = OpenView(twoPanes);
+        for (int i = 0; i < 30; ++i) {
+            Set(*spectrum, unsigned(40 + 5 * i), -10.0f);
+            Set(*second, unsigned(60 + 5 * i), -30.0f);
+            view->AddLiveSpectrum(float(0.1 * (i + 1)), float(0.1 * (i + 1)));
+        }
+        view->Invalidate(true);
+        const QImage full = Picture(*view);
+        constexpr int kTileWidth = 19, kTileHeight = 7;  // smaller than a text
+        for (int y = 0; y < kHeight; y += kTileHeight)
+            for (int x = 0; x < kWidth; x += kTileWidth) {
+                const PixelRect tile{x, y, x + kTileWidth, y + kTileHeight};
+                view->InvalidateRect(tile, true);
+                view->UpdateWindow();
+                const QImage& shown = view->Window()->Image();
+                int differing = 0;
+                for (int v = y; v < std::min(tile.bottom, kHeight); ++v)
+                    for (int u = x; u < std::min(tile.right, kWidth); ++u) differing += shown.pixel(u, v) != full.pixel(u, v);
+                ASSERT_EQ(differing, 0) << x << ", " << y;
+            }
+    }
 }
 
 // A history still filling, from a live run and from a rebuild stopped with Esc, and a full one:
