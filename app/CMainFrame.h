@@ -34,6 +34,7 @@
 #include "automation/AnalyzerCommands.h"
 #include "automation/DataLogFile.h"
 #include "automation/DataLogSettings.h"
+#include "automation/DdeTablePieces.h"
 #include "automation/ForkJoinWorkers.h"
 #include "automation/DdeServerState.h"
 #include "automation/MacroOptions.h"
@@ -274,6 +275,8 @@ public:
     // real-time wave buffer is off).
     uint32_t PokeWaveData(const std::optional<std::vector<uint8_t>>& data);
     DdeServerState m_DdeServer;
+    // The request tables' text, long ones written side by side by a few threads.
+    DdeTablePieces m_DdeTables{ForkJoinWorkers::HelpersUpTo(3)};
     // Command 57879: opens the macro processor window, or closes it when the user agrees.
     void OnMacroProcessor();
     // Command 57912: stops the analyzer, opens the macro window when closed, loads the macro

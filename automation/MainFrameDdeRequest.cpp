@@ -8,12 +8,14 @@
 #include <string>
 #include <utility>
 
+#include "analysis/BinDisplayValues.h"
 #include "analysis/LevelConversions.h"
 #include "analysis/TSmoothing.h"
 #include "analysis/TSpectralData.h"
 #include "app/CMainFrame.h"
 #include "automation/DdeItemNames.h"
 #include "automation/DdeItemText.h"
+#include "automation/DdeTablePieces.h"
 #include "automation/DdeTableWriter.h"
 #include "automation/TMacro.h"
 #include "platform/core/FixedText.h"
@@ -48,19 +50,35 @@ float ColumnValue(const TSpectralData& s, unsigned k, Column column) {
     }
 }
 
+// A column's values of a result, with what does not depend on the bin decided (and any dB
+// values left to their reader formed) on the calling thread: the reader only reads after that,
+// so the table's threads share it.
+class ColumnValues {
+public:
+    ColumnValues(const TSpectralData& s, Column column)
+        : m_Spectrum(s), m_Column(column), m_Values(s, false), m_Narrowband(!s.IsOctaveMode()) {}
+    float At(unsigned k) const {
+        if (m_Column == Column::Value && m_Narrowband) return m_Values.At(k);
+        return ColumnValue(m_Spectrum, k, m_Column);
+    }
+
+private:
+    const TSpectralData& m_Spectrum;
+    Column m_Column;
+    BinDisplayValues m_Values;  // GetValue's reader of narrowband bins
+    bool m_Narrowband;
+};
+
 // A table of bins first .. last (empty when last lies below first): frequency, A and, when
 // given, B.
-std::string BinTable(const TSpectralData& a, const TSpectralData* b, unsigned first, unsigned last, Column column) {
-    std::string text;
-    if (last < first) return text;
-    text.reserve(std::size_t(last - first + 1) * 40);
-    DdeTableWriter lines(text);
-    for (unsigned k = first; k <= last; ++k) {
-        const std::optional<double> right = b ? std::optional<double>(ColumnValue(*b, k, column)) : std::nullopt;
-        lines.Line(a.BinToFrequency(k), ColumnValue(a, k, column), right);
-    }
-    lines.Flush();
-    return text;
+std::string BinTable(DdeTablePieces& pieces, const TSpectralData& a, const TSpectralData* b, unsigned first,
+                     unsigned last, Column column) {
+    const ColumnValues left(a, column);
+    const std::optional<ColumnValues> right = b ? std::optional<ColumnValues>(std::in_place, *b, column) : std::nullopt;
+    return pieces.Build(first, last, [&](char* out, unsigned k) {
+        const std::optional<double> r = right ? std::optional<double>(right->At(k)) : std::nullopt;
+        return WriteDdeTableLine(out, a.BinToFrequency(k), left.At(k), r);
+    });
 }
 
 struct BinRange {
@@ -161,14 +179,16 @@ private:
     }
 
     // The two-channel tables: A and, in stereo, B over the range found on A.
-    Text Table(BinRange range, Column column) const { return BinTable(*r.a, r.b, range.first, range.last, column); }
+    Text Table(BinRange range, Column column) const {
+        return BinTable(f.m_DdeTables, *r.a, r.b, range.first, range.last, column);
+    }
     // The single-channel tables: result A (channel 0) or B (channel 1) alone; none without B.
     template <typename RangeOf>
     Text ChannelTable(int channel, Column column, RangeOf rangeOf) const {
         TSpectralData* s = channel == 0 ? r.a : r.b;
         if (!s) return std::nullopt;
         const BinRange range = rangeOf(*s);
-        return BinTable(*s, nullptr, range.first, range.last, column);
+        return BinTable(f.m_DdeTables, *s, nullptr, range.first, range.last, column);
     }
 
     Text MarkerAmplitude(int k) const {
@@ -214,18 +234,13 @@ private:
     // blocks are given.
     std::string BlockTable(const TSampleBlock& left, const TSampleBlock* right, int leftChannel, uint32_t start,
                            uint32_t end) const {
-        std::string text;
-        if (end <= start) return text;
-        text.reserve(std::size_t(end - start) * 40);
-        DdeTableWriter lines(text);
-        for (uint32_t i = start; i < end; ++i) {
+        if (end <= start) return std::string();
+        return f.m_DdeTables.Build(start, end - 1, [&](char* out, uint32_t i) {
             const double l = Scaled(left.ReadSample(i, true), leftChannel);
             const std::optional<double> rv =
                 right ? std::optional<double>(Scaled(right->ReadSample(i, true), 1)) : std::nullopt;
-            lines.Line(left.IndexToSeconds(i), l, rv);
-        }
-        lines.Flush();
-        return text;
+            return WriteDdeTableLine(out, left.IndexToSeconds(i), l, rv);
+        });
     }
     float Scaled(float v, int channel) const {
         return DdeTimeSeriesValue(v, f.m_SeriesOpts.AmpScaleType, f.m_Calibration[channel]);

@@ -19,6 +19,8 @@
 #include "app/TwoToneFixture.h"
 #include "app/WaveCommandFixture.h"
 #include "automation/DdeItemNames.h"
+#include "automation/DdeItemText.h"
+#include "wavedata/TSampleBlock.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -159,6 +161,84 @@ TEST_F(DdeRequestItemsTest, TablesAreTheTextsRecordedForThem) {
     const std::string expected = ReadAll(path);
     ASSERT_FALSE(expected.empty()) << path;
     EXPECT_TRUE(texts == expected) << "the tables differ from " << path;
+}
+
+// The long tables, which several threads write in pieces, against their lines written one
+// after another from the results' own readings, at two FFT sizes, in stereo, one channel and
+// the transfer function with coherence (whose dB values are formed when first read), in dB and
+// linear amplitude.
+TEST_F(DdeRequestItemsTest, LongTablesAreTheirLinesWrittenOneAfterAnother) {
+    enum class Read { Value, Phase, PeakHold };
+    auto spectral = [](const TSpectralData& s, unsigned k, Read read) -> double {
+        switch (read) {
+        case Read::Phase: return s.GetPhase(int(k));
+        case Read::PeakHold: return s.GetPeakHoldValue(k);
+        default: return s.GetValue(k, false);
+        }
+    };
+    auto binLines = [&](const TSpectralData& a, const TSpectralData* b, unsigned first, unsigned last, Read read) {
+        std::string text;
+        for (unsigned k = first; k <= last && first <= last; ++k) {
+            const std::optional<double> right = b ? std::optional<double>(spectral(*b, k, read)) : std::nullopt;
+            AppendDdeTableLine(text, a.BinToFrequency(k), spectral(a, k, read), right);
+        }
+        return text;
+    };
+    auto sampleLines = [&](const TSampleBlock& left, const TSampleBlock* right, uint32_t end) {
+        std::string text;
+        auto scaled = [&](const TSampleBlock& block, int channel, uint32_t i) -> double {
+            return DdeTimeSeriesValue(block.ReadSample(i, true), frame->m_SeriesOpts.AmpScaleType,
+                                      frame->m_Calibration[channel]);
+        };
+        for (uint32_t i = 0; i < end; ++i) {
+            const std::optional<double> r = right ? std::optional<double>(scaled(*right, 1, i)) : std::nullopt;
+            AppendDdeTableLine(text, left.IndexToSeconds(i), scaled(left, 0, i), r);
+        }
+        return text;
+    };
+    struct Case {
+        int fftSize;
+        uint16_t mode;
+        int ampScale;
+    } cases[] = {{65536, 2, kAmpScaleDb}, {65536, 0, kAmpScaleDb}, {65536, 11, kAmpScaleDb},
+                 {8192, 2, kAmpScaleLinear}, {16384, 12, kAmpScaleLinear}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fftSize << " points, mode " << c.mode << ", scale " << c.ampScale);
+        frame->m_FftSettings.FFTsize = c.fftSize;
+        for (int ch = 0; ch < 2; ++ch) frame->m_Scaling[ch].AmpScaleType = c.ampScale;
+        frame->m_SpectrumOpts[0].StartFreq = 100.0f;
+        frame->m_SpectrumOpts[0].StopFreq = 20000.0f;
+        frame->m_SeriesOpts.AmpScaleType = c.ampScale == kAmpScaleDb ? 1 : 0;
+        AnalyseOneBlock(c.mode);
+        // The requests first: the transfer results form their dB values at the first reading.
+        const std::optional<std::string> spectrum = Request("Spectrum"), phase = Request("Phase"),
+                                         left = Request("Spectrum Left"), right = Request("Spectrum Right"),
+                                         peakHold = Request("Peak Hold Spectrum"),
+                                         zoomed = Request("Zoomed Spectrum"), series = Request("Time Series");
+        const TSpectralData* a = frame->GetChannelSpectralData(0);
+        ASSERT_NE(a, nullptr);
+        const bool stereo = c.mode == 2 || c.mode == 11 || c.mode == 12;
+        const TSpectralData* b = stereo ? frame->GetChannelSpectralData(1) : nullptr;
+        ASSERT_EQ(b != nullptr, stereo);
+        const unsigned first = a->GetFirstBin(), last = a->GetLastBin();
+        ASSERT_GE(last - first, unsigned(c.fftSize / 4));
+        EXPECT_TRUE(spectrum == binLines(*a, b, first, last, Read::Value)) << "Spectrum";
+        EXPECT_TRUE(phase == binLines(*a, b, first, last, Read::Phase)) << "Phase";
+        EXPECT_TRUE(left == binLines(*a, nullptr, first, last, Read::Value)) << "Spectrum Left";
+        if (b) {
+            EXPECT_TRUE(right == binLines(*b, nullptr, b->GetFirstBin(), b->GetLastBin(), Read::Value))
+                << "Spectrum Right";
+        } else {
+            EXPECT_FALSE(right) << "Spectrum Right";
+        }
+        EXPECT_TRUE(peakHold == binLines(*a, b, first, last, Read::PeakHold)) << "Peak Hold Spectrum";
+        EXPECT_TRUE(zoomed == binLines(*a, b, a->FrequencyToBin(100.0f), a->FrequencyToBin(20000.0f), Read::Value))
+            << "Zoomed Spectrum";
+        const TSampleBlock* block = frame->m_Chain.Block(0);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(series == sampleLines(*block, frame->m_Chain.Block(1), uint32_t(c.fftSize))) << "Time Series";
+        EXPECT_GT(spectrum.value_or("").size(), std::size_t(c.fftSize) * 8);
+    }
 }
 
 TEST_F(DdeRequestItemsTest, SettingsAndStatesReadAsTheirCodes) {

@@ -1,0 +1,46 @@
+#include "automation/DdeTablePieces.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A stereo spectrum line is about 37 characters.
+constexpr std::size_t kTypicalLineChars = 40;
+
+}  // namespace
+
+unsigned DdeTablePieces::PieceCount(unsigned lines) const {
+    if (m_PieceLines != 0) return std::max(1u, (lines + m_PieceLines - 1) / m_PieceLines);
+    if (m_Workers.Ways() < 2 || lines < 2 * kMinPieceLines) return 1;
+    // Many short pieces for each thread: a thread the system holds back (on a busy machine)
+    // keeps the others waiting for at most the one piece it has taken.
+    return std::min(8 * m_Workers.Ways(), lines / kMinPieceLines);
+}
+
+void DdeTablePieces::Grow(Piece& p, unsigned lines) {
+    const std::size_t wanted = p.Used + std::size_t(lines) * kTypicalLineChars + kDdeTableLineChars;
+    p.Bytes.resize(std::max(wanted, 2 * p.Bytes.size()));
+}
+
+std::string DdeTablePieces::Join(unsigned count) {
+    std::size_t size = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        m_Pieces[i].At = size;
+        size += m_Pieces[i].Used;
+    }
+    std::string text(size, '\0');
+    char* const to = text.data();
+    auto copy = [&](unsigned i) {
+        if (m_Pieces[i].Used > 0) std::memcpy(to + m_Pieces[i].At, m_Pieces[i].Bytes.data(), m_Pieces[i].Used);
+    };
+    if (count == 1) {
+        copy(0);
+    } else {
+        m_Workers.Run(count, copy);
+    }
+    std::size_t kept = 0;
+    for (const Piece& p : m_Pieces) kept += p.Bytes.size();
+    if (kept > kKeptBytes) m_Pieces.clear();
+    return text;
+}
