@@ -244,26 +244,12 @@ void TSpectrogram::DrawColorBar(Canvas& dc, const PixelRect& update) {
     dc.SetBackTransparent(true);
     dc.SetPen(platform::Pen{kBlack, 1, platform::PenStyle::Solid});
     dc.SetTextAlign(platform::TextHAlign::Left, platform::TextVAlign::Top);
-    int widest = 0;
     for (const AxisLabel& label : m_LevelLabels) {
         const int y = m_PlotArea.top + label.Position;
         Line(dc, bar.right, y, bar.right + 2, y);
-        if (label.Text.empty()) continue;
-        dc.TextOut(bar.right + 4, y - m_ReadoutFontHeight / 2 - 1, label.Text);
-        widest = std::max(widest, dc.TextExtent(label.Text).width);
+        if (!label.Text.empty()) dc.TextOut(bar.right + 4, y - m_ReadoutFontHeight / 2 - 1, label.Text);
     }
-    // The units, turned, right of the widest label and no longer than the bar: a longer text
-    // is shortened with an ellipsis rather than cut off by the window's edge.
-    platform::FontSpec rotated = m_ReadoutFont;
-    rotated.escapement = 900;
-    dc.SetFont(rotated);
-    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    const QString units = metrics.elidedText(platform::ToQString(m_pSpectrum->GetUnitsLabel(false)), Qt::ElideRight,
-                                             std::max(bar.Height(), 0));
-    const int titleX =
-        m_bPrinting ? m_PlotArea.right + m_RightMargin - m_ReadoutFontHeight - 4 : bar.right + 4 + widest + 4;
-    dc.TextOut(titleX, (m_PlotArea.top + m_PlotArea.bottom) / 2, units.toStdString());
+    DrawColourBarUnits(dc, m_pSpectrum->GetUnitsLabel(false));
     dc.Restore();
 }
 

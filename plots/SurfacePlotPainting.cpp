@@ -114,14 +114,8 @@ void TSurfacePlot::DrawColorBar(Canvas& dc, const PixelRect& update) {
     }
     dc.Restore();
 
-    // The units, turned, no longer than the bar: a longer text is shortened with an ellipsis
-    // rather than cut off by the window's edge.
-    BeginText(dc, m_ReadoutFont, m_bPrinting != 0, 900);
-    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
-    const QString units =
-        metrics.elidedText(platform::ToQString(m_pSpectrum->GetUnitsLabel(false)), Qt::ElideRight, std::max(h, 0));
-    dc.TextOut(plot.right + m_RightMargin - m_ReadoutFontHeight - 4, (plot.top + plot.bottom) / 2, units.toStdString());
+    BeginText(dc, m_ReadoutFont, m_bPrinting != 0);
+    DrawColourBarUnits(dc, m_pSpectrum->GetUnitsLabel(false));
     dc.Restore();
 }
 

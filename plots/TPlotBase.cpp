@@ -360,18 +360,56 @@ void TPlotBase::DrawTurnedTitle(Canvas& dc, const platform::FontSpec& font, int 
     int length = dc.TextExtent(text).width;
     const int room = std::max(high - low, 1);
     if (length > room && font.height != 0) {
-        // Smaller in proportion, but never below a readable 8 pixels.
+        // Smaller in proportion (and a step further where glyphs do not shrink in proportion),
+        // but never below a readable 8 pixels.
         const int height = std::abs(font.height);
-        const int smaller = std::max(kLeastTitleHeight, int(int64_t(height) * room / length));
-        turned.height = font.height < 0 ? -smaller : smaller;
-        dc.SetFont(turned);
-        length = dc.TextExtent(text).width;
+        int smaller = std::max(kLeastTitleHeight, int(int64_t(height) * room / length));
+        for (;;) {
+            turned.height = font.height < 0 ? -smaller : smaller;
+            dc.SetFont(turned);
+            length = dc.TextExtent(text).width;
+            if (length <= room || smaller <= kLeastTitleHeight) break;
+            --smaller;
+        }
     }
-    centre = length <= room ? std::clamp(centre, low + (length + 1) / 2, high - (length + 1) / 2) : (low + high) / 2;
+    // Longer than the room even at that size: the end gives way to an ellipsis, so that the
+    // title stays clear of what lies beyond its room.
+    std::string shown = text;
+    if (length > room) {
+        const std::string ellipsis = "\u2026";
+        std::u32string letters = QString::fromStdString(text).toStdU32String();
+        do {
+            letters.pop_back();
+            shown = QString::fromStdU32String(letters).trimmed().toStdString() + ellipsis;
+            length = dc.TextExtent(shown).width;
+        } while (length > room && !letters.empty());
+    }
+    // Turned upwards, the text's cell reaches length - length / 2 rows above the centre and
+    // length / 2 below it.
+    centre = length <= room ? std::clamp(centre, low + (length - length / 2), high - length / 2) : (low + high) / 2;
     turned.escapement = 900;
     dc.SetFont(turned);
     dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
-    dc.TextOut(x, centre, text);
+    dc.TextOut(x, centre, shown);
+}
+
+void TPlotBase::DrawColourBarUnits(Canvas& dc, const std::string& units) {
+    // Turned, its top a font height and 4 pixels inside the right margin's outer edge, so that
+    // it never leaves the window.
+    const int x = m_PlotArea.right + m_RightMargin - m_ReadoutFontHeight - 4;
+    const int centre = (m_PlotArea.top + m_PlotArea.bottom) / 2;
+    if (!m_bPrinting) {
+        DrawTurnedTitle(dc, m_ReadoutFont, x, centre, m_PlotArea.top, m_PlotArea.bottom, units);
+        return;
+    }
+    platform::FontSpec rotated = m_ReadoutFont;
+    rotated.escapement = 900;
+    dc.SetFont(rotated);
+    dc.SetTextAlign(platform::TextHAlign::Center, platform::TextVAlign::Top);
+    const QFontMetrics metrics(platform::ResolveFont(m_ReadoutFont));
+    const QString shown =
+        metrics.elidedText(platform::ToQString(units), Qt::ElideRight, std::max(m_PlotArea.Height(), 0));
+    dc.TextOut(x, centre, shown.toStdString());
 }
 
 int TPlotBase::LeastTurnedTitleLength(const platform::FontSpec& font, const std::string& text) {

@@ -403,10 +403,15 @@ protected:
 
     // Draws `text` in `font` turned to read upwards, its top at x, centred on row `centre` but
     // kept between rows `low` and `high`: moved towards the middle when it would pass them, in
-    // a smaller font when it is longer than the room between them.
+    // a smaller font when it is longer than the room between them, and ending in an ellipsis
+    // when it is longer even at the smallest size.
     static void DrawTurnedTitle(platform::Canvas& dc, const platform::FontSpec& font, int x, int centre, int low,
                                 int high, const std::string& text);
     static constexpr int kLeastTitleHeight = 8;  // pixels, the smallest a turned title is drawn
+    // The colour bar's units, turned, along the plot's height right of the bar's labels: on
+    // screen as DrawTurnedTitle draws a title; on paper in the readout font, shortened with an
+    // ellipsis to the plot's height.
+    void DrawColourBarUnits(platform::Canvas& dc, const std::string& units);
     // The least room DrawTurnedTitle needs for `text` in `font`: its length in the smallest
     // font it is drawn in.
     static int LeastTurnedTitleLength(const platform::FontSpec& font, const std::string& text);

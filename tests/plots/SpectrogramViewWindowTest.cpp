@@ -17,6 +17,7 @@
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
 #include "platform/core/ClipboardService.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/PlotWindow.h"
 #include "platform/ui/RgbColour.h"
 #include "plots/MarkerSettings.h"
@@ -406,6 +407,36 @@ TEST_F(SpectrogramViewWindowTest, LongTimeLabelsStandApartFromTheTitlesAtEverySi
                 const platform::ScreenSize least = view->MinimumClientSize();
                 plot_test::ExpectLayoutApartAtSizes(
                     *view, {QSize(least.width, least.height), QSize(1040, 220), QSize(620, 420)}, true);
+                view->SetSpectralData(spectrum.get(), nullptr);
+            }
+}
+
+// The colour bar's units at the first rectangle a small desktop gives, at the least size and at
+// a roomy one, one pane and two, time along x and along y: whole and inside the window, smaller
+// where the bar is shorter than they are; units too long for the bar even at 8 pixels end in an
+// ellipsis.
+TEST_F(SpectrogramViewWindowTest, TheColourBarUnitsStayWholeWithinTheBarAndTheWindow) {
+    TSpectralData second(fft, scaling, 1, false);
+    for (const int direction : {0, 2})
+        for (const bool twoPanes : {false, true})
+            for (const char* units :
+                 {"Relative Amplitude (dBFS)", "Sound Pressure Level re 20 uPa, A-weighted, slow (dB)"}) {
+                settings.Direction = int16_t(direction);
+                CopyFixedText(spectrum->m_Cal.LabelLog, sizeof spectrum->m_Cal.LabelLog, units);
+                auto view = Open();
+                view->SetSpectralData(spectrum.get(), twoPanes ? &second : nullptr);
+                view->RefreshPlot();
+                const platform::ScreenSize least = view->MinimumClientSize();
+                for (const QSize size : {QSize(least.width, least.height), QSize(1040, 220), QSize(620, 420)}) {
+                    plot_test::ResizeClient(*view, size);
+                    SCOPED_TRACE("direction " + std::to_string(direction) + (twoPanes ? ", two panes, " : ", one pane, ") +
+                                 units + ", " + std::to_string(view->Window()->width()) + "x" +
+                                 std::to_string(view->Window()->height()));
+                    const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+                    const QRect client(QPoint(0, 0), view->Window()->size());
+                    plot_test::ExpectColourBarUnits(texts, view->PlotArea(), client, units);
+                    plot_test::ExpectTextsApart(texts, client);
+                }
                 view->SetSpectralData(spectrum.get(), nullptr);
             }
 }

@@ -20,6 +20,7 @@
 #include "analysis/SpectrumTestSupport.h"
 #include "app/CToolBtn.h"
 #include "app/TLimitScroll.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PlotWindow.h"
 #include "plots/SpectrumReadouts.h"
@@ -339,6 +340,28 @@ TEST_F(SpectrumViewWindowTest, AtTheDefaultSmallestAndTiledSizesTheTextsAndContr
                 EXPECT_EQ(ControlShown(*view, p.id), p.rect.right + (field ? 14 : 0) <= size.client.width()) << p.id;
             }
         }
+    }
+}
+
+// Two panes with units of their own, the upper one too long for its half of the axis even at 8
+// pixels, at the smallest size and at the first start's rectangle: its turned title ends in an
+// ellipsis within its half instead of running into the lower pane's title.
+TEST_F(SpectrumViewWindowTest, AUnitTooLongForTheAxisEndsInAnEllipsisInsideTheWindow) {
+    const std::string units = "Sound Pressure Level re 20 uPa, A-weighted, slow (dB SPL)";
+    CopyFixedText(left->m_Cal.LabelLog, sizeof left->m_Cal.LabelLog, units);
+    CopyFixedText(right->m_Cal.LabelLog, sizeof right->m_Cal.LabelLog, "dB re 1 V");
+    auto view = OpenView(true);
+    const platform::ScreenSize least = view->MinimumClientSize();
+    for (const QSize size : {QSize(least.width, least.height), QSize(1080, 259)}) {
+        plot_test::ResizeClient(*view, size);
+        SCOPED_TRACE(std::to_string(view->Window()->width()) + "x" + std::to_string(view->Window()->height()));
+        const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+        plot_test::ExpectTextsApart(texts, QRect(QPoint(0, 0), view->Window()->size()));
+        const auto title = std::find_if(texts.begin(), texts.end(), [&](const platform::DrawnText& t) {
+            return t.rect.height() > t.rect.width() && t.text.rfind("Sound Pressure", 0) == 0;
+        });
+        ASSERT_NE(title, texts.end());
+        EXPECT_EQ(title->text.substr(title->text.size() - 3), "\u2026") << plot_test::Describe(*title);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/CToolBtn.h"
 #include "platform/core/ClipboardService.h"
+#include "platform/core/FixedText.h"
 #include "platform/ui/CanvasFont.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/RgbColour.h"
@@ -149,6 +150,27 @@ TEST_F(SurfaceViewTest, LongTimeLabelsStandApartFromTheTitlesAtEverySize) {
             const platform::ScreenSize least = view->MinimumClientSize();
             plot_test::ExpectLayoutApartAtSizes(
                 *view, {QSize(least.width, least.height), QSize(1040, 220), QSize(620, 420)}, true);
+        }
+}
+
+// The colour bar's units at the first rectangle a small desktop gives, at the least size and at
+// a roomy one, one pane and two: whole and inside the window, smaller where the bar is shorter
+// than they are; units too long for the bar even at 8 pixels end in an ellipsis.
+TEST_F(SurfaceViewTest, TheColourBarUnitsStayWholeWithinTheBarAndTheWindow) {
+    for (const bool twoPanes : {false, true})
+        for (const char* units : {"Relative Amplitude (dBFS)", "Sound Pressure Level re 20 uPa, A-weighted, slow (dB)"}) {
+            CopyFixedText(spectrum->m_Cal.LabelLog, sizeof spectrum->m_Cal.LabelLog, units);
+            auto view = OpenView(twoPanes);
+            const platform::ScreenSize least = view->MinimumClientSize();
+            for (const QSize size : {QSize(least.width, least.height), QSize(1040, 220), QSize(620, 420)}) {
+                plot_test::ResizeClient(*view, size);
+                SCOPED_TRACE(std::string(twoPanes ? "two panes, " : "one pane, ") + units + ", " +
+                             std::to_string(view->Window()->width()) + "x" + std::to_string(view->Window()->height()));
+                const std::vector<platform::DrawnText> texts = plot_test::TextsOfAPaint(*view);
+                const QRect client(QPoint(0, 0), view->Window()->size());
+                plot_test::ExpectColourBarUnits(texts, view->PlotArea(), client, units);
+                plot_test::ExpectTextsApart(texts, client);
+            }
         }
 }
 

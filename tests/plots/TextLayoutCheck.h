@@ -3,12 +3,14 @@
 // area, no clip cuts it, and no two texts overlap. Header only.
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QRect>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasFont.h"
 
 namespace plot_test {
 
@@ -81,15 +83,47 @@ void ExpectLayoutApart(View& view, bool logo = false) {
     ExpectTextsApart(items, QRect(QPoint(0, 0), view.Window()->size()));
 }
 
+// The window's client area made `size`, as far as the view allows.
+template <class View>
+void ResizeClient(View& view, const QSize& size) {
+    QWidget* outer = view.Window()->OuterWindow();
+    outer->resize(outer->size() + size - view.Window()->size());
+    QCoreApplication::processEvents();
+}
+
 // ExpectLayoutApart with the window's client area made each of `sizes` in turn.
 template <class View>
 void ExpectLayoutApartAtSizes(View& view, const std::vector<QSize>& sizes, bool logo = false) {
     for (const QSize& size : sizes) {
-        QWidget* outer = view.Window()->OuterWindow();
-        outer->resize(outer->size() + size - view.Window()->size());
-        QCoreApplication::processEvents();
+        ResizeClient(view, size);
         SCOPED_TRACE(std::to_string(view.Window()->width()) + "x" + std::to_string(view.Window()->height()));
         ExpectLayoutApart(view, logo);
+    }
+}
+
+// The colour bar's turned units in a paint's `texts` (the turned text right of the bar, which
+// stands 10 to 18 pixels right of `plot`) lie within the bar's height and inside `client`, in a
+// font no smaller than 8 pixels, and read `units` whole where they fit the bar at that size,
+// else a start of them ending in an ellipsis.
+inline void ExpectColourBarUnits(const std::vector<platform::DrawnText>& texts, const platform::PixelRect& plot,
+                                 const QRect& client, const std::string& units) {
+    const platform::DrawnText* shown = nullptr;
+    for (const platform::DrawnText& t : texts)
+        if (t.rect.left() > plot.right + 18 && t.rect.height() > t.rect.width()) shown = &t;
+    ASSERT_NE(shown, nullptr) << "no turned units right of the bar";
+    EXPECT_TRUE(client.contains(shown->rect)) << Describe(*shown) << " leaves the window";
+    EXPECT_GE(shown->rect.top(), plot.top) << Describe(*shown) << " rises above the bar";
+    EXPECT_LE(shown->rect.bottom() + 1, plot.bottom) << Describe(*shown) << " runs below the bar";
+    const QFontMetrics least(platform::ResolveFont(platform::FontSpec{"Arial", 8}));
+    EXPECT_GE(shown->rect.width(), least.ascent() + least.descent()) << Describe(*shown) << " is below 8 pixels";
+    if (least.horizontalAdvance(QString::fromStdString(units)) <= plot.Height()) {
+        EXPECT_EQ(shown->text, units) << Describe(*shown);
+    } else {
+        const std::string ellipsis = "\u2026";
+        ASSERT_GT(shown->text.size(), ellipsis.size()) << Describe(*shown);
+        const std::string start = shown->text.substr(0, shown->text.size() - ellipsis.size());
+        EXPECT_EQ(shown->text.substr(start.size()), ellipsis) << Describe(*shown);
+        EXPECT_EQ(units.substr(0, start.size()), start) << Describe(*shown);
     }
 }
 
