@@ -12,10 +12,9 @@ constexpr std::size_t kTypicalLineChars = 40;
 
 unsigned DdeTablePieces::PieceCount(unsigned lines) const {
     if (m_PieceLines != 0) return std::max(1u, (lines + m_PieceLines - 1) / m_PieceLines);
-    if (m_Workers.Ways() < 2 || lines < 2 * kMinPieceLines) return 1;
     // Many short pieces for each thread: a thread the system holds back (on a busy machine)
     // keeps the others waiting for at most the one piece it has taken.
-    return std::min(8 * m_Workers.Ways(), lines / kMinPieceLines);
+    return m_Workers.CutCount(lines, kMinPieceLines, 8);
 }
 
 void DdeTablePieces::Grow(Piece& p, unsigned lines) {

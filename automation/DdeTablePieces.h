@@ -36,8 +36,8 @@ public:
         auto piece = [&](unsigned i) {
             Piece& p = m_Pieces[i];
             p.Used = 0;
-            const unsigned end = first + unsigned((unsigned long long)lines * (i + 1) / count);
-            for (unsigned k = first + unsigned((unsigned long long)lines * i / count); k < end; ++k) {
+            const unsigned end = first + ForkJoinWorkers::CutStart(lines, i + 1, count);
+            for (unsigned k = first + ForkJoinWorkers::CutStart(lines, i, count); k < end; ++k) {
                 if (p.Bytes.size() < p.Used + kDdeTableLineChars) Grow(p, end - k);
                 char* const start = p.Bytes.data();
                 p.Used = std::size_t(write(start + p.Used, k) - start);

@@ -11,6 +11,7 @@
 //
 // Run and Stop belong to one owning thread (the GUI thread); tasks run on any of the threads
 // and must only read what the others read, each writing its own output.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -37,6 +38,18 @@ public:
     unsigned Ways() const { return m_Wanted + 1; }
     // How many helpers run now.
     std::size_t RunningHelpers() const { return m_Threads.size(); }
+
+    // How many pieces `items` items are cut into: one for fewer than twice `minItems` or
+    // without helpers, else up to `perWay` pieces for each thread of at least `minItems` each,
+    // so that a thread the system holds back leaves its share to the others.
+    unsigned CutCount(unsigned items, unsigned minItems, unsigned perWay) const {
+        if (Ways() < 2 || items < 2 * minItems) return 1;
+        return std::min(perWay * Ways(), items / minItems);
+    }
+    // Where piece i of `count` nearly equal pieces of `items` items starts (i = count: items).
+    static unsigned CutStart(unsigned items, unsigned i, unsigned count) {
+        return unsigned((unsigned long long)items * i / count);
+    }
 
     template <typename Task>
     void Run(unsigned count, Task& task) {

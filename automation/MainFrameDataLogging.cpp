@@ -72,20 +72,19 @@ void AppendBinEntries(std::string& text, BinRange r, Entry entry) {
 // Lists at least this long are cut into pieces that the logging's threads build side by side.
 constexpr unsigned kMinPieceBins = 2048;
 
-// The pieces range r is cut into: one for a short list, else a few for each thread, so that a
-// thread the system holds back leaves its share to the others.
+// The pieces range r is cut into: one for a short list, else a few for each thread.
 unsigned PieceCount(const DataLogChannelRun& run, const ForkJoinWorkers& workers, BinRange r) {
     if (r.first > r.last) return 1;
     const unsigned bins = r.last - r.first + 1;
     if (run.PieceBins != 0) return (bins + run.PieceBins - 1) / run.PieceBins;
-    if (workers.Ways() < 2 || bins < 2 * kMinPieceBins) return 1;
-    return std::min(2 * workers.Ways(), bins / kMinPieceBins);
+    return workers.CutCount(bins, kMinPieceBins, 2);
 }
 
 // Piece i of `count` pieces of range r, nearly equal, in order.
 BinRange Piece(BinRange r, unsigned i, unsigned count) {
-    const unsigned long long bins = r.last - r.first + 1ull;
-    return {r.first + unsigned(bins * i / count), r.first + unsigned(bins * (i + 1) / count) - 1};
+    const unsigned bins = r.last - r.first + 1;
+    return {r.first + ForkJoinWorkers::CutStart(bins, i, count),
+            r.first + ForkJoinWorkers::CutStart(bins, i + 1, count) - 1};
 }
 
 // Runs piece(p, i) for each piece p of range r on the logging's threads, returning when all
