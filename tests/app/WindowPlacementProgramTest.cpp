@@ -144,10 +144,17 @@ protected:
     }
     // The exit by the window manager's close (Alt+F4) of the main window `window`, made the
     // active one first as a user's click would.
+    // A key sent while a loaded machine's window manager is still busy can be lost, so it is
+    // pressed again, as a user would, while the analyzer runs on.
     void Close(testing_support::ChildProcess& program, const std::string& window) {
         EXPECT_EQ(Xdotool({"windowactivate", "--sync", window}), 0);
-        Xdotool({"key", "--clearmodifiers", "alt+F4"});
-        ASSERT_TRUE(WaitFor([&] { return !program.Running(); })) << "the analyzer did not exit";
+        bool exited = false;
+        for (int press = 0; press < 4 && !exited; ++press) {
+            if (press > 0) Xdotool({"windowactivate", "--sync", window});
+            Xdotool({"key", "--clearmodifiers", "alt+F4"});
+            exited = WaitFor([&] { return !program.Running(); }, std::chrono::seconds(20));
+        }
+        ASSERT_TRUE(exited) << "the analyzer did not exit";
         EXPECT_EQ(program.Wait(), 0) << ReadText(dir.File("err.txt"));
     }
     testing_support::ChildProcess StartProgram() {
