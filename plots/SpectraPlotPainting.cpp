@@ -443,8 +443,9 @@ void TSpectraPlot::NoteRedrawDamage(int pane) {
 }
 
 void TSpectraPlot::KeepAsPrevious(PaneTraces& t) {
-    std::copy(t.live.begin(), t.live.end(), t.previousLive.begin());
-    std::copy(t.peak.begin(), t.peak.end(), t.previousPeak.begin());
+    // Only the points in use: nothing reads past the counts.
+    std::copy_n(t.live.begin(), t.liveCount, t.previousLive.begin());
+    std::copy_n(t.peak.begin(), t.peakCount, t.previousPeak.begin());
     t.previousLiveCount = t.liveCount;
     t.previousPeakCount = t.peakCount;
 }
@@ -830,10 +831,13 @@ void TSpectraPlot::DrawMarkers(Canvas& dc, int pane, const PixelRect& update) {
     const TSpectralData* s = PaneSpectrum(pane);
     if (!m_PMarkers || !s) return;
     if (!m_bPrinting && (int(m_Scales.Columns.size()) < rect.Width() || !rect.Intersects(update))) return;
+    const MarkerSettings& m = *m_PMarkers;
+    // Every live drawing comes here; with no marker on, the font and pen need not be set up.
+    if (std::none_of(std::begin(m.MarkerEnable), std::end(m.MarkerEnable), [](int32_t on) { return on != 0; }))
+        return;
     const AmplitudeAxis axis = PaneShape(pane).axis;
     if (axis.IsEmpty()) return;
     const SpectrumPlotSettings& o = *m_POptions;
-    const MarkerSettings& m = *m_PMarkers;
     const bool thick = o.DrawThickMarkers != 0;
     const uint32_t colour = m_bPrinting && !dc.IsColour() ? kBlackColour : o.MarkerColor;
     dc.Save();

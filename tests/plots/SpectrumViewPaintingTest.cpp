@@ -574,6 +574,55 @@ TEST_F(SpectrumViewPaintingTest, MarkerLabelsShowTheirTexts) {
     }
 }
 
+// Markers switched on and off between runs of live drawings, as the marker commands do (a
+// change, then a full repaint): the live drawings leave what a full repaint draws, whichever
+// markers are on, none of them or only later ones.
+TEST_F(SpectrumViewPaintingTest, LiveDrawingsDrawTheMarkersThatAreOnAndNoneWhenAllAreOff) {
+    const struct {
+        const char* name;
+        std::vector<int> on;  // marker numbers, each with a label
+        bool thick;
+    } phases[] = {
+        {"none", {}, false},
+        {"only the sixth", {5}, false},
+        {"the first and the last, thick", {0, 7}, true},
+        {"none again", {}, true},
+        {"only the last", {7}, false},
+    };
+    options.PeakHold = 4;
+    options.MarkerColor = MakeRgb(255, 0, 255);
+    auto view = OpenView(true);
+    view->ShowLogo(false);  // as in a run
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> level(-110.0f, -10.0f);
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        markers = MarkerSettings{};
+        for (int n : phase.on) {
+            markers.MarkerEnable[n] = 1;
+            markers.MarkerFreq[n] = 1500.0f * float(n + 1);
+            markers.LabelType[n] = 1 + n % 3;
+        }
+        options.DrawThickMarkers = phase.thick;
+        view->RefreshPlot();
+        FullRepaint(*view);
+        for (int block = 0; block < 6; ++block) {
+            NewRandomBlock(random, level);
+            view->RedrawPlot(0.0f);
+            view->FlushLiveDraw();
+        }
+        const QImage live = Picture(*view);
+        EXPECT_EQ(Differing(live, FullRepaint(*view)), 0);
+        int marked = 0;
+        for (int y = 0; y < live.height(); ++y)
+            for (int x = 0; x < live.width(); ++x) marked += platform::FromQRgb(live.pixel(x, y)) == options.MarkerColor;
+        if (phase.on.empty())
+            EXPECT_EQ(marked, 0);
+        else
+            EXPECT_GT(marked, 40 * int(phase.on.size()));
+    }
+}
+
 TEST_F(SpectrumViewPaintingTest, AMarkerOutsideTheSpanIsDrawnNeitherOnScreenNorOnPaper) {
     options.StartFreq = 1000.0f;
     options.StopFreq = 5000.0f;
