@@ -207,16 +207,18 @@ void Canvas::LineTo(int x, int y) {
 
 void Canvas::Polyline(const QPoint* points, int count) {
     if (points == nullptr || count < 2) return;
-    std::vector<QPoint> path(points, points + count);
     StrokeLines([&](bool leaveOutEnd) {
         if (!leaveOutEnd) {
-            m_Painter.drawPolyline(path.data(), int(path.size()));
+            m_Painter.drawPolyline(points, count);
             return;
         }
-        // Repeated last points add nothing; the last real segment ends one pixel short.
-        std::vector<QPoint> cut(path);
-        while (cut.size() > 1 && cut[cut.size() - 1] == cut[cut.size() - 2]) cut.pop_back();
-        if (cut.size() < 2) return;
+        // Repeated last points add nothing; the last real segment ends one pixel short. The
+        // shortened copy goes into a buffer kept between calls: live traces come here every frame.
+        int kept = count;
+        while (kept > 1 && points[kept - 1] == points[kept - 2]) --kept;
+        if (kept < 2) return;
+        thread_local std::vector<QPoint> cut;
+        cut.assign(points, points + kept);
         cut.back() = PixelBefore(cut[cut.size() - 2], cut.back());
         if (cut.size() == 2 && cut[0] == cut[1]) {
             m_Painter.drawPoint(cut[0]);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
@@ -97,6 +98,39 @@ TEST_F(CanvasTest, LineToTheSamePointDrawsNothing) {
         canvas.LineTo(3, 3);
     }
     EXPECT_EQ(Inked(image), 0);
+}
+
+// A polyline draws the same pixels whatever was drawn before it: each path drawn after the
+// others on this thread, long ones before short ones and the other way round, against the same
+// path drawn alone on a thread of its own. The paths end in repeated points and in one-pixel
+// steps, which the last-pixel rule shortens.
+TEST_F(CanvasTest, APolylineDrawsTheSameWhateverWasDrawnBeforeIt) {
+    const std::vector<std::vector<QPoint>> paths = {
+        {{1, 1}, {20, 3}, {22, 14}, {5, 15}, {9, 4}, {30, 9}, {31, 1}},
+        {{3, 12}, {12, 2}, {12, 2}, {12, 2}},
+        {{2, 2}, {14, 2}, {14, 2}},
+        {{6, 6}, {7, 6}, {7, 6}},
+        {{4, 4}, {4, 4}, {4, 4}},
+        {{25, 2}, {25, 14}},
+        {{1, 14}, {8, 9}, {17, 12}, {17, 12}, {24, 3}},
+    };
+    auto draw = [](const std::vector<QPoint>& path) {
+        QImage image = White(34, 18);
+        Canvas canvas(image);
+        canvas.Polyline(path.data(), int(path.size()));
+        return image;
+    };
+    std::vector<QImage> alone(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) std::thread([&, i] { alone[i] = draw(paths[i]); }).join();
+    for (int round = 0; round < 2; ++round) {
+        for (size_t n = 0; n < paths.size(); ++n) {
+            const size_t i = round == 0 ? n : paths.size() - 1 - n;
+            SCOPED_TRACE(testing::Message() << "round " << round << ", path " << i);
+            EXPECT_EQ(draw(paths[i]), alone[i]);
+        }
+    }
+    EXPECT_GT(Inked(alone[0]), 40);
+    EXPECT_EQ(Inked(alone[4]), 0);  // a single point repeated: nothing
 }
 
 TEST_F(CanvasTest, InvertModeTouchesEachPixelOfAClosedFigureOnceAndASecondDrawingRestoresIt) {
