@@ -32,7 +32,7 @@ constexpr const char* kNoDataMessage =
 // What the calibration functions ask about the running analyzer, answered from the frame.
 class FrameCalibrationContext : public CalibrationContext {
 public:
-    explicit FrameCalibrationContext(const CMainFrame& frame) : m_Frame(frame) {
+    explicit FrameCalibrationContext(const FrameRecords& frame) : m_Frame(frame) {
         m_Previous = SetCalibrationContext(this);
     }
     ~FrameCalibrationContext() override { SetCalibrationContext(m_Previous); }
@@ -48,7 +48,7 @@ public:
     std::string CalibrationFolder() const override { return GetFolder(m_Frame.m_DataPaths, kCalibrationFolder); }
 
 private:
-    const CMainFrame& m_Frame;
+    const FrameRecords& m_Frame;
     const CalibrationContext* m_Previous = nullptr;
 };
 
